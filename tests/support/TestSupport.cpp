@@ -1,0 +1,80 @@
+#include "tests/support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QProcessEnvironment>
+
+namespace tabulix::test {
+
+QString fixturePath(const QString &relative)
+{
+    return QDir(QStringLiteral(TABULIX_FIXTURES_DIR)).filePath(relative);
+}
+
+QString serviceName(Service service)
+{
+    switch (service) {
+    case Service::PostgreSQL: return QStringLiteral("PG");
+    case Service::MariaDB: return QStringLiteral("MYSQL");
+    case Service::Firebird: return QStringLiteral("FB");
+    }
+    return {};
+}
+
+namespace {
+
+// KEY=VALUE lines of the file that scripts/services writes.
+QHash<QString, QString> readServicesFile()
+{
+    QHash<QString, QString> values;
+    const auto env = QProcessEnvironment::systemEnvironment();
+    QString path = env.value(QStringLiteral("TABULIX_SERVICES_ENV"));
+    if (path.isEmpty())
+        path = QStringLiteral("/tmp/tabulix-services/services.env");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith(QLatin1String("export ")))
+            line = line.mid(7);
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.startsWith(QLatin1Char('#')))
+            continue;
+        QString value = line.mid(eq + 1);
+        if (value.size() >= 2 && (value.startsWith(QLatin1Char('\'')) || value.startsWith(QLatin1Char('"'))))
+            value = value.mid(1, value.size() - 2);
+        values.insert(line.left(eq), value);
+    }
+    return values;
+}
+
+} // namespace
+
+std::optional<ServiceSettings> serviceSettings(Service service)
+{
+    const QString prefix = QStringLiteral("TABULIX_") + serviceName(service) + QLatin1Char('_');
+    const auto env = QProcessEnvironment::systemEnvironment();
+    const auto file = readServicesFile();
+    auto value = [&](const char *key) {
+        const QString name = prefix + QLatin1String(key);
+        return env.contains(name) ? env.value(name) : file.value(name);
+    };
+    ServiceSettings s;
+    s.host = value("HOST");
+    s.port = value("PORT").toInt();
+    s.user = value("USER");
+    s.password = value("PASSWORD");
+    s.database = value("DATABASE");
+    if (s.host.isEmpty() || s.database.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+bool runningOnCi()
+{
+    return QProcessEnvironment::systemEnvironment().value(QStringLiteral("CI")) == QLatin1String("true");
+}
+
+} // namespace tabulix::test
