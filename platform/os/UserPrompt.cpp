@@ -1,0 +1,31 @@
+#include "platform/os/UserPrompt.h"
+
+#include <utility>
+
+namespace tabulix {
+
+namespace {
+ConfirmHandler &currentHandler()
+{
+    static ConfirmHandler handler;
+    return handler;
+}
+} // namespace
+
+bool askConfirmation(const QString &question)
+{
+    const ConfirmHandler &handler = currentHandler();
+    return handler ? handler(question) : false;
+}
+
+ScopedConfirmHandler::ScopedConfirmHandler(ConfirmHandler handler)
+    : m_previous(std::exchange(currentHandler(), std::move(handler)))
+{
+}
+
+ScopedConfirmHandler::~ScopedConfirmHandler()
+{
+    currentHandler() = std::move(m_previous);
+}
+
+} // namespace tabulix
