@@ -14,15 +14,6 @@
 
 namespace tabulix {
 
-int screenPixelsPerInch()
-{
-    const QString platform = QGuiApplication::platformName();
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen || platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
-        return 96;
-    return int(std::lround(screen->logicalDotsPerInchX()));
-}
-
 int screenBitsPerPixel()
 {
     QScreen *screen = QGuiApplication::primaryScreen();

@@ -51,8 +51,6 @@ constexpr unsigned TA_BASELINE = 24;
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-// Pixels per inch of the screen: 96 unless a real screen says otherwise.
-int screenPixelsPerInch();
 // Colour depth of the screen in bits per pixel.
 int screenBitsPerPixel();
 
