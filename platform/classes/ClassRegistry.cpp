@@ -1,0 +1,81 @@
+#include "platform/classes/ClassRegistry.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QHash>
+#include <QMutex>
+
+#include <memory>
+
+namespace tabulix {
+
+namespace {
+
+struct Registry {
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<TRegisteredClass>> byName; // key: lower-case name
+};
+
+Registry &registry()
+{
+    static Registry r;
+    return r;
+}
+
+} // namespace
+
+void RegisterClass(const QMetaObject *meta, std::function<TComponent *(TComponent *)> createComponent)
+{
+    const QString name = TPersistent::ClassNameOf(meta);
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    const QString key = name.toLower();
+    auto it = r.byName.constFind(key);
+    if (it != r.byName.constEnd()) {
+        if ((*it)->meta == meta)
+            return;
+        throw EInvalidOperation(QStringLiteral("A class named %1 already exists").arg(name));
+    }
+    auto entry = std::make_shared<TRegisteredClass>();
+    entry->name = name;
+    entry->meta = meta;
+    entry->createComponent = std::move(createComponent);
+    r.byName.insert(key, std::move(entry));
+}
+
+void UnRegisterClass(const QMetaObject *meta)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    const QString key = TPersistent::ClassNameOf(meta).toLower();
+    auto it = r.byName.find(key);
+    if (it != r.byName.end() && (*it)->meta == meta)
+        r.byName.erase(it);
+}
+
+const TRegisteredClass *GetClass(const QString &name)
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    // Entries are never freed while registered; a class is unregistered
+    // only by code that no longer streams it.
+    return r.byName.value(name.toLower()).get();
+}
+
+const TRegisteredClass &FindClass(const QString &name)
+{
+    const TRegisteredClass *c = GetClass(name);
+    if (!c)
+        throw EReadError(QStringLiteral("Class %1 not found").arg(name));
+    return *c;
+}
+
+TComponent *CreateComponent(const QString &className, TComponent *owner)
+{
+    const TRegisteredClass &c = FindClass(className);
+    if (!c.createComponent)
+        throw EReadError(QStringLiteral("Class %1 is not a component class").arg(c.name));
+    return c.createComponent(owner);
+}
+
+} // namespace tabulix

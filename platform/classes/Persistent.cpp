@@ -1,0 +1,48 @@
+#include "platform/classes/Persistent.h"
+
+#include "platform/rtl/Exceptions.h"
+
+namespace tabulix {
+
+TPersistent::TPersistent(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TPersistent::~TPersistent() = default;
+
+void TPersistent::Assign(const TPersistent *source)
+{
+    if (source)
+        source->AssignTo(this);
+    else
+        AssignError(nullptr);
+}
+
+void TPersistent::AssignTo(TPersistent *dest) const
+{
+    dest->AssignError(this);
+}
+
+void TPersistent::AssignError(const TPersistent *source) const
+{
+    const QString sourceName = source ? source->ClassName() : QStringLiteral("nil");
+    throw EConvertAssignError(
+        QStringLiteral("Cannot assign a %1 to a %2").arg(sourceName, ClassName()));
+}
+
+QString TPersistent::ClassName() const
+{
+    return ClassNameOf(metaObject());
+}
+
+QString TPersistent::ClassNameOf(const QMetaObject *meta)
+{
+    const QString full = QString::fromLatin1(meta->className());
+    const qsizetype pos = full.lastIndexOf(QLatin1String("::"));
+    return pos < 0 ? full : full.mid(pos + 2);
+}
+
+void TPersistent::DefineProperties(TPropertyTable &) const {}
+
+} // namespace tabulix
