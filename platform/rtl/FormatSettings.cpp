@@ -85,7 +85,6 @@ QString QtFormatToDateMask(const QString &qtFormat)
             out += QString(std::min<qsizetype>(run, 4), QLatin1Char('d'));
             break;
         case 'M':
-        case 'L':
             out += QString(std::min<qsizetype>(run, 4), QLatin1Char('m'));
             break;
         case 'y':
