@@ -1,0 +1,113 @@
+#include "wzcommon/foundation/wzGraphicUtils.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+
+namespace {
+
+// Runs a program with a time limit; returns its standard output, or an
+// empty optional when it could not run or failed.
+std::optional<QString> run(const QString &program, const QStringList &args, QString *errors = nullptr,
+                           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, args);
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+        return std::nullopt;
+    }
+    if (errors)
+        *errors = QString::fromLocal8Bit(process.readAllStandardError());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+TPicture page()
+{
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    TCanvas canvas(&image);
+    canvas.Brush.Color = clNavy;
+    canvas.Rectangle(10, 10, 90, 50);
+    // A frame on the outermost pixels shows the picture's extent on a white page.
+    canvas.Brush.Color = clRed;
+    canvas.FrameRect(QRect(0, 0, 100, 60));
+    return TPicture(image);
+}
+
+} // namespace
+
+TEST(GraphicUtilsInterop, EverySavedImageFormatIsIdentified)
+{
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    ASSERT_FALSE(identify.isEmpty()) << "imagemagick is missing";
+    QTemporaryDir dir;
+    // The distribution's policy may refuse some coders; a private policy
+    // directory cannot widen it, so a refused coder is reported, not hidden.
+    struct Case {
+        int format;
+        const char *ext;
+        const char *magick;
+    };
+    for (const Case &c : {Case{0, "ico", "ICO"}, Case{1, "bmp", "BMP"}, Case{2, "jpg", "JPEG"},
+                          Case{4, "gif", "GIF"}, Case{5, "png", "PNG"}}) {
+        SCOPED_TRACE(c.ext);
+        const QString file = dir.filePath(QStringLiteral("page.") + QLatin1String(c.ext));
+        SaveGraphicAsImageFormat(page(), file, c.format);
+        QString errors;
+        const auto out = run(identify, {QStringLiteral("-format"), QStringLiteral("%m %w %h\\n"), file}, &errors);
+        ASSERT_TRUE(out.has_value()) << errors.toStdString();
+        // ImageMagick names the bitmap version it found (BMP3 for this header).
+        const QStringList got = out->section(QLatin1Char('\n'), 0, 0).split(QLatin1Char(' '));
+        ASSERT_EQ(got.size(), 3) << out->toStdString();
+        EXPECT_TRUE(got[0].startsWith(QLatin1String(c.magick))) << got[0].toStdString();
+        EXPECT_EQ(got[1], QStringLiteral("100"));
+        EXPECT_EQ(got[2], QStringLiteral("60"));
+    }
+}
+
+TEST(GraphicUtilsInterop, EnhancedMetafileConvertsToAPictureOfTheSameSize)
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    ASSERT_FALSE(soffice.isEmpty()) << "libreoffice is missing";
+    const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
+    QTemporaryDir dir;
+    const QString emf = dir.filePath(QStringLiteral("page.emf"));
+    SaveGraphicAsImageFormat(page(), emf, 3);
+    QString errors;
+    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
+    const auto out = run(soffice,
+                         {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                          QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"),
+                          dir.path(), emf},
+                         &errors);
+    ASSERT_TRUE(out.has_value()) << errors.toStdString();
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    ASSERT_TRUE(QFile::exists(png)) << out->toStdString() << errors.toStdString();
+    ASSERT_TRUE(run(identify, {png}).has_value()) << "the conversion is a readable PNG";
+    // The converter places the picture on a page at 96 pixels per inch; the
+    // non-white pixels are the picture.
+    const QImage back(png);
+    ASSERT_FALSE(back.isNull());
+    QRect ink;
+    for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+            if (back.pixel(x, y) != qRgb(255, 255, 255))
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.width(), 100, 1);
+    EXPECT_NEAR(ink.height(), 60, 1);
+    const QColor inside = back.pixelColor(ink.center());
+    EXPECT_LT(std::abs(inside.blue() - 128), 8) << "navy face";
+    EXPECT_LT(inside.red(), 8);
+}
