@@ -25,6 +25,11 @@ QDateTime fileCreationTime(const QString &path)
     const QFileInfo info = existing(path);
     if (info.filePath().isEmpty())
         return {};
+    return fileCreationTime(info);
+}
+
+QDateTime fileCreationTime(const QFileInfo &info)
+{
     const QDateTime birth = info.birthTime();
     return birth.isValid() ? birth.toLocalTime() : info.lastModified().toLocalTime();
 }

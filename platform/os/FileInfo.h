@@ -4,6 +4,7 @@
 // whether a mounted volume answers.
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QIcon>
 #include <QString>
 
@@ -15,6 +16,9 @@ namespace tabulix {
 QDateTime fileCreationTime(const QString &path);
 QDateTime fileLastWriteTime(const QString &path);
 QDateTime fileLastAccessTime(const QString &path);
+// The same for an entry already looked up (no further file-system call
+// unless the entry has not been read yet).
+QDateTime fileCreationTime(const QFileInfo &info);
 
 // Size in bytes of a file; -1 when there is no such file.
 qint64 fileSize(const QString &path);
