@@ -2,8 +2,10 @@
 
 // Small stateless helpers: wildcard matching, font character sets, dotted
 // version numbers, memory and screen queries, running a program, the mail
-// hand-off, elapsed-time texts, hexadecimal dumps and numeric odds and ends.
+// hand-off, elapsed-time texts, hexadecimal dumps and numeric odds and ends;
+// content detection of streams and the password scramble.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -49,5 +51,27 @@ QString StreamToHex(QIODevice &stream);
 
 // Never true: the program does not run on Windows.
 bool IsWindowsXPOrLater();
+
+// What a stream holds, tested from its current position, which is kept.
+enum TContentFormat {
+    cfNone = 0,
+    cfXml = 1,
+    cfHtml = 2,
+    cfBraceText = 3, // brace text that is not RTF
+    cfRtf = 4,
+    cfTextTemplate = 5,
+    cfBinaryTemplate = 6,
+    cfPreparedReport = 7,
+};
+
+// One of TContentFormat; never raises (a failure gives cfNone).
+int DetectContentFormat(QIODevice &stream);
+
+// The reversible per-character scramble under which report and legacy
+// connection passwords are stored. It hides a password from a casual look
+// only; it is no protection. Each function is its own inverse.
+QString ScramblePassword(const QString &password);
+QString UnscramblePassword(const QString &password);
+QByteArray UnscramblePasswordAnsi(const QByteArray &password);
 
 } // namespace tabulix
