@@ -605,7 +605,9 @@ struct EncodedText {
 EncodedText encodeForTokenizer(const QString &text)
 {
     const TEncoding *chosen = ChooseTextEncoding(text);
-    if (chosen && chosen != TEncoding::ANSI() && chosen != TEncoding::ASCII()) {
+    if (!chosen) // ASCII only: the same bytes in every ANSI page
+        return {text.toLatin1(), false};
+    if (chosen != TEncoding::ANSI() && chosen != TEncoding::ASCII()) {
         const TEncoding *utf8 = TEncoding::UTF8();
         return {utf8->GetPreamble() + text.toUtf8(), true};
     }
