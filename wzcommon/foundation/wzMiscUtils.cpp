@@ -1,5 +1,6 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 
+#include "platform/classes/ComponentStream.h"
 #include "platform/os/Clipboard.h"
 #include "platform/os/Shell.h"
 #include "platform/os/SystemInfo.h"
@@ -388,6 +389,16 @@ QByteArray UnscramblePasswordAnsi(const QByteArray &password)
     for (qsizetype p = 0; p < password.size(); ++p)
         out[p] = char(scrambleCode(n, unsigned(p), static_cast<unsigned char>(password.at(p))));
     return out;
+}
+
+QString ComponentToText(const TComponent *component)
+{
+    return WriteComponentText(component);
+}
+
+TComponent *TextToComponent(const QString &text, TComponent *instance)
+{
+    return ReadComponentText(text, instance);
 }
 
 } // namespace tabulix

@@ -13,6 +13,7 @@ class QIODevice;
 
 namespace tabulix {
 
+class TComponent;
 class TStrings;
 
 bool MatchesWildcard(const QString &text, const QString &pattern);
@@ -73,5 +74,12 @@ int DetectContentFormat(QIODevice &stream);
 QString ScramblePassword(const QString &password);
 QString UnscramblePassword(const QString &password);
 QByteArray UnscramblePasswordAnsi(const QByteArray &password);
+
+// The component's stored properties and owned components as component text.
+QString ComponentToText(const TComponent *component);
+// Reads component text into `instance`; without one, creates the registered
+// class the text names. Returns the component read; the streaming errors
+// (unknown class or property, malformed text) pass through.
+TComponent *TextToComponent(const QString &text, TComponent *instance);
 
 } // namespace tabulix
