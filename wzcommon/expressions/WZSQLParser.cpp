@@ -1,0 +1,1163 @@
+#include "wzcommon/expressions/WZSQLParser.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzDialectCaps.h"
+
+#include <QFile>
+#include <QHash>
+#include <QIODevice>
+#include <QSet>
+
+#include <array>
+#include <mutex>
+
+namespace tabulix {
+
+namespace {
+
+inline bool isAsciiLetter(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'$';
+}
+
+inline bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+inline bool isHexDigit(char16_t c)
+{
+    return isDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+inline int hexValue(char16_t c)
+{
+    if (isDigit(c))
+        return c - u'0';
+    return (c | 0x20) - u'a' + 10;
+}
+
+bool isLetterCategory(QChar::Category cat)
+{
+    switch (cat) {
+    case QChar::Letter_Lowercase:
+    case QChar::Letter_Modifier:
+    case QChar::Letter_Other:
+    case QChar::Letter_Titlecase:
+    case QChar::Letter_Uppercase:
+    case QChar::Number_Letter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isNamePartCategory(QChar::Category cat)
+{
+    switch (cat) {
+    case QChar::Other_Format:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_NonSpacing:
+    case QChar::Number_DecimalDigit:
+    case QChar::Punctuation_Connector:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Decodes strict UTF-8. Returns the characters before the first byte that
+// cannot start or continue a sequence; *bad tells whether one was met.
+QString decodeUtf8Prefix(const QByteArray &bytes, qsizetype from, bool *bad)
+{
+    QString out;
+    out.reserve(bytes.size() - from);
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = from;
+    *bad = false;
+    while (i < n) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.append(QChar(b));
+            ++i;
+            continue;
+        }
+        int extra;
+        char32_t cp;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = b & 0x1F;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = b & 0x0F;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = b & 0x07;
+        } else {
+            *bad = true;
+            break;
+        }
+        bool ok = true;
+        for (int k = 1; k <= extra; ++k) {
+            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            *bad = true;
+            break;
+        }
+        if (cp >= 0x10000) {
+            out.append(QChar::highSurrogate(cp));
+            out.append(QChar::lowSurrogate(cp));
+        } else {
+            out.append(QChar(char16_t(cp)));
+        }
+        i += extra + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TWZSQLParser
+
+TWZSQLParser::TWZSQLParser(QIODevice &stream)
+    : m_stream(&stream)
+{
+    m_origin = stream.isSequential() ? 0 : stream.pos();
+    const QByteArray bytes = stream.readAll();
+    int preamble = 0;
+    const TEncoding *bom = TEncoding::DetectBOM(bytes, &preamble);
+    if (bom && bom != TEncoding::UTF8()) {
+        m_text = QString(QChar(0));
+        ErrorStr(QStringLiteral("ANSI or UTF8 encoding expected"));
+    }
+    m_preamble = preamble;
+    if (bom) {
+        // The whole text is in memory, so neither a long line nor a long
+        // literal has to fit a read buffer.
+        m_text = decodeUtf8Prefix(bytes, preamble, &m_invalidUtf8);
+        m_unicode = true;
+    } else {
+        // One character per byte: classes and single-character kinds are
+        // those of the bytes; token texts are decoded with the ANSI page.
+        m_text = QString::fromLatin1(bytes);
+        m_unicode = false;
+        m_ansi = true;
+    }
+    m_length = m_text.size();
+    m_text.append(QChar(0));
+    m_pos = m_tokenStart = m_blanksStart = 0;
+}
+
+TWZSQLParser::TWZSQLParser(const QString &text)
+    : m_text(text)
+{
+    m_length = m_text.size();
+    m_text.append(QChar(0));
+}
+
+TWZSQLParser::~TWZSQLParser()
+{
+    if (m_stream && !m_stream->isSequential() && m_length > 0)
+        m_stream->seek(SourcePos());
+}
+
+bool TWZSQLParser::isLetterAt(qsizetype p, int *len) const
+{
+    const char16_t c = m_text.at(p).unicode();
+    *len = 1;
+    if (c < 128)
+        return isAsciiLetter(c);
+    if (!m_unicode)
+        return false;
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_text.at(p + 1).unicode())) {
+        *len = 2;
+        return isLetterCategory(QChar::category(QChar::surrogateToUcs4(c, m_text.at(p + 1).unicode())));
+    }
+    return isLetterCategory(QChar::category(char32_t(c)));
+}
+
+bool TWZSQLParser::isNamePartAt(qsizetype p, int *len) const
+{
+    const char16_t c = m_text.at(p).unicode();
+    *len = 1;
+    if (c < 128 || !m_unicode)
+        return false;
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_text.at(p + 1).unicode())) {
+        *len = 2;
+        return isNamePartCategory(QChar::category(QChar::surrogateToUcs4(c, m_text.at(p + 1).unicode())));
+    }
+    return isNamePartCategory(QChar::category(char32_t(c)));
+}
+
+void TWZSQLParser::skipBlanks()
+{
+    const QChar *d = m_text.constData();
+    for (;;) {
+        const char16_t c = d[m_pos].unicode();
+        if (c == 0 || c > 32)
+            return;
+        if (c == u'\n')
+            ++m_sourceLine;
+        ++m_pos;
+    }
+}
+
+void TWZSQLParser::runToLineEnd()
+{
+    const QChar *d = m_text.constData();
+    for (;;) {
+        const char16_t c = d[m_pos].unicode();
+        if (c == 0 || c == u'\n' || c == u'\r')
+            return;
+        ++m_pos;
+    }
+}
+
+char16_t TWZSQLParser::NextToken()
+{
+    const QChar *d = m_text.constData();
+    m_blanksStart = m_pos;
+    skipBlanks();
+    m_tokenStart = m_pos;
+    m_floatType = 0;
+    const char16_t c = d[m_pos].unicode();
+    const bool mysql = m_dbDrv == ddMYSQL;
+    const bool pg = m_dbDrv == ddPGSQL || m_dbDrv == ddRedshift;
+    int len = 1;
+    char16_t kind;
+
+    if (c == 0) {
+        if (m_pos >= m_length && m_invalidUtf8)
+            throw EAssertionFailed(QStringLiteral("Invalid UTF8 Character"));
+        kind = stEndOfText;
+    } else if (isLetterAt(m_pos, &len)) {
+        m_pos += len;
+        for (;;) {
+            const char16_t n = d[m_pos].unicode();
+            if (isDigit(n) || n == u'#') {
+                ++m_pos;
+            } else if (isLetterAt(m_pos, &len) || isNamePartAt(m_pos, &len)) {
+                m_pos += len;
+            } else {
+                break;
+            }
+        }
+        kind = stIdentifier;
+    } else if (c == u'[') {
+        ++m_pos;
+        while (d[m_pos].unicode() != 0 && d[m_pos].unicode() != u']')
+            ++m_pos;
+        if (d[m_pos].unicode() == u']')
+            ++m_pos;
+        kind = stIdentifier;
+    } else if (isDigit(c) || c == u'-') {
+        if (c == u'-' && d[m_pos + 1].unicode() == u'-') {
+            runToLineEnd();
+            kind = stComment;
+        } else {
+            ++m_pos;
+            kind = stInteger;
+            while (isDigit(d[m_pos].unicode()))
+                ++m_pos;
+            for (;;) {
+                const char16_t n = d[m_pos].unicode();
+                if (!(n == u'+' || n == u'-' || n == u'.' || isDigit(n) || n == u'E' || n == u'e'))
+                    break;
+                ++m_pos;
+                kind = stFloat;
+            }
+            const char16_t t = d[m_pos].unicode();
+            if (t == u'C' || t == u'c' || t == u'D' || t == u'd' || t == u'F' || t == u'f'
+                || t == u'S' || t == u's') {
+                m_floatType = t;
+                ++m_pos;
+                kind = stFloat;
+            }
+        }
+    } else if (c == u'\'') {
+        ++m_pos;
+        for (;;) {
+            const char16_t n = d[m_pos].unicode();
+            if (n == 0)
+                break;
+            // MySQL strings escape with a backslash as well; without this a
+            // value such as 'O\'Brien' would swallow the rest of the script.
+            if (n == u'\\' && mysql && d[m_pos + 1].unicode() != 0) {
+                m_pos += 2;
+                continue;
+            }
+            ++m_pos;
+            if (n == u'\'') {
+                if (d[m_pos].unicode() == u'\'') {
+                    ++m_pos;
+                    continue;
+                }
+                break;
+            }
+        }
+        kind = stString;
+    } else if (c == u'"') {
+        ++m_pos;
+        while (d[m_pos].unicode() != 0 && d[m_pos].unicode() != u'"')
+            ++m_pos;
+        if (d[m_pos].unicode() == u'"')
+            ++m_pos;
+        kind = stString;
+    } else if (c == u'`') {
+        ++m_pos;
+        if (mysql) {
+            for (;;) {
+                const char16_t n = d[m_pos].unicode();
+                if (n == 0 || n == u'\n' || n == u'\r')
+                    break;
+                ++m_pos;
+                if (n == u'`') {
+                    if (d[m_pos].unicode() == u'`') {
+                        ++m_pos;
+                        continue;
+                    }
+                    break;
+                }
+            }
+            kind = stString;
+        } else {
+            kind = c;
+        }
+    } else if (c == u'#') {
+        if (mysql) {
+            runToLineEnd();
+            kind = stComment;
+        } else {
+            ++m_pos;
+            kind = c;
+        }
+    } else if (c == u'{') {
+        ++m_pos;
+        if (m_dbDrv == ddINFORMIX) {
+            while (d[m_pos].unicode() != 0 && d[m_pos].unicode() != u'}')
+                ++m_pos;
+            if (d[m_pos].unicode() == u'}')
+                ++m_pos;
+            kind = stComment;
+        } else {
+            kind = c;
+        }
+    } else if (c == u'/') {
+        ++m_pos;
+        if (d[m_pos].unicode() == u'*') {
+            ++m_pos;
+            for (;;) {
+                const char16_t n = d[m_pos].unicode();
+                if (n == 0)
+                    break;
+                ++m_pos;
+                if (n == u'*' && d[m_pos].unicode() == u'/') {
+                    ++m_pos;
+                    break;
+                }
+            }
+            kind = stComment;
+        } else {
+            kind = c;
+        }
+    } else if (c == u'<') {
+        ++m_pos;
+        kind = c;
+        if (d[m_pos].unicode() == u'<') {
+            for (qsizetype q = m_pos + 1; d[q].unicode() >= 33; ++q) {
+                if (d[q].unicode() == u'>' && d[q + 1].unicode() == u'>') {
+                    m_pos = q + 2;
+                    kind = stPlaceholder;
+                    break;
+                }
+            }
+        }
+    } else if (c == u':') {
+        const char16_t n = d[m_pos + 1].unicode();
+        if (n == u'=' || (pg && (n == u':' || (m_pos > 0 && d[m_pos - 1].unicode() == u':')))) {
+            ++m_pos;
+            kind = c;
+        } else {
+            ++m_pos;
+            if (n == u'\'') {
+                ++m_pos;
+                for (;;) {
+                    const char16_t q = d[m_pos].unicode();
+                    if (q == 0)
+                        break;
+                    ++m_pos;
+                    if (q == u'\'') {
+                        if (d[m_pos].unicode() == u'\'') {
+                            ++m_pos;
+                            continue;
+                        }
+                        break;
+                    }
+                }
+            } else {
+                for (;;) {
+                    const char16_t q = d[m_pos].unicode();
+                    if (q <= 32 || q == u'"' || q == u'\'' || q == u')' || q == u',' || q == u';'
+                        || q == u'`')
+                        break;
+                    ++m_pos;
+                }
+            }
+            kind = stParameter;
+        }
+    } else if (c == u'@') {
+        ++m_pos;
+        if (m_dbDrv == ddMSSQL || m_dbDrv == ddSYBASE) {
+            for (;;) {
+                if (isDigit(d[m_pos].unicode())) {
+                    ++m_pos;
+                } else if (isLetterAt(m_pos, &len) || isNamePartAt(m_pos, &len)) {
+                    m_pos += len;
+                } else {
+                    break;
+                }
+            }
+            kind = stVariable;
+        } else {
+            kind = c;
+        }
+    } else {
+        // A character outside ASCII is taken whole (both halves of a
+        // surrogate pair), so the token list never stops in the middle of
+        // a symbol such as a non-breaking space.
+        ++m_pos;
+        if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(d[m_pos].unicode()))
+            ++m_pos;
+        kind = c;
+    }
+    m_token = kind;
+    return kind;
+}
+
+QString TWZSQLParser::TokenString() const
+{
+    const qsizetype n = m_pos - m_tokenStart;
+    if (m_ansi) {
+        bool ascii = true;
+        for (qsizetype i = 0; i < n && ascii; ++i)
+            ascii = m_text.at(m_tokenStart + i).unicode() < 128;
+        if (!ascii)
+            return TEncoding::ANSI()->GetString(m_text.mid(m_tokenStart, n).toLatin1());
+    }
+    return m_text.mid(m_tokenStart, n);
+}
+
+QString TWZSQLParser::TokenWideString() const
+{
+    // Wide string tokens are never produced; every other kind reads as text.
+    return TokenString();
+}
+
+QString TWZSQLParser::TokenBlanks() const
+{
+    return m_text.mid(m_blanksStart, m_tokenStart - m_blanksStart);
+}
+
+qint64 TWZSQLParser::byteOffset(qsizetype index) const
+{
+    if (!m_stream || m_ansi)
+        return index;
+    // UTF-8: walk forward from the last answer (tokens are asked in order).
+    if (index < m_byteCacheIndex) {
+        m_byteCacheIndex = 0;
+        m_byteCacheOffset = 0;
+    }
+    qsizetype i = m_byteCacheIndex;
+    qint64 bytes = m_byteCacheOffset;
+    while (i < index) {
+        const char16_t c = m_text.at(i).unicode();
+        if (c < 0x80) {
+            bytes += 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (QChar::isHighSurrogate(c)) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+        ++i;
+    }
+    m_byteCacheIndex = i;
+    m_byteCacheOffset = bytes;
+    return bytes;
+}
+
+qint64 TWZSQLParser::SourcePos() const
+{
+    return m_origin + m_preamble + byteOffset(m_tokenStart);
+}
+
+int TWZSQLParser::LinePos() const
+{
+    qsizetype p = m_tokenStart;
+    while (p > 0 && m_text.at(p - 1).unicode() != u'\n')
+        --p;
+    return int(m_tokenStart - p);
+}
+
+bool TWZSQLParser::TokenSymbolIs(const QString &s) const
+{
+    return m_token == stIdentifier && TokenString().compare(s, Qt::CaseInsensitive) == 0;
+}
+
+QString TWZSQLParser::TokenComponentIdent()
+{
+    CheckToken(stIdentifier);
+    const QChar *d = m_text.constData();
+    qsizetype p = m_pos;
+    int len;
+    while (d[p].unicode() == u'.') {
+        ++p;
+        if (!isLetterAt(p, &len))
+            Error(QStringLiteral("Identifier expected"));
+        p += len;
+        for (;;) {
+            if (isDigit(d[p].unicode()) || d[p].unicode() == u'#')
+                ++p;
+            else if (isLetterAt(p, &len) || isNamePartAt(p, &len))
+                p += len;
+            else
+                break;
+        }
+    }
+    m_pos = p;
+    return TokenString();
+}
+
+qint64 TWZSQLParser::TokenInt() const
+{
+    const QString text = TokenString();
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok, 10);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+double TWZSQLParser::TokenFloat() const
+{
+    // SQL numbers are written with '.', whatever the user's locale; a type
+    // letter at the end is not part of the value.
+    QString text = TokenString();
+    if (m_floatType != 0 && !text.isEmpty())
+        text.chop(1);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(TokenString()));
+    return value;
+}
+
+void TWZSQLParser::CheckToken(char16_t t) const
+{
+    if (m_token == t)
+        return;
+    switch (t) {
+    case stIdentifier:
+        Error(QStringLiteral("Identifier expected"));
+    case stString:
+    case stWideString:
+        Error(QStringLiteral("String expected"));
+    case stInteger:
+    case stFloat:
+        Error(QStringLiteral("Number expected"));
+    default:
+        ErrorFmt(QStringLiteral("''%s'' expected"), {QString(QChar(t))});
+    }
+}
+
+void TWZSQLParser::CheckTokenSymbol(const QString &s) const
+{
+    if (!TokenSymbolIs(s))
+        ErrorFmt(QStringLiteral("%s expected"), {s});
+}
+
+void TWZSQLParser::Error(const QString &ident) const { ErrorStr(ident); }
+
+void TWZSQLParser::ErrorFmt(const QString &ident, std::initializer_list<QString> args) const
+{
+    QString message;
+    auto arg = args.begin();
+    for (qsizetype i = 0; i < ident.size(); ++i) {
+        if (ident.at(i) == u'%' && i + 1 < ident.size() && ident.at(i + 1) == u's' && arg != args.end()) {
+            message += *arg++;
+            ++i;
+        } else {
+            message += ident.at(i);
+        }
+    }
+    ErrorStr(message);
+}
+
+void TWZSQLParser::ErrorStr(const QString &message) const { throw EParserError(message, m_sourceLine); }
+
+void TWZSQLParser::HexToBinary(QIODevice &stream)
+{
+    const QChar *d = m_text.constData();
+    skipBlanks();
+    char bytes[256];
+    while (d[m_pos].unicode() != u'}') {
+        qsizetype p = m_pos;
+        int count = 0;
+        while (count < int(sizeof bytes) && isHexDigit(d[p].unicode()) && isHexDigit(d[p + 1].unicode())) {
+            bytes[count++] = char(hexValue(d[p].unicode()) << 4 | hexValue(d[p + 1].unicode()));
+            p += 2;
+        }
+        if (count == 0)
+            Error(QStringLiteral("Invalid binary value"));
+        if (stream.write(bytes, count) != count)
+            throw EWriteError(QStringLiteral("Stream write error"));
+        m_pos = p;
+        skipBlanks();
+    }
+    ++m_pos;
+    NextToken();
+}
+
+// ---------------------------------------------------------------------------
+// Keyword lists
+
+namespace {
+
+enum KeywordList { klStandard, klInterbase, klPostgres, klIngres, klOracle, klMSSQL, klMySQL, klSybase, klCount };
+
+KeywordList keywordListOf(TDBDrv d)
+{
+    switch (d) {
+    case ddIB: return klInterbase;
+    case ddPGSQL:
+    case ddRedshift: return klPostgres;
+    case ddIngres: return klIngres;
+    case ddORA: return klOracle;
+    case ddMSSQL: return klMSSQL;
+    case ddMYSQL: return klMySQL;
+    case ddSYBASE: return klSybase;
+    default: return klStandard;
+    }
+}
+
+const std::array<QSet<QString>, klCount> &keywordSets()
+{
+    static const std::array<QSet<QString>, klCount> sets = [] {
+        static const char *const files[klCount] = {"standard", "interbase6", "postgres", "ingres",
+                                                   "oracle",   "mssql",      "mysql",    "sybase"};
+        std::array<QSet<QString>, klCount> result;
+        for (int i = 0; i < klCount; ++i) {
+            QFile f(QStringLiteral(":/sqlkeywords/%1.txt").arg(QLatin1String(files[i])));
+            if (!f.open(QIODevice::ReadOnly))
+                throw EFOpenError(QStringLiteral("Cannot open file \"%1\".").arg(f.fileName()));
+            const QList<QByteArray> lines = f.readAll().split('\n');
+            for (const QByteArray &line : lines) {
+                const QByteArray word = line.trimmed();
+                if (!word.isEmpty())
+                    result[i].insert(QString::fromLatin1(word).toLower());
+            }
+        }
+        return result;
+    }();
+    return sets;
+}
+
+} // namespace
+
+bool IsSQLKeyword(const QString &Word, TDBDrv DBDrv)
+{
+    return keywordSets()[keywordListOf(DBDrv)].contains(Word.toLower());
+}
+
+// ---------------------------------------------------------------------------
+// SQLTokenize and the token-list operations
+
+void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool UniqueTokens,
+                 bool IncludeComments, bool IncludeBlanks, int Mode, qint32 Position,
+                 qint32 MaxTokens, TSQLTokens &Tokens)
+{
+    Tokens.clear();
+    TWZSQLParser parser(Text);
+    parser.SetDBDrv(DBDrv);
+
+    QString firstKeyword;
+    int depth = 0;
+    char16_t prevKind = 0;
+    QString prevUpper;
+    QString pending;
+    bool prevSkippedComment = false;
+    QSet<QString> seen; // upper-case texts already listed, for UniqueTokens
+
+    auto handle = [&](char16_t kind) -> bool { // false: stop
+        const qint32 offset = qint32(parser.TokenStart()) + 1;
+        const QString text = parser.TokenString();
+        const QString upper = text.toUpper();
+
+        if (Mode == 2) {
+            bool boundary = kind == u';';
+            if (!boundary && !Tokens.empty()) {
+                static const QSet<QString> always = {
+                    QStringLiteral("CREATE"), QStringLiteral("ALTER"),  QStringLiteral("DROP"),
+                    QStringLiteral("TRUNCATE"), QStringLiteral("MERGE"), QStringLiteral("DELETE"),
+                    QStringLiteral("DECLARE"), QStringLiteral("BEGIN"), QStringLiteral("COMMIT"),
+                    QStringLiteral("ROLLBACK"), QStringLiteral("ANALYZE")};
+                static const QSet<QString> atTop = {QStringLiteral("UNION"), QStringLiteral("ALL"),
+                                                    QStringLiteral("MINUS"), QStringLiteral("EXCEPT"),
+                                                    QStringLiteral("INTERSECT")};
+                boundary = always.contains(upper)
+                    || ((upper == u"UPDATE" || upper == u"INSERT") && prevUpper != u"THEN")
+                    || (upper == u"DO" && DBDrv == ddPGSQL) || (depth == 0 && atTop.contains(upper));
+            }
+            if (boundary) {
+                if (Position <= offset)
+                    return false;
+                Tokens.clear();
+                seen.clear();
+                prevKind = 0;
+                prevUpper.clear();
+                firstKeyword.clear();
+                prevSkippedComment = false;
+                pending.clear();
+                if (kind == u';')
+                    return true;
+            }
+        }
+
+        if (TokenKind == stParameter && kind == stComment && prevKind == stParameter && !Tokens.empty()) {
+            TSQLTokens inner;
+            SQLTokenize(UncommentSQLText(text, DBDrv), DBDrv, 0, false, false, false, 0, 0, 0, inner);
+            if (inner.size() >= 3 && inner[0].TokenString.compare(u"ParamType", Qt::CaseInsensitive) == 0
+                && inner[1].TokenString == u"=")
+                Tokens.back().AddData = inner[2].TokenString;
+            return true;
+        }
+
+        bool isFirstKeyword = false;
+        if (firstKeyword.isEmpty() && kind != stComment && kind != stPlaceholder && kind != u'(') {
+            firstKeyword = upper;
+            isFirstKeyword = true;
+        }
+
+        bool skip = TokenKind != 0 && kind != TokenKind;
+        if (!skip && TokenKind == stPlaceholder && DBDrv == ddORA
+            && (firstKeyword == u"DECLARE" || firstKeyword == u"BEGIN" || firstKeyword == u"CREATE"))
+            skip = true;
+
+        bool appended = false;
+        if (!skip && !IncludeComments && kind == stComment) {
+            // Keep the lines of a removed comment so line numbers survive.
+            QString p = prevKind == stComment ? pending : QString();
+            p += parser.TokenBlanks();
+            p += QString(text.count(u'\n'), u'\n');
+            pending = p.isEmpty() ? QStringLiteral(" ") : p;
+            prevSkippedComment = true;
+        } else if (!skip) {
+            if (kind == u'(')
+                ++depth;
+            else if (kind == u')')
+                --depth;
+            if (UniqueTokens && seen.contains(upper)) {
+                pending.clear();
+            } else {
+                TSQLToken t;
+                t.TokenString = text;
+                if (IncludeBlanks) {
+                    const QString own = parser.TokenBlanks();
+                    if (prevSkippedComment)
+                        t.BlanksBeforeToken = pending + own;
+                    else
+                        t.BlanksBeforeToken = own.isEmpty() ? pending : own;
+                }
+                t.TokenType = kind;
+                t.Offset = offset;
+                Tokens.push_back(std::move(t));
+                if (UniqueTokens)
+                    seen.insert(upper);
+                pending.clear();
+                appended = true;
+            }
+            prevSkippedComment = false;
+        } else {
+            prevSkippedComment = false;
+        }
+
+        if (Mode == 1 && appended && isFirstKeyword)
+            return false;
+        prevKind = kind;
+        prevUpper = upper;
+        return true;
+    };
+
+    char16_t kind = parser.NextToken();
+    bool go = handle(kind);
+    while (go && kind != stEndOfText) {
+        if (MaxTokens > 0 && qsizetype(Tokens.size()) >= MaxTokens)
+            break;
+        kind = parser.NextToken();
+        if (kind == stEndOfText)
+            break;
+        go = handle(kind);
+    }
+}
+
+void DeleteSQLToken(TSQLTokens &Tokens, qsizetype Index)
+{
+    if (Index < 0 || Index >= qsizetype(Tokens.size()))
+        return;
+    Tokens.erase(Tokens.begin() + Index);
+}
+
+qsizetype IndexOfSQLToken(const QString &Word, const TSQLTokens &Tokens)
+{
+    const QString upper = Word.toUpper();
+    for (qsizetype i = 0; i < qsizetype(Tokens.size()); ++i)
+        if (Tokens[size_t(i)].TokenString.toUpper() == upper)
+            return i;
+    return -1;
+}
+
+QString JoinSQLTokens(const TSQLTokens &Tokens, qsizetype First, qsizetype Last)
+{
+    const qsizetype n = qsizetype(Tokens.size());
+    if (First < 0)
+        First = 0;
+    if (First >= n)
+        return QString();
+    if (Last < 0 || Last >= n)
+        Last = n - 1;
+    QString result;
+    for (qsizetype i = First; i <= Last; ++i) {
+        result += Tokens[size_t(i)].BlanksBeforeToken;
+        result += Tokens[size_t(i)].TokenString;
+    }
+    return result;
+}
+
+bool ContainsSQLTokenSequence(const QString &Text, const TSQLTokens &Tokens, TDBDrv DBDrv,
+                              bool IncludeBlanks, bool IncludeComments)
+{
+    if (Tokens.empty())
+        return false;
+    TSQLTokens wanted;
+    SQLTokenize(Text, DBDrv, 0, false, IncludeComments, IncludeBlanks, 0, 0, 0, wanted);
+    if (wanted.empty())
+        return false;
+    auto same = [](const TSQLToken &a, const TSQLToken &b) {
+        return a.TokenType == b.TokenType && a.TokenString.toLower() == b.TokenString.toLower();
+    };
+    size_t count = 0;
+    for (const TSQLToken &t : Tokens) {
+        if (count > 0 && !same(t, wanted[count]))
+            count = 0;
+        if (count == 0) {
+            if (same(t, wanted[0]))
+                count = 1;
+        } else {
+            ++count;
+        }
+        if (count == wanted.size())
+            return true;
+    }
+    return false;
+}
+
+QString GetFirstSQLWord(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    // One listed token is all that is read, however long the text.
+    SQLTokenize(Text, DBDrv, 0, false, false, false, 1, 0, 1, tokens);
+    if (tokens.empty())
+        return QString();
+    return tokens.front().TokenString.toLower();
+}
+
+namespace {
+
+void stripOuterParentheses(TSQLTokens &tokens)
+{
+    while (tokens.size() > 2 && tokens.front().TokenString == u"(" && tokens.back().TokenString == u")") {
+        tokens.pop_back();
+        tokens.erase(tokens.begin());
+    }
+}
+
+bool isUpperWord(const TSQLToken &t, const char16_t *word)
+{
+    return t.TokenString.compare(QStringView(word), Qt::CaseInsensitive) == 0;
+}
+
+// Index of the ORDER of the last ORDER BY at parenthesis depth 0, or -1.
+// An ORDER BY inside a sub-select or window belongs to that part only.
+qsizetype lastTopLevelOrderBy(const TSQLTokens &tokens)
+{
+    int depth = 0;
+    for (qsizetype i = qsizetype(tokens.size()) - 1; i >= 0; --i) {
+        const TSQLToken &t = tokens[size_t(i)];
+        if (t.TokenType == u')')
+            ++depth;
+        else if (t.TokenType == u'(')
+            --depth;
+        else if (depth == 0 && i + 1 < qsizetype(tokens.size()) && isUpperWord(t, u"ORDER")
+                 && isUpperWord(tokens[size_t(i + 1)], u"BY"))
+            return i;
+    }
+    return -1;
+}
+
+bool isIntegerText(const QString &text)
+{
+    // An ORDER BY position: an optional sign and decimal digits.
+    bool ok = false;
+    text.trimmed().toInt(&ok, 10);
+    return ok;
+}
+
+// "(a) union (b)" starts and ends with parentheses that are not a pair.
+bool enclosedInOneParenthesis(const QString &text, TDBDrv dbDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(text, dbDrv, 0, false, false, false, 0, 0, 0, tokens);
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].TokenType == u'(')
+            ++depth;
+        else if (tokens[i].TokenType == u')' && --depth == 0)
+            return i + 1 == tokens.size();
+    }
+    return false;
+}
+
+} // namespace
+
+QString GetSQLOrderByClause(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, true, 0, 0, 0, tokens);
+    if (tokens.size() >= 3)
+        stripOuterParentheses(tokens);
+    const qsizetype order = lastTopLevelOrderBy(tokens);
+    if (order < 0)
+        return QString();
+    return JoinSQLTokens(tokens, order + 2, -1).trimmed();
+}
+
+void SplitTrailingOrderBy(const QString &Text, TDBDrv DBDrv, QString &Tail, QString &Body)
+{
+    Tail.clear();
+    Body.clear();
+    static const QSet<TDBDrv> wrapDialects = {ddACCESS, ddFB,      ddPGSQL, ddRedshift, ddORA,
+                                             ddMYSQL,  ddINFORMIX, ddDB2,   ddSQLite};
+    const bool wrap = wrapDialects.contains(DBDrv);
+
+    QString text = Text.trimmed();
+    while (IsParenthesized(text) && enclosedInOneParenthesis(text, DBDrv))
+        text = StripEnclosingChars(text, u'(', u')').trimmed();
+
+    TSQLTokens tokens;
+    SQLTokenize(text, DBDrv, 0, false, false, true, 0, 0, 0, tokens);
+    if (tokens.size() == 1 && tokens.front().TokenType == stEndOfText)
+        tokens.clear();
+
+    const qsizetype order = lastTopLevelOrderBy(tokens);
+    const qsizetype n = qsizetype(tokens.size());
+
+    // Clauses that may follow the sort items; they stay after a new sort.
+    static const QSet<QString> tailWords = {QStringLiteral("LIMIT"), QStringLiteral("OFFSET"),
+                                            QStringLiteral("FETCH"), QStringLiteral("FOR"),
+                                            QStringLiteral("ROWS"),  QStringLiteral("OPTION")};
+    qsizetype tailStart = n;
+    if (order >= 0) {
+        int depth = 0;
+        for (qsizetype i = order + 2; i < n; ++i) {
+            const TSQLToken &t = tokens[size_t(i)];
+            if (t.TokenType == u'(')
+                ++depth;
+            else if (t.TokenType == u')')
+                --depth;
+            else if (depth == 0 && tailWords.contains(t.TokenString.toUpper())) {
+                tailStart = i;
+                break;
+            }
+        }
+    }
+
+    // Sorted by name: anything but positions, directions and commas after
+    // the last ORDER BY, or no ORDER BY at all.
+    bool byName = false;
+    for (qsizetype i = n - 1; i >= 0 && i > order + 1; --i) {
+        if (i >= tailStart && !wrap)
+            continue;
+        const TSQLToken &t = tokens[size_t(i)];
+        const bool position = t.TokenString == u"," || isUpperWord(t, u"ASC") || isUpperWord(t, u"DESC")
+            || (t.TokenType == stInteger && isIntegerText(t.TokenString));
+        if (!position) {
+            byName = true;
+            break;
+        }
+    }
+    if (order < 0 && n > 0)
+        byName = true;
+
+    if (byName && wrap) {
+        Body = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(") t");
+        return;
+    }
+    if (order < 0) {
+        Body = JoinSQLTokens(tokens, 0, -1);
+        return;
+    }
+    Body = JoinSQLTokens(tokens, 0, order - 1);
+    Tail = JoinSQLTokens(tokens, tailStart, -1).trimmed();
+}
+
+QString WrapSQLText(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, true, 0, 0, 0, tokens);
+    if (tokens.empty())
+        return QString();
+    QString result;
+    QString line = tokens.front().TokenString;
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        const TSQLToken &t = tokens[i];
+        if (t.BlanksBeforeToken.size() + t.TokenString.size() == 1) {
+            line += t.TokenString;
+        } else if (line.size() + t.BlanksBeforeToken.size() + t.TokenString.size() <= 80) {
+            line += t.BlanksBeforeToken;
+            line += t.TokenString;
+        } else {
+            result += line;
+            result += QStringLiteral("\r\n");
+            line = t.TokenString;
+        }
+    }
+    result += line;
+    return result;
+}
+
+namespace {
+
+QString trailingWhiteSpace(const QString &text)
+{
+    qsizetype i = text.size();
+    while (i > 0 && text.at(i - 1).isSpace())
+        --i;
+    return text.mid(i);
+}
+
+} // namespace
+
+QString DeleteSQLComments(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, true, 0, 0, 0, tokens);
+    QString result = JoinSQLTokens(tokens, 0, -1);
+    result += trailingWhiteSpace(Text);
+    return result;
+}
+
+QString UncommentSQLText(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, true, true, 0, 0, 0, tokens);
+    QString result;
+    for (const TSQLToken &t : tokens) {
+        if (t.TokenType != stComment) {
+            result += t.BlanksBeforeToken;
+            result += t.TokenString;
+            continue;
+        }
+        const QString trailing = trailingWhiteSpace(t.TokenString);
+        QString s = t.TokenString.trimmed();
+        bool lineComment = false;
+        if (s.startsWith(u"--")) {
+            s.remove(0, 2);
+            lineComment = true;
+        } else if (DBDrv == ddMYSQL && s.startsWith(u'#')) {
+            s.remove(0, 1);
+            lineComment = true;
+        } else if (s.startsWith(u"/*")) {
+            s.remove(0, 2);
+        }
+        if (!lineComment && s.endsWith(u"*/"))
+            s.chop(2);
+        result += t.BlanksBeforeToken;
+        result += s;
+        result += trailing;
+    }
+    result += trailingWhiteSpace(Text);
+    return result;
+}
+
+QString UnquoteSQLIdentifiers(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, true, 0, 0, 0, tokens);
+    QString result;
+    for (const TSQLToken &t : tokens) {
+        const QString &s = t.TokenString;
+        if (IsEnclosedInChar(s, u'\''))
+            result += ExtractBetweenChars(s, u'\'');
+        else if (IsEnclosedInChar(s, u'"'))
+            result += ExtractBetweenChars(s, u'"');
+        else if (DBDrv == ddMYSQL && IsEnclosedInChar(s, u'`'))
+            result += ExtractBetweenChars(s, u'`');
+        else
+            result += s;
+    }
+    return result;
+}
+
+void ParseForeignKeyClause(const QString &Text, TDBDrv DBDrv, QString &Columns,
+                           QString &RefColumns, QString &RefTable)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, false, 0, 0, 0, tokens);
+    enum { none, local, table, referenced } state = none;
+    auto append = [](QString &list, const QString &text) {
+        if (list.endsWith(u','))
+            list += u' ';
+        list += text;
+    };
+    for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
+        const TSQLToken &t = tokens[size_t(i)];
+        const QString upper = t.TokenString.toUpper();
+        if (t.TokenString == u"(" && i > 1 && state == none && Columns.isEmpty()
+            && tokens[size_t(i - 2)].TokenString.toUpper() == u"FOREIGN"
+            && tokens[size_t(i - 1)].TokenString.toUpper() == u"KEY") {
+            state = local;
+        } else if (t.TokenString == u"(" && i > 6 && !RefTable.isEmpty() && RefColumns.isEmpty()
+                   && state == table) {
+            state = referenced;
+        } else if (upper == u"REFERENCES" && i > 4) {
+            state = table;
+        } else if (state == table) {
+            // The name ends where a word follows a complete name, so that
+            // "REFERENCES t ON DELETE CASCADE" names t only.
+            if (RefTable.isEmpty() || RefTable.endsWith(u'.') || t.TokenString == u".")
+                RefTable += t.TokenString;
+            else
+                state = none;
+        } else if (state == local) {
+            if (t.TokenString == u")")
+                state = none;
+            else
+                append(Columns, t.TokenString);
+        } else if (state == referenced) {
+            if (t.TokenString == u")")
+                break;
+            append(RefColumns, t.TokenString);
+        }
+    }
+}
+
+} // namespace tabulix
