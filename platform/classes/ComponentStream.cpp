@@ -7,6 +7,7 @@
 
 #include <QIODevice>
 
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -46,25 +47,21 @@ TStreamValue valueOf(const TPersistent *object, const TPropertyInfo &info)
         }
         return v;
     }
-    case pkSingle:
-        v.type = vaSingle;
-        v.single = float(GetFloatProp(object, info));
-        return v;
+    case pkSingle: {
+        // Every float kind is stored extended, which every reader takes. A
+        // single goes by its shortest decimal form so that its text stays short.
+        const float f = float(GetFloatProp(object, info));
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, f);
+        double d = f;
+        std::from_chars(buf, r.ptr, d);
+        return TStreamValue::Extended(d);
+    }
     case pkDouble:
     case pkExtended:
-        return TStreamValue::Extended(GetFloatProp(object, info));
-    case pkCurrency: {
-        const double value = GetFloatProp(object, info) * 10000.0;
-        if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-            throw EWriteError(QStringLiteral("Property %1 is out of the currency range").arg(info.name));
-        v.type = vaCurrency;
-        v.integer = std::llround(value);
-        return v;
-    }
+    case pkCurrency:
     case pkDate:
-        v.type = vaDate;
-        v.real = GetFloatProp(object, info);
-        return v;
+        return TStreamValue::Extended(GetFloatProp(object, info));
     case pkString:
         return TStreamValue::String(GetStrProp(object, info));
     case pkStringList:

@@ -109,11 +109,11 @@ TEST_F(ComponentStream, TextFormLayout)
         "  Count = 70000\n"
         "  Tag = 5\n"
         "  Big = -5000000000\n"
-        "  Ratio = 1.25s\n"
+        "  Ratio = 1.25\n"
         "  Factor = 0.1\n"
         "  Precise = -123.456789\n"
-        "  Price = 12345678c\n"
-        "  When = 45123.75d\n"
+        "  Price = 1234.5678\n"
+        "  When = 45123.75\n"
         "  Caption = \n"
         "    'It'#39's a caption of more than sixty-four characters, with a tab'#9'an' +\n"
         "    'd '#1092#1072#1081#1083' and '#233' that goes on and on.'\n"
@@ -311,6 +311,17 @@ TEST_F(ComponentStream, FloatsKeepTheirValueThroughText)
         EXPECT_EQ(back.When(), v);
         EXPECT_EQ(ObjectTextToBinary(text), binaryOf(o));
     }
+    // A single keeps its short decimal form and its exact value.
+    for (float f : {0.1f, 3.4028235e38f, -1.17549435e-38f, 16777217.0f}) {
+        TFixtureAll o;
+        o.SetRatio(f);
+        TFixtureAll back;
+        ReadComponentText(WriteComponentText(&o), &back);
+        EXPECT_EQ(back.Ratio(), f);
+    }
+    TFixtureAll tenth;
+    tenth.SetRatio(0.1f);
+    EXPECT_TRUE(WriteComponentText(&tenth).contains(QLatin1String("Ratio = 0.1\r\n")));
 }
 
 TEST_F(ComponentStream, SyntaxErrorsNameTheirLine)

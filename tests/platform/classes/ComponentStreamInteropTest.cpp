@@ -1,0 +1,176 @@
+// Cross-check with an independent implementation of the stream forms: the
+// fixtures in tests/fixtures/classes were made and checked by streamcheck.pas
+// (Free Pascal), whose header says how to regenerate them.
+
+#include "FixtureClasses.h"
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/ComponentStream.h"
+#include "tests/support/TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile f(fixturePath(QStringLiteral("classes/") + QLatin1String(name)));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return f.readAll();
+}
+
+void expectFilledValues(const TFixtureAll &o)
+{
+    TFixtureAll want;
+    FillEveryKind(want);
+    EXPECT_EQ(o.Name(), want.Name());
+    EXPECT_EQ(o.Small(), want.Small());
+    EXPECT_EQ(o.Count(), want.Count());
+    EXPECT_EQ(o.Tag(), want.Tag());
+    EXPECT_EQ(o.Big(), want.Big());
+    EXPECT_EQ(o.Ratio(), want.Ratio());
+    EXPECT_EQ(o.Factor(), want.Factor());
+    EXPECT_EQ(o.Precise(), want.Precise());
+    EXPECT_EQ(o.Price(), want.Price());
+    EXPECT_EQ(o.When(), want.When());
+    EXPECT_EQ(o.Caption(), want.Caption());
+    EXPECT_EQ(o.Lines(), want.Lines());
+    EXPECT_EQ(o.Align(), want.Align());
+    EXPECT_EQ(o.Shape(), want.Shape());
+    EXPECT_EQ(o.Enabled(), want.Enabled());
+    EXPECT_EQ(o.Font()->Name(), want.Font()->Name());
+    EXPECT_EQ(o.Font()->Size(), want.Font()->Size());
+    EXPECT_EQ(o.Font()->Style(), want.Font()->Style());
+    ASSERT_EQ(o.Items()->Count(), 2);
+    EXPECT_EQ(static_cast<TFixtureItem *>(o.Items()->Items(0))->Caption(), QStringLiteral("first"));
+    EXPECT_EQ(static_cast<TFixtureItem *>(o.Items()->Items(0))->Width(), 40);
+    EXPECT_EQ(static_cast<TFixtureItem *>(o.Items()->Items(1))->Caption(), QStringLiteral("second"));
+    EXPECT_EQ(o.Data(), want.Data());
+    ASSERT_EQ(o.ComponentCount(), 1);
+    EXPECT_EQ(o.Components(0)->Name(), QStringLiteral("Part1"));
+    EXPECT_EQ(static_cast<TFixturePart *>(o.Components(0))->Left(), 17);
+}
+
+// The values the other reader printed, "Key=value" per line.
+QMultiMap<QString, QString> parseDump(const QByteArray &dump)
+{
+    QMultiMap<QString, QString> values;
+    for (const QByteArray &line : dump.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            values.insert(QString::fromUtf8(line.left(eq)), QString::fromUtf8(line.mid(eq + 1)));
+    }
+    return values;
+}
+
+void expectDumpOfFilled(const QByteArray &dump)
+{
+    TFixtureAll want;
+    FillEveryKind(want);
+    const auto v = parseDump(dump);
+    EXPECT_EQ(v.value("Name"), want.Name());
+    EXPECT_EQ(v.value("Small").toInt(), want.Small());
+    EXPECT_EQ(v.value("Count").toInt(), want.Count());
+    EXPECT_EQ(v.value("Tag").toInt(), want.Tag());
+    EXPECT_EQ(v.value("Big").toLongLong(), want.Big());
+    // Float spelling differs between the implementations; values must not.
+    for (const auto &[key, value] : {std::pair{"Ratio", double(want.Ratio())}, std::pair{"Factor", want.Factor()},
+                                     std::pair{"Precise", want.Precise()}, std::pair{"Price", want.Price()},
+                                     std::pair{"When", want.When()}})
+        EXPECT_NEAR(v.value(key).toDouble(), value, std::fabs(value) * 1e-14) << key;
+    QStringList codes;
+    for (QChar c : want.Caption())
+        codes << QString::number(c.unicode());
+    EXPECT_EQ(v.value("Caption"), codes.join(' '));
+    QStringList lines = v.values("Lines");
+    std::reverse(lines.begin(), lines.end()); // QMultiMap keeps the last first
+    EXPECT_EQ(lines, want.Lines());
+    EXPECT_EQ(v.value("Align").toInt(), int(want.Align()));
+    EXPECT_EQ(v.value("Shape").toInt(), int(want.Shape()));
+    EXPECT_EQ(v.value("Enabled"), QStringLiteral("FALSE"));
+    EXPECT_EQ(v.value("Font.Name"), want.Font()->Name());
+    EXPECT_EQ(v.value("Font.Size").toInt(), want.Font()->Size());
+    EXPECT_EQ(v.value("Font.Style"), QStringLiteral("0 2")); // bold, underline
+    EXPECT_EQ(v.values("Items").size(), 2);
+    EXPECT_EQ(v.value("Data"), QString::fromLatin1(want.Data().toHex().toUpper()));
+    EXPECT_EQ(v.value("Child"), QStringLiteral("Part1:TFixturePart/17"));
+    EXPECT_GT(v.value("TextBytes").toInt(), 0);
+}
+
+class ComponentStreamInterop : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterFixtureClasses(); }
+};
+
+} // namespace
+
+TEST_F(ComponentStreamInterop, ReadsTheOtherImplementationsBinaryForm)
+{
+    QByteArray bytes = fixture("fpc-every-kind.bin");
+    // The other writer tags wide strings 21, which is the double tag in this
+    // format; its payload is that of tag 18 (wide string).
+    const QByteArray caption("\x07" "Caption\x15", 9);
+    const qsizetype at = bytes.indexOf(caption);
+    ASSERT_GE(at, 0);
+    bytes[at + 8] = char(vaWString);
+
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TFixtureAll o;
+    ReadComponent(buffer, &o);
+    expectFilledValues(o);
+}
+
+TEST_F(ComponentStreamInterop, ReadsTheOtherImplementationsTextForm)
+{
+    // Exponent-form floats, LF line ends, ")" and "}" on lines of their own.
+    TFixtureAll o;
+    ReadComponentText(QString::fromUtf8(fixture("fpc-every-kind.txt")), &o);
+    expectFilledValues(o);
+}
+
+TEST_F(ComponentStreamInterop, OurBinaryFormIsAcceptedByTheOtherReader)
+{
+    TFixtureAll o;
+    FillEveryKind(o);
+    QBuffer ours;
+    ours.open(QIODevice::WriteOnly);
+    WriteComponent(ours, &o);
+    // The committed result of the other reader belongs to exactly these bytes.
+    ASSERT_EQ(ours.data(), fixture("ours-every-kind.bin"));
+    expectDumpOfFilled(fixture("ours-every-kind.fpc.txt"));
+
+    // Where the other implementation is installed, check afresh.
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    if (fpc.isEmpty())
+        GTEST_SKIP() << "fpc not installed; the committed result was checked";
+    QTemporaryDir dir;
+    QProcess compile;
+    compile.setWorkingDirectory(dir.path());
+    compile.start(fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(),
+                        fixturePath(QStringLiteral("classes/streamcheck.pas"))});
+    ASSERT_TRUE(compile.waitForFinished(120000));
+    ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardOutput().toStdString();
+    const QString input = dir.filePath(QStringLiteral("ours.bin"));
+    QFile f(input);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ours.data());
+    f.close();
+    QProcess check;
+    check.start(dir.filePath(QStringLiteral("streamcheck")), {QStringLiteral("check"), input});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    expectDumpOfFilled(check.readAllStandardOutput());
+}
