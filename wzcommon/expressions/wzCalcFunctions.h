@@ -1,0 +1,33 @@
+#pragma once
+
+// Built-in functions of the expression language, looked up by the
+// calculator when it prepares an expression.
+
+#include "wzcommon/expressions/wzCalculator.h"
+
+#include <QStringView>
+
+namespace tabulix {
+
+// Computes one call. Params hold the values as the evaluation carries them
+// (strings quoted, numbers with "." as decimal point); a string result is
+// returned plain and quoted by the calculator. Failures are reported through
+// ErrMsg or by raising an Exception.
+using TBuiltinFunctionProc = void (*)(TWzCalculator &Calculator, const TFunctionParams &Params,
+                                      TFunctionValue &Value, bool &CancelCalcExpression,
+                                      QString &ErrMsg);
+
+// The names the language knows as functions, comma-terminated.
+extern const QString BuiltinFunctionsWithParams;
+extern const QString BuiltinFunctionsWithoutParams;
+
+// The implementation of the built-in function with this lower-case name;
+// nullptr when the name is no built-in function or it has no implementation.
+TBuiltinFunctionProc FindBuiltinFunction(QStringView LowerName);
+
+// Fills the definitions of a built-in function (already sized to its
+// parameter count, every entry an empty string) with its parameter types and
+// defaults.
+void SetBuiltinParamDefs(QStringView LowerName, TFunctionParamDefs &Defs);
+
+} // namespace tabulix
