@@ -1,0 +1,419 @@
+#include "platform/graphics/Printer.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/CupsBins.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintEngine>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+// The print engine property through which Qt's CUPS engine takes job
+// options, as alternating names and values.
+constexpr auto PPK_CupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+QSize tenthsOfMillimetre(const QPageSize &size)
+{
+    const QSizeF mm = size.size(QPageSize::Millimeter);
+    return QSize(qRound(mm.width() * 10), qRound(mm.height() * 10));
+}
+
+class SystemPrinterBackend final : public TPrinterBackend {
+public:
+    QStringList printerNames() override { return QPrinterInfo::availablePrinterNames(); }
+    QString defaultPrinterName() override { return QPrinterInfo::defaultPrinterName(); }
+
+    std::vector<TPrinterPaper> papers(const QString &printer) override
+    {
+        std::vector<TPrinterPaper> out;
+        const QList<QPageSize> sizes = QPrinterInfo::printerInfo(printer).supportedPageSizes();
+        int own = DMPAPER_USER;
+        for (const QPageSize &size : sizes) {
+            int number = size.windowsId();
+            // Two queue sizes may share a classic number (A4 and its
+            // full-bleed form); the second one gets a number of its own.
+            for (const TPrinterPaper &p : out)
+                if (p.number == number)
+                    number = 0;
+            if (number <= 0)
+                number = own++;
+            out.push_back({size.name(), number, tenthsOfMillimetre(size), size.key()});
+        }
+        return out;
+    }
+
+    std::vector<TPrinterBin> bins(const QString &printer) override
+    {
+        std::vector<TPrinterBin> out;
+        const TCupsBins cups = cupsPaperBins(printer);
+        int number = DMBIN_USER;
+        for (const TCupsBin &bin : cups.bins)
+            out.push_back({bin.name, number++, bin.key});
+        return out;
+    }
+
+    bool supportsDuplex(const QString &printer) override
+    {
+        const QList<QPrinter::DuplexMode> modes = QPrinterInfo::printerInfo(printer).supportedDuplexModes();
+        return modes.contains(QPrinter::DuplexLongSide) || modes.contains(QPrinter::DuplexShortSide);
+    }
+
+    TDeviceMode defaultDeviceMode(const QString &printer) override
+    {
+        const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+        TDeviceMode mode;
+        mode.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_DEFAULTSOURCE | DM_DUPLEX | DM_COLLATE;
+        mode.dmCollate = DMCOLLATE_TRUE;
+        const QString defaultKey = info.defaultPageSize().key();
+        for (const TPrinterPaper &p : papers(printer))
+            if (p.key == defaultKey) {
+                mode.dmPaperSize = short(p.number);
+                break;
+            }
+        const TCupsBins cups = cupsPaperBins(printer);
+        for (size_t i = 0; i < cups.bins.size(); ++i)
+            if (cups.bins[i].key == cups.defaultKey)
+                mode.dmDefaultSource = short(DMBIN_USER + int(i));
+        switch (info.defaultDuplexMode()) {
+        case QPrinter::DuplexLongSide:
+            mode.dmDuplex = DMDUP_VERTICAL;
+            break;
+        case QPrinter::DuplexShortSide:
+            mode.dmDuplex = DMDUP_HORIZONTAL;
+            break;
+        default:
+            mode.dmDuplex = DMDUP_SIMPLEX;
+        }
+        return mode;
+    }
+
+    int resolution(const QString &printer) override
+    {
+        QPrinter p(QPrinter::HighResolution);
+        p.setPrinterName(printer);
+        return p.resolution();
+    }
+
+    QMarginsF minimumMargins(const QString &printer) override
+    {
+        QPrinter p(QPrinter::HighResolution);
+        p.setPrinterName(printer);
+        QPageLayout layout = p.pageLayout();
+        layout.setUnits(QPageLayout::Millimeter);
+        return layout.minimumMargins();
+    }
+
+    void configure(QPrinter &qprinter, const QString &printer, const TDeviceMode &, const TPrinterPaper *paper,
+                   const TPrinterBin *bin) override
+    {
+        qprinter.setPrinterName(printer);
+        QStringList options;
+        if (paper && !paper->key.isEmpty())
+            for (const QPageSize &size : QPrinterInfo::printerInfo(printer).supportedPageSizes())
+                if (size.key() == paper->key) {
+                    qprinter.setPageSize(size);
+                    break;
+                }
+        if (bin) {
+            const TCupsBins cups = cupsPaperBins(printer);
+            if (!cups.option.isEmpty())
+                options << cups.option << bin->key;
+        }
+        if (!options.isEmpty() && qprinter.printEngine())
+            qprinter.printEngine()->setProperty(PPK_CupsOptions, options);
+    }
+};
+
+int mmToPixels(double mm, int ppi) { return int(std::lround(mm * ppi / 25.4)); }
+
+std::unique_ptr<TPrinter> &processPrinter()
+{
+    static std::unique_ptr<TPrinter> printer;
+    return printer;
+}
+
+} // namespace
+
+std::unique_ptr<TPrinterBackend> createSystemPrinterBackend() { return std::make_unique<SystemPrinterBackend>(); }
+
+TPrinter::TPrinter(std::unique_ptr<TPrinterBackend> backend)
+    : m_backend(std::move(backend))
+{
+    Refresh();
+}
+
+TPrinter::~TPrinter()
+{
+    if (m_printing)
+        Abort();
+}
+
+void TPrinter::Refresh()
+{
+    m_printers = m_backend->printerNames();
+    m_index = -1;
+    m_mode.reset();
+    SetPrinterIndex(-1);
+}
+
+QString TPrinter::nameAt(int index) const
+{
+    return index >= 0 && index < m_printers.size() ? m_printers.at(index) : QString();
+}
+
+void TPrinter::SetPrinterIndex(int index)
+{
+    if (m_printing)
+        throw EInvalidOperation(QStringLiteral("Cannot change printer while printing"));
+    if (index < -1 || index >= m_printers.size())
+        throw EListError(QStringLiteral("Printer index out of range"));
+    if (index == -1) {
+        if (m_printers.isEmpty()) {
+            m_index = -1;
+            m_mode.reset();
+            m_paper.reset();
+            return;
+        }
+        index = std::max<qsizetype>(0, m_printers.indexOf(m_backend->defaultPrinterName()));
+    }
+    if (index == m_index && m_mode)
+        return;
+    m_index = index;
+    ResetDeviceMode();
+}
+
+QString TPrinter::PrinterName() const { return nameAt(m_index); }
+
+void TPrinter::ResetDeviceMode()
+{
+    if (m_index < 0)
+        return;
+    const QString name = PrinterName();
+    m_resolution = m_backend->resolution(name);
+    m_margins = m_backend->minimumMargins(name);
+    m_mode.reset();
+    m_paper.reset();
+    m_customSize = QSize();
+    SetDeviceMode(m_backend->defaultDeviceMode(name));
+}
+
+void TPrinter::SetDeviceMode(const TDeviceMode &mode)
+{
+    if (m_index < 0)
+        throw EInvalidOperation(QStringLiteral("There is no default printer currently selected"));
+    TDeviceMode taken = mode;
+    // Like a driver: a paper number it knows decides the size; otherwise a
+    // width and length do; otherwise the paper in force stays.
+    std::optional<TPrinterPaper> paper;
+    if (mode.dmFields & DM_PAPERSIZE)
+        for (const TPrinterPaper &p : m_backend->papers(PrinterName()))
+            if (p.number == mode.dmPaperSize && mode.dmPaperSize != 0
+                && m_backend->takesPaperNumber(PrinterName(), p.number))
+                paper = p;
+    const bool hasCustom = (mode.dmFields & DM_PAPERLENGTH) && (mode.dmFields & DM_PAPERWIDTH)
+        && mode.dmPaperLength > 0 && mode.dmPaperWidth > 0;
+    if (paper) {
+        m_paper = paper;
+        m_customSize = QSize();
+    } else if (hasCustom) {
+        m_paper.reset();
+        m_customSize = QSize(mode.dmPaperWidth, mode.dmPaperLength);
+    } else if (m_mode) {
+        taken.dmPaperSize = m_mode->dmPaperSize;
+    }
+    if (!paper && !hasCustom && !m_paper && m_customSize.isEmpty()) {
+        // No paper known at all: A4, the paper every driver offers.
+        m_customSize = tenthsOfMillimetre(QPageSize(QPageSize::A4));
+    }
+    m_mode = taken;
+}
+
+std::vector<TPrinterPaper> TPrinter::Papers(int index)
+{
+    const QString name = nameAt(index < 0 ? m_index : index);
+    return name.isEmpty() ? std::vector<TPrinterPaper>{} : m_backend->papers(name);
+}
+
+std::vector<TPrinterBin> TPrinter::Bins(int index)
+{
+    const QString name = nameAt(index < 0 ? m_index : index);
+    return name.isEmpty() ? std::vector<TPrinterBin>{} : m_backend->bins(name);
+}
+
+bool TPrinter::SupportsDuplex(int index)
+{
+    const QString name = nameAt(index < 0 ? m_index : index);
+    return !name.isEmpty() && m_backend->supportsDuplex(name);
+}
+
+std::optional<TPrinterPaper> TPrinter::CurrentPaper() const { return m_paper; }
+
+QSize TPrinter::paperSize() const
+{
+    QSize size = m_paper ? m_paper->size : m_customSize;
+    if (m_mode && (m_mode->dmFields & DM_ORIENTATION) && m_mode->dmOrientation == DMORIENT_LANDSCAPE)
+        size.transpose();
+    return size;
+}
+
+int TPrinter::PixelsPerInchX() const { return m_mode ? m_resolution : 0; }
+int TPrinter::PixelsPerInchY() const { return m_mode ? m_resolution : 0; }
+
+int TPrinter::PhysicalWidth() const { return m_mode ? mmToPixels(paperSize().width() / 10.0, m_resolution) : 0; }
+int TPrinter::PhysicalHeight() const { return m_mode ? mmToPixels(paperSize().height() / 10.0, m_resolution) : 0; }
+
+namespace {
+bool landscape(const std::optional<TDeviceMode> &mode)
+{
+    return mode && (mode->dmFields & DM_ORIENTATION) && mode->dmOrientation == DMORIENT_LANDSCAPE;
+}
+} // namespace
+
+int TPrinter::PhysicalOffsetX() const
+{
+    if (!m_mode)
+        return 0;
+    return mmToPixels(landscape(m_mode) ? m_margins.top() : m_margins.left(), m_resolution);
+}
+
+int TPrinter::PhysicalOffsetY() const
+{
+    if (!m_mode)
+        return 0;
+    return mmToPixels(landscape(m_mode) ? m_margins.right() : m_margins.top(), m_resolution);
+}
+
+int TPrinter::PageWidth() const
+{
+    if (!m_mode)
+        return 0;
+    const double mm = landscape(m_mode) ? m_margins.top() + m_margins.bottom() : m_margins.left() + m_margins.right();
+    return PhysicalWidth() - mmToPixels(mm, m_resolution);
+}
+
+int TPrinter::PageHeight() const
+{
+    if (!m_mode)
+        return 0;
+    const double mm = landscape(m_mode) ? m_margins.left() + m_margins.right() : m_margins.top() + m_margins.bottom();
+    return PhysicalHeight() - mmToPixels(mm, m_resolution);
+}
+
+void TPrinter::BeginDoc()
+{
+    if (m_printing)
+        throw EInvalidOperation(QStringLiteral("Printing in progress"));
+    if (OutputFileName.isEmpty() && m_index < 0)
+        throw EInvalidOperation(QStringLiteral("There is no default printer currently selected"));
+
+    auto job = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    job->setDocName(Title);
+    if (OutputFileName.isEmpty()) {
+        const TPrinterBin *bin = nullptr;
+        std::vector<TPrinterBin> bins;
+        if (m_mode && (m_mode->dmFields & DM_DEFAULTSOURCE)) {
+            bins = m_backend->bins(PrinterName());
+            for (const TPrinterBin &b : bins)
+                if (b.number == m_mode->dmDefaultSource)
+                    bin = &b;
+        }
+        m_backend->configure(*job, PrinterName(), *m_mode, m_paper ? &*m_paper : nullptr, bin);
+    } else {
+        job->setOutputFormat(QPrinter::PdfFormat);
+        job->setOutputFileName(OutputFileName);
+    }
+
+    if (m_mode) {
+        if (!m_paper || m_paper->key.isEmpty() || !OutputFileName.isEmpty()) {
+            const QSize size = m_paper ? m_paper->size : m_customSize;
+            const QPageSize::PageSizeId id = m_paper ? QPageSize::id(m_paper->number) : QPageSize::Custom;
+            job->setPageSize(id != QPageSize::Custom
+                                 ? QPageSize(id)
+                                 : QPageSize(QSizeF(size.width() / 10.0, size.height() / 10.0), QPageSize::Millimeter,
+                                             m_paper ? m_paper->name : QString(), QPageSize::ExactMatch));
+        }
+        job->setPageOrientation(landscape(m_mode) ? QPageLayout::Landscape : QPageLayout::Portrait);
+        if (m_mode->dmFields & DM_COPIES)
+            job->setCopyCount(std::max<int>(1, m_mode->dmCopies));
+        if (m_mode->dmFields & DM_COLLATE)
+            job->setCollateCopies(m_mode->dmCollate == DMCOLLATE_TRUE);
+        if (m_mode->dmFields & DM_DUPLEX)
+            job->setDuplex(m_mode->dmDuplex == DMDUP_VERTICAL     ? QPrinter::DuplexLongSide
+                               : m_mode->dmDuplex == DMDUP_HORIZONTAL ? QPrinter::DuplexShortSide
+                                                                      : QPrinter::DuplexNone);
+    } else {
+        job->setPageSize(QPageSize(QPageSize::A4));
+    }
+    job->setFullPage(true);
+
+    m_canvas = std::make_unique<TCanvas>(job.get());
+    m_job = std::move(job);
+    m_printing = true;
+    m_aborted = false;
+    m_pageNumber = 1;
+}
+
+void TPrinter::NewPage()
+{
+    if (!m_printing)
+        throw EInvalidOperation(QStringLiteral("Printing not in progress"));
+    if (!m_job->newPage())
+        throw EInvalidOperation(QStringLiteral("Could not start a new page"));
+    ++m_pageNumber;
+}
+
+void TPrinter::EndDoc()
+{
+    if (!m_printing)
+        throw EInvalidOperation(QStringLiteral("Printing not in progress"));
+    m_canvas.reset();
+    m_job.reset();
+    m_printing = false;
+    m_pageNumber = 0;
+}
+
+void TPrinter::Abort()
+{
+    if (!m_printing)
+        throw EInvalidOperation(QStringLiteral("Printing not in progress"));
+    m_job->abort();
+    m_canvas.reset();
+    const QString file = m_job->outputFileName();
+    m_job.reset();
+    if (!file.isEmpty())
+        QFile::remove(file);
+    m_printing = false;
+    m_aborted = true;
+    m_pageNumber = 0;
+}
+
+TCanvas &TPrinter::Canvas()
+{
+    if (!m_canvas)
+        throw EInvalidOperation(QStringLiteral("Printing not in progress"));
+    return *m_canvas;
+}
+
+TPrinter &Printer()
+{
+    auto &printer = processPrinter();
+    if (!printer)
+        printer = std::make_unique<TPrinter>(createSystemPrinterBackend());
+    return *printer;
+}
+
+void SetPrinterBackend(std::unique_ptr<TPrinterBackend> backend)
+{
+    processPrinter() = std::make_unique<TPrinter>(backend ? std::move(backend) : createSystemPrinterBackend());
+}
+
+} // namespace tabulix

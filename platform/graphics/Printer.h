@@ -1,0 +1,197 @@
+#pragma once
+
+// The process-wide printer: the installed printers and the current one, its
+// papers and bins, the settings of the next job (a device mode, the record
+// templates and the print dialogs read and write) and the job itself drawn
+// through a canvas. Paper numbers are the classic paper numbers (9 for A4);
+// sizes are in tenths of a millimetre. Printing to a file writes PDF and
+// needs no installed printer.
+
+#include <QMarginsF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPrinter;
+
+namespace tabulix {
+
+class TCanvas;
+
+// Field bits of a device mode: a field is in force only with its bit set.
+constexpr quint32 DM_ORIENTATION = 0x00000001;
+constexpr quint32 DM_PAPERSIZE = 0x00000002;
+constexpr quint32 DM_PAPERLENGTH = 0x00000004;
+constexpr quint32 DM_PAPERWIDTH = 0x00000008;
+constexpr quint32 DM_COPIES = 0x00000100;
+constexpr quint32 DM_DEFAULTSOURCE = 0x00000200;
+constexpr quint32 DM_DUPLEX = 0x00001000;
+constexpr quint32 DM_COLLATE = 0x00008000;
+
+constexpr short DMORIENT_PORTRAIT = 1;
+constexpr short DMORIENT_LANDSCAPE = 2;
+constexpr short DMDUP_SIMPLEX = 1;
+constexpr short DMDUP_VERTICAL = 2;   // long edge
+constexpr short DMDUP_HORIZONTAL = 3; // short edge
+constexpr short DMCOLLATE_FALSE = 0;
+constexpr short DMCOLLATE_TRUE = 1;
+
+// Paper and bin numbers at and above this are the printer's own.
+constexpr int DMPAPER_USER = 256;
+constexpr int DMBIN_USER = 256;
+
+struct TDeviceMode {
+    quint32 dmFields = 0;
+    short dmOrientation = DMORIENT_PORTRAIT;
+    short dmPaperSize = 0;
+    short dmPaperLength = 0; // tenths of a millimetre
+    short dmPaperWidth = 0;  // tenths of a millimetre
+    short dmCopies = 1;
+    short dmDefaultSource = 0;
+    short dmDuplex = DMDUP_SIMPLEX;
+    short dmCollate = DMCOLLATE_FALSE;
+
+    bool operator==(const TDeviceMode &) const = default;
+};
+
+struct TPrinterPaper {
+    QString name;
+    int number = 0;
+    QSize size; // width and length in tenths of a millimetre
+    QString key; // the queue's own keyword
+};
+
+struct TPrinterBin {
+    QString name;
+    int number = 0;
+    QString key;
+};
+
+// What the printer object asks of the printing system. The default backend
+// asks Qt and CUPS; tests install their own.
+class TPrinterBackend {
+public:
+    virtual ~TPrinterBackend() = default;
+    virtual QStringList printerNames() = 0;
+    // Empty when there is no default printer.
+    virtual QString defaultPrinterName() = 0;
+    virtual std::vector<TPrinterPaper> papers(const QString &printer) = 0;
+    virtual std::vector<TPrinterBin> bins(const QString &printer) = 0;
+    // Whether the driver selects a paper it lists by its number; one that
+    // does not takes the paper by width and length only.
+    virtual bool takesPaperNumber(const QString &printer, int number)
+    {
+        (void)printer;
+        (void)number;
+        return true;
+    }
+    virtual bool supportsDuplex(const QString &printer) = 0;
+    // The driver's defaults for a new job.
+    virtual TDeviceMode defaultDeviceMode(const QString &printer) = 0;
+    // Pixels per inch the printer draws at.
+    virtual int resolution(const QString &printer) = 0;
+    // Unprintable margins in millimetres, portrait.
+    virtual QMarginsF minimumMargins(const QString &printer) = 0;
+    // Hands the job's settings to a Qt printer set up for `printer`.
+    virtual void configure(QPrinter &qprinter, const QString &printer, const TDeviceMode &mode,
+                           const TPrinterPaper *paper, const TPrinterBin *bin) = 0;
+};
+
+std::unique_ptr<TPrinterBackend> createSystemPrinterBackend();
+
+class TPrinter {
+public:
+    explicit TPrinter(std::unique_ptr<TPrinterBackend> backend);
+    ~TPrinter();
+    TPrinter(const TPrinter &) = delete;
+    TPrinter &operator=(const TPrinter &) = delete;
+
+    TPrinterBackend &backend() { return *m_backend; }
+
+    // Installed printers, read again by Refresh.
+    const QStringList &Printers() const { return m_printers; }
+    void Refresh();
+    // The current printer; -1 selects the default printer (the first one
+    // when there is no default) and reads -1 only when none is installed.
+    int PrinterIndex() const { return m_index; }
+    // Selecting another printer loads its driver defaults; selecting the
+    // current one again keeps its settings.
+    void SetPrinterIndex(int index);
+    QString PrinterName() const;
+
+    // The current printer's device mode; null when no printer is installed.
+    const TDeviceMode *DeviceMode() const { return m_mode ? &*m_mode : nullptr; }
+    // Takes settings for the current printer. A paper number the printer
+    // does not offer is ignored unless width and length are given.
+    void SetDeviceMode(const TDeviceMode &mode);
+    // Back to the driver's defaults.
+    void ResetDeviceMode();
+
+    // Capabilities of the printer at `index` (-1 the current one).
+    std::vector<TPrinterPaper> Papers(int index = -1);
+    std::vector<TPrinterBin> Bins(int index = -1);
+    bool SupportsDuplex(int index = -1);
+
+    // Page geometry of the current settings in printer pixels; all 0 without
+    // a printer.
+    int PixelsPerInchX() const;
+    int PixelsPerInchY() const;
+    int PhysicalWidth() const;
+    int PhysicalHeight() const;
+    int PhysicalOffsetX() const;
+    int PhysicalOffsetY() const;
+    // The printable area.
+    int PageWidth() const;
+    int PageHeight() const;
+
+    // The paper in force, null for a size given by width and length only.
+    std::optional<TPrinterPaper> CurrentPaper() const;
+
+    // A job. With an output file name the job is written there as PDF, at
+    // the current paper or A4; otherwise it goes to the current printer.
+    QString Title;
+    QString OutputFileName;
+    void BeginDoc();
+    void NewPage();
+    void EndDoc();
+    // Stops the job; a file being written is removed.
+    void Abort();
+    bool Printing() const { return m_printing; }
+    bool Aborted() const { return m_aborted; }
+    // 1-based number of the page being drawn.
+    int PageNumber() const { return m_pageNumber; }
+    // The canvas of the running job; raises EInvalidOperation outside a job.
+    TCanvas &Canvas();
+
+private:
+    QString nameAt(int index) const;
+    // Paper size in tenths of a millimetre with the orientation applied.
+    QSize paperSize() const;
+
+    std::unique_ptr<TPrinterBackend> m_backend;
+    QStringList m_printers;
+    int m_index = -1;
+    std::optional<TDeviceMode> m_mode;
+    std::optional<TPrinterPaper> m_paper;
+    QSize m_customSize;
+    int m_resolution = 0;
+    QMarginsF m_margins;
+
+    std::unique_ptr<QPrinter> m_job;
+    std::unique_ptr<TCanvas> m_canvas;
+    bool m_printing = false;
+    bool m_aborted = false;
+    int m_pageNumber = 0;
+};
+
+// The process-wide printer, created with the system backend on first use.
+TPrinter &Printer();
+// Replaces the process-wide printer by one on `backend` (tests); null
+// goes back to the system backend.
+void SetPrinterBackend(std::unique_ptr<TPrinterBackend> backend);
+
+} // namespace tabulix
