@@ -1160,4 +1160,994 @@ void ParseForeignKeyClause(const QString &Text, TDBDrv DBDrv, QString &Columns,
     }
 }
 
+
+// ===========================================================================
+// Statement kinds
+
+namespace {
+
+bool isPg(TDBDrv d) { return d == ddPGSQL || d == ddRedshift; }
+bool isFbPg(TDBDrv d) { return d == ddFB || isPg(d); }
+bool isSemicolonDialect(TDBDrv d) { return d == ddIB || d == ddFB || d == ddORA || d == ddMSSQL; }
+
+bool oneOf(const QString &s, std::initializer_list<const char16_t *> words)
+{
+    for (const char16_t *w : words)
+        if (s == QStringView(w))
+            return true;
+    return false;
+}
+
+// Strings, comments, placeholders and wide strings take no part in a
+// statement's structure.
+bool isStructural(char16_t kind)
+{
+    return kind != stString && kind != stComment && kind != stPlaceholder && kind != stWideString;
+}
+
+TSQLCommandType dmlKindOf(const QString &lowerWord)
+{
+    if (lowerWord == u"update")
+        return sqlDmlUpdate;
+    if (lowerWord == u"delete")
+        return sqlDmlDelete;
+    if (lowerWord == u"merge")
+        return sqlDmlMerge;
+    return sqlDmlInsert;
+}
+
+TSQLCommandType withReturning(TSQLCommandType t)
+{
+    switch (t) {
+    case sqlDmlInsert: return sqlDmlInsertReturning;
+    case sqlDmlUpdate: return sqlDmlUpdateReturning;
+    case sqlDmlMerge: return sqlDmlMergeReturning;
+    case sqlDmlDelete: return sqlDmlDeleteReturning;
+    default: return t;
+    }
+}
+
+} // namespace
+
+TSQLCommandType ClassifySQLKeywords(const QString &Text, const QString &FirstKeyword,
+                                    const QString &SecondKeyword, TDBDrv DBDrv,
+                                    const QString &ThirdKeyword)
+{
+    Q_UNUSED(ThirdKeyword);
+    const QString f = FirstKeyword.toLower();
+    const QString s = SecondKeyword.toLower();
+    if (oneOf(f, {u"commit", u"rollback"}) && oneOf(s, {u"", u"tran", u"transaction"}))
+        return sqlTcl;
+    if (oneOf(f, {u"set", u"savepoint"}))
+        return sqlTcl;
+    if (isPg(DBDrv) && f == u"copy")
+        return sqlCopy;
+    if (oneOf(f, {u"select", u"show"}))
+        return sqlDmlSelect;
+    if ((isPg(DBDrv) || DBDrv == ddMYSQL) && f == u"explain")
+        return sqlDmlSelect;
+    if (DrvSupportsWithQueries(DBDrv) && f == u"with"
+        && Text.indexOf(QStringLiteral("select"), 6, Qt::CaseInsensitive) >= 0)
+        return sqlDmlSelect;
+    if (oneOf(f, {u"create", u"alter", u"drop", u"undrop", u"comment", u"truncate", u"analyze", u"associate",
+                  u"disassociate", u"audit", u"noaudit", u"flashback", u"purge", u"rename"}))
+        return sqlDdl;
+    if (oneOf(f, {u"grant", u"revoke"}))
+        return sqlDcl;
+    const bool oraLock = DBDrv == ddORA && f == u"lock" && s == u"table";
+    const bool oraExplain = DBDrv == ddORA && f == u"explain" && s == u"plan";
+    if (!oneOf(f, {u"call", u"delete", u"insert", u"update", u"upsert", u"merge"}) && !oraLock && !oraExplain)
+        return sqlOther;
+    if (f == u"call")
+        return sqlExec;
+    if (f == u"delete")
+        return sqlDmlDelete;
+    if (f == u"update")
+        return sqlDmlUpdate;
+    if (oneOf(f, {u"upsert", u"merge"}))
+        return sqlDmlMerge;
+    if (oraLock)
+        return sqlLock;
+    return sqlDmlInsert;
+}
+
+TSQLCommandType GetSQLCommandType(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, false, 0, 0, 0, tokens);
+    if (tokens.size() == 1 && tokens.front().TokenType == stEndOfText)
+        return sqlOther;
+    if (tokens.size() >= 3)
+        stripOuterParentheses(tokens);
+
+    QString kw[3];
+    int walked = 0;
+    int depth = 0;
+    QString withWord;
+    bool returning = false;
+    const bool fbPg = isFbPg(DBDrv);
+    for (const TSQLToken &t : tokens) {
+        if (!isStructural(t.TokenType))
+            continue;
+        const QString text = t.TokenString.trimmed();
+        const QString lower = text.toLower();
+        if (walked < 3)
+            kw[walked] = text;
+        ++walked;
+        if (t.TokenType == u'(')
+            ++depth;
+        else if (t.TokenType == u')')
+            --depth;
+        const QString first = kw[0].toLower();
+        if (first == u"with" && depth == 0 && oneOf(lower, {u"insert", u"update", u"delete", u"merge"}))
+            withWord = lower;
+        const bool dmlFirst = oneOf(first, {u"insert", u"update", u"delete"});
+        if (fbPg && walked >= 4 && lower == u"returning" && (dmlFirst || !withWord.isEmpty())) {
+            returning = true;
+            break;
+        }
+        if (walked >= 3) {
+            const bool waitWith = first == u"with" && withWord.isEmpty();
+            const bool waitReturning = fbPg && (dmlFirst || !withWord.isEmpty());
+            if (!waitWith && !waitReturning)
+                break;
+        }
+    }
+    if (walked == 0)
+        return sqlOther;
+    TSQLCommandType result = !withWord.isEmpty() ? dmlKindOf(withWord)
+                                                 : ClassifySQLKeywords(Text, kw[0], kw[1], DBDrv, kw[2]);
+    if (returning)
+        result = withReturning(result);
+    return result;
+}
+
+// ===========================================================================
+// Script splitting
+
+namespace {
+
+bool isBlockStatement(const QString (&kw)[4], TDBDrv d, bool mentionsRoutine)
+{
+    const QString a = kw[0].toUpper(), b = kw[1].toUpper(), c = kw[2].toUpper(), e = kw[3].toUpper();
+    auto routine = [d](const QString &w) {
+        return oneOf(w, {u"FUNCTION", u"PROCEDURE", u"TRIGGER", u"TYPE"}) || (d == ddORA && w == u"PACKAGE");
+    };
+    if (d == ddMSSQL && a == u"IF")
+        return true;
+    if (d == ddORA && (a == u"DECLARE" || a == u"BEGIN"))
+        return true;
+    if (d == ddFB && a == u"EXECUTE" && b == u"BLOCK")
+        return true;
+    if (d == ddIB || d == ddFB || d == ddORA || d == ddMSSQL || d == ddDB2) {
+        const bool orAlter = d == ddMSSQL || d == ddIB || d == ddFB;
+        if (a == u"CREATE" && b == u"OR" && (c == u"REPLACE" || (orAlter && c == u"ALTER")) && routine(e))
+            return true;
+    }
+    // Firebird also writes RECREATE for a routine.
+    if ((d == ddIB || d == ddFB) && a == u"RECREATE" && routine(b))
+        return true;
+    if ((d == ddIB || d == ddFB || d == ddORA || d == ddMSSQL || d == ddMYSQL || d == ddDB2)
+        && (a == u"CREATE" || a == u"ALTER") && routine(b))
+        return true;
+    if (d == ddMYSQL && a == u"CREATE" && b.startsWith(u"DEFINER") && mentionsRoutine)
+        return true;
+    return false;
+}
+
+class ScriptSplitter {
+public:
+    ScriptSplitter(const QString &separator, TDBDrv d, TSQLStatements &out, bool includeDelimiters)
+        : m_sep(ScriptSeparatorFromTag(separator)), m_d(d), m_out(out), m_includeDelimiters(includeDelimiters)
+    {
+        if (m_sep.startsWith(QStringLiteral("\r\n")))
+            m_sepLf = m_sep.mid(1);
+    }
+
+    void feed(const TSQLToken &t)
+    {
+        if (t.TokenType == stEndOfText)
+            return;
+        m_lastEnd = t.Offset + qint32(t.TokenString.size()) - 1;
+        if (m_d == ddMYSQL)
+            feedMySQL(t);
+        else
+            feedGeneral(t);
+    }
+
+    void finish()
+    {
+        if (m_inProgress && !m_text.trimmed().isEmpty()) {
+            if (isDelimiterStatement())
+                endDelimiter(m_lastEnd);
+            else
+                endStatement(m_lastEnd, QString());
+        }
+    }
+
+private:
+    static int lineFeeds(QStringView s) { return int(s.count(u'\n')); }
+
+    void reset()
+    {
+        m_inProgress = false;
+        m_text.clear();
+        m_offset = 0;
+        for (QString &k : m_kw)
+            k.clear();
+        m_kwCount = 0;
+        m_withWord.clear();
+        m_returning = false;
+        m_mentionsRoutine = false;
+        m_tail.clear();
+    }
+
+    bool isSetTerm() const
+    {
+        return (m_d == ddIB || m_d == ddFB) && m_kwCount >= 2 && m_kw[0].toUpper() == u"SET"
+            && m_kw[1].toUpper() == u"TERM";
+    }
+
+    bool isDelimiterStatement() const { return m_kwCount >= 1 && m_kw[0].toUpper() == u"DELIMITER"; }
+
+    // Lists the collected statement; endPos is its terminator's last
+    // character, terminator the text of the terminator itself.
+    void endStatement(qint32 endPos, const QString &terminator)
+    {
+        if (m_text.trimmed().isEmpty()) {
+            // Nothing but a terminator (";;", or ";" followed by GO).
+            m_line += lineFeeds(m_text) + lineFeeds(terminator);
+            reset();
+            return;
+        }
+        qsizetype lead = 0;
+        while (lead < m_text.size() && m_text.at(lead).isSpace())
+            ++lead;
+        const qint32 lineNumber = m_line + lineFeeds(QStringView(m_text).left(lead));
+        const QString text = m_text.trimmed();
+        if (isSetTerm()) {
+            if (m_kwCount >= 3)
+                m_sep = m_kw[2];
+            m_sepLf.clear();
+        } else {
+            TSQLStatement s;
+            s.LineNumber = lineNumber;
+            s.StartPos = m_startPos;
+            s.EndPos = endPos;
+            s.Offset = m_offset;
+            s.Text = text;
+            s.FirstKeyword = m_kw[0];
+            s.SecondKeyword = m_kw[1];
+            s.ThirdKeyword = m_kw[2];
+            s.CommandType = !m_withWord.isEmpty() ? dmlKindOf(m_withWord)
+                                                  : ClassifySQLKeywords(text, m_kw[0], m_kw[1], m_d, m_kw[2]);
+            if (m_returning)
+                s.CommandType = withReturning(s.CommandType);
+            m_out.push_back(std::move(s));
+        }
+        m_startPos = endPos + 1;
+        m_line = lineNumber + lineFeeds(text) + lineFeeds(terminator);
+        reset();
+    }
+
+    void endDelimiter(qint32 endPos)
+    {
+        const QString text = m_text.trimmed();
+        const QString terminator = text.mid(9).trimmed();
+        if (m_includeDelimiters) {
+            endStatement(endPos, QString());
+        } else {
+            qsizetype lead = 0;
+            while (lead < m_text.size() && m_text.at(lead).isSpace())
+                ++lead;
+            m_line += lineFeeds(QStringView(m_text).left(lead)) + lineFeeds(text);
+            m_startPos = endPos + 1;
+            reset();
+        }
+        if (!terminator.isEmpty())
+            m_sep = terminator;
+    }
+
+    void collectKeyword(const TSQLToken &t)
+    {
+        if (t.TokenType == u'(')
+            return;
+        const QString text = t.TokenString.trimmed();
+        const QString lower = text.toLower();
+        if (m_kwCount < 4)
+            m_kw[m_kwCount] = text;
+        ++m_kwCount;
+        const QString first = m_kw[0].toLower();
+        if (first == u"with" && oneOf(lower, {u"insert", u"update", u"delete", u"merge"}))
+            m_withWord = lower;
+        if (lower == u"procedure" || lower == u"function")
+            m_mentionsRoutine = true;
+        if (m_d != ddMYSQL && isFbPg(m_d) && m_kwCount >= 4 && lower == u"returning"
+            && (oneOf(first, {u"insert", u"update", u"delete"}) || !m_withWord.isEmpty()))
+            m_returning = true;
+    }
+
+    // Where the separator ends the examined text: the length of what comes
+    // before it, or -1. Line breaks written as LF alone count as CR LF.
+    qsizetype separatorEnd(const QString &rest) const
+    {
+        qsizetype i = rest.indexOf(m_sep);
+        if (!m_sep.isEmpty() && i >= 0 && i + m_sep.size() == rest.size())
+            return i;
+        if (!m_sepLf.isEmpty()) {
+            i = rest.indexOf(m_sepLf);
+            if (i >= 0 && i + m_sepLf.size() == rest.size())
+                return i;
+        }
+        return -1;
+    }
+
+    void feedGeneral(const TSQLToken &t)
+    {
+        const QString piece = t.BlanksBeforeToken + t.TokenString;
+        const char16_t kind = t.TokenType;
+        if (!m_inProgress && kind == stComment) {
+            m_line += lineFeeds(piece);
+            return;
+        }
+        if (!m_inProgress) {
+            m_inProgress = true;
+            m_offset = t.Offset;
+        }
+        const bool structural = isStructural(kind);
+        bool closedBody = false;
+        if (structural) {
+            qsizetype restStart = 0;
+            if (!m_tag.isEmpty()) {
+                const qsizetype i = piece.indexOf(m_tag);
+                if (i < 0) {
+                    m_text += piece;
+                    return; // inside a dollar-quoted body nothing ends the statement
+                }
+                restStart = i + m_tag.size();
+                m_tag.clear();
+                closedBody = true;
+            }
+            const QString rest = piece.mid(restStart);
+            const bool setTerm = isSetTerm();
+            const bool setTermWaiting = setTerm && m_kwCount == 2;
+            qsizetype before = -1;
+            if (!setTermWaiting) {
+                if (isSemicolonDialect(m_d) && rest.trimmed() == u";"
+                    && (setTerm || !isBlockStatement(m_kw, m_d, m_mentionsRoutine)))
+                    before = rest.indexOf(u';');
+                else
+                    before = separatorEnd(rest);
+            }
+            if (before >= 0) {
+                m_text += piece.left(restStart + before);
+                endStatement(t.Offset + qint32(t.TokenString.size()) - 1, rest.mid(before));
+                return;
+            }
+        }
+        m_text += piece;
+        if (structural) {
+            if (isPg(m_d) && m_tag.isEmpty() && !closedBody && piece.size() > 1
+                && t.TokenString.count(u'$') >= 2) {
+                const qsizetype a = t.TokenString.indexOf(u'$');
+                const qsizetype b = t.TokenString.indexOf(u'$', a + 1);
+                m_tag = t.TokenString.mid(a, b - a + 1);
+            }
+            collectKeyword(t);
+        }
+    }
+
+    void feedMySQL(const TSQLToken &t)
+    {
+        const QString piece = t.BlanksBeforeToken + t.TokenString;
+        const char16_t kind = t.TokenType;
+        if (m_inProgress && isDelimiterStatement()) {
+            if (t.BlanksBeforeToken.contains(u'\n') || t.BlanksBeforeToken.contains(u'\r')) {
+                endDelimiter(m_prevEnd);
+            } else {
+                m_text += piece;
+                m_prevEnd = m_lastEnd;
+                return;
+            }
+        }
+        m_prevEnd = m_lastEnd;
+        if (!m_inProgress && kind == stComment) {
+            m_line += lineFeeds(piece);
+            return;
+        }
+        if (!m_inProgress) {
+            m_inProgress = true;
+            m_offset = t.Offset;
+        }
+        if (!isStructural(kind)) {
+            m_text += piece;
+            m_tail.clear();
+            return;
+        }
+        if (m_kwCount > 0 || t.TokenString.compare(u"DELIMITER", Qt::CaseInsensitive) != 0) {
+            // The terminator may span tokens ("//" is two), so look at the
+            // end of what came before as well, never at the whole text.
+            const QString candidate = m_tail + piece;
+            const qsizetype i = m_sep.isEmpty() ? -1 : candidate.indexOf(m_sep);
+            if (i >= 0) {
+                const QString rest = candidate.mid(i + m_sep.size());
+                m_text.chop(m_tail.size());
+                m_text += candidate.left(i);
+                endStatement(t.Offset + qint32(t.TokenString.size() - rest.size()) - 1, m_sep);
+                if (!rest.trimmed().isEmpty()) {
+                    m_inProgress = true;
+                    m_offset = t.Offset + qint32(t.TokenString.size() - rest.size());
+                    m_text = rest;
+                }
+                return;
+            }
+            const qsizetype keep = m_sep.size() - 1;
+            m_tail = keep > 0 ? candidate.right(keep) : QString();
+        }
+        m_text += piece;
+        collectKeyword(t);
+    }
+
+    QString m_sep;
+    QString m_sepLf;
+    TDBDrv m_d;
+    TSQLStatements &m_out;
+    bool m_includeDelimiters;
+
+    qint32 m_line = 1;
+    qint32 m_startPos = 1;
+    qint32 m_lastEnd = 0;
+    qint32 m_prevEnd = 0;
+    bool m_inProgress = false;
+    QString m_text;
+    qint32 m_offset = 0;
+    QString m_kw[4];
+    int m_kwCount = 0;
+    QString m_withWord;
+    bool m_returning = false;
+    bool m_mentionsRoutine = false;
+    QString m_tag;  // open dollar-quoted body
+    QString m_tail; // MySQL: end of the text before the current piece
+};
+
+} // namespace
+
+void SplitSQLScript(const QString &Script, const QString &Separator, TDBDrv DBDrv,
+                    TSQLStatements &Statements, bool IncludeDelimiterStatements,
+                    bool IncludeComments)
+{
+    Statements.clear();
+    TSQLTokens tokens;
+    SQLTokenize(Script, DBDrv, 0, false, IncludeComments, true, 0, 0, 0, tokens);
+    ScriptSplitter splitter(Separator, DBDrv, Statements, IncludeDelimiterStatements);
+    for (const TSQLToken &t : tokens)
+        splitter.feed(t);
+    splitter.finish();
+}
+
+bool GetScriptStatementAtPosition(const QString &Separator, TDBDrv DBDrv, qint32 Position,
+                                  QString &Text, qint32 &Offset, qint32 &EndPos,
+                                  qint32 &StartPos, qint32 &LineNumber)
+{
+    TSQLStatements statements;
+    SplitSQLScript(Text, Separator, DBDrv, statements, true, true);
+    const TSQLStatement *found = nullptr;
+    for (const TSQLStatement &s : statements) {
+        if (s.StartPos <= Position && Position <= s.EndPos) {
+            found = &s;
+            break;
+        }
+    }
+    if (!found && !statements.empty() && statements.back().EndPos < Position)
+        found = &statements.back();
+    if (!found)
+        return false;
+    Text = found->Text;
+    Offset = found->Offset;
+    EndPos = found->EndPos;
+    StartPos = found->StartPos;
+    LineNumber = found->LineNumber;
+    return true;
+}
+
+bool GetSQLBlockAtPosition(TDBDrv DBDrv, qint32 Position, qint32 &Offset, QString &Text)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, true, true, 2, Position, 0, tokens);
+    if (tokens.empty() || (tokens.size() == 1 && tokens.front().TokenType == stEndOfText)) {
+        Text.clear();
+        Offset = 0;
+        return false;
+    }
+    QString block = JoinSQLTokens(tokens, 0, -1);
+    qsizetype lead = 0;
+    while (lead < block.size() && block.at(lead).isSpace())
+        ++lead;
+    Text = block.mid(lead);
+    Offset = tokens.front().Offset;
+    return true;
+}
+
+// ===========================================================================
+// Table analysis
+
+namespace {
+
+QString foldByDialect(const QString &name, TDBDrv d)
+{
+    switch (DrvIdentifierCase(d)) {
+    case 0: return name.toLower();
+    case 1: return name.toUpper();
+    default: return name;
+    }
+}
+
+TSQLCommandType baseKind(TSQLCommandType t)
+{
+    switch (t) {
+    case sqlDmlInsertReturning: return sqlDmlInsert;
+    case sqlDmlUpdateReturning: return sqlDmlUpdate;
+    case sqlDmlMergeReturning: return sqlDmlMerge;
+    case sqlDmlDeleteReturning: return sqlDmlDelete;
+    default: return t;
+    }
+}
+
+bool isListSection(TSQLSection s)
+{
+    return s == ssqlFrom || s == ssqlInsertInto || s == ssqlMergeInto || s == ssqlMergeUsing || s == ssqlUpdate;
+}
+
+class TableAnalyzer {
+public:
+    TableAnalyzer(const TSQLTokens &tokens, TDBDrv d, TSQLCommandType kind, TSQLTree &tree,
+                  TSQLBranchTables &tables, bool noAliases)
+        : m_tk(tokens), m_n(qsizetype(tokens.size())), m_d(d), m_kind(baseKind(kind)), m_tree(tree),
+          m_tables(tables), m_noAliases(noAliases)
+    {
+    }
+
+    void run() { analyze(0, -1, ssqlNone, false, false, false); }
+
+private:
+    struct Ref {
+        bool active = false; // a name is being collected
+        bool done = false;   // added; the rest of the reference is ignored
+        bool expectAlias = false;
+        QString name;
+        qint32 pos = 0;
+    };
+
+    QString upperAt(qsizetype i) const { return i >= 0 && i < m_n ? m_tk[size_t(i)].TokenString.toUpper() : QString(); }
+    bool isText(qsizetype i, const char16_t *s) const { return i >= 0 && i < m_n && m_tk[size_t(i)].TokenString == QStringView(s); }
+
+    bool isJoinWord(const QString &u) const
+    {
+        return oneOf(u, {u",", u"LEFT", u"RIGHT", u"FULL", u"INNER", u"OUTER", u"JOIN", u"NATURAL", u"CROSS"})
+            || (isPg(m_d) && u == u"LATERAL") || (m_d == ddMYSQL && u == u"STRAIGHT_JOIN");
+    }
+
+    // The section a keyword at i opens, with the tokens it takes.
+    bool sectionAt(qsizetype i, TSQLSection current, bool clausesAllowed, TSQLSection *next, int *taken) const
+    {
+        const QString u = upperAt(i);
+        *taken = 1;
+        if (oneOf(u, {u"UNION", u"MINUS", u"INTERSECT", u"EXCEPT"})) {
+            *next = ssqlNone;
+            return true;
+        }
+        if (u == u"SELECT" || u == u"WITH") {
+            *next = ssqlSelect;
+            return true;
+        }
+        if (u == u"FROM" && clausesAllowed) {
+            *next = ssqlFrom;
+            return true;
+        }
+        if (u == u"ORDER" && upperAt(i + 1) == u"BY" && clausesAllowed) {
+            *next = ssqlOrderBy;
+            *taken = 2;
+            return true;
+        }
+        if (u == u"WHERE") {
+            *next = ssqlWhere;
+            return true;
+        }
+        if (u == u"GROUP" && upperAt(i + 1) == u"BY") {
+            *next = ssqlGroupBy;
+            *taken = 2;
+            return true;
+        }
+        if (u == u"HAVING") {
+            *next = ssqlHaving;
+            return true;
+        }
+        const bool ins = m_kind == sqlDmlInsert, upd = m_kind == sqlDmlUpdate, mrg = m_kind == sqlDmlMerge,
+                   del = m_kind == sqlDmlDelete;
+        if (del && u == u"DELETE") {
+            *next = ssqlDelete;
+            return true;
+        }
+        if (upd && u == u"UPDATE" && i == 0) {
+            *next = ssqlUpdate;
+            return true;
+        }
+        if (ins && u == u"INTO" && upperAt(i - 1) == u"INSERT") {
+            *next = ssqlInsertInto;
+            return true;
+        }
+        if (mrg && u == u"INTO" && upperAt(i - 1) == u"MERGE") {
+            *next = ssqlMergeInto;
+            return true;
+        }
+        if ((ins || upd || mrg || del) && u == u"RETURNING") {
+            *next = ssqlReturning;
+            return true;
+        }
+        if ((ins || upd || mrg) && u == u"SET") {
+            *next = ssqlSet;
+            return true;
+        }
+        if (ins && u == u"VALUES" && current == ssqlInsertInto) {
+            *next = ssqlInsertValues;
+            return true;
+        }
+        if (mrg && u == u"USING" && current == ssqlMergeInto) {
+            *next = ssqlMergeUsing;
+            return true;
+        }
+        return false;
+    }
+
+    void addRef(Ref &r, int branchId)
+    {
+        TSQLBranchTable t;
+        t.BranchId = branchId;
+        t.SQLTableName = r.name;
+        QString name = r.name;
+        if (name.contains(u'.'))
+            name = NormalizeSQLTableName(name, m_d);
+        if (!name.contains(u'"'))
+            name = foldByDialect(name, m_d);
+        t.TableName = name;
+        t.TablePos = r.pos;
+        m_tables.push_back(std::move(t));
+        r.done = true;
+        r.active = false;
+    }
+
+    void endRef(Ref &r, int branchId)
+    {
+        if (r.active && !r.done && !r.name.endsWith(u'.'))
+            addRef(r, branchId);
+        r = Ref();
+    }
+
+    bool nameCompleteAfter(qsizetype i) const { return !isText(i + 1, u"."); }
+
+    // Returns the index after the branch.
+    qsizetype analyze(qsizetype start, int parentId, TSQLSection parentSection, bool paren, bool continuesFrom,
+                      bool joinCondition)
+    {
+        const int id = int(m_tree.size());
+        TSQLBranch b;
+        b.ParentId = parentId;
+        b.ParentSection = parentSection;
+        b.EndSection = parentSection;
+        b.StartTokenString = m_tk[size_t(start)].TokenString;
+        b.StartOffset = m_tk[size_t(start)].Offset;
+        m_tree.push_back(b);
+        if (start == m_n - 1 || qsizetype(m_tree.size()) > m_n - 1) {
+            m_tree[size_t(id)].EndTokenString = b.StartTokenString;
+            m_tree[size_t(id)].EndOffset = b.StartOffset;
+            return start + 1;
+        }
+
+        TSQLSection section = parentSection;
+        bool listOpen = continuesFrom;
+        bool inJoinCondition = joinCondition;
+        bool afterDerived = false;
+        Ref ref;
+        qsizetype i = paren ? start + 1 : start;
+        qsizetype lastWalked = start;
+        bool clausesAllowed = true;
+        if (paren) {
+            qsizetype j = i;
+            while (isText(j, u"("))
+                ++j;
+            const QString first = upperAt(j);
+            clausesAllowed = first == u"SELECT" || first == u"WITH";
+        }
+
+        auto finish = [&](bool ended) {
+            endRef(ref, id);
+            TSQLBranch &me = m_tree[size_t(id)];
+            if (ended) {
+                const TSQLToken &last = m_tk[size_t(lastWalked)];
+                if (last.Offset > me.EndOffset) {
+                    me.EndTokenString = last.TokenString;
+                    me.EndOffset = last.Offset;
+                }
+                me.EndSection = section;
+                if (lastWalked == m_n - 1 && me.StartSection == ssqlNone) {
+                    for (int p = me.ParentId; p >= 0; p = m_tree[size_t(p)].ParentId) {
+                        TSQLBranch &up = m_tree[size_t(p)];
+                        up.EndTokenString = me.EndTokenString;
+                        up.EndOffset = me.EndOffset;
+                        up.EndSection = me.EndSection;
+                        if (up.StartSection != ssqlNone)
+                            break;
+                    }
+                }
+            }
+        };
+
+        while (i < m_n && !m_stop) {
+            const TSQLToken &t = m_tk[size_t(i)];
+            lastWalked = i;
+            if (t.TokenType == u'(') {
+                if (isText(i + 1, u")")) {
+                    lastWalked = i + 1;
+                    i += 2;
+                    continue;
+                }
+                if (isText(i + 2, u")") && !isText(i + 1, u"(")) {
+                    lastWalked = i + 2;
+                    i += 3;
+                    continue;
+                }
+                if (listOpen && ref.active && !ref.done) {
+                    // "insert into t (a, b)": t is the table; elsewhere a
+                    // name before "(" is a table function.
+                    if (section == ssqlInsertInto && !ref.name.endsWith(u'.'))
+                        addRef(ref, id);
+                    else
+                        ref = Ref();
+                }
+                if (i > start) {
+                    m_tree[size_t(id)].EndTokenString = m_tk[size_t(i - 1)].TokenString;
+                    m_tree[size_t(id)].EndOffset = m_tk[size_t(i - 1)].Offset;
+                }
+                m_tree[size_t(id)].EndSection = section;
+                qsizetype j = i;
+                while (isText(j, u"("))
+                    ++j;
+                TSQLSection dummy;
+                int taken;
+                const bool innerIsClause = sectionAt(j, section, true, &dummy, &taken);
+                // A parenthesized join follows FROM, a join word or ON; after
+                // a name the parentheses hold a table function's arguments.
+                const QString before = upperAt(i - 1);
+                const bool afterListWord = before == u"FROM" || before == u"ON" || before == u"("
+                    || isJoinWord(before) || (i - 1 == start && paren);
+                const bool continues = section == ssqlFrom && listOpen && !innerIsClause && afterListWord;
+                const bool condition = continues && (upperAt(i - 1) == u"ON" || inJoinCondition);
+                const qsizetype after = analyze(i, id, section, true, continues && !condition, condition);
+                lastWalked = std::min(after, m_n) - 1;
+                i = after;
+                if (listOpen && !continues)
+                    afterDerived = true;
+                continue;
+            }
+            if (t.TokenType == u')') {
+                if (paren) {
+                    finish(true);
+                    return i + 1;
+                }
+                // Unbalanced: stop the whole analysis with what was found.
+                m_stop = true;
+                endRef(ref, id);
+                return m_n;
+            }
+
+            TSQLSection next;
+            int taken;
+            if (sectionAt(i, section, clausesAllowed, &next, &taken)) {
+                endRef(ref, id);
+                if (paren && m_tree[size_t(id)].StartSection == ssqlNone)
+                    m_tree[size_t(id)].StartSection = next;
+                section = next;
+                listOpen = isListSection(next);
+                inJoinCondition = false;
+                afterDerived = false;
+                lastWalked = i + taken - 1;
+                i += taken;
+                continue;
+            }
+            if (listOpen)
+                listToken(i, section, ref, id, listOpen, inJoinCondition, afterDerived);
+            ++i;
+        }
+        finish(true);
+        return i;
+    }
+
+    void listToken(qsizetype i, TSQLSection section, Ref &ref, int id, bool &listOpen, bool &inJoinCondition,
+                   bool &afterDerived)
+    {
+        const TSQLToken &t = m_tk[size_t(i)];
+        const QString u = t.TokenString.toUpper();
+        if ((section == ssqlMergeInto || section == ssqlMergeUsing) && oneOf(u, {u"INTO", u"USING", u"ONLY"}))
+            return;
+        if (inJoinCondition) {
+            if (isJoinWord(u)) {
+                inJoinCondition = false;
+                endRef(ref, id);
+            }
+            return;
+        }
+        if (isJoinWord(u)) {
+            endRef(ref, id);
+            afterDerived = false;
+            return;
+        }
+        if (u == u"ON") {
+            endRef(ref, id);
+            if (section == ssqlMergeUsing || (section == ssqlInsertInto && upperAt(i + 1) == u"CONFLICT"))
+                listOpen = false;
+            else
+                inJoinCondition = true;
+            return;
+        }
+        if (afterDerived) {
+            // The alias of a derived table or table function names no table.
+            if (u != u"AS")
+                afterDerived = false;
+            return;
+        }
+        if (ref.done)
+            return;
+        if (u == u"AS") {
+            if (ref.active)
+                ref.expectAlias = true;
+            return;
+        }
+        if (t.TokenString == u".") {
+            if (ref.active)
+                ref.name += u'.';
+            return;
+        }
+        if (!ref.active) {
+            if (t.TokenType != stString && IsSQLKeyword(t.TokenString, ddUnknown))
+                return;
+            ref.active = true;
+            ref.name = t.TokenString;
+            ref.pos = t.Offset;
+            if (m_noAliases && nameCompleteAfter(i))
+                addRef(ref, id);
+            return;
+        }
+        if (ref.name.endsWith(u'.')) {
+            ref.name += t.TokenString;
+            if (m_noAliases && nameCompleteAfter(i))
+                addRef(ref, id);
+            return;
+        }
+        if (ref.expectAlias || t.TokenType == stString || !IsSQLKeyword(t.TokenString, ddUnknown)) {
+            const QString alias = t.TokenString;
+            addRef(ref, id);
+            if (!m_noAliases)
+                m_tables.back().TableAlias = alias;
+        }
+    }
+
+    const TSQLTokens &m_tk;
+    const qsizetype m_n;
+    const TDBDrv m_d;
+    const TSQLCommandType m_kind;
+    TSQLTree &m_tree;
+    TSQLBranchTables &m_tables;
+    const bool m_noAliases;
+    bool m_stop = false;
+};
+
+} // namespace
+
+void AnalyzeSQLTables(const QString &Text, TDBDrv DBDrv, TSQLBranchTables &Tables, TSQLTree &Tree,
+                      bool NoAliases)
+{
+    Tables.clear();
+    Tree.clear();
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, false, 0, 0, 0, tokens);
+    stripOuterParentheses(tokens);
+    if (tokens.size() <= 2)
+        return;
+    QString joined;
+    for (const TSQLToken &t : tokens) {
+        if (!joined.isEmpty())
+            joined += u' ';
+        joined += t.TokenString;
+    }
+    TableAnalyzer(tokens, DBDrv, GetSQLCommandType(joined, DBDrv), Tree, Tables, NoAliases).run();
+}
+
+QString NormalizeSQLTableName(const QString &Name, TDBDrv DBDrv)
+{
+    const bool file = IsFileFormatDrv(DBDrv);
+    if (!DrvHasSchemas(DBDrv) && !file)
+        return Name;
+    TStringArray parts = SplitToArray(Name, QStringLiteral("."));
+    for (QString &p : parts)
+        if (!IsDoubleQuoted(p) && !file)
+            p = foldByDialect(p, DBDrv);
+    return parts.join(u'.');
+}
+
+void FindAliasTable(const QString &Script, const QString &Separator, TDBDrv DBDrv, QString &TableName,
+                    QString &SQLTableName, qint32 &TablePos, qint32 Position, const QString &Alias)
+{
+    QString statement = Script;
+    qint32 stmtOffset = 0, endPos = 0, startPos = 0, line = 0;
+    if (!GetScriptStatementAtPosition(Separator, DBDrv, Position, statement, stmtOffset, endPos, startPos, line)) {
+        TableName.clear();
+        return;
+    }
+    qint32 pos = Position - stmtOffset + 1;
+    QString block = statement;
+    qint32 blockOffset = 0;
+    if (!GetSQLBlockAtPosition(DBDrv, pos, blockOffset, block)) {
+        TableName.clear();
+        return;
+    }
+    pos = pos - blockOffset + 1;
+
+    TSQLBranchTables tables;
+    TSQLTree tree;
+    AnalyzeSQLTables(block, DBDrv, tables, tree, false);
+
+    auto contains = [&](const TSQLBranch &b) { return b.StartOffset <= pos && pos <= b.EndOffset; };
+    auto innermostStartsSelect = [&](int from) {
+        const TSQLBranch *inner = nullptr;
+        for (size_t k = size_t(from) + 1; k < tree.size(); ++k)
+            if (contains(tree[k]) && (!inner || tree[k].StartOffset > inner->StartOffset))
+                inner = &tree[k];
+        return inner && inner->StartSection == ssqlSelect;
+    };
+    auto visible = [&](int branch) {
+        int b = branch;
+        // A parenthesized join inside a FROM list is seen from its query.
+        while (b >= 0 && tree[size_t(b)].StartSection == ssqlNone && tree[size_t(b)].ParentSection == ssqlFrom
+               && tree[size_t(b)].ParentId >= 0 && !contains(tree[size_t(b)]))
+            b = tree[size_t(b)].ParentId;
+        return b >= 0 && contains(tree[size_t(b)]) && !innermostStartsSelect(b);
+    };
+    for (const TSQLBranchTable &t : tables) {
+        if (t.TableAlias.compare(Alias, Qt::CaseInsensitive) != 0 || !visible(t.BranchId))
+            continue;
+        TableName = t.TableName;
+        SQLTableName = t.SQLTableName;
+        TablePos = t.TablePos + blockOffset - 1 + stmtOffset - 1;
+        return;
+    }
+}
+
+QString GetQueryTableName(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, true, 0, 0, 0, tokens);
+    int froms = 0;
+    for (const TSQLToken &t : tokens)
+        if (t.TokenString.toUpper() == u"FROM")
+            ++froms;
+    if (froms != 1)
+        return QString();
+    TSQLBranchTables tables;
+    TSQLTree tree;
+    AnalyzeSQLTables(Text, DBDrv, tables, tree, true);
+    return tables.empty() ? QString() : tables.front().TableName;
+}
+
+QString GetSelectAllTableName(const QString &Text, TDBDrv DBDrv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Text, DBDrv, 0, false, false, true, 0, 0, 0, tokens);
+    if (tokens.size() < 4 || tokens.front().TokenString.toLower() != u"select")
+        return QString();
+    for (size_t i = 1; i < tokens.size(); ++i)
+        if (tokens[i].TokenString.toLower() == u"from" && tokens[i - 1].TokenString == u"*")
+            return GetQueryTableName(Text, DBDrv);
+    return QString();
+}
+
 } // namespace tabulix
