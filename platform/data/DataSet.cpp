@@ -1,0 +1,943 @@
+#include "platform/data/DataSet.h"
+
+#include "platform/data/FieldTypeInfo.h"
+#include "platform/data/Filter.h"
+
+#include <QDataStream>
+#include <QIODevice>
+
+#include <algorithm>
+
+namespace tabulix {
+
+namespace {
+
+constexpr int kFetchBatch = 256;
+
+bool isNullValue(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+} // namespace
+
+TDataSet::TDataSet(QObject *owner)
+    : QObject(owner)
+{
+}
+
+TDataSet::~TDataSet()
+{
+    for (TDataSource *source : std::as_const(m_sources))
+        source->m_dataSet = nullptr;
+}
+
+// --- opening and closing ---------------------------------------------------
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    if (BeforeOpen)
+        BeforeOpen(this);
+    m_fieldDefs.Clear();
+    InternalInitFieldDefs();
+    CreateFields();
+    std::unique_ptr<TFilterExpression> filter;
+    if (m_filtered && !m_filterText.trimmed().isEmpty())
+        filter = TFilterExpression::Parse(m_filterText, m_fieldDefs, m_filterOptions);
+    ActiveSortKeys(); // rejects unknown sort fields before anything is read
+    InternalOpen();
+    m_filter = std::move(filter);
+    m_rows.clear();
+    m_view.clear();
+    m_allFetched = false;
+    m_state = dsBrowse;
+    try {
+        RebuildView(-1);
+    } catch (...) {
+        m_state = dsInactive;
+        InternalClose();
+        throw;
+    }
+    m_bof = true;
+    m_eof = m_view.isEmpty();
+    DataEvent(deUpdateState);
+    if (AfterOpen)
+        AfterOpen(this);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    if (m_state == dsEdit || m_state == dsInsert)
+        Cancel();
+    if (BeforeClose)
+        BeforeClose(this);
+    InternalClose();
+    m_state = dsInactive;
+    m_rows.clear();
+    m_view.clear();
+    m_cur = -1;
+    m_bof = m_eof = true;
+    m_filter.reset();
+    DataEvent(deUpdateState);
+    if (AfterClose)
+        AfterClose(this);
+}
+
+void TDataSet::SetActive(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void TDataSet::FieldDefsUpdate()
+{
+    if (Active())
+        return;
+    m_fieldDefs.Clear();
+    InternalInitFieldDefs();
+    InternalClose();
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (Active())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+}
+
+void TDataSet::CreateFields()
+{
+    m_fields.clear();
+    for (int i = 0; i < m_fieldDefs.Count(); ++i) {
+        m_fieldDefs[i].FieldNo = i + 1;
+        m_fields.push_back(std::make_unique<TField>(this, m_fieldDefs[i], i));
+    }
+}
+
+TField *TDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EListError::indexOutOfBounds(index);
+    return m_fields[size_t(index)].get();
+}
+
+TField *TDataSet::FindField(const QString &name) const
+{
+    for (const auto &f : m_fields) {
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    }
+    return nullptr;
+}
+
+TField *TDataSet::FieldByName(const QString &name) const
+{
+    TField *f = FindField(name);
+    if (!f) {
+        throw EDatabaseError(QStringLiteral("%1: Field '%2' not found")
+                                 .arg(objectName().isEmpty() ? QStringLiteral("Dataset") : objectName(), name));
+    }
+    return f;
+}
+
+QStringList TDataSet::FieldNames() const
+{
+    QStringList names;
+    for (const auto &f : m_fields)
+        names << f->FieldName();
+    return names;
+}
+
+// --- fetching and the view ---------------------------------------------------
+
+bool TDataSet::InternalFetch(int, QList<QVariantList> &)
+{
+    return false;
+}
+
+void TDataSet::InternalPost(const QVariantList *, QVariantList &)
+{
+}
+
+void TDataSet::InternalDelete(const QVariantList &)
+{
+}
+
+bool TDataSet::FetchMore()
+{
+    if (m_allFetched)
+        return false;
+    QList<QVariantList> batch;
+    const bool more = InternalFetch(kFetchBatch, batch);
+    const int fieldCount = m_fieldDefs.Count();
+    for (QVariantList &values : batch) {
+        values.resize(fieldCount);
+        for (int i = 0; i < fieldCount; ++i)
+            values[i] = NormalizeFieldValue(m_fieldDefs[i].DataType, values.at(i));
+        m_rows.push_back(Row{std::move(values), false});
+        const int id = int(m_rows.size()) - 1;
+        if (RowVisible(id))
+            m_view.append(id);
+    }
+    if (!more)
+        m_allFetched = true;
+    return !batch.isEmpty();
+}
+
+void TDataSet::FetchAll()
+{
+    while (!m_allFetched)
+        FetchMore();
+}
+
+bool TDataSet::EnsurePosition(int position)
+{
+    if (position < 0)
+        return false;
+    while (position >= m_view.size() && !m_allFetched)
+        FetchMore();
+    return position < m_view.size();
+}
+
+bool TDataSet::RowVisible(int rowId) const
+{
+    const Row &row = m_rows[size_t(rowId)];
+    return !row.deleted && (!m_filter || m_filter->Matches(row.values));
+}
+
+QList<TDataSet::SortKey> TDataSet::ActiveSortKeys() const
+{
+    QList<SortKey> keys;
+    if (!m_indexFieldNames.trimmed().isEmpty()) {
+        for (int i : ParseFieldList(m_indexFieldNames))
+            keys.append(SortKey{i, false, false});
+        return keys;
+    }
+    if (m_sortText.trimmed().isEmpty())
+        return keys;
+    for (QString item : m_sortText.split(QLatin1Char(','))) {
+        item = item.trimmed();
+        bool desc = false;
+        const QString upper = item.toUpper();
+        if (upper.endsWith(QLatin1String(" DESC"))) {
+            desc = true;
+            item.chop(5);
+        } else if (upper.endsWith(QLatin1String(" ASC"))) {
+            item.chop(4);
+        }
+        item = item.trimmed();
+        if ((item.startsWith(QLatin1Char('[')) && item.endsWith(QLatin1Char(']')))
+            || (item.size() > 1 && item.startsWith(QLatin1Char('"')) && item.endsWith(QLatin1Char('"'))))
+            item = item.mid(1, item.size() - 2);
+        const int index = m_fieldDefs.IndexOf(item);
+        if (index < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(item));
+        keys.append(SortKey{index, desc, false});
+    }
+    return keys;
+}
+
+QList<int> TDataSet::ParseFieldList(const QString &names) const
+{
+    QList<int> out;
+    for (const QString &raw : names.split(QLatin1Char(';'))) {
+        const QString name = raw.trimmed();
+        if (name.isEmpty())
+            continue;
+        const int index = m_fieldDefs.IndexOf(name);
+        if (index < 0)
+            throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        out.append(index);
+    }
+    return out;
+}
+
+void TDataSet::RebuildView(int keepRowId)
+{
+    const QList<SortKey> keys = ActiveSortKeys();
+    if (!keys.isEmpty())
+        FetchAll();
+    m_view.clear();
+    for (int id = 0; id < int(m_rows.size()); ++id) {
+        if (RowVisible(id))
+            m_view.append(id);
+    }
+    if (!keys.isEmpty()) {
+        std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
+            const QVariantList &va = m_rows[size_t(a)].values;
+            const QVariantList &vb = m_rows[size_t(b)].values;
+            for (const SortKey &k : keys) {
+                const int c = CompareFieldValues(va.at(k.field), vb.at(k.field), k.caseInsensitive);
+                if (c != 0)
+                    return k.descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+    }
+    const int pos = keepRowId >= 0 ? int(m_view.indexOf(keepRowId)) : -1;
+    if (pos >= 0)
+        m_cur = pos;
+    else
+        m_cur = EnsurePosition(0) ? 0 : -1;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.isEmpty();
+}
+
+int TDataSet::CurrentRowId() const
+{
+    return m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1;
+}
+
+void TDataSet::SetCurrent(int position)
+{
+    const int old = m_cur;
+    m_cur = position;
+    if (old != position)
+        DataEvent(deDataSetScroll, nullptr, position - old);
+}
+
+QVariantList TDataSet::RecordValues(int position)
+{
+    CheckActive();
+    if (!EnsurePosition(position))
+        throw EListError::indexOutOfBounds(position);
+    if (position == m_cur && (m_state == dsEdit || m_state == dsInsert))
+        return m_editBuffer;
+    return m_rows[size_t(m_view.at(position))].values;
+}
+
+// --- navigation ----------------------------------------------------------------
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        Post();
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    SetCurrent(EnsurePosition(0) ? 0 : -1);
+    m_bof = true;
+    m_eof = m_cur < 0;
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    FetchAll();
+    SetCurrent(int(m_view.size()) - 1);
+    m_eof = true;
+    m_bof = m_cur < 0;
+}
+
+void TDataSet::Next()
+{
+    MoveBy(1);
+}
+
+void TDataSet::Prior()
+{
+    MoveBy(-1);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    if (m_cur < 0) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    int target = m_cur + distance;
+    if (distance > 0) {
+        if (!EnsurePosition(target)) {
+            target = int(m_view.size()) - 1;
+            m_eof = true;
+        } else {
+            m_eof = false;
+        }
+        m_bof = false;
+    } else if (distance < 0) {
+        if (target < 0) {
+            target = 0;
+            m_bof = true;
+        } else {
+            m_bof = false;
+        }
+        m_eof = false;
+    }
+    const int moved = target - m_cur;
+    SetCurrent(target);
+    return moved;
+}
+
+bool TDataSet::IsEmpty()
+{
+    CheckActive();
+    if (m_state == dsInsert)
+        return false;
+    return !EnsurePosition(0);
+}
+
+int TDataSet::RecordCount()
+{
+    CheckActive();
+    FetchAll();
+    return int(m_view.size());
+}
+
+int TDataSet::RecNo() const
+{
+    if (!Active() || m_state == dsInsert)
+        return 0;
+    return m_cur + 1;
+}
+
+void TDataSet::SetRecNo(int value)
+{
+    CheckBrowseMode();
+    if (value < 1 || !EnsurePosition(value - 1))
+        return;
+    SetCurrent(value - 1);
+    m_bof = m_eof = false;
+}
+
+// --- bookmarks -----------------------------------------------------------------
+
+TBookmark TDataSet::GetBookmark() const
+{
+    const int id = CurrentRowId();
+    if (!Active() || id < 0)
+        return TBookmark();
+    TBookmark b;
+    QDataStream(&b, QIODevice::WriteOnly) << qint32(id);
+    return b;
+}
+
+int TDataSet::RowIdOf(const TBookmark &bookmark) const
+{
+    if (bookmark.size() != 4)
+        return -1;
+    qint32 id = -1;
+    QDataStream(bookmark) >> id;
+    if (id < 0 || id >= qint32(m_rows.size()) || m_rows[size_t(id)].deleted)
+        return -1;
+    return id;
+}
+
+bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
+{
+    const int id = RowIdOf(bookmark);
+    return Active() && id >= 0 && m_view.contains(id);
+}
+
+void TDataSet::GotoBookmark(const TBookmark &bookmark)
+{
+    CheckBrowseMode();
+    const int id = RowIdOf(bookmark);
+    const int pos = id < 0 ? -1 : int(m_view.indexOf(id));
+    if (pos < 0)
+        throw EDatabaseError(QStringLiteral("Record not found"));
+    SetCurrent(pos);
+    m_bof = m_eof = false;
+}
+
+int TDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
+    const int ia = RowIdOf(a), ib = RowIdOf(b);
+    const int pa = int(m_view.indexOf(ia)), pb = int(m_view.indexOf(ib));
+    const int ka = pa >= 0 ? pa : ia, kb = pb >= 0 ? pb : ib;
+    return ka < kb ? -1 : (ka > kb ? 1 : 0);
+}
+
+bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options)
+{
+    CheckBrowseMode();
+    const QList<int> fields = ParseFieldList(keyFields);
+    if (fields.isEmpty())
+        throw EDatabaseError(QStringLiteral("No key fields given"));
+    QVariantList values;
+    if (fields.size() == 1)
+        values << (keyValues.metaType().id() == QMetaType::QVariantList && keyValues.toList().size() == 1
+                       ? keyValues.toList().first() : keyValues);
+    else
+        values = keyValues.toList();
+    if (values.size() != fields.size())
+        throw EDatabaseError(QStringLiteral("%1 key values given for %2 key fields")
+                                 .arg(values.size()).arg(fields.size()));
+    const bool ci = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    QList<bool> asText;
+    for (int k = 0; k < fields.size(); ++k) {
+        const TFieldType type = m_fieldDefs[fields[k]].DataType;
+        const bool text = IsStringFieldType(type) || IsMemoFieldType(type);
+        asText << text;
+        if (!text)
+            values[k] = NormalizeFieldValue(type, values.at(k));
+    }
+    for (int pos = 0; EnsurePosition(pos); ++pos) {
+        const QVariantList &row = m_rows[size_t(m_view.at(pos))].values;
+        bool hit = true;
+        for (int k = 0; k < fields.size() && hit; ++k) {
+            const QVariant &v = row.at(fields[k]);
+            const QVariant &want = values.at(k);
+            if (isNullValue(want) || isNullValue(v)) {
+                hit = isNullValue(want) && isNullValue(v);
+            } else if (asText[k]) {
+                const Qt::CaseSensitivity cs = ci ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                hit = partial ? v.toString().startsWith(want.toString(), cs)
+                              : v.toString().compare(want.toString(), cs) == 0;
+            } else {
+                hit = CompareFieldValues(v, want) == 0;
+            }
+        }
+        if (hit) {
+            SetCurrent(pos);
+            m_bof = m_eof = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// --- data links ------------------------------------------------------------------
+
+void TDataSet::DisableControls()
+{
+    ++m_disableCount;
+}
+
+void TDataSet::EnableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0 && m_changedWhileDisabled) {
+        m_changedWhileDisabled = false;
+        DataEvent(deUpdateState);
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::DataEvent(int event, TField *field, int info)
+{
+    if (m_disableCount > 0) {
+        m_changedWhileDisabled = true;
+        return;
+    }
+    const QList<TDataSource *> sources = m_sources;
+    for (TDataSource *source : sources)
+        source->Notify(event, field, info);
+}
+
+// --- filter and sort -------------------------------------------------------------
+
+void TDataSet::SetFilter(const QString &text)
+{
+    if (text == m_filterText)
+        return;
+    if (Active() && m_filtered) {
+        CheckBrowseMode();
+        auto filter = text.trimmed().isEmpty()
+                        ? nullptr : TFilterExpression::Parse(text, m_fieldDefs, m_filterOptions);
+        const int keep = CurrentRowId();
+        m_filterText = text;
+        m_filter = std::move(filter);
+        RebuildView(keep);
+        DataEvent(deDataSetChange);
+        return;
+    }
+    m_filterText = text;
+}
+
+void TDataSet::SetFiltered(bool value)
+{
+    if (value == m_filtered)
+        return;
+    if (Active()) {
+        CheckBrowseMode();
+        auto filter = value && !m_filterText.trimmed().isEmpty()
+                        ? TFilterExpression::Parse(m_filterText, m_fieldDefs, m_filterOptions) : nullptr;
+        const int keep = CurrentRowId();
+        m_filtered = value;
+        m_filter = std::move(filter);
+        RebuildView(keep);
+        DataEvent(deDataSetChange);
+        return;
+    }
+    m_filtered = value;
+}
+
+void TDataSet::SetFilterOptions(TFilterOptions value)
+{
+    if (value == m_filterOptions)
+        return;
+    m_filterOptions = value;
+    if (Active() && m_filtered && !m_filterText.trimmed().isEmpty()) {
+        CheckBrowseMode();
+        m_filter = TFilterExpression::Parse(m_filterText, m_fieldDefs, m_filterOptions);
+        RebuildView(CurrentRowId());
+        DataEvent(deDataSetChange);
+    }
+}
+
+void TDataSet::SetIndexFieldNames(const QString &value)
+{
+    const QString old = m_indexFieldNames;
+    m_indexFieldNames = value;
+    if (!Active())
+        return;
+    try {
+        CheckBrowseMode();
+        RebuildView(CurrentRowId());
+    } catch (...) {
+        m_indexFieldNames = old;
+        throw;
+    }
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::SetSort(const QString &value)
+{
+    const QString old = m_sortText;
+    m_sortText = value;
+    if (!Active())
+        return;
+    try {
+        CheckBrowseMode();
+        RebuildView(CurrentRowId());
+    } catch (...) {
+        m_sortText = old;
+        throw;
+    }
+    DataEvent(deDataSetChange);
+}
+
+// --- editing -------------------------------------------------------------------
+
+bool TDataSet::CanModify() const
+{
+    return true;
+}
+
+void TDataSet::BeginEdit(TDataSetState state, int insertAt)
+{
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    m_state = state;
+    m_insertAt = insertAt;
+    if (state == dsInsert) {
+        m_editBuffer = QVariantList();
+        m_editBuffer.resize(m_fieldDefs.Count());
+    } else {
+        m_editBuffer = m_rows[size_t(CurrentRowId())].values;
+    }
+    DataEvent(deUpdateState);
+}
+
+void TDataSet::Edit()
+{
+    CheckActive();
+    if (m_state == dsEdit || m_state == dsInsert)
+        return;
+    if (IsEmpty()) {
+        Insert();
+        return;
+    }
+    BeginEdit(dsEdit, -1);
+}
+
+void TDataSet::Insert()
+{
+    CheckBrowseMode();
+    BeginEdit(dsInsert, m_cur < 0 ? 0 : m_cur);
+}
+
+void TDataSet::Append()
+{
+    CheckBrowseMode();
+    FetchAll();
+    BeginEdit(dsInsert, int(m_view.size()));
+}
+
+void TDataSet::Post()
+{
+    CheckActive();
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    for (int i = 0; i < m_fieldDefs.Count(); ++i) {
+        const TFieldDef &def = m_fieldDefs[i];
+        if (def.Required && def.DataType != ftAutoInc && isNullValue(m_editBuffer.at(i)))
+            throw EDatabaseError(QStringLiteral("Field '%1' must have a value").arg(def.Name));
+    }
+    if (m_state == dsInsert) {
+        InternalPost(nullptr, m_editBuffer);
+        m_rows.push_back(Row{m_editBuffer, false});
+        const int id = int(m_rows.size()) - 1;
+        const int at = std::clamp(m_insertAt, 0, int(m_view.size()));
+        m_view.insert(at, id);
+        m_cur = at;
+    } else {
+        Row &row = m_rows[size_t(CurrentRowId())];
+        const QVariantList old = row.values;
+        InternalPost(&old, m_editBuffer);
+        row.values = m_editBuffer;
+    }
+    m_editBuffer.clear();
+    m_state = dsBrowse;
+    m_bof = m_eof = false;
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::Cancel()
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
+    m_editBuffer.clear();
+    m_state = dsBrowse;
+    m_eof = m_view.isEmpty();
+    DataEvent(deUpdateState);
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (m_state == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (m_state == dsEdit)
+        Cancel();
+    if (IsEmpty())
+        throw EDatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    if (!CanModify())
+        throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+    const int id = CurrentRowId();
+    InternalDelete(m_rows[size_t(id)].values);
+    m_rows[size_t(id)].deleted = true;
+    m_view.removeAt(m_cur);
+    if (!EnsurePosition(m_cur))
+        m_cur = int(m_view.size()) - 1;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.isEmpty();
+    DataEvent(deDataSetChange);
+}
+
+QVariant TDataSet::FieldValue(int fieldIndex) const
+{
+    if (m_state == dsEdit || m_state == dsInsert)
+        return m_editBuffer.value(fieldIndex);
+    const int id = CurrentRowId();
+    if (id < 0)
+        return QVariant();
+    return m_rows[size_t(id)].values.value(fieldIndex);
+}
+
+void TDataSet::SetFieldValue(int fieldIndex, const QVariant &value)
+{
+    if (m_state != dsEdit && m_state != dsInsert)
+        throw EDatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    TField *field = Fields(fieldIndex);
+    if (field->ReadOnly())
+        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field->FieldName()));
+    m_editBuffer[fieldIndex] = NormalizeFieldValue(field->DataType(), value);
+    DataEvent(deFieldChange, field);
+}
+
+// --- TDataSource -----------------------------------------------------------------
+
+TDataSource::TDataSource(QObject *owner)
+    : QObject(owner)
+{
+}
+
+TDataSource::~TDataSource()
+{
+    SetDataSet(nullptr);
+    for (TDataLink *link : std::as_const(m_links))
+        link->m_source = nullptr;
+}
+
+void TDataSource::SetDataSet(TDataSet *dataSet)
+{
+    if (dataSet == m_dataSet)
+        return;
+    if (m_dataSet)
+        m_dataSet->m_sources.removeAll(this);
+    m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->m_sources.append(this);
+    Notify(deUpdateState, nullptr, 0);
+}
+
+void TDataSource::SetEnabled(bool value)
+{
+    if (value == m_enabled)
+        return;
+    m_enabled = value;
+    Notify(deUpdateState, nullptr, 0);
+}
+
+TDataSetState TDataSource::State() const
+{
+    return m_dataSet && m_enabled ? m_dataSet->State() : dsInactive;
+}
+
+void TDataSource::Notify(int event, TField *field, int info)
+{
+    if (!m_enabled && event != deUpdateState)
+        return;
+    const QList<TDataLink *> links = m_links;
+    for (TDataLink *link : links)
+        link->Event(event, field, info);
+    if (event == deUpdateState) {
+        if (OnStateChange)
+            OnStateChange(this);
+    } else if (OnDataChange && event != deLayoutChange) {
+        OnDataChange(this, event == deFieldChange ? field : nullptr);
+    }
+}
+
+// --- TDataLink -------------------------------------------------------------------
+
+TDataLink::~TDataLink()
+{
+    SetDataSource(nullptr);
+}
+
+void TDataLink::SetDataSource(TDataSource *source)
+{
+    if (source == m_source)
+        return;
+    if (m_source)
+        m_source->m_links.removeAll(this);
+    m_source = source;
+    if (m_source)
+        m_source->m_links.append(this);
+    Event(deUpdateState, nullptr, 0);
+}
+
+TDataSet *TDataLink::DataSet() const
+{
+    return m_source ? m_source->DataSet() : nullptr;
+}
+
+bool TDataLink::Active() const
+{
+    return m_source && m_source->State() != dsInactive;
+}
+
+void TDataLink::SetBufferCount(int value)
+{
+    m_bufferCount = std::max(1, value);
+    AdjustWindow();
+}
+
+void TDataLink::AdjustWindow()
+{
+    TDataSet *ds = DataSet();
+    if (!Active() || !ds) {
+        m_first = 0;
+        return;
+    }
+    const int cur = std::max(0, ds->m_cur);
+    if (cur < m_first)
+        m_first = cur;
+    if (cur >= m_first + m_bufferCount)
+        m_first = cur - m_bufferCount + 1;
+    // Fill the window from below when rows were removed at its end.
+    ds->EnsurePosition(m_first + m_bufferCount - 1);
+    const int rows = int(ds->m_view.size());
+    if (m_first + m_bufferCount > rows)
+        m_first = std::max(0, rows - m_bufferCount);
+}
+
+int TDataLink::ActiveRecord() const
+{
+    TDataSet *ds = DataSet();
+    if (!Active() || !ds || ds->m_cur < 0)
+        return 0;
+    return ds->m_cur - m_first;
+}
+
+int TDataLink::RecordCount() const
+{
+    TDataSet *ds = DataSet();
+    if (!Active() || !ds)
+        return 0;
+    ds->EnsurePosition(m_first + m_bufferCount - 1);
+    return std::clamp(int(ds->m_view.size()) - m_first, 0, m_bufferCount);
+}
+
+QVariantList TDataLink::WindowRecord(int index) const
+{
+    TDataSet *ds = DataSet();
+    if (!Active() || !ds || index < 0 || index >= RecordCount())
+        throw EListError::indexOutOfBounds(index);
+    return ds->RecordValues(m_first + index);
+}
+
+void TDataLink::Event(int event, TField *field, int info)
+{
+    switch (event) {
+    case deUpdateState: {
+        const bool active = Active();
+        if (active != m_wasActive) {
+            m_wasActive = active;
+            m_first = 0;
+            AdjustWindow();
+            ActiveChanged();
+        }
+        const TDataSet *ds = DataSet();
+        const bool editing = active && ds && (ds->State() == dsEdit || ds->State() == dsInsert);
+        if (editing != m_wasEditing) {
+            m_wasEditing = editing;
+            EditingChanged();
+        }
+        break;
+    }
+    case deDataSetChange:
+    case deLayoutChange:
+        if (!Active())
+            break;
+        AdjustWindow();
+        if (event == deLayoutChange)
+            LayoutChanged();
+        else
+            DataSetChanged();
+        break;
+    case deDataSetScroll: {
+        if (!Active())
+            break;
+        const int before = m_first;
+        AdjustWindow();
+        DataSetScrolled(m_first - before);
+        break;
+    }
+    case deFieldChange:
+    case deRecordChange:
+        if (Active())
+            RecordChanged(field);
+        break;
+    default:
+        break;
+    }
+    (void)info;
+}
+
+} // namespace tabulix

@@ -1,0 +1,278 @@
+#pragma once
+
+// The dataset model: a bidirectional cursor over records with bookmarks,
+// client-side filtering and sorting, editing and data links. Records are kept
+// in memory once fetched; a subclass supplies field definitions, delivers
+// records on demand and writes changes back.
+
+#include "platform/data/DbError.h"
+#include "platform/data/Field.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tabulix {
+
+class TDataLink;
+class TDataSource;
+class TFilterExpression;
+
+enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+enum TLocateOption { loCaseInsensitive = 1, loPartialKey = 2 };
+using TLocateOptions = int;
+
+enum TFilterOption { foCaseInsensitive = 1, foNoPartialCompare = 2 };
+using TFilterOptions = int;
+
+// Identifies one record for as long as the dataset stays open.
+using TBookmark = QByteArray;
+
+using TDataSetNotifyEvent = std::function<void(class TDataSet *)>;
+
+class TDataSet : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSet(QObject *owner = nullptr);
+    ~TDataSet() override;
+
+    // --- opening and closing
+    void Open();
+    void Close();
+    bool Active() const { return m_state != dsInactive; }
+    void SetActive(bool value);
+    TDataSetState State() const { return m_state; }
+
+    TDataSetNotifyEvent BeforeOpen;
+    TDataSetNotifyEvent AfterOpen;
+    TDataSetNotifyEvent BeforeClose;
+    TDataSetNotifyEvent AfterClose;
+
+    // --- fields; the definitions are known once the dataset is open (or after
+    // FieldDefsUpdate), before any record is read.
+    const TFieldDefs &FieldDefs() const { return m_fieldDefs; }
+    void FieldDefsUpdate();
+    int FieldCount() const { return int(m_fields.size()); }
+    TField *Fields(int index) const;
+    TField *FindField(const QString &name) const;
+    TField *FieldByName(const QString &name) const; // raises for an unknown name
+    QStringList FieldNames() const;
+
+    // --- navigation
+    void First();
+    void Last();
+    void Next();
+    void Prior();
+    int MoveBy(int distance); // the distance actually moved
+    bool Bof() const { return m_bof; }
+    bool Eof() const { return m_eof; }
+    bool IsEmpty();
+    int RecordCount(); // fetches every record
+    int RecNo() const; // 1-based; 0 with no current record
+    void SetRecNo(int value);
+
+    // --- bookmarks
+    TBookmark GetBookmark() const;
+    void GotoBookmark(const TBookmark &bookmark);
+    bool BookmarkValid(const TBookmark &bookmark) const;
+    // <0, 0, >0 by position in the current order; an empty bookmark sorts first.
+    int CompareBookmarks(const TBookmark &a, const TBookmark &b);
+    void FreeBookmark(TBookmark &bookmark) { bookmark.clear(); }
+
+    // Moves to the first record whose key fields (";"-separated) equal the
+    // values (one value, or a QVariantList for several fields).
+    bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = 0);
+
+    // --- data links
+    void DisableControls();
+    void EnableControls();
+    bool ControlsDisabled() const { return m_disableCount > 0; }
+
+    // --- filter and client sort
+    QString Filter() const { return m_filterText; }
+    void SetFilter(const QString &text);
+    bool Filtered() const { return m_filtered; }
+    void SetFiltered(bool value);
+    TFilterOptions FilterOptions() const { return m_filterOptions; }
+    void SetFilterOptions(TFilterOptions value);
+    // "a;b": ascending by a, then b.
+    QString IndexFieldNames() const { return m_indexFieldNames; }
+    void SetIndexFieldNames(const QString &value);
+    // "a, b DESC": the sort of an ORDER BY list of field names.
+    QString Sort() const { return m_sortText; }
+    void SetSort(const QString &value);
+
+    // --- editing
+    virtual bool CanModify() const;
+    void Append();
+    void Insert();
+    void Edit();
+    void Post();
+    void Cancel();
+    void Delete();
+
+    // --- for fields and data links
+    QVariant FieldValue(int fieldIndex) const;
+    void SetFieldValue(int fieldIndex, const QVariant &value);
+    // Values of the record at a 0-based position in the current order.
+    QVariantList RecordValues(int position);
+    int CurrentPosition() const { return m_cur; }
+
+protected:
+    // Fills the field definitions (and prepares the source); called by Open
+    // and FieldDefsUpdate.
+    virtual void InternalInitFieldDefs() = 0;
+    virtual void InternalOpen() {}
+    virtual void InternalClose() {}
+    // Appends up to count records in field order; false when the source has
+    // no more records.
+    virtual bool InternalFetch(int count, QList<QVariantList> &rows);
+    // Writes a posted record; oldValues is null for a new record.
+    virtual void InternalPost(const QVariantList *oldValues, QVariantList &newValues);
+    virtual void InternalDelete(const QVariantList &values);
+
+    TFieldDefs &MutableFieldDefs() { return m_fieldDefs; }
+    void CheckActive() const;
+    void CheckInactive() const;
+    // Fetches every outstanding record now.
+    void FetchAll();
+    bool AllFetched() const { return m_allFetched; }
+
+private:
+    friend class TDataSource;
+    friend class TDataLink;
+    struct Row {
+        QVariantList values;
+        bool deleted = false;
+    };
+
+    void CreateFields();
+    bool FetchMore();
+    bool EnsurePosition(int position);
+    void RebuildView(int keepRowId);
+    bool RowVisible(int rowId) const;
+    void SetCurrent(int position);
+    int CurrentRowId() const;
+    void CheckBrowseMode();
+    void BeginEdit(TDataSetState state, int insertAt);
+    void DataEvent(int event, TField *field = nullptr, int info = 0);
+    struct SortKey {
+        int field;
+        bool descending;
+        bool caseInsensitive;
+    };
+    QList<SortKey> ActiveSortKeys() const;
+    QList<int> ParseFieldList(const QString &names) const;
+    int RowIdOf(const TBookmark &bookmark) const;
+
+    TDataSetState m_state = dsInactive;
+    TFieldDefs m_fieldDefs;
+    std::vector<std::unique_ptr<TField>> m_fields;
+    std::vector<Row> m_rows;
+    QList<int> m_view; // row ids in the current order, passing the filter
+    int m_cur = -1; // position in m_view
+    bool m_bof = true;
+    bool m_eof = true;
+    bool m_allFetched = false;
+    QVariantList m_editBuffer;
+    int m_insertAt = -1;
+    int m_disableCount = 0;
+    bool m_changedWhileDisabled = false;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    TFilterOptions m_filterOptions = 0;
+    std::unique_ptr<TFilterExpression> m_filter;
+    QString m_indexFieldNames;
+    QString m_sortText;
+
+    QList<TDataSource *> m_sources;
+};
+
+// Data events sent to links.
+enum TDataEvent {
+    deFieldChange,
+    deRecordChange,
+    deDataSetChange,
+    deDataSetScroll,
+    deLayoutChange,
+    deUpdateState
+};
+
+// Connects a dataset to the controls that show it.
+class TDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TDataSource(QObject *owner = nullptr);
+    ~TDataSource() override;
+
+    TDataSet *DataSet() const { return m_dataSet; }
+    void SetDataSet(TDataSet *dataSet);
+    bool Enabled() const { return m_enabled; }
+    void SetEnabled(bool value);
+    TDataSetState State() const;
+
+    // Called with the changed field, or null when the whole record changed.
+    std::function<void(TDataSource *, TField *)> OnDataChange;
+    std::function<void(TDataSource *)> OnStateChange;
+
+private:
+    friend class TDataSet;
+    friend class TDataLink;
+    void Notify(int event, TField *field, int info);
+
+    TDataSet *m_dataSet = nullptr;
+    bool m_enabled = true;
+    QList<TDataLink *> m_links;
+};
+
+// One consumer of a data source: keeps a window of BufferCount records around
+// the current one, as a grid shows them.
+class TDataLink {
+public:
+    TDataLink() = default;
+    virtual ~TDataLink();
+    TDataLink(const TDataLink &) = delete;
+    TDataLink &operator=(const TDataLink &) = delete;
+
+    TDataSource *DataSource() const { return m_source; }
+    void SetDataSource(TDataSource *source);
+    TDataSet *DataSet() const;
+    bool Active() const;
+    int BufferCount() const { return m_bufferCount; }
+    void SetBufferCount(int value);
+    // Position of the current record inside the window (0-based).
+    int ActiveRecord() const;
+    // Records in the window.
+    int RecordCount() const;
+    // Values of the window's record at index.
+    QVariantList WindowRecord(int index) const;
+
+protected:
+    virtual void ActiveChanged() {}
+    virtual void DataSetChanged() {}
+    virtual void DataSetScrolled(int /*distance*/) {}
+    virtual void RecordChanged(TField * /*field*/) {}
+    virtual void EditingChanged() {}
+    virtual void LayoutChanged() { DataSetChanged(); }
+
+private:
+    friend class TDataSource;
+    void Event(int event, TField *field, int info);
+    void AdjustWindow();
+
+    TDataSource *m_source = nullptr;
+    int m_bufferCount = 1;
+    int m_first = 0;
+    bool m_wasActive = false;
+    bool m_wasEditing = false;
+};
+
+} // namespace tabulix

@@ -1,0 +1,421 @@
+#include "platform/data/Field.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/FieldTypeInfo.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+
+QDateTime parseDateTimeText(const QString &text)
+{
+    QString t = text.trimmed();
+    if (t.size() > 10 && t.at(10) == QLatin1Char(' '))
+        t[10] = QLatin1Char('T');
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(t, Qt::ISODate);
+        if (d.isValid())
+            dt = QDateTime(d, QTime(0, 0), Qt::UTC);
+    }
+    if (dt.isValid())
+        dt.setTimeSpec(Qt::UTC);
+    return dt;
+}
+
+[[noreturn]] void conversionFailed(const QVariant &value, TFieldType type)
+{
+    throw EConvertError(QStringLiteral("'%1' is not a valid value for a field of type %2")
+                            .arg(value.toString(), FieldTypeName(type)));
+}
+
+} // namespace
+
+TFieldDateTime QDateTimeToFieldDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0;
+    const qint64 days = kEpoch.daysTo(value.date());
+    const double fraction = double(value.time().msecsSinceStartOfDay()) / double(kMsPerDay);
+    // Before the epoch the fraction counts away from zero, as the framework keeps it.
+    return days >= 0 ? double(days) + fraction : double(days) - fraction;
+}
+
+QDateTime FieldDateTimeToQDateTime(TFieldDateTime value)
+{
+    const double whole = std::trunc(value);
+    const double fraction = std::fabs(value - whole);
+    qint64 ms = qint64(std::llround(fraction * double(kMsPerDay)));
+    QDate date = kEpoch.addDays(qint64(whole));
+    if (ms >= kMsPerDay) {
+        ms -= kMsPerDay;
+        date = date.addDays(1);
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
+}
+
+QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    const int id = value.metaType().id();
+    if (type == ftBoolean) {
+        if (id == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || s == QLatin1String("1"))
+                return true;
+            if (s.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || s == QLatin1String("0"))
+                return false;
+            conversionFailed(value, type);
+        }
+        bool ok = false;
+        const qlonglong n = value.toLongLong(&ok);
+        if (id == QMetaType::Bool)
+            return value.toBool();
+        if (!ok)
+            conversionFailed(value, type);
+        return n != 0;
+    }
+    if (IsIntegerFieldType(type)) {
+        bool ok = false;
+        qlonglong n = 0;
+        if (id == QMetaType::Double || id == QMetaType::Float) {
+            const double d = value.toDouble();
+            if (d != std::trunc(d) || std::fabs(d) > 9.2e18)
+                conversionFailed(value, type);
+            n = qlonglong(d);
+            ok = true;
+        } else if (id == QMetaType::Bool) {
+            n = value.toBool() ? 1 : 0;
+            ok = true;
+        } else {
+            n = value.toString().trimmed().toLongLong(&ok);
+            if (!ok && id != QMetaType::QString && id != QMetaType::QByteArray)
+                n = value.toLongLong(&ok);
+        }
+        if (!ok)
+            conversionFailed(value, type);
+        return n;
+    }
+    if (IsFloatFieldType(type)) {
+        bool ok = false;
+        double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                            : value.toDouble(&ok);
+        if (!ok)
+            conversionFailed(value, type);
+        return d;
+    }
+    if (type == ftDate) {
+        if (id == QMetaType::QDate)
+            return value;
+        if (id == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        if (id == QMetaType::Double)
+            return FieldDateTimeToQDateTime(value.toDouble()).date();
+        const QDateTime dt = parseDateTimeText(value.toString());
+        if (!dt.isValid())
+            conversionFailed(value, type);
+        return dt.date();
+    }
+    if (type == ftTime) {
+        if (id == QMetaType::QTime)
+            return value;
+        if (id == QMetaType::QDateTime)
+            return value.toDateTime().time();
+        if (id == QMetaType::Double)
+            return FieldDateTimeToQDateTime(value.toDouble()).time();
+        QTime t = QTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
+        if (!t.isValid())
+            conversionFailed(value, type);
+        return t;
+    }
+    if (IsDateTimeFieldType(type)) {
+        QDateTime dt;
+        if (id == QMetaType::QDateTime) {
+            dt = value.toDateTime();
+            // Keep the wall-clock time the server sent.
+            dt = QDateTime(dt.date(), dt.time(), Qt::UTC);
+        } else if (id == QMetaType::QDate) {
+            dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
+        } else if (id == QMetaType::Double) {
+            dt = FieldDateTimeToQDateTime(value.toDouble());
+        } else {
+            dt = parseDateTimeText(value.toString());
+        }
+        if (!dt.isValid())
+            conversionFailed(value, type);
+        return dt;
+    }
+    if (IsBinaryFieldType(type)) {
+        if (id == QMetaType::QByteArray)
+            return value;
+        return value.toString().toUtf8();
+    }
+    if (type == ftFixedChar || type == ftFixedWideChar) {
+        // Fixed-width values come back padded (to bytes, by some servers);
+        // the blanks are no part of the value.
+        QString s = id == QMetaType::QByteArray ? QString::fromUtf8(value.toByteArray()) : value.toString();
+        while (s.endsWith(QLatin1Char(' ')))
+            s.chop(1);
+        return s;
+    }
+    if (id == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    if (id == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 15);
+    if (id == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return value.toString();
+}
+
+int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);
+    const int id = a.metaType().id();
+    if (id == QMetaType::QString || b.metaType().id() == QMetaType::QString) {
+        const int c = QString::compare(a.toString(), b.toString(),
+                                       caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (id == QMetaType::QByteArray) {
+        const int c = a.toByteArray().compare(b.toByteArray());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    const QPartialOrdering o = QVariant::compare(a, b);
+    if (o == QPartialOrdering::Less)
+        return -1;
+    if (o == QPartialOrdering::Greater)
+        return 1;
+    return 0;
+}
+
+// --- TFieldDefs ------------------------------------------------------------
+
+const TFieldDef &TFieldDefs::operator[](int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EListError::indexOutOfBounds(index);
+    return m_items.at(index);
+}
+
+TFieldDef &TFieldDefs::operator[](int index)
+{
+    if (index < 0 || index >= Count())
+        throw EListError::indexOutOfBounds(index);
+    return m_items[index];
+}
+
+TFieldDef &TFieldDefs::Add(const QString &name, TFieldType type, int size, bool required)
+{
+    TFieldDef def;
+    def.Name = name;
+    def.DataType = type;
+    def.Size = size;
+    def.Required = required;
+    def.FieldNo = Count() + 1;
+    m_items.append(def);
+    return m_items.last();
+}
+
+int TFieldDefs::IndexOf(const QString &name) const
+{
+    for (int i = 0; i < Count(); ++i) {
+        if (m_items.at(i).Name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+const TFieldDef *TFieldDefs::Find(const QString &name) const
+{
+    const int i = IndexOf(name);
+    return i < 0 ? nullptr : &m_items.at(i);
+}
+
+// --- TField ----------------------------------------------------------------
+
+TField::TField(TDataSet *dataSet, const TFieldDef &def, int index)
+    : m_dataSet(dataSet)
+    , m_def(def)
+    , m_index(index)
+    , m_readOnly(def.ReadOnly)
+{
+}
+
+TAlignment TField::Alignment() const
+{
+    const TFieldType t = m_def.DataType;
+    return IsIntegerFieldType(t) || IsFloatFieldType(t) ? taRightJustify
+         : t == ftBoolean ? taCenter : taLeftJustify;
+}
+
+bool TField::IsBlob() const
+{
+    return IsBlobFieldType(m_def.DataType);
+}
+
+bool TField::IsNull() const
+{
+    const QVariant v = m_dataSet->FieldValue(m_index);
+    return !v.isValid() || v.isNull();
+}
+
+QVariant TField::AsVariant() const
+{
+    return m_dataSet->FieldValue(m_index);
+}
+
+QString TField::AsString() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid())
+        return QString();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', 15);
+    case QMetaType::QDate:
+        return v.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return v.toTime().toString(v.toTime().msec() ? QStringLiteral("hh:mm:ss.zzz")
+                                                     : QStringLiteral("hh:mm:ss"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(v.toByteArray());
+    default:
+        return v.toString();
+    }
+}
+
+int TField::AsInteger() const
+{
+    const qint64 v = AsLargeInt();
+    if (v < INT_MIN || v > INT_MAX)
+        throw EConvertError(QStringLiteral("Value %1 of field '%2' is out of the integer range")
+                                .arg(v).arg(m_def.Name));
+    return int(v);
+}
+
+qint64 TField::AsLargeInt() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid())
+        return 0;
+    return NormalizeFieldValue(ftLargeint, v).toLongLong();
+}
+
+double TField::AsFloat() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid())
+        return 0;
+    if (IsDateTimeFieldType(m_def.DataType))
+        return AsDateTime();
+    return NormalizeFieldValue(ftFloat, v).toDouble();
+}
+
+bool TField::AsBoolean() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid())
+        return false;
+    return NormalizeFieldValue(ftBoolean, v).toBool();
+}
+
+TFieldDateTime TField::AsDateTime() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid())
+        return 0;
+    if (v.metaType().id() == QMetaType::QTime)
+        return double(v.toTime().msecsSinceStartOfDay()) / double(kMsPerDay);
+    return QDateTimeToFieldDateTime(NormalizeFieldValue(ftDateTime, v).toDateTime());
+}
+
+QByteArray TField::AsBytes() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid())
+        return QByteArray();
+    if (v.metaType().id() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return AsString().toUtf8();
+}
+
+QString TField::DisplayText() const
+{
+    const QVariant v = AsVariant();
+    if (!v.isValid())
+        return QString();
+    const TFieldType t = m_def.DataType;
+    if ((t == ftBCD || t == ftFMTBcd || t == ftCurrency) && m_def.Size > 0)
+        return QString::number(v.toDouble(), 'f', m_def.Size);
+    if (IsBinaryFieldType(t))
+        return QStringLiteral("(%1)").arg(FieldTypeName(t).mid(2));
+    if (IsMemoFieldType(t))
+        return QStringLiteral("(%1)").arg(FieldTypeName(t).mid(2));
+    return AsString();
+}
+
+void TField::Clear()
+{
+    SetValue(QVariant());
+}
+
+void TField::SetValue(const QVariant &value)
+{
+    m_dataSet->SetFieldValue(m_index, value);
+}
+
+void TField::SetAsString(const QString &value)
+{
+    // An empty text clears a non-text field, as typed into a grid.
+    if (value.isEmpty() && !IsStringFieldType(m_def.DataType) && !IsMemoFieldType(m_def.DataType))
+        SetValue(QVariant());
+    else
+        SetValue(value);
+}
+
+void TField::SetAsInteger(int value) { SetValue(qlonglong(value)); }
+void TField::SetAsLargeInt(qint64 value) { SetValue(qlonglong(value)); }
+void TField::SetAsFloat(double value) { SetValue(value); }
+void TField::SetAsBoolean(bool value) { SetValue(value); }
+
+void TField::SetAsDateTime(TFieldDateTime value)
+{
+    SetValue(FieldDateTimeToQDateTime(value));
+}
+
+void TField::SetAsBytes(const QByteArray &value)
+{
+    SetValue(value);
+}
+
+std::unique_ptr<QIODevice> TField::CreateBlobReadStream() const
+{
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(AsBytes());
+    buffer->open(QIODevice::ReadOnly);
+    return buffer;
+}
+
+} // namespace tabulix

@@ -1,0 +1,114 @@
+#pragma once
+
+// Field definitions and the fields of a dataset. A field reads and writes the
+// value of its column in the dataset's current record (or edit buffer).
+
+#include "platform/data/FieldType.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QIODevice;
+
+namespace tabulix {
+
+class TDataSet;
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// Days since 1899-12-30, the fraction being the time of day.
+using TFieldDateTime = double;
+
+struct TFieldDef {
+    QString Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0; // characters of a string, bytes of a byte field, scale of a decimal
+    int Precision = 0; // total digits of a decimal
+    bool Required = false;
+    bool ReadOnly = false;
+    int FieldNo = 0; // 1-based position
+};
+
+class TFieldDefs {
+public:
+    int Count() const { return int(m_items.size()); }
+    const TFieldDef &operator[](int index) const;
+    TFieldDef &operator[](int index);
+    TFieldDef &Add(const QString &name, TFieldType type, int size = 0, bool required = false);
+    void Clear() { m_items.clear(); }
+    // Case-insensitive, as every field name look-up.
+    int IndexOf(const QString &name) const;
+    const TFieldDef *Find(const QString &name) const;
+
+private:
+    QList<TFieldDef> m_items;
+};
+
+class TField {
+public:
+    TField(TDataSet *dataSet, const TFieldDef &def, int index);
+
+    TDataSet *DataSet() const { return m_dataSet; }
+    const QString &FieldName() const { return m_def.Name; }
+    TFieldType DataType() const { return m_def.DataType; }
+    int Size() const { return m_def.Size; }
+    int Precision() const { return m_def.Precision; }
+    bool Required() const { return m_def.Required; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value) { m_readOnly = value; }
+    int Index() const { return m_index; } // 0-based position in the dataset
+    int FieldNo() const { return m_index + 1; }
+    TAlignment Alignment() const;
+    bool IsBlob() const;
+
+    bool IsNull() const;
+    QVariant AsVariant() const;
+    QVariant Value() const { return AsVariant(); }
+    QString AsString() const;
+    int AsInteger() const;
+    qint64 AsLargeInt() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    TFieldDateTime AsDateTime() const;
+    QByteArray AsBytes() const;
+    // The text a grid shows: numbers with their scale, dates in ISO form.
+    QString DisplayText() const;
+
+    void Clear();
+    void SetValue(const QVariant &value);
+    void SetAsString(const QString &value);
+    void SetAsInteger(int value);
+    void SetAsLargeInt(qint64 value);
+    void SetAsFloat(double value);
+    void SetAsBoolean(bool value);
+    void SetAsDateTime(TFieldDateTime value);
+    void SetAsBytes(const QByteArray &value);
+
+    // A read stream over the field's bytes; the caller owns it.
+    std::unique_ptr<QIODevice> CreateBlobReadStream() const;
+
+private:
+    TDataSet *m_dataSet;
+    TFieldDef m_def;
+    int m_index;
+    bool m_readOnly;
+};
+
+// Converts a value to the form a dataset stores for the field type: integers
+// as qlonglong, decimals and floats as double, dates as QDate, times as QTime,
+// timestamps as QDateTime, binaries as QByteArray, text as QString; null as an
+// invalid QVariant. Raises EConvertError for a value that does not fit.
+QVariant NormalizeFieldValue(TFieldType type, const QVariant &value);
+
+// Compares two stored values of one field type: nulls first, text by code
+// points, or without regard to case when asked.
+int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
+
+TFieldDateTime QDateTimeToFieldDateTime(const QDateTime &value);
+QDateTime FieldDateTimeToQDateTime(TFieldDateTime value);
+
+} // namespace tabulix

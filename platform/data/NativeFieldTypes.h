@@ -1,0 +1,29 @@
+#pragma once
+
+// Field definitions from what a Qt SQL driver reports about a result column:
+// PostgreSQL type oids, MySQL column types, Firebird SQL types and SQLite
+// declared types.
+
+#include "platform/data/Field.h"
+
+class QSqlDatabase;
+class QSqlField;
+class QSqlQuery;
+
+namespace tabulix {
+
+// The declared type of a SQLite result column ("VARCHAR(20)"); empty for an
+// expression or another driver.
+QString SQLiteDeclaredType(const QSqlQuery &query, int column);
+
+// Field type, size and precision of a SQLite declared type.
+TFieldDef FieldDefFromSQLiteDeclaredType(const QString &declaredType);
+
+// True for a Firebird blob column of sub-type text; the driver reports every
+// blob as bytes.
+bool FirebirdTextBlob(const QSqlDatabase &db, const QString &table, const QString &column);
+
+TFieldDef FieldDefFromQtField(const QString &driverName, const QSqlField &field,
+                              const QString &declaredType = QString());
+
+} // namespace tabulix

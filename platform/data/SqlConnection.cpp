@@ -1,0 +1,291 @@
+#include "platform/data/SqlConnection.h"
+
+#include "platform/data/SqlDataSet.h"
+
+#include <QAtomicInt>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlIndex>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tabulix {
+
+namespace {
+QAtomicInt g_connectionCounter;
+}
+
+TDBDrv DBDrvOfQtDriver(const QString &driverName)
+{
+    if (driverName == QLatin1String("QSQLITE"))
+        return ddSQLite;
+    if (driverName == QLatin1String("QPSQL"))
+        return ddPGSQL;
+    if (driverName == QLatin1String("QMYSQL") || driverName == QLatin1String("QMARIADB"))
+        return ddMYSQL;
+    if (driverName == QLatin1String("QIBASE"))
+        return ddFB;
+    return ddUnknown;
+}
+
+TSQLConnection::TSQLConnection(QObject *owner)
+    : QObject(owner)
+    , m_connectionName(QStringLiteral("tabulix-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+{
+}
+
+TSQLConnection::~TSQLConnection()
+{
+    Close();
+    for (const auto &ds : std::as_const(m_dataSets)) {
+        if (ds)
+            ds->m_connection = nullptr;
+    }
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void TSQLConnection::SetDriverName(const QString &name)
+{
+    if (Connected())
+        throw EDatabaseError(QStringLiteral("Cannot change the driver of an open connection"));
+    m_driverName = name;
+    m_dbDrv = DBDrvOfQtDriver(name);
+}
+
+void TSQLConnection::RaiseSqlError(const QSqlError &error, const QString &context)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    if (text.isEmpty())
+        text = QStringLiteral("Unknown database error");
+    if (!context.isEmpty())
+        text = context + QStringLiteral(": ") + text;
+    throw EDatabaseError(text);
+}
+
+void TSQLConnection::Open()
+{
+    if (Connected())
+        return;
+    if (!QSqlDatabase::isDriverAvailable(m_driverName))
+        throw EDatabaseError(QStringLiteral("Database driver %1 is not available").arg(m_driverName));
+    if (QSqlDatabase::contains(m_connectionName))
+        QSqlDatabase::removeDatabase(m_connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_driverName, m_connectionName);
+    db.setHostName(HostName);
+    if (Port > 0)
+        db.setPort(Port);
+    db.setDatabaseName(DatabaseName);
+    db.setUserName(UserName);
+    db.setPassword(Password);
+    // Bounded waits, so that an unreachable server gives an error, not a hang;
+    // Firebird talks UTF-8 like the other drivers.
+    QString options;
+    if (m_driverName == QLatin1String("QPSQL"))
+        options = QStringLiteral("connect_timeout=10");
+    else if (m_driverName == QLatin1String("QMYSQL"))
+        options = QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10");
+    else if (m_driverName == QLatin1String("QIBASE"))
+        options = QStringLiteral("ISC_DPB_LC_CTYPE=UTF8");
+    if (!ConnectOptions.isEmpty())
+        options = options.isEmpty() ? ConnectOptions : options + QLatin1Char(';') + ConnectOptions;
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        RaiseSqlError(error);
+    }
+    m_inTransaction = false;
+}
+
+void TSQLConnection::Close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    for (const auto &ds : std::as_const(m_dataSets)) {
+        if (ds)
+            ds->Close();
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (db.isOpen()) {
+            if (m_inTransaction)
+                db.rollback();
+            db.close();
+        }
+    }
+    m_inTransaction = false;
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+bool TSQLConnection::Connected() const
+{
+    return QSqlDatabase::contains(m_connectionName)
+        && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+void TSQLConnection::SetConnected(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+QSqlDatabase TSQLConnection::Database() const
+{
+    CheckConnected();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void TSQLConnection::CheckConnected() const
+{
+    if (!Connected())
+        throw EDatabaseError(QStringLiteral("Connection is not open"));
+}
+
+void TSQLConnection::Attach(TCustomSQLDataSet *dataSet)
+{
+    m_dataSets.removeAll(nullptr);
+    if (!m_dataSets.contains(dataSet))
+        m_dataSets.append(dataSet);
+}
+
+void TSQLConnection::Detach(TCustomSQLDataSet *dataSet)
+{
+    m_dataSets.removeAll(dataSet);
+    m_dataSets.removeAll(nullptr);
+}
+
+void TSQLConnection::FinishPendingResults()
+{
+    const auto dataSets = m_dataSets;
+    for (const auto &ds : dataSets) {
+        if (ds)
+            ds->FinishPending();
+    }
+}
+
+QString TSQLConnection::ServerVersion()
+{
+    CheckConnected();
+    QString sql;
+    if (m_driverName == QLatin1String("QSQLITE"))
+        sql = QStringLiteral("select sqlite_version()");
+    else if (m_driverName == QLatin1String("QPSQL"))
+        sql = QStringLiteral("show server_version");
+    else if (m_driverName == QLatin1String("QMYSQL"))
+        sql = QStringLiteral("select version()");
+    else if (m_driverName == QLatin1String("QIBASE"))
+        sql = QStringLiteral("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database");
+    else
+        return QString();
+    FinishPendingResults();
+    QSqlQuery q(Database());
+    if (!q.exec(sql))
+        RaiseSqlError(q.lastError());
+    return q.next() ? q.value(0).toString().trimmed() : QString();
+}
+
+QStringList TSQLConnection::GetTableNames(bool includeViews, bool systemTables)
+{
+    CheckConnected();
+    FinishPendingResults();
+    QSqlDatabase db = Database();
+    QStringList names = db.tables(QSql::Tables);
+    if (includeViews)
+        names += db.tables(QSql::Views);
+    if (systemTables)
+        names += db.tables(QSql::SystemTables);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QStringList TSQLConnection::GetKeyFieldNames(const QString &tableName)
+{
+    CheckConnected();
+    FinishPendingResults();
+    const QSqlIndex index = Database().primaryIndex(tableName);
+    QStringList names;
+    for (int i = 0; i < index.count(); ++i)
+        names << index.fieldName(i);
+    return names;
+}
+
+int TSQLConnection::ExecSQL(const QString &sql, const TParams *params)
+{
+    QVariantList values;
+    QString statement = sql;
+    if (params)
+        statement = BindSQLParams(sql, *params, ParamScanner, values);
+    return ExecSQL(statement, values);
+}
+
+int TSQLConnection::ExecSQL(const QString &sql, const QVariantList &positionalValues)
+{
+    CheckConnected();
+    FinishPendingResults();
+    QSqlQuery q(Database());
+    bool ok;
+    if (positionalValues.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        if (!q.prepare(sql))
+            RaiseSqlError(q.lastError());
+        for (const QVariant &v : positionalValues)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok)
+        RaiseSqlError(q.lastError());
+    return q.numRowsAffected();
+}
+
+void TSQLConnection::StartTransaction()
+{
+    CheckConnected();
+    if (m_inTransaction)
+        throw EDatabaseError(QStringLiteral("A transaction is already active"));
+    FinishPendingResults();
+    QSqlDatabase db = Database();
+    if (!db.transaction())
+        RaiseSqlError(db.lastError());
+    m_inTransaction = true;
+}
+
+void TSQLConnection::Commit()
+{
+    CheckConnected();
+    if (!m_inTransaction)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    FinishPendingResults();
+    QSqlDatabase db = Database();
+    if (!db.commit())
+        RaiseSqlError(db.lastError());
+    m_inTransaction = false;
+}
+
+void TSQLConnection::Rollback()
+{
+    CheckConnected();
+    if (!m_inTransaction)
+        throw EDatabaseError(QStringLiteral("No transaction is active"));
+    FinishPendingResults();
+    QSqlDatabase db = Database();
+    m_inTransaction = false;
+    if (!db.rollback())
+        RaiseSqlError(db.lastError());
+}
+
+QString TSQLConnection::QuoteIdentifier(const QString &name) const
+{
+    const QChar q = m_driverName == QLatin1String("QMYSQL") ? QLatin1Char('`') : QLatin1Char('"');
+    QString inner = name;
+    inner.replace(q, QString(2, q));
+    return q + inner + q;
+}
+
+} // namespace tabulix

@@ -1,0 +1,95 @@
+#pragma once
+
+// A database connection over a Qt SQL driver, with its engine and dialect
+// given explicitly rather than guessed from the class.
+
+#include "platform/data/DbError.h"
+#include "platform/data/Params.h"
+#include "wzcommon/foundation/wzTypes.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace tabulix {
+
+class TCustomSQLDataSet;
+class QSqlErrorWrapper;
+
+class TSQLConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TSQLConnection(QObject *owner = nullptr);
+    ~TSQLConnection() override;
+
+    // Qt driver name: QSQLITE, QPSQL, QMYSQL, QIBASE, QODBC.
+    QString DriverName() const { return m_driverName; }
+    void SetDriverName(const QString &name);
+    TDBDrv DBDrv() const { return m_dbDrv; }
+    void SetDBDrv(TDBDrv value) { m_dbDrv = value; }
+    TDbEngine DbEngine() const { return m_dbEngine; }
+    void SetDbEngine(TDbEngine value) { m_dbEngine = value; }
+
+    QString HostName;
+    int Port = -1;
+    QString DatabaseName;
+    QString UserName;
+    QString Password;
+    // Driver options in Qt's "NAME=value;..." form, added to the defaults.
+    QString ConnectOptions;
+
+    void Open();
+    void Close();
+    bool Connected() const;
+    void SetConnected(bool value);
+
+    QString ServerVersion();
+    // Table names (and view names when asked) as the driver lists them.
+    QStringList GetTableNames(bool includeViews = true, bool systemTables = false);
+    // Field names of the table's primary key.
+    QStringList GetKeyFieldNames(const QString &tableName);
+
+    // Runs a statement with ":name" parameters bound from params; returns the
+    // number of rows it changed (-1 when the driver cannot tell).
+    int ExecSQL(const QString &sql, const TParams *params = nullptr);
+    int ExecSQL(const QString &sql, const QVariantList &positionalValues);
+
+    void StartTransaction();
+    void Commit();
+    void Rollback();
+    bool InTransaction() const { return m_inTransaction; }
+
+    // The identifier in the driver's quotes, the quote doubled inside.
+    QString QuoteIdentifier(const QString &name) const;
+
+    QSqlDatabase Database() const;
+    QString ConnectionName() const { return m_connectionName; }
+
+    // Finds parameter markers in statements of this connection.
+    TSQLParamScanner ParamScanner = ScanSQLParams;
+
+    // Raises the server's message of a failed Qt SQL call.
+    [[noreturn]] static void RaiseSqlError(const class QSqlError &error, const QString &context = QString());
+
+private:
+    friend class TCustomSQLDataSet;
+    void CheckConnected() const;
+    // Reads all outstanding rows of the datasets on this connection; some
+    // drivers drop an unfinished result when the next statement starts.
+    void FinishPendingResults();
+    void Attach(TCustomSQLDataSet *dataSet);
+    void Detach(TCustomSQLDataSet *dataSet);
+
+    QString m_driverName = QStringLiteral("QSQLITE");
+    TDBDrv m_dbDrv = ddSQLite;
+    TDbEngine m_dbEngine = grwFireDAC;
+    QString m_connectionName;
+    bool m_inTransaction = false;
+    QList<QPointer<TCustomSQLDataSet>> m_dataSets;
+};
+
+// The dialect a Qt driver stands for by default.
+TDBDrv DBDrvOfQtDriver(const QString &driverName);
+
+} // namespace tabulix

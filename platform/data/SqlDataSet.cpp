@@ -1,0 +1,330 @@
+#include "platform/data/SqlDataSet.h"
+
+#include "platform/data/FieldTypeInfo.h"
+#include "platform/data/NativeFieldTypes.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace tabulix {
+
+QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParamScanner &scanner,
+                      QVariantList &values)
+{
+    values.clear();
+    const QList<TSQLParamRef> refs = scanner(sql);
+    if (refs.isEmpty())
+        return sql;
+    QString out;
+    int last = 0;
+    for (const TSQLParamRef &ref : refs) {
+        out += QStringView(sql).mid(last, ref.start - last);
+        out += QLatin1Char('?');
+        last = ref.start + ref.length;
+        values.append(params.ParamByName(ref.name)->BoundValue());
+    }
+    out += QStringView(sql).mid(last);
+    return out;
+}
+
+// --- TCustomSQLDataSet ---------------------------------------------------------
+
+TCustomSQLDataSet::TCustomSQLDataSet(QObject *owner)
+    : TDataSet(owner)
+{
+}
+
+TCustomSQLDataSet::~TCustomSQLDataSet()
+{
+    Close();
+    if (m_connection)
+        m_connection->Detach(this);
+}
+
+void TCustomSQLDataSet::SetConnection(TSQLConnection *connection)
+{
+    if (connection == m_connection)
+        return;
+    Close();
+    if (m_connection)
+        m_connection->Detach(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->Attach(this);
+}
+
+TDbEngine TCustomSQLDataSet::DbEngine() const
+{
+    return m_connection ? m_connection->DbEngine() : grwUnknown;
+}
+
+TDBDrv TCustomSQLDataSet::DBDrv() const
+{
+    return m_connection ? m_connection->DBDrv() : ddUnknown;
+}
+
+bool TCustomSQLDataSet::CanModify() const
+{
+    return !UpdateTable().trimmed().isEmpty();
+}
+
+void TCustomSQLDataSet::CheckConnection() const
+{
+    if (!m_connection)
+        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Dataset") : objectName()));
+    if (!m_connection->Connected())
+        m_connection->Open();
+}
+
+void TCustomSQLDataSet::ExecuteSelect()
+{
+    CheckConnection();
+    const QString sql = SelectSQL();
+    if (sql.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("No SQL statement to open"));
+    m_connection->FinishPendingResults();
+    QVariantList values;
+    const TParams *params = SelectParams();
+    const QString statement = params ? BindSQLParams(sql, *params, m_connection->ParamScanner, values) : sql;
+    m_query = std::make_unique<QSqlQuery>(m_connection->Database());
+    m_query->setForwardOnly(true);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = m_query->exec(statement);
+    } else {
+        ok = m_query->prepare(statement);
+        if (ok) {
+            for (const QVariant &v : std::as_const(values))
+                m_query->addBindValue(v);
+            ok = m_query->exec();
+        }
+    }
+    if (!ok) {
+        const QSqlError error = m_query->lastError();
+        m_query.reset();
+        TSQLConnection::RaiseSqlError(error);
+    }
+    if (!m_query->isSelect()) {
+        m_query.reset();
+        throw EDatabaseError(QStringLiteral("The statement returns no result set"));
+    }
+    m_pending = true;
+}
+
+void TCustomSQLDataSet::InternalInitFieldDefs()
+{
+    ExecuteSelect();
+    const QSqlRecord rec = m_query->record();
+    const QString driver = m_connection->DriverName();
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField field = rec.field(i);
+        TFieldDef def = FieldDefFromQtField(driver, field,
+                                            driver == QLatin1String("QSQLITE") ? SQLiteDeclaredType(*m_query, i) : QString());
+        if (driver == QLatin1String("QIBASE") && def.DataType == ftBlob
+            && FirebirdTextBlob(m_connection->Database(), field.tableName(), field.name()))
+            def.DataType = ftWideMemo;
+        TFieldDef &added = MutableFieldDefs().Add(rec.fieldName(i), def.DataType, def.Size, def.Required);
+        added.Precision = def.Precision;
+        added.ReadOnly = def.ReadOnly;
+    }
+}
+
+void TCustomSQLDataSet::InternalClose()
+{
+    m_pending = false;
+    m_query.reset();
+}
+
+bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
+{
+    if (!m_query || !m_pending)
+        return false;
+    const int fields = FieldDefs().Count();
+    for (int n = 0; n < count; ++n) {
+        if (!m_query->next()) {
+            const QSqlError error = m_query->lastError();
+            m_pending = false;
+            m_query->finish();
+            if (error.isValid() && error.type() != QSqlError::NoError)
+                TSQLConnection::RaiseSqlError(error);
+            return false;
+        }
+        QVariantList values;
+        values.reserve(fields);
+        for (int i = 0; i < fields; ++i)
+            values.append(m_query->value(i));
+        rows.append(std::move(values));
+    }
+    return true;
+}
+
+void TCustomSQLDataSet::FinishPending()
+{
+    if (m_pending && Active())
+        FetchAll();
+}
+
+QStringList TCustomSQLDataSet::WriteKeyFields() const
+{
+    QStringList keys;
+    for (const QString &k : KeyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        keys << k.trimmed();
+    if (keys.isEmpty() && m_connection)
+        keys = m_connection->GetKeyFieldNames(UpdateTable());
+    if (keys.isEmpty()) {
+        throw EDatabaseError(QStringLiteral("Table %1 has no key fields to find the record by")
+                                 .arg(UpdateTable()));
+    }
+    return keys;
+}
+
+QString TCustomSQLDataSet::KeyCondition(const QVariantList &values, QVariantList &binds) const
+{
+    QStringList parts;
+    for (const QString &key : WriteKeyFields()) {
+        const int index = FieldDefs().IndexOf(key);
+        if (index < 0)
+            throw EDatabaseError(QStringLiteral("Key field '%1' is not in the dataset").arg(key));
+        const QString name = m_connection->QuoteIdentifier(FieldDefs()[index].Name);
+        const QVariant &v = values.at(index);
+        if (!v.isValid() || v.isNull()) {
+            parts << name + QStringLiteral(" is null");
+        } else {
+            parts << name + QStringLiteral(" = ?");
+            binds << v;
+        }
+    }
+    return parts.join(QStringLiteral(" and "));
+}
+
+void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, bool expectOneRow)
+{
+    CheckConnection();
+    m_connection->FinishPendingResults();
+    QSqlDatabase db = m_connection->Database();
+    // A write that hits no row or more than one is undone, so that a key that
+    // is not unique never changes several records.
+    const bool ownTransaction = !m_connection->InTransaction()
+                             && db.driver()->hasFeature(QSqlDriver::Transactions);
+    if (ownTransaction && !db.transaction())
+        TSQLConnection::RaiseSqlError(db.lastError());
+    try {
+        QSqlQuery q(db);
+        if (!q.prepare(sql))
+            TSQLConnection::RaiseSqlError(q.lastError());
+        for (const QVariant &v : binds)
+            q.addBindValue(v);
+        if (!q.exec())
+            TSQLConnection::RaiseSqlError(q.lastError());
+        const int affected = q.numRowsAffected();
+        if (expectOneRow && affected == 0)
+            throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
+        if (expectOneRow && affected > 1)
+            throw EDatabaseError(QStringLiteral("The key fields match %1 records; nothing was changed").arg(affected));
+        q.finish();
+        if (ownTransaction && !db.commit())
+            TSQLConnection::RaiseSqlError(db.lastError());
+    } catch (...) {
+        if (ownTransaction)
+            db.rollback();
+        throw;
+    }
+}
+
+void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList &newValues)
+{
+    const QString table = m_connection ? m_connection->QuoteIdentifier(UpdateTable()) : QString();
+    if (!m_connection)
+        CheckConnection();
+    QStringList names;
+    QVariantList binds;
+    if (!oldValues) {
+        QStringList marks;
+        for (int i = 0; i < FieldDefs().Count(); ++i) {
+            const QVariant &v = newValues.at(i);
+            if (!v.isValid() || v.isNull())
+                continue;
+            names << m_connection->QuoteIdentifier(FieldDefs()[i].Name);
+            marks << QStringLiteral("?");
+            binds << v;
+        }
+        if (names.isEmpty())
+            throw EDatabaseError(QStringLiteral("The new record has no values"));
+        RunWrite(QStringLiteral("insert into %1 (%2) values (%3)")
+                     .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 binds, false);
+        return;
+    }
+    for (int i = 0; i < FieldDefs().Count(); ++i) {
+        const QVariant &a = oldValues->at(i);
+        const QVariant &b = newValues.at(i);
+        const bool an = !a.isValid() || a.isNull(), bn = !b.isValid() || b.isNull();
+        if (an == bn && (an || (a.metaType() == b.metaType() && a == b)))
+            continue;
+        names << m_connection->QuoteIdentifier(FieldDefs()[i].Name) + QStringLiteral(" = ?");
+        binds << (bn ? QVariant(MetaTypeOfFieldType(FieldDefs()[i].DataType)) : b);
+    }
+    if (names.isEmpty())
+        return;
+    const QString where = KeyCondition(*oldValues, binds);
+    RunWrite(QStringLiteral("update %1 set %2 where %3").arg(table, names.join(QStringLiteral(", ")), where),
+             binds, true);
+}
+
+void TCustomSQLDataSet::InternalDelete(const QVariantList &values)
+{
+    CheckConnection();
+    QVariantList binds;
+    const QString where = KeyCondition(values, binds);
+    RunWrite(QStringLiteral("delete from %1 where %2").arg(m_connection->QuoteIdentifier(UpdateTable()), where),
+             binds, true);
+}
+
+// --- TSQLQuery -------------------------------------------------------------------
+
+TSQLQuery::TSQLQuery(QObject *owner)
+    : TCustomSQLDataSet(owner)
+{
+}
+
+void TSQLQuery::SetSQL(const QString &sql)
+{
+    Close();
+    m_sql = sql;
+    m_params.ParseSQL(sql, Connection() ? Connection()->ParamScanner : TSQLParamScanner(ScanSQLParams));
+}
+
+int TSQLQuery::ExecSQL()
+{
+    if (!Connection())
+        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Query") : objectName()));
+    if (!Connection()->Connected())
+        Connection()->Open();
+    return Connection()->ExecSQL(m_sql, &m_params);
+}
+
+// --- TSQLTable -------------------------------------------------------------------
+
+TSQLTable::TSQLTable(QObject *owner)
+    : TCustomSQLDataSet(owner)
+{
+}
+
+void TSQLTable::SetTableName(const QString &name)
+{
+    Close();
+    m_tableName = name;
+}
+
+QString TSQLTable::SelectSQL() const
+{
+    if (m_tableName.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Table name is missing"));
+    if (!Connection())
+        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Table") : objectName()));
+    return QStringLiteral("select * from ") + Connection()->QuoteIdentifier(m_tableName);
+}
+
+} // namespace tabulix

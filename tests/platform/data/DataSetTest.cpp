@@ -1,0 +1,365 @@
+#include "platform/data/DataSet.h"
+#include "platform/data/FieldTypeInfo.h"
+#include "platform/data/MemDataSet.h"
+#include "platform/data/Params.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+
+namespace tabulix {
+namespace {
+
+// id, name, amount, born; names repeat so that sorts must be stable.
+std::unique_ptr<TMemDataSet> people()
+{
+    auto ds = std::make_unique<TMemDataSet>();
+    ds->AddFieldDef(QStringLiteral("id"), ftInteger, 0, true);
+    ds->AddFieldDef(QStringLiteral("name"), ftWideString, 20);
+    ds->AddFieldDef(QStringLiteral("amount"), ftFloat);
+    ds->AddFieldDef(QStringLiteral("born"), ftDate);
+    ds->CreateDataSet();
+    struct Row {
+        int id;
+        const char *name;
+        QVariant amount;
+        QDate born;
+    };
+    const Row rows[] = {
+        {1, "Olga", 10.5, QDate(1980, 5, 1)},   {2, "bob", QVariant(), QDate(1975, 1, 2)},
+        {3, "Anna", 3.0, QDate()},              {4, "olga", 7.25, QDate(1990, 12, 31)},
+        {5, "Bob", 10.5, QDate(1980, 5, 1)},    {6, "Zoe's", -1.0, QDate(2001, 2, 3)},
+    };
+    for (const Row &r : rows) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("id"))->SetAsInteger(r.id);
+        ds->FieldByName(QStringLiteral("name"))->SetAsString(QString::fromUtf8(r.name));
+        ds->FieldByName(QStringLiteral("amount"))->SetValue(r.amount);
+        if (r.born.isValid())
+            ds->FieldByName(QStringLiteral("born"))->SetValue(r.born);
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
+QList<int> ids(TDataSet &ds)
+{
+    QList<int> out;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        out << ds.FieldByName(QStringLiteral("id"))->AsInteger();
+    return out;
+}
+
+TEST(DataSet, NavigationFlagsAndRecNo)
+{
+    auto ds = people();
+    EXPECT_TRUE(ds->Bof());
+    EXPECT_FALSE(ds->Eof());
+    EXPECT_EQ(ds->RecNo(), 1);
+    ds->Prior();
+    EXPECT_TRUE(ds->Bof());
+    EXPECT_EQ(ds->MoveBy(3), 3);
+    EXPECT_EQ(ds->RecNo(), 4);
+    EXPECT_EQ(ds->MoveBy(10), 2);
+    EXPECT_TRUE(ds->Eof());
+    EXPECT_EQ(ds->MoveBy(-100), -5);
+    EXPECT_TRUE(ds->Bof());
+    ds->Last();
+    EXPECT_TRUE(ds->Eof());
+    EXPECT_EQ(ds->RecNo(), 6);
+    EXPECT_EQ(ds->RecordCount(), 6);
+
+    TMemDataSet empty;
+    empty.AddFieldDef(QStringLiteral("x"), ftInteger);
+    empty.CreateDataSet();
+    EXPECT_TRUE(empty.IsEmpty());
+    EXPECT_TRUE(empty.Bof() && empty.Eof());
+    EXPECT_EQ(empty.RecNo(), 0);
+    EXPECT_TRUE(empty.Fields(0)->IsNull());
+    EXPECT_THROW(empty.Delete(), EDatabaseError);
+}
+
+TEST(DataSet, FieldsByNameIgnoreCaseAndUnknownNamesRaise)
+{
+    auto ds = people();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("Olga"));
+    EXPECT_EQ(ds->FindField(QStringLiteral("nope")), nullptr);
+    EXPECT_THROW(ds->FieldByName(QStringLiteral("nope")), EDatabaseError);
+    EXPECT_EQ(ds->FieldDefs().IndexOf(QStringLiteral("Born")), 3);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("amount"))->Alignment(), taRightJustify);
+}
+
+TEST(DataSet, ValueConversions)
+{
+    auto ds = people();
+    TField *amount = ds->FieldByName(QStringLiteral("amount"));
+    TField *born = ds->FieldByName(QStringLiteral("born"));
+    EXPECT_EQ(amount->AsString(), QStringLiteral("10.5"));
+    EXPECT_DOUBLE_EQ(born->AsDateTime(), 29342.0); // 1980-05-01
+    ds->Edit();
+    amount->SetAsString(QStringLiteral("2.5e1"));
+    EXPECT_DOUBLE_EQ(amount->AsFloat(), 25.0);
+    EXPECT_THROW(amount->SetAsString(QStringLiteral("ten")), EConvertError);
+    born->SetAsDateTime(45000.75); // the time part is dropped for a date
+    EXPECT_EQ(born->AsVariant().toDate(), QDate(2023, 3, 15));
+    amount->SetAsString(QString());
+    EXPECT_TRUE(amount->IsNull());
+    EXPECT_EQ(amount->AsFloat(), 0.0);
+    ds->Cancel();
+    EXPECT_DOUBLE_EQ(amount->AsFloat(), 10.5);
+    EXPECT_THROW(amount->SetAsFloat(1), EDatabaseError) << "not in edit mode";
+}
+
+TEST(DataSet, BookmarksSurviveSortingAndDieWithTheirRecord)
+{
+    auto ds = people();
+    ds->SetRecNo(4);
+    const TBookmark olga = ds->GetBookmark();
+    ds->SetRecNo(2);
+    const TBookmark bob = ds->GetBookmark();
+    EXPECT_GT(ds->CompareBookmarks(olga, bob), 0);
+    ds->SetSort(QStringLiteral("name DESC"));
+    EXPECT_LT(ds->CompareBookmarks(olga, bob), 0) << "bookmarks compare in the current order";
+    ds->GotoBookmark(olga);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 4);
+    ds->Delete();
+    EXPECT_FALSE(ds->BookmarkValid(olga));
+    EXPECT_THROW(ds->GotoBookmark(olga), EDatabaseError);
+    EXPECT_TRUE(ds->BookmarkValid(bob));
+    EXPECT_FALSE(ds->BookmarkValid(QByteArray("junk")));
+    TBookmark b = bob;
+    ds->FreeBookmark(b);
+    EXPECT_TRUE(b.isEmpty());
+}
+
+TEST(DataSet, LocateOptions)
+{
+    auto ds = people();
+    struct Case {
+        const char *fields;
+        QVariant values;
+        TLocateOptions options;
+        int id; // 0: not found
+    };
+    const Case cases[] = {
+        {"name", QStringLiteral("olga"), 0, 4},
+        {"name", QStringLiteral("OLGA"), loCaseInsensitive, 1},
+        {"name", QStringLiteral("Ol"), loPartialKey, 1},
+        {"name", QStringLiteral("ol"), loPartialKey, 4},
+        {"name", QStringLiteral("bo"), loPartialKey | loCaseInsensitive, 2},
+        {"name;amount", QVariantList{QStringLiteral("Bob"), 10.5}, 0, 5},
+        {"amount;born", QVariantList{10.5, QDate(1980, 5, 1)}, 0, 1},
+        {"amount", QVariant(), 0, 2}, // a null key finds a null value
+        {"born", QStringLiteral("2001-02-03"), 0, 6},
+        {"name", QStringLiteral("Olg"), 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fields);
+        ds->SetRecNo(3);
+        EXPECT_EQ(ds->Locate(QString::fromLatin1(c.fields), c.values, c.options), c.id != 0);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), c.id ? c.id : 3);
+    }
+    EXPECT_THROW(ds->Locate(QStringLiteral("nope"), 1), EDatabaseError);
+    EXPECT_THROW(ds->Locate(QStringLiteral("id;name"), 1), EDatabaseError);
+}
+
+TEST(DataSet, FilterExpressions)
+{
+    struct Case {
+        const char *filter;
+        TFilterOptions options;
+        QList<int> ids;
+    };
+    const Case cases[] = {
+        {"amount > 5", 0, {1, 4, 5}},
+        {"amount >= 10.5 and name <> 'Bob'", 0, {1}},
+        {"not (amount > 5) or amount is null", 0, {2, 3, 6}},
+        {"amount is not null and (name = 'Anna' or name = 'bob')", 0, {3}},
+        {"name = 'o*'", 0, {4}},
+        {"name = 'o*'", foCaseInsensitive, {1, 4}},
+        {"name = 'o*'", foNoPartialCompare, {}},
+        {"name like '%o%'", 0, {2, 4, 5, 6}},
+        {"name like '%o%'", foCaseInsensitive, {1, 2, 4, 5, 6}},
+        {"name not like '_o%'", 0, {1, 3, 4}},
+        {"name = 'Zoe''s'", 0, {6}},
+        {"born < '1985-01-01'", 0, {1, 2, 5}},
+        {"[born] is null", 0, {3}},
+        {"amount = -1", 0, {6}},
+        {"", 0, {1, 2, 3, 4, 5, 6}},
+    };
+    auto ds = people();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        ds->SetFiltered(false);
+        ds->SetFilterOptions(c.options);
+        ds->SetFilter(QString::fromLatin1(c.filter));
+        ds->SetFiltered(true);
+        EXPECT_EQ(ids(*ds), c.ids);
+    }
+    const char *bad[] = {"amount >", "amount > 5 and", "(amount > 5", "nope = 1", "name = 'x", "amount = 'abc'", "5 = 5", "amount ? 1"};
+    for (const char *b : bad) {
+        SCOPED_TRACE(b);
+        EXPECT_THROW(ds->SetFilter(QString::fromLatin1(b)), EDatabaseError);
+        EXPECT_EQ(ds->RecordCount(), 6) << "a rejected filter leaves the last one in force";
+    }
+}
+
+TEST(DataSet, ClientSortIsStableAndAcceptsBothForms)
+{
+    auto ds = people();
+    ds->SetIndexFieldNames(QStringLiteral("amount"));
+    EXPECT_EQ(ids(*ds), (QList<int>{2, 6, 3, 4, 1, 5})) << "nulls first, ties keep their order";
+    ds->SetIndexFieldNames(QString());
+    ds->SetSort(QStringLiteral("amount DESC, id DESC"));
+    EXPECT_EQ(ids(*ds), (QList<int>{5, 1, 4, 3, 6, 2}));
+    ds->SetSort(QStringLiteral("born, [name] desc"));
+    EXPECT_EQ(ids(*ds), (QList<int>{3, 2, 1, 5, 4, 6}));
+    EXPECT_THROW(ds->SetSort(QStringLiteral("nope")), EDatabaseError);
+    EXPECT_EQ(ds->Sort(), QStringLiteral("born, [name] desc"));
+    EXPECT_EQ(ids(*ds), (QList<int>{3, 2, 1, 5, 4, 6}));
+}
+
+TEST(DataSet, EditingStatesAndRequiredFields)
+{
+    auto ds = people();
+    std::vector<TDataSetState> states;
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    source.OnStateChange = [&](TDataSource *s) { states.push_back(s->State()); };
+
+    ds->SetRecNo(2);
+    ds->Insert();
+    EXPECT_EQ(ds->State(), dsInsert);
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("no id"));
+    EXPECT_THROW(ds->Post(), EDatabaseError);
+    EXPECT_EQ(ds->State(), dsInsert);
+    ds->FieldByName(QStringLiteral("id"))->SetAsInteger(7);
+    ds->Post();
+    EXPECT_EQ(ds->RecNo(), 2) << "Insert puts the record before the current one";
+    EXPECT_EQ(ids(*ds), (QList<int>{1, 7, 2, 3, 4, 5, 6}));
+
+    ds->SetRecNo(1);
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("changed"));
+    ds->Next(); // moving posts the edit
+    EXPECT_EQ(ds->State(), dsBrowse);
+    ds->First();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("changed"));
+
+    ds->Append();
+    ds->Cancel();
+    EXPECT_EQ(ds->RecordCount(), 7);
+    ds->Last();
+    ds->Delete();
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 5) << "the last record deleted: the new last is current";
+    EXPECT_GE(states.size(), 6u);
+    EXPECT_EQ(states.front(), dsInsert);
+}
+
+class WindowLink : public TDataLink {
+public:
+    int changed = 0;
+    int scrolled = 0;
+    int active = 0;
+
+protected:
+    void ActiveChanged() override { ++active; }
+    void DataSetChanged() override { ++changed; }
+    void DataSetScrolled(int distance) override { scrolled += distance; }
+};
+
+TEST(DataSet, DataLinkWindowAndDisableControlsNesting)
+{
+    auto ds = people();
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    WindowLink link;
+    link.SetDataSource(&source);
+    link.SetBufferCount(3);
+    EXPECT_EQ(link.active, 1);
+    EXPECT_EQ(link.RecordCount(), 3);
+    ds->SetRecNo(5);
+    EXPECT_EQ(link.ActiveRecord(), 2);
+    EXPECT_EQ(link.WindowRecord(2).at(0).toInt(), 5);
+    EXPECT_EQ(link.WindowRecord(0).at(0).toInt(), 3);
+    EXPECT_EQ(link.scrolled, 2);
+    ds->First();
+    EXPECT_EQ(link.ActiveRecord(), 0);
+
+    ds->DisableControls();
+    ds->DisableControls();
+    const int before = link.changed;
+    ds->Last();
+    ds->SetFilter(QStringLiteral("id > 2"));
+    ds->SetFiltered(true);
+    ds->EnableControls();
+    EXPECT_EQ(link.changed, before) << "still disabled once";
+    ds->EnableControls();
+    EXPECT_EQ(link.changed, before + 1);
+    EXPECT_EQ(link.RecordCount(), 3);
+    ds->Close();
+    EXPECT_EQ(link.active, 2);
+    EXPECT_FALSE(link.Active());
+}
+
+TEST(DataSet, OpenAndCloseEventsInOrder)
+{
+    TMemDataSet ds;
+    ds.AddFieldDef(QStringLiteral("x"), ftInteger);
+    QStringList log;
+    ds.BeforeOpen = [&](TDataSet *d) { log << QStringLiteral("before open %1").arg(d->Active()); };
+    ds.AfterOpen = [&](TDataSet *d) { log << QStringLiteral("after open %1").arg(d->Active()); };
+    ds.BeforeClose = [&](TDataSet *d) { log << QStringLiteral("before close %1").arg(d->Active()); };
+    ds.AfterClose = [&](TDataSet *d) { log << QStringLiteral("after close %1").arg(d->Active()); };
+    ds.Open();
+    ds.Open();
+    ds.Close();
+    EXPECT_EQ(log, (QStringList{"before open 0", "after open 1", "before close 1", "after close 0"}));
+}
+
+TEST(Params, ScannerSkipsLiteralsCommentsAndCasts)
+{
+    struct Case {
+        const char *sql;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {"select * from t where a = :a and b = :B_2", {"a", "B_2"}},
+        {"select ':x', \":y\", `:z` from t where c = :c", {"c"}},
+        {"select 'it''s :no' from t -- :no\n where d = :d /* :no */", {"d"}},
+        {"select x::int, y := 1, $$ :no $$, $tag$ :no $tag$ from t where e = :e", {"e"}},
+        {"select 'a\\':no' from t where f=:f", {"f"}},
+        {"select * from t where g = :g or h = :g", {"g", "g"}},
+        {"select 1 :", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        QStringList got;
+        for (const TSQLParamRef &r : ScanSQLParams(QString::fromLatin1(c.sql)))
+            got << r.name;
+        EXPECT_EQ(got, c.names);
+    }
+}
+
+TEST(Params, BindingRewritesMarkersInOrder)
+{
+    TParams params;
+    const QString sql = QStringLiteral("select * from t where a = :a and b = ':a' and c = :b or d = :A");
+    params.ParseSQL(sql);
+    ASSERT_EQ(params.Count(), 2);
+    params.ParamByName(QStringLiteral("a"))->SetValue(QStringLiteral("12"));
+    params.ParamByName(QStringLiteral("a"))->SetDataType(ftInteger);
+    params.ParamByName(QStringLiteral("b"))->Clear();
+    QVariantList values;
+    EXPECT_EQ(BindSQLParams(sql, params, ScanSQLParams, values),
+              QStringLiteral("select * from t where a = ? and b = ':a' and c = ? or d = ?"));
+    EXPECT_EQ(values, (QVariantList{qlonglong(12), QVariant(), qlonglong(12)}));
+    EXPECT_THROW(params.ParamByName(QStringLiteral("zz")), EDatabaseError);
+    TParams empty;
+    EXPECT_THROW(BindSQLParams(sql, empty, ScanSQLParams, values), EDatabaseError);
+}
+
+} // namespace
+} // namespace tabulix

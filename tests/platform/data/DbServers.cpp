@@ -1,0 +1,143 @@
+#include "tests/platform/data/DbServers.h"
+
+#include <QProcess>
+#include <QUuid>
+
+namespace tabulix::test {
+
+std::unique_ptr<DbSession> DbSession::Open(DbKind kind, QString &whyNot)
+{
+    auto s = std::make_unique<DbSession>();
+    s->m_kind = kind;
+    s->m_conn = std::make_unique<TSQLConnection>();
+    TSQLConnection &c = *s->m_conn;
+    if (kind == DbKind::SQLite) {
+        s->m_dir = std::make_unique<QTemporaryDir>();
+        c.SetDriverName(QStringLiteral("QSQLITE"));
+        c.DatabaseName = s->m_dir->filePath(QStringLiteral("test.sqlite"));
+        s->m_settings.database = c.DatabaseName;
+    } else {
+        const Service service = kind == DbKind::PostgreSQL ? Service::PostgreSQL
+                              : kind == DbKind::MariaDB ? Service::MariaDB : Service::Firebird;
+        const auto settings = serviceSettings(service);
+        if (!settings) {
+            whyNot = QStringLiteral("test server not running: ") + serviceName(service);
+            return nullptr;
+        }
+        s->m_settings = *settings;
+        c.SetDriverName(kind == DbKind::PostgreSQL ? QStringLiteral("QPSQL")
+                        : kind == DbKind::MariaDB ? QStringLiteral("QMYSQL") : QStringLiteral("QIBASE"));
+        if (kind == DbKind::MariaDB)
+            c.SetDBDrv(ddMariaDB);
+        c.HostName = settings->host;
+        c.Port = settings->port;
+        c.UserName = settings->user;
+        c.Password = settings->password;
+        c.DatabaseName = settings->database;
+    }
+    c.Open();
+    return s;
+}
+
+QString DbSession::uniqueName(const QString &stem) const
+{
+    // Firebird keeps unquoted names in capitals; so do its test tables.
+    const QString name = stem + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    return m_kind == DbKind::Firebird ? name.toUpper() : name;
+}
+
+QStringList DbSession::client(const QString &sql) const
+{
+    QProcess p;
+    QStringList args;
+    QString program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QByteArray input;
+    switch (m_kind) {
+    case DbKind::SQLite:
+        program = QStringLiteral("sqlite3");
+        args << m_settings.database << sql;
+        break;
+    case DbKind::PostgreSQL:
+        program = QStringLiteral("psql");
+        args << QStringLiteral("-X") << QStringLiteral("-At") << QStringLiteral("-h") << m_settings.host
+             << QStringLiteral("-p") << QString::number(m_settings.port) << QStringLiteral("-U")
+             << m_settings.user << QStringLiteral("-d") << m_settings.database << QStringLiteral("-c") << sql;
+        env.insert(QStringLiteral("PGPASSWORD"), m_settings.password);
+        break;
+    case DbKind::MariaDB:
+        program = QStringLiteral("mariadb");
+        args << QStringLiteral("-N") << QStringLiteral("-B") << QStringLiteral("--raw")
+             << QStringLiteral("--protocol=TCP") << QStringLiteral("-h") << m_settings.host
+             << QStringLiteral("-P") << QString::number(m_settings.port) << QStringLiteral("-u")
+             << m_settings.user << m_settings.database << QStringLiteral("-e") << sql;
+        env.insert(QStringLiteral("MYSQL_PWD"), m_settings.password);
+        break;
+    case DbKind::Firebird:
+        program = QStringLiteral("isql-fb");
+        args << QStringLiteral("-q") << QStringLiteral("-ch") << QStringLiteral("UTF8")
+             << QStringLiteral("-u") << m_settings.user << QStringLiteral("-p") << m_settings.password
+             << QStringLiteral("%1/%2:%3").arg(m_settings.host).arg(m_settings.port).arg(m_settings.database);
+        input = (QStringLiteral("set heading off;\n") + sql + QStringLiteral(";\nquit;\n")).toUtf8();
+        break;
+    }
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        ADD_FAILURE() << program.toStdString() << " did not finish";
+        return {};
+    }
+    if (p.exitCode() != 0)
+        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (!t.isEmpty())
+            lines << t;
+    }
+    return lines;
+}
+
+QString DbSession::visibleLineBreaks(const QString &column) const
+{
+    const QString lf = m_kind == DbKind::PostgreSQL ? QStringLiteral("chr(10)")
+                     : m_kind == DbKind::Firebird ? QStringLiteral("ascii_char(10)") : QStringLiteral("char(10)");
+    return QStringLiteral("replace(%1, %2, '<LF>')").arg(column, lf);
+}
+
+QString DbSession::typeOf(const char *family) const
+{
+    const QString f = QString::fromLatin1(family);
+    const bool pg = m_kind == DbKind::PostgreSQL, my = m_kind == DbKind::MariaDB,
+               fb = m_kind == DbKind::Firebird;
+    if (f == QLatin1String("double"))
+        return fb || pg ? QStringLiteral("double precision") : QStringLiteral("double");
+    if (f == QLatin1String("wide"))
+        return fb ? QStringLiteral("varchar(40) character set utf8")
+             : my ? QStringLiteral("varchar(40) character set utf8mb4")
+             : pg ? QStringLiteral("varchar(40)") : QStringLiteral("nvarchar(40)");
+    if (f == QLatin1String("memo"))
+        return fb ? QStringLiteral("blob sub_type text character set utf8") : QStringLiteral("text");
+    if (f == QLatin1String("timestamp"))
+        return my ? QStringLiteral("datetime") : QStringLiteral("timestamp");
+    if (f == QLatin1String("blob"))
+        return pg ? QStringLiteral("bytea") : fb ? QStringLiteral("blob sub_type binary") : QStringLiteral("blob");
+    return f;
+}
+
+TableGuard::~TableGuard()
+{
+    try {
+        if (m_conn.Connected())
+            m_conn.ExecSQL(QStringLiteral("drop table ") + m_conn.QuoteIdentifier(m_name));
+    } catch (const std::exception &) {
+        // the test has reported what went wrong already
+    }
+}
+
+} // namespace tabulix::test
