@@ -484,7 +484,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
     QList<bool> asText;
     for (int k = 0; k < fields.size(); ++k) {
         const TFieldType type = m_fieldDefs[fields[k]].DataType;
-        const bool text = IsStringFieldType(type) || IsMemoFieldType(type);
+        const bool text = IsStringDataType(type) || IsMemoDataType(type);
         asText << text;
         if (!text)
             values[k] = NormalizeFieldValue(type, values.at(k));

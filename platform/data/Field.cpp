@@ -3,6 +3,9 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/FieldTypeInfo.h"
 
+#include "platform/rtl/DateFormat.h"
+#include "platform/rtl/NumberFormat.h"
+
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
@@ -15,9 +18,6 @@ namespace tabulix {
 
 namespace {
 
-const QDate kEpoch(1899, 12, 30);
-constexpr qint64 kMsPerDay = 86400000;
-
 QDateTime parseDateTimeText(const QString &text)
 {
     QString t = text.trimmed();
@@ -29,6 +29,12 @@ QDateTime parseDateTimeText(const QString &text)
         if (d.isValid())
             dt = QDateTime(d, QTime(0, 0), Qt::UTC);
     }
+    if (!dt.isValid()) {
+        // Text typed in the user's short date form.
+        TDateTime value = 0;
+        if (TryStrToDateTime(text.trimmed(), value))
+            dt = DateTimeToQDateTime(value, Qt::UTC);
+    }
     if (dt.isValid())
         dt.setTimeSpec(Qt::UTC);
     return dt;
@@ -36,34 +42,13 @@ QDateTime parseDateTimeText(const QString &text)
 
 [[noreturn]] void conversionFailed(const QVariant &value, TFieldType type)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid value for a field of type %2")
-                            .arg(value.toString(), FieldTypeName(type)));
+    const char *what = type == ftBoolean ? "boolean" : IsIntegerDataType(type) ? "integer"
+                     : IsFloatDataType(type) ? "floating point" : type == ftDate ? "date"
+                     : type == ftTime ? "time" : "date and time";
+    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), QLatin1String(what)));
 }
 
 } // namespace
-
-TFieldDateTime QDateTimeToFieldDateTime(const QDateTime &value)
-{
-    if (!value.isValid())
-        return 0;
-    const qint64 days = kEpoch.daysTo(value.date());
-    const double fraction = double(value.time().msecsSinceStartOfDay()) / double(kMsPerDay);
-    // Before the epoch the fraction counts away from zero, as the framework keeps it.
-    return days >= 0 ? double(days) + fraction : double(days) - fraction;
-}
-
-QDateTime FieldDateTimeToQDateTime(TFieldDateTime value)
-{
-    const double whole = std::trunc(value);
-    const double fraction = std::fabs(value - whole);
-    qint64 ms = qint64(std::llround(fraction * double(kMsPerDay)));
-    QDate date = kEpoch.addDays(qint64(whole));
-    if (ms >= kMsPerDay) {
-        ms -= kMsPerDay;
-        date = date.addDays(1);
-    }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(ms)), Qt::UTC);
-}
 
 QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
 {
@@ -87,7 +72,7 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             conversionFailed(value, type);
         return n != 0;
     }
-    if (IsIntegerFieldType(type)) {
+    if (IsIntegerDataType(type)) {
         bool ok = false;
         qlonglong n = 0;
         if (id == QMetaType::Double || id == QMetaType::Float) {
@@ -108,7 +93,7 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             conversionFailed(value, type);
         return n;
     }
-    if (IsFloatFieldType(type)) {
+    if (IsFloatDataType(type)) {
         bool ok = false;
         double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                             : value.toDouble(&ok);
@@ -122,7 +107,7 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
         if (id == QMetaType::QDateTime)
             return value.toDateTime().date();
         if (id == QMetaType::Double)
-            return FieldDateTimeToQDateTime(value.toDouble()).date();
+            return DateTimeToQDateTime(value.toDouble(), Qt::UTC).date();
         const QDateTime dt = parseDateTimeText(value.toString());
         if (!dt.isValid())
             conversionFailed(value, type);
@@ -134,13 +119,13 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
         if (id == QMetaType::QDateTime)
             return value.toDateTime().time();
         if (id == QMetaType::Double)
-            return FieldDateTimeToQDateTime(value.toDouble()).time();
+            return DateTimeToQDateTime(value.toDouble(), Qt::UTC).time();
         QTime t = QTime::fromString(value.toString().trimmed(), Qt::ISODateWithMs);
         if (!t.isValid())
             conversionFailed(value, type);
         return t;
     }
-    if (IsDateTimeFieldType(type)) {
+    if (IsDateTimeDataType(type)) {
         QDateTime dt;
         if (id == QMetaType::QDateTime) {
             dt = value.toDateTime();
@@ -149,7 +134,7 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
         } else if (id == QMetaType::QDate) {
             dt = QDateTime(value.toDate(), QTime(0, 0), Qt::UTC);
         } else if (id == QMetaType::Double) {
-            dt = FieldDateTimeToQDateTime(value.toDouble());
+            dt = DateTimeToQDateTime(value.toDouble(), Qt::UTC);
         } else {
             dt = parseDateTimeText(value.toString());
         }
@@ -157,7 +142,7 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             conversionFailed(value, type);
         return dt;
     }
-    if (IsBinaryFieldType(type)) {
+    if (IsBinaryDataType(type)) {
         if (id == QMetaType::QByteArray)
             return value;
         return value.toString().toUtf8();
@@ -259,13 +244,13 @@ TField::TField(TDataSet *dataSet, const TFieldDef &def, int index)
 TAlignment TField::Alignment() const
 {
     const TFieldType t = m_def.DataType;
-    return IsIntegerFieldType(t) || IsFloatFieldType(t) ? taRightJustify
+    return IsIntegerDataType(t) || IsFloatDataType(t) ? taRightJustify
          : t == ftBoolean ? taCenter : taLeftJustify;
 }
 
 bool TField::IsBlob() const
 {
-    return IsBlobFieldType(m_def.DataType);
+    return IsBlobDataType(m_def.DataType);
 }
 
 bool TField::IsNull() const
@@ -288,17 +273,13 @@ QString TField::AsString() const
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
+        return FloatToStr(v.toDouble());
     case QMetaType::QDate:
-        return v.toDate().toString(Qt::ISODate);
+        return FormatDateTime(QStringLiteral("ddddd"), QDateToDateTime(v.toDate()));
     case QMetaType::QTime:
-        return v.toTime().toString(v.toTime().msec() ? QStringLiteral("hh:mm:ss.zzz")
-                                                     : QStringLiteral("hh:mm:ss"));
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")
-                                            : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
+        return FormatDateTime(QStringLiteral("tt"), QTimeToDateTime(v.toTime()));
+    case QMetaType::QDateTime:
+        return FormatDateTime(QStringLiteral("c"), QDateTimeToDateTime(v.toDateTime()));
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray());
     default:
@@ -328,7 +309,7 @@ double TField::AsFloat() const
     const QVariant v = AsVariant();
     if (!v.isValid())
         return 0;
-    if (IsDateTimeFieldType(m_def.DataType))
+    if (IsDateTimeDataType(m_def.DataType))
         return AsDateTime();
     return NormalizeFieldValue(ftFloat, v).toDouble();
 }
@@ -341,14 +322,14 @@ bool TField::AsBoolean() const
     return NormalizeFieldValue(ftBoolean, v).toBool();
 }
 
-TFieldDateTime TField::AsDateTime() const
+TDateTime TField::AsDateTime() const
 {
     const QVariant v = AsVariant();
     if (!v.isValid())
         return 0;
     if (v.metaType().id() == QMetaType::QTime)
-        return double(v.toTime().msecsSinceStartOfDay()) / double(kMsPerDay);
-    return QDateTimeToFieldDateTime(NormalizeFieldValue(ftDateTime, v).toDateTime());
+        return QTimeToDateTime(v.toTime());
+    return QDateTimeToDateTime(NormalizeFieldValue(ftDateTime, v).toDateTime());
 }
 
 QByteArray TField::AsBytes() const
@@ -367,12 +348,16 @@ QString TField::DisplayText() const
     if (!v.isValid())
         return QString();
     const TFieldType t = m_def.DataType;
-    if ((t == ftBCD || t == ftFMTBcd || t == ftCurrency) && m_def.Size > 0)
-        return QString::number(v.toDouble(), 'f', m_def.Size);
-    if (IsBinaryFieldType(t))
-        return QStringLiteral("(%1)").arg(FieldTypeName(t).mid(2));
-    if (IsMemoFieldType(t))
-        return QStringLiteral("(%1)").arg(FieldTypeName(t).mid(2));
+    if ((t == ftBCD || t == ftFMTBcd) && m_def.Size > 0)
+        return FloatToStrF(v.toDouble(), ffFixed, 18, m_def.Size);
+    if (t == ftMemo || t == ftFmtMemo || t == ftOraClob)
+        return QStringLiteral("(MEMO)");
+    if (t == ftWideMemo)
+        return QStringLiteral("(WIDEMEMO)");
+    if (t == ftGraphic)
+        return QStringLiteral("(GRAPHIC)");
+    if (IsBlobDataType(t))
+        return QStringLiteral("(BLOB)");
     return AsString();
 }
 
@@ -389,7 +374,7 @@ void TField::SetValue(const QVariant &value)
 void TField::SetAsString(const QString &value)
 {
     // An empty text clears a non-text field, as typed into a grid.
-    if (value.isEmpty() && !IsStringFieldType(m_def.DataType) && !IsMemoFieldType(m_def.DataType))
+    if (value.isEmpty() && !IsStringDataType(m_def.DataType) && !IsMemoDataType(m_def.DataType))
         SetValue(QVariant());
     else
         SetValue(value);
@@ -400,9 +385,9 @@ void TField::SetAsLargeInt(qint64 value) { SetValue(qlonglong(value)); }
 void TField::SetAsFloat(double value) { SetValue(value); }
 void TField::SetAsBoolean(bool value) { SetValue(value); }
 
-void TField::SetAsDateTime(TFieldDateTime value)
+void TField::SetAsDateTime(TDateTime value)
 {
-    SetValue(FieldDateTimeToQDateTime(value));
+    SetValue(DateTimeToQDateTime(value, Qt::UTC));
 }
 
 void TField::SetAsBytes(const QByteArray &value)

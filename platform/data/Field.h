@@ -4,6 +4,7 @@
 // value of its column in the dataset's current record (or edit buffer).
 
 #include "platform/data/FieldType.h"
+#include "platform/rtl/DateTime.h"
 
 #include <QByteArray>
 #include <QList>
@@ -19,9 +20,6 @@ namespace tabulix {
 class TDataSet;
 
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
-// Days since 1899-12-30, the fraction being the time of day.
-using TFieldDateTime = double;
 
 struct TFieldDef {
     QString Name;
@@ -73,9 +71,9 @@ public:
     qint64 AsLargeInt() const;
     double AsFloat() const;
     bool AsBoolean() const;
-    TFieldDateTime AsDateTime() const;
+    TDateTime AsDateTime() const;
     QByteArray AsBytes() const;
-    // The text a grid shows: numbers with their scale, dates in ISO form.
+    // The text a grid shows: decimals with their scale, blobs as "(BLOB)".
     QString DisplayText() const;
 
     void Clear();
@@ -85,7 +83,7 @@ public:
     void SetAsLargeInt(qint64 value);
     void SetAsFloat(double value);
     void SetAsBoolean(bool value);
-    void SetAsDateTime(TFieldDateTime value);
+    void SetAsDateTime(TDateTime value);
     void SetAsBytes(const QByteArray &value);
 
     // A read stream over the field's bytes; the caller owns it.
@@ -107,8 +105,5 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value);
 // Compares two stored values of one field type: nulls first, text by code
 // points, or without regard to case when asked.
 int CompareFieldValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false);
-
-TFieldDateTime QDateTimeToFieldDateTime(const QDateTime &value);
-QDateTime FieldDateTimeToQDateTime(TFieldDateTime value);
 
 } // namespace tabulix

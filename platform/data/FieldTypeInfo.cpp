@@ -8,7 +8,7 @@
 
 namespace tabulix {
 
-bool IsIntegerFieldType(TFieldType type)
+bool IsIntegerDataType(TFieldType type)
 {
     switch (type) {
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint:
@@ -19,7 +19,7 @@ bool IsIntegerFieldType(TFieldType type)
     }
 }
 
-bool IsFloatFieldType(TFieldType type)
+bool IsFloatDataType(TFieldType type)
 {
     switch (type) {
     case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle:
@@ -29,7 +29,7 @@ bool IsFloatFieldType(TFieldType type)
     }
 }
 
-bool IsStringFieldType(TFieldType type)
+bool IsStringDataType(TFieldType type)
 {
     switch (type) {
     case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftGuid:
@@ -39,12 +39,12 @@ bool IsStringFieldType(TFieldType type)
     }
 }
 
-bool IsMemoFieldType(TFieldType type)
+bool IsMemoDataType(TFieldType type)
 {
     return type == ftMemo || type == ftWideMemo || type == ftFmtMemo || type == ftOraClob;
 }
 
-bool IsBinaryFieldType(TFieldType type)
+bool IsBinaryDataType(TFieldType type)
 {
     switch (type) {
     case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle:
@@ -55,13 +55,13 @@ bool IsBinaryFieldType(TFieldType type)
     }
 }
 
-bool IsBlobFieldType(TFieldType type)
+bool IsBlobDataType(TFieldType type)
 {
-    return IsMemoFieldType(type)
-        || (IsBinaryFieldType(type) && type != ftBytes && type != ftVarBytes);
+    return IsMemoDataType(type)
+        || (IsBinaryDataType(type) && type != ftBytes && type != ftVarBytes);
 }
 
-bool IsDateTimeFieldType(TFieldType type)
+bool IsDateTimeDataType(TFieldType type)
 {
     switch (type) {
     case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
@@ -72,41 +72,23 @@ bool IsDateTimeFieldType(TFieldType type)
     }
 }
 
-QMetaType MetaTypeOfFieldType(TFieldType type)
+QMetaType MetaTypeOfDataType(TFieldType type)
 {
     if (type == ftBoolean)
         return QMetaType::fromType<bool>();
-    if (IsIntegerFieldType(type))
+    if (IsIntegerDataType(type))
         return QMetaType::fromType<qlonglong>();
-    if (IsFloatFieldType(type))
+    if (IsFloatDataType(type))
         return QMetaType::fromType<double>();
     if (type == ftDate)
         return QMetaType::fromType<QDate>();
     if (type == ftTime)
         return QMetaType::fromType<QTime>();
-    if (IsDateTimeFieldType(type))
+    if (IsDateTimeDataType(type))
         return QMetaType::fromType<QDateTime>();
-    if (IsBinaryFieldType(type))
+    if (IsBinaryDataType(type))
         return QMetaType::fromType<QByteArray>();
     return QMetaType::fromType<QString>();
-}
-
-QString FieldTypeName(TFieldType type)
-{
-    static const char *const names[] = {
-        "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat",
-        "ftCurrency", "ftBCD", "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes",
-        "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic", "ftFmtMemo", "ftParadoxOle", "ftDBaseOle",
-        "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString", "ftLargeint", "ftADT",
-        "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
-        "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar",
-        "ftWideMemo", "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint", "ftByte",
-        "ftExtended", "ftConnection", "ftParams", "ftStream", "ftTimeStampOffset", "ftObject",
-        "ftSingle"};
-    static_assert(sizeof(names) / sizeof(names[0]) == FieldTypeCount);
-    if (type < 0 || type >= FieldTypeCount)
-        return QString();
-    return QString::fromLatin1(names[type]);
 }
 
 } // namespace tabulix

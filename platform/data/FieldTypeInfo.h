@@ -8,18 +8,15 @@
 
 namespace tabulix {
 
-bool IsIntegerFieldType(TFieldType type);
-bool IsFloatFieldType(TFieldType type); // float, currency and the decimal kinds
-bool IsStringFieldType(TFieldType type); // char, varchar and their wide forms, GUIDs
-bool IsMemoFieldType(TFieldType type);
-bool IsBlobFieldType(TFieldType type); // memos and binary large objects
-bool IsBinaryFieldType(TFieldType type); // bytes and binary blobs
-bool IsDateTimeFieldType(TFieldType type); // dates, times and timestamps
+bool IsIntegerDataType(TFieldType type);
+bool IsFloatDataType(TFieldType type); // float, currency and the decimal kinds
+bool IsStringDataType(TFieldType type); // char, varchar and their wide forms, GUIDs
+bool IsMemoDataType(TFieldType type);
+bool IsBlobDataType(TFieldType type); // memos and binary large objects
+bool IsBinaryDataType(TFieldType type); // bytes and binary blobs
+bool IsDateTimeDataType(TFieldType type); // dates, times and timestamps
 
 // The Qt type a bound parameter of this field type is sent as.
-QMetaType MetaTypeOfFieldType(TFieldType type);
-
-// The framework's name of the type ("ftString").
-QString FieldTypeName(TFieldType type);
+QMetaType MetaTypeOfDataType(TFieldType type);
 
 } // namespace tabulix

@@ -345,7 +345,7 @@ private:
             const QString text = other->literal.toString();
             if ((op == QLatin1String("=") || op == QLatin1String("<>")) && other == &b
                 && !(m_options & foNoPartialCompare) && text.endsWith(QLatin1Char('*'))
-                && (IsStringFieldType(type) || IsMemoFieldType(type))) {
+                && (IsStringDataType(type) || IsMemoDataType(type))) {
                 partial = true;
             } else {
                 try {

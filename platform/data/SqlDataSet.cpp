@@ -264,7 +264,7 @@ void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList
         if (an == bn && (an || (a.metaType() == b.metaType() && a == b)))
             continue;
         names << m_connection->QuoteIdentifier(FieldDefs()[i].Name) + QStringLiteral(" = ?");
-        binds << (bn ? QVariant(MetaTypeOfFieldType(FieldDefs()[i].DataType)) : b);
+        binds << (bn ? QVariant(MetaTypeOfDataType(FieldDefs()[i].DataType)) : b);
     }
     if (names.isEmpty())
         return;

@@ -23,17 +23,17 @@ enum Kind { kInt, kDecimal, kFloat, kString, kFixed, kMemo, kDate, kTime, kStamp
 
 Kind kindOf(TFieldType t)
 {
-    if (IsIntegerFieldType(t)) return kInt;
+    if (IsIntegerDataType(t)) return kInt;
     if (t == ftFMTBcd || t == ftBCD) return kDecimal;
-    if (IsFloatFieldType(t)) return kFloat;
+    if (IsFloatDataType(t)) return kFloat;
     if (t == ftFixedChar || t == ftFixedWideChar) return kFixed;
-    if (IsStringFieldType(t)) return kString;
-    if (IsMemoFieldType(t)) return kMemo;
+    if (IsStringDataType(t)) return kString;
+    if (IsMemoDataType(t)) return kMemo;
     if (t == ftDate) return kDate;
     if (t == ftTime) return kTime;
     if (t == ftDateTime || t == ftTimeStamp) return kStamp;
     if (t == ftBoolean) return kBool;
-    if (IsBinaryFieldType(t)) return kBlob;
+    if (IsBinaryDataType(t)) return kBlob;
     return kOther;
 }
 
@@ -169,7 +169,7 @@ TEST_P(DataSetDb, FixtureReadsTheSameThroughEveryDriver)
     ASSERT_EQ(q.FieldCount(), kColumnCount);
     for (int col = 0; col < kColumnCount; ++col) {
         EXPECT_EQ(kindOf(q.FieldDefs()[col].DataType), kColumns[col].kind)
-            << kColumns[col].name << " is " << FieldTypeName(q.FieldDefs()[col].DataType).toStdString();
+            << kColumns[col].name << " is " << int(q.FieldDefs()[col].DataType);
         EXPECT_EQ(q.Fields(col)->FieldName().toLower(), QString::fromLatin1(kColumns[col].name));
     }
     EXPECT_EQ(q.FieldByName(QStringLiteral("N_AMOUNT"))->Size(), 2);
