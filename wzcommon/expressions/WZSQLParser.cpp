@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
 
@@ -913,14 +914,6 @@ qsizetype lastTopLevelOrderBy(const TSQLTokens &tokens)
     return -1;
 }
 
-bool isIntegerText(const QString &text)
-{
-    // An ORDER BY position: an optional sign and decimal digits.
-    bool ok = false;
-    text.trimmed().toInt(&ok, 10);
-    return ok;
-}
-
 // "(a) union (b)" starts and ends with parentheses that are not a pair.
 bool enclosedInOneParenthesis(const QString &text, TDBDrv dbDrv)
 {
@@ -998,7 +991,7 @@ void SplitTrailingOrderBy(const QString &Text, TDBDrv DBDrv, QString &Tail, QStr
             continue;
         const TSQLToken &t = tokens[size_t(i)];
         const bool position = t.TokenString == u"," || isUpperWord(t, u"ASC") || isUpperWord(t, u"DESC")
-            || (t.TokenType == stInteger && isIntegerText(t.TokenString));
+            || (t.TokenType == stInteger && IsNumberText(t.TokenString, false));
         if (!position) {
             byName = true;
             break;
