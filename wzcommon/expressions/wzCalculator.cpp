@@ -5,6 +5,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/expressions/wzCalcFunctions.h"
+#include "wzcommon/expressions/wzHTMLParser.h"
 #include "wzcommon/expressions/wzPascalParser.h"
 
 #include <QHash>
@@ -158,6 +159,23 @@ std::vector<TokenSpan> tokenSpans(const QString &text, const TPascalTokens &toke
         pos += len;
     }
     return spans;
+}
+
+// HTML read in detail mode, in the form the piece search reads: names are
+// symbols, comments stay comments, everything else is passed over by text.
+TPascalTokens htmlSearchTokens(const QString &text)
+{
+    TPascalTokens tokens;
+    for (const THTMLToken &t : HTMLTokenize(text, true, true, false, true, nullptr)) {
+        TPascalToken token;
+        token.TokenString = t.TokenString;
+        token.BlanksBeforeToken = t.BlanksBeforeToken;
+        token.TokenType = t.TokenType == htIdentifier ? ptSymbol
+                          : t.TokenType == htComment ? ptComment
+                                                      : ptString;
+        tokens.push_back(token);
+    }
+    return tokens;
 }
 
 bool isAllBlank(const QString &text)
@@ -515,7 +533,6 @@ struct Engine {
     QString resultText(Value &v);
     bool findPiece(const QString &text, qsizetype &wholeStart, qsizetype &wholeLen,
                    qsizetype &innerStart, qsizetype &innerLen);
-    [[noreturn]] void findHtmlPiece();
 };
 
 std::shared_ptr<const Postfix> Engine::compile(const QString &expr)
@@ -1098,13 +1115,6 @@ QString Engine::evaluateOne(const QString &expr, bool &cancel, quint16 &resultTy
     return QStringLiteral("Calculation error: ") + err;
 }
 
-void Engine::findHtmlPiece()
-{
-    // Expressions inside HTML are found with the HTML tokenizer, which this
-    // build does not have.
-    throw ENotSupported(QStringLiteral("Expressions embedded in HTML text are not supported."));
-}
-
 bool Engine::findPiece(const QString &text, qsizetype &wholeStart, qsizetype &wholeLen,
                        qsizetype &innerStart, qsizetype &innerLen)
 {
@@ -1120,12 +1130,16 @@ bool Engine::findPiece(const QString &text, qsizetype &wholeStart, qsizetype &wh
         innerLen = close - open - 3;
         return true;
     }
-    case ctWzExport: {
+    case ctWzExport:
+    case ctWzHtml: {
         const QString &name = calc.m_globalFunctionName;
         if (name.isEmpty())
             return false;
         TPascalTokens tokens;
-        PascalTokenize(text, true, true, tokens, false);
+        if (calc.m_calcType == ctWzHtml)
+            tokens = htmlSearchTokens(text);
+        else
+            PascalTokenize(text, true, true, tokens, false);
         const std::vector<TokenSpan> spans = tokenSpans(text, tokens);
         auto nextCode = [&](size_t from) {
             size_t j = from;
@@ -1175,7 +1189,6 @@ bool Engine::findPiece(const QString &text, qsizetype &wholeStart, qsizetype &wh
         innerLen = b - a;
         return true;
     }
-    case ctWzHtml: findHtmlPiece();
     case ctSimple: return false;
     default: return false;
     }

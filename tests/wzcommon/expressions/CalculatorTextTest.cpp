@@ -62,16 +62,6 @@ TEST_F(CalculatorFixture, ResultsAreNeverEvaluatedAgain)
               QStringLiteral("[vez_expr(1+1)] [2]"));
 }
 
-TEST_F(CalculatorFixture, HtmlPiecesWaitForTheHtmlTokenizer)
-{
-    calc.SetCalcType(ctWzHtml);
-    calc.SetGlobalFunctionName(QStringLiteral("vez_expr"));
-    EXPECT_EQ(eval(QStringLiteral("<p>vez_expr(1)</p>"), true).text,
-              QStringLiteral("Calculation error: Expressions embedded in HTML text are not supported."));
-    // One expression needs no piece search.
-    EXPECT_EQ(eval(QStringLiteral("1 + 1")).text, QStringLiteral("2"));
-}
-
 TEST_F(CalculatorFixture, CancelledExpressionIsRebuilt)
 {
     struct {
@@ -205,8 +195,8 @@ TEST(CalculatorCheck, ErrorPositionAndLength)
          "CalcErr-00020: Unknown identifier 'qq'.", 15, 2},
         {"x vez_expr(1 + qq) y", ctWzExport, "VEZ_EXPR,", false,
          "CalcErr-00020: Unknown identifier 'qq'.", 15, 2},
-        {"<b>vez_expr(1)</b>", ctWzHtml, "vez_expr,", false,
-         "Expressions embedded in HTML text are not supported.", 0, 0},
+        {"<b>vez_expr(1 + qq)</b>", ctWzHtml, "vez_expr,", false,
+         "CalcErr-00020: Unknown identifier 'qq'.", 16, 2},
     };
     for (const auto &row : rows) {
         qint32 length = -1;
