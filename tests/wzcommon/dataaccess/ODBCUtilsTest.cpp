@@ -179,3 +179,28 @@ TEST(ODBCUtilsInterop, SqliteDataSourceThroughTheInstaller)
     EXPECT_TRUE(ConfigureODBCDataSource(QStringLiteral("TbxSqlite"), ODBC_REQUEST_REMOVE_DSN, QString(), true, nullptr));
     EXPECT_FALSE(ODBCDataSourceExists(QStringLiteral("TbxSqlite")));
 }
+
+// The PostgreSQL driver reached through a data source made the same way.
+TEST(ODBCUtilsDb, PostgresDataSourceThroughTheInstaller)
+{
+    TABULIX_REQUIRE_SERVICE(pg, test::Service::PostgreSQL);
+    test::PrivateOdbcConfig cfg;
+    const QString lib = QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so");
+    ASSERT_TRUE(QFileInfo::exists(lib)) << "odbc-postgresql missing";
+    cfg.write(QStringLiteral("odbcinst.ini"), "[PostgreSQL Unicode]\nDriver=" + lib.toUtf8() + "\n");
+    TStringList attrs;
+    attrs.Add(QStringLiteral("Servername=") + pg.host);
+    attrs.Add(QStringLiteral("Port=") + QString::number(pg.port));
+    attrs.Add(QStringLiteral("Database=") + pg.database);
+    ASSERT_TRUE(ConfigureODBCDataSource(QStringLiteral("TbxPg"), ODBC_REQUEST_ADD_SYS_DSN,
+                                        QStringLiteral("PostgreSQL Unicode"), true, &attrs));
+    EXPECT_TRUE(cfg.read(QStringLiteral("odbc.ini")).contains("[TbxPg]"));
+    EXPECT_EQ(GetODBCDataSourceDriver(QStringLiteral("TbxPg")), QStringLiteral("PostgreSQL Unicode"));
+    EXPECT_EQ(GetODBCDataSourceDatabase(QStringLiteral("TbxPg")), pg.database);
+    EXPECT_EQ(FindODBCDriverByName(QStringLiteral("postgresql")), QStringLiteral("PostgreSQL Unicode"));
+
+    // The password goes on the command line only, never into odbc.ini.
+    const QString out = runTool(QStringLiteral("isql"), {QStringLiteral("-b"), QStringLiteral("TbxPg"), pg.user, pg.password},
+                                "select 40 + 2\n");
+    EXPECT_TRUE(out.contains(QStringLiteral("42"))) << out.toStdString();
+}
