@@ -1,0 +1,287 @@
+#include "platform/data/TextDriver.h"
+
+#include "platform/data/IniFile.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace tabulix {
+
+namespace {
+
+TFieldType schemaIniType(const QString &type)
+{
+    const QString t = type.toLower();
+    if (t == QLatin1String("integer") || t == QLatin1String("short") || t == QLatin1String("long")
+        || t == QLatin1String("byte"))
+        return ftLargeint;
+    if (t == QLatin1String("float") || t == QLatin1String("double") || t == QLatin1String("single")
+        || t == QLatin1String("currency"))
+        return ftFloat;
+    if (t == QLatin1String("bit"))
+        return ftBoolean;
+    if (t == QLatin1String("date") || t == QLatin1String("datetime"))
+        return ftDateTime;
+    if (t == QLatin1String("memo") || t == QLatin1String("longchar"))
+        return ftMemo;
+    if (t == QLatin1String("char") || t == QLatin1String("text"))
+        return ftString;
+    return ftUnknown;
+}
+
+TFieldType schType(const QString &type)
+{
+    const QString t = type.toUpper();
+    if (t == QLatin1String("NUMBER") || t == QLatin1String("LONGINT"))
+        return ftLargeint;
+    if (t == QLatin1String("FLOAT"))
+        return ftFloat;
+    if (t == QLatin1String("BOOL"))
+        return ftBoolean;
+    if (t == QLatin1String("DATE") || t == QLatin1String("TIMESTAMP"))
+        return ftDateTime;
+    if (t == QLatin1String("CHAR"))
+        return ftString;
+    return ftUnknown;
+}
+
+bool readSchemaIni(const QString &fileName, TTextTableLayout &layout)
+{
+    const QFileInfo info(fileName);
+    const QString iniName = info.dir().filePath(QStringLiteral("Schema.ini"));
+    if (!QFile::exists(iniName))
+        return false;
+    const TIniFile ini(iniName);
+    const QString sec = info.fileName();
+    if (!ini.SectionExists(sec))
+        return false;
+    layout.HeaderLine = ini.ReadString(sec, QStringLiteral("ColNameHeader"), QStringLiteral("True")).compare(
+                            QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    const QString format = ini.ReadString(sec, QStringLiteral("Format"), QStringLiteral("CSVDelimited"));
+    layout.Fixed = false;
+    if (format.compare(QLatin1String("CSVDelimited"), Qt::CaseInsensitive) == 0) {
+        layout.Delimiter = QLatin1Char(',');
+    } else if (format.compare(QLatin1String("TabDelimited"), Qt::CaseInsensitive) == 0) {
+        layout.Delimiter = QLatin1Char('\t');
+    } else if (format.compare(QLatin1String("FixedLength"), Qt::CaseInsensitive) == 0) {
+        layout.Fixed = true;
+    } else {
+        const auto m = QRegularExpression(QStringLiteral("^Delimited\\((.)\\)$"), QRegularExpression::CaseInsensitiveOption).match(format);
+        if (!m.hasMatch())
+            throw EParserError(QStringLiteral("Unknown text format \"%1\" in %2").arg(format, iniName), 0);
+        layout.Delimiter = m.captured(1).at(0);
+    }
+    const QString quote = ini.ReadString(sec, QStringLiteral("TextDelimiter"), QStringLiteral("\""));
+    layout.Quote = quote.compare(QLatin1String("none"), Qt::CaseInsensitive) == 0 || quote.isEmpty() ? QChar() : quote.at(0);
+    const QString dec = ini.ReadString(sec, QStringLiteral("DecimalSymbol"), QStringLiteral("."));
+    layout.DecimalSymbol = dec.isEmpty() ? QLatin1Char('.') : dec.at(0);
+    const QString charset = ini.ReadString(sec, QStringLiteral("CharacterSet"), QStringLiteral("ANSI"));
+    if (charset.compare(QLatin1String("Unicode"), Qt::CaseInsensitive) == 0)
+        layout.Encoding = TEncoding::Unicode();
+    else if (charset.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0 || charset == QLatin1String("65001"))
+        layout.Encoding = TEncoding::UTF8();
+    else
+        layout.Encoding = TEncoding::ANSI();
+    layout.Columns.clear();
+    // Col1="Order Date" Date Width 20
+    static const QRegularExpression colRe(
+        QStringLiteral("^(?:\"([^\"]*)\"|(\\S+))\\s+(\\S+)(?:\\s+Width\\s+(\\d+))?"), QRegularExpression::CaseInsensitiveOption);
+    for (int i = 1;; ++i) {
+        const QString def = ini.ReadString(sec, QStringLiteral("Col%1").arg(i));
+        if (def.isEmpty())
+            break;
+        const auto m = colRe.match(def);
+        const TFieldType type = m.hasMatch() ? schemaIniType(m.captured(3)) : ftUnknown;
+        if (type == ftUnknown)
+            throw EParserError(QStringLiteral("Invalid column description Col%1=%2 in %3").arg(i).arg(def, iniName), 0);
+        layout.Columns.append({m.captured(1).isEmpty() ? m.captured(2) : m.captured(1), type, m.captured(4).toInt()});
+    }
+    return true;
+}
+
+bool readSch(const QString &fileName, TTextTableLayout &layout)
+{
+    const QFileInfo info(fileName);
+    const TIniFile sch(info.dir().filePath(info.completeBaseName() + QStringLiteral(".sch")));
+    const QString sec = info.completeBaseName();
+    if (!sch.SectionExists(sec))
+        return false;
+    layout.Fixed = sch.ReadString(sec, QStringLiteral("FILETYPE")).compare(QLatin1String("FIXED"), Qt::CaseInsensitive) == 0;
+    const QString sep = sch.ReadString(sec, QStringLiteral("SEPARATOR"), QStringLiteral(","));
+    layout.Delimiter = sep == QLatin1String("#9") || sep.isEmpty() ? QLatin1Char('\t') : sep.at(0);
+    const QString quote = sch.ReadString(sec, QStringLiteral("QuoteChar"));
+    layout.Quote = quote.isEmpty() ? QChar() : quote.at(0);
+    layout.HeaderLine = false;
+    layout.Encoding = TEncoding::ANSI();
+    layout.Columns.clear();
+    for (int i = 1;; ++i) {
+        const QStringList parts = sch.ReadString(sec, QStringLiteral("Field%1").arg(i)).split(QLatin1Char(','));
+        if (parts.size() < 3)
+            break;
+        const TFieldType type = schType(parts[1].trimmed());
+        if (type == ftUnknown)
+            throw EParserError(QStringLiteral("Invalid field description Field%1 in %2").arg(i).arg(sch.FileName()), 0);
+        layout.Columns.append({parts[0].trimmed(), type, parts[2].trimmed().toInt()});
+    }
+    return true;
+}
+
+// Splits delimited text into records; quoted fields may hold delimiters,
+// doubled quotes and line breaks.
+QList<QStringList> splitDelimited(const QString &text, QChar delim, QChar quote)
+{
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool inQuotes = false;
+    bool any = false;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes) {
+            if (c == quote) {
+                if (i + 1 < n && text.at(i + 1) == quote) {
+                    field += c;
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (!quote.isNull() && c == quote && field.isEmpty()) {
+            inQuotes = true;
+            any = true;
+        } else if (c == delim) {
+            fields << field;
+            field.clear();
+            any = true;
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            if (any || !field.isEmpty()) {
+                fields << field;
+                records << fields;
+            }
+            fields.clear();
+            field.clear();
+            any = false;
+        } else {
+            field += c;
+            any = true;
+        }
+    }
+    if (any || !field.isEmpty()) {
+        fields << field;
+        records << fields;
+    }
+    return records;
+}
+
+QVariant convert(const QString &raw, const TTextColumn &col, const TTextTableLayout &layout, int row)
+{
+    const QString s = raw.trimmed();
+    if (s.isEmpty())
+        return col.DataType == ftString || col.DataType == ftMemo ? QVariant(QString()) : QVariant();
+    bool ok = true;
+    QVariant v;
+    switch (col.DataType) {
+    case ftLargeint:
+        v = s.toLongLong(&ok);
+        break;
+    case ftFloat: {
+        QString t = s;
+        if (layout.DecimalSymbol != QLatin1Char('.'))
+            t.replace(QLatin1Char('.'), QString()).replace(layout.DecimalSymbol, QLatin1Char('.'));
+        v = t.toDouble(&ok);
+        break;
+    }
+    case ftBoolean: {
+        const QString t = s.toLower();
+        ok = t == QLatin1String("1") || t == QLatin1String("0") || t == QLatin1String("true") || t == QLatin1String("false")
+            || t == QLatin1String("-1");
+        v = t != QLatin1String("0") && t != QLatin1String("false");
+        break;
+    }
+    case ftDateTime: {
+        QDateTime dt;
+        if (!layout.DateTimeFormat.isEmpty())
+            dt = QDateTime::fromString(s, layout.DateTimeFormat);
+        if (!dt.isValid())
+            dt = QDateTime::fromString(s, Qt::ISODate);
+        if (!dt.isValid())
+            dt = QDateTime(QDate::fromString(s, Qt::ISODate), QTime(0, 0));
+        ok = dt.isValid();
+        if (ok)
+            v = QDateTimeToDateTime(dt);
+        break;
+    }
+    default:
+        v = raw;
+    }
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' is not a valid value for column %2 in row %3").arg(s, col.Name).arg(row));
+    return v;
+}
+
+} // namespace
+
+bool ReadTextTableSchema(const QString &fileName, TTextTableLayout &layout)
+{
+    return readSchemaIni(fileName, layout) || readSch(fileName, layout);
+}
+
+TTextTableReader::TTextTableReader(const QString &fileName, const TTextTableLayout &layout)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QString text = TEncoding::DecodeText(file.readAll(), layout.Encoding);
+    m_columns = layout.Columns;
+    QList<QStringList> records;
+    if (layout.Fixed) {
+        for (QString line : text.split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            if (line.isEmpty())
+                continue;
+            QStringList fields;
+            int pos = 0;
+            for (const TTextColumn &c : m_columns) {
+                fields << line.mid(pos, c.Width);
+                pos += c.Width;
+            }
+            records << fields;
+        }
+    } else {
+        records = splitDelimited(text, layout.Delimiter, layout.Quote);
+    }
+    qsizetype first = 0;
+    if (layout.HeaderLine && !records.isEmpty()) {
+        first = 1;
+        if (m_columns.isEmpty())
+            for (const QString &h : records.first())
+                m_columns.append({h.trimmed(), ftString, 255});
+    }
+    if (m_columns.isEmpty() && !records.isEmpty())
+        for (qsizetype i = 0; i < records.first().size(); ++i)
+            m_columns.append({QStringLiteral("F%1").arg(i + 1), ftString, 255});
+    m_rows.reserve(records.size() - first);
+    for (qsizetype r = first; r < records.size(); ++r) {
+        const QStringList &fields = records[r];
+        QVariantList row;
+        row.reserve(m_columns.size());
+        for (qsizetype c = 0; c < m_columns.size(); ++c)
+            row << (c < fields.size() ? convert(fields[c], m_columns[c], layout, int(r + 1)) : QVariant());
+        m_rows << row;
+    }
+}
+
+} // namespace tabulix

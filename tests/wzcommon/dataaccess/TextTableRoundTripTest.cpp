@@ -1,0 +1,108 @@
+#include "platform/data/TextDriver.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/dataaccess/WZTblUtilsSchema.h"
+#include "wzcommon/foundation/wzColDefs.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+
+namespace {
+
+void add(TwzColDefs &defs, const char *name, TFieldType type, int size = 0)
+{
+    defs.AddItem(QString::fromUtf8(name), type, false, size, 0, {}, {}, {}, {}, {}, {}, {}, false, false, {}, {});
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+
+} // namespace
+
+// A table described by the schema writer reads back with typed columns.
+TEST(TextTableRoundTrip, CsvWithSchemaIniReadsTyped)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("orders.csv"));
+    writeBytes(csv, "Order Date;Qty;Amount;Paid;Note\r\n"
+                    "2024-03-01;3;12,5;1;\"plain\"\r\n"
+                    "2024-03-02 10:30:00;;0,25;0;\"semi; colon \"\"quoted\"\"\nand a line\"\r\n");
+    TwzColDefs defs;
+    add(defs, "Order Date", ftDateTime);
+    add(defs, "Qty", ftInteger);
+    add(defs, "Amount", ftFloat);
+    add(defs, "Paid", ftBoolean);
+    add(defs, "Note", ftString, 40);
+    WriteTextSchemaFile(csv, QStringLiteral(";"), QStringLiteral("\""), QStringLiteral(","), QString(), true, true,
+                        nullptr, defs, nullptr);
+
+    TTextTableLayout layout;
+    ASSERT_TRUE(ReadTextTableSchema(csv, layout));
+    TTextTableReader table(csv, layout);
+    ASSERT_EQ(table.Columns().size(), 5);
+    EXPECT_EQ(table.Columns()[0].Name, QStringLiteral("Order Date"));
+    const TFieldType types[] = {ftDateTime, ftLargeint, ftFloat, ftBoolean, ftString};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(table.Columns()[i].DataType, types[i]) << i;
+    EXPECT_EQ(table.Columns()[4].Width, 40);
+
+    ASSERT_EQ(table.Rows().size(), 2);
+    const QVariantList &r1 = table.Rows()[0];
+    EXPECT_DOUBLE_EQ(r1[0].toDouble(), EncodeDate(2024, 3, 1));
+    EXPECT_EQ(r1[1].toLongLong(), 3);
+    EXPECT_DOUBLE_EQ(r1[2].toDouble(), 12.5);
+    EXPECT_TRUE(r1[3].toBool());
+    EXPECT_EQ(r1[4].toString(), QStringLiteral("plain"));
+    const QVariantList &r2 = table.Rows()[1];
+    EXPECT_DOUBLE_EQ(r2[0].toDouble(), EncodeDate(2024, 3, 2) + 10.5 / 24);
+    EXPECT_TRUE(r2[1].isNull());
+    EXPECT_DOUBLE_EQ(r2[2].toDouble(), 0.25);
+    EXPECT_FALSE(r2[3].toBool());
+    EXPECT_EQ(r2[4].toString(), QStringLiteral("semi; colon \"quoted\"\nand a line"));
+
+    // A value that does not fit its column type names the row and column.
+    writeBytes(csv, "Order Date;Qty;Amount;Paid;Note\r\n2024-03-01;three;1;1;x\r\n");
+    try {
+        TTextTableReader bad(csv, layout);
+        FAIL();
+    } catch (const EConvertError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Qty"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("row 2"))) << e.message().toStdString();
+    }
+}
+
+TEST(TextTableRoundTrip, FixedWidthWithSchFile)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(QStringLiteral("stock.txt"));
+    TwzColDefs defs;
+    add(defs, "Code", ftString, 6);
+    add(defs, "Qty", ftSmallint);
+    WriteTextSchemaFile(txt, QString(), QString(), QString(), QString(), false, false, nullptr, defs, nullptr);
+    writeBytes(txt, "AB-1  " + QByteArray(14 - 2, ' ') + "42\n" + "ZZ    " + QByteArray(13, ' ') + "7\n");
+    TTextTableLayout layout;
+    ASSERT_TRUE(ReadTextTableSchema(txt, layout));
+    EXPECT_TRUE(layout.Fixed);
+    TTextTableReader table(txt, layout);
+    ASSERT_EQ(table.Rows().size(), 2);
+    EXPECT_EQ(table.Rows()[0][0].toString(), QStringLiteral("AB-1  "));
+    EXPECT_EQ(table.Rows()[0][1].toLongLong(), 42);
+    EXPECT_EQ(table.Rows()[1][1].toLongLong(), 7);
+
+    // Without a schema the header names text columns.
+    const QString plain = dir.filePath(QStringLiteral("plain.csv"));
+    writeBytes(plain, "a,b\n1,x\n");
+    TTextTableLayout none;
+    EXPECT_FALSE(ReadTextTableSchema(plain, none));
+    TTextTableReader t2(plain, none);
+    EXPECT_EQ(t2.Columns()[1].Name, QStringLiteral("b"));
+    EXPECT_EQ(t2.Rows()[0][0], QVariant(QStringLiteral("1")));
+}
