@@ -1,5 +1,6 @@
 #include "wzcommon/expressions/wzHTMLParser.h"
 
+#include "platform/rtl/CharClass.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -14,24 +15,6 @@
 namespace tabulix {
 
 namespace {
-
-// Unicode categories that start, and those that may only continue, an
-// identifier in UTF-8 text.
-constexpr quint64 bit(QChar::Category c)
-{
-    return quint64(1) << c;
-}
-constexpr quint64 identStart = bit(QChar::Letter_Uppercase) | bit(QChar::Letter_Lowercase)
-                               | bit(QChar::Letter_Titlecase) | bit(QChar::Letter_Modifier)
-                               | bit(QChar::Letter_Other) | bit(QChar::Number_Letter);
-constexpr quint64 identPart = identStart | bit(QChar::Other_Format) | bit(QChar::Mark_NonSpacing)
-                              | bit(QChar::Mark_SpacingCombining) | bit(QChar::Number_DecimalDigit)
-                              | bit(QChar::Punctuation_Connector);
-
-bool inCategories(char32_t cp, quint64 set)
-{
-    return (set & bit(QChar::category(cp))) != 0;
-}
 
 bool isAsciiIdentStart(QChar c)
 {
@@ -187,7 +170,7 @@ void TwzHTMLParser::readDetail()
     const bool utf8 = m_encoding == TEncoding::UTF8();
     int length = 1;
     const char32_t first = codePointAt(p, &length);
-    if (isAsciiIdentStart(c) || (utf8 && first > 127 && inCategories(first, identStart))) {
+    if (isAsciiIdentStart(c) || (utf8 && first > 127 && IsUnicodeIdentifierStart(first))) {
         p += length;
         while (p < end) {
             const QChar d = m_text.at(p);
@@ -197,7 +180,7 @@ void TwzHTMLParser::readDetail()
             }
             int n = 1;
             const char32_t cp = codePointAt(p, &n);
-            if (!utf8 || cp <= 127 || !inCategories(cp, identPart))
+            if (!utf8 || cp <= 127 || !IsUnicodeIdentifierPart(cp))
                 break;
             p += n;
         }

@@ -1,5 +1,6 @@
 #include "wzcommon/expressions/wzPascalParser.h"
 
+#include "platform/rtl/CharClass.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -190,23 +191,9 @@ TwzPascalParser::CharClass TwzPascalParser::classAt(qsizetype pos, int *length) 
         cp = (cp << 6) | (b & 0x3F);
     }
     *length = n;
-    switch (QChar::category(cp)) {
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Uppercase:
-    case QChar::Number_Letter:
+    if (IsUnicodeIdentifierStart(cp))
         return ccIdentStart;
-    case QChar::Other_Format:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_NonSpacing:
-    case QChar::Number_DecimalDigit:
-    case QChar::Punctuation_Connector:
-        return ccIdentPart;
-    default:
-        return ccOther;
-    }
+    return IsUnicodeIdentifierPart(cp) ? ccIdentPart : ccOther;
 }
 
 char16_t TwzPascalParser::NextToken()

@@ -1,5 +1,6 @@
 #include "wzcommon/foundation/wzEnvVars.h"
 
+#include "platform/rtl/CharClass.h"
 #include "platform/os/Environment.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -22,37 +23,6 @@ bool isAsciiLetter(char c)
 bool isAsciiIdentChar(char c)
 {
     return isAsciiLetter(c) || (c >= '0' && c <= '9');
-}
-
-bool startsIdentifier(char32_t cp)
-{
-    switch (QChar::category(cp)) {
-    case QChar::Letter_Uppercase:
-    case QChar::Letter_Lowercase:
-    case QChar::Letter_Titlecase:
-    case QChar::Letter_Modifier:
-    case QChar::Letter_Other:
-    case QChar::Number_Letter:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool continuesIdentifier(char32_t cp)
-{
-    if (startsIdentifier(cp))
-        return true;
-    switch (QChar::category(cp)) {
-    case QChar::Other_Format:
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Number_DecimalDigit:
-    case QChar::Punctuation_Connector:
-        return true;
-    default:
-        return false;
-    }
 }
 
 const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
@@ -158,7 +128,7 @@ char32_t TwzVarParser::NextToken()
         char32_t symbol = quint8(c);
         if (!identifier) {
             symbol = decodeAt(p, &length);
-            identifier = startsIdentifier(symbol);
+            identifier = IsUnicodeIdentifierStart(symbol);
         }
         p += length;
         if (identifier) {
@@ -168,7 +138,7 @@ char32_t TwzVarParser::NextToken()
                     ++p;
                 } else if (isUtf8() && quint8(d) >= 0x80) {
                     int n = 1;
-                    if (!continuesIdentifier(decodeAt(p, &n)))
+                    if (!IsUnicodeIdentifierPart(decodeAt(p, &n)))
                         break;
                     p += n;
                 } else {

@@ -99,8 +99,9 @@ TEST(FormatDate, ParsingFollowsShortDateFormatOrder)
         TDateTime v = -1;
         const bool ok = TryStrToDate(QString::fromUtf8(c.text), v, *c.fs);
         EXPECT_EQ(ok, c.date.isValid()) << c.text;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(DateTimeToQDate(v), c.date) << c.text;
+        }
     }
 }
 
@@ -145,8 +146,9 @@ TEST(FormatDate, TimesAndMarkers)
         TDateTime v = -1;
         const bool ok = TryStrToTime(QString::fromUtf8(c.text), v, fs);
         EXPECT_EQ(ok, c.time.isValid()) << c.text;
-        if (ok)
+        if (ok) {
             EXPECT_EQ(DateTimeToQTime(v), c.time) << c.text;
+        }
     }
     EXPECT_EQ(DateTimeToQDateTime(StrToDateTime(QStringLiteral("2/29/2024 1:05:09 PM"), fs)),
               QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9)));

@@ -259,8 +259,9 @@ TEST(SQLScriptTest, AliasAtPositionAndQueryTable)
         qint32 pos = -1;
         FindAliasTable(script, ";", ddPGSQL, table, sqlTable, pos, qint32(script.indexOf(c.at)) + 1, c.alias);
         EXPECT_EQ(table, c.table) << c.at.toStdString();
-        if (!c.table.isEmpty())
+        if (!c.table.isEmpty()) {
             EXPECT_EQ(script.mid(pos - 1, c.table.size()), c.table) << c.at.toStdString();
+        }
     }
 
     EXPECT_EQ(GetQueryTableName("select * from S.T", ddPGSQL), "s.t");
