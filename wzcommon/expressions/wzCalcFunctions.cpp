@@ -1,9 +1,22 @@
 #include "wzcommon/expressions/wzCalcFunctions.h"
 
+#include "platform/graphics/Colors.h"
+#include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
+#include "wzcommon/expressions/wzNum2Letters_eng.h"
+#include "wzcommon/expressions/wzNum2Letters_ukr.h"
+#include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzFileUtils.h"
+#include "wzcommon/foundation/wzGraphicUtils.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
 
 namespace tabulix {
 
@@ -69,6 +82,512 @@ void fnIif(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
                                              : chosen.ParamValue;
 }
 
+// --- shared by the functions below ------------------------------------------
+
+const char *const MsgInvalidOp = "Invalid floating point operation";
+const char *const MsgOverflow = "Floating point overflow";
+const char *const MsgZeroDivide = "Floating point division by zero";
+
+// The types a function accepts, one letter per parameter: S string,
+// N numeric, B Boolean, D date, time or date and time; "-" any.
+bool typesMatch(const TFunctionParams &p, const char *types)
+{
+    for (qsizetype i = 0; types[i] != 0; ++i) {
+        if (i >= p.size())
+            return false;
+        const TFunctionParamType t = p[i].ParamType;
+        switch (types[i]) {
+        case 'S': if (t != fptString) return false; break;
+        case 'N': if (t != fptNumeric) return false; break;
+        case 'B': if (t != fptBoolean) return false; break;
+        case 'D': if (t != fptDate && t != fptTime && t != fptDateTime) return false; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+// Checks the types; on a mismatch sets the function's error and returns false.
+bool checked(const TFunctionParams &p, const char *types, const char *name, QString &err)
+{
+    if (typesMatch(p, types))
+        return true;
+    err = CalcErrMessage(ceTypeMismatchInFunction, QLatin1String(name));
+    return false;
+}
+
+QString str(const TFunctionParam &p)
+{
+    return UnquotePascalString(p.ParamValue);
+}
+
+double num(TWzCalculator &calc, const TFunctionParam &p)
+{
+    return StrToFloat(p.ParamValue, calc.EvalFormatSettings());
+}
+
+int integer(const TFunctionParam &p)
+{
+    return StrToInt(p.ParamValue);
+}
+
+// A computed number: refused when it is no number, as the platform's
+// arithmetic refuses it, instead of travelling on as "NAN".
+void numberResult(TWzCalculator &calc, double value, TFunctionValue &v,
+                  TFunctionParamType type = fptNumeric)
+{
+    if (std::isnan(value))
+        throw EMathError(QString::fromLatin1(MsgInvalidOp));
+    if (std::isinf(value))
+        throw EMathError(QString::fromLatin1(MsgOverflow));
+    v.AValue = FloatToStr(value, calc.EvalFormatSettings());
+    v.AType = type;
+}
+
+void stringResult(const QString &text, TFunctionValue &v)
+{
+    v.AValue = text;
+    v.AType = fptString;
+}
+
+// Whole numbers for results that the language gives as integers.
+qint64 wholeNumber(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 9.2233720368547758e18)
+        throw EMathError(QString::fromLatin1(MsgInvalidOp));
+    return qint64(value);
+}
+
+// Text to a day number: numbers travel as day numbers; a value of unknown
+// kind is a date typed in the user's form.
+TDateTime dateOf(TWzCalculator &calc, const TFunctionParam &p, bool unknownIsDateText)
+{
+    if (unknownIsDateText && p.ParamType == fptUnknown)
+        return StrToDate(p.ParamValue, calc.UserFormatSettings());
+    return num(calc, p);
+}
+
+bool isBlank(QChar c)
+{
+    return c.unicode() <= 32;
+}
+
+// --- numbers ----------------------------------------------------------------
+
+void fnMax(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &, QString &)
+{
+    const double a = num(calc, p[0]);
+    const double b = num(calc, p[1]);
+    numberResult(calc, a > b ? a : b, v);
+}
+
+void fnMin(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &, QString &)
+{
+    const double a = num(calc, p[0]);
+    const double b = num(calc, p[1]);
+    numberResult(calc, a >= b ? b : a, v);
+}
+
+void fnPower(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &, QString &)
+{
+    const double a = num(calc, p[0]);
+    const double b = num(calc, p[1]);
+    if (a == 0 && b < 0)
+        throw EZeroDivide(QString::fromLatin1(MsgZeroDivide));
+    numberResult(calc, std::pow(a, b), v);
+}
+
+template <const char *Name, double (*F)(double)>
+void unaryMath(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+               QString &err)
+{
+    if (checked(p, "N", Name, err))
+        numberResult(calc, F(num(calc, p[0])), v);
+}
+
+double mCeil(double x)
+{
+    const double r = std::ceil(x);
+    if (!(r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max()))
+        throw EMathError(QString::fromLatin1(MsgInvalidOp));
+    return r;
+}
+double mInt(double x) { return std::trunc(x); }
+double mAbs(double x) { return std::fabs(x); }
+double mFrac(double x) { return x - std::trunc(x); }
+double mSqrt(double x) { return std::sqrt(x); }
+double mRound(double x)
+{
+    wholeNumber(x);
+    // The default rounding mode sends halves to the even neighbour.
+    return std::nearbyint(x);
+}
+double mExp(double x) { return std::exp(x); }
+double mLn(double x)
+{
+    if (x == 0)
+        throw EZeroDivide(QString::fromLatin1(MsgZeroDivide));
+    return std::log(x);
+}
+double mCos(double x) { return std::cos(x); }
+double mSin(double x) { return std::sin(x); }
+double mTan(double x) { return std::tan(x); }
+double mAtan(double x) { return std::atan(x); }
+
+constexpr char nCeil[] = "ceil", nInt[] = "int", nAbs[] = "abs", nFrac[] = "frac",
+               nSqrt[] = "sqrt", nRound[] = "round", nExp[] = "exp", nLn[] = "ln",
+               nCos[] = "cos", nSin[] = "sin", nTan[] = "tan", nAtan[] = "atan";
+
+void fnFormatFloat(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                   QString &err)
+{
+    if (checked(p, "NS", "format_float", err))
+        stringResult(FormatFloat(str(p[1]), num(calc, p[0]), calc.EvalFormatSettings()), v);
+}
+
+void fnToNumber(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                QString &)
+{
+    const TFunctionParam &a = p[0];
+    double value = 0;
+    if (a.ParamType == fptString) {
+        value = StrToFloat(str(a), calc.EvalFormatSettings());
+    } else if (a.ParamType == fptBoolean) {
+        value = a.ParamValue.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+    } else {
+        // A number typed with either separator reads with the one in force.
+        const QChar sep = calc.EvalFormatSettings().DecimalSeparator;
+        QString text = a.ParamValue;
+        const qsizetype dot = text.indexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            text[dot] = sep;
+        const qsizetype comma = text.indexOf(QLatin1Char(','));
+        if (comma >= 0)
+            text[comma] = sep;
+        value = StrToFloat(text, calc.EvalFormatSettings());
+    }
+    numberResult(calc, value, v);
+}
+
+void fnToString(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                QString &)
+{
+    const TFunctionParam &a = p[0];
+    const FormatSettings &user = calc.UserFormatSettings();
+    switch (a.ParamType) {
+    case fptString: stringResult(str(a), v); break;
+    case fptDate: stringResult(FormatDateTime(QStringLiteral("ddddd"), num(calc, a), user), v); break;
+    case fptTime: stringResult(FormatDateTime(QStringLiteral("tt"), num(calc, a), user), v); break;
+    case fptDateTime: stringResult(FormatDateTime(QStringLiteral("c"), num(calc, a), user), v); break;
+    default: stringResult(a.ParamValue, v); break;
+    }
+}
+
+void fnRgb(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (checked(p, "NNN", "rgb", err))
+        stringResult(ColorToHtml(RGB(integer(p[0]), integer(p[1]), integer(p[2]))), v);
+}
+
+// --- dates ------------------------------------------------------------------
+
+void fnFormatDateTime(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                      QString &err)
+{
+    if (checked(p, "DS", "format_date_time", err))
+        stringResult(FormatDateTime(str(p[1]), num(calc, p[0]), calc.UserFormatSettings()), v);
+}
+
+void fnCompareDateTime(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                       QString &)
+{
+    const TDateTime a = dateOf(calc, p[0], true);
+    const TDateTime b = dateOf(calc, p[1], true);
+    numberResult(calc, a > b ? 1 : a < b ? -1 : 0, v);
+}
+
+void fnDateTimeDiff(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                    QString &)
+{
+    numberResult(calc, dateOf(calc, p[0], true) - dateOf(calc, p[1], true), v);
+}
+
+void fnAddDateTime(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                   QString &)
+{
+    numberResult(calc, dateOf(calc, p[0], true) + num(calc, p[1]), v, fptDateTime);
+}
+
+// --- strings ----------------------------------------------------------------
+
+void fnPos(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (!checked(p, "SS", "pos", err))
+        return;
+    const QString sub = str(p[0]);
+    const qsizetype at = sub.isEmpty() ? -1 : str(p[1]).indexOf(sub);
+    v.AValue = QString::number(at + 1);
+    v.AType = fptNumeric;
+}
+
+void fnSubstrCount(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
+                   QString &err)
+{
+    if (!checked(p, "SS", "substr_count", err))
+        return;
+    v.AValue = QString::number(CountSubstrings(str(p[0]), str(p[1])));
+    v.AType = fptNumeric;
+}
+
+void fnConcat(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (checked(p, "SS", "concat", err))
+        stringResult(str(p[0]) + str(p[1]), v);
+}
+
+void fnUnquote(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (checked(p, "S", "unquote", err))
+        stringResult(UnquotePascalString(p[0].ParamValue), v);
+}
+
+void fnLength(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (!checked(p, "S", "length", err))
+        return;
+    v.AValue = QString::number(str(p[0]).size());
+    v.AType = fptNumeric;
+}
+
+template <const char *Name, QString (*F)(const QString &)>
+void stringMap(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (checked(p, "S", Name, err))
+        stringResult(F(str(p[0])), v);
+}
+
+QString sTrimLeft(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && isBlank(s.at(i)))
+        ++i;
+    return s.mid(i);
+}
+QString sTrimRight(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && isBlank(s.at(n - 1)))
+        --n;
+    return s.left(n);
+}
+QString sTrim(const QString &s) { return sTrimLeft(sTrimRight(s)); }
+QString sRemoveDigits(const QString &s)
+{
+    QString r;
+    for (QChar c : s)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            r += c;
+    return r;
+}
+QString sDigitsOnly(const QString &s)
+{
+    QString r;
+    for (QChar c : s)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            r += c;
+    return r;
+}
+QString sUpper(const QString &s) { return QLocale().toUpper(s); }
+QString sLower(const QString &s) { return QLocale().toLower(s); }
+QString sPretty(const QString &s)
+{
+    QString r = QLocale().toLower(s);
+    if (!r.isEmpty())
+        r.replace(0, 1, QLocale().toUpper(r.left(1)));
+    return r;
+}
+QString sFileName(const QString &s) { return s.mid(s.lastIndexOf(QLatin1Char('/')) + 1); }
+QString sFileExt(const QString &s)
+{
+    const qsizetype i = s.lastIndexOf(QLatin1Char('.'));
+    return i > s.lastIndexOf(QLatin1Char('/')) ? s.mid(i) : QString();
+}
+QString sFilePath(const QString &s) { return s.left(s.lastIndexOf(QLatin1Char('/')) + 1); }
+QString sFileDir(const QString &s)
+{
+    const qsizetype i = s.lastIndexOf(QLatin1Char('/'));
+    // The root keeps its delimiter: the folder of "/x" is "/".
+    if (i > 0 && s.at(i - 1) != QLatin1Char('/'))
+        return s.left(i);
+    return s.left(i + 1);
+}
+QString sFileVersion(const QString &s) { return GetFileVersionString(s); }
+QString sFileText(const QString &s)
+{
+    // Devices and pipes would block the report or never end.
+    const QFileInfo info(s);
+    if (info.exists() && !info.isFile())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(s));
+    return LoadTextFile(s);
+}
+
+constexpr char nTrim[] = "trim", nTrimLeft[] = "trim_left", nTrimRight[] = "trim_right",
+               nRemoveDigits[] = "remove_digits", nDigitsOnly[] = "digits_only",
+               nUpper[] = "upper", nLower[] = "lower", nCapitalize[] = "capitalize",
+               nPretty[] = "pretty", nFileName[] = "extract_file_name",
+               nFileExt[] = "extract_file_ext", nFileDir[] = "extract_file_dir",
+               nFilePath[] = "extract_file_path", nFileVersion[] = "file_version",
+               nFileText[] = "extract_file_text";
+
+void fnChar(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (checked(p, "N", "char", err))
+        stringResult(QString(QChar(char16_t(integer(p[0]) & 0xFFFF))), v);
+}
+
+void fnSubstr(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (!checked(p, "SNN", "substr", err))
+        return;
+    const QString s = str(p[0]);
+    const int start = integer(p[1]);
+    const int count = integer(p[2]);
+    // Copy rules: a start before the text counts from its first character
+    // without shortening the count; parts outside the text are cut.
+    const qsizetype from = start < 1 ? 0 : qMin<qsizetype>(qsizetype(start) - 1, s.size());
+    const qsizetype n = count < 0 ? 0 : qMin<qsizetype>(count, s.size() - from);
+    stringResult(s.mid(from, n), v);
+}
+
+void fnStringReplace(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
+                     QString &err)
+{
+    if (checked(p, "SSS", "string_replace", err))
+        stringResult(ReplaceAllSubstrings(str(p[0]), str(p[1]), str(p[2]), false), v);
+}
+
+template <bool Left>
+void fnPad(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (!checked(p, "SNS", Left ? "lpad" : "rpad", err))
+        return;
+    const QString s = str(p[0]);
+    const int length = qMax(0, integer(p[1]));
+    const QString padText = str(p[2]);
+    const QChar pad = padText.isEmpty() ? QLatin1Char(' ') : padText.at(0);
+    if (s.size() >= length)
+        stringResult(s.left(length), v);
+    else if (Left)
+        stringResult(QString(length - s.size(), pad) + s, v);
+    else
+        stringResult(s + QString(length - s.size(), pad), v);
+}
+
+// --- files ------------------------------------------------------------------
+
+template <const char *Name, TDateTime (*F)(const QString &)>
+void fileTime(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+              QString &err)
+{
+    if (checked(p, "S", Name, err))
+        numberResult(calc, F(str(p[0])), v, fptDateTime);
+}
+
+constexpr char nCreated[] = "file_created", nModified[] = "file_last_modified",
+               nAccessed[] = "file_last_accessed";
+
+void fnFileSize(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (!checked(p, "S", "file_size", err))
+        return;
+    // The full size: files beyond 4 GiB are ordinary today.
+    v.AValue = QString::number(GetFileSizeByName(str(p[0])));
+    v.AType = fptNumeric;
+}
+
+template <bool Folder>
+void fnExists(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
+{
+    if (!checked(p, "S", Folder ? "dir_exists" : "file_exists", err))
+        return;
+    const QString name = str(p[0]);
+    const QFileInfo info(name); // follows links
+    const bool found = !name.isEmpty() && (Folder ? info.isDir() : info.isFile());
+    v.AValue = found ? QStringLiteral("True") : QStringLiteral("False");
+    v.AType = fptBoolean;
+}
+
+// --- words and evaluation ---------------------------------------------------
+
+QChar firstLetter(const TFunctionParam &p)
+{
+    const QString t = str(p).trimmed();
+    return t.isEmpty() ? QChar() : t.at(0);
+}
+
+bool ukrainian(const TFunctionParam &p)
+{
+    return str(p).toLower() == QLatin1String("uk-ua");
+}
+
+void fnNumberToWords(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &,
+                     QString &err)
+{
+    v.AType = fptString;
+    if (p[0].ParamValue.isEmpty()) {
+        v.AValue = QString();
+        return;
+    }
+    if (!checked(p, "NSS", "number_to_words", err))
+        return;
+    const double amount = num(calc, p[0]);
+    v.AValue = ukrainian(p[1]) ? UkrainianAmountInWords(str(p[2]), amount)
+                               : EnglishAmountInWords(str(p[2]), amount);
+}
+
+// Ordinal and counted forms of a 32-bit number; empty for an empty number.
+template <const char *Name, QString (*Ukrainian)(int, QChar, QChar), QString (*English)(int)>
+void numeralForm(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
+                 QString &err)
+{
+    v.AType = fptString;
+    if (p[0].ParamValue.isEmpty()) {
+        v.AValue = QString();
+        return;
+    }
+    if (!checked(p, "NSSS", Name, err))
+        return;
+    const int n = integer(p[0]);
+    v.AValue = ukrainian(p[1]) ? Ukrainian(n, firstLetter(p[2]), firstLetter(p[3])) : English(n);
+}
+
+constexpr char nOrdinal[] = "ordinal_number", nQuantitative[] = "quantitative_numeral";
+
+void fnParse(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &cancel,
+             QString &err)
+{
+    const QString text = UnquotePascalString(p[0].ParamValue);
+    bool partial = false;
+    if (calc.CalcType() == ctWzReport)
+        partial = text.contains(QLatin1String("<<<"));
+    else if (!calc.GlobalFunctionName().isEmpty())
+        partial = text.contains(calc.GlobalFunctionName(), Qt::CaseInsensitive);
+    bool innerCancel = false;
+    quint16 kind = 0;
+    const QString result = calc.Parse(text, partial, innerCancel, kind);
+    cancel = cancel || innerCancel;
+    // An inner failure is the call's failure, whichever form its text has;
+    // the outer evaluation puts the "Calculation error: " in front again.
+    static const QString prefix = QStringLiteral("Calculation error: ");
+    if (result.contains(QLatin1String("CalcErr-"))
+        || result.contains(QLatin1String("Calculation error"))) {
+        err = result.startsWith(prefix) ? result.mid(prefix.size()) : result;
+        stringResult(QString(), v);
+        return;
+    }
+    stringResult(result, v);
+}
+
 const QHash<QString, TBuiltinFunctionProc> &implementations()
 {
     static const QHash<QString, TBuiltinFunctionProc> table = {
@@ -78,6 +597,66 @@ const QHash<QString, TBuiltinFunctionProc> &implementations()
         {QStringLiteral("emptystr"), fnEmptyStr},
         {QStringLiteral("dbnull"), fnDbNull},
         {QStringLiteral("iif"), fnIif},
+        {QStringLiteral("max"), fnMax},
+        {QStringLiteral("min"), fnMin},
+        {QStringLiteral("power"), fnPower},
+        {QStringLiteral("ceil"), unaryMath<nCeil, mCeil>},
+        {QStringLiteral("int"), unaryMath<nInt, mInt>},
+        {QStringLiteral("abs"), unaryMath<nAbs, mAbs>},
+        {QStringLiteral("frac"), unaryMath<nFrac, mFrac>},
+        {QStringLiteral("sqrt"), unaryMath<nSqrt, mSqrt>},
+        {QStringLiteral("round"), unaryMath<nRound, mRound>},
+        {QStringLiteral("exp"), unaryMath<nExp, mExp>},
+        {QStringLiteral("ln"), unaryMath<nLn, mLn>},
+        {QStringLiteral("cos"), unaryMath<nCos, mCos>},
+        {QStringLiteral("sin"), unaryMath<nSin, mSin>},
+        {QStringLiteral("tan"), unaryMath<nTan, mTan>},
+        {QStringLiteral("atan"), unaryMath<nAtan, mAtan>},
+        {QStringLiteral("format_date_time"), fnFormatDateTime},
+        {QStringLiteral("format_float"), fnFormatFloat},
+        {QStringLiteral("compare_date_time"), fnCompareDateTime},
+        {QStringLiteral("add_date_time"), fnAddDateTime},
+        {QStringLiteral("date_time_diff"), fnDateTimeDiff},
+        {QStringLiteral("pos"), fnPos},
+        {QStringLiteral("substr_count"), fnSubstrCount},
+        {QStringLiteral("concat"), fnConcat},
+        {QStringLiteral("unquote"), fnUnquote},
+        {QStringLiteral("file_created"), fileTime<nCreated, GetFileCreationTime>},
+        {QStringLiteral("file_last_modified"), fileTime<nModified, GetFileLastWriteTime>},
+        {QStringLiteral("file_last_accessed"), fileTime<nAccessed, GetFileLastAccessTime>},
+        {QStringLiteral("file_size"), fnFileSize},
+        {QStringLiteral("file_exists"), fnExists<false>},
+        {QStringLiteral("dir_exists"), fnExists<true>},
+        {QStringLiteral("file_version"), stringMap<nFileVersion, sFileVersion>},
+        {QStringLiteral("extract_file_name"), stringMap<nFileName, sFileName>},
+        {QStringLiteral("extract_file_ext"), stringMap<nFileExt, sFileExt>},
+        {QStringLiteral("extract_file_dir"), stringMap<nFileDir, sFileDir>},
+        {QStringLiteral("extract_file_path"), stringMap<nFilePath, sFilePath>},
+        {QStringLiteral("extract_file_text"), stringMap<nFileText, sFileText>},
+        {QStringLiteral("length"), fnLength},
+        {QStringLiteral("trim"), stringMap<nTrim, sTrim>},
+        {QStringLiteral("trim_left"), stringMap<nTrimLeft, sTrimLeft>},
+        {QStringLiteral("trim_right"), stringMap<nTrimRight, sTrimRight>},
+        {QStringLiteral("remove_digits"), stringMap<nRemoveDigits, sRemoveDigits>},
+        {QStringLiteral("digits_only"), stringMap<nDigitsOnly, sDigitsOnly>},
+        {QStringLiteral("char"), fnChar},
+        {QStringLiteral("substr"), fnSubstr},
+        {QStringLiteral("string_replace"), fnStringReplace},
+        {QStringLiteral("lpad"), fnPad<true>},
+        {QStringLiteral("rpad"), fnPad<false>},
+        {QStringLiteral("to_string"), fnToString},
+        {QStringLiteral("to_number"), fnToNumber},
+        {QStringLiteral("upper"), stringMap<nUpper, sUpper>},
+        {QStringLiteral("lower"), stringMap<nLower, sLower>},
+        {QStringLiteral("capitalize"), stringMap<nCapitalize, CapitalizeWords>},
+        {QStringLiteral("pretty"), stringMap<nPretty, sPretty>},
+        {QStringLiteral("rgb"), fnRgb},
+        {QStringLiteral("parse"), fnParse},
+        {QStringLiteral("number_to_words"), fnNumberToWords},
+        {QStringLiteral("ordinal_number"),
+         numeralForm<nOrdinal, UkrainianOrdinalNumeral, EnglishOrdinal>},
+        {QStringLiteral("quantitative_numeral"),
+         numeralForm<nQuantitative, UkrainianQuantitativeNumeral, EnglishCardinalText>},
     };
     return table;
 }

@@ -302,12 +302,6 @@ TEST(CalculatorMessages, PlacesAreFilledLiterally)
               QStringLiteral("CalcErr-00020: Unknown identifier 'a%1b'."));
 }
 
-TEST_F(CalculatorFixture, BuiltInWithoutImplementationSaysSo)
-{
-    EXPECT_EQ(eval(QStringLiteral("upper('a')")).text,
-              QStringLiteral("Calculation error: Function 'upper' is not available."));
-}
-
 TEST_F(CalculatorFixture, NoParameterFunctionsGiveTodaysValues)
 {
     ScopedFormatSettings guard(calcSettings(false));
