@@ -1231,6 +1231,10 @@ const FormatSettings &TWzCalculator::EvalFormatSettings() const
     if (!s || s->DecimalSeparator != u'.') {
         s = DefaultFormatSettings();
         s->DecimalSeparator = u'.';
+        // With "." as the decimal point a "." thousands separator would make
+        // 1234.5 read "1.234.50"; numbers then group with ",".
+        if (s->ThousandSeparator == u'.')
+            s->ThousandSeparator = u',';
     }
     return *s;
 }

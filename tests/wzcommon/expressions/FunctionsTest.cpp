@@ -102,8 +102,9 @@ TEST_F(Functions, FunctionsOfOneNumber)
 TEST_F(Functions, FunctionsFormatFloatAndConversions)
 {
     const Case cases[] = {
-        // "." is the decimal point; the thousands separator is the user's.
-        {"format_float(1234.5, '#,##0.00')", "1,234.50", "1.234.50", vkString},
+        // "." is the decimal point; the thousands separator is the user's, or ","
+        // where the user's is "." too.
+        {"format_float(1234.5, '#,##0.00')", "1,234.50", "1,234.50", vkString},
         {"format_float(0.125, '0.00')", "0.13", nullptr, vkString},
         {"format_float(-5, '0.0;(0.0)')", "(5.0)", nullptr, vkString},
         {"format_float(Price, '0')", "13", nullptr, vkString},
