@@ -1,6 +1,6 @@
 #include "platform/data/TextDriver.h"
 
-#include "platform/data/IniFile.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,6 +1,6 @@
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 
-#include "platform/data/IniFile.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"

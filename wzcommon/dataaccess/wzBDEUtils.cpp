@@ -1,6 +1,6 @@
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 
-#include "platform/data/IniFile.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "platform/data/IniFile.h"
+#include "platform/rtl/IniFile.h"
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
