@@ -1,0 +1,106 @@
+#include "platform/os/SecretStore.h"
+
+#include "platform/os/Environment.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace tabulix;
+
+namespace {
+
+// Points the per-user folders at a fresh temporary folder.
+class SecretStoreTest : public testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
+    ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};
+};
+
+int modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
+
+} // namespace
+
+TEST_F(SecretStoreTest, RoundTripsAnyTextAsPrintableFormsThatDifferEachTime)
+{
+    const QString texts[] = {QString(), QStringLiteral("secret"), QStringLiteral("a;b=c}d\r\ne\"f'g"),
+                             QStringLiteral("пароль ключ 密码"), QString(300, QLatin1Char('x')),
+                             QString(QChar(0)) + QStringLiteral("after nul")};
+    for (const QString &text : texts) {
+        const QString first = ProtectSecret(text);
+        const QString second = ProtectSecret(text);
+        EXPECT_NE(first, second) << "a nonce is reused";
+        for (QChar c : first)
+            ASSERT_TRUE(c.unicode() > 0x20 && c.unicode() < 0x7f) << first.toStdString();
+        if (text.size() > 3)
+            EXPECT_FALSE(first.contains(text));
+        EXPECT_EQ(UnprotectSecret(first), text);
+        EXPECT_EQ(UnprotectSecret(second), text);
+    }
+}
+
+TEST_F(SecretStoreTest, KeyFileIsMadeOnFirstUseReadableByTheUserAlone)
+{
+    const QString path = secretKeyFilePath();
+    EXPECT_TRUE(path.startsWith(dir.path() + QStringLiteral("/config/")));
+    EXPECT_FALSE(QFile::exists(path));
+    const QString form = ProtectSecret(QStringLiteral("pw"));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_EQ(modeOf(path), 0600);
+    EXPECT_EQ(modeOf(QFileInfo(path).absolutePath()), 0700);
+    EXPECT_EQ(QFileInfo(path).size(), 32);
+
+    // The key stays the same for later calls.
+    QFile key(path);
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    const QByteArray bytes = key.readAll();
+    ProtectSecret(QStringLiteral("again"));
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), bytes);
+    EXPECT_EQ(UnprotectSecret(form), QStringLiteral("pw"));
+}
+
+TEST_F(SecretStoreTest, FormsOfAnotherKeyOrDamagedFormsDoNotOpen)
+{
+    const QString form = ProtectSecret(QStringLiteral("pw"));
+    QString tampered = form;
+    tampered[tampered.size() - 3] = tampered.at(tampered.size() - 3) == u'A' ? u'B' : u'A';
+    const QString damaged[] = {QString(), QStringLiteral("pw"), form.left(form.size() - 8), tampered,
+                               form.left(6) + QStringLiteral("!!!not base64!!!")};
+    for (const QString &text : damaged)
+        EXPECT_THROW(UnprotectSecret(text), Exception) << text.toStdString();
+
+    QTemporaryDir other;
+    ScopedEnvironmentVariable otherConfig(QStringLiteral("XDG_CONFIG_HOME"), other.path());
+    EXPECT_THROW(UnprotectSecret(form), Exception); // no key at all there
+    ProtectSecret(QStringLiteral("makes the other key"));
+    EXPECT_THROW(UnprotectSecret(form), Exception);
+}
+
+TEST_F(SecretStoreTest, DamagedKeyFileIsReportedAndKept)
+{
+    const QString path = secretKeyFilePath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile key(path);
+    ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    key.write("short");
+    key.close();
+    EXPECT_THROW(ProtectSecret(QStringLiteral("pw")), Exception);
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), QByteArray("short")); // never replaced: old forms may still need it
+}
