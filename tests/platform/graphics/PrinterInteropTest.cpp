@@ -5,6 +5,7 @@
 #include "platform/graphics/Printer.h"
 
 #include "platform/graphics/Canvas.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -159,22 +160,8 @@ QStringList lpoptionsChoices(const QString &option, QString *defaultChoice)
 
 class PrinterInterop : public ::testing::Test {
 protected:
-    void TearDown() override { SetPrinterBackend(std::make_unique<NoPrinters>()); }
-
-    struct NoPrinters : TPrinterBackend {
-        QStringList printerNames() override { return {}; }
-        QString defaultPrinterName() override { return {}; }
-        std::vector<TPrinterPaper> papers(const QString &) override { return {}; }
-        std::vector<TPrinterBin> bins(const QString &) override { return {}; }
-        bool supportsDuplex(const QString &) override { return false; }
-        TDeviceMode defaultDeviceMode(const QString &) override { return {}; }
-        int resolution(const QString &) override { return 0; }
-        QMarginsF minimumMargins(const QString &) override { return {}; }
-        void configure(QPrinter &, const QString &, const TDeviceMode &, const TPrinterPaper *,
-                       const TPrinterBin *) override
-        {
-        }
-    };
+    // The process-wide printer must not outlive the private scheduler.
+    void TearDown() override { SetPrinterBackend(std::make_unique<test::FakePrinterBackend>()); }
 };
 
 } // namespace
@@ -276,7 +263,7 @@ TEST_F(PrinterInterop, TwoPageJobGivesATwoPagePdf)
             FAIL() << "pdfinfo missing";
         GTEST_SKIP() << "pdfinfo missing";
     }
-    TPrinter printer(std::make_unique<NoPrinters>());
+    TPrinter printer(std::make_unique<test::FakePrinterBackend>());
     QTemporaryDir dir;
     printer.OutputFileName = dir.filePath("two.pdf");
     printer.Title = "Two pages";

@@ -80,6 +80,7 @@ TEST(EngineUtilsTest, VersionCodes)
         int a = -1, b = -1, r = -1, d = -1;
         DecodeVersionCode(c.code, a, b, r, d);
         EXPECT_EQ(std::make_tuple(a, b, r, d), std::make_tuple(c.major, c.minor, c.release, c.build)) << c.code;
+        EXPECT_EQ(a * 1000 + b * 100 + r * 10 + d, c.code);
     }
 }
 
