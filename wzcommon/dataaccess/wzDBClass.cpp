@@ -62,7 +62,8 @@ void TwzSQLListWrapper::Assign(const TPersistent *source)
 {
     if (const auto *s = qobject_cast<const TwzSQLListWrapper *>(source)) {
         m_list->Assign(s->m_list);
-        m_fileName = s->m_list->FileName();
+        // The list's own name travels in no stream; the wrapper's does.
+        m_fileName = s->m_list->FileName().isEmpty() ? s->m_fileName : s->m_list->FileName();
         Tag = s->Tag;
         return;
     }
