@@ -1,0 +1,73 @@
+#pragma once
+
+// The connection object of ADO descriptions: holds a connection string,
+// translates it when opened (AdoTranslator.h) and answers the provider
+// properties callers ask for ("DBMS Name", "DBMS Version", "Current Catalog",
+// "USER NAME", "Data Source").
+
+#include "platform/data/AdoTranslator.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace tabulix {
+
+class TSQLConnection;
+
+struct TAdoTableInfo {
+    QString Schema;
+    QString Name;
+    QString Type; // "TABLE", "VIEW" or "SYSTEM TABLE"
+};
+
+class TADOConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit TADOConnection(QObject *owner = nullptr);
+    ~TADOConnection() override;
+
+    QString ConnectionString() const { return m_connectionString; }
+    // Closes an open connection first.
+    void SetConnectionString(const QString &value);
+    // Kept for callers that switch it; no prompt is ever shown from here.
+    bool LoginPrompt = false;
+
+    // Raises EDatabaseError with the driver's or translator's message.
+    void Open();
+    void Close();
+    bool Connected() const { return m_connected; }
+    void SetConnected(bool value);
+
+    // The provider the string names, "MSDASQL" for plain ODBC strings.
+    QString Provider() const;
+    // Raises EDatabaseError while closed or for a property not offered.
+    QString Properties(const QString &name) const;
+    const TAdoTarget &Target() const { return m_target; }
+    // The ODBC connection while an ODBC target is open, else null.
+    TSQLConnection *SqlConnection() const { return m_sql.get(); }
+
+    QList<TAdoTableInfo> TableSchema() const;
+    QStringList GetTableNames(bool systemTables) const;
+
+    // Replaces the real connect (tests); raises to fail. The target stays
+    // empty when a connector is set.
+    using TConnector = std::function<void(TADOConnection &)>;
+    void SetConnector(TConnector connector) { m_connector = std::move(connector); }
+    int ConnectAttempts() const { return m_attempts; }
+
+private:
+    void checkOpen() const;
+    QString m_connectionString;
+    bool m_connected = false;
+    TAdoTarget m_target;
+    std::unique_ptr<TSQLConnection> m_sql;
+    TConnector m_connector;
+    int m_attempts = 0;
+    QString m_dbmsName;
+    QString m_dbmsVersion;
+};
+
+} // namespace tabulix

@@ -1,0 +1,181 @@
+#include "platform/data/AdoConnectionString.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace tabulix {
+
+namespace {
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// End (exclusive) of a value opened by `open` at `at`; an unclosed value
+// runs to `to`.
+qsizetype quotedEnd(const QString &text, qsizetype at, qsizetype to)
+{
+    const QChar close = text[at] == u'{' ? QChar(u'}') : QChar(u'"');
+    for (qsizetype k = at + 1; k < to; ++k) {
+        if (text[k] != close)
+            continue;
+        if (k + 1 < to && text[k + 1] == close) {
+            ++k;
+            continue;
+        }
+        return k + 1;
+    }
+    return to;
+}
+
+void parseRange(const QString &text, qsizetype from, qsizetype to, bool nested, QList<TConnectionStringItem> &out)
+{
+    qsizetype pos = from;
+    while (pos < to) {
+        while (pos < to && (isBlank(text[pos]) || text[pos] == u';'))
+            ++pos;
+        if (pos >= to)
+            break;
+        qsizetype eq = pos;
+        while (eq < to && text[eq] != u'=' && text[eq] != u';')
+            ++eq;
+        if (eq >= to || text[eq] == u';') {
+            pos = eq + 1; // a word without "=", such as an ISAM name
+            continue;
+        }
+        TConnectionStringItem item;
+        item.Key = text.mid(pos, eq - pos).trimmed();
+        item.KeyStart = pos;
+        item.ValueStart = eq + 1;
+        item.Nested = nested;
+        qsizetype w = item.ValueStart;
+        while (w < to && isBlank(text[w]))
+            ++w;
+        qsizetype sep;
+        bool quoted = false;
+        if (w < to && (text[w] == u'{' || text[w] == u'"')) {
+            quoted = true;
+            item.ValueEnd = quotedEnd(text, w, to);
+            sep = item.ValueEnd;
+            while (sep < to && text[sep] != u';')
+                ++sep;
+        } else {
+            sep = item.ValueStart;
+            while (sep < to && text[sep] != u';')
+                ++sep;
+            item.ValueEnd = sep;
+        }
+        item.ItemEnd = sep < to ? sep + 1 : to;
+        out.append(item);
+        if (quoted && text[w] == u'"' && item.Key.compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0)
+            parseRange(text, w + 1, item.ValueEnd > w + 1 && text[item.ValueEnd - 1] == u'"' ? item.ValueEnd - 1 : item.ValueEnd,
+                       true, out);
+        pos = item.ItemEnd;
+    }
+}
+
+QString normalizedKey(const QString &key)
+{
+    QString k = key.trimmed();
+    if (k.startsWith(u';'))
+        k.remove(0, 1);
+    if (k.endsWith(u'='))
+        k.chop(1);
+    return k.trimmed();
+}
+
+void refuseLineBreaks(const QString &value)
+{
+    if (value.contains(u'\n') || value.contains(u'\r'))
+        throw EConvertError(QStringLiteral("A user name or password cannot contain a line break."));
+}
+
+} // namespace
+
+QList<TConnectionStringItem> ParseConnectionStringItems(const QString &text)
+{
+    QList<TConnectionStringItem> items;
+    parseRange(text, 0, text.size(), false, items);
+    return items;
+}
+
+const TConnectionStringItem *FindConnectionStringItem(const QList<TConnectionStringItem> &items, const QString &key)
+{
+    const QString k = normalizedKey(key);
+    for (const TConnectionStringItem &item : items)
+        if (item.Key.compare(k, Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+QString UnquoteConnectionStringValue(const QString &raw)
+{
+    const QString t = raw.trimmed();
+    if (t.size() >= 2 && ((t.front() == u'{' && t.back() == u'}') || (t.front() == u'"' && t.back() == u'"'))) {
+        const QString close = t.back() == u'}' ? QStringLiteral("}") : QStringLiteral("\"");
+        QString inner = t.mid(1, t.size() - 2);
+        inner.replace(close + close, close);
+        return inner;
+    }
+    return raw;
+}
+
+QString QuoteOdbcValue(const QString &value)
+{
+    refuseLineBreaks(value);
+    if (value.isEmpty())
+        return value;
+    QString inner = value;
+    inner.replace(QStringLiteral("}"), QStringLiteral("}}"));
+    return u'{' + inner + u'}';
+}
+
+QString QuoteOleDbValue(const QString &value)
+{
+    refuseLineBreaks(value);
+    if (value.isEmpty())
+        return value;
+    QString inner = value;
+    inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+bool IsDataLinkReference(const QString &text)
+{
+    return text.left(10).compare(QLatin1String("FILE NAME="), Qt::CaseInsensitive) == 0;
+}
+
+QString DataLinkPath(const QString &reference)
+{
+    QString path = reference.mid(10).trimmed();
+    if (path.endsWith(u';') || path.endsWith(u'"'))
+        path.chop(1);
+    if (path.startsWith(u'"'))
+        path.remove(0, 1);
+    return path;
+}
+
+QString ReadDataLinkInitString(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    const QString text = TEncoding::DecodeText(file.readAll());
+    bool inOleDb = false;
+    for (const QString &raw : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        const QString line = raw.trimmed();
+        if (line.compare(QLatin1String("[oledb]"), Qt::CaseInsensitive) == 0) {
+            inOleDb = true;
+            continue;
+        }
+        if (inOleDb && !line.isEmpty() && !line.startsWith(u';'))
+            return line;
+    }
+    return {};
+}
+
+} // namespace tabulix
