@@ -4,6 +4,7 @@
 #include "platform/data/DbError.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace tabulix {
 
@@ -14,6 +15,11 @@ public:
     explicit TItems(const QString &text) : m_text(text), m_items(ParseConnectionStringItems(text)) {}
 
     bool Has(const QString &key) const { return FindConnectionStringItem(m_items, key) != nullptr; }
+    bool HasTop(const QString &key) const
+    {
+        const TConnectionStringItem *item = FindConnectionStringItem(m_items, key);
+        return item && !item->Nested;
+    }
     QString Value(const QString &key) const
     {
         const TConnectionStringItem *item = FindConnectionStringItem(m_items, key);
@@ -63,6 +69,25 @@ private:
     QString m_text;
     QList<TConnectionStringItem> m_items;
 };
+
+// A data-source name is quoted only where it must be: not every driver
+// manager reads braces there.
+QString dsnValue(const QString &name)
+{
+    static const QRegularExpression special(QStringLiteral("[;{}=]|^\\s|\\s$"));
+    return name.contains(special) ? QuoteOdbcValue(name) : name;
+}
+
+// The OLE DB credential keys in their ODBC form.
+QString odbcCredentials(const TItems &items)
+{
+    QString out;
+    if (items.HasTop(QStringLiteral("User ID")))
+        out += QStringLiteral("UID=") + QuoteOdbcValue(items.Value(QStringLiteral("User ID"))) + u';';
+    if (items.HasTop(QStringLiteral("Password")))
+        out += QStringLiteral("PWD=") + QuoteOdbcValue(items.Value(QStringLiteral("Password"))) + u';';
+    return out;
+}
 
 [[noreturn]] void notAvailable(const QString &what)
 {
@@ -172,14 +197,15 @@ TAdoTarget translateOdbc(const QString &text, const TItems &items, const QString
                                             "Trusted_Connection"}));
         TAdoTarget t;
         t.Provider = driver;
-        t.OdbcString = items.Without({"Provider"});
+        t.OdbcString = items.Without({"Provider", "User ID", "Password"}) + odbcCredentials(items);
         return t;
     }
     if (!dsn.isEmpty()) {
         TAdoTarget t;
         t.Provider = provider.isEmpty() ? QStringLiteral("MSDASQL") : provider;
-        t.OdbcString = QStringLiteral("DSN=") + QuoteOdbcValue(dsn) + u';'
-                       + items.Without({"Provider", "DSN", "Data Source", "Extended Properties"});
+        t.OdbcString = QStringLiteral("DSN=") + dsnValue(dsn) + u';'
+                       + items.Without({"Provider", "DSN", "Data Source", "Extended Properties", "User ID", "Password"})
+                       + odbcCredentials(items);
         return t;
     }
     Q_UNUSED(text)
@@ -203,7 +229,7 @@ TAdoTarget TranslateAdoConnectionString(const QString &connectionString)
         // An ODBC string wrapped in Extended Properties, with the outer
         // credentials.
         const QString ext = items.Value(QStringLiteral("Extended Properties"));
-        if (!items.Has(QStringLiteral("Driver")) && !items.Has(QStringLiteral("DSN")) && ext.contains(u'=')) {
+        if (!items.HasTop(QStringLiteral("Driver")) && !items.HasTop(QStringLiteral("DSN")) && ext.contains(u'=')) {
             QString inner = ext;
             if (!inner.endsWith(u';'))
                 inner += u';';
