@@ -2,7 +2,7 @@
 
 #include "platform/data/AdoConnection.h"
 #include "platform/data/AdoConnectionString.h"
-#include "platform/data/IniFile.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
