@@ -4,6 +4,8 @@
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/dataaccess/WZTblUtilsSchema.h"
+#include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 
@@ -176,10 +178,10 @@ void TwzDBInfo::SetPassword(const QString &value)
 
 void TwzDBInfo::CalcDBDrv()
 {
-    // Only the InterBase client can tell its product from the file alone; the
-    // other engines need the provider and alias lookups of their drivers.
     if (m_baseType == grwIB)
         m_dbDrv = QFileInfo(m_name).suffix().compare(QLatin1String("fdb"), Qt::CaseInsensitive) == 0 ? ddFB : ddIB;
+    else if (m_baseType == grwBDE && IsBdeVersionAtLeast(5))
+        m_dbDrv = GetDbDriverFromBDEDriver(m_name);
 }
 
 // --- TwzDBInfoList --------------------------------------------------------------

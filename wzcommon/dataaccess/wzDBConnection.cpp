@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/wzCrypt.h"
 #include "wzcommon/dataaccess/wzDBClass.h"
+#include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
 #include "wzcommon/foundation/wzFileUtils.h"
@@ -1773,7 +1774,6 @@ void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool stri
     const QString name = attrs.GetParamValue(cprName);
     const TDbEngine engine = attrs.DBInterface();
     const TDBDrv drv = attrs.DBDriver();
-    const TDbKind kind = DbKindFromName(attrs.GetParamValue(cprDbKind));
     const QString database = attrs.DBName();
     const QString user = attrs.User_Name();
     const QString temporary = attrs.GetParamValue(cprTemporary);
@@ -1782,11 +1782,19 @@ void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool stri
         && (sameText(format, QStringLiteral(".csv")) || sameText(format, QStringLiteral(".tab"))
             || sameText(format, QStringLiteral(".asc"))))
         format = QStringLiteral(".txt");
-    (void)kind;
 
     dbInfo = nullptr;
     dbInfoListIndex = -1;
 
+    const auto adoFormatMatches = [&](const TDBConnectionInfo *e) {
+        const QString R = e->DBDriverString();
+        if (formatMatches(R, format, drv, e->DBDriver(), database))
+            return true;
+        // A data source names its driver, which may name the format.
+        if (!R.isEmpty() && format.isEmpty() && !database.isEmpty() && ODBCDataSourceExists(database))
+            return formatMatches(R, GetODBCDataSourceDriver(database), drv, e->DBDriver(), database);
+        return false;
+    };
     const auto looseMatch = [&](const TDBConnectionInfo *e) {
         const TConnectionAttrs &ea = *e->ConnectionAttrs();
         if (!name.isEmpty() && sameText(name, e->Name()))
@@ -1798,7 +1806,7 @@ void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool stri
         if (engine != grwADO) {
             if (e->DBDriver() != drv)
                 return false;
-        } else if (!formatMatches(e->DBDriverString(), format, drv, e->DBDriver(), database)) {
+        } else if (!adoFormatMatches(e)) {
             return false;
         }
         if (!user.isEmpty() && !sameText(e->User_Name(), user))
