@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tabulix {
 
@@ -244,29 +243,12 @@ TwzDBInfo *TwzDBInfoList::InsertItem(int index, const QString &AName, const QStr
 
 void TwzDBInfoList::SwapItems(int index1, int index2)
 {
-    index1 = std::clamp(index1, -1, Count() - 1);
-    index2 = std::clamp(index2, -1, Count() - 1);
-    if (index1 == index2 || index1 < 0 || index2 < 0)
-        return;
-    TwzDBInfo temp;
-    temp.Assign(GetItem(index1));
-    GetItem(index1)->Assign(GetItem(index2));
-    GetItem(index2)->Assign(&temp);
+    SwapCollectionItems(*this, index1, index2);
 }
 
 void TwzDBInfoList::MoveItem(int index1, int index2)
 {
-    index1 = std::clamp(index1, -1, Count() - 1);
-    index2 = std::clamp(index2, -1, Count() - 1);
-    if (index1 == index2 || index1 < 0 || index2 < 0)
-        return;
-    if (index1 < index2) {
-        Insert(index2 + 1)->Assign(GetItem(index1));
-        Delete(index1);
-    } else {
-        Insert(index2)->Assign(GetItem(index1 + 1));
-        Delete(index1 + 1);
-    }
+    MoveCollectionItem(*this, index1, index2);
 }
 
 int TwzDBInfoList::IndexOf(const TwzDBInfo &info) const
@@ -307,10 +289,7 @@ void TwzDBInfoList::LoadFromStream(QIODevice &stream)
 
 void TwzDBInfoList::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    LoadFromStream(file);
+    ReadFromFile(fileName, [&](QIODevice &d) { LoadFromStream(d); });
 }
 
 void TwzDBInfoList::SaveToStream(QIODevice &stream)
@@ -323,12 +302,7 @@ void TwzDBInfoList::SaveToStream(QIODevice &stream)
 
 void TwzDBInfoList::SaveToFile(const QString &fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Stream write error"));
+    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
 }
 
 TwzDBListWrapper::TwzDBListWrapper(TComponent *owner)

@@ -64,23 +64,6 @@ void registerStreamClasses()
     (void)done;
 }
 
-void openForReading(QFile &file)
-{
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(file.fileName(), file.errorString()));
-}
-
-template <class Writer>
-void saveAtomically(const QString &fileName, Writer write)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    write(file);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Stream write error"));
-}
-
 QStringList connectionParameterWords()
 {
     return {QStringLiteral("cprUnknown"),        QStringLiteral("cprDatabase"),      QStringLiteral("cprServer"),
@@ -245,6 +228,55 @@ QString WithoutKeys(const QString &connectionString, const QStringList &keys)
 
 namespace {
 } // namespace
+
+void SwapCollectionItems(TCollection &collection, int index1, int index2)
+{
+    const int last = collection.Count() - 1;
+    index1 = std::clamp(index1, -1, last);
+    index2 = std::clamp(index2, -1, last);
+    if (index1 == index2 || index1 < 0 || index2 < 0)
+        return;
+    std::unique_ptr<TCollectionItem> temp(collection.ItemClass().create(nullptr));
+    temp->Assign(collection.Items(index1));
+    collection.Items(index1)->Assign(collection.Items(index2));
+    collection.Items(index2)->Assign(temp.get());
+}
+
+void MoveCollectionItem(TCollection &collection, int index1, int index2)
+{
+    const int last = collection.Count() - 1;
+    index1 = std::clamp(index1, -1, last);
+    index2 = std::clamp(index2, -1, last);
+    if (index1 == index2 || index1 < 0 || index2 < 0)
+        return;
+    collection.BeginUpdate();
+    if (index1 < index2) {
+        collection.Insert(index2 + 1)->Assign(collection.Items(index1));
+        collection.Delete(index1);
+    } else {
+        collection.Insert(index2)->Assign(collection.Items(index1 + 1));
+        collection.Delete(index1 + 1);
+    }
+    collection.EndUpdate();
+}
+
+void ReadFromFile(const QString &fileName, const std::function<void(QIODevice &)> &io)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+    io(file);
+}
+
+void WriteToFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &io)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    io(file);
+    if (!file.commit())
+        throw EWriteError(QStringLiteral("Stream write error"));
+}
 
 TClientLibraryLookup SetClientLibraryLookup(TClientLibraryLookup lookup)
 {
@@ -944,7 +976,7 @@ void TConnectionAttrs::SaveToStream(QIODevice &stream, const TEncoding *encoding
 
 void TConnectionAttrs::SaveToFile(const QString &fileName, const TEncoding *encoding) const
 {
-    saveAtomically(fileName, [&](QIODevice &d) { SaveToStream(d, encoding); });
+    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d, encoding); });
 }
 
 void TConnectionAttrs::LoadFromStream(QIODevice &stream, const TEncoding *encoding)
@@ -955,9 +987,7 @@ void TConnectionAttrs::LoadFromStream(QIODevice &stream, const TEncoding *encodi
 
 void TConnectionAttrs::LoadFromFile(const QString &fileName, const TEncoding *encoding)
 {
-    QFile file(fileName);
-    openForReading(file);
-    LoadFromStream(file, encoding);
+    ReadFromFile(fileName, [&](QIODevice &d) { LoadFromStream(d, encoding); });
 }
 
 TDbEngine TConnectionAttrs::DBInterface() const
@@ -1125,7 +1155,7 @@ void TSQLList::SaveToStream(QIODevice &stream) const
 
 void TSQLList::SaveToFile(const QString &fileName) const
 {
-    saveAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
+    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
 }
 
 void TSQLList::LoadFromStream(QIODevice &stream)
@@ -1147,9 +1177,7 @@ void TSQLList::LoadFromStream(QIODevice &stream)
 
 void TSQLList::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    openForReading(file);
-    LoadFromStream(file);
+    ReadFromFile(fileName, [&](QIODevice &d) { LoadFromStream(d); });
 }
 
 TSQLListWrapper::TSQLListWrapper(TCollection *collection)
@@ -1523,31 +1551,12 @@ QString TDBConnectionInfoList::GetUniqueDescr(TDBDrv ADrv, const QString &baseDe
 
 void TDBConnectionInfoList::SwapItems(int index1, int index2)
 {
-    index1 = std::clamp(index1, -1, Count() - 1);
-    index2 = std::clamp(index2, -1, Count() - 1);
-    if (index1 == index2 || index1 < 0 || index2 < 0)
-        return;
-    TDBConnectionInfo temp;
-    temp.Assign(GetItem(index1));
-    GetItem(index1)->Assign(GetItem(index2));
-    GetItem(index2)->Assign(&temp);
+    SwapCollectionItems(*this, index1, index2);
 }
 
 void TDBConnectionInfoList::MoveItem(int index1, int index2)
 {
-    index1 = std::clamp(index1, -1, Count() - 1);
-    index2 = std::clamp(index2, -1, Count() - 1);
-    if (index1 == index2 || index1 < 0 || index2 < 0)
-        return;
-    BeginUpdate();
-    if (index1 < index2) {
-        Insert(index2 + 1)->Assign(GetItem(index1));
-        Delete(index1);
-    } else {
-        Insert(index2)->Assign(GetItem(index1 + 1));
-        Delete(index1 + 1);
-    }
-    EndUpdate();
+    MoveCollectionItem(*this, index1, index2);
 }
 
 void TDBConnectionInfoList::SetItemIndex(int value)
@@ -1589,7 +1598,7 @@ void TDBConnectionInfoList::SaveToStream(QIODevice &stream)
 
 void TDBConnectionInfoList::SaveToFile(const QString &fileName)
 {
-    saveAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
+    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
 }
 
 void TDBConnectionInfoList::LoadFromStream(QIODevice &stream)
@@ -1619,9 +1628,7 @@ void TDBConnectionInfoList::LoadFromStream(QIODevice &stream)
 
 void TDBConnectionInfoList::LoadFromFile(const QString &fileName)
 {
-    QFile file(fileName);
-    openForReading(file);
-    LoadFromStream(file);
+    ReadFromFile(fileName, [&](QIODevice &d) { LoadFromStream(d); });
 }
 
 int TDBConnectionInfoList::IndexOfName(const QString &name) const

@@ -46,6 +46,15 @@ const QStringList &UserKeys();
 const QStringList &PasswordKeys();
 } // namespace connstr
 
+// --- list helpers shared by the connection lists -------------------------------
+// Both clamp the indexes to the list and do nothing for -1 or equal
+// indexes. Contents are copied (Assign), so the item objects stay in place.
+void SwapCollectionItems(TCollection &collection, int index1, int index2);
+void MoveCollectionItem(TCollection &collection, int index1, int index2);
+// Opens a file for reading, or writes one atomically, around `io`.
+void ReadFromFile(const QString &fileName, const std::function<void(QIODevice &)> &io);
+void WriteToFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &io);
+
 // --- connection attributes --------------------------------------------------
 
 using TOnTranslateConnectionAttrNameEvent = std::function<void(TConnectionParameter Param, QString &AName)>;

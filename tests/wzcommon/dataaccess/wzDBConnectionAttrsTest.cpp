@@ -231,8 +231,9 @@ TEST_F(ConnectionAttrsTest, CheckFindsMissingAndInvalidValues)
         EXPECT_EQ(r.Result, c.result) << c.name;
         EXPECT_EQ(r.AttrIndex, c.index) << c.name;
         EXPECT_EQ(r.AttrName, QString::fromLatin1(c.name));
-        if (c.index >= 0)
+        if (c.index >= 0) {
             EXPECT_EQ(r.Parameter, c.attrs->GetItem(c.index)->Parameter());
+        }
     }
 }
 

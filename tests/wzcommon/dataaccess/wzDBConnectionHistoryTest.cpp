@@ -56,8 +56,9 @@ TEST(SQLHistoryTest, AppendMovesRepeatsToTheEndAndKeepsTheNewest)
         QStringList expected = c.expected;
         expected << QString();
         EXPECT_EQ(texts(list), expected) << c.added.join(QLatin1Char(',')).toStdString();
-        if (slot)
+        if (slot) {
             EXPECT_EQ(slot, list.GetItem(list.Count() - 1));
+        }
     }
 }
 

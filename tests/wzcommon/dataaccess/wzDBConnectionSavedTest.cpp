@@ -154,6 +154,14 @@ TEST_F(SavedConnectionsTest, DamagedStreamKeepsThePreviousEntries)
     read.Add(QStringLiteral("kept"), QString(), QString(), QString(), ddSQLite, dntFile, grwFireDAC);
     EXPECT_THROW(load(read, bytes.left(bytes.size() / 2)), Exception);
     EXPECT_EQ(names(read), QStringList{QStringLiteral("kept")});
+    EXPECT_THROW(read.LoadFromFile(settingsDir.filePath(QStringLiteral("missing.workspace"))), EFOpenError);
+    EXPECT_EQ(names(read), QStringList{QStringLiteral("kept")});
+
+    const QString file = settingsDir.filePath(QStringLiteral("list.bin"));
+    list.SaveToFile(file);
+    read.LoadFromFile(file);
+    EXPECT_EQ(names(read), names(list));
+    EXPECT_EQ(read.GetItem(0)->Password(), QStringLiteral("Fb-Pass#1"));
 }
 
 TEST_F(SavedConnectionsTest, NamesAreUniqueAndTheListStaysWithinMaxCount)
