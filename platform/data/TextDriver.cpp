@@ -255,7 +255,13 @@ TTextTableReader::TTextTableReader(const QString &fileName, const TTextTableLayo
             QStringList fields;
             int pos = 0;
             for (const TTextColumn &c : m_columns) {
-                fields << line.mid(pos, c.Width);
+                // The padding that fills a fixed column is not part of the value.
+                QString field = line.mid(pos, c.Width);
+                qsizetype n = field.size();
+                while (n > 0 && field.at(n - 1) == QLatin1Char(' '))
+                    --n;
+                field.truncate(n);
+                fields << field;
                 pos += c.Width;
             }
             records << fields;
