@@ -93,7 +93,7 @@ TEST(TextTableRoundTrip, FixedWidthWithSchFile)
     EXPECT_TRUE(layout.Fixed);
     TTextTableReader table(txt, layout);
     ASSERT_EQ(table.Rows().size(), 2);
-    EXPECT_EQ(table.Rows()[0][0].toString(), QStringLiteral("AB-1  "));
+    EXPECT_EQ(table.Rows()[0][0].toString(), QStringLiteral("AB-1")); // padding dropped
     EXPECT_EQ(table.Rows()[0][1].toLongLong(), 42);
     EXPECT_EQ(table.Rows()[1][1].toLongLong(), 7);
 
