@@ -41,7 +41,13 @@ int codePageOfLanguageDriver(quint8 id)
 
 bool isFoxPro(int version)
 {
-    return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
+    return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5;
+}
+
+// Only the later FoxPro tables have binary numbers and null flags.
+bool isVisualFoxPro(int version)
+{
+    return version == 0x30 || version == 0x31 || version == 0x32;
 }
 
 // The file beside `fileName` with the other extension, found without regard
@@ -128,6 +134,7 @@ TDbfTableReader::TDbfTableReader(const QString &fileName, const TEncoding *encod
 
     const QByteArray descriptors = m_file.read(m_headerLength - 32);
     const bool fox = isFoxPro(m_version);
+    const bool visualFox = isVisualFoxPro(m_version);
     int offset = 1;
     int nullBits = 0;
     bool hasMemo = false;
@@ -191,7 +198,7 @@ TDbfTableReader::TDbfTableReader(const QString &fileName, const TEncoding *encod
             f.DataType = ftDateTime;
             break;
         case 'B':
-            if (fox) {
+            if (visualFox) {
                 requireLength(f.Length == 8);
                 f.DataType = ftFloat;
                 break;
@@ -208,7 +215,7 @@ TDbfTableReader::TDbfTableReader(const QString &fileName, const TEncoding *encod
             throw ENotSupported(QStringLiteral("Field %1 of the dBase table \"%2\" has the unsupported type '%3'")
                                     .arg(f.Name, fileName, QChar::fromLatin1(f.Type)));
         }
-        if (fox && (d[18] & 0x02))
+        if (visualFox && (d[18] & 0x02))
             f.NullBit = nullBits++;
         m_fields.append(f);
     }
@@ -225,7 +232,9 @@ TDbfTableReader::TDbfTableReader(const QString &fileName, const TEncoding *encod
             m_memoKind = mkFpt;
         } else {
             memoName = siblingFile(fileName, QStringLiteral("dbt"));
-            m_memoKind = m_version == 0x83 || m_version == 0x03 ? mkDbt3 : mkDbt4;
+            // dBase III and FoxBASE memos run to an end mark; dBase IV ones
+            // carry their length.
+            m_memoKind = m_version == 0x02 || m_version == 0x03 || m_version == 0x83 || m_version == 0xFB ? mkDbt3 : mkDbt4;
         }
         if (memoName.isEmpty())
             throw EFOpenError(QStringLiteral("The memo file of the dBase table \"%1\" is missing").arg(fileName));
