@@ -4,7 +4,10 @@
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/data/AdoConnection.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
+#include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
@@ -148,19 +151,20 @@ void TwzDBInfo::SetConString(const QString &value)
     if (value == m_conString)
         return;
     m_conString = value;
-    SetUserID(UnquoteDouble(UnquoteSingle(connstr::Value(value, connstr::UserKeys()))));
-    SetPassword(UnquoteDouble(UnquoteSingle(connstr::Value(value, connstr::PasswordKeys()))));
+    SetUserID(UnquoteDouble(UnquoteSingle(GetConnectionStringUserId(value))));
+    SetPassword(UnquoteDouble(UnquoteSingle(GetConnectionStringPassword(value))));
 }
 
 void TwzDBInfo::SetUserID(const QString &value)
 {
     if (value == m_userID)
         return;
-    m_userID = value;
     if (m_baseType == grwADO && !m_conString.isEmpty()) {
-        const bool uid = !connstr::Value(m_conString, {QStringLiteral("UID")}).isEmpty();
-        m_conString = connstr::WithValue(m_conString, uid ? QStringLiteral("UID") : QStringLiteral("User ID"), value);
+        QString rewritten;
+        SetConnectionStringCredentials(m_conString, value, QString(), rewritten, false, true);
+        m_conString = rewritten;
     }
+    m_userID = value;
 }
 
 QString TwzDBInfo::Password() const
@@ -177,7 +181,26 @@ void TwzDBInfo::SetPassword(const QString &value)
 
 void TwzDBInfo::CalcDBDrv()
 {
-    if (m_baseType == grwIB)
+    if (m_baseType == grwADO) {
+        auto *connection = qobject_cast<TADOConnection *>(Ref.data());
+        if (m_nameType == dntAlias) {
+            QString dsn = m_name;
+            if (!ODBCDataSourceExists(dsn) && dsn.contains(QLatin1String("DSN="), Qt::CaseInsensitive))
+                dsn = GetConnectionStringValue(dsn, QStringLiteral("DSN="));
+            m_dbDrv = GetDbDriverFromProvider(GetODBCDataSourceDriver(dsn));
+        } else {
+            m_dbDrv = GetDbDriverFromADOConnection(connection, m_conString);
+        }
+        if (m_dbDrv == ddBdeStd || m_dbDrv == ddUnknown) {
+            if (!m_drv.isEmpty()) {
+                m_dbDrv = GetDbDriverFromADOConnection(connection, m_drv);
+            } else if (m_nameType == dntFile) {
+                QString driver, connectionString, password, userName;
+                GetConnectionStringForFile(m_name, nullptr, driver, connectionString, password, userName);
+                m_dbDrv = GetDbDriverFromADOConnection(connection, GetConnectionDriverName(connectionString));
+            }
+        }
+    } else if (m_baseType == grwIB)
         m_dbDrv = QFileInfo(m_name).suffix().compare(QLatin1String("fdb"), Qt::CaseInsensitive) == 0 ? ddFB : ddIB;
     else if (m_baseType == grwBDE && IsBdeVersionAtLeast(5))
         m_dbDrv = GetDbDriverFromBDEDriver(m_name);

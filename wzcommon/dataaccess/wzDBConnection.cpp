@@ -6,6 +6,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzCrypt.h"
 #include "wzcommon/dataaccess/wzDBClass.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
@@ -84,7 +85,6 @@ QStringList connectionParameterWords()
             QStringLiteral("cprUnknownFormat"),  QStringLiteral("cprDataSource")};
 }
 
-
 QString StripTrailingBlanks(const QString &text)
 {
     qsizetype end = text.size();
@@ -93,140 +93,6 @@ QString StripTrailingBlanks(const QString &text)
     return text.left(end);
 }
 
-struct ConnectionItem {
-    qsizetype start = 0; // first character of the item
-    qsizetype end = 0;   // after its last character, before the ";"
-    QString key;
-    QString value;
-};
-
-// Splits a connection string into its items, honouring quoted values.
-QList<ConnectionItem> parseConnectionString(const QString &s)
-{
-    QList<ConnectionItem> items;
-    qsizetype i = 0;
-    const qsizetype n = s.size();
-    while (i < n) {
-        while (i < n && (s.at(i) == u';' || s.at(i).isSpace()))
-            ++i;
-        if (i >= n)
-            break;
-        ConnectionItem item;
-        item.start = i;
-        const qsizetype keyStart = i;
-        while (i < n && s.at(i) != u'=' && s.at(i) != u';')
-            ++i;
-        item.key = s.mid(keyStart, i - keyStart).trimmed();
-        if (i < n && s.at(i) == u'=') {
-            ++i;
-            while (i < n && s.at(i).isSpace() && s.at(i) != u'\r' && s.at(i) != u'\n')
-                ++i;
-            if (i < n && (s.at(i) == u'"' || s.at(i) == u'\'' || s.at(i) == u'{')) {
-                const QChar open = s.at(i);
-                const QChar close = open == u'{' ? QChar(u'}') : open;
-                ++i;
-                while (i < n) {
-                    if (s.at(i) == close) {
-                        if (i + 1 < n && s.at(i + 1) == close) {
-                            item.value += close;
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    item.value += s.at(i++);
-                }
-                while (i < n && s.at(i) != u';')
-                    ++i;
-            } else {
-                const qsizetype valueStart = i;
-                while (i < n && s.at(i) != u';')
-                    ++i;
-                item.value = s.mid(valueStart, i - valueStart).trimmed();
-            }
-        }
-        item.end = i;
-        items.append(item);
-    }
-    return items;
-}
-
-QString quotedConnectionValue(const QString &value)
-{
-    bool needs = !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());
-    for (QChar c : value)
-        needs = needs || c == u';' || c == u'=' || c == u'"' || c == u'\'' || c == u'{' || c == u'}'
-                || c == u'\r' || c == u'\n';
-    if (!needs)
-        return value;
-    QString doubled = value;
-    doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return QLatin1Char('"') + doubled + QLatin1Char('"');
-}
-
-} // namespace
-
-namespace connstr {
-
-const QStringList &UserKeys()
-{
-    static const QStringList keys = {QStringLiteral("USER ID"), QStringLiteral("UID")};
-    return keys;
-}
-
-const QStringList &PasswordKeys()
-{
-    static const QStringList keys = {QStringLiteral("PASSWORD"), QStringLiteral("PWD")};
-    return keys;
-}
-
-QString Value(const QString &connectionString, const QStringList &keys)
-{
-    const QList<ConnectionItem> items = parseConnectionString(connectionString);
-    for (const QString &key : keys) {
-        for (const ConnectionItem &item : items) {
-            if (item.key.compare(key, Qt::CaseInsensitive) == 0)
-                return item.value;
-        }
-    }
-    return QString();
-}
-
-QString WithValue(const QString &connectionString, const QString &key, const QString &value)
-{
-    const QString text = key + QLatin1Char('=') + quotedConnectionValue(value);
-    for (const ConnectionItem &item : parseConnectionString(connectionString)) {
-        if (item.key.compare(key, Qt::CaseInsensitive) == 0) {
-            QString out = connectionString;
-            return out.replace(item.start, item.end - item.start, text);
-        }
-    }
-    QString out = connectionString;
-    if (!StripTrailingBlanks(out).isEmpty() && !StripTrailingBlanks(out).endsWith(QLatin1Char(';')))
-        out += QLatin1Char(';');
-    return out + text;
-}
-
-QString WithoutKeys(const QString &connectionString, const QStringList &keys)
-{
-    QString out = connectionString;
-    const QList<ConnectionItem> items = parseConnectionString(connectionString);
-    for (qsizetype k = items.size() - 1; k >= 0; --k) {
-        const ConnectionItem &item = items.at(k);
-        if (!keys.contains(item.key, Qt::CaseInsensitive))
-            continue;
-        qsizetype end = item.end;
-        if (end < out.size() && out.at(end) == u';')
-            ++end;
-        out.remove(item.start, end - item.start);
-    }
-    return out;
-}
-
-} // namespace connstr
-
-namespace {
 } // namespace
 
 void SwapCollectionItems(TCollection &collection, int index1, int index2)
@@ -368,8 +234,11 @@ void TConnectionAttr::SetValue(const QString &value)
     if (m_parameter == cprPassword) {
         stored = value.isEmpty() ? QString() : ProtectString(value);
     } else if (holdsConnectionString(m_parameter, value)) {
-        movedPassword = connstr::Value(value, connstr::PasswordKeys());
-        stored = connstr::WithoutKeys(value, connstr::PasswordKeys());
+        QString text = value;
+        TDbKind kind = dntUnknown;
+        ExtractDbKindPrefix(text, kind);
+        movedPassword = GetConnectionStringPassword(text);
+        stored = value.left(value.size() - text.size()) + RemoveConnectionStringPasswords(text);
     }
     m_value = stored;
     TConnectionAttrs *attrs = Attrs();
@@ -962,7 +831,9 @@ QString TConnectionAttrs::ConnectionStringWithPassword() const
     const QString stored = ConnectionString();
     if (password.isEmpty())
         return stored;
-    return connstr::WithValue(stored, QStringLiteral("Password"), password);
+    QString result;
+    SetConnectionStringCredentials(stored, QString(), password, result, true, false);
+    return result;
 }
 
 void TConnectionAttrs::SaveToStream(QIODevice &stream, const TEncoding *encoding) const
@@ -1351,11 +1222,14 @@ void TDBConnectionInfo::SetUser_Name(const QString &value)
 {
     if (value == User_Name())
         return;
+    // The rewritten string first: a value it refuses changes nothing.
+    const bool rewrite = DBInterface() == grwADO && m_connectionAttrs->AttrByParam(cprConnectionString);
+    QString rewritten;
+    if (rewrite)
+        SetConnectionStringCredentials(ConnectionString(), value, QString(), rewritten, false, true);
     m_connectionAttrs->SetParamValue(cprUserName, value);
-    if (DBInterface() == grwADO && m_connectionAttrs->AttrByParam(cprConnectionString)) {
-        m_connectionAttrs->SetParamValue(cprConnectionString,
-                                         connstr::WithValue(ConnectionString(), connstr::Value(ConnectionString(), {QStringLiteral("UID")}).isEmpty() ? QStringLiteral("User ID") : QStringLiteral("UID"), value));
-    }
+    if (rewrite)
+        m_connectionAttrs->SetParamValue(cprConnectionString, rewritten);
 }
 
 void TDBConnectionInfo::SetPassword(const QString &value)
@@ -1369,8 +1243,8 @@ void TDBConnectionInfo::SetConnectionString(const QString &value)
 {
     if (value == ConnectionString())
         return;
-    const QString user = UnquoteDouble(UnquoteSingle(connstr::Value(value, connstr::UserKeys())));
-    const QString password = UnquoteDouble(UnquoteSingle(connstr::Value(value, connstr::PasswordKeys())));
+    const QString user = UnquoteDouble(UnquoteSingle(GetConnectionStringUserId(value)));
+    const QString password = UnquoteDouble(UnquoteSingle(GetConnectionStringPassword(value)));
     m_connectionAttrs->SetParamValue(cprConnectionString, value);
     SetUser_Name(user);
     SetPassword(password);
@@ -1793,14 +1667,29 @@ void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool stri
     dbInfo = nullptr;
     dbInfoListIndex = -1;
 
+    const TDbKind kind = DbKindFromName(attrs.GetParamValue(cprDbKind));
+    const QString rawDatabase = attrs.AttrByParam(cprDatabase) ? attrs.AttrByParam(cprDatabase)->Value() : QString();
     const auto adoFormatMatches = [&](const TDBConnectionInfo *e) {
         const QString R = e->DBDriverString();
-        if (formatMatches(R, format, drv, e->DBDriver(), database))
+        const TDBDrv E = e->DBDriver();
+        QString F = format;
+        if (formatMatches(R, F, drv, E, database))
             return true;
-        // A data source names its driver, which may name the format.
-        if (!R.isEmpty() && format.isEmpty() && !database.isEmpty() && ODBCDataSourceExists(database))
-            return formatMatches(R, GetODBCDataSourceDriver(database), drv, e->DBDriver(), database);
-        return false;
+        // The driver a connection string or a data source names stands in
+        // for a missing format.
+        if (!R.isEmpty() && F.isEmpty()
+            && (rawDatabase.startsWith(QLatin1String("<constr>"), Qt::CaseInsensitive) || kind == dntConString)) {
+            F = GetConnectionStringDriverName(database);
+            if (formatMatches(R, F, drv, E, database))
+                return true;
+        }
+        if (!R.isEmpty() && F.isEmpty() && !database.isEmpty() && ODBCDataSourceExists(database)) {
+            F = GetODBCDataSourceDriver(database);
+            if (formatMatches(R, F, drv, E, database))
+                return true;
+        }
+        // An empty format would match every provider nothing is known of.
+        return !F.isEmpty() && GetDbDriverFromProvider(R) == GetDbDriverFromProvider(F);
     };
     const auto looseMatch = [&](const TDBConnectionInfo *e) {
         const TConnectionAttrs &ea = *e->ConnectionAttrs();

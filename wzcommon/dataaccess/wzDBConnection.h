@@ -28,24 +28,6 @@ class TConnectionAttrs;
 class TwzDBInfo;
 class TwzDBInfoList;
 
-// --- connection-string items ------------------------------------------------
-// A connection string is a list of key=value items separated by ";". Values
-// may be quoted with double or single quotes (the quote doubled inside) or
-// with braces ("}}" inside); keys compare without regard to case.
-namespace connstr {
-// The value of the first of `keys` that the string holds, unquoted.
-QString Value(const QString &connectionString, const QStringList &keys);
-// Replaces the value of `key` (appends the item when missing). The value is
-// quoted whenever it holds a character that could end it or start another
-// item, so no value can add or override keys.
-QString WithValue(const QString &connectionString, const QString &key, const QString &value);
-// The string without any item of `keys`.
-QString WithoutKeys(const QString &connectionString, const QStringList &keys);
-// The keys that carry the user name and the login password.
-const QStringList &UserKeys();
-const QStringList &PasswordKeys();
-} // namespace connstr
-
 // --- list helpers shared by the connection lists -------------------------------
 // Both clamp the indexes to the list and do nothing for -1 or equal
 // indexes. Contents are copied (Assign), so the item objects stay in place.

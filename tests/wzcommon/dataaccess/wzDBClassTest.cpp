@@ -51,6 +51,7 @@ TEST_F(LegacyConnectionListTest, OlderWorkspaceConvertsWithDuplicatesMergedAndPa
     EXPECT_EQ(legacy.GetItem(0)->Name(), QStringLiteral("/data/Sales.FDB")); // blanks trimmed
     EXPECT_EQ(legacy.GetItem(0)->DBDrv(), ddFB);
     EXPECT_EQ(legacy.GetItem(2)->DBDrv(), ddIB);
+    EXPECT_EQ(legacy.GetItem(3)->DBDrv(), ddMSSQL); // from the provider
     EXPECT_EQ(legacy.GetItem(3)->UserID(), QStringLiteral("ann"));
     EXPECT_EQ(legacy.GetItem(3)->Password(), QStringLiteral("adopw"));
 

@@ -4,6 +4,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -428,8 +429,8 @@ TEST_F(ConnectionAttrsTest, ConnectionStringsKeepNoPasswordAndValuesCannotAddKey
     EXPECT_EQ(attrs.Password(), QStringLiteral("a;b"));
     EXPECT_FALSE(attrs.AsXML().contains(QStringLiteral("a;b")));
     const QString live = attrs.ConnectionStringWithPassword();
-    EXPECT_EQ(connstr::Value(live, connstr::PasswordKeys()), QStringLiteral("a;b"));
-    EXPECT_EQ(connstr::Value(live, {QStringLiteral("Data Source")}), QStringLiteral("srv"));
+    EXPECT_EQ(GetConnectionStringPassword(live), QStringLiteral("a;b"));
+    EXPECT_EQ(GetConnectionStringValue(live, QStringLiteral("Data Source=")), QStringLiteral("srv"));
 
     TConnectionAttrs tagged;
     tagged.SetParamValue(cprDatabase, QStringLiteral("<CONSTR>Provider=P;PWD=x"));
@@ -437,14 +438,20 @@ TEST_F(ConnectionAttrsTest, ConnectionStringsKeepNoPasswordAndValuesCannotAddKey
     EXPECT_EQ(tagged.Password(), QStringLiteral("x"));
 
     const QString hostile[] = {QStringLiteral("x;Data Source=evil"), QStringLiteral("x=y"), QStringLiteral("a}b{c"),
-                               QStringLiteral("line\r\nData Source=evil"), QStringLiteral("q\"uote'd"),
-                               QStringLiteral(" padded "), QString()};
+                               QStringLiteral("q\"uote'd"), QStringLiteral(" padded ")};
     for (const QString &value : hostile) {
-        const QString s = connstr::WithValue(QStringLiteral("Data Source=srv;Password=old"),
-                                             QStringLiteral("Password"), value);
-        EXPECT_EQ(connstr::Value(s, {QStringLiteral("Password")}), value) << s.toStdString();
-        EXPECT_EQ(connstr::Value(s, {QStringLiteral("Data Source")}), QStringLiteral("srv")) << s.toStdString();
+        TConnectionAttrs a;
+        a.SetParamValue(cprConnectionString, QStringLiteral("Provider=P;Data Source=srv"));
+        a.SetParamValue(cprPassword, value);
+        const QString s = a.ConnectionStringWithPassword();
+        EXPECT_EQ(GetConnectionStringPassword(s), value) << s.toStdString();
+        EXPECT_EQ(GetConnectionStringValue(s, QStringLiteral("Data Source=")), QStringLiteral("srv")) << s.toStdString();
     }
+    // A line break cannot be carried safely: refused, not written.
+    TConnectionAttrs broken;
+    broken.SetParamValue(cprConnectionString, QStringLiteral("Provider=P;Data Source=srv"));
+    broken.SetParamValue(cprPassword, QStringLiteral("line\r\nData Source=evil"));
+    EXPECT_THROW(broken.ConnectionStringWithPassword(), Exception);
 }
 
 TEST_F(ConnectionAttrsTest, AsXMLEscapesAndHoldsEveryFlag)

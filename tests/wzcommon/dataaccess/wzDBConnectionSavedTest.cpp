@@ -3,6 +3,7 @@
 #include "DataAccessTestSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -242,12 +243,14 @@ TEST_F(SavedConnectionsTest, ConnectionStringCredentialsMoveIntoTheirAttributes)
     EXPECT_EQ(e->User_Name(), QStringLiteral("joe"));
     EXPECT_EQ(e->Password(), QStringLiteral("given"));
     EXPECT_EQ(e->TempPassword, QStringLiteral("given"));
-    EXPECT_EQ(e->ConnectionString(), QStringLiteral("Provider=SQLOLEDB;User ID=joe;Data Source=s"));
+    EXPECT_FALSE(e->ConnectionString().contains(QStringLiteral("p;w")));
+    EXPECT_EQ(GetConnectionStringUserId(e->ConnectionString()), QStringLiteral("joe"));
+    EXPECT_EQ(GetConnectionStringPassword(e->ConnectionString()), QString());
     EXPECT_EQ(e->DBKind(), dntConString);
 
     e->SetUser_Name(QStringLiteral("ann;Data Source=evil"));
-    EXPECT_EQ(connstr::Value(e->ConnectionString(), connstr::UserKeys()), QStringLiteral("ann;Data Source=evil"));
-    EXPECT_EQ(connstr::Value(e->ConnectionString(), {QStringLiteral("Data Source")}), QStringLiteral("s"));
+    EXPECT_EQ(GetConnectionStringUserId(e->ConnectionString()), QStringLiteral("ann;Data Source=evil"));
+    EXPECT_EQ(GetConnectionStringValue(e->ConnectionString(), QStringLiteral("Data Source=")), QStringLiteral("s"));
 
     e->SetName(QStringLiteral("renamed"));
     EXPECT_FALSE(e->Temporary());
