@@ -221,6 +221,13 @@ TAdoTarget TranslateAdoConnectionString(const QString &connectionString)
         throw EDatabaseError(QStringLiteral("The connection string is empty."));
     if (IsDataLinkReference(text))
         return TranslateAdoConnectionString(ReadDataLinkInitString(DataLinkPath(text)));
+    // A bare name is a data source, as for the provider.
+    if (!text.contains(u'=') && !text.contains(u';')) {
+        TAdoTarget t;
+        t.Provider = QStringLiteral("MSDASQL");
+        t.OdbcString = QStringLiteral("DSN=") + dsnValue(text) + u';';
+        return t;
+    }
     const TItems items(text);
     const QString provider = items.Value(QStringLiteral("Provider"));
     const QString p = provider.toLower();
