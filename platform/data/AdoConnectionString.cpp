@@ -94,6 +94,17 @@ void refuseLineBreaks(const QString &value)
         throw EConvertError(QStringLiteral("A user name or password cannot contain a line break."));
 }
 
+// The closing character is doubled inside.
+QString quoted(const QString &value, QChar open, QChar close)
+{
+    refuseLineBreaks(value);
+    if (value.isEmpty())
+        return value;
+    QString inner = value;
+    inner.replace(close, QString(2, close));
+    return open + inner + close;
+}
+
 } // namespace
 
 QList<TConnectionStringItem> ParseConnectionStringItems(const QString &text)
@@ -126,22 +137,12 @@ QString UnquoteConnectionStringValue(const QString &raw)
 
 QString QuoteOdbcValue(const QString &value)
 {
-    refuseLineBreaks(value);
-    if (value.isEmpty())
-        return value;
-    QString inner = value;
-    inner.replace(QStringLiteral("}"), QStringLiteral("}}"));
-    return u'{' + inner + u'}';
+    return quoted(value, u'{', u'}');
 }
 
 QString QuoteOleDbValue(const QString &value)
 {
-    refuseLineBreaks(value);
-    if (value.isEmpty())
-        return value;
-    QString inner = value;
-    inner.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
+    return quoted(value, u'"', u'"');
 }
 
 bool IsDataLinkReference(const QString &text)

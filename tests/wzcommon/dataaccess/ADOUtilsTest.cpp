@@ -133,8 +133,9 @@ TEST(ADOUtils, CredentialsAreWrittenQuoted)
         SetConnectionStringCredentials(QString::fromUtf8(c.cs), QString::fromUtf8(c.user), QString::fromUtf8(c.password),
                                        result, c.setPassword, c.setUser);
         EXPECT_EQ(result, QString::fromUtf8(c.want));
-        if (c.setPassword && *c.password && *c.want && !QString::fromUtf8(c.want).contains(QLatin1String("Jet OLEDB")))
+        if (c.setPassword && *c.password && *c.want && !QString::fromUtf8(c.want).contains(QLatin1String("Jet OLEDB"))) {
             EXPECT_EQ(ExtractPassword(result), QString::fromUtf8(c.password));
+        }
     }
     QString result;
     EXPECT_THROW(SetConnectionStringCredentials(QStringLiteral("DSN=a;"), QStringLiteral("u"),
