@@ -1,5 +1,7 @@
 #include "wzcommon/dataaccess/wzADOUtils.h"
 
+#include "platform/data/AdoConnection.h"
+
 #include "OdbcTestSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -474,4 +476,29 @@ TEST(ADOUtils, DatabasePathSchemaEntriesAndFolderTables)
     GetADOTableList(nullptr, QStringLiteral("*.dbf"), dir.path(), QString(), false, tables);
     tables.Sort();
     EXPECT_EQ(toList(tables), (QStringList{"cust", "ORDERS"}));
+}
+
+TEST(ADOUtils, TablesAndDialectOfAConnection)
+{
+    QTemporaryDir dir;
+    tempFile(dir, QStringLiteral("sales.csv"));
+    tempFile(dir, QStringLiteral("archive.TXT"));
+    TADOConnection conn;
+    conn.SetConnectionString(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Text;DATABASE=") + dir.path() + u';');
+    EXPECT_FALSE(ADOTableExists(&conn, QStringLiteral("sales.csv"), QString())); // not open
+    conn.Open();
+    TStringList tables;
+    GetADOTableList(&conn, QString(), QString(), QString(), false, tables);
+    EXPECT_EQ(toList(tables), (QStringList{"archive.TXT", "sales.csv"}));
+    struct Case {
+        const char *table;
+        bool exists;
+    } cases[] = {{"SALES.CSV", true}, {"archive.TXT", true}, {"missing.csv", false}, {"../sales.csv", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ADOTableExists(&conn, QString::fromUtf8(c.table), QString()), c.exists) << c.table;
+
+    EXPECT_EQ(GetDbDriverFromADOConnection(&conn, QString()), ddTXT);
+    EXPECT_EQ(GetDbDriverFromADOConnection(nullptr, QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=x;")), ddORA);
+    EXPECT_EQ(GetDbDriverFromADOConnection(nullptr, QStringLiteral("PostgreSQL Unicode")), ddPGSQL);
+    EXPECT_EQ(GetDbDriverFromADOConnection(nullptr, QString()), ddBdeStd);
 }
