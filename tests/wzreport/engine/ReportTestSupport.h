@@ -1,0 +1,154 @@
+#pragma once
+
+// Shared pieces of the report model tests: a printable class of our own, a
+// 96 dpi screen, a recording undo-command factory and scripted expressions.
+
+#include "platform/classes/ClassRegistry.h"
+#include "platform/classes/PropertyTable.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzReport.h"
+
+#include <QMap>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace tabulix::test {
+
+// A plain printable object with one property of its own.
+class TWZTestBox : public TWZPrintable {
+    Q_OBJECT
+    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
+public:
+    explicit TWZTestBox(TComponent *AOwner = nullptr)
+        : TWZPrintable(AOwner, staticMetaObject)
+    {
+    }
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &value)
+    {
+        Change(pckString, "Caption", m_caption, value, [&] { m_caption = value; });
+    }
+    void Assign(const TPersistent *source) override
+    {
+        TWZPrintable::Assign(source);
+        if (auto *other = qobject_cast<const TWZTestBox *>(source))
+            SetCaption(other->m_caption);
+    }
+
+private:
+    QString m_caption;
+};
+
+// Pins the engine's screen to 96 pixels per inch and A4, registers the
+// model classes, and puts the values before back afterwards.
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = {ScreenPixelsPerInchX, ScreenPixelsPerInchY, ScreenPixelsPerMMX, ScreenPixelsPerMMY,
+                   DefaultPageWidthPix, DefaultPageHeightPix};
+        ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
+        ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
+        DefaultPageWidthPix = 794;
+        DefaultPageHeightPix = 1123;
+        RegisterReportModelClasses();
+        RegisterClass<TWZTestBox>();
+    }
+    void TearDown() override
+    {
+        ScreenPixelsPerInchX = m_saved.ppiX;
+        ScreenPixelsPerInchY = m_saved.ppiY;
+        ScreenPixelsPerMMX = m_saved.ppmmX;
+        ScreenPixelsPerMMY = m_saved.ppmmY;
+        DefaultPageWidthPix = m_saved.width;
+        DefaultPageHeightPix = m_saved.height;
+    }
+
+private:
+    struct Saved {
+        qint32 ppiX, ppiY;
+        float ppmmX, ppmmY;
+        qint32 width, height;
+    } m_saved{};
+};
+
+// Sets a property by name with the report locked, the way property
+// commands apply their values; remembers the value before for Undo.
+class FakePropertyCommand : public IwzUndoRedoCommand {
+public:
+    FakePropertyCommand(TWZReport &report, TComponent *object, QString name, QVariant value)
+        : m_report(report), m_object(object), m_name(std::move(name)), m_new(std::move(value))
+    {
+    }
+    int Execute() override
+    {
+        m_old = GetPropValue(m_object, m_name);
+        apply(m_new);
+        return 1;
+    }
+    void Redo() override { apply(m_new); }
+    void Undo() override { apply(m_old); }
+    QString GetData() override { return QStringLiteral("Name=%1;Property=%2").arg(m_object->Name(), m_name); }
+
+private:
+    void apply(const QVariant &value)
+    {
+        m_report.BeginUpdate();
+        try {
+            SetPropValue(m_object, m_name, value);
+        } catch (...) {
+            m_report.EndUpdate();
+            throw;
+        }
+        m_report.EndUpdate();
+    }
+    TWZReport &m_report;
+    TComponent *m_object;
+    QString m_name;
+    QVariant m_new, m_old;
+};
+
+struct CommandCall {
+    TComponent *object;
+    TwzPropertyCommandKind kind;
+    QString name;
+    QVariant value;
+};
+
+// Installs a factory of fake commands for its lifetime and records the calls.
+class RecordingCommands {
+public:
+    RecordingCommands()
+        : m_scope([this](TWZReport &report, TComponent *object, TwzPropertyCommandKind kind, const QString &name,
+                         const QVariant &value) -> IwzUndoRedoCommandPtr {
+            calls.append({object, kind, name, value});
+            return std::make_shared<FakePropertyCommand>(report, object, name, value);
+        })
+    {
+    }
+    QList<CommandCall> calls;
+
+private:
+    TPropertyCommandFactoryScope m_scope;
+};
+
+// Answers expressions from a table and records what it was asked.
+class ScriptedExpressions : public IwzReportExpressions {
+public:
+    QMap<QString, QString> values;
+    QStringList asked;
+    QString ExpressionValue(const QString &sExpression, TComponent *) override
+    {
+        asked << sExpression;
+        if (!values.contains(sExpression))
+            throw Exception(QStringLiteral("CalcErr-00001: cannot evaluate ") + sExpression);
+        return values.value(sExpression);
+    }
+    long double ParseCondition(const QString &Condition, TComponent *Component) override
+    {
+        return ExpressionValue(Condition, Component).toDouble();
+    }
+};
+
+} // namespace tabulix::test

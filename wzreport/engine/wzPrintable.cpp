@@ -1,0 +1,605 @@
+#include "wzreport/engine/wzPrintable.h"
+
+#include "platform/classes/PropertyTable.h"
+#include "platform/rtl/NumberFormat.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/expressions/wzPascalParser.h"
+#include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportHelpers.h"
+
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+enum { mLeft, mTop, mWidth, mHeight };
+
+const char *const mmNames[] = {"LeftMM", "TopMM", "WidthMM", "HeightMM"};
+const char *const pixNames[] = {"LeftPix", "TopPix", "WidthPix", "HeightPix"};
+
+int engineMajorVersion()
+{
+    static const int major = GetMajorVersion(CurrentEngineVersion);
+    return major;
+}
+
+// Rounds to the nearest integer, halves to even.
+int roundEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+float orDefaultPixelsPerMM(float value)
+{
+    return value > 0 ? value : float(96 / 25.4);
+}
+
+QString paletteHtml(int index)
+{
+    return ColorToHtml(LegacyColorIndexToColor(index));
+}
+
+bool isWordBoundaryBefore(QChar c)
+{
+    return c == u' ' || c == u'(' || c == u'*' || c == u'+' || c == u'-' || c == u'/';
+}
+
+bool isWordBoundaryAfter(QChar c)
+{
+    return c == u' ' || c == u')' || c == u'*' || c == u'+' || c == u'-' || c == u'/';
+}
+
+// Replaces `word` where it stands alone between operators, blanks and
+// brackets, so that LEFT in LEFTMARGIN stays.
+QString replacePlaceholder(const QString &text, const QString &word, const QString &replacement)
+{
+    QString result;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(word, from);
+        if (at < 0)
+            break;
+        const qsizetype end = at + word.size();
+        const bool before = at == 0 || isWordBoundaryBefore(text.at(at - 1));
+        const bool after = end == text.size() || isWordBoundaryAfter(text.at(end));
+        result += text.mid(from, at - from);
+        result += before && after ? replacement : word;
+        from = end;
+    }
+    result += text.mid(from);
+    return result;
+}
+
+} // namespace
+
+TComponent *TWZPrintable::ResolveOwner(TComponent *owner, bool isBand)
+{
+    if (owner || isBand || !ReportLoading || !LoadingReport)
+        return owner;
+    if (LoadingBandIndex >= 0 && LoadingBandIndex < int(LoadingReport->Bands.size()))
+        return LoadingReport->Bands[LoadingBandIndex];
+    return LoadingReport;
+}
+
+TWZPrintable::TWZPrintable(TComponent *AOwner)
+    : TComponent(ResolveOwner(AOwner, false))
+{
+    Init(staticMetaObject);
+}
+
+TWZPrintable::TWZPrintable(TComponent *AOwner, const QMetaObject &cls, bool isBand)
+    : TComponent(ResolveOwner(AOwner, isBand))
+    , FIsBand(isBand)
+{
+    Init(cls);
+}
+
+void TWZPrintable::Init(const QMetaObject &cls)
+{
+    TComponent *owner = Owner();
+    if (auto *report = qobject_cast<TWZReport *>(owner))
+        FOwnReport = report;
+    else if (auto *printable = qobject_cast<TWZPrintable *>(owner))
+        FOwnReport = printable->OwnReport();
+    if (!FIsBand) {
+        TWZReport *report = FOwnReport;
+        const auto used = [report, owner](const QString &name) {
+            if (report)
+                return report->FindReportObject(name) != nullptr;
+            return owner && owner->FindComponent(name) != nullptr;
+        };
+        SetName(MakeUniqueObjectName(used, 0, ClassNameOf(&cls).mid(3), QString()));
+    }
+    FObjectState = osInactive;
+    FIsHighlighted = false;
+    TWZPrintable::SetToDefaults();
+}
+
+void TWZPrintable::DefineProperties(TPropertyTable &table) const
+{
+    TComponent::DefineProperties(table);
+    const TStoredRule below3 = [](const TPersistent *) { return engineMajorVersion() < 3; };
+    const TStoredRule from3 = [](const TPersistent *) { return engineMajorVersion() >= 3; };
+    table.SetDefault("Tag", 0)
+        .SetDefault("Frame", 0)
+        .SetStoredRule("Frame", [](const TPersistent *) { return engineMajorVersion() < 4; })
+        .SetDefault("LeftBorderVisible", false)
+        .SetDefault("RightBorderVisible", false)
+        .SetDefault("TopBorderVisible", false)
+        .SetDefault("BottomBorderVisible", false)
+        .SetDefault("BrushColor", 0)
+        .SetStoredRule("BrushColor", below3)
+        .SetDefault("BrushStyle", 0)
+        .SetDefault("PenColor", 0)
+        .SetStoredRule("PenColor", below3)
+        .SetDefault("PenMode", 0)
+        .SetDefault("PenStyle", 0)
+        .SetDefault("PenWidth", 1)
+        .SetDefault("AlignToParent", false)
+        .SetDefault("Visible", true)
+        .SetDefault("HighlightBrushColor", 0)
+        .SetStoredRule("HighlightBrushColor", below3)
+        .SetDefault("HighlightBrushStyle", 0)
+        .SetDefault("HyperLinkType", 0)
+        .SetStoredRule("LineColor", from3)
+        .SetStoredRule("BackgroundColor", from3)
+        .SetStoredRule("HighlightBackgroundColor", from3);
+}
+
+void TWZPrintable::SetToDefaults()
+{
+    FFrame = 0;
+    FLeftBorderVisible = FRightBorderVisible = FTopBorderVisible = FBottomBorderVisible = false;
+    FBrushColor = FBrushStyle = FPenColor = FPenMode = FPenStyle = 0;
+    FPenWidth = 1;
+    FOnPrint.clear();
+    FOnClick.clear();
+    FLeftMM = FTopMM = FHeightMM = FWidthMM = 0;
+    FLeftPix = FTopPix = FHeightPix = FWidthPix = 0;
+    FAlignToParent = false;
+    FVisible = true;
+    FHyperLink.clear();
+    FHyperLinkType = 0;
+    FHint.clear();
+    FHighlightCondition.clear();
+    FHighlightBrushColor = FHighlightBrushStyle = 0;
+    FBackgroundColor.clear();
+    FLineColor = QStringLiteral("#000000");
+    FHighlightBackgroundColor.clear();
+}
+
+void TWZPrintable::Assign(const TPersistent *source)
+{
+    const auto *other = qobject_cast<const TWZPrintable *>(source);
+    if (!other) {
+        TComponent::Assign(source);
+        return;
+    }
+    SetVisible(other->FVisible);
+    SetLeftPix(other->FLeftPix);
+    SetTopPix(other->FTopPix);
+    SetWidthPix(other->FWidthPix);
+    SetHeightPix(other->FHeightPix);
+    SetBrushColor(other->FBrushColor);
+    SetBrushStyle(other->FBrushStyle);
+    SetPenColor(other->FPenColor);
+    SetPenMode(other->FPenMode);
+    SetPenStyle(other->FPenStyle);
+    SetPenWidth(other->FPenWidth);
+    SetFrame(other->FFrame);
+    SetLeftBorderVisible(other->FLeftBorderVisible);
+    SetRightBorderVisible(other->FRightBorderVisible);
+    SetTopBorderVisible(other->FTopBorderVisible);
+    SetBottomBorderVisible(other->FBottomBorderVisible);
+    SetOnPrint(other->FOnPrint);
+    SetOnClick(other->FOnClick);
+    SetHyperLink(other->FHyperLink);
+    SetHyperLinkType(other->FHyperLinkType);
+    SetHint(other->FHint);
+    SetHighlightCondition(other->FHighlightCondition);
+    SetHighlightBrushColor(other->FHighlightBrushColor);
+    SetHighlightBrushStyle(other->FHighlightBrushStyle);
+    SetBackgroundColor(other->FBackgroundColor);
+    SetLineColor(other->FLineColor);
+    SetHighlightBackgroundColor(other->FHighlightBackgroundColor);
+    SetAlignToParent(other->FAlignToParent);
+}
+
+bool TWZPrintable::ChangeThroughCommand(TwzPropertyCommandKind kind, const char *name, const QVariant &value)
+{
+    return FOwnReport && FOwnReport->ExecPropertyCommand(this, kind, QString::fromLatin1(name), value);
+}
+
+void TWZPrintable::MarkModified()
+{
+    if (FOwnReport)
+        FOwnReport->SetModified(true);
+}
+
+float TWZPrintable::PixelsPerMMX() const
+{
+    return orDefaultPixelsPerMM(FOwnReport ? FOwnReport->PageOptions()->ScreenPixelsPerMMX() : ScreenPixelsPerMMX);
+}
+
+float TWZPrintable::PixelsPerMMY() const
+{
+    return orDefaultPixelsPerMM(FOwnReport ? FOwnReport->PageOptions()->ScreenPixelsPerMMY() : ScreenPixelsPerMMY);
+}
+
+QRect TWZPrintable::GetClientRect() const
+{
+    return QRect(FLeftPix, FTopPix, FWidthPix, FHeightPix);
+}
+
+void TWZPrintable::SetTag(int value)
+{
+    Change(pckInteger, "Tag", FTag, value, [&] { FTag = value; });
+}
+
+void TWZPrintable::SetFrame(quint16 value)
+{
+    Change(pckInteger, "Frame", FFrame, value, [&] {
+        FFrame = value;
+        FLeftBorderVisible = value & wzFrameLeft;
+        FRightBorderVisible = value & wzFrameRight;
+        FTopBorderVisible = value & wzFrameTop;
+        FBottomBorderVisible = value & wzFrameBottom;
+    });
+}
+
+void TWZPrintable::SetBorder(quint16 bit, bool &flag, bool value, const char *name)
+{
+    Change(pckInvertBoolean, name, flag, value, [&] {
+        flag = value;
+        if (value)
+            FFrame |= bit;
+        else
+            FFrame &= quint16(~bit);
+    });
+}
+
+void TWZPrintable::SetLeftBorderVisible(bool value)
+{
+    SetBorder(wzFrameLeft, FLeftBorderVisible, value, "LeftBorderVisible");
+}
+
+void TWZPrintable::SetRightBorderVisible(bool value)
+{
+    SetBorder(wzFrameRight, FRightBorderVisible, value, "RightBorderVisible");
+}
+
+void TWZPrintable::SetTopBorderVisible(bool value)
+{
+    SetBorder(wzFrameTop, FTopBorderVisible, value, "TopBorderVisible");
+}
+
+void TWZPrintable::SetBottomBorderVisible(bool value)
+{
+    SetBorder(wzFrameBottom, FBottomBorderVisible, value, "BottomBorderVisible");
+}
+
+void TWZPrintable::SetBrushColor(int value)
+{
+    Change(pckInteger, "BrushColor", FBrushColor, value, [&] {
+        FBrushColor = value;
+        FBackgroundColor = value > 0 ? paletteHtml(value - 1) : QString();
+    });
+}
+
+void TWZPrintable::SetBrushStyle(int value)
+{
+    Change(pckInteger, "BrushStyle", FBrushStyle, value, [&] { FBrushStyle = value; });
+}
+
+void TWZPrintable::SetPenColor(int value)
+{
+    Change(pckInteger, "PenColor", FPenColor, value, [&] {
+        FPenColor = value;
+        FLineColor = paletteHtml(value);
+    });
+}
+
+void TWZPrintable::SetPenMode(int value)
+{
+    Change(pckInteger, "PenMode", FPenMode, value, [&] { FPenMode = value; });
+}
+
+void TWZPrintable::SetPenStyle(int value)
+{
+    Change(pckInteger, "PenStyle", FPenStyle, value, [&] { FPenStyle = value; });
+}
+
+void TWZPrintable::SetPenWidth(int value)
+{
+    Change(pckInteger, "PenWidth", FPenWidth, value, [&] { FPenWidth = value; });
+}
+
+void TWZPrintable::SetOnPrint(const QString &value)
+{
+    Change(pckString, "OnPrint", FOnPrint, value, [&] { FOnPrint = value; });
+}
+
+void TWZPrintable::SetOnClick(const QString &value)
+{
+    Change(pckString, "OnClick", FOnClick, value, [&] { FOnClick = value; });
+}
+
+void TWZPrintable::SetMMValue(int which, float value)
+{
+    const bool size = which == mWidth || which == mHeight;
+    const bool horizontal = which == mLeft || which == mWidth;
+    if (size && value < 0)
+        value = 0;
+    float *mm[] = {&FLeftMM, &FTopMM, &FWidthMM, &FHeightMM};
+    int *pix[] = {&FLeftPix, &FTopPix, &FWidthPix, &FHeightPix};
+    const int newPix = roundEven(double(value) * (horizontal ? PixelsPerMMX() : PixelsPerMMY()));
+    if (*mm[which] == value && *pix[which] == newPix)
+        return;
+    if (!ChangeThroughCommand(pckSingle, mmNames[which], value)) {
+        *mm[which] = value;
+        *pix[which] = newPix;
+        if (horizontal)
+            ReapplyAlignToParent();
+    }
+    MarkModified();
+}
+
+void TWZPrintable::SetLeftMM(float value) { SetMMValue(mLeft, value); }
+void TWZPrintable::SetTopMM(float value) { SetMMValue(mTop, value); }
+void TWZPrintable::SetWidthMM(float value) { SetMMValue(mWidth, value); }
+void TWZPrintable::SetHeightMM(float value) { SetMMValue(mHeight, value); }
+
+void TWZPrintable::SetPixValue(int which, int value)
+{
+    int *pix[] = {&FLeftPix, &FTopPix, &FWidthPix, &FHeightPix};
+    float *mm[] = {&FLeftMM, &FTopMM, &FWidthMM, &FHeightMM};
+    if (*pix[which] == value)
+        return;
+    if (ChangeThroughCommand(pckInteger, pixNames[which], value)) {
+        MarkModified();
+        return;
+    }
+    const bool horizontal = which == mLeft || which == mWidth;
+    if ((which == mWidth || which == mHeight) && value < 1)
+        value = 0;
+    const bool changed = *pix[which] != value;
+    *pix[which] = value;
+    *mm[which] = float(value / double(horizontal ? PixelsPerMMX() : PixelsPerMMY()));
+    if (horizontal)
+        ReapplyAlignToParent();
+    if (changed)
+        MarkModified();
+}
+
+void TWZPrintable::SetLeftPix(int value) { SetPixValue(mLeft, value); }
+void TWZPrintable::SetTopPix(int value) { SetPixValue(mTop, value); }
+void TWZPrintable::SetWidthPix(int value) { SetPixValue(mWidth, value); }
+void TWZPrintable::SetHeightPix(int value) { SetPixValue(mHeight, value); }
+
+void TWZPrintable::ReapplyAlignToParent()
+{
+    if (FAlignToParent)
+        SetAlignToParent(true);
+}
+
+void TWZPrintable::SetAlignToParent(bool value)
+{
+    // Setting the value it already has re-applies the placement directly;
+    // only a real change is recorded.
+    if (value != FAlignToParent && ChangeThroughCommand(pckInvertBoolean, "AlignToParent", value)) {
+        MarkModified();
+        return;
+    }
+    bool changed = value != FAlignToParent;
+    FAlignToParent = value;
+    if (value) {
+        changed = changed || FLeftPix != 0 || FLeftMM != 0;
+        FLeftPix = 0;
+        FLeftMM = 0;
+    }
+    if (changed)
+        MarkModified();
+}
+
+void TWZPrintable::SetVisible(bool value)
+{
+    Change(pckInvertBoolean, "Visible", FVisible, value, [&] { FVisible = value; });
+}
+
+void TWZPrintable::SetHyperLink(const QString &value)
+{
+    Change(pckString, "HyperLink", FHyperLink, value, [&] { FHyperLink = value; });
+}
+
+void TWZPrintable::SetHint(const QString &value)
+{
+    Change(pckString, "Hint", FHint, value, [&] { FHint = value; });
+}
+
+void TWZPrintable::SetHighlightCondition(const QString &value)
+{
+    Change(pckString, "HighlightCondition", FHighlightCondition, value, [&] { FHighlightCondition = value; });
+}
+
+void TWZPrintable::SetHighlightBrushColor(int value)
+{
+    Change(pckInteger, "HighlightBrushColor", FHighlightBrushColor, value, [&] {
+        FHighlightBrushColor = value;
+        FHighlightBackgroundColor = value > 0 ? paletteHtml(value - 1) : QString();
+    });
+}
+
+void TWZPrintable::SetHighlightBrushStyle(int value)
+{
+    Change(pckInteger, "HighlightBrushStyle", FHighlightBrushStyle, value, [&] { FHighlightBrushStyle = value; });
+}
+
+void TWZPrintable::SetHyperLinkType(int value)
+{
+    if (value < 0 || value > 2 || FIsBand)
+        value = 0;
+    Change(pckInteger, "HyperLinkType", FHyperLinkType, value, [&] { FHyperLinkType = value; });
+}
+
+void TWZPrintable::SetBackgroundColor(const QString &value)
+{
+    Change(pckString, "BackgroundColor", FBackgroundColor, value,
+           [&] { FBackgroundColor = NormalizeColorText(value); });
+}
+
+void TWZPrintable::SetHighlightBackgroundColor(const QString &value)
+{
+    Change(pckString, "HighlightBackgroundColor", FHighlightBackgroundColor, value,
+           [&] { FHighlightBackgroundColor = NormalizeColorText(value); });
+}
+
+void TWZPrintable::SetLineColor(const QString &value)
+{
+    Change(pckString, "LineColor", FLineColor, value, [&] {
+        FLineColor = NormalizeColorText(value);
+        if (FLineColor.isEmpty())
+            FLineColor = QStringLiteral("#000000");
+    });
+}
+
+void TWZPrintable::ChangeName(const QString &NewName)
+{
+    if (NewName == Name())
+        return;
+    if (!ChangeThroughCommand(pckName, "Name", NewName))
+        SetName(NewName);
+    MarkModified();
+}
+
+void TWZPrintable::SetZOrder(int Position)
+{
+    TComponent *owner = Owner();
+    if (!owner)
+        return;
+    Position = qBound(0, Position, owner->ComponentCount() - 1);
+    if (Position == ComponentIndex())
+        return;
+    SetComponentIndex(Position);
+    MarkModified();
+}
+
+bool TWZPrintable::IsOnPaper()
+{
+    if (!FVisible)
+        return false;
+    if (FOnPrint.contains(QLatin1String("LEFT")) || FOnPrint.contains(QLatin1String("WIDTH")))
+        return true;
+    if (!FOwnReport)
+        return true;
+    const TwzReportPageOptions &page = *FOwnReport->PageOptions();
+    QRect r = ClientRect();
+    if (qobject_cast<TWZBand *>(Owner()))
+        r.translate(page.LeftMarginPix(), page.TopMarginPix());
+    const QRect paper = page.ClearMargins()
+        ? RectFromEdges(page.LeftMarginPix(), page.TopMarginPix(), page.WidthPix - page.RightMarginPix(),
+                        page.HeightPix - page.BottomMarginPix())
+        : QRect(0, 0, page.WidthPix, page.HeightPix);
+    return r.intersects(paper);
+}
+
+QRect TWZPrintable::GetForegroundRect()
+{
+    const int l = (FFrame & wzFrameLeft) ? FPenWidth : 0;
+    const int r = (FFrame & wzFrameRight) ? FPenWidth : 0;
+    const int t = (FFrame & wzFrameTop) ? FPenWidth : 0;
+    const int b = (FFrame & wzFrameBottom) ? FPenWidth : 0;
+    return RectFromEdges(l, t, FWidthPix - r, FHeightPix - b);
+}
+
+void TWZPrintable::Prepare(QRect &OutRect, bool &AVisible)
+{
+    FIsHighlighted = false;
+    if (!ReportFormatting)
+        return;
+    if (FObjectState == osDesign)
+        return;
+    if (!FHighlightCondition.isEmpty() && FOwnReport)
+        FIsHighlighted = FOwnReport->ParseCondition(FHighlightCondition, this) > 0;
+    if (OnDraw)
+        OnDraw(this);
+    if (!FOnPrint.isEmpty())
+        OnPrintEvent(OutRect, AVisible);
+}
+
+void TWZPrintable::OnPrintEvent(QRect &R, bool &AVisible)
+{
+    if (!FOwnReport)
+        return;
+    enum Target { tLeft, tTop, tWidth, tHeight, tVisible, tVariable };
+    static const QString targetWords[] = {QStringLiteral("LEFT"), QStringLiteral("TOP"), QStringLiteral("WIDTH"),
+                                          QStringLiteral("HEIGHT"), QStringLiteral("VISIBLE")};
+    const QString variablePrefix = QStringLiteral("VARIABLES.");
+    TwzReportReportOptions &options = *FOwnReport->ReportOptions();
+
+    TStringList statements;
+    SplitPascalStatements(FOnPrint.trimmed(), statements);
+    for (qsizetype i = 0; i < statements.Count(); ++i) {
+        const QString statement = statements[i];
+        if (statement.trimmed().isEmpty())
+            continue;
+        const qsizetype assign = statement.indexOf(QLatin1String(":="));
+        const QString target = statement.left(assign < 0 ? statement.size() : assign).trimmed();
+        int kind = -1;
+        for (int k = tLeft; k <= tVisible; ++k) {
+            if (target == targetWords[k])
+                kind = k;
+        }
+        if (kind < 0 && target.startsWith(variablePrefix))
+            kind = tVariable;
+        if (kind < 0 || assign < 0)
+            return;
+
+        QString expression = statement.mid(assign + 2).trimmed();
+        expression = replacePlaceholder(expression, targetWords[tLeft], QString::number(R.x()));
+        expression = replacePlaceholder(expression, targetWords[tTop], QString::number(R.y()));
+        expression = replacePlaceholder(expression, targetWords[tWidth], QString::number(R.width()));
+        expression = replacePlaceholder(expression, targetWords[tHeight], QString::number(R.height()));
+        expression = replacePlaceholder(expression, targetWords[tVisible], QStringLiteral("True"));
+        if (const TStringList *values = options.VariableValues()) {
+            for (qsizetype v = 0; v < values->Count(); ++v) {
+                const QString name = values->Names(v).trimmed();
+                if (!name.isEmpty())
+                    expression = replacePlaceholder(expression, variablePrefix + name, options.GetVariableValue(name));
+            }
+        }
+
+        // An evaluation error goes on to page formatting; a value that
+        // cannot be applied ends the script quietly.
+        const QString value = FOwnReport->ExpressionValue(expression, this);
+        try {
+            switch (kind) {
+            case tLeft:
+                R.moveLeft(roundEven(StrToFloat(value)));
+                break;
+            case tTop:
+                R.moveTop(roundEven(StrToFloat(value)));
+                break;
+            case tWidth:
+                R.setWidth(roundEven(StrToFloat(value)));
+                break;
+            case tHeight:
+                R.setHeight(roundEven(StrToFloat(value)));
+                break;
+            case tVisible:
+                AVisible = value.toUpper() == QLatin1String("TRUE");
+                break;
+            default:
+                options.SetVariableValue(target, value);
+                break;
+            }
+        } catch (const Exception &) {
+            return;
+        }
+    }
+}
+
+} // namespace tabulix

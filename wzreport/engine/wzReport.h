@@ -1,0 +1,358 @@
+#pragma once
+
+// The report: three option components, thirteen bands, the objects on the
+// page, the SQL parameters, the legacy settings of old templates and the
+// undo history. The designer edits it, the engine formats it, the template
+// files store it.
+
+#include "platform/classes/Component.h"
+#include "platform/rtl/StringList.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportHelpers.h"
+#include "wzreport/engine/wzReportParams.h"
+#include "wzreport/engine/wzUndoRedo.h"
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace tabulix {
+
+class TWzCalculator;
+class TWZDBStats;
+
+// Registers the option components, the band and the report for streaming.
+void RegisterReportModelClasses();
+
+// The kind of undo command a property change makes.
+enum TwzPropertyCommandKind : int {
+    pckInvertBoolean,
+    pckInteger,
+    pckSingle,
+    pckString,
+    pckStringList,
+    pckReportFormat,
+    pckDuplexMode,
+    pckName
+};
+
+// Makes the undo command that sets `propertyName` of `object` to `value`
+// (by name, with the report update-locked). Null: the change is stored
+// directly.
+using TwzPropertyCommandFactory =
+    std::function<IwzUndoRedoCommandPtr(TWZReport &report, TComponent *object, TwzPropertyCommandKind kind,
+                                        const QString &propertyName, const QVariant &value)>;
+
+// The command classes install their factory once; the scope replaces it for
+// its lifetime.
+void SetPropertyCommandFactory(TwzPropertyCommandFactory factory);
+const TwzPropertyCommandFactory &PropertyCommandFactory();
+class TPropertyCommandFactoryScope {
+public:
+    explicit TPropertyCommandFactoryScope(TwzPropertyCommandFactory factory);
+    ~TPropertyCommandFactoryScope();
+    TPropertyCommandFactoryScope(const TPropertyCommandFactoryScope &) = delete;
+    TPropertyCommandFactoryScope &operator=(const TPropertyCommandFactoryScope &) = delete;
+
+private:
+    TwzPropertyCommandFactory m_saved;
+};
+
+// Report expressions: what print scripts, highlights and colour expressions
+// evaluate with. `Component` gives the context (and the name errors carry).
+class IwzReportExpressions {
+public:
+    virtual ~IwzReportExpressions() = default;
+    virtual QString ExpressionValue(const QString &sExpression, TComponent *Component) = 0;
+    // 0 false, 1 true, or the number the condition gives.
+    virtual long double ParseCondition(const QString &Condition, TComponent *Component) = 0;
+};
+
+struct TWarningDescr {
+    qint32 WarningType = 0;
+    QString ComponentName;
+    QString PropertyName;
+    QString ProblemName;
+    qint32 ProblemPos = 0;
+};
+using TWarningDescrs = QList<TWarningDescr>;
+
+struct TPropertyChangeParam {
+    QString ComponentName;
+    QString PropertyName;
+    QString SourceValue;
+    QString TargetValue;
+};
+using TPropertyChangeParams = QList<TPropertyChangeParam>;
+
+struct TDoublePassAnchor {
+    qint64 StreamPos = 0;
+    TWZPrintable *Component = nullptr;
+};
+using TDoublePassAnchors = QList<TDoublePassAnchor>;
+
+using TWZChangeEvent = std::function<void(QObject *Sender)>;
+
+class TWZReport : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(tabulix::TwzReportDataOptions *DataOptions READ DataOptions)
+    Q_PROPERTY(tabulix::TwzReportReportOptions *ReportOptions READ ReportOptions)
+    Q_PROPERTY(tabulix::TwzReportPageOptions *PageOptions READ PageOptions)
+    Q_PROPERTY(QString DBUserName READ DBUserName WRITE SetDBUserName)
+    Q_PROPERTY(QString DBPassword READ DBPassword WRITE SetDBPassword)
+    Q_PROPERTY(tabulix::TwzParamList *Parameters READ Parameters)
+    Q_PROPERTY(QString DBName READ DBName WRITE SetDBName)
+    Q_PROPERTY(QString DSName READ DSName WRITE SetDSName)
+    Q_PROPERTY(QString SortOrder READ SortOrder WRITE SetSortOrder)
+    Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
+    Q_PROPERTY(tabulix::TWZDataSourceType DataSourceType READ DataSourceType WRITE SetDataSourceType)
+    Q_PROPERTY(bool Landscape MEMBER FLandscape)
+    Q_PROPERTY(int RecordsPerPage MEMBER FRecordsPerPage)
+    Q_PROPERTY(int Columns MEMBER FColumns)
+    Q_PROPERTY(QString PaperSizeName MEMBER FPaperSizeName)
+    Q_PROPERTY(bool ClearMargins MEMBER FClearMargins)
+    Q_PROPERTY(float LeftMarginMM MEMBER FLeftMarginMM)
+    Q_PROPERTY(float RightMarginMM MEMBER FRightMarginMM)
+    Q_PROPERTY(float TopMarginMM MEMBER FTopMarginMM)
+    Q_PROPERTY(float BottomMarginMM MEMBER FBottomMarginMM)
+    Q_PROPERTY(float ColumnSpaceMM MEMBER FColumnSpaceMM)
+    Q_PROPERTY(bool DrawBool MEMBER FDrawBool)
+    Q_PROPERTY(bool EnableColumns MEMBER FEnableColumns)
+    Q_PROPERTY(bool PrintIfBlank MEMBER FPrintIfBlank)
+    Q_PROPERTY(bool SelectPrinter MEMBER FSelectPrinter)
+    Q_PROPERTY(QString Description MEMBER FDescription)
+    Q_PROPERTY(QString PrinterName MEMBER FPrinterName)
+    Q_PROPERTY(QString GroupExpression MEMBER FGroupExpression)
+    Q_PROPERTY(QString SubgroupExpression1 MEMBER FSubgroupExpression1)
+    Q_PROPERTY(QString SubgroupExpression2 MEMBER FSubgroupExpression2)
+    Q_PROPERTY(QString FontName MEMBER FFontName)
+    Q_PROPERTY(int FontCharset MEMBER FFontCharset)
+    Q_PROPERTY(QString DocTitle MEMBER FDocTitle)
+    Q_PROPERTY(QString Author MEMBER FAuthor)
+    Q_PROPERTY(QString ChangedBy MEMBER FChangedBy)
+    Q_PROPERTY(QString EngineVersion MEMBER FEngineVersion)
+    Q_PROPERTY(QString Format MEMBER FFormat)
+    Q_PROPERTY(QString PaperSourceName MEMBER FPaperSourceName)
+    Q_PROPERTY(int DuplexMode MEMBER FDuplexMode)
+    Q_PROPERTY(QStringList Variables READ Variables WRITE SetVariables)
+    Q_PROPERTY(int ReportMajorVersion MEMBER FReportMajorVersion)
+    Q_PROPERTY(int ReportMinorVersion MEMBER FReportMinorVersion)
+    Q_PROPERTY(int ReportReleaseVersion MEMBER FReportReleaseVersion)
+    Q_PROPERTY(int ReportBuildVersion MEMBER FReportBuildVersion)
+    Q_PROPERTY(QString ReportVersion READ GetReportVersion WRITE SetReportVersion STORED false)
+public:
+    explicit TWZReport(TComponent *AOwner = nullptr);
+    ~TWZReport() override;
+
+    void Assign(const TPersistent *source) override;
+    void DefineProperties(TPropertyTable &table) const override;
+
+    // The thirteen bands; Bands[i] has index i.
+    std::array<TWZBand *, 13> Bands{};
+
+    TwzReportDataOptions *DataOptions() const { return FDataOptions.get(); }
+    TwzReportReportOptions *ReportOptions() const { return FReportOptions.get(); }
+    TwzReportPageOptions *PageOptions() const { return FPageOptions.get(); }
+    TwzParamList *Parameters() const { return FParameters.get(); }
+    TUndoRedoManager *UndoRedoManager() const { return FUndoRedoManager.get(); }
+
+    // An empty template's settings; objects, bands, parameters and the
+    // legacy data-source fields stay.
+    void SetToDefaults();
+    // Deletes every object, empties the undo history, recreates the
+    // parameter list, frees an owned external stream, resets, marks modified.
+    void Clear();
+    // At most one page-level object and no band objects, except that the
+    // page footer may hold exactly one.
+    bool IsEmpty() const;
+
+    void BeginUpdate();
+    void EndUpdate();
+    int LockCount() const { return FLockCount; }
+    bool Modified() const { return FModified; }
+    void SetModified(bool Value);
+
+    // Undo mode, switched on while the designer is open.
+    void LoadBuilder() { FUseUndoRedo = true; }
+    void UnloadBuilder() { FUseUndoRedo = false; }
+    bool UseUndoRedo() const { return FUseUndoRedo; }
+    bool CanUndo() const { return !FUndoRedoManager->UndoList().isEmpty(); }
+    bool CanRedo() const { return !FUndoRedoManager->RedoList().isEmpty(); }
+    bool Undoing() const { return FUndoing; }
+    bool Redoing() const { return FRedoing; }
+    // Undo or redo the last command group; callers ask CanUndo/CanRedo first.
+    void Undo();
+    void Redo();
+
+    // Runs a property change through an undo command when undo is on and
+    // the report is not locked, then fires OnChange for Sender. False when
+    // the caller has to store the value itself.
+    // Whether property changes go through undo commands now.
+    bool RecordsCommands() const;
+    bool ExecPropertyCommand(TComponent *Sender, TwzPropertyCommandKind Kind, const QString &PropertyName,
+                             const QVariant &Value);
+
+    QString BeautifyVarName(const QString &VarName) const;
+    QStringList Variables() const { return FVariables.ToStringList(); }
+    void SetVariables(const QStringList &Value);
+    bool IsVariablesStored() const;
+    QString GetReportVersion() const;
+    void SetReportVersion(const QString &Value);
+
+    void ApplyPrinterSettings(int aDuplexMode, const QString &aPaperSourceName);
+    void ApplyPageSettings(const QString &aPaperSizeName);
+    void ResetPrinterSettings();
+
+    // The page size in pixels; parent-aligned labels follow the new width.
+    void Sizing(int W, int H);
+    int BandWidth(int BandIndex) const;
+    QRect BandRect(int BandIndex) const;
+
+    void DeleteObject(TComponent *Obj, TComponent *Parent);
+    QString ResolveFolderPath(const QString &Folder) const;
+    QString ResolveFilePath(const QString &FileName) const;
+    [[noreturn]] void RaiseReportError(const QString &Message);
+    void FreeTempResources();
+
+    // Option component, page-level object, band or band object of that
+    // name (ignoring case); null when none.
+    TComponent *FindReportObject(const QString &Name) const;
+    // Page-level object or band object (not bands); null when none.
+    TWZPrintable *FindComponentByName(const QString &ComponentName) const;
+
+    // The expressions print scripts and highlights evaluate with.
+    void SetExpressions(IwzReportExpressions *expressions) { FExpressions = expressions; }
+    IwzReportExpressions *Expressions() const { return FExpressions; }
+    // Raise EInvalidOperation when no expressions are set.
+    QString ExpressionValue(const QString &sExpression, TComponent *Component);
+    long double ParseCondition(const QString &Condition, TComponent *Component);
+
+    QStringList &LastLoadingErrros() { return FLastLoadingErrors; }
+    bool InPreview() const { return FInPreview; }
+    void SetInPreview(bool value) { FInPreview = value; }
+    bool Static() const { return FStatic; }
+    void SetStatic(bool value) { FStatic = value; }
+    bool NonVisualOnly() const { return FNonVisualOnly; }
+    void SetNonVisualOnly(bool value) { FNonVisualOnly = value; }
+    QString TemplateFileName() const { return FTemplateFileName; }
+    void SetTemplateFileName(const QString &value) { FTemplateFileName = value; }
+    QIODevice *ExternalStream() const { return FExternalStream; }
+    void SetExternalStream(QIODevice *value) { FExternalStream = value; }
+    bool DestroyExternalStream() const { return FDestroyExternalStream; }
+    void SetDestroyExternalStream(bool value) { FDestroyExternalStream = value; }
+    QString StaticPassword() const { return FStaticPassword; }
+    void SetStaticPassword(const QString &value) { FStaticPassword = value; }
+    int CurrentPage() const { return FCurrentPage; }
+    void SetCurrentPage(int value) { FCurrentPage = value; }
+    int PageCount() const { return FPageCount; }
+    void SetPageCount(int value) { FPageCount = value; }
+    int RecordCount() const { return FRecordCount; }
+    void SetRecordCount(int value) { FRecordCount = value; }
+    int TopMarginPix() const { return FTopMarginPix; }
+    int LeftMarginPix() const { return FLeftMarginPix; }
+    int BottomMarginPix() const { return FBottomMarginPix; }
+    int RightMarginPix() const { return FRightMarginPix; }
+    int ColumnSpace() const { return FColumnSpace; }
+
+    // Legacy data source of old templates.
+    QString DBUserName() const { return FDBUserName; }
+    void SetDBUserName(const QString &v) { FDBUserName = v; }
+    QString DBPassword() const { return FDBPassword; }
+    void SetDBPassword(const QString &v) { FDBPassword = v; }
+    QString DBName() const { return FDBName; }
+    void SetDBName(const QString &v) { FDBName = v; }
+    QString DSName() const { return FDSName; }
+    void SetDSName(const QString &v) { FDSName = v; }
+    QString SortOrder() const { return FSortOrder; }
+    void SetSortOrder(const QString &v) { FSortOrder = v; }
+    QString Filter() const { return FFilter; }
+    void SetFilter(const QString &v) { FFilter = v; }
+    TWZDataSourceType DataSourceType() const { return FDataSourceType; }
+    void SetDataSourceType(TWZDataSourceType v) { FDataSourceType = v; }
+
+    TWZChangeEvent OnChange;
+    std::function<void(QObject *Sender)> OnDestroy;
+    std::function<void(QObject *Sender)> OnUpdateColumnsState;
+    std::function<void(QObject *Sender, const QString &AVersion, bool &NeedAbort)> OnBeforeLoad;
+    std::function<void(QObject *Sender, const TWarningDescrs &WarningDescrs, bool &NeedAbort)> OnBeforePreview;
+    std::function<void(QObject *Sender, qint32 PageCount, bool &NeedAbort)> OnAfterFormatPage;
+    std::function<void(QObject *Sender, qint32 RecCount)> OnFormatProgress;
+    std::function<void(QObject *Sender, TPropertyChangeParams &PropertyChangeParams, bool &NeedAbort, bool &Ignore)>
+        OnBeforeReplaceObsoleteFunctions;
+    std::function<void(QObject *Sender, const QString &AData)> OnUndoRedo;
+
+private:
+    template <class F>
+    void ForEachObject(F f) const;
+    void FreePageObjects();
+    void CopyObjects(const TComponent *source, TComponent *target);
+    QString TemplateFolder() const;
+    QString ExpandPathMacros(const QString &text) const;
+
+    bool FVisible = false;
+    bool FStatic = false;
+    QString FTemplateFileName;
+    QIODevice *FExternalStream = nullptr;
+    bool FDestroyExternalStream = false;
+    qint32 FRecordCount = 0;
+    QString FStaticPassword;
+    qint32 FCurrentPage = 0;
+    bool FModified = false;
+    qint32 FLockCount = 0;
+    bool FInPreview = false;
+    bool FInitializing = true;
+    bool FUseUndoRedo = false;
+    qint32 FPageCount = 0;
+    QStringList FLastLoadingErrors;
+    std::array<std::unique_ptr<TWZBand>, 13> FBands;
+    std::unique_ptr<TwzReportDataOptions> FDataOptions;
+    std::unique_ptr<TwzReportReportOptions> FReportOptions;
+    std::unique_ptr<TwzReportPageOptions> FPageOptions;
+    std::unique_ptr<TUndoRedoManager> FUndoRedoManager;
+    bool FUndoing = false;
+    bool FRedoing = false;
+    QString FDBName, FDSName, FDBUserName, FDBPassword;
+    TWZDataSourceType FDataSourceType = dstBDE;
+    QString FFilter, FSortOrder;
+    QString FEngineVersion;
+    int FReportMajorVersion = 1, FReportMinorVersion = 0, FReportReleaseVersion = 0, FReportBuildVersion = 0;
+    // Never set; they keep the legacy Variables from being written.
+    int FReportEngineMajorVersion = 0, FReportEngineMinorVersion = 0, FReportEngineReleaseVersion = 0,
+        FReportEngineBuildVersion = 0;
+    bool FEnableColumns = true;
+    bool FPrintIfBlank = false;
+    QString FFormat, FDocTitle, FFontName;
+    int FFontCharset = 1;
+    QString FDescription, FAuthor, FChangedBy, FPrinterName;
+    bool FSelectPrinter = false;
+    QString FGroupExpression, FSubgroupExpression1, FSubgroupExpression2;
+    QString FPaperSourceName;
+    int FDuplexMode = 0;
+    bool FDrawBool = false;
+    int FColumns = 1;
+    int FColumnSpace = 0;
+    float FColumnSpaceMM = 0;
+    int FRecordsPerPage = 0;
+    bool FLandscape = false;
+    QString FPaperSizeName;
+    bool FClearMargins = true;
+    float FLeftMarginMM = 0, FTopMarginMM = 0, FRightMarginMM = 0, FBottomMarginMM = 0;
+    int FLeftMarginPix = 0, FTopMarginPix = 0, FRightMarginPix = 0, FBottomMarginPix = 0;
+    std::unique_ptr<TwzParamList> FParameters;
+    TStringList FVariables;
+    std::unique_ptr<TWzCalculator> FCalculator;
+    std::unique_ptr<TWZDBStats> FDBStats;
+    bool FNonVisualOnly = false;
+    IwzReportExpressions *FExpressions = nullptr;
+};
+
+} // namespace tabulix
