@@ -64,6 +64,11 @@ class TWZPrintable : public TComponent {
     Q_PROPERTY(QString LineColor READ LineColor WRITE SetLineColor)
     Q_PROPERTY(QString BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
     Q_PROPERTY(QString HighlightBackgroundColor READ HighlightBackgroundColor WRITE SetHighlightBackgroundColor)
+    // The working pixels: set by name by undo commands, never streamed.
+    Q_PROPERTY(int LeftPix READ LeftPix WRITE SetLeftPix STORED false)
+    Q_PROPERTY(int TopPix READ TopPix WRITE SetTopPix STORED false)
+    Q_PROPERTY(int WidthPix READ WidthPix WRITE SetWidthPix STORED false)
+    Q_PROPERTY(int HeightPix READ HeightPix WRITE SetHeightPix STORED false)
 public:
     // Without an owner, while a template is being loaded, the object goes to
     // the loading band (or the loading report's page). Objects other than

@@ -5,6 +5,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/PropertyTable.h"
+#include "platform/rtl/Exceptions.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReport.h"
 
@@ -20,21 +21,10 @@ class TWZTestBox : public TWZPrintable {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
 public:
-    explicit TWZTestBox(TComponent *AOwner = nullptr)
-        : TWZPrintable(AOwner, staticMetaObject)
-    {
-    }
+    explicit TWZTestBox(TComponent *AOwner = nullptr);
     QString Caption() const { return m_caption; }
-    void SetCaption(const QString &value)
-    {
-        Change(pckString, "Caption", m_caption, value, [&] { m_caption = value; });
-    }
-    void Assign(const TPersistent *source) override
-    {
-        TWZPrintable::Assign(source);
-        if (auto *other = qobject_cast<const TWZTestBox *>(source))
-            SetCaption(other->m_caption);
-    }
+    void SetCaption(const QString &value);
+    void Assign(const TPersistent *source) override;
 
 private:
     QString m_caption;
