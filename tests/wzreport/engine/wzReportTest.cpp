@@ -330,7 +330,7 @@ TEST_F(ReportModelTest, ResolvesPathsAgainstTheTemplateFolder)
     EXPECT_EQ(report.ResolveFilePath("none.txt"), "none.txt");
 
     report.SetTemplateFileName("");
-    EXPECT_EQ(report.ResolveFolderPath("..\\data"), "..\\data");
+    EXPECT_EQ(report.ResolveFolderPath("..\\no-such-folder-7f3"), "..\\no-such-folder-7f3");
 }
 
 // --- streaming --------------------------------------------------------------
