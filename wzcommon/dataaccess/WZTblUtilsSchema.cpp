@@ -1,9 +1,10 @@
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 
-#include "platform/rtl/IniFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IniFile.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
@@ -227,8 +228,7 @@ TDBDrv GetDbDriverFromBDEDriver(const QString &nameOrExt)
     for (const auto &e : names)
         if (name == QLatin1String(e.name))
             return e.drv;
-    // Other names go to the ADO provider mapping, which is not here yet.
-    return ddUnknown;
+    return GetDbDriverFromADOConnection(nullptr, name);
 }
 
 void GetFieldTypeNames(TDbEngine engine, TDBDrv drv, TStrings &list)

@@ -136,7 +136,7 @@ TEST(TblUtilsSchema, DriverDetection)
         TDBDrv drv;
     } bde[] = {{".DBF", ddDBASE},        {"Shop|.db", ddPDOX},   {"shop|.csv", ddASCII}, {"INTRBASE", ddIB},
                {"Ledger|.dbf", ddIB},    {"x.TXT", ddASCII},     {"oracle", ddORA},      {"msaccess|", ddACCESS},
-               {"Shop", ddUnknown}};
+               {"Shop", ddBdeStd},       {"postgresql", ddPGSQL}, {"sqlite", ddSQLite}};
     for (const auto &c : bde)
         EXPECT_EQ(GetDbDriverFromBDEDriver(QString::fromUtf8(c.arg)), c.drv) << c.arg;
     SetBdeAliasFileName(QString());
