@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzreport/engine/wzReport.h"
 
 #include <QIODevice>
 
@@ -70,9 +71,8 @@ qint32 mulDiv(qint32 number, qint32 numerator, qint32 denominator)
 
 void RegisterReportClasses()
 {
-    // The report model's classes register here, in template order, as they
-    // are built: connection attributes, the three option components, bands,
-    // the printable objects and the report.
+    // Templates name these classes; they must be known before one is read.
+    RegisterReportModelClasses();
     UpdatePageMetrics();
 }
 

@@ -1,5 +1,6 @@
 #include "wzreport/engine/wzEngineUtils.h"
 
+#include "platform/classes/ClassRegistry.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
@@ -23,6 +24,9 @@ TEST(EngineUtilsTest, PageMetricsWithoutPrinterAreA4AtTheScreenResolution)
     EXPECT_EQ(DefaultPageHeightPix, 1123);
     EXPECT_EQ(PrinterPhysicalWidth, 0);
     EXPECT_EQ(PrinterPixelsPerInchX, 0);
+    for (const char *name : {"TWZReport", "TWZBand", "TwzReportPageOptions", "TwzReportReportOptions",
+                             "TwzReportDataOptions"})
+        EXPECT_NE(GetClass(QString::fromLatin1(name)), nullptr) << name;
     SetPrinterBackend(nullptr);
 }
 
