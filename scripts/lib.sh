@@ -14,5 +14,20 @@ tabulix_build() {
   if [[ ! -f "$build_dir/build.ninja" ]]; then
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
   fi
+  tabulix_refresh_moc_stamps
   cmake --build "$build_dir" --parallel "$jobs" "$@" >&2
+}
+
+# Qt's moc step reruns only when a header that already needed moc changes, so
+# a new header, or one that just gained Q_OBJECT, would be missed and the link
+# would fail. Drop the stamp of every moc step older than some source; the
+# step's own parse cache keeps the rerun cheap.
+tabulix_refresh_moc_stamps() {
+  local stamp
+  while IFS= read -r stamp; do
+    if [[ -n "$(find "$root" \( -path "$build_dir" -o -path "$root/.git" \) -prune -o \
+                 \( -name '*.h' -o -name '*.cpp' \) -newer "$stamp" -print -quit)" ]]; then
+      rm -f "$stamp"
+    fi
+  done < <(find "$build_dir" -path '*_autogen/timestamp' 2>/dev/null)
 }
