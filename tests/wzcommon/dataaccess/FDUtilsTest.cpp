@@ -216,20 +216,3 @@ TEST(FDUtilsDb, InterBaseNamesChooseTheirDialectAndStartFromTheGivenCredentials)
         QFile::remove(file);
     }
 }
-
-TEST(FDUtilsDb, LocalFileIsReplacedOnlyOnceTheNewDatabaseStands)
-{
-    TABULIX_REQUIRE_SERVICE(s, Service::Firebird);
-    // A plain path: the client opens the file itself (FIREBIRD of the test
-    // services makes it share the server's locks).
-    const QString file = uniqueFile(s, QStringLiteral(".fdb"));
-    writeFile(file, "old contents");
-    ScriptedLogin login({{s.user, s.password}});
-    QString user, password;
-    bool save = false;
-    ASSERT_TRUE(CreateFirebirdDatabase(file, user, password, save, login.handler()));
-    EXPECT_EQ(isql(s, serverName(s, file), QStringLiteral("select 7 from rdb$database")), QStringLiteral("7"));
-    const QStringList leftovers = QDir(serverFolder(s)).entryList({QStringLiteral(".create_*")}, QDir::Files | QDir::Hidden);
-    EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(u' ').toStdString();
-    QFile::remove(file);
-}

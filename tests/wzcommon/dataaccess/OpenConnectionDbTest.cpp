@@ -1,0 +1,161 @@
+#include "wzcommon/dataaccess/WZTblUtilsOpen.h"
+
+#include "platform/data/SqlDataSet.h"
+#include "platform/rtl/StringList.h"
+#include "tests/support/TestSupport.h"
+#include "tests/wzcommon/dataaccess/DataAccessTestSupport.h"
+#include "tests/wzcommon/dataaccess/LoginTestSupport.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+
+#include <QBuffer>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+struct ServerCase {
+    const char *name;
+    Service service;
+    TDbEngine engine;
+    TDBDrv drv;
+};
+
+void PrintTo(const ServerCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const ServerCase kServers[] = {
+    {"PostgreSQL", Service::PostgreSQL, grwFireDAC, ddPGSQL},
+    {"MariaDB", Service::MariaDB, grwFireDAC, ddMYSQL},
+    {"FirebirdServer", Service::Firebird, grwFireDAC, ddFB},
+    {"FirebirdClient", Service::Firebird, grwIB, ddFB},
+};
+
+std::unique_ptr<TConnectionAttrs> describe(const ServerCase &c, const ServiceSettings &s, bool withPassword)
+{
+    auto attrs = std::make_unique<TConnectionAttrs>();
+    attrs->Initialize(c.engine, c.drv, dntUnknown);
+    attrs->SetParamValue(cprServer, c.engine == grwIB ? QStringLiteral("%1/%2").arg(s.host).arg(s.port) : s.host);
+    if (c.engine != grwIB)
+        attrs->SetParamValue(cprPort, QString::number(s.port));
+    attrs->SetParamValue(cprDatabase, s.database);
+    attrs->SetParamValue(cprUserName, s.user);
+    if (withPassword)
+        attrs->SetParamValue(cprPassword, s.password);
+    return attrs;
+}
+
+struct OpenCall {
+    QObject *dbObj = nullptr;
+    QString user, password, dbName, error;
+    int index = -1;
+    bool run(TConnectionAttrs &attrs, TDBConnectionInfoList *list, const TOnGetConnectionParamsEvent &login = {},
+             bool needRelog = false)
+    {
+        return OpenDBConnection(nullptr, dbObj, false, login, {}, {}, nullptr, list, attrs, nullptr, true, true,
+                                needRelog, user, password, index, dbName, error);
+    }
+};
+
+class OpenConnectionDb : public TempSettingsTest, public testing::WithParamInterface<ServerCase> {};
+
+} // namespace
+
+TEST_P(OpenConnectionDb, DescriptionOpensAndServesATableAndAQuery)
+{
+    TABULIX_REQUIRE_SERVICE(s, GetParam().service);
+    auto attrs = describe(GetParam(), s, true);
+    OpenCall call;
+    ASSERT_TRUE(call.run(*attrs, nullptr)) << call.error.toStdString();
+    std::unique_ptr<QObject> owned(call.dbObj);
+    auto *conn = qobject_cast<TSQLConnection *>(call.dbObj);
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(conn->DbEngine(), GetParam().engine);
+
+    // Firebird keeps unquoted names in capitals, the others in lower case.
+    QString table = QStringLiteral("open_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    table = GetParam().drv == ddFB ? table.toUpper() : table.toLower();
+    conn->ExecSQL(QStringLiteral("create table %1 (id integer not null primary key, name varchar(20))").arg(table));
+    conn->ExecSQL(QStringLiteral("insert into %1 (id, name) values (1, 'it''s')").arg(table));
+    TDataSet *t = nullptr;
+    ASSERT_TRUE(OpenDatasetOnConnection(t, conn, GetParam().engine, GetParam().drv, rdstUnknown, table, true));
+    std::unique_ptr<TDataSet> tg(t);
+    EXPECT_NE(qobject_cast<TSQLTable *>(t), nullptr);
+    EXPECT_EQ(t->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("it's"));
+    TDataSet *q = nullptr;
+    ASSERT_TRUE(OpenDatasetOnConnection(q, conn, GetParam().engine, GetParam().drv, rdstUnknown,
+                                        QStringLiteral("select count(*) from ") + table, true));
+    std::unique_ptr<TDataSet> qg(q);
+    EXPECT_EQ(q->Fields(0)->AsInteger(), 1);
+    t->Close();
+    q->Close();
+    conn->ExecSQL(QStringLiteral("drop table ") + table);
+}
+
+TEST_P(OpenConnectionDb, LoginLoopRetriesCancelsAndUsesAStoredPassword)
+{
+    TABULIX_REQUIRE_SERVICE(s, GetParam().service);
+    TDBConnectionInfoList list;
+    {
+        auto attrs = describe(GetParam(), s, false);
+        attrs->SetParamValue(cprName, QStringLiteral("Login"));
+        ScriptedLogin login({{s.user, QStringLiteral("wrong")}, {s.user, s.password, true}});
+        OpenCall call;
+        ASSERT_TRUE(call.run(*attrs, &list, login.handler())) << call.error.toStdString();
+        std::unique_ptr<QObject> owned(call.dbObj);
+        ASSERT_EQ(login.calls.size(), 2) << "after the silent attempt: wrong password, right password";
+        EXPECT_FALSE(login.calls[0].lastError.isEmpty()) << "the silent attempt's refusal is shown";
+        EXPECT_FALSE(login.calls[1].lastError.isEmpty());
+        EXPECT_EQ(login.calls[0].engine, GetParam().engine);
+        EXPECT_TRUE(login.calls[0].allowSave);
+        ASSERT_EQ(list.Count(), 1);
+        EXPECT_EQ(list.GetItem(0)->Password(), s.password) << "saved at the user's request";
+        list.GetItem(0)->ConnectionObjects()->SetConnection(nullptr);
+    }
+    {
+        // The saved password, read back from the workspace, opens without a prompt.
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        list.SaveToStream(buffer);
+        buffer.seek(0);
+        TDBConnectionInfoList reloaded;
+        reloaded.LoadFromStream(buffer);
+        auto attrs = describe(GetParam(), s, false);
+        attrs->SetParamValue(cprName, QStringLiteral("Login"));
+        ScriptedLogin login({});
+        OpenCall call;
+        ASSERT_TRUE(call.run(*attrs, &reloaded, login.handler())) << call.error.toStdString();
+        std::unique_ptr<QObject> owned(call.dbObj);
+        EXPECT_TRUE(login.calls.isEmpty());
+    }
+    {
+        auto attrs = describe(GetParam(), s, false);
+        ScriptedLogin login({{s.user, QStringLiteral("wrong")}, {QString(), QString(), false, true}});
+        OpenCall call;
+        EXPECT_FALSE(call.run(*attrs, nullptr, login.handler()));
+        EXPECT_TRUE(call.error.isEmpty()) << "a cancellation has no message";
+        EXPECT_EQ(call.dbObj, nullptr);
+    }
+}
+
+TEST_P(OpenConnectionDb, UnreachableServerGivesTheServersMessage)
+{
+    TABULIX_REQUIRE_SERVICE(s, GetParam().service);
+    ServiceSettings dead = s;
+    dead.port = 1;
+    auto attrs = describe(GetParam(), dead, true);
+    OpenCall call;
+    EXPECT_FALSE(call.run(*attrs, nullptr));
+    EXPECT_FALSE(call.error.isEmpty());
+    EXPECT_EQ(call.dbObj, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, OpenConnectionDb, testing::ValuesIn(kServers),
+                         [](const testing::TestParamInfo<ServerCase> &i) { return std::string(i.param.name); });
