@@ -43,6 +43,31 @@ void TwzColDef::Assign(const TPersistent *source)
         owner->EndUpdate();
 }
 
+void TwzColDef::Assign(const TFieldDef &source)
+{
+    TCollection *owner = Collection();
+    if (owner)
+        owner->BeginUpdate();
+    m_name = source.Name;
+    m_dataType = source.DataType;
+    m_sqlType.clear();
+    m_sqlTypeFull.clear();
+    m_size = source.Size;
+    m_scale = 0;
+    m_required = source.Required;
+    m_defaultValue.clear();
+    m_computed.clear();
+    m_computedStored = false;
+    m_primaryFlag = false;
+    m_comment.clear();
+    m_charset.clear();
+    m_collation.clear();
+    m_identityType.clear();
+    m_identityParams.clear();
+    if (owner)
+        owner->EndUpdate();
+}
+
 void TwzColDef::DefineProperties(TPropertyTable &table) const
 {
     TCollectionItem::DefineProperties(table);

@@ -5,6 +5,7 @@
 
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
+#include "platform/data/Field.h"
 #include "platform/data/FieldType.h"
 #include "wzcommon/foundation/wzTypes.h"
 
@@ -72,6 +73,9 @@ public:
     // From another column definition: every property, inside an update
     // bracket of the owning collection.
     void Assign(const TPersistent *source) override;
+    // From a field definition of the dataset model: name, type, size and the
+    // required flag; scale 0, no strings, not computed, not in the key.
+    void Assign(const TFieldDef &source);
     void DefineProperties(TPropertyTable &table) const override;
 
 private:

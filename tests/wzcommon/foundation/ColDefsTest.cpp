@@ -103,6 +103,25 @@ TEST(ColDefs, AssignCopiesItemsButNotTheDialect)
     EXPECT_THROW(b.Items(3), EListError);
 }
 
+TEST(ColDefs, AssignFromFieldDefinitionKeepsOnlyNameTypeSizeAndRequired)
+{
+    TwzColDefs defs;
+    fillAll(defs);
+    TFieldDefs fields;
+    fields.Add(QStringLiteral("code"), ftString, 20, true);
+    fields.Add(QStringLiteral("amount"), ftBCD, 2, false);
+    defs.Items(0)->Assign(fields[0]); // was an identity key column
+    defs.Items(2)->Assign(fields[1]); // was a stored computed column with a scale
+    defs.Delete(1);
+
+    TwzColDefs expected;
+    for (int i = 0; i < fields.Count(); ++i)
+        expected.AddItem(fields[i].Name, fields[i].DataType, fields[i].Required, fields[i].Size, 0, QString(),
+                         QString(), QString(), QString(), QString(), QString(), QString(), false, false,
+                         QString(), QString());
+    expectEqual(expected, defs);
+}
+
 TEST(ColDefs, IdentityComputedAndLookupByName)
 {
     TwzColDefs defs;
