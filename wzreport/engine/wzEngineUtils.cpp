@@ -1,11 +1,13 @@
 #include "wzreport/engine/wzEngineUtils.h"
 
+#include "platform/classes/ClassRegistry.h"
 #include "platform/graphics/Printer.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzreport/engine/wzReport.h"
@@ -72,6 +74,7 @@ qint32 mulDiv(qint32 number, qint32 numerator, qint32 denominator)
 void RegisterReportClasses()
 {
     // Templates name these classes; they must be known before one is read.
+    RegisterClass<TConnectionAttrs>();
     RegisterReportModelClasses();
     UpdatePageMetrics();
 }
@@ -165,10 +168,11 @@ QString NormalizeColorText(const QString &Text)
     QString s = Text;
     s.remove(QLatin1Char(' '));
     s = s.trimmed();
-    const qsizetype hash = s.indexOf(QLatin1Char('#'), 1);
+    // Cut before the first "#" only: "#FF0000#1" keeps its leading colour.
+    const qsizetype hash = s.indexOf(QLatin1Char('#'));
     if (hash > 0)
         s = s.mid(hash);
-    else if (!s.contains(QLatin1Char('#')) && !s.isEmpty())
+    else if (hash < 0 && !s.isEmpty())
         s.prepend(QLatin1Char('#'));
     if (s.size() > 7)
         s.truncate(7);

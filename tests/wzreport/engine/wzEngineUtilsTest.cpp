@@ -25,7 +25,7 @@ TEST(EngineUtilsTest, PageMetricsWithoutPrinterAreA4AtTheScreenResolution)
     EXPECT_EQ(PrinterPhysicalWidth, 0);
     EXPECT_EQ(PrinterPixelsPerInchX, 0);
     for (const char *name : {"TWZReport", "TWZBand", "TwzReportPageOptions", "TwzReportReportOptions",
-                             "TwzReportDataOptions"})
+                             "TwzReportDataOptions", "TConnectionAttrs"})
         EXPECT_NE(GetClass(QString::fromLatin1(name)), nullptr) << name;
     SetPrinterBackend(nullptr);
 }
@@ -112,7 +112,7 @@ TEST(EngineUtilsTest, ColorTextNormalisation)
     } cases[] = {{"12ab34", "#12ab34"},     {"abc#FF0000", "#FF0000"}, {"#FF00001", "#FF0000"},
                  {"#", ""},                 {"", ""},                  {"#GGGGGG", "#000000"},
                  {"= iif(a, 1, 2)", "= iif(a, 1, 2)"}, {" # 12 34 56 ", "#123456"}, {"#12", "#12"},
-                 {"#abc", "#abc"}};
+                 {"#abc", "#abc"},          {"#FF0000#1", "#FF0000"}};
     for (const auto &c : cases)
         EXPECT_EQ(NormalizeColorText(QString::fromLatin1(c.text)), QString::fromLatin1(c.expected)) << c.text;
 }
