@@ -7,6 +7,7 @@
 #include "wzreport/engine/wzReportHelpers.h"
 
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace tabulix {
@@ -417,6 +418,11 @@ void TwzReportPageOptions::DefineProperties(TPropertyTable &table) const
         .SetDefault("ClearMargins", true)
         .SetDefault("RecordsPerPage", 0)
         .SetDefault("ColumnCount", 1);
+    // Margins are always written: loading starts from the 14 mm reset, so a
+    // zero margin left out of the text would come back as 14 mm. No value
+    // equals NaN.
+    for (const char *margin : {"LeftMarginMM", "RightMarginMM", "TopMarginMM", "BottomMarginMM"})
+        table.SetDefault(margin, std::numeric_limits<double>::quiet_NaN());
 }
 
 void TwzReportPageOptions::SetToDefaults()

@@ -88,6 +88,22 @@ TEST_F(ReportOptionsTest, ClampsOfColumnsAndSpacing)
     EXPECT_EQ(po().ColumnCount(), 1);
 }
 
+TEST_F(ReportOptionsTest, ZeroMarginsSurviveTheResetThatLoadingStartsWith)
+{
+    po().SetLeftMarginMM(0);
+    po().SetTopMarginMM(0);
+    po().SetRightMarginMM(7.5f);
+    const QString text = WriteComponentText(&po());
+    EXPECT_TRUE(text.contains("LeftMarginMM = 0.0")) << text.toStdString();
+    po().SetToDefaults();
+    ReadComponentText(text, &po());
+    EXPECT_EQ(po().LeftMarginMM(), 0.f);
+    EXPECT_EQ(po().LeftMarginPix(), 0);
+    EXPECT_EQ(po().TopMarginMM(), 0.f);
+    EXPECT_EQ(po().RightMarginMM(), 7.5f);
+    EXPECT_EQ(po().BottomMarginMM(), 14.f);
+}
+
 TEST_F(ReportOptionsTest, VariablesGetValidUniqueNames)
 {
     struct Case {
