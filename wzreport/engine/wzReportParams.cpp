@@ -14,9 +14,11 @@ TwzParam::TwzParam(TCollection *collection)
 void TwzParam::DefineProperties(TPropertyTable &table) const
 {
     TCollectionItem::DefineProperties(table);
+    // A new item's value is "0": an empty value must be written to survive.
     table.SetWords("DataType", FieldTypeWords())
         .SetDefault("IsNull", false)
-        .SetDefault("ValuePrompt", true);
+        .SetDefault("ValuePrompt", true)
+        .SetDefault("Value", QStringLiteral("0"));
 }
 
 void TwzParam::Assign(const TPersistent *source)

@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include "platform/classes/ComponentStream.h"
 #include "platform/rtl/Exceptions.h"
 
 using namespace tabulix;
@@ -102,6 +103,27 @@ TEST_F(ReportParamsTest, AssigningAListReplacesTheItems)
     EXPECT_THROW(list().GetParam(2), EListError);
     EXPECT_THROW(list().SetParam(-1, two.GetParam(0)), EListError);
     EXPECT_THROW(list()[0]->Assign(report.PageOptions()), Exception);
+}
+
+TEST_F(ReportParamsTest, StoredValuesReadBackAsTheyWere)
+{
+    // A new item starts at "0", so an empty value has to be in the text.
+    list().Add("Name", "", "", false, true, ftString, "");
+    list().Add("Count", "", "0", false, true, ftInteger, "");
+    list().Add("Total", "", "12.5", true, false, ftFloat, "1;2");
+    TWZReport loaded;
+    ReadComponentText(WriteComponentText(&report), &loaded);
+    ASSERT_EQ(loaded.Parameters()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const TwzParam *from = list().GetParam(i);
+        const TwzParam *to = loaded.Parameters()->GetParam(i);
+        EXPECT_EQ(to->Name(), from->Name());
+        EXPECT_EQ(to->Value(), from->Value()) << i;
+        EXPECT_EQ(to->DataType(), from->DataType());
+        EXPECT_EQ(to->IsNull(), from->IsNull());
+        EXPECT_EQ(to->ValuePrompt(), from->ValuePrompt());
+        EXPECT_EQ(to->PossibleValues(), from->PossibleValues());
+    }
 }
 
 } // namespace
