@@ -1,7 +1,8 @@
 #include "wzcommon/expressions/wzDBStats.h"
 
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "platform/rtl/DateFormat.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/expressions/wzCalculator.h"
@@ -84,10 +85,11 @@ void TWZDBStat::Restore()
 void TWZDBStat::readValue(QString &text, bool &isNull, TFieldType &type)
 {
     if (m_dataset) {
-        // Fields of a dataset are read by the dataset model, which this build
-        // does not have yet.
-        throw ENotSupported(
-            QStringLiteral("Aggregates cannot read field '%1' from a dataset.").arg(m_fieldName));
+        const TField *field = m_dataset->FieldByName(m_fieldName);
+        text = field->AsString().trimmed();
+        isNull = field->IsNull();
+        type = field->DataType();
+        return;
     }
     m_onGetFieldVal(this, m_fieldName, text, isNull, type);
 }

@@ -1,4 +1,7 @@
+#include "platform/data/MemDataSet.h"
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/expressions/wzCalculator.h"
@@ -272,6 +275,47 @@ TEST_F(DBStatsTest, NestedConditionsKeepEveryAggregateBeforeItsUser)
             EXPECT_GT(parents[i], i);
         }
     }
+}
+
+TEST(DBStatsStandalone, FieldsOfTheDatasetsCurrentRecord)
+{
+    TMemDataSet ds;
+    ds.AddFieldDef(QStringLiteral("amount"), ftFloat);
+    ds.AddFieldDef(QStringLiteral("born"), ftDate);
+    ds.CreateDataSet();
+    const QVariant amounts[] = {5.5, QVariant(), 7.0};
+    const QDate born[] = {QDate(1990, 5, 1), QDate(1980, 1, 2), QDate()};
+    for (int i = 0; i < 3; ++i) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("amount"))->SetValue(amounts[i]);
+        if (born[i].isValid())
+            ds.FieldByName(QStringLiteral("born"))->SetValue(born[i]);
+        ds.Post();
+    }
+
+    TWZDBStats stats;
+    int parent = -1;
+    TWZDBStat *amount = stats.Stats(stats.CheckAddStat(&ds, QStringLiteral("0"),
+                                                       QStringLiteral("amount"), QString(), parent));
+    TWZDBStat *dates = stats.Stats(stats.CheckAddStat(&ds, QStringLiteral("0"),
+                                                      QStringLiteral("born"), QString(), parent));
+    TWZDBStat *missing = stats.Stats(stats.CheckAddStat(&ds, QStringLiteral("1"),
+                                                        QStringLiteral("nope"), QString(), parent));
+    for (ds.First(); !ds.Eof(); ds.Next())
+        stats.FillAll(nullptr, 0, false, false);
+
+    EXPECT_DOUBLE_EQ(double(amount->DSSum()), 12.5);
+    EXPECT_DOUBLE_EQ(double(amount->DSMin()), 5.5);
+    EXPECT_DOUBLE_EQ(double(amount->DSMax()), 7.0);
+    EXPECT_EQ(amount->DSCount(), 2);
+    EXPECT_EQ(amount->DSRowCount(), 3);
+    EXPECT_DOUBLE_EQ(double(dates->DSMin()), EncodeDate(1980, 1, 2));
+    EXPECT_DOUBLE_EQ(double(dates->DSMax()), EncodeDate(1990, 5, 1));
+    EXPECT_EQ(double(dates->DSSum()), 0.0);
+    EXPECT_EQ(dates->DSCount(), 2);
+
+    ds.First();
+    EXPECT_THROW(missing->Fill(nullptr, false), Exception);
 }
 
 TEST(DBStatsStandalone, NothingToReadFromDoesNothing)
