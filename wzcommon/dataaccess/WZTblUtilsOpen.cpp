@@ -397,7 +397,7 @@ private:
     void createConnection();
     bool connect(QString &error);
     void cleanUpFailure();
-    void registerConnection(const QString &rememberedUser, bool saveDBPassword);
+    void registerConnection(const QString &rememberedUser, bool saveDBPassword, bool prompted);
 };
 
 bool TEngineOpener::readDescription()
@@ -670,13 +670,15 @@ void TEngineOpener::cleanUpFailure()
     }
 }
 
-void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveDBPassword)
+void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveDBPassword, bool prompted)
 {
     if (!DBList)
         return;
     TConnectionAttrs copy;
     copy.Assign(Desc);
     TDBConnectionInfo *entry = ownEntry();
+    // Without a prompt the user made no choice: a password saved earlier stays.
+    const QString savedPassword = entry && !prompted ? entry->Password() : QString();
     if (MoveToTop) {
         if (entry) {
             if (NeedRelog && User != rememberedUser)
@@ -696,7 +698,7 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
     entry->SetConnectionAttrs(copy);
     entry->TempPassword = Password;
     // A password is kept in the list only when the user asked for it.
-    entry->SetPassword(saveDBPassword ? Password : QString());
+    entry->SetPassword(prompted ? (saveDBPassword ? Password : QString()) : savedPassword);
     if (Engine != grwBDE)
         entry->SetUser_Name(User);
     if (Engine == grwFireDAC) {
@@ -765,7 +767,7 @@ bool TEngineOpener::Run()
             Desc->SetParamValue(cprDbKind, DbKindToName(kind));
             if (!User.isEmpty())
                 Desc->SetParamValue(cprUserName, User);
-            registerConnection(rememberedUser, save);
+            registerConnection(rememberedUser, save, true);
             result = true;
         } else {
             if (Engine != grwBDE && Index < 0 && !User.isEmpty())
@@ -774,7 +776,7 @@ bool TEngineOpener::Run()
             Desc->SetParamValue(cprDbKind, DbKindToName(kind));
             if (!User.isEmpty())
                 Desc->SetParamValue(cprUserName, User);
-            registerConnection(User, false);
+            registerConnection(User, false, false);
             result = true;
         }
     }

@@ -134,6 +134,9 @@ TEST_P(OpenConnectionDb, LoginLoopRetriesCancelsAndUsesAStoredPassword)
         ASSERT_TRUE(call.run(*attrs, &reloaded, login.handler())) << call.error.toStdString();
         std::unique_ptr<QObject> owned(call.dbObj);
         EXPECT_TRUE(login.calls.isEmpty());
+        ASSERT_EQ(reloaded.Count(), 1);
+        EXPECT_EQ(reloaded.GetItem(0)->Password(), s.password) << "a reopen without a prompt keeps the saved password";
+        reloaded.GetItem(0)->ConnectionObjects()->SetConnection(nullptr);
     }
     {
         auto attrs = describe(GetParam(), s, false);
