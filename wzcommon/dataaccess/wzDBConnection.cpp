@@ -37,8 +37,9 @@ QString keyName(TConnectionParameter p)
 }
 
 // Connection strings are kept without their password keys; the password
-// lives only in the protected password attribute.
-bool holdsConnectionString(TConnectionParameter parameter, const QString &value)
+// lives only in the protected password attribute. A database value is one
+// when its tag or the set's location kind says so.
+bool holdsConnectionString(TConnectionParameter parameter, const QString &value, const TConnectionAttrs *attrs)
 {
     if (parameter == cprConnectionString)
         return true;
@@ -47,6 +48,8 @@ bool holdsConnectionString(TConnectionParameter parameter, const QString &value)
     QString text = value;
     TDbKind kind = dntUnknown;
     ExtractDbKindPrefix(text, kind);
+    if (kind == dntUnknown && attrs)
+        kind = DbKindFromName(attrs->GetParamValue(cprDbKind));
     return kind == dntConString;
 }
 
@@ -233,7 +236,7 @@ void TConnectionAttr::SetValue(const QString &value)
     QString movedPassword;
     if (m_parameter == cprPassword) {
         stored = value.isEmpty() ? QString() : ProtectString(value);
-    } else if (holdsConnectionString(m_parameter, value)) {
+    } else if (holdsConnectionString(m_parameter, value, Attrs())) {
         QString text = value;
         TDbKind kind = dntUnknown;
         ExtractDbKindPrefix(text, kind);
@@ -252,6 +255,14 @@ void TConnectionAttr::SetValue(const QString &value)
         if (text.size() != value.size()) {
             if (TConnectionAttr *kindAttr = attrs->AttrByParam(cprDbKind))
                 kindAttr->SetValue(DbKindToName(kind));
+        }
+    }
+    // A database value given before its kind is cleaned once the kind is known.
+    if (m_parameter == cprDbKind && DbKindFromName(value) == dntConString) {
+        if (TConnectionAttr *database = attrs->AttrByParam(cprDatabase)) {
+            const QString text = database->m_value;
+            database->m_value.clear();
+            database->SetValue(text);
         }
     }
     if (!movedPassword.isEmpty())

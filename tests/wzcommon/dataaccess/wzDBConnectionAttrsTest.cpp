@@ -437,6 +437,20 @@ TEST_F(ConnectionAttrsTest, ConnectionStringsKeepNoPasswordAndValuesCannotAddKey
     EXPECT_EQ(tagged.DBName(), QStringLiteral("Provider=P;"));
     EXPECT_EQ(tagged.Password(), QStringLiteral("x"));
 
+    // Without a tag the location kind marks the value, whichever comes first.
+    for (const bool kindFirst : {true, false}) {
+        TConnectionAttrs byKind;
+        byKind.Initialize(grwADO, ddUnknown, dntUnknown);
+        if (kindFirst)
+            byKind.SetParamValue(cprDbKind, QStringLiteral("ConnectionString"));
+        byKind.SetParamValue(cprDatabase, QStringLiteral("Provider=P;Password=x;Data Source=srv"));
+        if (!kindFirst)
+            byKind.SetParamValue(cprDbKind, QStringLiteral("ConnectionString"));
+        EXPECT_EQ(byKind.DBName(), QStringLiteral("Provider=P;Data Source=srv")) << kindFirst;
+        EXPECT_EQ(byKind.Password(), QStringLiteral("x")) << kindFirst;
+        EXPECT_FALSE(byKind.AsXML().contains(QStringLiteral("Password=x"))) << kindFirst;
+    }
+
     const QString hostile[] = {QStringLiteral("x;Data Source=evil"), QStringLiteral("x=y"), QStringLiteral("a}b{c"),
                                QStringLiteral("q\"uote'd"), QStringLiteral(" padded ")};
     for (const QString &value : hostile) {
