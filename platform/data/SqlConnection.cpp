@@ -228,20 +228,37 @@ int TSQLConnection::ExecSQL(const QString &sql, const QVariantList &positionalVa
 {
     CheckConnected();
     FinishPendingResults();
-    QSqlQuery q(Database());
-    bool ok;
-    if (positionalValues.isEmpty()) {
-        ok = q.exec(sql);
-    } else {
-        if (!q.prepare(sql))
+    QSqlDatabase db = Database();
+    // Outside a transaction the Firebird driver commits each statement itself
+    // but drops the result of that commit, so a statement whose commit fails
+    // would pass as done. Run it in a transaction of ours and check the commit.
+    const bool ownTransaction = !m_inTransaction && db.driverName() == QLatin1String("QIBASE");
+    if (ownTransaction && !db.transaction())
+        RaiseSqlError(db.lastError());
+    int affected = -1;
+    try {
+        QSqlQuery q(db);
+        bool ok;
+        if (positionalValues.isEmpty()) {
+            ok = q.exec(sql);
+        } else {
+            if (!q.prepare(sql))
+                RaiseSqlError(q.lastError());
+            for (const QVariant &v : positionalValues)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok)
             RaiseSqlError(q.lastError());
-        for (const QVariant &v : positionalValues)
-            q.addBindValue(v);
-        ok = q.exec();
+        affected = q.numRowsAffected();
+    } catch (...) {
+        if (ownTransaction)
+            db.rollback();
+        throw;
     }
-    if (!ok)
-        RaiseSqlError(q.lastError());
-    return q.numRowsAffected();
+    if (ownTransaction && !db.commit())
+        RaiseSqlError(db.lastError());
+    return affected;
 }
 
 void TSQLConnection::StartTransaction()
