@@ -280,9 +280,10 @@ void TSQLConnection::Commit()
         throw EDatabaseError(QStringLiteral("No transaction is active"));
     FinishPendingResults();
     QSqlDatabase db = Database();
+    // A failed commit ends the transaction too: the drivers drop its handle.
+    m_inTransaction = false;
     if (!db.commit())
         RaiseSqlError(db.lastError());
-    m_inTransaction = false;
 }
 
 void TSQLConnection::Rollback()

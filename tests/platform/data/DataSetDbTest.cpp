@@ -113,7 +113,7 @@ void createFixture(DbSession &db, const QString &table)
     QStringList defs;
     for (const Column &col : kColumns)
         defs << QStringLiteral("%1 %2").arg(QString::fromLatin1(col.name), db.typeOf(col.type));
-    c.ExecSQL(QStringLiteral("create table %1 (%2)").arg(c.QuoteIdentifier(table), defs.join(QStringLiteral(", "))));
+    test::ExecDdl(c, QStringLiteral("create table %1 (%2)").arg(c.QuoteIdentifier(table), defs.join(QStringLiteral(", "))), table, true);
     QStringList names, marks;
     for (const Column &col : kColumns) {
         names << QString::fromLatin1(col.name);

@@ -1,6 +1,7 @@
 #include "tests/platform/data/DbServers.h"
 
 #include <QProcess>
+#include <QThread>
 #include <QUuid>
 
 namespace tabulix::test {
@@ -130,11 +131,32 @@ QString DbSession::typeOf(const char *family) const
     return f;
 }
 
+void ExecDdl(TSQLConnection &conn, const QString &sql, const QString &table, bool creating)
+{
+    for (int attempt = 1;; ++attempt) {
+        if (attempt > 1 && conn.GetTableNames(false).contains(table, Qt::CaseInsensitive) == creating)
+            return;
+        try {
+            conn.StartTransaction();
+            conn.ExecSQL(sql);
+            conn.Commit();
+            return;
+        } catch (const EDatabaseError &e) {
+            if (attempt >= 10 || !e.message().contains(QLatin1String("concurrent")))
+                throw;
+            // A new session: the server ends whatever the failed one left open.
+            conn.Close();
+            conn.Open();
+            QThread::msleep(50 * attempt);
+        }
+    }
+}
+
 TableGuard::~TableGuard()
 {
     try {
         if (m_conn.Connected())
-            m_conn.ExecSQL(QStringLiteral("drop table ") + m_conn.QuoteIdentifier(m_name));
+            ExecDdl(m_conn, QStringLiteral("drop table ") + m_conn.QuoteIdentifier(m_name), m_name, false);
     } catch (const std::exception &) {
         // the test has reported what went wrong already
     }

@@ -60,6 +60,11 @@ private:
     std::unique_ptr<TSQLConnection> m_conn;
 };
 
+// Creates or drops a table in a transaction of its own. Firebird refuses DDL
+// that meets other sessions' DDL ("update conflicts") and may have done it
+// all the same; the statement is retried until the table is as wanted.
+void ExecDdl(TSQLConnection &conn, const QString &sql, const QString &table, bool creating);
+
 // Drops a table when the test ends.
 class TableGuard {
 public:

@@ -1,0 +1,161 @@
+// Reading 100,000 rows of 10 columns through the dataset, against the same
+// through a bare forward-only QSqlQuery. SQLite always; PostgreSQL when the
+// TABULIX_PG_* settings of scripts/services are in the environment.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace tabulix;
+
+constexpr int kRows = 100000;
+const char *const kTable = "bench_rows";
+
+// One connection per kind, filled once for the whole run.
+struct Source {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TSQLConnection> conn;
+    bool ready = false;
+    QString skip;
+};
+
+void fill(TSQLConnection &c)
+{
+    const QString t = c.QuoteIdentifier(QString::fromLatin1(kTable));
+    try {
+        c.ExecSQL(QStringLiteral("drop table ") + t);
+    } catch (const EDatabaseError &) {
+        // not there yet
+    }
+    c.ExecSQL(QStringLiteral("create table %1 (id integer primary key, a integer, b bigint, c double precision, "
+                             "d numeric(12,2), e varchar(40), f varchar(40), g date, h timestamp, i varchar(10))")
+                  .arg(t));
+    c.StartTransaction();
+    QSqlQuery q(c.Database());
+    q.prepare(QStringLiteral("insert into %1 values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(t));
+    for (int r = 0; r < kRows; ++r) {
+        q.addBindValue(r);
+        q.addBindValue(r % 1000);
+        q.addBindValue(qlonglong(r) * 1000003);
+        q.addBindValue(r * 0.5);
+        q.addBindValue(r % 100000 / 100.0);
+        q.addBindValue(QStringLiteral("name %1").arg(r));
+        q.addBindValue(QStringLiteral("text of row %1").arg(r % 777));
+        q.addBindValue(QDate(2020, 1, 1).addDays(r % 3000));
+        q.addBindValue(QDateTime(QDate(2021, 1, 1).addDays(r % 500), QTime(r % 24, r % 60, 0), Qt::UTC));
+        q.addBindValue(QStringLiteral("k%1").arg(r % 10));
+        if (!q.exec())
+            TSQLConnection::RaiseSqlError(q.lastError());
+    }
+    c.Commit();
+}
+
+Source &source(bool postgres)
+{
+    static Source sources[2];
+    Source &s = sources[postgres ? 1 : 0];
+    if (s.ready || !s.skip.isEmpty())
+        return s;
+    s.conn = std::make_unique<TSQLConnection>();
+    if (postgres) {
+        if (!qEnvironmentVariableIsSet("TABULIX_PG_PORT")) {
+            s.skip = QStringLiteral("PostgreSQL settings not in the environment");
+            return s;
+        }
+        s.conn->SetDriverName(QStringLiteral("QPSQL"));
+        s.conn->HostName = qEnvironmentVariable("TABULIX_PG_HOST");
+        s.conn->Port = qEnvironmentVariable("TABULIX_PG_PORT").toInt();
+        s.conn->UserName = qEnvironmentVariable("TABULIX_PG_USER");
+        s.conn->Password = qEnvironmentVariable("TABULIX_PG_PASSWORD");
+        s.conn->DatabaseName = qEnvironmentVariable("TABULIX_PG_DATABASE");
+    } else {
+        s.dir = std::make_unique<QTemporaryDir>();
+        s.conn->SetDriverName(QStringLiteral("QSQLITE"));
+        s.conn->DatabaseName = s.dir->filePath(QStringLiteral("bench.sqlite"));
+    }
+    try {
+        s.conn->Open();
+        fill(*s.conn);
+        s.ready = true;
+    } catch (const Exception &e) {
+        s.skip = e.message();
+    }
+    return s;
+}
+
+void readThroughDataSet(benchmark::State &state, bool postgres)
+{
+    Source &s = source(postgres);
+    if (!s.ready) {
+        state.SkipWithError(s.skip.toStdString().c_str());
+        return;
+    }
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        TSQLQuery q;
+        q.SetConnection(s.conn.get());
+        q.SetSQL(QStringLiteral("select * from %1").arg(QString::fromLatin1(kTable)));
+        q.Open();
+        const int fields = q.FieldCount();
+        for (; !q.Eof(); q.Next()) {
+            for (int f = 0; f < fields; ++f)
+                checksum += q.Fields(f)->AsVariant().isValid();
+        }
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * kRows);
+    bench::reportPeakMemory(state);
+}
+
+void readThroughQSqlQuery(benchmark::State &state, bool postgres)
+{
+    Source &s = source(postgres);
+    if (!s.ready) {
+        state.SkipWithError(s.skip.toStdString().c_str());
+        return;
+    }
+    qint64 checksum = 0;
+    for (auto _ : state) {
+        QSqlQuery q(s.conn->Database());
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("select * from %1").arg(QString::fromLatin1(kTable)));
+        const int fields = q.record().count();
+        while (q.next()) {
+            for (int f = 0; f < fields; ++f)
+                checksum += q.value(f).isValid();
+        }
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(state.iterations() * kRows);
+    bench::reportPeakMemory(state);
+}
+
+void BM_DataSet_SQLite(benchmark::State &state) { readThroughDataSet(state, false); }
+void BM_QSqlQuery_SQLite(benchmark::State &state) { readThroughQSqlQuery(state, false); }
+void BM_DataSet_PostgreSQL(benchmark::State &state) { readThroughDataSet(state, true); }
+void BM_QSqlQuery_PostgreSQL(benchmark::State &state) { readThroughQSqlQuery(state, true); }
+
+BENCHMARK(BM_QSqlQuery_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSet_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QSqlQuery_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSet_PostgreSQL)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
