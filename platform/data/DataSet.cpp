@@ -596,31 +596,26 @@ void TDataSet::SetFilterOptions(TFilterOptions value)
 
 void TDataSet::SetIndexFieldNames(const QString &value)
 {
-    const QString old = m_indexFieldNames;
-    m_indexFieldNames = value;
-    if (!Active())
-        return;
-    try {
-        CheckBrowseMode();
-        RebuildView(CurrentRowId());
-    } catch (...) {
-        m_indexFieldNames = old;
-        throw;
-    }
-    DataEvent(deDataSetChange);
+    ChangeSort(m_indexFieldNames, value);
 }
 
 void TDataSet::SetSort(const QString &value)
 {
-    const QString old = m_sortText;
-    m_sortText = value;
+    ChangeSort(m_sortText, value);
+}
+
+void TDataSet::ChangeSort(QString &setting, const QString &value)
+{
+    const QString old = setting;
+    setting = value;
     if (!Active())
         return;
     try {
         CheckBrowseMode();
         RebuildView(CurrentRowId());
     } catch (...) {
-        m_sortText = old;
+        // A sort by an unknown field leaves the order as it was.
+        setting = old;
         throw;
     }
     DataEvent(deDataSetChange);

@@ -169,6 +169,7 @@ private:
         bool caseInsensitive;
     };
     QList<SortKey> ActiveSortKeys() const;
+    void ChangeSort(QString &setting, const QString &value);
     QList<int> ParseFieldList(const QString &names) const;
     int RowIdOf(const TBookmark &bookmark) const;
 
