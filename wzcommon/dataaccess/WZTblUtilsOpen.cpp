@@ -7,6 +7,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
@@ -301,6 +302,8 @@ void applyFDParams(TSQLConnection &c, const QStringList &params)
         if (c.DBDrv() == ddUnknown && !dsn.isEmpty())
             c.SetDBDrv(GetDbDriverFromProvider(GetODBCDataSourceDriver(dsn)));
     }
+    // Parameters are found by the dialect's own tokenizer, as ApplySQLParams finds them.
+    c.ParamScanner = SQLTokenizerParamScanner(c.DBDrv());
     c.UserName = paramValue(params, QStringLiteral("USER_NAME"));
     c.Password = paramValue(params, QStringLiteral("PASSWORD"));
     c.ConnectOptions.clear();
@@ -637,6 +640,7 @@ bool TEngineOpener::connect(QString &error)
                 c->SetDriverName(QStringLiteral("QIBASE"));
             c->SetDbEngine(grwIB);
             c->SetDBDrv(drv);
+            c->ParamScanner = SQLTokenizerParamScanner(drv);
             c->HostName.clear();
             c->Port = -1;
             c->DatabaseName = dbText;

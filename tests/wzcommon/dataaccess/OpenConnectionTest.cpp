@@ -125,6 +125,16 @@ TEST_F(OpenConnectionTest, SQLiteFileOpensRegistersAndServesQueriesAndTables)
                                         QStringLiteral("select id from items where id = 1"), false));
     EXPECT_EQ(same, query);
     EXPECT_EQ(rowsOf(*same), QStringList{QStringLiteral("1")});
+
+    // Parameters are found with SQLite's own rules: a backslash inside a string
+    // is an ordinary character, so ":p" after it is a parameter.
+    TSQLQuery withParam;
+    withParam.SetConnection(conn);
+    withParam.SetSQL(QStringLiteral("select 'C:\\' || :p as v"));
+    ASSERT_EQ(withParam.Params().Count(), 1);
+    withParam.ParamByName(QStringLiteral("p"))->SetAsString(QStringLiteral("x"));
+    withParam.Open();
+    EXPECT_EQ(rowsOf(withParam), QStringList{QStringLiteral("C:\\x")});
 }
 
 TEST_F(OpenConnectionTest, SavedConnectionIsReusedWithoutPromptAndMovesToTheEnd)
