@@ -122,8 +122,9 @@ TEST(DbfDriverInterop, MemoTableWrittenByTheOfficeSuiteReadsAsItsSourceAndAsDbfr
         const QVariantList &v = ours[i];
         EXPECT_EQ(v[0].toLongLong(), r.id);
         EXPECT_EQ(v[1].toString(), r.name);
-        if (r.note.isEmpty())
+        if (r.note.isEmpty()) {
             EXPECT_TRUE(v[2].isNull());
+        }
         else
             EXPECT_EQ(v[2].toString(), memoForm(r.note));
         EXPECT_DOUBLE_EQ(v[3].toDouble(), r.price);
@@ -158,8 +159,9 @@ TEST(DbfDriverInterop, MemoTableWrittenByTheOfficeSuiteReadsAsItsSourceAndAsDbfr
         EXPECT_EQ(table.Fields(2)->AsString(), row[2].toString());
         EXPECT_DOUBLE_EQ(table.Fields(3)->AsFloat(), row[3].toDouble());
         EXPECT_EQ(table.Fields(4)->IsNull(), row[4].isNull());
-        if (!row[4].isNull())
+        if (!row[4].isNull()) {
             EXPECT_EQ(table.Fields(4)->AsVariant().toDate(), QDate::fromString(row[4].toString(), Qt::ISODate));
+        }
         EXPECT_EQ(table.Fields(5)->AsBoolean(), row[5].toBool());
     }
 }

@@ -45,8 +45,9 @@ TEST_F(SecretStoreTest, RoundTripsAnyTextAsPrintableFormsThatDifferEachTime)
         EXPECT_NE(first, second) << "a nonce is reused";
         for (QChar c : first)
             ASSERT_TRUE(c.unicode() > 0x20 && c.unicode() < 0x7f) << first.toStdString();
-        if (text.size() > 3)
+        if (text.size() > 3) {
             EXPECT_FALSE(first.contains(text));
+        }
         EXPECT_EQ(UnprotectSecret(first), text);
         EXPECT_EQ(UnprotectSecret(second), text);
     }
