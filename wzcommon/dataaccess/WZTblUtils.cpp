@@ -206,14 +206,28 @@ QList<TSQLParamRef> tokenizerScan(const QString &sql, TDBDrv drv)
     return refs;
 }
 
-void writeParam(TSQLQuery &query, const TwzSQLParam &rec)
+void assignParam(TParam *p, const TwzSQLParam &rec)
 {
-    TParam *p = query.ParamByName(rec.Name);
     p->SetDataType(rec.Datatype);
     if (rec.IsNull)
         p->Clear();
     else
         p->SetAsString(rec.Value);
+}
+
+void writeParam(TSQLQuery &query, const TwzSQLParam &rec, bool ado)
+{
+    if (!ado) {
+        assignParam(query.ParamByName(rec.Name), rec);
+        return;
+    }
+    // Every parameter of that name; a missing one is no error.
+    const QString upper = rec.Name.toUpper();
+    for (int i = 0; i < query.Params().Count(); ++i) {
+        TParam *p = query.Params().Items(i);
+        if (p->Name().toUpper() == upper)
+            assignParam(p, rec);
+    }
 }
 
 } // namespace
@@ -233,7 +247,8 @@ bool ApplySQLParams(QObject *AddDataComponent, TDbEngine DBE, TDBDrv DBDrv,
     const QString sql = GetDatasetSQLText(DataSet).trimmed();
     const QString firstWord = GetFirstSQLWord(sql, DBDrv).toLower();
     const TSQLTokens tokens = parameterTokens(sql, DBDrv);
-    const bool ado = DBE == grwADO;
+    // Every engine but these three binds the way ADO does.
+    const bool ado = DBE != grwFireDAC && DBE != grwIB && DBE != grwBDE;
 
     int index = -1;
     for (const TSQLToken &token : tokens) {
@@ -269,13 +284,13 @@ bool ApplySQLParams(QObject *AddDataComponent, TDbEngine DBE, TDBDrv DBDrv,
             }
         }
         if (found && !rec.Value.isEmpty() && !rec.ValuePrompt) {
-            writeParam(*query, rec);
+            writeParam(*query, rec, ado);
         } else if (OnCheckSQLParam) {
             bool cancelled = false;
             OnCheckSQLParam(nullptr, AddDataComponent, DBE, rec, cancelled);
             if (cancelled)
                 return false;
-            writeParam(*query, rec);
+            writeParam(*query, rec, ado);
         }
     }
 

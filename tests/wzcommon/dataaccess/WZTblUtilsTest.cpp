@@ -208,10 +208,20 @@ TEST(WZTblUtils, ApplySQLParamsDropsParametersTheStatementNoLongerUses)
     ASSERT_EQ(q.Params().Count(), 1);
     EXPECT_EQ(q.Params().Items(0)->Name(), QStringLiteral("new"));
 
-    // The ADO engine keeps them.
+    // The ADO engine keeps them, and so does every engine that binds its way.
     q.SetSQL(QStringLiteral("select * from t where id = :other"));
-    EXPECT_TRUE(ApplySQLParams(nullptr, grwADO, ddSQLite, nullptr, {}, &q));
-    EXPECT_EQ(q.Params().Count(), 2);
+    for (const TDbEngine dbe : {grwADO, grwUnknown}) {
+        EXPECT_TRUE(ApplySQLParams(nullptr, dbe, ddSQLite, nullptr, {}, &q));
+        EXPECT_EQ(q.Params().Count(), 2) << dbe;
+    }
+
+    // Writing the ADO way passes over a name the dataset lacks; the others raise.
+    const TCheckSQLParamEvent rename = [](QObject *, QObject *, TDbEngine, TwzSQLParam &p, bool &) {
+        p.Name = QStringLiteral("gone");
+        p.Value = QStringLiteral("1");
+    };
+    EXPECT_TRUE(ApplySQLParams(nullptr, grwADO, ddSQLite, rename, {}, &q));
+    EXPECT_THROW(ApplySQLParams(nullptr, grwFireDAC, ddSQLite, rename, {}, &q), EDatabaseError);
 
     // An unknown name raises, as the dataset's own look-up does.
     TSQLQuery r;
