@@ -1372,6 +1372,8 @@ private:
         m_withWord.clear();
         m_returning = false;
         m_mentionsRoutine = false;
+        m_trigger = false;
+        m_triggerDepth = 0;
         m_tail.clear();
     }
 
@@ -1458,6 +1460,26 @@ private:
         if (m_d != ddMYSQL && isFbPg(m_d) && m_kwCount >= 4 && lower == u"returning"
             && (oneOf(first, {u"insert", u"update", u"delete"}) || !m_withWord.isEmpty()))
             m_returning = true;
+        if (m_d == ddSQLite)
+            trackSQLiteTrigger(lower);
+    }
+
+    // An SQLite trigger's body runs from BEGIN to its END and holds
+    // ";"-ended statements; CASE ... END inside it nests.
+    void trackSQLiteTrigger(const QString &lower)
+    {
+        if (m_kwCount == 2 || m_kwCount == 3) {
+            if (m_kw[0].toLower() == u"create" && lower == u"trigger"
+                && (m_kwCount == 2 || oneOf(m_kw[1].toLower(), {u"temp", u"temporary"})))
+                m_trigger = true;
+            return;
+        }
+        if (!m_trigger)
+            return;
+        if (lower == u"begin" || lower == u"case")
+            ++m_triggerDepth;
+        else if (lower == u"end" && m_triggerDepth > 0)
+            --m_triggerDepth;
     }
 
     // Where the separator ends the examined text: the length of what comes
@@ -1504,8 +1526,9 @@ private:
             const QString rest = piece.mid(restStart);
             const bool setTerm = isSetTerm();
             const bool setTermWaiting = setTerm && m_kwCount == 2;
+            const bool inTriggerBody = m_triggerDepth > 0 && rest.trimmed() == u";";
             qsizetype before = -1;
-            if (!setTermWaiting) {
+            if (!setTermWaiting && !inTriggerBody) {
                 if (isSemicolonDialect(m_d) && rest.trimmed() == u";"
                     && (setTerm || !isBlockStatement(m_kw, m_d, m_mentionsRoutine)))
                     before = rest.indexOf(u';');
@@ -1599,6 +1622,8 @@ private:
     QString m_withWord;
     bool m_returning = false;
     bool m_mentionsRoutine = false;
+    bool m_trigger = false; // SQLite CREATE [TEMP] TRIGGER
+    int m_triggerDepth = 0; // open BEGIN and CASE blocks in it
     QString m_tag;  // open dollar-quoted body
     QString m_tail; // MySQL: end of the text before the current piece
 };

@@ -79,6 +79,12 @@ TEST(SQLScriptTest, FixtureScriptsSplitIntoTheirStatements)
               QStringList({"create table t (a number)",
                            "create or replace procedure p is\nbegin\n  null;\n  insert into t values (1);\nend;",
                            "begin\n  p;\nend;", "select a / 2 from t"}));
+
+    const TSQLStatements lite = split(readFixture("sqlite.sql"), ";", ddSQLite);
+    ASSERT_EQ(lite.size(), 6u) << texts(lite).join("\n----\n").toStdString();
+    EXPECT_TRUE(lite[2].Text.startsWith("create temp trigger sql_split_mirror"));
+    EXPECT_TRUE(lite[2].Text.endsWith("where id = new.id;\nend"));
+    EXPECT_EQ(lite[3].CommandType, sqlDmlInsert);
 }
 
 TEST(SQLScriptTest, SeparatorsAndEdges)
@@ -102,6 +108,15 @@ TEST(SQLScriptTest, SeparatorsAndEdges)
         {"DELIMITER $$\nselect 1$$\nselect 2 $$\nDELIMITER ;\nselect 3;", ";", ddMYSQL,
          {"select 1", "select 2", "select 3"}},
         {"select 1 / 2\n/\nselect 2", "<sqlplus>", ddORA, {"select 1 / 2", "select 2"}},
+        {"CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u; SELECT CASE WHEN 1 THEN 2 END; END; select 1",
+         ";", ddSQLite,
+         {"CREATE TRIGGER tr AFTER DELETE ON t BEGIN DELETE FROM u; SELECT CASE WHEN 1 THEN 2 END; END", "select 1"}},
+        {"create temporary trigger tr before insert on t when case new.a when 1 then 1 end begin select 1; end;select 2",
+         ";", ddSQLite,
+         {"create temporary trigger tr before insert on t when case new.a when 1 then 1 end begin select 1; end",
+          "select 2"}},
+        {"begin; create table trigger_t (a); end; select 1", ";", ddSQLite,
+         {"begin", "create table trigger_t (a)", "end", "select 1"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.script.toStdString());
@@ -316,6 +331,13 @@ TEST(SQLScriptTest, SQLiteScriptRuns)
         db.setDatabaseName(dir.filePath("s.db"));
         ASSERT_TRUE(db.open());
         runScript(db, "sqlite.sql", ";", ddSQLite);
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("select id, kind from sql_split_log order by id")) << q.lastError().text().toStdString();
+        QStringList mirrored;
+        while (q.next())
+            mirrored << q.value(0).toString() + ":" + q.value(1).toString();
+        EXPECT_EQ(mirrored, QStringList({"1:odd;", "2:even;"})); // the trigger ran both of its statements
+        q.finish();
         db.close();
     }
 }
