@@ -88,16 +88,16 @@ QString normalizedKey(const QString &key)
     return k.trimmed();
 }
 
-void refuseLineBreaks(const QString &value)
+bool hasLineBreak(const QString &value)
 {
-    if (value.contains(u'\n') || value.contains(u'\r'))
-        throw EConvertError(QStringLiteral("A user name or password cannot contain a line break."));
+    return value.contains(u'\n') || value.contains(u'\r');
 }
 
 // The closing character is doubled inside.
 QString quoted(const QString &value, QChar open, QChar close)
 {
-    refuseLineBreaks(value);
+    if (hasLineBreak(value))
+        throw EConvertError(QStringLiteral("A user name or password cannot contain a line break."));
     if (value.isEmpty())
         return value;
     QString inner = value;
@@ -143,6 +143,29 @@ QString QuoteOdbcValue(const QString &value)
 QString QuoteOleDbValue(const QString &value)
 {
     return quoted(value, u'"', u'"');
+}
+
+namespace {
+
+QString quotedWhenNeeded(const QString &value, QChar open, QChar close)
+{
+    if (hasLineBreak(value))
+        throw EConvertError(QStringLiteral("\"%1\" cannot be written into a connection string: it contains a line break.")
+                                .arg(QString(value).replace(u'\r', u' ').replace(u'\n', u' ')));
+    static const QRegularExpression special(QStringLiteral("[;={}\"']|^\\s|\\s$"));
+    return value.contains(special) ? quoted(value, open, close) : value;
+}
+
+} // namespace
+
+QString OdbcValue(const QString &value)
+{
+    return quotedWhenNeeded(value, u'{', u'}');
+}
+
+QString OleDbValue(const QString &value)
+{
+    return quotedWhenNeeded(value, u'"', u'"');
 }
 
 bool IsDataLinkReference(const QString &text)

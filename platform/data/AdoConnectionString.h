@@ -32,6 +32,12 @@ QString UnquoteConnectionStringValue(const QString &raw);
 // break, which no connection string can carry. Empty stays empty.
 QString QuoteOdbcValue(const QString &value);
 QString QuoteOleDbValue(const QString &value);
+// A path or name written into a string: quoted as above only when it would
+// otherwise be misread (";", "=", a brace or quote, leading or trailing
+// blanks), so plain values stay as they are. Raises EConvertError for a
+// line break.
+QString OdbcValue(const QString &value);
+QString OleDbValue(const QString &value);
 
 // "FILE NAME=" + path of a data-link (".udl") file.
 bool IsDataLinkReference(const QString &text);

@@ -4,7 +4,6 @@
 #include "platform/data/DbError.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace tabulix {
 
@@ -23,8 +22,9 @@ public:
     QString Value(const QString &key) const
     {
         const TConnectionStringItem *item = FindConnectionStringItem(m_items, key);
-        return item ? UnquoteConnectionStringValue(m_text.mid(item->ValueStart, item->ValueEnd - item->ValueStart))
-                          .trimmed()
+        // Blanks inside quotes belong to the value (a folder may begin with one).
+        return item ? UnquoteConnectionStringValue(
+                          m_text.mid(item->ValueStart, item->ValueEnd - item->ValueStart).trimmed())
                     : QString();
     }
     // The first of several keys that is present.
@@ -54,8 +54,8 @@ public:
     // ISAM name of a Jet string ("Text", "dBase IV", "Excel 8.0").
     QString IsamName() const
     {
-        QString ext = Value(QStringLiteral("Extended Properties"));
-        for (const QString &source : {ext, m_text}) {
+        const QString ext = Value(QStringLiteral("Extended Properties"));
+        for (const QString &source : {withoutItems(ext), withoutItems(m_text)}) {
             for (const QString &part : source.split(u';')) {
                 const QString word = part.trimmed();
                 if (!word.isEmpty() && !word.contains(u'=') && !word.startsWith(u'"'))
@@ -66,6 +66,18 @@ public:
     }
 
 private:
+    // The text with every "key=value" item taken out, so that a ";" inside a
+    // quoted value does not leave a piece that reads as a word.
+    static QString withoutItems(const QString &text)
+    {
+        QString out = text;
+        const QList<TConnectionStringItem> items = ParseConnectionStringItems(text);
+        for (qsizetype i = items.size() - 1; i >= 0; --i)
+            if (!items[i].Nested)
+                out.replace(items[i].KeyStart, items[i].ValueEnd - items[i].KeyStart, QString());
+        return out;
+    }
+
     QString m_text;
     QList<TConnectionStringItem> m_items;
 };
@@ -74,8 +86,7 @@ private:
 // manager reads braces there.
 QString dsnValue(const QString &name)
 {
-    static const QRegularExpression special(QStringLiteral("[;{}=]|^\\s|\\s$"));
-    return name.contains(special) ? QuoteOdbcValue(name) : name;
+    return OdbcValue(name);
 }
 
 // The OLE DB credential keys in their ODBC form.

@@ -1,6 +1,7 @@
 #include "wzcommon/dataaccess/WZTblUtilsADO.h"
 
 #include "platform/data/AdoConnection.h"
+#include "platform/data/AdoConnectionString.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -377,10 +378,13 @@ bool TOpener::buildConnectionString(bool &folder)
         const QFileInfo info(dbText);
         if (kind == dntAlias || (kind == dntUnknown && ODBCDataSourceExists(dbText))) {
             kind = dntAlias;
-            base = dbText;
-            candidates.Add(QStringLiteral("DSN=") + dbText + u';');
-            candidates.Add(QStringLiteral("Extended Properties=\"DSN=") + dbText + QStringLiteral(";\""));
-            candidates.Add(QStringLiteral("Provider=MSDASQL.1;Data Source=") + dbText + u';');
+            const QString dsn = QStringLiteral("DSN=") + OdbcValue(dbText) + u';';
+            // A bare name reads as a data source only while nothing in it
+            // reads as a key or a separator.
+            base = OdbcValue(dbText) == dbText ? dbText : dsn;
+            candidates.Add(dsn);
+            candidates.Add(QStringLiteral("Extended Properties=") + QuoteOleDbValue(dsn));
+            candidates.Add(QStringLiteral("Provider=MSDASQL.1;Data Source=") + OleDbValue(dbText) + u';');
         } else if (kind == dntFolder || (kind == dntUnknown && info.isDir())) {
             kind = dntFolder;
             listIndex = -1;
@@ -420,12 +424,12 @@ bool TOpener::folderFormats()
         if (!isam.isEmpty()) {
             driverName = format = isam;
             base = QStringLiteral("Provider=Microsoft.Jet.OLEDB.") + GetJetVersion() + u';' + format
-                   + QStringLiteral(";DATABASE=") + folder + u';';
+                   + QStringLiteral(";DATABASE=") + OleDbValue(folder) + u';';
         } else if (format.toLower() == QLatin1String(".xml")) {
             const QString xmlDriver = FindODBCDriver({QStringLiteral("XML")});
             if (!xmlDriver.isEmpty()) {
                 driverName = format = xmlDriver;
-                base = QStringLiteral("Driver={") + xmlDriver + QStringLiteral("};DefaultDir=") + folder + u';';
+                base = QStringLiteral("Driver={") + xmlDriver + QStringLiteral("};DefaultDir=") + OdbcValue(folder) + u';';
             } else {
                 startXmlMode();
                 return true;
@@ -468,7 +472,7 @@ bool TOpener::folderFormats()
         base = QStringLiteral("Driver={") + driverName + QStringLiteral("};");
         if (*d.id)
             base += QStringLiteral("DriverID=") + QLatin1String(d.id) + u';';
-        base += QStringLiteral("DefaultDir=") + folder + u';';
+        base += QStringLiteral("DefaultDir=") + OdbcValue(folder) + u';';
         if (format == QLatin1String(".txt"))
             base += QStringLiteral("Extensions=asc,csv,tab,txt;");
         return true;
@@ -495,7 +499,7 @@ bool TOpener::folderFormats()
             }
         if (!desktop) {
             driverName = format = name;
-            base = QStringLiteral("Driver={") + name + QStringLiteral("};DefaultDir=") + folder + u';';
+            base = QStringLiteral("Driver={") + name + QStringLiteral("};DefaultDir=") + OdbcValue(folder) + u';';
         }
     } else {
         driverName = format = selected.mid(7);
@@ -504,10 +508,10 @@ bool TOpener::folderFormats()
         base = QStringLiteral("Driver={") + driverName + QStringLiteral("};");
         if (!id.isEmpty())
             base += QStringLiteral("DriverID=") + id + u';';
-        base += QStringLiteral("DefaultDir=") + folder + u';';
+        base += QStringLiteral("DefaultDir=") + OdbcValue(folder) + u';';
     } else if (isJet) {
         base = QStringLiteral("Provider=Microsoft.Jet.OLEDB.") + GetJetVersion() + u';' + format
-               + QStringLiteral(";DATABASE=") + folder + u';';
+               + QStringLiteral(";DATABASE=") + OleDbValue(folder) + u';';
     }
     if (DBList) {
         Index = -1;

@@ -126,12 +126,12 @@ void addOnce(TStrings *list, const QString &text)
 
 QString aceTemplate(const QString &version, const QString &name, const QString &target)
 {
-    return QStringLiteral("Provider=Microsoft.ACE.OLEDB.%1;%2;DATABASE=%3;").arg(version, name, target);
+    return QStringLiteral("Provider=Microsoft.ACE.OLEDB.%1;%2;DATABASE=%3;").arg(version, name, OleDbValue(target));
 }
 
 QString jetIsamTemplate(const QString &name, const QString &target)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.%1;%2;DATABASE=%3;").arg(GetJetVersion(), name, target);
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.%1;%2;DATABASE=%3;").arg(GetJetVersion(), name, OleDbValue(target));
 }
 
 // The ACE strings of a base ISAM name for every ACE version.
@@ -159,17 +159,17 @@ void addAceAccessStrings(TStrings *list, const QString &fileName)
     TStringList versions;
     GetAceVersionList(versions);
     for (qsizetype v = 0; v < versions.Count(); ++v)
-        addOnce(list, QStringLiteral("Provider=Microsoft.ACE.OLEDB.%1;Data Source=%2;").arg(versions[v], fileName));
+        addOnce(list, QStringLiteral("Provider=Microsoft.ACE.OLEDB.%1;Data Source=%2;").arg(versions[v], OleDbValue(fileName)));
 }
 
 QString odbcDbqTemplate(const QString &driver, const QString &fileName)
 {
-    return QStringLiteral("Provider=MSDASQL;Driver={%1};DBQ=%2;").arg(driver, fileName);
+    return QStringLiteral("Provider=MSDASQL;Driver={%1};DBQ=%2;").arg(driver, OdbcValue(fileName));
 }
 
 QString defaultDirTemplate(const QString &driver, const QString &folder)
 {
-    return QStringLiteral("Provider=MSDASQL;Driver={%1};DefaultDir=%2;").arg(driver, folder);
+    return QStringLiteral("Provider=MSDASQL;Driver={%1};DefaultDir=%2;").arg(driver, OdbcValue(folder));
 }
 
 QString findDriverOr(const QStringList &words, const QString &fallback)
@@ -200,15 +200,17 @@ void fileForInterBase(const QString &fileName, const QString &ext, TStrings *lis
             path = parts[1] + u':' + sep + parts.mid(2).join(sep);
         }
     }
-    const QString tmpl = QStringLiteral("Provider=MSDASQL;Driver={%1};Server=%2;Database=%3:%4;");
-    cs = tmpl.arg(driver, server, server, path);
+    const QString tmpl = QStringLiteral("Provider=MSDASQL;Driver={%1};Server=%2;Database=%3;");
+    const QString serverValue = OdbcValue(server);
+    const QString database = OdbcValue(server + u':' + path);
+    cs = tmpl.arg(driver, serverValue, database);
     if (!list)
         return;
     for (const QString &name : {first, second}) {
         TStringList drivers;
         FindODBCDriversByName(name, drivers);
         for (qsizetype i = 0; i < drivers.Count(); ++i)
-            addOnce(list, tmpl.arg(drivers[i], server, server, path));
+            addOnce(list, tmpl.arg(drivers[i], serverValue, database));
     }
 }
 
@@ -253,8 +255,8 @@ void fileForDesktopDriver(const QString &fileName, const QString &ext, TStrings 
         for (qsizetype i = 0; i < drivers.Count(); ++i)
             addOnce(list, defaultDirTemplate(drivers[i], folder) + QStringLiteral("DriverId=277;"));
         if (registry().OleDbProviders.contains(QStringLiteral("VFPOLEDB"), Qt::CaseInsensitive)) {
-            addOnce(list, QStringLiteral("Provider=VFPOLEDB.1;Data Source=%1;").arg(folder));
-            addOnce(list, QStringLiteral("Provider=VFPOLEDB.1;Data Source=%1;").arg(fileName));
+            addOnce(list, QStringLiteral("Provider=VFPOLEDB.1;Data Source=%1;").arg(OleDbValue(folder)));
+            addOnce(list, QStringLiteral("Provider=VFPOLEDB.1;Data Source=%1;").arg(OleDbValue(fileName)));
         }
     } else if (db) {
         addAceStrings(list, QStringLiteral("Paradox"), folder);
@@ -764,18 +766,18 @@ void GetConnectionStringForFile(const QString &fileName, TStrings *alternatives,
     } else if (ext == QLatin1String(".xml")) {
         driver = FindODBCDriver({QStringLiteral("XML")});
         if (!driver.isEmpty())
-            connectionString = QStringLiteral("Provider=MSDASQL;Driver={%1};DefaultDir=%2;").arg(driver, folder);
+            connectionString = defaultDirTemplate(driver, folder);
         if (list) {
             TStringList drivers;
             FindODBCDrivers({QStringLiteral("XML")}, drivers);
             for (qsizetype i = 0; i < drivers.Count(); ++i)
-                addOnce(list, QStringLiteral("Provider=MSDASQL;Driver={%1};DefaultDir=%2;").arg(drivers[i], folder));
+                addOnce(list, defaultDirTemplate(drivers[i], folder));
         }
     } else if (ext == QLatin1String(".xls")) {
         const QString odbcDriver =
             findDriverOr({QStringLiteral("excel"), QStringLiteral("xls")}, QStringLiteral("Microsoft Excel Driver (*.xls)"));
         const QString odbcString = QStringLiteral("Provider=MSDASQL;Driver={%1};DriverId=790;DBQ=%2;DefaultDir=%3;")
-                                       .arg(odbcDriver, fileName, folder);
+                                       .arg(odbcDriver, OdbcValue(fileName), OdbcValue(folder));
         const QString isamName = GetISAMFormatName(false, QStringLiteral("Excel"));
         const QString isamString = isamName.isEmpty() ? QString() : jetIsamTemplate(isamName, fileName);
         if (driver == QLatin1String("ISAM")) {
@@ -795,11 +797,11 @@ void GetConnectionStringForFile(const QString &fileName, TStrings *alternatives,
             driver = findDriverOr({QStringLiteral("foxpro"), QStringLiteral("dbc")},
                                   QStringLiteral("Microsoft Visual FoxPro Driver"));
         connectionString =
-            QStringLiteral("Provider=MSDASQL;Driver={%1};SourceType=DBC;SourceDB=%2;").arg(driver, fileName);
+            QStringLiteral("Provider=MSDASQL;Driver={%1};SourceType=DBC;SourceDB=%2;").arg(driver, OdbcValue(fileName));
     } else if (ext == QLatin1String(".mdb")) {
         const QString found = FindODBCDriver({QStringLiteral("access"), QStringLiteral("mdb")});
         const QString jetString =
-            QStringLiteral("Provider=Microsoft.Jet.OLEDB.%1;Data Source=%2;").arg(GetJetVersion(), fileName);
+            QStringLiteral("Provider=Microsoft.Jet.OLEDB.%1;Data Source=%2;").arg(GetJetVersion(), OleDbValue(fileName));
         if (driver == QLatin1String("ISAM")) {
             driver = QStringLiteral("Microsoft Access");
             connectionString = jetString;
@@ -828,7 +830,7 @@ void GetConnectionStringForFile(const QString &fileName, TStrings *alternatives,
             connectionString = (*list)[0];
         } else {
             connectionString =
-                QStringLiteral("Provider=Microsoft.ACE.OLEDB.%1;Data Source=%2;").arg(GetAceVersion(), fileName);
+                QStringLiteral("Provider=Microsoft.ACE.OLEDB.%1;Data Source=%2;").arg(GetAceVersion(), OleDbValue(fileName));
         }
     } else if (ext == QLatin1String(".htm") || ext == QLatin1String(".html")) {
         driver = QStringLiteral("HTML Import");
@@ -845,10 +847,10 @@ void GetConnectionStringForFile(const QString &fileName, TStrings *alternatives,
                 versions.Add(QStringLiteral("3.5"));
             }
             for (qsizetype i = 0; i < versions.Count(); ++i)
-                addOnce(list, tmpl.arg(versions[i], fileName));
+                addOnce(list, tmpl.arg(versions[i], OleDbValue(fileName)));
             connectionString = (*list)[0];
         } else {
-            connectionString = tmpl.arg(QStringLiteral("4.0"), fileName);
+            connectionString = tmpl.arg(QStringLiteral("4.0"), OleDbValue(fileName));
         }
     }
 }

@@ -35,6 +35,11 @@ TEST(AdoTranslator, StringsThatOpenHere)
          true, ddTXT},
         {"Driver={Microsoft Access Text Driver (*.txt, *.csv)};DBQ=/d/in;", atkTextFolder, "", "/d/in", true, ddTXT},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Text;DATABASE=/d/in;", atkTextFolder, "", "/d/in", true, ddTXT},
+        // quoted folders: the value is read whole, blanks and ";" included
+        {"Provider=Microsoft.Jet.OLEDB.4.0;DATABASE=\"/d/x;Lotus WK3\";Text;", atkTextFolder, "", "/d/x;Lotus WK3", true,
+         ddTXT},
+        {"Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir={ /d/a}}b };", atkTextFolder, "", " /d/a}b ", true,
+         ddTXT},
         {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/in;Extended Properties=\"text;HDR=Yes\";", atkTextFolder, "",
          "/d/in", true, ddTXT},
         {"Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=/d/db;", atkDbaseFolder, "", "/d/db", true,

@@ -2,12 +2,15 @@
 
 #include "OdbcTestSupport.h"
 #include "platform/data/AdoConnection.h"
+#include "platform/data/AdoTranslator.h"
+#include "platform/data/TextDataSet.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -128,6 +131,36 @@ TEST(ADOConnect, TextFileAndFolderOpenThroughTheTextDriver)
     }
 }
 
+// A folder whose name holds ";" and "=" is opened as that folder: its name
+// cannot add keys to the string.
+TEST(ADOConnect, FolderNameThatLooksLikeKeys)
+{
+    QTemporaryDir parent;
+    const QString folder = parent.filePath(QStringLiteral("in;DefaultDir=elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(parent.filePath(QStringLiteral("elsewhere"))));
+    touch(folder + QStringLiteral("/sales.csv"), "id,name\n1,Ann\n2,Bob\n");
+    touch(parent.filePath(QStringLiteral("elsewhere/other.csv")));
+    const QString expected = QStringLiteral("Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir={") + folder
+                             + QStringLiteral("};Extensions=asc,csv,tab,txt;");
+    for (const TDbKind kind : {dntFolder, dntFile}) {
+        SCOPED_TRACE(int(kind));
+        Call call(kind == dntFolder ? folder : folder + QStringLiteral("/sales.csv"), kind, ddTXT);
+        ASSERT_TRUE(call.Open()) << call.error.toStdString();
+        ASSERT_NE(call.Conn(), nullptr);
+        EXPECT_EQ(call.attrs.ConnectionString(), expected);
+        EXPECT_EQ(call.Conn()->Target().Folder, folder);
+        ASSERT_EQ(call.Conn()->GetTableNames(false), (QStringList{"sales.csv"}));
+
+        TTextDataSet table;
+        table.SetFileName(call.Conn()->Target().Folder + u'/' + call.Conn()->GetTableNames(false).first());
+        table.Open();
+        ASSERT_EQ(table.RecordCount(), 2);
+        table.Last();
+        EXPECT_EQ(table.FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("Bob"));
+    }
+}
+
 TEST(ADOConnect, DbaseFolderAndUnknownFolderFormats)
 {
     QTemporaryDir dir;
@@ -221,6 +254,18 @@ TEST(ADOConnect, SqliteThroughItsOdbcDriver)
 
 TEST(ADOConnect, DataSourceReachedThroughTheThirdCandidate)
 {
+    {
+        // a name with ";" in it stays one value in every candidate
+        QStringList seen;
+        Call call(QStringLiteral("Books;UID=x"), dntAlias);
+        call.dbObj = fakeConnection(QStringLiteral("Provider=MSDASQL.1;Data Source=\"Books;UID=x\";"), &seen);
+        ASSERT_TRUE(call.Open()) << call.error.toStdString();
+        EXPECT_EQ(seen, (QStringList{"DSN={Books;UID=x};", "DSN={Books;UID=x};",
+                                     "Extended Properties=\"DSN={Books;UID=x};\"",
+                                     "Provider=MSDASQL.1;Data Source=\"Books;UID=x\";"}));
+        for (const QString &cs : seen)
+            EXPECT_EQ(TranslateAdoConnectionString(cs).OdbcString, QStringLiteral("DSN={Books;UID=x};"));
+    }
     QStringList seen;
     Call call(QStringLiteral("Books"), dntAlias);
     call.dbObj = fakeConnection(QStringLiteral("Provider=MSDASQL.1;Data Source=Books;"), &seen);

@@ -1,6 +1,8 @@
 #include "wzcommon/dataaccess/wzADOUtils.h"
 
 #include "platform/data/AdoConnection.h"
+#include "platform/data/AdoConnectionString.h"
+#include "platform/data/AdoTranslator.h"
 
 #include "OdbcTestSupport.h"
 #include "platform/rtl/Exceptions.h"
@@ -407,6 +409,71 @@ TEST(ADOUtils, ConnectionStringsForFilesWithIsamFormatsAndDrivers)
     EXPECT_EQ(list.Count(), 4);
     EXPECT_EQ(list[0], QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;HTML Import;DATABASE=/data/t.html;"));
     EXPECT_EQ(list[3], cs);
+}
+
+// A path is written so that the string reads back to that same path: a ";"
+// or "=" in it cannot add or replace a key.
+TEST(ADOUtils, PathsInBuiltStringsReadBackWhole)
+{
+    test::PrivateOdbcConfig cfg;
+    ScopedRegistry reg(officeMachine());
+    struct Case {
+        const char *folder;
+        const char *odbcValue;  // after DefaultDir= and DBQ=
+        const char *oleDbValue; // after DATABASE= and Data Source=
+    } cases[] = {
+        {"/data/in", "/data/in", "/data/in"},
+        {"/data/a;DefaultDir=/etc", "{/data/a;DefaultDir=/etc}", "\"/data/a;DefaultDir=/etc\""},
+        {"/data/b}x", "{/data/b}}x}", "\"/data/b}x\""},
+        {"/data/{b", "{/data/{b}", "\"/data/{b\""},
+        {"/data/q\"x", "{/data/q\"x}", "\"/data/q\"\"x\""},
+        {"/data/k=v", "{/data/k=v}", "\"/data/k=v\""},
+        {" lead", "{ lead}", "\" lead\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = QString::fromUtf8(c.folder);
+        const QString odbc = QString::fromUtf8(c.odbcValue);
+        const QString oleDb = QString::fromUtf8(c.oleDbValue);
+        QString driver, cs, password, user;
+        GetConnectionStringForFile(folder + QStringLiteral("/sales.csv"), nullptr, driver, cs, password, user);
+        EXPECT_EQ(cs, QStringLiteral("Provider=MSDASQL;Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir=") + odbc
+                          + u';');
+        TAdoTarget t = TranslateAdoConnectionString(cs);
+        EXPECT_EQ(t.Kind, atkTextFolder);
+        EXPECT_EQ(t.Folder, folder);
+
+        driver = QStringLiteral("ISAM");
+        GetConnectionStringForFile(folder + QStringLiteral("/sales.csv"), nullptr, driver, cs, password, user);
+        EXPECT_EQ(cs, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Text;DATABASE=") + oleDb
+                          + QStringLiteral(";Extensions=asc,csv,tab,txt;"));
+        t = TranslateAdoConnectionString(cs);
+        EXPECT_EQ(t.Kind, atkTextFolder);
+        EXPECT_EQ(t.Folder, folder);
+        EXPECT_EQ(t.Extensions, (QStringList{"asc", "csv", "tab", "txt"}));
+
+        // a file: DBQ for the ODBC driver, Data Source for the provider
+        const QString mdb = folder + QStringLiteral("/a.mdb");
+        const QString mdbOdbc = odbc.startsWith(u'{') ? odbc.chopped(1) + QStringLiteral("/a.mdb}") : mdb;
+        const QString mdbOleDb = oleDb.startsWith(u'"') ? oleDb.chopped(1) + QStringLiteral("/a.mdb\"") : mdb;
+        driver.clear();
+        TStringList list;
+        GetConnectionStringForFile(mdb, &list, driver, cs, password, user);
+        EXPECT_EQ(cs, QStringLiteral("Provider=MSDASQL;Driver={Microsoft Access Driver (*.mdb)};DBQ=") + mdbOdbc + u';');
+        EXPECT_EQ(GetConnectionStringValue(cs, QStringLiteral("DBQ=")), mdb);
+        EXPECT_TRUE(list.IndexOf(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + mdbOleDb + u';') >= 0)
+            << toList(list).join(u'|').toStdString();
+        for (qsizetype i = 0; i < list.Count(); ++i) {
+            t = TranslateAdoConnectionString(list[i]);
+            EXPECT_EQ(t.DbDrv, ddACCESS);
+            EXPECT_EQ(GetConnectionStringValue(t.OdbcString, QStringLiteral("DBQ=")), mdb) << list[i].toStdString();
+        }
+    }
+
+    QString driver, cs, password, user;
+    EXPECT_THROW(GetConnectionStringForFile(QStringLiteral("/data/a\nb/sales.csv"), nullptr, driver, cs, password, user),
+                 EConvertError);
+    EXPECT_THROW(OleDbValue(QStringLiteral("a\rb")), EConvertError);
 }
 
 TEST(ADOUtils, DataLinkFileRoundTrip)
