@@ -284,9 +284,9 @@ QTime DateTimeToQTime(TDateTime value)
     return QTime::fromMSecsSinceStartOfDay(stamp.time);
 }
 
-QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec)
+QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec timeSpec)
 {
-    return QDateTime(DateTimeToQDate(value), DateTimeToQTime(value), spec);
+    return QDateTime(DateTimeToQDate(value), DateTimeToQTime(value), timeSpec);
 }
 
 } // namespace tabulix

@@ -55,13 +55,13 @@ int DayOfWeek(TDateTime value);
 TDateTime IncMonth(TDateTime value, int months = 1);
 
 // Exact conversions at millisecond precision. TDateTime carries no time
-// zone: a QDateTime is read as its wall-clock value and made in `spec`.
+// zone: a QDateTime is read as its wall-clock value and made in `timeSpec`.
 TDateTime QDateToDateTime(const QDate &date);
 TDateTime QTimeToDateTime(const QTime &time);
 TDateTime QDateTimeToDateTime(const QDateTime &dateTime);
 QDate DateTimeToQDate(TDateTime value);
 QTime DateTimeToQTime(TDateTime value);
-QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec spec = Qt::LocalTime);
+QDateTime DateTimeToQDateTime(TDateTime value, Qt::TimeSpec timeSpec = Qt::LocalTime);
 
 // The value split into whole days (from 0001-01-01 as day 1) and
 // milliseconds of the day, rounded as every decoder above does.

@@ -185,8 +185,8 @@ std::vector<KnownDifference> knownDifferences()
          [](const Row &r) {
              const double v = fromBits(r.value);
              if (r.kind == QLatin1String("FloatToStrF")) {
-                 const FloatFormatSpec spec = parseSpec(r.mask);
-                 return spec.precision > 17 && (spec.format == ffExponent || needs18Digits(v));
+                 const FloatFormatSpec format = parseSpec(r.mask);
+                 return format.precision > 17 && (format.format == ffExponent || needs18Digits(v));
              }
              if (r.kind == QLatin1String("FormatFloat"))
                  return placeholderCount(r.mask) > 17 && needs18Digits(v);
@@ -220,10 +220,10 @@ std::vector<KnownDifference> knownDifferences()
          [](const Row &r) {
              if (r.kind != QLatin1String("FloatToStrF"))
                  return false;
-             const FloatFormatSpec spec = parseSpec(r.mask);
+             const FloatFormatSpec format = parseSpec(r.mask);
              const double v = fromBits(r.value);
-             return spec.format != ffGeneral && spec.format != ffExponent && v != 0
-                 && decimalExponent(v) + spec.digits > spec.precision;
+             return format.format != ffGeneral && format.format != ffExponent && v != 0
+                 && decimalExponent(v) + format.digits > format.precision;
          }},
         {"FloatToStrF of a value just below a rounding tie (1.005, 0.015): the other implementation "
          "rounds to 15 digits first and so rounds up; the classic rules round the value's own digits",
@@ -233,9 +233,9 @@ std::vector<KnownDifference> knownDifferences()
              const double v = fromBits(r.value);
              if (v != 1.005 && v != 0.015)
                  return false;
-             const FloatFormatSpec spec = parseSpec(r.mask);
-             return (spec.format == ffGeneral || spec.format == ffExponent) ? spec.precision == 3
-                                                                            : spec.digits == 2;
+             const FloatFormatSpec format = parseSpec(r.mask);
+             return (format.format == ffGeneral || format.format == ffExponent) ? format.precision == 3
+                                                                            : format.digits == 2;
          }},
         {"ffGeneral exponent digits: the classic rules pad the exponent to `digits`, the other "
          "implementation ignores them",
@@ -286,8 +286,8 @@ QString actualFor(const Row &r, const FormatSettings &fs)
     if (r.kind == QLatin1String("FloatToStr"))
         return FloatToStr(fromBits(r.value), fs);
     if (r.kind == QLatin1String("FloatToStrF")) {
-        const FloatFormatSpec spec = parseSpec(r.mask);
-        return FloatToStrF(fromBits(r.value), spec.format, spec.precision, spec.digits, fs);
+        const FloatFormatSpec format = parseSpec(r.mask);
+        return FloatToStrF(fromBits(r.value), format.format, format.precision, format.digits, fs);
     }
     if (r.kind == QLatin1String("FormatDateTime"))
         return FormatDateTime(r.mask, fromBits(r.value), fs);
