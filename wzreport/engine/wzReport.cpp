@@ -10,6 +10,7 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrinterUtils.h"
+#include "wzreport/engine/wzPropertyCommands.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +106,11 @@ void RegisterReportModelClasses()
                   option([](TWZReport *r) -> TComponent * { return new TwzReportPageOptions(r); }));
     RegisterClass<TWZBand>();
     RegisterClass<TWZReport>();
+    static const bool commandsInstalled = [] {
+        SetPropertyCommandFactory(CreatePropertyCommand);
+        return true;
+    }();
+    Q_UNUSED(commandsInstalled);
 }
 
 // --- life cycle -------------------------------------------------------------

@@ -30,7 +30,8 @@ namespace tabulix {
 class TWzCalculator;
 class TWZDBStats;
 
-// Registers the option components, the band and the report for streaming.
+// Registers the option components, the band and the report for streaming,
+// and installs the undo commands of the setters (once).
 void RegisterReportModelClasses();
 
 // The kind of undo command a property change makes.
@@ -42,7 +43,11 @@ enum TwzPropertyCommandKind : int {
     pckStringList,
     pckReportFormat,
     pckDuplexMode,
-    pckName
+    pckName,
+    pckDataSourceType,
+    pckDatasetType,
+    pckImageType,
+    pckCheckBoxType
 };
 
 // Makes the undo command that sets `propertyName` of `object` to `value`
@@ -353,6 +358,28 @@ private:
     std::unique_ptr<TWZDBStats> FDBStats;
     bool FNonVisualOnly = false;
     IwzReportExpressions *FExpressions = nullptr;
+};
+
+// Holds a report's update lock, so that setters store directly and build no
+// undo command; lowered also when what runs under it fails. Null: no lock.
+class TReportUpdateLock {
+public:
+    explicit TReportUpdateLock(TWZReport *report)
+        : m_report(report)
+    {
+        if (m_report)
+            m_report->BeginUpdate();
+    }
+    ~TReportUpdateLock()
+    {
+        if (m_report)
+            m_report->EndUpdate();
+    }
+    TReportUpdateLock(const TReportUpdateLock &) = delete;
+    TReportUpdateLock &operator=(const TReportUpdateLock &) = delete;
+
+private:
+    TWZReport *m_report;
 };
 
 } // namespace tabulix

@@ -19,27 +19,6 @@ int roundEven(double value)
     return int(std::nearbyint(value));
 }
 
-// Holds the report's update lock, so that setters store directly.
-class ReportLock {
-public:
-    explicit ReportLock(TWZReport *report)
-        : m_report(report)
-    {
-        if (m_report)
-            m_report->BeginUpdate();
-    }
-    ~ReportLock()
-    {
-        if (m_report)
-            m_report->EndUpdate();
-    }
-    ReportLock(const ReportLock &) = delete;
-    ReportLock &operator=(const ReportLock &) = delete;
-
-private:
-    TWZReport *m_report;
-};
-
 template <class T>
 QVariant commandValue(const T &value)
 {
@@ -150,7 +129,7 @@ void TwzReportReportOptions::SetToDefaults()
     FAuthor.clear();
     FChangedBy.clear();
     {
-        ReportLock lock(FOwnReport);
+        TReportUpdateLock lock(FOwnReport);
         SetEngineVersion(CurrentEngineVersion);
     }
     FFormat = rfText;
@@ -173,7 +152,7 @@ void TwzReportReportOptions::Assign(const TPersistent *source)
         TComponent::Assign(source);
         return;
     }
-    ReportLock lock(FOwnReport);
+    TReportUpdateLock lock(FOwnReport);
     SetFontName(other->FFontName);
     SetFontCharset(other->FFontCharset);
     SetDocumentTitle(other->FDocumentTitle);
@@ -349,6 +328,11 @@ void TwzReportReportOptions::SetReportReleaseVersion(int value)
 }
 void TwzReportReportOptions::SetReportBuildVersion(int value) { ChangeInt("ReportBuildVersion", FReportBuildVersion, value); }
 
+TStrings *TwzReportReportOptions::StringListProperty(const QString &Name)
+{
+    return Name.compare(QLatin1String("Variables"), Qt::CaseInsensitive) == 0 ? &FVariables : nullptr;
+}
+
 QString TwzReportReportOptions::VarsCommaSeparated(bool WithPrefix, QChar PrefixSeparator) const
 {
     QString result;
@@ -427,7 +411,7 @@ void TwzReportPageOptions::DefineProperties(TPropertyTable &table) const
 
 void TwzReportPageOptions::SetToDefaults()
 {
-    ReportLock lock(FOwnReport);
+    TReportUpdateLock lock(FOwnReport);
     FLandscape = false;
     FClearMargins = true;
     FRecordsPerPage = 0;
@@ -456,7 +440,7 @@ void TwzReportPageOptions::Assign(const TPersistent *source)
         TComponent::Assign(source);
         return;
     }
-    ReportLock lock(FOwnReport);
+    TReportUpdateLock lock(FOwnReport);
     SetLandscape(other->FLandscape);
     SetClearMargins(other->FClearMargins);
     SetRecordsPerPage(other->FRecordsPerPage);

@@ -20,6 +20,15 @@ namespace tabulix {
 class TWZReport;
 enum TwzPropertyCommandKind : int;
 
+// A component that lets the string-list undo command put lines into one of
+// its list properties exactly as they come, past the setter's normalising.
+class IwzStringListProperties {
+public:
+    virtual ~IwzStringListProperties() = default;
+    // The list behind the property `Name` (ignoring case); null for none.
+    virtual TStrings *StringListProperty(const QString &Name) = 0;
+};
+
 enum TwzReportFormat { rfText, rfBinary };
 
 // Variable names are trimmed, upper-cased and lose a leading "VARIABLES.";
@@ -29,7 +38,7 @@ QString BeautifyVariableName(const QString &name, const TStrings &variables);
 // an empty value), normalising each name against the lines before it.
 void BuildVariableList(const QStringList &lines, TStrings &out);
 
-class TwzReportReportOptions : public TComponent {
+class TwzReportReportOptions : public TComponent, public IwzStringListProperties {
     Q_OBJECT
     Q_PROPERTY(QString FontName READ FontName WRITE SetFontName)
     Q_PROPERTY(int FontCharset READ FontCharset WRITE SetFontCharset)
@@ -131,6 +140,10 @@ public:
     void SetReportMinorVersion(int value);
     void SetReportReleaseVersion(int value);
     void SetReportBuildVersion(int value);
+
+    // The list behind Variables, for the undo command that writes lines
+    // as they come.
+    TStrings *StringListProperty(const QString &Name) override;
 
     // "X,Y," or with the prefix "VARIABLES" + separator before each name.
     QString VarsCommaSeparated(bool WithPrefix, QChar PrefixSeparator) const;
