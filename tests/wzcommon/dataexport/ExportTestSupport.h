@@ -1,0 +1,83 @@
+#pragma once
+
+// What the exporter tests share: a minimal exporter, a fake data grid and a
+// small SQLite table.
+
+#include "platform/data/DataSet.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "wzcommon/dataexport/wzExport.h"
+#include "wzcommon/dataexport/wzExportGrid.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+namespace tabulix::test {
+
+// The smallest complete exporter: the base with a name.
+class TProbeExport : public TWZExport {
+    Q_OBJECT
+public:
+    std::unique_ptr<TWZExport> CreateInstance() const override { return std::make_unique<TProbeExport>(); }
+    QString GetDescription() const override { return QStringLiteral("Probe"); }
+};
+
+// A grid over a dataset with the columns a test describes.
+class FakeGrid : public IwzExportGrid {
+public:
+    struct Column {
+        QString fieldName;
+        QString caption;
+        bool visible = true;
+    };
+    FakeGrid(TDataSet *dataSet, std::vector<Column> columns)
+        : m_dataSet(dataSet)
+        , m_columns(std::move(columns))
+    {
+    }
+    TDataSet *ExportDataSet() const override { return m_dataSet; }
+    int ExportColumnCount() const override { return int(m_columns.size()); }
+    bool ExportColumnVisible(int i) const override { return m_columns.at(size_t(i)).visible; }
+    QString ExportColumnFieldName(int i) const override { return m_columns.at(size_t(i)).fieldName; }
+    TField *ExportColumnField(int i) const override { return m_dataSet->FindField(m_columns.at(size_t(i)).fieldName); }
+    QString ExportColumnTitleCaption(int i) const override { return m_columns.at(size_t(i)).caption; }
+    std::vector<Column> &Columns() { return m_columns; }
+
+private:
+    TDataSet *m_dataSet;
+    std::vector<Column> m_columns;
+};
+
+// A SQLite file with the table items(id, name, amount, flag, stamp, data)
+// of ten rows; row 4 holds nulls in every column but id.
+class SQLiteItems {
+public:
+    SQLiteItems()
+    {
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = dir.filePath(QStringLiteral("items.sqlite"));
+        conn.Open();
+        conn.ExecSQL(QStringLiteral("create table items (id integer primary key, name varchar(20), "
+                                    "amount numeric(10,2), flag boolean, stamp datetime, data blob)"));
+        for (int i = 1; i <= 10; ++i) {
+            if (i == 4) {
+                conn.ExecSQL(QStringLiteral("insert into items (id) values (4)"));
+                continue;
+            }
+            conn.ExecSQL(QStringLiteral("insert into items values (?, ?, ?, ?, ?, ?)"),
+                         QVariantList{i, QStringLiteral("item %1").arg(i), i * 2.5 + (i % 3), i % 2 == 0,
+                                      QStringLiteral("2024-03-%1 10:00:00").arg(i, 2, 10, QLatin1Char('0')),
+                                      QByteArray("\x0F\xA0", 2)});
+        }
+        table.SetConnection(&conn);
+        table.SetTableName(QStringLiteral("items"));
+        table.Open();
+    }
+    QTemporaryDir dir;
+    TSQLConnection conn;
+    TSQLTable table;
+};
+
+} // namespace tabulix::test

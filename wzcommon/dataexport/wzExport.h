@@ -1,0 +1,397 @@
+#pragma once
+
+// The base of every data exporter: the source (a dataset, or a data grid and
+// its dataset), the field and table mappings, the output settings, the
+// options saved with component streaming, and the expression functions an
+// exporter answers for the expression evaluator.
+
+#include "platform/classes/Component.h"
+#include "platform/classes/Persistent.h"
+#include "platform/graphics/Colors.h"
+#include "wzcommon/dataexport/wzFieldMappings.h"
+#include "wzcommon/dataexport/wzTableMappings.h"
+#include "wzcommon/expressions/wzCalculator.h"
+#include "wzcommon/foundation/wzTypes.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class QTextStream;
+
+namespace tabulix {
+
+class IwzExportGrid;
+class TDBGridCellParams;
+class TDataSet;
+class TEncoding;
+class TStringList;
+class TWZDBStats;
+class TWZExport;
+
+enum TExportLevel { elCalcPreparation, elOpenTarget, elHeader, elTitle, elRow, elCell, elFooter, elTotals };
+enum TRecordRange { rrAll, rrSelected, rrToFirst, rrToLast };
+enum TErrorHandlingType { ehtCancel, ehtCancelCritical, ehtIgnore, ehtSkipFile, ehtPrompt };
+enum TExportMode {
+    emNone,
+    emCreate,
+    emReplace,
+    emCreateInsert,
+    emReplaceInsert,
+    emEmptyInsert,
+    emAppend,
+    emUpdate,
+    emDelete,
+    emAppendUpdate
+};
+
+// The outcome of the last file export.
+struct TExportResult {
+    bool SkipFile = false;
+    bool Cancel = false;
+    bool DropTargetAll = false;
+    bool EmptyTargetAll = false;
+    bool Fail = false;
+    quint32 ErrRow = 0;
+    QString ErrorMessage;
+};
+
+using TExportNotifyEvent = std::function<void(TWZExport *Sender)>;
+using TGetCellParamsEvent = std::function<void(TWZExport *Sender, int MappingIndex, TDBGridCellParams &Params)>;
+using TBeforeDropTargetEvent = std::function<void(TWZExport *Sender, const QString &TargetName,
+                                                  TExportMode &ExportMode, bool &Skip, bool &Cancel, bool &YesToAll)>;
+using TBeforeEmptyTargetEvent = TBeforeDropTargetEvent;
+using TOnErrorEvent =
+    std::function<void(TWZExport *Sender, const QString &ErrorMessage, TExportLevel ExportLevel,
+                       const QString &TargetName, bool &SkipRow, bool &SkipFile, bool &Cancel, bool &Handled)>;
+
+// What an expression evaluation gave.
+struct TExportEvalResult {
+    QString Value;
+    quint16 ResultType = vkNone;
+    bool Cancelled = false;
+    QString Error; // the "CalcErr-" text when the evaluation failed
+};
+
+class TWZExport : public TPersistent {
+    Q_OBJECT
+    Q_PROPERTY(int CriticalErrorCount READ CriticalErrorCount WRITE SetCriticalErrorCount)
+    Q_PROPERTY(QString RecordLogFileName READ RecordLogFileName WRITE SetRecordLogFileName)
+    Q_PROPERTY(QString BadRecordLogFileName READ BadRecordLogFileName WRITE SetBadRecordLogFileName)
+    Q_PROPERTY(QString RecordLogExpression READ RecordLogExpression WRITE SetRecordLogExpression)
+    Q_PROPERTY(QString BadRecordLogExpression READ BadRecordLogExpression WRITE SetBadRecordLogExpression)
+    Q_PROPERTY(tabulix::TFieldMappingsTargetBuilding FieldMappingsTargetBuilding READ FieldMappingsTargetBuilding
+                   WRITE SetFieldMappingsTargetBuilding)
+    Q_PROPERTY(tabulix::TErrorHandlingType ErrorHandlingType READ ErrorHandlingType WRITE SetErrorHandlingType)
+    Q_PROPERTY(bool AppendRecordLogFile READ AppendRecordLogFile WRITE SetAppendRecordLogFile)
+    Q_PROPERTY(bool AppendBadRecordLogFile READ AppendBadRecordLogFile WRITE SetAppendBadRecordLogFile)
+    Q_PROPERTY(bool PromptDropTarget READ PromptDropTarget WRITE SetPromptDropTarget)
+    Q_PROPERTY(bool PromptEmptyTarget READ PromptEmptyTarget WRITE SetPromptEmptyTarget)
+    Q_PROPERTY(tabulix::TExportMode ExportMode READ ExportMode WRITE SetExportMode)
+    Q_PROPERTY(tabulix::TRecordRange RecordRange READ RecordRange WRITE SetRecordRange)
+    Q_PROPERTY(int DestCols READ DestCols WRITE SetDestCols)
+    Q_PROPERTY(bool IncludeColHeaders READ IncludeColHeaders WRITE SetIncludeColHeaders)
+    Q_PROPERTY(bool IncludeMemo READ IncludeMemo WRITE SetIncludeMemo)
+    Q_PROPERTY(bool BytesAsHexStr READ BytesAsHexStr WRITE SetBytesAsHexStr)
+    Q_PROPERTY(bool IncludeInvisibleColumns READ IncludeInvisibleColumns WRITE SetIncludeInvisibleColumns)
+    Q_PROPERTY(bool TrimTrailingSpaces READ TrimTrailingSpaces WRITE SetTrimTrailingSpaces)
+    Q_PROPERTY(int AlternateRowColor READ AlternateRowColor WRITE SetAlternateRowColor)
+    Q_PROPERTY(tabulix::TFieldMappings *Mappings READ Mappings WRITE SetMappings)
+    Q_PROPERTY(tabulix::TFieldMappings *MappingsOverride READ StreamedMappingsOverride WRITE SetMappingsOverrideCopy)
+    Q_PROPERTY(tabulix::TTableMappings *TableMappings READ StreamedTableMappings WRITE SetTableMappings)
+    Q_PROPERTY(int MaxRows READ MaxRows WRITE SetMaxRows)
+    Q_PROPERTY(QString Encoding READ Encoding WRITE SetEncoding)
+    Q_PROPERTY(QString LineTerminator READ LineTerminator WRITE SetLineTerminator)
+    Q_PROPERTY(bool IncludeBOM READ IncludeBOM WRITE SetIncludeBOM)
+    Q_PROPERTY(QString StepNo READ StepNo WRITE SetStepNo)
+    Q_PROPERTY(qint64 StartStreamPos READ StartStreamPos WRITE SetStartStreamPos)
+    Q_PROPERTY(qint64 CurrentStreamPos READ CurrentStreamPos)
+    Q_PROPERTY(int StatInterval READ StatInterval WRITE SetStatInterval)
+    Q_PROPERTY(QString TimeFormat READ TimeFormat WRITE SetTimeFormat)
+    Q_PROPERTY(QString DateFormat READ DateFormat WRITE SetDateFormat)
+    Q_PROPERTY(QString DateTimeFormat READ DateTimeFormat WRITE SetDateTimeFormat)
+    Q_PROPERTY(QString TimeStampFormat READ TimeStampFormat WRITE SetTimeStampFormat)
+    Q_PROPERTY(QString FloatFormat READ FloatFormat WRITE SetFloatFormat)
+    Q_PROPERTY(bool AppendTimestamp READ AppendTimestamp WRITE SetAppendTimestamp)
+    Q_PROPERTY(bool UseGUIViewSettings READ UseGUIViewSettings WRITE SetUseGUIViewSettings)
+    Q_PROPERTY(bool SingleRow READ SingleRow WRITE SetSingleRow)
+public:
+    TWZExport();
+    ~TWZExport() override;
+
+    // A new exporter of this one's own class, with its defaults.
+    virtual std::unique_ptr<TWZExport> CreateInstance() const = 0;
+    // The display name of the format.
+    virtual QString GetDescription() const = 0;
+
+    // From another exporter: RecordRange, the field mappings, DestCols,
+    // IncludeColHeaders and IncludeMemo; any other source is rejected.
+    void Assign(const TPersistent *source) override;
+    void DefineProperties(TPropertyTable &table) const override;
+
+    // Builds the default mappings, validates given ones, prepares their
+    // expressions and merges the override; once per change of the mappings.
+    virtual void CheckMappings();
+    virtual void ApplyMappingsOverride();
+    virtual void CheckTableMappings();
+    virtual void UpdateEncoding();
+
+    // The saved options (every published property) through a wrapper
+    // component. Loading restores all of them.
+    void SaveToStream(QIODevice &stream) const;
+    void SaveToFile(const QString &fileName) const;
+    void LoadFromStream(QIODevice &stream);
+    void LoadFromFile(const QString &fileName);
+
+    // ---- published properties
+    int CriticalErrorCount() const { return FCriticalErrorCount; }
+    void SetCriticalErrorCount(int value) { FCriticalErrorCount = value; }
+    QString RecordLogFileName() const { return FRecordLogFileName; }
+    void SetRecordLogFileName(const QString &value) { FRecordLogFileName = value; }
+    QString BadRecordLogFileName() const { return FBadRecordLogFileName; }
+    void SetBadRecordLogFileName(const QString &value) { FBadRecordLogFileName = value; }
+    QString RecordLogExpression() const { return FRecordLogExpression; }
+    void SetRecordLogExpression(const QString &value) { FRecordLogExpression = value; }
+    QString BadRecordLogExpression() const { return FBadRecordLogExpression; }
+    void SetBadRecordLogExpression(const QString &value) { FBadRecordLogExpression = value; }
+    TFieldMappingsTargetBuilding FieldMappingsTargetBuilding() const { return FFieldMappingsTargetBuilding; }
+    void SetFieldMappingsTargetBuilding(TFieldMappingsTargetBuilding value) { FFieldMappingsTargetBuilding = value; }
+    TErrorHandlingType ErrorHandlingType() const { return FErrorHandlingType; }
+    void SetErrorHandlingType(TErrorHandlingType value) { FErrorHandlingType = value; }
+    bool AppendRecordLogFile() const { return FAppendRecordLogFile; }
+    void SetAppendRecordLogFile(bool value) { FAppendRecordLogFile = value; }
+    bool AppendBadRecordLogFile() const { return FAppendBadRecordLogFile; }
+    void SetAppendBadRecordLogFile(bool value) { FAppendBadRecordLogFile = value; }
+    bool PromptDropTarget() const { return FPromptDropTarget; }
+    void SetPromptDropTarget(bool value) { FPromptDropTarget = value; }
+    bool PromptEmptyTarget() const { return FPromptEmptyTarget; }
+    void SetPromptEmptyTarget(bool value) { FPromptEmptyTarget = value; }
+    TExportMode ExportMode() const { return FExportMode; }
+    void SetExportMode(TExportMode value) { FExportMode = value; }
+    TRecordRange RecordRange() const { return FRecordRange; }
+    void SetRecordRange(TRecordRange value) { FRecordRange = value; }
+    int DestCols() const { return FDestCols; }
+    // Values below 1 become 1.
+    void SetDestCols(int value) { FDestCols = value < 1 ? 1 : value; }
+    bool IncludeColHeaders() const { return FIncludeColHeaders; }
+    void SetIncludeColHeaders(bool value) { FIncludeColHeaders = value; }
+    bool IncludeMemo() const { return FIncludeMemo; }
+    void SetIncludeMemo(bool value) { FIncludeMemo = value; }
+    bool BytesAsHexStr() const { return FBytesAsHexStr; }
+    void SetBytesAsHexStr(bool value) { FBytesAsHexStr = value; }
+    bool IncludeInvisibleColumns() const { return FIncludeInvisibleColumns; }
+    void SetIncludeInvisibleColumns(bool value) { FIncludeInvisibleColumns = value; }
+    bool TrimTrailingSpaces() const { return FTrimTrailingSpaces; }
+    void SetTrimTrailingSpaces(bool value) { FTrimTrailingSpaces = value; }
+    TColor AlternateRowColor() const { return FAlternateRowColor; }
+    void SetAlternateRowColor(TColor value) { FAlternateRowColor = value; }
+    TFieldMappings *Mappings() const { return FMappings.get(); }
+    // Copies the given mappings (none: clears them) and checks them again.
+    void SetMappings(const TFieldMappings *value);
+    // None until one is set.
+    TFieldMappings *MappingsOverride() const { return FMappingsOverride.get(); }
+    // Takes the collection over; it is freed with the exporter.
+    void SetMappingsOverride(TFieldMappings *value);
+    // None until one is set or CheckTableMappings runs.
+    TTableMappings *TableMappings() const { return FTableMappings.get(); }
+    // Copies the given table mappings (none: clears them) and checks them.
+    void SetTableMappings(const TTableMappings *value);
+    int MaxRows() const { return FMaxRows; }
+    void SetMaxRows(int value) { FMaxRows = value; }
+    QString Encoding() const { return FEncoding; }
+    void SetEncoding(const QString &value);
+    const TEncoding *EncodingObject() const { return FEncodingObject; }
+    QString LineTerminator() const { return FLineTerminator; }
+    virtual void SetLineTerminator(const QString &value);
+    bool IncludeBOM() const { return FIncludeBOM; }
+    void SetIncludeBOM(bool value) { FIncludeBOM = value; }
+    QString StepNo() const { return FStepNo; }
+    // Trimmed; blank becomes "1".
+    void SetStepNo(const QString &value);
+    qint64 StartStreamPos() const { return FStartStreamPos; }
+    void SetStartStreamPos(qint64 value) { FStartStreamPos = value; }
+    qint64 CurrentStreamPos() const { return FCurrentStreamPos; }
+    int StatInterval() const { return FStatInterval; }
+    void SetStatInterval(int value) { FStatInterval = value; }
+    QString TimeFormat() const { return FTimeFormat; }
+    void SetTimeFormat(const QString &value) { FTimeFormat = value; }
+    QString DateFormat() const { return FDateFormat; }
+    void SetDateFormat(const QString &value) { FDateFormat = value; }
+    QString DateTimeFormat() const { return FDateTimeFormat; }
+    void SetDateTimeFormat(const QString &value) { FDateTimeFormat = value; }
+    QString TimeStampFormat() const { return FTimeStampFormat; }
+    void SetTimeStampFormat(const QString &value) { FTimeStampFormat = value; }
+    QString FloatFormat() const { return FFloatFormat; }
+    void SetFloatFormat(const QString &value) { FFloatFormat = value; }
+    bool AppendTimestamp() const { return FAppendTimestamp; }
+    void SetAppendTimestamp(bool value) { FAppendTimestamp = value; }
+    bool UseGUIViewSettings() const { return FUseGUIViewSettings; }
+    void SetUseGUIViewSettings(bool value) { FUseGUIViewSettings = value; }
+    bool SingleRow() const { return FSingleRow; }
+    void SetSingleRow(bool value) { FSingleRow = value; }
+
+    // ---- public, unsaved
+    TWZExport *Parent() const { return FParent; }
+    void SetParent(TWZExport *value) { FParent = value; }
+    IwzExportGrid *DBGrid() const { return FDBGrid; }
+    // Also takes the grid's dataset as the source.
+    void SetDBGrid(IwzExportGrid *value);
+    TDataSet *SrcDataset() const { return FSrcDataset; }
+    void SetSrcDataset(TDataSet *value) { FSrcDataset = value; }
+    int RowsExported() const { return FRowsExported; }
+    bool InProgress() const { return FInProgress; }
+    void SetInProgress(bool value) { FInProgress = value; }
+    const TExportResult &ExportResult() const { return FExportResult; }
+    QString ExportFileName() const { return FExportFileName; }
+    int MultiExportItemIndex() const { return FMultiExportItemIndex; }
+    void SetMultiExportItemIndex(int value) { FMultiExportItemIndex = value; }
+    bool UseBaseStream() const { return FUseBaseStream; }
+    void SetUseBaseStream(bool value) { FUseBaseStream = value; }
+    bool UseMemoryStream() const { return FUseMemoryStream; }
+    void SetUseMemoryStream(bool value) { FUseMemoryStream = value; }
+    int MemoryStreamFlushSize() const { return FMemoryStreamFlushSize; }
+    void SetMemoryStreamFlushSize(int value) { FMemoryStreamFlushSize = value; }
+    QObject *DocumentRef() const { return FDocumentRef; }
+    void SetDocumentRef(QObject *value) { FDocumentRef = value; }
+    QTextStream *LogFileWriter() const { return FLogFileWriter; }
+    void SetLogFileWriter(QTextStream *value) { FLogFileWriter = value; }
+    bool MultipleToOneFile() const { return FMultipleToOneFile; }
+
+    TExportNotifyEvent OnAfterWriteHeader;
+    TExportNotifyEvent OnAfterWriteRow;
+    TExportNotifyEvent OnBeforeWriteFooter;
+    TBeforeDropTargetEvent BeforeDropTarget;
+    TBeforeEmptyTargetEvent BeforeEmptyTarget;
+    TOnErrorEvent OnError;
+    TGetCellParamsEvent OnGetCellParams;
+
+    // ---- expressions and the functions an exporter answers
+    // Creates the calculator when there is none; true when it did.
+    bool CreateCalculator();
+    TWzCalculator *Calculator() const { return FCalculator.get(); }
+    void FreeCalculator();
+    TWZDBStats *Stats() const { return FStats.get(); }
+    // Evaluates with the calculator (which must exist): a text holding
+    // "vez_expr" as text with embedded calls, else as one expression.
+    TExportEvalResult Evaluate(const QString &Expression);
+    virtual void GetFunctionParamCount(const QString &FunctionName, qint32 &FunctionParamCount,
+                                       TFunctionParamDefs &FunctionParamDefs);
+    virtual void GetFunctionValue(const QString &FunctionName, const TFunctionParams &FunctionParams,
+                                  TFunctionValue &FunctionValue, bool &CancelCalcExpression, QString &ErrMsg);
+    // Types the source expressions of a mapping set; raises MapErr-00003 for
+    // one that cannot be evaluated.
+    void InitializeFieldMappingExpressions(TFieldMappings &AMappings);
+    // Registers the running aggregates that the calls read (replacing the
+    // aggregates the exporter had).
+    void PrepareStats(const TFunctionDescrs &Calls);
+
+protected:
+    // The external functions the calculator knows; exporters may add theirs.
+    virtual QString ExternalFunctionNames() const;
+    void SetExportFileName(const QString &value) { FExportFileName = value; }
+
+private:
+    // Streaming creates the optional collections on demand for reading.
+    TFieldMappings *StreamedMappingsOverride() const;
+    void SetMappingsOverrideCopy(const TFieldMappings *value);
+    TTableMappings *StreamedTableMappings() const;
+    void EnsureTableMappings() const;
+    void AggregateValue(const QString &name, int groupLevel, const QString &fieldName, const QString &condition,
+                        TFunctionValue &out) const;
+    void RunQueryRes(const QString &sql, TFunctionValue &out) const;
+    // Refuses anything but one statement that only reads rows.
+    static void CheckReadOnlyQuery(const QString &sql, TDBDrv drv);
+    // Registers the aggregates of the calls under ParentIndex (which follows
+    // the parent when registrations move it); with WalkConditions, also those
+    // inside the conditions of the _ex calls. Gives the condition to walk next
+    // and its parent.
+    void RegisterAggregateCalls(const TFunctionDescrs &Calls, int &ParentIndex, bool WalkConditions,
+                                QString &NextCondition, int &NextParent);
+
+    int FCriticalErrorCount = 20;
+    QString FRecordLogFileName;
+    QString FBadRecordLogFileName;
+    QString FRecordLogExpression;
+    QString FBadRecordLogExpression;
+    TFieldMappingsTargetBuilding FFieldMappingsTargetBuilding = fmbAuto;
+    TErrorHandlingType FErrorHandlingType = ehtCancel;
+    bool FAppendRecordLogFile = false;
+    bool FAppendBadRecordLogFile = false;
+    bool FPromptDropTarget = true;
+    bool FPromptEmptyTarget = true;
+    TExportMode FExportMode = emCreateInsert;
+    TRecordRange FRecordRange = rrAll;
+    int FDestCols = 1;
+    bool FIncludeColHeaders = true;
+    bool FIncludeMemo = true;
+    bool FBytesAsHexStr = true;
+    bool FIncludeInvisibleColumns = false;
+    bool FTrimTrailingSpaces = false;
+    TColor FAlternateRowColor = clNone;
+    std::unique_ptr<TFieldMappings> FMappings;
+    mutable std::unique_ptr<TFieldMappings> FMappingsOverride;
+    mutable std::unique_ptr<TTableMappings> FTableMappings;
+    int FMaxRows = -1;
+    QString FEncoding;
+    const TEncoding *FEncodingObject = nullptr;
+    QString FLineTerminator = QStringLiteral("\r\n");
+    bool FIncludeBOM = true;
+    QString FStepNo = QStringLiteral("1");
+    qint64 FStartStreamPos = 0;
+    qint64 FCurrentStreamPos = 0;
+    int FStatInterval = 100;
+    QString FTimeFormat;
+    QString FDateFormat;
+    QString FDateTimeFormat;
+    QString FTimeStampFormat;
+    QString FFloatFormat;
+    bool FAppendTimestamp = false;
+    bool FUseGUIViewSettings = true;
+    bool FSingleRow = false;
+
+    TWZExport *FParent = nullptr;
+    IwzExportGrid *FDBGrid = nullptr;
+    TDataSet *FSrcDataset = nullptr;
+    int FRowsExported = 0;
+    bool FInProgress = false;
+    TExportResult FExportResult;
+    QString FExportFileName;
+    int FMultiExportItemIndex = -1;
+    bool FUseBaseStream = true;
+    bool FUseMemoryStream = true;
+    int FMemoryStreamFlushSize = 8000;
+    QObject *FDocumentRef = nullptr;
+    QTextStream *FLogFileWriter = nullptr;
+    bool FMultipleToOneFile = false;
+
+    std::unique_ptr<TWzCalculator> FCalculator;
+    std::unique_ptr<TWZDBStats> FStats;
+};
+
+// Carries an exporter through component streaming.
+class TExportWrapper : public TComponent {
+    Q_OBJECT
+    Q_PROPERTY(tabulix::TWZExport *WZExport READ WZExport)
+public:
+    explicit TExportWrapper(TWZExport *exporter);
+    TWZExport *WZExport() const { return FWZExport; }
+
+private:
+    TWZExport *FWZExport;
+};
+
+// A text table read through the text driver.
+bool IsAsciiTableDataset(const TDataSet *DataSet);
+// Equal, or both InterBase/Firebird, or both SQL Server/SQL Server Compact.
+bool SameDbDriverFamily(TDBDrv Drv1, TDBDrv Drv2);
+// Fills ColSizes with "field=width" lines holding the longest text of each
+// character field over all records. Without the force flag only for file
+// formats under 1000 records; *ColSizes stays null when nothing was listed.
+// The caller keeps the dataset position.
+void CalcColumnSizes(TDBDrv Drv, TDataSet *DataSet, bool Force, std::unique_ptr<TStringList> &ColSizes);
+// The field type of a totals expression's value.
+TFieldType GuessExpressionType(const QString &Text);
+
+} // namespace tabulix

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the export engine needs of a data grid bound to an exporter. The data
+// grid implements it; the engine never sees the widget itself.
+
+#include <QString>
+
+namespace tabulix {
+
+class TDataSet;
+class TField;
+
+class IwzExportGrid {
+public:
+    virtual ~IwzExportGrid() = default;
+
+    // The dataset of the grid's data source; null when it has none.
+    virtual TDataSet *ExportDataSet() const = 0;
+
+    // The grid's columns in display order.
+    virtual int ExportColumnCount() const = 0;
+    virtual bool ExportColumnVisible(int index) const = 0;
+    virtual QString ExportColumnFieldName(int index) const = 0;
+    // The field shown in the column; null when the column has none.
+    virtual TField *ExportColumnField(int index) const = 0;
+    virtual QString ExportColumnTitleCaption(int index) const = 0;
+};
+
+} // namespace tabulix
