@@ -229,6 +229,13 @@ TColor LegacyColorIndexToColor(int Index)
     return Index >= 1 && Index <= 23 ? legacyPalette[Index - 1] : clBlack;
 }
 
+int RoundToPagePixels(double Pixels, const QString &Name, double Value)
+{
+    if (!std::isfinite(Pixels) || std::fabs(Pixels) > MaxPagePixels)
+        throw Exception(QStringLiteral("%1 = %2 is out of range").arg(Name, QString::number(Value, 'g', 9)));
+    return int(std::nearbyint(Pixels));
+}
+
 int ColorToLegacyColorIndex(TColor Color)
 {
     for (int i = 1; i <= 20; ++i)

@@ -24,6 +24,17 @@ class TWZReport;
 
 inline const QString CurrentEngineVersion = QStringLiteral("4.0.2.1");
 
+// --- page coordinates ---------------------------------------------------------
+
+// The largest position or size in pixels the engine works with: far beyond
+// any paper, and small enough that a position plus a size stays an int.
+inline constexpr int MaxPagePixels = 1 << 29;
+// Pixels rounded to the nearest integer, halves to even. A value that is
+// not a number or lies beyond MaxPagePixels either way raises Exception
+// "<Name> = <Value> is out of range", Value being what the caller was given
+// (millimetres, or the pixels of a print script).
+int RoundToPagePixels(double Pixels, const QString &Name, double Value);
+
 // --- process-wide values (user-interface thread only) -----------------------
 
 extern qint32 ScreenPixelsPerInchX;

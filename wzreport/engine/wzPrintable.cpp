@@ -27,12 +27,6 @@ int engineMajorVersion()
     return major;
 }
 
-// Rounds to the nearest integer, halves to even.
-int roundEven(double value)
-{
-    return int(std::nearbyint(value));
-}
-
 float orDefaultPixelsPerMM(float value)
 {
     return value > 0 ? value : float(96 / 25.4);
@@ -336,7 +330,8 @@ void TWZPrintable::SetMMValue(int which, float value)
         value = 0;
     float *mm[] = {&FLeftMM, &FTopMM, &FWidthMM, &FHeightMM};
     int *pix[] = {&FLeftPix, &FTopPix, &FWidthPix, &FHeightPix};
-    const int newPix = roundEven(double(value) * (horizontal ? PixelsPerMMX() : PixelsPerMMY()));
+    const int newPix = RoundToPagePixels(double(value) * (horizontal ? PixelsPerMMX() : PixelsPerMMY()),
+                                         QString::fromLatin1(mmNames[which]), value);
     if (*mm[which] == value && *pix[which] == newPix)
         return;
     if (!ChangeThroughCommand(pckSingle, mmNames[which], value)) {
@@ -572,32 +567,42 @@ void TWZPrintable::OnPrintEvent(QRect &R, bool &AVisible)
             }
         }
 
-        // An evaluation error goes on to page formatting; a value that
-        // cannot be applied ends the script quietly.
+        // An evaluation error goes on to page formatting; a value that is
+        // no number ends the script quietly; a position or size beyond the
+        // page's range is an error of its own.
         const QString value = FOwnReport->ExpressionValue(expression, this);
-        try {
-            switch (kind) {
-            case tLeft:
-                R.moveLeft(roundEven(StrToFloat(value)));
-                break;
-            case tTop:
-                R.moveTop(roundEven(StrToFloat(value)));
-                break;
-            case tWidth:
-                R.setWidth(roundEven(StrToFloat(value)));
-                break;
-            case tHeight:
-                R.setHeight(roundEven(StrToFloat(value)));
-                break;
-            case tVisible:
-                AVisible = value.toUpper() == QLatin1String("TRUE");
-                break;
-            default:
+        if (kind == tVisible) {
+            AVisible = value.toUpper() == QLatin1String("TRUE");
+            continue;
+        }
+        if (kind == tVariable) {
+            try {
                 options.SetVariableValue(target, value);
-                break;
+            } catch (const Exception &) {
+                return;
             }
+            continue;
+        }
+        double number = 0;
+        try {
+            number = StrToFloat(value);
         } catch (const Exception &) {
             return;
+        }
+        const int pixels = RoundToPagePixels(number, Name() + QLatin1Char('.') + target, number);
+        switch (kind) {
+        case tLeft:
+            R.moveLeft(pixels);
+            break;
+        case tTop:
+            R.moveTop(pixels);
+            break;
+        case tWidth:
+            R.setWidth(pixels);
+            break;
+        default:
+            R.setHeight(pixels);
+            break;
         }
     }
 }

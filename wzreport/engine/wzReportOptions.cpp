@@ -488,7 +488,8 @@ void TwzReportPageOptions::SetColumnCount(int value)
 
 void TwzReportPageOptions::ChangeMargin(const char *name, float &mm, int &pix, float value, bool horizontal)
 {
-    const int newPix = roundEven(double(value) * (horizontal ? FPixelsPerMMX : FPixelsPerMMY));
+    const int newPix = RoundToPagePixels(double(value) * (horizontal ? FPixelsPerMMX : FPixelsPerMMY),
+                                         QString::fromLatin1(name), value);
     if (mm == value && pix == newPix)
         return;
     if (!FOwnReport || !FOwnReport->ExecPropertyCommand(this, pckSingle, QString::fromLatin1(name), value)) {

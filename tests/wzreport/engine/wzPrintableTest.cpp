@@ -1,7 +1,12 @@
 #include "ReportTestSupport.h"
 
+#include "platform/classes/ComponentStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzreport/engine/wzEngineUtils.h"
+
+#include <QBuffer>
+
+#include <limits>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -453,3 +458,104 @@ TEST_F(PrintScriptTest, PrepareRunsOnlyWhileFormattingAndNotInDesign)
 }
 
 } // namespace
+
+// --- sizes beyond the page's range ----------------------------------------
+
+TEST_F(PrintableTest, MillimetresBeyondThePixelRangeAreRefused)
+{
+    TWZTestBox *box = onBand(4);
+    box->SetName("Box1");
+    box->SetLeftMM(10);
+    box->SetTopMM(10);
+    box->SetWidthMM(10);
+    box->SetHeightMM(10);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        void (TWZPrintable::*set)(float);
+        float value;
+        const char *message;
+    };
+    const QList<Case> cases = {
+        {&TWZPrintable::SetHeightMM, 1e9f, "HeightMM = 1e+09 is out of range"},
+        {&TWZPrintable::SetWidthMM, inf, "WidthMM = inf is out of range"},
+        {&TWZPrintable::SetLeftMM, -1e9f, "LeftMM = -1e+09 is out of range"},
+        {&TWZPrintable::SetTopMM, nan, "TopMM = nan is out of range"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            (box->*c.set)(c.value);
+            ADD_FAILURE() << "no error";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
+    }
+    // Nothing was stored.
+    EXPECT_EQ(box->ClientRect(), QRect(38, 38, 38, 38));
+    EXPECT_EQ(box->HeightMM(), 10.f);
+    // Large but real sizes stay: a kilometre long band.
+    box->SetHeightMM(1e6f);
+    EXPECT_EQ(box->HeightPix(), 3779528);
+    // A negative size is still 0, however large.
+    box->SetWidthMM(-1e30f);
+    EXPECT_EQ(box->WidthPix(), 0);
+}
+
+TEST_F(PrintableTest, TemplatesWithSizesBeyondTheRangeGiveALoadingMessage)
+{
+    TWZTestBox *box = onBand(4);
+    box->SetName("Box1");
+    box->SetHeightMM(5);
+    QStringList messages;
+    TReadOptions options;
+    options.onError = [&](const QString &message) {
+        messages << message;
+        return true;
+    };
+
+    ReadComponentText("object Box1: TWZTestBox\n  HeightMM = 1E9\n  Hint = 'kept'\nend\n", box, options);
+    EXPECT_EQ(messages, QStringList{"Error reading Box1.HeightMM: HeightMM = 1e+09 is out of range"});
+    EXPECT_EQ(box->Hint(), "kept");
+    EXPECT_EQ(box->HeightPix(), 19);
+
+    // A NaN single in the binary form: our writer stores 5 as an extended
+    // (tag 5), other writers use a single (tag 15).
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    WriteComponent(buffer, box);
+    QByteArray bytes = buffer.data();
+    const QByteArray five = QByteArray::fromHex("0500000000000000a00140");
+    const qsizetype at = bytes.indexOf(five);
+    ASSERT_GE(at, 0);
+    bytes.replace(at, five.size(), QByteArray::fromHex("0f0000c07f"));
+    QBuffer damaged(&bytes);
+    damaged.open(QIODevice::ReadOnly);
+    messages.clear();
+    ReadComponent(damaged, box, options);
+    EXPECT_EQ(messages, QStringList{"Error reading Box1.HeightMM: HeightMM = nan is out of range"});
+    EXPECT_EQ(box->HeightPix(), 19);
+}
+
+TEST_F(PrintScriptTest, PositionsBeyondTheRangeAreAnError)
+{
+    box->SetName("Box1");
+    expressions.values = {{"7", "7"}, {"1E12", "1E12"}, {"-1E300", "-1E300"}};
+    struct Case {
+        const char *script;
+        const char *message;
+    };
+    for (const Case &c : {Case{"TOP := 7; LEFT := 1E12", "Box1.LEFT = 1e+12 is out of range"},
+                          Case{"TOP := 7; HEIGHT := -1E300", "Box1.HEIGHT = -1e+300 is out of range"}}) {
+        box->SetOnPrint(c.script);
+        QRect r(100, 20, 50, 30);
+        bool visible = true;
+        try {
+            box->OnPrintEvent(r, visible);
+            ADD_FAILURE() << c.script;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.message));
+        }
+        EXPECT_EQ(r, QRect(100, 7, 50, 30));
+    }
+}

@@ -1,6 +1,9 @@
 #include "ReportTestSupport.h"
 
 #include "platform/classes/ComponentStream.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <limits>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -249,6 +252,31 @@ TEST_F(ReportOptionsTest, SettersGoThroughTheCommandSeamWhenUndoIsOn)
     EXPECT_EQ(ro().ReportVersion(), "1.0.0.0");
     report.Undo();
     EXPECT_EQ(po().PaperSizeName(), "");
+}
+
+TEST_F(ReportOptionsTest, MarginsBeyondThePixelRangeAreRefused)
+{
+    po().SetLeftMarginMM(10);
+    for (float value : {1e9f, -1e9f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_THROW(po().SetLeftMarginMM(value), Exception) << value;
+        EXPECT_THROW(po().SetColumnSpaceMM(value > 0 ? value : std::numeric_limits<float>::infinity()), Exception);
+    }
+    EXPECT_EQ(po().LeftMarginMM(), 10.f);
+    EXPECT_EQ(po().LeftMarginPix(), 38);
+
+    // Read from a template, the margin is a loading message.
+    QStringList messages;
+    TReadOptions options;
+    options.onError = [&](const QString &message) {
+        messages << message;
+        return true;
+    };
+    ReadComponentText("object PageOptions: TwzReportPageOptions\n  TopMarginMM = 1E9\n  Landscape = True\nend\n",
+                      &po(), options);
+    EXPECT_EQ(messages,
+              QStringList{"Error reading PageOptions.TopMarginMM: TopMarginMM = 1e+09 is out of range"});
+    EXPECT_TRUE(po().Landscape());
+    EXPECT_EQ(po().TopMarginPix(), 53);
 }
 
 } // namespace
