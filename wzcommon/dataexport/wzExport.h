@@ -301,6 +301,10 @@ private:
     void AggregateValue(const QString &name, int groupLevel, const QString &fieldName, const QString &condition,
                         TFunctionValue &out) const;
     void RunQueryRes(const QString &sql, TFunctionValue &out) const;
+    // The picture and loop functions of HTML templates: their parameter
+    // types, and the text the HTML exporter takes apart.
+    static void CheckTemplateFunctionParams(const QString &name, const TFunctionParams &p);
+    static QString TemplateFunctionText(const QString &name, const TFunctionParams &p);
     // Refuses anything but one statement that only reads rows.
     static void CheckReadOnlyQuery(const QString &sql, TDBDrv drv);
     // Registers the aggregates of the calls under ParentIndex (which follows

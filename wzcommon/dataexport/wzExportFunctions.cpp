@@ -14,8 +14,8 @@
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/expressions/wzDBStats.h"
-#include "wzcommon/expressions/wzPascalParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
+#include "wzreport/engine/wzReportHelpers.h"
 
 #include <cmath>
 
@@ -300,7 +300,9 @@ void TWZExport::GetFunctionValue(const QString &FunctionName, const TFunctionPar
     const QString name = FunctionName.toLower();
     const TFunctionParams &p = FunctionParams;
     try {
-        if (name != QLatin1String("target_file_name") && !inList(name, kDatasetFunctionNames))
+        const bool templateFunction =
+            name == QLatin1String("vez_make_img_tag") || name == QLatin1String("vez_loop_start");
+        if (!templateFunction && name != QLatin1String("target_file_name") && !inList(name, kDatasetFunctionNames))
             return; // the evaluator's own
         // Every function names the export step it belongs to first.
         if (p.isEmpty())
@@ -316,6 +318,8 @@ void TWZExport::GetFunctionValue(const QString &FunctionName, const TFunctionPar
         }
         if (p[0].ParamType != fptNumeric)
             typeMismatch(name);
+        if (templateFunction)
+            CheckTemplateFunctionParams(name, p);
         bool sameStep = p[0].ParamValue.trimmed() == FStepNo;
         if (!sameStep) {
             bool ok1 = false, ok2 = false;
@@ -332,6 +336,12 @@ void TWZExport::GetFunctionValue(const QString &FunctionName, const TFunctionPar
                 typeMismatch(name);
             return p[i];
         };
+
+        if (templateFunction) {
+            FunctionValue.AType = fptString;
+            FunctionValue.AValue = TemplateFunctionText(name, p);
+            return;
+        }
 
         if (name == QLatin1String("query_res")) {
             if (param(1).ParamType != fptString)
@@ -533,6 +543,44 @@ void TWZExport::CheckReadOnlyQuery(const QString &sql, TDBDrv drv)
     }
 }
 
+namespace {
+
+// Numeric and text places of the HTML template functions' parameters.
+const QString &templateParamKinds(const QString &name)
+{
+    static const QString image = QStringLiteral("nssssssnn");
+    static const QString loop = QStringLiteral("nsnn");
+    return name == QLatin1String("vez_make_img_tag") ? image : loop;
+}
+
+} // namespace
+
+void TWZExport::CheckTemplateFunctionParams(const QString &name, const TFunctionParams &p)
+{
+    const QString &kinds = templateParamKinds(name);
+    if (p.size() != kinds.size())
+        typeMismatch(name);
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        const TFunctionParamType wanted = kinds.at(i) == QLatin1Char('n') ? fptNumeric : fptString;
+        if (p[i].ParamType != wanted)
+            typeMismatch(name);
+    }
+}
+
+QString TWZExport::TemplateFunctionText(const QString &name, const TFunctionParams &p)
+{
+    const QString breakText = QStringLiteral("<wzExportParamBreak>");
+    QStringList parts{p[0].ParamValue};
+    if (name == QLatin1String("vez_make_img_tag")) {
+        parts << unquoted(p[1]) << unquoted(p[2]).toLower().trimmed() << unquoted(p[3]).trimmed()
+              << unquoted(p[4]).trimmed() << unquoted(p[5]).trimmed() << unquoted(p[6]) << p[7].ParamValue
+              << p[8].ParamValue;
+    } else {
+        parts << unquoted(p[1]).toLower() << p[2].ParamValue << p[3].ParamValue;
+    }
+    return parts.join(breakText);
+}
+
 // ---- expressions of a mapping set ----------------------------------------------------
 
 void TWZExport::InitializeFieldMappingExpressions(TFieldMappings &AMappings)
@@ -708,11 +756,8 @@ void TWZExport::PrepareStats(const TFunctionDescrs &Calls)
 
 TFieldType GuessExpressionType(const QString &Text)
 {
-    static const QString integerNames = QStringLiteral(
-        "max,min,ceil,power,int,abs,frac,sqrt,round,exp,ln,cos,sin,tan,atan,length,pos,file_size,substr_count,"
-        "compare_date_time,date_time_diff,record_number,page_number,page_count,page_height,page_width,"
-        "page_left_margin,page_right_margin,page_top_margin,page_bottom_margin,");
-    static const QString listA =
+    // The functions and constants an export expression may call.
+    static const QString known =
         kDatasetFunctionNames
         + QStringLiteral(
             "max,min,ceil,power,int,abs,frac,sqrt,round,exp,ln,cos,sin,tan,atan,format_date_time,format_float,"
@@ -722,53 +767,7 @@ TFieldType GuessExpressionType(const QString &Text)
             "trim_right,remove_digits,digits_only,char,substr,string_replace,lpad,rpad,to_string,to_number,upper,"
             "lower,capitalize,pretty,rgb,parse,number_to_words,ordinal_number,quantitative_numeral,iif,date,time,"
             "date_time,emptystr,dbnull,");
-    static const QString listB = kAggregateNames
-                                 + QStringLiteral(
-                                     "dataset_row_number,dataset_group_number,page_number,page_count,page_height,"
-                                     "page_width,page_left_margin,page_right_margin,page_top_margin,"
-                                     "page_bottom_margin,max,min,ceil,power,int,abs,frac,sqrt,round,exp,ln,cos,sin,"
-                                     "tan,atan,length,pos,file_size,substr_count,compare_date_time,date_time_diff,");
-    static const QString listC =
-        QStringLiteral("date,time,date_time,add_date_time,file_created,file_last_modified,file_last_accessed,");
-
-    const QString text = Text.trimmed().toLower();
-    if (text.isEmpty())
-        return ftString;
-    if (inList(text, integerNames))
-        return ftInteger;
-    if (text == QLatin1String("date_time"))
-        return ftDateTime;
-    if (text == QLatin1String("date"))
-        return ftDate;
-    if (text == QLatin1String("time"))
-        return ftTime;
-
-    TPascalTokens tokens;
-    PascalTokenize(text, false, false, tokens);
-    enum { none, dateTime, floating } candidate = none;
-    int known = 0;
-    bool first = true;
-    for (const TPascalToken &token : tokens) {
-        if (token.TokenType == ptEndOfText)
-            break;
-        const bool isKnown = token.TokenType == ptSymbol && inList(token.TokenString, listA);
-        if (isKnown)
-            ++known;
-        if (first) {
-            if (isKnown && inList(token.TokenString, listC))
-                candidate = dateTime;
-            else if (isKnown && inList(token.TokenString, listB))
-                candidate = floating;
-            else if (token.TokenType == ptInteger || token.TokenType == ptFloat)
-                candidate = floating;
-            first = false;
-        }
-    }
-    if (candidate == dateTime && known == 1)
-        return ftDateTime;
-    if (candidate == floating)
-        return ftFloat;
-    return ftString;
+    return GuessExpressionFieldTypeByNames(Text, known);
 }
 
 } // namespace tabulix

@@ -52,6 +52,15 @@ bool inList(const QString &name, const QString &list) { return NameInCommaList(n
 
 TFieldType GuessExpressionFieldType(const QString &Text, const TStrings *Variables)
 {
+    QString variables;
+    if (Variables)
+        for (qsizetype i = 0; i < Variables->Count(); ++i)
+            variables += QStringLiteral("VARIABLES_") + Variables->Names(i) + QLatin1Char(',');
+    return GuessExpressionFieldTypeByNames(Text, reportFunctionNames + variables + builtInNames + constantNames);
+}
+
+TFieldType GuessExpressionFieldTypeByNames(const QString &Text, const QString &known)
+{
     const QString text = Text.trimmed().toLower();
     if (text.isEmpty())
         return ftString;
@@ -63,12 +72,6 @@ TFieldType GuessExpressionFieldType(const QString &Text, const TStrings *Variabl
         return ftDate;
     if (text == QLatin1String("time"))
         return ftTime;
-
-    QString variables;
-    if (Variables)
-        for (qsizetype i = 0; i < Variables->Count(); ++i)
-            variables += QStringLiteral("VARIABLES_") + Variables->Names(i) + QLatin1Char(',');
-    const QString known = reportFunctionNames + variables + builtInNames + constantNames;
 
     TPascalTokens tokens;
     PascalTokenize(text, false, false, tokens);

@@ -326,3 +326,44 @@ INSTANTIATE_TEST_SUITE_P(Servers, ExportFunctionsDb, testing::Values(Service::Po
                          [](const testing::TestParamInfo<Service> &info) {
                              return serviceName(info.param).toStdString();
                          });
+
+// The picture and loop functions that HTML templates call.
+TEST(ExportFunctions, TemplateFunctions)
+{
+    const auto n = [](const char *v) { return TFunctionParam{QString(), fptNumeric, QString::fromLatin1(v)}; };
+    const auto s = [](const char *v) { return TFunctionParam{QString(), fptString, QString::fromLatin1(v)}; };
+    struct Case {
+        const char *name;
+        TFunctionParams params;
+        const char *value; // "<>" stands for the parameter break
+        const char *error;
+        bool cancelled;
+    };
+    const std::vector<Case> cases = {
+        {"vez_make_img_tag",
+         {n("1"), s("'photo'"), s("' PNG '"), s("' img '"), s("' base '"), s("' f.png '"), s("'Alt ''x'''"), n("100"),
+          n("50")},
+         "1<>photo<>png<>img<>base<>f.png<>Alt 'x'<>100<>50", "", false},
+        {"VEZ_MAKE_IMG_TAG",
+         {n("1"), s("'photo'"), n("3"), s("'img'"), s("'base'"), s("'f.png'"), s("'Alt'"), n("100"), n("50")}, "",
+         "CalcErr-00001: Type mismatch in 'vez_make_img_tag' function.", false},
+        {"vez_make_img_tag",
+         {n("2"), s("'photo'"), s("'png'"), s("'img'"), s("'base'"), s("'f.png'"), s("'Alt'"), n("100"), n("50")}, "",
+         "", true},
+        {"vez_loop_start", {n("1"), s("' Records'"), n("1"), n("10")}, "1<> records<>1<>10", "", false},
+        {"vez_loop_start", {n("1"), s("'records'"), s("'1'"), n("10")}, "",
+         "CalcErr-00001: Type mismatch in 'vez_loop_start' function.", false},
+    };
+    TProbeExport e;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFunctionValue value;
+        bool cancel = false;
+        QString err;
+        e.GetFunctionValue(QString::fromLatin1(c.name), c.params, value, cancel, err);
+        EXPECT_EQ(cancel, c.cancelled);
+        EXPECT_EQ(err, QString::fromLatin1(c.error));
+        EXPECT_EQ(value.AValue, QString::fromLatin1(c.value).replace(QLatin1String("<>"),
+                                                                      QLatin1String("<wzExportParamBreak>")));
+    }
+}
