@@ -480,11 +480,18 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
     const int l = outer.left(), t = outer.top(), r = outer.left() + outer.width() - 1,
               b = outer.top() + outer.height() - 1;
     TColor corner[4] = {clNone, clNone, clNone, clNone};
+    // On an image the corner pixels are kept as they are, alpha included, so
+    // that a face painted on a transparent image leaves its corners clear.
+    QImage *image = canvas.image();
+    auto imagePoint = [&](int x, int y) { return canvas.painter().worldTransform().map(QPoint(x, y)); };
+    QRgb rawCorner[4] = {0, 0, 0, 0};
     if (rounded) {
-        corner[0] = canvas.Pixel(l, t);
-        corner[1] = canvas.Pixel(r, t);
-        corner[2] = canvas.Pixel(l, b);
-        corner[3] = canvas.Pixel(r, b);
+        const QPoint points[4] = {{l, t}, {r, t}, {l, b}, {r, b}};
+        for (int i = 0; i < 4; ++i) {
+            corner[i] = canvas.Pixel(points[i].x(), points[i].y());
+            if (image && image->rect().contains(imagePoint(points[i].x(), points[i].y())))
+                rawCorner[i] = image->pixel(imagePoint(points[i].x(), points[i].y()));
+        }
     }
 
     const bool hotOrDown = state == wzdsHot || state == wzdsDown;
@@ -594,17 +601,22 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
             bool on;
             int x, y, dx, dy;
             TColor saved;
+            QRgb raw;
         };
         const Corner corners[4] = {
-            {roundsTopLeft(edgeType), l, t, 1, 1, corner[0]},
-            {roundsTopRight(edgeType), r, t, -1, 1, corner[1]},
-            {roundsBottomLeft(edgeType), l, b, 1, -1, corner[2]},
-            {roundsBottomRight(edgeType), r, b, -1, -1, corner[3]},
+            {roundsTopLeft(edgeType), l, t, 1, 1, corner[0], rawCorner[0]},
+            {roundsTopRight(edgeType), r, t, -1, 1, corner[1], rawCorner[1]},
+            {roundsBottomLeft(edgeType), l, b, 1, -1, corner[2], rawCorner[2]},
+            {roundsBottomRight(edgeType), r, b, -1, -1, corner[3], rawCorner[3]},
         };
         for (const Corner &c : corners) {
             if (!c.on)
                 continue;
-            canvas.SetPixel(c.x, c.y, c.saved);
+            const QPoint at = imagePoint(c.x, c.y);
+            if (image && image->rect().contains(at))
+                image->setPixel(at, c.raw);
+            else
+                canvas.SetPixel(c.x, c.y, c.saved);
             canvas.SetPixel(c.x + c.dx, c.y + c.dy, outline);
             if (state != wzdsDisabled) {
                 canvas.SetPixel(c.x + c.dx, c.y, outline);
@@ -703,12 +715,23 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
         pick = n > 4 ? 4 : 0;
 
     // Layout.
+    // "&" marks the accelerator character: it is underlined, not shown, and
+    // takes no room ("&&" shows one "&").
+    auto shownWidth = [&canvas](const QString &s) {
+        QString shown;
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (s[i] == QLatin1Char('&') && i + 1 < s.size())
+                ++i;
+            shown += s[i];
+        }
+        return canvas.TextWidth(shown);
+    };
     QString text = caption;
     const int gap = gw > 0 && !text.isEmpty() ? 6 : 0;
-    int textWidth = text.isEmpty() ? 0 : canvas.TextWidth(text);
+    int textWidth = text.isEmpty() ? 0 : shownWidth(text);
     if (gw + gap + textWidth > rect.width() - ddw - 5 && !text.isEmpty()) {
         text = FitTextWithEllipsis(text, canvas, rect.width() - ddw - gw - 8);
-        textWidth = canvas.TextWidth(text);
+        textWidth = shownWidth(text);
     }
     int textHeight = canvas.TextHeight(text);
     if (wordWrap && !text.isEmpty() && gw == 0) {
@@ -727,7 +750,7 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
     if (!text.isEmpty()) {
         canvas.SaveDC();
         canvas.SetBkMode(TRANSPARENT);
-        const unsigned flags = (wordWrap && gw == 0 ? DT_WORDBREAK | DT_CENTER : DT_SINGLELINE) | DT_NOPREFIX;
+        const unsigned flags = (wordWrap && gw == 0 ? DT_WORDBREAK | DT_CENTER : DT_SINGLELINE);
         auto draw = [&](int dx, int dy, TColor c) {
             canvas.Font.Color = c;
             QRect r(textX + dx, textY + dy, textWidth + 1, textHeight);

@@ -1,0 +1,145 @@
+#include "tests/support/GuiTestSupport.h"
+
+#include "platform/graphics/Font.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEnterEvent>
+#include <QPalette>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTest>
+#include <QWidget>
+
+namespace tabulix::test {
+
+namespace {
+
+QColor qcolorOf(TColor color)
+{
+    return QColor::fromRgb(rgbOf(color));
+}
+
+QPalette fixedPalette()
+{
+    QPalette palette;
+    const struct {
+        QPalette::ColorRole role;
+        TColor color;
+    } roles[] = {
+        {QPalette::Window, clBtnFace},
+        {QPalette::WindowText, clWindowText},
+        {QPalette::Base, clWindow},
+        {QPalette::AlternateBase, clBtnFace},
+        {QPalette::Text, clWindowText},
+        {QPalette::Button, clBtnFace},
+        {QPalette::ButtonText, clBtnText},
+        {QPalette::BrightText, clWhite},
+        {QPalette::Light, clBtnHighlight},
+        {QPalette::Midlight, cl3DLight},
+        {QPalette::Mid, clBtnShadow},
+        {QPalette::Dark, clBtnShadow},
+        {QPalette::Shadow, cl3DDkShadow},
+        {QPalette::Highlight, clHighlight},
+        {QPalette::HighlightedText, clHighlightText},
+        {QPalette::ToolTipBase, clInfoBk},
+        {QPalette::ToolTipText, clInfoText},
+        {QPalette::PlaceholderText, clGrayText},
+        {QPalette::Link, clHotLight},
+    };
+    for (const auto &entry : roles)
+        palette.setColor(entry.role, qcolorOf(entry.color));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, qcolorOf(clGrayText));
+    return palette;
+}
+
+} // namespace
+
+void pinGuiLook()
+{
+    pinFontSubstitutes();
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setPalette(fixedPalette());
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+    QApplication::setFont(font);
+}
+
+QImage grabImage(QWidget *widget)
+{
+    return widget->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QString keepArtefact(const QImage &image, const QString &group, const QString &name)
+{
+    QString root = qEnvironmentVariable("TABULIX_TEST_ARTEFACTS");
+    if (root.isEmpty())
+        root = QCoreApplication::applicationDirPath() + QStringLiteral("/artefacts");
+    const QString dir = root + QLatin1Char('/') + group;
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    image.save(path);
+    return path;
+}
+
+TColor pixelColor(const QImage &image, int x, int y)
+{
+    const QRgb p = image.pixel(x, y);
+    return RGB(qRed(p), qGreen(p), qBlue(p));
+}
+
+QRgb rgbOf(TColor color)
+{
+    const TColor v = ColorToRGB(color);
+    return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
+}
+
+void sendEnter(QWidget *widget, QPoint pos)
+{
+    const QPointF local(pos);
+    QEnterEvent event(local, QPointF(widget->window()->mapFromGlobal(widget->mapToGlobal(pos))),
+                      QPointF(widget->mapToGlobal(pos)));
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void sendLeave(QWidget *widget)
+{
+    QEvent event(QEvent::Leave);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void doubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button)
+{
+    QTest::mouseClick(widget, button, {}, pos);
+    QTest::mousePress(widget, button, {}, pos);
+    QTest::mouseDClick(widget, button, {}, pos);
+    QTest::mouseRelease(widget, button, {}, pos);
+}
+
+void showActive(QWidget *window)
+{
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int count = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            if (x.pixel(col, row) != y.pixel(col, row))
+                ++count;
+    return count;
+}
+
+} // namespace tabulix::test

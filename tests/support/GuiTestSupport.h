@@ -1,0 +1,60 @@
+#pragma once
+
+// Helpers for tests that drive widgets: one look on every machine (Fusion
+// style, a palette made of the fixed system colours, the pinned application
+// font), pictures of widgets kept for a person to look at, pixel probes, and
+// the enter and leave events that the offscreen platform does not send on its
+// own.
+
+#include "platform/graphics/Colors.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+class QWidget;
+
+namespace tabulix::test {
+
+// Sets the Fusion style, the fixed palette and the application font
+// ("Tahoma" 8 pt, drawn with the pinned substitute). Safe to call often.
+void pinGuiLook();
+
+// Base of GUI test suites: the look is pinned before the first test.
+class GuiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { pinGuiLook(); }
+};
+
+// The widget as it paints itself, in ARGB32 premultiplied form.
+QImage grabImage(QWidget *widget);
+
+// Saves a picture below the test program's folder as
+// artefacts/<group>/<name>.png (or below $TABULIX_TEST_ARTEFACTS) and returns
+// its path.
+QString keepArtefact(const QImage &image, const QString &group, const QString &name);
+
+// The colour of one pixel, as a colour value without alpha.
+TColor pixelColor(const QImage &image, int x, int y);
+// The RGB value a colour (system colours included) is drawn with.
+QRgb rgbOf(TColor color);
+
+// Sends the widget an enter event at a point of its own, or a leave event.
+void sendEnter(QWidget *widget, QPoint pos);
+void sendLeave(QWidget *widget);
+
+// A double click as a window system delivers it: press, release, press,
+// double click, release.
+void doubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftButton);
+
+// Shows a top-level widget, makes it the active window and waits until it is
+// exposed, so that QTest input and shortcuts reach it.
+void showActive(QWidget *window);
+
+// Number of pixels in which two pictures of the same size differ; -1 when
+// their sizes differ.
+int differingPixels(const QImage &a, const QImage &b);
+
+} // namespace tabulix::test
