@@ -915,7 +915,8 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
 // --- datasets -------------------------------------------------------------------
 
 bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine Engine, TDBDrv DBDrv,
-                             TwzDatasetType DatasetType, const QString &Text, bool ReadOnly)
+                             TwzDatasetType DatasetType, const QString &Text, bool ReadOnly,
+                             const std::function<void(TDataSet *)> &BeforeOpen)
 {
     // SQL tables write back only what the user edits; the file tables are
     // read-only anyway.
@@ -953,6 +954,8 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
             throw EInvalidOperation(QStringLiteral("A table of the alias table is opened as a new dataset."));
         std::unique_ptr<TDataSet> table = db->IsAlias() ? CreateBdeTable(db->DatabaseName, Text)
                                                         : CreateFileTable(QDir(db->Folder()).filePath(Text));
+        if (BeforeOpen)
+            BeforeOpen(table.get());
         table->Open();
         DataSet = table.release();
         return true;
@@ -975,6 +978,8 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
         }
         table->SetConnection(sql);
         table->SetTableName(Text);
+        if (BeforeOpen)
+            BeforeOpen(table);
         table->Open();
     } else {
         auto *query = qobject_cast<TSQLQuery *>(DataSet);
@@ -986,6 +991,8 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
         }
         query->SetConnection(sql);
         query->SetSQL(Text);
+        if (BeforeOpen)
+            BeforeOpen(query);
         query->Open();
     }
     if (created)

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace tabulix {
 
 class TConnectionAttrs;
@@ -129,8 +131,11 @@ bool OpenBDEConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionPara
                        QString &ErrorMsg);
 
 // Opens a table or query of the connection's engine. DataSet null: a new
-// dataset without owner, which the caller owns. Failures raise.
+// dataset without owner, which the caller owns. BeforeOpen, when given, is
+// called with the dataset just before it opens (to bind parameters).
+// Failures raise.
 bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine Engine, TDBDrv DBDrv,
-                             TwzDatasetType DatasetType, const QString &Text, bool ReadOnly);
+                             TwzDatasetType DatasetType, const QString &Text, bool ReadOnly,
+                             const std::function<void(TDataSet *)> &BeforeOpen = {});
 
 } // namespace tabulix

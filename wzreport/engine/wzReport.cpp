@@ -590,6 +590,8 @@ QString TWZReport::ResolveFilePath(const QString &FileName) const
 
 void TWZReport::RaiseReportError(const QString &Message)
 {
+    if (FDataOptions && FDataOptions->DataSourceType() != rdstDB)
+        FDataOptions->DeactivateDataset();
     throw Exception(Message);
 }
 

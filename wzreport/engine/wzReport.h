@@ -225,6 +225,7 @@ public:
     void DeleteObject(TComponent *Obj, TComponent *Parent);
     QString ResolveFolderPath(const QString &Folder) const;
     QString ResolveFilePath(const QString &FileName) const;
+    // Deactivates a non-database data source first.
     [[noreturn]] void RaiseReportError(const QString &Message);
     void FreeTempResources();
 
@@ -261,6 +262,13 @@ public:
     int PageCount() const { return FPageCount; }
     void SetPageCount(int value) { FPageCount = value; }
     int RecordCount() const { return FRecordCount; }
+    // The 1-based number of the record being printed; 0 before the first.
+    // The non-database data sources walk on it.
+    int RecNo() const { return FRecNo; }
+    void SetRecNo(int value) { FRecNo = value; }
+    // Whether unloading the preview takes the data filter off again.
+    bool RemoveFilterOnUnload() const { return FRemoveFilterOnUnload; }
+    void SetRemoveFilterOnUnload(bool value) { FRemoveFilterOnUnload = value; }
     void SetRecordCount(int value) { FRecordCount = value; }
     int TopMarginPix() const { return FTopMarginPix; }
     int LeftMarginPix() const { return FLeftMarginPix; }
@@ -309,6 +317,8 @@ private:
     QIODevice *FExternalStream = nullptr;
     bool FDestroyExternalStream = false;
     qint32 FRecordCount = 0;
+    qint32 FRecNo = 0;
+    bool FRemoveFilterOnUnload = false;
     QString FStaticPassword;
     qint32 FCurrentPage = 0;
     bool FModified = false;
