@@ -14,6 +14,7 @@
 #include "wzcommon/expressions/wzDBStats.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>

@@ -8,6 +8,7 @@
 #include "platform/classes/Component.h"
 #include "platform/classes/Persistent.h"
 #include "platform/graphics/Colors.h"
+#include "platform/rtl/DateTime.h"
 #include "wzcommon/dataexport/wzFieldMappings.h"
 #include "wzcommon/dataexport/wzTableMappings.h"
 #include "wzcommon/expressions/wzCalculator.h"
@@ -18,6 +19,8 @@
 #include <functional>
 #include <memory>
 
+class QBuffer;
+class QFile;
 class QIODevice;
 class QTextStream;
 
@@ -27,6 +30,7 @@ class IwzExportGrid;
 class TDBGridCellParams;
 class TDataSet;
 class TEncoding;
+class TField;
 class TStringList;
 class TWZDBStats;
 class TWZExport;
@@ -267,6 +271,31 @@ public:
     TOnErrorEvent OnError;
     TGetCellParamsEvent OnGetCellParams;
 
+    // ---- the run
+    // Writes the records into the stream (not owned).
+    virtual void ExportToStream(QIODevice &stream);
+    // Writes the records into the file; FileName receives the name with its
+    // time stamp. An existing file is replaced only when the run succeeds,
+    // and a continued one is left as it was when it does not.
+    virtual void ExportToFile(QString &FileName);
+    // Exports into the clipboard as text.
+    void Export2Clipboard();
+    // The template of a run: header, title, records, totals, footer.
+    virtual void ExportData();
+    TExportLevel ExportLevel() const { return FExportLevel; }
+    // The appending modes this exporter can continue an existing file in;
+    // any other one on an existing file is refused before it is opened.
+    virtual QList<TExportMode> ContinuableModes() const { return {}; }
+    bool Appending() const { return FAppending; }
+    // The error policy (see ErrorHandlingType) for errors during the run and
+    // outside it.
+    virtual void HandleRowError(const QString &ErrorMessage, const QString &TargetName, quint32 RowNo,
+                                bool &SkipRecord, bool CanRaise);
+    virtual void HandleError(const QString &ErrorMessage, const QString &TargetName, bool CanRaise);
+    int ErrorCount() const { return FErrorCount; }
+    // The clock of time stamps in file names.
+    std::function<TDateTime()> Clock;
+
     // ---- expressions and the functions an exporter answers
     // Creates the calculator when there is none; true when it did.
     bool CreateCalculator();
@@ -288,11 +317,54 @@ public:
     void PrepareStats(const TFunctionDescrs &Calls);
 
 protected:
+    // The steps of a run an exporter fills in.
+    virtual void PrepareAppend(QIODevice & /*stream*/) {}
+    virtual void WriteHeader() {}
+    virtual void WriteTitle() {}
+    // One record (or the totals row, at level elTotals). The cell
+    // computation of the base arrives with the data grid's cell parameters;
+    // until then every exporter writes its own record.
+    virtual void WriteRecord(bool KeepBuffered, bool UpdateAggregates) = 0;
+    virtual void WriteTotals() { WriteRecord(false, true); }
+    virtual void WriteFooter() {}
+    virtual void RestoreRowState();
+    virtual void OpenRow() {}
+    virtual void CloseRow() {}
+
+    // Output helpers.
+    void WriteString(const QString &Text);
+    void PutLine(const QString &Text);
+    void WriteBOM();
+    void FlushMemoryStream(bool Force);
+    void CopyMemoryStream(QIODevice &Target);
+    // The end of a record's output: unless KeepBuffered, the buffer is
+    // flushed, at once under the policies that drop failing records.
+    void FinishRecordOutput(bool KeepBuffered);
+    qint64 GetOutputPosition() const;
+    bool IsTitleRowWritten() const;
+    int GetColumnWidth(int MappingIndex) const;
+    // The text of one value: the field's (formatted) text, or the mapping's
+    // expression evaluated when there is no field.
+    QString GetFieldText(const TField *Field, int MappingIndex);
+    void SetExportLevel(TExportLevel value) { FExportLevel = value; }
+    bool ExportOnlyFieldFiles() const { return FExportOnlyFieldFiles; }
+    void SetAppendingWriteHeader(bool value) { FAppendingWriteHeader = value; }
+    void SetAppendingWriteTitle(bool value) { FAppendingWriteTitle = value; }
+    void SetRowsExported(int value) { FRowsExported = value; }
+    QIODevice *OutputStream() const { return FOutput; }
+    bool RunInProgressForFlush() const;
+
     // The external functions the calculator knows; exporters may add theirs.
     virtual QString ExternalFunctionNames() const;
     void SetExportFileName(const QString &value) { FExportFileName = value; }
 
 private:
+    void ExportRecords();
+    void ExportRow();
+    void AfterRow();
+    void WriteLogLine(bool bad, const QString &message);
+    QString LogExpressionText(const QString &expression, const QString &message) const;
+    void ResetRunBuffers();
     // Streaming creates the optional collections on demand for reading.
     TFieldMappings *StreamedMappingsOverride() const;
     void SetMappingsOverrideCopy(const TFieldMappings *value);
@@ -372,6 +444,26 @@ private:
 
     std::unique_ptr<TWzCalculator> FCalculator;
     std::unique_ptr<TWZDBStats> FStats;
+
+    TExportLevel FExportLevel = elCalcPreparation;
+    quint32 FSourceRowNo = 0;
+    int FErrorCount = 0;
+    bool FAppending = false;
+    bool FAppendingWriteHeader = false;
+    bool FAppendingWriteTitle = false;
+    bool FExportOnlyFieldFiles = false;
+    QIODevice *FOutput = nullptr;
+    std::unique_ptr<QBuffer> FBuffer;
+    QString FLastExportFileName;
+    std::unique_ptr<QFile> FRecordLog;
+    std::unique_ptr<QFile> FBadRecordLog;
+};
+
+// Raised when an error cancels an export; it passes through the run to the
+// caller unchanged.
+class EExportCancelled : public Exception {
+public:
+    using Exception::Exception;
 };
 
 // Carries an exporter through component streaming.

@@ -3,6 +3,8 @@
 // What the export engine needs of a data grid bound to an exporter. The data
 // grid implements it; the engine never sees the widget itself.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace tabulix {
@@ -24,6 +26,12 @@ public:
     // The field shown in the column; null when the column has none.
     virtual TField *ExportColumnField(int index) const = 0;
     virtual QString ExportColumnTitleCaption(int index) const = 0;
+    // Width in pixels.
+    virtual int ExportColumnWidth(int index) const = 0;
+    // Whether the grid shows its title row.
+    virtual bool ExportTitlesVisible() const = 0;
+    // Bookmarks of the selected rows, in the order they were selected.
+    virtual QList<QByteArray> ExportSelectedRows() const = 0;
 };
 
 } // namespace tabulix

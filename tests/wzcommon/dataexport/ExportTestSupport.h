@@ -8,6 +8,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "wzcommon/dataexport/wzExport.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/expressions/wzDBStats.h"
 
 #include <QTemporaryDir>
 
@@ -16,12 +17,51 @@
 
 namespace tabulix::test {
 
-// The smallest complete exporter: the base with a name.
+// The smallest complete exporter: "H", "T" and "F" lines for header, title
+// and footer, and one line of the mappings' texts joined by "|" per record.
+// A record whose id is in FailingIds fails half way through its line.
 class TProbeExport : public TWZExport {
     Q_OBJECT
 public:
     std::unique_ptr<TWZExport> CreateInstance() const override { return std::make_unique<TProbeExport>(); }
     QString GetDescription() const override { return QStringLiteral("Probe"); }
+    QList<TExportMode> ContinuableModes() const override { return Continuable; }
+
+    QList<int> FailingIds;
+    QList<TExportMode> Continuable;
+    using TWZExport::GetFieldText;
+
+protected:
+    void WriteHeader() override
+    {
+        WriteBOM();
+        PutLine(QStringLiteral("H"));
+    }
+    void WriteTitle() override { PutLine(QStringLiteral("T")); }
+    void PrepareAppend(QIODevice &stream) override { stream.seek(stream.size()); }
+    void WriteFooter() override { PutLine(QStringLiteral("F")); }
+    void WriteRecord(bool KeepBuffered, bool UpdateAggregates) override
+    {
+        SetExportLevel(elCell);
+        if (UpdateAggregates && Stats())
+            Stats()->FillAll(Calculator(), 0, true, true);
+        QStringList cells;
+        for (int i = 0; i < Mappings()->Count(); ++i) {
+            const QString name = Mappings()->GetItem(i)->SrcFieldName();
+            const TField *field = SrcDataset()->FindField(name);
+            if (!field)
+                throw Exception(QStringLiteral("ExpErr-00006: Unknown source field name: %1.").arg(name));
+            cells << GetFieldText(field, i);
+            if (i == 0 && FailingIds.contains(field->AsInteger())) {
+                WriteString(cells.join(QLatin1Char('|')));
+                throw Exception(QStringLiteral("Record %1 failed.\nSecond line, with 'quotes'.").arg(field->AsInteger()));
+            }
+        }
+        PutLine(cells.join(QLatin1Char('|')));
+        SetExportLevel(elRow);
+        SetRowsExported(RowsExported() + 1);
+        FinishRecordOutput(KeepBuffered);
+    }
 };
 
 // A grid over a dataset with the columns a test describes.
@@ -43,6 +83,10 @@ public:
     QString ExportColumnFieldName(int i) const override { return m_columns.at(size_t(i)).fieldName; }
     TField *ExportColumnField(int i) const override { return m_dataSet->FindField(m_columns.at(size_t(i)).fieldName); }
     QString ExportColumnTitleCaption(int i) const override { return m_columns.at(size_t(i)).caption; }
+    int ExportColumnWidth(int) const override { return 64; }
+    bool ExportTitlesVisible() const override { return true; }
+    QList<QByteArray> ExportSelectedRows() const override { return Selected; }
+    QList<QByteArray> Selected;
     std::vector<Column> &Columns() { return m_columns; }
 
 private:

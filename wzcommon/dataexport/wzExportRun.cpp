@@ -1,0 +1,545 @@
+// The run of an exporter: the record loop, the output buffer, files,
+// streams and the clipboard.
+
+#include "wzcommon/dataexport/wzExport.h"
+
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/os/Clipboard.h"
+#include "platform/rtl/DateFormat.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/NumberFormat.h"
+#include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/expressions/wzDBStats.h"
+#include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace tabulix {
+
+namespace {
+
+bool isAppendingMode(TExportMode mode)
+{
+    switch (mode) {
+    case emEmptyInsert:
+    case emAppend:
+    case emUpdate:
+    case emDelete:
+    case emAppendUpdate:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Policies under which a failing record is dropped from the output: its
+// cells stay in the buffer until the record is complete.
+bool holdsRecords(TErrorHandlingType policy)
+{
+    return policy == ehtIgnore || policy == ehtPrompt || policy == ehtCancelCritical;
+}
+
+QString exportModeWord(TExportMode mode)
+{
+    static const char *const words[] = {"emNone",          "emCreate",      "emReplace", "emCreateInsert",
+                                        "emReplaceInsert", "emEmptyInsert", "emAppend",  "emUpdate",
+                                        "emDelete",        "emAppendUpdate"};
+    return QString::fromLatin1(words[mode]);
+}
+
+// "name_yyyymmdd_hhnnss.ext" (the year not padded).
+QString withTimestamp(const QString &fileName, TDateTime stamp)
+{
+    const QFileInfo info(fileName);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() ? fileName : fileName.left(fileName.size() - suffix.size() - 1);
+    const QString time = FormatDateTime(QStringLiteral("yyyymmdd\"_\"hhnnss"), stamp);
+    return base + QLatin1Char('_') + time + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+}
+
+} // namespace
+
+// ---- output ------------------------------------------------------------------------
+
+bool TWZExport::RunInProgressForFlush() const
+{
+    return FBuffer && FUseMemoryStream;
+}
+
+void TWZExport::WriteString(const QString &Text)
+{
+    const QByteArray bytes = FEncodingObject->GetBytes(Text);
+    QIODevice *target = RunInProgressForFlush() ? static_cast<QIODevice *>(FBuffer.get()) : FOutput;
+    if (!target)
+        throw EInvalidOperation(QStringLiteral("The export has no output."));
+    if (target->write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Stream write error. %1").arg(target->errorString()));
+    FlushMemoryStream(holdsRecords(FErrorHandlingType));
+}
+
+void TWZExport::PutLine(const QString &Text)
+{
+    WriteString(Text + FLineTerminator);
+}
+
+void TWZExport::WriteBOM()
+{
+    if (!FIncludeBOM || !FOutput)
+        return;
+    const QByteArray preamble = FEncodingObject->GetPreamble();
+    if (!preamble.isEmpty() && FOutput->write(preamble) != preamble.size())
+        throw EWriteError(QStringLiteral("Stream write error. %1").arg(FOutput->errorString()));
+}
+
+void TWZExport::FlushMemoryStream(bool Force)
+{
+    if (!RunInProgressForFlush() || !FOutput)
+        return;
+    if (FExportLevel == elCell && holdsRecords(FErrorHandlingType))
+        return;
+    if (Force || FBuffer->pos() >= FMemoryStreamFlushSize)
+        CopyMemoryStream(*FOutput);
+}
+
+void TWZExport::FinishRecordOutput(bool KeepBuffered)
+{
+    if (!KeepBuffered)
+        FlushMemoryStream(holdsRecords(FErrorHandlingType));
+}
+
+void TWZExport::CopyMemoryStream(QIODevice &Target)
+{
+    if (!FBuffer || FBuffer->pos() == 0)
+        return;
+    const QByteArray bytes = FBuffer->data().left(FBuffer->pos());
+    if (Target.write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Stream write error. %1").arg(Target.errorString()));
+    FBuffer->buffer().clear();
+    FBuffer->seek(0);
+}
+
+void TWZExport::ResetRunBuffers()
+{
+    if (FBuffer) {
+        FBuffer->buffer().clear();
+        FBuffer->seek(0);
+    }
+}
+
+qint64 TWZExport::GetOutputPosition() const
+{
+    qint64 pos = FOutput ? FOutput->pos() : 0;
+    if (RunInProgressForFlush())
+        pos += FBuffer->pos();
+    return pos;
+}
+
+bool TWZExport::IsTitleRowWritten() const
+{
+    if ((FAppending && !FAppendingWriteTitle) || FExportOnlyFieldFiles || !FIncludeColHeaders)
+        return false;
+    return !FDBGrid || FDBGrid->ExportTitlesVisible();
+}
+
+int TWZExport::GetColumnWidth(int MappingIndex) const
+{
+    const TFieldMapping *m = FMappings->GetItem(MappingIndex);
+    if (!FDBGrid || m->SrcIsExpression())
+        return 88;
+    for (int i = 0; i < FDBGrid->ExportColumnCount(); ++i) {
+        if (SameMappingName(FDBGrid->ExportColumnFieldName(i), m->SrcFieldName()))
+            return FDBGrid->ExportColumnWidth(i);
+    }
+    return 88;
+}
+
+QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)
+{
+    if (!Field) {
+        if (!FCalculator)
+            return QString();
+        const TExportEvalResult r = Evaluate(FMappings->GetItem(MappingIndex)->SrcFieldName());
+        return r.Error.isEmpty() && !r.Cancelled ? r.Value : QString();
+    }
+    const TFieldType type = Field->DataType();
+    const bool memo = type == ftMemo || type == ftWideMemo || type == ftOraClob;
+    const bool binary = type == ftBytes || type == ftVarBytes || type == ftBlob || type == ftGraphic
+                        || type == ftFmtMemo || type == ftParadoxOle || type == ftDBaseOle || type == ftTypedBinary
+                        || type == ftOraBlob;
+    if ((memo && !FIncludeMemo) || binary) {
+        if (Field->IsNull())
+            return QString();
+        if ((type == ftBytes || type == ftVarBytes) && FBytesAsHexStr)
+            return BytesToHexLiteral(Field->AsBytes());
+        return Field->DisplayText();
+    }
+    QString format;
+    switch (type) {
+    case ftDate:
+        format = FDateFormat;
+        break;
+    case ftTime:
+        format = FTimeFormat;
+        break;
+    case ftDateTime:
+        format = FDateTimeFormat;
+        break;
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+        format = FTimeStampFormat;
+        break;
+    default:
+        break;
+    }
+    QString text = !format.isEmpty() && !Field->IsNull() ? FormatDateTime(format, Field->AsDateTime())
+                                                         : Field->AsString();
+    if (FTrimTrailingSpaces
+        && (type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar)) {
+        qsizetype end = text.size();
+        while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+            --end;
+        text.truncate(end);
+    }
+    return text;
+}
+
+void TWZExport::RestoreRowState()
+{
+    if (FStats)
+        FStats->RestoreAll(0, true);
+}
+
+// ---- the record loop ---------------------------------------------------------------
+
+void TWZExport::ExportData()
+{
+    FSourceRowNo = 0;
+    try {
+        if (FMappings->HasExpressions() || FMappings->HasTargetTotalsExpressions()) {
+            FExportLevel = elCalcPreparation;
+            if (CreateCalculator()) {
+                TFunctionDescrs calls;
+                for (int i = 0; i < FMappings->Count(); ++i) {
+                    const TFieldMapping *m = FMappings->GetItem(i);
+                    for (const QString &text : {m->SrcIsExpression() ? m->SrcFieldName() : QString(),
+                                                m->TrgFileIsExpression() ? m->TrgFileName() : QString(),
+                                                m->TrgTotalsExpression()}) {
+                        if (!text.trimmed().isEmpty())
+                            FCalculator->ListFunctionParams(
+                                text, QString(), QString(), QString(),
+                                text.toLower().contains(QLatin1String("vez_expr")), false, calls);
+                    }
+                }
+                if (!calls.isEmpty())
+                    PrepareStats(calls);
+            }
+        }
+        FExportOnlyFieldFiles = true;
+        for (int i = 0; i < FMappings->Count() && FExportOnlyFieldFiles; ++i)
+            FExportOnlyFieldFiles = FMappings->GetItem(i)->TrgFieldName().trimmed().isEmpty();
+        if (!(FAppending && !FAppendingWriteHeader) && !FExportOnlyFieldFiles) {
+            FExportLevel = elHeader;
+            WriteHeader();
+        }
+        if (IsTitleRowWritten()) {
+            FExportLevel = elTitle;
+            WriteTitle();
+        }
+        if (FMaxRows != 0 && FExportMode != emCreate && FExportMode != emReplace)
+            ExportRecords();
+        if (FMappings->HasTargetTotalsExpressions()) {
+            FExportLevel = elTotals;
+            WriteTotals();
+        }
+        FExportLevel = elFooter;
+        WriteFooter();
+    } catch (const EExportCancelled &) {
+        throw;
+    } catch (const Exception &e) {
+        bool skip = false;
+        HandleRowError(e.message(), FExportFileName, FSourceRowNo, skip, true);
+    }
+}
+
+void TWZExport::ExportRecords()
+{
+    TDataSet *ds = FSrcDataset;
+    if (!ds)
+        return;
+    TBookmark saved;
+    const bool keepPosition = !FParent;
+    if (keepPosition) {
+        ds->DisableControls();
+        saved = ds->GetBookmark();
+    }
+    FRowsExported = 0;
+    FInProgress = true;
+    const auto finished = [&] {
+        return !FInProgress || (FMaxRows > 0 && FRowsExported >= FMaxRows);
+    };
+    try {
+        switch (FRecordRange) {
+        case rrAll:
+            for (ds->First(); !ds->Eof() && !finished(); ds->Next()) {
+                ExportRow();
+                AfterRow();
+            }
+            break;
+        case rrToLast:
+            for (; !ds->Eof() && !finished(); ds->Next()) {
+                ExportRow();
+                AfterRow();
+            }
+            break;
+        case rrToFirst:
+            ds->Last();
+            while (!ds->IsEmpty() && !finished()) {
+                ExportRow();
+                AfterRow();
+                if (ds->Bof() || ds->RecNo() <= 1)
+                    break;
+                ds->Prior();
+            }
+            break;
+        case rrSelected: {
+            const QList<QByteArray> selected = FDBGrid ? FDBGrid->ExportSelectedRows() : QList<QByteArray>();
+            const bool onlyCurrent = selected.isEmpty() || (FParent && FMaxRows == 1);
+            if (onlyCurrent) {
+                if (!ds->IsEmpty()) {
+                    ExportRow();
+                    AfterRow();
+                }
+                break;
+            }
+            for (const QByteArray &bookmark : selected) {
+                if (finished())
+                    break;
+                if (!ds->BookmarkValid(bookmark))
+                    continue;
+                ds->GotoBookmark(bookmark);
+                ExportRow();
+                AfterRow();
+            }
+            break;
+        }
+        }
+    } catch (...) {
+        FInProgress = false;
+        if (keepPosition) {
+            if (!saved.isEmpty() && !ds->IsEmpty() && ds->BookmarkValid(saved))
+                ds->GotoBookmark(saved);
+            ds->EnableControls();
+        }
+        throw;
+    }
+    FInProgress = false;
+    if (keepPosition) {
+        if (!saved.isEmpty() && !ds->IsEmpty() && ds->BookmarkValid(saved))
+            ds->GotoBookmark(saved);
+        ds->EnableControls();
+    }
+}
+
+void TWZExport::ExportRow()
+{
+    FExportLevel = elRow;
+    ++FSourceRowNo;
+    bool skipped = false;
+    try {
+        WriteRecord(false, true);
+    } catch (const EExportCancelled &) {
+        throw;
+    } catch (const Exception &e) {
+        HandleRowError(e.message(), FExportFileName, FSourceRowNo, skipped, true);
+        return;
+    }
+    if (!skipped && !FRecordLogFileName.isEmpty() && !FRecordLogExpression.isEmpty())
+        WriteLogLine(false, QString());
+}
+
+void TWZExport::AfterRow()
+{
+    if (OnAfterWriteRow)
+        OnAfterWriteRow(this);
+    if (FLogFileWriter && FRowsExported % 100000 == 0) {
+        QString line = FormatDateTime(QStringLiteral("c"), Now()) + QStringLiteral(" Records exported: ") + QString::number(FRowsExported);
+        qint64 total = 0, available = 0;
+        if (GetPhysicalMemory(total, available)) {
+            const qint64 mb = available / 1024 / 1024;
+            line += QStringLiteral("; Available physical memory: ") + FormatFloat(QStringLiteral("#,##"), double(mb))
+                    + QStringLiteral(" MB");
+        }
+        *FLogFileWriter << line << QStringLiteral("\r\n");
+    }
+}
+
+// ---- streams, files, clipboard ----------------------------------------------------------
+
+void TWZExport::ExportToStream(QIODevice &stream)
+{
+    FOutput = &stream;
+    // A buffer of the run's own, so a dropped record leaves nothing behind.
+    const bool ownBuffer = !FBuffer && FUseMemoryStream;
+    if (ownBuffer) {
+        FBuffer = std::make_unique<QBuffer>();
+        FBuffer->open(QIODevice::ReadWrite);
+    }
+    try {
+        if (FAppending || FStartStreamPos > 0)
+            PrepareAppend(stream);
+        ExportData();
+    } catch (...) {
+        if (ownBuffer) {
+            CopyMemoryStream(stream);
+            FBuffer.reset();
+        }
+        FOutput = nullptr;
+        throw;
+    }
+    if (ownBuffer) {
+        CopyMemoryStream(stream);
+        FBuffer.reset();
+    }
+    FOutput = nullptr;
+}
+
+void TWZExport::ExportToFile(QString &FileName)
+{
+    if (FAppendTimestamp)
+        FileName = withTimestamp(FileName, Clock ? Clock() : Now());
+    FExportFileName = FileName;
+    FLastExportFileName = FileName;
+    FExportResult = TExportResult();
+    FExportResult.DropTargetAll = !FPromptDropTarget;
+    FExportResult.EmptyTargetAll = !FPromptEmptyTarget;
+
+    struct ClearName {
+        QString &name;
+        ~ClearName() { name.clear(); }
+    } clearName{FExportFileName};
+
+    const bool exists = QFileInfo::exists(FileName);
+    bool continueFile = exists
+                        && (FStartStreamPos > 0
+                            || (FMultipleToOneFile && FTableMappings && FMultiExportItemIndex > 0));
+    if (exists && !continueFile) {
+        if (FExportMode == emCreate || FExportMode == emCreateInsert) {
+            FExportResult.Fail = true;
+            FExportResult.ErrorMessage = QStringLiteral("ExpErr-00001: File '%1' already exists.").arg(FileName);
+            return;
+        }
+        if ((FExportMode == emReplace || FExportMode == emReplaceInsert) && FPromptDropTarget && BeforeDropTarget) {
+            bool skip = false, cancel = false, yesToAll = false;
+            BeforeDropTarget(this, FileName, FExportMode, skip, cancel, yesToAll);
+            FExportResult.SkipFile = skip;
+            FExportResult.Cancel = cancel;
+            FExportResult.DropTargetAll = yesToAll;
+            if (skip || cancel)
+                return;
+        } else if (isAppendingMode(FExportMode)) {
+            if (!ContinuableModes().contains(FExportMode)) {
+                FExportResult.Fail = true;
+                FExportResult.ErrorMessage = QStringLiteral("The %1 export cannot continue the existing file '%2' "
+                                                            "in the mode %3.")
+                                                 .arg(GetDescription(), FileName, exportModeWord(FExportMode));
+                return;
+            }
+            FAppending = true;
+            continueFile = true;
+        }
+    }
+
+    if (!FUseBaseStream) {
+        ExportData();
+    } else {
+        // The run writes a file of its own next to the target (holding the
+        // old content when it continues it) and moves it into place only
+        // when it ends without cancel or skip.
+        const QFileInfo target(FileName);
+        QTemporaryFile work(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName()
+                                                          + QStringLiteral(".XXXXXX")));
+        if (!work.open()) {
+            HandleError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, work.errorString()), FileName,
+                        true);
+            return;
+        }
+        if (continueFile) {
+            QFile old(FileName);
+            if (!old.open(QIODevice::ReadOnly)) {
+                HandleError(QStringLiteral("Cannot open file \"%1\". %2").arg(FileName, old.errorString()), FileName,
+                            true);
+                return;
+            }
+            while (!old.atEnd()) {
+                const QByteArray chunk = old.read(1 << 20);
+                if (work.write(chunk) != chunk.size()) {
+                    HandleError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, work.errorString()),
+                                FileName, true);
+                    return;
+                }
+            }
+            work.seek(0);
+        }
+        if (FUseMemoryStream) {
+            FBuffer = std::make_unique<QBuffer>();
+            FBuffer->open(QIODevice::ReadWrite);
+        }
+        struct DropBuffer {
+            std::unique_ptr<QBuffer> &buffer;
+            ~DropBuffer() { buffer.reset(); }
+        } dropBuffer{FBuffer};
+        ExportToStream(work);
+        try {
+            CopyMemoryStream(work);
+        } catch (const Exception &e) {
+            HandleError(e.message(), FileName, true);
+        }
+        if (FExportResult.Cancel || FExportResult.SkipFile)
+            return; // the work file goes; the target stays as it was
+        if (!work.flush()) {
+            HandleError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, work.errorString()), FileName,
+                        true);
+            return;
+        }
+        const QString workName = work.fileName();
+        work.setAutoRemove(false);
+        work.close();
+        if (exists)
+            QFile::setPermissions(workName, QFile::permissions(FileName));
+        if (std::rename(QFile::encodeName(workName).constData(), QFile::encodeName(FileName).constData()) != 0) {
+            QFile::remove(workName);
+            HandleError(QStringLiteral("Cannot create file \"%1\".").arg(FileName), FileName, true);
+            return;
+        }
+    }
+    if (FTableMappings && FMultiExportItemIndex >= 0 && FMultiExportItemIndex < FTableMappings->Count()) {
+        TTableMapping *t = FTableMappings->GetItem(FMultiExportItemIndex);
+        t->SetExported(true);
+        t->SetTrgFileName(QFileInfo(FileName).fileName());
+    }
+}
+
+void TWZExport::Export2Clipboard()
+{
+    QBuffer stream;
+    stream.open(QIODevice::ReadWrite);
+    ExportToStream(stream);
+    // The text keeps a byte-order mark the export wrote at its start.
+    const QByteArray bytes = stream.data();
+    const QByteArray preamble = FEncodingObject->GetPreamble();
+    const bool marked = !preamble.isEmpty() && bytes.startsWith(preamble);
+    const QString text = (marked ? QString(QChar(0xFEFF)) : QString())
+                         + FEncodingObject->GetString(marked ? bytes.mid(preamble.size()) : bytes);
+    if (!setClipboardText(text))
+        throw EInvalidOperation(QStringLiteral("The clipboard cannot be reached."));
+}
+
+} // namespace tabulix
