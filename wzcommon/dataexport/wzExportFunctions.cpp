@@ -7,6 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/data/Params.h"
+#include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/NumberFormat.h"
@@ -16,6 +17,8 @@
 #include "wzcommon/expressions/wzDBStats.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzreport/engine/wzReportHelpers.h"
+
+#include <QSqlQuery>
 
 #include <cmath>
 
@@ -217,6 +220,54 @@ void replacementValue(const QString &function, TFieldType type, const TFunctionP
     out.AType = fptString;
     out.AValue = text;
 }
+
+// Makes the connection refuse writes while query_res reads, where the
+// driver can: SQLite's query_only switch, and a read-only transaction on
+// PostgreSQL and MariaDB when none is open yet. Put back on leaving.
+class ReadOnlyScope {
+public:
+    ReadOnlyScope(TSQLConnection *conn, TDBDrv drv)
+        : m_conn(conn)
+    {
+        if (!conn)
+            return;
+        if (drv == ddSQLite) {
+            QSqlQuery q(conn->Database());
+            m_sqliteWasReadOnly = q.exec(QStringLiteral("pragma query_only")) && q.next() && q.value(0).toInt() != 0;
+            conn->ExecSQL(QStringLiteral("pragma query_only = 1"));
+            m_sqlite = true;
+        } else if ((drv == ddPGSQL || drv == ddRedshift || drv == ddMYSQL || drv == ddMariaDB)
+                   && !conn->InTransaction()) {
+            const bool pg = drv == ddPGSQL || drv == ddRedshift;
+            if (!pg)
+                conn->ExecSQL(QStringLiteral("set transaction read only")); // the next transaction
+            conn->StartTransaction();
+            m_transaction = true;
+            if (pg)
+                conn->ExecSQL(QStringLiteral("set transaction read only"));
+        }
+    }
+    ~ReadOnlyScope()
+    {
+        try {
+            if (m_sqlite && !m_sqliteWasReadOnly)
+                m_conn->ExecSQL(QStringLiteral("pragma query_only = 0"));
+            if (m_transaction && m_conn->InTransaction())
+                m_conn->Rollback();
+        } catch (const Exception &) {
+            // Nothing was written; a connection that cannot roll back reports
+            // it on its next statement.
+        }
+    }
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+private:
+    TSQLConnection *m_conn;
+    bool m_sqlite = false;
+    bool m_sqliteWasReadOnly = false;
+    bool m_transaction = false;
+};
 
 } // namespace
 
@@ -508,6 +559,7 @@ void TWZExport::RunQueryRes(const QString &sql, TFunctionValue &out) const
     if (!query)
         throw CalcFailure{QStringLiteral("query_res needs a database source: file tables have no SQL engine.")};
     query->SetSQL(sql);
+    ReadOnlyScope readOnly(source->Connection(), source->DBDrv());
     query->Open();
     if (query->FieldCount() > 0 && !query->IsEmpty()) {
         query->First();

@@ -219,6 +219,8 @@ TEST(ExportFunctions, QueryResReadsOneValueAndRefusesWrites)
     EXPECT_EQ(scalar(f.db.conn, QStringLiteral("select count(*) from items where name = 'x'")), QStringLiteral("0"));
     EXPECT_TRUE(f.e.Evaluate(QStringLiteral("query_res(1, 'select * from missing_table')"))
                     .Error.contains(QLatin1String("Calculation error")));
+    // The connection writes again afterwards.
+    EXPECT_EQ(f.db.conn.ExecSQL(QStringLiteral("update items set name = 'y' where id = 1")), 1);
 }
 
 TEST(ExportFunctions, MappingExpressionsAreTyped)
@@ -318,6 +320,16 @@ TEST_P(ExportFunctionsDb, QueryResOnServers)
         EXPECT_FALSE(e.Evaluate(QStringLiteral("query_res(1, '%1')").arg(QString::fromLatin1(sql))).Error.isEmpty());
     }
     EXPECT_EQ(scalar(conn, QStringLiteral("select count(*) from export_qres")), QStringLiteral("3"));
+    if (GetParam() == Service::PostgreSQL) {
+        // A function that writes is stopped by the read-only transaction.
+        conn.ExecSQL(QStringLiteral("drop sequence if exists export_qres_seq"));
+        conn.ExecSQL(QStringLiteral("create sequence export_qres_seq"));
+        EXPECT_FALSE(e.Evaluate(QStringLiteral("query_res(1, 'select nextval(''export_qres_seq'')')")).Error.isEmpty());
+        EXPECT_EQ(scalar(conn, QStringLiteral("select nextval('export_qres_seq')")), QStringLiteral("1"));
+        conn.ExecSQL(QStringLiteral("drop sequence export_qres_seq"));
+    }
+    // The connection is back to writing.
+    EXPECT_EQ(conn.ExecSQL(QStringLiteral("update export_qres set name = 'x' where id = 1")), 1);
     table.Close();
     conn.ExecSQL(QStringLiteral("drop table export_qres"));
 }
