@@ -391,6 +391,24 @@ TEST(ExportRun, Logs)
     }
     EXPECT_TRUE(readAll(bad).endsWith("Record 1 failed. Second line, with 'quotes'.\r\n"));
 
+    // A later table of a multi-table export continues the log its table
+    // mapping shares with the first.
+    const QString shared = dir.filePath(QStringLiteral("shared.log"));
+    TTableMappings tables;
+    for (const char *name : {"items", "items"})
+        tables.AddEx(QString::fromLatin1(name), QString(), QStringLiteral("out.xml"), {}, {}, {}, 1, {}, {}, {}, shared,
+                     {}, {}, {});
+    for (int table : {0, 1}) {
+        RunFixture f;
+        f.e.SetTableMappings(&tables);
+        f.e.SetMultiExportItemIndex(table);
+        f.e.SetMaxRows(1);
+        f.e.SetRecordLogFileName(shared);
+        f.e.SetRecordLogExpression(QStringLiteral("'table <TABLE_NUM>'"));
+        f.run();
+    }
+    EXPECT_EQ(readAll(shared), QByteArray("\xEF\xBB\xBFtable 1\r\ntable 2\r\n"));
+
     // The progress log gets a line whenever the count is a multiple of 100000.
     QString progress;
     QTextStream writer(&progress);
