@@ -67,6 +67,10 @@ std::optional<ServiceSettings> serviceSettings(Service service)
     s.user = value("USER");
     s.password = value("PASSWORD");
     s.database = value("DATABASE");
+    s.adminHost = value("ADMIN_HOST");
+    if (s.adminHost.isEmpty())
+        s.adminHost = value("ADMIN_SOCKET");
+    s.adminUser = value("ADMIN_USER");
     if (s.host.isEmpty() || s.database.isEmpty())
         return std::nullopt;
     return s;

@@ -18,6 +18,11 @@ struct ServiceSettings {
     QString user;
     QString password;
     QString database; // database name, or the database file for Firebird
+    // The administrator door, for fixtures only: PostgreSQL's socket folder
+    // or MariaDB's socket file, and the administrator's name; empty for
+    // Firebird, whose test user is the administrator.
+    QString adminHost;
+    QString adminUser;
 };
 
 enum class Service { PostgreSQL, MariaDB, Firebird };

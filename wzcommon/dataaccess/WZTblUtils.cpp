@@ -324,6 +324,11 @@ std::unique_ptr<TSQLQuery> CreateQueryForDataset(const TDataSet *DataSet)
     return query;
 }
 
+std::unique_ptr<TSQLQuery> CreateQueryLikeDataset(const TDataSet *DataSet)
+{
+    return CreateQueryForDataset(DataSet);
+}
+
 void SetDatasetSQLText(const QString &SQLText, TDataSet *DataSet)
 {
     DataSet->Close();

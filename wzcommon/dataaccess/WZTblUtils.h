@@ -59,6 +59,9 @@ bool ApplySQLParams(QObject *AddDataComponent, TDbEngine DBE, TDBDrv DBDrv,
 
 // A new query on the same connection (and so the same transaction).
 std::unique_ptr<TSQLQuery> CreateQueryForDataset(const TDataSet *DataSet);
+// A new, empty and unopened query on the dataset's connection. Transactions
+// belong to the connection here, so it is the same kind of query as above.
+std::unique_ptr<TSQLQuery> CreateQueryLikeDataset(const TDataSet *DataSet);
 void SetDatasetSQLText(const QString &SQLText, TDataSet *DataSet);
 void SetQueryParamValue(TDataSet *DataSet, const QString &ParamName, const QString &Value,
                         TFieldType DataType);

@@ -134,6 +134,25 @@ bool IsQuotedByStyle(const QString &name, int style)
     return startsAndClosesAtEnd(name, q, q);
 }
 
+bool IsQuotedIdentifier(const QString &name, int style)
+{
+    if (name.size() < 2 || style < 1 || style > 4)
+        return false;
+    const QChar open = style == 4 ? QChar(u'[') : styleQuoteChar(style);
+    const QChar close = style == 4 ? QChar(u']') : open;
+    if (name.front() != open || name.back() != close)
+        return false;
+    const qsizetype last = name.size() - 1;
+    for (qsizetype i = 1; i < last; ++i) {
+        if (name.at(i) != close)
+            continue;
+        if (i + 1 >= last || name.at(i + 1) != close)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
 bool DetectQuoteStyle(const QString &name, int &style)
 {
     for (int s = 1; s <= 4; ++s) {
@@ -196,7 +215,9 @@ QString EnsureDoubleQuoted(const QString &text)
 
 QString QuoteByStyle(const QString &name, int style)
 {
-    if (style < 1 || style > 4 || IsQuotedByStyle(name, style))
+    // Only a well-formed quoted name is left: "[a] or [b]" is enclosed in
+    // brackets but would end its identifier early.
+    if (style < 1 || style > 4 || IsQuotedIdentifier(name, style))
         return name;
     const QChar open = style == 4 ? QChar(u'[') : styleQuoteChar(style);
     const QChar close = style == 4 ? QChar(u']') : open;

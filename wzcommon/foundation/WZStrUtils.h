@@ -36,6 +36,9 @@ bool IsDoubleQuoted(const QString &text);
 bool IsParenthesized(const QString &text);
 bool IsBracketed(const QString &text);
 bool IsQuotedByStyle(const QString &name, int style);
+// A well-formed quoted identifier of the style: enclosed in its quotes, and
+// every closing quote inside doubled, so that the quoting cannot end early.
+bool IsQuotedIdentifier(const QString &name, int style);
 bool DetectQuoteStyle(const QString &name, int &style);
 bool HasNonIdentifierChars(const QString &text);
 

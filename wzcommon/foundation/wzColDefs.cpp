@@ -1,5 +1,7 @@
 #include "wzcommon/foundation/wzColDefs.h"
 
+#include "wzcommon/dataaccess/WZTblUtilsQuote.h"
+
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
 #include "platform/rtl/Exceptions.h"
@@ -125,6 +127,26 @@ bool TwzColDefs::HasComputed() const
             return true;
     }
     return false;
+}
+
+QString TwzColDefs::GetCommaSeparated(bool IncludeComputed, int LineSize) const
+{
+    QString result;
+    QString line;
+    for (int i = 0; i < Count(); ++i) {
+        const TwzColDef *def = Items(i);
+        if (!IncludeComputed && !def->Computed().trimmed().isEmpty())
+            continue;
+        if (!line.isEmpty()) {
+            line += QStringLiteral(", ");
+            if (LineSize > 0 && line.size() >= LineSize) {
+                result += line + QStringLiteral("\r\n");
+                line.clear();
+            }
+        }
+        line += QuoteIdentifierIfNeeded(def->Name(), QString(), QString(), m_dbDrv, grwUnknown);
+    }
+    return result + line;
 }
 
 TwzColDef *TwzColDefs::ColDefByName(const QString &FieldName) const

@@ -118,6 +118,10 @@ public:
 
     bool NeedIdentityInsert() const;
     bool HasComputed() const;
+    // The names, quoted where DBDrv needs it, joined by ", "; computed
+    // columns only with IncludeComputed. With LineSize above 0 a line that
+    // has reached LineSize characters ends after its ", " with CR LF.
+    QString GetCommaSeparated(bool IncludeComputed, int LineSize) const;
     // The first item whose name equals `FieldName` ignoring letter case.
     TwzColDef *ColDefByName(const QString &FieldName) const;
 

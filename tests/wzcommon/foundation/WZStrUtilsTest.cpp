@@ -80,6 +80,9 @@ TEST(StrQuoting, QuoteAndUnquoteByStyle)
         {"a]b", 4, "[a]]b]", "a]]b"},
         {"it's", 2, "'it''s'", "it''s"},
         {"a`b", 3, "`a``b`", "a``b"},
+        // enclosed but not well-formed: quoted as a whole
+        {"[a] or [b]", 4, "[[a]] or [b]]]", "[a]] or [b]]"},
+        {"\"a\"\"b\"", 1, "\"a\"\"b\"", "a\"\"b"},
     };
     for (const Case &c : cases) {
         const QString quoted = QuoteByStyle(q(c.name), c.style);

@@ -1,0 +1,194 @@
+#include "wzcommon/dialects/wzDialectScript.h"
+
+#include "platform/data/Field.h"
+#include "platform/data/DbError.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/expressions/WZSQLParser.h"
+
+namespace tabulix {
+
+bool DialectUsesBlockComments(TDBDrv Drv)
+{
+    return Drv == ddIB || Drv == ddFB;
+}
+
+QString ScriptSectionHead(const QString &Title, TDBDrv Drv)
+{
+    if (DialectUsesBlockComments(Drv))
+        return QStringLiteral("/* ") + Title + QStringLiteral(" */") + QStringView(ScriptLineBreak);
+    return QStringLiteral("-- ") + Title + QStringView(ScriptLineBreak);
+}
+
+QString ScriptSectionBody(const std::function<QString()> &Body)
+{
+    try {
+        return Body();
+    } catch (const Exception &) {
+        return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
+    }
+}
+
+QString ScriptSection(const QString &Title, TDBDrv Drv, const std::function<QString()> &Body)
+{
+    return ScriptSectionHead(Title, Drv) + ScriptSectionBody(Body);
+}
+
+QString CommentOutStatement(const QString &Statement)
+{
+    QString text = Statement;
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    if (text.contains(u'\n') || text.contains(u'\r'))
+        return QStringLiteral("/* ") + text + QStringLiteral(" */") + QStringView(ScriptLineBreak);
+    return QStringLiteral("-- ") + text + QStringView(ScriptLineBreak);
+}
+
+QString ScriptDropStatement(const QString &ObjectType, const QString &QuotedName, const QString &Terminator,
+                            const TDBObjectScriptOptions *Options, TDBDrv Drv)
+{
+    if (!Options || !Options->IncludeDrop)
+        return QString();
+    const bool pg = Drv == ddPGSQL || Drv == ddRedshift;
+    QString statement = QStringLiteral("DROP ") + ObjectType + u' ';
+    if (pg && Options->ExistenceClauses)
+        statement += QStringLiteral("IF EXISTS ");
+    statement += QuotedName;
+    if (pg && Options->DropCascade)
+        statement += QStringLiteral(" CASCADE");
+    statement += Terminator + QStringView(ScriptLineBreak);
+    return Options->CommentOutDrop ? CommentOutStatement(statement) : statement;
+}
+
+QString SQLLiteralBody(const QString &Value, TDBDrv Drv)
+{
+    QString body = Value;
+    if (Drv == ddMYSQL || Drv == ddMariaDB)
+        body.replace(u'\\', QStringLiteral("\\\\"));
+    body.replace(u'\'', QStringLiteral("''"));
+    return body;
+}
+
+QString SQLLiteral(const QString &Value, TDBDrv Drv)
+{
+    return u'\'' + SQLLiteralBody(Value, Drv) + u'\'';
+}
+
+QString FillLiteralPlaceholder(const QString &Template, const QString &Placeholder, const QString &Value, TDBDrv Drv)
+{
+    QString result = Template;
+    return result.replace(Placeholder, SQLLiteralBody(Value, Drv));
+}
+
+QString WholeNumberText(const QString &Value)
+{
+    const QString text = Value.trimmed();
+    bool ok = false;
+    const qlonglong number = text.toLongLong(&ok);
+    if (!ok)
+        throw EDatabaseError(QStringLiteral("Not a whole number: %1").arg(Value));
+    return QString::number(number);
+}
+
+// --- names -------------------------------------------------------------------
+
+void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QString &SchemaName,
+                     QString &DatabaseName)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Name, Drv, 0, false, false, false, 0, 0, 0, tokens);
+    QString *slots[] = {&ObjectName, &SchemaName, &DatabaseName};
+    auto store = [&slots](const QString &part) {
+        for (QString *slot : slots) {
+            if (slot->isEmpty()) {
+                *slot = part;
+                return;
+            }
+        }
+    };
+    QString part;
+    for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+        if (it->TokenType == stEndOfText)
+            continue;
+        if (it->TokenString == QLatin1String(".")) {
+            store(part);
+            part.clear();
+            continue;
+        }
+        part = it->BlanksBeforeToken + it->TokenString + part;
+    }
+    if (!part.isEmpty())
+        store(part);
+}
+
+QString EncloseIdentifier(const QString &Name, QChar Quote)
+{
+    QString inner = Name;
+    inner.replace(Quote, QString(2, Quote));
+    return Quote + inner + Quote;
+}
+
+// --- catalogue reading -----------------------------------------------------
+
+TCatalogQuery::TCatalogQuery(TDataSet *DataSet, const QString &SQLText, const TParamValues &Params)
+    : m_dataSet(DataSet)
+{
+    SetDatasetSQLText(SQLText, m_dataSet);
+    for (const auto &param : Params)
+        SetQueryParamValue(m_dataSet, param.first, param.second, ftUnknown);
+    m_dataSet->Open();
+}
+
+TCatalogQuery::~TCatalogQuery()
+{
+    try {
+        m_dataSet->Close();
+    } catch (...) {
+        // Closing a broken cursor must not hide the failure that got us here.
+    }
+}
+
+bool TCatalogQuery::Eof() const
+{
+    return m_dataSet->Eof();
+}
+
+void TCatalogQuery::Next()
+{
+    m_dataSet->Next();
+}
+
+QString TCatalogQuery::Text(const QString &FieldName) const
+{
+    const TField *field = m_dataSet->FieldByName(FieldName);
+    return field->IsNull() ? QString() : field->AsString();
+}
+
+QString TCatalogQuery::Text(int Index) const
+{
+    const TField *field = m_dataSet->Fields(Index);
+    return field->IsNull() ? QString() : field->AsString();
+}
+
+bool TCatalogQuery::IsNull(const QString &FieldName) const
+{
+    return m_dataSet->FieldByName(FieldName)->IsNull();
+}
+
+int TCatalogQuery::Integer(const QString &FieldName, int Default) const
+{
+    const TField *field = m_dataSet->FieldByName(FieldName);
+    if (field->IsNull())
+        return Default;
+    bool ok = false;
+    const int value = field->AsString().trimmed().toInt(&ok);
+    return ok ? value : Default;
+}
+
+QString CatalogScalar(TDataSet *DataSet, const QString &SQLText, const TCatalogQuery::TParamValues &Params)
+{
+    TCatalogQuery query(DataSet, SQLText, Params);
+    return query.Eof() ? QString() : query.Text(0);
+}
+
+} // namespace tabulix
