@@ -137,6 +137,12 @@ QString clientScalar(Service service, const ServiceSettings &settings, const QSt
     return out.section(u'\n', 0, 0);
 }
 
+QStringList clientRows(Service service, const ServiceSettings &settings, const QString &query, ClientAccount account)
+{
+    const ClientRun r = run(clientCommand(service, settings, account, true), query + u'\n');
+    return r.out.split(u'\n', Qt::SkipEmptyParts);
+}
+
 QString catalogueSnapshot(Service service, const ServiceSettings &s, const QStringList &scope)
 {
     Command c;

@@ -41,6 +41,11 @@ ClientRun runClient(Service service, const ServiceSettings &settings, const QStr
 QString clientScalar(Service service, const ServiceSettings &settings, const QString &query,
                      ClientAccount account = ClientAccount::Test);
 
+// Every row of a query as the client prints it without headers (PostgreSQL
+// and MariaDB: fields separated by "|" and a tab).
+QStringList clientRows(Service service, const ServiceSettings &settings, const QString &query,
+                       ClientAccount account = ClientAccount::Test);
+
 // The schema as the independent dump tool writes it: pg_dump --schema-only of
 // the PostgreSQL schemas in `scope`, mariadb-dump --no-data --routines of the
 // MariaDB tables in `scope` (all when empty), isql-fb -x of the Firebird
