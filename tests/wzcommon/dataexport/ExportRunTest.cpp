@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -270,6 +271,29 @@ TEST(ExportRun, FilesAndExportModes)
         EXPECT_EQ(readAll(target), old + "1\r\n2\r\nF\r\n"); // no header or title when appending
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("out.csv")});
     }
+}
+
+TEST(ExportRun, UnwritableTargetFollowsThePolicy)
+{
+    QTemporaryDir dir;
+    QString name = dir.filePath(QStringLiteral("no/such/folder/out.csv"));
+    {
+        RunFixture f;
+        try {
+            f.e.ExportToFile(name);
+            FAIL() << "no error";
+        } catch (const EExportCancelled &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("Cannot create file"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(f.e.ExportResult().Cancel);
+    }
+    {
+        RunFixture f;
+        f.e.SetErrorHandlingType(ehtSkipFile);
+        EXPECT_NO_THROW(f.e.ExportToFile(name));
+        EXPECT_TRUE(f.e.ExportResult().SkipFile);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("no"))));
 }
 
 TEST(ExportRun, ErrorPolicies)
