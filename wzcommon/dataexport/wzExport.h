@@ -487,6 +487,10 @@ bool SameDbDriverFamily(TDBDrv Drv1, TDBDrv Drv2);
 // formats under 1000 records; *ColSizes stays null when nothing was listed.
 // The caller keeps the dataset position.
 void CalcColumnSizes(TDBDrv Drv, TDataSet *DataSet, bool Force, std::unique_ptr<TStringList> &ColSizes);
+// The clipboard as text: the bytes decoded with the encoding (a byte-order
+// mark at their start stays as the text's first character), or the text.
+void PutStreamToClipboard(const TEncoding *Encoding, const QByteArray &Bytes);
+void PutTextToClipboard(const QString &Text);
 // The field type of a totals expression's value.
 TFieldType GuessExpressionType(const QString &Text);
 

@@ -532,13 +532,21 @@ void TWZExport::Export2Clipboard()
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
     ExportToStream(stream);
+    PutStreamToClipboard(FEncodingObject, stream.data());
+}
+
+void PutStreamToClipboard(const TEncoding *Encoding, const QByteArray &Bytes)
+{
     // The text keeps a byte-order mark the export wrote at its start.
-    const QByteArray bytes = stream.data();
-    const QByteArray preamble = FEncodingObject->GetPreamble();
-    const bool marked = !preamble.isEmpty() && bytes.startsWith(preamble);
-    const QString text = (marked ? QString(QChar(0xFEFF)) : QString())
-                         + FEncodingObject->GetString(marked ? bytes.mid(preamble.size()) : bytes);
-    if (!setClipboardText(text))
+    const QByteArray preamble = Encoding->GetPreamble();
+    const bool marked = !preamble.isEmpty() && Bytes.startsWith(preamble);
+    PutTextToClipboard((marked ? QString(QChar(0xFEFF)) : QString())
+                       + Encoding->GetString(marked ? Bytes.mid(preamble.size()) : Bytes));
+}
+
+void PutTextToClipboard(const QString &Text)
+{
+    if (!setClipboardText(Text))
         throw EInvalidOperation(QStringLiteral("The clipboard cannot be reached."));
 }
 
