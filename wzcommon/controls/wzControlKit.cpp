@@ -47,6 +47,23 @@ int GlyphCountOfStrip(const QImage &strip, int currentCount)
     return count < 6 ? count : 1;
 }
 
+QImage LoadResourceBitmap(const QString &name)
+{
+    return QImage(QStringLiteral(":/controls/bitmaps/") + name + QStringLiteral(".png"));
+}
+
+QImage WithTransparentColor(const QImage &image, QRgb transparent)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            if ((line[x] & 0xFFFFFFu) == (transparent & 0xFFFFFFu))
+                line[x] = 0;
+    }
+    return result;
+}
+
 namespace {
 
 TControlErrorHandler &errorHandler()

@@ -58,6 +58,12 @@ QImage PaintFace(QSize size, const TFont &font, const std::function<void(TCanvas
 // for six or more), else the current count.
 int GlyphCountOfStrip(const QImage &strip, int currentCount);
 
+// A bitmap of the program's resources by its name ("TRUE", "FALSE", ...);
+// a null image when there is none.
+QImage LoadResourceBitmap(const QString &name);
+// The picture with every pixel of the given colour made transparent.
+QImage WithTransparentColor(const QImage &image, QRgb transparent);
+
 // Runs an event handler of the owner. A failure must not cross the event
 // loop: it is handed to the installed error handler (the application shows it
 // in its message box) and the control carries on.
