@@ -1,6 +1,8 @@
-// Reading 100,000 rows of 10 columns through the dataset, against the same
-// through a bare forward-only QSqlQuery. SQLite always; PostgreSQL when the
-// TABULIX_PG_* settings of scripts/services are in the environment.
+// Reading 100,000 rows of 10 columns through the dataset (keeping every row,
+// and forward-only), against the same through a bare forward-only QSqlQuery.
+// SQLite always; PostgreSQL when the TABULIX_PG_* settings of scripts/services
+// are in the environment. The forward-only reads of 1,000,000 rows show that
+// its memory stays flat: run each alone (--benchmark_filter) to read its peak.
 
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlDataSet.h"
@@ -19,6 +21,8 @@ using namespace tabulix;
 
 constexpr int kRows = 100000;
 const char *const kTable = "bench_rows";
+constexpr int kManyRows = 1000000;
+const char *const kManyTable = "bench_many_rows";
 
 // One connection per kind, filled once for the whole run.
 struct Source {
@@ -28,9 +32,9 @@ struct Source {
     QString skip;
 };
 
-void fill(TSQLConnection &c)
+void fill(TSQLConnection &c, const char *table = kTable, int rows = kRows)
 {
-    const QString t = c.QuoteIdentifier(QString::fromLatin1(kTable));
+    const QString t = c.QuoteIdentifier(QString::fromLatin1(table));
     try {
         c.ExecSQL(QStringLiteral("drop table ") + t);
     } catch (const EDatabaseError &) {
@@ -42,7 +46,7 @@ void fill(TSQLConnection &c)
     c.StartTransaction();
     QSqlQuery q(c.Database());
     q.prepare(QStringLiteral("insert into %1 values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(t));
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < rows; ++r) {
         q.addBindValue(r);
         q.addBindValue(r % 1000);
         q.addBindValue(qlonglong(r) * 1000003);
@@ -92,18 +96,27 @@ Source &source(bool postgres)
     return s;
 }
 
-void readThroughDataSet(benchmark::State &state, bool postgres)
+void readThroughDataSet(benchmark::State &state, bool postgres, bool forwardOnly = false,
+                        const char *table = kTable, int rows = kRows)
 {
     Source &s = source(postgres);
     if (!s.ready) {
         state.SkipWithError(s.skip.toStdString().c_str());
         return;
     }
+    if (rows != kRows) {
+        static bool filled[2] = {false, false};
+        if (!filled[postgres ? 1 : 0]) {
+            fill(*s.conn, table, rows);
+            filled[postgres ? 1 : 0] = true;
+        }
+    }
     qint64 checksum = 0;
     for (auto _ : state) {
         TSQLQuery q;
         q.SetConnection(s.conn.get());
-        q.SetSQL(QStringLiteral("select * from %1").arg(QString::fromLatin1(kTable)));
+        q.SetSQL(QStringLiteral("select * from %1").arg(QString::fromLatin1(table)));
+        q.SetUniDirectional(forwardOnly);
         q.Open();
         const int fields = q.FieldCount();
         for (; !q.Eof(); q.Next()) {
@@ -112,7 +125,7 @@ void readThroughDataSet(benchmark::State &state, bool postgres)
         }
     }
     benchmark::DoNotOptimize(checksum);
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
     bench::reportPeakMemory(state);
 }
 
@@ -142,12 +155,21 @@ void readThroughQSqlQuery(benchmark::State &state, bool postgres)
 void BM_DataSet_SQLite(benchmark::State &state) { readThroughDataSet(state, false); }
 void BM_QSqlQuery_SQLite(benchmark::State &state) { readThroughQSqlQuery(state, false); }
 void BM_DataSet_PostgreSQL(benchmark::State &state) { readThroughDataSet(state, true); }
+void BM_ForwardOnly_SQLite(benchmark::State &state) { readThroughDataSet(state, false, true); }
+void BM_ForwardOnly_PostgreSQL(benchmark::State &state) { readThroughDataSet(state, true, true); }
+void BM_ForwardOnly_SQLite_1M(benchmark::State &state)
+{
+    readThroughDataSet(state, false, true, kManyTable, kManyRows);
+}
 void BM_QSqlQuery_PostgreSQL(benchmark::State &state) { readThroughQSqlQuery(state, true); }
 
 BENCHMARK(BM_QSqlQuery_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSet_SQLite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardOnly_SQLite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSqlQuery_PostgreSQL)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSet_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardOnly_PostgreSQL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ForwardOnly_SQLite_1M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

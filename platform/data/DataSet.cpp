@@ -51,6 +51,7 @@ void TDataSet::Open()
     m_filter = std::move(filter);
     m_rows.clear();
     m_view.clear();
+    m_passed = 0;
     m_allFetched = false;
     m_state = dsBrowse;
     try {
@@ -79,12 +80,40 @@ void TDataSet::Close()
     m_state = dsInactive;
     m_rows.clear();
     m_view.clear();
+    m_passed = 0;
     m_cur = -1;
     m_bof = m_eof = true;
     m_filter.reset();
     DataEvent(deUpdateState);
     if (AfterClose)
         AfterClose(this);
+}
+
+void TDataSet::SetUniDirectional(bool value)
+{
+    if (value == m_uniDirectional)
+        return;
+    CheckInactive();
+    m_uniDirectional = value;
+}
+
+void TDataSet::DiscardPassedRows()
+{
+    const int rowId = CurrentRowId();
+    if (!m_uniDirectional || m_cur <= 0 || rowId <= 0)
+        return;
+    m_rows.erase(m_rows.begin(), m_rows.begin() + rowId);
+    m_view.remove(0, m_cur);
+    for (int &id : m_view)
+        id -= rowId;
+    m_passed += m_cur;
+    m_cur = 0;
+}
+
+void TDataSet::CheckCanGoBack() const
+{
+    if (m_passed > 0)
+        throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
 }
 
 void TDataSet::SetActive(bool value)
@@ -329,6 +358,7 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::First()
 {
     CheckBrowseMode();
+    CheckCanGoBack();
     SetCurrent(EnsurePosition(0) ? 0 : -1);
     m_bof = true;
     m_eof = m_cur < 0;
@@ -337,6 +367,12 @@ void TDataSet::First()
 void TDataSet::Last()
 {
     CheckBrowseMode();
+    // Forward-only, walk to the end, letting go on the way.
+    while (m_uniDirectional && !m_allFetched && !m_view.isEmpty()) {
+        SetCurrent(int(m_view.size()) - 1);
+        DiscardPassedRows();
+        FetchMore();
+    }
     FetchAll();
     SetCurrent(int(m_view.size()) - 1);
     m_eof = true;
@@ -360,6 +396,11 @@ int TDataSet::MoveBy(int distance)
         m_bof = m_eof = true;
         return 0;
     }
+    if (distance < 0)
+        CheckCanGoBack();
+    // About to read further: what lies behind can go first.
+    if (distance > 0 && m_cur + distance >= m_view.size())
+        DiscardPassedRows();
     int target = m_cur + distance;
     if (distance > 0) {
         if (!EnsurePosition(target)) {
@@ -402,12 +443,17 @@ int TDataSet::RecNo() const
 {
     if (!Active() || m_state == dsInsert)
         return 0;
-    return m_cur + 1;
+    return m_passed + m_cur + 1;
 }
 
 void TDataSet::SetRecNo(int value)
 {
     CheckBrowseMode();
+    if (m_uniDirectional) {
+        if (value >= 1 && value != RecNo())
+            MoveBy(value - RecNo());
+        return;
+    }
     if (value < 1 || !EnsurePosition(value - 1))
         return;
     SetCurrent(value - 1);

@@ -50,6 +50,14 @@ public:
     void SetActive(bool value);
     TDataSetState State() const { return m_state; }
 
+    // Forward-only reading for one pass from the first record to the last:
+    // records behind the current one are let go whenever more are read, so
+    // memory does not grow with the number of rows. Going back (Prior, or
+    // First after the first record was left) raises EDatabaseError; sorting
+    // and RecordCount still read every row. Set while the dataset is closed.
+    bool UniDirectional() const { return m_uniDirectional; }
+    void SetUniDirectional(bool value);
+
     TDataSetNotifyEvent BeforeOpen;
     TDataSetNotifyEvent AfterOpen;
     TDataSetNotifyEvent BeforeClose;
@@ -155,6 +163,9 @@ private:
 
     void CreateFields();
     bool FetchMore();
+    // Forward-only: forgets the rows before the current one.
+    void DiscardPassedRows();
+    void CheckCanGoBack() const;
     bool EnsurePosition(int position);
     void RebuildView(int keepRowId);
     bool RowVisible(int rowId) const;
@@ -179,6 +190,9 @@ private:
     std::vector<Row> m_rows;
     QList<int> m_view; // row ids in the current order, passing the filter
     int m_cur = -1; // position in m_view
+    // Forward-only: the view positions already let go, and the mode itself.
+    int m_passed = 0;
+    bool m_uniDirectional = false;
     bool m_bof = true;
     bool m_eof = true;
     bool m_allFetched = false;

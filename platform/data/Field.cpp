@@ -18,8 +18,67 @@ namespace tabulix {
 
 namespace {
 
+// Reads `count` digits at `at`; -1 when one is missing.
+int digitsAt(const QString &text, qsizetype at, int count)
+{
+    if (at + count > text.size())
+        return -1;
+    int value = 0;
+    for (int i = 0; i < count; ++i) {
+        const char16_t c = text.at(at + i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "yyyy-MM-dd", optionally followed by " " or "T" and "hh:mm", ":ss" and
+// ".zzz" (one to three digits): the form servers and SQLite files use. Read
+// by hand, since it is met once per value of every row; anything else is
+// left to the general parser (invalid result).
+QDateTime parsePlainDateTime(const QString &t)
+{
+    const int year = digitsAt(t, 0, 4);
+    if (year < 0 || t.size() < 10 || t.at(4) != u'-' || t.at(7) != u'-')
+        return QDateTime();
+    const QDate date(year, digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    if (!date.isValid())
+        return QDateTime();
+    if (t.size() == 10)
+        return QDateTime(date, QTime(0, 0), Qt::UTC);
+    if ((t.at(10) != u' ' && t.at(10) != u'T') || t.size() < 16 || t.at(13) != u':')
+        return QDateTime();
+    const int hour = digitsAt(t, 11, 2), minute = digitsAt(t, 14, 2);
+    int second = 0, ms = 0;
+    qsizetype at = 16;
+    if (at < t.size() && t.at(at) == u':') {
+        second = digitsAt(t, at + 1, 2);
+        at += 3;
+        if (at < t.size() && t.at(at) == u'.') {
+            int digits = 0;
+            ms = 0;
+            for (++at; at < t.size() && t.at(at).isDigit() && digits < 3; ++at, ++digits)
+                ms = ms * 10 + (t.at(at).unicode() - u'0');
+            if (digits == 0)
+                return QDateTime();
+            for (; digits < 3; ++digits)
+                ms *= 10;
+        }
+    }
+    if (at != t.size())
+        return QDateTime();
+    const QTime time(hour, minute, second, ms);
+    if (hour < 0 || minute < 0 || second < 0 || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
 QDateTime parseDateTimeText(const QString &text)
 {
+    const QDateTime plain = parsePlainDateTime(text);
+    if (plain.isValid())
+        return plain;
     QString t = text.trimmed();
     if (t.size() > 10 && t.at(10) == QLatin1Char(' '))
         t[10] = QLatin1Char('T');
@@ -75,7 +134,10 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
     if (IsIntegerDataType(type)) {
         bool ok = false;
         qlonglong n = 0;
-        if (id == QMetaType::Double || id == QMetaType::Float) {
+        if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::Short || id == QMetaType::Long
+            || id == QMetaType::SChar || id == QMetaType::Char) {
+            return value.toLongLong();
+        } else if (id == QMetaType::Double || id == QMetaType::Float) {
             const double d = value.toDouble();
             if (d != std::trunc(d) || std::fabs(d) > 9.2e18)
                 conversionFailed(value, type);
@@ -94,6 +156,8 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
         return n;
     }
     if (IsFloatDataType(type)) {
+        if (id == QMetaType::Double)
+            return value;
         bool ok = false;
         double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
                                             : value.toDouble(&ok);

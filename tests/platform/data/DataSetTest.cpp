@@ -363,3 +363,93 @@ TEST(Params, BindingRewritesMarkersInOrder)
 
 } // namespace
 } // namespace tabulix
+
+namespace tabulix {
+namespace {
+
+// An SQLite query over `rows` numbered rows, with date texts as SQLite keeps them.
+struct NumberedRows {
+    explicit NumberedRows(int rows)
+    {
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = QStringLiteral(":memory:");
+        conn.Open();
+        conn.ExecSQL(QStringLiteral("create table n(id integer, born date, seen timestamp)"));
+        conn.StartTransaction();
+        for (int i = 1; i <= rows; ++i) {
+            conn.ExecSQL(QStringLiteral("insert into n values (%1, '2020-01-%2', '2021-03-04 05:06:%3.5')")
+                             .arg(i)
+                             .arg(i % 28 + 1, 2, 10, QLatin1Char('0'))
+                             .arg(i % 60, 2, 10, QLatin1Char('0')));
+        }
+        conn.Commit();
+        query.SetConnection(&conn);
+        query.SetSQL(QStringLiteral("select id, born, seen from n order by id"));
+    }
+    TSQLConnection conn;
+    TSQLQuery query;
+};
+
+TEST(DataSet, ForwardOnlyReadsOnePassAndRefusesToGoBack)
+{
+    NumberedRows fixture(1000);
+    TSQLQuery &q = fixture.query;
+    q.SetUniDirectional(true);
+    q.Open();
+    EXPECT_THROW(q.SetUniDirectional(false), EDatabaseError);
+    int expected = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++expected;
+        ASSERT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), expected);
+        ASSERT_EQ(q.RecNo(), expected);
+    }
+    EXPECT_EQ(expected, 1000);
+    EXPECT_THROW(q.Prior(), EDatabaseError);
+    EXPECT_THROW(q.First(), EDatabaseError);
+
+    // Reopened, it starts again; Last walks to the end.
+    q.Close();
+    q.Open();
+    q.MoveBy(600);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), 601);
+    q.Last();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("id"))->AsInteger(), 1000);
+    EXPECT_EQ(q.RecNo(), 1000);
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+    q.SetUniDirectional(false);
+    q.Open();
+    q.Last();
+    q.First();
+    EXPECT_EQ(q.RecNo(), 1);
+}
+
+TEST(DataSet, DateTextsOfTheServerRead)
+{
+    NumberedRows fixture(3);
+    TSQLQuery &q = fixture.query;
+    q.Open();
+    ASSERT_EQ(q.FieldByName(QStringLiteral("born"))->DataType(), ftDate);
+    EXPECT_EQ(q.FieldByName(QStringLiteral("born"))->AsVariant().toDate(), QDate(2020, 1, 2));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("seen"))->AsVariant().toDateTime(),
+              QDateTime(QDate(2021, 3, 4), QTime(5, 6, 1, 500), Qt::UTC));
+
+    struct Case {
+        TFieldType type;
+        const char *text;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {ftDateTime, "2021-03-04T05:06", QDateTime(QDate(2021, 3, 4), QTime(5, 6), Qt::UTC)},
+        {ftDateTime, "2021-03-04 05:06:07.12", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 120), Qt::UTC)},
+        {ftDateTime, " 2021-03-04 05:06:07 ", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC)},
+        {ftDate, "2021-02-28", QDate(2021, 2, 28)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(NormalizeFieldValue(c.type, QString::fromLatin1(c.text)), c.value) << c.text;
+    for (const char *bad : {"2021-02-30", "2021-13-01 05:06"})
+        EXPECT_THROW(NormalizeFieldValue(ftDateTime, QString::fromLatin1(bad)), EConvertError) << bad;
+}
+
+} // namespace
+} // namespace tabulix
