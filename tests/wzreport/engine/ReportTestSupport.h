@@ -12,6 +12,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace tabulix::test {
@@ -122,6 +124,17 @@ public:
 private:
     TPropertyCommandFactoryScope m_scope;
 };
+
+// The message of the Exception `run` raises; empty when it raises none.
+inline QString errorOf(const std::function<void()> &run)
+{
+    try {
+        run();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QString();
+}
 
 // Answers expressions from a table and records what it was asked.
 class ScriptedExpressions : public IwzReportExpressions {

@@ -48,15 +48,6 @@ protected:
             out << data.DatasetFieldStringVal("a") + data.DatasetFieldStringVal("b");
         return out;
     }
-    QString errorOf(const std::function<void()> &run)
-    {
-        try {
-            run();
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return QString();
-    }
     QTemporaryDir dir;
     ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
     ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};

@@ -49,15 +49,6 @@ protected:
             values << data().DatasetFieldStringVal(field);
         return values;
     }
-    QString errorOf(const std::function<void()> &run)
-    {
-        try {
-            run();
-        } catch (const Exception &e) {
-            return e.message();
-        }
-        return QString();
-    }
 
     QTemporaryDir dir;
     ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
