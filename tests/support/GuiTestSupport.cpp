@@ -128,6 +128,16 @@ void showActive(QWidget *window)
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
 }
 
+int countPixels(const QImage &image, const QRect &rect, QRgb colour)
+{
+    const QRect area = rect & image.rect();
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
+    return count;
+}
+
 int differingPixels(const QImage &a, const QImage &b)
 {
     if (a.size() != b.size())

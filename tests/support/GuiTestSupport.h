@@ -53,6 +53,10 @@ void doubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftB
 // exposed, so that QTest input and shortcuts reach it.
 void showActive(QWidget *window);
 
+// Number of pixels of a colour (alpha ignored) inside a rectangle of a
+// picture; the rectangle is cut to the picture.
+int countPixels(const QImage &image, const QRect &rect, QRgb colour);
+
 // Number of pixels in which two pictures of the same size differ; -1 when
 // their sizes differ.
 int differingPixels(const QImage &a, const QImage &b);

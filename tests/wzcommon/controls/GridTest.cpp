@@ -13,16 +13,6 @@ using namespace tabulix::test;
 
 namespace {
 
-// Pixels of one colour inside a rectangle of a picture.
-int countIn(const QImage &image, const QRect &rect, QRgb colour)
-{
-    int n = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            n += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
-    return n;
-}
-
 // Bounding box of the pixels of one colour.
 QRect boxOf(const QImage &image, const QRect &rect, QRgb colour)
 {
@@ -45,11 +35,6 @@ QList<int> inkRows(const QImage &image, const QRect &rect)
                 break;
             }
     return rows;
-}
-
-QRgb rgbValue(TColor c)
-{
-    return qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
 class GridGui : public GuiTest {
@@ -227,8 +212,8 @@ TEST_F(GridGui, CheckBoxCellsAndCentredLayout)
     for (const auto &c : cells) {
         SCOPED_TRACE(c.row);
         const QRect r = grid->CellRect(1, c.row);
-        EXPECT_EQ(countIn(image, r, frame) > 0, c.box);
-        EXPECT_EQ(countIn(image, r, green) > 0, c.tick);
+        EXPECT_EQ(countPixels(image, r, frame) > 0, c.box);
+        EXPECT_EQ(countPixels(image, r, green) > 0, c.tick);
         if (c.box) {
             // 13 x 13, centred in the cell, corners showing the cell.
             const QRect box = boxOf(image, r, frame);
@@ -278,9 +263,9 @@ TEST_F(GridGui, SortMarkersNotesPastedBlockAndProtectedText)
     grid->SetPastedBlock(2, 2, 4);
     QImage image = shot(QStringLiteral("markers-notes-pasted"));
 
-    const QRgb red = rgbValue(ColorToRGB(clRed));
+    const QRgb red = rgbOf(clRed);
     const QRect header1 = grid->CellRect(1, 0), header2 = grid->CellRect(2, 0);
-    EXPECT_GT(countIn(image, header1, red), 10) << "sort marker";
+    EXPECT_GT(countPixels(image, header1, red), 10) << "sort marker";
     const QRect marker = boxOf(image, header1, red);
     // The marker's triangle spans x - 1 .. x + 7 with x = right - 12.
     const int right = header1.left() + header1.width();
@@ -288,10 +273,10 @@ TEST_F(GridGui, SortMarkersNotesPastedBlockAndProtectedText)
     EXPECT_LE(marker.right(), right - 5);
     EXPECT_GE(marker.top(), 2);
     EXPECT_LE(marker.bottom(), 2 + 6);
-    EXPECT_EQ(countIn(image, header2, red), 0) << "no marker in a 14-pixel header";
+    EXPECT_EQ(countPixels(image, header2, red), 0) << "no marker in a 14-pixel header";
 
     const int s = grid->DefaultRowHeight() / 3 + 1;
-    const QRgb noteColours[] = {rgbValue(clGreen), rgbValue(TColor(0x78A0FF)), red};
+    const QRgb noteColours[] = {rgbOf(clGreen), rgbOf(TColor(0x78A0FF)), red};
     for (int i = 0; i < 3; ++i) {
         const QRect r = grid->CellRect(4, i + 1);
         EXPECT_EQ(image.pixel(r.right(), r.top()), noteColours[i]) << i;
@@ -299,7 +284,7 @@ TEST_F(GridGui, SortMarkersNotesPastedBlockAndProtectedText)
         EXPECT_NE(image.pixel(r.left() + 2, r.bottom() - 2), noteColours[i]) << i;
     }
 
-    const QRgb pasted = rgbValue(TColor(0xFFDDFF));
+    const QRgb pasted = rgbOf(TColor(0xFFDDFF));
     for (int col = 1; col <= 4; ++col)
         for (int row = 3; row <= 6; ++row) {
             const bool inside = col <= 2 && row >= 4 && row <= 5;
@@ -325,7 +310,7 @@ TEST_F(GridGui, MessageOverTheGridIsCentred)
     showActive(grid.get());
     grid->SetMessageOver(QStringLiteral("No data"));
     const QImage image = shot(QStringLiteral("message-over"));
-    const QRect box = boxOf(image, image.rect(), rgbValue(TColor(0x42A7F5)));
+    const QRect box = boxOf(image, image.rect(), rgbOf(TColor(0x42A7F5)));
     ASSERT_TRUE(box.isValid());
     const QRect area = grid->GetMessageOverRect();
     EXPECT_TRUE(area.contains(box));
@@ -333,7 +318,7 @@ TEST_F(GridGui, MessageOverTheGridIsCentred)
     EXPECT_NEAR(box.center().y(), grid->viewport()->height() / 2.0, 4.0);
     grid->SetMessageOver(QString());
     const QImage cleared = shot(QStringLiteral("message-cleared"));
-    EXPECT_FALSE(boxOf(cleared, cleared.rect(), rgbValue(TColor(0x42A7F5))).isValid());
+    EXPECT_FALSE(boxOf(cleared, cleared.rect(), rgbOf(TColor(0x42A7F5))).isValid());
 }
 
 TEST_F(GridGui, RowOperations)

@@ -10,22 +10,6 @@ using namespace tabulix::test;
 
 namespace {
 
-QRgb rgbValue(TColor c)
-{
-    const TColor v = ColorToRGB(c);
-    return qRgb(GetRValue(v), GetGValue(v), GetBValue(v));
-}
-
-int countIn(const QImage &image, const QRect &rect, QRgb colour)
-{
-    int n = 0;
-    const QRect r = rect & image.rect();
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += (image.pixel(x, y) & 0xFFFFFFu) == (colour & 0xFFFFFFu);
-    return n;
-}
-
 // The leftmost dark pixel in a band of rows, from a given x on; -1 when none.
 int firstInk(const QImage &image, int top, int bottom, int fromX = 1)
 {
@@ -59,9 +43,9 @@ TEST_F(HintGui, CellNoteStylesShowTheirIcon)
         TCellNoteStyle style;
         QRgb iconColour;
     } cases[] = {
-        {QStringLiteral("CellNoteStyle: warning"), cnsWarning, rgbValue(TColor(0x78A0FF))},
-        {QStringLiteral("CellNoteStyle:ERROR"), cnsError, rgbValue(clRed)},
-        {QStringLiteral("CellNoteStyle:Neutral"), cnsNeutral, rgbValue(clBlack)},
+        {QStringLiteral("CellNoteStyle: warning"), cnsWarning, rgbOf(TColor(0x78A0FF))},
+        {QStringLiteral("CellNoteStyle:ERROR"), cnsError, rgbOf(clRed)},
+        {QStringLiteral("CellNoteStyle:Neutral"), cnsNeutral, rgbOf(clBlack)},
         {QStringLiteral("CellNoteStyle: something"), cnsNone, 0},
     };
     for (const auto &c : cases) {
@@ -72,7 +56,7 @@ TEST_F(HintGui, CellNoteStylesShowTheirIcon)
         const QImage picture = show(hint, 300, text, c.data,
                                     QStringLiteral("note-%1").arg(CellNoteStyleToText(c.style).toLower()));
         if (c.style != cnsNone) {
-            EXPECT_GT(countIn(picture, QRect(1, 1, 15, picture.height() - 2), c.iconColour), 3);
+            EXPECT_GT(countPixels(picture, QRect(1, 1, 15, picture.height() - 2), c.iconColour), 3);
             // The text starts right of the icon column.
             EXPECT_GE(firstInk(picture, 2, picture.height() - 3, 16), 16);
         }
@@ -81,11 +65,11 @@ TEST_F(HintGui, CellNoteStylesShowTheirIcon)
     show(hint, 300, text, QStringLiteral("CellNoteStyle:Error"), QStringLiteral("note-error-cross"));
     const QImage cross = hint.Picture();
     const int cx = 16 / 2 - 1, cy = cross.height() / 2;
-    EXPECT_EQ(cross.pixel(cx - 3, cy - 3), rgbValue(clRed));
-    EXPECT_EQ(cross.pixel(cx + 4, cy - 3), rgbValue(clRed));
-    EXPECT_NE(cross.pixel(cx - 1, cy - 3), rgbValue(clRed));
-    EXPECT_EQ(cross.pixel(cx, cy), rgbValue(clRed));
-    EXPECT_NE(cross.pixel(cx - 3, cy), rgbValue(clRed));
+    EXPECT_EQ(cross.pixel(cx - 3, cy - 3), rgbOf(clRed));
+    EXPECT_EQ(cross.pixel(cx + 4, cy - 3), rgbOf(clRed));
+    EXPECT_NE(cross.pixel(cx - 1, cy - 3), rgbOf(clRed));
+    EXPECT_EQ(cross.pixel(cx, cy), rgbOf(clRed));
+    EXPECT_NE(cross.pixel(cx - 3, cy), rgbOf(clRed));
 }
 
 TEST_F(HintGui, NameAndValue)

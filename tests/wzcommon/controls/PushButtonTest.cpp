@@ -40,15 +40,6 @@ QImage expectedFace(TWZButton *b, const Look &look)
     return shown;
 }
 
-int countColour(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
-}
-
 class PushButtonGui : public GuiTest {
 protected:
     void SetUp() override
@@ -86,14 +77,14 @@ TEST_F(PushButtonGui, DefaultFocusedHotAndPressedFaces)
     EXPECT_EQ(differingPixels(grabImage(ok), expectedFace(ok, {wzdsNormal, true, false})), 0)
         << "the default button's caption is bold";
     EXPECT_NE(differingPixels(grabImage(ok), expectedFace(ok, {wzdsNormal, false, false})), 0);
-    EXPECT_EQ(countColour(grabImage(ok), rgbOf(clRed)), 0);
+    EXPECT_EQ(countPixels(grabImage(ok), ok->rect(), rgbOf(clRed)), 0);
 
     ok->setFocus();
     QApplication::processEvents();
     const QImage focused = grabImage(ok);
     keep(QStringLiteral("focused-red-caption"));
     EXPECT_EQ(differingPixels(focused, expectedFace(ok, {wzdsNormal, true, true})), 0);
-    EXPECT_GT(countColour(focused, rgbOf(clRed)), 5) << "focused caption in FocusedTextColor";
+    EXPECT_GT(countPixels(focused, ok->rect(), rgbOf(clRed)), 5) << "focused caption in FocusedTextColor";
     // The focus mark: highlight lines near the bottom edge.
     EXPECT_EQ(focused.pixel(37, 23), rgbOf(clHighlight));
     EXPECT_EQ(focused.pixel(37, 22), rgbOf(clHighlight));
