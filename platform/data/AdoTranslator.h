@@ -6,7 +6,7 @@
 // folder of text or dBase tables read by our own drivers. Everything else
 // raises EDatabaseError naming the provider as not available.
 
-#include "wzcommon/foundation/wzTypes.h"
+#include "platform/data/DbKinds.h"
 
 #include <QString>
 #include <QStringList>

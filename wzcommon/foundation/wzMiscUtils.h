@@ -3,7 +3,7 @@
 // Small stateless helpers: wildcard matching, font character sets, dotted
 // version numbers, memory and screen queries, running a program, the mail
 // hand-off, elapsed-time texts, hexadecimal dumps and numeric odds and ends;
-// content detection of streams and the password scramble.
+// the codes of content detection and the password scramble.
 
 #include <QByteArray>
 #include <QString>
@@ -65,8 +65,8 @@ enum TContentFormat {
     cfPreparedReport = 7,
 };
 
-// One of TContentFormat; never raises (a failure gives cfNone).
-int DetectContentFormat(QIODevice &stream);
+// DetectContentFormat (wzcommon/expressions/wzContentDetection.h) gives
+// these codes: the text forms are told apart by the component-text tokenizer.
 
 // The reversible per-character scramble under which report and legacy
 // connection passwords are stored. It hides a password from a casual look

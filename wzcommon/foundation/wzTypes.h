@@ -6,6 +6,7 @@
 //
 // Enumerations are always stored as words, never as ordinals.
 
+#include "platform/data/DbKinds.h"
 #include "platform/data/FieldType.h"
 
 #include <QByteArray>
@@ -22,63 +23,6 @@ namespace tabulix {
 
 class TEncoding;
 class TStrings;
-
-// Database products and file formats. Several capability sets are ordinal
-// ranges of this enumeration, so the order matters.
-enum TDBDrv {
-    ddBdeStd,
-    ddUnknown,
-    ddDBASE,
-    ddPDOX,
-    ddASCII,
-    ddTXT,
-    ddHTML,
-    ddSQL,
-    ddACCESS,
-    ddIB,
-    ddFB,
-    ddPGSQL,
-    ddRedshift,
-    ddIngres,
-    ddSQLBase,
-    ddPervasive,
-    ddORA,
-    ddMSSQL,
-    ddMSSQLCE,
-    ddMYSQL,
-    ddMariaDB,
-    ddSYBASE,
-    ddINFORMIX,
-    ddDB2,
-    ddSQLite,
-    ddDBISAM,
-    ddAbsDB,
-    ddTeradata,
-    ddSQLAnywhere,
-    ddAdvantageDB,
-    ddLotus,
-    ddExcelXlsx,
-    ddExcelXML,
-    ddExcel,
-    ddExcelOLE,
-    ddSylk,
-    ddOds,
-    ddWordOLE,
-    ddXML,
-    ddCSV,
-    ddDBASESimple,
-    ddFoxPro,
-    ddVFoxPro,
-    ddRTF,
-    ddPDF,
-    ddJSON,
-    ddCustom
-};
-inline constexpr int DBDrvCount = ddCustom + 1;
-
-// Data-access interfaces.
-enum TDbEngine { grwADO, grwFireDAC, grwIB, grwBDE, grwFileSystem, grwUnknown };
-using TDbEngines = QList<TDbEngine>;
 
 // How a database is given.
 enum TDbKind { dntFile, dntFolder, dntAlias, dntConString, dntUnknown };

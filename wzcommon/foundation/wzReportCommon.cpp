@@ -1,4 +1,4 @@
-#include "wzreport/engine/wzReportCommon.h"
+#include "wzcommon/foundation/wzReportCommon.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,5 +1,5 @@
-#include "wzcommon/foundation/wzMiscUtils.h"
-#include "wzreport/engine/wzReportCommon.h"
+#include "wzcommon/expressions/wzContentDetection.h"
+#include "wzcommon/foundation/wzReportCommon.h"
 
 #include <QBuffer>
 
