@@ -298,12 +298,54 @@ void TSQLConnection::Rollback()
         RaiseSqlError(db.lastError());
 }
 
+namespace {
+
+struct IdentifierQuotes {
+    QString open;
+    QString close;
+};
+
+// The driver knows its quotes (ODBC asks the data source); before the
+// connection opens, the usual quotes of the driver's kind stand in.
+IdentifierQuotes identifierQuotes(const QString &driverName, const QSqlDatabase &db)
+{
+    if (db.isValid() && db.isOpen() && db.driver()) {
+        const QString probe = db.driver()->escapeIdentifier(QStringLiteral("q"), QSqlDriver::FieldName);
+        if (probe.size() >= 3 && probe.mid(1, probe.size() - 2) == QLatin1String("q"))
+            return {probe.left(1), probe.right(1)};
+        if (probe == QLatin1String("q"))
+            return {}; // the data source has no identifier quote
+    }
+    if (driverName == QLatin1String("QMYSQL"))
+        return {QStringLiteral("`"), QStringLiteral("`")};
+    return {QStringLiteral("\""), QStringLiteral("\"")};
+}
+
+QString quoteWith(const IdentifierQuotes &quotes, const QString &name)
+{
+    if (quotes.open.isEmpty())
+        return name;
+    QString inner = name;
+    inner.replace(quotes.close, quotes.close + quotes.close);
+    return quotes.open + inner + quotes.close;
+}
+
+} // namespace
+
 QString TSQLConnection::QuoteIdentifier(const QString &name) const
 {
-    const QChar q = m_driverName == QLatin1String("QMYSQL") ? QLatin1Char('`') : QLatin1Char('"');
-    QString inner = name;
-    inner.replace(q, QString(2, q));
-    return q + inner + q;
+    return quoteWith(identifierQuotes(m_driverName, QSqlDatabase::database(m_connectionName, false)), name);
+}
+
+QString TSQLConnection::QuoteTableName(const QString &name) const
+{
+    const IdentifierQuotes quotes = identifierQuotes(m_driverName, QSqlDatabase::database(m_connectionName, false));
+    if (!quotes.open.isEmpty() && name.size() >= 2 && name.startsWith(quotes.open) && name.endsWith(quotes.close))
+        return name;
+    QStringList parts = name.split(QLatin1Char('.'));
+    for (QString &part : parts)
+        part = quoteWith(quotes, part);
+    return parts.join(QLatin1Char('.'));
 }
 
 } // namespace tabulix

@@ -4,8 +4,8 @@
 // given explicitly rather than guessed from the class.
 
 #include "platform/data/DbError.h"
+#include "platform/data/DbKinds.h"
 #include "platform/data/Params.h"
-#include "wzcommon/foundation/wzTypes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -60,8 +60,13 @@ public:
     void Rollback();
     bool InTransaction() const { return m_inTransaction; }
 
-    // The identifier in the driver's quotes, the quote doubled inside.
+    // The identifier in the quotes that the driver reports (an ODBC driver
+    // names its own), the closing quote doubled inside.
     QString QuoteIdentifier(const QString &name) const;
+    // A table name as the connection lists it: "schema.table" quotes the
+    // schema and the table each on its own; a name that already stands in
+    // the driver's quotes is kept.
+    QString QuoteTableName(const QString &name) const;
 
     QSqlDatabase Database() const;
     QString ConnectionName() const { return m_connectionName; }

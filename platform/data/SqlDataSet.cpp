@@ -235,7 +235,7 @@ void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, 
 
 void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList &newValues)
 {
-    const QString table = m_connection ? m_connection->QuoteIdentifier(UpdateTable()) : QString();
+    const QString table = m_connection ? m_connection->QuoteTableName(UpdateTable()) : QString();
     if (!m_connection)
         CheckConnection();
     QStringList names;
@@ -278,7 +278,7 @@ void TCustomSQLDataSet::InternalDelete(const QVariantList &values)
     CheckConnection();
     QVariantList binds;
     const QString where = KeyCondition(values, binds);
-    RunWrite(QStringLiteral("delete from %1 where %2").arg(m_connection->QuoteIdentifier(UpdateTable()), where),
+    RunWrite(QStringLiteral("delete from %1 where %2").arg(m_connection->QuoteTableName(UpdateTable()), where),
              binds, true);
 }
 
@@ -324,7 +324,7 @@ QString TSQLTable::SelectSQL() const
         throw EDatabaseError(QStringLiteral("Table name is missing"));
     if (!Connection())
         throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Table") : objectName()));
-    return QStringLiteral("select * from ") + Connection()->QuoteIdentifier(m_tableName);
+    return QStringLiteral("select * from ") + Connection()->QuoteTableName(m_tableName);
 }
 
 } // namespace tabulix

@@ -162,3 +162,56 @@ TEST_P(OpenConnectionDb, UnreachableServerGivesTheServersMessage)
 
 INSTANTIATE_TEST_SUITE_P(Servers, OpenConnectionDb, testing::ValuesIn(kServers),
                          [](const testing::TestParamInfo<ServerCase> &i) { return std::string(i.param.name); });
+
+namespace {
+class SchemaTablesDb : public TempSettingsTest {};
+} // namespace
+
+// A table of a schema other than the default one is listed as
+// "schema.table" and opens, reads and takes edits under that name: the
+// schema and the table are quoted each on its own.
+TEST_F(SchemaTablesDb, TableOfAnotherSchemaOpensByItsListedName)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    const ServerCase pg = kServers[0];
+    auto attrs = describe(pg, s, true);
+    OpenCall call;
+    ASSERT_TRUE(call.run(*attrs, nullptr)) << call.error.toStdString();
+    std::unique_ptr<QObject> owned(call.dbObj);
+    auto *conn = qobject_cast<TSQLConnection *>(call.dbObj);
+    ASSERT_NE(conn, nullptr);
+
+    const QString schema = QStringLiteral("hrev_") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+    conn->ExecSQL(QStringLiteral("create schema ") + schema);
+    struct DropSchema {
+        TSQLConnection *conn;
+        QString schema;
+        ~DropSchema() { conn->ExecSQL(QStringLiteral("drop schema %1 cascade").arg(schema)); }
+    } dropSchema{conn, schema};
+    const QString table = schema + QStringLiteral(".orders");
+    conn->ExecSQL(QStringLiteral("create table %1 (id integer not null primary key, name varchar(20))").arg(table));
+    conn->ExecSQL(QStringLiteral("insert into %1 (id, name) values (1, 'first')").arg(table));
+    ASSERT_TRUE(conn->GetTableNames().contains(table));
+
+    TDataSet *viaDispatcher = nullptr;
+    ASSERT_TRUE(OpenDatasetOnConnection(viaDispatcher, conn, pg.engine, pg.drv, rdstUnknown, table, true));
+    std::unique_ptr<TDataSet> dg(viaDispatcher);
+    EXPECT_EQ(viaDispatcher->FieldByName(QStringLiteral("name"))->AsString(), QStringLiteral("first"));
+    viaDispatcher->Close();
+
+    TSQLTable direct;
+    direct.SetConnection(conn);
+    direct.SetTableName(table);
+    direct.Open();
+    ASSERT_EQ(direct.RecordCount(), 1);
+    direct.Edit();
+    direct.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("second"));
+    direct.Post();
+    direct.Close();
+    TDataSet *check = nullptr;
+    ASSERT_TRUE(OpenDatasetOnConnection(check, conn, pg.engine, pg.drv, rdstUnknown,
+                                        QStringLiteral("select name from ") + table, true));
+    std::unique_ptr<TDataSet> cg(check);
+    EXPECT_EQ(check->Fields(0)->AsString(), QStringLiteral("second"));
+    check->Close();
+}
