@@ -885,10 +885,15 @@ namespace {
 
 void stripOuterParentheses(TSQLTokens &tokens)
 {
-    while (tokens.size() > 2 && tokens.front().TokenString == u"(" && tokens.back().TokenString == u")") {
-        tokens.pop_back();
-        tokens.erase(tokens.begin());
-    }
+    // Counted first and erased once: a deep wrapping stays linear.
+    size_t pairs = 0;
+    while (tokens.size() - 2 * pairs > 2 && tokens[pairs].TokenString == u"("
+           && tokens[tokens.size() - 1 - pairs].TokenString == u")")
+        ++pairs;
+    if (pairs == 0)
+        return;
+    tokens.erase(tokens.end() - qsizetype(pairs), tokens.end());
+    tokens.erase(tokens.begin(), tokens.begin() + qsizetype(pairs));
 }
 
 bool isUpperWord(const TSQLToken &t, const char16_t *word)
@@ -1721,11 +1726,18 @@ public:
     TableAnalyzer(const TSQLTokens &tokens, TDBDrv d, TSQLCommandType kind, TSQLTree &tree,
                   TSQLBranchTables &tables, bool noAliases)
         : m_tk(tokens), m_n(qsizetype(tokens.size())), m_d(d), m_kind(baseKind(kind)), m_tree(tree),
-          m_tables(tables), m_noAliases(noAliases)
+          m_tables(tables), m_noAliases(noAliases), m_afterOpenings(size_t(m_n) + 1, m_n)
     {
+        // Where each run of "(" ends, so that no branch scans the run again.
+        for (qsizetype i = m_n - 1; i >= 0; --i)
+            m_afterOpenings[size_t(i)] = m_tk[size_t(i)].TokenString == u"(" ? m_afterOpenings[size_t(i) + 1] : i;
     }
 
     void run() { analyze(0, -1, ssqlNone, false, false, false); }
+
+    // Real statements nest a few levels; the bound keeps the recursion far
+    // from the end of any thread's stack.
+    static constexpr int kMaxNesting = 256;
 
 private:
     struct Ref {
@@ -1843,6 +1855,9 @@ private:
 
     bool nameCompleteAfter(qsizetype i) const { return !isText(i + 1, u"."); }
 
+    // The first token at or after i that is not "(".
+    qsizetype skipOpenings(qsizetype i) const { return i < 0 || i >= m_n ? i : m_afterOpenings[size_t(i)]; }
+
     // Returns the index after the branch.
     qsizetype analyze(qsizetype start, int parentId, TSQLSection parentSection, bool paren, bool continuesFrom,
                       bool joinCondition)
@@ -1870,10 +1885,7 @@ private:
         qsizetype lastWalked = start;
         bool clausesAllowed = true;
         if (paren) {
-            qsizetype j = i;
-            while (isText(j, u"("))
-                ++j;
-            const QString first = upperAt(j);
+            const QString first = upperAt(skipOpenings(i));
             clausesAllowed = first == u"SELECT" || first == u"WITH";
         }
 
@@ -1927,9 +1939,7 @@ private:
                     m_tree[size_t(id)].EndOffset = m_tk[size_t(i - 1)].Offset;
                 }
                 m_tree[size_t(id)].EndSection = section;
-                qsizetype j = i;
-                while (isText(j, u"("))
-                    ++j;
+                const qsizetype j = skipOpenings(i);
                 TSQLSection dummy;
                 int taken;
                 const bool innerIsClause = sectionAt(j, section, true, &dummy, &taken);
@@ -1940,7 +1950,11 @@ private:
                     || isJoinWord(before) || (i - 1 == start && paren);
                 const bool continues = section == ssqlFrom && listOpen && !innerIsClause && afterListWord;
                 const bool condition = continues && (upperAt(i - 1) == u"ON" || inJoinCondition);
+                if (++m_depth > kMaxNesting)
+                    throw Exception(
+                        QStringLiteral("The statement nests parentheses more than %1 levels deep").arg(kMaxNesting));
                 const qsizetype after = analyze(i, id, section, true, continues && !condition, condition);
+                --m_depth;
                 lastWalked = std::min(after, m_n) - 1;
                 i = after;
                 if (listOpen && !continues)
@@ -2056,6 +2070,8 @@ private:
     TSQLTree &m_tree;
     TSQLBranchTables &m_tables;
     const bool m_noAliases;
+    std::vector<qsizetype> m_afterOpenings;
+    int m_depth = 0;
     bool m_stop = false;
 };
 

@@ -473,6 +473,10 @@ void fnPad(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
         return;
     const QString s = str(p[0]);
     const int length = qMax(0, integer(p[1]));
+    if (length > MaxBuiltTextLength) {
+        err = CalcErrMessage(ceTextTooLong, QLatin1String(Left ? "lpad" : "rpad"), QString::number(length));
+        return;
+    }
     const QString padText = str(p[2]);
     const QChar pad = padText.isEmpty() ? QLatin1Char(' ') : padText.at(0);
     if (s.size() >= length)

@@ -115,8 +115,13 @@ enum TCalcErr {
     ceUnknownIdentifier,          // %s
     ceUnterminatedString,
     ceEscapeNotAllowed,
-    ceParenthesesNotBalanced
+    ceParenthesesNotBalanced,
+    ceTextTooLong                 // %s function, %s length asked
 };
+
+// The longest text a function builds to a length it is given: one
+// expression in a template cannot ask for gigabytes.
+inline constexpr int MaxBuiltTextLength = 16777216;
 
 // The message of a code with its "%s" places filled in order.
 QString CalcErrMessage(TCalcErr code, const QString &arg1 = QString(),

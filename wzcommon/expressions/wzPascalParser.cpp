@@ -62,9 +62,9 @@ TwzPascalParser::TwzPascalParser(QIODevice &stream)
 TwzPascalParser::TwzPascalParser(const QByteArray &bytes)
     : m_memory(bytes)
 {
-    // A buffer larger than the text behaves like the full-size one, since it
-    // never comes back full; small expressions then cost a small allocation.
-    init(std::min<qsizetype>(kBufSize, bytes.size() + 1));
+    // Text held in memory is taken whole: a buffer larger than the text
+    // never comes back full, so no line of it is too long.
+    init(bytes.size() + 1);
 }
 
 void TwzPascalParser::init(qsizetype capacity)

@@ -225,6 +225,18 @@ TEST_F(CalculatorFixture, SimpleModeReturnsTextUnchanged)
     EXPECT_EQ(eval(QStringLiteral("1 + 2")).text, QStringLiteral("1 + 2"));
 }
 
+// An expression longer than any line buffer still evaluates: an empty
+// result here would look like success.
+TEST_F(CalculatorFixture, LongExpressionsEvaluate)
+{
+    QString sum = QStringLiteral("0");
+    for (int i = 0; i < 5000; ++i)
+        sum += QStringLiteral(" + 1");
+    EXPECT_EQ(eval(sum).text, QStringLiteral("5000"));
+    const QString literal = QStringLiteral("length('") + QString(30000, u'x') + QStringLiteral("')");
+    EXPECT_EQ(eval(literal).text, QStringLiteral("30000"));
+}
+
 TEST_F(CalculatorFixture, NamesWithoutCase)
 {
     struct {

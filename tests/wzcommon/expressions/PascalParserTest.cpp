@@ -164,12 +164,31 @@ TEST(PascalTokenize, ErrorsEndTheListAndReachTheCallerOnlyWhenAsked)
     EXPECT_EQ(tokens.size(), 2u);
 }
 
-TEST(PascalTokenize, LongLinesFailButManyLinesDoNot)
+// Text read from a stream goes through a line buffer; text held in memory
+// is taken whole, so a long expression tokenizes.
+TEST(PascalTokenize, LongLinesFailOnlyInStreams)
 {
     TPascalTokens tokens;
-    const QString longLine = QStringLiteral("a") + QString(20000, u'b');
-    EXPECT_THROW(PascalTokenize(longLine, true, true, tokens, true), EParserError);
+    const QString longLine = QStringLiteral("a + '") + QString(40000, u'b') + QStringLiteral("'");
+    PascalTokenize(longLine, true, true, tokens, true);
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[2].TokenString.size(), 40002);
 
+    QByteArray bytes = longLine.toLatin1();
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    try {
+        TwzPascalParser parser(stream);
+        while (parser.NextToken() != ptEndOfText) {
+        }
+        FAIL() << "a 40000-byte line passed the stream's line buffer";
+    } catch (const EParserError &e) {
+        EXPECT_TRUE(e.rawMessage().contains(QStringLiteral("Line too long"))) << e.message().toStdString();
+    }
+}
+
+TEST(PascalParser, StreamRefillsKeepCommentsWhole)
+{
     // Several buffer fills, with a comment running across a fill boundary.
     QString text;
     for (int i = 0; i < 3000; ++i)
@@ -179,13 +198,22 @@ TEST(PascalTokenize, LongLinesFailButManyLinesDoNot)
         comment += QStringLiteral("\r\nline %1 of it").arg(i);
     comment += QStringLiteral(" }\r\n");
     text.insert(text.indexOf(QStringLiteral("\r\n"), 16000) + 2, comment);
-    PascalTokenize(text, true, true, tokens, true);
-    EXPECT_EQ(joined(tokens), withoutTrailingBlanks(text));
-    const auto found = std::find_if(tokens.begin(), tokens.end(),
-                                    [](const TPascalToken &t) { return t.TokenType == ptComment; });
-    ASSERT_NE(found, tokens.end());
-    EXPECT_EQ(found->TokenString, comment.trimmed());
-    EXPECT_EQ(std::count_if(tokens.begin(), tokens.end(), [](const TPascalToken &t) { return t.TokenType == ptComment; }), 1);
+
+    QByteArray bytes = text.toLatin1();
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    TwzPascalParser parser(stream);
+    QString rebuilt;
+    int comments = 0;
+    for (char16_t kind = parser.Token(); kind != ptEndOfText; kind = parser.NextToken()) {
+        rebuilt += parser.TokenBlanks() + parser.TokenString();
+        if (kind == ptComment) {
+            ++comments;
+            EXPECT_EQ(parser.TokenString(), comment.trimmed());
+        }
+    }
+    EXPECT_EQ(rebuilt, withoutTrailingBlanks(text));
+    EXPECT_EQ(comments, 1);
 }
 
 // ---------------------------------------------------------------------------

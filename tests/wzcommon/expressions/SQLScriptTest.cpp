@@ -1,4 +1,5 @@
 #include "wzcommon/expressions/WZSQLParser.h"
+#include "platform/rtl/Exceptions.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -288,6 +289,39 @@ TEST(SQLScriptTest, AliasAtPositionAndQueryTable)
     EXPECT_EQ(GetSelectAllTableName("select a from t", ddMYSQL), "");
     EXPECT_EQ(NormalizeSQLTableName("Sch.\"Tab\"", ddORA), "SCH.\"Tab\"");
     EXPECT_EQ(NormalizeSQLTableName("Sch.Tab", ddSQLite), "Sch.Tab");
+}
+
+// Deep nesting: a few hundred levels are analysed; beyond the bound the
+// analysis stops with a clear error instead of running off the stack.
+TEST(SQLScriptTest, NestingDepthIsBoundedWithAClearError)
+{
+    auto nested = [](int depth) {
+        QString inner = QStringLiteral("select a from orders where a = 1");
+        for (int i = 0; i < depth; ++i)
+            inner = QStringLiteral("select * from (") + inner + QStringLiteral(") t") + QString::number(i);
+        return inner;
+    };
+    TSQLBranchTables tables;
+    TSQLTree tree;
+    AnalyzeSQLTables(nested(200), ddPGSQL, tables, tree, false);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_EQ(tables.front().TableName, QStringLiteral("orders"));
+
+    // A query wrapped in many parentheses loses them all before the analysis.
+    const QString wrapped = QString(15000, u'(') + QStringLiteral("select * from orders") + QString(15000, u')');
+    EXPECT_EQ(GetQueryTableName(wrapped, ddPGSQL), QStringLiteral("orders"));
+
+    const QString deep = QStringLiteral("select * from ") + QString(15000, u'(') + QStringLiteral("select 1")
+        + QString(15000, u')') + QStringLiteral(" t");
+    for (const TDBDrv d : {ddPGSQL, ddMYSQL, ddFB, ddSQLite, ddMSSQL, ddORA}) {
+        try {
+            AnalyzeSQLTables(deep, d, tables, tree, false);
+            ADD_FAILURE() << "no error for dialect " << int(d);
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The statement nests parentheses more than 256 levels deep"));
+        }
+    }
+    EXPECT_THROW(GetQueryTableName(deep, ddPGSQL), Exception);
 }
 
 namespace {
