@@ -94,7 +94,7 @@ bool handOffMail(const QString &recipient, const QString &subject, const QString
     return QDesktopServices::openUrl(mailtoUrl(recipient, subject, body, attachment));
 }
 
-void runAndWait(const QString &program, const QStringList &arguments)
+int runAndWait(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProgram(program);
@@ -105,6 +105,7 @@ void runAndWait(const QString &program, const QStringList &arguments)
     if (!process.waitForStarted(-1))
         throw Exception(process.errorString());
     process.waitForFinished(-1);
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
 } // namespace tabulix

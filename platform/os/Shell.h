@@ -27,8 +27,9 @@ bool handOffMail(const QString &recipient, const QString &subject, const QString
                  const QString &attachment);
 
 // Runs a program with its arguments in a process group of its own and waits
-// without a time limit until it ends. Throws Exception with the system's text
-// when the program cannot be started.
-void runAndWait(const QString &program, const QStringList &arguments);
+// without a time limit until it ends. Returns the program's exit status, or
+// -1 when it ended on a signal. Throws Exception with the system's text when
+// the program cannot be started.
+int runAndWait(const QString &program, const QStringList &arguments);
 
 } // namespace tabulix

@@ -133,11 +133,10 @@ void TwzDownloadFileThread::Execute()
         FSuccess = false;
         FFileContent.clear();
         FErrorMessage.clear();
-        // A file of that name is never read: only what arrived in memory is
-        // delivered, so one planted in the shared temporary folder is dropped.
+        // Only what arrived in memory is delivered. The file name is kept for
+        // callers that ask, but no file of it is read, written or deleted: in
+        // the shared temporary folder such a name may belong to anyone.
         FFileName = FTempFileName.isEmpty() ? QString() : AppendPathPart(GetTempFolder(), FTempFileName);
-        if (!FFileName.isEmpty() && QFile::exists(FFileName))
-            QFile::remove(FFileName);
 
         QString text;
         FSuccess = DownloadUrlText(FUrl, FIsUnicode, text, &FErrorMessage,

@@ -144,6 +144,22 @@ TEST(ShellTest, RunAndWaitWaitsInAProcessGroupOfItsOwn)
     EXPECT_THROW(runAndWait(dir.path() + QStringLiteral("/missing-program"), {}), Exception);
 }
 
+TEST(ShellTest, RunAndWaitGivesTheExitStatus)
+{
+    const struct {
+        const char *script;
+        int status;
+    } cases[] = {
+        {"exit 0", 0},
+        {"exit 3", 3},
+        {"exit 255", 255},
+        {"kill -KILL $$", -1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(runAndWait(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromLatin1(c.script)}), c.status)
+            << c.script;
+}
+
 TEST(ShellTest, ConfirmationSeamDefaultsToNoAndRestoresTheHandler)
 {
     EXPECT_FALSE(askConfirmation(QStringLiteral("Delete?")));

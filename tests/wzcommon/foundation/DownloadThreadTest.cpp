@@ -178,7 +178,7 @@ TEST_F(DownloadThreadTest, EmptyAnswerRaisesNoEvent)
     EXPECT_FALSE(download(http.url("/empty"), true, {}, 3000).has_value());
 }
 
-TEST_F(DownloadThreadTest, PlantedTempFileIsDeletedAndNeverDelivered)
+TEST_F(DownloadThreadTest, FileOfTheTempNameIsLeftAloneAndNeverDelivered)
 {
     const QString name = QStringLiteral("dl-%1.txt").arg(QUuid::createUuid().toString(QUuid::Id128));
     const QString path = AppendPathPart(GetTempFolder(), name);
@@ -191,8 +191,9 @@ TEST_F(DownloadThreadTest, PlantedTempFileIsDeletedAndNeverDelivered)
         const auto outcome = download(target, true, name);
         ASSERT_TRUE(outcome.has_value());
         EXPECT_FALSE(outcome->content.contains(QLatin1String("planted")));
-        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(QFile::exists(path)) << "another user's file of that name is not ours to delete";
     }
+    QFile::remove(path);
 }
 
 TEST(DownloadUrlTextTest, CancelledTransferFails)
