@@ -1,11 +1,12 @@
 #include "platform/graphics/Picture.h"
 
+#include "platform/rtl/AtomicFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtEndian>
 
 namespace tabulix {
@@ -156,11 +157,7 @@ QByteArray TPicture::toData(TGraphicKind format) const
 void TPicture::saveToFile(const QString &fileName, TGraphicKind format) const
 {
     const QByteArray bytes = toData(format);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    writeFileAtomically(fileName, bytes);
 }
 
 } // namespace tabulix

@@ -1,10 +1,10 @@
 #include "platform/rtl/IniFile.h"
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace tabulix {
 
@@ -137,10 +137,7 @@ void TIniFile::UpdateFile() const
             text += e.key + QLatin1Char('=') + e.value + QStringLiteral("\r\n");
         text += QStringLiteral("\r\n");
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_encoding->GetPreamble() + m_encoding->GetBytes(text)) < 0
-        || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(m_fileName, file.errorString()));
+    writeFileAtomically(m_fileName, m_encoding->GetPreamble() + m_encoding->GetBytes(text));
 }
 
 } // namespace tabulix

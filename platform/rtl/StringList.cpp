@@ -1,11 +1,11 @@
 #include "platform/rtl/StringList.h"
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <exception>
@@ -462,12 +462,7 @@ void TStrings::SaveToStream(QIODevice &device, const TEncoding *encoding) const
 
 void TStrings::SaveToFile(const QString &fileName, const TEncoding *encoding) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file, encoding);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Stream write error"));
+    writeFileAtomically(fileName, [&](QIODevice &file) { SaveToStream(file, encoding); });
 }
 
 QStringList TStrings::ToStringList() const

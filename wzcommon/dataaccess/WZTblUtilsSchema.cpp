@@ -1,5 +1,6 @@
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IniFile.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tabulix {
 
@@ -183,9 +183,8 @@ void WriteTextSchemaFile(const QString &textFileName, const QString &separator, 
         if (collectWidths)
             widths->Add(QString::number(width));
     }
-    QSaveFile file(info.dir().filePath(info.completeBaseName() + QStringLiteral(".sch")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(TEncoding::ANSI()->GetBytes(text)) < 0 || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(file.fileName(), file.errorString()));
+    writeFileAtomically(info.dir().filePath(info.completeBaseName() + QStringLiteral(".sch")),
+                        TEncoding::ANSI()->GetBytes(text));
 }
 
 TDBDrv GetDbDriverFromFDDriverID(const QString &driverId)

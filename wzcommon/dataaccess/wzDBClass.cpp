@@ -3,12 +3,13 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/data/AdoConnection.h"
+#include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
-#include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
+#include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 
@@ -325,7 +326,7 @@ void TwzDBInfoList::SaveToStream(QIODevice &stream)
 
 void TwzDBInfoList::SaveToFile(const QString &fileName)
 {
-    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
+    writeFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
 }
 
 TwzDBListWrapper::TwzDBListWrapper(TComponent *owner)

@@ -1,5 +1,6 @@
 #include "wzcommon/dataaccess/wzDBConnection.h"
 
+#include "platform/rtl/AtomicFile.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
@@ -17,7 +18,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cmath>
 
@@ -135,16 +135,6 @@ void ReadFromFile(const QString &fileName, const std::function<void(QIODevice &)
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     io(file);
-}
-
-void WriteToFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &io)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    io(file);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Stream write error"));
 }
 
 TClientLibraryLookup SetClientLibraryLookup(TClientLibraryLookup lookup)
@@ -858,7 +848,7 @@ void TConnectionAttrs::SaveToStream(QIODevice &stream, const TEncoding *encoding
 
 void TConnectionAttrs::SaveToFile(const QString &fileName, const TEncoding *encoding) const
 {
-    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d, encoding); });
+    writeFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d, encoding); });
 }
 
 void TConnectionAttrs::LoadFromStream(QIODevice &stream, const TEncoding *encoding)
@@ -1037,7 +1027,7 @@ void TSQLList::SaveToStream(QIODevice &stream) const
 
 void TSQLList::SaveToFile(const QString &fileName) const
 {
-    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
+    writeFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
 }
 
 void TSQLList::LoadFromStream(QIODevice &stream)
@@ -1483,7 +1473,7 @@ void TDBConnectionInfoList::SaveToStream(QIODevice &stream)
 
 void TDBConnectionInfoList::SaveToFile(const QString &fileName)
 {
-    WriteToFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
+    writeFileAtomically(fileName, [&](QIODevice &d) { SaveToStream(d); });
 }
 
 void TDBConnectionInfoList::LoadFromStream(QIODevice &stream)

@@ -7,6 +7,7 @@
 
 #include "platform/classes/Collection.h"
 #include "platform/classes/Component.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
 #include "wzcommon/foundation/wzTypes.h"
 
@@ -33,9 +34,9 @@ class TwzDBInfoList;
 // indexes. Contents are copied (Assign), so the item objects stay in place.
 void SwapCollectionItems(TCollection &collection, int index1, int index2);
 void MoveCollectionItem(TCollection &collection, int index1, int index2);
-// Opens a file for reading, or writes one atomically, around `io`.
+// Opens a file for reading around `io`; writing goes through
+// writeFileAtomically (platform/rtl/AtomicFile.h).
 void ReadFromFile(const QString &fileName, const std::function<void(QIODevice &)> &io);
-void WriteToFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &io);
 
 // --- connection attributes --------------------------------------------------
 

@@ -4,10 +4,10 @@
 
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <array>
 
@@ -167,12 +167,7 @@ void TwzColDefs::SaveToStream(QIODevice &stream) const
 
 void TwzColDefs::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    writeFileAtomically(fileName, [&](QIODevice &file) { SaveToStream(file); });
 }
 
 void TwzColDefs::LoadFromStream(QIODevice &stream)

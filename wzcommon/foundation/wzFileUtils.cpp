@@ -5,6 +5,7 @@
 #include "platform/os/Shell.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/os/UserPrompt.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <algorithm>
@@ -388,12 +388,7 @@ QString LoadTextFile(const QString &fileName, const TEncoding *encoding)
 void SaveTextFile(const QString &fileName, const TEncoding *encoding, const QString &text)
 {
     const TEncoding *used = encodingOrAnsi(encoding);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    const QByteArray bytes = used->GetPreamble() + used->GetBytes(text);
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    writeFileAtomically(fileName, used->GetPreamble() + used->GetBytes(text));
 }
 
 const TEncoding *GetFileEncoding(const QString &fileName)

@@ -1,0 +1,23 @@
+#pragma once
+
+// Files that hold the user's work are written whole or not at all: the new
+// content goes to a temporary file beside the target, which replaces the
+// target only once everything was written. A failure, or an exception from
+// the writer, leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+namespace tabulix {
+
+// Raises EFOpenError ("Cannot create file ...") when the file cannot be
+// made and EWriteError ("Cannot write file ...") when writing or the final
+// replacement fails; exceptions of `write` pass through.
+void writeFileAtomically(const QString &fileName, const std::function<void(QIODevice &)> &write);
+void writeFileAtomically(const QString &fileName, const QByteArray &bytes);
+
+} // namespace tabulix
