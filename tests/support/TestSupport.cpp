@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace tabulix::test {
@@ -79,6 +80,32 @@ std::optional<ServiceSettings> serviceSettings(Service service)
 bool runningOnCi()
 {
     return QProcessEnvironment::systemEnvironment().value(QStringLiteral("CI")) == QLatin1String("true");
+}
+
+ProgramRun runWithTimeLimit(const QString &program, const QStringList &arguments, int timeoutMs,
+                            const QByteArray &input, const QProcessEnvironment &environment)
+{
+    ProgramRun run;
+    QProcess p;
+    if (!environment.isEmpty())
+        p.setProcessEnvironment(environment);
+    p.start(program, arguments);
+    run.started = p.waitForStarted(timeoutMs);
+    if (!run.started)
+        return run;
+    if (!input.isEmpty())
+        p.write(input);
+    p.closeWriteChannel();
+    run.finished = p.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        p.kill();
+        p.waitForFinished();
+    } else if (p.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = p.exitCode();
+    }
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    return run;
 }
 
 } // namespace tabulix::test

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,22 @@ std::optional<ServiceSettings> serviceSettings(Service service);
 
 // True on CI, where a missing server is a failure rather than a skip.
 bool runningOnCi();
+
+// What a program run by runWithTimeLimit did.
+struct ProgramRun {
+    bool started = false;
+    bool finished = false; // ended within the time limit
+    int exitCode = -1;     // -1 when it ended on a signal or never ended
+    QByteArray out;
+    QByteArray err;
+    bool succeeded() const { return finished && exitCode == 0; }
+};
+
+// Runs a program with the given input on its standard input and waits at
+// most timeoutMs; a program still running then is killed. An empty
+// environment means the test's own.
+ProgramRun runWithTimeLimit(const QString &program, const QStringList &arguments, int timeoutMs,
+                            const QByteArray &input = {}, const QProcessEnvironment &environment = {});
 
 } // namespace tabulix::test
 

@@ -49,7 +49,6 @@ QString DbSession::uniqueName(const QString &stem) const
 
 QStringList DbSession::client(const QString &sql) const
 {
-    QProcess p;
     QStringList args;
     QString program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -76,27 +75,23 @@ QStringList DbSession::client(const QString &sql) const
         break;
     case DbKind::Firebird:
         program = QStringLiteral("isql-fb");
+        // The password goes through the environment, never the command line.
         args << QStringLiteral("-q") << QStringLiteral("-ch") << QStringLiteral("UTF8")
-             << QStringLiteral("-u") << m_settings.user << QStringLiteral("-p") << m_settings.password
              << QStringLiteral("%1/%2:%3").arg(m_settings.host).arg(m_settings.port).arg(m_settings.database);
+        env.insert(QStringLiteral("ISC_USER"), m_settings.user);
+        env.insert(QStringLiteral("ISC_PASSWORD"), m_settings.password);
         input = (QStringLiteral("set heading off;\n") + sql + QStringLiteral(";\nquit;\n")).toUtf8();
         break;
     }
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
+    const ProgramRun run = runWithTimeLimit(program, args, 60000, input, env);
+    if (!run.finished) {
         ADD_FAILURE() << program.toStdString() << " did not finish";
         return {};
     }
-    if (p.exitCode() != 0)
-        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
+    if (run.exitCode != 0)
+        ADD_FAILURE() << program.toStdString() << ": " << run.err.toStdString();
     QStringList lines;
-    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString &line : QString::fromUtf8(run.out).split(QLatin1Char('\n'))) {
         const QString t = line.trimmed();
         if (!t.isEmpty())
             lines << t;

@@ -143,9 +143,14 @@ QString uniqueFile(const ServiceSettings &s, const QString &ext)
 // isql-fb's answer to one statement on the database.
 QString isql(const ServiceSettings &s, const QString &database, const QString &sql)
 {
-    return runClient(QStringLiteral("isql-fb"),
-                     {QStringLiteral("-q"), QStringLiteral("-u"), s.user, QStringLiteral("-p"), s.password, database},
-                     (QStringLiteral("set heading off;\n") + sql + QStringLiteral(";\nquit;\n")).toUtf8());
+    // The password goes through the environment: a command line is there
+    // for anyone on the machine to read.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), s.user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), s.password);
+    return runClient(QStringLiteral("isql-fb"), {QStringLiteral("-q"), database},
+                     (QStringLiteral("set heading off;\n") + sql + QStringLiteral(";\nquit;\n")).toUtf8(), nullptr,
+                     env);
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 // A scripted login prompt and the command-line clients that check what the
 // openers and creators produced.
 
+#include "tests/support/TestSupport.h"
 #include "wzcommon/foundation/wzTypes.h"
 
-#include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -73,28 +74,22 @@ private:
 
 // Runs a client program; its standard output, or a test failure.
 inline QString runClient(const QString &program, const QStringList &args, const QByteArray &input = {},
-                         int *exitCode = nullptr)
+                         int *exitCode = nullptr, const QProcessEnvironment &environment = {})
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForStarted(10000)) {
+    const ProgramRun run = runWithTimeLimit(program, args, 60000, input, environment);
+    if (!run.started) {
         ADD_FAILURE() << program.toStdString() << " did not start";
         return {};
     }
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
+    if (!run.finished) {
         ADD_FAILURE() << program.toStdString() << " did not finish";
         return {};
     }
     if (exitCode)
-        *exitCode = p.exitCode();
-    else if (p.exitCode() != 0)
-        ADD_FAILURE() << program.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+        *exitCode = run.exitCode;
+    else if (run.exitCode != 0)
+        ADD_FAILURE() << program.toStdString() << ": " << run.err.toStdString();
+    return QString::fromUtf8(run.out).trimmed();
 }
 
 } // namespace tabulix::test

@@ -28,14 +28,7 @@ QByteArray sqliteDriverEntry(const char *name = "SQLite3")
 // Runs one of unixODBC's own tools with the private configuration.
 QString runTool(const QString &program, const QStringList &args, const QByteArray &input = {})
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForStarted();
-    if (!input.isEmpty())
-        p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return QString::fromUtf8(test::runWithTimeLimit(program, args, 30000, input).out);
 }
 
 } // namespace

@@ -1,29 +1,31 @@
 #pragma once
 
 // A private unixODBC configuration: ODBCSYSINI and ODBCINI point into a
-// temporary folder for the life of the object.
+// temporary folder, and the object starts from empty files.
+//
+// The driver manager keeps the first configuration paths it reads for the
+// life of the process, so every test of a program shares one folder (made on
+// first use, kept until the program ends) and rewrites its files instead of
+// pointing the variables somewhere new.
 
-#include "platform/os/Environment.h"
-
+#include <QByteArray>
 #include <QFile>
+#include <QString>
 #include <QTemporaryDir>
 
-#include <memory>
+#include <cstdlib>
 
 namespace tabulix::test {
 
 class PrivateOdbcConfig {
 public:
-    PrivateOdbcConfig()
-        : m_sys(QStringLiteral("ODBCSYSINI"), m_dir.path())
-        , m_user(QStringLiteral("ODBCINI"), m_dir.filePath(QStringLiteral("user-odbc.ini")))
-    {
-        write(QStringLiteral("odbcinst.ini"), {});
-        write(QStringLiteral("odbc.ini"), {});
-        write(QStringLiteral("user-odbc.ini"), {});
-    }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-    QString folder() const { return m_dir.path(); }
+    PrivateOdbcConfig() { reset(); }
+    ~PrivateOdbcConfig() { reset(); }
+    PrivateOdbcConfig(const PrivateOdbcConfig &) = delete;
+    PrivateOdbcConfig &operator=(const PrivateOdbcConfig &) = delete;
+
+    QString path(const QString &name) const { return sharedFolder().filePath(name); }
+    QString folder() const { return sharedFolder().path(); }
     void write(const QString &name, const QByteArray &text) const
     {
         QFile f(path(name));
@@ -38,9 +40,23 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
-    ScopedEnvironmentVariable m_sys;
-    ScopedEnvironmentVariable m_user;
+    static QTemporaryDir &sharedFolder()
+    {
+        static QTemporaryDir dir;
+        static const bool pointed = [] {
+            setenv("ODBCSYSINI", QFile::encodeName(dir.path()).constData(), 1);
+            setenv("ODBCINI", QFile::encodeName(dir.filePath(QStringLiteral("user-odbc.ini"))).constData(), 1);
+            return true;
+        }();
+        (void)pointed;
+        return dir;
+    }
+    void reset() const
+    {
+        write(QStringLiteral("odbcinst.ini"), {});
+        write(QStringLiteral("odbc.ini"), {});
+        write(QStringLiteral("user-odbc.ini"), {});
+    }
 };
 
 } // namespace tabulix::test
