@@ -228,6 +228,7 @@ QString CalcErrMessage(TCalcErr code, const QString &arg1, const QString &arg2)
         "Unterminated string.",
         "Escape characters not allowed.",
         "Parentheses not balanced.",
+        "Text length %2 asked in '%1' function is beyond the 16777216 characters allowed.",
     };
     const int index = int(code) - 1;
     QString text = QString::fromLatin1(texts[index]);
@@ -527,6 +528,9 @@ struct Engine {
 
     std::shared_ptr<const Postfix> compile(const QString &expr);
     Outcome evaluate(const Postfix &pf, EvalState &st, QString &err, qsizetype &cancelAt);
+    bool applyArithmetic(const Item &item, std::vector<Value> &stack, QString &err);
+    bool applyLogical(const Item &item, std::vector<Value> &stack, QString &err);
+    Outcome callFunction(const Item &item, EvalState &st, QString &err);
     bool rebuild(const Postfix &pf, EvalState &st, qsizetype cancelAt, QString &out,
                  QString &err);
     QString evaluateOne(const QString &expr, bool &cancel, quint16 &resultType);
@@ -712,6 +716,229 @@ std::shared_ptr<const Postfix> Engine::compile(const QString &expr)
     return pf;
 }
 
+// The arithmetic operators: numbers, text joined by "+", day numbers moved
+// by "+" and "-", and the signs.
+bool Engine::applyArithmetic(const Item &item, std::vector<Value> &stack, QString &err)
+{
+    const OpCode op = item.op;
+    if (!item.unary && stack.size() >= 2) {
+        Value &r = stack.back();
+        Value &l = stack[stack.size() - 2];
+        if (l.kind == vkDbNull || r.kind == vkDbNull) {
+            static const QString dbnull = QStringLiteral("dbnull");
+            setText(l, vkDbNull, dbnull);
+        } else if (op == opAdd && isStringKind(l.kind) && isStringKind(r.kind)) {
+            l.text = l.text + r.text;
+            l.kind = vkString;
+            l.quoted = QString();
+            l.hasNum = false;
+        } else {
+            const double a = numberOf(l);
+            const double b = numberOf(r);
+            double res = 0;
+            switch (op) {
+            case opPow: res = std::pow(a, b); break;
+            case opMul: res = a * b; break;
+            case opDiv:
+                if (b == 0)
+                    throw EZeroDivide(QString::fromLatin1(
+                        a == 0 || std::isnan(a) ? MsgInvalidOp : MsgFloatZeroDivide));
+                res = a / b;
+                break;
+            case opAdd: res = a + b; break;
+            case opSub: res = a - b; break;
+            case opMod:
+            case opIntDiv: {
+                const qint64 x = roundToInt64(a);
+                const qint64 y = roundToInt64(b);
+                if (y == 0)
+                    throw EZeroDivide(QString::fromLatin1(MsgIntZeroDivide));
+                if (y == -1)
+                    res = op == opMod ? 0.0 : -double(x);
+                else
+                    res = double(op == opMod ? x % y : x / y);
+                break;
+            }
+            default: break;
+            }
+            if (std::isnan(res))
+                throw EMathError(QString::fromLatin1(MsgInvalidOp));
+            if (std::isinf(res))
+                throw EMathError(QString::fromLatin1(
+                    op == opPow && a == 0 ? MsgFloatZeroDivide : MsgOverflow));
+            const quint16 kind = (op == opAdd || op == opSub) && isDayNumberKind(l.kind)
+                ? l.kind
+                : quint16(vkFloat);
+            setNumber(l, kind, res);
+        }
+        stack.pop_back();
+    } else if ((op == opAdd || op == opSub) && !stack.empty()
+               && isNumberKind(stack.back().kind)) {
+        Value &v = stack.back();
+        if (op == opSub) {
+            // The general form of the value with its sign turned.
+            Value rounded;
+            setNumber(rounded, vkFloat, numberOf(v));
+            if (rounded.num == 0) {
+                QString t = travelText(rounded);
+                if (t.startsWith(u'-'))
+                    t.remove(0, 1);
+                else
+                    t.prepend(u'-');
+                setText(v, vkFloat, t);
+                v.num = StrToFloat(t, dotSettings());
+                v.hasNum = true;
+            } else {
+                const double negated = -rounded.num;
+                v.kind = vkFloat;
+                v.quoted = QString();
+                v.num = negated;
+                v.hasNum = true;
+                v.text = QString();
+                if (!rounded.text.isNull())
+                    v.text = rounded.text.startsWith(u'-')
+                        ? rounded.text.mid(1)
+                        : QLatin1Char('-') + rounded.text;
+            }
+        } else {
+            v.kind = vkFloat;
+        }
+    } else {
+        err = CalcErrMessage(ceTooFewOperandsFor, item.text);
+        return false;
+    }
+    return true;
+}
+
+// "not", "and", "or", "xor" and the comparisons.
+bool Engine::applyLogical(const Item &item, std::vector<Value> &stack, QString &err)
+{
+    const OpCode op = item.op;
+    const size_t needed = op == opNot ? 1 : 2;
+    if (stack.size() < needed) {
+        err = CalcErrMessage(ceTooFewOperandsFor, item.text.toLower());
+        return false;
+    }
+    auto truth = [](const Value &v) -> int {
+        if (v.kind == vkString || v.text.isNull())
+            return -1;
+        if (v.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return 1;
+        if (v.text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            return 0;
+        return -1;
+    };
+    bool result = false;
+    if (op == opNot) {
+        const int t = truth(stack.back());
+        if (t < 0) {
+            err = CalcErrMessage(ceTypeMismatch);
+            return false;
+        }
+        setText(stack.back(), vkBoolean, t ? falseText() : trueText());
+        return true;
+    }
+    Value &r = stack.back();
+    Value &l = stack[stack.size() - 2];
+    if (op == opAnd || op == opOr || op == opXor) {
+        const int a = truth(l);
+        const int b = truth(r);
+        if (a < 0 || b < 0) {
+            err = CalcErrMessage(ceTypeMismatch);
+            return false;
+        }
+        result = op == opAnd ? (a && b) : op == opOr ? (a || b) : (a != b);
+    } else {
+        const quint16 kl = l.kind;
+        const quint16 kr = r.kind;
+        const bool compatible = kl == kr || (isStringKind(kl) && isStringKind(kr))
+            || (isNumberKind(kl) && isNumberKind(kr))
+            || ((kl == vkDate && kr == vkDateTime) || (kl == vkDateTime && kr == vkDate));
+        if (!compatible) {
+            err = CalcErrMessage(ceTypeMismatch);
+            return false;
+        }
+        auto numeric = [](quint16 k) { return isNumberKind(k) || isDayNumberKind(k); };
+        int cmp = 0;
+        if (kl == vkBoolean && kr == vkBoolean) {
+            cmp = l.text.compare(r.text, Qt::CaseInsensitive);
+        } else if (numeric(kl) && numeric(kr)) {
+            if (!l.text.isNull() && !r.text.isNull() && l.text == r.text) {
+                cmp = 0;
+            } else {
+                const double a = numberOf(l);
+                const double b = numberOf(r);
+                cmp = a < b ? -1 : (a > b ? 1 : 0);
+            }
+        } else if (isStringKind(kl)) {
+            // Strings compare by their values, not their quoted forms.
+            cmp = l.text.compare(r.text, Qt::CaseSensitive);
+        } else {
+            cmp = travelText(l).compare(travelText(r), Qt::CaseSensitive);
+        }
+        switch (op) {
+        case opEq: result = cmp == 0; break;
+        case opNe: result = cmp != 0; break;
+        case opLt: result = cmp < 0; break;
+        case opLe: result = cmp <= 0; break;
+        case opGt: result = cmp > 0; break;
+        case opGe: result = cmp >= 0; break;
+        default: break;
+        }
+    }
+    setText(l, vkBoolean, result ? trueText() : falseText());
+    stack.pop_back();
+    return true;
+}
+
+// Calls a built-in or external function on its parameters from the stack.
+Outcome Engine::callFunction(const Item &item, EvalState &st, QString &err)
+{
+    std::vector<Value> &stack = st.stack;
+    const qint32 count =
+        item.external ? externalParamCount(item.text, st.defs) : item.builtinCount;
+    if (count < 0 || stack.size() < size_t(count)) {
+        err = CalcErrMessage(ceTooFewParameters, item.text);
+        return Outcome::Failed;
+    }
+    const size_t base = stack.size() - size_t(count);
+    st.params.resize(count);
+    for (qint32 j = 0; j < count; ++j) {
+        Value &v = stack[base + size_t(j)];
+        TFunctionParam &p = st.params[j];
+        p.ParamName = QString();
+        p.ParamType = ValueKindToParamType(v.kind);
+        p.ParamValue = travelText(v);
+    }
+    bool cancel = false;
+    QString callErr;
+    try {
+        if (item.external) {
+            if (calc.m_onGetFunctionValue)
+                calc.m_onGetFunctionValue(&calc, item.text, st.params, st.value, cancel,
+                                          callErr);
+        } else if (item.builtin) {
+            item.builtin(calc, st.params, st.value, cancel, callErr);
+        } else {
+            throw ENotSupported(
+                QStringLiteral("Function '%1' is not available.").arg(item.text.toLower()));
+        }
+    } catch (const Exception &e) {
+        callErr = e.message();
+        if (callErr.isEmpty())
+            callErr = QStringLiteral("%1 failed.").arg(item.text);
+    }
+    if (!callErr.isEmpty()) {
+        err = callErr;
+        return Outcome::Failed;
+    }
+    if (cancel)
+        return Outcome::Cancelled;
+    stack.resize(base + 1);
+    setText(stack[base], ParamTypeToValueKind(st.value.AType), st.value.AValue);
+    return Outcome::Ok;
+}
+
 Outcome Engine::evaluate(const Postfix &pf, EvalState &st, QString &err, qsizetype &cancelAt)
 {
     std::vector<Value> &stack = st.stack;
@@ -726,220 +953,16 @@ Outcome Engine::evaluate(const Postfix &pf, EvalState &st, QString &err, qsizety
         case Item::Paren:
             stack.push_back(item.value);
             break;
-
-        case Item::Operator: {
-            const OpCode op = item.op;
-            if (isArithmetic(op)) {
-                if (!item.unary && stack.size() >= 2) {
-                    Value &r = stack.back();
-                    Value &l = stack[stack.size() - 2];
-                    if (l.kind == vkDbNull || r.kind == vkDbNull) {
-                        static const QString dbnull = QStringLiteral("dbnull");
-                        setText(l, vkDbNull, dbnull);
-                    } else if (op == opAdd && isStringKind(l.kind) && isStringKind(r.kind)) {
-                        l.text = l.text + r.text;
-                        l.kind = vkString;
-                        l.quoted = QString();
-                        l.hasNum = false;
-                    } else {
-                        const double a = numberOf(l);
-                        const double b = numberOf(r);
-                        double res = 0;
-                        switch (op) {
-                        case opPow: res = std::pow(a, b); break;
-                        case opMul: res = a * b; break;
-                        case opDiv:
-                            if (b == 0)
-                                throw EZeroDivide(QString::fromLatin1(
-                                    a == 0 || std::isnan(a) ? MsgInvalidOp : MsgFloatZeroDivide));
-                            res = a / b;
-                            break;
-                        case opAdd: res = a + b; break;
-                        case opSub: res = a - b; break;
-                        case opMod:
-                        case opIntDiv: {
-                            const qint64 x = roundToInt64(a);
-                            const qint64 y = roundToInt64(b);
-                            if (y == 0)
-                                throw EZeroDivide(QString::fromLatin1(MsgIntZeroDivide));
-                            if (y == -1)
-                                res = op == opMod ? 0.0 : -double(x);
-                            else
-                                res = double(op == opMod ? x % y : x / y);
-                            break;
-                        }
-                        default: break;
-                        }
-                        if (std::isnan(res))
-                            throw EMathError(QString::fromLatin1(MsgInvalidOp));
-                        if (std::isinf(res))
-                            throw EMathError(QString::fromLatin1(
-                                op == opPow && a == 0 ? MsgFloatZeroDivide : MsgOverflow));
-                        const quint16 kind = (op == opAdd || op == opSub) && isDayNumberKind(l.kind)
-                            ? l.kind
-                            : quint16(vkFloat);
-                        setNumber(l, kind, res);
-                    }
-                    stack.pop_back();
-                } else if ((op == opAdd || op == opSub) && !stack.empty()
-                           && isNumberKind(stack.back().kind)) {
-                    Value &v = stack.back();
-                    if (op == opSub) {
-                        // The general form of the value with its sign turned.
-                        Value rounded;
-                        setNumber(rounded, vkFloat, numberOf(v));
-                        if (rounded.num == 0) {
-                            QString t = travelText(rounded);
-                            if (t.startsWith(u'-'))
-                                t.remove(0, 1);
-                            else
-                                t.prepend(u'-');
-                            setText(v, vkFloat, t);
-                            v.num = StrToFloat(t, dotSettings());
-                            v.hasNum = true;
-                        } else {
-                            const double negated = -rounded.num;
-                            v.kind = vkFloat;
-                            v.quoted = QString();
-                            v.num = negated;
-                            v.hasNum = true;
-                            v.text = QString();
-                            if (!rounded.text.isNull())
-                                v.text = rounded.text.startsWith(u'-')
-                                    ? rounded.text.mid(1)
-                                    : QLatin1Char('-') + rounded.text;
-                        }
-                    } else {
-                        v.kind = vkFloat;
-                    }
-                } else {
-                    err = CalcErrMessage(ceTooFewOperandsFor, item.text);
-                    return Outcome::Failed;
-                }
-                break;
-            }
-
-            const size_t needed = op == opNot ? 1 : 2;
-            if (stack.size() < needed) {
-                err = CalcErrMessage(ceTooFewOperandsFor, item.text.toLower());
+        case Item::Operator:
+            if (!(isArithmetic(item.op) ? applyArithmetic(item, stack, err) : applyLogical(item, stack, err)))
                 return Outcome::Failed;
-            }
-            auto truth = [](const Value &v) -> int {
-                if (v.kind == vkString || v.text.isNull())
-                    return -1;
-                if (v.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                    return 1;
-                if (v.text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                    return 0;
-                return -1;
-            };
-            bool result = false;
-            if (op == opNot) {
-                const int t = truth(stack.back());
-                if (t < 0) {
-                    err = CalcErrMessage(ceTypeMismatch);
-                    return Outcome::Failed;
-                }
-                setText(stack.back(), vkBoolean, t ? falseText() : trueText());
-                break;
-            }
-            Value &r = stack.back();
-            Value &l = stack[stack.size() - 2];
-            if (op == opAnd || op == opOr || op == opXor) {
-                const int a = truth(l);
-                const int b = truth(r);
-                if (a < 0 || b < 0) {
-                    err = CalcErrMessage(ceTypeMismatch);
-                    return Outcome::Failed;
-                }
-                result = op == opAnd ? (a && b) : op == opOr ? (a || b) : (a != b);
-            } else {
-                const quint16 kl = l.kind;
-                const quint16 kr = r.kind;
-                const bool compatible = kl == kr || (isStringKind(kl) && isStringKind(kr))
-                    || (isNumberKind(kl) && isNumberKind(kr))
-                    || ((kl == vkDate && kr == vkDateTime) || (kl == vkDateTime && kr == vkDate));
-                if (!compatible) {
-                    err = CalcErrMessage(ceTypeMismatch);
-                    return Outcome::Failed;
-                }
-                auto numeric = [](quint16 k) { return isNumberKind(k) || isDayNumberKind(k); };
-                int cmp = 0;
-                if (kl == vkBoolean && kr == vkBoolean) {
-                    cmp = l.text.compare(r.text, Qt::CaseInsensitive);
-                } else if (numeric(kl) && numeric(kr)) {
-                    if (!l.text.isNull() && !r.text.isNull() && l.text == r.text) {
-                        cmp = 0;
-                    } else {
-                        const double a = numberOf(l);
-                        const double b = numberOf(r);
-                        cmp = a < b ? -1 : (a > b ? 1 : 0);
-                    }
-                } else if (isStringKind(kl)) {
-                    // Strings compare by their values, not their quoted forms.
-                    cmp = l.text.compare(r.text, Qt::CaseSensitive);
-                } else {
-                    cmp = travelText(l).compare(travelText(r), Qt::CaseSensitive);
-                }
-                switch (op) {
-                case opEq: result = cmp == 0; break;
-                case opNe: result = cmp != 0; break;
-                case opLt: result = cmp < 0; break;
-                case opLe: result = cmp <= 0; break;
-                case opGt: result = cmp > 0; break;
-                case opGe: result = cmp >= 0; break;
-                default: break;
-                }
-            }
-            setText(l, vkBoolean, result ? trueText() : falseText());
-            stack.pop_back();
             break;
-        }
-
         case Item::Function: {
-            const qint32 count =
-                item.external ? externalParamCount(item.text, st.defs) : item.builtinCount;
-            if (count < 0 || stack.size() < size_t(count)) {
-                err = CalcErrMessage(ceTooFewParameters, item.text);
-                return Outcome::Failed;
-            }
-            const size_t base = stack.size() - size_t(count);
-            st.params.resize(count);
-            for (qint32 j = 0; j < count; ++j) {
-                Value &v = stack[base + size_t(j)];
-                TFunctionParam &p = st.params[j];
-                p.ParamName = QString();
-                p.ParamType = ValueKindToParamType(v.kind);
-                p.ParamValue = travelText(v);
-            }
-            bool cancel = false;
-            QString callErr;
-            try {
-                if (item.external) {
-                    if (calc.m_onGetFunctionValue)
-                        calc.m_onGetFunctionValue(&calc, item.text, st.params, st.value, cancel,
-                                                  callErr);
-                } else if (item.builtin) {
-                    item.builtin(calc, st.params, st.value, cancel, callErr);
-                } else {
-                    throw ENotSupported(
-                        QStringLiteral("Function '%1' is not available.").arg(item.text.toLower()));
-                }
-            } catch (const Exception &e) {
-                callErr = e.message();
-                if (callErr.isEmpty())
-                    callErr = QStringLiteral("%1 failed.").arg(item.text);
-            }
-            if (!callErr.isEmpty()) {
-                err = callErr;
-                return Outcome::Failed;
-            }
-            if (cancel) {
+            const Outcome outcome = callFunction(item, st, err);
+            if (outcome == Outcome::Cancelled)
                 cancelAt = i;
-                return Outcome::Cancelled;
-            }
-            stack.resize(base + 1);
-            setText(stack[base], ParamTypeToValueKind(st.value.AType), st.value.AValue);
+            if (outcome != Outcome::Ok)
+                return outcome;
             break;
         }
         }
