@@ -8,14 +8,20 @@ export CCACHE_NOHASHDIR=true
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
 
+# How many build and test jobs run at once: TABULIX_JOBS, or every core.
+tabulix_jobs() {
+  echo "${TABULIX_JOBS:-$(nproc)}"
+}
+
+# Configures (once) and builds the folder $build_dir; extra arguments go to
+# the build. TABULIX_CMAKE_ARGS adds options to the first configuration.
 tabulix_build() {
-  local jobs
-  jobs=$(nproc)
   if [[ ! -f "$build_dir/build.ninja" ]]; then
-    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+    # shellcheck disable=SC2086
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${TABULIX_CMAKE_ARGS:-} >&2
   fi
   tabulix_refresh_moc_stamps
-  cmake --build "$build_dir" --parallel "$jobs" "$@" >&2
+  cmake --build "$build_dir" --parallel "$(tabulix_jobs)" "$@" >&2
 }
 
 # Qt's moc step reruns only when a header that already needed moc changes, so
