@@ -23,6 +23,15 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace tabulix::test {
 
+// One expression and what it gives with "." and with "," as the user's
+// decimal separator (nullptr when the same), with the kind of its value.
+struct CalcCase {
+    const char *expr;
+    const char *dot;
+    const char *comma;
+    quint16 kind;
+};
+
 struct CalcResult {
     QString text;
     quint16 kind = 0;
@@ -123,6 +132,25 @@ protected:
         CalcResult r;
         r.text = calc.Parse(text, partial, r.cancelled, r.kind);
         return r;
+    }
+
+    // Evaluates every case under both separators, each `passes` times (a
+    // second pass runs the cached form); no case may be left postponed.
+    void runCases(const CalcCase *cases, size_t count, int passes = 1)
+    {
+        for (bool comma : {false, true}) {
+            ScopedFormatSettings guard(calcSettings(comma));
+            for (size_t i = 0; i < count; ++i) {
+                const CalcCase &c = cases[i];
+                const QString expected = QString::fromUtf8(comma && c.comma ? c.comma : c.dot);
+                for (int pass = 0; pass < passes; ++pass) {
+                    const auto r = eval(QString::fromUtf8(c.expr));
+                    EXPECT_EQ(r.text, expected) << c.expr << (comma ? " [comma]" : " [dot]");
+                    EXPECT_EQ(r.kind, c.kind) << c.expr;
+                    EXPECT_FALSE(r.cancelled) << c.expr;
+                }
+            }
+        }
     }
 
     TWzCalculator calc;

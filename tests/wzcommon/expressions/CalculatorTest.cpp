@@ -9,12 +9,7 @@ namespace {
 using test::CalculatorFixture;
 using test::calcSettings;
 
-struct Case {
-    const char *expr;
-    const char *dot;   // result with "." as the user's decimal separator
-    const char *comma; // with ","; nullptr when the same
-    quint16 kind;
-};
+using Case = test::CalcCase;
 
 // Fields: Price 12.5, Qty 3, Name O'Brien, Born 2023-03-15 (day 45000),
 // Stamp 45000.5, Clock 0.75, Nothing (null), Flag True. twice(x) = 2x,
@@ -192,20 +187,7 @@ const Case cases[] = {
 
 TEST_F(CalculatorFixture, ExpressionTableUnderBothDecimalSeparators)
 {
-    ASSERT_GE(std::size(cases), size_t(100));
-    for (bool comma : {false, true}) {
-        ScopedFormatSettings guard(calcSettings(comma));
-        for (const Case &c : cases) {
-            const QString expr = QString::fromUtf8(c.expr);
-            const QString expected = QString::fromUtf8(comma && c.comma ? c.comma : c.dot);
-            for (int pass = 0; pass < 2; ++pass) { // the second pass runs the cached form
-                const auto r = eval(expr);
-                EXPECT_EQ(r.text, expected) << c.expr << (comma ? " [comma]" : " [dot]");
-                EXPECT_EQ(r.kind, c.kind) << c.expr;
-                EXPECT_FALSE(r.cancelled) << c.expr;
-            }
-        }
-    }
+    runCases(cases, std::size(cases), 2);
 }
 
 TEST_F(CalculatorFixture, EvaluationLeavesProcessSettingsAlone)

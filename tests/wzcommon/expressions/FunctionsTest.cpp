@@ -10,34 +10,14 @@ namespace {
 using test::CalculatorFixture;
 using test::calcSettings;
 
-struct Case {
-    const char *expr;
-    const char *dot;   // with "." as the user's decimal separator
-    const char *comma; // with ","; nullptr when the same
-    quint16 kind;
-};
+using Case = test::CalcCase;
 
 // Fields of the fixture: Price 12.5, Qty 3, Name O'Brien, Born 2023-03-15
 // (day 45000), Stamp 45000.5, Clock 0.75, Nothing (null), Flag True.
 // The "." settings write dates yyyy-mm-dd, the "," settings dd.mm.yyyy.
-class Functions : public CalculatorFixture {
-protected:
-    void runTable(const Case *cases, size_t count)
-    {
-        for (bool comma : {false, true}) {
-            ScopedFormatSettings guard(calcSettings(comma));
-            for (size_t i = 0; i < count; ++i) {
-                const Case &c = cases[i];
-                const auto r = eval(QString::fromUtf8(c.expr));
-                EXPECT_EQ(r.text, QString::fromUtf8(comma && c.comma ? c.comma : c.dot))
-                    << c.expr << (comma ? " [comma]" : " [dot]");
-                EXPECT_EQ(r.kind, c.kind) << c.expr;
-            }
-        }
-    }
-};
+using Functions = CalculatorFixture;
 
-#define RUN_TABLE(table) runTable(table, std::size(table))
+#define RUN_TABLE(table) runCases(table, std::size(table))
 
 const char *const Invalid = "Calculation error: Invalid floating point operation";
 
