@@ -1,6 +1,7 @@
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 
 #include "platform/data/SqlDataSet.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DataAccessTestSupport.h"
@@ -186,7 +187,14 @@ TEST_F(SchemaTablesDb, TableOfAnotherSchemaOpensByItsListedName)
     struct DropSchema {
         TSQLConnection *conn;
         QString schema;
-        ~DropSchema() { conn->ExecSQL(QStringLiteral("drop schema %1 cascade").arg(schema)); }
+        ~DropSchema()
+        {
+            try {
+                conn->ExecSQL(QStringLiteral("drop schema %1 cascade").arg(schema));
+            } catch (const Exception &e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+        }
     } dropSchema{conn, schema};
     const QString table = schema + QStringLiteral(".orders");
     conn->ExecSQL(QStringLiteral("create table %1 (id integer not null primary key, name varchar(20))").arg(table));
