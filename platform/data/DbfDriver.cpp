@@ -95,6 +95,16 @@ TDbfTableReader::TDbfTableReader(const QString &fileName, const TEncoding *encod
     CheckNotParadoxTable(fileName);
     if (!m_file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, m_file.errorString()));
+    readHeader(encoding);
+    if (readFieldDescriptors())
+        openMemo();
+}
+
+// The 32-byte table header: version, record count and sizes, and the code
+// page, which `encoding` overrides.
+void TDbfTableReader::readHeader(const TEncoding *encoding)
+{
+    const QString &fileName = m_fileName;
     const qint64 size = m_file.size();
     const QByteArray head = m_file.read(32);
     if (head.size() < 32)
@@ -131,9 +141,14 @@ TDbfTableReader::TDbfTableReader(const QString &fileName, const TEncoding *encod
         throw ENotSupported(QStringLiteral("The code page %1 of the dBase table \"%2\" is not supported")
                                 .arg(m_headerCodePage)
                                 .arg(fileName));
+}
 
+// One descriptor of 32 bytes per field up to the terminating carriage
+// return. True when a field keeps its data in the memo file.
+bool TDbfTableReader::readFieldDescriptors()
+{
+    const QString &fileName = m_fileName;
     const QByteArray descriptors = m_file.read(m_headerLength - 32);
-    const bool fox = isFoxPro(m_version);
     const bool visualFox = isVisualFoxPro(m_version);
     int offset = 1;
     int nullBits = 0;
@@ -225,33 +240,38 @@ TDbfTableReader::TDbfTableReader(const QString &fileName, const TEncoding *encod
         damaged(fileName, QStringLiteral("it has no fields"));
     if (nullBits > 0 && (m_nullFlagsOffset < 0 || nullBits > m_nullFlagsLength * 8))
         damaged(fileName, QStringLiteral("the null flags are missing"));
+    return hasMemo;
+}
 
-    if (hasMemo) {
-        QString memoName = siblingFile(fileName, QStringLiteral("fpt"));
-        if (!memoName.isEmpty() && (fox || siblingFile(fileName, QStringLiteral("dbt")).isEmpty())) {
-            m_memoKind = mkFpt;
-        } else {
-            memoName = siblingFile(fileName, QStringLiteral("dbt"));
-            // dBase III and FoxBASE memos run to an end mark; dBase IV ones
-            // carry their length.
-            m_memoKind = m_version == 0x02 || m_version == 0x03 || m_version == 0x83 || m_version == 0xFB ? mkDbt3 : mkDbt4;
-        }
-        if (memoName.isEmpty())
-            throw EFOpenError(QStringLiteral("The memo file of the dBase table \"%1\" is missing").arg(fileName));
-        m_memo = std::make_unique<QFile>(memoName);
-        if (!m_memo->open(QIODevice::ReadOnly))
-            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(memoName, m_memo->errorString()));
-        const QByteArray mh = m_memo->read(32);
-        if (mh.size() < 22)
-            damaged(memoName, QStringLiteral("the memo header is incomplete"));
-        const auto *p = reinterpret_cast<const uchar *>(mh.constData());
-        if (m_memoKind == mkFpt)
-            m_memoBlockSize = qFromBigEndian<quint16>(p + 6);
-        else if (m_memoKind == mkDbt4)
-            m_memoBlockSize = qFromLittleEndian<quint16>(p + 20);
-        if (m_memoBlockSize == 0)
-            m_memoBlockSize = 512;
+// The memo file beside the table: FoxPro's .fpt, else dBase's .dbt.
+void TDbfTableReader::openMemo()
+{
+    const QString &fileName = m_fileName;
+    const bool fox = isFoxPro(m_version);
+    QString memoName = siblingFile(fileName, QStringLiteral("fpt"));
+    if (!memoName.isEmpty() && (fox || siblingFile(fileName, QStringLiteral("dbt")).isEmpty())) {
+        m_memoKind = mkFpt;
+    } else {
+        memoName = siblingFile(fileName, QStringLiteral("dbt"));
+        // dBase III and FoxBASE memos run to an end mark; dBase IV ones
+        // carry their length.
+        m_memoKind = m_version == 0x02 || m_version == 0x03 || m_version == 0x83 || m_version == 0xFB ? mkDbt3 : mkDbt4;
     }
+    if (memoName.isEmpty())
+        throw EFOpenError(QStringLiteral("The memo file of the dBase table \"%1\" is missing").arg(fileName));
+    m_memo = std::make_unique<QFile>(memoName);
+    if (!m_memo->open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(memoName, m_memo->errorString()));
+    const QByteArray mh = m_memo->read(32);
+    if (mh.size() < 22)
+        damaged(memoName, QStringLiteral("the memo header is incomplete"));
+    const auto *p = reinterpret_cast<const uchar *>(mh.constData());
+    if (m_memoKind == mkFpt)
+        m_memoBlockSize = qFromBigEndian<quint16>(p + 6);
+    else if (m_memoKind == mkDbt4)
+        m_memoBlockSize = qFromLittleEndian<quint16>(p + 20);
+    if (m_memoBlockSize == 0)
+        m_memoBlockSize = 512;
 }
 
 TDbfTableReader::~TDbfTableReader() = default;

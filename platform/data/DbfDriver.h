@@ -61,6 +61,9 @@ private:
     enum MemoKind { mkNone, mkDbt3, mkDbt4, mkFpt };
     QVariant readField(const TDbfField &f, const QByteArray &record, quint32 recNo);
     QVariant readMemo(const TDbfField &f, quint32 block, quint32 recNo);
+    void readHeader(const TEncoding *encoding);
+    bool readFieldDescriptors();
+    void openMemo();
 
     QString m_fileName;
     QFile m_file;
