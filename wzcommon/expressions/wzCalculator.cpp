@@ -228,7 +228,7 @@ QString CalcErrMessage(TCalcErr code, const QString &arg1, const QString &arg2)
         "Unterminated string.",
         "Escape characters not allowed.",
         "Parentheses not balanced.",
-        "Text length %2 asked in '%1' function is beyond the 16777216 characters allowed.",
+        "Function '%1' cannot build a text of %2 characters: at most 16777216 are allowed.",
     };
     const int index = int(code) - 1;
     QString text = QString::fromLatin1(texts[index]);

@@ -116,7 +116,7 @@ enum TCalcErr {
     ceUnterminatedString,
     ceEscapeNotAllowed,
     ceParenthesesNotBalanced,
-    ceTextTooLong                 // %s function, %s length asked
+    ceTextTooLong                 // %s function, %s characters
 };
 
 // The longest text a function builds to a length it is given: one
