@@ -17,11 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (lower.contains(QLatin1String("file")) || lower.contains(QLatin1String("dir_")))
         return 0;
     static TWzCalculator calc;
-    calc.SetCalcType(data[0] & 1 ? ctSimple : ctExpression);
+    calc.SetCalcType(TCalcType(data[0] % 4));
     bool cancelled = false;
     quint16 kind = 0;
     try {
-        (void)calc.Parse(text, data[0] & 2, cancelled, kind);
+        (void)calc.Parse(text, data[0] & 4, cancelled, kind);
     } catch (const Exception &) {
     }
     return 0;
