@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cups/cups.h>
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -69,6 +71,9 @@ public:
                              "FileDevice Yes\n")
                   .arg(root));
         qputenv("CUPS_SERVER", QStringLiteral("localhost:%1").arg(port).toUtf8());
+        // The client library keeps the first server it used; each test has
+        // a scheduler of its own, so the next use reads the variable again.
+        cupsSetServer(nullptr);
         m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
                       {"-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"});
         if (!m_cupsd.waitForStarted(10000))
@@ -110,6 +115,7 @@ public:
                 m_cupsd.kill();
         }
         qunsetenv("CUPS_SERVER");
+        cupsSetServer(nullptr);
     }
 
 private:
