@@ -1,6 +1,7 @@
 #include "tests/support/ServerClients.h"
 
-#include <QProcess>
+#include "tests/support/TestSupport.h"
+
 #include <QProcessEnvironment>
 
 namespace tabulix::test {
@@ -52,8 +53,10 @@ Command clientCommand(Service service, const ServiceSettings &s, ClientAccount a
     case Service::Firebird:
         c.program = QStringLiteral("isql-fb");
         c.args << QStringLiteral("-q") << QStringLiteral("-bail") << QStringLiteral("-ch") << QStringLiteral("UTF8")
-               << QStringLiteral("-user") << s.user << QStringLiteral("-password") << s.password
                << firebirdAddress(s);
+        // The password goes through the environment, never the command line.
+        c.env.insert(QStringLiteral("ISC_USER"), s.user);
+        c.env.insert(QStringLiteral("ISC_PASSWORD"), s.password);
         break;
     }
     return c;
@@ -61,25 +64,19 @@ Command clientCommand(Service service, const ServiceSettings &s, ClientAccount a
 
 ClientRun run(const Command &c, const QString &input)
 {
-    QProcess p;
-    p.setProcessEnvironment(c.env);
-    p.start(c.program, c.args);
+    const ProgramRun p = runWithTimeLimit(c.program, c.args, 120000, input.toUtf8(), c.env);
     ClientRun r;
-    if (!p.waitForStarted(30000)) {
+    if (!p.started) {
         r.err = c.program + QStringLiteral(" did not start");
         return r;
     }
-    p.write(input.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
+    if (!p.finished) {
         r.err = c.program + QStringLiteral(" did not finish");
         return r;
     }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.exitCode = p.exitCode;
+    r.out = QString::fromUtf8(p.out);
+    r.err = QString::fromUtf8(p.err);
     // isql-fb reports a failed statement on stderr but may still exit 0.
     if (r.exitCode == 0 && c.program == QLatin1String("isql-fb") && r.err.contains(QLatin1String("Statement failed")))
         r.exitCode = 1;
