@@ -121,6 +121,14 @@ void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QStri
         store(part);
 }
 
+QString TrimRightText(const QString &Text)
+{
+    qsizetype n = Text.size();
+    while (n > 0 && Text.at(n - 1).isSpace())
+        --n;
+    return Text.left(n);
+}
+
 QString EncloseIdentifier(const QString &Name, QChar Quote)
 {
     QString inner = Name;

@@ -101,6 +101,9 @@ QString WholeNumberText(const QString &Value);
 void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QString &SchemaName,
                      QString &DatabaseName);
 
+// The text without its trailing blanks, as catalogue values are compared.
+QString TrimRightText(const QString &Text);
+
 // The name enclosed in Quote, with Quote doubled inside.
 QString EncloseIdentifier(const QString &Name, QChar Quote);
 

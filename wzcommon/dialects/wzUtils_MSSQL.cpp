@@ -15,14 +15,6 @@ namespace tabulix {
 
 namespace {
 
-QString rtrimmed(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
 bool isBracketedName(const QString &s)
 {
     return IsQuotedIdentifier(s, 4);
@@ -235,7 +227,7 @@ bool MSSQLHasInformationSchema(TDataSet *Dataset)
 
 QString MSSQLGetCurrentSchema(TDataSet *Dataset)
 {
-    return rtrimmed(CatalogScalar(Dataset, QStringLiteral("select schema_name()")));
+    return TrimRightText(CatalogScalar(Dataset, QStringLiteral("select schema_name()")));
 }
 
 // --- columns -----------------------------------------------------------------
@@ -376,9 +368,9 @@ QString readColumns(TDataSet *Dataset, const QString &sql, TwzColDefs *ColDefs)
             name, q.Text(QStringLiteral("TYPE_NAME")).trimmed(), q.Text(QStringLiteral("DEFAULT_SOURCE")).trimmed(),
             q.Text(QStringLiteral("COMPUTED_SOURCE")).trimmed(), truthy(q.Text(QStringLiteral("is_persisted"))),
             q.Text(QStringLiteral("FIELD_LENGTH")).trimmed(), q.Text(QStringLiteral("FIELD_SCALE")).trimmed(),
-            q.Text(QStringLiteral("FIELD_PRECISION")).trimmed(), rtrimmed(q.Text(QStringLiteral("COLLATION_NAME"))),
+            q.Text(QStringLiteral("FIELD_PRECISION")).trimmed(), TrimRightText(q.Text(QStringLiteral("COLLATION_NAME"))),
             notNull, q.Text(QStringLiteral("IDENTITY_SOURCE")).trimmed(), identityParams,
-            rtrimmed(q.Text(QStringLiteral("FIELD_DESCR"))), ColDefs, false);
+            TrimRightText(q.Text(QStringLiteral("FIELD_DESCR"))), ColDefs, false);
         lines << QStringLiteral("  ") + QuoteIdentifierIfNeeded(name, QString(), QString(), ddMSSQL, engine) + u' '
                      + text;
     }

@@ -26,14 +26,6 @@ QString unbacktick(const QString &s)
     return s.mid(1, s.size() - 2).replace(QStringLiteral("``"), QStringLiteral("`"));
 }
 
-QString rtrimmed(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
 QString quotePart(const QString &part)
 {
     return MySQLNameNeedsQuoting(part) ? EncloseIdentifier(part, kBacktick) : part;
@@ -240,7 +232,7 @@ QString MySQLQuoteDBObjectName(const QString &Name, const QString &DefaultSchema
 
 QString MySQLGetVersionText(TDataSet *Dataset)
 {
-    return rtrimmed(CatalogScalar(Dataset, QStringLiteral("select version()")));
+    return TrimRightText(CatalogScalar(Dataset, QStringLiteral("select version()")));
 }
 
 int MySQLGetServerMajorVersion(TDataSet *Dataset)
@@ -269,7 +261,7 @@ QString MySQLGetCurrentDatabase(TDataSet *Dataset)
     TCatalogQuery q(Dataset, QStringLiteral("select database()"));
     if (q.Eof() || Dataset->FieldCount() < 1)
         return QString();
-    return rtrimmed(q.Text(0));
+    return TrimRightText(q.Text(0));
 }
 
 // --- comments ----------------------------------------------------------------

@@ -9,14 +9,6 @@ namespace tabulix {
 
 namespace {
 
-QString rtrimmed(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
 // Quote characters inside are doubled, so a name cannot end its identifier.
 QString quoted(const QString &name)
 {
@@ -86,7 +78,7 @@ QString OraTableCommentSQL(const QString &QualifiedName, const QString &TableNam
 
 QString OraGetServerVersion(TDataSet *Dataset)
 {
-    return rtrimmed(CatalogScalar(Dataset, QStringLiteral("select * from v$version where banner like 'Oracle%'")));
+    return TrimRightText(CatalogScalar(Dataset, QStringLiteral("select * from v$version where banner like 'Oracle%'")));
 }
 
 int OraGetServerMajorVersion(TDataSet *Dataset)
@@ -272,7 +264,7 @@ QString OraGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QStr
                 q->Text(QStringLiteral("CHAR_LENGTH")).trimmed(), q->Text(QStringLiteral("FIELD_LENGTH")).trimmed(),
                 q->Text(QStringLiteral("FIELD_SCALE")).trimmed(), q->Text(QStringLiteral("FIELD_PRECISION")).trimmed(),
                 q->Text(QStringLiteral("IS_NULLABLE")).trimmed().toUpper() != QLatin1String("Y"),
-                rtrimmed(q->Text(QStringLiteral("FIELD_DESCR"))), q->Text(QStringLiteral("COLLATION")).trimmed(),
+                TrimRightText(q->Text(QStringLiteral("FIELD_DESCR"))), q->Text(QStringLiteral("COLLATION")).trimmed(),
                 identityType, identityParams, ColDefs, false);
             lines << QStringLiteral("  ") + name + u' ' + text;
         }

@@ -50,14 +50,6 @@ QString foldPart(const QString &part, bool unquote)
     return part.toLower();
 }
 
-QString rtrimmed(const QString &s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1).isSpace())
-        --n;
-    return s.left(n);
-}
-
 } // namespace
 
 // --- names -------------------------------------------------------------------
@@ -153,7 +145,7 @@ QString PGQuoteIdentifier(const QString &Name)
 void PGGetVersionText(TDataSet *Dataset, QString &RedshiftVersion, QString &VersionText)
 {
     RedshiftVersion.clear();
-    VersionText = rtrimmed(CatalogScalar(Dataset, QStringLiteral("select version()")));
+    VersionText = TrimRightText(CatalogScalar(Dataset, QStringLiteral("select version()")));
     const qsizetype at = VersionText.indexOf(QLatin1String("Redshift"));
     if (at < 0)
         return;
