@@ -1,0 +1,145 @@
+// PDF output of text-heavy pages: our document writer beside libharu writing
+// the same pages (40 text boxes in Helvetica per A4 page, compression on).
+// Prints pages per second and bytes per page of both, and their ratio.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/graphics/Font.h"
+#include "wzreport/export/wzPDFDocument.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <hpdf.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace tabulix;
+
+namespace {
+
+constexpr int kBoxesPerPage = 40;
+constexpr int kRightAligned = 10; // the last boxes of a page hold right-aligned amounts
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString boxText(int page, int box)
+{
+    if (box >= kBoxesPerPage - kRightAligned)
+        return QStringLiteral("%1.%2").arg(page * 1000 + box * 37).arg(box % 100, 2, 10, QChar(u'0'));
+    return QStringLiteral("Page %1, line %2: customer order details and delivery notes").arg(page).arg(box);
+}
+
+double gPagesPerSecond[2];
+
+void recordRate(benchmark::State &state, int index, int pages, std::chrono::steady_clock::duration elapsed,
+                qint64 bytes)
+{
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    gPagesPerSecond[index] = double(pages) * double(state.iterations()) / seconds;
+    state.SetItemsProcessed(state.iterations() * pages);
+    state.counters["bytes_per_page"] = benchmark::Counter(double(bytes) / pages);
+    tabulix::bench::reportPeakMemory(state);
+}
+
+void BM_PdfDocument(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QString path = scratch().filePath(QStringLiteral("ours.pdf"));
+    qint64 bytes = 0;
+    std::chrono::steady_clock::duration elapsed{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        TwzPDFDocument doc(&file);
+        const QString font = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
+        doc.WriteHeader(true, false, 842, 595, 36, 36, 36, 36, QStringLiteral("bench"), QStringLiteral("bench"),
+                        QStringLiteral("bench"), QStringLiteral("bench"));
+        TStringArray remaining;
+        for (int p = 0; p < pages; ++p) {
+            doc.WritePageHeader();
+            for (int b = 0; b < kBoxesPerPage; ++b) {
+                const bool right = b >= kBoxesPerPage - kRightAligned;
+                TRectF r{36, float(800 - (b % 30) * 25), right ? 559.f : 450.f, 0};
+                if (right)
+                    r.Left = 460;
+                doc.WriteTextBox(boxText(p, b), false, font, 9, clBlack, right ? taRightJustify : taLeftJustify,
+                                 tlTop, false, false, {}, r, remaining);
+            }
+            doc.WritePageFooter();
+        }
+        doc.WriteFooter();
+        file.close();
+        elapsed += std::chrono::steady_clock::now() - start;
+        bytes = file.size();
+    }
+    recordRate(state, 0, pages, elapsed, bytes);
+}
+
+void harfuError(HPDF_STATUS error, HPDF_STATUS detail, void *)
+{
+    std::fprintf(stderr, "libharu error %04X %u\n", unsigned(error), unsigned(detail));
+}
+
+void BM_Libharu(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QByteArray path = scratch().filePath(QStringLiteral("peer.pdf")).toLocal8Bit();
+    qint64 bytes = 0;
+    std::chrono::steady_clock::duration elapsed{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        HPDF_Doc pdf = HPDF_New(harfuError, nullptr);
+        HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
+        HPDF_Font font = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
+        for (int p = 0; p < pages; ++p) {
+            HPDF_Page page = HPDF_AddPage(pdf);
+            HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
+            for (int b = 0; b < kBoxesPerPage; ++b) {
+                const bool right = b >= kBoxesPerPage - kRightAligned;
+                const QByteArray text = boxText(p, b).toLatin1();
+                HPDF_Page_SetRGBFill(page, 0, 0, 0);
+                HPDF_Page_BeginText(page);
+                HPDF_Page_SetFontAndSize(page, font, 9);
+                float x = 36;
+                if (right)
+                    x = 559 - HPDF_Page_TextWidth(page, text.constData());
+                HPDF_Page_TextOut(page, x, float(801 - (b % 30) * 25), text.constData());
+                HPDF_Page_EndText(page);
+            }
+        }
+        HPDF_SaveToFile(pdf, path.constData());
+        HPDF_Free(pdf);
+        elapsed += std::chrono::steady_clock::now() - start;
+        bytes = QFile(QString::fromLocal8Bit(path)).size();
+    }
+    recordRate(state, 1, pages, elapsed, bytes);
+}
+
+// Ours first, small then large, so the peak memory after each shows whether
+// it grows with the page count before the peer runs.
+BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    pinFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gPagesPerSecond[0] > 0 && gPagesPerSecond[1] > 0)
+        std::printf("pages per second at 1000 pages: ours %.0f, libharu %.0f, ratio ours/libharu %.2f\n",
+                    gPagesPerSecond[0], gPagesPerSecond[1], gPagesPerSecond[0] / gPagesPerSecond[1]);
+    return 0;
+}

@@ -1,0 +1,454 @@
+// The PDF writer's file structure and page content, checked on the bytes it
+// writes.
+
+#include "wzreport/export/wzPDFDocument.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "tests/wzreport/export/PdfTestSupport.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+QStringList contentLines(const QByteArray &pdf, int contentsObject)
+{
+    return QString::fromLatin1(pdfStreamData(pdf, contentsObject)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// Writes one text box on a fresh page and returns the page's content lines.
+struct TextBoxRun {
+    QStringList lines;
+    TStringArray remaining;
+    TRectF r;
+};
+
+TextBoxRun textBox(const QString &text, TRectF r, TAlignment align = taLeftJustify, bool wrap = false,
+                   bool clip = false, TStringArray remaining = {}, const QString &fontName = QStringLiteral("Arial"))
+{
+    MemoryPdf pdf;
+    const QString f = pdf.doc->CheckAddFont(fontName, false, false);
+    pdf.header();
+    pdf.doc->WritePageHeader();
+    pdf.doc->WriteTextBox(text, false, f, 10, clBlack, align, tlTop, wrap, clip, TRectF{0, 0, 50, 50}, r, remaining);
+    const int contents = pdf.doc->Pages().constFirst().Contents;
+    const QByteArray bytes = pdf.finish();
+    return {contentLines(bytes, contents), remaining, r};
+}
+
+QStringList drawnTexts(const QStringList &lines)
+{
+    QStringList texts;
+    for (const QString &l : lines) {
+        if (l.endsWith(u" Tj"))
+            texts.append(l.chopped(3));
+    }
+    return texts;
+}
+
+} // namespace
+
+TEST(wzPDFDocumentTest, StandardFontNames)
+{
+    struct Case {
+        const char *name;
+        bool bold, italic;
+        const char *expected;
+    } cases[] = {
+        {"Courier New", true, true, "Courier-BoldOblique"},
+        {"courier", false, false, "Courier"},
+        {"Courier2", false, false, "Helvetica"},
+        {"times new roman", false, false, "Times-Roman"},
+        {"Times New Roman", true, false, "Times-Bold"},
+        {"Times New Roman", true, true, "Times-BoldItalic"},
+        {"Times New Roman", false, true, "Times-Italic"},
+        {"Tahoma", false, true, "Helvetica-Oblique"},
+        {"Arial", true, false, "Helvetica-Bold"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TwzPDFDocument::PDFFontName(QString::fromLatin1(c.name), c.bold, c.italic),
+                  QString::fromLatin1(c.expected))
+            << c.name;
+}
+
+TEST(wzPDFDocumentTest, FontRegistrationReusesEqualFontsOnly)
+{
+    MemoryPdf pdf;
+    EXPECT_EQ(pdf.doc->CheckAddFont(QStringLiteral("MS Sans Serif"), false, false), "F0");
+    EXPECT_EQ(pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false), "F1");
+    EXPECT_EQ(pdf.doc->CheckAddFont(QStringLiteral("Verdana"), false, false), "F2");
+    EXPECT_EQ(pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false), "F1");
+    EXPECT_EQ(pdf.doc->CheckAddFont(QStringLiteral("Arial"), true, false), "F3");
+    EXPECT_EQ(pdf.doc->Fonts().at(1).PDFName, "Helvetica");
+    EXPECT_EQ(pdf.doc->Fonts().at(2).PDFName, "Helvetica");
+    // Found by the mapped name and style, whatever the size and colour.
+    EXPECT_EQ(pdf.doc->PDFFontInternalName(QStringLiteral("Arial"), {fsBold}, 30, clRed), "F3");
+    EXPECT_EQ(pdf.doc->PDFFontInternalName(QStringLiteral("Courier New"), {}, 10, clRed), "F0");
+}
+
+TEST(wzPDFDocumentTest, ObjectNumbersFollowFontsAndLinks)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    pdf.doc->CheckAddFont(QStringLiteral("Courier New"), false, false);
+    EXPECT_EQ(pdf.doc->CheckAddHyperlink(QStringLiteral("https://example.org/a"), {10, 10, 50, 20}, 2),
+              "https://example.org/a");
+    // The same target in other letter case, rectangle and page: no second link.
+    EXPECT_TRUE(pdf.doc->CheckAddHyperlink(QStringLiteral("HTTPS://EXAMPLE.ORG/A"), {10, 10, 50, 20}, 2).isEmpty());
+    pdf.header();
+    pdf.doc->AddXObject(1, 0, 0, TPicture(QImage(4, 3, QImage::Format_RGB32)));
+    pdf.doc->WritePageHeader();
+    pdf.doc->Pages()[0].XObjectStartIndex = 0;
+    pdf.doc->Pages()[0].XObjectEndIndex = 0;
+    pdf.doc->WritePageFooter();
+    pdf.doc->WritePageHeader();
+    const QByteArray out = pdf.finish();
+
+    // 1 catalog, 2 info, 3 pages, 4-5 fonts, 6 the link, 7 the image, then pages.
+    EXPECT_TRUE(pdfObject(out, 7).startsWith("<< /Type /XObject\r\n/Subtype /Image\r\n/Name /Img1"));
+    const QByteArray page1 = pdfObject(out, 8);
+    EXPECT_TRUE(page1.contains("/Contents 9 0 R\r\n/Resources 10 0 R\r\n/Annots []\r\n")) << page1.constData();
+    EXPECT_TRUE(pdfObject(out, 11).contains("/Contents 12 0 R\r\n/Resources 13 0 R\r\n/Annots [6 0 R]\r\n"));
+    EXPECT_EQ(pdfObject(out, 10), "<<\r\n/Font << /F0 4 0 R /F1 5 0 R >>\r\n/ProcSet [ /PDF /Text ]\r\n"
+                                  "/XObject << /Img1 7 0 R >>\r\n>>\r\n");
+    EXPECT_FALSE(pdfObject(out, 13).contains("/XObject"));
+    EXPECT_EQ(pdfObject(out, 3), "<< /Type /Pages\r\n/Kids [ 8 0 R 11 0 R ]\r\n/Count 2\r\n>>\r\n");
+    EXPECT_TRUE(pdfObject(out, 6).contains("/Rect [ 10.00 10.00 50.00 20.00 ]"));
+
+    const QList<qint64> offsets = xrefOffsets(out);
+    ASSERT_EQ(offsets.size(), 13);
+    for (int i = 0; i < offsets.size(); ++i)
+        EXPECT_TRUE(out.mid(offsets[i]).startsWith(QByteArray(QByteArray::number(i + 1) + " 0 obj\r\n"))) << i + 1;
+    EXPECT_TRUE(out.contains("trailer\r\n<< /Root 1 0 R\r\n/Info 2 0 R\r\n/Size 14\r\n>>\r\nstartxref\r\n"));
+    const qsizetype xref = out.lastIndexOf("xref\r\n0 14\r\n");
+    EXPECT_TRUE(out.endsWith(QByteArray("startxref\r\n" + QByteArray::number(xref) + "\r\n%%EOF\r\n")));
+}
+
+TEST(wzPDFDocumentTest, EmptyDocumentAndNoLinks)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    pdf.header();
+    QByteArray out = pdf.finish();
+    EXPECT_TRUE(out.startsWith("%PDF-1.2\r\n1 0 obj\r\n<< /Type /Catalog\r\n/Pages 3 0 R\r\n>>\r\nendobj\r\n"));
+    EXPECT_EQ(pdfObject(out, 3), "<< /Type /Pages\r\n/Kids [ ]\r\n/Count 0\r\n>>\r\n");
+    EXPECT_EQ(pdfObject(out, 4), "<< /Type /Font\r\n/Subtype /Type1\r\n/BaseFont /Helvetica\r\n"
+                                 "/Encoding /WinAnsiEncoding\r\n>>\r\n");
+    EXPECT_EQ(xrefOffsets(out).size(), 4);
+
+    MemoryPdf withPage;
+    withPage.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    withPage.header();
+    withPage.doc->WritePageHeader();
+    out = withPage.finish();
+    EXPECT_FALSE(out.contains("/Annots"));
+}
+
+TEST(wzPDFDocumentTest, InformationTextsCannotBreakTheDictionary)
+{
+    MemoryPdf pdf;
+    pdf.doc->WriteHeader(false, false, 842, 595, 0, 0, 0, 0, QStringLiteral("A (b) \\ c"), QStringLiteral("P"),
+                         QStringLiteral("C"), QStringLiteral("Отчёт)"));
+    const QByteArray info = pdfObject(pdf.finish(), 2);
+    EXPECT_TRUE(info.contains("<< /Author (A \\(b\\) \\\\ c)\r\n")) << info.constData();
+    // Not plain ASCII: UTF-16 big-endian with its byte-order mark.
+    EXPECT_TRUE(info.contains("/Title <FEFF041E04420447045104420029>\r\n")) << info.constData();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("/CreationDate \\(D:\\d{14}\\)\r\n"))
+                    .match(QString::fromLatin1(info))
+                    .hasMatch());
+}
+
+TEST(wzPDFDocumentTest, LinkTargetsAreEscapedAndPercentEncoded)
+{
+    MemoryPdf pdf;
+    pdf.doc->AddHyperlink(QStringLiteral("https://example.org/a(1)\\b/Straße x"), {1, 2, 3, 4}, 1);
+    pdf.header();
+    const QByteArray annot = pdfObject(pdf.finish(), 4);
+    EXPECT_TRUE(annot.contains("/A << /Type /Action /S /URI /URI (https://example.org/a\\(1\\)\\\\b/Stra%C3%9Fe%20x) >>"))
+        << annot.constData();
+}
+
+TEST(wzPDFDocumentTest, CallOrderIsEnforced)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    EXPECT_THROW(pdf.doc->WritePageHeader(), EInvalidOperation); // before the header
+    pdf.header();
+    pdf.doc->AddXObject(1, 0, 0, TPicture(QImage(2, 2, QImage::Format_RGB32)));
+    EXPECT_THROW(pdf.doc->CheckAddFont(QStringLiteral("Verdana"), false, false), EInvalidOperation);
+    EXPECT_THROW(pdf.doc->AddHyperlink(QStringLiteral("x"), {}, 1), EInvalidOperation);
+    EXPECT_THROW(pdf.doc->Stream_MoveTo(1, 1), EInvalidOperation);
+    pdf.doc->WritePageHeader();
+    EXPECT_THROW(pdf.doc->AddXObject(2, 0, 0, TPicture(QImage(2, 2, QImage::Format_RGB32))), EInvalidOperation);
+    EXPECT_THROW(pdf.doc->WritePageHeader(), EInvalidOperation);
+    // An existing font is still found after the first page.
+    EXPECT_EQ(pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false), "F0");
+    const QByteArray out = pdf.finish();
+    EXPECT_EQ(xrefOffsets(out).size(), 8);
+}
+
+TEST(wzPDFDocumentTest, UncompressedStreamsEndDirectlyWithEndstream)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    pdf.header(false, true);
+    QImage black(3, 2, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    pdf.doc->AddXObject(1, 0, 0, TPicture(black));
+    pdf.doc->WritePageHeader();
+    pdf.doc->Stream_MoveTo(1, 2);
+    const QByteArray out = pdf.finish();
+    static const QRegularExpression stream(QStringLiteral("/Length (\\d+)[^\\n]*\\r\\n>>\\r\\nstream\\r\\n"));
+    int streams = 0;
+    for (auto it = stream.globalMatch(QString::fromLatin1(out)); it.hasNext(); ++streams) {
+        const auto m = it.next();
+        const qsizetype dataEnd = m.capturedEnd() + m.captured(1).toLongLong();
+        EXPECT_EQ(out.mid(dataEnd, 9), "endstream") << m.captured(0).toStdString();
+    }
+    EXPECT_EQ(streams, 3); // image, page content, character map
+    EXPECT_EQ(pdfStreamData(out, 5), QByteArray(3 * 2 * 3, '\0'));
+}
+
+TEST(wzPDFDocumentTest, CompressedStreamsAreDeflated)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    pdf.header(true);
+    pdf.doc->WritePageHeader();
+    for (int i = 0; i < 50; ++i)
+        pdf.doc->Stream_LineTo(i, i);
+    const QByteArray out = pdf.finish();
+    const QByteArray content = pdfObject(out, 6);
+    ASSERT_TRUE(content.contains("/Filter /FlateDecode\r\n>>\r\nstream\r\n")) << content.constData();
+    const qsizetype start = content.indexOf("stream\r\n") + 8;
+    const int length = QRegularExpression(QStringLiteral("/Length (\\d+)")).match(QString::fromLatin1(content)).captured(1).toInt();
+    QByteArray packed = content.mid(start, length);
+    EXPECT_EQ(content.mid(start + length), "\r\nendstream\r\n");
+    // qUncompress reads a zlib stream behind a 4-byte big-endian size.
+    const quint32 size = 100000;
+    packed.prepend(char(size & 0xFF)).prepend(char((size >> 8) & 0xFF)).prepend(char((size >> 16) & 0xFF)).prepend(char(size >> 24));
+    const QByteArray plain = qUncompress(packed);
+    EXPECT_TRUE(plain.startsWith("0.00 0.00 l\r\n1.00 1.00 l\r\n"));
+    EXPECT_TRUE(plain.endsWith("49.00 49.00 l\r\n"));
+}
+
+TEST(wzPDFDocumentTest, Images)
+{
+    MemoryPdf pdf;
+    pdf.header();
+
+    QImage indexed(3, 2, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 0, 0), qRgb(0, 16, 255)});
+    indexed.fill(1);
+    indexed.setPixel(0, 0, 0);
+    pdf.doc->AddXObject(1, 0, 0, TPicture(indexed));
+
+    QImage rgb(2, 1, QImage::Format_RGB32);
+    rgb.setPixel(0, 0, qRgb(1, 2, 3));
+    rgb.setPixel(1, 0, qRgb(250, 251, 252));
+    TPicture masked(rgb);
+    masked.setTransparentColor(RGB(250, 251, 252));
+    pdf.doc->AddXObject(2, 4, 5, masked);
+
+    QImage alpha(1, 1, QImage::Format_ARGB32);
+    alpha.fill(Qt::transparent);
+    pdf.doc->AddXObject(3, 0, 0, TPicture(alpha, gkPNG));
+
+    QImage noPalette(2, 2, QImage::Format_Indexed8);
+    EXPECT_THROW(
+        {
+            try {
+                pdf.doc->AddXObject(4, 0, 0, TPicture(noPalette));
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.message(), "ExpErr-00004: Invalid image.");
+                throw;
+            }
+        },
+        Exception);
+    EXPECT_THROW(pdf.doc->AddXObject(5, 0, 0, TPicture()), Exception);
+    pdf.doc->WritePageHeader();
+    const QByteArray out = pdf.finish();
+
+    const QByteArray palette = pdfObject(out, 4);
+    EXPECT_TRUE(palette.contains("/ColorSpace [/Indexed /DeviceRGB 255 <FF0000 0010FF 000000 ")) << palette.left(200).constData();
+    EXPECT_TRUE(palette.contains("/Width 3\r\n/Height 2\r\n/BitsPerComponent 8\r\n"));
+    EXPECT_EQ(pdfStreamData(out, 4), QByteArray("\x00\x01\x01\x01\x01\x01", 6));
+
+    const QByteArray rgbObject = pdfObject(out, 5);
+    EXPECT_TRUE(rgbObject.contains("/ColorSpace /DeviceRGB\r\n/Mask [250 250 251 251 252 252]\r\n"));
+    EXPECT_EQ(pdfStreamData(out, 5), QByteArray("\x01\x02\x03\xFA\xFB\xFC", 6));
+    // Transparent pixels show white paper.
+    EXPECT_EQ(pdfStreamData(out, 6), QByteArray("\xFF\xFF\xFF", 3));
+    EXPECT_EQ(pdf.doc->XObjects().size(), 3);
+    EXPECT_EQ(pdf.doc->XObjects().at(1).InternalName, "Img2");
+    EXPECT_EQ(pdf.doc->XObjects().at(1).Col, 4);
+    EXPECT_EQ(xrefOffsets(out).size(), 9); // the failed pictures took no number
+}
+
+TEST(wzPDFDocumentTest, NumberAndColourTexts)
+{
+    EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(1), "1");
+    EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.5), "0.5");
+    EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.254), "0.25");
+    EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.255), "0.26");
+    EXPECT_EQ(TwzPDFDocument::ColorToPDFText(RGB(255, 128, 0)), "1 0.5 0");
+    EXPECT_EQ(TwzPDFDocument::Num2(-3.14159), "-3.14");
+}
+
+TEST(wzPDFDocumentTest, ContentOperators)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    pdf.header();
+    pdf.doc->WritePageHeader();
+    pdf.doc->Stream_SetFillColor(clRed);
+    pdf.doc->Stream_SetStrokeColor(clBlue);
+    pdf.doc->Stream_SetLineWidth(0.5f);
+    pdf.doc->Stream_MoveTo(1, 2);
+    pdf.doc->Stream_Rectangle(1, 2, 3.333f, 4);
+    pdf.doc->Stream_SetTextMatrix(90, 10, 20);
+    pdf.doc->Stream_SetTextMatrix(0, 5, 6);
+    pdf.doc->Stream_SetImageBox(1, 2, 30, 40);
+    pdf.doc->WriteWatermark(QStringLiteral("Draft (1)"), wmtTopCenter, clGray);
+    pdf.doc->WriteWatermark(QStringLiteral("top"), wmtTopLeft, clGray);
+    pdf.doc->WriteWatermark(QStringLiteral("note\n0 0 m"), wmtComment, clGray);
+    const int contents = pdf.doc->Pages().constFirst().Contents;
+    const QStringList lines = contentLines(pdf.finish(), contents);
+    const QStringList expected = {
+        "1 0 0 rg", "0 0 1 RG", "0.50 w", "1.00 2.00 m", "1.00 2.00 3.33 4.00 re",
+        "0.00 1.00 -1.00 0.00 10.00 20.00 Tm", "1.00 0.00 0.00 1.00 5.00 6.00 Tm", "30.00 0 0 40.00 1.00 2.00 cm",
+        // a top-centre mark stands along the left edge
+        "q", "0.5 0.5 0.5 rg", "BT", "/F0 10 Tf", "0.00 1.00 -1.00 0.00 10.00 20.00 Tm", "(Draft \\(1\\)) Tj", "ET", "Q",
+        "q", "0.5 0.5 0.5 rg", "BT", "/F0 10 Tf", "1.00 0.00 0.00 1.00 20.00 832.00 Tm", "(top) Tj", "ET", "Q",
+        "%note 0 0 m"};
+    EXPECT_EQ(lines.join(u'|').toStdString(), expected.join(u'|').toStdString());
+}
+
+TEST(wzPDFDocumentTest, TextBoxLineWidths)
+{
+    // 100 points of Helvetica at 10: 20 characters; in capitals 18.
+    const QString lower = QStringLiteral("abcdefghijklmnopqrstuvwxyz");
+    auto run = textBox(lower, TRectF{0, 500, 100, 0});
+    EXPECT_EQ(drawnTexts(run.lines), QStringList{"(abcdefghijklmnopqrst)"});
+    run = textBox(lower.toUpper(), TRectF{0, 500, 100, 0});
+    EXPECT_EQ(drawnTexts(run.lines), QStringList{"(ABCDEFGHIJKLMNOPQR)"});
+    // Capitals that form a number are not narrowed.
+    run = textBox(QStringLiteral("123456789012345678901234"), TRectF{0, 500, 100, 0});
+    EXPECT_EQ(drawnTexts(run.lines), QStringList{"(12345678901234567890)"});
+    // Right alignment keeps the end of the text.
+    run = textBox(lower, TRectF{0, 500, 100, 0}, taRightJustify);
+    EXPECT_EQ(drawnTexts(run.lines), QStringList{"(ghijklmnopqrstuvwxyz)"});
+}
+
+TEST(wzPDFDocumentTest, TextBoxPlacesLinesAndReturnsWhatDoesNotFit)
+{
+    // The top 30 points above the 20-point bottom margin: 4 lines of 11 points.
+    const TRectF box{10, 50, 200, 0};
+    auto run = textBox(QStringLiteral("one\ntwo\nthree\nfour\nfive"), box, taLeftJustify, true);
+    EXPECT_EQ(drawnTexts(run.lines), (QStringList{"(one)", "(two)", "(three)", "(four)"}));
+    EXPECT_EQ(run.remaining, QStringList{"five"});
+    EXPECT_TRUE(run.lines.contains("10.00 51.00 Td"));
+    EXPECT_EQ(run.lines.count("0.00 -11 TD"), 3);
+    EXPECT_FLOAT_EQ(run.r.Bottom, 50 + 4 * 11);
+
+    // Continuing: the remaining lines are drawn as they are, none is left.
+    run = textBox(QString(), box, taLeftJustify, true, false, {QStringLiteral("a b c"), QStringLiteral("d")});
+    EXPECT_EQ(drawnTexts(run.lines), (QStringList{"(a b c)", "(d)"}));
+    EXPECT_TRUE(run.remaining.isEmpty());
+
+    // Clipped without wrapping: one string, line break and all.
+    run = textBox(QStringLiteral("first\nsecond"), box, taLeftJustify, false, true);
+    EXPECT_EQ(drawnTexts(run.lines), QStringList{"(first\nsecond)"});
+    EXPECT_EQ(run.lines.mid(0, 3), (QStringList{"q", "0.00 0.00 50.00 50.00 re", "W n"}));
+    EXPECT_EQ(run.lines.mid(run.lines.size() - 3), (QStringList{"ET", "Q", "Q"}));
+
+    run = textBox(QStringLiteral("a(b)\\c\td"), box);
+    EXPECT_EQ(drawnTexts(run.lines), QStringList{"(a\\(b\\)\\\\c\\td)"});
+}
+
+TEST(wzPDFDocumentTest, TextBoxAlignsMeasuredLines)
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(10);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const double w = QFontMetricsF(font).horizontalAdvance(QStringLiteral("Total"));
+    ASSERT_GT(w, 15);
+    ASSERT_LT(w, 30);
+    struct Case {
+        TAlignment align;
+        double x;
+    } cases[] = {{taRightJustify, 200 - w}, {taCenter, 110 - w / 2}};
+    for (const Case &c : cases) {
+        const auto run = textBox(QStringLiteral("Total"), TRectF{20, 500, 200, 0}, c.align);
+        const QString expected = QString::fromLatin1(TwzPDFDocument::Num2(c.x)) + QStringLiteral(" 501.00 Td");
+        EXPECT_TRUE(run.lines.contains(expected)) << run.lines.join(u'|').toStdString();
+    }
+}
+
+TEST(wzPDFDocumentTest, TextBoxMeasuringModeWritesNothing)
+{
+    MemoryPdf pdf;
+    const QString f = pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    pdf.header();
+    TStringArray remaining{QStringLiteral("kept")};
+    struct Case {
+        TTextLayout layout;
+        TRectF expected;
+    } cases[] = {
+        {tlTop, {0, 300, 100, 322}},
+        {tlCenter, {0, 211, 100, 100}}, // (300 + 100) / 2 + 22 / 2
+        {tlBottom, {0, 122, 100, 100}},
+    };
+    for (const Case &c : cases) {
+        TRectF r{0, 300, 100, 100};
+        pdf.doc->WriteTextBox(QStringLiteral("two\nlines"), true, f, 10, clBlack, taLeftJustify, c.layout, true,
+                              false, {}, r, remaining);
+        EXPECT_EQ(r, c.expected) << int(c.layout);
+    }
+    EXPECT_EQ(remaining, QStringList{"kept"});
+    EXPECT_FALSE(pdf.doc->PageOpened());
+}
+
+TEST(wzPDFDocumentTest, UnicodeGlyphsAndCharacterMaps)
+{
+    TPDFFont font;
+    EXPECT_EQ(TwzPDFDocument::ToUnicode(QStringLiteral("aЖa"), font), "000100020001");
+    EXPECT_EQ(font.CMap, (QStringList{"0061", "0416"}));
+    EXPECT_EQ(font.CWidths, (QStringList{"1 [600]", "2 [600]"}));
+    // One glyph for a character outside the basic plane.
+    EXPECT_EQ(TwzPDFDocument::ToUnicode(QString::fromUcs4(U"\U0001F600"), font), "0003");
+    EXPECT_EQ(font.CMap.last(), "D83DDE00");
+
+    MemoryPdf pdf;
+    const QString f = pdf.doc->CheckAddFont(QStringLiteral("Courier New"), false, false);
+    pdf.header(false, true);
+    pdf.doc->WritePageHeader();
+    QString text;
+    for (int i = 0; i < 150; ++i)
+        text += QChar(0x0400 + i);
+    TStringArray remaining;
+    TRectF r{0, 500, 5000, 0};
+    pdf.doc->WriteTextBox(text, false, f, 10, clBlack, taLeftJustify, tlTop, false, true, {}, r, remaining);
+    const QByteArray out = pdf.finish();
+    // 1-3 fixed, 4 the font, 5 page, 6 contents, 7 resources, 8 system info, 9-11 the font's parts.
+    EXPECT_EQ(pdfObject(out, 8), "<< /Registry (Adobe)\r\n/Ordering (Identity)\r\n/Supplement 0\r\n>>\r\n");
+    EXPECT_TRUE(pdfObject(out, 9).startsWith("<< /Type /FontDescriptor\r\n/FontName /Courier#20New\r\n"));
+    const QByteArray map = pdfStreamData(out, 10);
+    EXPECT_TRUE(map.contains("endcodespacerange\r\n99 beginbfchar\r\n<0001> <0400>\r\n"));
+    EXPECT_TRUE(map.contains("<0063> <0462>\r\nendbfchar\r\n51 beginbfchar\r\n<0064> <0463>\r\n"));
+    EXPECT_TRUE(map.contains("<0096> <0495>\r\nendbfchar\r\nendcmap\r\n"));
+    EXPECT_TRUE(pdfObject(out, 10).startsWith(QByteArray("<<\r\n/Length " + QByteArray::number(map.size()) + " /Length1 ")));
+    const QByteArray cidFont = pdfObject(out, 11);
+    EXPECT_TRUE(cidFont.contains("/CIDSystemInfo 8 0 R\r\n/FontDescriptor 9 0 R\r\n/W [1 [600] 2 [600] "));
+    EXPECT_TRUE(cidFont.contains("150 [600] ]"));
+    EXPECT_EQ(pdfObject(out, 4), "<< /Type /Font\r\n/Subtype /Type0\r\n/BaseFont /Courier#20New\r\n"
+                                 "/Encoding /Identity-H\r\n/DescendantFonts [11 0 R]\r\n/ToUnicode 10 0 R\r\n>>\r\n");
+    EXPECT_TRUE(pdfStreamData(out, 6).contains("<000100020003"));
+}

@@ -1,0 +1,707 @@
+#include "wzreport/export/wzPDFDocument.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QDateTime>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace tabulix {
+
+namespace {
+
+const QString invalidImage = QStringLiteral("ExpErr-00004: Invalid image.");
+
+QByteArray num(qint64 v) { return QByteArray::number(v); }
+
+// A literal string for the information dictionary: plain ASCII escaped,
+// anything else as UTF-16BE with a byte-order mark, so no title can break
+// the dictionary or lose its letters.
+QByteArray infoString(const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text) {
+        if (c.unicode() > 0x7E || c.unicode() < 0x20) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return '(' + TwzPDFDocument::EscapeText(text.toLatin1()) + ')';
+    QByteArray hex = "<FEFF";
+    for (QChar c : text)
+        hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return hex + '>';
+}
+
+// A URI as a literal string: bytes outside printable ASCII are
+// percent-encoded from UTF-8, the string delimiters escaped.
+QByteArray uriString(const QString &target)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (char ch : target.toUtf8()) {
+        const auto b = uchar(ch);
+        if (b <= 0x20 || b >= 0x7F) {
+            out += '%';
+            out += hexDigits[b >> 4];
+            out += hexDigits[b & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return '(' + TwzPDFDocument::EscapeText(out) + ')';
+}
+
+// A font's name as a PDF name: blanks become "#20" and every other byte a
+// name may not hold its "#xx" form.
+QByteArray pdfName(const QString &name)
+{
+    static const char hexDigits[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (char ch : name.toUtf8()) {
+        const auto b = uchar(ch);
+        const bool delimiter = std::strchr("()<>[]{}/%#", ch) != nullptr;
+        if (b <= 0x20 || b >= 0x7F || delimiter) {
+            out += '#';
+            out += hexDigits[b >> 4];
+            out += hexDigits[b & 15];
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// "/Length n", with the "/Length1" of character maps when given.
+QByteArray lengthLine(qint64 length, qint64 length1)
+{
+    QByteArray line = "/Length " + num(length);
+    if (length1 >= 0)
+        line += " /Length1 " + num(length1);
+    return line;
+}
+
+// The number of colour components a JPEG's frame header declares; 0 when
+// none is found.
+int jpegComponents(const QByteArray &data)
+{
+    const auto *p = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype n = data.size();
+    qsizetype i = 2;
+    while (i + 4 <= n) {
+        if (p[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        const uchar marker = p[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;
+            continue;
+        }
+        const int length = (p[i + 2] << 8) | p[i + 3];
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
+                           && marker != 0xCC;
+        if (frame)
+            return i + 9 < n ? p[i + 9] : 0;
+        i += 2 + length;
+    }
+    return 0;
+}
+
+} // namespace
+
+// One zlib stream for the whole document, reset per PDF stream: setting up
+// its tables for every page costs more than compressing the page.
+class TwzPDFDocument::Deflater {
+public:
+    Deflater()
+    {
+        if (deflateInit(&m_z, Z_DEFAULT_COMPRESSION) != Z_OK)
+            throw EWriteError(QStringLiteral("Cannot start compressing PDF streams."));
+    }
+    ~Deflater() { deflateEnd(&m_z); }
+
+    QByteArray deflate(const QByteArray &data)
+    {
+        deflateReset(&m_z);
+        const uLong bound = deflateBound(&m_z, uLong(data.size()));
+        QByteArray out(qsizetype(bound), Qt::Uninitialized);
+        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+        m_z.avail_in = uInt(data.size());
+        m_z.next_out = reinterpret_cast<Bytef *>(out.data());
+        m_z.avail_out = uInt(bound);
+        const int rc = ::deflate(&m_z, Z_FINISH);
+        if (rc != Z_STREAM_END)
+            throw EWriteError(QStringLiteral("Cannot compress a PDF stream (zlib error %1)").arg(rc));
+        out.resize(qsizetype(m_z.total_out));
+        return out;
+    }
+
+private:
+    z_stream m_z{};
+};
+
+// --- construction and registration ----------------------------------------
+
+TwzPDFDocument::TwzPDFDocument(QIODevice *AStream)
+    : FStream(AStream)
+{
+    if (FStream && !FStream->isSequential())
+        FStreamPos = FStream->pos();
+}
+
+TwzPDFDocument::~TwzPDFDocument() = default;
+
+QString TwzPDFDocument::PDFFontName(const QString &FontName, bool Bold, bool Italic)
+{
+    const QString lower = FontName.toLower();
+    QString base;
+    if (lower == u"courier" || lower.startsWith(u"courier "))
+        base = QStringLiteral("Courier");
+    else if (lower == u"times new roman")
+        base = QStringLiteral("Times");
+    else
+        base = QStringLiteral("Helvetica");
+    const bool times = base == u"Times";
+    if (Italic) {
+        if (times)
+            return base + (Bold ? u"-BoldItalic" : u"-Italic");
+        return base + (Bold ? u"-BoldOblique" : u"-Oblique");
+    }
+    if (Bold)
+        return base + u"-Bold";
+    return times ? QStringLiteral("Times-Roman") : base;
+}
+
+QString TwzPDFDocument::PDFFontName(const QString &FontName, TFontStyles FontStyle)
+{
+    return PDFFontName(FontName, FontStyle.contains(fsBold), FontStyle.contains(fsItalic));
+}
+
+void TwzPDFDocument::requireRegistrationOpen() const
+{
+    if (FStructureStarted)
+        throw EInvalidOperation(
+            QStringLiteral("PDF fonts and links must be registered before the first image or page is written."));
+}
+
+void TwzPDFDocument::requireHeader() const
+{
+    if (!FHeaderWritten)
+        throw EInvalidOperation(QStringLiteral("The PDF header has not been written."));
+}
+
+void TwzPDFDocument::requirePage() const
+{
+    if (!FPageOpened)
+        throw EInvalidOperation(QStringLiteral("No PDF page is open."));
+}
+
+QString TwzPDFDocument::CheckAddFont(const QString &AName, bool ABold, bool AItalic)
+{
+    const QString pdf = PDFFontName(AName, ABold, AItalic);
+    for (const TPDFFont &f : std::as_const(FFonts)) {
+        if (f.PDFName == pdf && f.Name == AName)
+            return f.InternalName;
+    }
+    const QString internal = u'F' + QString::number(FFonts.size());
+    AddFont(AName, pdf, internal, ABold, AItalic);
+    return internal;
+}
+
+QString TwzPDFDocument::CheckAddFont(const TFont &AFont)
+{
+    return CheckAddFont(AFont.Name, AFont.Style.contains(fsBold), AFont.Style.contains(fsItalic));
+}
+
+void TwzPDFDocument::AddFont(const QString &AName, const QString &APDFName, const QString &AInternalName,
+                             bool ABold, bool AItalic)
+{
+    requireRegistrationOpen();
+    TPDFFont f;
+    f.Name = AName;
+    f.PDFName = APDFName;
+    f.InternalName = AInternalName;
+    f.Bold = ABold;
+    f.Italic = AItalic;
+    FFonts.append(f);
+    ++FReservedObjectNumbersCount;
+}
+
+QString TwzPDFDocument::PDFFontInternalName(const QString &FontName, TFontStyles FontStyle, int FontSize,
+                                            TColor FontColor) const
+{
+    Q_UNUSED(FontSize);
+    Q_UNUSED(FontColor);
+    const QString pdf = PDFFontName(FontName, FontStyle);
+    const bool bold = FontStyle.contains(fsBold);
+    const bool italic = FontStyle.contains(fsItalic);
+    for (const TPDFFont &f : FFonts) {
+        if (f.PDFName == pdf && f.Bold == bold && f.Italic == italic)
+            return f.InternalName;
+    }
+    return QStringLiteral("F0");
+}
+
+QString TwzPDFDocument::CheckAddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum)
+{
+    for (const TPDFHyperlink &h : std::as_const(FHyperlinks)) {
+        if (h.PageNum == APageNum && h.R == AR && h.Hyperlink.compare(AHyperlink, Qt::CaseInsensitive) == 0)
+            return QString();
+    }
+    AddHyperlink(AHyperlink, AR, APageNum);
+    return AHyperlink;
+}
+
+void TwzPDFDocument::AddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum)
+{
+    requireRegistrationOpen();
+    FHyperlinks.append({AHyperlink, AR, APageNum});
+    ++FReservedObjectNumbersCount;
+}
+
+// --- low-level output -------------------------------------------------------
+
+int TwzPDFDocument::nextObjectNo() const
+{
+    return std::max(FHighestObjectNo, reservedTop()) + 1;
+}
+
+void TwzPDFDocument::writeRaw(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return;
+    if (FStream->write(bytes) != bytes.size())
+        throw EWriteError(QStringLiteral("Cannot write the PDF output: %1").arg(FStream->errorString()));
+    FStreamPos += bytes.size();
+}
+
+void TwzPDFDocument::writeLine(const QByteArray &line)
+{
+    writeRaw(line + FLineTerminator);
+}
+
+void TwzPDFDocument::BeginObject(int number)
+{
+    FObjects.append({number, FStreamPos});
+    FHighestObjectNo = std::max(FHighestObjectNo, number);
+    writeLine(num(number) + " 0 obj");
+}
+
+void TwzPDFDocument::EndObject()
+{
+    writeLine("endobj");
+}
+
+void TwzPDFDocument::WriteStreamData(const QByteArray &data, bool isCMap, bool neverCompress)
+{
+    if (!FCompress || neverCompress) {
+        writeLine(lengthLine(data.size(), isCMap ? data.size() : -1));
+        writeLine(">>");
+        writeLine("stream");
+        writeRaw(data);
+        writeLine("endstream");
+        return;
+    }
+    if (!FDeflater)
+        FDeflater = std::make_unique<Deflater>();
+    const QByteArray packed = FDeflater->deflate(data);
+    writeLine(lengthLine(packed.size(), isCMap ? data.size() : -1));
+    writeLine("/Filter /FlateDecode");
+    writeLine(">>");
+    writeLine("stream");
+    writeRaw(packed);
+    writeLine(QByteArray());
+    writeLine("endstream");
+}
+
+// --- header, pages, images --------------------------------------------------
+
+void TwzPDFDocument::WriteHeader(bool ACompress, bool AUnicode, int APageHeight, int APageWidth,
+                                 float APageMarginLeft, float APageMarginTop, float APageMarginRight,
+                                 float APageMarginBottom, const QString &AInfoAuthor,
+                                 const QString &AInfoProducer, const QString &AInfoCreator,
+                                 const QString &AInfoTitle)
+{
+    if (FHeaderWritten)
+        throw EInvalidOperation(QStringLiteral("The PDF header has already been written."));
+    FCompress = ACompress;
+    FUnicode = AUnicode;
+    FPageHeight = APageHeight;
+    FPageWidth = APageWidth;
+    FPageMarginLeft = APageMarginLeft;
+    FPageMarginTop = APageMarginTop;
+    FPageMarginRight = APageMarginRight;
+    FPageMarginBottom = APageMarginBottom;
+    FPageOpened = false;
+    FHeaderWritten = true;
+
+    writeLine("%PDF-1.2");
+    BeginObject(1);
+    writeLine("<< /Type /Catalog");
+    writeLine("/Pages " + num(FPagesObjectNo) + " 0 R");
+    writeLine(">>");
+    EndObject();
+
+    if (FIncludeInfo) {
+        BeginObject(2);
+        writeLine("<< /Author " + infoString(AInfoAuthor));
+        writeLine("/Producer " + infoString(AInfoProducer));
+        writeLine("/Creator " + infoString(AInfoCreator));
+        writeLine("/Title " + infoString(AInfoTitle));
+        writeLine("/Keywords ()");
+        writeLine("/Subject ()");
+        writeLine("/CreationDate (D:" + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss").toLatin1() + ")");
+        writeLine(">>");
+        EndObject();
+    }
+}
+
+void TwzPDFDocument::WritePageHeader()
+{
+    requireHeader();
+    if (FPageOpened)
+        throw EInvalidOperation(QStringLiteral("A PDF page is already open."));
+    FStructureStarted = true;
+    TPDFPage page;
+    page.ObjectNo = nextObjectNo();
+    page.Contents = page.ObjectNo + 1;
+    page.Resources = page.ObjectNo + 2;
+    FPages.append(page);
+    const int pageNum = int(FPages.size());
+
+    BeginObject(page.ObjectNo);
+    FHighestObjectNo = page.Resources;
+    writeLine("<< /Type /Page");
+    writeLine("/Parent " + num(FPagesObjectNo) + " 0 R");
+    writeLine("/MediaBox [0 0 " + num(FPageWidth) + ' ' + num(FPageHeight) + ']');
+    writeLine("/Contents " + num(page.Contents) + " 0 R");
+    writeLine("/Resources " + num(page.Resources) + " 0 R");
+    if (!FHyperlinks.isEmpty()) {
+        QByteArrayList refs;
+        const int firstAnnot = FFontStartingObjectNo + int(FFonts.size());
+        for (qsizetype i = 0; i < FHyperlinks.size(); ++i) {
+            if (FHyperlinks.at(i).PageNum == pageNum)
+                refs.append(num(firstAnnot + i) + " 0 R");
+        }
+        writeLine("/Annots [" + refs.join(' ') + ']');
+    }
+    writeLine(">>");
+    EndObject();
+
+    FPDFData.clear();
+    FPDFStream = std::make_unique<QBuffer>(&FPDFData);
+    FPDFStream->open(QIODevice::WriteOnly);
+    FPDFWriter = std::make_unique<TwzPdfWriter>(FPDFStream.get());
+    FPageOpened = true;
+}
+
+void TwzPDFDocument::WritePageFooter()
+{
+    requirePage();
+    const TPDFPage page = FPages.constLast();
+    FPDFWriter->Save();
+    FPDFWriter.reset();
+    FPDFStream.reset();
+    const QByteArray content = std::exchange(FPDFData, QByteArray());
+    FPageOpened = false;
+
+    BeginObject(page.Contents);
+    writeLine("<<");
+    WriteStreamData(content, false, false);
+    EndObject();
+
+    BeginObject(page.Resources);
+    writeLine("<<");
+    QByteArray fonts;
+    for (qsizetype i = 0; i < FFonts.size(); ++i)
+        fonts += '/' + FFonts.at(i).InternalName.toLatin1() + ' ' + num(FFontStartingObjectNo + i) + " 0 R ";
+    writeLine("/Font << " + fonts.chopped(fonts.isEmpty() ? 0 : 1) + " >>");
+    writeLine("/ProcSet [ /PDF /Text ]");
+    if (page.XObjectStartIndex >= 0) {
+        QByteArray images;
+        const int last = std::min<int>(page.XObjectEndIndex, int(FXObjects.size()) - 1);
+        for (int i = page.XObjectStartIndex; i <= last; ++i)
+            images += '/' + FXObjects.at(i).InternalName.toLatin1() + ' ' + num(FXObjects.at(i).ObjectNo) + " 0 R ";
+        writeLine("/XObject << " + images.chopped(images.isEmpty() ? 0 : 1) + " >>");
+    }
+    writeLine(">>");
+    EndObject();
+}
+
+void TwzPDFDocument::AddXObject(int ObjCounter, int ACol, int ARow, const TPicture &G)
+{
+    requireHeader();
+    if (FPageOpened)
+        throw EInvalidOperation(QStringLiteral("A PDF image cannot be added while a page is open."));
+    if (G.isEmpty() || G.width() <= 0 || G.height() <= 0)
+        throw Exception(invalidImage);
+    FStructureStarted = true;
+    TPDFXObject x;
+    x.ObjectNo = nextObjectNo();
+    x.InternalName = QStringLiteral("Img") + QString::number(ObjCounter);
+    x.Col = ACol;
+    x.Row = ARow;
+    x.Width = G.width();
+    x.Height = G.height();
+    WriteImageObject(x, G);
+    FXObjects.append(x);
+}
+
+void TwzPDFDocument::WriteImageObject(const TPDFXObject &x, const TPicture &G)
+{
+    // Work out the colour space and the data before the object starts, so a
+    // picture that cannot be written leaves no half object behind.
+    QByteArray colorSpace;
+    QByteArray mask;
+    QByteArray data;
+    bool passThrough = false;
+
+    const int components = G.kind() == gkJPEG ? jpegComponents(G.jpegData()) : 0;
+    if (components == 3 || components == 1) {
+        // A grey JPEG keeps its one component; its pixels are not RGB.
+        colorSpace = components == 3 ? "/ColorSpace /DeviceRGB" : "/ColorSpace /DeviceGray";
+        data = G.jpegData();
+        passThrough = true;
+    } else {
+        QImage img = G.image();
+        const auto fmt = img.format();
+        if (fmt == QImage::Format_Mono || fmt == QImage::Format_MonoLSB || fmt == QImage::Format_Indexed8) {
+            if (fmt != QImage::Format_Indexed8)
+                img = img.convertToFormat(QImage::Format_Indexed8);
+            QList<QRgb> table = img.colorTable();
+            if (table.isEmpty() || table.size() > 256)
+                throw Exception(invalidImage);
+            // Unused entries of a short palette are filled, so every index byte
+            // names a colour.
+            while (table.size() < 256)
+                table.append(qRgb(0, 0, 0));
+            QByteArray palette = "<";
+            for (QRgb c : table) {
+                palette += QByteArray::number((qRed(c) << 16) | (qGreen(c) << 8) | qBlue(c), 16)
+                               .rightJustified(6, '0')
+                               .toUpper();
+                palette += ' ';
+            }
+            palette += '>';
+            colorSpace = "/ColorSpace [/Indexed /DeviceRGB 255 " + palette + ']';
+            data.reserve(qsizetype(img.width()) * img.height());
+            for (int y = 0; y < img.height(); ++y)
+                data.append(reinterpret_cast<const char *>(img.constScanLine(y)), img.width());
+        } else {
+            if (img.hasAlphaChannel()) {
+                // Transparent pixels show the paper.
+                QImage flat(img.size(), QImage::Format_RGB32);
+                flat.fill(Qt::white);
+                QPainter p(&flat);
+                p.drawImage(0, 0, img);
+                p.end();
+                img = flat;
+            } else if (fmt != QImage::Format_RGB32) {
+                img = img.convertToFormat(QImage::Format_RGB32);
+            }
+            colorSpace = "/ColorSpace /DeviceRGB";
+            QBuffer buffer(&data);
+            buffer.open(QIODevice::WriteOnly);
+            TwzPdfWriter w(&buffer);
+            data.reserve(qsizetype(img.width()) * img.height() * 3);
+            for (int y = 0; y < img.height(); ++y)
+                w.WriteRGB(img.constScanLine(y), 4, img.width());
+            w.Save();
+            if (G.transparentColor() != clNone) {
+                const TColor t = ColorToRGB(G.effectiveTransparentColor());
+                const QByteArray r = num(GetRValue(t)), g = num(GetGValue(t)), b = num(GetBValue(t));
+                mask = "/Mask [" + r + ' ' + r + ' ' + g + ' ' + g + ' ' + b + ' ' + b + ']';
+            }
+        }
+    }
+
+    BeginObject(x.ObjectNo);
+    writeLine("<< /Type /XObject");
+    writeLine("/Subtype /Image");
+    writeLine("/Name /" + x.InternalName.toLatin1());
+    writeLine(colorSpace);
+    if (passThrough)
+        writeLine("/Filter /DCTDecode");
+    if (!mask.isEmpty())
+        writeLine(mask);
+    writeLine("/Width " + num(x.Width));
+    writeLine("/Height " + num(x.Height));
+    writeLine("/BitsPerComponent 8");
+    WriteStreamData(data, false, passThrough);
+    EndObject();
+}
+
+// --- footer -----------------------------------------------------------------
+
+void TwzPDFDocument::WriteFooter()
+{
+    requireHeader();
+    if (FPageOpened)
+        WritePageFooter();
+    FStructureStarted = true;
+
+    BeginObject(FPagesObjectNo);
+    writeLine("<< /Type /Pages");
+    QByteArray kids;
+    for (const TPDFPage &p : std::as_const(FPages))
+        kids += num(p.ObjectNo) + " 0 R ";
+    writeLine("/Kids [ " + kids + ']');
+    writeLine("/Count " + num(FPages.size()));
+    writeLine(">>");
+    EndObject();
+
+    WriteFonts();
+    WriteAnnotations();
+    const qint64 xrefPos = FStreamPos;
+    WriteXRef();
+    WriteTrailer(xrefPos);
+}
+
+void TwzPDFDocument::WriteFonts()
+{
+    if (!FUnicode) {
+        for (qsizetype i = 0; i < FFonts.size(); ++i) {
+            BeginObject(FFontStartingObjectNo + int(i));
+            writeLine("<< /Type /Font");
+            writeLine("/Subtype /Type1");
+            writeLine("/BaseFont /" + pdfName(FFonts.at(i).PDFName));
+            writeLine("/Encoding /WinAnsiEncoding");
+            writeLine(">>");
+            EndObject();
+        }
+        return;
+    }
+    const int systemInfo = nextObjectNo();
+    BeginObject(systemInfo);
+    writeLine("<< /Registry (Adobe)");
+    writeLine("/Ordering (Identity)");
+    writeLine("/Supplement 0");
+    writeLine(">>");
+    EndObject();
+    for (qsizetype i = 0; i < FFonts.size(); ++i) {
+        const TPDFFont &font = FFonts.at(i);
+        const QByteArray name = pdfName(font.Name);
+        const int c = nextObjectNo();
+        BeginObject(c);
+        writeLine("<< /Type /FontDescriptor");
+        writeLine("/FontName /" + name);
+        writeLine("/FontFamily /" + name);
+        for (const char *line : {"/Flags 32", "/FontBBox [-122 -680 623 1021 ]", "/ItalicAngle 0", "/Ascent 613",
+                                 "/Descent -188", "/Leading 117", "/CapHeight 1133", "/StemV 88",
+                                 "/AvgWidth 600", "/MxWidth 744", "/MissingWidth 600", ">>"})
+            writeLine(line);
+        EndObject();
+
+        BeginObject(c + 1);
+        writeLine("<<");
+        WriteToUnicodeCMap(font, name);
+        EndObject();
+
+        BeginObject(c + 2);
+        writeLine("<< /Type /Font");
+        writeLine("/Subtype /CIDFontType2");
+        writeLine("/BaseFont /" + name);
+        writeLine("/CIDSystemInfo " + num(systemInfo) + " 0 R");
+        writeLine("/FontDescriptor " + num(c) + " 0 R");
+        QByteArray widths;
+        for (const QString &w : font.CWidths)
+            widths += w.toLatin1() + ' ';
+        writeLine("/W [" + widths + ']');
+        writeLine(">>");
+        EndObject();
+
+        BeginObject(FFontStartingObjectNo + int(i));
+        writeLine("<< /Type /Font");
+        writeLine("/Subtype /Type0");
+        writeLine("/BaseFont /" + name);
+        writeLine("/Encoding /Identity-H");
+        writeLine("/DescendantFonts [" + num(c + 2) + " 0 R]");
+        writeLine("/ToUnicode " + num(c + 1) + " 0 R");
+        writeLine(">>");
+        EndObject();
+    }
+}
+
+void TwzPDFDocument::WriteToUnicodeCMap(const TPDFFont &font, const QByteArray &name)
+{
+    QByteArray map;
+    const auto line = [&map](const QByteArray &text) { map += text + "\r\n"; };
+    for (const char *text : {"/CIDInit /ProcSet findresource begin", "12 dict begin", "begincmap", "/CIDSystemInfo",
+                             "<< /Registry (Adobe)", "/Ordering (UCS)", "/Ordering (Identity)", "/Supplement 0",
+                             ">> def"})
+        line(text);
+    line("/CMapName /" + name + " def");
+    for (const char *text : {"/CMapType 2 def", "1 begincodespacerange", "<0000> <FFFF>", "endcodespacerange"})
+        line(text);
+    const qsizetype count = font.CMap.size();
+    for (qsizetype start = 0; start < count; start += 99) {
+        const qsizetype end = std::min(count, start + 99);
+        line(num(end - start) + " beginbfchar");
+        for (qsizetype i = start; i < end; ++i)
+            line('<' + QByteArray::number(i + 1, 16).rightJustified(4, '0').toUpper() + "> <"
+                 + font.CMap.at(i).toLatin1() + '>');
+        line("endbfchar");
+    }
+    for (const char *text : {"endcmap", "CMapName currentdict /CMap defineresource pop", "end", "end"})
+        line(text);
+    WriteStreamData(map, true, false);
+}
+
+void TwzPDFDocument::WriteAnnotations()
+{
+    const int first = FFontStartingObjectNo + int(FFonts.size());
+    for (qsizetype i = 0; i < FHyperlinks.size(); ++i) {
+        const TPDFHyperlink &h = FHyperlinks.at(i);
+        BeginObject(first + int(i));
+        writeLine("<< /Type /Annot");
+        writeLine("/Subtype /Link");
+        writeLine("/Rect [ " + Num2(h.R.Left) + ' ' + Num2(h.R.Top) + ' ' + Num2(h.R.Right) + ' '
+                  + Num2(h.R.Bottom) + " ]");
+        writeLine("/A << /Type /Action /S /URI /URI " + uriString(h.Hyperlink) + " >>");
+        writeLine(">>");
+        EndObject();
+    }
+}
+
+void TwzPDFDocument::WriteXRef()
+{
+    std::stable_sort(FObjects.begin(), FObjects.end(),
+                     [](const TPDFObject &a, const TPDFObject &b) { return a.ObjectNo < b.ObjectNo; });
+    for (qsizetype i = 0; i < FObjects.size(); ++i) {
+        if (FObjects.at(i).ObjectNo != i + 1)
+            throw EWriteError(QStringLiteral("PDF object %1 was never written.").arg(i + 1));
+    }
+    writeLine("xref");
+    writeLine("0 " + num(FObjects.size() + 1));
+    writeLine("0000000000 65535 f");
+    QByteArray table;
+    table.reserve(FObjects.size() * 20);
+    for (const TPDFObject &o : std::as_const(FObjects))
+        table += num(o.StartPos).rightJustified(10, '0') + " 00000 n\r\n";
+    writeRaw(table);
+}
+
+void TwzPDFDocument::WriteTrailer(qint64 xrefPos)
+{
+    writeLine("trailer");
+    writeLine("<< /Root 1 0 R");
+    writeLine("/Info 2 0 R");
+    writeLine("/Size " + num(FObjects.size() + 1));
+    writeLine(">>");
+    writeLine("startxref");
+    writeLine(num(xrefPos));
+    writeLine("%%EOF");
+}
+
+} // namespace tabulix

@@ -1,0 +1,330 @@
+// The drawing side of the PDF document: content operators, text boxes and
+// the watermark.
+
+#include "wzreport/export/wzPDFDocument.h"
+
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/NumberFormat.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/foundation/WZStrUtils.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+// Rounds half to even, like the framework's Round.
+int roundEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+QByteArray hex4(uint v)
+{
+    return QByteArray::number(v, 16).rightJustified(4, '0').toUpper();
+}
+
+// The pinned family that stands in for a PDF base font when a line's width
+// is measured.
+QString measureFamily(const QString &fontName)
+{
+    const QString lower = fontName.toLower();
+    if (lower.startsWith(u"time"))
+        return QStringLiteral("Liberation Serif");
+    if (lower.startsWith(u"courier"))
+        return QStringLiteral("Liberation Mono");
+    if (lower == u"symbol" || lower == u"zapfdingbats")
+        return QStringLiteral("DejaVu Sans");
+    return QStringLiteral("Liberation Sans");
+}
+
+} // namespace
+
+QByteArray TwzPDFDocument::Num2(double Value)
+{
+    return QByteArray::number(Value, 'f', 2);
+}
+
+QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
+{
+    double r = std::trunc(Value * 100 + 0.5) / 100;
+    if (r == 0)
+        r = 0; // no "-0"
+    QByteArray s = QByteArray::number(r, 'f', 2);
+    while (s.endsWith('0'))
+        s.chop(1);
+    if (s.endsWith('.'))
+        s.chop(1);
+    return s;
+}
+
+QByteArray TwzPDFDocument::ColorToPDFText(TColor Value)
+{
+    const TColor c = ColorToRGB(Value);
+    return FormatPDFNumber(GetRValue(c) / 255.0) + ' ' + FormatPDFNumber(GetGValue(c) / 255.0) + ' '
+           + FormatPDFNumber(GetBValue(c) / 255.0);
+}
+
+// --- content operators ------------------------------------------------------
+
+void TwzPDFDocument::Stream_WriteLine(const QByteArray &Text)
+{
+    requirePage();
+    FPDFWriter->WriteLine(Text);
+}
+
+void TwzPDFDocument::Stream_SetFillColor(TColor Value)
+{
+    Stream_WriteLine(ColorToPDFText(Value) + " rg");
+}
+
+void TwzPDFDocument::Stream_SetStrokeColor(TColor Value)
+{
+    Stream_WriteLine(ColorToPDFText(Value) + " RG");
+}
+
+void TwzPDFDocument::Stream_SetLineWidth(float Value)
+{
+    Stream_WriteLine(Num2(Value) + " w");
+}
+
+void TwzPDFDocument::Stream_MoveTo(float x, float y)
+{
+    Stream_WriteLine(Num2(x) + ' ' + Num2(y) + " m");
+}
+
+void TwzPDFDocument::Stream_LineTo(float x, float y)
+{
+    Stream_WriteLine(Num2(x) + ' ' + Num2(y) + " l");
+}
+
+void TwzPDFDocument::Stream_Rectangle(float x, float y, float w, float h)
+{
+    Stream_WriteLine(Num2(x) + ' ' + Num2(y) + ' ' + Num2(w) + ' ' + Num2(h) + " re");
+}
+
+void TwzPDFDocument::Stream_SetTextMatrix(float Angle, float x, float y)
+{
+    // 3.14 rather than pi keeps the matrices of existing documents.
+    const double a = double(Angle) * 3.14 / 180;
+    Stream_WriteLine(Num2(std::cos(a)) + ' ' + Num2(std::sin(a)) + ' ' + Num2(-std::sin(a)) + ' '
+                     + Num2(std::cos(a)) + ' ' + Num2(x) + ' ' + Num2(y) + " Tm");
+}
+
+void TwzPDFDocument::Stream_SetImageBox(float x, float y, float w, float h)
+{
+    Stream_WriteLine(Num2(w) + " 0 0 " + Num2(h) + ' ' + Num2(x) + ' ' + Num2(y) + " cm");
+}
+
+// --- text -------------------------------------------------------------------
+
+float TwzPDFDocument::PDFTextLenCoef(const QString &FontName, bool Bold, bool Italic)
+{
+    const QString lower = FontName.toLower();
+    if (lower.startsWith(u"courier"))
+        return 1.5f;
+    if (lower.startsWith(u"times")) {
+        if (Bold && Italic)
+            return float(2.32 / 1.04);
+        if (Bold)
+            return float(2.32 / 1.06);
+        if (Italic)
+            return float(2.32 / 1.01);
+        return 2.32f;
+    }
+    return Bold ? float(2.14 / 1.09) : 2.14f;
+}
+
+QByteArray TwzPDFDocument::EscapeText(const QByteArray &s)
+{
+    QByteArray out;
+    out.reserve(s.size() + 8);
+    for (char c : s) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '(': out += "\\("; break;
+        case ')': out += "\\)"; break;
+        case '\t': out += "\\t"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray TwzPDFDocument::ToUnicode(const QString &s, TPDFFont &F)
+{
+    QByteArray out;
+    out.reserve(s.size() * 4);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        QString code = QString::fromLatin1(hex4(c.unicode()));
+        // A character outside the basic plane is one glyph whose text is
+        // its surrogate pair.
+        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
+            code += QString::fromLatin1(hex4(s.at(i + 1).unicode()));
+            ++i;
+        }
+        int cid = F.CMapIndex.value(code, 0);
+        if (cid == 0) {
+            F.CMap.append(code);
+            cid = int(F.CMap.size());
+            F.CWidths.append(QString::number(cid) + QStringLiteral(" [600]"));
+            F.CMapIndex.insert(code, cid);
+        }
+        out += hex4(uint(cid));
+    }
+    return out;
+}
+
+TPDFFont &TwzPDFDocument::fontByInternalName(const QString &name)
+{
+    for (TPDFFont &f : FFonts) {
+        if (f.InternalName == name)
+            return f;
+    }
+    if (FFonts.isEmpty())
+        throw EInvalidOperation(QStringLiteral("No PDF font has been registered."));
+    return FFonts.first();
+}
+
+const QFontMetricsF &TwzPDFDocument::measureMetrics(const TPDFFont &font, int fontSize)
+{
+    const QString family = measureFamily(font.Name);
+    const QString key = family + u'|' + QString::number(fontSize) + u'|' + QChar(font.Bold ? u'b' : u'-')
+                        + QChar(font.Italic ? u'i' : u'-');
+    auto it = FMetrics.find(key);
+    if (it == FMetrics.end()) {
+        QFont f(family);
+        // A pixel size equal to the point size gives widths in points.
+        f.setPixelSize(std::max(1, fontSize));
+        f.setBold(font.Bold);
+        f.setItalic(font.Italic);
+        f.setHintingPreference(QFont::PreferNoHinting);
+        it = FMetrics.insert(key, std::make_shared<QFontMetricsF>(f));
+    }
+    return *it.value();
+}
+
+void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QString &PDFFontInternalName,
+                                  int FontSize, TColor FontColor, TAlignment AAlignment,
+                                  TTextLayout AVertAlignment, bool AWordWrap, bool AClipRect,
+                                  const TRectF &ClipRect, TRectF &R, TStringArray &RemainingText)
+{
+    TPDFFont &font = fontByInternalName(PDFFontInternalName);
+    double coef = PDFTextLenCoef(font.PDFName, font.Bold, font.Italic);
+    if (font.PDFName != u"Courier" && Text == Text.toUpper()) {
+        double number = 0;
+        if (!TryStrToFloat(Text, number))
+            coef /= 1.1;
+    }
+
+    // A size below 1 would divide by zero; such a box is laid out as 1 point.
+    const int size = std::max(1, FontSize);
+    const int maxChars = roundEven((double(R.Right) - R.Left) * coef / size) - 1;
+    const int lineGap = roundEven(size * 0.1);
+    const int lineHeight = size + lineGap;
+    const int maxLines = roundEven(double(R.Top) - FPageMarginBottom) / lineHeight + 2;
+
+    QStringList lines;
+    if (Text.isEmpty() && !RemainingText.isEmpty()) {
+        lines = RemainingText;
+    } else if (AClipRect && !AWordWrap) {
+        lines.append(Text);
+    } else {
+        TStringList split;
+        SplitTextToLines(Text, maxChars, AWordWrap, AAlignment == taRightJustify, AAlignment == taLeftJustify,
+                         AAlignment == taRightJustify, split);
+        for (qsizetype i = 0; i < split.Count(); ++i)
+            lines.append(split.Strings(i));
+    }
+
+    const int count = std::max(0, std::min(int(lines.size()), maxLines));
+    const float h = float(count * lineHeight);
+    switch (AVertAlignment) {
+    case tlCenter: R.Top = (R.Top + R.Bottom) / 2 + h / 2; break;
+    case tlBottom: R.Top = R.Bottom + h; break;
+    case tlTop: R.Bottom = R.Top + h; break;
+    }
+    if (CalcOnly)
+        return;
+    requirePage();
+
+    if (AClipRect) {
+        Stream_WriteLine("q");
+        Stream_Rectangle(ClipRect.Left, ClipRect.Top, ClipRect.Right - ClipRect.Left, ClipRect.Bottom - ClipRect.Top);
+        Stream_WriteLine("W n");
+    }
+    Stream_WriteLine("q");
+    Stream_SetFillColor(FontColor);
+    Stream_WriteLine("BT");
+    Stream_WriteLine('/' + PDFFontInternalName.toLatin1() + ' ' + QByteArray::number(FontSize) + " Tf");
+
+    TStringArray remaining;
+    double previousX = 0;
+    bool first = true;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (i >= maxLines) {
+            remaining.append(line);
+            continue;
+        }
+        double x = R.Left;
+        if (AAlignment != taLeftJustify) {
+            const double w = measureMetrics(font, FontSize).horizontalAdvance(line);
+            x = AAlignment == taCenter ? (double(R.Right) + R.Left) / 2 - w / 2 : R.Right - w;
+        }
+        if (first) {
+            Stream_WriteLine(Num2(x) + ' ' + Num2(double(R.Top) + 1) + " Td");
+            first = false;
+        } else {
+            Stream_WriteLine(Num2(x - previousX) + " -" + QByteArray::number(FontSize + 1) + " TD");
+        }
+        previousX = x;
+        if (FUnicode)
+            Stream_WriteLine('<' + ToUnicode(line, font) + "> Tj");
+        else
+            Stream_WriteLine('(' + EscapeText(TEncoding::ANSI()->GetBytes(line)) + ") Tj");
+    }
+    Stream_WriteLine("ET");
+    Stream_WriteLine("Q");
+    if (AClipRect)
+        Stream_WriteLine("Q");
+    RemainingText = remaining;
+}
+
+void TwzPDFDocument::WriteWatermark(const QString &AText, TWatermarkType AType, TColor AColor)
+{
+    requirePage();
+    if (AType == wmtComment) {
+        // A comment ends at the line's end; a line break in the text would
+        // let the rest become operators.
+        QString text = AText;
+        text.replace(u'\r', u' ').replace(u'\n', u' ');
+        Stream_WriteLine('%' + TEncoding::ANSI()->GetBytes(text));
+        return;
+    }
+    Stream_WriteLine("q");
+    Stream_SetFillColor(AColor);
+    Stream_WriteLine("BT");
+    Stream_WriteLine("/F0 10 Tf");
+    switch (AType) {
+    case wmtTopLeft: Stream_SetTextMatrix(0, FPageMarginLeft, float(FPageHeight - 10)); break;
+    case wmtRightLeft: Stream_SetTextMatrix(270, float(FPageWidth - 10), FPageHeight - FPageMarginTop); break;
+    case wmtBottomLeft: Stream_SetTextMatrix(0, FPageMarginLeft, 0); break;
+    default: Stream_SetTextMatrix(90, 10, FPageMarginBottom); break;
+    }
+    if (FUnicode && !FFonts.isEmpty())
+        Stream_WriteLine('<' + ToUnicode(AText, FFonts.first()) + "> Tj");
+    else
+        Stream_WriteLine('(' + EscapeText(TEncoding::ANSI()->GetBytes(AText)) + ") Tj");
+    Stream_WriteLine("ET");
+    Stream_WriteLine("Q");
+}
+
+} // namespace tabulix
