@@ -1,6 +1,7 @@
 #include "platform/data/DbfDataSet.h"
 #include "platform/data/DbfDriver.h"
 #include "platform/rtl/Encoding.h"
+#include "tests/support/OfficeConversion.h"
 
 #include <QDate>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -84,10 +84,8 @@ QString memoForm(const QString &s)
 
 } // namespace
 
-TEST(DbfDriverInterop, MemoTableWrittenByTheOfficeSuiteReadsAsItsSourceAndAsDbfread)
+TEST(DbfDriverOfficeInterop, MemoTableWrittenByTheOfficeSuiteReadsAsItsSourceAndAsDbfread)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(soffice.isEmpty()) << "LibreOffice is missing";
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("items.csv"));
     {
@@ -95,17 +93,11 @@ TEST(DbfDriverInterop, MemoTableWrittenByTheOfficeSuiteReadsAsItsSourceAndAsDbfr
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(sourceCsv());
     }
-    QString errors;
     // ";" separated, '"' quoted, UTF-8, from line 1; written in Windows-1252.
-    const auto converted = run(soffice,
-                               {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
-                                QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1"),
-                                QStringLiteral("--convert-to"), QStringLiteral("dbf:dBase:1"), QStringLiteral("--outdir"),
-                                dir.filePath(QStringLiteral("out")), csv},
-                               &errors);
-    ASSERT_TRUE(converted) << errors.toStdString();
-    const QString dbf = dir.filePath(QStringLiteral("out/items.dbf"));
-    ASSERT_TRUE(QFile::exists(dbf)) << errors.toStdString() << " (the dBase export needs libreoffice-base-drivers)";
+    const auto converted = tabulix::test::convertWithOffice(csv, QStringLiteral("dbf:dBase:1"), dir.filePath(QStringLiteral("out")),
+                                             {QStringLiteral("--infilter=CSV:59,34,76,1")});
+    ASSERT_TRUE(converted.ok) << converted.log.toStdString() << " (the dBase export needs libreoffice-base-drivers)";
+    const QString dbf = converted.outputFile;
 
     // The suite leaves the code-page byte unset: the page is given here.
     TDbfTableReader reader(dbf, TEncoding::ANSI());
@@ -133,6 +125,7 @@ TEST(DbfDriverInterop, MemoTableWrittenByTheOfficeSuiteReadsAsItsSourceAndAsDbfr
     }
 
     // The same table through the dataset matches what dbfread reads.
+    QString errors;
     const auto dumped = run(QStringLiteral("/usr/bin/python3"),
                             {QStringLiteral("-c"),
                              QStringLiteral("import dbfread, json, sys\n"

@@ -1,10 +1,11 @@
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
+#include "tests/support/OfficeConversion.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -76,24 +77,15 @@ TEST(GraphicUtilsInterop, EverySavedImageFormatIsIdentified)
     }
 }
 
-TEST(GraphicUtilsInterop, EnhancedMetafileConvertsToAPictureOfTheSameSize)
+TEST(GraphicUtilsOfficeInterop, EnhancedMetafileConvertsToAPictureOfTheSameSize)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    ASSERT_FALSE(soffice.isEmpty()) << "libreoffice is missing";
     const QString identify = QStandardPaths::findExecutable(QStringLiteral("identify"));
     QTemporaryDir dir;
     const QString emf = dir.filePath(QStringLiteral("page.emf"));
     SaveGraphicAsImageFormat(page(), emf, 3);
-    QString errors;
-    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString();
-    const auto out = run(soffice,
-                         {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                          QStringLiteral("--convert-to"), QStringLiteral("png"), QStringLiteral("--outdir"),
-                          dir.path(), emf},
-                         &errors);
-    ASSERT_TRUE(out.has_value()) << errors.toStdString();
-    const QString png = dir.filePath(QStringLiteral("page.png"));
-    ASSERT_TRUE(QFile::exists(png)) << out->toStdString() << errors.toStdString();
+    const auto converted = tabulix::test::convertWithOffice(emf, QStringLiteral("png"), dir.path());
+    ASSERT_TRUE(converted.ok) << converted.log.toStdString();
+    const QString png = converted.outputFile;
     ASSERT_TRUE(run(identify, {png}).has_value()) << "the conversion is a readable PNG";
     // The converter places the picture on a page at 96 pixels per inch; the
     // non-white pixels are the picture.
