@@ -1,0 +1,737 @@
+#include "wzreport/export/wzXlsx.h"
+
+#include "platform/os/FolderZipper.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/foundation/wzFileUtils.h"
+#include "wzreport/export/WZXml.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimeZone>
+
+#include <algorithm>
+
+namespace tabulix {
+
+namespace {
+
+const char *const nsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const char *const nsRelDoc = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const char *const nsRelPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
+const char *const nsMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+const char *const nsX14ac = "http://schemas.microsoft.com/office/spreadsheetml/2009/9/ac";
+const char *const nsX15 = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/main";
+const char *const nsX15ac = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac";
+const QByteArray relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+
+const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+// Text content and attribute values of the parts.
+QByteArray text(const QString &s)
+{
+    return XmlEscape(s, false).toUtf8();
+}
+
+QByteArray attr(const QString &s)
+{
+    return XmlEscape(s, true).toUtf8();
+}
+
+QByteArray num(qint64 v)
+{
+    return QByteArray::number(v);
+}
+
+// Up to 15 significant digits with a point.
+QByteArray general(double v)
+{
+    return QByteArray::number(v, 'g', 15);
+}
+
+// Margins are single precision: their own digits, not a double's.
+QByteArray general(float v)
+{
+    return QByteArray::number(double(v), 'g', 7);
+}
+
+// A sheet name as a formula needs it: in apostrophes (doubled inside)
+// unless it is a plain name.
+QString quotedSheetName(const QString &name)
+{
+    bool plain = !name.isEmpty() && !name.at(0).isDigit();
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'.'))
+            plain = false;
+    }
+    if (plain)
+        return name;
+    QString quoted = name;
+    quoted.replace(QChar(u'\''), QStringLiteral("''"));
+    return u'\'' + quoted + u'\'';
+}
+
+} // namespace
+
+// --- free functions ---------------------------------------------------------
+
+QString XlsxColumnName(int Col)
+{
+    if (Col - 1 < 0 || Col - 1 > 16383)
+        return QString();
+    QString name;
+    int c = Col;
+    while (c > 0) {
+        const int rem = (c - 1) % 26;
+        name.prepend(QChar(u'A' + rem));
+        c = (c - 1) / 26;
+    }
+    return name;
+}
+
+QString XlsxCellRef(int Row, int Col, bool Absolute)
+{
+    const QString dollar = Absolute ? QStringLiteral("$") : QString();
+    return dollar + XlsxColumnName(Col + 1) + dollar + QString::number(Row + 1);
+}
+
+QString XlsxRangeRef(int Row1, int Col1, int Row2, int Col2, bool Absolute)
+{
+    if (Row1 < 0 || Col1 < 0 || Row2 < 0 || Col2 < 0 || Row1 > 1048575 || Row2 > 1048575 || Col1 > 16383
+        || Col2 > 16383)
+        return QString();
+    const int r1 = std::min(Row1, Row2), r2 = std::max(Row1, Row2);
+    const int c1 = std::min(Col1, Col2), c2 = std::max(Col1, Col2);
+    if (r1 == r2 && c1 == c2)
+        return XlsxCellRef(r1, c1, false);
+    return XlsxCellRef(r1, c1, Absolute) + u':' + XlsxCellRef(r2, c2, Absolute);
+}
+
+bool IsValidXlsxSheetName(const QString &Name)
+{
+    if (Name.isEmpty() || Name.size() > 31)
+        return false;
+    if (Name.compare(QLatin1String("history"), Qt::CaseInsensitive) == 0)
+        return false;
+    for (QChar c : Name) {
+        if (QStringView(u"/\\?*:[]").contains(c))
+            return false;
+    }
+    return !Name.startsWith(u'\'') && !Name.endsWith(u'\'');
+}
+
+bool IsValidXlsxRangeName(const QString &Name)
+{
+    if (Name.size() < 2 || Name.size() > 255)
+        return false;
+    const QChar first = Name.at(0);
+    if (!(first.isLetter() || first == u'\\' || first == u'_'))
+        return false;
+    for (qsizetype i = 1; i < Name.size(); ++i) {
+        const QChar c = Name.at(i);
+        if (!(c.isLetter() || c == u'.' || c == u'\\' || c == u'_'))
+            return false;
+    }
+    return true;
+}
+
+int PaperSizeFromName(const QString &PaperName)
+{
+    static const QList<QStringList> names = {
+        {"Letter"}, {"Letter Small"}, {"Tabloid"}, {"Ledger"}, {"Legal"}, {"Statement"}, {"Executive"}, {"A3"},
+        {"A4"}, {"A4 small"}, {"A5"}, {"B4"}, {"B5"}, {"Folio"}, {"Quarto"}, {"10x14"}, {"10x17"}, {"Note"},
+        {"#9 Envelope", "Envelope #9"}, {"#10 Envelope", "Envelope #10"}, {"#11 Envelope", "Envelope #11"},
+        {"#12 Envelope", "Envelope #12"}, {"#14 Envelope", "Envelope #14"}, {"C Size Sheet", "C Sheet"},
+        {"D Size Sheet", "D Sheet"}, {"E Size Sheet", "E Sheet"}, {"DL Envelope", "Envelope DL"},
+        {"C5 Envelope", "Envelope C5"}, {"C3 Envelope", "Envelope C3"}, {"C4 Envelope", "Envelope C4"},
+        {"C6 Envelope", "Envelope C6"}, {"C65 Envelope", "Envelope C65"}, {"B4 Envelope", "Envelope B4"},
+        {"B5 Envelope", "Envelope B5"}, {"B6 Envelope", "Envelope B6"}, {"Italy Envelope", "Envelope Invite"},
+        {"Monarch Envelope", "Envelope Monarch"}, {"6 3/4 Envelope", "Envelope 6 3/4"},
+        {"US Standard Fanfold", "US Std Fanfold"}, {"German Std. Fanfold", "German Std Fanfold"},
+        {"German Legal Fanfold"}};
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        for (const QString &n : names.at(i)) {
+            if (n.compare(PaperName, Qt::CaseInsensitive) == 0)
+                return int(i + 1);
+        }
+    }
+    return 0;
+}
+
+TXlsxHorzAlignment AlignmentToXlsxHorzAlignment(TAlignment Alignment)
+{
+    switch (Alignment) {
+    case taRightJustify: return xhaRight;
+    case taCenter: return xhaCenter;
+    default: return xhaLeft;
+    }
+}
+
+float XlsxColWidthFromPixels(int Pixels)
+{
+    if (Pixels <= 12)
+        return 0.67f;
+    return float((Pixels - 12) / 6.0 + 0.67);
+}
+
+TXlsxColSetting MakeXlsxColSetting(int StartIndex, int EndIndex, int Width, int ActualMaxCharWidth, bool CustomWidth)
+{
+    return {StartIndex, EndIndex, float(Width), ActualMaxCharWidth, CustomWidth};
+}
+
+// --- document -----------------------------------------------------------------
+
+TwzXlsxDocument::TwzXlsxDocument() = default;
+
+TwzXlsxDocument::~TwzXlsxDocument()
+{
+    // Row files are closed before an owned package folder goes.
+    FRowFile.reset();
+    FOwnedFolder.reset();
+}
+
+void TwzXlsxDocument::setAppVersion(const QString &value)
+{
+    const QString v = value.trimmed();
+    if (v == FAppVersion)
+        return;
+    if (v.isEmpty()) {
+        FAppVersion = QStringLiteral("0.0");
+        return;
+    }
+    QString out;
+    bool point = false;
+    for (QChar c : v) {
+        if (c == u'.') {
+            if (point)
+                continue;
+            point = true;
+        }
+        out += c;
+    }
+    if (!point)
+        out += QStringLiteral(".0");
+    const qsizetype dot = out.indexOf(u'.');
+    FAppVersion = out.left(dot + 1 + 4);
+}
+
+QString TwzXlsxDocument::packagePath(const QString &relative) const
+{
+    return FFolder + u'/' + relative;
+}
+
+void TwzXlsxDocument::requireHeader() const
+{
+    if (!FHeaderWritten)
+        throw EInvalidOperation(QStringLiteral("The workbook header has not been written."));
+}
+
+void TwzXlsxDocument::requireSheet() const
+{
+    requireHeader();
+    if (!FSheetOpen)
+        throw EInvalidOperation(QStringLiteral("Rows and cells need an open sheet: call AddSheet first."));
+}
+
+void TwzXlsxDocument::writePart(const QString &relative, const QByteArray &markup)
+{
+    const QString path = packagePath(relative);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    if (f.write(declaration) < 0 || f.write(markup) != markup.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+void TwzXlsxDocument::WriteHeader()
+{
+    if (FHeaderWritten)
+        throw EInvalidOperation(QStringLiteral("The workbook header has already been written."));
+    if (!TempFolder.isEmpty()) {
+        if (!QDir().mkpath(TempFolder))
+            throw EFOpenError(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(TempFolder)));
+        FFolder = QDir(TempFolder).absolutePath();
+    } else {
+        auto dir = std::make_unique<QTemporaryDir>(GetTempFolder() + QStringLiteral("wzxlsx-XXXXXX"));
+        if (!dir->isValid())
+            throw EFOpenError(QStringLiteral("Cannot create a package folder in \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(GetTempFolder()), dir->errorString()));
+        FFolder = dir->path();
+        FOwnedFolder = std::move(dir);
+    }
+    writePart(QStringLiteral("_rels/.rels"),
+              QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">"
+                  + "<Relationship Id=\"rId3\" Type=\"" + relType + "extended-properties\" Target=\"docProps/app.xml\"/>"
+                  + "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/"
+                    "metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+                  + "<Relationship Id=\"rId1\" Type=\"" + relType + "officeDocument\" Target=\"xl/workbook.xml\"/>"
+                  + "</Relationships>");
+    for (const char *sub : {"docProps", "xl/worksheets"})
+        QDir(FFolder).mkpath(QString::fromLatin1(sub));
+    FCreated = QDateTime::currentDateTime();
+    FHeaderWritten = true;
+}
+
+void TwzXlsxDocument::AddSheet(const QString &SheetName, int PaperSize, bool IsLandscape, float LeftMargin,
+                               float RightMargin, float TopMargin, float BottomMargin)
+{
+    requireHeader();
+    if (FSheetOpen)
+        closeSheet();
+    ++FSheetNum;
+    FRow = -1;
+    FCol = -1;
+    FSheetMaxCol = -1;
+    FRowStarted = false;
+    const QString path = packagePath(QStringLiteral("xl/worksheets/_sheet%1.xml").arg(FSheetNum));
+    FRowFile = std::make_unique<QFile>(path);
+    if (!FRowFile->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), FRowFile->errorString()));
+    TXlsxSheet sheet;
+    sheet.Name = SheetName;
+    sheet.PaperSize = PaperSize;
+    sheet.IsLandscape = IsLandscape;
+    sheet.LeftMargin = LeftMargin;
+    sheet.RightMargin = RightMargin;
+    sheet.TopMargin = TopMargin;
+    sheet.BottomMargin = BottomMargin;
+    FSheets.append(sheet);
+    FUseBuffer = UseMemoryStream;
+    FMemoryBuffer.clear();
+    if (FUseBuffer)
+        FMemoryBuffer.reserve(MemoryStreamFlushSize + 4096);
+    FSheetOpen = true;
+}
+
+void TwzXlsxDocument::AddColSetting(const TXlsxColSetting &ColSetting)
+{
+    requireSheet();
+    FColSettings.append(ColSetting);
+}
+
+void TwzXlsxDocument::flushMemoryBuffer()
+{
+    if (FMemoryBuffer.isEmpty())
+        return;
+    if (FRowFile->write(FMemoryBuffer) != FMemoryBuffer.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
+    FMemoryBuffer.clear();
+}
+
+void TwzXlsxDocument::appendRowMarkup(const QByteArray &markup)
+{
+    if (FUseBuffer) {
+        FMemoryBuffer += markup;
+        if (FMemoryBuffer.size() >= MemoryStreamFlushSize)
+            flushMemoryBuffer();
+        return;
+    }
+    if (FRowFile->write(markup) != markup.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
+}
+
+void TwzXlsxDocument::flushRow()
+{
+    if (!FRowStarted)
+        return;
+    FRowStarted = false;
+    if (FRowMaxHeight > FRowHeight) {
+        FRowHeight = FRowMaxHeight;
+        FRowCustomHeight = true;
+    }
+    QByteArray row;
+    row.reserve(FRowData.size() + 48);
+    row += "<row r=\"" + num(FRow + 1) + '"';
+    if (FRowCustomHeight)
+        row += " customHeight=\"1\"";
+    row += " ht=\"" + num(FRowHeight) + "\">";
+    row += FRowData;
+    row += "</row>";
+    appendRowMarkup(row);
+}
+
+int TwzXlsxDocument::AddRow(int Height, bool CustomHeight)
+{
+    requireSheet();
+    flushRow();
+    ++FRow;
+    FCol = -1;
+    FRowHeight = std::max(1, Height);
+    FRowMaxHeight = FRowHeight;
+    FRowCustomHeight = CustomHeight;
+    FRowData.clear();
+    if (FRowData.capacity() < RowBufferSize)
+        FRowData.reserve(RowBufferSize);
+    FRowStarted = true;
+    if (FMinRow == -1)
+        FMinRow = 0;
+    FMaxRow = std::max(FMaxRow, FRow);
+    return FRow;
+}
+
+QString TwzXlsxDocument::prepareCellText(const QString &text) const
+{
+    QString s = UseRawData ? text : XmlEscape(text, false);
+    if (s.size() > 32767) {
+        s.truncate(32767);
+        if (s.back().isHighSurrogate())
+            s.chop(1);
+        const qsizetype amp = s.lastIndexOf(u'&');
+        if (amp >= 0 && amp >= s.size() - 4 && s.indexOf(u';', amp) < 0)
+            s.truncate(amp);
+    }
+    return s;
+}
+
+int TwzXlsxDocument::sharedStringIndex(const QString &text)
+{
+    ++FSharedStringCount;
+    const auto it = FSharedStringIndex.constFind(text);
+    if (it != FSharedStringIndex.constEnd())
+        return it.value();
+    const int index = int(FSharedStrings.size());
+    FSharedStrings.append(text);
+    FSharedStringIndex.insert(text, index);
+    return index;
+}
+
+int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, int StyleIndex, int RowHeight,
+                                const QString &URL)
+{
+    requireSheet();
+    if (!FRowStarted && FRow < 0)
+        AddRow(0, false);
+    else if (!FRowStarted)
+        AddRow(0, false);
+    ++FCol;
+    if (!(DataVal.isEmpty() && StyleIndex <= 0)) {
+        const QString ref = XlsxCellRef(FRow, FCol);
+        QByteArray &c = FRowData;
+        c += "<c r=\"" + ref.toLatin1() + '"';
+        if (StyleIndex > 0)
+            c += " s=\"" + num(StyleIndex) + '"';
+        TxlsxDataType type = DataType;
+        if (DataType == xdtInlineText || (DataType == xdtText && !UseSharedStrings))
+            type = xdtInlineText;
+        switch (type) {
+        case xdtText: c += " t=\"s\"><v>" + num(sharedStringIndex(prepareCellText(DataVal))) + "</v></c>"; break;
+        case xdtInlineText: c += " t=\"inlineStr\"><is><t>" + prepareCellText(DataVal).toUtf8() + "</t></is></c>"; break;
+        case xdtInt:
+        case xdtFloat: c += " t=\"n\"><v>" + DataVal.toUtf8() + "</v></c>"; break;
+        case xdtBoolean: c += " t=\"b\"><v>" + DataVal.toUtf8() + "</v></c>"; break;
+        case xdtDate: c += " t=\"d\"><v>" + DataVal.toUtf8() + "</v></c>"; break;
+        case xdtNone: c += "><v>" + DataVal.toUtf8() + "</v></c>"; break;
+        }
+        if (!URL.isEmpty())
+            FHyperlinks.append({ref, URL});
+    }
+    FRowMaxHeight = std::max(FRowMaxHeight, RowHeight);
+    if (FMinCol == -1)
+        FMinCol = 0;
+    FMaxCol = std::max(FMaxCol, FCol);
+    FSheetMaxCol = std::max(FSheetMaxCol, FCol);
+    return FCol;
+}
+
+int TwzXlsxDocument::AddMergedCell(int Row1, int Col1, int Row2, int Col2)
+{
+    requireSheet();
+    const auto inside = [&](int r, int c) {
+        return r >= std::min(Row1, Row2) && r <= std::max(Row1, Row2) && c >= std::min(Col1, Col2)
+               && c <= std::max(Col1, Col2);
+    };
+    for (const TXlsxMergedRange &m : std::as_const(FMergedCells)) {
+        // A recorded range whose corners are reversed covers no cell; the
+        // check looks at its corners and, for an ordered one, the overlap.
+        if (m.Row2 < m.Row1 || m.Col2 < m.Col1)
+            continue;
+        const int r1 = std::max(m.Row1, std::min(Row1, Row2)), r2 = std::min(m.Row2, std::max(Row1, Row2));
+        const int c1 = std::max(m.Col1, std::min(Col1, Col2)), c2 = std::min(m.Col2, std::max(Col1, Col2));
+        if (r1 <= r2 && c1 <= c2 && inside(r1, c1))
+            return -1;
+    }
+    FMergedCells.append({Row1, Col1, Row2, Col2});
+    return int(FMergedCells.size()) - 1;
+}
+
+void TwzXlsxDocument::AddRange(const QString &RangeName, const QString &SheetName, int Row1, int Col1, int Row2,
+                               int Col2)
+{
+    FDefinedRanges.append({RangeName, SheetName, Row1, Col1, Row2, Col2});
+}
+
+QString TwzXlsxDocument::writeSheetRels(int sheetNum)
+{
+    QList<int> drawings;
+    for (qsizetype j = 0; j < FDrawings.size(); ++j) {
+        if (FDrawings.at(j).SheetNum == sheetNum)
+            drawings.append(int(j + 1));
+    }
+    if (FHyperlinks.isEmpty() && drawings.isEmpty())
+        return QString();
+    QByteArray x = QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">";
+    int k = 0;
+    for (const TXlsxHyperlink &h : std::as_const(FHyperlinks))
+        x += "<Relationship Id=\"rId" + num(++k) + "\" Type=\"" + relType + "hyperlink\" Target=\"" + attr(h.URL)
+             + "\" TargetMode=\"External\"/>";
+    QString drawingId;
+    for (int j : drawings) {
+        drawingId = QStringLiteral("rId%1").arg(++k);
+        x += "<Relationship Id=\"" + drawingId.toLatin1() + "\" Type=\"" + relType + "drawing\" Target=\"../drawings/drawing"
+             + num(j) + ".xml\"/>";
+    }
+    x += "</Relationships>";
+    writePart(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum), x);
+    return drawingId;
+}
+
+void TwzXlsxDocument::closeSheet()
+{
+    flushRow();
+    if (FUseBuffer)
+        flushMemoryBuffer();
+    FUseBuffer = false;
+    FMemoryBuffer = QByteArray();
+    FRowFile->close();
+    const QString drawingId = writeSheetRels(FSheetNum);
+    writeSheetPart(FSheetNum, drawingId);
+    FRowFile->remove();
+    FRowFile.reset();
+    FHyperlinks.clear();
+    FSheetOpen = false;
+}
+
+void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
+{
+    const TXlsxSheet &sheet = FSheets.at(sheetNum - 1);
+    QByteArray head = QByteArray("<worksheet xmlns=\"") + nsMain + "\" xmlns:r=\"" + nsRelDoc + "\" xmlns:mc=\"" + nsMc
+                      + "\" xmlns:x14ac=\"" + nsX14ac + "\" mc:Ignorable=\"x14ac\">";
+    const QString dimension =
+        FMinRow < 0 || FMinCol < 0 ? QStringLiteral("A1") : XlsxRangeRef(FMinRow, FMinCol, FMaxRow, FMaxCol, false);
+    head += "<dimension ref=\"" + dimension.toLatin1() + "\"/>";
+    head += QByteArray("<sheetViews><sheetView ") + (sheetNum == 1 ? "tabSelected=\"1\" " : "")
+            + "workbookViewId=\"0\"/></sheetViews>";
+    head += "<sheetFormatPr defaultRowHeight=\"15\" x14ac:dyDescent=\"0.25\"/>";
+    QByteArray cols;
+    for (const TXlsxColSetting &s : std::as_const(FColSettings)) {
+        const double width = (double(s.ActualMaxCharWidth) * 7 + 5) / 7;
+        if (!(width > 0))
+            continue;
+        cols += "<col min=\"" + num(s.StartIndex) + "\" max=\"" + num(s.EndIndex) + "\" width=\"" + general(width)
+                + "\" customWidth=\"" + (s.CustomWidth ? "1" : "0") + "\"/>";
+    }
+    if (!cols.isEmpty())
+        head += "<cols>" + cols + "</cols>";
+    head += "<sheetData>";
+
+    QByteArray tail = "</sheetData>";
+    const int r = sheet.FirstDataRow + 1;
+    if (AutoFilterAll && r >= 1 && r <= 999999) {
+        // Without column settings the filter ends at the sheet's last written column.
+        const int lastCol = !FColSettings.isEmpty() ? int(FColSettings.size()) : std::max(0, FSheetMaxCol) + 1;
+        tail += "<autoFilter ref=\"A" + num(r) + ':' + XlsxColumnName(lastCol).toLatin1() + num(r) + "\"/>";
+    }
+    FColSettings.clear();
+    if (!FMergedCells.isEmpty()) {
+        tail += "<mergeCells count=\"" + num(FMergedCells.size()) + "\">";
+        for (const TXlsxMergedRange &m : std::as_const(FMergedCells))
+            tail += "<mergeCell ref=\"" + XlsxRangeRef(m.Row1, m.Col1, m.Row2, m.Col2, false).toLatin1() + "\"/>";
+        tail += "</mergeCells>";
+        FMergedCells.clear();
+    }
+    if (!FHyperlinks.isEmpty()) {
+        tail += "<hyperlinks>";
+        for (qsizetype k = 0; k < FHyperlinks.size(); ++k)
+            tail += "<hyperlink ref=\"" + FHyperlinks.at(k).Ref.toLatin1() + "\" r:id=\"rId" + num(k + 1) + "\"/>";
+        tail += "</hyperlinks>";
+    }
+    tail += "<pageMargins left=\"" + general(sheet.LeftMargin) + "\" right=\"" + general(sheet.RightMargin)
+            + "\" top=\"" + general(sheet.TopMargin) + "\" bottom=\"" + general(sheet.BottomMargin)
+            + "\" header=\"0.3\" footer=\"0.3\"/>";
+    if (sheet.IsLandscape || sheet.PaperSize != 9) {
+        tail += "<pageSetup paperSize=\"" + num(sheet.PaperSize) + '"';
+        if (sheet.IsLandscape)
+            tail += " orientation=\"landscape\"";
+        tail += "/>";
+    }
+    if (!drawingRelId.isEmpty())
+        tail += "<drawing r:id=\"" + drawingRelId.toLatin1() + "\"/>";
+    tail += "</worksheet>";
+
+    const QString path = packagePath(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNum));
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    QFile rows(FRowFile->fileName());
+    if (!rows.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(rows.fileName(), rows.errorString()));
+    bool ok = out.write(declaration) >= 0 && out.write(head) == head.size();
+    QByteArray chunk;
+    while (ok && !(chunk = rows.read(1 << 20)).isEmpty())
+        ok = out.write(chunk) == chunk.size();
+    ok = ok && out.write(tail) == tail.size();
+    if (!ok)
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+}
+
+void TwzXlsxDocument::writeWorkbook()
+{
+    QByteArray x = QByteArray("<workbook xmlns=\"") + nsMain + "\" xmlns:r=\"" + nsRelDoc + "\" xmlns:mc=\"" + nsMc
+                   + "\" xmlns:x15=\"" + nsX15 + "\" mc:Ignorable=\"x15\">";
+    x += "<fileVersion appName=\"xl\" lastEdited=\"6\" lowestEdited=\"6\" rupBuild=\"14420\"/>";
+    x += "<workbookPr defaultThemeVersion=\"153222\"/>";
+    const QString folder = QDir::toNativeSeparators(QFileInfo(FileName).absolutePath()) + QDir::separator();
+    x += QByteArray("<mc:AlternateContent xmlns:mc=\"") + nsMc + "\"><mc:Choice Requires=\"x15\"><x15ac:absPath url=\""
+         + attr(folder) + "\" xmlns:x15ac=\"" + nsX15ac + "\"/></mc:Choice></mc:AlternateContent>";
+    x += "<bookViews><workbookView xWindow=\"0\" yWindow=\"0\" windowWidth=\"15315\" windowHeight=\"4635\"/></bookViews>";
+    x += "<sheets>";
+    for (qsizetype i = 0; i < FSheets.size(); ++i)
+        x += "<sheet name=\"" + attr(FSheets.at(i).Name) + "\" sheetId=\"" + num(i + 1) + "\" r:id=\"rId" + num(i + 1)
+             + "\"/>";
+    x += "</sheets>";
+    if (!FDefinedRanges.isEmpty()) {
+        x += "<definedNames>";
+        for (const TXlsxDefinedRange &d : std::as_const(FDefinedRanges))
+            x += "<definedName name=\"" + attr(d.Name) + "\">"
+                 + text(quotedSheetName(d.SheetName) + u'!' + XlsxRangeRef(d.Row1, d.Col1, d.Row2, d.Col2, true))
+                 + "</definedName>";
+        x += "</definedNames>";
+    }
+    x += "<calcPr calcId=\"152511\"/>";
+    x += QByteArray("<extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" xmlns:x15=\"") + nsX15
+         + "\"><x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>";
+    x += "</workbook>";
+    writePart(QStringLiteral("xl/workbook.xml"), x);
+}
+
+void TwzXlsxDocument::writeWorkbookRels()
+{
+    QByteArray x = QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">";
+    const int s = int(FSheets.size());
+    for (int i = 1; i <= s; ++i)
+        x += "<Relationship Id=\"rId" + num(i) + "\" Type=\"" + relType + "worksheet\" Target=\"worksheets/sheet" + num(i)
+             + ".xml\"/>";
+    x += "<Relationship Id=\"rId" + num(s + 1) + "\" Type=\"" + relType + "styles\" Target=\"styles.xml\"/>";
+    if (UseSharedStrings)
+        x += "<Relationship Id=\"rId" + num(s + 2) + "\" Type=\"" + relType
+             + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
+    x += "</Relationships>";
+    writePart(QStringLiteral("xl/_rels/workbook.xml.rels"), x);
+}
+
+void TwzXlsxDocument::writeAppProperties()
+{
+    const bool ranges = !FDefinedRanges.isEmpty();
+    QByteArray x = "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+                   "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">";
+    x += "<Application>" + text(ApplicationTitle) + "</Application><DocSecurity>0</DocSecurity><ScaleCrop>false</ScaleCrop>";
+    x += "<HeadingPairs><vt:vector size=\"" + num(ranges ? 4 : 2) + "\" baseType=\"variant\">";
+    x += "<vt:variant><vt:lpstr>Worksheets</vt:lpstr></vt:variant><vt:variant><vt:i4>" + num(FSheets.size())
+         + "</vt:i4></vt:variant>";
+    if (ranges)
+        x += "<vt:variant><vt:lpstr>Named Ranges</vt:lpstr></vt:variant><vt:variant><vt:i4>"
+             + num(FDefinedRanges.size()) + "</vt:i4></vt:variant>";
+    x += "</vt:vector></HeadingPairs>";
+    x += "<TitlesOfParts><vt:vector size=\"" + num(FSheets.size() + FDefinedRanges.size()) + "\" baseType=\"lpstr\">";
+    for (const TXlsxSheet &s : std::as_const(FSheets))
+        x += "<vt:lpstr>" + text(s.Name) + "</vt:lpstr>";
+    for (const TXlsxDefinedRange &d : std::as_const(FDefinedRanges))
+        x += "<vt:lpstr>" + text(d.Name) + "</vt:lpstr>";
+    x += "</vt:vector></TitlesOfParts>";
+    x += "<Company>" + text(Company) + "</Company><LinksUpToDate>false</LinksUpToDate><SharedDoc>false</SharedDoc>"
+         "<HyperlinksChanged>false</HyperlinksChanged><AppVersion>" + text(FAppVersion) + "</AppVersion></Properties>";
+    writePart(QStringLiteral("docProps/app.xml"), x);
+}
+
+void TwzXlsxDocument::writeContentTypes()
+{
+    QByteArray x = "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">";
+    QStringList extensions;
+    for (const TXlsxMedia &m : std::as_const(FMedia)) {
+        const QString ext = QFileInfo(m.FileName).suffix().toLower();
+        if (!extensions.contains(ext))
+            extensions.append(ext);
+    }
+    for (const QString &ext : std::as_const(extensions))
+        x += "<Default Extension=\"" + attr(ext) + "\" ContentType=\"image/" + attr(ext) + "\"/>";
+    x += "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+         "<Override PartName=\"/xl/workbook.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>";
+    for (qsizetype i = 1; i <= FSheets.size(); ++i)
+        x += "<Override PartName=\"/xl/worksheets/sheet" + num(i)
+             + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+    x += "<Override PartName=\"/xl/styles.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+    if (UseSharedStrings)
+        x += "<Override PartName=\"/xl/sharedStrings.xml\" "
+             "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>";
+    for (qsizetype j = 1; j <= FDrawings.size(); ++j)
+        x += "<Override PartName=\"/xl/drawings/drawing" + num(j)
+             + ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.drawing+xml\"/>";
+    x += "<Override PartName=\"/docProps/core.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
+         "<Override PartName=\"/docProps/app.xml\" "
+         "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/></Types>";
+    writePart(QStringLiteral("[Content_Types].xml"), x);
+}
+
+void TwzXlsxDocument::writeSharedStrings()
+{
+    QByteArray x = QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount) + "\" uniqueCount=\""
+                   + num(FSharedStrings.size()) + "\">";
+    for (const QString &s : std::as_const(FSharedStrings))
+        x += "<si><t>" + s.toUtf8() + "</t></si>";
+    x += "</sst>";
+    writePart(QStringLiteral("xl/sharedStrings.xml"), x);
+}
+
+void TwzXlsxDocument::writeCoreProperties()
+{
+    const auto w3c = [](const QDateTime &t) -> QByteArray {
+        const QDateTime u = t.toUTC();
+        const QDate d = u.date();
+        const QTime tm = u.time();
+        return QByteArray::number(d.year()) + '-' + QByteArray::number(d.month()).rightJustified(2, '0') + '-'
+               + QByteArray::number(d.day()).rightJustified(2, '0') + 'T'
+               + QByteArray::number(tm.hour()).rightJustified(2, '0') + ':'
+               + QByteArray::number(tm.minute()).rightJustified(2, '0') + ':'
+               + QByteArray::number(tm.second()).rightJustified(2, '0') + 'Z';
+    };
+    QByteArray x = "<cp:coreProperties "
+                   "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+                   "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+                   "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+    x += "<dc:creator>" + text(Creator) + "</dc:creator><cp:lastModifiedBy>" + text(LastModifiedBy)
+         + "</cp:lastModifiedBy>";
+    x += "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + w3c(FCreated) + "</dcterms:created>";
+    x += "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + w3c(FModified) + "</dcterms:modified>";
+    x += "</cp:coreProperties>";
+    writePart(QStringLiteral("docProps/core.xml"), x);
+}
+
+void TwzXlsxDocument::WriteFooter()
+{
+    requireHeader();
+    if (FSheetOpen)
+        closeSheet();
+    std::stable_sort(FDefinedRanges.begin(), FDefinedRanges.end(),
+                     [](const TXlsxDefinedRange &a, const TXlsxDefinedRange &b) {
+                         return a.Name.compare(b.Name, Qt::CaseInsensitive) < 0;
+                     });
+    writeStyles();
+    writeWorkbook();
+    writeDrawings();
+    writeWorkbookRels();
+    writeAppProperties();
+    writeContentTypes();
+    writeSharedStrings();
+    FModified = QDateTime::currentDateTime();
+    writeCoreProperties();
+    // Written beside the target and renamed over it: an existing file stays
+    // until the new one stands.
+    ZipFolder(FFolder, FileName);
+}
+
+} // namespace tabulix
