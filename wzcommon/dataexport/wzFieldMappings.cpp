@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
+#include "wzcommon/foundation/wzColumnTypeSQL.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -132,6 +133,37 @@ bool TFieldMapping::IsTrgAutoInc() const
     const QString sqlType = FTrgFieldSQLType.toLower();
     return sqlType.contains(QLatin1String("autoinc")) || sqlType.contains(QLatin1String("identity"))
            || sqlType.contains(QLatin1String("serial"));
+}
+
+QString TFieldMapping::TrgSQLSpecification() const
+{
+    if (!FTrgSQLSpecification.isEmpty())
+        return FTrgSQLSpecification;
+    TwzColDef column;
+    if (!FTrgFieldSQLType.isEmpty() || (FSrcFieldType == ftUnknown && FTrgFieldType != ftUnknown)) {
+        column.SetDataType(FTrgFieldType);
+        column.SetSQLType(FTrgFieldSQLType);
+        column.SetSize(FTrgFieldSize);
+        column.SetScale(FTrgFieldScale);
+        column.SetRequired(FTrgFieldNotNull);
+        column.SetDefaultValue(FTrgFieldDefaultValue);
+        column.SetComputed(FTrgFieldComputed);
+        column.SetComputedStored(FTrgFieldComputedStored);
+        column.SetCharset(FTrgFieldCharset);
+        column.SetCollation(FTrgFieldCollation);
+        column.SetIdentityType(FTrgFieldIdentityType);
+        column.SetIdentityParams(FTrgFieldIdentityParams);
+        column.SetComment(FTrgFieldDescription);
+        column.SetPrimaryFlag(FTrgPrimaryKey);
+    } else {
+        column.SetDataType(FSrcFieldType);
+        if (FSrcFieldType == ftString || FSrcFieldType == ftWideString || FSrcFieldType == ftFixedChar
+            || FSrcFieldType == ftFixedWideChar)
+            column.SetSize(FSrcFieldSize > 0 ? FSrcFieldSize : 254);
+    }
+    const TFieldMappings *owner = Mappings();
+    return GetColumnTypeSQL(nullptr, &column, owner ? owner->TargetDBE() : grwUnknown,
+                            owner ? owner->TargetDbDrv() : ddUnknown, false, ddUnknown);
 }
 
 void TFieldMapping::SetSrcFieldName(const QString &value)

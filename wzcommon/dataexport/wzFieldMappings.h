@@ -86,6 +86,11 @@ public:
     QString TrgFieldDescription() const { return FTrgFieldDescription; }
     // The specification as stored, empty when none was set.
     QString StoredTrgSQLSpecification() const { return FTrgSQLSpecification; }
+    // The stored specification, or else the column text built for the owning
+    // set's target from the target attributes (when a target SQL type is set
+    // or only the target type is known) or from the source type. A built
+    // text is never stored.
+    QString TrgSQLSpecification() const;
     QString TrgFileName() const { return FTrgFileName; }
     QString TrgTotalsExpression() const { return FTrgTotalsExpression; }
     bool SrcIsExpression() const { return FSrcIsExpression; }

@@ -557,3 +557,61 @@ TEST(FieldMappings, WriteTextToFileFailuresRaiseAndLeaveNothing)
     // Nothing was left behind in the folder.
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
+
+// The specification of a mapping with nothing stored is built for the set's
+// target, from the target attributes once a target SQL type is set or only
+// the target type is known, and from the source type otherwise; a stored
+// text wins and nothing built is ever stored.
+TEST(FieldMappings, TrgSQLSpecificationIsBuiltForTheTarget)
+{
+    struct Case {
+        const char *name;
+        TDBDrv target;
+        std::function<void(TFieldMapping *)> setUp;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"source string without size, PostgreSQL", ddPGSQL,
+         [](TFieldMapping *m) { m->SetSrcFieldType(ftString); }, QStringLiteral("VARCHAR(254)")},
+        {"source string without size, SQLite", ddSQLite,
+         [](TFieldMapping *m) { m->SetSrcFieldType(ftString); }, QStringLiteral("VARCHAR(254)")},
+        {"source string of 30, PostgreSQL", ddPGSQL,
+         [](TFieldMapping *m) {
+             m->SetSrcFieldType(ftString);
+             m->SetSrcFieldSize(30);
+         },
+         QStringLiteral("VARCHAR(30)")},
+        {"only the target type known, PostgreSQL", ddPGSQL,
+         [](TFieldMapping *m) {
+             m->SetTrgFieldType(ftInteger);
+             m->SetTrgFieldNotNull(true);
+         },
+         QStringLiteral("INTEGER NOT NULL")},
+        {"target SQL type wins over the source, PostgreSQL", ddPGSQL,
+         [](TFieldMapping *m) {
+             m->SetSrcFieldType(ftString);
+             m->SetTrgFieldSQLType(QStringLiteral("numeric"));
+             m->SetTrgFieldType(ftBCD);
+             m->SetTrgFieldSize(12);
+             m->SetTrgFieldScale(2);
+         },
+         QStringLiteral("NUMERIC(12, 2)")},
+        {"stored text comes back as stored", ddPGSQL,
+         [](TFieldMapping *m) {
+             m->SetSrcFieldType(ftString);
+             m->SetTrgSQLSpecification(QStringLiteral("text COLLATE \"C\""));
+         },
+         QStringLiteral("text COLLATE \"C\"")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFieldMappings set;
+        set.SetTargetDBE(grwFireDAC);
+        set.SetTargetDbDrv(c.target);
+        TFieldMapping *m = set.Add();
+        c.setUp(m);
+        const QString stored = m->StoredTrgSQLSpecification();
+        EXPECT_EQ(m->TrgSQLSpecification(), c.expected);
+        EXPECT_EQ(m->StoredTrgSQLSpecification(), stored);
+    }
+}
