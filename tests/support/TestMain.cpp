@@ -9,7 +9,12 @@
 
 int main(int argc, char **argv)
 {
+    // The same surroundings whichever way the program is started; a
+    // developer's own settings win.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LC_ALL", "C.UTF-8", 0);
+    setenv("TZ", "UTC", 0);
+    setenv("XDG_RUNTIME_DIR", TABULIX_TEST_RUNTIME_DIR, 0);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
