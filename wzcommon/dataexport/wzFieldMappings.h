@@ -46,7 +46,7 @@ class TFieldMapping : public TCollectionItem {
     Q_PROPERTY(bool TrgPrimaryKey READ TrgPrimaryKey WRITE SetTrgPrimaryKey)
     Q_PROPERTY(QString TrgFieldDefaultValue READ TrgFieldDefaultValue WRITE SetTrgFieldDefaultValue)
     Q_PROPERTY(QString TrgFieldDescription READ TrgFieldDescription WRITE SetTrgFieldDescription)
-    // Streams keep the stored text only: a built specification depends on
+    // Streams keep the stored text only: a built column text depends on
     // the target chosen at the time and must not be frozen into saved options.
     Q_PROPERTY(QString TrgSQLSpecification READ StoredTrgSQLSpecification WRITE SetTrgSQLSpecification)
     Q_PROPERTY(QString TrgFileName READ TrgFileName WRITE SetTrgFileName)
@@ -57,7 +57,7 @@ public:
     explicit TFieldMapping(TCollection *collection = nullptr);
 
     // From another mapping: everything but TrimSourceData, the expression
-    // flags and the stored specification included.
+    // flags and the stored column text included.
     void Assign(const TPersistent *source) override;
     // Every stored property but TrimSourceData, strings compared exactly.
     bool IsEqualTo(const TFieldMapping *AFieldMapping) const;
@@ -84,9 +84,9 @@ public:
     bool TrgPrimaryKey() const { return FTrgPrimaryKey; }
     QString TrgFieldDefaultValue() const { return FTrgFieldDefaultValue; }
     QString TrgFieldDescription() const { return FTrgFieldDescription; }
-    // The specification as stored, empty when none was set.
+    // The column text as stored, empty when none was set.
     QString StoredTrgSQLSpecification() const { return FTrgSQLSpecification; }
-    // The stored specification, or else the column text built for the owning
+    // The stored column text, or else the one built for the owning
     // set's target from the target attributes (when a target SQL type is set
     // or only the target type is known) or from the source type. A built
     // text is never stored.

@@ -558,7 +558,7 @@ TEST(FieldMappings, WriteTextToFileFailuresRaiseAndLeaveNothing)
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
-// The specification of a mapping with nothing stored is built for the set's
+// The column text of a mapping with nothing stored is built for the set's
 // target, from the target attributes once a target SQL type is set or only
 // the target type is known, and from the source type otherwise; a stored
 // text wins and nothing built is ever stored.

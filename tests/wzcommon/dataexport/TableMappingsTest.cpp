@@ -338,7 +338,7 @@ TEST(TableMappings, StreamsThroughTextAndBinaryForms)
     TableMappingsHolder holder;
     fillEverything(holder.TableMappings()->Add(), 1);
     fillEverything(holder.TableMappings()->Add(), 2);
-    // A built specification is never frozen into the stream.
+    // A built column text is never frozen into the stream.
     holder.TableMappings()->GetItem(0)->FieldMappings()->GetItem(0)->SetTrgSQLSpecification(QString());
 
     const QString text = WriteComponentText(&holder);
