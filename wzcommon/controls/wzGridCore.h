@@ -7,6 +7,7 @@
 // the DrawCell hook through the program's canvas.
 
 #include "wzcommon/controls/wzControlKit.h"
+#include "wzcommon/dataexport/wzDBGridCellParams.h"
 
 #include <QAbstractScrollArea>
 #include <QList>
@@ -37,16 +38,6 @@ enum TGridOption : unsigned {
     goFixedHotTrack = 1u << 17
 };
 using TGridOptions = unsigned;
-
-enum TGridDrawStateFlag : unsigned {
-    gdSelected = 1u << 0,
-    gdFocused = 1u << 1,
-    gdFixed = 1u << 2,
-    gdRowSelected = 1u << 3,
-    gdHotTrack = 1u << 4,
-    gdPressed = 1u << 5
-};
-using TGridDrawState = unsigned;
 
 enum TGridDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
 

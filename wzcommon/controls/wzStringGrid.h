@@ -41,7 +41,6 @@ protected:
     QList<QList<QVariant>> m_objects;
 };
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TCellStyle { cstRegular, cstPastedFromClipboard };
 enum TExtraGridOption : unsigned {
