@@ -80,6 +80,13 @@ QString FillLiteralPlaceholder(const QString &Template, const QString &Placehold
     return result.replace(Placeholder, SQLLiteralBody(Value, Drv));
 }
 
+void ReplaceFirst(QString &Text, const QString &Piece, const QString &With)
+{
+    const qsizetype at = Text.indexOf(Piece);
+    if (at >= 0)
+        Text.replace(at, Piece.size(), With);
+}
+
 QString WholeNumberText(const QString &Value)
 {
     const QString text = Value.trimmed();

@@ -89,6 +89,9 @@ QString SQLLiteral(const QString &Value, TDBDrv Drv);
 // Value.
 QString FillLiteralPlaceholder(const QString &Template, const QString &Placeholder, const QString &Value, TDBDrv Drv);
 
+// Replaces the first occurrence of Piece, when there is one.
+void ReplaceFirst(QString &Text, const QString &Piece, const QString &With);
+
 // An object id or job number that a template takes as it stands: only a
 // whole number passes; anything else raises, which fails its section.
 QString WholeNumberText(const QString &Value);

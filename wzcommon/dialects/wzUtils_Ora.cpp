@@ -20,13 +20,6 @@ QString quoteIfNeeded(const QString &name)
     return OraNeedsQuoting(name) ? quoted(name) : name;
 }
 
-void replaceFirst(QString &text, const QString &piece, const QString &with)
-{
-    const qsizetype at = text.indexOf(piece);
-    if (at >= 0)
-        text.replace(at, piece.size(), with);
-}
-
 } // namespace
 
 bool OraNeedsQuoting(const QString &Name)
@@ -206,15 +199,15 @@ QString OraGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QStr
 
     QString joins;
     if (version >= 11) {
-        replaceFirst(sql, QStringLiteral("null as VIRTUAL_COLUMN"), QStringLiteral("hc.VIRTUAL_COLUMN"));
+        ReplaceFirst(sql, QStringLiteral("null as VIRTUAL_COLUMN"), QStringLiteral("hc.VIRTUAL_COLUMN"));
         joins += QStringLiteral("LEFT JOIN sys.all_tab_cols hc on c.column_name = hc.column_name and c.table_name = "
                                 "hc.table_name and c.owner = hc.owner and hc.VIRTUAL_COLUMN = 'YES' ");
     }
     if (version >= 12) {
-        replaceFirst(sql, QStringLiteral("null as COLLATION"), QStringLiteral("c.COLLATION"));
-        replaceFirst(sql, QStringLiteral("null as IDENTITY_COLUMN"), QStringLiteral("c.IDENTITY_COLUMN"));
-        replaceFirst(sql, QStringLiteral("null as DEFAULT_ON_NULL"), QStringLiteral("c.DEFAULT_ON_NULL"));
-        replaceFirst(sql, QStringLiteral("null as IDENTITY_TYPE"),
+        ReplaceFirst(sql, QStringLiteral("null as COLLATION"), QStringLiteral("c.COLLATION"));
+        ReplaceFirst(sql, QStringLiteral("null as IDENTITY_COLUMN"), QStringLiteral("c.IDENTITY_COLUMN"));
+        ReplaceFirst(sql, QStringLiteral("null as DEFAULT_ON_NULL"), QStringLiteral("c.DEFAULT_ON_NULL"));
+        ReplaceFirst(sql, QStringLiteral("null as IDENTITY_TYPE"),
                      QStringLiteral("ic.GENERATION_TYPE as IDENTITY_TYPE, ids.MIN_VALUE AS IDENTITY_MIN, "
                                     "ids.MAX_VALUE AS IDENTITY_MAX, ids.INCREMENT_BY AS IDENTITY_INC, ids.CYCLE_FLAG "
                                     "AS IDENTITY_CYCLE, ids.ORDER_FLAG AS IDENTITY_ORDER, ids.CACHE_SIZE AS "
@@ -224,7 +217,7 @@ QString OraGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QStr
                                 "on ids.sequence_owner = ic.owner and ids.sequence_name = ic.sequence_name ");
     }
     if (ColDefs) {
-        replaceFirst(sql, QStringLiteral("null as FIELD_DESCR"), QStringLiteral("cc.comments as FIELD_DESCR"));
+        ReplaceFirst(sql, QStringLiteral("null as FIELD_DESCR"), QStringLiteral("cc.comments as FIELD_DESCR"));
         joins += QStringLiteral("LEFT JOIN sys.all_col_comments cc on c.column_name = cc.column_name and "
                                 "c.table_name = cc.table_name and c.owner = cc.owner ");
     }
