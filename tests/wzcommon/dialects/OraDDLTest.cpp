@@ -1,11 +1,9 @@
 #include "wzcommon/dialects/wzOraDDL.h"
 
 #include "platform/data/MemDataSet.h"
-#include "platform/data/SqlConnection.h"
-#include "platform/data/SqlDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
-#include "tests/support/RecordedSqlDriver.h"
+#include "tests/wzcommon/dialects/RecordedOra.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +16,6 @@ std::string s(const QString &q)
 {
     return q.toStdString();
 }
-
-// A query on a recorded Oracle catalogue.
-struct RecordedOra {
-    RecordedCatalogue cat;
-    TSQLConnection conn;
-    TSQLQuery q;
-
-    explicit RecordedOra(TDbEngine engine = grwFireDAC) { prepare(engine); }
-    void prepare(TDbEngine engine)
-    {
-        openRecordedConnection(conn, cat, ddORA, engine);
-        q.SetConnection(&conn);
-    }
-    QStringList sent() const
-    {
-        QStringList out;
-        for (const auto &st : cat.log())
-            out << st.sql;
-        return out;
-    }
-};
 
 const QStringList kDDL = {QStringLiteral("DDL")};
 
