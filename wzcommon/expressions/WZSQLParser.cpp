@@ -679,6 +679,14 @@ bool IsSQLKeyword(const QString &Word, TDBDrv DBDrv)
     return keywordSets()[keywordListOf(DBDrv)].contains(Word.toLower());
 }
 
+QStringList SQLKeywordList(TDBDrv DBDrv)
+{
+    const QSet<QString> &set = keywordSets()[keywordListOf(DBDrv)];
+    QStringList words(set.begin(), set.end());
+    words.sort();
+    return words;
+}
+
 // ---------------------------------------------------------------------------
 // SQLTokenize and the token-list operations
 

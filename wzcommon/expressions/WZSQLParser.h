@@ -130,6 +130,8 @@ QString JoinSQLTokens(const TSQLTokens &Tokens, qsizetype First, qsizetype Last)
 bool ContainsSQLTokenSequence(const QString &Text, const TSQLTokens &Tokens, TDBDrv DBDrv,
                               bool IncludeBlanks, bool IncludeComments);
 bool IsSQLKeyword(const QString &Word, TDBDrv DBDrv);
+// The keywords of the dialect's list, in lower case and sorted.
+QStringList SQLKeywordList(TDBDrv DBDrv);
 QString GetFirstSQLWord(const QString &Text, TDBDrv DBDrv);
 QString GetSQLOrderByClause(const QString &Text, TDBDrv DBDrv);
 // Body: the query without its trailing ORDER BY, or wrapped as a derived
