@@ -31,12 +31,12 @@ QString unicodeLiteral(const QString &value)
     return u'N' + SQLLiteral(value, ddMSSQL);
 }
 
-QString bareName(const QString &name)
-{
-    return UnquoteByStyle(UnquoteByStyle(name, 1), 4);
-}
-
 } // namespace
+
+QString MSSQLBareName(const QString &Name)
+{
+    return UnquoteByStyle(UnquoteByStyle(Name, 1), 4);
+}
 
 bool MSSQLNeedsQuoting(const QString &Name)
 {
@@ -82,7 +82,7 @@ void MSSQLSplitObjectName(const QString &Name, const QString &DefaultSchema, TDa
         if (!Unquote)
             return;
         for (QString *part : {&ObjectName, &SchemaName, &DatabaseName})
-            *part = bareName(*part);
+            *part = MSSQLBareName(*part);
     };
     if (!DefaultSchema.isEmpty() && Name.startsWith(DefaultSchema + u'.')) {
         SchemaName = DefaultSchema;
@@ -127,7 +127,7 @@ QString commentStatement(const QString &QualifiedName, const QString &TableName,
         MSSQLSplitObjectName(QualifiedName, SchemaName, nullptr, false, table, schema, database);
     QString schemaValue;
     if (!schema.isEmpty())
-        schemaValue = unicodeLiteral(bareName(schema));
+        schemaValue = unicodeLiteral(MSSQLBareName(schema));
     else if (Dataset)
         // Written as a literal: a schema may hold blanks or quotes.
         schemaValue = unicodeLiteral(MSSQLGetCurrentSchema(Dataset));
@@ -140,7 +140,7 @@ QString commentStatement(const QString &QualifiedName, const QString &TableName,
     if (!Drop)
         sql += QStringLiteral("  ,") + unicodeLiteral(Comment) + QStringLiteral("\r\n");
     sql += QStringLiteral("  ,N'SCHEMA'\r\n  ,") + schemaValue + QStringLiteral("\r\n  ,N'TABLE'\r\n  ,")
-           + unicodeLiteral(bareName(table)) + QStringLiteral("\r\n");
+           + unicodeLiteral(MSSQLBareName(table)) + QStringLiteral("\r\n");
     if (ColumnName)
         sql += QStringLiteral("  ,N'COLUMN'\r\n  ,") + unicodeLiteral(*ColumnName) + Terminator;
     else
@@ -382,8 +382,8 @@ QString readColumns(TDataSet *Dataset, const QString &sql, TwzColDefs *ColDefs)
 QString MSSQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
                            TwzColDefs *ColDefs)
 {
-    const QString table = bareName(TableName);
-    const QString schema = bareName(SchemaName);
+    const QString table = MSSQLBareName(TableName);
+    const QString schema = MSSQLBareName(SchemaName);
     // The table's name as a literal, and the schema's when one is given.
     auto tableCondition = [&](const char *schemaColumn) {
         QString c = SQLLiteral(table, ddMSSQL) + u' ';

@@ -10,6 +10,8 @@
 
 namespace tabulix {
 
+// The name without its enclosing double quotes, then without its brackets.
+QString MSSQLBareName(const QString &Name);
 bool MSSQLNeedsQuoting(const QString &Name);
 QString MSSQLQuoteDBObjectName(const QString &Name, const QString &DefaultSchema, bool AsSingleName);
 void MSSQLSplitObjectName(const QString &Name, const QString &DefaultSchema, TDataSet *Dataset, bool Unquote,

@@ -1,10 +1,7 @@
 #include "wzcommon/dialects/wzOraConstraints.h"
 
 #include "platform/rtl/Exceptions.h"
-#include "tests/wzcommon/dialects/RecordedOra.h"
-#include "tests/support/TestSupport.h"
-
-#include <QFile>
+#include "tests/wzcommon/dialects/RecordedQuery.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +15,9 @@ std::string s(const QString &q)
     return q.toStdString();
 }
 
-// Scripts are kept with plain line ends; the statements end lines with CR LF.
 QString golden(const QString &name)
 {
-    QFile f(fixturePath(QStringLiteral("dialects/ora/") + name));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("(missing golden %1)").arg(name);
-    return QString::fromUtf8(f.readAll()).replace(u'\n', QStringLiteral("\r\n"));
+    return goldenScript(QStringLiteral("ora/") + name);
 }
 
 const QStringList kKeyColumns = {

@@ -3,7 +3,7 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
-#include "tests/wzcommon/dialects/RecordedOra.h"
+#include "tests/wzcommon/dialects/RecordedQuery.h"
 
 #include <gtest/gtest.h>
 

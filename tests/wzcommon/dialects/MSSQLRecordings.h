@@ -1,0 +1,74 @@
+#pragma once
+
+// Recorded SQL Server catalogue rows of a table dbo.orders (keys and
+// constraints) and dbo.T (indexes), as the catalogue views return them.
+
+#include "tests/wzcommon/dialects/RecordedQuery.h"
+
+namespace tabulix::test {
+
+struct RecordedMSSQL : RecordedQuery {
+    RecordedMSSQL() : RecordedQuery(ddMSSQL, grwADO) {}
+};
+
+inline const QStringList kPrimaryKeyColumns = {QStringLiteral("ConsName"),    QStringLiteral("SchemaName"),
+                                               QStringLiteral("TableName"),   QStringLiteral("key_ordinal"),
+                                               QStringLiteral("ColumnName"),  QStringLiteral("is_system_named")};
+inline const QStringList kIndexColumns = {QStringLiteral("index_name"), QStringLiteral("is_primary_key"),
+                                          QStringLiteral("is_unique")};
+
+// A named primary key, two foreign keys (one over two columns), two named
+// checks and a system-named one, and two unique constraints that begin with
+// the same column.
+inline void recordOrdersConstraints(RecordedCatalogue &cat)
+{
+    cat.answer(QStringLiteral("con.type = 'PK'"), kPrimaryKeyColumns,
+               QStringLiteral("PK_orders\tdbo\torders\t1\tid\t0\n"));
+    cat.answer(QStringLiteral("sys.foreign_keys"),
+               {QStringLiteral("ConsName"), QStringLiteral("constraint_column_id"), QStringLiteral("SchemaName"),
+                QStringLiteral("TableName"), QStringLiteral("ColumnName"), QStringLiteral("ReferencedSchemaName"),
+                QStringLiteral("ReferencedTableName"), QStringLiteral("ReferencedColumnName"),
+                QStringLiteral("DeleteRule"), QStringLiteral("UpdateRule"), QStringLiteral("is_system_named")},
+               QStringLiteral("FK_orders_customers\t1\tdbo\torders\tcustomer_id\tdbo\tcustomers\tid\tCASCADE\tNO_ACTION\t0\n"
+                              "FK_orders_regions\t1\tdbo\torders\tregion\tdbo\tregions\tcode\tSET_NULL\tCASCADE\t0\n"
+                              "FK_orders_regions\t2\tdbo\torders\tcountry\tdbo\tregions\tcountry\tSET_NULL\tCASCADE\t0\n"));
+    cat.answer(QStringLiteral("sys.check_constraints"),
+               {QStringLiteral("ConsName"), QStringLiteral("SchemaName"), QStringLiteral("TableName"),
+                QStringLiteral("ColumnName"), QStringLiteral("definition"), QStringLiteral("is_disabled"),
+                QStringLiteral("is_system_named")},
+               QStringLiteral("CK__orders__discount__5EBF139D\tdbo\torders\tdiscount\t([discount]<(50))\t0\t1\n"
+                              "CK_orders_qty\tdbo\torders\tqty\t([qty]>(0))\t0\t0\n"
+                              "CK_orders_total\tdbo\torders\t\\N\t([total]>=[paid])\t0\t0\n"));
+    cat.answer(QStringLiteral("is_unique_constraint = 1"),
+               {QStringLiteral("ConsName"), QStringLiteral("SchemaName"), QStringLiteral("TableName"),
+                QStringLiteral("key_ordinal"), QStringLiteral("column_name"), QStringLiteral("is_desc"),
+                QStringLiteral("is_system_named")},
+               QStringLiteral("UQ_orders_code\tdbo\torders\t1\tcode\t0\t0\n"
+                              "UQ_orders_code_region\tdbo\torders\t1\tcode\t0\t0\n"
+                              "UQ_orders_code_region\tdbo\torders\t2\tregion\t0\t0\n"));
+}
+
+// dbo.T: the primary key's index, a heap entry without a name, two indexes
+// on (a, b) and a descending one on d.
+inline void recordIndexes(RecordedCatalogue &cat)
+{
+    const struct {
+        const char *name, *rows;
+    } keys[] = {
+        {"PK_T", "id\t0\n"},
+        {"IX_T_ab", "a\t0\nb\t0\n"},
+        {"UX_T_ab", "a\tfalse\nb\tfalse\n"},
+        {"IX_T_d", "d\ttrue\n"},
+    };
+    for (const auto &k : keys)
+        cat.answer(QStringLiteral("WHERE i.name = '%1'").arg(QLatin1String(k.name)),
+                   {QStringLiteral("col_name"), QStringLiteral("is_descending_key")}, QString::fromUtf8(k.rows));
+    cat.answer(QStringLiteral("is_unique_constraint = 0"), kIndexColumns,
+               QStringLiteral("PK_T\t1\t1\n"
+                              "\\N\t0\t0\n"
+                              "IX_T_ab\t0\t0\n"
+                              "UX_T_ab\tfalse\ttrue\n"
+                              "IX_T_d\t0\t0\n"));
+}
+
+} // namespace tabulix::test
