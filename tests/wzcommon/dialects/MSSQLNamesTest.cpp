@@ -2,7 +2,7 @@
 
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
-#include "tests/support/RecordedSqlDriver.h"
+#include "tests/wzcommon/dialects/MSSQLRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -108,12 +108,7 @@ TEST(MSSQLColumnTypeText, SizesAndClauses)
               "DEFAULT 'x' NOT NULL");
 }
 
-const QStringList kColumns = {
-    QStringLiteral("FIELD_POSITION"), QStringLiteral("FIELD_NAME"),  QStringLiteral("TYPE_NAME"),
-    QStringLiteral("FIELD_LENGTH"),   QStringLiteral("FIELD_PRECISION"), QStringLiteral("FIELD_SCALE"),
-    QStringLiteral("FIELD_DESCR"),    QStringLiteral("DEFAULT_SOURCE"), QStringLiteral("COMPUTED_SOURCE"),
-    QStringLiteral("is_persisted"),   QStringLiteral("COLLATION_NAME"), QStringLiteral("IS_NULLABLE"),
-    QStringLiteral("IDENTITY_SOURCE"), QStringLiteral("IdentitySeed"), QStringLiteral("IdentityInc")};
+const QStringList &kColumns = kMSSQLColumnDefColumns;
 
 const QString kVersionColumnsKey = QStringLiteral("SELECT @@Version");
 const QStringList kVersionColumns = {QStringLiteral("version"), QStringLiteral("MajorVersion"),

@@ -11,6 +11,14 @@ struct RecordedMSSQL : RecordedQuery {
     RecordedMSSQL() : RecordedQuery(ddMSSQL, grwADO) {}
 };
 
+// The columns of the column-definition queries.
+inline const QStringList kMSSQLColumnDefColumns = {
+    QStringLiteral("FIELD_POSITION"),  QStringLiteral("FIELD_NAME"),      QStringLiteral("TYPE_NAME"),
+    QStringLiteral("FIELD_LENGTH"),    QStringLiteral("FIELD_PRECISION"), QStringLiteral("FIELD_SCALE"),
+    QStringLiteral("FIELD_DESCR"),     QStringLiteral("DEFAULT_SOURCE"),  QStringLiteral("COMPUTED_SOURCE"),
+    QStringLiteral("is_persisted"),    QStringLiteral("COLLATION_NAME"),  QStringLiteral("IS_NULLABLE"),
+    QStringLiteral("IDENTITY_SOURCE"), QStringLiteral("IdentitySeed"),    QStringLiteral("IdentityInc")};
+
 inline const QStringList kPrimaryKeyColumns = {QStringLiteral("ConsName"),    QStringLiteral("SchemaName"),
                                                QStringLiteral("TableName"),   QStringLiteral("key_ordinal"),
                                                QStringLiteral("ColumnName"),  QStringLiteral("is_system_named")};
