@@ -178,6 +178,15 @@ TPascalTokens htmlSearchTokens(const QString &text)
     return tokens;
 }
 
+// Letters, digits and "_" only: a piece of a name.
+bool isIdentifierText(const QString &text)
+{
+    for (QChar c : text)
+        if (!c.isLetterOrNumber() && c != u'_')
+            return false;
+    return !text.isEmpty();
+}
+
 bool isAllBlank(const QString &text)
 {
     for (QChar c : text)
@@ -543,7 +552,7 @@ std::shared_ptr<const Postfix> Engine::compile(const QString &expr)
 {
     auto pf = std::make_shared<Postfix>();
     TPascalTokens tokens;
-    PascalTokenize(expr, false, false, tokens, false);
+    PascalTokenize(expr, true, false, tokens, false);
 
     struct Raw {
         QString text;
@@ -551,9 +560,30 @@ std::shared_ptr<const Postfix> Engine::compile(const QString &expr)
     };
     std::vector<Raw> raw;
     raw.reserve(tokens.size());
-    for (TPascalToken &t : tokens)
-        if (!t.TokenString.isEmpty())
-            raw.push_back({std::move(t.TokenString), t.TokenType});
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        TPascalToken &t = tokens[i];
+        if (t.TokenString.isEmpty())
+            continue;
+        // The tokenizer reads a sign and "e" as the start of a number with
+        // an exponent: "-exp(0)" comes as "-e" and "xp". Such a sign stands
+        // alone, and the name is read again with what follows it unspaced.
+        if ((t.TokenType == ptInteger || t.TokenType == ptFloat) && t.TokenString.size() > 1
+            && (t.TokenString[0] == u'-' || t.TokenString[0] == u'+')
+            && (t.TokenString[1] == u'e' || t.TokenString[1] == u'E')) {
+            raw.push_back({t.TokenString.left(1), ptInteger});
+            QString rest = t.TokenString.mid(1);
+            while (i + 1 < tokens.size() && tokens[i + 1].BlanksBeforeToken.isEmpty()
+                   && tokens[i + 1].TokenType == ptSymbol && isIdentifierText(tokens[i + 1].TokenString))
+                rest += tokens[++i].TokenString;
+            TPascalTokens again;
+            PascalTokenize(rest, false, false, again, false);
+            for (TPascalToken &a : again)
+                if (!a.TokenString.isEmpty())
+                    raw.push_back({std::move(a.TokenString), a.TokenType});
+            continue;
+        }
+        raw.push_back({std::move(t.TokenString), t.TokenType});
+    }
 
     const bool cs = calc.m_caseSensitive;
     enum Prev { Start, AfterOperand, AfterOperator, AfterOpen, AfterClose, AfterComma };
@@ -706,6 +736,9 @@ std::shared_ptr<const Postfix> Engine::compile(const QString &expr)
         Item item = std::move(stack.back());
         stack.pop_back();
         if (item.type == Item::Paren) {
+            // A call left open would take the "(" as its argument.
+            if (!stack.empty() && stack.back().type == Item::Function)
+                return fail(CalcErrMessage(ceParenthesesNotBalanced));
             // Left unclosed; the evaluation finds one value too many.
             item.type = Item::Operand;
             item.value.kind = u'(';

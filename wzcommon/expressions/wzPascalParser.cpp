@@ -712,6 +712,12 @@ void PascalTokenize(const QString &Text, bool IncludeBlanks, bool IncludeComment
     tokenize(Text, encodeForTokenizer(Text), IncludeBlanks, IncludeComments, Tokens, RaiseErrors, false);
 }
 
+bool PascalTokenizeSource(const QString &Text, TPascalTokens &Tokens)
+{
+    Tokens.clear();
+    return tokenize(Text, encodeForTokenizer(Text), true, true, Tokens, false, true);
+}
+
 int CountPascalTokens(const QString &Text)
 {
     TPascalTokens tokens;

@@ -124,6 +124,10 @@ private:
 
 void PascalTokenize(const QString &Text, bool IncludeBlanks, bool IncludeComments,
                     TPascalTokens &Tokens, bool RaiseErrors = false);
+// Tokens that join back to Text exactly: blanks, comments, and string
+// literals as written. False, with Tokens incomplete, when the text cannot
+// be read to its end.
+bool PascalTokenizeSource(const QString &Text, TPascalTokens &Tokens);
 int CountPascalTokens(const QString &Text);
 // Adds one line per statement; the last statement needs no ';'.
 void SplitPascalStatements(const QString &Text, TStrings &Statements);

@@ -601,20 +601,6 @@ void TWZReport::FreeTempResources()
     FCalculator.reset();
 }
 
-QString TWZReport::ExpressionValue(const QString &sExpression, TComponent *Component)
-{
-    if (!FExpressions)
-        throw EInvalidOperation(QStringLiteral("The report has no expression evaluator"));
-    return FExpressions->ExpressionValue(sExpression, Component);
-}
-
-long double TWZReport::ParseCondition(const QString &Condition, TComponent *Component)
-{
-    if (!FExpressions)
-        throw EInvalidOperation(QStringLiteral("The report has no expression evaluator"));
-    return FExpressions->ParseCondition(Condition, Component);
-}
-
 TComponent *TWZReport::FindReportObject(const QString &Name) const
 {
     const QString lower = Name.toLower();

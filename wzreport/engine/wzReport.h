@@ -7,6 +7,7 @@
 
 #include "platform/classes/Component.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/expressions/wzCalculator.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -27,7 +28,6 @@ class QIODevice;
 
 namespace tabulix {
 
-class TWzCalculator;
 class TWZDBStats;
 
 // Registers the option components, the band and the report for streaming,
@@ -235,12 +235,51 @@ public:
     // Page-level object or band object (not bands); null when none.
     TWZPrintable *FindComponentByName(const QString &ComponentName) const;
 
-    // The expressions print scripts and highlights evaluate with.
+    // Expressions evaluate with the report's own calculator and functions;
+    // tests may hand in other expressions instead.
     void SetExpressions(IwzReportExpressions *expressions) { FExpressions = expressions; }
     IwzReportExpressions *Expressions() const { return FExpressions; }
-    // Raise EInvalidOperation when no expressions are set.
+    // The value of an expression in the context of Component (an object of
+    // the report, the report itself or none); a failing expression raises
+    // with the object's name in front.
     QString ExpressionValue(const QString &sExpression, TComponent *Component);
+    // 0 false, 1 true, or the number the condition gives.
     long double ParseCondition(const QString &Condition, TComponent *Component);
+
+    // Creates and sets up the calculator when there is none; true when it
+    // was created now. It lives until FreeTempResources.
+    bool EnsureCalculator();
+    TWzCalculator *Calculator() const { return FCalculator.get(); }
+    // The calculator's handlers: parameter counts and values of the report
+    // functions.
+    void GetFunctionParamCount(TWzCalculator *Sender, const QString &FunctionName, qint32 &FunctionParamCount,
+                               TFunctionParamDefs &FunctionParamDefs);
+    virtual void GetFunctionValue(TWzCalculator *Sender, const QString &FunctionName,
+                                  const TFunctionParams &FunctionParams, TFunctionValue &FunctionValue,
+                                  bool &CancelCalcExpression, QString &ErrMsg);
+    // Appends the calls of the functions of sFuncs (comma-terminated) made
+    // by the grouping expressions and every object's expressions; true when
+    // the list grew.
+    bool ListReportFunctions(const QString &sFuncs, bool PartialParse, TFunctionDescrs &List,
+                             bool DeterministicParams);
+    // Creates the running aggregates for the listed calls of the aggregate
+    // and row-count functions, nested conditions included.
+    void SetupStatistics(const TFunctionDescrs &Calls);
+    TWZDBStats *DBStats() const { return FDBStats.get(); }
+
+    // Where the walk over the records stands, kept up by page formatting.
+    int PageRecNo() const { return FPageRecNo; }
+    void SetPageRecNo(int value) { FPageRecNo = value; }
+    // Level 1 to 3.
+    int GroupRecNo(int Level) const;
+    void SetGroupRecNo(int Level, int value);
+    int GroupNumber(int Level) const;
+    void SetGroupNumber(int Level, int value);
+    // Formatting needs a second pass, and the second pass is running.
+    bool DoublePass() const { return FDoublePass; }
+    void SetDoublePass(bool value) { FDoublePass = value; }
+    bool FinalPass() const { return FFinalPass; }
+    void SetFinalPass(bool value) { FFinalPass = value; }
 
     QStringList &LastLoadingErrros() { return FLastLoadingErrors; }
     bool InPreview() const { return FInPreview; }
@@ -318,6 +357,11 @@ private:
     bool FDestroyExternalStream = false;
     qint32 FRecordCount = 0;
     qint32 FRecNo = 0;
+    qint32 FPageRecNo = 0;
+    std::array<qint32, 3> FGroupRecNo{};
+    std::array<qint32, 3> FGroupNumber{};
+    bool FDoublePass = false;
+    bool FFinalPass = false;
     bool FRemoveFilterOnUnload = false;
     QString FStaticPassword;
     qint32 FCurrentPage = 0;

@@ -178,6 +178,16 @@ const Case cases[] = {
     {"5 *", "CalcErr-00003: Too few operands for '*' operator.", nullptr, 0},
     {"1 + * 2", "CalcErr-00006: Two adjacent operators found: '+' and '*'.", nullptr, 0},
     {"(1 + 2", "Calculation error", nullptr, 0},
+    // a call left open never takes its "(" as an argument
+    {"pair(1", "CalcErr-00023: Parentheses not balanced.", nullptr, 0},
+    {"max(max(1", "CalcErr-00023: Parentheses not balanced.", nullptr, 0},
+    {"twice((1 + 2)", "CalcErr-00023: Parentheses not balanced.", nullptr, 0},
+    // a sign before a name beginning with "e" is a sign, not a number
+    {"-exp(0)", "-1", nullptr, vkFloat},
+    {"2-exp(0) * 3", "-1", nullptr, vkFloat},
+    {"4 * (-exp(1 - 1))", "-4", nullptr, vkFloat},
+    {"-abs(3)", "-3", nullptr, vkFloat},
+    {"1e1 - 1", "9", nullptr, vkFloat},
     {"1 + 2)", "CalcErr-00007: Syntax error in '1 + 2)' expression.", nullptr, 0},
     {", 1", "CalcErr-00007: Syntax error in ', 1' expression.", nullptr, 0},
     {"1 2", "Calculation error", nullptr, 0},

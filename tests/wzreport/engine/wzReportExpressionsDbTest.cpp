@@ -1,0 +1,103 @@
+#include "ReportTestSupport.h"
+
+#include "platform/data/SqlConnection.h"
+#include "platform/os/Environment.h"
+#include "tests/support/ServerClients.h"
+#include "tests/support/TestSupport.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+
+#include <QTemporaryDir>
+#include <QUuid>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+struct ServerCase {
+    const char *name;
+    Service service;
+    TDBDrv drv;
+};
+
+void PrintTo(const ServerCase &c, std::ostream *os) { *os << c.name; }
+
+const ServerCase kServers[] = {
+    {"PostgreSQL", Service::PostgreSQL, ddPGSQL},
+    {"MariaDB", Service::MariaDB, ddMYSQL},
+};
+
+class ReportExpressionsDb : public ReportTest, public testing::WithParamInterface<ServerCase> {
+protected:
+    QTemporaryDir dir;
+    ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
+    ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};
+    TWZReport report;
+};
+
+TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
+{
+    TABULIX_REQUIRE_SERVICE(s, GetParam().service);
+    const QString table = "rex_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    ASSERT_TRUE(runClient(GetParam().service, s,
+                          QStringLiteral("create table %1 (id integer, name varchar(10), amount decimal(8,2));"
+                                         "insert into %1 values (1, 'Ann', 10.50), (2, 'Bob', 3.25);")
+                              .arg(table))
+                    .ok());
+    struct DropTable {
+        Service service;
+        ServiceSettings settings;
+        QString table;
+        ~DropTable() { runClient(service, settings, "drop table " + table + ";"); }
+    } drop{GetParam().service, s, table};
+
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, GetParam().drv, dntUnknown);
+    attrs.SetParamValue(cprServer, s.host);
+    attrs.SetParamValue(cprPort, QString::number(s.port));
+    attrs.SetParamValue(cprDatabase, s.database);
+    attrs.SetParamValue(cprUserName, s.user);
+    attrs.SetParamValue(cprPassword, s.password);
+    TwzReportDataOptions &data = *report.DataOptions();
+    data.SetConnectionAttrs(&attrs);
+    data.SetDatasetText("select id from " + table + " order by id");
+    QString error;
+    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
+    data.ActivateDataset();
+    data.DatasetFirst();
+    auto *box = new TWZTestBox(report.Bands[4]);
+    box->SetName("Box1");
+    const auto eval = [&](const QString &e) { return report.ExpressionValue(e, box); };
+
+    EXPECT_EQ(eval(QStringLiteral("query_res(1, 'select amount from %1 where id = ' + to_string(dataset_field_val(1, 'id'))) * 2")
+                       .arg(table)),
+              "21");
+    EXPECT_EQ(eval(QStringLiteral("query_res(1, 'select name from %1 where id = 2') + '!'").arg(table)), "Bob!");
+    EXPECT_EQ(eval(QStringLiteral("query_res(1, 'select count(*) from %1') > 1").arg(table)), "True");
+
+    const QString before = clientRows(GetParam().service, s, "select id, name from " + table + " order by id").join(';');
+    QStringList refused = {QStringLiteral("select 1; delete from %1"), QStringLiteral("update %1 set name = ''x''"),
+                           QStringLiteral("delete from %1")};
+    if (GetParam().service == Service::PostgreSQL)
+        refused << QStringLiteral("with d as (delete from %1 returning id) select count(*) from d");
+    for (const QString &sql : refused) {
+        const QString message = errorOf([&] { eval("query_res(1, '" + sql.arg(table) + "')"); });
+        EXPECT_TRUE(message.startsWith("Box1:\r\nCalculation error: ")) << message.toStdString();
+    }
+    EXPECT_EQ(clientRows(GetParam().service, s, "select id, name from " + table + " order by id").join(';'), before);
+
+    // The report's own records are still there to walk, and the connection
+    // writes again once query_res is done.
+    data.DatasetNext();
+    EXPECT_EQ(eval("dataset_field_val(1, 'id')"), "2");
+    auto *connection = qobject_cast<TSQLConnection *>(data.DBObj());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(connection->InTransaction());
+    connection->ExecSQL("update " + table + " set name = 'Cid' where id = 2");
+    EXPECT_EQ(clientScalar(GetParam().service, s, "select name from " + table + " where id = 2"), "Cid");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ReportExpressionsDb, testing::ValuesIn(kServers),
+                         [](const testing::TestParamInfo<ServerCase> &info) { return std::string(info.param.name); });
+
+} // namespace
