@@ -82,6 +82,7 @@ void TDataSet::Close()
     m_view.clear();
     m_passed = 0;
     m_cur = -1;
+    m_shownPosition = -1;
     m_bof = m_eof = true;
     m_filter.reset();
     DataEvent(deUpdateState);
@@ -294,6 +295,7 @@ QList<int> TDataSet::ParseFieldList(const QString &names) const
 
 void TDataSet::RebuildView(int keepRowId)
 {
+    m_shownPosition = -1;
     const QList<SortKey> keys = ActiveSortKeys();
     if (!keys.isEmpty())
         FetchAll();
@@ -330,6 +332,7 @@ int TDataSet::CurrentRowId() const
 
 void TDataSet::SetCurrent(int position)
 {
+    m_shownPosition = -1;
     const int old = m_cur;
     m_cur = position;
     if (old != position)
@@ -781,6 +784,8 @@ void TDataSet::Delete()
 
 QVariant TDataSet::FieldValue(int fieldIndex) const
 {
+    if (m_shownPosition >= 0 && m_shownPosition != m_cur && m_shownPosition < m_view.size())
+        return m_rows[size_t(m_view.at(m_shownPosition))].values.value(fieldIndex);
     if (m_state == dsEdit || m_state == dsInsert)
         return m_editBuffer.value(fieldIndex);
     const int id = CurrentRowId();
@@ -911,9 +916,25 @@ void TDataLink::AdjustWindow()
 int TDataLink::ActiveRecord() const
 {
     TDataSet *ds = DataSet();
-    if (!Active() || !ds || ds->m_cur < 0)
+    if (!Active() || !ds)
+        return 0;
+    if (ds->m_shownPosition >= 0)
+        return ds->m_shownPosition - m_first;
+    if (ds->m_cur < 0)
         return 0;
     return ds->m_cur - m_first;
+}
+
+void TDataLink::SetActiveRecord(int index)
+{
+    TDataSet *ds = DataSet();
+    if (!Active() || !ds)
+        return;
+    const int position = m_first + index;
+    if (index < 0 || position == ds->m_cur || !ds->EnsurePosition(position))
+        ds->m_shownPosition = -1;
+    else
+        ds->m_shownPosition = position;
 }
 
 int TDataLink::RecordCount() const

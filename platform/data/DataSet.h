@@ -198,6 +198,8 @@ private:
     bool m_allFetched = false;
     QVariantList m_editBuffer;
     int m_insertAt = -1;
+    // A record fields read instead of the current one (a view position).
+    int m_shownPosition = -1;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
 
@@ -263,8 +265,13 @@ public:
     bool Active() const;
     int BufferCount() const { return m_bufferCount; }
     void SetBufferCount(int value);
-    // Position of the current record inside the window (0-based).
+    // Position of the current record inside the window (0-based), or of the
+    // record a grid is drawing.
     int ActiveRecord() const;
+    // Makes the fields read the window's record at index, as a grid does
+    // while it draws that row; the current record and the cursor stay, and
+    // no link is told. Setting the current record's index ends it.
+    void SetActiveRecord(int index);
     // Records in the window.
     int RecordCount() const;
     // Values of the window's record at index.

@@ -1,0 +1,246 @@
+#pragma once
+
+// The program's data grid: the data grid with its own cell painting (a
+// parameter step its owner may change per cell, pasted and selected cell
+// colours, sort markers and a pressed look on titles, a corner button),
+// pictures and icons in cells for Booleans, memos and binary fields, a
+// caption drawn over the data, and a watermark while the dataset is closed.
+
+#include "wzcommon/controls/wzDBGridBase.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/dataexport/wzDBGridCellParams.h"
+
+#include <QImage>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace tabulix {
+
+class TWZDBGrid;
+
+enum TIntelliPan { ipVert, ipHorz, ipBoth, ipNone };
+enum TCornerButtonStyle { cbsNone, cbsSingleRecordView, cbsMultiRecordView };
+
+using TDBEditShowEvent = std::function<void(QObject *sender, TField *field, bool &allowEdit)>;
+using TDBGetCellParamsEvent = std::function<void(QObject *sender, TColumn *column, TDBGridCellParams &params)>;
+using TAutosizeColumnEvent = std::function<void(QObject *sender, TColumn *column, bool &enableAutosizing)>;
+using TPastePassEofEvent = std::function<void(QObject *sender, bool &continueByAppending)>;
+using TCellSelectionChangeEvent = std::function<void(QObject *sender, const TGridRect &cellSelection)>;
+
+// Standard pictures of the grid, by cache slot.
+enum TDBGridBitmap {
+    dgbBlob = 0,
+    dgbMemo = 1,
+    dgbPicture = 2,
+    dgbOle = 3,
+    dgbTrue = 4,
+    dgbFalse = 5,
+    dgbRtf = 6,
+    dgbCornerSingle = 12,
+    dgbCornerMulti = 13,
+    dgbTemplate = 14,
+    dgbPrepared = 15
+};
+
+// A cell's picture and who owns it: a standard picture belongs to the grid's
+// cache, any other one to whoever asked for it.
+struct TCellGraphic {
+    QImage Image;
+    bool IsStandardImage = false;
+    bool isEmpty() const { return Image.isNull(); }
+};
+
+// Text drawing of grid cells. DX and DY are the offsets from the rectangle's
+// left and top; texts longer than 1000 characters are cut to 998 and "...".
+void DrawGridText(TCanvas &canvas, const QRect &rect, int dx, int dy, const QString &text, TAlignment alignment,
+                  bool wordWrap);
+void DrawGridCellText(TCanvas &canvas, const QString &text, const QRect &rect, TAlignment alignment,
+                      TTextLayout layout, bool wordWrap);
+
+class TWZDBGrid : public TDBGrid {
+    Q_OBJECT
+public:
+    explicit TWZDBGrid(QWidget *parent = nullptr);
+    ~TWZDBGrid() override;
+
+    // --- properties
+    int FixedColumns() const { return m_fixedColumns; }
+    void SetFixedColumns(int value);
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &value);
+    bool ShowCaption() const { return m_showCaption; }
+    void SetShowCaption(bool value);
+    QString LogoText() const { return m_logoText; }
+    void SetLogoText(const QString &value);
+    bool ShowLogo() const { return m_showLogo; }
+    void SetShowLogo(bool value);
+    bool ShowMemo() const { return m_showMemo; }
+    void SetShowMemo(bool value);
+    bool ShowBytes() const { return m_showBytes; }
+    void SetShowBytes(bool value);
+    bool CanHideColumns() const { return m_canHideColumns; }
+    void SetCanHideColumns(bool value) { m_canHideColumns = value; }
+    bool Flat() const { return m_flat; }
+    void SetFlat(bool value);
+    bool ColumnHints() const { return m_columnHints; }
+    void SetColumnHints(bool value) { m_columnHints = value; }
+    bool DataHints() const { return m_dataHints; }
+    void SetDataHints(bool value) { m_dataHints = value; }
+    bool DrawBool() const { return m_drawBool; }
+    void SetDrawBool(bool value);
+    bool DrawGraphic() const { return m_drawGraphic; }
+    void SetDrawGraphic(bool value);
+    bool AutoDetectBlobs() const { return m_autoDetectBlobs; }
+    void SetAutoDetectBlobs(bool value);
+    bool TrimTrailingSpaces() const { return m_trimTrailingSpaces; }
+    void SetTrimTrailingSpaces(bool value);
+    TColor SortMarkerColor() const { return m_sortMarkerColor; }
+    void SetSortMarkerColor(TColor value);
+    bool AutoSort() const { return m_autoSort; }
+    void SetAutoSort(bool value);
+    TIntelliPan IntelliPan() const { return m_intelliPan; }
+    void SetIntelliPan(TIntelliPan value) { m_intelliPan = value; }
+    bool IntelliZoom() const { return m_intelliZoom; }
+    void SetIntelliZoom(bool value) { m_intelliZoom = value; }
+    bool SelfSizingAndMoving() const { return m_selfSizingAndMoving; }
+    void SetSelfSizingAndMoving(bool value) { m_selfSizingAndMoving = value; }
+    bool EnableCornerButton() const { return m_enableCornerButton; }
+    void SetEnableCornerButton(bool value);
+    TCornerButtonStyle CornerButtonStyle() const { return m_cornerButtonStyle; }
+    void SetCornerButtonStyle(TCornerButtonStyle value);
+    QString CornerButtonHint() const { return m_cornerButtonHint; }
+    void SetCornerButtonHint(const QString &value) { m_cornerButtonHint = value; }
+    TColor AlternateColor() const { return m_alternateColor; }
+    void SetAlternateColor(TColor value);
+    int RowHeightFactor() const { return m_rowHeightFactor; }
+    void SetRowHeightFactor(int value);
+    TExtraGridOptions ExtraOptions() const { return m_extraOptions; }
+    void SetExtraOptions(TExtraGridOptions value);
+
+    // The remembered sort: "name, other DESC".
+    QString SortedFieldNames() const { return m_sortedFieldNames; }
+    void SetSortedFieldNames(const QString &value);
+
+    // Selected cells and the cells of the last paste; all -1 when none.
+    TGridRect CellSelection() const { return m_cellSelection; }
+    void SetCellSelection(const TGridRect &value);
+    TGridRect PastedCells() const { return m_pastedCells; }
+    void SetPastedCells(const TGridRect &value);
+
+    // The base height of a data row: the text height of "Wg", the row line
+    // and 3 pixels.
+    int InitRowHeight() const { return m_initRowHeight; }
+
+    // --- events
+    TDBEditShowEvent OnShowEditor;
+    TDBGetCellParamsEvent OnGetCellParams;
+    TAutosizeColumnEvent OnAutosizeColumn;
+    TNotifyEvent OnRowSelectionChanged;
+    TPastePassEofEvent OnPastePassEof;
+    TCellSelectionChangeEvent OnCellSelectionChanged;
+    TNotifyEvent OnColResize;
+
+    // --- cells
+    // Completes the parameters of one cell (grid coordinates, or -1, -1 for a
+    // column-level request) and hands them to OnGetCellParams.
+    virtual void GetCellParams(TColumn *column, int col, int row, TDBGridCellParams &params);
+    // The parameter object of the cell being drawn.
+    TDBGridCellParams &CellParams() { return *m_cellParams; }
+
+    // The picture of a cell for the current record; GetCellParams must have
+    // set the image index first.
+    TCellGraphic CheckFieldGraphic(TDBGridCellParams &params, TField *field);
+    // A picture found in the blob's content, or the icon of its kind.
+    TCellGraphic FillBlobFieldGraphic(TDBGridCellParams &params, TField *field);
+    // Draws a cell's picture into the rectangle, shrunk to fit.
+    static void DrawCellGraphic(TCanvas &canvas, const QRect &rect, bool isStandardImage, const TField *field,
+                                const TColumn *column, const QImage &picture);
+    // A standard picture by cache slot (0 to 15), loaded once; null outside.
+    QImage GetGridBitmap(int index);
+
+    // --- columns and cells
+    int ColIndexByName(const QString &fieldName) const;
+    TColumn *ColumnAt(int gridCol) const;
+    int GetVisibleColCount() const;
+    QRect GetCellRect(int col, int row) const { return CellRect(col, row); }
+    void UpdateCurrentRow();
+    void UpdateCurrentCell();
+    bool HasCustomTitles() const;
+
+    // Whether the remembered sort holds the field, and how.
+    bool IsFieldSorted(const QString &fieldName, int &position, int &length, bool &descending) const;
+    // Whether a title cell may be clicked for sorting.
+    virtual void CanSortColumn(int col, int row, bool &allowed);
+    // Called when the corner button is clicked.
+    virtual void CornerButtonClick() {}
+
+    // A title press being tracked (the title looks pressed while it lasts).
+    void SetPressedCell(const TGridCoord &cell, bool pressed);
+
+protected:
+    void DrawCell(TCanvas &canvas, int col, int row, QRect rect, TGridDrawState state) override;
+    void Paint(TCanvas &canvas) override;
+    void LayoutChanged() override;
+    void ColWidthsChanged() override;
+    int DataRowHeight() const override;
+
+private:
+    bool IsCornerButton(int col, int row) const;
+    void DrawIndicatorCell(TCanvas &canvas, int col, int row, const QRect &rect, TGridDrawState state);
+    // Fills the parameters for a title cell, a cell of a closed dataset, or a
+    // data cell, and returns whether the cell is highlighted.
+    bool PrepareCell(TCanvas &canvas, TColumn *column, TField *field, int col, int row, TGridDrawState state,
+                     bool fixed);
+    void PaintCell(TCanvas &canvas, TColumn *column, TField *field, int col, int row, QRect rect, bool fixed,
+                   bool highlighted);
+    void DrawTitle(TCanvas &canvas, TColumn *column, QRect rect, bool pressed);
+    void DrawDataContent(TCanvas &canvas, TField *field, TColumn *column, const QRect &rect);
+    void DrawRaisedInner(TCanvas &canvas, const QRect &rect, bool allSides);
+    void PaintWatermark(TCanvas &canvas);
+    void PaintCaption(TCanvas &canvas);
+    int ImageIndexOf(const TField *field) const;
+    void RepaintWhenActive();
+    void RepaintWhenClosed();
+    void RepaintCorner();
+    void ComputeInitRowHeight();
+
+    int m_initRowHeight = 17;
+    QString m_sortedFieldNames;
+    TColor m_sortMarkerColor = clRed;
+    bool m_autoSort = true;
+    int m_fixedColumns = 0;
+    bool m_columnHints = false;
+    bool m_dataHints = false;
+    bool m_showMemo = false;
+    bool m_showBytes = false;
+    bool m_canHideColumns = true;
+    bool m_drawBool = true;
+    bool m_drawGraphic = true;
+    bool m_autoDetectBlobs = true;
+    bool m_trimTrailingSpaces = false;
+    bool m_flat = true;
+    QString m_logoText;
+    bool m_showLogo = true;
+    QString m_caption;
+    bool m_showCaption = false;
+    TGridCoord m_pressedCell{-1, -1};
+    bool m_cellPressed = false;
+    bool m_tracking = false;
+    TGridRect m_cellSelection{-1, -1, -1, -1};
+    TGridRect m_pastedCells{-1, -1, -1, -1};
+    bool m_enableCornerButton = false;
+    TCornerButtonStyle m_cornerButtonStyle = cbsNone;
+    QString m_cornerButtonHint;
+    TColor m_alternateColor = clNone;
+    std::unique_ptr<TDBGridCellParams> m_cellParams;
+    TExtraGridOptions m_extraOptions = egoFixedColShowSelected | egoFixedRowShowSelected;
+    TIntelliPan m_intelliPan = ipVert;
+    bool m_intelliZoom = true;
+    int m_rowHeightFactor = 0;
+    std::array<std::optional<QImage>, 16> m_gridBitmaps;
+    bool m_selfSizingAndMoving = false;
+};
+
+} // namespace tabulix
