@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace tabulix {
@@ -12,9 +13,10 @@ namespace {
 
 constexpr const char *kAlignProperty = "wzAlign";
 constexpr const char *kLockProperty = "wzAlignLock";
-constexpr const char *kWatchedProperty = "wzAlignWatched";
+constexpr const char *kWatcherProperty = "wzAlignWatcher";
 
-// Arranges a parent's aligned children whenever the parent changes size.
+// Arranges a parent's aligned children whenever the parent changes size or
+// one of them is shown or hidden.
 class ParentWatcher : public QObject {
 public:
     using QObject::QObject;
@@ -22,19 +24,26 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Resize)
-            if (auto *w = qobject_cast<QWidget *>(watched))
-                AlignControls(w);
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (!w)
+            return false;
+        if (event->type() == QEvent::Resize && w == parent())
+            AlignControls(w);
+        else if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+                 w->parentWidget() == parent())
+            AlignControls(w->parentWidget());
         return false;
     }
 };
 
-void watchParent(QWidget *parent)
+ParentWatcher *watcherOf(QWidget *parent)
 {
-    if (parent->property(kWatchedProperty).toBool())
-        return;
-    parent->setProperty(kWatchedProperty, true);
-    parent->installEventFilter(new ParentWatcher(parent));
+    if (auto *watcher = static_cast<ParentWatcher *>(parent->property(kWatcherProperty).value<QObject *>()))
+        return watcher;
+    auto *watcher = new ParentWatcher(parent);
+    parent->installEventFilter(watcher);
+    parent->setProperty(kWatcherProperty, QVariant::fromValue<QObject *>(watcher));
+    return watcher;
 }
 
 } // namespace
@@ -50,8 +59,11 @@ void SetControlAlign(QWidget *control, TAlign align)
         return;
     control->setProperty(kAlignProperty, int(align));
     if (QWidget *parent = control->parentWidget()) {
-        if (align != alNone)
-            watchParent(parent);
+        if (align != alNone) {
+            ParentWatcher *watcher = watcherOf(parent);
+            control->removeEventFilter(watcher);
+            control->installEventFilter(watcher);
+        }
         AlignControls(parent);
     }
 }
@@ -76,17 +88,6 @@ void AlignControls(QWidget *parent)
         std::vector<QWidget *> row;
         std::copy_if(aligned.begin(), aligned.end(), std::back_inserter(row),
                      [edge](QWidget *w) { return ControlAlign(w) == edge; });
-        std::stable_sort(row.begin(), row.end(), [edge](QWidget *a, QWidget *b) {
-            const QRect ra = a->geometry();
-            const QRect rb = b->geometry();
-            switch (edge) {
-            case alTop: return ra.y() < rb.y();
-            case alBottom: return ra.y() + ra.height() > rb.y() + rb.height();
-            case alLeft: return ra.x() < rb.x();
-            case alRight: return ra.x() + ra.width() > rb.x() + rb.width();
-            default: return false;
-            }
-        });
         for (QWidget *w : row) {
             const int width = w->width();
             const int height = w->height();

@@ -3,7 +3,8 @@
 // Edge alignment of child widgets: a child aligned to an edge of its parent
 // is stretched along that edge and stacked after the children already placed
 // there; top and bottom come first, then left and right, then the client
-// child takes what is left. The parent's contents rectangle is the area
+// child takes what is left. Children of one edge are placed in creation
+// (child) order. The parent's contents rectangle is the area
 // handed out, so a parent with margins keeps a frame free.
 
 #include <QRect>
@@ -19,7 +20,7 @@ TAlign ControlAlign(const QWidget *control);
 void SetControlAlign(QWidget *control, TAlign align);
 
 // Places the visible aligned children of the parent inside its contents
-// rectangle; children of one edge keep the order of their positions.
+// rectangle.
 void AlignControls(QWidget *parent);
 
 // Holds back the arranging of a parent's children while several of them
