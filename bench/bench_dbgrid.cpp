@@ -1,0 +1,123 @@
+// The data grid over a SQLite table of 100,000 rows and 20 columns: repaints
+// of a grid showing 50 rows of 20 columns, and page-downs through the table,
+// in frames per second, with the process's peak memory. Runs on Qt's
+// offscreen platform unless a display is set.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "wzcommon/controls/wzDBGrid.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPixmap>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace tabulix;
+
+constexpr int kRows = 100000;
+constexpr int kColumns = 20;
+constexpr int kVisibleRows = 50;
+
+struct Fixture {
+    QTemporaryDir dir;
+    TSQLConnection conn;
+    TSQLTable table;
+    TDataSource source;
+    std::unique_ptr<TWZDBGrid> grid;
+
+    Fixture()
+    {
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = dir.filePath(QStringLiteral("grid.sqlite"));
+        conn.Open();
+        QStringList columns{QStringLiteral("id integer primary key")};
+        for (int c = 1; c < kColumns; ++c)
+            columns << (c % 3 == 0 ? QStringLiteral("n%1 double precision").arg(c)
+                                   : QStringLiteral("t%1 varchar(30)").arg(c));
+        conn.ExecSQL(QStringLiteral("create table rows (%1)").arg(columns.join(QStringLiteral(", "))));
+        conn.StartTransaction();
+        QSqlQuery q(conn.Database());
+        QStringList marks(kColumns, QStringLiteral("?"));
+        q.prepare(QStringLiteral("insert into rows values (%1)").arg(marks.join(QLatin1Char(','))));
+        for (int r = 0; r < kRows; ++r) {
+            q.addBindValue(r);
+            for (int c = 1; c < kColumns; ++c)
+                q.addBindValue(c % 3 == 0 ? QVariant(r * 0.25 + c) : QVariant(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+            q.exec();
+        }
+        conn.Commit();
+        table.SetConnection(&conn);
+        table.SetTableName(QStringLiteral("rows"));
+        source.SetDataSet(&table);
+        table.Open();
+        grid = std::make_unique<TWZDBGrid>();
+        grid->SetDataSource(&source);
+        for (int c = 0; c < grid->ColumnCount(); ++c)
+            grid->Columns(c)->SetWidth(70);
+        // Tall enough for 50 data rows below the titles, wide enough for 20 columns.
+        grid->resize(12 + kColumns * 71 + 4, (kVisibleRows + 1) * (grid->InitRowHeight() + 1) + 10);
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_RepaintGrid(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    f.table.First();
+    QPixmap target(f.grid->viewport()->size());
+    for (auto _ : state) {
+        f.grid->viewport()->render(&target);
+        benchmark::DoNotOptimize(target);
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["cells/frame"] = double(f.grid->RowCount() - 1) * kColumns;
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_RepaintGrid)->Unit(benchmark::kMillisecond);
+
+// 100 page-downs, each moving the dataset and repainting the grid.
+void BM_PageDowns(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    QPixmap target(f.grid->viewport()->size());
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.table.First();
+        state.ResumeTiming();
+        for (int i = 0; i < 100; ++i) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+            QApplication::sendEvent(f.grid.get(), &key);
+            f.grid->viewport()->render(&target);
+            ++frames;
+        }
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    state.counters["record"] = f.table.RecNo();
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_PageDowns)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
