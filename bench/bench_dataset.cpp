@@ -63,9 +63,11 @@ void fill(TSQLConnection &c, const char *table = kTable, int rows = kRows)
     c.Commit();
 }
 
+// Closed in main, while the SQL module's connection registry still exists.
+Source sources[2];
+
 Source &source(bool postgres)
 {
-    static Source sources[2];
     Source &s = sources[postgres ? 1 : 0];
     if (s.ready || !s.skip.isEmpty())
         return s;
@@ -179,5 +181,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    for (Source &s : sources)
+        s = Source();
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -209,12 +210,22 @@ bool TDataSet::FetchMore()
     if (m_allFetched)
         return false;
     QList<QVariantList> batch;
+    batch.reserve(kFetchBatch);
     const bool more = InternalFetch(kFetchBatch, batch);
     const int fieldCount = m_fieldDefs.Count();
+    QVarLengthArray<TFieldType, 64> types(fieldCount);
+    QVarLengthArray<int, 64> storedIds(fieldCount);
+    for (int i = 0; i < fieldCount; ++i) {
+        types[i] = m_fieldDefs[i].DataType;
+        storedIds[i] = StoredMetaTypeId(types[i]);
+    }
     for (QVariantList &values : batch) {
         values.resize(fieldCount);
-        for (int i = 0; i < fieldCount; ++i)
-            values[i] = NormalizeFieldValue(m_fieldDefs[i].DataType, values.at(i));
+        for (int i = 0; i < fieldCount; ++i) {
+            QVariant &value = values[i];
+            if (!IsNormalizedFieldValue(types[i], storedIds[i], value))
+                value = NormalizeFieldValue(types[i], value);
+        }
         m_rows.push_back(Row{std::move(values), false});
         const int id = int(m_rows.size()) - 1;
         if (RowVisible(id))

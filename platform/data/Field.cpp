@@ -33,16 +33,22 @@ int digitsAt(const QString &text, qsizetype at, int count)
     return value;
 }
 
-// "yyyy-MM-dd", optionally followed by " " or "T" and "hh:mm", ":ss" and
-// ".zzz" (one to three digits): the form servers and SQLite files use. Read
+// "yyyy-MM-dd", optionally followed by " " or "T" and "hh:mm", ":ss",
+// ".zzz" (one to three digits) and "Z": the form servers and SQLite files use. Read
 // by hand, since it is met once per value of every row; anything else is
 // left to the general parser (invalid result).
-QDateTime parsePlainDateTime(const QString &t)
+// The "yyyy-MM-dd" that begins such a text; invalid when it does not.
+QDate parsePlainDate(const QString &t)
 {
     const int year = digitsAt(t, 0, 4);
     if (year < 0 || t.size() < 10 || t.at(4) != u'-' || t.at(7) != u'-')
-        return QDateTime();
-    const QDate date(year, digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+        return QDate();
+    return QDate(year, digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+}
+
+QDateTime parsePlainDateTime(const QString &t)
+{
+    const QDate date = parsePlainDate(t);
     if (!date.isValid())
         return QDateTime();
     if (t.size() == 10)
@@ -66,6 +72,9 @@ QDateTime parsePlainDateTime(const QString &t)
                 ms *= 10;
         }
     }
+    // A "Z" names UTC, the zone every value here is kept in.
+    if (at + 1 == t.size() && t.at(at) == u'Z')
+        ++at;
     if (at != t.size())
         return QDateTime();
     const QTime time(hour, minute, second, ms);
@@ -108,6 +117,39 @@ QDateTime parseDateTimeText(const QString &text)
 }
 
 } // namespace
+
+int StoredMetaTypeId(TFieldType type)
+{
+    // The branches of NormalizeFieldValue, in its order.
+    if (type == ftBoolean)
+        return QMetaType::Bool;
+    if (IsIntegerDataType(type))
+        return QMetaType::LongLong;
+    if (IsFloatDataType(type))
+        return QMetaType::Double;
+    if (type == ftDate)
+        return QMetaType::QDate;
+    if (type == ftTime)
+        return QMetaType::QTime;
+    if (IsDateTimeDataType(type))
+        return QMetaType::QDateTime;
+    if (IsBinaryDataType(type))
+        return QMetaType::QByteArray;
+    return QMetaType::QString;
+}
+
+bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant &value)
+{
+    if (!value.isValid())
+        return true;
+    if (value.metaType().id() != storedId || value.isNull())
+        return false;
+    if (storedId == QMetaType::QDateTime)
+        return static_cast<const QDateTime *>(value.constData())->timeSpec() == Qt::UTC;
+    if (type == ftFixedChar || type == ftFixedWideChar)
+        return !static_cast<const QString *>(value.constData())->endsWith(QLatin1Char(' '));
+    return true;
+}
 
 QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
 {
@@ -172,6 +214,14 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             return value.toDateTime().date();
         if (id == QMetaType::Double)
             return DateTimeToQDateTime(value.toDouble(), Qt::UTC).date();
+        if (id == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            if (text.size() == 10) {
+                const QDate date = parsePlainDate(text);
+                if (date.isValid())
+                    return date;
+            }
+        }
         const QDateTime dt = parseDateTimeText(value.toString());
         if (!dt.isValid())
             conversionFailed(value, type);

@@ -101,6 +101,12 @@ private:
 // timestamps as QDateTime, binaries as QByteArray, text as QString; null as an
 // invalid QVariant. Raises EConvertError for a value that does not fit.
 QVariant NormalizeFieldValue(TFieldType type, const QVariant &value);
+// The QMetaType id NormalizeFieldValue stores values of the type as.
+int StoredMetaTypeId(TFieldType type);
+// True when NormalizeFieldValue would hand the value back unchanged: lets
+// the row reader skip the conversion for values already in their form.
+// `storedId` is StoredMetaTypeId(type), worked out once per field.
+bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant &value);
 
 // Compares two stored values of one field type: nulls first, text by code
 // points, or without regard to case when asked.

@@ -444,11 +444,51 @@ TEST(DataSet, DateTextsOfTheServerRead)
         {ftDateTime, "2021-03-04 05:06:07.12", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 120), Qt::UTC)},
         {ftDateTime, " 2021-03-04 05:06:07 ", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7), Qt::UTC)},
         {ftDate, "2021-02-28", QDate(2021, 2, 28)},
+        {ftDateTime, "2021-03-04T05:06:07.250Z", QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7, 250), Qt::UTC)},
+        {ftDate, "2021-03-04T05:06:07Z", QDate(2021, 3, 4)},
     };
     for (const Case &c : cases)
         EXPECT_EQ(NormalizeFieldValue(c.type, QString::fromLatin1(c.text)), c.value) << c.text;
-    for (const char *bad : {"2021-02-30", "2021-13-01 05:06"})
-        EXPECT_THROW(NormalizeFieldValue(ftDateTime, QString::fromLatin1(bad)), EConvertError) << bad;
+    for (TFieldType type : {ftDateTime, ftDate}) {
+        for (const char *bad : {"2021-02-30", "2021-13-01 05:06"})
+            EXPECT_THROW(NormalizeFieldValue(type, QString::fromLatin1(bad)), EConvertError) << bad;
+    }
+}
+
+// The row reader keeps a value as it came when it is already in its stored
+// form; that shortcut must agree with the conversion for every pairing.
+TEST(FieldValueTest, ValuesTakenAsTheyAreNeedNoConversion)
+{
+    const QDateTime utc(QDate(2021, 3, 4), QTime(5, 6), Qt::UTC);
+    const QDateTime local(QDate(2021, 3, 4), QTime(5, 6), Qt::LocalTime);
+    const QList<QVariant> values = {
+        QVariant(), QVariant(QMetaType::fromType<QString>()), QString(), QStringLiteral("abc "),
+        QStringLiteral("12"), QStringLiteral("2021-03-04"), qlonglong(7), 7, 2.5, true,
+        QDate(2021, 3, 4), QTime(5, 6), utc, local, QByteArray("xy"),
+    };
+    const TFieldType types[] = {ftString, ftWideString, ftFixedChar, ftMemo, ftSmallint, ftInteger,
+                                ftLargeint, ftFloat, ftBCD, ftFMTBcd, ftBoolean, ftDate, ftTime,
+                                ftDateTime, ftTimeStamp, ftBlob, ftBytes};
+    for (TFieldType type : types) {
+        for (const QVariant &value : values) {
+            if (!IsNormalizedFieldValue(type, StoredMetaTypeId(type), value))
+                continue;
+            const QVariant normal = NormalizeFieldValue(type, value);
+            EXPECT_EQ(normal.metaType(), value.metaType()) << int(type) << value.toString().toStdString();
+            EXPECT_EQ(normal, value) << int(type) << value.toString().toStdString();
+            if (value.metaType() == QMetaType::fromType<QDateTime>()) {
+                EXPECT_EQ(normal.toDateTime().timeSpec(), value.toDateTime().timeSpec());
+            }
+        }
+    }
+    const auto normalized = [](TFieldType type, const QVariant &value) {
+        return IsNormalizedFieldValue(type, StoredMetaTypeId(type), value);
+    };
+    EXPECT_FALSE(normalized(ftDateTime, local));
+    EXPECT_FALSE(normalized(ftFixedChar, QStringLiteral("abc ")));
+    EXPECT_FALSE(normalized(ftInteger, 7));
+    EXPECT_TRUE(normalized(ftString, QStringLiteral("abc ")));
+    EXPECT_TRUE(normalized(ftDateTime, utc));
 }
 
 } // namespace
