@@ -294,7 +294,11 @@ QRectF TCanvas::figureRect(int left, int top, int right, int bottom) const
     const int w = Pen.Width;
     if (Pen.Style == psInsideFrame && !isCosmetic(w))
         return QRectF(left + w / 2.0, top + w / 2.0, right - left - w, bottom - top - w);
-    return QRectF(left + 0.5, top + 0.5, right - left - 1, bottom - top - 1);
+    // An even pen reaches one pixel further out than in (pixels p - w/2 to
+    // p + w/2 - 1 around the outline pixel p), as the model's pages expect;
+    // centred on the pixel's middle it would reach one further in instead.
+    const qreal middle = !isCosmetic(w) && w % 2 == 0 ? 0.0 : 0.5;
+    return QRectF(left + middle, top + middle, right - left - 1, bottom - top - 1);
 }
 
 namespace {

@@ -149,7 +149,9 @@ void WriteStreamText(QIODevice &Stream, const QString &Text)
 
 QString ReadStreamText(QIODevice &Stream, int MajorVersion, qint32 Count)
 {
-    if (Count < 0)
+    // A damaged count must not claim more than the stream holds.
+    const qint64 size = MajorVersion < 3 ? qint64(Count) : qint64(Count) * 2;
+    if (Count < 0 || (!Stream.isSequential() && size > Stream.bytesAvailable()))
         throw EReadError(QStringLiteral("Stream read error"));
     TBinaryReader reader(Stream);
     if (MajorVersion < 3)

@@ -32,11 +32,6 @@ float orDefaultPixelsPerMM(float value)
     return value > 0 ? value : float(96 / 25.4);
 }
 
-QString paletteHtml(int index)
-{
-    return ColorToHtml(LegacyColorIndexToColor(index));
-}
-
 bool isWordBoundaryBefore(QChar c)
 {
     return c == u' ' || c == u'(' || c == u'*' || c == u'+' || c == u'-' || c == u'/';
@@ -224,6 +219,11 @@ float TWZPrintable::PixelsPerMMY() const
     return orDefaultPixelsPerMM(FOwnReport ? FOwnReport->PageOptions()->ScreenPixelsPerMMY() : ScreenPixelsPerMMY);
 }
 
+QString TWZPrintable::PaletteColorText(int index)
+{
+    return ColorToHtml(LegacyColorIndexToColor(index));
+}
+
 QRect TWZPrintable::GetClientRect() const
 {
     return QRect(FLeftPix, FTopPix, FWidthPix, FHeightPix);
@@ -280,7 +280,7 @@ void TWZPrintable::SetBrushColor(int value)
 {
     Change(pckInteger, "BrushColor", FBrushColor, value, [&] {
         FBrushColor = value;
-        FBackgroundColor = value > 0 ? paletteHtml(value - 1) : QString();
+        FBackgroundColor = value > 0 ? PaletteColorText(value - 1) : QString();
     });
 }
 
@@ -293,7 +293,7 @@ void TWZPrintable::SetPenColor(int value)
 {
     Change(pckInteger, "PenColor", FPenColor, value, [&] {
         FPenColor = value;
-        FLineColor = paletteHtml(value);
+        FLineColor = PaletteColorText(value);
     });
 }
 
@@ -424,7 +424,7 @@ void TWZPrintable::SetHighlightBrushColor(int value)
 {
     Change(pckInteger, "HighlightBrushColor", FHighlightBrushColor, value, [&] {
         FHighlightBrushColor = value;
-        FHighlightBackgroundColor = value > 0 ? paletteHtml(value - 1) : QString();
+        FHighlightBackgroundColor = value > 0 ? PaletteColorText(value - 1) : QString();
     });
 }
 

@@ -6,7 +6,9 @@
 // empty). Every published setter is undoable: see TWZReport's command seam.
 
 #include "platform/classes/Component.h"
+#include "platform/graphics/Colors.h"
 
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QVariant>
@@ -17,6 +19,8 @@ namespace tabulix {
 
 class TWZReport;
 class TCanvas;
+struct TWZPageRecord;
+class TWZPageRecordReader;
 
 enum TWZObjectState : quint8 { osInactive, osDesign, osReading, osWriting, osDrawing, osLiteDrawing };
 
@@ -179,6 +183,20 @@ public:
     // Runs the OnPrint script against the object's page rectangle R.
     void OnPrintEvent(QRect &R, bool &AVisible);
 
+    // Drawing and page records. By the object state: osDesign draws on the
+    // designer surface, osWriting writes the page record into the report's
+    // page stream, osReading reads it back into the properties, osDrawing
+    // draws from it, osLiteDrawing draws from the properties alone. OutRect
+    // and AVisible change in place; Canvas may be null unless drawing.
+    virtual void Draw(TCanvas *Canvas, QRect &OutRect, bool &AVisible);
+    // The content inside the frame; nothing in the base.
+    virtual void DrawForeGround(TCanvas *Canvas, QRect &OutRect);
+    // Background, design marks and frame; OutRect shrinks by the frame.
+    void DrawBackgroundAndFrame(TCanvas *Canvas, QRect &OutRect);
+    // The object's picture for the exporters (leaves the state osLiteDrawing).
+    // With IncludeBk the whole object, else only the foreground.
+    virtual void GetBitmap(bool IncludeBk, QImage *Bmp);
+
     std::function<void(TWZPrintable *sender)> OnDraw;
 
 protected:
@@ -196,6 +214,40 @@ protected:
             store();
         MarkModified();
     }
+    // Page-record helpers shared by the printable classes.
+    bool ReadsPageRecord() const { return FObjectState == osReading || FObjectState == osDrawing; }
+    bool DrawsOnCanvas() const
+    {
+        return FObjectState == osDesign || FObjectState == osDrawing || FObjectState == osLiteDrawing;
+    }
+    // The report's page stream; WZR-00004 when there is none.
+    QIODevice &PageStream() const;
+    // The major version of the engine that wrote the page records.
+    int PageRecordMajorVersion() const;
+    // Reads or writes the visibility byte (step two of Draw).
+    void TransferVisibility(bool &AVisible);
+    // The left, right, top and bottom of a page record, from the pixels of
+    // the screen that formatted to ours.
+    QRect ReadRecordRect(TWZPageRecordReader &in) const;
+    // The colour of a colour text; "=" expressions only in preview.
+    TColor ColorOfText(const QString &text);
+    // Colour texts with the palette fallback of old templates; the
+    // background with the highlight look outside osDesign.
+    QString DrawingBackgroundText() const;
+    QString DrawingLineText() const;
+    // Entry `index` of the legacy palette as a colour text.
+    static QString PaletteColorText(int index);
+    // The hyperlink as the page record carries it.
+    QString HyperLinkForRecord();
+    // Stores what a page record holds (osReading), without undo and without
+    // marking the report modified; pen mode and brush style only for shapes.
+    void TakeRecord(const TWZPageRecord &record, bool withModeAndBrush);
+    void StoreBrushColorDirect(int index, const QString &background)
+    {
+        FBrushColor = index;
+        FBackgroundColor = background;
+    }
+    void StoreBackgroundColorDirect(const QString &text) { FBackgroundColor = text; }
     // True when the change went through an undo command.
     bool ChangeThroughCommand(TwzPropertyCommandKind kind, const char *name, const QVariant &value);
     void MarkModified();

@@ -8,9 +8,11 @@
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/expressions/wzDBStats.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzPropertyCommands.h"
+#include "wzreport/engine/wzShape.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +107,9 @@ void RegisterReportModelClasses()
     RegisterClass(&TwzReportPageOptions::staticMetaObject,
                   option([](TWZReport *r) -> TComponent * { return new TwzReportPageOptions(r); }));
     RegisterClass<TWZBand>();
+    RegisterClass<TWZShape>();
+    RegisterClass<TWZCheckbox>();
+    RegisterClass<TWZDBCheckbox>();
     RegisterClass<TWZReport>();
     static const bool commandsInstalled = [] {
         SetPropertyCommandFactory(CreatePropertyCommand);

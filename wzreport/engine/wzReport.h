@@ -290,6 +290,10 @@ public:
     void SetNonVisualOnly(bool value) { FNonVisualOnly = value; }
     QString TemplateFileName() const { return FTemplateFileName; }
     void SetTemplateFileName(const QString &value) { FTemplateFileName = value; }
+    // The page stream that formatting writes the page records to and page
+    // drawing reads them from; not owned. Null outside formatting and drawing.
+    QIODevice *Stream() const { return FStream; }
+    void SetStream(QIODevice *value) { FStream = value; }
     QIODevice *ExternalStream() const { return FExternalStream; }
     void SetExternalStream(QIODevice *value) { FExternalStream = value; }
     bool DestroyExternalStream() const { return FDestroyExternalStream; }
@@ -353,6 +357,7 @@ private:
     bool FVisible = false;
     bool FStatic = false;
     QString FTemplateFileName;
+    QIODevice *FStream = nullptr;
     QIODevice *FExternalStream = nullptr;
     bool FDestroyExternalStream = false;
     qint32 FRecordCount = 0;

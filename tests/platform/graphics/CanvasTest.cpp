@@ -72,6 +72,13 @@ TEST(CanvasFigures, MatchMasksComputedFromCoordinates)
         {"rect w0", 0, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 1, false)},
         {"rect w1", 1, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 1, false)},
         {"rect w5", 5, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 5, false)},
+        {"rect w4", 4, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); },
+         // Around the outline pixels 10 and 89: 8..11 and 87..90.
+         [](int x, int y) -> QRgb {
+             if (!in(x, 8, 90) || !in(y, 8, 50))
+                 return white;
+             return in(x, 12, 86) && in(y, 12, 46) ? red : black;
+         }},
         {"rect w5 inside", 5, psInsideFrame, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 5, true)},
         {"rect reversed corners", 1, psSolid, [](TCanvas &c) { c.Rectangle(90, 50, 10, 10); }, rectangleMask(10, 10, 90, 50, 1, false)},
         {"hline w0", 0, psSolid, [](TCanvas &c) { c.MoveTo(10, 30); c.LineTo(90, 30); },

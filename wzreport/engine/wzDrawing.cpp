@@ -1,0 +1,471 @@
+#include "wzreport/engine/wzDrawing.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzReport.h"
+
+#include <QIODevice>
+
+#include <cmath>
+
+namespace tabulix {
+
+void RaiseInvalidReportStructure()
+{
+    throw Exception(QStringLiteral("WZR-00004: Invalid report structure."));
+}
+
+// --- reading and writing record fields ------------------------------------------
+
+TWZPageRecordReader::TWZPageRecordReader(QIODevice &stream, int majorVersion)
+    : m_stream(stream)
+    , m_major(majorVersion)
+{
+}
+
+void TWZPageRecordReader::need(qint64 bytes)
+{
+    if (bytes < 0 || m_stream.bytesAvailable() < bytes)
+        RaiseInvalidReportStructure();
+}
+
+qint32 TWZPageRecordReader::ReadInt32()
+{
+    need(4);
+    return TBinaryReader(m_stream).ReadInt32();
+}
+
+bool TWZPageRecordReader::ReadBool()
+{
+    need(1);
+    return TBinaryReader(m_stream).ReadUInt8() != 0;
+}
+
+QString TWZPageRecordReader::ReadText()
+{
+    const qint32 count = ReadInt32();
+    need(qint64(count) * (m_major < 3 ? 1 : 2));
+    return ReadStreamText(m_stream, m_major, count);
+}
+
+TWZPageRecordWriter::TWZPageRecordWriter(QIODevice &stream)
+    : m_stream(stream)
+{
+}
+
+void TWZPageRecordWriter::WriteInt32(qint32 value)
+{
+    TBinaryWriter(m_stream).WriteInt32(value);
+}
+
+void TWZPageRecordWriter::WriteBool(bool value)
+{
+    TBinaryWriter(m_stream).WriteUInt8(value ? 1 : 0);
+}
+
+void TWZPageRecordWriter::WriteText(const QString &text)
+{
+    WriteStreamText(m_stream, text);
+}
+
+void TWZPageRecordWriter::WriteRect(const QRect &r)
+{
+    WriteInt32(r.left());
+    WriteInt32(RectRight(r));
+    WriteInt32(r.top());
+    WriteInt32(RectBottom(r));
+}
+
+// --- codes --------------------------------------------------------------------
+
+TPenStyle PenStyleFromCode(int code)
+{
+    switch (code) {
+    case 1:
+        return psDash;
+    case 2:
+        return psDot;
+    case 3:
+        return psDashDot;
+    case 4:
+        return psDashDotDot;
+    case 5:
+        return psClear;
+    case 6:
+        return psInsideFrame;
+    default:
+        return psSolid;
+    }
+}
+
+TPenMode PenModeFromCode(int code)
+{
+    static const TPenMode modes[] = {pmCopy,       pmBlack,      pmWhite,      pmNop,   pmNot,       pmNotCopy,
+                                     pmMergePenNot, pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge,
+                                     pmMask,       pmNotMask,    pmXor,        pmNotXor};
+    if (code < 0 || code >= int(std::size(modes)))
+        return pmCopy;
+    return modes[code];
+}
+
+TBrushStyle BrushStyleFromCode(int code)
+{
+    switch (code) {
+    case 1:
+        return bsClear;
+    case 2:
+        return bsBDiagonal;
+    case 3:
+        return bsFDiagonal;
+    case 4:
+        return bsCross;
+    case 5:
+        return bsDiagCross;
+    case 6:
+        return bsHorizontal;
+    case 7:
+        return bsVertical;
+    default:
+        return bsSolid;
+    }
+}
+
+void DrawDesignCorners(TCanvas &Canvas, const QRect &Rect, TColor Colour, bool Corners)
+{
+    Canvas.Pen = TPen{Colour, 1, psSolid, pmCopy};
+    if (!Corners) {
+        Canvas.Brush.Style = bsClear;
+        Canvas.Rectangle(Rect);
+        return;
+    }
+    const int left = Rect.left();
+    const int top = Rect.top();
+    const int right = RectRight(Rect);
+    const int bottom = RectBottom(Rect);
+    const int b = std::min(4, Rect.width());
+    const int c = std::min(4, Rect.height());
+    Canvas.Polyline(QPolygon({QPoint(left, top + c - 1), QPoint(left, top), QPoint(left + b, top)}));
+    Canvas.Polyline(QPolygon({QPoint(right - b, top), QPoint(right - 1, top), QPoint(right - 1, top + c)}));
+    Canvas.Polyline(
+        QPolygon({QPoint(right - 1, bottom - c), QPoint(right - 1, bottom - 1), QPoint(right - b - 1, bottom - 1)}));
+    Canvas.Polyline(QPolygon({QPoint(left + b - 1, bottom - 1), QPoint(left, bottom - 1), QPoint(left, bottom - c - 1)}));
+}
+
+// --- the printable object's drawing ---------------------------------------------
+
+namespace {
+
+// The prepared reports that have no visibility byte in front of a record.
+const QString firstVersionWithVisibility = QStringLiteral("2.1.2.0");
+
+int rescale(qint32 value, int formatted, int present)
+{
+    if (formatted <= 0 || present <= 0 || formatted == present)
+        return value;
+    const double scaled = std::nearbyint(double(value) * present / formatted);
+    if (std::fabs(scaled) > MaxPagePixels)
+        RaiseInvalidReportStructure();
+    return int(scaled);
+}
+
+void drawBandOutline(TCanvas &canvas, const QRect &r, int bandIndex)
+{
+    const int right = RectRight(r);
+    const int bottom = RectBottom(r);
+    canvas.Pen = TPen{clGray, 1, psDot, pmCopy};
+    canvas.MoveTo(r.left(), r.top());
+    canvas.LineTo(right, r.top());
+    canvas.MoveTo(r.left(), bottom - 1);
+    canvas.LineTo(right, bottom - 1);
+    canvas.MoveTo(r.left(), r.top());
+    canvas.LineTo(r.left(), bottom);
+    canvas.MoveTo(right - 1, r.top());
+    canvas.LineTo(right - 1, bottom);
+    const QString caption = TWZBand::Caption(bandIndex);
+    if (!ShowBandLabels || caption.isEmpty())
+        return;
+    canvas.Font.Name = QStringLiteral("Arial");
+    canvas.Font.setSize(7);
+    canvas.Font.Color = clGray;
+    canvas.Font.Style = TFontStyles();
+    const int savedMode = canvas.BkMode();
+    canvas.SetBkMode(TRANSPARENT);
+    QRect text = RectFromEdges(r.left() + 2, bottom - 1 - canvas.TextHeight(QStringLiteral("I")), right, bottom - 1);
+    canvas.DrawText(caption, text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    canvas.SetBkMode(savedMode);
+}
+
+// The frame: one rectangle for a full solid frame, else one-pixel lines per
+// framed side. Returns the pen width that the frame took.
+int drawFrame(TCanvas &canvas, const QRect &r, int frame, int penStyle, int penWidth, TColor line)
+{
+    canvas.Brush.Style = bsClear;
+    canvas.Pen = TPen{line == clNone ? clBlack : line, 1, PenStyleFromCode(penStyle), pmCopy};
+    const int w = r.width();
+    const int h = r.height();
+    if (frame == 15 && (penStyle < 1 || penStyle > 4)) {
+        const int v = std::min({w / 2, h / 2, penWidth});
+        canvas.Pen.Width = v;
+        const int left = r.left() + v / 2;
+        const int top = r.top() + v / 2;
+        canvas.Rectangle(left, top, left + w - v + 1, top + h - v + 1);
+        return v;
+    }
+    const int across = std::min(penWidth, w);
+    const int down = std::min(penWidth, h);
+    for (int i = 0; i < across; ++i) {
+        if (frame & wzFrameLeft) {
+            canvas.MoveTo(r.left() + i, r.top());
+            canvas.LineTo(r.left() + i, r.top() + h);
+        }
+        if (frame & wzFrameRight) {
+            canvas.MoveTo(r.left() + w - i - 1, r.top());
+            canvas.LineTo(r.left() + w - i - 1, r.top() + h);
+        }
+    }
+    for (int i = 0; i < down; ++i) {
+        if (frame & wzFrameTop) {
+            canvas.MoveTo(r.left(), r.top() + i);
+            canvas.LineTo(r.left() + w, r.top() + i);
+        }
+        if (frame & wzFrameBottom) {
+            canvas.MoveTo(r.left(), r.top() + h - i - 1);
+            canvas.LineTo(r.left() + w, r.top() + h - i - 1);
+        }
+    }
+    return penWidth;
+}
+
+} // namespace
+
+QIODevice &TWZPrintable::PageStream() const
+{
+    QIODevice *stream = FOwnReport ? FOwnReport->Stream() : nullptr;
+    if (!stream)
+        RaiseInvalidReportStructure();
+    return *stream;
+}
+
+int TWZPrintable::PageRecordMajorVersion() const
+{
+    // Only prepared reports carry records of older engines; a template's
+    // pages are formatted by this engine whatever made the template.
+    if (FOwnReport && FOwnReport->Static())
+        return FOwnReport->ReportOptions()->ReportEngineMajorVersion();
+    return GetMajorVersion(CurrentEngineVersion);
+}
+
+void TWZPrintable::TransferVisibility(bool &AVisible)
+{
+    if (ReadsPageRecord()) {
+        const bool hasByte = !(FOwnReport && FOwnReport->Static()
+                               && CompareVersions(FOwnReport->ReportOptions()->EngineVersion(),
+                                                  firstVersionWithVisibility) < 0);
+        if (hasByte)
+            AVisible = TWZPageRecordReader(PageStream(), PageRecordMajorVersion()).ReadBool();
+    } else if (FObjectState == osWriting) {
+        TWZPageRecordWriter(PageStream()).WriteBool(AVisible);
+    }
+}
+
+QRect TWZPrintable::ReadRecordRect(TWZPageRecordReader &in) const
+{
+    const qint32 left = in.ReadInt32();
+    const qint32 right = in.ReadInt32();
+    const qint32 top = in.ReadInt32();
+    const qint32 bottom = in.ReadInt32();
+    const int formattedX = FOwnReport ? FOwnReport->PageOptions()->ScreenPixelsPerInchX() : ScreenPixelsPerInchX;
+    const int formattedY = FOwnReport ? FOwnReport->PageOptions()->ScreenPixelsPerInchY() : ScreenPixelsPerInchY;
+    return RectFromEdges(rescale(left, formattedX, ScreenPixelsPerInchX), rescale(top, formattedY, ScreenPixelsPerInchY),
+                         rescale(right, formattedX, ScreenPixelsPerInchX),
+                         rescale(bottom, formattedY, ScreenPixelsPerInchY));
+}
+
+TColor TWZPrintable::ColorOfText(const QString &text)
+{
+    TColorExpressionEvaluator evaluate;
+    if (FOwnReport && FOwnReport->InPreview()) {
+        evaluate = [this](const QString &expression) -> std::optional<QString> {
+            // A colour that cannot be evaluated draws as no colour.
+            try {
+                return FOwnReport->ExpressionValue(expression, this);
+            } catch (const Exception &) {
+                return std::nullopt;
+            }
+        };
+    }
+    return ColorTextToColor(text, evaluate);
+}
+
+QString TWZPrintable::DrawingBackgroundText() const
+{
+    if (FIsHighlighted && FObjectState != osDesign) {
+        if (FHighlightBackgroundColor.isEmpty() && FHighlightBrushColor > 0 && FOwnReport
+            && FOwnReport->ReportOptions()->ReportEngineMajorVersion() < 3)
+            return PaletteColorText(FHighlightBrushColor - 1);
+        return FHighlightBackgroundColor;
+    }
+    if (FBackgroundColor.isEmpty() && FBrushColor > 0 && FOwnReport
+        && FOwnReport->ReportOptions()->ReportEngineMajorVersion() < 3)
+        return PaletteColorText(FBrushColor - 1);
+    return FBackgroundColor;
+}
+
+QString TWZPrintable::DrawingLineText() const
+{
+    if (FLineColor.isEmpty() && FOwnReport && FOwnReport->ReportOptions()->ReportEngineMajorVersion() < 3)
+        return PaletteColorText(FPenColor);
+    return FLineColor;
+}
+
+QString TWZPrintable::HyperLinkForRecord()
+{
+    QString link = FHyperLink;
+    if (link.startsWith(QLatin1Char('=')) && FOwnReport)
+        link = FOwnReport->ExpressionValue(link.mid(1).trimmed(), this);
+    if (FHyperLinkType == 0 && link.toLower().startsWith(QLatin1String("www.")))
+        link.prepend(QLatin1String("http://"));
+    return link;
+}
+
+void TWZPrintable::TakeRecord(const TWZPageRecord &record, bool withModeAndBrush)
+{
+    FLeftPix = record.Rect.left();
+    FTopPix = record.Rect.top();
+    FWidthPix = std::max(0, record.Rect.width());
+    FHeightPix = std::max(0, record.Rect.height());
+    FLeftMM = float(FLeftPix / double(PixelsPerMMX()));
+    FTopMM = float(FTopPix / double(PixelsPerMMY()));
+    FWidthMM = float(FWidthPix / double(PixelsPerMMX()));
+    FHeightMM = float(FHeightPix / double(PixelsPerMMY()));
+    FPenStyle = record.PenStyle;
+    FPenWidth = record.PenWidth;
+    if (withModeAndBrush) {
+        FPenMode = record.PenMode;
+        FBrushStyle = record.BrushStyle;
+    } else {
+        FFrame = quint16(record.Frame);
+        FLeftBorderVisible = FFrame & wzFrameLeft;
+        FRightBorderVisible = FFrame & wzFrameRight;
+        FTopBorderVisible = FFrame & wzFrameTop;
+        FBottomBorderVisible = FFrame & wzFrameBottom;
+    }
+    FHyperLinkType = record.HyperLinkType;
+    FHyperLink = record.HyperLink;
+    FBackgroundColor = record.Background == clNone ? QString() : ColorToHtml(record.Background);
+    FLineColor = ColorToHtml(record.Line == clNone ? clBlack : record.Line);
+}
+
+void TWZPrintable::Draw(TCanvas *Canvas, QRect &OutRect, bool &AVisible)
+{
+    Prepare(OutRect, AVisible);
+    TransferVisibility(AVisible);
+    if (!AVisible)
+        return;
+    DrawBackgroundAndFrame(Canvas, OutRect);
+    DrawForeGround(Canvas, OutRect);
+}
+
+void TWZPrintable::DrawForeGround(TCanvas *, QRect &) {}
+
+void TWZPrintable::DrawBackgroundAndFrame(TCanvas *Canvas, QRect &OutRect)
+{
+    TWZPageRecord record;
+    bool hasBackground = false;
+    if (ReadsPageRecord()) {
+        TWZPageRecordReader in(PageStream(), PageRecordMajorVersion());
+        record.Rect = ReadRecordRect(in);
+        if (in.MajorVersion() < 3) {
+            const qint32 brushIndex = in.ReadInt32();
+            record.Frame = in.ReadInt32();
+            const qint32 penIndex = in.ReadInt32();
+            record.PenStyle = in.ReadInt32();
+            record.PenWidth = in.ReadInt32();
+            record.HyperLinkType = in.ReadInt32();
+            record.HyperLink = in.ReadText();
+            record.Background = brushIndex > 0 ? LegacyColorIndexToColor(brushIndex - 1) : clNone;
+            record.Line = LegacyColorIndexToColor(penIndex);
+        } else {
+            record.Frame = in.ReadInt32();
+            record.PenStyle = in.ReadInt32();
+            record.PenWidth = in.ReadInt32();
+            record.HyperLinkType = in.ReadInt32();
+            record.HyperLink = in.ReadText();
+            record.Background = in.ReadInt32();
+            record.Line = in.ReadInt32();
+        }
+        OutRect = record.Rect;
+        hasBackground = record.Background != clNone;
+        if (FObjectState == osReading)
+            TakeRecord(record, false);
+    } else {
+        record.Frame = FFrame;
+        record.PenStyle = FPenStyle;
+        record.PenWidth = FPenWidth;
+        record.HyperLinkType = FHyperLinkType;
+        const QString background = DrawingBackgroundText();
+        hasBackground = !background.isEmpty();
+        record.Background = ColorOfText(background);
+        record.Line = ColorOfText(DrawingLineText());
+    }
+
+    if (FObjectState == osWriting) {
+        TWZPageRecordWriter out(PageStream());
+        out.WriteRect(OutRect);
+        out.WriteInt32(record.Frame);
+        out.WriteInt32(record.PenStyle);
+        out.WriteInt32(record.PenWidth);
+        out.WriteInt32(record.HyperLinkType);
+        out.WriteText(HyperLinkForRecord());
+        out.WriteInt32(record.Background);
+        out.WriteInt32(record.Line == clNone ? clBlack : record.Line);
+    }
+
+    if (!DrawsOnCanvas() || !Canvas)
+        return;
+    if (hasBackground) {
+        Canvas->Brush = TBrush{record.Background == clNone ? clWhite : record.Background, bsSolid};
+        Canvas->FillRect(OutRect);
+    }
+    if (FObjectState == osDesign) {
+        if (auto *band = qobject_cast<TWZBand *>(this))
+            drawBandOutline(*Canvas, OutRect, band->Index());
+        else
+            DrawDesignCorners(*Canvas, OutRect, clBlack, true);
+    }
+    int penWidth = std::max(0, record.PenWidth);
+    if (record.Frame > 0 && record.PenWidth > 0)
+        penWidth = drawFrame(*Canvas, OutRect, record.Frame, record.PenStyle, record.PenWidth, record.Line);
+    const int l = (record.Frame & wzFrameLeft) ? penWidth : 0;
+    const int r = (record.Frame & wzFrameRight) ? penWidth : 0;
+    const int t = (record.Frame & wzFrameTop) ? penWidth : 0;
+    const int b = (record.Frame & wzFrameBottom) ? penWidth : 0;
+    OutRect = RectFromEdges(OutRect.left() + l, OutRect.top() + t, RectRight(OutRect) - r, RectBottom(OutRect) - b);
+}
+
+void TWZPrintable::GetBitmap(bool IncludeBk, QImage *Bmp)
+{
+    if (!Bmp)
+        return;
+    FObjectState = osLiteDrawing;
+    const QRect size = IncludeBk ? QRect(0, 0, FWidthPix, FHeightPix) : GetForegroundRect();
+    *Bmp = QImage(std::max(0, size.width()), std::max(0, size.height()), QImage::Format_RGB32);
+    if (Bmp->isNull())
+        return;
+    Bmp->fill(Qt::white);
+    TCanvas canvas(Bmp);
+    QRect out(0, 0, Bmp->width(), Bmp->height());
+    if (IncludeBk) {
+        bool visible = true;
+        Draw(&canvas, out, visible);
+    } else {
+        DrawForeGround(&canvas, out);
+    }
+}
+
+} // namespace tabulix

@@ -1,0 +1,84 @@
+#pragma once
+
+// Page records and the drawing pieces the printable classes share. A page
+// record is what formatting writes for one object into the report's page
+// stream and what page drawing reads back: 32-bit little-endian integers,
+// one-byte booleans, counted texts, screen pixels of the machine that
+// formatted, colours as platform values.
+
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Font.h"
+
+#include <QRect>
+#include <QString>
+
+class QIODevice;
+
+namespace tabulix {
+
+class TCanvas;
+
+// What a page record holds besides the subclasses' own fields.
+struct TWZPageRecord {
+    QRect Rect;
+    int Frame = 0;
+    int PenStyle = 0;
+    int PenWidth = 0;
+    int PenMode = 0;
+    int BrushStyle = 0;
+    int HyperLinkType = 0;
+    QString HyperLink;
+    TColor Background = clNone;
+    TColor Line = clBlack;
+};
+
+// "WZR-00004: Invalid report structure."
+[[noreturn]] void RaiseInvalidReportStructure();
+
+// Reads record fields, checking every value and every counted text against
+// the bytes left in the stream, so that a damaged record fails with
+// WZR-00004 before anything is allocated for it.
+class TWZPageRecordReader {
+public:
+    // MajorVersion picks the text form: bytes below 3, UTF-16 from 3 on.
+    TWZPageRecordReader(QIODevice &stream, int majorVersion);
+    qint32 ReadInt32();
+    bool ReadBool();
+    QString ReadText();
+    int MajorVersion() const { return m_major; }
+
+private:
+    void need(qint64 bytes);
+    QIODevice &m_stream;
+    int m_major;
+};
+
+class TWZPageRecordWriter {
+public:
+    explicit TWZPageRecordWriter(QIODevice &stream);
+    void WriteInt32(qint32 value);
+    void WriteBool(bool value);
+    void WriteText(const QString &text);
+    // Left, right, top, bottom.
+    void WriteRect(const QRect &r);
+
+private:
+    QIODevice &m_stream;
+};
+
+// Pen style codes of the report objects: 1 dash, 2 dot, 3 dash-dot,
+// 4 dash-dot-dot, 5 clear, 6 inside-frame, any other solid.
+TPenStyle PenStyleFromCode(int code);
+// 0 copy, 1 black, 2 white, 3 nop, 4 not, 5 not-copy, 6 merge-pen-not,
+// 7 mask-pen-not, 8 merge-not-pen, 9 mask-not-pen, 10 merge, 11 not-merge,
+// 12 mask, 13 not-mask, 14 xor, 15 not-xor; any other copy.
+TPenMode PenModeFromCode(int code);
+// 1 clear, 2 backward diagonal, 3 forward diagonal, 4 cross, 5 diagonal
+// cross, 6 horizontal, 7 vertical, any other solid.
+TBrushStyle BrushStyleFromCode(int code);
+
+// The design marks of an object: with Corners short three-point polylines at
+// the four corners, without them a rectangle with a clear brush.
+void DrawDesignCorners(TCanvas &Canvas, const QRect &Rect, TColor Colour, bool Corners);
+
+} // namespace tabulix
