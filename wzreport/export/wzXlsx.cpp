@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 #include "wzreport/export/WZXml.h"
+#include "wzreport/export/wzSheetText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,38 +55,13 @@ QByteArray general(float v)
     return QByteArray::number(double(v), 'g', 7);
 }
 
-// A sheet name as a formula needs it: in apostrophes (doubled inside)
-// unless it is a plain name.
-QString quotedSheetName(const QString &name)
-{
-    bool plain = !name.isEmpty() && !name.at(0).isDigit();
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_' || c == u'.'))
-            plain = false;
-    }
-    if (plain)
-        return name;
-    QString quoted = name;
-    quoted.replace(QChar(u'\''), QStringLiteral("''"));
-    return u'\'' + quoted + u'\'';
-}
-
 } // namespace
 
 // --- free functions ---------------------------------------------------------
 
 QString XlsxColumnName(int Col)
 {
-    if (Col - 1 < 0 || Col - 1 > 16383)
-        return QString();
-    QString name;
-    int c = Col;
-    while (c > 0) {
-        const int rem = (c - 1) % 26;
-        name.prepend(QChar(u'A' + rem));
-        c = (c - 1) / 26;
-    }
-    return name;
+    return SheetColumnLetters(Col, 16384);
 }
 
 QString XlsxCellRef(int Row, int Col, bool Absolute)
@@ -186,37 +162,17 @@ TwzXlsxDocument::~TwzXlsxDocument()
 {
     // Row files are closed before an owned package folder goes.
     FRowFile.reset();
-    FOwnedFolder.reset();
+    FPackage.close();
 }
 
 void TwzXlsxDocument::setAppVersion(const QString &value)
 {
-    const QString v = value.trimmed();
-    if (v == FAppVersion)
-        return;
-    if (v.isEmpty()) {
-        FAppVersion = QStringLiteral("0.0");
-        return;
-    }
-    QString out;
-    bool point = false;
-    for (QChar c : v) {
-        if (c == u'.') {
-            if (point)
-                continue;
-            point = true;
-        }
-        out += c;
-    }
-    if (!point)
-        out += QStringLiteral(".0");
-    const qsizetype dot = out.indexOf(u'.');
-    FAppVersion = out.left(dot + 1 + 4);
+    FAppVersion = NormalizeAppVersion(FAppVersion, value);
 }
 
 QString TwzXlsxDocument::packagePath(const QString &relative) const
 {
-    return FFolder + u'/' + relative;
+    return FPackage.filePath(relative);
 }
 
 void TwzXlsxDocument::requireHeader() const
@@ -234,31 +190,14 @@ void TwzXlsxDocument::requireSheet() const
 
 void TwzXlsxDocument::writePart(const QString &relative, const QByteArray &markup)
 {
-    const QString path = packagePath(relative);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
-    if (f.write(declaration) < 0 || f.write(markup) != markup.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    FPackage.writeFile(relative, declaration, markup);
 }
 
 void TwzXlsxDocument::WriteHeader()
 {
     if (FHeaderWritten)
         throw EInvalidOperation(QStringLiteral("The workbook header has already been written."));
-    if (!TempFolder.isEmpty()) {
-        if (!QDir().mkpath(TempFolder))
-            throw EFOpenError(QStringLiteral("Cannot create the folder \"%1\".").arg(QDir::toNativeSeparators(TempFolder)));
-        FFolder = QDir(TempFolder).absolutePath();
-    } else {
-        auto dir = std::make_unique<QTemporaryDir>(GetTempFolder() + QStringLiteral("wzxlsx-XXXXXX"));
-        if (!dir->isValid())
-            throw EFOpenError(QStringLiteral("Cannot create a package folder in \"%1\". %2")
-                                  .arg(QDir::toNativeSeparators(GetTempFolder()), dir->errorString()));
-        FFolder = dir->path();
-        FOwnedFolder = std::move(dir);
-    }
+    FPackage.open(TempFolder, QStringLiteral("wzxlsx"));
     writePart(QStringLiteral("_rels/.rels"),
               QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">"
                   + "<Relationship Id=\"rId3\" Type=\"" + relType + "extended-properties\" Target=\"docProps/app.xml\"/>"
@@ -267,7 +206,7 @@ void TwzXlsxDocument::WriteHeader()
                   + "<Relationship Id=\"rId1\" Type=\"" + relType + "officeDocument\" Target=\"xl/workbook.xml\"/>"
                   + "</Relationships>");
     for (const char *sub : {"docProps", "xl/worksheets"})
-        QDir(FFolder).mkpath(QString::fromLatin1(sub));
+        FPackage.makeFolder(QString::fromLatin1(sub));
     FCreated = QDateTime::currentDateTime();
     FHeaderWritten = true;
 }
@@ -371,16 +310,7 @@ int TwzXlsxDocument::AddRow(int Height, bool CustomHeight)
 
 QString TwzXlsxDocument::prepareCellText(const QString &text) const
 {
-    QString s = UseRawData ? text : XmlEscape(text, false);
-    if (s.size() > 32767) {
-        s.truncate(32767);
-        if (s.back().isHighSurrogate())
-            s.chop(1);
-        const qsizetype amp = s.lastIndexOf(u'&');
-        if (amp >= 0 && amp >= s.size() - 4 && s.indexOf(u';', amp) < 0)
-            s.truncate(amp);
-    }
-    return s;
+    return PrepareSheetCellText(text, UseRawData);
 }
 
 int TwzXlsxDocument::sharedStringIndex(const QString &text)
@@ -593,7 +523,7 @@ void TwzXlsxDocument::writeWorkbook()
         x += "<definedNames>";
         for (const TXlsxDefinedRange &d : std::as_const(FDefinedRanges))
             x += "<definedName name=\"" + attr(d.Name) + "\">"
-                 + text(quotedSheetName(d.SheetName) + u'!' + XlsxRangeRef(d.Row1, d.Col1, d.Row2, d.Col2, true))
+                 + text(QuotedSheetName(d.SheetName) + u'!' + XlsxRangeRef(d.Row1, d.Col1, d.Row2, d.Col2, true))
                  + "</definedName>";
         x += "</definedNames>";
     }
@@ -731,7 +661,7 @@ void TwzXlsxDocument::WriteFooter()
     writeCoreProperties();
     // Written beside the target and renamed over it: an existing file stays
     // until the new one stands.
-    ZipFolder(FFolder, FileName);
+    ZipFolder(FPackage.path(), FileName);
 }
 
 } // namespace tabulix

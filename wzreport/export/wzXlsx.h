@@ -8,6 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Picture.h"
+#include "wzreport/export/wzPackageFolder.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -231,8 +232,7 @@ private:
     void writePart(const QString &relative, const QByteArray &markup);
 
     QString FAppVersion = QStringLiteral("1.0");
-    std::unique_ptr<QTemporaryDir> FOwnedFolder;
-    QString FFolder;
+    TPackageFolder FPackage;
     bool FHeaderWritten = false;
     QDateTime FCreated;
     QDateTime FModified;

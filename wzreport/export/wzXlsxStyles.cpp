@@ -5,6 +5,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzreport/export/WZXml.h"
+#include "wzreport/export/wzSheetText.h"
 
 #include <QDir>
 #include <QFile>
@@ -339,19 +340,13 @@ int TwzXlsxDocument::AddImage(const TPicture *g, int Col, int Row, int ImageWidt
     if (!g || g->isEmpty())
         return -1;
     requireSheet();
-    QDir(FFolder).mkpath(QStringLiteral("xl/media"));
-    const char *ext = "png";
+    FPackage.makeFolder(QStringLiteral("xl/media"));
     TGraphicKind format = gkPNG;
-    switch (g->kind()) {
-    case gkMetafile: ext = "emf"; format = gkMetafile; break;
-    case gkJPEG: ext = "jpg"; format = gkJPEG; break;
-    case gkGIF: ext = "gif"; format = gkGIF; break;
-    default: break;
-    }
+    const QString ext = PackagePictureType(*g, format);
     const int k = int(FMedia.size()) + 1;
     TXlsxMedia m;
     m.Name = QStringLiteral("Image%1").arg(k);
-    m.FileName = m.Name + u'.' + QLatin1String(ext);
+    m.FileName = m.Name + u'.' + ext;
     g->saveToFile(packagePath(QStringLiteral("xl/media/") + m.FileName), format);
     if (FDrawings.isEmpty() || FDrawings.constLast().SheetNum != FSheetNum)
         FDrawings.append({FSheetNum, false});

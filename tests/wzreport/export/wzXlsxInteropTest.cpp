@@ -3,6 +3,7 @@
 #include "wzreport/export/wzXlsx.h"
 
 #include "tests/support/OfficeConversion.h"
+#include "tests/wzreport/export/ToolRun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -20,21 +21,8 @@ using namespace tabulix;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolRun runTool(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(300000))
-        return {-1, {}, "timed out"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
+using tabulix::test::runTool;
+using tabulix::test::ToolRun;
 
 constexpr int kRows = 10000;
 
@@ -104,6 +92,8 @@ for ws in wb.worksheets:
         "links": sorted((c.coordinate, c.hyperlink.target) for row in ws.iter_rows() for c in row if c.hyperlink),
         "filter": ws.auto_filter.ref,
         "sum": sum(r[0] for r in rows[1:-1]),
+        # openpyxl keeps pictures only with PIL present.
+        "images": [[i.anchor._from.col, i.anchor._from.row, i.width, i.height] for i in ws._images],
     }
 print(json.dumps(out))
 )";
@@ -160,6 +150,8 @@ TEST(wzXlsxInterop, ReadersAgreeOnTheWorkbook)
             EXPECT_EQ(links.at(0).toArray(), (QJsonArray{"G10001", "https://example.org/order/10000"}));
             EXPECT_EQ(s["filter"].toString(), "A1:H1");
             EXPECT_EQ(s["sum"].toInteger(), qint64(kRows) * (kRows + 1) / 2);
+            // The picture anchored at J2 with its own 40 x 20 pixels.
+            EXPECT_EQ(s["images"].toArray(), QJsonArray{QJsonArray({9, 1, 40, 20})});
         }
     }
 }
