@@ -10,6 +10,12 @@ ConfirmHandler &currentHandler()
     static ConfirmHandler handler;
     return handler;
 }
+
+FileRequestHandler &currentFileRequestHandler()
+{
+    static FileRequestHandler handler;
+    return handler;
+}
 } // namespace
 
 bool askConfirmation(const QString &question)
@@ -26,6 +32,22 @@ ScopedConfirmHandler::ScopedConfirmHandler(ConfirmHandler handler)
 ScopedConfirmHandler::~ScopedConfirmHandler()
 {
     currentHandler() = std::move(m_previous);
+}
+
+std::optional<QString> askFileRequest(const FileRequest &request)
+{
+    const FileRequestHandler &handler = currentFileRequestHandler();
+    return handler ? handler(request) : std::nullopt;
+}
+
+ScopedFileRequestHandler::ScopedFileRequestHandler(FileRequestHandler handler)
+    : m_previous(std::exchange(currentFileRequestHandler(), std::move(handler)))
+{
+}
+
+ScopedFileRequestHandler::~ScopedFileRequestHandler()
+{
+    currentFileRequestHandler() = std::move(m_previous);
 }
 
 } // namespace tabulix

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace tabulix {
 
@@ -26,6 +27,34 @@ public:
 
 private:
     ConfirmHandler m_previous;
+};
+
+// A file or folder the user is asked for. A handler answers with the
+// chosen path, an empty text for a cancelled request, or nothing to leave
+// the request to the real dialog.
+struct FileRequest {
+    enum Kind { Open, Save, Folder };
+    Kind kind = Open;
+    QString title;
+    QString directory;
+    QString fileName;
+    QString filter;
+};
+
+using FileRequestHandler = std::function<std::optional<QString>(const FileRequest &request)>;
+
+// The installed handler's answer; nothing without a handler.
+std::optional<QString> askFileRequest(const FileRequest &request);
+
+class ScopedFileRequestHandler {
+public:
+    explicit ScopedFileRequestHandler(FileRequestHandler handler);
+    ~ScopedFileRequestHandler();
+    ScopedFileRequestHandler(const ScopedFileRequestHandler &) = delete;
+    ScopedFileRequestHandler &operator=(const ScopedFileRequestHandler &) = delete;
+
+private:
+    FileRequestHandler m_previous;
 };
 
 } // namespace tabulix
