@@ -24,6 +24,7 @@ namespace tabulix {
 TWZExport::TWZExport()
     : FMappings(std::make_unique<TFieldMappings>())
     , FEncodingObject(TEncoding::ANSI())
+    , FCellParams(std::make_unique<TDBGridCellParams>())
 {
 }
 
@@ -186,13 +187,14 @@ void TWZExport::SetDBGrid(IwzExportGrid *value)
 
 // ---- mappings ----------------------------------------------------------------
 
-void TWZExport::CheckMappings()
+bool TWZExport::MappingsNeedCheck() const
 {
-    if (FMappings->Checked() || !FSrcDataset || !FSrcDataset->Active())
-        return;
-    if (FMappings->Count() > 0) {
-        FMappings->CheckForInvalid();
-    } else if (FDBGrid) {
+    return !FMappings->Checked() && FSrcDataset && FSrcDataset->Active();
+}
+
+void TWZExport::AddDefaultMappings(bool FieldNamesAsTargets)
+{
+    if (FDBGrid) {
         for (int i = 0; i < FDBGrid->ExportColumnCount(); ++i) {
             if (!FDBGrid->ExportColumnVisible(i) && !FIncludeInvisibleColumns)
                 continue;
@@ -202,24 +204,40 @@ void TWZExport::CheckMappings()
                 m->SetSrcFieldType(field->DataType());
                 m->SetSrcFieldSize(field->Size());
             }
-            m->SetTrgFieldName(FDBGrid->ExportColumnTitleCaption(i));
+            m->SetTrgFieldName(FieldNamesAsTargets ? FDBGrid->ExportColumnFieldName(i)
+                                                   : FDBGrid->ExportColumnTitleCaption(i));
         }
-    } else {
-        for (int i = 0; i < FSrcDataset->FieldCount(); ++i) {
-            const TField *field = FSrcDataset->Fields(i);
-            TFieldMapping *m = FMappings->Add();
-            m->SetSrcFieldName(field->FieldName());
-            m->SetSrcFieldType(field->DataType());
-            m->SetSrcFieldSize(field->Size());
-            m->SetTrgFieldName(field->FieldName());
-        }
+        return;
     }
+    for (int i = 0; i < FSrcDataset->FieldCount(); ++i) {
+        const TField *field = FSrcDataset->Fields(i);
+        TFieldMapping *m = FMappings->Add();
+        m->SetSrcFieldName(field->FieldName());
+        m->SetSrcFieldType(field->DataType());
+        m->SetSrcFieldSize(field->Size());
+        m->SetTrgFieldName(field->FieldName());
+    }
+}
+
+void TWZExport::FinishCheckMappings()
+{
     InitializeFieldMappingExpressions(*FMappings);
     if (FMappingsOverride && FMappingsOverride->Count() > 0) {
         InitializeFieldMappingExpressions(*FMappingsOverride);
         ApplyMappingsOverride();
     }
     FMappings->SetChecked(true);
+}
+
+void TWZExport::CheckMappings()
+{
+    if (!MappingsNeedCheck())
+        return;
+    if (FMappings->Count() > 0)
+        FMappings->CheckForInvalid();
+    else
+        AddDefaultMappings(false);
+    FinishCheckMappings();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include "platform/classes/Persistent.h"
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/DateTime.h"
+#include "wzcommon/dataexport/wzDBGridCellParams.h"
 #include "wzcommon/dataexport/wzFieldMappings.h"
 #include "wzcommon/dataexport/wzTableMappings.h"
 #include "wzcommon/expressions/wzCalculator.h"
@@ -27,7 +28,6 @@ class QTextStream;
 namespace tabulix {
 
 class IwzExportGrid;
-class TDBGridCellParams;
 class TDataSet;
 class TEncoding;
 class TField;
@@ -317,14 +317,36 @@ public:
     void PrepareStats(const TFunctionDescrs &Calls);
 
 protected:
+    // The parts of CheckMappings that exporters with their own default
+    // mappings share: whether a check is due (mappings not checked, source
+    // open); one mapping per shown grid column or dataset field, a column
+    // giving its caption as target name unless FieldNamesAsTargets; and the
+    // end of every check (expressions, overrides, the checked mark).
+    bool MappingsNeedCheck() const;
+    void AddDefaultMappings(bool FieldNamesAsTargets);
+    void FinishCheckMappings();
+    void SetEncodingName(const QString &value) { FEncoding = value; }
+    // The end of a document: frees the calculator and, in a multi-table
+    // export into one file, keeps the output position unless this is the
+    // last table.
+    void FinishTableOutput();
+    // Adds the function calls of an expression (or of a text with embedded
+    // expressions) to Calls; the calculator must exist.
+    void CollectFunctionCalls(const QString &Text, TFunctionDescrs &Calls) const;
+
     // The steps of a run an exporter fills in.
     virtual void PrepareAppend(QIODevice & /*stream*/) {}
     virtual void WriteHeader() {}
     virtual void WriteTitle() {}
-    // One record (or the totals row, at level elTotals). The cell
-    // computation of the base arrives with the data grid's cell parameters;
-    // until then every exporter writes its own record.
-    virtual void WriteRecord(bool KeepBuffered, bool UpdateAggregates) = 0;
+    // One record (or the totals row, at level elTotals): computes the text
+    // and look of every cell into CellParams and hands it to WriteCell.
+    virtual void WriteRecord(bool KeepBuffered, bool UpdateAggregates);
+    // One cell of the record; GridColumn is the bound grid's column, -1 for
+    // an expression or without a grid.
+    virtual void WriteCell(int /*GridColumn*/, int /*MappingIndex*/, bool /*Totals*/) {}
+    // Writes the cell into the mapping's target file, when it has one;
+    // FileName receives the file's name.
+    virtual void WriteFieldFile(int GridColumn, int MappingIndex, QString &FileName);
     virtual void WriteTotals() { WriteRecord(false, true); }
     virtual void WriteFooter() {}
     virtual void RestoreRowState();
@@ -333,6 +355,10 @@ protected:
 
     // Output helpers.
     void WriteString(const QString &Text);
+    // Bytes as they stand, to the buffer or the output like WriteString.
+    void WriteBytes(const QByteArray &Bytes);
+    // The encoding of the output without a name (the name stays as it is).
+    void SetEncodingObject(const TEncoding *value) { FEncodingObject = value; }
     void PutLine(const QString &Text);
     void WriteBOM();
     void FlushMemoryStream(bool Force);
@@ -352,6 +378,20 @@ protected:
     void SetAppendingWriteTitle(bool value) { FAppendingWriteTitle = value; }
     void SetRowsExported(int value) { FRowsExported = value; }
     QIODevice *OutputStream() const { return FOutput; }
+    // The parameters of the cell being written; one object for the run.
+    TDBGridCellParams &CellParams() { return *FCellParams; }
+    const TDBGridCellParams &CellParams() const { return *FCellParams; }
+    // Widths that cut or pad cell texts: one line per mapping, or lines of
+    // "field=width". Created on demand; none until then.
+    TStringList *ColSizes() const { return FColSizes.get(); }
+    TStringList &EnsureColSizes();
+    // Unstyled cells take the screen's menu font; exporters that style their
+    // cells themselves clear it.
+    bool InitializeCellFont() const { return FInitializeCellFont; }
+    void SetInitializeCellFont(bool value) { FInitializeCellFont = value; }
+    // The field of a grid column or of the mapping's source name; none for
+    // an expression mapping.
+    TField *CellField(int GridColumn, int MappingIndex) const;
     bool RunInProgressForFlush() const;
 
     // The external functions the calculator knows; exporters may add theirs.
@@ -360,6 +400,10 @@ protected:
 
 private:
     void ExportRecords();
+    // Finds the grid column (or, without a grid, the field) of a mapping's
+    // source name and keeps the name found; raises ExpErr-00006.
+    void ResolveMappingField(TFieldMapping &Mapping, int &GridColumn, TField *&Field) const;
+    void ApplyColumnSize(int MappingIndex, const TField *Field);
     void ExportRow();
     void AfterRow();
     void WriteLogLine(bool bad, const QString &message);
@@ -442,6 +486,9 @@ private:
     QTextStream *FLogFileWriter = nullptr;
     bool FMultipleToOneFile = false;
 
+    std::unique_ptr<TDBGridCellParams> FCellParams;
+    std::unique_ptr<TStringList> FColSizes;
+    bool FInitializeCellFont = true;
     std::unique_ptr<TWzCalculator> FCalculator;
     std::unique_ptr<TWZDBStats> FStats;
 
@@ -491,6 +538,9 @@ void CalcColumnSizes(TDBDrv Drv, TDataSet *DataSet, bool Force, std::unique_ptr<
 // mark at their start stays as the text's first character), or the text.
 void PutStreamToClipboard(const TEncoding *Encoding, const QByteArray &Bytes);
 void PutTextToClipboard(const QString &Text);
+// A name holding a blank, a quote, a backtick, "@" or punctuation in
+// double quotes, unless it already stands in them.
+QString QuoteSpecialName(const QString &Name);
 // The field type of a totals expression's value.
 TFieldType GuessExpressionType(const QString &Text);
 

@@ -3,14 +3,18 @@
 // What the export engine needs of a data grid bound to an exporter. The data
 // grid implements it; the engine never sees the widget itself.
 
+#include "platform/data/Field.h"
+#include "platform/graphics/Colors.h"
+#include "platform/graphics/Font.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 namespace tabulix {
 
+class TDBGridCellParams;
 class TDataSet;
-class TField;
 
 class IwzExportGrid {
 public:
@@ -32,6 +36,17 @@ public:
     virtual bool ExportTitlesVisible() const = 0;
     // Bookmarks of the selected rows, in the order they were selected.
     virtual QList<QByteArray> ExportSelectedRows() const = 0;
+
+    // The look of the grid that styled exports take over.
+    virtual TFont ExportColumnFont(int index) const = 0;
+    // The column's own colour; clNone when it takes the grid's.
+    virtual TColor ExportColumnColor(int index) const = 0;
+    virtual TAlignment ExportColumnAlignment(int index) const = 0;
+    virtual TColor ExportGridColor() const = 0;
+    // The grid's cell-parameter step for the current record's cell of the
+    // column, as a column-level request (row and column -1): the grid and its
+    // handler may change text, colours, font and state.
+    virtual void ExportCellParams(int index, TDBGridCellParams &params) const = 0;
 };
 
 } // namespace tabulix

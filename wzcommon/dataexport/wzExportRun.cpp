@@ -76,7 +76,11 @@ bool TWZExport::RunInProgressForFlush() const
 
 void TWZExport::WriteString(const QString &Text)
 {
-    const QByteArray bytes = FEncodingObject->GetBytes(Text);
+    WriteBytes(FEncodingObject->GetBytes(Text));
+}
+
+void TWZExport::WriteBytes(const QByteArray &bytes)
+{
     QIODevice *target = RunInProgressForFlush() ? static_cast<QIODevice *>(FBuffer.get()) : FOutput;
     if (!target)
         throw EInvalidOperation(QStringLiteral("The export has no output."));
@@ -211,6 +215,32 @@ QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)
     return text;
 }
 
+void TWZExport::CollectFunctionCalls(const QString &Text, TFunctionDescrs &Calls) const
+{
+    if (!Text.trimmed().isEmpty())
+        FCalculator->ListFunctionParams(Text, QString(), QString(), QString(),
+                                        Text.toLower().contains(QLatin1String("vez_expr")), false, Calls);
+}
+
+void TWZExport::FinishTableOutput()
+{
+    FreeCalculator();
+    if (FMultipleToOneFile && FTableMappings && FMultiExportItemIndex < FTableMappings->Count() - 1)
+        FCurrentStreamPos = GetOutputPosition();
+}
+
+QString QuoteSpecialName(const QString &Name)
+{
+    static const QString special = QStringLiteral(" \"`@!#$%&'()*+,/:;<=>?\\^|~");
+    if (IsDoubleQuoted(Name))
+        return Name;
+    for (const QChar c : Name) {
+        if (special.contains(c))
+            return QLatin1Char('"') + Name + QLatin1Char('"');
+    }
+    return Name;
+}
+
 void TWZExport::RestoreRowState()
 {
     if (FStats)
@@ -231,12 +261,8 @@ void TWZExport::ExportData()
                     const TFieldMapping *m = FMappings->GetItem(i);
                     for (const QString &text : {m->SrcIsExpression() ? m->SrcFieldName() : QString(),
                                                 m->TrgFileIsExpression() ? m->TrgFileName() : QString(),
-                                                m->TrgTotalsExpression()}) {
-                        if (!text.trimmed().isEmpty())
-                            FCalculator->ListFunctionParams(
-                                text, QString(), QString(), QString(),
-                                text.toLower().contains(QLatin1String("vez_expr")), false, calls);
-                    }
+                                                m->TrgTotalsExpression()})
+                        CollectFunctionCalls(text, calls);
                 }
                 if (!calls.isEmpty())
                     PrepareStats(calls);

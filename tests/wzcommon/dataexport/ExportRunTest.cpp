@@ -1,5 +1,7 @@
 #include "ExportTestSupport.h"
 
+#include "wzcommon/dataexport/wzExportSylk.h"
+
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/DateTime.h"
 
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -447,6 +450,45 @@ TEST(ExportRun, Logs)
     writer.flush();
     EXPECT_EQ(progress.count(QStringLiteral("Records exported: 0")), 1) << progress.toStdString();
     EXPECT_TRUE(progress.endsWith(QLatin1String("\r\n")));
+}
+
+// A long run writes a progress line at every 100,000 records, with the
+// memory left, and nothing in between.
+TEST(ExportRun, ProgressLogOfALongRun)
+{
+    QTemporaryDir dir;
+    TSQLConnection conn;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.DatabaseName = dir.filePath(QStringLiteral("long.sqlite"));
+    conn.Open();
+    TSQLQuery query;
+    query.SetConnection(&conn);
+    query.SetSQL(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 250000) "
+                                "select i, 'row ' || i as t from n"));
+    query.SetUniDirectional(true);
+    query.Open();
+    TWZExport2Sylk e;
+    e.SetSrcDataset(&query);
+    e.CheckMappings();
+    QString progress;
+    QTextStream writer(&progress);
+    e.SetLogFileWriter(&writer);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    e.ExportToStream(out);
+    writer.flush();
+    EXPECT_EQ(e.RowsExported(), 250000);
+    EXPECT_TRUE(out.data().endsWith("C;X2;K\"row 250000\"\r\nE\r\n"));
+    const QStringList lines = progress.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << progress.toStdString();
+    const QRegularExpression line(QStringLiteral(
+        "^\\S.*\\d:\\d\\d.* Records exported: (\\d+)"
+        "; Available physical memory: [1-9][\\d,]* MB$"));
+    for (int i = 0; i < 2; ++i) {
+        const QRegularExpressionMatch m = line.match(lines.at(i));
+        ASSERT_TRUE(m.hasMatch()) << lines.at(i).toStdString();
+        EXPECT_EQ(m.captured(1), QString::number((i + 1) * 100000));
+    }
 }
 
 TEST(ExportRunGui, ClipboardHoldsTheDecodedText)

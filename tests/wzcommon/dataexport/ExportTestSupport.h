@@ -12,6 +12,8 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,46 @@ protected:
     }
 };
 
+// The rows of comma-separated text with double-quoted fields, as a
+// spreadsheet program writes them.
+inline QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << field;
+            field.clear();
+        } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty())
+        rows << (row << field);
+    return rows;
+}
+
 // A grid over a dataset with the columns a test describes.
 class FakeGrid : public IwzExportGrid {
 public:
@@ -71,6 +113,9 @@ public:
         QString fieldName;
         QString caption;
         bool visible = true;
+        TColor color = clNone;
+        TAlignment alignment = taLeftJustify;
+        QString fontName = QStringLiteral("Arial");
     };
     FakeGrid(TDataSet *dataSet, std::vector<Column> columns)
         : m_dataSet(dataSet)
@@ -86,7 +131,27 @@ public:
     int ExportColumnWidth(int) const override { return 64; }
     bool ExportTitlesVisible() const override { return true; }
     QList<QByteArray> ExportSelectedRows() const override { return Selected; }
+    TFont ExportColumnFont(int i) const override
+    {
+        TFont font;
+        font.Name = m_columns.at(size_t(i)).fontName;
+        font.setSize(11);
+        font.Style = {fsBold};
+        font.Color = clRed;
+        return font;
+    }
+    TColor ExportColumnColor(int i) const override { return m_columns.at(size_t(i)).color; }
+    TAlignment ExportColumnAlignment(int i) const override { return m_columns.at(size_t(i)).alignment; }
+    TColor ExportGridColor() const override { return GridColor; }
+    // The grid's own step: a handler that the test sets.
+    void ExportCellParams(int i, TDBGridCellParams &params) const override
+    {
+        if (CellStep)
+            CellStep(i, params);
+    }
     QList<QByteArray> Selected;
+    TColor GridColor = clYellow;
+    std::function<void(int, TDBGridCellParams &)> CellStep;
     std::vector<Column> &Columns() { return m_columns; }
 
 private:
