@@ -204,10 +204,11 @@ QVariant convert(const QString &raw, const TTextColumn &col, const TTextTableLay
         break;
     }
     case ftBoolean: {
+        // Also the single letters that text exports write for Bit columns.
         const QString t = s.toLower();
         ok = t == QLatin1String("1") || t == QLatin1String("0") || t == QLatin1String("true") || t == QLatin1String("false")
-            || t == QLatin1String("-1");
-        v = t != QLatin1String("0") && t != QLatin1String("false");
+            || t == QLatin1String("-1") || t == QLatin1String("t") || t == QLatin1String("f");
+        v = t != QLatin1String("0") && t != QLatin1String("false") && t != QLatin1String("f");
         break;
     }
     case ftDateTime: {

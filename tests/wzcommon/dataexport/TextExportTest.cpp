@@ -1,0 +1,339 @@
+#include "ExportTestSupport.h"
+
+#include "tests/support/OfficeConversion.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/data/MemDataSet.h"
+#include "platform/data/TextDataSet.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/IniFile.h"
+#include "wzcommon/dataexport/wzExportText.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// A (integer) and B (string of 10), from pairs; an invalid variant is null.
+std::unique_ptr<TMemDataSet> ab(const std::vector<std::pair<QVariant, QVariant>> &rows)
+{
+    auto ds = std::make_unique<TMemDataSet>();
+    ds->AddFieldDef(QStringLiteral("A"), ftInteger);
+    ds->AddFieldDef(QStringLiteral("B"), ftString, 10);
+    ds->CreateDataSet();
+    for (const auto &[a, b] : rows) {
+        ds->Append();
+        if (a.isValid())
+            ds->FieldByName(QStringLiteral("A"))->SetValue(a);
+        if (b.isValid())
+            ds->FieldByName(QStringLiteral("B"))->SetValue(b);
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
+QByteArray exportText(TWZExport2Text &e, TDataSet &ds)
+{
+    e.SetSrcDataset(&ds);
+    e.CheckMappings();
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    e.ExportToStream(out);
+    return out.data();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+} // namespace
+
+TEST(TextExport, DelimitedLayouts)
+{
+    auto three = ab({{1, QStringLiteral("x")}, {2, QStringLiteral("y")}, {3, QStringLiteral("z")}});
+    struct Case {
+        const char *name;
+        std::function<void(TWZExport2Text &)> setup;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"defaults", [](TWZExport2Text &) {}, "A\tB\r\n1\tx\r\n2\ty\r\n3\tz\r\n"},
+        {"trailing separator", [](TWZExport2Text &e) { e.SetTrailingSeparator(true); },
+         "A\tB\t\r\n1\tx\t\r\n2\ty\t\r\n3\tz\t\r\n"},
+        {"two records a line", [](TWZExport2Text &e) { e.SetDestCols(2); }, "A\tB\tA\tB\r\n1\tx\t2\ty\r\n3\tz\r\n"},
+        {"comma, all quoted", [](TWZExport2Text &e) {
+             e.SetSeparator(QStringLiteral(","));
+             e.SetQuoteAllFields(true);
+         },
+         "A,B\r\n\"1\",\"x\"\r\n\"2\",\"y\"\r\n\"3\",\"z\"\r\n"},
+        {"no header", [](TWZExport2Text &e) { e.SetIncludeColHeaders(false); }, "1\tx\r\n2\ty\r\n3\tz\r\n"},
+    };
+    for (const Case &c : cases) {
+        TWZExport2Text e;
+        c.setup(e);
+        EXPECT_EQ(exportText(e, *three), c.expected) << c.name;
+    }
+
+    // Values that would break the layout are quoted, inner quotes doubled,
+    // except in a single column of single records.
+    auto odd = ab({{1, QStringLiteral("a\tb")}, {2, QStringLiteral("say \"hi\"")}, {3, QStringLiteral("l1\r\nl2")}});
+    TWZExport2Text quoted;
+    EXPECT_EQ(exportText(quoted, *odd),
+              QByteArray("A\tB\r\n1\t\"a\tb\"\r\n2\t\"say \"\"hi\"\"\"\r\n3\t\"l1\r\nl2\"\r\n"));
+    TWZExport2Text single;
+    TFieldMappings m;
+    m.AddEx(QStringLiteral("B"), QStringLiteral("B"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {}, {}, {});
+    single.SetSrcDataset(odd.get());
+    single.SetMappings(&m);
+    EXPECT_EQ(exportText(single, *odd), QByteArray("B\r\na\tb\r\nsay \"hi\"\r\nl1\r\nl2\r\n"));
+    EXPECT_EQ(single.GetDescription(), QStringLiteral("Text"));
+}
+
+TEST(TextExport, FixedWidthColumns)
+{
+    auto ds = ab({{1, QStringLiteral("x")}, {22, QStringLiteral("abcdefghij")}});
+    TWZExport2Text e;
+    e.SetFixedFormat(true);
+    EXPECT_TRUE(e.Separator().isEmpty());
+    const QByteArray out = exportText(e, *ds);
+    const QList<QByteArray> lines = out.split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lines[i].size(), 28 + 1) << lines[i].constData(); // and the CR
+    EXPECT_EQ(lines[1], QByteArray("1                 x         \r"));
+    EXPECT_EQ(lines[2], QByteArray("22                abcdefghij\r"));
+
+    // A header name longer than its column widens it.
+    TWZExport2Text wide;
+    wide.SetFixedFormat(true);
+    TFieldMappings m;
+    m.AddEx(QStringLiteral("A"), QStringLiteral("A"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {}, {}, {});
+    m.AddEx(QStringLiteral("B"), QStringLiteral("A rather long name"), {}, ftUnknown, 0, 0, false, false, false, {},
+            {}, {}, {}, {}, {});
+    wide.SetSrcDataset(ds.get());
+    wide.SetMappings(&m);
+    const QList<QByteArray> wideLines = exportText(wide, *ds).split('\n');
+    EXPECT_EQ(wideLines[1], QByteArray("1                 x                 \r"));
+}
+
+TEST(TextExport, CommaSeparatedNumbersUseAPoint)
+{
+    auto ds = std::make_unique<TMemDataSet>();
+    ds->AddFieldDef(QStringLiteral("F"), ftFloat);
+    ds->CreateDataSet();
+    ds->Append();
+    ds->FieldByName(QStringLiteral("F"))->SetAsFloat(1234.5);
+    ds->Post();
+    ds->First();
+    ScopedFormatSettings comma;
+    comma->DecimalSeparator = QLatin1Char(',');
+    TWZExport2Text csv;
+    csv.SetSeparator(QStringLiteral(","));
+    EXPECT_EQ(exportText(csv, *ds), QByteArray("F\r\n1234.5\r\n"));
+    EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, QLatin1Char(','));
+    TWZExport2Text tab;
+    EXPECT_EQ(exportText(tab, *ds), QByteArray("F\r\n1234,5\r\n"));
+}
+
+TEST(TextExport, AppendingAddsRecordsAfterTheEnd)
+{
+    QTemporaryDir dir;
+    QString name = dir.filePath(QStringLiteral("a.txt"));
+    auto ds = ab({{1, QStringLiteral("x")}, {2, QStringLiteral("y")}});
+    {
+        TWZExport2Text first;
+        first.SetSrcDataset(ds.get());
+        first.CheckMappings();
+        first.ExportToFile(name);
+    }
+    TWZExport2Text more;
+    more.SetSrcDataset(ds.get());
+    more.SetExportMode(emAppend);
+    more.CheckMappings();
+    more.ExportToFile(name);
+    EXPECT_FALSE(more.ExportResult().Fail) << more.ExportResult().ErrorMessage.toStdString();
+    EXPECT_EQ(readFile(name), QByteArray("A\tB\r\n1\tx\r\n2\ty\r\n1\tx\r\n2\ty\r\n"));
+    // The other appending modes are refused and leave the file alone.
+    TWZExport2Text update;
+    update.SetSrcDataset(ds.get());
+    update.SetExportMode(emUpdate);
+    update.CheckMappings();
+    update.ExportToFile(name);
+    EXPECT_TRUE(update.ExportResult().Fail);
+    EXPECT_EQ(readFile(name).size(), 25);
+}
+
+// Schema files describe the export so that the text driver reads it back
+// with the source's types.
+TEST(TextExport, SchemaFiles)
+{
+    QTemporaryDir dir;
+    auto ds = std::make_unique<TMemDataSet>();
+    ds->AddFieldDef(QStringLiteral("id"), ftInteger);
+    ds->AddFieldDef(QStringLiteral("name"), ftString, 12);
+    ds->AddFieldDef(QStringLiteral("paid"), ftBoolean);
+    ds->AddFieldDef(QStringLiteral("day"), ftDate);
+    ds->AddFieldDef(QStringLiteral("amount"), ftFloat);
+    ds->CreateDataSet();
+    for (int i = 1; i <= 3; ++i) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("id"))->SetAsInteger(i);
+        ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("n, %1").arg(i));
+        ds->FieldByName(QStringLiteral("paid"))->SetValue(i % 2 == 0);
+        ds->FieldByName(QStringLiteral("day"))->SetValue(QDate(2024, 3, i));
+        ds->FieldByName(QStringLiteral("amount"))->SetAsFloat(i * 1.25);
+        ds->Post();
+    }
+    ds->First();
+    // Another file's section stays.
+    {
+        TIniFile ini(dir.filePath(QStringLiteral("Schema.ini")));
+        ini.WriteString(QStringLiteral("other.csv"), QStringLiteral("Format"), QStringLiteral("TABDelimited"));
+        ini.UpdateFile();
+    }
+    TWZExport2Text ado;
+    ado.SetSchema(ttADO);
+    ado.SetSeparator(QStringLiteral(","));
+    ado.SetSrcDataset(ds.get());
+    ado.CheckMappings();
+    QString name = dir.filePath(QStringLiteral("out.csv"));
+    ado.ExportToFile(name);
+    ASSERT_FALSE(ado.ExportResult().Fail);
+    EXPECT_EQ(readFile(name), QByteArray("id,name,paid,day,amount\r\n1,\"n, 1\",F,2024-03-01,1.25\r\n"
+                                         "2,\"n, 2\",T,2024-03-02,2.5\r\n3,\"n, 3\",F,2024-03-03,3.75\r\n"))
+        << readFile(name).constData();
+    const ProgramRun py = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
+                               {QStringLiteral("-c"),
+                                QStringLiteral("import configparser,sys\n"
+                                               "c=configparser.ConfigParser(interpolation=None)\n"
+                                               "c.optionxform=str\n"
+                                               "c.read(sys.argv[1])\n"
+                                               "for s in c.sections():\n"
+                                               "  print(s+':'+';'.join(k+'='+v for k,v in c[s].items()))\n"),
+                                dir.filePath(QStringLiteral("Schema.ini"))},
+                                     60000);
+    ASSERT_TRUE(py.succeeded()) << py.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.out),
+              QStringLiteral("other.csv:Format=TABDelimited\n"
+                             "out.csv:ColNameHeader=True;Format=Delimited(,);FixedFormat=RaggedEdge;"
+                             "CurrencyThousandSymbol=;CurrencyDecimalSymbol=.;DecimalSymbol=.;MaxScanRows=25;"
+                             "CharacterSet=ANSI;DateTimeFormat=yyyy-mm-dd;Col1=id Integer Width 18;"
+                             "Col2=name Char Width 12;Col3=paid Bit Width 4;Col4=day Date Width 20;"
+                             "Col5=amount Float Width 20\n"))
+        << py.out.constData();
+
+    TTextDataSet back;
+    back.SetFileName(name);
+    back.Open();
+    ASSERT_EQ(back.FieldCount(), 5);
+    EXPECT_TRUE(back.Fields(0)->DataType() == ftInteger || back.Fields(0)->DataType() == ftLargeint);
+    EXPECT_EQ(back.Fields(2)->DataType(), ftBoolean);
+    EXPECT_EQ(back.Fields(4)->DataType(), ftFloat);
+    back.Last();
+    EXPECT_EQ(back.Fields(1)->AsString(), QStringLiteral("n, 3"));
+    EXPECT_EQ(back.Fields(4)->AsFloat(), 3.75);
+    EXPECT_EQ(back.Fields(3)->AsDateTime(), EncodeDate(2024, 3, 3));
+    EXPECT_EQ(back.Fields(2)->Value(), QVariant(false));
+    back.Prior();
+    EXPECT_EQ(back.Fields(2)->Value(), QVariant(true));
+
+    // UTF-8 asked of the ADO text driver becomes UTF-16.
+    TWZExport2Text unicode;
+    unicode.SetSchema(ttADO);
+    unicode.SetEncoding(QStringLiteral("UTF-8"));
+    EXPECT_EQ(unicode.Encoding(), QStringLiteral("UTF-16"));
+    unicode.SetSrcDataset(ds.get());
+    unicode.CheckMappings();
+    QString wide = dir.filePath(QStringLiteral("wide.txt"));
+    unicode.ExportToFile(wide);
+    EXPECT_TRUE(readFile(wide).startsWith(QByteArray("\xFF\xFEi\0d\0", 6)));
+    TIniFile ini(dir.filePath(QStringLiteral("Schema.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("wide.txt"), QStringLiteral("CharacterSet")), QStringLiteral("Unicode"));
+
+    // The BDE description: no header line, running offsets.
+    TWZExport2Text bde;
+    bde.SetSchema(ttBDE);
+    bde.SetSrcDataset(ds.get());
+    bde.CheckMappings();
+    QString plain = dir.filePath(QStringLiteral("plain.txt"));
+    bde.ExportToFile(plain);
+    EXPECT_TRUE(readFile(plain).startsWith("1\tn, 1\tF\t")) << readFile(plain).constData();
+    EXPECT_EQ(readFile(dir.filePath(QStringLiteral("plain.sch"))),
+              QByteArray("[plain]\r\nCHARSET = ASCII\r\nFILETYPE = VARYING\r\nQuoteChar =\"\r\nSEPARATOR =\t\r\n"
+                         "Field1 = id,NUMBER,18,0,0\r\nField2 = name,CHAR,12,0,18\r\nField3 = paid,BOOL,1,0,30\r\n"
+                         "Field4 = day,CHAR,12,0,31\r\nField5 = amount,FLOAT,20,2,43\r\n"));
+}
+
+// A thousand rows of awkward text read back as the same cells by Python's
+// csv module and by the office suite.
+TEST(TextExportOfficeInterop, AwkwardCsvReadsBackEqual)
+{
+    QTemporaryDir dir;
+    auto ds = std::make_unique<TMemDataSet>();
+    ds->AddFieldDef(QStringLiteral("id"), ftInteger);
+    ds->AddFieldDef(QStringLiteral("text"), ftWideString, 60);
+    ds->CreateDataSet();
+    const QStringList pieces{QStringLiteral("a,b"),   QStringLiteral("say \"hi\""), QStringLiteral("tab\there"),
+                             QStringLiteral("l1\r\nl2"), QStringLiteral("Cr\u00e8me"), QStringLiteral("\u041c\u0438\u0440"),
+                             QString()};
+    QList<QStringList> expected{{"id", "text"}};
+    for (int i = 1; i <= 1000; ++i) {
+        ds->Append();
+        ds->FieldByName(QStringLiteral("id"))->SetAsInteger(i);
+        const QString piece = pieces.at(i % pieces.size());
+        if (!piece.isEmpty())
+            ds->FieldByName(QStringLiteral("text"))->SetAsString(piece + QString::number(i));
+        ds->Post();
+        expected << QStringList{QString::number(i), piece.isEmpty() ? QString() : piece + QString::number(i)};
+    }
+    ds->First();
+    TWZExport2Text e;
+    e.SetSeparator(QStringLiteral(","));
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    e.SetSrcDataset(ds.get());
+    e.CheckMappings();
+    QString name = dir.filePath(QStringLiteral("rows.csv"));
+    e.ExportToFile(name);
+    ASSERT_FALSE(e.ExportResult().Fail);
+    EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(name))), expected);
+
+    const ProgramRun py = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
+                               {QStringLiteral("-c"),
+                                QStringLiteral("import csv,sys,json\n"
+                                               "print(json.dumps(list(csv.reader(open(sys.argv[1],newline='',"
+                                               "encoding='utf-8')))))"),
+                                name},
+                                     60000);
+    ASSERT_TRUE(py.succeeded()) << py.err.toStdString();
+    QList<QStringList> fromPython;
+    for (const QJsonValue &row : QJsonDocument::fromJson(py.out).array()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray())
+            cells << cell.toString();
+        fromPython << cells;
+    }
+    EXPECT_EQ(fromPython, expected);
+
+    const OfficeConversion c = convertWithOffice(name, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                                 dir.filePath(QStringLiteral("out")),
+                                                 {QStringLiteral("--infilter=CSV:44,34,76,1")});
+    ASSERT_TRUE(c.ok) << c.log.toStdString();
+    // The office suite keeps a line break in a cell as a bare line feed.
+    QList<QStringList> unixBreaks = expected;
+    for (QStringList &row : unixBreaks)
+        row.replaceInStrings(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(c.outputFile)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
+              unixBreaks);
+}
