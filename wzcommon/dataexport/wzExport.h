@@ -351,6 +351,9 @@ protected:
     virtual void WriteFooter() {}
     virtual void RestoreRowState();
     virtual void OpenRow() {}
+    // Exporters that read the records twice (to measure or to collect
+    // pictures first) cannot run on a forward-only source.
+    virtual bool VisitsRecordsTwice() const { return false; }
     virtual void CloseRow() {}
 
     // Output helpers.
@@ -400,6 +403,8 @@ protected:
 
 private:
     void ExportRecords();
+    // Refuses a forward-only source for a run that must go back on it.
+    void CheckForwardOnlySource() const;
     // Finds the grid column (or, without a grid, the field) of a mapping's
     // source name and keeps the name found; raises ExpErr-00006.
     void ResolveMappingField(TFieldMapping &Mapping, int &GridColumn, TField *&Field) const;

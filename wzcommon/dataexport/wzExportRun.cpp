@@ -253,6 +253,7 @@ void TWZExport::ExportData()
 {
     FSourceRowNo = 0;
     try {
+        CheckForwardOnlySource();
         if (FMappings->HasExpressions() || FMappings->HasTargetTotalsExpressions()) {
             FExportLevel = elCalcPreparation;
             if (CreateCalculator()) {
@@ -295,13 +296,28 @@ void TWZExport::ExportData()
     }
 }
 
+void TWZExport::CheckForwardOnlySource() const
+{
+    if (!FSrcDataset || !FSrcDataset->UniDirectional() || FMaxRows == 0 || FExportMode == emCreate
+        || FExportMode == emReplace)
+        return;
+    if (FRecordRange == rrToFirst || FRecordRange == rrSelected || VisitsRecordsTwice())
+        throw Exception(QStringLiteral("The %1 export cannot read a forward-only dataset: it needs to visit "
+                                       "records again. Open the dataset with scrolling, or export all records "
+                                       "from the current one on.")
+                            .arg(GetDescription()));
+}
+
 void TWZExport::ExportRecords()
 {
     TDataSet *ds = FSrcDataset;
     if (!ds)
         return;
     TBookmark saved;
-    const bool keepPosition = !FParent;
+    // A forward-only source is walked on from where it stands; its passed
+    // rows are gone, so there is no position to come back to.
+    const bool forwardOnly = ds->UniDirectional();
+    const bool keepPosition = !FParent && !forwardOnly;
     if (keepPosition) {
         ds->DisableControls();
         saved = ds->GetBookmark();
@@ -314,7 +330,9 @@ void TWZExport::ExportRecords()
     try {
         switch (FRecordRange) {
         case rrAll:
-            for (ds->First(); !ds->Eof() && !finished(); ds->Next()) {
+            if (!forwardOnly)
+                ds->First();
+            for (; !ds->Eof() && !finished(); ds->Next()) {
                 ExportRow();
                 AfterRow();
             }

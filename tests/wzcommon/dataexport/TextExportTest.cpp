@@ -4,6 +4,8 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/data/MemDataSet.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/data/TextDataSet.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/IniFile.h"
@@ -336,4 +338,52 @@ TEST(TextExportOfficeInterop, AwkwardCsvReadsBackEqual)
         row.replaceInStrings(QStringLiteral("\r\n"), QStringLiteral("\n"));
     EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(c.outputFile)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
               unixBreaks);
+}
+
+// A forward-only query gives the same file as a scrolling one; a run that
+// must go back on it stops before it writes anything.
+TEST(TextExport, ForwardOnlySource)
+{
+    QTemporaryDir dir;
+    TSQLConnection conn;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.DatabaseName = dir.filePath(QStringLiteral("rows.sqlite"));
+    conn.Open();
+    conn.ExecSQL(QStringLiteral("create table t as with recursive n(i) as (select 1 union all select i + 1 from n "
+                                "where i < 2000) select i as id, 'name, ' || i as name, i / 4.0 as amount from n"));
+    const auto exportQuery = [&](bool forwardOnly, TRecordRange range, QByteArray &out) {
+        TSQLQuery query;
+        query.SetConnection(&conn);
+        query.SetSQL(QStringLiteral("select * from t order by id"));
+        query.SetUniDirectional(forwardOnly);
+        query.Open();
+        TWZExport2Text e;
+        e.SetSeparator(QStringLiteral(","));
+        e.SetRecordRange(range);
+        e.SetSrcDataset(&query);
+        e.CheckMappings();
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        try {
+            e.ExportToStream(buffer);
+        } catch (...) {
+            out = buffer.data();
+            throw;
+        }
+        out = buffer.data();
+    };
+    QByteArray scrolling, forward;
+    exportQuery(false, rrAll, scrolling);
+    exportQuery(true, rrAll, forward);
+    EXPECT_EQ(forward, scrolling);
+    EXPECT_TRUE(forward.endsWith("2000,\"name, 2000\",500\r\n"));
+
+    QByteArray nothing;
+    try {
+        exportQuery(true, rrToFirst, nothing);
+        FAIL() << "a backward walk over a forward-only query must be refused";
+    } catch (const EExportCancelled &x) {
+        EXPECT_TRUE(x.message().contains(QStringLiteral("forward-only"))) << x.message().toStdString();
+    }
+    EXPECT_TRUE(nothing.isEmpty()) << nothing.constData();
 }
