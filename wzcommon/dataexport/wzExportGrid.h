@@ -46,7 +46,7 @@ public:
     // The grid's cell-parameter step for the current record's cell of the
     // column, as a column-level request (row and column -1): the grid and its
     // handler may change text, colours, font and state.
-    virtual void ExportCellParams(int index, TDBGridCellParams &params) const = 0;
+    virtual void ExportCellParams(int index, TDBGridCellParams &params) = 0;
 };
 
 } // namespace tabulix

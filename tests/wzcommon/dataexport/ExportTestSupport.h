@@ -144,7 +144,7 @@ public:
     TAlignment ExportColumnAlignment(int i) const override { return m_columns.at(size_t(i)).alignment; }
     TColor ExportGridColor() const override { return GridColor; }
     // The grid's own step: a handler that the test sets.
-    void ExportCellParams(int i, TDBGridCellParams &params) const override
+    void ExportCellParams(int i, TDBGridCellParams &params) override
     {
         if (CellStep)
             CellStep(i, params);
