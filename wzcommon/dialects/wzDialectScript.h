@@ -50,6 +50,8 @@ inline constexpr char16_t SectionCheckConstraints[] = u"Create check constraints
 inline constexpr char16_t SectionPrimaryKey[] = u"Create primary key";
 inline constexpr char16_t SectionForeignKeys[] = u"Create foreign keys";
 inline constexpr char16_t SectionIndices[] = u"Create indices";
+inline constexpr char16_t SectionObjectComments[] = u"Add object comments";
+inline constexpr char16_t SectionColumnComments[] = u"Add column comments";
 
 // InterBase and Firebird head their sections with block comments, every
 // other unit with line comments.

@@ -11,8 +11,6 @@ namespace tabulix {
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
-const QString kSectionObjectComments = QStringLiteral("Add object comments");
-const QString kSectionColumnComments = QStringLiteral("Add column comments");
 
 // One side of a script: the name as the caller gave it and its parts.
 struct TObjectName {
@@ -241,7 +239,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
         return script;
 
     if (options->ObjectComments) {
-        script += ScriptSection(kSectionObjectComments, ddMSSQL, [&]() -> QString {
+        script += ScriptSection(QStringView(SectionObjectComments).toString(), ddMSSQL, [&]() -> QString {
             const QString comment = MSSQLGetTableComment(QString(), source.object, source.schema, dataset);
             if (comment.isEmpty())
                 return QString();
@@ -253,7 +251,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
         });
     }
     if (options->ColumnComments) {
-        script += ScriptSection(kSectionColumnComments, ddMSSQL, [&]() -> QString {
+        script += ScriptSection(QStringView(SectionColumnComments).toString(), ddMSSQL, [&]() -> QString {
             QString sql = QStringLiteral("SELECT c.column_id, c.name, ep.value FROM sys.extended_properties ep JOIN "
                                          "sys.objects o ON o.object_id = ep.major_id AND o.name = ")
                           + SQLLiteral(MSSQLBareName(source.object), ddMSSQL)
