@@ -214,6 +214,11 @@ void TWZReport::SetToDefaults()
     FReportOptions->SetToDefaults();
     FPageOptions->SetToDefaults();
     FStaticPassword.clear();
+    ResetLegacySettings();
+}
+
+void TWZReport::ResetLegacySettings()
+{
     FEnableColumns = true;
     FDrawBool = FPrintIfBlank = FSelectPrinter = false;
     FDescription.clear();

@@ -28,6 +28,8 @@ class QIODevice;
 
 namespace tabulix {
 
+class TEncoding;
+
 class TWZDBStats;
 
 // Registers the option components, the band and the report for streaming,
@@ -281,6 +283,19 @@ public:
     bool FinalPass() const { return FFinalPass; }
     void SetFinalPass(bool value) { FFinalPass = value; }
 
+    // Templates, in the text or the binary form. Loading detects the form
+    // (and the encoding from a byte-order mark, else Encoding, else ANSI);
+    // saving writes the form of the report options' Format. A file is
+    // written to a temporary file beside it and renamed.
+    void LoadFromFile(const QString &FileName, const TEncoding *Encoding = nullptr);
+    void LoadFromStream(QIODevice &Stream, const TEncoding *Encoding = nullptr);
+    void SaveToFile(const QString &FileName, const TEncoding *Encoding = nullptr);
+    void SaveToStream(QIODevice &Stream, const TEncoding *Encoding = nullptr);
+    // The template in text form; setting it loads a text-form template.
+    QString AsText() { return GetAsText(); }
+    void SetAsText(const QString &Value);
+    QString GetAsText();
+
     QStringList &LastLoadingErrros() { return FLastLoadingErrors; }
     bool InPreview() const { return FInPreview; }
     void SetInPreview(bool value) { FInPreview = value; }
@@ -347,6 +362,19 @@ public:
     std::function<void(QObject *Sender, const QString &AData)> OnUndoRedo;
 
 private:
+    QString TemplateText();
+    void SaveBinary(QIODevice &Stream);
+    void LoadBinary(QIODevice &Stream);
+    void ReadTextObject(const QString &ClassName, const QString &ComponentName, const QString &Text,
+                        TComponent *&Parent, int LineOffset, int FirstLine);
+    // Adds the message of an aborted load; true when OnBeforeLoad aborted.
+    bool AbortedByHandler(const QString &Version, int Major, int Minor, int Build);
+    // Templates of engines before major version 4 into the current model.
+    void UpgradeLegacyTemplate(int Major, bool WasEmpty);
+    void UpgradeLegacyDataSource();
+    void UpgradeLegacyReportSettings();
+    // The report and page settings older templates kept on the report.
+    void ResetLegacySettings();
     template <class F>
     void ForEachObject(F f) const;
     void FreePageObjects();

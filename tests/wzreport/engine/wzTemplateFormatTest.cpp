@@ -1,0 +1,384 @@
+#include "ReportTestSupport.h"
+
+#include "platform/classes/StreamForm.h"
+#include "platform/os/Environment.h"
+#include "platform/rtl/Encoding.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+QByteArray saved(TWZReport &report)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    report.SaveToStream(buffer);
+    return buffer.data();
+}
+
+void load(TWZReport &report, const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    report.LoadFromStream(buffer);
+}
+
+qint32 intAt(const QByteArray &bytes, qsizetype offset)
+{
+    const auto *p = reinterpret_cast<const uchar *>(bytes.constData() + offset);
+    return qint32(quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+}
+
+class TemplateFormatTest : public ReportTest {
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        auto *page = new TWZTestBox(&report);
+        page->SetName("PageBox");
+        page->SetCaption("on the page");
+        page->SetLeftMM(10);
+        auto *title = new TWZTestBox(report.Bands[1]);
+        title->SetName("Title");
+        title->SetCaption("Sales 'Q1' \u20ac");
+        title->SetFrame(wzFrameLeft | wzFrameBottom);
+        auto *cell = new TWZTestBox(report.Bands[4]);
+        cell->SetName("Cell");
+        cell->SetHighlightCondition("dataset_field_val(1, 'a') > 2");
+        report.Bands[4]->SetHeightMM(12.5f);
+        report.ReportOptions()->SetDescription("Monthly");
+        report.ReportOptions()->SetVariables({"TOTAL=0"});
+        report.PageOptions()->SetLandscape(true);
+        report.DataOptions()->SetDatasetText("select a from t");
+    }
+    QStringList objectNames(const TComponent *owner)
+    {
+        QStringList names;
+        for (int i = 0; i < owner->ComponentCount(); ++i)
+            names << owner->Components(i)->Name();
+        return names;
+    }
+
+    QTemporaryDir dir;
+    ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
+    ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};
+    TWZReport report;
+};
+
+TEST_F(TemplateFormatTest, TextFormWrapsEveryObjectOnce)
+{
+    TWZReport empty;
+    const QString text = QString::fromLatin1(saved(empty));
+    const QStringList lines = text.split("\r\n");
+    EXPECT_EQ(lines.first(), "object TWZReport");
+    EXPECT_EQ(lines.at(1), "  object ReportOptions: TwzReportReportOptions");
+    EXPECT_TRUE(text.contains("\r\n    EngineVersion = '4.0.2.1'\r\n"));
+    EXPECT_TRUE(text.endsWith("  end\r\n\r\nend\r\n"));
+    for (int i = 1; i < lines.size() - 3; ++i)
+        EXPECT_TRUE(lines[i].startsWith("  ")) << lines[i].toStdString();
+    EXPECT_EQ(text.count("object "), 1 + 3 + 13);
+
+    // Band objects follow their band, page objects come before the bands.
+    const QString full = report.AsText();
+    EXPECT_LT(full.indexOf("object PageBox: TWZTestBox"), full.indexOf("object PageHeaderBand: TWZBand"));
+    EXPECT_LT(full.indexOf("object ReportTitleBand: TWZBand"), full.indexOf("object Title: TWZTestBox"));
+    EXPECT_LT(full.indexOf("object Title: TWZTestBox"), full.indexOf("object ColumnHeaderBand: TWZBand"));
+}
+
+TEST_F(TemplateFormatTest, BinaryFormHeaderAndBlocks)
+{
+    report.ReportOptions()->SetFormat(rfBinary);
+    const QByteArray bytes = saved(report);
+    EXPECT_EQ(intAt(bytes, 0), 4021);
+    EXPECT_EQ(intAt(bytes, 4), 9);
+    EXPECT_EQ(bytes.mid(8, 9), "TwzReport");
+    EXPECT_EQ(intAt(bytes, 17), 20);
+    EXPECT_EQ(bytes.mid(21, 20), QByteArray(20, ' '));
+    const qint32 pageObjects = intAt(bytes, 41);
+    EXPECT_EQ(intAt(bytes, pageObjects), 1);
+    EXPECT_EQ(bytes.mid(45, 4), "TPF0");
+}
+
+TEST_F(TemplateFormatTest, BothFormsRoundTrip)
+{
+    const QString text = report.AsText();
+    TWZReport copy;
+    copy.SetAsText(text);
+    EXPECT_TRUE(copy.LastLoadingErrros().isEmpty()) << copy.LastLoadingErrros().join('\n').toStdString();
+    EXPECT_EQ(copy.AsText(), text);
+    EXPECT_EQ(objectNames(copy.Bands[1]), QStringList{"Title"});
+    EXPECT_EQ(copy.FindComponentByName("Title")->property("Caption").toString(), "Sales 'Q1' \u20ac");
+    EXPECT_FALSE(copy.Modified());
+
+    report.ReportOptions()->SetFormat(rfBinary);
+    const QByteArray binary = saved(report);
+    TWZReport fromBinary;
+    load(fromBinary, binary);
+    EXPECT_TRUE(fromBinary.LastLoadingErrros().isEmpty()) << fromBinary.LastLoadingErrros().join('\n').toStdString();
+    EXPECT_EQ(saved(fromBinary), binary);
+    // Binary to text gives the properties the text form had.
+    fromBinary.ReportOptions()->SetFormat(rfText);
+    copy.ReportOptions()->SetFormat(rfText);
+    EXPECT_EQ(fromBinary.AsText(), copy.AsText());
+}
+
+TEST_F(TemplateFormatTest, FilesAreWrittenWholeAndRemembered)
+{
+    const QString file = dir.filePath("sales.dtt");
+    report.SetModified(true);
+    report.SaveToFile(file);
+    EXPECT_EQ(report.TemplateFileName(), file);
+    EXPECT_FALSE(report.Modified());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sales.dtt"});
+
+    TWZReport copy;
+    copy.LoadFromFile(file);
+    EXPECT_EQ(copy.TemplateFileName(), file);
+    EXPECT_EQ(copy.ReportOptions()->Description(), "Monthly");
+    EXPECT_TRUE(errorOf([&] { copy.LoadFromFile(dir.filePath("missing.dtt")); }).contains("missing.dtt"));
+    EXPECT_EQ(copy.TemplateFileName(), file);
+}
+
+TEST_F(TemplateFormatTest, FailingObjectsAreNamedWithTheirTemplateLineAndTheRestLoads)
+{
+    QString text = report.AsText();
+    const QString cell = "  object Cell: TWZTestBox\r\n";
+    ASSERT_TRUE(text.contains(cell));
+    text.replace(cell, "  object Ghost: TWZNoSuchClass\r\n    Tag = 1\r\n  end\r\n" + cell + "    HeightMM = 1E9\r\n");
+    text.replace("  object Title: TWZTestBox\r\n", "  object Title: TWZTestBox\r\n    Tag = 'text'\r\n");
+    text.replace("object SubGroup2TotalsBand: TWZBand", "object NoSuchBand: TWZBand");
+    const QStringList lines = text.split("\r\n");
+    const auto lineOf = [&](const QString &what) { return lines.indexOf(what) + 1; };
+
+    TWZReport copy;
+    copy.SetAsText(text);
+    EXPECT_EQ(copy.LastLoadingErrros(),
+              (QStringList{
+                  QString("Error reading Title.Tag: Invalid property value on line %1").arg(lineOf("    Tag = 'text'")),
+                  QString("Class TWZNoSuchClass not found on line %1").arg(lineOf("  object Ghost: TWZNoSuchClass")),
+                  QString("Error reading Cell.HeightMM: HeightMM = 1e+09 is out of range on line %1")
+                      .arg(lineOf("    HeightMM = 1E9")),
+              }));
+    // Everything else is there; the objects after an unknown band stay
+    // with the band before it.
+    EXPECT_EQ(objectNames(copy.Bands[4]), QStringList{"Cell"});
+    EXPECT_EQ(copy.FindComponentByName("Cell")->HighlightCondition(), "dataset_field_val(1, 'a') > 2");
+    EXPECT_EQ(objectNames(&copy), QStringList{"PageBox"});
+    EXPECT_EQ(copy.ReportOptions()->Description(), "Monthly");
+}
+
+TEST_F(TemplateFormatTest, SettingsOnlyLoadingLeavesTheObjects)
+{
+    const QString text = report.AsText();
+    TWZReport other;
+    auto *kept = new TWZTestBox(other.Bands[4]);
+    kept->SetName("Kept");
+    other.SetNonVisualOnly(true);
+    other.SetAsText(text);
+    EXPECT_EQ(other.ReportOptions()->Description(), "Monthly");
+    EXPECT_TRUE(other.PageOptions()->Landscape());
+    EXPECT_EQ(objectNames(other.Bands[4]), QStringList{"Kept"});
+    EXPECT_TRUE(objectNames(&other).isEmpty());
+
+    report.ReportOptions()->SetFormat(rfBinary);
+    const QByteArray binary = saved(report);
+    TWZReport binaryOther;
+    new TWZTestBox(binaryOther.Bands[2]);
+    binaryOther.SetNonVisualOnly(true);
+    load(binaryOther, binary);
+    EXPECT_EQ(binaryOther.ReportOptions()->Description(), "Monthly");
+    EXPECT_EQ(binaryOther.Bands[2]->ComponentCount(), 1);
+}
+
+TEST_F(TemplateFormatTest, NewerAndUnknownVersionsAbortWhenTheHostSaysSo)
+{
+    const QString text = report.AsText();
+    struct Case {
+        const char *version;
+        const char *message;
+    };
+    const Case cases[] = {{"5.0.0.0", "Abort: Report Version = 5.0.0.0"},
+                          {"0.9.0.0", "Abort: Report version is unknown"},
+                          {"4.0.2.1", nullptr}};
+    for (const Case &c : cases) {
+        TWZReport other;
+        QString asked;
+        other.OnBeforeLoad = [&](QObject *, const QString &version, bool &abort) {
+            asked = version;
+            abort = true;
+        };
+        QString versioned = text;
+        versioned.replace("EngineVersion = '4.0.2.1'", QString("EngineVersion = '%1'").arg(c.version));
+        other.SetAsText(versioned);
+        EXPECT_EQ(asked, c.version);
+        EXPECT_EQ(other.LastLoadingErrros(), c.message ? QStringList{c.message} : QStringList{});
+        EXPECT_EQ(other.Bands[4]->ComponentCount(), 0) << c.version;
+    }
+
+    // The binary form tells its version by its code.
+    report.ReportOptions()->SetFormat(rfBinary);
+    QByteArray binary = saved(report);
+    binary[0] = char(0x88), binary[1] = char(0x13); // 5000
+    TWZReport other;
+    other.OnBeforeLoad = [](QObject *, const QString &, bool &abort) { abort = true; };
+    load(other, binary);
+    EXPECT_EQ(other.LastLoadingErrros(), QStringList{"Abort: Report Version = 5.0.0.0"});
+}
+
+TEST_F(TemplateFormatTest, DamagedStreamsFailCleanly)
+{
+    report.ReportOptions()->SetFormat(rfBinary);
+    const QByteArray binary = saved(report);
+    const QString invalid = "WZR-00004: Invalid report structure.";
+    TWZReport other;
+    EXPECT_EQ(errorOf([&] { load(other, "object"); }), invalid);
+    QByteArray code = binary;
+    code[0] = char(0xE7), code[1] = char(0x03); // 999
+    EXPECT_EQ(errorOf([&] { load(other, code); }), invalid);
+    QByteArray old = binary;
+    old[0] = char(0xE8), old[1] = char(0x03); // 1000: major 1
+    EXPECT_EQ(errorOf([&] { load(other, old); }), invalid);
+    // An end position before its block, or a count the stream cannot hold.
+    QByteArray backwards = binary;
+    backwards[41] = 4, backwards[42] = 0, backwards[43] = 0, backwards[44] = 0;
+    EXPECT_EQ(errorOf([&] { load(other, backwards); }), invalid);
+    QByteArray huge = binary;
+    const qint32 count = intAt(binary, 41);
+    huge[count + 3] = char(0x7F);
+    EXPECT_EQ(errorOf([&] { load(other, huge); }), invalid);
+
+    // Damaged variants of both forms: an error or loading messages, never a
+    // crash or a hang.
+    const QByteArray text = report.AsText().toLatin1();
+    QRandomGenerator random(28032);
+    for (int i = 0; i < 1500; ++i) {
+        QByteArray bytes = i % 2 ? binary : text;
+        const int changes = 1 + random.bounded(8);
+        for (int c = 0; c < changes; ++c) {
+            const int at = random.bounded(int(bytes.size()));
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = char(random.bounded(256)); break;
+            case 1: bytes.remove(at, random.bounded(16)); break;
+            default: bytes.insert(at, char(random.bounded(256))); break;
+            }
+        }
+        TWZReport damaged;
+        errorOf([&] { load(damaged, bytes); });
+    }
+}
+
+TEST_F(TemplateFormatTest, OlderTemplatesMoveTheirSettingsIntoTheOptions)
+{
+    const QString v3 = QString::fromLatin1(
+        "object TWZReport\r\n"
+        "  DataSourceType = dstFireDAC\r\n"
+        "  DBName = 'sales.db'\r\n"
+        "  DSName = 'select a from t'\r\n"
+        "  Filter = 'a > 1'\r\n"
+        "  Landscape = True\r\n"
+        "  Columns = 2\r\n"
+        "  LeftMarginMM = 15.000000000000000000\r\n"
+        "  Description = 'Old one'\r\n"
+        "  Format = 'binary'\r\n"
+        "  GroupExpression = 'dataset_field_val(1, ''a'')'\r\n"
+        "  EngineVersion = '3.1.0.0'\r\n"
+        "end\r\n"
+        "object ReportTitleBand: TWZBand\r\n"
+        "  Frame = 5\r\n"
+        "end\r\n"
+        "object Old: TWZTestBox\r\n"
+        "  Frame = 10\r\n"
+        "end\r\n");
+    TWZReport old;
+    old.SetAsText(v3);
+    EXPECT_TRUE(old.LastLoadingErrros().isEmpty()) << old.LastLoadingErrros().join('\n').toStdString();
+    const TwzReportDataOptions &data = *old.DataOptions();
+    EXPECT_EQ(data.DataSourceType(), rdstDB);
+    EXPECT_EQ(data.ConnectionAttrs()->DBName(), "sales.db");
+    EXPECT_EQ(data.DatasetText(), "select a from t");
+    EXPECT_EQ(data.DatasetType(), rdstQuery);
+    EXPECT_EQ(data.Filter(), "a > 1");
+    EXPECT_TRUE(old.PageOptions()->Landscape());
+    EXPECT_EQ(old.PageOptions()->ColumnCount(), 2);
+    EXPECT_FLOAT_EQ(old.PageOptions()->LeftMarginMM(), 15);
+    EXPECT_EQ(old.ReportOptions()->Description(), "Old one");
+    EXPECT_EQ(old.ReportOptions()->Format(), rfBinary);
+    EXPECT_EQ(old.ReportOptions()->GroupingExpression1(), "dataset_field_val(1, 'a')");
+    EXPECT_EQ(old.DBName(), "");
+    EXPECT_TRUE(old.Bands[1]->LeftBorderVisible() && old.Bands[1]->TopBorderVisible());
+    EXPECT_FALSE(old.Bands[1]->RightBorderVisible());
+    const TWZPrintable *box = old.FindComponentByName("Old");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->RightBorderVisible() && box->BottomBorderVisible());
+    EXPECT_FALSE(box->LeftBorderVisible());
+    // The text form leaves the load unmarked.
+    EXPECT_FALSE(old.Modified());
+
+    // The binary form of that engine: one report component, then the objects.
+    QByteArray binary;
+    {
+        QBuffer out(&binary);
+        out.open(QIODevice::WriteOnly);
+        const auto writeInt = [&](qint32 v) { out.write(reinterpret_cast<const char *>(&v), 4); };
+        writeInt(3100);
+        writeInt(9);
+        out.write("TwzReport");
+        writeInt(20);
+        out.write(QByteArray(20, ' '));
+        const QByteArray reportObject = ObjectTextToBinary(v3.left(v3.indexOf("end\r\n") + 5));
+        writeInt(qint32(45 + reportObject.size()));
+        out.write(reportObject);
+        writeInt(0);
+        for (int band = 0; band < 13; ++band) {
+            const QByteArray bandObject = ObjectTextToBinary(
+                QString("object %1: TWZBand\r\n  Frame = %2\r\nend\r\n").arg(old.Bands[band]->Name()).arg(band == 1 ? 5 : 0));
+            writeInt(qint32(out.pos() + 4 + bandObject.size()));
+            out.write(bandObject);
+            writeInt(0);
+        }
+    }
+    TWZReport fromBinary;
+    load(fromBinary, binary);
+    EXPECT_TRUE(fromBinary.LastLoadingErrros().isEmpty())
+        << fromBinary.LastLoadingErrros().join('\n').toStdString();
+    EXPECT_EQ(fromBinary.DataOptions()->DatasetText(), "select a from t");
+    EXPECT_EQ(fromBinary.ReportOptions()->Description(), "Old one");
+    EXPECT_TRUE(fromBinary.PageOptions()->Landscape());
+    EXPECT_TRUE(fromBinary.Bands[1]->TopBorderVisible());
+    EXPECT_TRUE(fromBinary.Modified());
+}
+
+TEST_F(TemplateFormatTest, ConnectionPasswordsTravelProtectedForTheirUser)
+{
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    attrs.SetParamValue(cprDatabase, "sales");
+    attrs.SetParamValue(cprPassword, "s3cret-pass");
+    report.DataOptions()->SetConnectionAttrs(&attrs);
+    const QString text = report.AsText();
+    EXPECT_FALSE(text.contains("s3cret-pass"));
+    EXPECT_EQ(report.DataOptions()->ConnectionAttrs()->Password(), "s3cret-pass");
+
+    TWZReport same;
+    same.SetAsText(text);
+    EXPECT_EQ(same.DataOptions()->ConnectionAttrs()->Password(), "s3cret-pass");
+
+    QTemporaryDir otherUser;
+    ScopedEnvironmentVariable otherConfig{QStringLiteral("XDG_CONFIG_HOME"), otherUser.path()};
+    TWZReport other;
+    other.SetAsText(text);
+    EXPECT_EQ(other.DataOptions()->ConnectionAttrs()->Password(), "");
+    EXPECT_EQ(other.DataOptions()->ConnectionAttrs()->DBName(), "sales");
+    EXPECT_EQ(other.ReportOptions()->Description(), "Monthly");
+}
+
+} // namespace
