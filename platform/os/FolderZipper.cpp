@@ -77,7 +77,9 @@ void ZipFolder(const QString &folder, const QString &zipFileName, const TZipFold
             throw EWriteError(QStringLiteral("Cannot add %1 to %2: %3").arg(name, zipFileName, archiveError(archive)));
         }
         const bool store = i == 0 && options.StoreFirstEntry;
-        if (zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) < 0)
+        if (zip_set_file_compression(archive, zip_uint64_t(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
+                                     store ? 0 : zip_uint32_t(std::clamp(options.CompressionLevel, 1, 9)))
+            < 0)
             throw EWriteError(QStringLiteral("Cannot set the compression of %1: %2").arg(name, archiveError(archive)));
     }
     if (zip_close(archive) < 0)

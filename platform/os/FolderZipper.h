@@ -14,6 +14,10 @@ struct TZipFolderOptions {
     QStringList LeadingEntries;
     // Store the first entry uncompressed (a package's media type entry).
     bool StoreFirstEntry = false;
+    // Deflate level, 1 (fastest) to 9 (smallest). zlib's own default: the
+    // highest levels cost several times the time on large parts for a few
+    // per cent of size.
+    int CompressionLevel = 6;
 };
 
 // Entries are named by their path relative to `folder` with "/" between the
