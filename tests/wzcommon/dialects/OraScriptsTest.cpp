@@ -173,7 +173,7 @@ TEST(OraScripts, PartitionedAndExternalTables)
         db.cat.answer(QStringLiteral("DBMS_METADATA"), {QStringLiteral("DDL")},
                       QStringLiteral("  CREATE TABLE \"SCOTT\".\"EMP\" (\"EMPNO\" NUMBER(4)) ORGANIZATION EXTERNAL "
                                      "(TYPE ORACLE_LOADER DEFAULT DIRECTORY \"D\" LOCATION ('emp.csv'))"));
-        db.cat.answer(QStringLiteral("all_tab_comments"), {QStringLiteral("COMMENTS")});
+        db.cat.answer(QStringLiteral("all_tab_comments"), {QStringLiteral("COMMENTS")}, QStringLiteral("Loaded daily"));
         TDBObjectScriptOptions all;
         all.IncludeDrop = all.CreateTable = all.CopyData = all.CheckConstraints = all.PrimaryKey = all.ForeignKeys =
             all.Indexes = all.ObjectComments = true;
@@ -185,7 +185,9 @@ TEST(OraScripts, PartitionedAndExternalTables)
                   "DIRECTORY \"D\" LOCATION ('emp.csv'));\r\n"
                   "-- Copy table data\r\n"
                   "-- Cannot copy data into external table!\r\n"
-                  "-- Add object comments\r\n");
+                  "-- Add object comments\r\n"
+                  // Statements without a ";" of their own keep the terminator ";".
+                  "COMMENT ON TABLE EMP_EXT IS 'Loaded daily';\r\n");
         EXPECT_TRUE(db.cat.statementsWith(QStringLiteral("CONSTRAINT_TYPE")).isEmpty());
     }
 }
