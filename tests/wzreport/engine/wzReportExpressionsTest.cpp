@@ -9,9 +9,11 @@
 #include "platform/rtl/StringList.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/expressions/wzDBStats.h"
+#include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportFunctions.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -515,6 +517,34 @@ TEST_F(ReportExpressionsTest, ListAndTextFileSourcesFilterThroughTheEvaluator)
         data().ApplyFilter();
     });
     EXPECT_TRUE(error.startsWith("DataOptions:\r\nCalculation error: ")) << error.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReportExpressionsTest, DataCheckBoxConditionsGoThroughTheEvaluator)
+{
+    openQuery("select id, name, flag from t order by id");
+    TWZDBCheckbox check(report.Bands[4]);
+    check.SetName("Check1");
+    check.SetConditionTrue("dataset_field_val(1, 'flag') and dataset_field_val(1, 'id') < 4");
+    check.SetConditionFalse("not dataset_field_val(1, 'flag')");
+    QBuffer pages;
+    pages.open(QIODevice::ReadWrite);
+    report.SetStream(&pages);
+    QStringList states;
+    for (int record = 1; record <= 5; ++record) {
+        if (record == 2)
+            continue; // a null flag is no condition value
+        moveTo(record);
+        states << QString("%1%2").arg(check.GetChecked()).arg(check.UnChecked());
+    }
+    EXPECT_EQ(states.join(','), "10,01,00,01");
+
+    check.SetConditionTrue("dataset_field_val(1, 'nosuch')");
+    EXPECT_EQ(errorOf([&] { check.GetChecked(); }), "Check1:\r\nCalcErr-00012: Unknown field 'nosuch'.");
+    report.SetStream(nullptr);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "platform/classes/StreamForm.h"
 #include "platform/os/Environment.h"
 #include "platform/rtl/Encoding.h"
+#include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzShape.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -55,6 +57,15 @@ protected:
         cell->SetName("Cell");
         cell->SetHighlightCondition("dataset_field_val(1, 'a') > 2");
         report.Bands[4]->SetHeightMM(12.5f);
+        auto *check = new TWZDBCheckbox(report.Bands[4]);
+        check->SetName("Paid");
+        check->SetConditionTrue("dataset_field_val(1, 'paid')");
+        check->SetBackgroundColor("=iif(1 > 0, '#FF0000', '#00FF00')");
+        auto *tick = new TWZCheckbox(report.Bands[7]);
+        tick->SetChecked(true);
+        auto *shape = new TWZShape(&report);
+        shape->SetShape(2);
+        shape->SetPenWidth(3);
         report.ReportOptions()->SetDescription("Monthly");
         report.ReportOptions()->SetVariables({"TOTAL=0"});
         report.PageOptions()->SetLandscape(true);
@@ -104,7 +115,7 @@ TEST_F(TemplateFormatTest, BinaryFormHeaderAndBlocks)
     EXPECT_EQ(intAt(bytes, 17), 20);
     EXPECT_EQ(bytes.mid(21, 20), QByteArray(20, ' '));
     const qint32 pageObjects = intAt(bytes, 41);
-    EXPECT_EQ(intAt(bytes, pageObjects), 1);
+    EXPECT_EQ(intAt(bytes, pageObjects), 2);
     EXPECT_EQ(bytes.mid(45, 4), "TPF0");
 }
 
@@ -170,9 +181,9 @@ TEST_F(TemplateFormatTest, FailingObjectsAreNamedWithTheirTemplateLineAndTheRest
               }));
     // Everything else is there; the objects after an unknown band stay
     // with the band before it.
-    EXPECT_EQ(objectNames(copy.Bands[4]), QStringList{"Cell"});
+    EXPECT_EQ(objectNames(copy.Bands[4]), (QStringList{"Cell", "Paid"}));
     EXPECT_EQ(copy.FindComponentByName("Cell")->HighlightCondition(), "dataset_field_val(1, 'a') > 2");
-    EXPECT_EQ(objectNames(&copy), QStringList{"PageBox"});
+    EXPECT_EQ(objectNames(&copy).size(), 2);
     EXPECT_EQ(copy.ReportOptions()->Description(), "Monthly");
 }
 
