@@ -47,6 +47,28 @@ int GlyphCountOfStrip(const QImage &strip, int currentCount)
     return count < 6 ? count : 1;
 }
 
+void SetBackgroundColor(QWidget *widget, TColor color)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::Window, ColorToQColor(color));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(true);
+}
+
+void DrawRaisedFrame(QPainter &painter, const QRect &rect)
+{
+    const int l = rect.left();
+    const int t = rect.top();
+    const int r = rect.left() + rect.width() - 1;
+    const int b = rect.top() + rect.height() - 1;
+    painter.setPen(ColorToQColor(clBtnHighlight));
+    painter.drawLine(l, t, r, t);
+    painter.drawLine(l, t, l, b);
+    painter.setPen(ColorToQColor(clBtnShadow));
+    painter.drawLine(l, b, r, b);
+    painter.drawLine(r, t, r, b);
+}
+
 QImage LoadResourceBitmap(const QString &name)
 {
     return QImage(QStringLiteral(":/controls/bitmaps/") + name + QStringLiteral(".png"));

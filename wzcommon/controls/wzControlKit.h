@@ -17,6 +17,7 @@
 #include <optional>
 
 class QMenu;
+class QPainter;
 
 namespace tabulix {
 
@@ -63,6 +64,12 @@ int GlyphCountOfStrip(const QImage &strip, int currentCount);
 QImage LoadResourceBitmap(const QString &name);
 // The picture with every pixel of the given colour made transparent.
 QImage WithTransparentColor(const QImage &image, QRgb transparent);
+
+// A widget that fills its background with the colour.
+void SetBackgroundColor(QWidget *widget, TColor color);
+// The one-pixel raised edge of panels and toolbars: highlight top and left,
+// shadow bottom and right.
+void DrawRaisedFrame(QPainter &painter, const QRect &rect);
 
 // Runs an event handler of the owner. A failure must not cross the event
 // loop: it is handed to the installed error handler (the application shows it

@@ -33,14 +33,6 @@ std::vector<QWidget *> visibleChildControls(const QWidget *parent)
     return result;
 }
 
-void fillBackground(QWidget *w, TColor color)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, ColorToQColor(color));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
 bool isVerticalAlign(TAlign align)
 {
     return align == alLeft || align == alRight;
@@ -53,7 +45,7 @@ bool isVerticalAlign(TAlign align)
 TwzDock::TwzDock(QWidget *parent)
     : QWidget(parent)
 {
-    fillBackground(this, clBtnFace);
+    SetBackgroundColor(this, clBtnFace);
 }
 
 void TwzDock::SetRowSize(int size)
@@ -669,16 +661,8 @@ void TwzToolBar::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), ColorToQColor(clBtnFace));
-    if (m_isFloat)
-        return;
-    const int r = width() - 1;
-    const int b = height() - 1;
-    p.setPen(ColorToQColor(clBtnHighlight));
-    p.drawLine(0, 0, r, 0);
-    p.drawLine(0, 0, 0, b);
-    p.setPen(ColorToQColor(clBtnShadow));
-    p.drawLine(0, b, r, b);
-    p.drawLine(r, 0, r, b);
+    if (!m_isFloat)
+        DrawRaisedFrame(p, rect());
 }
 
 void TwzToolBar::mousePressEvent(QMouseEvent *event)

@@ -11,18 +11,6 @@
 
 namespace tabulix {
 
-namespace {
-
-void fillBackground(QWidget *w, TColor color)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, ColorToQColor(color));
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
-
-} // namespace
-
 // --- TTransparentForm --------------------------------------------------------
 
 TTransparentForm::TTransparentForm()
@@ -32,7 +20,7 @@ TTransparentForm::TTransparentForm()
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setWindowOpacity(100.0 / 255.0);
-    fillBackground(this, clHighlight);
+    SetBackgroundColor(this, clHighlight);
 }
 
 // --- TwzFloatWindow ----------------------------------------------------------
@@ -43,7 +31,7 @@ TwzFloatWindow::TwzFloatWindow(QWidget *owner)
     , m_outline(std::make_unique<TTransparentForm>())
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    fillBackground(this, clBtnFace);
+    SetBackgroundColor(this, clBtnFace);
     m_client->move(0, CaptionHeight);
     SetClientSize(213, 61);
 }

@@ -328,10 +328,7 @@ void TwzSplitter::paintEvent(QPaintEvent *)
 TwzPanel::TwzPanel(QWidget *parent)
     : QWidget(parent)
 {
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ColorToQColor(clBtnFace));
-    setPalette(pal);
-    setAutoFillBackground(true);
+    SetBackgroundColor(this, clBtnFace);
     setContentsMargins(1, 1, 1, 1);
     resize(185, 41);
 }
@@ -348,15 +345,7 @@ void TwzPanel::paintEvent(QPaintEvent *)
 {
     TCanvas canvas(this);
     QPainter &p = canvas.painter();
-    // The raised edge of a panel.
-    const int r = width() - 1;
-    const int b = height() - 1;
-    p.setPen(ColorToQColor(clBtnHighlight));
-    p.drawLine(0, 0, r, 0);
-    p.drawLine(0, 0, 0, b);
-    p.setPen(ColorToQColor(clBtnShadow));
-    p.drawLine(0, b, r, b);
-    p.drawLine(r, 0, r, b);
+    DrawRaisedFrame(p, rect());
     if (m_sizeGrip)
         DrawSizeGrip(canvas, width(), height(), clBtnShadow);
 }
