@@ -3,7 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
-#include "wzcommon/foundation/wzColumnTypeSQL.h"
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
 
 #include <QFile>
 #include <QSaveFile>

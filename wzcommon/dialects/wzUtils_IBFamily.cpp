@@ -8,7 +8,7 @@
 #include "wzcommon/dataaccess/WZTblUtilsQuote.h"
 #include "wzcommon/dialects/wzDialectScript.h"
 #include "wzcommon/foundation/WZStrUtils.h"
-#include "wzcommon/foundation/wzColumnTypeSQL.h"
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 
 namespace tabulix::ibfamily {
@@ -235,6 +235,7 @@ QString ColumnTypeText(TDBDrv Drv, TwzColDef *Def, int FieldType, bool NotNull, 
     if (Def) {
         Def->SetSQLType(typeName);
         Def->SetDataType(FieldTypeFromSQLType(typeName, ddIB));
+        Def->SetSQLTypeFull(text.trimmed());
     }
     return text.trimmed();
 }

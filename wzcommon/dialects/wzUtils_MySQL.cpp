@@ -4,7 +4,7 @@
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
-#include "wzcommon/foundation/wzColumnTypeSQL.h"
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
 
 #include <QRegularExpression>
 
@@ -51,6 +51,18 @@ QString defaultExpression(const QString &expr)
     if (expr.isEmpty() || IsQuotedIdentifier(expr, 2) || IsNumberText(expr, true) || bare.match(expr).hasMatch())
         return expr;
     return EncloseInBrackets(expr, u'(');
+}
+
+// MySQL's own names of types that other servers spell otherwise; without
+// them a column would be written for another server under a name it lacks.
+QString portableTypeName(const QString &SQLType)
+{
+    const QString name = SQLType.trimmed().toLower();
+    if (name == QLatin1String("double") || name == QLatin1String("real"))
+        return QStringLiteral("double precision");
+    if (name == QLatin1String("mediumint"))
+        return QStringLiteral("integer");
+    return SQLType;
 }
 
 QString columnTypeText(const QString &ColumnName, const QString &SQLType, const QString &ColumnType,
@@ -146,9 +158,10 @@ QString columnTypeText(const QString &ColumnName, const QString &SQLType, const 
         text += u' ' + ExtraClause;
     if (item) {
         item->SetSQLType(SQLType);
-        item->SetDataType(FieldTypeFromSQLType(SQLType, ddMYSQL));
+        item->SetDataType(FieldTypeFromSQLType(portableTypeName(SQLType), ddMYSQL));
         if ((item->DataType() == ftString || item->DataType() == ftWideString) && item->Size() < 1)
             item->SetSize(255);
+        item->SetSQLTypeFull(text.trimmed());
     }
     return text.trimmed();
 }

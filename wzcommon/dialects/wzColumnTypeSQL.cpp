@@ -1,14 +1,13 @@
-#include "wzcommon/foundation/wzColumnTypeSQL.h"
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
 
-#include "wzcommon/expressions/wzCalculator.h"
-#include "wzcommon/foundation/WZStrUtils.h"
-// The clauses after a type come from the dialect units.
 #include "wzcommon/dialects/wzUtils_FB.h"
 #include "wzcommon/dialects/wzUtils_IB.h"
 #include "wzcommon/dialects/wzUtils_MSSQL.h"
 #include "wzcommon/dialects/wzUtils_MySQL.h"
 #include "wzcommon/dialects/wzUtils_Ora.h"
 #include "wzcommon/dialects/wzUtils_PGSQL.h"
+#include "wzcommon/expressions/wzCalculator.h"
+#include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
 

@@ -1,5 +1,5 @@
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/foundation/wzColDefs.h"
-#include "wzcommon/foundation/wzColumnTypeSQL.h"
 
 #include <gtest/gtest.h>
 
