@@ -1,0 +1,200 @@
+#include "wzcommon/dialects/WZTblUtilsColumns.h"
+
+#include "platform/data/SqlDataSet.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/dialects/WZTblUtilsObjectName.h"
+#include "wzcommon/dialects/wzColumnTypeSQL.h"
+#include "wzcommon/dialects/wzUtils_FB.h"
+#include "wzcommon/dialects/wzUtils_IB.h"
+#include "wzcommon/dialects/wzUtils_MSSQL.h"
+#include "wzcommon/dialects/wzUtils_MySQL.h"
+#include "wzcommon/dialects/wzUtils_Ora.h"
+#include "wzcommon/dialects/wzUtils_PGSQL.h"
+#include "wzcommon/expressions/WZSQLParser.h"
+#include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
+
+#include <memory>
+
+namespace tabulix {
+
+namespace {
+
+bool hasColumnReader(TDBDrv drv)
+{
+    switch (drv) {
+    case ddIB:
+    case ddFB:
+    case ddPGSQL:
+    case ddRedshift:
+    case ddORA:
+    case ddMSSQL:
+    case ddMYSQL: return true;
+    default: return false;
+    }
+}
+
+// The dialect's own reader on a query of the dataset's connection.
+void readFromCatalogue(const QString &tableName, const QString &schema, TDBDrv drv, TDataSet *query,
+                       TwzColDefs &colDefs)
+{
+    switch (drv) {
+    case ddIB:
+    case ddFB: {
+        // A name in double quotes keeps its letter case; the catalogue holds
+        // it without the quotes.
+        const QString name = IsDoubleQuoted(tableName) ? UnquoteDouble(tableName) : tableName.toUpper();
+        if (drv == ddIB)
+            IBGetColumnDefs(query, name, &colDefs, nullptr);
+        else
+            FBGetColumnDefs(query, name, &colDefs, nullptr);
+        break;
+    }
+    case ddPGSQL:
+    case ddRedshift: PGGetColumnDefs(query, QString(), tableName, schema, &colDefs, false); break;
+    case ddORA: {
+        QString owner = schema;
+        QString table = tableName;
+        const QString quoted = OraQuoteDBObjectName(tableName, false);
+        const qsizetype dot = quoted.indexOf(u'.');
+        if (dot > 0) {
+            owner = quoted.left(dot);
+            owner = IsDoubleQuoted(owner) ? UnquoteDouble(owner) : owner.toUpper();
+            table = quoted.mid(dot + 1);
+        }
+        OraGetColumnDefs(query, table, owner, &colDefs);
+        break;
+    }
+    case ddMSSQL: {
+        QString object, schemaPart, database;
+        MSSQLSplitObjectName(tableName, schema, query, false, object, schemaPart, database);
+        MSSQLGetColumnDefs(query, object, schemaPart, &colDefs);
+        break;
+    }
+    case ddMYSQL:
+        MySQLGetColumnDefs(query, tableName, schema, QString(), QString(), nullptr, false, &colDefs);
+        break;
+    default: break;
+    }
+}
+
+bool isFileTableDrv(TDBDrv drv)
+{
+    switch (drv) {
+    case ddDBASE:
+    case ddPDOX:
+    case ddTXT:
+    case ddHTML:
+    case ddACCESS:
+    case ddLotus:
+    case ddExcel:
+    case ddCSV:
+    case ddVFoxPro: return true;
+    default: return false;
+    }
+}
+
+void openEmptySelect(TSQLQuery &query, const QString &quotedName)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("select * from ") + quotedName + QStringLiteral(" where 1=2"));
+    query.FieldDefsUpdate();
+    query.Open();
+}
+
+// Field definitions of the table as the connection's driver describes them.
+// The dataset stays alive for the caller to read its field definitions.
+std::unique_ptr<TCustomSQLDataSet> describeTable(const QString &tableName, TDBDrv drv, TDataSet *dataSet,
+                                                  QString &quotedName)
+{
+    const auto *source = qobject_cast<const TCustomSQLDataSet *>(dataSet);
+    if (!source || !source->Connection())
+        throw EDatabaseError(QStringLiteral("The dataset has no database connection"));
+    const TDbEngine engine = source->DbEngine();
+    if (engine != grwADO) {
+        auto table = std::make_unique<TSQLTable>();
+        table->SetConnection(source->Connection());
+        table->SetTableName(tableName);
+        table->FieldDefsUpdate();
+        return table;
+    }
+    auto query = std::make_unique<TSQLQuery>();
+    query->SetConnection(source->Connection());
+    quotedName = QuoteDBObjectName(QStringLiteral("TABLE"), tableName, QString(), drv, grwADO);
+    try {
+        openEmptySelect(*query, quotedName);
+    } catch (const EDatabaseError &e) {
+        // The file drivers read a name with blanks or punctuation only in
+        // brackets, and say so by naming the FROM clause.
+        if (!e.message().contains(QLatin1String("FROM")) || IsBracketed(quotedName) || !isFileTableDrv(drv))
+            throw;
+        const QString bracketed = u'[' + UnquoteDouble(quotedName) + u']';
+        try {
+            openEmptySelect(*query, bracketed);
+            quotedName = bracketed;
+        } catch (const Exception &) {
+        }
+    }
+    return query;
+}
+
+} // namespace
+
+void GetDBObjectDDL(const QString &TableName, const QString &Schema, TDBDrv Drv, TDataSet *DataSet,
+                    TwzColDefs &ColDefs, QString &QuotedName)
+{
+    if (hasColumnReader(Drv)) {
+        try {
+            std::unique_ptr<TSQLQuery> query = CreateQueryLikeDataset(DataSet);
+            readFromCatalogue(TableName, Schema, Drv, query.get(), ColDefs);
+        } catch (const Exception &) {
+            // The field definitions below stand in for the catalogue.
+        }
+    }
+    if (ColDefs.Count() == 0) {
+        std::unique_ptr<TCustomSQLDataSet> described = describeTable(TableName, Drv, DataSet, QuotedName);
+        const TDbEngine engine = described->DbEngine();
+        const TFieldDefs &fieldDefs = described->FieldDefs();
+        for (int i = 0; i < fieldDefs.Count(); ++i) {
+            const TFieldDef *fd = &fieldDefs[i];
+            TwzColDef *def = ColDefs.AddItem(fd->Name, fd->DataType, false, fd->Size, -1, QString(), QString(),
+                                             QString(), QString(), QString(), QString(), QString(), false, false,
+                                             QString(), QString());
+            GetColumnTypeSQL(fd, def, engine, Drv, true, ddUnknown);
+        }
+    }
+    ColDefs.SetDBDrv(Drv);
+}
+
+void GetDatasetTableColumnDefs(TDataSet *DataSet, TwzColDefs &ColDefs)
+{
+    const auto *sql = qobject_cast<const TCustomSQLDataSet *>(DataSet);
+    const TDbEngine engine = GetDatasetEngine(DataSet);
+    TDBDrv drv = ddUnknown;
+    if (engine == grwIB)
+        drv = ddIB;
+    else if (sql)
+        drv = sql->DBDrv();
+    ColDefs.SetDBDrv(drv);
+    if (!hasColumnReader(drv))
+        return;
+    const QString tableName = IsTableDataset(DataSet) ? GetDatasetSQLText(DataSet)
+                                                      : GetSelectAllTableName(GetDatasetSQLText(DataSet), drv);
+    if (tableName.isEmpty())
+        return;
+    try {
+        std::unique_ptr<TSQLQuery> query = CreateQueryLikeDataset(DataSet);
+        QString quotedName;
+        GetDBObjectDDL(tableName, QString(), drv, query.get(), ColDefs, quotedName);
+    } catch (const Exception &) {
+    }
+    for (int i = 0; i < ColDefs.Count(); ++i) {
+        TwzColDef *def = ColDefs.Items(i);
+        const int index = IndexOfFieldDefUnquoted(DataSet, def->Name());
+        if (index >= 0)
+            def->SetDataType(DataSet->FieldDefs()[index].DataType);
+    }
+}
+
+} // namespace tabulix
