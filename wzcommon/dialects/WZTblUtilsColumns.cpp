@@ -5,6 +5,7 @@
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
+#include "wzcommon/dialects/wzDialectScript.h"
 #include "wzcommon/dialects/wzUtils_FB.h"
 #include "wzcommon/dialects/wzUtils_IB.h"
 #include "wzcommon/dialects/wzUtils_MSSQL.h"
@@ -20,20 +21,6 @@
 namespace tabulix {
 
 namespace {
-
-bool hasColumnReader(TDBDrv drv)
-{
-    switch (drv) {
-    case ddIB:
-    case ddFB:
-    case ddPGSQL:
-    case ddRedshift:
-    case ddORA:
-    case ddMSSQL:
-    case ddMYSQL: return true;
-    default: return false;
-    }
-}
 
 // The dialect's own reader on a query of the dataset's connection.
 void readFromCatalogue(const QString &tableName, const QString &schema, TDBDrv drv, TDataSet *query,
@@ -144,7 +131,7 @@ std::unique_ptr<TCustomSQLDataSet> describeTable(const QString &tableName, TDBDr
 void GetDBObjectDDL(const QString &TableName, const QString &Schema, TDBDrv Drv, TDataSet *DataSet,
                     TwzColDefs &ColDefs, QString &QuotedName)
 {
-    if (hasColumnReader(Drv)) {
+    if (HasDialectUnit(Drv)) {
         try {
             std::unique_ptr<TSQLQuery> query = CreateQueryLikeDataset(DataSet);
             readFromCatalogue(TableName, Schema, Drv, query.get(), ColDefs);
@@ -177,7 +164,7 @@ void GetDatasetTableColumnDefs(TDataSet *DataSet, TwzColDefs &ColDefs)
     else if (sql)
         drv = sql->DBDrv();
     ColDefs.SetDBDrv(drv);
-    if (!hasColumnReader(drv))
+    if (!HasDialectUnit(drv))
         return;
     const QString tableName = IsTableDataset(DataSet) ? GetDatasetSQLText(DataSet)
                                                       : GetSelectAllTableName(GetDatasetSQLText(DataSet), drv);

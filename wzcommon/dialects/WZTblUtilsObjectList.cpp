@@ -35,20 +35,6 @@ QString lines(const QStringList &list)
     return text;
 }
 
-bool isServerDrv(TDBDrv drv)
-{
-    switch (drv) {
-    case ddIB:
-    case ddFB:
-    case ddPGSQL:
-    case ddRedshift:
-    case ddORA:
-    case ddMSSQL:
-    case ddMYSQL: return true;
-    default: return false;
-    }
-}
-
 QString ibFamilySQL(bool includeSystem)
 {
     QStringList l = {QStringLiteral("SELECT"),
@@ -449,7 +435,7 @@ int GetDBObjectList(TStringList &List, bool IncludeSystem, bool WithAttributes, 
         UserName = connectionUserName(Engine, Connection, BDEDatabaseName);
 
     QString catalogueError;
-    if ((Engine == grwADO || Engine == grwFireDAC || Engine == grwIB || Engine == grwBDE) && isServerDrv(Drv)) {
+    if ((Engine == grwADO || Engine == grwFireDAC || Engine == grwIB || Engine == grwBDE) && HasDialectUnit(Drv)) {
         if (TSQLConnection *sql = queryConnection(Engine, Connection))
             readCatalogue(List, sql, Drv, IncludeSystem, WithAttributes, OwnObjectsUnqualified, UserName,
                           catalogueError);

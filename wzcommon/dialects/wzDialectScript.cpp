@@ -8,6 +8,20 @@
 
 namespace tabulix {
 
+bool HasDialectUnit(TDBDrv Drv)
+{
+    switch (Drv) {
+    case ddIB:
+    case ddFB:
+    case ddPGSQL:
+    case ddRedshift:
+    case ddORA:
+    case ddMSSQL:
+    case ddMYSQL: return true;
+    default: return false;
+    }
+}
+
 bool DialectUsesBlockComments(TDBDrv Drv)
 {
     return Drv == ddIB || Drv == ddFB;

@@ -53,6 +53,11 @@ inline constexpr char16_t SectionIndices[] = u"Create indices";
 inline constexpr char16_t SectionObjectComments[] = u"Add object comments";
 inline constexpr char16_t SectionColumnComments[] = u"Add column comments";
 
+// The server dialects with units of their own here: InterBase, Firebird,
+// PostgreSQL and Redshift, Oracle, SQL Server and MySQL. They read their
+// catalogues themselves; every other dialect goes through the driver.
+bool HasDialectUnit(TDBDrv Drv);
+
 // InterBase and Firebird head their sections with block comments, every
 // other unit with line comments.
 bool DialectUsesBlockComments(TDBDrv Drv);
