@@ -61,7 +61,7 @@ struct Fixture {
         for (int c = 0; c < grid->ColumnCount(); ++c)
             grid->Columns(c)->SetWidth(70);
         // Tall enough for 50 data rows below the titles, wide enough for 20 columns.
-        grid->resize(12 + kColumns * 71 + 4, (kVisibleRows + 1) * (grid->InitRowHeight() + 1) + 10);
+        grid->resize(12 + kColumns * 71 + 4, (kVisibleRows + 2) * (grid->InitRowHeight() + 1) + 4);
     }
 };
 

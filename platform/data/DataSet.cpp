@@ -118,6 +118,58 @@ void TDataSet::CheckCanGoBack() const
         throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
 }
 
+void TDataSet::Refresh()
+{
+    CheckBrowseMode();
+    CheckCanGoBack();
+    const int oldPosition = m_cur;
+    QList<int> keyIndexes;
+    QVariantList keyValues;
+    if (m_cur >= 0) {
+        for (const QString &key : RefreshKeyFields()) {
+            const int index = m_fieldDefs.IndexOf(key);
+            if (index < 0) {
+                keyIndexes.clear();
+                break;
+            }
+            keyIndexes << index;
+            keyValues << FieldValue(index);
+        }
+    }
+    if (!InternalRefresh()) {
+        DataEvent(deDataSetChange);
+        return;
+    }
+    m_rows.clear();
+    m_view.clear();
+    m_passed = 0;
+    m_allFetched = false;
+    m_cur = -1;
+    RebuildView(-1);
+    int position = -1;
+    if (!keyIndexes.isEmpty()) {
+        for (int p = 0; position < 0 && EnsurePosition(p); ++p) {
+            const QVariantList &values = m_rows[size_t(m_view.at(p))].values;
+            bool same = true;
+            for (int k = 0; same && k < keyIndexes.size(); ++k)
+                same = CompareFieldValues(values.at(keyIndexes[k]), keyValues.at(k)) == 0;
+            if (same)
+                position = p;
+        }
+    }
+    if (position < 0 && oldPosition >= 0) {
+        // The record is gone or has no key: the same place, or the last one.
+        position = oldPosition;
+        if (!EnsurePosition(position))
+            position = int(m_view.size()) - 1;
+    }
+    if (position >= 0)
+        m_cur = position;
+    m_bof = m_cur <= 0;
+    m_eof = m_view.isEmpty();
+    DataEvent(deDataSetChange);
+}
+
 void TDataSet::SetActive(bool value)
 {
     if (value)
@@ -373,9 +425,11 @@ void TDataSet::First()
 {
     CheckBrowseMode();
     CheckCanGoBack();
-    SetCurrent(EnsurePosition(0) ? 0 : -1);
+    // The flags first: the links are told of the move and read them.
+    const int position = EnsurePosition(0) ? 0 : -1;
     m_bof = true;
-    m_eof = m_cur < 0;
+    m_eof = position < 0;
+    MoveAndNotify(position);
 }
 
 void TDataSet::Last()
@@ -388,9 +442,18 @@ void TDataSet::Last()
         FetchMore();
     }
     FetchAll();
-    SetCurrent(int(m_view.size()) - 1);
+    const int position = int(m_view.size()) - 1;
     m_eof = true;
-    m_bof = m_cur < 0;
+    m_bof = position < 0;
+    MoveAndNotify(position);
+}
+
+void TDataSet::MoveAndNotify(int position)
+{
+    if (position == m_cur)
+        DataEvent(deDataSetScroll, nullptr, 0); // the flags may have changed
+    else
+        SetCurrent(position);
 }
 
 void TDataSet::Next()

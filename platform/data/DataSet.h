@@ -98,6 +98,10 @@ public:
     // values (one value, or a QVariantList for several fields).
     bool Locate(const QString &keyFields, const QVariant &keyValues, TLocateOptions options = 0);
 
+    // Reads the records again (posting an edit first) and stays on the same
+    // record, found by its key fields, else on the same position.
+    void Refresh();
+
     // --- data links
     void DisableControls();
     void EnableControls();
@@ -145,6 +149,11 @@ protected:
     // Writes a posted record; oldValues is null for a new record.
     virtual void InternalPost(const QVariantList *oldValues, QVariantList &newValues);
     virtual void InternalDelete(const QVariantList &values);
+    // Makes the source deliver its records again from the first; false for
+    // a dataset that holds its records itself (nothing to read again).
+    virtual bool InternalRefresh() { return false; }
+    // The fields that find a record again after a refresh; none by default.
+    virtual QStringList RefreshKeyFields() const { return {}; }
 
     TFieldDefs &MutableFieldDefs() { return m_fieldDefs; }
     void CheckActive() const;
@@ -170,6 +179,8 @@ private:
     void RebuildView(int keepRowId);
     bool RowVisible(int rowId) const;
     void SetCurrent(int position);
+    // SetCurrent that tells the links also when the position stays.
+    void MoveAndNotify(int position);
     int CurrentRowId() const;
     void CheckBrowseMode();
     void BeginEdit(TDataSetState state, int insertAt);

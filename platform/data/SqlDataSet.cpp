@@ -160,6 +160,28 @@ bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
     return true;
 }
 
+bool TCustomSQLDataSet::InternalRefresh()
+{
+    m_pending = false;
+    m_query.reset();
+    ExecuteSelect();
+    if (m_query->record().count() != FieldDefs().Count()) {
+        m_query.reset();
+        m_pending = false;
+        throw EDatabaseError(QStringLiteral("The records read again have other fields; reopen the dataset"));
+    }
+    return true;
+}
+
+QStringList TCustomSQLDataSet::RefreshKeyFields() const
+{
+    try {
+        return WriteKeyFields();
+    } catch (const Exception &) {
+        return {}; // no key: the position is kept instead
+    }
+}
+
 void TCustomSQLDataSet::FinishPending()
 {
     if (m_pending && Active())

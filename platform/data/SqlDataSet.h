@@ -42,6 +42,8 @@ protected:
     bool InternalFetch(int count, QList<QVariantList> &rows) override;
     void InternalPost(const QVariantList *oldValues, QVariantList &newValues) override;
     void InternalDelete(const QVariantList &values) override;
+    bool InternalRefresh() override;
+    QStringList RefreshKeyFields() const override;
 
 private:
     friend class TSQLConnection;
