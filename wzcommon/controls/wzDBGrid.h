@@ -9,6 +9,7 @@
 #include "wzcommon/controls/wzDBGridBase.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataexport/wzDBGridCellParams.h"
+#include "wzcommon/dataexport/wzExportGrid.h"
 
 #include <QImage>
 
@@ -59,11 +60,29 @@ void DrawGridText(TCanvas &canvas, const QRect &rect, int dx, int dy, const QStr
 void DrawGridCellText(TCanvas &canvas, const QString &text, const QRect &rect, TAlignment alignment,
                       TTextLayout layout, bool wordWrap);
 
-class TWZDBGrid : public TDBGrid {
+class TWZDBGrid : public TDBGrid, public IwzExportGrid {
     Q_OBJECT
 public:
     explicit TWZDBGrid(QWidget *parent = nullptr);
     ~TWZDBGrid() override;
+
+    // --- what a bound exporter reads of the grid (wzDBGridExport.cpp)
+    TDataSet *ExportDataSet() const override;
+    int ExportColumnCount() const override;
+    bool ExportColumnVisible(int index) const override;
+    QString ExportColumnFieldName(int index) const override;
+    TField *ExportColumnField(int index) const override;
+    QString ExportColumnTitleCaption(int index) const override;
+    int ExportColumnWidth(int index) const override;
+    bool ExportTitlesVisible() const override;
+    // The grid keeps no selection of whole rows, so an export of the selected
+    // rows writes the current one.
+    QList<QByteArray> ExportSelectedRows() const override;
+    TFont ExportColumnFont(int index) const override;
+    TColor ExportColumnColor(int index) const override;
+    TAlignment ExportColumnAlignment(int index) const override;
+    TColor ExportGridColor() const override;
+    void ExportCellParams(int index, TDBGridCellParams &params) override;
 
     // --- properties
     int FixedColumns() const { return m_fixedColumns; }

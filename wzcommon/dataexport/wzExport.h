@@ -63,7 +63,6 @@ struct TExportResult {
 };
 
 using TExportNotifyEvent = std::function<void(TWZExport *Sender)>;
-using TGetCellParamsEvent = std::function<void(TWZExport *Sender, int MappingIndex, TDBGridCellParams &Params)>;
 using TBeforeDropTargetEvent = std::function<void(TWZExport *Sender, const QString &TargetName,
                                                   TExportMode &ExportMode, bool &Skip, bool &Cancel, bool &YesToAll)>;
 using TBeforeEmptyTargetEvent = TBeforeDropTargetEvent;
@@ -81,6 +80,10 @@ struct TExportEvalResult {
 
 class TWZExport : public TPersistent {
     Q_OBJECT
+public:
+    // A member type: the string grid has an event type of this name too.
+    using TGetCellParamsEvent = std::function<void(TWZExport *Sender, int MappingIndex, TDBGridCellParams &Params)>;
+
     Q_PROPERTY(int CriticalErrorCount READ CriticalErrorCount WRITE SetCriticalErrorCount)
     Q_PROPERTY(QString RecordLogFileName READ RecordLogFileName WRITE SetRecordLogFileName)
     Q_PROPERTY(QString BadRecordLogFileName READ BadRecordLogFileName WRITE SetBadRecordLogFileName)

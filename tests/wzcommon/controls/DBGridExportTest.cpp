@@ -1,0 +1,121 @@
+#include "wzcommon/controls/wzDBGrid.h"
+
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/os/Clipboard.h"
+#include "tests/support/GuiTestSupport.h"
+#include "wzcommon/dataexport/wzExportText.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <memory>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// A grid over five rows of id, name and a hidden note column.
+class DBGridExportGui : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = dir.filePath(QStringLiteral("grid.sqlite"));
+        conn.Open();
+        conn.ExecSQL(QStringLiteral("create table people (id integer primary key, name varchar(20), note varchar(20))"));
+        for (int i = 1; i <= 5; ++i)
+            conn.ExecSQL(QStringLiteral("insert into people values (?, ?, ?)"),
+                         QVariantList{i, QStringLiteral("name %1").arg(i), QStringLiteral("secret %1").arg(i)});
+        table.SetConnection(&conn);
+        table.SetTableName(QStringLiteral("people"));
+        source.SetDataSet(&table);
+        grid = std::make_unique<TWZDBGrid>();
+        grid->resize(400, 200);
+        grid->SetDataSource(&source);
+        table.Open();
+        grid->Columns(0)->Title().SetCaption(QStringLiteral("Number"));
+        grid->Columns(1)->Title().SetCaption(QStringLiteral("Who"));
+        grid->Columns(2)->SetVisible(false);
+    }
+    void TearDown() override { grid.reset(); }
+
+    QByteArray exportGrid(TWZExport2Text &e)
+    {
+        e.SetDBGrid(grid.get());
+        e.CheckMappings();
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        e.ExportToStream(out);
+        return out.data();
+    }
+
+    QTemporaryDir dir;
+    TSQLConnection conn;
+    TSQLTable table;
+    TDataSource source;
+    std::unique_ptr<TWZDBGrid> grid;
+};
+
+} // namespace
+
+TEST_F(DBGridExportGui, ColumnsCaptionsCellTextsAndPosition)
+{
+    ASSERT_TRUE(table.Locate(QStringLiteral("id"), 3));
+    // The grid's handler changes the texts of the name column.
+    grid->OnGetCellParams = [](QObject *, TColumn *column, TDBGridCellParams &params) {
+        if (column && column->FieldName() == QLatin1String("name"))
+            params.Text = params.Text.toUpper();
+    };
+    TWZExport2Text plain;
+    EXPECT_EQ(exportGrid(plain), QByteArray("id\tname\r\n1\tname 1\r\n2\tname 2\r\n3\tname 3\r\n4\tname 4\r\n"
+                                            "5\tname 5\r\n"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+    // The text exporter names its columns by field; captions are the
+    // targets of the base mappings, which the cell texts follow.
+    TWZExport2Text styled;
+    styled.SetUseGUIViewSettings(true);
+    TFieldMappings m;
+    m.AddEx(QStringLiteral("id"), QStringLiteral("Number"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {},
+            {}, {});
+    m.AddEx(QStringLiteral("name"), QStringLiteral("Who"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {},
+            {}, {});
+    styled.SetDBGrid(grid.get());
+    styled.SetMappings(&m);
+    EXPECT_EQ(exportGrid(styled), QByteArray("Number\tWho\r\n1\tNAME 1\r\n2\tNAME 2\r\n3\tNAME 3\r\n4\tNAME 4\r\n"
+                                             "5\tNAME 5\r\n"));
+    EXPECT_EQ(table.FieldByName(QStringLiteral("id"))->AsInteger(), 3);
+
+    // Without a selection of rows the selected-rows export writes the
+    // current record, also to the clipboard.
+    TWZExport2Text selected;
+    selected.SetRecordRange(rrSelected);
+    selected.SetIncludeColHeaders(false);
+    selected.SetDBGrid(grid.get());
+    selected.CheckMappings();
+    selected.Export2Clipboard();
+    EXPECT_EQ(clipboardText(), QStringLiteral("3\tname 3\r\n"));
+}
+
+TEST_F(DBGridExportGui, DefaultMappingsFollowTheShownColumns)
+{
+    // The base mappings take captions as targets and leave the hidden column
+    // out, unless asked for it.
+    struct Case {
+        bool invisible;
+        QStringList targets;
+    };
+    const Case cases[] = {{false, {QStringLiteral("Number"), QStringLiteral("Who")}},
+                          {true, {QStringLiteral("Number"), QStringLiteral("Who"), QStringLiteral("note")}}};
+    for (const Case &c : cases) {
+        TWZExport2Text e;
+        e.SetIncludeInvisibleColumns(c.invisible);
+        e.SetDBGrid(grid.get());
+        e.TWZExport::CheckMappings();
+        QStringList targets;
+        for (int i = 0; i < e.Mappings()->Count(); ++i)
+            targets << e.Mappings()->GetItem(i)->TrgFieldName();
+        EXPECT_EQ(targets, c.targets);
+    }
+}
