@@ -392,9 +392,11 @@ void TWZPrintable::SetAlignToParent(bool value)
     bool changed = value != FAlignToParent;
     FAlignToParent = value;
     if (value) {
-        changed = changed || FLeftPix != 0 || FLeftMM != 0;
-        FLeftPix = 0;
-        FLeftMM = 0;
+        const int left = AlignedLeftPix();
+        const float leftMM = left == 0 ? 0.0f : float(left / double(PixelsPerMMX()));
+        changed = changed || FLeftPix != left || FLeftMM != leftMM;
+        FLeftPix = left;
+        FLeftMM = leftMM;
     }
     if (changed)
         MarkModified();

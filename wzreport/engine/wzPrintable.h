@@ -151,6 +151,9 @@ public:
     void SetWidthMM(float value);
     void SetHeightMM(float value);
     virtual void SetAlignToParent(bool value);
+    // Where AlignToParent puts the left edge: the parent's left edge here;
+    // labels place themselves by their alignment.
+    virtual int AlignedLeftPix() const { return 0; }
     void SetVisible(bool value);
     void SetHyperLink(const QString &value);
     void SetHint(const QString &value);

@@ -10,6 +10,7 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 #include "wzreport/engine/wzShape.h"
@@ -107,6 +108,10 @@ void RegisterReportModelClasses()
     RegisterClass(&TwzReportPageOptions::staticMetaObject,
                   option([](TWZReport *r) -> TComponent * { return new TwzReportPageOptions(r); }));
     RegisterClass<TWZBand>();
+    RegisterClass<TWZLabel>();
+    RegisterClass<TWZDBText>();
+    RegisterClass<TWZFileText>();
+    RegisterClass<TWZExpression>();
     RegisterClass<TWZShape>();
     RegisterClass<TWZCheckbox>();
     RegisterClass<TWZDBCheckbox>();

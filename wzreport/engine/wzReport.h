@@ -282,6 +282,10 @@ public:
     void SetDoublePass(bool value) { FDoublePass = value; }
     bool FinalPass() const { return FFinalPass; }
     void SetFinalPass(bool value) { FFinalPass = value; }
+    // The places in the page stream the second pass completes, and the
+    // objects whose values wait for it.
+    TDoublePassAnchors &DoublePassAnchors() { return FDoublePassAnchors; }
+    QList<TWZPrintable *> &DoublePassComponents() { return FDoublePassComponents; }
 
     // Templates, in the text or the binary form. Loading detects the form
     // (and the encoding from a byte-order mark, else Encoding, else ANSI);
@@ -395,6 +399,8 @@ private:
     std::array<qint32, 3> FGroupNumber{};
     bool FDoublePass = false;
     bool FFinalPass = false;
+    TDoublePassAnchors FDoublePassAnchors;
+    QList<TWZPrintable *> FDoublePassComponents;
     bool FRemoveFilterOnUnload = false;
     QString FStaticPassword;
     qint32 FCurrentPage = 0;
