@@ -6,6 +6,8 @@
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/dialects/wzDialectScript.h"
+#include "wzcommon/dialects/wzMSSQLScripts.h"
+#include "wzcommon/dialects/wzOraScripts.h"
 #include "wzcommon/dialects/wzUtils_FB.h"
 #include "wzcommon/dialects/wzUtils_IB.h"
 #include "wzcommon/dialects/wzUtils_MSSQL.h"
@@ -22,9 +24,10 @@ namespace tabulix {
 
 namespace {
 
-// The dialect's own reader on a query of the dataset's connection.
-void readFromCatalogue(const QString &tableName, const QString &schema, TDBDrv drv, TDataSet *query,
-                       TwzColDefs &colDefs)
+// The dialect's own reader on a query of the dataset's connection; returns
+// the column part of CREATE TABLE it wrote.
+QString readFromCatalogue(const QString &tableName, const QString &schema, TDBDrv drv, TDataSet *query,
+                          TwzColDefs &colDefs)
 {
     switch (drv) {
     case ddIB:
@@ -33,13 +36,11 @@ void readFromCatalogue(const QString &tableName, const QString &schema, TDBDrv d
         // it without the quotes.
         const QString name = IsDoubleQuoted(tableName) ? UnquoteDouble(tableName) : tableName.toUpper();
         if (drv == ddIB)
-            IBGetColumnDefs(query, name, &colDefs, nullptr);
-        else
-            FBGetColumnDefs(query, name, &colDefs, nullptr);
-        break;
+            return IBGetColumnDefs(query, name, &colDefs, nullptr);
+        return FBGetColumnDefs(query, name, &colDefs, nullptr);
     }
     case ddPGSQL:
-    case ddRedshift: PGGetColumnDefs(query, QString(), tableName, schema, &colDefs, false); break;
+    case ddRedshift: return PGGetColumnDefs(query, QString(), tableName, schema, &colDefs, false);
     case ddORA: {
         QString owner = schema;
         QString table = tableName;
@@ -50,19 +51,31 @@ void readFromCatalogue(const QString &tableName, const QString &schema, TDBDrv d
             owner = IsDoubleQuoted(owner) ? UnquoteDouble(owner) : owner.toUpper();
             table = quoted.mid(dot + 1);
         }
-        OraGetColumnDefs(query, table, owner, &colDefs);
-        break;
+        return OraGetColumnDefs(query, table, owner, &colDefs);
     }
     case ddMSSQL: {
         QString object, schemaPart, database;
         MSSQLSplitObjectName(tableName, schema, query, false, object, schemaPart, database);
-        MSSQLGetColumnDefs(query, object, schemaPart, &colDefs);
-        break;
+        return MSSQLGetColumnDefs(query, object, schemaPart, &colDefs);
     }
     case ddMYSQL:
-        MySQLGetColumnDefs(query, tableName, schema, QString(), QString(), nullptr, false, &colDefs);
-        break;
-    default: break;
+        return MySQLGetColumnDefs(query, tableName, schema, QString(), QString(), nullptr, false, &colDefs);
+    default: return QString();
+    }
+}
+
+// The table's script from the dialect's object-script entry; empty for a
+// dialect that has none.
+QString scriptTable(const QString &tableName, const QString &schema, const QString &terminator, TDBDrv drv,
+                    TDataSet *query, const TDBObjectScriptOptions *options, TStrings *attributes,
+                    const QString &columnText)
+{
+    const QString type = QStringLiteral("TABLE");
+    switch (drv) {
+    case ddORA: return OraGetDBObjectDDL(type, tableName, terminator, query, options, attributes, columnText);
+    case ddMSSQL:
+        return MSSQLGetDBObjectDDL(type, tableName, schema, terminator, query, options, attributes, columnText);
+    default: return QString();
     }
 }
 
@@ -128,13 +141,16 @@ std::unique_ptr<TCustomSQLDataSet> describeTable(const QString &tableName, TDBDr
 
 } // namespace
 
-void GetDBObjectDDL(const QString &TableName, const QString &Schema, TDBDrv Drv, TDataSet *DataSet,
-                    TwzColDefs &ColDefs, QString &QuotedName)
+QString GetDBObjectDDL(const QString &TableName, const QString &Schema, const QString &Terminator, TDBDrv Drv,
+                       TDataSet *DataSet, TwzColDefs &ColDefs, QString &QuotedName, TStrings *Attributes,
+                       const TDBObjectScriptOptions *Options)
 {
+    std::unique_ptr<TSQLQuery> query;
+    QString columnText;
     if (HasDialectUnit(Drv)) {
         try {
-            std::unique_ptr<TSQLQuery> query = CreateQueryLikeDataset(DataSet);
-            readFromCatalogue(TableName, Schema, Drv, query.get(), ColDefs);
+            query = CreateQueryLikeDataset(DataSet);
+            columnText = readFromCatalogue(TableName, Schema, Drv, query.get(), ColDefs);
         } catch (const Exception &) {
             // The field definitions below stand in for the catalogue.
         }
@@ -152,6 +168,17 @@ void GetDBObjectDDL(const QString &TableName, const QString &Schema, TDBDrv Drv,
         }
     }
     ColDefs.SetDBDrv(Drv);
+    // A script that was asked for and could not be written is raised rather
+    // than handed back empty.
+    if (!Attributes || !Options || !query)
+        return QString();
+    return scriptTable(TableName, Schema, Terminator, Drv, query.get(), Options, Attributes, columnText);
+}
+
+void GetDBObjectDDL(const QString &TableName, const QString &Schema, TDBDrv Drv, TDataSet *DataSet,
+                    TwzColDefs &ColDefs, QString &QuotedName)
+{
+    GetDBObjectDDL(TableName, Schema, QStringLiteral(";"), Drv, DataSet, ColDefs, QuotedName, nullptr, nullptr);
 }
 
 void GetDatasetTableColumnDefs(TDataSet *DataSet, TwzColDefs &ColDefs)

@@ -11,7 +11,9 @@
 namespace tabulix {
 
 class TDataSet;
+class TStrings;
 class TwzColDefs;
+struct TDBObjectScriptOptions;
 
 // Fills ColDefs with the columns of the table (DBDrv set to Drv). DataSet is
 // any dataset on the table's connection; it is left as it is. On the ADO
@@ -21,6 +23,16 @@ class TwzColDefs;
 // plain name the driver rejected in its FROM clause).
 void GetDBObjectDDL(const QString &TableName, const QString &Schema, TDBDrv Drv, TDataSet *DataSet,
                     TwzColDefs &ColDefs, QString &QuotedName);
+
+// The same, and when both Attributes and Options are given, the table's
+// whole script from its dialect's object-script entry, with the column text
+// just read and statements ending in Terminator (Attributes filled beside
+// it). Without them, or for a dialect without object scripts, the result is
+// empty. A failure of the script reaches the caller; the column definitions
+// stay filled.
+QString GetDBObjectDDL(const QString &TableName, const QString &Schema, const QString &Terminator, TDBDrv Drv,
+                       TDataSet *DataSet, TwzColDefs &ColDefs, QString &QuotedName, TStrings *Attributes,
+                       const TDBObjectScriptOptions *Options);
 
 // The columns of the table behind a table dataset or a "SELECT * FROM"
 // query, read from the server for the server dialects, with the data types

@@ -8,6 +8,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/StringList.h"
 #include "tests/support/ServerClients.h"
+#include "tests/wzcommon/dialects/DialectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -66,10 +67,8 @@ TEST(FBColumnsDb, ColumnPartRebuildsEveryColumnFamily)
     const ClientRun made = runClient(Service::Firebird, settings, QString::fromUtf8(kFixture), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
-    TSQLConnection conn;
-    openServerConnection(Service::Firebird, settings, conn);
-    TSQLQuery query;
-    query.SetConnection(&conn);
+    ServerQuery server(Service::Firebird, settings);
+    TSQLQuery &query = server.query;
     EXPECT_EQ(FBGetEngineVersion(&query),
               clientScalar(Service::Firebird, settings,
                            QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') AS V FROM rdb$database;")));
@@ -78,51 +77,33 @@ TEST(FBColumnsDb, ColumnPartRebuildsEveryColumnFamily)
     const QString text = FBGetColumnDefs(&query, QStringLiteral("FB_RT_A"), &defs, &names);
     ASSERT_FALSE(text.isEmpty());
     EXPECT_FALSE(query.Active());
-    conn.Close();
+    server.conn.Close();
 
     const QString script = QStringLiteral("CREATE TABLE FB_RT_B (\n") + text + QStringLiteral(");\n");
     const ClientRun rebuilt = runClient(Service::Firebird, settings, script);
     ASSERT_TRUE(rebuilt.ok()) << rebuilt.err.toStdString() << "\n" << script.toStdString();
 
-    openServerConnection(Service::Firebird, settings, conn);
-    const QStringList source = columnsOf(conn, QStringLiteral("FB_RT_A"));
-    const QStringList target = columnsOf(conn, QStringLiteral("FB_RT_B"));
-    conn.Close();
+    openServerConnection(Service::Firebird, settings, server.conn);
+    const QStringList source = columnsOf(server.conn, QStringLiteral("FB_RT_A"));
+    const QStringList target = columnsOf(server.conn, QStringLiteral("FB_RT_B"));
+    server.conn.Close();
     ASSERT_EQ(source.size(), 21);
     EXPECT_EQ(target.join(u'\n').toStdString(), source.join(u'\n').toStdString());
     EXPECT_EQ(names.Count(), 20); // all but the computed column
 
-    const struct {
-        int index;
-        const char *name, *sqlType;
-        int size, scale;
-        bool required;
-        const char *defaultValue, *computed, *identity, *identityParams;
-    } expected[] = {
-        {1, "I", "INTEGER", -1, -1, true, "", "", "", ""},
-        {3, "N92", "NUMERIC", 9, 2, false, "", "", "", ""},
-        {4, "D184", "DECIMAL", 18, 4, false, "", "", "", ""},
-        {10, "BO", "BOOLEAN", -1, -1, false, "FALSE", "", "", ""},
-        {13, "V10", "VARCHAR", 10, -1, false, "", "", "", ""},
-        {14, "BT", "BLOB SUB_TYPE 1", -1, -1, false, "", "", "", ""},
-        {16, "CMP", "", -1, -1, false, "", "(I * 2)", "", ""},
-        {17, "ID", "INTEGER", -1, -1, true, "", "", "BY DEFAULT", "START = 5"},
-        {18, "DQ", "VARCHAR", 20, -1, true, "'It''s'", "", "", ""},
-        {19, "lower", "INTEGER", -1, -1, false, "", "", "", ""},
-    };
     ASSERT_EQ(defs.Count(), 21);
-    for (const auto &e : expected) {
-        const TwzColDef *d = defs.Items(e.index);
-        EXPECT_EQ(d->Name().toStdString(), e.name);
-        EXPECT_EQ(d->SQLType().toStdString(), e.sqlType) << e.name;
-        EXPECT_EQ(d->Size(), e.size) << e.name;
-        EXPECT_EQ(d->Scale(), e.scale) << e.name;
-        EXPECT_EQ(d->Required(), e.required) << e.name;
-        EXPECT_EQ(d->DefaultValue().toStdString(), e.defaultValue) << e.name;
-        EXPECT_EQ(d->Computed().toStdString(), e.computed) << e.name;
-        EXPECT_EQ(d->IdentityType().toStdString(), e.identity) << e.name;
-        EXPECT_EQ(d->IdentityParams().toStdString(), e.identityParams) << e.name;
-    }
+    expectColumns(defs, {
+                            {1, "I", "INTEGER", -1, -1, true, "", "", "", ""},
+                            {3, "N92", "NUMERIC", 9, 2, false, "", "", "", ""},
+                            {4, "D184", "DECIMAL", 18, 4, false, "", "", "", ""},
+                            {10, "BO", "BOOLEAN", -1, -1, false, "FALSE", "", "", ""},
+                            {13, "V10", "VARCHAR", 10, -1, false, "", "", "", ""},
+                            {14, "BT", "BLOB SUB_TYPE 1", -1, -1, false, "", "", "", ""},
+                            {16, "CMP", "", -1, -1, false, "", "(I * 2)", "", ""},
+                            {17, "ID", "INTEGER", -1, -1, true, "", "", "BY DEFAULT", "START = 5"},
+                            {18, "DQ", "VARCHAR", 20, -1, true, "'It''s'", "", "", ""},
+                            {19, "lower", "INTEGER", -1, -1, false, "", "", "", ""},
+                        });
     EXPECT_EQ(defs.Items(13)->Collation().toStdString(), "UNICODE_CI");
     EXPECT_TRUE(text.contains(QStringLiteral("\"lower\" INTEGER")));
     EXPECT_TRUE(text.contains(QStringLiteral("\"SELECT\" INTEGER")));

@@ -5,6 +5,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/StringList.h"
 #include "tests/support/RecordedSqlDriver.h"
+#include "tests/wzcommon/dialects/DialectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,6 @@ using namespace tabulix;
 using namespace tabulix::test;
 
 namespace {
-
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
 
 TEST(IBColumnTypeText, TypeCodesAndClauses)
 {

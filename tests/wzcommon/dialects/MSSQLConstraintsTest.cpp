@@ -10,11 +10,6 @@ using namespace tabulix::test;
 
 namespace {
 
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
-
 QString golden(const QString &name)
 {
     return goldenScript(QStringLiteral("mssql/") + name);
@@ -31,19 +26,14 @@ QString constraints(TDataSet *q, const QString &newTable, const QString &prefix,
 
 TEST(MSSQLConstraints, NamesForACopy)
 {
-    const struct {
-        const char *text, *identifier, *indexName;
-    } cases[] = {
-        {"Orders2", "orders2", "torders2"},
-        {"T2_a;b", "t2_a_b", "tt2_a_b"},
-        {"pay$roll", "paysroll", "pay$roll"},
-        {"1st", "1st", "t1st"},
-        {"select", "select", "tselect"},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(s(MSSQLNameToIdentifier(QString::fromUtf8(c.text))), c.identifier) << c.text;
-        EXPECT_EQ(s(MSSQLMakeIndexName(QString::fromUtf8(c.text))), c.indexName) << c.text;
-    }
+    expectIdentifierMakers({
+                               {"Orders2", "orders2", "torders2"},
+                               {"T2_a;b", "t2_a_b", "tt2_a_b"},
+                               {"pay$roll", "paysroll", "pay$roll"},
+                               {"1st", "1st", "t1st"},
+                               {"select", "select", "tselect"},
+                           },
+                           MSSQLNameToIdentifier, MSSQLMakeIndexName);
 
     TDBObjectScriptOptions drop;
     drop.IncludeDrop = true;

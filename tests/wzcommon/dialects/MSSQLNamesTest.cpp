@@ -11,11 +11,6 @@ using namespace tabulix::test;
 
 namespace {
 
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
-
 TEST(MSSQLNames, QuotingAndSplitting)
 {
     const struct {

@@ -1,9 +1,11 @@
 #pragma once
 
-// Recorded SQL Server catalogue rows of a table dbo.orders (keys and
-// constraints) and dbo.T (indexes), as the catalogue views return them.
+// Recorded SQL Server catalogue rows of a table dbo.orders (columns, keys,
+// constraints, descriptions) and dbo.T (indexes), as the catalogue views
+// return them.
 
 #include "tests/wzcommon/dialects/RecordedQuery.h"
+#include "wzcommon/dialects/wzDialectScript.h"
 
 namespace tabulix::test {
 
@@ -77,6 +79,42 @@ inline void recordIndexes(RecordedCatalogue &cat)
                               "IX_T_ab\t0\t0\n"
                               "UX_T_ab\tfalse\ttrue\n"
                               "IX_T_d\t0\t0\n"));
+}
+
+inline const QString kOrdersColumns = QStringLiteral("  id INT NOT NULL,\r\n  qty INT\r\n");
+
+// A 2019 server holding dbo.orders, whose columns are read from sys.all_columns.
+struct OrdersServer : RecordedMSSQL {
+    explicit OrdersServer(const QString &columnRows = QStringLiteral("1\tid\tint\t4\t10\t0\t\\N\t\\N\t\\N\t\\N\t\\N\t0\t\\N\t0\t0\n"
+                                                                     "2\tqty\tint\t4\t10\t0\t\\N\t\\N\t\\N\t\\N\t\\N\t1\t\\N\t0\t0\n"))
+    {
+        cat.answer(QStringLiteral("schema_name()"), {QStringLiteral("s")}, QStringLiteral("dbo"));
+        cat.answer(QStringLiteral("from sys.views v"), {QStringLiteral("one")});
+        cat.answer(QStringLiteral("WHERE ep.minor_id = 0"), {QStringLiteral("value")},
+                   QStringLiteral("Customer orders"));
+        cat.answer(QStringLiteral("ORDER BY c.column_id"),
+                   {QStringLiteral("column_id"), QStringLiteral("name"), QStringLiteral("value")},
+                   QStringLiteral("1\tid\tOrder number\n2\tqty\tit's counted\n"));
+        recordOrdersConstraints(cat);
+        cat.answer(QStringLiteral("is_unique_constraint = 0"), kIndexColumns, QStringLiteral("IX_orders_qty\t0\t0\n"));
+        cat.answer(QStringLiteral("WHERE i.name = 'IX_orders_qty'"),
+                   {QStringLiteral("col_name"), QStringLiteral("is_descending_key")}, QStringLiteral("qty\t1\n"));
+        cat.answer(QStringLiteral("SELECT @@Version"),
+                   {QStringLiteral("version"), QStringLiteral("MajorVersion"), QStringLiteral("ProductLevel"),
+                    QStringLiteral("Edition"), QStringLiteral("ProductVersion")},
+                   QStringLiteral("Microsoft SQL Server 2019\t2019\tRTM\tDeveloper\t15.0.2000.5"));
+        cat.answer(QStringLiteral("SELECT o.object_id"), {QStringLiteral("object_id")}, QStringLiteral("901"));
+        cat.answer(QStringLiteral("sys.all_columns"), kMSSQLColumnDefColumns, columnRows);
+    }
+};
+
+// The switches of the table golden that has every section.
+inline TDBObjectScriptOptions allOptions()
+{
+    TDBObjectScriptOptions o;
+    o.IncludeDrop = o.CreateTable = o.CopyData = o.ObjectComments = o.ColumnComments = o.Indexes = o.PrimaryKey =
+        o.ForeignKeys = o.CheckConstraints = true;
+    return o;
 }
 
 } // namespace tabulix::test

@@ -6,6 +6,7 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/ServerClients.h"
+#include "tests/wzcommon/dialects/DialectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +50,8 @@ TEST_F(MySQLColumnsDb, ColumnPartRebuildsEveryColumnFamily)
     const ClientRun made = runClient(Service::MariaDB, settings, QString::fromUtf8(kFixture), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
-    TSQLConnection conn;
-    openServerConnection(Service::MariaDB, settings, conn);
-    TSQLQuery query;
-    query.SetConnection(&conn);
+    ServerQuery server(Service::MariaDB, settings);
+    TSQLQuery &query = server.query;
     TDBObjectScriptOptions options;
     options.ColumnComments = true;
     TwzColDefs defs;
@@ -70,35 +69,16 @@ TEST_F(MySQLColumnsDb, ColumnPartRebuildsEveryColumnFamily)
     ASSERT_EQ(source.size(), 34);
     EXPECT_EQ(target.join(u'\n').toStdString(), source.join(u'\n').toStdString());
 
-    const struct {
-        int index;
-        const char *name, *sqlType;
-        int size, scale;
-        bool required;
-        const char *defaultValue, *computed, *identity;
-        bool stored;
-    } expected[] = {
-        {5, "i", "int", 10, 0, true, "", "", "auto_increment", false},
-        {9, "de", "decimal", 10, 2, false, "1.50", "", "", false},
-        {14, "v40", "varchar", 40, 0, false, "'It''s'", "", "", false},
-        {21, "en", "enum", 1, 0, false, "'A'", "", "", false},
-        {28, "gv", "int", 10, 0, false, "", "`iu` * 2", "", false},
-        {29, "gs", "int", 10, 0, false, "", "`iu` + 1", "", true},
-        {30, "nd", "varchar", 10, 0, false, "", "", "", false},
-    };
     ASSERT_EQ(defs.Count(), 34);
-    for (const auto &e : expected) {
-        const TwzColDef *d = defs.Items(e.index);
-        EXPECT_EQ(d->Name().toStdString(), e.name);
-        EXPECT_EQ(d->SQLType().toStdString(), e.sqlType) << e.name;
-        EXPECT_EQ(d->Size(), e.size) << e.name;
-        EXPECT_EQ(d->Scale(), e.scale) << e.name;
-        EXPECT_EQ(d->Required(), e.required) << e.name;
-        EXPECT_EQ(d->DefaultValue().toStdString(), e.defaultValue) << e.name;
-        EXPECT_EQ(d->Computed().toStdString(), e.computed) << e.name;
-        EXPECT_EQ(d->IdentityType().toStdString(), e.identity) << e.name;
-        EXPECT_EQ(d->ComputedStored(), e.stored) << e.name;
-    }
+    expectColumns(defs, {
+                            {5, "i", "int", 10, 0, true, "", "", "auto_increment", nullptr, 0},
+                            {9, "de", "decimal", 10, 2, false, "1.50", "", "", nullptr, 0},
+                            {14, "v40", "varchar", 40, 0, false, "'It''s'", "", "", nullptr, 0},
+                            {21, "en", "enum", 1, 0, false, "'A'", "", "", nullptr, 0},
+                            {28, "gv", "int", 10, 0, false, "", "`iu` * 2", "", nullptr, 0},
+                            {29, "gs", "int", 10, 0, false, "", "`iu` + 1", "", nullptr, 1},
+                            {30, "nd", "varchar", 10, 0, false, "", "", "", nullptr, 0},
+                        });
     EXPECT_EQ(defs.Items(5)->IdentityParams().toStdString(), "START = 42");
     EXPECT_EQ(defs.Items(32)->Comment().toStdString(), "the 'order' \\ col");
     EXPECT_EQ(defs.Items(13)->Charset().toStdString(), "latin1");

@@ -10,11 +10,6 @@ using namespace tabulix::test;
 
 namespace {
 
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
-
 QString golden(const QString &name)
 {
     return goldenScript(QStringLiteral("ora/") + name);
@@ -106,20 +101,15 @@ QString constraints(TDataSet *q, const QString &table, const QString &newTable, 
 
 TEST(OraConstraints, NamesForACopy)
 {
-    const struct {
-        const char *text, *identifier, *indexName;
-    } cases[] = {
-        {"orders", "ORDERS", "TORDERS"},
-        {"T2_A_B", "T2_A_B", "T2_A_B"},
-        {"1st table", "1ST_TABLE", "T1ST_TABLE"},
-        {"PAY$ROLL", "PAYSROLL", "PAY$ROLL"},
-        {"SELECT", "SELECT", "TSELECT"},
-        {"T2_\"B\" DESC", "T2__B__DESC", "T2__B__DESC"},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(s(OraNameToIdentifier(QString::fromUtf8(c.text))), c.identifier) << c.text;
-        EXPECT_EQ(s(OraMakeIndexName(QString::fromUtf8(c.text))), c.indexName) << c.text;
-    }
+    expectIdentifierMakers({
+                               {"orders", "ORDERS", "TORDERS"},
+                               {"T2_A_B", "T2_A_B", "T2_A_B"},
+                               {"1st table", "1ST_TABLE", "T1ST_TABLE"},
+                               {"PAY$ROLL", "PAYSROLL", "PAY$ROLL"},
+                               {"SELECT", "SELECT", "TSELECT"},
+                               {"T2_\"B\" DESC", "T2__B__DESC", "T2__B__DESC"},
+                           },
+                           OraNameToIdentifier, OraMakeIndexName);
 }
 
 TEST(OraConstraints, ScriptedForTheTableItself)

@@ -12,11 +12,6 @@ using namespace tabulix::test;
 
 namespace {
 
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
-
 const QStringList kDDL = {QStringLiteral("DDL")};
 
 TEST(OraNames, SplitAndQualify)

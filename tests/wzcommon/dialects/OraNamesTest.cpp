@@ -2,7 +2,7 @@
 
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
-#include "tests/support/RecordedSqlDriver.h"
+#include "tests/wzcommon/dialects/OraRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,6 @@ using namespace tabulix;
 using namespace tabulix::test;
 
 namespace {
-
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
 
 TEST(OraNames, QuotingTable)
 {
@@ -90,16 +85,6 @@ TEST(OraColumnTypeText, SizesAndClauses)
               "");
 }
 
-const QStringList kColumns = {
-    QStringLiteral("FIELD_POSITION"), QStringLiteral("FIELD_NAME"),     QStringLiteral("TYPE_NAME"),
-    QStringLiteral("CHAR_LENGTH"),    QStringLiteral("FIELD_LENGTH"),   QStringLiteral("FIELD_PRECISION"),
-    QStringLiteral("FIELD_SCALE"),    QStringLiteral("IS_NULLABLE"),    QStringLiteral("DEFAULT_SOURCE"),
-    QStringLiteral("FIELD_DESCR"),    QStringLiteral("COLLATION"),      QStringLiteral("IDENTITY_COLUMN"),
-    QStringLiteral("DEFAULT_ON_NULL"), QStringLiteral("IDENTITY_TYPE"), QStringLiteral("IDENTITY_MIN"),
-    QStringLiteral("IDENTITY_MAX"),   QStringLiteral("IDENTITY_INC"),   QStringLiteral("IDENTITY_CYCLE"),
-    QStringLiteral("IDENTITY_ORDER"), QStringLiteral("IDENTITY_CACHE_SIZE"), QStringLiteral("IDENTITY_START"),
-    QStringLiteral("VIRTUAL_COLUMN")};
-
 struct Banner {
     const char *text;
     int major;
@@ -125,8 +110,8 @@ TEST(OraRecorded, QueryTextFollowsTheServerVersion)
         RecordedCatalogue cat;
         cat.answer(QStringLiteral("v$version"), {QStringLiteral("BANNER")}, QString::fromUtf8(c.banner));
         cat.answer(QStringLiteral("select user from dual"), {QStringLiteral("USER")}, QStringLiteral("SCOTT"));
-        cat.answer(QStringLiteral("c.table_name = :TableName"), kColumns);
-        cat.answer(QStringLiteral("c.table_name = ?"), kColumns);
+        cat.answer(QStringLiteral("c.table_name = :TableName"), kOraColumnDefColumns);
+        cat.answer(QStringLiteral("c.table_name = ?"), kOraColumnDefColumns);
         TSQLConnection conn;
         openRecordedConnection(conn, cat, ddORA);
         TSQLQuery q;
@@ -163,7 +148,7 @@ TEST(OraRecorded, ColumnsOfATable)
                QStringLiteral("Oracle Database 19c Enterprise Edition Release 19.0.0.0.0 - Production"));
     cat.answer(QStringLiteral("select user from dual"), {QStringLiteral("USER")}, QString());
     cat.answer(QStringLiteral("granted_role = 'DBA'"), {QStringLiteral("1")}, QStringLiteral("1"));
-    cat.answer(QStringLiteral("sys.user_tab_columns"), kColumns,
+    cat.answer(QStringLiteral("sys.user_tab_columns"), kOraColumnDefColumns,
                QStringLiteral(
                    "1\tID\tNUMBER\t0\t22\t\\N\t0\tN\t\"SCOTT\".\"ISEQ$$_1\".nextval\t\\N\tUSING_NLS_COMP\tYES\tYES\tBY DEFAULT\t1\t9999999999\t1\tN\tN\t20\t41\tNO\n"
                    "2\tAmount\tNUMBER\t0\t22\t10\t2\tY\t0 \tthe amount  \tUSING_NLS_COMP\tNO\tNO\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\tNO\n"

@@ -1,7 +1,7 @@
 #include "wzcommon/dialects/wzOraScripts.h"
 
 #include "platform/rtl/StringList.h"
-#include "tests/wzcommon/dialects/RecordedQuery.h"
+#include "tests/wzcommon/dialects/OraRecordings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,36 +10,7 @@ using namespace tabulix::test;
 
 namespace {
 
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
-
 const QString kEmpColumns = QStringLiteral("  EMPNO NUMBER(4) NOT NULL,\r\n  ENAME VARCHAR2(10)\r\n");
-
-const QStringList kTableColumns = {
-    QStringLiteral("PARTITIONED"),   QStringLiteral("DEGREE"),      QStringLiteral("INSTANCES"),
-    QStringLiteral("TEMPORARY"),     QStringLiteral("DURATION"),    QStringLiteral("CACHE"),
-    QStringLiteral("TABLESPACE_NAME"), QStringLiteral("PCT_USED"),  QStringLiteral("PCT_FREE"),
-    QStringLiteral("INI_TRANS"),     QStringLiteral("MAX_TRANS"),   QStringLiteral("INITIAL_EXTENT"),
-    QStringLiteral("MIN_EXTENTS"),   QStringLiteral("MAX_EXTENTS"), QStringLiteral("PCT_INCREASE"),
-    QStringLiteral("BUFFER_POOL"),   QStringLiteral("LOGGING"),     QStringLiteral("COMPRESSION"),
-    QStringLiteral("MONITORING")};
-
-// An ordinary table's catalogue row, in the order of kTableColumns.
-const QString kOrdinaryRow = QStringLiteral(
-    "NO\t         1\t         1\tN\t\\N\tY\tUSERS\t\\N\t10\t1\t255\t65536\t1\t2147483645\t\\N\tDEFAULT\tYES\tDISABLED\tYES");
-
-// A server that knows SCOTT.EMP as a table of the given kind.
-struct EmpServer : RecordedOra {
-    explicit EmpServer(const QString &tableRow = kOrdinaryRow, const QString &kind = QStringLiteral("NO\tNO"))
-    {
-        cat.answer(QStringLiteral("TABLES where table_name"), {QStringLiteral("ONE")}, QStringLiteral("1"));
-        cat.answer(QStringLiteral("ISPARTITIONED"), {QStringLiteral("ISPARTITIONED"), QStringLiteral("ISEXTERNAL")},
-                   kind);
-        cat.answer(QStringLiteral("select * from sys."), kTableColumns, tableRow);
-    }
-};
 
 QString attributes(const TStringList &list)
 {

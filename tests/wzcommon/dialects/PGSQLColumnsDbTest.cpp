@@ -6,6 +6,7 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/ServerClients.h"
+#include "tests/wzcommon/dialects/DialectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,8 @@ TEST(PGColumnsDb, ColumnPartRebuildsEveryColumnFamily)
     const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kFixture), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
-    TSQLConnection conn;
-    openServerConnection(Service::PostgreSQL, settings, conn);
-    TSQLQuery query;
-    query.SetConnection(&conn);
+    ServerQuery server(Service::PostgreSQL, settings);
+    TSQLQuery &query = server.query;
     TwzColDefs defs;
     const QString text = PGGetColumnDefs(&query, QString(), QStringLiteral("My Table"), QStringLiteral("rt_pga"),
                                          &defs, false);
@@ -160,10 +159,8 @@ TEST(PGColumnsDb, MixedCaseNameIsFoundOnItsLowerCaseTry)
     ASSERT_TRUE(runClient(Service::PostgreSQL, settings,
                           QStringLiteral("DROP TABLE IF EXISTS pg_rt_lower; CREATE TABLE pg_rt_lower (id integer NOT NULL);"))
                     .ok());
-    TSQLConnection conn;
-    openServerConnection(Service::PostgreSQL, settings, conn);
-    TSQLQuery query;
-    query.SetConnection(&conn);
+    ServerQuery server(Service::PostgreSQL, settings);
+    TSQLQuery &query = server.query;
     EXPECT_EQ(PGGetColumnDefs(&query, QString(), QStringLiteral("PG_RT_Lower"), QString(), nullptr, false).toStdString(),
               "  id integer NOT NULL\r\n");
     EXPECT_EQ(PGGetColumnDefs(&query, QString(), QStringLiteral("\"PG_RT_Lower\""), QString(), nullptr, false).toStdString(), "");

@@ -3,6 +3,7 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/RecordedSqlDriver.h"
+#include "tests/wzcommon/dialects/DialectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,6 @@ using namespace tabulix;
 using namespace tabulix::test;
 
 namespace {
-
-std::string s(const QString &q)
-{
-    return q.toStdString();
-}
 
 TEST(PGNames, SplitFollowsPrefixTokensAndQuotes)
 {

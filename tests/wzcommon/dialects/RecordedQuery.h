@@ -7,6 +7,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/RecordedSqlDriver.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wzcommon/dialects/DialectTestSupport.h"
 
 #include <QFile>
 
