@@ -2,12 +2,28 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMimeData>
 
 namespace tabulix {
 
+namespace {
+
+ClipboardTextReader &installedReader()
+{
+    static ClipboardTextReader reader;
+    return reader;
+}
+
+bool haveGuiApplication()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
+
+} // namespace
+
 bool setClipboardText(const QString &text)
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (!haveGuiApplication())
         return false;
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
     return true;
@@ -15,9 +31,28 @@ bool setClipboardText(const QString &text)
 
 QString clipboardText()
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (installedReader())
+        return installedReader()();
+    if (!haveGuiApplication())
         return {};
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
+
+bool clipboardHasText()
+{
+    if (installedReader())
+        return true;
+    if (!haveGuiApplication())
+        return false;
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    return data && data->hasText();
+}
+
+ClipboardTextReader setClipboardTextReader(ClipboardTextReader reader)
+{
+    ClipboardTextReader previous = std::move(installedReader());
+    installedReader() = std::move(reader);
+    return previous;
 }
 
 } // namespace tabulix

@@ -768,6 +768,23 @@ int TCustomGrid::ColumnBorderAt(int x, int y) const
     return -1;
 }
 
+void TCustomGrid::CalcSizingState(int x, int y, TGridState &state, int &index, int &sizingPos, int &sizingOfs)
+{
+    state = gsNormal;
+    index = ColumnBorderAt(x, y);
+    if (index < 0)
+        return;
+    state = gsColSizing;
+    sizingPos = ColumnLeft(index) + m_colWidths[index];
+    sizingOfs = sizingPos - x;
+}
+
+void TCustomGrid::FixedCellClick(int col, int row)
+{
+    if (OnFixedCellClick)
+        CallHandler([&] { OnFixedCellClick(this, col, row); });
+}
+
 void TCustomGrid::mousePressEvent(QMouseEvent *event)
 {
     if (!hasFocus())
@@ -775,21 +792,40 @@ void TCustomGrid::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     const QPoint pos = event->position().toPoint();
-    const int border = ColumnBorderAt(pos.x(), pos.y());
-    if (border >= 0) {
+    TGridState sizing = gsNormal;
+    int index = -1, sizingPos = 0, sizingOfs = 0;
+    CalcSizingState(pos.x(), pos.y(), sizing, index, sizingPos, sizingOfs);
+    if (sizing == gsColSizing && index >= 0 && index < ColCount()) {
         commitEditor();
         HideEditor();
-        m_sizingCol = border;
+        m_gridState = gsColSizing;
+        m_sizingCol = index;
         m_sizingStartX = pos.x();
-        m_sizingStartWidth = m_colWidths[border];
+        m_sizingStartWidth = m_colWidths[index];
         return;
     }
     const TGridCoord cell = MouseCoord(pos.x(), pos.y());
+    if (cell.X >= 0 && cell.Y >= 0 && cell.Y < m_fixedRows) {
+        if ((m_options & goColMoving) && cell.X >= m_fixedCols) {
+            commitEditor();
+            HideEditor();
+            m_gridState = gsColMoving;
+            m_moveIndex = m_movePos = cell.X;
+        }
+        if ((m_options & goFixedRowClick) || (cell.X < m_fixedCols && (m_options & goFixedColClick)))
+            m_fixedPress = cell;
+        return;
+    }
+    if (cell.X >= 0 && cell.Y >= 0 && cell.X < m_fixedCols && (m_options & goFixedColClick)) {
+        m_fixedPress = cell;
+        return;
+    }
     if (cell.X < m_fixedCols || cell.Y < m_fixedRows || cell.X < 0 || cell.Y < 0)
         return;
     const bool extend = (event->modifiers() & Qt::ShiftModifier) && (m_options & goRangeSelect);
     FocusCell(cell.X, cell.Y, !extend);
     m_selecting = true;
+    m_gridState = gsSelecting;
 }
 
 void TCustomGrid::mouseMoveEvent(QMouseEvent *event)
@@ -804,23 +840,55 @@ void TCustomGrid::mouseMoveEvent(QMouseEvent *event)
         }
         return;
     }
+    if (m_gridState == gsColMoving) {
+        const TGridCoord cell = MouseCoord(pos.x(), pos.y());
+        if (cell.X >= m_fixedCols && cell.X != m_movePos) {
+            m_movePos = cell.X;
+            InvalidateGrid();
+        }
+        return;
+    }
     if (m_selecting && (event->buttons() & Qt::LeftButton) && (m_options & goRangeSelect)) {
         const TGridCoord cell = MouseCoord(pos.x(), pos.y());
         if (cell.X >= m_fixedCols && cell.Y >= m_fixedRows)
             FocusCell(cell.X, cell.Y, false);
         return;
     }
-    viewport()->setCursor(ColumnBorderAt(pos.x(), pos.y()) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+    TGridState sizing = gsNormal;
+    int index = -1, sizingPos = 0, sizingOfs = 0;
+    CalcSizingState(pos.x(), pos.y(), sizing, index, sizingPos, sizingOfs);
+    viewport()->setCursor(sizing == gsColSizing ? Qt::SplitHCursor : Qt::ArrowCursor);
 }
 
-void TCustomGrid::mouseReleaseEvent(QMouseEvent *)
+void TCustomGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     m_selecting = false;
+    const TGridState state = m_gridState;
+    m_gridState = gsNormal;
+    const TGridCoord pressed = m_fixedPress;
+    m_fixedPress = TGridCoord{-1, -1};
     if (m_sizingCol >= 0) {
         m_sizingCol = -1;
         ColWidthsChanged();
         UpdateScrollBars();
         InvalidateGrid();
+        return;
+    }
+    if (state == gsColMoving) {
+        const int from = m_moveIndex, to = m_movePos;
+        m_moveIndex = m_movePos = -1;
+        if (from != to) {
+            MoveColumn(from, to);
+            return;
+        }
+        InvalidateGrid();
+    }
+    if (pressed.X >= 0 && event->button() == Qt::LeftButton) {
+        const QPoint pos = event->position().toPoint();
+        const bool clickable = (pressed.Y < m_fixedRows && (m_options & goFixedRowClick))
+            || (pressed.X < m_fixedCols && (m_options & goFixedColClick));
+        if (clickable && MouseCoord(pos.x(), pos.y()) == pressed)
+            FixedCellClick(pressed.X, pressed.Y);
     }
 }
 

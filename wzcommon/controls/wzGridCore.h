@@ -41,6 +41,9 @@ using TGridOptions = unsigned;
 
 enum TGridDrawingStyle { gdsClassic, gdsThemed, gdsGradient };
 
+// What a mouse drag in the grid is doing.
+enum TGridState { gsNormal, gsSelecting, gsRowSizing, gsColSizing, gsRowMoving, gsColMoving };
+
 struct TGridCoord {
     int X = 0;
     int Y = 0;
@@ -60,6 +63,7 @@ using TDrawCellEvent = std::function<void(QObject *sender, TCanvas &canvas, int 
                                           TGridDrawState state)>;
 using TSelectCellEvent = std::function<void(QObject *sender, int col, int row, bool &canSelect)>;
 using TSetEditEvent = std::function<void(QObject *sender, int col, int row, const QString &value)>;
+using TFixedCellClickEvent = std::function<void(QObject *sender, int col, int row)>;
 
 class TCustomGrid : public QAbstractScrollArea {
     Q_OBJECT
@@ -143,6 +147,11 @@ public:
     TSelectCellEvent OnSelectCell;
     TSetEditEvent OnSetEditText;
     TNotifyEvent OnTopLeftChanged;
+    // A press and release on the same fixed cell of a clickable fixed row
+    // (goFixedRowClick) or column (goFixedColClick).
+    TFixedCellClickEvent OnFixedCellClick;
+
+    TGridState GridState() const { return m_gridState; }
 
 protected:
     // Draws one cell; the grid has filled its background already when
@@ -173,6 +182,15 @@ protected:
     int ColumnBorderAt(int x, int y) const;
     // A running column resize, from the mouse.
     bool Sizing() const { return m_sizingCol >= 0; }
+    // What a press at a viewport point would start: gsColSizing with the
+    // column, the border's x and its distance from the point, or gsNormal.
+    // The base finds the column borders within the fixed rows.
+    virtual void CalcSizingState(int x, int y, TGridState &state, int &index, int &sizingPos, int &sizingOfs);
+    // A fixed cell was clicked; the base raises OnFixedCellClick.
+    virtual void FixedCellClick(int col, int row);
+    // The column being moved by a header drag and where it would go.
+    int MoveIndex() const { return m_moveIndex; }
+    int MovePos() const { return m_movePos; }
 
     void paintViewport(QPaintEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -227,6 +245,10 @@ private:
     QLineEdit *m_editor = nullptr;
     QString m_editorOriginal;
     int m_sizingCol = -1;
+    TGridState m_gridState = gsNormal;
+    int m_moveIndex = -1;
+    int m_movePos = -1;
+    TGridCoord m_fixedPress{-1, -1};
     int m_sizingStartX = 0;
     int m_sizingStartWidth = 0;
     bool m_selecting = false;

@@ -609,13 +609,6 @@ void TwzStringGrid::SelectionMoved(const TGridRect &oldSelection)
         CallHandler([this] { OnSelectionMove(this); });
 }
 
-void TwzStringGrid::ColWidthsChanged()
-{
-    TStringGrid::ColWidthsChanged();
-    if (OnColumnSizeChanged)
-        CallHandler([this] { OnColumnSizeChanged(this); });
-}
-
 void TwzStringGrid::SwapRows(int row1, int row2)
 {
     FlashEditorBuffer();

@@ -11,9 +11,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace tabulix {
+
+class TwzHint;
 
 // A grid of texts with an object (any value) beside each text.
 class TStringGrid : public TCustomGrid {
@@ -79,15 +82,29 @@ using TGetColFormatEvent = std::function<void(QObject *sender, int col, TSortSty
 using TGetCellFlagEvent = std::function<void(QObject *sender, int col, int row, bool &flag)>;
 using TGetCellParamsEvent = std::function<void(QObject *sender, int col, int row, TCellParams &params)>;
 using TDropFilesEvent = std::function<void(QObject *sender, int x, int y, const QStringList &files)>;
+using TGetCellHintEvent = std::function<void(QObject *sender, int col, int row, bool isCellNote,
+                                             TCellNoteStyle noteStyle, QString &hintText)>;
+using TCanPressFixedCellEvent = std::function<void(QObject *sender, int col, int row, bool &allow)>;
 
 // The text of a check-box value: empty stays empty; "TRUE", "T", "1" and "+"
 // in any case (not trimmed) are "TRUE"; anything else is "FALSE".
 QString BoolCellText(const QString &value);
 
+class TStringGrid;
+// The text of a rectangle of cells as the clipboard takes it: cells joined
+// by tabs, rows ended by CR LF when there are several (see the flags for a
+// single column); protected cells of a TwzStringGrid give empty fields.
+QString GridRectText(TStringGrid &grid, int col1, int row1, int col2, int row2, bool commaSeparated,
+                     bool noLineBreaks);
+// Puts that text on the clipboard.
+void CopyGridRectToClipboard(TStringGrid &grid, int col1, int row1, int col2, int row2, bool commaSeparated,
+                             bool noLineBreaks);
+
 class TwzStringGrid : public TStringGrid {
     Q_OBJECT
 public:
     explicit TwzStringGrid(QWidget *parent = nullptr);
+    ~TwzStringGrid() override;
 
     bool CellHints() const { return m_cellHints; }
     void SetCellHints(bool on) { m_cellHints = on; }
@@ -98,7 +115,7 @@ public:
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool on);
     bool AutoFit() const { return m_autoFit; }
-    void SetAutoFit(bool on) { m_autoFit = on; }
+    void SetAutoFit(bool on);
     int MinColWidth() const { return m_minColWidth; }
     void SetMinColWidth(int width) { m_minColWidth = width; }
     TColor SortMarkerColor() const { return m_sortMarkerColor; }
@@ -154,6 +171,51 @@ public:
     bool IsCellReadOnly(int col, int row);
     bool IsCellProtected(int col, int row);
 
+    // Sorting by typed columns. The text form lists keys separated by ";",
+    // each a column number with an optional word: one beginning with "desc"
+    // descends. Raises EConvertError for a column that is not a number.
+    void SortBy(const QString &columns);
+    void SortBy(const TwzGridSortItems &sortItems);
+    void Sort();
+    void Unsort();
+    // -1, 0 or 1 as row1's cell in the column sorts before, with or after
+    // row2's.
+    int CompareCells(int col, int row1, int row2);
+
+    // Clipboard rectangles (the exchange form is text: tabs between cells,
+    // CR LF after rows).
+    void CopyRectToClipboard(int col1, int row1, int col2, int row2, bool commaSeparated, bool noLineBreaks);
+    virtual void CutRectToClipboard(int col1, int row1, int col2, int row2, bool commaSeparated,
+                                    bool noLineBreaks);
+    // Fills cells from the selection's top-left cell; never grows the grid.
+    virtual void PasteRect(const QString &text, int &pastedColCount, int &pastedRowCount);
+    virtual void PasteRectFromClipboard(int &pastedColCount, int &pastedRowCount);
+    // The window commands, routed to the open editor or to the grid.
+    void CopyToClipboard();
+    void CutToClipboard();
+    void PasteFromClipboard();
+    bool CanCopy() const;
+    bool CanCut() const;
+    bool CanPaste() const;
+    // Steps a check-box cell to its next state.
+    void ToggleCheckbox(int col, int row);
+
+    // Column sizing: to the client width (frozenCols -1 keeps the fixed
+    // columns), to the widest cell (a negative column: every non-fixed one),
+    // every column to its widest text.
+    void AdjustColumnWidths(int frozenCols);
+    void AutoadjustColWidths(int col);
+    void AutoSizeCols();
+
+    // The window of the last cell hint; null before the first.
+    TwzHint *CellHintWindow() const { return m_hintWindow; }
+    // The grid's own copy of a running resize and column move.
+    int SizingIndex() const { return m_sizingIndex; }
+    int SizingPos() const { return m_sizingPos; }
+    int OwnMoveIndex() const { return m_ownMoveIndex; }
+    int OwnMovePos() const { return m_ownMovePos; }
+    bool Tracking() const { return m_tracking; }
+
     TGetColFormatEvent OnGetColFormat;
     TNotifyEvent OnEditChange;
     TNotifyEvent OnSelectionChange;
@@ -163,8 +225,30 @@ public:
     TDropFilesEvent OnDropFiles;
     TGetCellParamsEvent OnGetCellParams;
     TNotifyEvent OnColumnSizeChanged;
+    TNotifyEvent AfterSort;
+    TGetCellHintEvent OnGetCellHint;
+    TCanPressFixedCellEvent OnCanPressFixedCell;
 
 protected:
+    virtual void CanPressFixedCell(int col, int row, bool &allow);
+    void FixedCellClick(int col, int row) override;
+    void CalcSizingState(int x, int y, TGridState &state, int &index, int &sizingPos, int &sizingOfs) override;
+    void PaintOver(TCanvas &canvas) override;
+    void DrawOwnSizingLine(TCanvas &canvas);
+    void DrawOwnMoveMarker(TCanvas &canvas);
+    void UpdatePressedCell(int x, int y);
+    void StopHeaderTracking();
+    // The cell hint for a viewport point; false when the grid shows none.
+    bool ShowCellHint(QPoint pos);
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
     virtual void GetColFormat(int col, TSortStyle &style, QString &prefix, QString &suffix);
     virtual void DoEditChange();
     virtual void PrepareCellParams(TCanvas &canvas, int col, int row, QRect &rect, TGridDrawState &state);
@@ -213,6 +297,21 @@ private:
     int m_firstPastedRow = -1;
     TGridCoord m_pressedCell{-1, -1};
     bool m_cellPressed = false;
+    bool m_tracking = false;
+    int m_oldX = 0;
+    int m_oldY = 0;
+    bool m_adjustingColumnWidthsEnabled = true;
+    int m_sizingIndex = -1;
+    int m_sizingPos = 0;
+    int m_sizingOfs = 0;
+    int m_ownMoveIndex = -1;
+    int m_ownMovePos = -1;
+    Qt::KeyboardModifiers m_clickModifiers;
+    TwzHint *m_hintWindow = nullptr;
+
+    // The press on a check-box cell that toggles it, if any.
+    bool CheckboxPress(QMouseEvent *event, const TGridCoord &cell);
+    bool PasteAllowedAt(int col, int row);
 };
 
 } // namespace tabulix

@@ -152,10 +152,11 @@ TEST_F(GridGui, KeysMoveTheCurrentCell)
     EXPECT_GT(grid->TopRow(), 1) << "the current row is scrolled into view";
     EXPECT_FALSE(grid->CellRect(4, 19).isEmpty());
 
-    // Shift extends the selection from the anchor.
+    // Shift extends the selection from the anchor (with Left and Right the
+    // string grid sizes the column instead).
     QTest::keyClick(grid.get(), Qt::Key_Up, Qt::ShiftModifier);
-    QTest::keyClick(grid.get(), Qt::Key_Left, Qt::ShiftModifier);
-    EXPECT_EQ(grid->Selection(), (TGridRect{3, 18, 4, 19}));
+    QTest::keyClick(grid.get(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(grid->Selection(), (TGridRect{4, 17, 4, 19}));
 }
 
 TEST_F(GridGui, EditorCommitsThroughTheSetTextPath)

@@ -1,0 +1,183 @@
+// The string grid: sorting 100,000 rows by a text, a numeric and a date key
+// by both of its routes (rows exchanged with their objects, or texts only),
+// beside GNU sort sorting the same rows from a file by the same keys; and
+// copying a 100,000 x 10 rectangle to the clipboard. Prints rows per second
+// of each and their ratio, MB per second of the copy, and peak memory. Runs
+// on Qt's offscreen platform.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/os/Clipboard.h"
+#include "platform/rtl/FormatSettings.h"
+#include "wzcommon/controls/wzStringGrid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using namespace tabulix;
+
+constexpr int kRows = 100000;
+
+double gRowsPerSecond[3] = {0, 0, 0};
+
+QList<QStringList> makeRows()
+{
+    QRandomGenerator random(7);
+    QList<QStringList> rows;
+    rows.reserve(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        QString name;
+        for (int c = 0; c < 3; ++c)
+            name += QChar(u'a' + char16_t(random.bounded(6)));
+        const int amount = int(random.bounded(2000)) - 1000;
+        const QString date = QStringLiteral("%1-%2-%3")
+                                 .arg(2000 + random.bounded(20))
+                                 .arg(1 + random.bounded(12), 2, 10, QLatin1Char('0'))
+                                 .arg(1 + random.bounded(28), 2, 10, QLatin1Char('0'));
+        rows.append(QStringList{name, QString::number(amount), date});
+    }
+    return rows;
+}
+
+const QList<QStringList> &sourceRows()
+{
+    static const QList<QStringList> rows = makeRows();
+    return rows;
+}
+
+std::unique_ptr<TwzStringGrid> makeGrid(bool ignoreObjects)
+{
+    auto grid = std::make_unique<TwzStringGrid>();
+    grid->resize(600, 400);
+    grid->SetFixedCols(0);
+    grid->SetColCount(3);
+    grid->SetRowCount(kRows + 1);
+    grid->SetIgnoreObjectsOnSorting(ignoreObjects);
+    grid->OnGetColFormat = [](QObject *, int col, TSortStyle &style, QString &, QString &) {
+        style = col == 1 ? ssNumeric : col == 2 ? ssDate : ssAlphabetic;
+    };
+    return grid;
+}
+
+void fill(TwzStringGrid &grid)
+{
+    const QList<QStringList> &rows = sourceRows();
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < 3; ++c)
+            grid.SetCells(c, r + 1, rows[r][c]);
+}
+
+const TwzGridSortItems kKeys{TwzGridSortItem::Create(0, sdAscending), TwzGridSortItem::Create(1, sdAscending),
+                             TwzGridSortItem::Create(2, sdAscending)};
+
+void sortRoute(benchmark::State &state, bool ignoreObjects)
+{
+    ScopedFormatSettings settings;
+    settings->DateSeparator = QLatin1Char('-');
+    settings->ShortDateFormat = QStringLiteral("yyyy-mm-dd");
+    auto grid = makeGrid(ignoreObjects);
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(*grid);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        grid->SortBy(kKeys);
+        seconds += timer.nsecsElapsed() / 1e9;
+    }
+    gRowsPerSecond[ignoreObjects ? 1 : 0] = kRows * double(state.iterations()) / seconds;
+    state.SetItemsProcessed(state.iterations() * kRows);
+    tabulix::bench::reportPeakMemory(state);
+}
+
+void BM_SortExchangeRoute(benchmark::State &state)
+{
+    sortRoute(state, false);
+}
+
+void BM_SortTextRoute(benchmark::State &state)
+{
+    sortRoute(state, true);
+}
+
+void BM_GnuSort(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString input = dir.filePath(QStringLiteral("rows.tsv"));
+    {
+        QFile file(input);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the rows");
+            return;
+        }
+        for (const QStringList &row : sourceRows())
+            file.write((row.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        QProcess sort;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        sort.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        sort.start(QStringLiteral("sort"),
+                   {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("\t"), QStringLiteral("-k1,1"),
+                    QStringLiteral("-k2,2n"), QStringLiteral("-k3,3"), QStringLiteral("-o"),
+                    dir.filePath(QStringLiteral("sorted.tsv")), input});
+        if (!sort.waitForFinished(600000) || sort.exitCode() != 0) {
+            state.SkipWithError("sort failed");
+            return;
+        }
+        seconds += timer.nsecsElapsed() / 1e9;
+    }
+    gRowsPerSecond[2] = kRows * double(state.iterations()) / seconds;
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_CopyRectangle(benchmark::State &state)
+{
+    auto grid = std::make_unique<TwzStringGrid>();
+    grid->SetColCount(10);
+    grid->SetRowCount(kRows);
+    for (int r = 0; r < kRows; ++r)
+        for (int c = 0; c < 10; ++c)
+            grid->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
+    std::int64_t bytes = 0;
+    for (auto _ : state) {
+        grid->CopyRectToClipboard(0, 0, 9, kRows - 1, false, false);
+        bytes += clipboardText().toUtf8().size();
+    }
+    state.SetBytesProcessed(bytes);
+    tabulix::bench::reportPeakMemory(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_SortExchangeRoute)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SortTextRoute)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GnuSort)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyRectangle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gRowsPerSecond[2] > 0)
+        std::printf("rows per second sorting %d rows by three keys: exchange route %.0f, text route %.0f, "
+                    "GNU sort %.0f; ratios to GNU sort %.2f and %.2f\n",
+                    kRows, gRowsPerSecond[0], gRowsPerSecond[1], gRowsPerSecond[2],
+                    gRowsPerSecond[0] / gRowsPerSecond[2], gRowsPerSecond[1] / gRowsPerSecond[2]);
+    return 0;
+}
