@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -18,22 +19,6 @@
 namespace tabulix {
 
 namespace {
-
-// Sets a flag for a scope and puts it back, also when the scope fails.
-class FlagGuard {
-public:
-    FlagGuard(bool &flag, bool value)
-        : m_flag(flag)
-        , m_saved(flag)
-    {
-        m_flag = value;
-    }
-    ~FlagGuard() { m_flag = m_saved; }
-
-private:
-    bool &m_flag;
-    bool m_saved;
-};
 
 int screenWidth(const QWidget *widget)
 {
@@ -61,7 +46,7 @@ void TwzStringGrid::AdjustColumnWidths(int frozenCols)
     const int client = viewport()->width();
     if (client == 0)
         return;
-    FlagGuard guard(m_adjustingColumnWidthsEnabled, false);
+    const QScopedValueRollback<bool> guard(m_adjustingColumnWidthsEnabled, false);
     if (ColCount() == 2) {
         int v = ColWidths(0);
         if (v <= 23)
