@@ -8,6 +8,7 @@
 #include "wzcommon/dialects/wzDialectScript.h"
 #include "wzcommon/dialects/wzMSSQLScripts.h"
 #include "wzcommon/dialects/wzOraScripts.h"
+#include "wzcommon/dialects/wzPGScripts.h"
 #include "wzcommon/dialects/wzUtils_FB.h"
 #include "wzcommon/dialects/wzUtils_IB.h"
 #include "wzcommon/dialects/wzUtils_MSSQL.h"
@@ -75,6 +76,9 @@ QString scriptTable(const QString &tableName, const QString &schema, const QStri
     case ddORA: return OraGetDBObjectDDL(type, tableName, terminator, query, options, attributes, columnText);
     case ddMSSQL:
         return MSSQLGetDBObjectDDL(type, tableName, schema, terminator, query, options, attributes, columnText);
+    case ddPGSQL:
+    case ddRedshift:
+        return PGGetDBObjectDDL(QString(), type, tableName, schema, terminator, query, options, attributes, columnText);
     default: return QString();
     }
 }

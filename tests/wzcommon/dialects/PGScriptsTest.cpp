@@ -1,0 +1,130 @@
+// PostgreSQL statement helpers and the table script's query forms by server
+// version, on recorded catalogue rows.
+
+#include "wzcommon/dialects/wzPGConstraints.h"
+#include "wzcommon/dialects/wzPGScripts.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "tests/wzcommon/dialects/RecordedQuery.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+TEST(PGScriptTexts, HelpersTable)
+{
+    EXPECT_EQ(s(PGPrivilegeListText(QStringLiteral("arw"))), "INSERT, SELECT, UPDATE");
+    EXPECT_EQ(s(PGPrivilegeListText(QStringLiteral("TzX"))), "CREATE TEMP, EXECUTE");
+    EXPECT_EQ(s(PGPrivilegeListText(QString())), "");
+
+    const struct {
+        const char *text, *identifier;
+    } identifiers[] = {{"Order Items", "torder_items"}, {"2020_sales", "t2020_sales"}, {"select", "tselect"},
+                       {"orders_a,b", "orders_a_b"},    {"pay$roll#1", "pay$roll#1"}, {"lower(note)", "lower_note_"}};
+    for (const auto &c : identifiers)
+        EXPECT_EQ(s(PGMakeIdentifier(QString::fromUtf8(c.text))), c.identifier) << c.text;
+
+    const struct {
+        const char *code, *text;
+    } actions[] = {{"a", "NO ACTION"}, {"r", "RESTRICT"}, {"c", "CASCADE"}, {"n", "SET NULL"}, {"d", "SET DEFAULT"},
+                   {"z", ""}};
+    for (const auto &c : actions)
+        EXPECT_EQ(s(PGForeignKeyActionText(QString::fromUtf8(c.code))), c.text) << c.code;
+
+    EXPECT_EQ(s(PGPublishOptionText(true, false, true, false)), "publish = 'insert,delete'");
+    EXPECT_EQ(s(PGPublishOptionText(false, false, false, false)), "publish = ''");
+    EXPECT_EQ(s(PGPublishOptionText(true, true, true, true)), "publish = 'insert,update,delete,truncate'");
+}
+
+TEST(PGScriptTexts, ReturnsTableColumnsOneALine)
+{
+    EXPECT_EQ(s(PGWrapReturnsTableColumns(QStringLiteral(
+                  "CREATE OR REPLACE FUNCTION s.f(a integer)\n RETURNS TABLE(id integer, name text, total numeric) "
+                  "LANGUAGE sql AS $$ SELECT 1, 'a, b', 2.0 $$"))),
+              "CREATE OR REPLACE FUNCTION s.f(a integer)\n RETURNS TABLE(id integer,\r\n  name text,\r\n  total "
+              "numeric) LANGUAGE sql AS $$ SELECT 1, 'a, b', 2.0 $$");
+    // A function without RETURNS TABLE is left as it is.
+    const QString plain = QStringLiteral("CREATE FUNCTION f(a int, b int) RETURNS integer AS $$ SELECT a, b $$");
+    EXPECT_EQ(s(PGWrapReturnsTableColumns(plain)), s(plain));
+}
+
+// A server of the given version text holding s.t, an ordinary table.
+struct TableServer : RecordedQuery {
+    explicit TableServer(const char *version, bool tableAnswers = true) : RecordedQuery(ddPGSQL)
+    {
+        cat.answer(QStringLiteral("select version()"), {QStringLiteral("version")}, QString::fromUtf8(version));
+        cat.answer(QStringLiteral("c.relkind = 'v'"), {QStringLiteral("one")});
+        if (!tableAnswers)
+            return;
+        cat.answer(QStringLiteral("as TABLE_TYPE"),
+                   {QStringLiteral("TABLE_TYPE"), QStringLiteral("hasindexes"), QStringLiteral("oid"),
+                    QStringLiteral("tableowner"), QStringLiteral("PARENT_NAME"), QStringLiteral("relispartition"),
+                    QStringLiteral("partition_range"), QStringLiteral("partition_by")},
+                   QStringLiteral("r\tf\t16384\towner 1\t\\N\tf\t\\N\t\\N\n"));
+    }
+};
+
+const QString kColumns = QStringLiteral("  id integer NOT NULL,\r\n  name text\r\n");
+
+TEST(PGScriptTables, QueryFollowsTheServerAndNilOptionsGiveHeadAndBody)
+{
+    const struct {
+        const char *version;
+        bool inherits, partitions;
+    } cases[] = {
+        {"PostgreSQL 15.5 on x86_64-pc-linux-gnu", true, true},
+        {"PostgreSQL 9.6.24 on x86_64-pc-linux-gnu", true, false},
+        {"PostgreSQL 8.0.2 on i686-pc-linux-gnu, compiled by GCC gcc (GCC) 3.4.2 20041017 (Red Hat 3.4.2-6.fc3), "
+         "Redshift 1.0.12103",
+         false, false},
+    };
+    for (const auto &c : cases) {
+        TableServer db(c.version);
+        TStringList attrs;
+        EXPECT_EQ(s(PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("s.t"), QString(),
+                                     QStringLiteral(";"), &db.q, nullptr, &attrs, kColumns)),
+                  s(QStringLiteral("-- Create table\r\nCREATE TABLE s.t (\r\n") + kColumns + QStringLiteral(");\r\n")))
+            << c.version;
+        EXPECT_EQ(s(attrs.Text()), "OWNER=owner 1\r\nObjectId=16384\r\n") << c.version;
+        const auto sent = db.cat.statementsWith(QStringLiteral("as TABLE_TYPE"));
+        ASSERT_EQ(sent.size(), 1) << c.version;
+        const QString sql = sent[0].sql;
+        EXPECT_EQ(sql.contains(QLatin1String("pg_catalog.pg_inherits")), c.inherits) << c.version;
+        EXPECT_EQ(sql.contains(QLatin1String("GROUP BY 1,2,3,4")), c.inherits) << c.version;
+        EXPECT_EQ(sql.contains(QLatin1String("null as PARENT_NAME")), !c.inherits) << c.version;
+        EXPECT_EQ(sql.contains(QLatin1String("c.relispartition")), c.partitions) << c.version;
+        EXPECT_EQ(sql.contains(QLatin1String("GROUP BY 1,2,3,4,6,7,8")), c.partitions && c.inherits) << c.version;
+        EXPECT_TRUE(sql.contains(QLatin1String("and nsp.nspname = 's'\r\nand c.relname = 't'"))) << s(sql);
+        EXPECT_FALSE(db.q.Active());
+    }
+}
+
+TEST(PGScriptTables, FailingSectionsLeaveTheirMarker)
+{
+    TableServer db("PostgreSQL 15.5 on x86_64-pc-linux-gnu");
+    db.cat.fail(QStringLiteral("pg_catalog.pg_constraint a"), QStringLiteral("permission denied"));
+    db.cat.fail(QStringLiteral("'COMMENT ON COLUMN"), QStringLiteral("permission denied"));
+    TDBObjectScriptOptions options;
+    options.CreateTable = options.CheckConstraints = options.ForeignKeys = options.ColumnComments = true;
+    options.IncludeDrop = options.ExistenceClauses = options.DropCascade = true;
+    EXPECT_EQ(s(PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("s.t"), QString(),
+                                 QStringLiteral(";"), &db.q, &options, nullptr, kColumns)),
+              s(QStringLiteral("DROP TABLE IF EXISTS s.t CASCADE;\r\n-- Create table\r\nCREATE TABLE IF NOT EXISTS "
+                               "s.t (\r\n")
+                + kColumns
+                + QStringLiteral(");\r\n-- Add column comments\r\n/* Cannot extract DDL */\r\n"
+                                 "-- Create check constraints\r\n/* Cannot extract DDL */\r\n"
+                                 "-- Create foreign keys\r\n/* Cannot extract DDL */\r\n")));
+    // The table query itself is not a section: its failure is the script's.
+    TableServer broken("PostgreSQL 15.5 on x86_64-pc-linux-gnu", false);
+    broken.cat.fail(QStringLiteral("as TABLE_TYPE"), QStringLiteral("server closed the connection"));
+    EXPECT_THROW(PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("s.t"), QString(),
+                                  QStringLiteral(";"), &broken.q, &options, nullptr, kColumns),
+                 Exception);
+}
+
+} // namespace

@@ -1,0 +1,555 @@
+#include "wzcommon/dialects/wzPGScripts.h"
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/dialects/wzPGConstraints.h"
+#include "wzcommon/dialects/wzUtils_PGSQL.h"
+#include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
+
+#include <memory>
+
+namespace tabulix {
+
+namespace {
+
+const QString kLineBreak = QStringLiteral("\r\n");
+constexpr int kMaxName = 63;
+
+// A catalogue value inside a string literal of a query.
+QString v(const QString &value)
+{
+    return SQLLiteralBody(UnquoteDouble(value), ddPGSQL);
+}
+
+QString singlePart(const QString &name)
+{
+    return PGQuoteDBObjectName(name, QString(), true);
+}
+
+void addAttribute(TStrings *attributes, const QString &line)
+{
+    if (attributes)
+        attributes->Add(line);
+}
+
+// What one call of the generator knows about its object.
+struct TPGScriptContext {
+    QString objectId;
+    QString objectType;
+    QString targetName, targetSchema;     // as handed in
+    QString sourceName, sourceSchema;     // as handed in
+    QString target, targetSchemaPart;     // split and unquoted
+    QString source, sourceSchemaPart;
+    bool keepsName = false;
+    QString terminator;
+    TDataSet *dataset = nullptr;
+    const TDBObjectScriptOptions *options = nullptr;
+    TStrings *attributes = nullptr;
+    QString columnDDL;
+    TDBTablePartitionAttr partition;
+    int level = 0;
+    bool maskSecrets = false;
+    int majorVersion = 0;
+    bool redshift = false;
+
+    bool scriptingPartition() const { return !partition.ObjName.isEmpty(); }
+    bool wants(bool TDBObjectScriptOptions::*flag) const { return options && options->*flag; }
+    // "Create table" or "Create partition ..." and the like.
+    QString title(const QString &tableTitle, const QString &partitionTitle) const
+    {
+        return scriptingPartition() ? partitionTitle : tableTitle;
+    }
+};
+
+// The table script of one object (plain, partitioned, foreign, inheriting or
+// a partition).
+class TPGTableScript {
+public:
+    explicit TPGTableScript(TPGScriptContext &c) : m_c(c) {}
+
+    QString Write();
+
+private:
+    void readTable();
+    QString targetNameText() const;
+    QString targetQualified() const;
+    QString sourceQualified() const;
+    QString inlineConstraints();
+    void writeHead();
+    void writePartitionBody();
+    void writeInheritanceBody();
+    void writePlainBody();
+    void writeForeignServer();
+    void writePartitions();
+    void writeDataCopy();
+    void writeObjectComment();
+    void writeColumnComments();
+    void writeSection(const QString &title, const std::function<QString()> &body);
+
+    TPGScriptContext &m_c;
+    QString m_script;
+    bool m_foreign = false, m_partitioned = false, m_partition = false, m_hasParent = false, m_hasIndexes = false;
+    QString m_partitionKey, m_parentNames, m_bound, m_owner;
+    std::unique_ptr<TwzColDefs> m_colDefs;
+    TDBConstraintAttrs m_constraints;
+    TDBIndexAttrs m_indexes;
+};
+
+QString TPGTableScript::targetNameText() const
+{
+    return singlePart(m_c.targetSchemaPart) + u'.' + singlePart(m_c.target);
+}
+
+// The target name as handed in, quoted with the target schema as default.
+QString TPGTableScript::targetQualified() const
+{
+    return PGQuoteDBObjectName(m_c.targetName, m_c.targetSchemaPart, false);
+}
+
+QString TPGTableScript::sourceQualified() const
+{
+    return PGQuoteDBObjectName(m_c.sourceName, m_c.sourceSchemaPart, false);
+}
+
+void TPGTableScript::readTable()
+{
+    QString select, grouping;
+    if (!m_c.redshift) {
+        select = QStringLiteral("SELECT\r\nc.relkind as TABLE_TYPE,\r\nt.hasindexes,\r\nc.oid,\r\nt.tableowner,\r\n"
+                                "string_agg(pg_catalog.quote_ident(i_nsp.nspname) || '.' || "
+                                "pg_catalog.quote_ident(i_c.relname), ',') as PARENT_NAME");
+        grouping = QStringLiteral("GROUP BY 1,2,3,4");
+    } else {
+        select = QStringLiteral("SELECT\r\nc.relkind as TABLE_TYPE,\r\nt.hasindexes,\r\nc.oid,\r\nt.tableowner,\r\n"
+                                "null as PARENT_NAME");
+    }
+    const bool partitions = m_c.majorVersion >= 10;
+    if (partitions) {
+        select += QStringLiteral(",\r\nc.relispartition,\r\ncase when c.relispartition then pg_get_expr(c.relpartbound, "
+                                 "c.oid) else null end as partition_range,\r\ncase when c.relkind = 'p' then "
+                                 "pg_get_partkeydef(c.oid) else null end as partition_by");
+        if (!grouping.isEmpty())
+            grouping += QStringLiteral(",6,7,8");
+    }
+    QString sql = select + QStringLiteral("\r\nFROM pg_catalog.pg_class c\r\njoin pg_catalog.pg_namespace nsp on "
+                                          "nsp.oid = c.relnamespace\r\n");
+    if (!m_c.redshift)
+        sql += QStringLiteral("left join pg_catalog.pg_inherits i on i.inhrelid = c.oid\r\nleft join "
+                              "pg_catalog.pg_class i_c on i_c.oid = i.inhparent\r\nleft join pg_catalog.pg_namespace "
+                              "i_nsp on i_nsp.oid = i_c.relnamespace\r\n");
+    sql += QStringLiteral("left join pg_catalog.pg_tables t on (c.relname = t.tablename and nsp.nspname = "
+                          "t.schemaname)\r\nWHERE c.relkind in ('r', 'p', 'f')\r\n");
+    if (!m_c.objectId.isEmpty())
+        sql += QStringLiteral("and c.oid = ") + WholeNumberText(m_c.objectId) + kLineBreak;
+    else
+        sql += QStringLiteral("and nsp.nspname = '") + v(m_c.sourceSchemaPart) + QStringLiteral("'\r\nand c.relname = '")
+               + v(m_c.source) + u'\'';
+    sql += u' ' + grouping;
+
+    TCatalogQuery q(m_c.dataset, sql);
+    if (q.Eof())
+        return;
+    const QString kind = q.Text(0).trimmed().toLower();
+    m_foreign = kind == QLatin1String("f");
+    if (kind == QLatin1String("p") && partitions) {
+        m_partitioned = true;
+        m_partitionKey = q.Text(7).trimmed();
+        addAttribute(m_c.attributes, QStringLiteral("PARTITIONED=1"));
+        addAttribute(m_c.attributes, QStringLiteral("PARTITION BY=") + m_partitionKey);
+    }
+    m_parentNames = q.Text(4).trimmed();
+    m_hasParent = !m_parentNames.isEmpty();
+    if (m_hasParent)
+        addAttribute(m_c.attributes, QStringLiteral("PARENT=") + m_parentNames);
+    if (partitions) {
+        m_partition = PGCatalogFlag(q.Text(5));
+        if (m_partition) {
+            m_bound = q.Text(6).trimmed();
+            addAttribute(m_c.attributes, QStringLiteral("PARTITION EXPRESSION=") + m_bound);
+        }
+    }
+    m_hasIndexes = PGCatalogFlag(q.Text(1));
+    if (m_c.objectId.isEmpty())
+        m_c.objectId = q.Text(2).trimmed();
+    m_owner = q.Text(3).trimmed();
+}
+
+QString TPGTableScript::inlineConstraints()
+{
+    const TDBObjectScriptOptions *o = m_c.options;
+    return PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName, m_c.targetSchemaPart,
+                              QStringLiteral("  "), m_c.terminator, o->PrimaryKey, o->ForeignKeys,
+                              o->CheckConstraints, o->CheckConstraints, o->CheckConstraints, true,
+                              o->InlineConstraints, m_constraints, m_c.objectId);
+}
+
+void TPGTableScript::writeHead()
+{
+    m_script = PGDropStatement(QString(), targetNameText(), QStringLiteral("TABLE"), m_c.options, m_c.terminator,
+                               m_foreign);
+    m_script += QStringLiteral("-- ") + m_c.title(QStringLiteral("Create table"), QStringLiteral("Create partition"))
+                + kLineBreak + QStringLiteral("CREATE ") + (m_foreign ? QStringLiteral("FOREIGN ") : QString())
+                + QStringLiteral("TABLE ") + PGIfNotExistsClause(m_c.options) + targetNameText();
+}
+
+void TPGTableScript::writePartitionBody()
+{
+    const QString parent = m_c.scriptingPartition()
+                               ? PGQuoteDBObjectName(m_c.partition.ParentName, m_c.partition.ParentSchemaName, false)
+                               : m_parentNames;
+    m_script += kLineBreak + QStringLiteral("PARTITION OF ") + parent;
+    if (m_c.wants(&TDBObjectScriptOptions::InlineConstraints)) {
+        const QString list = inlineConstraints();
+        if (!list.isEmpty())
+            m_script += QStringLiteral(" (") + kLineBreak + list + u')';
+    }
+    m_script += kLineBreak + m_bound;
+    if (m_partitioned)
+        m_script += kLineBreak + QStringLiteral("PARTITION BY ") + m_partitionKey;
+    m_script += m_c.terminator + kLineBreak;
+}
+
+void TPGTableScript::writeInheritanceBody()
+{
+    m_script += QStringLiteral(" (") + kLineBreak;
+    QString columns = m_c.columnDDL;
+    if (columns.isEmpty()) {
+        m_colDefs = std::make_unique<TwzColDefs>();
+        columns = PGGetColumnDefs(m_c.dataset, m_c.objectId, m_c.sourceSchemaPart + u'.' + m_c.source,
+                                  m_c.sourceSchemaPart, m_colDefs.get(), true);
+    }
+    QString list;
+    if (m_c.wants(&TDBObjectScriptOptions::InlineConstraints) && !m_foreign)
+        list = inlineConstraints();
+    if (!list.isEmpty()) {
+        const QString trimmed = TrimRightText(columns);
+        m_script += trimmed + (trimmed.isEmpty() ? QString() : QStringLiteral(",") + kLineBreak) + list;
+    } else {
+        m_script += columns;
+    }
+    m_script += QStringLiteral(")") + kLineBreak + QStringLiteral("INHERITS (") + m_parentNames + u')' + m_c.terminator
+                + kLineBreak;
+}
+
+void TPGTableScript::writePlainBody()
+{
+    QString columns = m_c.columnDDL;
+    if (columns.isEmpty()) {
+        m_colDefs = std::make_unique<TwzColDefs>();
+        columns = PGGetColumnDefs(m_c.dataset, m_c.objectId, m_c.sourceSchemaPart + u'.' + m_c.source,
+                                  m_c.sourceSchemaPart, m_colDefs.get(), false);
+    }
+    if (columns.isEmpty()) {
+        m_script.clear();
+        return;
+    }
+    m_script += QStringLiteral(" (") + kLineBreak;
+    QString list;
+    if (m_c.wants(&TDBObjectScriptOptions::InlineConstraints) && !m_foreign) {
+        try {
+            list = inlineConstraints();
+        } catch (const Exception &) {
+            list.clear();
+        }
+    }
+    if (!list.isEmpty())
+        m_script += TrimRightText(columns) + QStringLiteral(",") + kLineBreak + list;
+    else
+        m_script += columns;
+    m_script += u')';
+    if (m_partitioned)
+        m_script += kLineBreak + QStringLiteral("PARTITION BY ") + m_partitionKey;
+    if (m_foreign && !m_c.objectId.isEmpty())
+        writeForeignServer();
+    m_script += m_c.terminator + kLineBreak;
+}
+
+void TPGTableScript::writeForeignServer()
+{
+    TCatalogQuery q(m_c.dataset, QStringLiteral("select s.srvname, t.ftoptions::text\r\nfrom "
+                                                "pg_catalog.pg_foreign_table t, pg_catalog.pg_foreign_server s\r\n"
+                                                "where t.ftserver = s.oid\r\nand t.ftrelid = ")
+                                     + WholeNumberText(m_c.objectId));
+    if (q.Eof())
+        return;
+    const QString server = q.Text(0).trimmed();
+    addAttribute(m_c.attributes, QStringLiteral("SERVER=") + server);
+    m_script += kLineBreak + QStringLiteral("SERVER ") + singlePart(server);
+    const QString text = StripEnclosingChars(q.Text(1).trimmed(), u'{', u'}');
+    if (text.isEmpty() || !text.contains(u'='))
+        return;
+    TStringList items;
+    items.SetCommaText(text);
+    if (items.Count() == 0)
+        return;
+    QStringList written;
+    for (qsizetype i = 0; i < items.Count(); ++i) {
+        addAttribute(m_c.attributes, items[i]);
+        written << QStringLiteral("\r\n  ") + items.Names(i) + u' ' + SQLLiteral(items.ValueFromIndex(i), ddPGSQL);
+    }
+    m_script += kLineBreak + QStringLiteral("OPTIONS (") + written.join(u',') + kLineBreak + u')';
+}
+
+void TPGTableScript::writePartitions()
+{
+    const int level = m_c.level + 1;
+    m_script += kLineBreak + QStringLiteral("-- Create table partitions %1 level").arg(level) + kLineBreak;
+    TDBTablePartitionAttrs records;
+    try {
+        PGGetTablePartitions(m_c.dataset, m_c.objectId, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
+                             m_c.targetSchemaPart, true, records);
+    } catch (const Exception &) {
+        m_script += CannotExtractDDLMarker + kLineBreak;
+    }
+    const int n = int(records.size());
+    if (n > 0) {
+        const int digits = int(QString::number(n).size());
+        const QString base = m_c.target.left(kMaxName - 1 - digits);
+        for (int k = 1; k <= n; ++k) {
+            TDBTablePartitionAttr &r = records[k - 1];
+            QString target = r.ObjName;
+            if (!m_c.keepsName) {
+                target = base + u'_' + QStringLiteral("%1").arg(k, digits, 10, QChar(u'0'));
+                r.ObjNameNew = target;
+                r.ObjSchemaNameNew = m_c.targetSchemaPart;
+            }
+            m_script += PGObjectScript(r.ObjID, m_c.objectType, target, m_c.targetSchemaPart, r.ObjName,
+                                       r.ObjSchemaName, m_c.terminator, m_c.dataset, m_c.options, nullptr, QString(), r,
+                                       level, true);
+        }
+    }
+    m_script += QStringLiteral("-- End of table partitions %1 level").arg(level) + kLineBreak + kLineBreak;
+}
+
+void TPGTableScript::writeSection(const QString &title, const std::function<QString()> &body)
+{
+    m_script += ScriptSection(title, ddPGSQL, body);
+}
+
+void TPGTableScript::writeDataCopy()
+{
+    m_script += QStringLiteral("-- ")
+                + m_c.title(QStringLiteral("Copy table data"), QStringLiteral("Copy table partition data")) + kLineBreak;
+    if (m_foreign) {
+        m_script += QStringLiteral("-- Cannot copy data into foreign table!") + kLineBreak;
+        return;
+    }
+    m_script += QStringLiteral("INSERT INTO ") + targetQualified() + kLineBreak + QStringLiteral("SELECT * FROM ")
+                + sourceQualified() + m_c.terminator + kLineBreak;
+}
+
+void TPGTableScript::writeObjectComment()
+{
+    writeSection(m_c.title(QStringLiteral("Add object comments"), QStringLiteral("Add partition comments")), [&]() -> QString {
+        const QString comment = PGGetTableComment(QString(), m_c.source, m_c.sourceSchemaPart, m_c.objectId, m_c.dataset);
+        if (comment.isEmpty())
+            return QString();
+        addAttribute(m_c.attributes, QStringLiteral("COMMENTS=") + comment);
+        return PGCommentSQL(QString(), m_c.target, m_c.targetSchemaPart,
+                            m_foreign ? QStringLiteral("FOREIGN TABLE") : QStringLiteral("TABLE"), comment,
+                            m_c.terminator)
+               + kLineBreak;
+    });
+}
+
+void TPGTableScript::writeColumnComments()
+{
+    writeSection(m_c.title(QStringLiteral("Add column comments"), QStringLiteral("Add partition column comments")), [&]() -> QString {
+        QString text;
+        const QString target = targetQualified();
+        if (m_colDefs && m_colDefs->Count() > 0) {
+            for (int i = 0; i < m_colDefs->Count(); ++i) {
+                const TwzColDef *d = m_colDefs->Items(i);
+                const QString comment = d->Comment().trimmed();
+                if (comment.isEmpty())
+                    continue;
+                text += QStringLiteral("COMMENT ON COLUMN ") + target + u'.' + singlePart(UnquoteDouble(d->Name()))
+                        + QStringLiteral(" IS ") + SQLLiteral(comment, ddPGSQL) + m_c.terminator + kLineBreak;
+            }
+            return text;
+        }
+        QString sql = QStringLiteral(
+            "SELECT 'COMMENT ON COLUMN :OBJ_NAME.'||pg_catalog.quote_ident(a.attname)||' IS "
+            "'''||replace(description,'''','''''')||'''' as TEXT FROM pg_catalog.pg_description d JOIN "
+            "pg_catalog.pg_class c ON d.objoid = c.oid JOIN pg_catalog.pg_attribute a ON (a.attnum > 0 AND a.attrelid = "
+            "c.oid and d.objsubid = a.attnum) JOIN pg_catalog.pg_namespace n ON (n.oid = c.relnamespace) WHERE "
+            "d.objsubid > 0 AND c.relkind in ('r', 'f', 'p', 'v') ");
+        if (m_c.majorVersion <= 8)
+            ReplaceFirst(sql, QStringLiteral("replace(description"), QStringLiteral("replace(description::varchar(254)"));
+        if (!m_c.objectId.isEmpty()) {
+            ReplaceFirst(sql, QStringLiteral("JOIN pg_catalog.pg_namespace n ON (n.oid = c.relnamespace)"), QString());
+            sql += QStringLiteral("AND c.oid = ") + WholeNumberText(m_c.objectId) + u' ';
+        } else {
+            sql += QStringLiteral("AND n.nspname = '") + v(m_c.sourceSchemaPart) + QStringLiteral("' AND c.relname = '")
+                   + v(m_c.source) + QStringLiteral("' ");
+        }
+        sql += QStringLiteral("ORDER BY a.attnum");
+        sql.replace(QStringLiteral(":OBJ_NAME"), SQLLiteralBody(target, ddPGSQL));
+        TCatalogQuery q(m_c.dataset, sql);
+        for (; !q.Eof(); q.Next())
+            text += q.Text(0).trimmed() + m_c.terminator + kLineBreak;
+        return text;
+    });
+}
+
+QString TPGTableScript::Write()
+{
+    readTable();
+    const bool createTable = !m_c.options || m_c.options->CreateTable;
+    const bool inlineForm = m_c.wants(&TDBObjectScriptOptions::InlineConstraints);
+    if (createTable) {
+        writeHead();
+        if (m_hasParent && m_partition)
+            writePartitionBody();
+        else if (m_hasParent)
+            writeInheritanceBody();
+        else
+            writePlainBody();
+    }
+    if (m_partitioned && m_c.wants(&TDBObjectScriptOptions::CreatePartitions))
+        writePartitions();
+    // The rows of a partition come with its partitioned table's copy.
+    if (m_c.wants(&TDBObjectScriptOptions::CopyData) && !m_c.keepsName && !m_c.scriptingPartition())
+        writeDataCopy();
+    if (m_c.wants(&TDBObjectScriptOptions::ObjectComments))
+        writeObjectComment();
+    if (m_c.wants(&TDBObjectScriptOptions::ColumnComments))
+        writeColumnComments();
+    if (m_c.wants(&TDBObjectScriptOptions::CheckConstraints) && !inlineForm) {
+        // The exclusion constraints written here make their own indexes,
+        // which the index section must not make again.
+        writeSection(m_c.title(QStringLiteral("Create check constraints"), QStringLiteral("Create partition check constraints")),
+                     [&]() -> QString {
+                         return PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
+                                                   m_c.targetSchemaPart, QString(), m_c.terminator, false, false, false,
+                                                   true, true, false, true, m_constraints, m_c.objectId);
+                     });
+    }
+    if (m_c.wants(&TDBObjectScriptOptions::PrimaryKey) && m_hasIndexes && !inlineForm) {
+        writeSection(m_c.title(QStringLiteral("Create primary key"), QStringLiteral("Create partition primary key")), [&]() -> QString {
+            return PGGetIndexDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
+                                 m_c.targetSchemaPart, QString(), QStringLiteral(", "), m_c.terminator,
+                                 ikPrimaryKeyOnly, false, m_indexes, false, m_constraints, false, m_c.objectId);
+        });
+    }
+    if (m_c.wants(&TDBObjectScriptOptions::ForeignKeys) && !m_foreign && !inlineForm) {
+        writeSection(m_c.title(QStringLiteral("Create foreign keys"), QStringLiteral("Create partition foreign keys")), [&]() -> QString {
+            TDBConstraintAttrs unused;
+            return PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
+                                      m_c.targetSchemaPart, QString(), m_c.terminator, false, true, false, false,
+                                      false, false, false, unused, m_c.objectId);
+        });
+    }
+    if (m_c.wants(&TDBObjectScriptOptions::Indexes) && !m_foreign) {
+        writeSection(m_c.title(QStringLiteral("Create indices"), QStringLiteral("Create partition indices")), [&]() -> QString {
+            // Unique and exclusion constraints written above make their own
+            // indexes, named like the source's constraints.
+            TDBConstraintAttrs backed;
+            const bool checks = m_c.wants(&TDBObjectScriptOptions::CheckConstraints);
+            if (!m_constraints.isEmpty() && checks)
+                PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.sourceName,
+                                   m_c.sourceSchemaPart, QString(), m_c.terminator, false, false, inlineForm,
+                                   false, true, false, true, backed, m_c.objectId);
+            return PGGetIndexDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
+                                 m_c.targetSchemaPart, QString(), QStringLiteral(", "), m_c.terminator,
+                                 ikAllButPrimaryKey, false, m_indexes, !backed.isEmpty(), backed,
+                                 m_c.wants(&TDBObjectScriptOptions::ExistenceClauses), m_c.objectId);
+        });
+    }
+    if (m_c.wants(&TDBObjectScriptOptions::Grants)) {
+        m_script += PGTableGrantsScript(m_c.scriptingPartition(), m_c.objectId, m_c.source, m_c.sourceSchemaPart,
+                                        m_c.targetSchemaPart, m_c.target, false, m_c.dataset, m_c.terminator);
+        if (!m_owner.isEmpty() && !m_c.scriptingPartition())
+            m_script += QStringLiteral("-- Set object owner") + kLineBreak + QStringLiteral("ALTER TABLE ")
+                        + targetQualified() + QStringLiteral(" OWNER TO ") + PGQuoteIdentifier(m_owner)
+                        + m_c.terminator + kLineBreak;
+    }
+    if (!m_owner.isEmpty())
+        addAttribute(m_c.attributes, QStringLiteral("OWNER=") + m_owner);
+    if (!m_c.objectId.isEmpty())
+        addAttribute(m_c.attributes, QStringLiteral("ObjectId=") + m_c.objectId);
+    return m_script;
+}
+
+bool namesStandAlone(const QString &type)
+{
+    return type == QLatin1String("USER") || type == QLatin1String("ROLE") || type == QLatin1String("PUBLICATION")
+           || type == QLatin1String("SUBSCRIPTION");
+}
+
+} // namespace
+
+QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const QString &TargetName,
+                       const QString &TargetSchema, const QString &SourceName, const QString &SourceSchema,
+                       const QString &Terminator, TDataSet *Dataset, const TDBObjectScriptOptions *Options,
+                       TStrings *Attributes, const QString &ColumnDDL, const TDBTablePartitionAttr &PartitionAttr,
+                       int Level, bool MaskSecrets)
+{
+    TPGScriptContext c;
+    c.objectId = ObjectId;
+    c.objectType = ObjectType;
+    c.targetName = TargetName;
+    c.targetSchema = TargetSchema;
+    c.sourceName = SourceName;
+    c.sourceSchema = SourceSchema;
+    c.keepsName = TargetName.compare(SourceName, Qt::CaseInsensitive) == 0;
+    c.terminator = Terminator;
+    c.dataset = Dataset;
+    c.options = Options;
+    c.attributes = Attributes;
+    c.columnDDL = ColumnDDL;
+    c.partition = PartitionAttr;
+    c.level = Level;
+    c.maskSecrets = MaskSecrets;
+    if (namesStandAlone(ObjectType)) {
+        c.target = TargetName;
+        c.source = SourceName;
+    } else {
+        PGSplitUnquoted(SourceName, SourceSchema, Dataset, c.source, c.sourceSchemaPart);
+        PGSplitUnquoted(TargetName, TargetSchema, Dataset, c.target, c.targetSchemaPart);
+    }
+    int redshift = 0;
+    c.majorVersion = PGGetServerMajorVersion(Dataset, redshift);
+    c.redshift = redshift >= 1;
+
+    QString type = ObjectType;
+    if (type == QLatin1String("VIEW") && Options && Options->ViewAsTable)
+        type = QStringLiteral("TABLE");
+    c.objectType = type;
+    if (type == QLatin1String("TABLE"))
+        return TPGTableScript(c).Write();
+    return QString();
+}
+
+QString PGGetDBObjectDDL(const QString &ObjectId, const QString &ObjectType, const QString &ObjectName,
+                         const QString &SchemaName, const QString &Terminator, TDataSet *Dataset,
+                         const TDBObjectScriptOptions *Options, TStrings *Attributes, const QString &ColumnDDL)
+{
+    QString type = ObjectType;
+    QString name = ObjectName;
+    if (!namesStandAlone(type)) {
+        QString object, schema, database;
+        PGSplitObjectName(ObjectName, SchemaName, Dataset, true, object, schema, database);
+        if (type == QLatin1String("TABLE")) {
+            try {
+                const QString isView = CatalogScalar(
+                    Dataset, QStringLiteral("select 1 from pg_catalog.pg_class c LEFT JOIN pg_catalog.pg_namespace n "
+                                            "ON (n.oid = c.relnamespace) WHERE c.relkind = 'v' AND c.relname = '")
+                                 + v(object) + QStringLiteral("' AND n.nspname = '") + v(schema) + u'\'');
+                if (!isView.isEmpty()) {
+                    type = QStringLiteral("VIEW");
+                    if (Attributes)
+                        Attributes->SetValue(QStringLiteral("TYPE"), QStringLiteral("VIEW"));
+                }
+            } catch (const Exception &) {
+            }
+        }
+        if (!schema.isEmpty())
+            name = singlePart(schema) + u'.' + singlePart(object);
+    }
+    return PGObjectScript(ObjectId, type, name, SchemaName, name, SchemaName, Terminator, Dataset, Options,
+                          Attributes, ColumnDDL, TDBTablePartitionAttr(), 0, true);
+}
+
+} // namespace tabulix

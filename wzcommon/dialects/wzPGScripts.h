@@ -1,0 +1,35 @@
+#pragma once
+
+// PostgreSQL object scripts: the entry that tells a table from a view, the
+// frame every object type shares (names, versions, options, attributes) and
+// the script of a table (ordinary, partitioned with its partitions, foreign
+// or inheriting) with its constraints, indexes, comments, data copy,
+// privileges and owner.
+
+#include "platform/data/DataSet.h"
+#include "wzcommon/dialects/wzDialectScript.h"
+#include "wzcommon/foundation/wzTypes.h"
+
+#include <QString>
+
+namespace tabulix {
+
+class TStrings;
+
+// The script of one object; a table name that belongs to a view is scripted
+// as the view, with TYPE=VIEW in Attributes. ObjectId is the catalogue oid
+// or empty. The table query's failure reaches the caller.
+QString PGGetDBObjectDDL(const QString &ObjectId, const QString &ObjectType, const QString &ObjectName,
+                         const QString &SchemaName, const QString &Terminator, TDataSet *Dataset,
+                         const TDBObjectScriptOptions *Options, TStrings *Attributes, const QString &ColumnDDL);
+
+// The script of the source object written as the target; PartitionAttr is
+// an empty record for the object itself and the partition's record when a
+// partition is scripted, Level its nesting level.
+QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const QString &TargetName,
+                       const QString &TargetSchema, const QString &SourceName, const QString &SourceSchema,
+                       const QString &Terminator, TDataSet *Dataset, const TDBObjectScriptOptions *Options,
+                       TStrings *Attributes, const QString &ColumnDDL, const TDBTablePartitionAttr &PartitionAttr,
+                       int Level, bool MaskSecrets);
+
+} // namespace tabulix
