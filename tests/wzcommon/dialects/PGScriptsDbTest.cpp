@@ -253,4 +253,35 @@ TEST(PGScriptsCopyDb, CopiesRunBesideTheirSources)
     runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
 }
 
+TEST(PGScriptsDropDb, ScriptsWithTheirDropRunTwice)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kSetup), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    TDBObjectScriptOptions options = everythingButDrop(false);
+    options.IncludeDrop = options.DropCascade = options.ExistenceClauses = true;
+    QString script;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        for (const char *table : {"customers", "\"Order Lines\"", "measures"}) {
+            TwzColDefs defs;
+            QString quoted;
+            TStringList attrs;
+            script += GetDBObjectDDL(QString::fromUtf8(table), QStringLiteral("rt_pgs"), QStringLiteral(";"), ddPGSQL,
+                                     &server.query, defs, quoted, &attrs, &options);
+        }
+    }
+    EXPECT_TRUE(script.startsWith(QLatin1String("DROP TABLE IF EXISTS rt_pgs.customers CASCADE;\r\n"))) << s(script);
+    EXPECT_TRUE(script.contains(QLatin1String("CREATE INDEX IF NOT EXISTS order_lines_created"))) << s(script);
+    for (int run = 0; run < 2; ++run) {
+        const ClientRun ran = runClient(Service::PostgreSQL, settings, script);
+        ASSERT_TRUE(ran.ok()) << run << ": " << ran.err.toStdString() << "\n" << script.toStdString();
+    }
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings,
+                           QStringLiteral("SELECT count(*) FROM pg_inherits WHERE inhparent = 'rt_pgs.measures'::regclass;")),
+              QStringLiteral("12"));
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+}
+
 } // namespace
+

@@ -127,4 +127,73 @@ TEST(PGScriptTables, FailingSectionsLeaveTheirMarker)
                  Exception);
 }
 
+TEST(PGScriptStatements, SequenceKeepsItsCacheAndCycle)
+{
+    const QStringList columns = {QStringLiteral("oid"),       QStringLiteral("next_val"),  QStringLiteral("start_val"),
+                                 QStringLiteral("min_val"),   QStringLiteral("max_val"),   QStringLiteral("increment"),
+                                 QStringLiteral("cache_size"), QStringLiteral("cycle_option")};
+    const struct {
+        const char *row, *tail, *lines;
+    } cases[] = {
+        {"16390\t42\t\\N\t\\N\t\\N\t1\t20\tN",
+         "  NO MINVALUE\r\n  NO MAXVALUE\r\n  START WITH 1\r\n  CACHE 20 NO CYCLE;\r\n",
+         "next_value=42\r\nstart_value=1\r\nminimum_value=\r\nmaximum_value=\r\nincrement=1\r\ncache_size=20\r\n"
+         "cycle=N\r\nObjectId=16390\r\n"},
+        {"16390\t-5\t-1\t-100\t-1\t-1\t1\ttrue",
+         "  MINVALUE -100\r\n  MAXVALUE -1\r\n  START WITH -1\r\n  CACHE 1 CYCLE;\r\n", nullptr},
+    };
+    for (const auto &c : cases) {
+        RecordedQuery db(ddPGSQL);
+        db.cat.answer(QStringLiteral("FROM seq"), columns, QString::fromUtf8(c.row));
+        db.q.SetSQL(QStringLiteral("SELECT * FROM seq"));
+        TStringList lines;
+        const QString text = PGSequenceDDL(QString(), QStringLiteral("Sales"), QStringLiteral("order_no"),
+                                           QStringLiteral(";"), &db.q, nullptr, &lines);
+        const QString increment = QString::fromUtf8(c.row).section(u'\t', 5, 5);
+        EXPECT_EQ(s(text), s(QStringLiteral("-- Create sequence\r\nCREATE SEQUENCE \"Sales\".order_no\r\n  INCREMENT ")
+                             + increment + QStringLiteral("\r\n") + QString::fromUtf8(c.tail)
+                             + QStringLiteral("\r\nALTER SEQUENCE \"Sales\".order_no\r\n  RESTART WITH ")
+                             + QString::fromUtf8(c.row).section(u'\t', 1, 1) + QStringLiteral(";\r\n")));
+        if (c.lines)
+            EXPECT_EQ(s(lines.Text()), c.lines);
+        EXPECT_FALSE(db.q.Active());
+    }
+    // Without a row there is nothing to write.
+    RecordedQuery empty(ddPGSQL);
+    empty.cat.answer(QStringLiteral("FROM seq"), columns);
+    empty.q.SetSQL(QStringLiteral("SELECT * FROM seq"));
+    EXPECT_EQ(s(PGSequenceDDL(QString(), QStringLiteral("s"), QStringLiteral("q"), QStringLiteral(";"), &empty.q,
+                              nullptr, nullptr)),
+              "");
+}
+
+TEST(PGScriptStatements, GrantSectionsFailOneByOneAndIdsMustBeNumbers)
+{
+    RecordedQuery db(ddPGSQL);
+    db.cat.fail(QStringLiteral("cg.privilege_type"), QStringLiteral("permission denied for pg_authid"));
+    db.cat.answer(QStringLiteral("SELECT 'GRANT '||privilege_type"), {QStringLiteral("TEXT"), QStringLiteral("grantee")},
+                  QStringLiteral("GRANT SELECT ON s.\"Orders\" TO %grantee%\tReporting\n"));
+    EXPECT_EQ(s(PGTableGrantsScript(false, QString(), QStringLiteral("Orders"), QStringLiteral("s"), QStringLiteral("s"),
+                                    QStringLiteral("Orders"), false, &db.q, QStringLiteral(";"))),
+              "-- Grant object privileges\r\nGRANT SELECT ON s.\"Orders\" TO \"Reporting\";\r\n"
+              "-- Grant column privileges\r\n/* Cannot extract DDL */\r\n");
+    const auto sent = db.cat.statementsWith(QStringLiteral("SELECT 'GRANT '||privilege_type"));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent[0].sql.contains(QStringLiteral("AND cl.relname = 'Orders' AND nc.nspname = 's'")));
+    EXPECT_TRUE(sent[0].sql.contains(QStringLiteral("' ON ' || 's.\"Orders\"'")));
+
+    // An object id is pasted into the queries: only a whole number passes.
+    RecordedQuery ids(ddPGSQL);
+    TDBIndexAttrs indexes;
+    TDBConstraintAttrs constraints;
+    EXPECT_THROW(PGGetIndexDDL(&ids.q, QStringLiteral("t"), QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("s"),
+                               QString(), QStringLiteral(", "), QStringLiteral(";"), ikAllIndexes, false, indexes, false,
+                               constraints, false, QStringLiteral("1 OR 1=1")),
+                 Exception);
+    EXPECT_EQ(s(PGTableGrantsScript(true, QStringLiteral("0; DROP TABLE t"), QStringLiteral("t"), QStringLiteral("s"),
+                                    QStringLiteral("s"), QStringLiteral("t"), true, &ids.q, QStringLiteral(";"))),
+              "-- Grant partition privileges\r\n/* Cannot extract DDL */\r\n");
+    EXPECT_TRUE(ids.cat.statementsWith(QStringLiteral("DROP TABLE")).isEmpty());
+}
+
 } // namespace
