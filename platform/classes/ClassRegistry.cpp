@@ -14,6 +14,7 @@ namespace {
 struct Registry {
     QMutex mutex;
     QHash<QString, std::shared_ptr<TRegisteredClass>> byName; // key: lower-case name
+    QStringList order;                                        // names as registered
 };
 
 Registry &registry()
@@ -41,6 +42,14 @@ void RegisterClass(const QMetaObject *meta, std::function<TComponent *(TComponen
     entry->meta = meta;
     entry->createComponent = std::move(createComponent);
     r.byName.insert(key, std::move(entry));
+    r.order.append(name);
+}
+
+QStringList RegisteredClassNames()
+{
+    Registry &r = registry();
+    QMutexLocker lock(&r.mutex);
+    return r.order;
 }
 
 void UnRegisterClass(const QMetaObject *meta)
@@ -49,8 +58,10 @@ void UnRegisterClass(const QMetaObject *meta)
     QMutexLocker lock(&r.mutex);
     const QString key = TPersistent::ClassNameOf(meta).toLower();
     auto it = r.byName.find(key);
-    if (it != r.byName.end() && (*it)->meta == meta)
+    if (it != r.byName.end() && (*it)->meta == meta) {
+        r.order.removeAll((*it)->name);
         r.byName.erase(it);
+    }
 }
 
 const TRegisteredClass *GetClass(const QString &name)

@@ -6,6 +6,7 @@
 #include "platform/classes/Component.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <type_traits>
@@ -35,6 +36,9 @@ void RegisterClass()
 }
 
 void UnRegisterClass(const QMetaObject *meta);
+
+// The names of the registered classes in the order they were registered.
+QStringList RegisteredClassNames();
 
 // The class registered under `name`; null when there is none.
 const TRegisteredClass *GetClass(const QString &name);

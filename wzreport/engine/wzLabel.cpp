@@ -774,14 +774,9 @@ TWZFileText::TWZFileText(TComponent *AOwner)
 
 QString TWZFileText::GetValue()
 {
-    TWZReport *report = OwnReport();
-    QString name = Text().trimmed();
-    if (name.startsWith(QLatin1Char('=')) && report)
-        name = report->ExpressionValue(name.mid(1), this);
+    const QString name = FileNameOfSource(Text());
     if (name.isEmpty())
         return QString();
-    if (!QFileInfo::exists(name) && report && !report->TemplateFileName().isEmpty())
-        name = AddTrailingBackslash(QFileInfo(report->TemplateFileName()).absolutePath()) + name;
     // Only regular files: a device or a pipe would never end or block.
     const QFileInfo info(name);
     if (!info.isFile())

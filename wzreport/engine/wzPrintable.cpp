@@ -4,11 +4,14 @@
 #include "platform/rtl/NumberFormat.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/expressions/wzPascalParser.h"
+#include "wzcommon/foundation/wzFileUtils.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportHelpers.h"
+
+#include <QFileInfo>
 
 #include <cmath>
 
@@ -482,6 +485,24 @@ void TWZPrintable::SetZOrder(int Position)
         return;
     SetComponentIndex(Position);
     MarkModified();
+}
+
+TWZPrintable::~TWZPrintable()
+{
+    if (FOwnReport)
+        FOwnReport->ForgetDoublePassObject(this);
+}
+
+QString TWZPrintable::FileNameOfSource(const QString &Text)
+{
+    QString name = Text.trimmed();
+    if (name.startsWith(QLatin1Char('=')) && FOwnReport)
+        name = FOwnReport->ExpressionValue(name.mid(1), this);
+    if (name.isEmpty())
+        return QString();
+    if (!QFileInfo::exists(name) && FOwnReport && !FOwnReport->TemplateFileName().isEmpty())
+        name = AddTrailingBackslash(QFileInfo(FOwnReport->TemplateFileName()).absolutePath()) + name;
+    return name;
 }
 
 bool TWZPrintable::IsOnPaper()

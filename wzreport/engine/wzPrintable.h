@@ -79,6 +79,8 @@ public:
     // bands get a fresh name such as "Label1". Subclasses call their own
     // SetToDefaults at the end of their constructor.
     explicit TWZPrintable(TComponent *AOwner = nullptr);
+    // Leaves the report's second-pass lists.
+    ~TWZPrintable() override;
 
     void Assign(const TPersistent *source) override;
     void DefineProperties(TPropertyTable &table) const override;
@@ -242,6 +244,10 @@ protected:
     static QString PaletteColorText(int index);
     // The hyperlink as the page record carries it.
     QString HyperLinkForRecord();
+    // The file or folder a source text names: the value of an "=" expression,
+    // else the trimmed text; taken from the template's folder when it names
+    // nothing that exists. Empty for an empty name.
+    QString FileNameOfSource(const QString &Text);
     // Stores what a page record holds (osReading), without undo and without
     // marking the report modified; pen mode and brush style only for shapes.
     void TakeRecord(const TWZPageRecord &record, bool withModeAndBrush);

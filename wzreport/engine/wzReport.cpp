@@ -10,7 +10,9 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzLegacyObjects.h"
 #include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 #include "wzreport/engine/wzShape.h"
@@ -112,9 +114,19 @@ void RegisterReportModelClasses()
     RegisterClass<TWZDBText>();
     RegisterClass<TWZFileText>();
     RegisterClass<TWZExpression>();
+    RegisterClass<TWZImage>();
+    RegisterClass<TWZDBImage>();
+    RegisterClass<TWZFileImage>();
+    RegisterClass<TWZFileIcon>();
     RegisterClass<TWZShape>();
     RegisterClass<TWZCheckbox>();
     RegisterClass<TWZDBCheckbox>();
+    RegisterClass<TWZBarcode>();
+    RegisterClass<TWZDBBarcode>();
+    RegisterClass<TWZChart>();
+    RegisterClass<TWZDBChart>();
+    RegisterClass<TWZRichText>();
+    RegisterClass<TWZDBRichText>();
     RegisterClass<TWZReport>();
     static const bool commandsInstalled = [] {
         SetPropertyCommandFactory(CreatePropertyCommand);
@@ -183,6 +195,12 @@ TWZReport::~TWZReport()
     FDataOptions.reset();
     FReportOptions.reset();
     FPageOptions.reset();
+}
+
+void TWZReport::ForgetDoublePassObject(TWZPrintable *Object)
+{
+    FDoublePassComponents.removeAll(Object);
+    FDoublePassAnchors.removeIf([Object](const TDoublePassAnchor &a) { return a.Component == Object; });
 }
 
 void TWZReport::DefineProperties(TPropertyTable &table) const

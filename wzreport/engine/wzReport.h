@@ -236,6 +236,37 @@ public:
     TComponent *FindReportObject(const QString &Name) const;
     // Page-level object or band object (not bands); null when none.
     TWZPrintable *FindComponentByName(const QString &ComponentName) const;
+    // The band at display position 0..12 (BandOrder).
+    TWZBand *BandAtPosition(int Position) const;
+    // The next or previous object in walking order: page-level objects,
+    // then the bands in display order, each followed by its objects. A null
+    // start stands before everything.
+    TComponent *FindNextObject(TComponent *StartComponent) const;
+    TComponent *FindPrevObject(TComponent *StartComponent) const;
+    // The next object after (Down) or before the start whose "Text" (labels
+    // only) or "HyperLink" matches, as PropertyList names them; PropertyName
+    // gets the property that matched. Bands are never found.
+    TComponent *FindText(TComponent *StartComponent, const QString &Text, const QStringList &PropertyList, bool Down,
+                         bool MatchCase, bool WholeWord, QString &PropertyName) const;
+    // Moves Obj to NewIndex (clamped) among its owner's components. With
+    // undo on, every object of the owner is made again in the new order as
+    // one undo step, so references to them (Obj too) no longer hold: find
+    // them again by name.
+    void SetObjectZOrder(TWZPrintable *Obj, int NewIndex);
+
+    // The problems that would make the printed result wrong or empty; none
+    // for a static report.
+    void CollectWarnings(TWarningDescrs &WarningDescrs);
+    // Rewrites the calls of obsolete function names in every expression,
+    // after OnBeforeReplaceObsoleteFunctions has seen the proposals. False
+    // when the handler asked to abort.
+    bool ReplaceObsoleteFunctions();
+    // The calls of the old upper-case function names in every expression.
+    TFunctionDescrs ObsoleteFunctionCalls();
+    // The property an expression listed as ListedName lives in: "FileName"
+    // of file pictures is their Source, "Expression" of expression objects
+    // their Text.
+    static QString ExpressionPropertyName(const TComponent *Object, const QString &ListedName);
 
     // Expressions evaluate with the report's own calculator and functions;
     // tests may hand in other expressions instead.
@@ -286,6 +317,8 @@ public:
     // objects whose values wait for it.
     TDoublePassAnchors &DoublePassAnchors() { return FDoublePassAnchors; }
     QList<TWZPrintable *> &DoublePassComponents() { return FDoublePassComponents; }
+    // Drops a destroyed object from the second-pass lists.
+    void ForgetDoublePassObject(TWZPrintable *Object);
 
     // Templates, in the text or the binary form. Loading detects the form
     // (and the encoding from a byte-order mark, else Encoding, else ANSI);

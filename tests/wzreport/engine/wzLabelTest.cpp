@@ -1,3 +1,4 @@
+#include "DataTestSupport.h"
 #include "DrawingTestSupport.h"
 
 #include "platform/classes/ComponentStream.h"
@@ -10,8 +11,6 @@
 #include "wzreport/engine/wzLabel.h"
 
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace tabulix;
@@ -45,9 +44,8 @@ protected:
         o.Draw(&canvas, r, visible);
         return image;
     }
-    QTemporaryDir dir;
-    ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
-    ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};
+    PrivateHome home;
+    QTemporaryDir &dir = home.dir;
 };
 
 TEST_F(LabelTest, DefaultsStylesAndStreaming)
@@ -122,26 +120,11 @@ TEST_F(LabelTest, ValuesOfLabelsDataTextsAndExpressions)
 
 TEST_F(LabelTest, DataTextsOverASQLiteTable)
 {
-    const QString path = dir.filePath("values.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "label-fixture");
-        db.setDatabaseName(path);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("create table t(id integer, amount real, name text)"));
-        ASSERT_TRUE(q.exec("insert into t values (1, 2, 'a'), (2, 2.5, 'b'), (3, 0, '0.0')"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("label-fixture");
-    TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
-    attrs.SetParamValue(cprDatabase, path);
+    SqliteFixture db(dir.filePath("values.sqlite"));
+    db.exec("create table t(id integer, amount real, name text)");
+    db.exec("insert into t values (1, 2, 'a'), (2, 2.5, 'b'), (3, 0, '0.0')");
+    openSQLiteReportData(report, db.path(), QStringLiteral("select id, amount, name from t order by id"));
     TwzReportDataOptions &data = *report.DataOptions();
-    data.SetConnectionAttrs(&attrs);
-    data.SetDatasetText(QStringLiteral("select id, amount, name from t order by id"));
-    QString error;
-    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
-    data.ActivateDataset();
     ASSERT_EQ(data.DatasetFieldDataType(QStringLiteral("amount")), ftFloat);
 
     TWZDBText amount(report.Bands[4]);
@@ -344,6 +327,57 @@ TEST_F(LabelTest, RecordsRoundTripAndWaitForTheSecondPass)
     l.SetText(QStringLiteral("..."));
     report.SetDoublePass(false);
     EXPECT_EQ(shown, draw(l));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LabelTest, IsOnPaperCountsTextThatGrowsOntoThePage)
+{
+    // A4 at 96 dpi with margins of 53 pixels: on a band the paper runs from
+    // 0 to 688 across.
+    struct Case {
+        const char *what;
+        bool onBand;
+        QRect rect;
+        bool clearMargins = true;
+        bool visible = true;
+        const char *onPrint = "";
+        bool wordWrapAndStretch = false;
+        int autoSizeAlign = -1; // -1: no AutoSize
+        bool expected = false;
+    };
+    const Case cases[] = {
+        {"inside", true, QRect(10, 10, 50, 20), true, true, "", false, -1, true},
+        {"no width", true, QRect(10, 10, 0, 20), true, true, "", false, -1, false},
+        {"hidden", true, QRect(10, 10, 50, 20), true, false, "", false, -1, false},
+        {"right of the paper", true, QRect(700, 10, 50, 20), true, true, "", false, -1, false},
+        {"moved by its script", true, QRect(700, 10, 50, 20), true, true, "WIDTH := 10", false, -1, true},
+        {"wider than the paper", true, QRect(-20, 10, 800, 20), true, true, "", false, -1, false},
+        {"wider, wrapped and stretching", true, QRect(-20, 10, 800, 20), true, true, "", true, -1, true},
+        {"growing left to right from outside", true, QRect(700, 10, 50, 20), true, true, "", false, 0, false},
+        {"right-aligned, growing back in", true, QRect(700, 10, 50, 20), true, true, "", false, 1, true},
+        {"page level in the margin", false, QRect(0, 0, 40, 40), true, true, "", false, -1, false},
+        {"page level, margins not cleared", false, QRect(0, 0, 40, 40), false, true, "", false, -1, true},
+    };
+    for (const Case &c : cases) {
+        auto *l = c.onBand ? new TWZLabel(report.Bands[4]) : new TWZLabel(&report);
+        l->SetLeftPix(c.rect.x());
+        l->SetTopPix(c.rect.y());
+        l->SetWidthPix(c.rect.width());
+        l->SetHeightPix(c.rect.height());
+        l->SetVisible(c.visible);
+        l->SetOnPrint(QString::fromLatin1(c.onPrint));
+        l->SetWordWrap(c.wordWrapAndStretch);
+        l->SetAutoStretch(c.wordWrapAndStretch);
+        if (c.autoSizeAlign >= 0) {
+            l->SetAutoSize(true);
+            l->SetAlign(c.autoSizeAlign);
+        }
+        report.PageOptions()->SetClearMargins(c.clearMargins);
+        EXPECT_EQ(l->IsOnPaper(), c.expected) << c.what;
+    }
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#include "DataTestSupport.h"
+
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace tabulix::test {
+
+SqliteFixture::SqliteFixture(QString path)
+    : m_path(std::move(path))
+    , m_connection(QStringLiteral("fixture-") + QUuid::createUuid().toString(QUuid::Id128))
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+}
+
+SqliteFixture::~SqliteFixture()
+{
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+void SqliteFixture::exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+}
+
+void SqliteFixture::insertBlobs(const QString &sql, const QList<std::pair<int, QByteArray>> &rows)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    ASSERT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const auto &[id, bytes] : rows) {
+        q.bindValue(0, id);
+        q.bindValue(1, bytes.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(bytes));
+        EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    }
+}
+
+void openSQLiteReportData(TWZReport &report, const QString &path, const QString &sql)
+{
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprDatabase, path);
+    TwzReportDataOptions &data = *report.DataOptions();
+    data.SetConnectionAttrs(&attrs);
+    data.SetDatasetText(sql);
+    QString error;
+    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
+    data.ActivateDataset();
+}
+
+} // namespace tabulix::test
