@@ -57,4 +57,16 @@ void openSQLiteReportData(TWZReport &report, const QString &path, const QString 
     data.ActivateDataset();
 }
 
+void describeServer(TwzReportDataOptions &data, TDBDrv drv, const ServiceSettings &s, const QString &password)
+{
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, drv, dntUnknown);
+    attrs.SetParamValue(cprServer, s.host);
+    attrs.SetParamValue(cprPort, QString::number(s.port));
+    attrs.SetParamValue(cprDatabase, s.database);
+    attrs.SetParamValue(cprUserName, s.user);
+    attrs.SetParamValue(cprPassword, password);
+    data.SetConnectionAttrs(&attrs);
+}
+
 } // namespace tabulix::test

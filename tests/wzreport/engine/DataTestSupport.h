@@ -5,6 +5,7 @@
 // over them.
 
 #include "platform/os/Environment.h"
+#include "tests/support/TestSupport.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QByteArray>
@@ -12,7 +13,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <ostream>
+#include <string>
 #include <utility>
+
+#include <gtest/gtest.h>
 
 namespace tabulix::test {
 
@@ -42,5 +47,21 @@ private:
 
 // Opens `sql` over the SQLite file as the report's data and activates it.
 void openSQLiteReportData(TWZReport &report, const QString &path, const QString &sql);
+
+// The servers the report's data tests run against, one test per server.
+struct ServerCase {
+    const char *name;
+    Service service;
+    TDBDrv drv;
+};
+inline void PrintTo(const ServerCase &c, std::ostream *os) { *os << c.name; }
+inline const ServerCase kReportServers[] = {
+    {"PostgreSQL", Service::PostgreSQL, ddPGSQL},
+    {"MariaDB", Service::MariaDB, ddMYSQL},
+};
+inline std::string serverCaseName(const testing::TestParamInfo<ServerCase> &info) { return info.param.name; }
+
+// The report's data connects to the test server with `password`.
+void describeServer(TwzReportDataOptions &data, TDBDrv drv, const ServiceSettings &s, const QString &password);
 
 } // namespace tabulix::test

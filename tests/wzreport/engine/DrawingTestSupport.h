@@ -65,6 +65,18 @@ protected:
         return kind;
     }
 
+    // The object drawn in `state` on a white picture of its size.
+    QImage draw(TWZPrintable &o, TWZObjectState state = osLiteDrawing)
+    {
+        QImage image = whiteImage(o.WidthPix(), o.HeightPix());
+        TCanvas canvas(&image);
+        o.SetObjectState(state);
+        QRect r(0, 0, o.WidthPix(), o.HeightPix());
+        bool visible = true;
+        o.Draw(&canvas, r, visible);
+        return image;
+    }
+
     static QImage whiteImage(int w, int h)
     {
         QImage image(w, h, QImage::Format_RGB32);

@@ -16,17 +16,12 @@ namespace {
 
 class CheckboxTest : public DrawingTest {
 protected:
+    using DrawingTest::draw;
     QImage draw(TWZPrintable &o, int w, int h)
     {
         o.SetWidthPix(w);
         o.SetHeightPix(h);
-        QImage image = whiteImage(w, h);
-        TCanvas canvas(&image);
-        o.SetObjectState(osLiteDrawing);
-        QRect r(0, 0, w, h);
-        bool visible = true;
-        o.Draw(&canvas, r, visible);
-        return image;
+        return draw(o);
     }
 };
 

@@ -337,16 +337,6 @@ TEST_F(PageRecordTest, DamagedRecordsAreRefusedWithTheReportError)
 
 class FrameTest : public DrawingTest {
 protected:
-    QImage draw(TWZPrintable &o, TWZObjectState state = osLiteDrawing)
-    {
-        QImage image = whiteImage(o.WidthPix(), o.HeightPix());
-        TCanvas canvas(&image);
-        o.SetObjectState(state);
-        QRect r(0, 0, o.WidthPix(), o.HeightPix());
-        bool visible = true;
-        o.Draw(&canvas, r, visible);
-        return image;
-    }
     ProbeBox &box(int w, int h)
     {
         auto *b = new ProbeBox(report.Bands[4]);

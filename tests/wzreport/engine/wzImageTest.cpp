@@ -87,16 +87,6 @@ protected:
         i->SetHeightPix(h);
         return *i;
     }
-    QImage draw(TWZPrintable &o, TWZObjectState state = osLiteDrawing)
-    {
-        QImage out = whiteImage(o.WidthPix(), o.HeightPix());
-        TCanvas canvas(&out);
-        o.SetObjectState(state);
-        QRect r(0, 0, o.WidthPix(), o.HeightPix());
-        bool visible = true;
-        o.Draw(&canvas, r, visible);
-        return out;
-    }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
         QFile file(home.dir.filePath(name));

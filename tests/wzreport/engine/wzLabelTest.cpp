@@ -34,16 +34,6 @@ protected:
         l->SetHeightPix(h);
         return *l;
     }
-    QImage draw(TWZPrintable &o, TWZObjectState state = osLiteDrawing)
-    {
-        QImage image = whiteImage(o.WidthPix(), o.HeightPix());
-        TCanvas canvas(&image);
-        o.SetObjectState(state);
-        QRect r(0, 0, o.WidthPix(), o.HeightPix());
-        bool visible = true;
-        o.Draw(&canvas, r, visible);
-        return image;
-    }
     PrivateHome home;
     QTemporaryDir &dir = home.dir;
 };

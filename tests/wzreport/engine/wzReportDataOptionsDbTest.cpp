@@ -1,3 +1,4 @@
+#include "DataTestSupport.h"
 #include "ReportTestSupport.h"
 
 #include "platform/data/DataSet.h"
@@ -15,31 +16,11 @@ using namespace tabulix::test;
 
 namespace {
 
-struct ServerCase {
-    const char *name;
-    Service service;
-    TDBDrv drv;
-};
-
-void PrintTo(const ServerCase &c, std::ostream *os) { *os << c.name; }
-
-const ServerCase kServers[] = {
-    {"PostgreSQL", Service::PostgreSQL, ddPGSQL},
-    {"MariaDB", Service::MariaDB, ddMYSQL},
-};
-
 class ReportDataOptionsDb : public ReportTest, public testing::WithParamInterface<ServerCase> {
 protected:
     void describe(TwzReportDataOptions &data, const ServiceSettings &s, const QString &password)
     {
-        TConnectionAttrs attrs;
-        attrs.Initialize(grwFireDAC, GetParam().drv, dntUnknown);
-        attrs.SetParamValue(cprServer, s.host);
-        attrs.SetParamValue(cprPort, QString::number(s.port));
-        attrs.SetParamValue(cprDatabase, s.database);
-        attrs.SetParamValue(cprUserName, s.user);
-        attrs.SetParamValue(cprPassword, password);
-        data.SetConnectionAttrs(&attrs);
+        describeServer(data, GetParam().drv, s, password);
     }
     QStringList rows(TwzReportDataOptions &data)
     {
@@ -48,9 +29,7 @@ protected:
             out << data.DatasetFieldStringVal("a") + data.DatasetFieldStringVal("b");
         return out;
     }
-    QTemporaryDir dir;
-    ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
-    ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};
+    PrivateHome home;
     TWZReport report;
 };
 
@@ -121,7 +100,6 @@ TEST_P(ReportDataOptionsDb, AWrongPasswordIsAnAnswerNotAnError)
     EXPECT_EQ(data.Dataset(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ReportDataOptionsDb, testing::ValuesIn(kServers),
-                         [](const testing::TestParamInfo<ServerCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ReportDataOptionsDb, testing::ValuesIn(kReportServers), serverCaseName);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "DataTestSupport.h"
 #include "ReportTestSupport.h"
 
 #include "platform/data/SqlConnection.h"
@@ -14,24 +15,9 @@ using namespace tabulix::test;
 
 namespace {
 
-struct ServerCase {
-    const char *name;
-    Service service;
-    TDBDrv drv;
-};
-
-void PrintTo(const ServerCase &c, std::ostream *os) { *os << c.name; }
-
-const ServerCase kServers[] = {
-    {"PostgreSQL", Service::PostgreSQL, ddPGSQL},
-    {"MariaDB", Service::MariaDB, ddMYSQL},
-};
-
 class ReportExpressionsDb : public ReportTest, public testing::WithParamInterface<ServerCase> {
 protected:
-    QTemporaryDir dir;
-    ScopedEnvironmentVariable home{QStringLiteral("HOME"), dir.path()};
-    ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};
+    PrivateHome home;
     TWZReport report;
 };
 
@@ -51,15 +37,8 @@ TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
         ~DropTable() { runClient(service, settings, "drop table " + table + ";"); }
     } drop{GetParam().service, s, table};
 
-    TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, GetParam().drv, dntUnknown);
-    attrs.SetParamValue(cprServer, s.host);
-    attrs.SetParamValue(cprPort, QString::number(s.port));
-    attrs.SetParamValue(cprDatabase, s.database);
-    attrs.SetParamValue(cprUserName, s.user);
-    attrs.SetParamValue(cprPassword, s.password);
     TwzReportDataOptions &data = *report.DataOptions();
-    data.SetConnectionAttrs(&attrs);
+    describeServer(data, GetParam().drv, s, s.password);
     data.SetDatasetText("select id from " + table + " order by id");
     QString error;
     ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
@@ -97,7 +76,6 @@ TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
     EXPECT_EQ(clientScalar(GetParam().service, s, "select name from " + table + " where id = 2"), "Cid");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ReportExpressionsDb, testing::ValuesIn(kServers),
-                         [](const testing::TestParamInfo<ServerCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, ReportExpressionsDb, testing::ValuesIn(kReportServers), serverCaseName);
 
 } // namespace
