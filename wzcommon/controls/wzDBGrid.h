@@ -82,6 +82,13 @@ public:
     TColor ExportColumnColor(int index) const override;
     TAlignment ExportColumnAlignment(int index) const override;
     TColor ExportGridColor() const override;
+    TFont ExportGridFont() const override;
+    TColor ExportFixedColor() const override;
+    TFont ExportTitleFont() const override;
+    TFont ExportColumnTitleFont(int index) const override;
+    TAlignment ExportColumnTitleAlignment(int index) const override;
+    bool ExportFlat() const override;
+    QImage ExportCellGraphic(int index, TDBGridCellParams &params, bool &standard) override;
     void ExportCellParams(int index, TDBGridCellParams &params) override;
 
     // --- properties

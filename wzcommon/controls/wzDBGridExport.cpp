@@ -75,4 +75,41 @@ void TWZDBGrid::ExportCellParams(int index, TDBGridCellParams &params)
     GetCellParams(Columns(index), -1, -1, params);
 }
 
+TFont TWZDBGrid::ExportGridFont() const
+{
+    return Font();
+}
+
+TColor TWZDBGrid::ExportFixedColor() const
+{
+    return FixedColor();
+}
+
+TFont TWZDBGrid::ExportTitleFont() const
+{
+    return TitleFont();
+}
+
+TFont TWZDBGrid::ExportColumnTitleFont(int index) const
+{
+    return Columns(index)->Title().Font();
+}
+
+TAlignment TWZDBGrid::ExportColumnTitleAlignment(int index) const
+{
+    return Columns(index)->Title().Alignment();
+}
+
+bool TWZDBGrid::ExportFlat() const
+{
+    return Flat();
+}
+
+QImage TWZDBGrid::ExportCellGraphic(int index, TDBGridCellParams &params, bool &standard)
+{
+    const TCellGraphic graphic = CheckFieldGraphic(params, Columns(index)->Field());
+    standard = graphic.IsStandardImage;
+    return graphic.Image;
+}
+
 } // namespace tabulix

@@ -8,6 +8,7 @@
 #include "platform/graphics/Font.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -43,10 +44,23 @@ public:
     virtual TColor ExportColumnColor(int index) const = 0;
     virtual TAlignment ExportColumnAlignment(int index) const = 0;
     virtual TColor ExportGridColor() const = 0;
+    // The grid's own font, and the title row's: its colour, the grid's
+    // title font and each column title's font and alignment.
+    virtual TFont ExportGridFont() const = 0;
+    virtual TColor ExportFixedColor() const = 0;
+    virtual TFont ExportTitleFont() const = 0;
+    virtual TFont ExportColumnTitleFont(int index) const = 0;
+    virtual TAlignment ExportColumnTitleAlignment(int index) const = 0;
+    // Whether the grid draws its cells flat.
+    virtual bool ExportFlat() const = 0;
     // The grid's cell-parameter step for the current record's cell of the
     // column, as a column-level request (row and column -1): the grid and its
     // handler may change text, colours, font and state.
     virtual void ExportCellParams(int index, TDBGridCellParams &params) = 0;
+    // The picture the grid shows for the cell whose parameters the step
+    // gave; null when it shows none. Standard marks the grid's own icons
+    // (blob, memo, picture, OLE, true, false, RTF).
+    virtual QImage ExportCellGraphic(int index, TDBGridCellParams &params, bool &standard) = 0;
 };
 
 } // namespace tabulix

@@ -4,12 +4,17 @@
 // small SQLite table.
 
 #include "platform/data/DataSet.h"
+#include "platform/data/MemDataSet.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "wzcommon/dataexport/wzExport.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 #include "wzcommon/expressions/wzDBStats.h"
 
+#include "tests/support/OfficeConversion.h"
+
+#include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -66,6 +71,47 @@ protected:
     }
 };
 
+// A memory table of the given columns (name, type, size) and rows; an
+// invalid variant is a null.
+struct ColumnSpec {
+    QString name;
+    TFieldType type;
+    int size = 0;
+};
+inline std::unique_ptr<TMemDataSet> memTable(const std::vector<ColumnSpec> &columns, const QList<QVariantList> &rows)
+{
+    auto ds = std::make_unique<TMemDataSet>();
+    for (const ColumnSpec &c : columns)
+        ds->AddFieldDef(c.name, c.type, c.size);
+    ds->CreateDataSet();
+    for (const QVariantList &row : rows) {
+        ds->Append();
+        for (qsizetype i = 0; i < row.size() && i < qsizetype(columns.size()); ++i)
+            if (row.at(i).isValid())
+                ds->FieldByName(columns[size_t(i)].name)->SetValue(row.at(i));
+        ds->Post();
+    }
+    ds->First();
+    return ds;
+}
+
+// What an exporter writes for a dataset into a stream.
+inline QByteArray exportToBytes(TWZExport &e, TDataSet &ds)
+{
+    e.SetSrcDataset(&ds);
+    e.CheckMappings();
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    e.ExportToStream(out);
+    return out.data();
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 // The rows of comma-separated text with double-quoted fields, as a
 // spreadsheet program writes them.
 inline QList<QStringList> parseCsv(const QString &text)
@@ -106,6 +152,21 @@ inline QList<QStringList> parseCsv(const QString &text)
     return rows;
 }
 
+// The cells of a document as LibreOffice reads it, through its CSV filter
+// (UTF-8, comma, double quotes), line breaks in cells as bare line feeds;
+// false with the log when it fails.
+inline bool officeCells(const QString &document, const QString &outDir, QList<QStringList> &rows, QString &log,
+                        const QStringList &extraArgs = {})
+{
+    const OfficeConversion c = convertWithOffice(document, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
+                                                 outDir, extraArgs, QStringLiteral("csv"));
+    log = c.log;
+    if (!c.ok)
+        return false;
+    rows = parseCsv(QString::fromUtf8(readFile(c.outputFile)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return true;
+}
+
 // A grid over a dataset with the columns a test describes.
 class FakeGrid : public IwzExportGrid {
 public:
@@ -116,6 +177,7 @@ public:
         TColor color = clNone;
         TAlignment alignment = taLeftJustify;
         QString fontName = QStringLiteral("Arial");
+        TAlignment titleAlignment = taLeftJustify;
     };
     FakeGrid(TDataSet *dataSet, std::vector<Column> columns)
         : m_dataSet(dataSet)
@@ -143,6 +205,35 @@ public:
     TColor ExportColumnColor(int i) const override { return m_columns.at(size_t(i)).color; }
     TAlignment ExportColumnAlignment(int i) const override { return m_columns.at(size_t(i)).alignment; }
     TColor ExportGridColor() const override { return GridColor; }
+    TFont ExportGridFont() const override
+    {
+        TFont font;
+        font.Name = QStringLiteral("Grid Sans");
+        return font;
+    }
+    TColor ExportFixedColor() const override { return FixedColor; }
+    TFont ExportTitleFont() const override
+    {
+        TFont font;
+        font.Name = QStringLiteral("Title Sans");
+        font.setSize(9);
+        return font;
+    }
+    TFont ExportColumnTitleFont(int i) const override
+    {
+        TFont font;
+        font.Name = m_columns.at(size_t(i)).fontName;
+        font.setSize(9);
+        font.Color = clBlue;
+        return font;
+    }
+    TAlignment ExportColumnTitleAlignment(int i) const override { return m_columns.at(size_t(i)).titleAlignment; }
+    bool ExportFlat() const override { return Flat; }
+    QImage ExportCellGraphic(int, TDBGridCellParams &, bool &standard) override
+    {
+        standard = false;
+        return {};
+    }
     // The grid's own step: a handler that the test sets.
     void ExportCellParams(int i, TDBGridCellParams &params) override
     {
@@ -151,6 +242,8 @@ public:
     }
     QList<QByteArray> Selected;
     TColor GridColor = clYellow;
+    TColor FixedColor = clSilver;
+    bool Flat = false;
     std::function<void(int, TDBGridCellParams &)> CellStep;
     std::vector<Column> &Columns() { return m_columns; }
 

@@ -17,43 +17,16 @@ using namespace tabulix::test;
 
 namespace {
 
-// ID integer, Name string, Amount float, Pic blob; an invalid variant is null.
-std::unique_ptr<TMemDataSet> people(const std::vector<std::tuple<QVariant, QVariant, QVariant>> &rows)
+// ID integer, Name string, Amount float; an invalid variant is null.
+std::unique_ptr<TMemDataSet> people(const QList<QVariantList> &rows)
 {
-    auto ds = std::make_unique<TMemDataSet>();
-    ds->AddFieldDef(QStringLiteral("ID"), ftInteger);
-    ds->AddFieldDef(QStringLiteral("Name"), ftWideString, 40);
-    ds->AddFieldDef(QStringLiteral("Amount"), ftFloat);
-    ds->CreateDataSet();
-    for (const auto &[id, name, amount] : rows) {
-        ds->Append();
-        if (id.isValid())
-            ds->FieldByName(QStringLiteral("ID"))->SetValue(id);
-        if (name.isValid())
-            ds->FieldByName(QStringLiteral("Name"))->SetValue(name);
-        if (amount.isValid())
-            ds->FieldByName(QStringLiteral("Amount"))->SetValue(amount);
-        ds->Post();
-    }
-    ds->First();
-    return ds;
+    return memTable({{QStringLiteral("ID"), ftInteger},
+                     {QStringLiteral("Name"), ftWideString, 40},
+                     {QStringLiteral("Amount"), ftFloat}},
+                    rows);
 }
 
-QByteArray run(TWZExport &e, TDataSet &ds)
-{
-    e.SetSrcDataset(&ds);
-    e.CheckMappings();
-    QBuffer out;
-    out.open(QIODevice::ReadWrite);
-    e.ExportToStream(out);
-    return out.data();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
+QByteArray run(TWZExport &e, TDataSet &ds) { return exportToBytes(e, ds); }
 
 } // namespace
 
@@ -131,9 +104,9 @@ TEST(JsonExport, AppendingContinuesTheSequence)
 TEST(JsonExportInterop, AThousandObjectsReadAsAnArray)
 {
     QTemporaryDir dir;
-    std::vector<std::tuple<QVariant, QVariant, QVariant>> rows;
+    QList<QVariantList> rows;
     for (int i = 1; i <= 1000; ++i)
-        rows.emplace_back(i, QStringLiteral("n\u00e9 \"%1\"\n").arg(i), i % 10 == 0 ? QVariant() : QVariant(i / 4.0));
+        rows.append({i, QStringLiteral("n\u00e9 \"%1\"\n").arg(i), i % 10 == 0 ? QVariant() : QVariant(i / 4.0)});
     auto ds = people(rows);
     TWZExport2JSON e;
     const QString name = dir.filePath(QStringLiteral("all.json"));

@@ -17,23 +17,9 @@ using namespace tabulix::test;
 namespace {
 
 // A (integer) and B (string); a null is given as an invalid variant.
-std::unique_ptr<TMemDataSet> table(const std::vector<std::pair<QVariant, QVariant>> &rows,
-                                   TFieldType bType = ftString)
+std::unique_ptr<TMemDataSet> table(const QList<QVariantList> &rows, TFieldType bType = ftString)
 {
-    auto ds = std::make_unique<TMemDataSet>();
-    ds->AddFieldDef(QStringLiteral("A"), ftInteger);
-    ds->AddFieldDef(QStringLiteral("B"), bType, bType == ftString ? 100 : 0);
-    ds->CreateDataSet();
-    for (const auto &[a, b] : rows) {
-        ds->Append();
-        if (a.isValid())
-            ds->FieldByName(QStringLiteral("A"))->SetValue(a);
-        if (b.isValid())
-            ds->FieldByName(QStringLiteral("B"))->SetValue(b);
-        ds->Post();
-    }
-    ds->First();
-    return ds;
+    return memTable({{QStringLiteral("A"), ftInteger}, {QStringLiteral("B"), bType, bType == ftString ? 100 : 0}}, rows);
 }
 
 QByteArray exportSylk(TDataSet &ds, bool title = true)
@@ -113,11 +99,9 @@ TEST(SylkExportOfficeInterop, TheOfficeSuiteReadsTheSourceCells)
     QString name = dir.filePath(QStringLiteral("cells.slk"));
     e.ExportToFile(name);
     ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
-    const OfficeConversion c = convertWithOffice(name, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-                                                 dir.filePath(QStringLiteral("out")), {}, QStringLiteral("csv"));
-    ASSERT_TRUE(c.ok) << c.log.toStdString();
-    QFile csv(c.outputFile);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QList<QStringList> fromOffice;
+    QString log;
+    ASSERT_TRUE(officeCells(name, dir.filePath(QStringLiteral("out")), fromOffice, log)) << log.toStdString();
     const QList<QStringList> expected{{"A", "B"}, {"1", "plain"}, {"", "a;b"}, {"3", "line one\nline two"}, {"-40", ""}};
-    EXPECT_EQ(parseCsv(QString::fromUtf8(csv.readAll())), expected);
+    EXPECT_EQ(fromOffice, expected);
 }

@@ -24,39 +24,10 @@ using namespace tabulix::test;
 
 namespace {
 
-// A (integer) and B (string of 10), from pairs; an invalid variant is null.
-std::unique_ptr<TMemDataSet> ab(const std::vector<std::pair<QVariant, QVariant>> &rows)
+// A (integer) and B (string of 10); an invalid variant is null.
+std::unique_ptr<TMemDataSet> ab(const QList<QVariantList> &rows)
 {
-    auto ds = std::make_unique<TMemDataSet>();
-    ds->AddFieldDef(QStringLiteral("A"), ftInteger);
-    ds->AddFieldDef(QStringLiteral("B"), ftString, 10);
-    ds->CreateDataSet();
-    for (const auto &[a, b] : rows) {
-        ds->Append();
-        if (a.isValid())
-            ds->FieldByName(QStringLiteral("A"))->SetValue(a);
-        if (b.isValid())
-            ds->FieldByName(QStringLiteral("B"))->SetValue(b);
-        ds->Post();
-    }
-    ds->First();
-    return ds;
-}
-
-QByteArray exportText(TWZExport2Text &e, TDataSet &ds)
-{
-    e.SetSrcDataset(&ds);
-    e.CheckMappings();
-    QBuffer out;
-    out.open(QIODevice::ReadWrite);
-    e.ExportToStream(out);
-    return out.data();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    return memTable({{QStringLiteral("A"), ftInteger}, {QStringLiteral("B"), ftString, 10}}, rows);
 }
 
 } // namespace
@@ -84,21 +55,21 @@ TEST(TextExport, DelimitedLayouts)
     for (const Case &c : cases) {
         TWZExport2Text e;
         c.setup(e);
-        EXPECT_EQ(exportText(e, *three), c.expected) << c.name;
+        EXPECT_EQ(exportToBytes(e, *three), c.expected) << c.name;
     }
 
     // Values that would break the layout are quoted, inner quotes doubled,
     // except in a single column of single records.
     auto odd = ab({{1, QStringLiteral("a\tb")}, {2, QStringLiteral("say \"hi\"")}, {3, QStringLiteral("l1\r\nl2")}});
     TWZExport2Text quoted;
-    EXPECT_EQ(exportText(quoted, *odd),
+    EXPECT_EQ(exportToBytes(quoted, *odd),
               QByteArray("A\tB\r\n1\t\"a\tb\"\r\n2\t\"say \"\"hi\"\"\"\r\n3\t\"l1\r\nl2\"\r\n"));
     TWZExport2Text single;
     TFieldMappings m;
     m.AddEx(QStringLiteral("B"), QStringLiteral("B"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {}, {}, {});
     single.SetSrcDataset(odd.get());
     single.SetMappings(&m);
-    EXPECT_EQ(exportText(single, *odd), QByteArray("B\r\na\tb\r\nsay \"hi\"\r\nl1\r\nl2\r\n"));
+    EXPECT_EQ(exportToBytes(single, *odd), QByteArray("B\r\na\tb\r\nsay \"hi\"\r\nl1\r\nl2\r\n"));
     EXPECT_EQ(single.GetDescription(), QStringLiteral("Text"));
 }
 
@@ -108,7 +79,7 @@ TEST(TextExport, FixedWidthColumns)
     TWZExport2Text e;
     e.SetFixedFormat(true);
     EXPECT_TRUE(e.Separator().isEmpty());
-    const QByteArray out = exportText(e, *ds);
+    const QByteArray out = exportToBytes(e, *ds);
     const QList<QByteArray> lines = out.split('\n');
     ASSERT_EQ(lines.size(), 4);
     for (int i = 0; i < 3; ++i)
@@ -125,7 +96,7 @@ TEST(TextExport, FixedWidthColumns)
             {}, {}, {}, {}, {});
     wide.SetSrcDataset(ds.get());
     wide.SetMappings(&m);
-    const QList<QByteArray> wideLines = exportText(wide, *ds).split('\n');
+    const QList<QByteArray> wideLines = exportToBytes(wide, *ds).split('\n');
     EXPECT_EQ(wideLines[1], QByteArray("1                 x                 \r"));
 }
 
@@ -142,10 +113,10 @@ TEST(TextExport, CommaSeparatedNumbersUseAPoint)
     comma->DecimalSeparator = QLatin1Char(',');
     TWZExport2Text csv;
     csv.SetSeparator(QStringLiteral(","));
-    EXPECT_EQ(exportText(csv, *ds), QByteArray("F\r\n1234.5\r\n"));
+    EXPECT_EQ(exportToBytes(csv, *ds), QByteArray("F\r\n1234.5\r\n"));
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, QLatin1Char(','));
     TWZExport2Text tab;
-    EXPECT_EQ(exportText(tab, *ds), QByteArray("F\r\n1234,5\r\n"));
+    EXPECT_EQ(exportToBytes(tab, *ds), QByteArray("F\r\n1234,5\r\n"));
 }
 
 TEST(TextExport, AppendingAddsRecordsAfterTheEnd)
@@ -275,6 +246,26 @@ TEST(TextExport, SchemaFiles)
               QByteArray("[plain]\r\nCHARSET = ASCII\r\nFILETYPE = VARYING\r\nQuoteChar =\"\r\nSEPARATOR =\t\r\n"
                          "Field1 = id,NUMBER,18,0,0\r\nField2 = name,CHAR,12,0,18\r\nField3 = paid,BOOL,1,0,30\r\n"
                          "Field4 = day,CHAR,12,0,31\r\nField5 = amount,FLOAT,20,2,43\r\n"));
+
+    // The text driver reads the export through its ".sch" with the source's
+    // values in typed columns.
+    TTextDataSet sch;
+    sch.SetFileName(plain);
+    sch.Open();
+    ASSERT_EQ(sch.FieldCount(), 5);
+    EXPECT_EQ(sch.Fields(2)->DataType(), ftBoolean);
+    EXPECT_EQ(sch.Fields(4)->DataType(), ftFloat);
+    ds->First();
+    int rows = 0;
+    for (sch.First(); !sch.Eof(); sch.Next(), ds->Next(), ++rows) {
+        SCOPED_TRACE(rows);
+        EXPECT_EQ(sch.Fields(0)->AsInteger(), ds->FieldByName(QStringLiteral("id"))->AsInteger());
+        EXPECT_EQ(sch.Fields(1)->AsString(), ds->FieldByName(QStringLiteral("name"))->AsString());
+        EXPECT_EQ(sch.Fields(2)->AsBoolean(), ds->FieldByName(QStringLiteral("paid"))->AsBoolean());
+        EXPECT_EQ(sch.Fields(3)->AsString(), ds->FieldByName(QStringLiteral("day"))->AsString());
+        EXPECT_EQ(sch.Fields(4)->AsFloat(), ds->FieldByName(QStringLiteral("amount"))->AsFloat());
+    }
+    EXPECT_EQ(rows, 3);
 }
 
 // A thousand rows of awkward text read back as the same cells by Python's
@@ -328,16 +319,16 @@ TEST(TextExportOfficeInterop, AwkwardCsvReadsBackEqual)
     }
     EXPECT_EQ(fromPython, expected);
 
-    const OfficeConversion c = convertWithOffice(name, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-                                                 dir.filePath(QStringLiteral("out")),
-                                                 {QStringLiteral("--infilter=CSV:44,34,76,1")});
-    ASSERT_TRUE(c.ok) << c.log.toStdString();
+    QList<QStringList> fromOffice;
+    QString log;
+    ASSERT_TRUE(officeCells(name, dir.filePath(QStringLiteral("out")), fromOffice, log,
+                            {QStringLiteral("--infilter=CSV:44,34,76,1")}))
+        << log.toStdString();
     // The office suite keeps a line break in a cell as a bare line feed.
     QList<QStringList> unixBreaks = expected;
     for (QStringList &row : unixBreaks)
         row.replaceInStrings(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(c.outputFile)).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))),
-              unixBreaks);
+    EXPECT_EQ(fromOffice, unixBreaks);
 }
 
 // A forward-only query gives the same file as a scrolling one; a run that

@@ -97,15 +97,7 @@ QStringList cells(const std::vector<Rec> &recs)
     return out;
 }
 
-QByteArray exportXls(TWZExport2XLS &e, TDataSet &ds)
-{
-    e.SetSrcDataset(&ds);
-    e.CheckMappings();
-    QBuffer out;
-    out.open(QIODevice::ReadWrite);
-    e.ExportToStream(out);
-    return out.data();
-}
+QByteArray exportXls(TWZExport2XLS &e, TDataSet &ds) { return exportToBytes(e, ds); }
 
 std::unique_ptr<TMemDataSet> oneColumn(TFieldType type, const QVariantList &values, int size = 0)
 {
@@ -334,16 +326,14 @@ TEST(XlsExportOfficeInterop, TheOfficeSuiteReadsTheSourceCells)
     QString name = dir.filePath(QStringLiteral("sheet.xls"));
     e.ExportToFile(name);
     ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
-    const OfficeConversion c = convertWithOffice(name, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1"),
-                                                 dir.filePath(QStringLiteral("out")), {}, QStringLiteral("csv"));
-    ASSERT_TRUE(c.ok) << c.log.toStdString();
-    QFile csv(c.outputFile);
-    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    QList<QStringList> fromOffice;
+    QString log;
+    ASSERT_TRUE(officeCells(name, dir.filePath(QStringLiteral("out")), fromOffice, log)) << log.toStdString();
     const QList<QStringList> expected{
         {"Desserts", "", "", ""},
         {"id", "name", "amount", "big"},
         {"1", QStringLiteral("Cr\u00e8me br\u00fbl\u00e9e"), "2.5", "1099511627776"},
         {"-7", "a;b, \"c\"", "", "1152921504606846976"},
         {"536870912", QStringLiteral("\u20ac 5"), "-0.125", "3"}};
-    EXPECT_EQ(parseCsv(QString::fromUtf8(csv.readAll())), expected);
+    EXPECT_EQ(fromOffice, expected);
 }
