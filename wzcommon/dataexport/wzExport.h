@@ -404,15 +404,22 @@ protected:
     virtual QString ExternalFunctionNames() const;
     void SetExportFileName(const QString &value) { FExportFileName = value; }
 
-private:
+    // The records the run visits by RecordRange, each written by ExportRow
+    // (level, row number, WriteRecord, errors, record log) and followed by
+    // AfterRow; the dataset's position is kept unless it is forward-only.
     void ExportRecords();
+    void ExportRow();
+    // Ends a file export before anything is written: cancel and fail set,
+    // with the message.
+    void FailExport(const QString &Message);
+
+private:
     // Refuses a forward-only source for a run that must go back on it.
     void CheckForwardOnlySource() const;
     // Finds the grid column (or, without a grid, the field) of a mapping's
     // source name and keeps the name found; raises ExpErr-00006.
     void ResolveMappingField(TFieldMapping &Mapping, int &GridColumn, TField *&Field) const;
     void ApplyColumnSize(int MappingIndex, const TField *Field);
-    void ExportRow();
     void AfterRow();
     void WriteLogLine(bool bad, const QString &message);
     QString LogExpressionText(const QString &expression, const QString &message) const;

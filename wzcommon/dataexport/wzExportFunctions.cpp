@@ -316,6 +316,18 @@ TExportEvalResult TWZExport::Evaluate(const QString &Expression)
     return r;
 }
 
+namespace {
+
+// Numeric and text places of the HTML template functions' parameters.
+const QString &templateParamKinds(const QString &name)
+{
+    static const QString image = QStringLiteral("nssssssnn");
+    static const QString loop = QStringLiteral("nsnn");
+    return name == QLatin1String("vez_make_img_tag") ? image : loop;
+}
+
+} // namespace
+
 void TWZExport::GetFunctionParamCount(const QString &FunctionName, qint32 &FunctionParamCount,
                                       TFunctionParamDefs &FunctionParamDefs)
 {
@@ -339,7 +351,12 @@ void TWZExport::GetFunctionParamCount(const QString &FunctionName, qint32 &Funct
     else if (inList(name, QStringLiteral("dataset_min_ex,dataset_max_ex,dataset_sum_ex,dataset_avg_ex,"
                                          "dataset_count_ex,")))
         defs = {step, level, text, {QStringLiteral("condition"), fptString, QString()}};
-    else
+    else if (name == QLatin1String("vez_make_img_tag") || name == QLatin1String("vez_loop_start")) {
+        const QString &kinds = templateParamKinds(name);
+        for (qsizetype i = 0; i < kinds.size(); ++i)
+            defs.append({QStringLiteral("p%1").arg(i + 1), kinds.at(i) == QLatin1Char('n') ? fptNumeric : fptString,
+                         QString()});
+    } else
         return;
     FunctionParamCount = qint32(defs.size());
     FunctionParamDefs = defs;
@@ -594,18 +611,6 @@ void TWZExport::CheckReadOnlyQuery(const QString &sql, TDBDrv drv)
             throw CalcFailure{refused};
     }
 }
-
-namespace {
-
-// Numeric and text places of the HTML template functions' parameters.
-const QString &templateParamKinds(const QString &name)
-{
-    static const QString image = QStringLiteral("nssssssnn");
-    static const QString loop = QStringLiteral("nsnn");
-    return name == QLatin1String("vez_make_img_tag") ? image : loop;
-}
-
-} // namespace
 
 void TWZExport::CheckTemplateFunctionParams(const QString &name, const TFunctionParams &p)
 {

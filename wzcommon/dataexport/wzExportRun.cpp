@@ -571,6 +571,14 @@ void TWZExport::ExportToFile(QString &FileName)
     }
 }
 
+void TWZExport::FailExport(const QString &Message)
+{
+    FExportResult = TExportResult();
+    FExportResult.Cancel = true;
+    FExportResult.Fail = true;
+    FExportResult.ErrorMessage = Message;
+}
+
 void TWZExport::Export2Clipboard()
 {
     QBuffer stream;

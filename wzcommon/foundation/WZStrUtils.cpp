@@ -558,4 +558,20 @@ void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, 
     }
 }
 
+QString HtmlEscape(const QString &Text)
+{
+    QString out;
+    out.reserve(Text.size());
+    for (QChar c : Text) {
+        switch (c.unicode()) {
+        case u'&': out += u"&amp;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'>': out += u"&gt;"; break;
+        case u'"': out += u"&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace tabulix

@@ -80,4 +80,7 @@ int CountDelimitersOutsideQuotes(const QByteArray &line, char delimiter, char qu
 void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, bool trimRight,
                       bool keepEnd, TStrings &lines);
 
+// "&", "<", ">" and the double quote as HTML character references.
+QString HtmlEscape(const QString &Text);
+
 } // namespace tabulix

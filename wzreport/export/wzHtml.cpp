@@ -73,22 +73,6 @@ QString MakeCloseTag(const QString &Name)
     return QStringLiteral("</") + Name + u'>';
 }
 
-QString HtmlEscape(const QString &Text)
-{
-    QString out;
-    out.reserve(Text.size());
-    for (QChar c : Text) {
-        switch (c.unicode()) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        case u'"': out += u"&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 QString LineBreaksToHtml(const QString &Text)
 {
     QString s = Text;

@@ -4,6 +4,8 @@
 // style sheet of numbered classes, positioned divisions and table rows.
 // Everything here takes values and returns new text.
 
+#include "wzcommon/foundation/WZStrUtils.h"
+
 #include <QList>
 #include <QString>
 
@@ -89,8 +91,7 @@ bool IsValidTagName(const QString &Text);
 QString MakeOpenTag(const QString &Name);
 QString MakeCloseTag(const QString &Name);
 
-// --- text -------------------------------------------------------------------
-QString HtmlEscape(const QString &Text);
+// --- text (HtmlEscape is with the string helpers) ------------------------------
 QString LineBreaksToHtml(const QString &Text);
 QString NormalizeCssColor(const QString &Text);
 QString NormalizeCssBackgroundColor(const QString &Text);

@@ -4,9 +4,12 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/os/Clipboard.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/dataexport/wzExportHTML.h"
 #include "wzcommon/dataexport/wzExportText.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -118,4 +121,46 @@ TEST_F(DBGridExportGui, DefaultMappingsFollowTheShownColumns)
             targets << e.Mappings()->GetItem(i)->TrgFieldName();
         EXPECT_EQ(targets, c.targets);
     }
+}
+
+// The HTML export takes the grid's look: the title row in the fixed colour
+// with the titles' alignment, cells in their columns' colours, and the
+// grid's standard blob picture written once for every cell showing it.
+TEST_F(DBGridExportGui, HtmlTakesTheGridsLookAndPictures)
+{
+    conn.ExecSQL(QStringLiteral("create table files (id integer primary key, data blob)"));
+    for (int i = 1; i <= 3; ++i)
+        conn.ExecSQL(QStringLiteral("insert into files values (?, ?)"), QVariantList{i, QByteArray("\x01\x02\x03", 3)});
+    TSQLTable files;
+    files.SetConnection(&conn);
+    files.SetTableName(QStringLiteral("files"));
+    TDataSource filesSource;
+    filesSource.SetDataSet(&files);
+    TWZDBGrid g;
+    g.resize(400, 200);
+    g.SetAutoDetectBlobs(false);
+    g.SetDataSource(&filesSource);
+    files.Open();
+    g.SetFixedColor(clTeal);
+    g.Columns(0)->Title().SetAlignment(taCenter);
+    g.Columns(0)->SetColor(clYellow);
+
+    TWZExport2HTML e;
+    e.SetDBGrid(&g);
+    e.SetIncludeImages(true);
+    e.SetTargetImageFormat(tifUseGridSettings);
+    e.CheckMappings();
+    QString name = dir.filePath(QStringLiteral("grid.html"));
+    e.ExportToFile(name);
+    ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("<tr style=\"background-color:#008080;\">\r\n  <td style=\"width:%1px;text-align:center\">")
+                                  .arg(g.Columns(0)->Width())))
+        << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("background-color:#FFFF00;")), 3) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("<img src=\"grid_files/grwexpDBG_BLOB.jpg\"")), 3) << html.toStdString();
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("grid_files"))).entryList(QDir::Files),
+              QStringList{QStringLiteral("grwexpDBG_BLOB.jpg")});
 }

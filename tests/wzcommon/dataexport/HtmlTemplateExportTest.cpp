@@ -1,0 +1,191 @@
+#include "ExportTestSupport.h"
+
+#include "tests/support/TestSupport.h"
+
+#include "platform/graphics/Picture.h"
+#include "wzcommon/dataexport/wzExportHTML.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+struct TemplateRun {
+    QTemporaryDir dir;
+    QString target = dir.filePath(QStringLiteral("out.html"));
+
+    QString writeTemplate(const QByteArray &text)
+    {
+        const QString name = dir.filePath(QStringLiteral("template.html"));
+        QFile f(name);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        return name;
+    }
+    // Fills the template into the target; the bytes written.
+    QByteArray fill(TWZExport2HTML &e, const QByteArray &text)
+    {
+        e.SetTemplate(writeTemplate(text));
+        QString name = target;
+        e.ExportToFile(name);
+        EXPECT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+        return readFile(target);
+    }
+};
+
+std::unique_ptr<TMemDataSet> numbers(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows.append({i, QStringLiteral("n%1").arg(i), i * 1.5});
+    return memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString, 20},
+                     {QStringLiteral("amount"), ftFloat}},
+                    rows);
+}
+
+} // namespace
+
+TEST(HtmlTemplateExport, CopiesAndFillsCommands)
+{
+    auto ds = numbers(3);
+    struct Case {
+        const char *name;
+        QByteArray templ;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"no commands", "<html>\r\n  <body>\t<p>a &amp; b</p>\n<!-- plain comment -->\r\n</body></html>\r\n",
+         "<html>\r\n  <body>\t<p>a &amp; b</p>\n<!-- plain comment -->\r\n</body></html>\r\n"},
+        {"title, inserted as it is", "<title><!-- vez_expr(doc_title()) --></title>", "<title>Monthly <figures></title>"},
+        {"for 1 to 3", "<ul><!-- vez_loop_start(1, 'for', 1, 3) --><li>x</li><!-- vez_loop_end --></ul>",
+         "<ul><li>x</li><li>x</li><li>x</li></ul>"},
+        {"for 3 to 1", "<ul><!-- vez_loop_start(1, 'for', 3, 1) --><li>x</li><!-- vez_loop_end --></ul>", "<ul></ul>"},
+        {"records",
+         "<table><!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) --><tr><td>"
+         "<!-- vez_expr(dataset_field_val(1, 'name')) --></td></tr><!-- vez_loop_end --></table>",
+         "<table><tr><td>n1</td></tr><tr><td>n2</td></tr><tr><td>n3</td></tr></table>"},
+        {"unknown loop", "<!-- vez_loop_start(1, 'while', 0, 0) -->x<!-- vez_loop_end -->",
+         "<!--CalcErr-00016: Unknown loop type.-->x<!-- vez_loop_end -->"},
+        {"unknown field", "<!-- vez_make_img_tag(1, 'nope', 'png', '', '', '', '', -1, -1) -->",
+         "<!--CalcErr-00012: Unknown field 'nope'.-->"},
+        {"unknown image type", "<!-- vez_make_img_tag(1, 'name', 'tiff', '', '', '', '', -1, -1) -->",
+         "<!--CalcErr-00013: Unknown image type 'tiff'.-->"},
+        {"bad width", "<!-- vez_make_img_tag(1, 'name', 'png', '', '', '', '', 1.5, -1) -->",
+         "<!--CalcErr-00014: Invalid image width '1.5'.-->"},
+        {"bad height", "<!-- vez_make_img_tag(1, 'name', 'png', '', '', '', '', -1, 2.5) -->",
+         "<!--CalcErr-00015: Invalid image height '2.5'.-->"},
+    };
+    for (const Case &c : cases) {
+        TemplateRun r;
+        TWZExport2HTML e;
+        e.SetTitle(QStringLiteral("Monthly <figures>"));
+        e.SetSrcDataset(ds.get());
+        EXPECT_EQ(r.fill(e, c.templ).toStdString(), c.expected.toStdString()) << c.name;
+    }
+}
+
+TEST(HtmlTemplateExport, RecordLoopsStepsAndAggregates)
+{
+    // MaxRows bounds a record loop; an empty dataset renders no body.
+    {
+        auto many = numbers(25);
+        TemplateRun r;
+        TWZExport2HTML e;
+        e.SetMaxRows(10);
+        e.SetSrcDataset(many.get());
+        const QByteArray out =
+            r.fill(e, "<!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->[<!-- vez_expr(dataset_field_val(1, 'id')) -->]<!-- vez_loop_end -->");
+        EXPECT_EQ(out.toStdString(), "[1][2][3][4][5][6][7][8][9][10]");
+        auto none = numbers(0);
+        TWZExport2HTML empty;
+        empty.SetSrcDataset(none.get());
+        empty.SetExportMode(emReplace);
+        EXPECT_EQ(r.fill(empty, "a<!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->row<!-- vez_loop_end -->b")
+                      .toStdString(),
+                  "ab");
+    }
+
+    // Pass 1 keeps the step-2 loop as commands; pass 2 over that output
+    // fills it.
+    auto ds = numbers(2);
+    TemplateRun r;
+    TWZExport2HTML pass1;
+    pass1.SetSrcDataset(ds.get());
+    const QByteArray first = r.fill(pass1, "<h1><!-- vez_expr(doc_title()) --></h1>"
+                                           "<!-- vez_loop_start(2, 'each_row_in_dataset', 0, 0) -->"
+                                           "<p><!-- vez_expr(dataset_field_val(2, 'name')) --></p>"
+                                           "<!-- vez_loop_end -->");
+    EXPECT_TRUE(first.contains("<!--vez_expr(vez_loop_start(2, 'each_row_in_dataset', 0, 0))-->")) << first.constData();
+    EXPECT_TRUE(first.contains("<p><!-- vez_expr(dataset_field_val(2, 'name')) --></p><!-- vez_loop_end -->"))
+        << first.constData();
+    TemplateRun second;
+    TWZExport2HTML pass2;
+    pass2.SetStepNo(QStringLiteral("2"));
+    pass2.SetSrcDataset(ds.get());
+    EXPECT_EQ(second.fill(pass2, first).toStdString(), "<h1></h1><p>n1</p><p>n2</p>");
+
+    // A running sum in the loop body ends at the database's own sum.
+    SQLiteItems db;
+    TemplateRun sums;
+    TWZExport2HTML e;
+    e.SetSrcDataset(&db.table);
+    const QByteArray out = sums.fill(e, "<!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->"
+                                        "<!-- vez_expr(dataset_sum(1, 0, 'amount')) -->;<!-- vez_loop_end -->");
+    const QList<QByteArray> values = out.split(';');
+    ASSERT_EQ(values.size(), 11);
+    const ProgramRun total = runWithTimeLimit(QStringLiteral("sqlite3"),
+                                              {db.conn.DatabaseName, QStringLiteral("select sum(amount) from items")}, 60000);
+    ASSERT_TRUE(total.succeeded()) << total.err.constData();
+    EXPECT_DOUBLE_EQ(values.at(9).toDouble(), total.out.trimmed().toDouble()) << out.constData();
+}
+
+TEST(HtmlTemplateExport, TargetsAndPictures)
+{
+    auto ds = numbers(1);
+    // A missing template and an existing target under emCreateInsert end the
+    // export before anything is written.
+    TemplateRun r;
+    TWZExport2HTML missing;
+    missing.SetTemplate(r.dir.filePath(QStringLiteral("none.html")));
+    QString name = r.target;
+    missing.ExportToFile(name);
+    EXPECT_TRUE(missing.ExportResult().Fail && missing.ExportResult().Cancel);
+    EXPECT_EQ(missing.ExportResult().ErrorMessage,
+              QStringLiteral("ExpErr-00003: File '%1' does not exist.").arg(r.dir.filePath(QStringLiteral("none.html"))));
+    EXPECT_FALSE(QFile::exists(r.target));
+
+    {
+        QFile f(r.target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("keep");
+    }
+    TWZExport2HTML exists;
+    exists.SetSrcDataset(ds.get());
+    exists.SetTemplate(r.writeTemplate("<p>x</p>"));
+    name = r.target;
+    exists.ExportToFile(name);
+    EXPECT_EQ(exists.ExportResult().ErrorMessage, QStringLiteral("ExpErr-00001: File '%1' already exists.").arg(r.target));
+    EXPECT_EQ(readFile(r.target), QByteArray("keep"));
+
+    // An image command writes the field's picture and a tag of the asked
+    // size with its alternative text.
+    TemplateRun pics;
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    auto withPicture = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("photo"), ftBlob}},
+                                {{1, TPicture(image).toData(gkPNG)}});
+    TWZExport2HTML e;
+    e.SetSrcDataset(withPicture.get());
+    const QByteArray out = pics.fill(e, "<!-- vez_make_img_tag(1, 'photo', 'jpg', 'img', 'pic', '', 'A \"blue\" one', 15, -1) -->");
+    EXPECT_EQ(out.toStdString(), "<img src=\"img/pic000001.jpg\" alt=\"A &quot;blue&quot; one\" width=\"15\" height=\"20\">");
+    EXPECT_EQ(TPicture::loadFromFile(pics.dir.filePath(QStringLiteral("img/pic000001.jpg"))).kind(), gkJPEG);
+
+    const ProgramRun lint = runWithTimeLimit(
+        QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), pics.target}, 60000);
+    EXPECT_TRUE(lint.succeeded() && lint.err.isEmpty()) << lint.err.constData();
+}
