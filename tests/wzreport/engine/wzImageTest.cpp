@@ -133,6 +133,15 @@ TEST_F(ImageTest, PropertiesSettersAndTheirStreamedForm)
     EXPECT_EQ(copy.Source(), QStringLiteral("(120 x 80)"));
     EXPECT_TRUE(copy.AutoSize());
 
+    // The binary template form carries the same picture.
+    QBuffer binary;
+    binary.open(QIODevice::ReadWrite);
+    WriteComponent(binary, &i);
+    binary.seek(0);
+    TWZImage fromBinary(report.Bands[6]);
+    ReadComponent(binary, &fromBinary);
+    EXPECT_EQ(fromBinary.Bitmap()->Image().convertToFormat(QImage::Format_RGB32), picture);
+
     // Assign copies the picture but not where it comes from.
     TWZFileImage file(report.Bands[5]);
     file.Assign(&i);
@@ -355,6 +364,38 @@ TEST_F(ImageTest, PageRecordsCarryTheBitmap)
     const qint64 emptyAt = write(none, 104, QRect(0, 0, 10, 10));
     DrawingTest::read<TWZImage>(emptyAt);
     EXPECT_EQ(stream.pos(), stream.size());
+
+    // A record of an engine before version 3: no auto-size flag, and
+    // texts counted in bytes.
+    const QByteArray bmp = TPicture(picture).toData(gkBitmap);
+    const auto writeOld = [&](qint32 pictureKind) {
+        stream.seek(stream.size());
+        const qint64 start = stream.pos();
+        TWZPageRecordWriter w(stream);
+        w.WriteInt32(104);
+        w.WriteBool(true);
+        w.WriteRect(QRect(0, 0, 50, 40));
+        for (qint32 value : {0, 0, 0, 0, 1, 0, 0}) // brush, frame, pen, pen style and width, link type, link
+            w.WriteInt32(value);
+        w.WriteBool(false);
+        w.WriteBool(true);
+        w.WriteBool(false);
+        w.WriteInt32(1);
+        w.WriteInt32(pictureKind);
+        stream.write(bmp);
+        return start;
+    };
+    const qint64 oldAt = writeOld(0);
+    const qint64 otherKindAt = writeOld(1);
+    report.SetStatic(true);
+    report.ReportOptions()->SetEngineVersion(QStringLiteral("2.5.0.0"));
+    auto old = DrawingTest::read<TWZImage>(oldAt);
+    EXPECT_TRUE(old->Center());
+    EXPECT_FALSE(old->AutoSize());
+    EXPECT_EQ(old->Bitmap()->Image().convertToFormat(QImage::Format_RGB32), picture);
+    EXPECT_EQ(stream.pos(), otherKindAt);
+    EXPECT_TRUE(DrawingTest::read<TWZImage>(otherKindAt)->Bitmap()->Empty());
+    report.SetStatic(false);
 
     // A bitmap length beyond the stream is a damaged record.
     QByteArray bytes = stream.data();
