@@ -683,12 +683,25 @@ void TCustomGrid::ShowEditor()
         m_editor = CreateEditor();
         m_editor->installEventFilter(this);
     }
-    m_editorOriginal = GetEditText(m_col, m_row);
-    m_editor->setText(m_editorOriginal);
     m_editor->setGeometry(EditorRect());
+    UpdateContents();
     m_editor->show();
     m_editor->setFocus();
+}
+
+void TCustomGrid::UpdateContents()
+{
+    m_editorOriginal = GetEditText(m_col, m_row);
+    const int limit = GetEditLimit();
+    m_editor->setMaxLength(limit > 0 ? limit : 32767);
+    m_editor->setText(m_editorOriginal);
     m_editor->selectAll();
+}
+
+void TCustomGrid::EditorTextStored()
+{
+    if (m_editor)
+        m_editorOriginal = m_editor->text();
 }
 
 void TCustomGrid::HideEditor()

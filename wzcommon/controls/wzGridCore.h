@@ -171,6 +171,13 @@ protected:
     virtual bool CanEditShow();
     // Makes the editor; the base makes a frameless line edit.
     virtual QLineEdit *CreateEditor();
+    // Loads the current cell into the editor: the base sets the length limit
+    // and the text and selects it all.
+    virtual void UpdateContents();
+    // The editor's length limit; 0 for none.
+    virtual int GetEditLimit() { return 0; }
+    // The editor's present text now stands in the cell.
+    void EditorTextStored();
     // Called after the grid painted its cells (for marks drawn over them).
     virtual void PaintOver(TCanvas &) {}
     // Paints the whole grid; Paint of derived grids calls it first.

@@ -6,6 +6,7 @@
 // the grid.
 
 #include "wzcommon/controls/wzGridCore.h"
+#include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QStringList>
@@ -17,6 +18,7 @@
 namespace tabulix {
 
 class TwzHint;
+class TwzGridEdit;
 
 // A grid of texts with an object (any value) beside each text.
 class TStringGrid : public TCustomGrid {
@@ -84,6 +86,12 @@ using TGetCellParamsEvent = std::function<void(QObject *sender, int col, int row
 using TDropFilesEvent = std::function<void(QObject *sender, int x, int y, const QStringList &files)>;
 using TGetCellHintEvent = std::function<void(QObject *sender, int col, int row, bool isCellNote,
                                              TCellNoteStyle noteStyle, QString &hintText)>;
+using TGetPicklistEvent = std::function<void(QObject *sender, int col, int row, QStringList &pickList)>;
+using TDrawPickListItemEvent = std::function<void(QObject *sender, TCanvas &canvas, const QString &itemText,
+                                                  const QRect &rect, int col, int row, TOwnerDrawState state)>;
+using TGetEditLimitEvent = std::function<void(QObject *sender, int &maxLength)>;
+using TShowEditorEvent = std::function<void(QObject *sender, int col, int row, bool &canShow)>;
+using TGetEditButtonStyleEvent = std::function<void(QObject *sender, int col, int row, TInplaceButtonStyle &style)>;
 using TCanPressFixedCellEvent = std::function<void(QObject *sender, int col, int row, bool &allow)>;
 
 // The text of a check-box value: empty stays empty; "TRUE", "T", "1" and "+"
@@ -207,6 +215,17 @@ public:
     void AutoadjustColWidths(int col);
     void AutoSizeCols();
 
+    // In-place editing: the editor of the grid (null before it is first
+    // shown), its button style for a cell, and what its buttons do.
+    TwzGridEdit *GridEditor() const;
+    virtual TInplaceButtonStyle GetEditButtonStyle(int col, int row);
+    virtual void DoEditButtonClick();
+    virtual void DoGetPicklist(int col, int row, QStringList &pickList);
+    // The editor shows a star for every character of a secret cell.
+    void ApplyEditProtection(int col, int row);
+    // Undoes the open editor's last change.
+    void Undo();
+
     // The window of the last cell hint; null before the first.
     TwzHint *CellHintWindow() const { return m_hintWindow; }
     // The grid's own copy of a running resize and column move.
@@ -228,8 +247,29 @@ public:
     TNotifyEvent AfterSort;
     TGetCellHintEvent OnGetCellHint;
     TCanPressFixedCellEvent OnCanPressFixedCell;
+    TNotifyEvent OnEditButtonClick;
+    TGetPicklistEvent OnGetPicklist;
+    TDrawPickListItemEvent OnDrawPickListItem;
+    TGetEditLimitEvent OnGetEditLimit;
+    TShowEditorEvent OnShowEditor;
+    TGetEditButtonStyleEvent OnGetEditButtonStyle;
 
 protected:
+    friend class TwzGridEdit;
+    // The parameter object every cell is prepared in.
+    TCellParams &CellParams() { return m_cellParams; }
+    QLineEdit *CreateEditor() override;
+    bool CanEditShow() override;
+    void UpdateContents() override;
+    int GetEditLimit() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The current cell's parameters as its handler gives them, for the editor.
+    const TCellParams &EditorCellParams();
+    // Draws the current cell, unselected, into the editor's picture strip.
+    void DrawEditorStrip(TCanvas &canvas, const QRect &rect);
+    // Stores the editor's text in the current cell.
+    void StoreEditText(const QString &text);
+    void DoSelectionChange();
     virtual void CanPressFixedCell(int col, int row, bool &allow);
     void FixedCellClick(int col, int row) override;
     void CalcSizingState(int x, int y, TGridState &state, int &index, int &sizingPos, int &sizingOfs) override;

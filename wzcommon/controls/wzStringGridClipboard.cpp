@@ -186,7 +186,9 @@ void TwzStringGrid::CopyToClipboard()
 void TwzStringGrid::CutToClipboard()
 {
     if (EditorMode()) {
-        InplaceEditor()->cut();
+        // A secret cell's editor neither copies nor cuts.
+        if (CanCut())
+            InplaceEditor()->cut();
         return;
     }
     if (m_readOnly)
@@ -209,13 +211,17 @@ void TwzStringGrid::PasteFromClipboard()
 
 bool TwzStringGrid::CanCopy() const
 {
-    return EditorMode() ? InplaceEditor()->hasSelectedText() : true;
+    // A secret cell's editor gives nothing away.
+    if (EditorMode())
+        return InplaceEditor()->hasSelectedText() && InplaceEditor()->echoMode() == QLineEdit::Normal;
+    return true;
 }
 
 bool TwzStringGrid::CanCut() const
 {
     if (EditorMode())
-        return InplaceEditor()->hasSelectedText() && !InplaceEditor()->isReadOnly();
+        return InplaceEditor()->hasSelectedText() && !InplaceEditor()->isReadOnly()
+            && InplaceEditor()->echoMode() == QLineEdit::Normal;
     return !m_readOnly;
 }
 
