@@ -226,8 +226,11 @@ int TCustomGrid::ColumnLeft(int col) const
     }
     if (col < m_leftCol)
         return -1;
+    // Past the viewport's edge the exact place does not matter: stopping
+    // there keeps work on cells of long grids independent of their index.
     int x = FixedWidth();
-    for (int c = m_leftCol; c < col; ++c)
+    const int limit = viewport()->width();
+    for (int c = m_leftCol; c < col && x <= limit; ++c)
         x += m_colWidths[c] + LineWidth(false, true);
     return x;
 }
@@ -245,7 +248,8 @@ int TCustomGrid::RowTop(int row) const
     if (row < m_topRow)
         return -1;
     int y = FixedHeight();
-    for (int r = m_topRow; r < row; ++r)
+    const int limit = viewport()->height();
+    for (int r = m_topRow; r < row && y <= limit; ++r)
         y += m_rowHeights[r] + LineWidth(false, false);
     return y;
 }

@@ -213,6 +213,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
+    // The left edge of a column and the top of a row in the viewport, -1
+    // when scrolled away before it; for one beyond the viewport's far edge,
+    // some place beyond it.
     int ColumnLeft(int col) const;
     int RowTop(int row) const;
     int FixedWidth() const;

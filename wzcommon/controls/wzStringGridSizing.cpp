@@ -213,12 +213,9 @@ void xorLine(TCanvas &canvas, QPoint from, QPoint to, int width)
 
 void TwzStringGrid::DrawOwnSizingLine(TCanvas &canvas)
 {
-    int bottom = 0;
-    for (int r = 0; r < RowCount(); ++r) {
-        const int top = RowTop(r);
-        if (top >= 0)
-            bottom = std::max(bottom, top + RowHeights(r) + LineWidth(r < FixedRows(), false));
-    }
+    int bottom = FixedHeight();
+    for (int r = TopRow(); r < RowCount() && bottom <= viewport()->height(); ++r)
+        bottom += RowHeights(r) + LineWidth(false, false);
     bottom = std::min(bottom, viewport()->height());
     xorLine(canvas, QPoint(m_sizingPos, 0), QPoint(m_sizingPos, bottom), 1);
 }
