@@ -131,8 +131,14 @@ double floatOf(const TStreamValue &v)
     case vaInt32:
     case vaInt64:
         return double(v.integer);
-    case vaExtended:
-        return ExtendedToDouble(v.extended);
+    case vaExtended: {
+        // The stored form holds values a double property cannot.
+        const double d = ExtendedToDouble(v.extended);
+        const bool storedFinite = ((unsigned(v.extended[9]) & 0x7F) << 8 | unsigned(v.extended[8])) != 0x7FFF;
+        if (!std::isfinite(d) && storedFinite)
+            invalidValue();
+        return d;
+    }
     case vaDouble:
     case vaDate:
         return v.real;
@@ -176,12 +182,17 @@ public:
     }
 
 private:
+    // Objects that take their values from an ancestor's form cannot be read
+    // on their own; from the text form the message names the header's line.
     static void checkFlags(const TStreamObject &o)
     {
-        if (o.flags & ffInherited)
-            throw EReadError(QStringLiteral("Inherited objects are not supported"));
-        if (o.flags & ffInline)
-            throw EReadError(QStringLiteral("Inline objects are not supported"));
+        if (!(o.flags & (ffInherited | ffInline)))
+            return;
+        const QString message = (o.flags & ffInherited) ? QStringLiteral("Inherited objects are not supported")
+                                                        : QStringLiteral("Inline objects are not supported");
+        if (o.line > 0)
+            throw EParserError(message, o.line);
+        throw EReadError(message);
     }
 
     // True when the caller's handler chose to go on.

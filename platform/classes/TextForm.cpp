@@ -66,8 +66,14 @@ std::string formatExtended(const TExtended80 &raw)
     if (!std::isfinite(x))
         throw EWriteError(QStringLiteral("Invalid floating point value"));
     const int exponent = x == 0 ? 0 : int(std::floor(std::log10(std::fabs(x))));
-    const int precision = std::max(0, 20 - exponent);
     char buf[5000];
+    // Beyond the range of a double the fixed form would run to hundreds or
+    // thousands of digits: the exponent form says the same in 21.
+    if (exponent > 308 || exponent < -308) {
+        const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 20);
+        return std::string(buf, r.ptr);
+    }
+    const int precision = std::max(0, 20 - exponent);
     const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, precision);
     std::string s(buf, r.ptr);
     ensurePoint(s);
@@ -80,22 +86,26 @@ std::string formatExtended(const TExtended80 &raw)
 TExtended80 parseExtended(const std::string &text, bool &ok)
 {
     double d = 0;
-    const auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-    ok = r.ec == std::errc() && r.ptr == text.data() + text.size();
+    const char *end = text.data() + text.size();
+    const auto r = std::from_chars(text.data(), end, d);
+    ok = r.ptr == end && (r.ec == std::errc() || r.ec == std::errc::result_out_of_range);
     if (!ok)
         return {};
     // Our writer's text of a double reads back as that double; any other
     // text keeps the full precision of the stored form.
-    if (std::isfinite(d) && formatDouble(d) == text)
+    if (r.ec == std::errc() && std::isfinite(d) && formatDouble(d) == text)
         return DoubleToExtended(d);
 #if LDBL_MANT_DIG == 64
+    // Values beyond the range of a double still fit the stored form.
     long double x = 0;
-    const auto rl = std::from_chars(text.data(), text.data() + text.size(), x);
-    ok = rl.ec == std::errc();
+    const auto rl = std::from_chars(text.data(), end, x);
+    ok = rl.ec == std::errc() && rl.ptr == end;
     TExtended80 raw{};
     std::memcpy(raw.data(), &x, 10);
     return raw;
 #else
+    if (r.ec != std::errc())
+        ok = false;
     return DoubleToExtended(d);
 #endif
 }
@@ -303,7 +313,14 @@ public:
             error(QStringLiteral("Objects nested too deeply"));
         TStreamObject o;
         o.line = m_tokenLine;
-        checkObjectKeyword();
+        // The converters carry inherited and inline headers; reading them
+        // into components is refused later, by the object reader.
+        if (isSymbol("inherited"))
+            o.flags |= ffInherited;
+        else if (isSymbol("inline"))
+            o.flags |= ffInline;
+        else if (!isSymbol("object"))
+            error(QStringLiteral("'object' expected"));
         next();
         const QString first = symbol();
         if (isChar(':')) {
@@ -365,16 +382,6 @@ private:
         return v;
     }
 
-    void checkObjectKeyword()
-    {
-        if (isSymbol("inherited"))
-            error(QStringLiteral("Inherited objects are not supported"));
-        if (isSymbol("inline"))
-            error(QStringLiteral("Inline objects are not supported"));
-        if (!isSymbol("object"))
-            error(QStringLiteral("'object' expected"));
-    }
-
     TStreamProperty property(int depth)
     {
         TStreamProperty p;
@@ -427,6 +434,13 @@ private:
             else
                 v = TStreamValue::Ident(m_token);
             next();
+            // A reference to a sub-object of another component.
+            if (v.type == vaIdent) {
+                while (isChar('.')) {
+                    next();
+                    v.text += QLatin1Char('.') + symbol();
+                }
+            }
             return v;
         case tkChar:
             break;

@@ -143,3 +143,44 @@ QString UnprotectSecret(const QString &protectedText)
 }
 
 } // namespace tabulix
+
+namespace tabulix {
+
+namespace {
+
+const QLatin1String verifierTag("$argon2");
+
+} // namespace
+
+QString MakePasswordVerifier(const QString &password)
+{
+    initSodium();
+    QByteArray plain = password.toUtf8();
+    char verifier[crypto_pwhash_STRBYTES];
+    const int result = crypto_pwhash_str(verifier, plain.constData(), quint64(plain.size()),
+                                         crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    if (result != 0)
+        throw Exception(QStringLiteral("There is not enough memory to protect the password."));
+    return QString::fromLatin1(verifier);
+}
+
+bool IsPasswordVerifier(const QString &text)
+{
+    return text.startsWith(verifierTag);
+}
+
+bool VerifyPassword(const QString &verifier, const QString &password)
+{
+    if (!IsPasswordVerifier(verifier))
+        return false;
+    initSodium();
+    const QByteArray stored = verifier.toLatin1();
+    QByteArray plain = password.toUtf8();
+    // The library compares in constant time.
+    const bool ok = crypto_pwhash_str_verify(stored.constData(), plain.constData(), quint64(plain.size())) == 0;
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    return ok;
+}
+
+} // namespace tabulix

@@ -23,3 +23,14 @@ QString ProtectSecret(const QString &text);
 QString UnprotectSecret(const QString &protectedText);
 
 } // namespace tabulix
+
+namespace tabulix {
+
+// One-way verifiers of passwords that only need checking, never reading
+// back: a salted, deliberately slow hash as printable text ("$argon2id$...").
+QString MakePasswordVerifier(const QString &password);
+bool IsPasswordVerifier(const QString &text);
+// Whether `password` is the one `verifier` was made from.
+bool VerifyPassword(const QString &verifier, const QString &password);
+
+} // namespace tabulix

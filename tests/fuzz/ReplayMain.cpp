@@ -1,5 +1,8 @@
 // Runs a fuzz target over files and folders of inputs given on the command
 // line, in name order, and reports which input it was on when one fails.
+// A target that defines an initializer runs it first, as libFuzzer does; one
+// that needs more than a core application (font metrics need a GUI one)
+// makes its own there.
 
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -11,10 +14,17 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (LLVMFuzzerInitialize)
+        LLVMFuzzerInitialize(&argc, &argv);
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(argc, argv);
     QStringList files;
     for (int i = 1; i < argc; ++i) {
         const QString path = QString::fromLocal8Bit(argv[i]);

@@ -142,6 +142,11 @@ void DecodeVersionCode(qint32 Code, int &Major, int &Minor, int &Release, int &B
     Build = Code % 10;
 }
 
+qint32 EncodeVersionCode(int Major, int Minor, int Release, int Build)
+{
+    return Major * 1000 + Minor * 100 + Release * 10 + Build;
+}
+
 void WriteStreamText(QIODevice &Stream, const QString &Text)
 {
     TBinaryWriter(Stream).WriteWideString(Text);

@@ -102,6 +102,7 @@ void UpdatePageMetrics();
 void CheckEngineVersion(const QString &Version = CurrentEngineVersion);
 // major x 1000 + minor x 100 + release x 10 + build.
 void DecodeVersionCode(qint32 Code, int &Major, int &Minor, int &Release, int &Build);
+qint32 EncodeVersionCode(int Major, int Minor, int Release, int Build);
 
 // --- counted texts in streams -----------------------------------------------
 

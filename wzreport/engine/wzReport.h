@@ -36,6 +36,15 @@ class TWZDBStats;
 // and installs the undo commands of the setters (once).
 void RegisterReportModelClasses();
 
+class TwzReportDataOptions;
+class TwzReportReportOptions;
+// Copies the report and data options of a stored report without loading
+// its objects: from a prepared report's header (".stt" files, or a stream
+// holding one), a template file or stream, or, without file and stream,
+// from SourceReport. Either target may be null.
+void ReadReportOptions(TWZReport *SourceReport, const QString &FileName, QIODevice *Stream,
+                       TwzReportDataOptions *DataOptions, TwzReportReportOptions *ReportOptions);
+
 // The kind of undo command a property change makes.
 enum TwzPropertyCommandKind : int {
     pckInvertBoolean,
@@ -332,6 +341,21 @@ public:
     QString AsText() { return GetAsText(); }
     void SetAsText(const QString &Value);
     QString GetAsText();
+
+    // Prepared reports. HeaderToStream writes the header at the stream's
+    // position; HeaderFromStream reads it from position 0 into the report
+    // (Skip: only steps over it), making the report static; HeaderFromFile
+    // reads a file's header; SaveStaticReport saves the formatted pages
+    // with a new header, to a temporary file beside the target first.
+    void HeaderToStream(QIODevice &Stream);
+    void HeaderFromStream(QIODevice &Stream, bool Skip);
+    void HeaderFromFile(const QString &FileName);
+    void SaveStaticReport(const QString &FileName);
+    // Whether Entered opens the prepared report: true without a password.
+    // StaticPassword holds a password given here until the header is
+    // written, then its one-way verifier; the check compares in constant
+    // time either way.
+    bool CheckStaticPassword(const QString &Entered) const;
 
     QStringList &LastLoadingErrros() { return FLastLoadingErrors; }
     bool InPreview() const { return FInPreview; }

@@ -262,6 +262,12 @@ public:
     float ScreenPixelsPerMMY() const { return FPixelsPerMMY; }
     int ScreenPixelsPerInchX() const { return FPixelsPerInchX; }
     int ScreenPixelsPerInchY() const { return FPixelsPerInchY; }
+    // The screen a prepared report's pages were formatted at.
+    void SetLoadedScreenPixelsPerInch(int x, int y)
+    {
+        FPixelsPerInchX = x;
+        FPixelsPerInchY = y;
+    }
     float PixelsToMMHorz(int pixels) const;
     float PixelsToMMVert(int pixels) const;
 

@@ -34,11 +34,6 @@ TStreamObject ownObject(const TComponent *component)
     return object;
 }
 
-qint32 versionCode(int major, int minor, int release, int build)
-{
-    return major * 1000 + minor * 100 + release * 10 + build;
-}
-
 // Reads 32-bit little-endian integers and length-prefixed texts of the
 // binary form, refusing what the stream cannot hold.
 class BinaryTemplateReader {
@@ -172,7 +167,7 @@ QString TWZReport::GetAsText()
 void TWZReport::SaveBinary(QIODevice &Stream)
 {
     const TwzReportReportOptions &options = *FReportOptions;
-    writeInt(Stream, versionCode(options.ReportEngineMajorVersion(), options.ReportEngineMinorVersion(),
+    writeInt(Stream, EncodeVersionCode(options.ReportEngineMajorVersion(), options.ReportEngineMinorVersion(),
                                  options.ReportEngineReleaseVersion(), options.ReportEngineBuildVersion()));
     writeInt(Stream, 9);
     Stream.write("TwzReport", 9);

@@ -6,6 +6,7 @@
 
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStream.h"
+#include "platform/rtl/Exceptions.h"
 #include "tests/support/TestSupport.h"
 
 #include <QBuffer>
@@ -173,4 +174,51 @@ TEST_F(ComponentStreamInterop, OurBinaryFormIsAcceptedByTheOtherReader)
     ASSERT_TRUE(check.waitForFinished(60000));
     ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     expectDumpOfFilled(check.readAllStandardOutput());
+}
+
+TEST_F(ComponentStreamInterop, ConvertersAgreeOnHeadersDottedNamesAndWideFloats)
+{
+    // Inherited and inline headers with child positions, dotted references
+    // and floats beyond the range of a double: the other implementation
+    // converted the hand-made text to binary and that back to its own text.
+    const QByteArray theirs = fixture("fpc-headers-and-values.bin");
+    const QString theirText = QString::fromUtf8(fixture("fpc-headers-and-values.txt"));
+    EXPECT_EQ(ObjectTextToBinary(QString::fromUtf8(fixture("headers-and-values.in.txt"))), theirs);
+    EXPECT_EQ(ObjectTextToBinary(theirText), theirs);
+    const QString ourText = ObjectBinaryToText(theirs);
+    EXPECT_EQ(ObjectTextToBinary(ourText), theirs);
+    EXPECT_TRUE(ourText.contains(QLatin1String("inline Frame1: TFrame1 [0]\r\n")));
+    EXPECT_TRUE(ourText.contains(QLatin1String("Link = Panel1.Inner.Deepest\r\n")));
+
+    // Reading such a form into components is refused with its line.
+    try {
+        ReadComponentText(theirText, nullptr);
+        ADD_FAILURE() << "an inherited form was read";
+    } catch (const EParserError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Inherited objects are not supported on line 1"));
+    }
+
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    if (fpc.isEmpty())
+        GTEST_SKIP() << "fpc not installed; the committed conversion was checked";
+    // The other converter reads our text to the same bytes.
+    QTemporaryDir dir;
+    QProcess compile;
+    compile.setWorkingDirectory(dir.path());
+    compile.start(fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(),
+                        fixturePath(QStringLiteral("classes/streamcheck.pas"))});
+    ASSERT_TRUE(compile.waitForFinished(120000));
+    ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardOutput().toStdString();
+    QFile f(dir.filePath(QStringLiteral("ours.txt")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ourText.toUtf8());
+    f.close();
+    QProcess convert;
+    convert.start(dir.filePath(QStringLiteral("streamcheck")),
+                  {QStringLiteral("convert"), f.fileName(), dir.filePath(QStringLiteral("back"))});
+    ASSERT_TRUE(convert.waitForFinished(60000));
+    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    QFile back(dir.filePath(QStringLiteral("back.bin")));
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), theirs);
 }

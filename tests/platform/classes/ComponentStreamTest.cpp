@@ -322,6 +322,22 @@ TEST_F(ComponentStream, FloatsKeepTheirValueThroughText)
     TFixtureAll tenth;
     tenth.SetRatio(0.1f);
     EXPECT_TRUE(WriteComponentText(&tenth).contains(QLatin1String("Ratio = 0.1\r\n")));
+
+    // Beyond a double: the converters keep it through both forms; a double
+    // property refuses it instead of turning it into infinity.
+    const QString wide = crlf("object A: TFixtureAll\n  Precise = 1.5E400\nend\n");
+    const QByteArray binary = ObjectTextToBinary(wide);
+    EXPECT_EQ(ObjectTextToBinary(ObjectBinaryToText(binary)), binary);
+    QString message;
+    TReadOptions options;
+    options.onError = [&](const QString &m) {
+        message = m;
+        return true;
+    };
+    TFixtureAll tooWide;
+    ReadComponentText(crlf("object A: TFixtureAll\n  Factor = 1.5E400\n  Tag = 3\nend\n"), &tooWide, options);
+    EXPECT_EQ(message, QStringLiteral("Error reading A.Factor: Invalid property value"));
+    EXPECT_EQ(tooWide.Tag(), 3);
 }
 
 TEST_F(ComponentStream, SyntaxErrorsNameTheirLine)

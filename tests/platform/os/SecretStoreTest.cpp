@@ -105,3 +105,22 @@ TEST_F(SecretStoreTest, DamagedKeyFileIsReportedAndKept)
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), QByteArray("short")); // never replaced: old forms may still need it
 }
+
+TEST(PasswordVerifier, ChecksWithoutKeepingThePassword)
+{
+    const QString password = QStringLiteral("p\u00e4ss w0rd");
+    const QString first = MakePasswordVerifier(password);
+    const QString second = MakePasswordVerifier(password);
+    EXPECT_NE(first, second); // salted
+    for (const QString &verifier : {first, second}) {
+        EXPECT_TRUE(IsPasswordVerifier(verifier));
+        EXPECT_FALSE(verifier.contains(password));
+        EXPECT_TRUE(VerifyPassword(verifier, password));
+        EXPECT_FALSE(VerifyPassword(verifier, QStringLiteral("p\u00e4ss w0rD")));
+        EXPECT_FALSE(VerifyPassword(verifier, QString()));
+    }
+    // Anything else is no verifier and verifies nothing.
+    EXPECT_FALSE(IsPasswordVerifier(password));
+    EXPECT_FALSE(VerifyPassword(password, password));
+    EXPECT_FALSE(VerifyPassword(first.left(first.size() - 3), password));
+}

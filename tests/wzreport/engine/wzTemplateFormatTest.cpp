@@ -4,8 +4,10 @@
 #include "platform/os/Environment.h"
 #include "platform/rtl/Encoding.h"
 #include "wzreport/engine/wzCheckbox.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzShape.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -66,6 +68,32 @@ protected:
         auto *shape = new TWZShape(&report);
         shape->SetShape(2);
         shape->SetPenWidth(3);
+        // Text objects of every kind, with the properties they keep apart
+        // from a plain label.
+        auto *heading = new TWZLabel(report.Bands[2]);
+        heading->SetName("Heading");
+        heading->SetText("Amount\r\nin \u20ac");
+        heading->SetWordWrap(true);
+        heading->SetTextAngle(90);
+        heading->SetFontBold(true);
+        heading->SetHighlightForegroundColor("#0000FF");
+        auto *amount = new TWZDBText(report.Bands[4]);
+        amount->SetName("Amount");
+        amount->SetText("amount");
+        amount->SetMask("#,##0.00");
+        amount->SetHideZeros(true);
+        auto *notes = new TWZFileText(report.Bands[7]);
+        notes->SetName("Notes");
+        notes->SetText("=report_param_val('notes')");
+        auto *total = new TWZExpression(report.Bands[7]);
+        total->SetName("Total");
+        total->SetText("sum(dataset_field_val(1, 'amount'))");
+        total->SetCalcType(2);
+        total->SetMask("0.0");
+        total->SetAlign(1);
+        auto *stamp = new TWZExpression(&report);
+        stamp->SetName("Stamp");
+        stamp->SetText("page_number()");
         report.ReportOptions()->SetDescription("Monthly");
         report.ReportOptions()->SetVariables({"TOTAL=0"});
         report.PageOptions()->SetLandscape(true);
@@ -115,7 +143,7 @@ TEST_F(TemplateFormatTest, BinaryFormHeaderAndBlocks)
     EXPECT_EQ(intAt(bytes, 17), 20);
     EXPECT_EQ(bytes.mid(21, 20), QByteArray(20, ' '));
     const qint32 pageObjects = intAt(bytes, 41);
-    EXPECT_EQ(intAt(bytes, pageObjects), 2);
+    EXPECT_EQ(intAt(bytes, pageObjects), 3);
     EXPECT_EQ(bytes.mid(45, 4), "TPF0");
 }
 
@@ -181,9 +209,9 @@ TEST_F(TemplateFormatTest, FailingObjectsAreNamedWithTheirTemplateLineAndTheRest
               }));
     // Everything else is there; the objects after an unknown band stay
     // with the band before it.
-    EXPECT_EQ(objectNames(copy.Bands[4]), (QStringList{"Cell", "Paid"}));
+    EXPECT_EQ(objectNames(copy.Bands[4]), (QStringList{"Cell", "Paid", "Amount"}));
     EXPECT_EQ(copy.FindComponentByName("Cell")->HighlightCondition(), "dataset_field_val(1, 'a') > 2");
-    EXPECT_EQ(objectNames(&copy).size(), 2);
+    EXPECT_EQ(objectNames(&copy).size(), 3);
     EXPECT_EQ(copy.ReportOptions()->Description(), "Monthly");
 }
 
@@ -289,82 +317,47 @@ TEST_F(TemplateFormatTest, DamagedStreamsFailCleanly)
 
 TEST_F(TemplateFormatTest, OlderTemplatesMoveTheirSettingsIntoTheOptions)
 {
-    const QString v3 = QString::fromLatin1(
-        "object TWZReport\r\n"
-        "  DataSourceType = dstFireDAC\r\n"
-        "  DBName = 'sales.db'\r\n"
-        "  DSName = 'select a from t'\r\n"
-        "  Filter = 'a > 1'\r\n"
-        "  Landscape = True\r\n"
-        "  Columns = 2\r\n"
-        "  LeftMarginMM = 15.000000000000000000\r\n"
-        "  Description = 'Old one'\r\n"
-        "  Format = 'binary'\r\n"
-        "  GroupExpression = 'dataset_field_val(1, ''a'')'\r\n"
-        "  EngineVersion = '3.1.0.0'\r\n"
-        "end\r\n"
-        "object ReportTitleBand: TWZBand\r\n"
-        "  Frame = 5\r\n"
-        "end\r\n"
-        "object Old: TWZTestBox\r\n"
-        "  Frame = 10\r\n"
-        "end\r\n");
-    TWZReport old;
-    old.SetAsText(v3);
-    EXPECT_TRUE(old.LastLoadingErrros().isEmpty()) << old.LastLoadingErrros().join('\n').toStdString();
-    const TwzReportDataOptions &data = *old.DataOptions();
-    EXPECT_EQ(data.DataSourceType(), rdstDB);
-    EXPECT_EQ(data.ConnectionAttrs()->DBName(), "sales.db");
-    EXPECT_EQ(data.DatasetText(), "select a from t");
-    EXPECT_EQ(data.DatasetType(), rdstQuery);
-    EXPECT_EQ(data.Filter(), "a > 1");
-    EXPECT_TRUE(old.PageOptions()->Landscape());
-    EXPECT_EQ(old.PageOptions()->ColumnCount(), 2);
-    EXPECT_FLOAT_EQ(old.PageOptions()->LeftMarginMM(), 15);
-    EXPECT_EQ(old.ReportOptions()->Description(), "Old one");
-    EXPECT_EQ(old.ReportOptions()->Format(), rfBinary);
-    EXPECT_EQ(old.ReportOptions()->GroupingExpression1(), "dataset_field_val(1, 'a')");
-    EXPECT_EQ(old.DBName(), "");
-    EXPECT_TRUE(old.Bands[1]->LeftBorderVisible() && old.Bands[1]->TopBorderVisible());
-    EXPECT_FALSE(old.Bands[1]->RightBorderVisible());
-    const TWZPrintable *box = old.FindComponentByName("Old");
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->RightBorderVisible() && box->BottomBorderVisible());
-    EXPECT_FALSE(box->LeftBorderVisible());
-    // The text form leaves the load unmarked.
-    EXPECT_FALSE(old.Modified());
+    // Hand-made templates of a 3.1 engine; the binary one was assembled
+    // from the text one with the independent stream converter.
+    const auto fixture = [](const char *name) {
+        QFile f(fixturePath(QStringLiteral("engine/") + QLatin1String(name)));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return f.readAll();
+    };
+    const auto expectUpgraded = [this](TWZReport &old) {
+        EXPECT_TRUE(old.LastLoadingErrros().isEmpty()) << old.LastLoadingErrros().join('\n').toStdString();
+        const TwzReportDataOptions &data = *old.DataOptions();
+        EXPECT_EQ(data.DataSourceType(), rdstDB);
+        EXPECT_EQ(data.ConnectionAttrs()->DBName(), "sales.db");
+        EXPECT_EQ(data.DatasetText(), "select a from t");
+        EXPECT_EQ(data.DatasetType(), rdstQuery);
+        EXPECT_EQ(data.Filter(), "a > 1");
+        EXPECT_TRUE(old.PageOptions()->Landscape());
+        EXPECT_EQ(old.PageOptions()->ColumnCount(), 2);
+        EXPECT_FLOAT_EQ(old.PageOptions()->LeftMarginMM(), 15);
+        EXPECT_EQ(old.ReportOptions()->Description(), "Old one");
+        EXPECT_EQ(old.ReportOptions()->Format(), rfBinary);
+        EXPECT_EQ(old.ReportOptions()->GroupingExpression1(), "dataset_field_val(1, 'a')");
+        EXPECT_EQ(old.DBName(), "");
+        EXPECT_TRUE(old.Bands[1]->LeftBorderVisible() && old.Bands[1]->TopBorderVisible());
+        EXPECT_FALSE(old.Bands[1]->RightBorderVisible());
+        EXPECT_EQ(objectNames(old.Bands[1]), QStringList{"Old"});
+        const auto *box = dynamic_cast<const TWZLabel *>(old.FindComponentByName("Old"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Text(), "From 3.1");
+        EXPECT_TRUE(box->RightBorderVisible() && box->BottomBorderVisible());
+        EXPECT_FALSE(box->LeftBorderVisible());
+    };
 
-    // The binary form of that engine: one report component, then the objects.
-    QByteArray binary;
-    {
-        QBuffer out(&binary);
-        out.open(QIODevice::WriteOnly);
-        const auto writeInt = [&](qint32 v) { out.write(reinterpret_cast<const char *>(&v), 4); };
-        writeInt(3100);
-        writeInt(9);
-        out.write("TwzReport");
-        writeInt(20);
-        out.write(QByteArray(20, ' '));
-        const QByteArray reportObject = ObjectTextToBinary(v3.left(v3.indexOf("end\r\n") + 5));
-        writeInt(qint32(45 + reportObject.size()));
-        out.write(reportObject);
-        writeInt(0);
-        for (int band = 0; band < 13; ++band) {
-            const QByteArray bandObject = ObjectTextToBinary(
-                QString("object %1: TWZBand\r\n  Frame = %2\r\nend\r\n").arg(old.Bands[band]->Name()).arg(band == 1 ? 5 : 0));
-            writeInt(qint32(out.pos() + 4 + bandObject.size()));
-            out.write(bandObject);
-            writeInt(0);
-        }
-    }
+    TWZReport fromText;
+    load(fromText, fixture("v3-template.dtt"));
+    expectUpgraded(fromText);
+    // The text form leaves the load unmarked, the binary one marks it.
+    EXPECT_FALSE(fromText.Modified());
+
     TWZReport fromBinary;
-    load(fromBinary, binary);
-    EXPECT_TRUE(fromBinary.LastLoadingErrros().isEmpty())
-        << fromBinary.LastLoadingErrros().join('\n').toStdString();
-    EXPECT_EQ(fromBinary.DataOptions()->DatasetText(), "select a from t");
-    EXPECT_EQ(fromBinary.ReportOptions()->Description(), "Old one");
-    EXPECT_TRUE(fromBinary.PageOptions()->Landscape());
-    EXPECT_TRUE(fromBinary.Bands[1]->TopBorderVisible());
+    load(fromBinary, fixture("v3-template-binary.dtt"));
+    expectUpgraded(fromBinary);
     EXPECT_TRUE(fromBinary.Modified());
 }
 

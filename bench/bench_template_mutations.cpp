@@ -1,0 +1,88 @@
+// Loading damaged report templates: seeded mutations of a template in its
+// text and binary form, each loaded into a fresh report. Every load must end
+// in loading messages or an error, never a crash or a runaway allocation;
+// items per second are loads per second.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzreport/engine/wzCheckbox.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzShape.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QRandomGenerator>
+
+#include <cstdlib>
+
+namespace tabulix {
+namespace {
+
+QByteArray seedTemplate(TwzReportFormat format)
+{
+    TWZReport report;
+    for (int band = 0; band < 13; ++band) {
+        auto *label = new TWZLabel(report.Bands[band]);
+        label->SetText(QStringLiteral("Band %1 \u20ac").arg(band));
+        label->SetFontBold(band % 2 == 0);
+        auto *amount = new TWZExpression(report.Bands[band]);
+        amount->SetText(QStringLiteral("sum(dataset_field_val(1, 'amount'))"));
+        amount->SetMask(QStringLiteral("#,##0.00"));
+    }
+    new TWZShape(&report);
+    new TWZDBCheckbox(report.Bands[4]);
+    report.ReportOptions()->SetDescription(QStringLiteral("Mutations"));
+    report.ReportOptions()->SetFormat(format);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    report.SaveToStream(buffer);
+    return buffer.data();
+}
+
+void BM_LoadMutatedTemplate(benchmark::State &state)
+{
+    const QByteArray seeds[] = {seedTemplate(rfText), seedTemplate(rfBinary)};
+    QRandomGenerator random(102);
+    std::int64_t failed = 0;
+    std::int64_t round = 0;
+    for (auto _ : state) {
+        QByteArray bytes = seeds[round++ % 2];
+        const int changes = 1 + random.bounded(8);
+        for (int c = 0; c < changes; ++c) {
+            const int at = random.bounded(int(bytes.size()));
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = char(random.bounded(256)); break;
+            case 1: bytes.remove(at, random.bounded(16)); break;
+            default: bytes.insert(at, char(random.bounded(256))); break;
+            }
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TWZReport report;
+        try {
+            report.LoadFromStream(buffer);
+        } catch (const Exception &) {
+            ++failed;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["refused"] = double(failed);
+    bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_LoadMutatedTemplate)->Iterations(1000000)->Unit(benchmark::kSecond);
+
+} // namespace
+} // namespace tabulix
+
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    tabulix::RegisterReportModelClasses();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,292 @@
+#include "ReportTestSupport.h"
+
+#include "wzreport/engine/wzCellPositions.h"
+
+#include <QBuffer>
+#include <QRandomGenerator>
+
+#include <array>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+struct Box {
+    qint32 left, top, width, height;
+    quint16 type;
+    qint32 page;
+    qint8 band;
+};
+
+void fill(TwzReportCellPositions &positions, std::initializer_list<Box> boxes)
+{
+    quint32 stream = 100;
+    qint32 z = 0;
+    for (const Box &b : boxes)
+        positions.Add(b.left, b.top, z++, b.width, b.height, b.type, b.page, b.band, stream += 40);
+}
+
+struct Grid {
+    TIntArray cols, rows, blank;
+};
+
+Grid grid(TwzReportCellPositions &positions, bool adjust = true, bool suppressBlankCols = false,
+          bool collapseBlankRows = false, bool suppressBlankRows = false)
+{
+    Grid g;
+    positions.CalculateColumnAndRowPositions(true, suppressBlankRows, suppressBlankCols, false, collapseBlankRows,
+                                             adjust, g.cols, g.rows, g.blank);
+    return g;
+}
+
+// The reading order built the slow way: each position inserted before the
+// first one already placed that reads after it.
+std::vector<quint32> insertionOrder(const TwzReportCellPositions &positions)
+{
+    std::vector<const TwzReportCellPosition *> sorted;
+    for (int i = 0; i < positions.Count(); ++i) {
+        const TwzReportCellPosition *n = positions.Items(i);
+        auto at = sorted.begin();
+        for (; at != sorted.end(); ++at) {
+            const TwzReportCellPosition *s = *at;
+            if (s->PageNum > n->PageNum || (s->PageNum == n->PageNum && s->Top > n->Top)
+                || (s->PageNum == n->PageNum && s->Top == n->Top && s->Left > n->Left)
+                || (s->PageNum == n->PageNum && s->Top == n->Top && s->Left == n->Left && n->ObjectType < 100
+                    && n->ObjectType < s->ObjectType))
+                break;
+        }
+        sorted.insert(at, n);
+    }
+    std::vector<quint32> order;
+    for (const TwzReportCellPosition *p : sorted)
+        order.push_back(p->StreamPos);
+    return order;
+}
+
+} // namespace
+
+TEST(CellPositions, RecordsFollowTheEngineVersionAndReadBackFromTheBlockEnd)
+{
+    for (const auto &[version, recordSize] : {std::pair{"4.0.2.1", 31}, std::pair{"4.0.1.4", 30}}) {
+        TwzReportCellPositions positions;
+        positions.ReportEngineVersion = version;
+        for (int i = 0; i < 40; ++i)
+            positions.Add(i * 3, -i, i, 50 + i, 7, quint16(i % 2 ? 101 : 4), 1 + i / 10, qint8(i % 13), 0x80000000u + i);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        buffer.write("lead");
+        positions.SaveToStream(buffer);
+        buffer.write("tail");
+        const QByteArray &bytes = buffer.data();
+        ASSERT_EQ(bytes.size(), 4 + 40 * recordSize + 4 + 4) << version;
+        EXPECT_EQ(bytes.mid(4 + 40 * recordSize, 4), QByteArray::fromHex(recordSize == 31 ? "d8040000" : "b0040000"));
+
+        TwzReportCellPositions back;
+        back.ReportEngineVersion = version;
+        buffer.seek(bytes.size() - 4);
+        back.LoadFromStream(buffer);
+        EXPECT_EQ(buffer.pos(), 4 + 40 * recordSize);
+        ASSERT_EQ(back.Count(), 40);
+        for (int i = 0; i < 40; ++i) {
+            const TwzReportCellPosition &p = *back.Items(i);
+            EXPECT_EQ((std::vector<qint64>{p.Left, p.Top, p.ZOrder, p.Width, p.Height, p.ObjectType, p.PageNum,
+                                           p.BandIndex, p.StreamPos}),
+                      (std::vector<qint64>{i * 3, -i, i, 50 + i, 7, i % 2 ? 101 : 4, 1 + i / 10,
+                                           recordSize == 31 ? i % 13 : -1, 0x80000000LL + i}))
+                << version << " record " << i;
+        }
+    }
+}
+
+TEST(CellPositions, DamagedBlocksAreRefused)
+{
+    const QString invalid = "WZR-00004: Invalid report structure.";
+    TwzReportCellPositions positions;
+    fill(positions, {{1, 2, 3, 4, 101, 1, 4}, {5, 6, 7, 8, 4, 1, 4}});
+    QBuffer good;
+    good.open(QIODevice::ReadWrite);
+    positions.SaveToStream(good);
+    const auto loadAtEnd = [&](QByteArray bytes) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        buffer.seek(bytes.size());
+        TwzReportCellPositions back;
+        back.LoadFromStream(buffer);
+        return back.Count();
+    };
+    EXPECT_EQ(loadAtEnd(good.data()), 2);
+    const auto withCount = [&](qint32 count) {
+        QByteArray bytes = good.data();
+        bytes.chop(4);
+        bytes.append(reinterpret_cast<const char *>(&count), 4);
+        return bytes;
+    };
+    for (qint32 count : {61, 30, 93, -31, 0x7FFFFFF0})
+        EXPECT_EQ(errorOf([&] { loadAtEnd(withCount(count)); }), invalid) << count;
+    EXPECT_EQ(errorOf([&] { loadAtEnd("abc"); }), invalid);
+    EXPECT_EQ(loadAtEnd(withCount(0)), 0);
+}
+
+TEST(CellPositions, FilterKeepsAllowedKindsAndPages)
+{
+    TwzReportCellPositions positions;
+    fill(positions, {{0, 0, 10, 10, 4, 1, 4},     // data band
+                     {0, 0, 10, 10, 101, 1, 4},   // label
+                     {0, 0, 10, 10, 100, 2, 4},   // other object
+                     {0, 0, 10, 10, 104, 2, 4},   // image
+                     {0, 0, 10, 10, 207, 3, -1},  // check box on the page
+                     {0, 0, 10, 10, 200, 3, -1},  // other object on the page
+                     {0, 0, 10, 10, 106, 4, 4}}); // shape
+    struct Case {
+        QStringList classes;
+        int from, to;
+        std::vector<quint16> kept;
+    };
+    const Case cases[] = {
+        {{"twzlabel", "TWZIMAGE"}, -1, -1, {101, 104}},
+        {{"TwzBand", "TwzLabel", "TwzImage", "TwzShape", "TwzCheckbox"}, 2, 3, {104, 207}},
+        {{"TwzCheckbox", ""}, -1, -1, {100, 207, 200}},
+        {{}, -1, -1, {}},
+    };
+    for (const Case &c : cases) {
+        TwzReportCellPositions copy;
+        copy.Assign(&positions);
+        copy.Filter(c.classes, c.from, c.to);
+        std::vector<quint16> kept;
+        for (int i = 0; i < copy.Count(); ++i)
+            kept.push_back(copy.Items(i)->ObjectType);
+        EXPECT_EQ(kept, c.kept) << c.classes.join(',').toStdString() << " " << c.from << ".." << c.to;
+    }
+}
+
+TEST(CellPositions, SortMatchesInsertionIntoReadingOrder)
+{
+    QRandomGenerator random(4143);
+    for (int round = 0; round < 200; ++round) {
+        TwzReportCellPositions positions;
+        const int n = random.bounded(60);
+        for (int i = 0; i < n; ++i) {
+            // Few distinct values, so that ties and bands at one place occur.
+            const quint16 kinds[] = {0, 2, 4, 8, 12, 100, 101, 104, 201};
+            const quint16 kind = kinds[random.bounded(9)];
+            positions.Add(random.bounded(4) * 10, random.bounded(4) * 10, i, 5 + random.bounded(20),
+                          5 + random.bounded(20), kind, 1 + random.bounded(3), qint8(kind < 100 ? kind : 4),
+                          quint32(i));
+        }
+        const std::vector<quint32> expected = insertionOrder(positions);
+        positions.Sort();
+        std::vector<quint32> order;
+        for (int i = 0; i < positions.Count(); ++i) {
+            const TwzReportCellPosition &p = *positions.Items(i);
+            order.push_back(p.StreamPos);
+            EXPECT_EQ((std::vector{p.InitLeft, p.InitTop, p.InitWidth, p.InitHeight}),
+                      (std::vector{p.Left, p.Top, p.Width, p.Height}));
+            EXPECT_EQ(p.ZOrder, qint32(p.StreamPos));
+        }
+        ASSERT_EQ(order, expected) << "round " << round;
+    }
+
+    // Without separate pages the page header and footer and the column
+    // headers after the first page go; objects keep their band index.
+    TwzReportCellPositions positions;
+    positions.SeparatePages = false;
+    fill(positions, {{0, 0, 10, 10, 0, 1, 0},
+                     {0, 20, 10, 10, 2, 1, 2},
+                     {0, 20, 10, 10, 101, 1, 2},
+                     {0, 0, 10, 10, 101, 2, 0},
+                     {0, 20, 10, 10, 2, 2, 2},
+                     {0, 40, 10, 10, 101, 2, 4},
+                     {0, 90, 10, 10, 8, 2, 8}});
+    positions.Sort();
+    std::vector<std::pair<int, int>> kept;
+    for (int i = 0; i < positions.Count(); ++i)
+        kept.push_back({positions.Items(i)->ObjectType, positions.Items(i)->BandIndex});
+    EXPECT_EQ(kept, (std::vector<std::pair<int, int>>{{2, 2}, {101, 2}, {101, 4}}));
+}
+
+TEST(CellPositions, GridColumnsSnapToNearbyEdges)
+{
+    // Two labels 3 pixels apart at their left edges share a column.
+    TwzReportCellPositions positions;
+    fill(positions, {{10, 0, 50, 20, 101, 1, 4}, {13, 30, 47, 20, 101, 1, 4}});
+    Grid g = grid(positions);
+    EXPECT_EQ(g.cols, (TIntArray{10, 59}));
+    EXPECT_EQ(positions.Items(1)->Left, 10);
+    EXPECT_EQ(positions.Items(1)->Width, 50);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ((std::pair{positions.Items(i)->Col, positions.Items(i)->ColSpan}), (std::pair{0, 1}));
+
+    // A box starting within the tolerance of the previous box's end starts
+    // exactly there, whether or not cell bounds are adjusted.
+    for (bool adjust : {true, false}) {
+        TwzReportCellPositions row;
+        fill(row, {{0, 0, 100, 20, 101, 1, 4}, {102, 0, 60, 20, 101, 1, 4}});
+        g = grid(row, adjust);
+        EXPECT_EQ(row.Items(1)->Left, 99) << adjust;
+        EXPECT_EQ(g.cols, (TIntArray{0, 99, 161})) << adjust;
+        EXPECT_EQ((std::pair{row.Items(1)->Col, row.Items(1)->ColSpan}), (std::pair{1, 1})) << adjust;
+    }
+
+    // Only left edges make columns when blank columns are suppressed; a
+    // box over two columns spans both.
+    TwzReportCellPositions spaced;
+    fill(spaced, {{0, 0, 50, 20, 101, 1, 4}, {100, 0, 50, 20, 101, 1, 4}, {0, 30, 150, 20, 101, 1, 4}});
+    EXPECT_EQ(grid(spaced).cols, (TIntArray{0, 49, 100, 149}));
+    EXPECT_EQ((std::pair{spaced.Items(2)->Col, spaced.Items(2)->ColSpan}), (std::pair{0, 3}));
+    TwzReportCellPositions suppressed;
+    fill(suppressed, {{0, 0, 50, 20, 101, 1, 4}, {100, 0, 50, 20, 101, 1, 4}});
+    EXPECT_EQ(grid(suppressed, true, true).cols, (TIntArray{0, 100}));
+}
+
+TEST(CellPositions, GridRowsPerPageWithCollapsedGaps)
+{
+    // Two rows 50 pixels apart; collapsed, the gap leaves the row positions
+    // and the top of the lower box.
+    const auto twoRows = [](TwzReportCellPositions &p) {
+        fill(p, {{0, 0, 40, 20, 101, 1, 4}, {0, 70, 40, 20, 101, 1, 4}});
+    };
+    TwzReportCellPositions open;
+    twoRows(open);
+    Grid g = grid(open);
+    EXPECT_EQ(g.rows, (TIntArray{0, 19, 70, 89}));
+    EXPECT_EQ(g.blank, TIntArray{89});
+    EXPECT_EQ((std::pair{open.Items(1)->Row, open.Items(1)->RowSpan}), (std::pair{2, 1}));
+    TwzReportCellPositions collapsed;
+    twoRows(collapsed);
+    g = grid(collapsed, true, false, true);
+    EXPECT_EQ(g.rows, (TIntArray{0, 19, 38}));
+    EXPECT_EQ(collapsed.Items(1)->Top, 19);
+    EXPECT_EQ((std::pair{collapsed.Items(1)->Row, collapsed.Items(1)->RowSpan}), (std::pair{1, 1}));
+    TwzReportCellPositions noBlank;
+    twoRows(noBlank);
+    EXPECT_EQ(grid(noBlank, true, false, false, true).rows, (TIntArray{0, 70}));
+
+    // An export starting at page 3 puts its boxes in the rows of page 3; a
+    // page-level object shapes nothing but gets a cell.
+    TwzReportCellPositions paged;
+    fill(paged, {{0, 10, 40, 20, 101, 3, 4}, {50, 40, 40, 20, 101, 3, 4}, {0, 5, 40, 20, 101, 4, 4},
+                 {50, 40, 40, 10, 201, 3, -1}});
+    g = grid(paged);
+    EXPECT_EQ(g.rows, (TIntArray{10, 29, 40, 59, 5, 24}));
+    EXPECT_EQ(g.cols, (TIntArray{0, 39, 50, 89}));
+    const std::vector<std::array<qint32, 4>> cells = {{0, 1, 0, 1}, {2, 1, 2, 1}, {0, 1, 4, 1}, {2, 1, 2, 1}};
+    for (int i = 0; i < paged.Count(); ++i) {
+        const TwzReportCellPosition &p = *paged.Items(i);
+        EXPECT_EQ((std::array{p.Col, p.ColSpan, p.Row, p.RowSpan}), cells[size_t(i)]) << i;
+    }
+}
+
+TEST(CellPositions, RowSpanOfABoxMovedOntoTheRowAboveIsOne)
+{
+    // The second box starts within the tolerance of the first one's end and
+    // moves there, keeping its height: its last pixel row is no row
+    // position, which would make its span minus its row.
+    TwzReportCellPositions positions;
+    fill(positions, {{0, 0, 40, 20, 101, 1, 4}, {0, 22, 40, 20, 101, 1, 4}});
+    const Grid g = grid(positions, false);
+    EXPECT_EQ(g.rows, (TIntArray{0, 19, 41}));
+    EXPECT_EQ(positions.Items(1)->Top, 19);
+    EXPECT_EQ(positions.Items(1)->Row, 1);
+    EXPECT_EQ(positions.Items(1)->RowSpan, 1);
+}

@@ -1,0 +1,473 @@
+#include "DrawingTestSupport.h"
+
+#include "platform/rtl/BinaryStream.h"
+#include "tests/support/TestSupport.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzCellPositions.h"
+#include "wzreport/engine/wzCheckbox.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzShape.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+const QString invalid = "WZR-00004: Invalid report structure.";
+
+qint32 intAt(const QByteArray &bytes, qint64 at)
+{
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData() + at);
+    return qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24);
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+    return f.readAll();
+}
+
+// Where the page table and the cell positions of a complete page stream
+// say things are.
+struct StreamIndex {
+    std::vector<qint32> pages;
+    std::vector<quint32> cells;
+};
+
+StreamIndex indexOf(const QByteArray &bytes)
+{
+    StreamIndex index;
+    const qint32 table = intAt(bytes, bytes.size() - 4);
+    const qint64 tableStart = bytes.size() - 4 - table;
+    for (qint64 at = tableStart; at < bytes.size() - 4; at += 4)
+        index.pages.push_back(intAt(bytes, at));
+    const qint32 cellBytes = intAt(bytes, tableStart - 4);
+    for (qint64 at = tableStart - 4 - cellBytes; at < tableStart - 4; at += 31)
+        index.cells.push_back(quint32(intAt(bytes, at + 27)));
+    return index;
+}
+
+// Header fields written the way an older engine wrote them.
+class OldHeaderWriter {
+public:
+    explicit OldHeaderWriter(bool eightBit) : m_eightBit(eightBit) { m_buffer.open(QIODevice::WriteOnly); }
+    void Int(qint32 v) { TBinaryWriter(m_buffer).WriteInt32(v); }
+    void Byte(quint8 v) { TBinaryWriter(m_buffer).WriteUInt8(v); }
+    void Single(float v) { TBinaryWriter(m_buffer).WriteSingle(v); }
+    void Text(const QString &s)
+    {
+        if (m_eightBit) {
+            Int(qint32(s.size()));
+            m_buffer.write(s.toLatin1());
+        } else {
+            TBinaryWriter(m_buffer).WriteWideString(s);
+        }
+    }
+    void Bytes(const QByteArray &b) { m_buffer.write(b); }
+    qint64 Pos() const { return m_buffer.pos(); }
+    QByteArray &Data() { return m_buffer.buffer(); }
+
+private:
+    bool m_eightBit;
+    QBuffer m_buffer;
+};
+
+class PreparedReportTest : public DrawingTest {
+protected:
+    void SetUp() override
+    {
+        DrawingTest::SetUp();
+        TwzReportReportOptions &options = *report.ReportOptions();
+        options.SetDescription("Monthly sales");
+        options.SetAuthor("Ann");
+        options.SetChangedBy("Bob");
+        options.SetDocumentTitle("Sales");
+        options.SetPrinterCopies(3);
+        options.SetDuplexMode(dpmVert);
+        options.SetPaperSourceName("Tray 2");
+        options.SetReportVersion("2.1.0.7");
+        options.SetPrintIfBlank(true);
+        TwzReportPageOptions &page = *report.PageOptions();
+        page.SetLandscape(true);
+        page.SetColumnCount(2);
+        page.SetRecordsPerPage(40);
+        page.SetLeftMarginMM(12.5f);
+        page.SetColumnSpaceMM(3);
+        page.SetPaperSizeName("A5");
+    }
+
+    // The header, three pages of a shape and a check box each, the cell
+    // positions and the page table, as formatting leaves them.
+    void writePages()
+    {
+        stream.buffer().clear();
+        stream.seek(0);
+        report.HeaderToStream(stream);
+        TwzReportCellPositions cells;
+        auto *shape = new TWZShape(&report);
+        auto *check = new TWZCheckbox(&report);
+        std::vector<qint32> table;
+        qint32 z = 0;
+        for (qint32 page = 1; page <= 3; ++page) {
+            const qint64 pageAt = stream.size();
+            table.push_back(qint32(pageAt));
+            stream.seek(pageAt);
+            TBinaryWriter(stream).WriteInt32(0);
+            TBinaryWriter(stream).WriteInt32(page);
+            const QRect shapeBox(10, 20 * page, 50, 15);
+            const qint64 shapeAt = write(*shape, 106, shapeBox);
+            cells.Add(shapeBox.left(), shapeBox.top(), z++, 50, 15, 106, page, 4, quint32(shapeAt));
+            const QRect checkBox(70, 20 * page, 12, 12);
+            const qint64 checkAt = write(*check, 207, checkBox);
+            cells.Add(checkBox.left(), checkBox.top(), z++, 12, 12, 207, page, -1, quint32(checkAt));
+            const qint64 end = stream.size();
+            stream.seek(pageAt);
+            TBinaryWriter(stream).WriteInt32(qint32(end - pageAt - 4));
+        }
+        stream.seek(stream.size());
+        cells.SaveToStream(stream);
+        for (qint32 at : table)
+            TBinaryWriter(stream).WriteInt32(at);
+        TBinaryWriter(stream).WriteInt32(qint32(table.size() * 4));
+    }
+
+    qint64 headerEnd()
+    {
+        const QByteArray &bytes = stream.data();
+        const qint32 block2 = intAt(bytes, 0);
+        return block2 + intAt(bytes, block2);
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(PreparedReportTest, PageStreamLayoutAndHeaderRoundTrip)
+{
+    writePages();
+    const QByteArray bytes = stream.data();
+    EXPECT_EQ(bytes.mid(4, 15), "TwzReportStatic");
+    EXPECT_EQ(intAt(bytes, 19), 4021);
+    EXPECT_EQ(intAt(bytes, bytes.size() - 4), 12);
+    const StreamIndex index = indexOf(bytes);
+    ASSERT_EQ(index.pages.size(), 3u);
+    EXPECT_EQ(index.pages[0], headerEnd());
+    for (int page = 0; page < 3; ++page)
+        EXPECT_EQ(intAt(bytes, index.pages[size_t(page)] + 4), page + 1);
+    // Without a password the header ends with an empty text.
+    EXPECT_EQ(intAt(bytes, headerEnd() - 4), 0);
+
+    for (const QString password : {QString(), QString("s3cret p\u00e4ss")}) {
+        SCOPED_TRACE(password.toStdString());
+        report.SetStaticPassword(password);
+        QBuffer pages;
+        pages.open(QIODevice::ReadWrite);
+        report.HeaderToStream(pages);
+        pages.write(bytes.mid(headerEnd()));
+
+        TWZReport back;
+        new TWZShape(&back);
+        back.HeaderFromStream(pages, false);
+        EXPECT_TRUE(back.Static());
+        EXPECT_EQ(back.ComponentCount(), 0);
+        const TwzReportReportOptions &o = *back.ReportOptions();
+        EXPECT_EQ(o.Description(), "Monthly sales");
+        EXPECT_EQ(o.Author(), "Ann");
+        EXPECT_EQ(o.ChangedBy(), "Bob");
+        EXPECT_EQ(o.DocumentTitle(), "Sales");
+        EXPECT_EQ(o.PrinterCopies(), 3);
+        EXPECT_EQ(o.DuplexMode(), dpmVert);
+        EXPECT_EQ(o.PaperSourceName(), "Tray 2");
+        EXPECT_EQ(o.ReportVersion(), "2.1.0.7");
+        EXPECT_TRUE(o.PrintIfBlank());
+        EXPECT_EQ(o.EngineVersion(), "4.0.2.1");
+        const TwzReportPageOptions &p = *back.PageOptions();
+        EXPECT_TRUE(p.Landscape());
+        EXPECT_EQ(p.ColumnCount(), 2);
+        EXPECT_EQ(p.RecordsPerPage(), 40);
+        EXPECT_FLOAT_EQ(p.LeftMarginMM(), 12.5f);
+        EXPECT_FLOAT_EQ(p.ColumnSpaceMM(), 3);
+        EXPECT_EQ(p.PaperSizeName(), "A5");
+        EXPECT_EQ(p.ScreenPixelsPerInchX(), 96);
+        EXPECT_EQ(back.CheckStaticPassword(password), true);
+        EXPECT_EQ(back.CheckStaticPassword("wrong"), password.isEmpty());
+
+        // Skipping stops at the first page's length field.
+        TWZReport skipper;
+        skipper.HeaderFromStream(pages, true);
+        EXPECT_EQ(pages.pos(), pages.size() - (bytes.size() - headerEnd()));
+        EXPECT_FALSE(skipper.Static());
+    }
+}
+
+TEST_F(PreparedReportTest, OutOfRangeHeaderValuesStopReadingQuietly)
+{
+    writePages();
+    QByteArray bytes = stream.data();
+    const qint32 block2 = intAt(bytes, 0);
+    bytes.replace(block2 + 4, 4, QByteArray(4, '\0')); // screen resolution 0
+    QBuffer damaged(&bytes);
+    damaged.open(QIODevice::ReadOnly);
+    TWZReport other;
+    new TWZShape(&other);
+    other.ReportOptions()->SetDescription("kept?");
+    other.HeaderFromStream(damaged, false);
+    EXPECT_FALSE(other.Static());
+    EXPECT_EQ(other.ComponentCount(), 0);
+    EXPECT_EQ(other.ReportOptions()->Description(), "");
+
+    // Structural damage is an error.
+    const auto errorFor = [](QByteArray b) {
+        QBuffer buffer(&b);
+        buffer.open(QIODevice::ReadOnly);
+        TWZReport r;
+        return errorOf([&] { r.HeaderFromStream(buffer, false); });
+    };
+    EXPECT_EQ(errorFor("short"), invalid);
+    QByteArray code = stream.data();
+    code.replace(19, 4, QByteArray::fromHex("e7030000")); // 999
+    EXPECT_EQ(errorFor(code), invalid);
+    QByteArray far = stream.data();
+    far.replace(0, 4, QByteArray::fromHex("10270000")); // 10000
+    EXPECT_EQ(errorFor(far), invalid);
+    QByteArray title = stream.data();
+    title.replace(27, 4, QByteArray::fromHex("ffffff0f"));
+    EXPECT_EQ(errorFor(title), invalid);
+}
+
+TEST_F(PreparedReportTest, OlderFilesWithByteTextsOrWithoutSignatureRead)
+{
+    // Signed, 8-bit texts, an 8-bit scrambled password.
+    OldHeaderWriter signedOld(true);
+    signedOld.Int(0);
+    signedOld.Bytes("TwzReportStatic");
+    signedOld.Int(4014);
+    signedOld.Single(45000.5f);
+    signedOld.Text("Old program 4.0");
+    signedOld.Text("");
+    signedOld.Text("pix");
+    const qint64 block2 = signedOld.Pos();
+    signedOld.Data().replace(0, 4, QByteArray(reinterpret_cast<const char *>(&block2), 4));
+    signedOld.Int(0);
+    signedOld.Int(120);
+    signedOld.Int(120);
+    signedOld.Text("Caf\u00e9 report");
+    for (quint8 flag : {1, 0, 1})
+        signedOld.Byte(flag);
+    signedOld.Int(0);
+    signedOld.Int(1);
+    for (float mm : {10.f, 10.f, 15.f, 15.f, 0.f})
+        signedOld.Single(mm);
+    for (const char *text : {"Office printer", "Doc"})
+        signedOld.Text(text);
+    signedOld.Byte(0);
+    for (const char *text : {"Ann", "Bob", "Letter", "Auto"})
+        signedOld.Text(text);
+    signedOld.Int(1);
+    for (const char *text : {"1.2.0.0", " ", " ", " "})
+        signedOld.Text(text);
+    signedOld.Int(2);
+    signedOld.Int(0);
+    signedOld.Int(0);
+    signedOld.Bytes(QByteArray(3, '\0'));
+    const QByteArray scrambled = UnscramblePasswordAnsi("tiger\xe4");
+    signedOld.Int(qint32(scrambled.size()));
+    signedOld.Bytes(scrambled);
+
+    QBuffer eightBit(&signedOld.Data());
+    eightBit.open(QIODevice::ReadOnly);
+    TWZReport fromEightBit;
+    fromEightBit.HeaderFromStream(eightBit, false);
+    ASSERT_TRUE(fromEightBit.Static());
+    EXPECT_EQ(fromEightBit.ReportOptions()->Description(), "Caf\u00e9 report");
+    EXPECT_EQ(fromEightBit.ReportOptions()->EngineVersion(), "4.0.1.4");
+    EXPECT_EQ(fromEightBit.ReportOptions()->PrinterCopies(), 2);
+    EXPECT_EQ(fromEightBit.PageOptions()->ScreenPixelsPerInchY(), 120);
+    EXPECT_EQ(fromEightBit.PageOptions()->PaperSizeName(), "Letter");
+    EXPECT_TRUE(fromEightBit.CheckStaticPassword("tiger\u00e4"));
+    EXPECT_FALSE(fromEightBit.CheckStaticPassword("tiger"));
+
+    // No signature; wide texts; the engine version inside block 2, before
+    // 3.0.3.5, so the password follows the duplex mode; a scrambled password.
+    OldHeaderWriter unsigned3(false);
+    unsigned3.Int(0);
+    unsigned3.Single(40000.f);
+    unsigned3.Text("Old program 3.0");
+    unsigned3.Text("Office printer");
+    unsigned3.Text("pix");
+    const qint64 block2Old = unsigned3.Pos();
+    unsigned3.Data().replace(0, 4, QByteArray(reinterpret_cast<const char *>(&block2Old), 4));
+    unsigned3.Int(0);
+    unsigned3.Int(96);
+    unsigned3.Int(96);
+    unsigned3.Text("Three");
+    for (quint8 flag : {0, 1, 0})
+        unsigned3.Byte(flag);
+    unsigned3.Int(0);
+    unsigned3.Int(3);
+    for (float mm : {5.f, 5.f, 5.f, 5.f, 2.f})
+        unsigned3.Single(mm);
+    for (const char *text : {"", "Doc3"})
+        unsigned3.Text(text);
+    unsigned3.Byte(1);
+    for (const char *text : {"Cy", "Di", "3.0.2.0", "A4", ""})
+        unsigned3.Text(text);
+    unsigned3.Int(2);
+    unsigned3.Text(ScramblePassword("lion"));
+
+    QBuffer wide(&unsigned3.Data());
+    wide.open(QIODevice::ReadOnly);
+    TWZReport fromOld;
+    fromOld.HeaderFromStream(wide, false);
+    ASSERT_TRUE(fromOld.Static());
+    EXPECT_EQ(fromOld.ReportOptions()->EngineVersion(), "3.0.2.0");
+    EXPECT_EQ(fromOld.ReportOptions()->Description(), "Three");
+    EXPECT_EQ(fromOld.ReportOptions()->DuplexMode(), dpmHorz);
+    EXPECT_EQ(fromOld.PageOptions()->ColumnCount(), 3);
+    EXPECT_TRUE(fromOld.CheckStaticPassword("lion"));
+    EXPECT_FALSE(fromOld.CheckStaticPassword("Lion"));
+}
+
+TEST_F(PreparedReportTest, SavedReportsMoveTheirPositionsWithTheHeader)
+{
+    writePages();
+    const QByteArray before = stream.data();
+    const StreamIndex old = indexOf(before);
+    stream.seek(7);
+    report.SetStaticPassword("Open sesame");
+    const QString file = dir.filePath("sales.stt");
+    report.SaveStaticReport(file);
+    EXPECT_EQ(stream.pos(), 7);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sales.stt"});
+
+    const QByteArray saved = readFile(file);
+    const qint32 block2 = intAt(saved, 0);
+    const qint64 delta = block2 + intAt(saved, block2) - headerEnd();
+    EXPECT_GT(delta, 0);
+    // The page records themselves are copied as they are.
+    const qint64 pageBytes = qint64(before.size()) - 4 - 12 - 4 - 6 * 31 - headerEnd();
+    EXPECT_EQ(saved.mid(headerEnd() + delta, pageBytes), before.mid(headerEnd(), pageBytes));
+    const StreamIndex moved = indexOf(saved);
+    ASSERT_EQ(moved.pages.size(), old.pages.size());
+    ASSERT_EQ(moved.cells.size(), 6u);
+    for (size_t i = 0; i < old.pages.size(); ++i)
+        EXPECT_EQ(moved.pages[i], old.pages[i] + delta);
+    for (size_t i = 0; i < old.cells.size(); ++i) {
+        EXPECT_EQ(moved.cells[i], old.cells[i] + delta);
+        // Each still points at its object's kind code.
+        EXPECT_EQ(intAt(saved, moved.cells[i]), i % 2 ? 207 : 106);
+    }
+    // The password is held as a one-way verifier only.
+    for (const QString &form : {QString("Open sesame"), ScramblePassword("Open sesame")}) {
+        EXPECT_FALSE(saved.contains(form.toUtf8()));
+        EXPECT_FALSE(saved.contains(QByteArray(reinterpret_cast<const char *>(form.utf16()), form.size() * 2)));
+    }
+
+    TWZReport opened;
+    opened.HeaderFromFile(file);
+    EXPECT_TRUE(opened.Static());
+    EXPECT_EQ(opened.TemplateFileName(), file);
+    EXPECT_FALSE(opened.Modified());
+    EXPECT_TRUE(opened.CheckStaticPassword("Open sesame"));
+    EXPECT_FALSE(opened.CheckStaticPassword("open sesame"));
+
+    // Saved again from the opened file, the verifier stays as it was.
+    QFile pages(file);
+    ASSERT_TRUE(pages.open(QIODevice::ReadOnly));
+    opened.SetExternalStream(&pages);
+    const QString again = dir.filePath("again.stt");
+    opened.SaveStaticReport(again);
+    EXPECT_EQ(readFile(again).mid(0, 4), saved.mid(0, 4));
+    EXPECT_EQ(readFile(again).mid(intAt(saved, 0) + 4), saved.mid(intAt(saved, 0) + 4));
+    opened.SetExternalStream(nullptr);
+
+    // A damaged stream leaves the file that was there.
+    QByteArray broken = before;
+    broken.chop(4);
+    broken.append(QByteArray::fromHex("ffff0000"));
+    QBuffer brokenStream(&broken);
+    brokenStream.open(QIODevice::ReadOnly);
+    report.SetStream(&brokenStream);
+    EXPECT_EQ(errorOf([&] { report.SaveStaticReport(file); }), invalid);
+    EXPECT_EQ(readFile(file), saved);
+    report.SetStream(&stream);
+}
+
+TEST_F(PreparedReportTest, ReportOptionsComeFromEveryKindOfSource)
+{
+    writePages();
+    const QString prepared = dir.filePath("one.STT");
+    report.SaveStaticReport(prepared);
+    report.DataOptions()->SetDatasetText("select * from sales");
+    const QString templ = dir.filePath("one.dtt");
+    report.SaveToFile(templ);
+
+    QFile preparedFile(prepared);
+    ASSERT_TRUE(preparedFile.open(QIODevice::ReadOnly));
+    QFile templateFile(templ);
+    ASSERT_TRUE(templateFile.open(QIODevice::ReadOnly));
+    struct Source {
+        const char *name;
+        QString file;
+        QIODevice *stream;
+        TWZReport *source;
+        const char *dataset;
+    };
+    const Source sources[] = {
+        {"prepared file", prepared, nullptr, nullptr, ""},
+        {"template file", templ, nullptr, nullptr, "select * from sales"},
+        {"prepared stream", {}, &preparedFile, nullptr, ""},
+        {"template stream", {}, &templateFile, nullptr, "select * from sales"},
+        {"report", {}, nullptr, &report, "select * from sales"},
+    };
+    for (const Source &s : sources) {
+        SCOPED_TRACE(s.name);
+        TWZReport target;
+        target.DataOptions()->SetDatasetText("before");
+        ReadReportOptions(s.source, s.file, s.stream, target.DataOptions(), target.ReportOptions());
+        EXPECT_EQ(target.ReportOptions()->Description(), "Monthly sales");
+        EXPECT_EQ(target.ReportOptions()->Author(), "Ann");
+        EXPECT_EQ(target.DataOptions()->DatasetText(), s.dataset);
+    }
+}
+
+TEST_F(PreparedReportTest, DamagedPreparedReportsFailCleanly)
+{
+    writePages();
+    report.SetStaticPassword("pw");
+    QBuffer withPassword;
+    withPassword.open(QIODevice::ReadWrite);
+    report.HeaderToStream(withPassword);
+    withPassword.write(stream.data().mid(headerEnd()));
+    const QByteArray fixtures[] = {stream.data(), withPassword.data()};
+    QRandomGenerator random(4105);
+    for (int i = 0; i < 2000; ++i) {
+        QByteArray bytes = fixtures[i % 2];
+        const int changes = 1 + random.bounded(6);
+        for (int c = 0; c < changes; ++c) {
+            const int at = random.bounded(int(bytes.size()));
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = char(random.bounded(256)); break;
+            case 1: bytes.remove(at, random.bounded(16)); break;
+            default: bytes.insert(at, char(random.bounded(256))); break;
+            }
+        }
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        TWZReport damaged;
+        errorOf([&] { damaged.HeaderFromStream(buffer, i % 3 == 0); });
+        TwzReportCellPositions cells;
+        buffer.seek(bytes.size() - 4 - (i % 5) * 4);
+        errorOf([&] { cells.LoadFromStream(buffer); });
+        if (i % 50 == 0) {
+            damaged.SetStream(&buffer);
+            errorOf([&] { damaged.SaveStaticReport(dir.filePath("damaged.stt")); });
+        }
+    }
+}

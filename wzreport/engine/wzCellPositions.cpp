@@ -1,0 +1,450 @@
+#include "wzreport/engine/wzCellPositions.h"
+
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tabulix {
+
+namespace {
+
+const QString invalidStructure = QStringLiteral("WZR-00004: Invalid report structure.");
+
+bool isBand(int objectType)
+{
+    return objectType < 100;
+}
+
+// Inserts into an ascending list without repeats; true when it was new.
+bool insertSorted(TIntArray &list, qint32 value)
+{
+    const auto at = std::lower_bound(list.begin(), list.end(), value);
+    if (at != list.end() && *at == value)
+        return false;
+    list.insert(at, value);
+    return true;
+}
+
+// The fields of a position that sorting carries, as a plain value.
+struct PositionValues {
+    qint32 left, top, width, height, zOrder;
+    quint16 objectType;
+    qint32 pageNum;
+    qint8 bandIndex;
+    quint32 streamPos;
+    qint32 col, row, colSpan, rowSpan;
+};
+
+PositionValues valuesOf(const TwzReportCellPosition &p)
+{
+    return {p.Left,     p.Top,       p.Width,     p.Height, p.ZOrder, p.ObjectType, p.PageNum,
+            p.BandIndex, p.StreamPos, p.Col,      p.Row,    p.ColSpan, p.RowSpan};
+}
+
+// Reading order: page, top, left; at one place bands come first, by their
+// index; everything else keeps its order.
+bool readsBefore(const PositionValues &a, const PositionValues &b)
+{
+    if (a.pageNum != b.pageNum)
+        return a.pageNum < b.pageNum;
+    if (a.top != b.top)
+        return a.top < b.top;
+    if (a.left != b.left)
+        return a.left < b.left;
+    return isBand(a.objectType) && (!isBand(b.objectType) || a.objectType < b.objectType);
+}
+
+// The edges of the boxes along one axis, with the tolerance that snaps a
+// box onto the edges already there.
+class IntervalList {
+public:
+    IntervalList(int tolerance, bool adjust, int endOffset)
+        : m_tolerance(tolerance), m_adjust(adjust), m_endOffset(endOffset)
+    {
+    }
+
+    // start and size are the box's left and width (or top and height) and
+    // are moved where the edges snap.
+    void Add(qint32 &boxStart, qint32 &boxSize)
+    {
+        qint32 start = boxStart;
+        qint32 end = start + boxSize - m_endOffset;
+        for (const TInterval &interval : m_intervals) {
+            if (m_adjust && within(interval.x1, start)) {
+                start = interval.x1;
+                boxStart = start;
+                end = start + boxSize - m_endOffset;
+            }
+            if (start == interval.x1) {
+                if (m_adjust && within(interval.x2, end)) {
+                    end = interval.x2;
+                    boxSize = end - start + m_endOffset;
+                }
+                if (end == interval.x2)
+                    return;
+            }
+            if (within(interval.x2, start)) {
+                start = interval.x2;
+                boxStart = start;
+            }
+        }
+        m_intervals.push_back({start, end});
+    }
+
+    const TIntervals &Intervals() const { return m_intervals; }
+    bool IsEmpty() const { return m_intervals.isEmpty(); }
+    void Clear() { m_intervals.clear(); }
+
+private:
+    bool within(qint32 a, qint32 b) const { return std::abs(qint64(a) - qint64(b)) <= m_tolerance; }
+
+    int m_tolerance;
+    bool m_adjust;
+    int m_endOffset;
+    TIntervals m_intervals;
+};
+
+} // namespace
+
+// ---- one position -----------------------------------------------------------
+
+TwzReportCellPosition::TwzReportCellPosition(TCollection *collection)
+    : TCollectionItem(collection)
+{
+}
+
+void TwzReportCellPosition::Assign(const TPersistent *source)
+{
+    const auto *other = qobject_cast<const TwzReportCellPosition *>(source);
+    if (!other) {
+        TCollectionItem::Assign(source);
+        return;
+    }
+    Left = other->Left;
+    Top = other->Top;
+    Width = other->Width;
+    Height = other->Height;
+    ZOrder = other->ZOrder;
+    ObjectType = other->ObjectType;
+    PageNum = other->PageNum;
+    BandIndex = other->BandIndex;
+    StreamPos = other->StreamPos;
+    Col = other->Col;
+    Row = other->Row;
+    ColSpan = other->ColSpan;
+    RowSpan = other->RowSpan;
+}
+
+QString CellPositionClassName(int ObjectType)
+{
+    if (isBand(ObjectType))
+        return QStringLiteral("TwzBand");
+    switch (ObjectType % 100) {
+    case 1:
+        return QStringLiteral("TwzLabel");
+    case 4:
+        return QStringLiteral("TwzImage");
+    case 6:
+        return QStringLiteral("TwzShape");
+    case 7:
+        return QStringLiteral("TwzCheckbox");
+    default:
+        return QString();
+    }
+}
+
+// ---- the collection ---------------------------------------------------------
+
+TwzReportCellPositions::TwzReportCellPositions(TPersistent *owner)
+    : TCollection(CollectionItemClass<TwzReportCellPosition>(), owner)
+{
+}
+
+void TwzReportCellPositions::Assign(const TPersistent *source)
+{
+    TCollection::Assign(source);
+    if (const auto *other = qobject_cast<const TwzReportCellPositions *>(source)) {
+        HorzCellDiff = other->HorzCellDiff;
+        VertCellDiff = other->VertCellDiff;
+        SeparatePages = other->SeparatePages;
+    }
+}
+
+TwzReportCellPosition *TwzReportCellPositions::Items(int index) const
+{
+    return static_cast<TwzReportCellPosition *>(TCollection::Items(index));
+}
+
+TwzReportCellPosition *TwzReportCellPositions::Add()
+{
+    return static_cast<TwzReportCellPosition *>(TCollection::Add());
+}
+
+TwzReportCellPosition *TwzReportCellPositions::Insert(int index)
+{
+    return static_cast<TwzReportCellPosition *>(TCollection::Insert(index));
+}
+
+TwzReportCellPosition *TwzReportCellPositions::Add(qint32 aLeft, qint32 aTop, qint32 aZOrder, qint32 aWidth,
+                                                   qint32 aHeight, quint16 aObjectType, qint32 aPageNum,
+                                                   qint8 aBandIndex, quint32 aStreamPos)
+{
+    TwzReportCellPosition *p = Add();
+    p->Left = aLeft;
+    p->Top = aTop;
+    p->ZOrder = aZOrder;
+    p->Width = aWidth;
+    p->Height = aHeight;
+    p->ObjectType = aObjectType;
+    p->PageNum = aPageNum;
+    p->BandIndex = aBandIndex;
+    p->StreamPos = aStreamPos;
+    return p;
+}
+
+int TwzReportCellPositions::RecordSize() const
+{
+    const QString version = ReportEngineVersion.isEmpty() ? CurrentEngineVersion : ReportEngineVersion;
+    return CompareVersions(version, QStringLiteral("4.0.1.9")) >= 0 ? 31 : 30;
+}
+
+void TwzReportCellPositions::SaveToStream(QIODevice &Stream) const
+{
+    TBinaryWriter out(Stream);
+    const bool withBand = RecordSize() == 31;
+    for (int i = 0; i < Count(); ++i) {
+        const TwzReportCellPosition &p = *Items(i);
+        out.WriteInt32(p.Left);
+        out.WriteInt32(p.Top);
+        out.WriteInt32(p.ZOrder);
+        out.WriteInt32(p.Width);
+        out.WriteInt32(p.Height);
+        out.WriteUInt16(p.ObjectType);
+        out.WriteInt32(p.PageNum);
+        if (withBand)
+            out.WriteInt8(p.BandIndex);
+        out.WriteUInt32(p.StreamPos);
+    }
+    out.WriteInt32(qint32(qint64(Count()) * RecordSize()));
+}
+
+void TwzReportCellPositions::LoadFromStream(QIODevice &Stream)
+{
+    Clear();
+    const qint64 end = Stream.pos();
+    if (end < 4 || end > Stream.size())
+        throw EReadError(invalidStructure);
+    Stream.seek(end - 4);
+    TBinaryReader in(Stream);
+    const qint32 bytes = in.ReadInt32();
+    const int size = RecordSize();
+    if (bytes < 0 || bytes > end - 4 || bytes % size != 0)
+        throw EReadError(invalidStructure);
+    const qint64 start = end - 4 - bytes;
+    Stream.seek(start);
+    // One read of the whole block, then records from memory.
+    const QByteArray block = Stream.read(bytes);
+    if (block.size() != bytes)
+        throw EReadError(invalidStructure);
+    const auto *b = reinterpret_cast<const uchar *>(block.constData());
+    const auto int32At = [&](qsizetype at) {
+        return qint32(quint32(b[at]) | quint32(b[at + 1]) << 8 | quint32(b[at + 2]) << 16 | quint32(b[at + 3]) << 24);
+    };
+    const bool withBand = size == 31;
+    BeginUpdate();
+    try {
+        for (qsizetype at = 0; at < bytes; at += size) {
+            TwzReportCellPosition *p = Add();
+            p->Left = int32At(at);
+            p->Top = int32At(at + 4);
+            p->ZOrder = int32At(at + 8);
+            p->Width = int32At(at + 12);
+            p->Height = int32At(at + 16);
+            p->ObjectType = quint16(b[at + 20] | b[at + 21] << 8);
+            p->PageNum = int32At(at + 22);
+            if (withBand)
+                p->BandIndex = qint8(b[at + 26]);
+            p->StreamPos = quint32(int32At(at + (withBand ? 27 : 26)));
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+    Stream.seek(end - 4);
+}
+
+void TwzReportCellPositions::Filter(const QStringList &AllowedClasses, int PageStart, int PageEnd)
+{
+    const bool allPages = PageStart == -1 && PageEnd == -1;
+    BeginUpdate();
+    for (int i = Count() - 1; i >= 0; --i) {
+        const TwzReportCellPosition &p = *Items(i);
+        const bool classAllowed = AllowedClasses.contains(CellPositionClassName(p.ObjectType), Qt::CaseInsensitive);
+        const bool pageAllowed = allPages || (p.PageNum >= PageStart && p.PageNum <= PageEnd);
+        if (!classAllowed || !pageAllowed)
+            Delete(i);
+    }
+    EndUpdate();
+}
+
+void TwzReportCellPositions::Sort()
+{
+    std::vector<PositionValues> values;
+    values.reserve(size_t(Count()));
+    for (int i = 0; i < Count(); ++i) {
+        const TwzReportCellPosition &p = *Items(i);
+        if (!SeparatePages && (p.BandIndex == 0 || p.BandIndex == 8 || (p.BandIndex == 2 && p.PageNum > 1)))
+            continue;
+        values.push_back(valuesOf(p));
+    }
+    // A stable sort gives the order of inserting each position in turn
+    // before the first one that reads after it.
+    std::stable_sort(values.begin(), values.end(), readsBefore);
+    BeginUpdate();
+    try {
+        Clear();
+        for (const PositionValues &v : values) {
+            TwzReportCellPosition *p = Add(v.left, v.top, v.zOrder, v.width, v.height, v.objectType, v.pageNum,
+                                           v.bandIndex, v.streamPos);
+            p->Col = v.col;
+            p->Row = v.row;
+            p->ColSpan = v.colSpan;
+            p->RowSpan = v.rowSpan;
+            p->InitLeft = v.left;
+            p->InitTop = v.top;
+            p->InitWidth = v.width;
+            p->InitHeight = v.height;
+        }
+    } catch (...) {
+        EndUpdate();
+        throw;
+    }
+    EndUpdate();
+}
+
+void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages*/, bool SuppressBlankRows,
+                                                            bool SuppressBlankCols, bool /*CollapseBlankCols*/,
+                                                            bool CollapseBlankRows, bool AdjustCellBounds,
+                                                            TIntArray &ColPositions, TIntArray &RowPositions,
+                                                            TIntArray &BlankRowPositions)
+{
+    ColPositions.clear();
+    RowPositions.clear();
+    BlankRowPositions.clear();
+    const int endOffset = SmartOverlap ? 1 : 0;
+    IntervalList columns(HorzCellDiff, AdjustCellBounds, endOffset);
+    IntervalList rows(VertCellDiff, AdjustCellBounds, endOffset);
+    TPageRowPositions pageRows;
+    int page = 1;
+    int first = -1;
+    int last = -1;
+
+    // The rows of one page; with CollapseBlankRows the gaps between them
+    // are taken out of the row positions and the tops below them.
+    const auto closePage = [&] {
+        const TIntervals &intervals = rows.Intervals();
+        const qsizetype n = intervals.size();
+        bool overlap = false;
+        for (qsizetype k = 1; k < n; ++k) {
+            if (intervals[k].x1 != intervals[k - 1].x1 && intervals[k].x1 < intervals[k - 1].x2)
+                overlap = true;
+        }
+        TIntArray scratch;
+        qint32 shift = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            const TInterval &interval = intervals[k];
+            insertSorted(scratch, interval.x1 - shift);
+            if (shift != 0) {
+                for (int i = first; i <= last; ++i) {
+                    if (Items(i)->Top == interval.x1)
+                        Items(i)->Top = interval.x1 - shift;
+                }
+            }
+            if (SuppressBlankRows)
+                continue;
+            const bool lastInterval = k == n - 1;
+            if (lastInterval || overlap
+                || std::abs(qint64(intervals[k + 1].x1) - qint64(interval.x2)) > VertCellDiff) {
+                if (insertSorted(scratch, interval.x2 - shift) && lastInterval)
+                    BlankRowPositions.append(scratch.last());
+            }
+            if (CollapseBlankRows && !overlap && !lastInterval) {
+                const qint32 gap = intervals[k + 1].x1 - interval.x2;
+                if (gap > 0)
+                    shift += gap;
+            }
+        }
+        rows.Clear();
+        for (qint32 value : scratch)
+            pageRows.push_back({value, page});
+    };
+
+    for (int i = 0; i < Count(); ++i) {
+        TwzReportCellPosition &p = *Items(i);
+        // Page-level objects take no part in shaping the grid.
+        if (p.ObjectType >= 200)
+            continue;
+        columns.Add(p.Left, p.Width);
+        if (p.PageNum > page) {
+            if (!rows.IsEmpty())
+                closePage();
+            page = p.PageNum;
+            first = i;
+        } else if (first < 0) {
+            first = i;
+        }
+        last = i;
+        rows.Add(p.Top, p.Height);
+    }
+    for (const TInterval &interval : columns.Intervals()) {
+        insertSorted(ColPositions, interval.x1);
+        if (!SuppressBlankCols)
+            insertSorted(ColPositions, interval.x2);
+    }
+    if (!rows.IsEmpty())
+        closePage();
+    for (const TPageRowPosition &r : pageRows)
+        RowPositions.append(r.Position);
+
+    const auto pageRowLess = [](const TPageRowPosition &a, const TPageRowPosition &b) {
+        return a.PageNum != b.PageNum ? a.PageNum < b.PageNum : a.Position < b.Position;
+    };
+    for (int i = 0; i < Count(); ++i) {
+        TwzReportCellPosition &p = *Items(i);
+        // The column: the last column position at or before the left edge.
+        const auto colAfter = std::upper_bound(ColPositions.cbegin(), ColPositions.cend(), p.Left);
+        if (colAfter != ColPositions.cbegin()) {
+            const qint32 j = qint32(colAfter - ColPositions.cbegin()) - 1;
+            const qint32 lastPixel = p.Width + ColPositions[j] - 1;
+            const qint32 k = qint32(std::lower_bound(ColPositions.cbegin(), ColPositions.cend(), lastPixel)
+                                    - ColPositions.cbegin());
+            p.Col = j;
+            p.ColSpan = k - j;
+        }
+        // The row: the last row position of the box's page at or above its top.
+        const auto rowAfter = std::upper_bound(pageRows.cbegin(), pageRows.cend(), TPageRowPosition{p.Top, p.PageNum},
+                                               pageRowLess);
+        if (rowAfter != pageRows.cbegin() && (rowAfter - 1)->PageNum == p.PageNum) {
+            const qint32 r = qint32(rowAfter - pageRows.cbegin()) - 1;
+            const qint32 lastPixel = p.Height + pageRows[size_t(r)].Position - 1;
+            const TPageRowPosition wanted{lastPixel, p.PageNum};
+            const auto found = std::lower_bound(pageRows.cbegin(), pageRows.cend(), wanted, pageRowLess);
+            const bool present = found != pageRows.cend() && found->PageNum == p.PageNum && found->Position == lastPixel;
+            const qint32 k = present ? qint32(found - pageRows.cbegin()) : 0;
+            p.Row = r;
+            // When the box's last pixel row is no row position (its end fell
+            // within the tolerance of the next row), the span would come out
+            // as minus the row: the box then covers its one row.
+            p.RowSpan = k - r < 0 ? 1 : k - r;
+        }
+    }
+}
+
+} // namespace tabulix

@@ -1,0 +1,107 @@
+#pragma once
+
+// The boxes of the bands and objects drawn on formatted pages. Formatting
+// records one per drawn object; prepared reports keep them at the end of
+// the page stream; the table-like exports filter and sort them and lay a
+// grid of columns and rows over them so that every object gets a cell.
+
+#include "platform/classes/Collection.h"
+#include "wzcommon/foundation/wzTypes.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class QIODevice;
+
+namespace tabulix {
+
+class TwzReportCellPosition : public TCollectionItem {
+    Q_OBJECT
+public:
+    explicit TwzReportCellPosition(TCollection *collection = nullptr);
+    // Copies every field but the initial box.
+    void Assign(const TPersistent *source) override;
+
+    qint32 Left = 0;
+    qint32 Top = 0;
+    qint32 Width = 0;
+    qint32 Height = 0;
+    // The box as it was when the positions were last sorted.
+    qint32 InitLeft = 0;
+    qint32 InitTop = 0;
+    qint32 InitWidth = 0;
+    qint32 InitHeight = 0;
+    qint32 ZOrder = -1;
+    // Band index 0..12 for a band, 100 + kind on a band, 200 + kind on the page.
+    quint16 ObjectType = 0;
+    qint32 PageNum = 0;
+    // -1 for an object placed on the page itself.
+    qint8 BandIndex = -1;
+    // Where the object's drawing record starts in the page stream.
+    quint32 StreamPos = 0;
+    // The grid cell, computed by CalculateColumnAndRowPositions.
+    qint32 Col = -1;
+    qint32 Row = -1;
+    qint32 ColSpan = 0;
+    qint32 RowSpan = 0;
+};
+
+struct TPageRowPosition {
+    qint32 Position = 0;
+    qint32 PageNum = 0;
+};
+using TPageRowPositions = std::vector<TPageRowPosition>;
+
+// The class name the filter knows a kind code by; empty for plain objects.
+QString CellPositionClassName(int ObjectType);
+
+class TwzReportCellPositions : public TCollection {
+    Q_OBJECT
+public:
+    explicit TwzReportCellPositions(TPersistent *owner = nullptr);
+
+    // From another collection of positions: the positions, then the two
+    // tolerances and SeparatePages.
+    void Assign(const TPersistent *source) override;
+
+    TwzReportCellPosition *Items(int index) const;
+    TwzReportCellPosition *Add();
+    TwzReportCellPosition *Add(qint32 aLeft, qint32 aTop, qint32 aZOrder, qint32 aWidth, qint32 aHeight,
+                               quint16 aObjectType, qint32 aPageNum, qint8 aBandIndex, quint32 aStreamPos);
+    TwzReportCellPosition *Insert(int index);
+
+    // Bytes of one stored record for ReportEngineVersion: 31 from engine
+    // 4.0.1.9 on (with the band index), 30 before; no version is the
+    // running engine's.
+    int RecordSize() const;
+    // The records, then their byte count.
+    void SaveToStream(QIODevice &Stream) const;
+    // Reads the block that ends at the stream's position (right behind the
+    // byte count) and leaves the stream behind the last record. A count
+    // that the stream cannot hold, or that is not a whole number of
+    // records, is "WZR-00004: Invalid report structure.".
+    void LoadFromStream(QIODevice &Stream);
+
+    // Keeps the positions whose kind's class is allowed (case ignored; an
+    // empty name lets kinds without a class through) and, unless both
+    // bounds are -1, whose page lies within PageStart..PageEnd.
+    void Filter(const QStringList &AllowedClasses, int PageStart, int PageEnd);
+    // Reading order: page, top, left, bands before objects at one place;
+    // equal positions keep their order. Without SeparatePages the page
+    // headers and footers and the column headers after page 1 are dropped.
+    void Sort();
+    // Lays the grid over the boxes and gives every position its cell.
+    void CalculateColumnAndRowPositions(bool SeparatePages, bool SuppressBlankRows, bool SuppressBlankCols,
+                                        bool CollapseBlankCols, bool CollapseBlankRows, bool AdjustCellBounds,
+                                        TIntArray &ColPositions, TIntArray &RowPositions,
+                                        TIntArray &BlankRowPositions);
+
+    int HorzCellDiff = 4;
+    int VertCellDiff = 4;
+    bool SmartOverlap = true;
+    QString ReportEngineVersion;
+    bool SeparatePages = true;
+};
+
+} // namespace tabulix
