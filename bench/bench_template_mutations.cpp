@@ -5,6 +5,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/Mutation.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
@@ -48,16 +49,7 @@ void BM_LoadMutatedTemplate(benchmark::State &state)
     std::int64_t failed = 0;
     std::int64_t round = 0;
     for (auto _ : state) {
-        QByteArray bytes = seeds[round++ % 2];
-        const int changes = 1 + random.bounded(8);
-        for (int c = 0; c < changes; ++c) {
-            const int at = random.bounded(int(bytes.size()));
-            switch (random.bounded(3)) {
-            case 0: bytes[at] = char(random.bounded(256)); break;
-            case 1: bytes.remove(at, random.bounded(16)); break;
-            default: bytes.insert(at, char(random.bounded(256))); break;
-            }
-        }
+        QByteArray bytes = test::mutated(seeds[round++ % 2], random);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         TWZReport report;

@@ -110,6 +110,24 @@ void expectDumpOfFilled(const QByteArray &dump)
     EXPECT_GT(v.value("TextBytes").toInt(), 0);
 }
 
+// Builds the other implementation's converter into `dir`; empty when it
+// is not installed or does not build.
+QString buildStreamCheck(const QTemporaryDir &dir, QString &failure)
+{
+    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    if (fpc.isEmpty())
+        return {};
+    QProcess compile;
+    compile.setWorkingDirectory(dir.path());
+    compile.start(fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(),
+                        fixturePath(QStringLiteral("classes/streamcheck.pas"))});
+    if (!compile.waitForFinished(120000) || compile.exitCode() != 0) {
+        failure = QString::fromLocal8Bit(compile.readAllStandardOutput());
+        return {};
+    }
+    return dir.filePath(QStringLiteral("streamcheck"));
+}
+
 class ComponentStreamInterop : public ::testing::Test {
 protected:
     void SetUp() override { RegisterFixtureClasses(); }
@@ -154,23 +172,19 @@ TEST_F(ComponentStreamInterop, OurBinaryFormIsAcceptedByTheOtherReader)
     expectDumpOfFilled(fixture("ours-every-kind.fpc.txt"));
 
     // Where the other implementation is installed, check afresh.
-    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
-    if (fpc.isEmpty())
-        GTEST_SKIP() << "fpc not installed; the committed result was checked";
     QTemporaryDir dir;
-    QProcess compile;
-    compile.setWorkingDirectory(dir.path());
-    compile.start(fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(),
-                        fixturePath(QStringLiteral("classes/streamcheck.pas"))});
-    ASSERT_TRUE(compile.waitForFinished(120000));
-    ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardOutput().toStdString();
+    QString failure;
+    const QString streamcheck = buildStreamCheck(dir, failure);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    if (streamcheck.isEmpty())
+        GTEST_SKIP() << "fpc not installed; the committed result was checked";
     const QString input = dir.filePath(QStringLiteral("ours.bin"));
     QFile f(input);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ours.data());
     f.close();
     QProcess check;
-    check.start(dir.filePath(QStringLiteral("streamcheck")), {QStringLiteral("check"), input});
+    check.start(streamcheck, {QStringLiteral("check"), input});
     ASSERT_TRUE(check.waitForFinished(60000));
     ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
     expectDumpOfFilled(check.readAllStandardOutput());
@@ -198,24 +212,19 @@ TEST_F(ComponentStreamInterop, ConvertersAgreeOnHeadersDottedNamesAndWideFloats)
         EXPECT_EQ(e.message(), QStringLiteral("Inherited objects are not supported on line 1"));
     }
 
-    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
-    if (fpc.isEmpty())
-        GTEST_SKIP() << "fpc not installed; the committed conversion was checked";
     // The other converter reads our text to the same bytes.
     QTemporaryDir dir;
-    QProcess compile;
-    compile.setWorkingDirectory(dir.path());
-    compile.start(fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(),
-                        fixturePath(QStringLiteral("classes/streamcheck.pas"))});
-    ASSERT_TRUE(compile.waitForFinished(120000));
-    ASSERT_EQ(compile.exitCode(), 0) << compile.readAllStandardOutput().toStdString();
+    QString failure;
+    const QString streamcheck = buildStreamCheck(dir, failure);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    if (streamcheck.isEmpty())
+        GTEST_SKIP() << "fpc not installed; the committed conversion was checked";
     QFile f(dir.filePath(QStringLiteral("ours.txt")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ourText.toUtf8());
     f.close();
     QProcess convert;
-    convert.start(dir.filePath(QStringLiteral("streamcheck")),
-                  {QStringLiteral("convert"), f.fileName(), dir.filePath(QStringLiteral("back"))});
+    convert.start(streamcheck, {QStringLiteral("convert"), f.fileName(), dir.filePath(QStringLiteral("back"))});
     ASSERT_TRUE(convert.waitForFinished(60000));
     ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
     QFile back(dir.filePath(QStringLiteral("back.bin")));

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/BinaryStream.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Mutation.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzCheckbox.h"
@@ -448,16 +449,7 @@ TEST_F(PreparedReportTest, DamagedPreparedReportsFailCleanly)
     const QByteArray fixtures[] = {stream.data(), withPassword.data()};
     QRandomGenerator random(4105);
     for (int i = 0; i < 2000; ++i) {
-        QByteArray bytes = fixtures[i % 2];
-        const int changes = 1 + random.bounded(6);
-        for (int c = 0; c < changes; ++c) {
-            const int at = random.bounded(int(bytes.size()));
-            switch (random.bounded(3)) {
-            case 0: bytes[at] = char(random.bounded(256)); break;
-            case 1: bytes.remove(at, random.bounded(16)); break;
-            default: bytes.insert(at, char(random.bounded(256))); break;
-            }
-        }
+        QByteArray bytes = mutated(fixtures[i % 2], random, 6);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
         TWZReport damaged;

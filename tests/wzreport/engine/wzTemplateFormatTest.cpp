@@ -8,6 +8,7 @@
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzShape.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/Mutation.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -300,16 +301,7 @@ TEST_F(TemplateFormatTest, DamagedStreamsFailCleanly)
     const QByteArray text = report.AsText().toLatin1();
     QRandomGenerator random(28032);
     for (int i = 0; i < 1500; ++i) {
-        QByteArray bytes = i % 2 ? binary : text;
-        const int changes = 1 + random.bounded(8);
-        for (int c = 0; c < changes; ++c) {
-            const int at = random.bounded(int(bytes.size()));
-            switch (random.bounded(3)) {
-            case 0: bytes[at] = char(random.bounded(256)); break;
-            case 1: bytes.remove(at, random.bounded(16)); break;
-            default: bytes.insert(at, char(random.bounded(256))); break;
-            }
-        }
+        QByteArray bytes = mutated(i % 2 ? binary : text, random);
         TWZReport damaged;
         errorOf([&] { load(damaged, bytes); });
     }
