@@ -164,7 +164,7 @@ TEST_F(PreparedReportTest, PageStreamLayoutAndHeaderRoundTrip)
     // Without a password the header ends with an empty text.
     EXPECT_EQ(intAt(bytes, headerEnd() - 4), 0);
 
-    for (const QString password : {QString(), QString("s3cret p\u00e4ss")}) {
+    for (const QString &password : {QString(), QString("s3cret p\u00e4ss")}) {
         SCOPED_TRACE(password.toStdString());
         report.SetStaticPassword(password);
         QBuffer pages;
