@@ -4,6 +4,7 @@
 #include "platform/os/Environment.h"
 #include "platform/rtl/Encoding.h"
 #include "wzreport/engine/wzCheckbox.h"
+#include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzShape.h"
@@ -95,6 +96,24 @@ protected:
         auto *stamp = new TWZExpression(&report);
         stamp->SetName("Stamp");
         stamp->SetText("page_number()");
+        // Pictures of every kind, the embedded one with its bitmap.
+        auto *logo = new TWZImage(report.Bands[1]);
+        logo->SetName("Logo");
+        QImage picture(6, 4, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        picture.setPixel(1, 2, qRgb(255, 0, 0));
+        logo->AssignPicture(&picture);
+        logo->SetStretch(true);
+        auto *photo = new TWZDBImage(report.Bands[4]);
+        photo->SetName("Photo");
+        photo->SetSource("photo");
+        auto *scan = new TWZFileImage(report.Bands[7]);
+        scan->SetName("Scan");
+        scan->SetSource("=report_param_val('scan')");
+        auto *icon = new TWZFileIcon(&report);
+        icon->SetName("Icon");
+        icon->SetSource("notes.txt");
+        icon->SetIconIndex(1);
         report.ReportOptions()->SetDescription("Monthly");
         report.ReportOptions()->SetVariables({"TOTAL=0"});
         report.PageOptions()->SetLandscape(true);
@@ -144,7 +163,7 @@ TEST_F(TemplateFormatTest, BinaryFormHeaderAndBlocks)
     EXPECT_EQ(intAt(bytes, 17), 20);
     EXPECT_EQ(bytes.mid(21, 20), QByteArray(20, ' '));
     const qint32 pageObjects = intAt(bytes, 41);
-    EXPECT_EQ(intAt(bytes, pageObjects), 3);
+    EXPECT_EQ(intAt(bytes, pageObjects), 4);
     EXPECT_EQ(bytes.mid(45, 4), "TPF0");
 }
 
@@ -155,7 +174,7 @@ TEST_F(TemplateFormatTest, BothFormsRoundTrip)
     copy.SetAsText(text);
     EXPECT_TRUE(copy.LastLoadingErrros().isEmpty()) << copy.LastLoadingErrros().join('\n').toStdString();
     EXPECT_EQ(copy.AsText(), text);
-    EXPECT_EQ(objectNames(copy.Bands[1]), QStringList{"Title"});
+    EXPECT_EQ(objectNames(copy.Bands[1]), (QStringList{"Title", "Logo"}));
     EXPECT_EQ(copy.FindComponentByName("Title")->property("Caption").toString(), "Sales 'Q1' \u20ac");
     EXPECT_FALSE(copy.Modified());
 
@@ -210,9 +229,9 @@ TEST_F(TemplateFormatTest, FailingObjectsAreNamedWithTheirTemplateLineAndTheRest
               }));
     // Everything else is there; the objects after an unknown band stay
     // with the band before it.
-    EXPECT_EQ(objectNames(copy.Bands[4]), (QStringList{"Cell", "Paid", "Amount"}));
+    EXPECT_EQ(objectNames(copy.Bands[4]), (QStringList{"Cell", "Paid", "Amount", "Photo"}));
     EXPECT_EQ(copy.FindComponentByName("Cell")->HighlightCondition(), "dataset_field_val(1, 'a') > 2");
-    EXPECT_EQ(objectNames(&copy).size(), 3);
+    EXPECT_EQ(objectNames(&copy).size(), 4);
     EXPECT_EQ(copy.ReportOptions()->Description(), "Monthly");
 }
 
