@@ -55,6 +55,37 @@ void SetBackgroundColor(QWidget *widget, TColor color)
     widget->setAutoFillBackground(true);
 }
 
+void DrawFocusRect(TCanvas &canvas, const QRect &rect)
+{
+    if (rect.isEmpty())
+        return;
+    QPainter &painter = canvas.painter();
+    painter.save();
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
+    const int l = rect.left();
+    const int t = rect.top();
+    const int r = rect.right();
+    const int b = rect.bottom();
+    const QColor white(Qt::white);
+    // Walk the edge clockwise so the dots keep their rhythm at the corners.
+    int step = 0;
+    auto dot = [&](int x, int y) {
+        if (step++ % 2 == 0)
+            painter.fillRect(x, y, 1, 1, white);
+    };
+    for (int x = l; x < r; ++x)
+        dot(x, t);
+    for (int y = t; y < b; ++y)
+        dot(r, y);
+    for (int x = r; x > l; --x)
+        dot(x, b);
+    for (int y = b; y > t; --y)
+        dot(l, y);
+    painter.restore();
+}
+
 void DrawRaisedFrame(QPainter &painter, const QRect &rect)
 {
     const int l = rect.left();

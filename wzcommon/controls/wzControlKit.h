@@ -71,6 +71,10 @@ void SetBackgroundColor(QWidget *widget, TColor color);
 // shadow bottom and right.
 void DrawRaisedFrame(QPainter &painter, const QRect &rect);
 
+// The focus frame of list items: every other pixel of the rectangle's edge
+// inverted.
+void DrawFocusRect(TCanvas &canvas, const QRect &rect);
+
 // Runs an event handler of the owner. A failure must not cross the event
 // loop: it is handed to the installed error handler (the application shows it
 // in its message box) and the control carries on.

@@ -1,5 +1,7 @@
 #include "wzcommon/controls/wzEdit.h"
 
+#include "wzcommon/controls/wzOwnerDrawDelegate.h"
+
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
@@ -22,56 +23,6 @@ int scrollBarWidth()
 {
     return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
-
-// Draws the list's items: the edit's handler when it has one, else the text
-// on the item's background.
-class AutoListDelegate : public QStyledItemDelegate {
-public:
-    AutoListDelegate(TAutoList *list, TCustomWZEdit *edit)
-        : QStyledItemDelegate(list)
-        , m_list(list)
-        , m_edit(edit)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return QSize(option.rect.width(), m_list->ItemHeight());
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QRect rect = option.rect;
-        if (rect.isEmpty())
-            return;
-        QImage face(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        const bool selected = option.state & QStyle::State_Selected;
-        {
-            TCanvas canvas(&face);
-            canvas.Font = FontFromQFont(m_list->font(), clWindowText);
-            const QRect local(0, 0, rect.width(), rect.height());
-            canvas.Brush.Color = selected ? clHighlight : clWindow;
-            canvas.Brush.Style = bsSolid;
-            canvas.FillRect(local);
-            if (m_edit->OnDrawPopupListItem) {
-                TOwnerDrawState state;
-                if (selected)
-                    state |= odSelected;
-                CallHandler([&] { m_edit->OnDrawPopupListItem(m_list, canvas, index.row(), local, state); });
-            } else {
-                canvas.SetBkMode(TRANSPARENT);
-                canvas.Font.Color = selected ? clHighlightText : clWindowText;
-                QRect r = local.adjusted(1, 1, 0, 0);
-                canvas.DrawText(index.data().toString(), r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            }
-        }
-        painter->drawImage(rect.topLeft(), face);
-    }
-
-private:
-    TAutoList *m_list;
-    TCustomWZEdit *m_edit;
-};
 
 } // namespace
 
@@ -88,7 +39,25 @@ TAutoList::TAutoList(TCustomWZEdit *edit)
     setLineWidth(1);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
-    setItemDelegate(new AutoListDelegate(this, edit));
+    // The edit's handler draws the items when it has one, else the text on
+    // the item's background.
+    setItemDelegate(new TwzOwnerDrawDelegate(
+        this, [this] { return m_itemHeight; },
+        [this](TCanvas &canvas, int row, const QRect &rect, TOwnerDrawState state) {
+            const bool selected = state & odSelected;
+            canvas.Font = FontFromQFont(font(), clWindowText);
+            canvas.Brush.Color = selected ? clHighlight : clWindow;
+            canvas.Brush.Style = bsSolid;
+            canvas.FillRect(rect);
+            if (m_edit->OnDrawPopupListItem) {
+                CallHandler([&] { m_edit->OnDrawPopupListItem(this, canvas, row, rect, state & odSelected); });
+            } else {
+                canvas.SetBkMode(TRANSPARENT);
+                canvas.Font.Color = selected ? clHighlightText : clWindowText;
+                QRect r = rect.adjusted(1, 1, 0, 0);
+                canvas.DrawText(item(row)->text(), r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            }
+        }));
     m_itemHeight = CalcItemHeight();
 }
 

@@ -1,5 +1,7 @@
 #include "wzcommon/controls/wzGridEdit.h"
 
+#include "wzcommon/controls/wzOwnerDrawDelegate.h"
+
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
@@ -11,7 +13,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
-#include <QStyledItemDelegate>
 #include <QToolTip>
 
 #include <algorithm>
@@ -42,60 +43,6 @@ public:
     }
 };
 
-// Draws the pick list's items: the grid's handler when it has one, else the
-// text on the item's background.
-class PickListDelegate : public QStyledItemDelegate {
-public:
-    PickListDelegate(TPickListBox *list, TwzGridEdit *editor)
-        : QStyledItemDelegate(list)
-        , m_list(list)
-        , m_editor(editor)
-    {
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        return QSize(option.rect.width(), m_list->ItemHeight());
-    }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const QRect rect = option.rect;
-        if (rect.isEmpty())
-            return;
-        QImage face(rect.size(), QImage::Format_ARGB32_Premultiplied);
-        const bool selected = option.state & QStyle::State_Selected;
-        const QString text = index.data().toString();
-        {
-            TCanvas canvas(&face);
-            canvas.Font = FontFromQFont(m_list->font(), clWindowText);
-            const QRect local(0, 0, rect.width(), rect.height());
-            TwzStringGrid *grid = m_editor->Grid();
-            canvas.Brush.Color = selected ? clHighlight : clWindow;
-            canvas.Brush.Style = bsSolid;
-            canvas.FillRect(local);
-            if (grid && grid->OnDrawPickListItem) {
-                TOwnerDrawState state;
-                if (selected)
-                    state |= odSelected;
-                if (!(option.state & QStyle::State_Enabled))
-                    state |= odDisabled;
-                CallHandler([&] { grid->OnDrawPickListItem(m_list, canvas, text, local, grid->Col(), grid->Row(), state); });
-            } else {
-                canvas.SetBkMode(TRANSPARENT);
-                canvas.Font.Color = selected ? clHighlightText : clWindowText;
-                QRect r = local.adjusted(1, 1, 0, 0);
-                canvas.DrawText(text, r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-            }
-        }
-        painter->drawImage(rect.topLeft(), face);
-    }
-
-private:
-    TPickListBox *m_list;
-    TwzGridEdit *m_editor;
-};
-
 } // namespace
 
 // --- TPickListBox -------------------------------------------------------------
@@ -113,7 +60,28 @@ TPickListBox::TPickListBox(TwzGridEdit *editor)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setUniformItemSizes(true);
-    setItemDelegate(new PickListDelegate(this, editor));
+    // The grid's handler draws the items when it has one, else the text on
+    // the item's background.
+    setItemDelegate(new TwzOwnerDrawDelegate(
+        this, [this] { return m_itemHeight; },
+        [this](TCanvas &canvas, int row, const QRect &rect, TOwnerDrawState state) {
+            const bool selected = state & odSelected;
+            const QString text = item(row)->text();
+            canvas.Font = FontFromQFont(font(), clWindowText);
+            TwzStringGrid *grid = m_editor->Grid();
+            canvas.Brush.Color = selected ? clHighlight : clWindow;
+            canvas.Brush.Style = bsSolid;
+            canvas.FillRect(rect);
+            if (grid && grid->OnDrawPickListItem) {
+                const TOwnerDrawState shown = state & (odSelected | odDisabled);
+                CallHandler([&] { grid->OnDrawPickListItem(this, canvas, text, rect, grid->Col(), grid->Row(), shown); });
+            } else {
+                canvas.SetBkMode(TRANSPARENT);
+                canvas.Font.Color = selected ? clHighlightText : clWindowText;
+                QRect r = rect.adjusted(1, 1, 0, 0);
+                canvas.DrawText(text, r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+            }
+        }));
     UpdateItemHeight();
 }
 

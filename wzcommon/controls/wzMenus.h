@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 
+#include <functional>
 #include <memory>
 
 namespace tabulix {
@@ -30,10 +31,18 @@ enum TOwnerDrawStateFlag {
     odDisabled = 0x2,
     odChecked = 0x4,
     odDefault = 0x8,
-    odHotLight = 0x10
+    odHotLight = 0x10,
+    odFocused = 0x20,
+    odComboBoxEdit = 0x40,
+    // Marks a hint request, not a painting.
+    odReserved1 = 0x80
 };
 Q_DECLARE_FLAGS(TOwnerDrawState, TOwnerDrawStateFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TOwnerDrawState)
+
+// An owner-drawn list item: the item's index and rectangle on the canvas.
+using TDrawItemEvent =
+    std::function<void(QObject *sender, TCanvas &canvas, int index, const QRect &rect, TOwnerDrawState state)>;
 
 // A menu item with a title look, a colour swatch, an image of its menu's
 // image list and a bitmap of its own (one frame, or normal and disabled side
