@@ -129,6 +129,14 @@ QString mappedName(const TFieldMappings *Mappings, const QString &Name)
     return target.trimmed().isEmpty() ? Name : target;
 }
 
+// A column name as its own dialect writes it, without that dialect's
+// quotes: the target quotes it again in its own way where it must.
+QString bareColumnName(const QString &Name, TDBDrv Drv, TDbEngine Engine)
+{
+    const int style = DrvIdentifierQuoteStyle(Drv, Engine != grwADO);
+    return IsQuotedIdentifier(Name, style) ? UnquoteByStyle(Name, style) : Name;
+}
+
 bool isCharType(TFieldType Type)
 {
     return Type == ftString || Type == ftWideString;
@@ -339,7 +347,8 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
         const bool sameDialect = sourceDrv == ddUnknown || sourceDrv == drv;
         for (int i = 0; i < SrcColDefs->Count(); ++i) {
             TwzColDef *def = SrcColDefs->Items(i);
-            addColumn(quoteColumn(def->Name()), GetColumnTypeSQL(nullptr, def, TargetEngine, drv, false, sourceDrv));
+            addColumn(quoteColumn(bareColumnName(def->Name(), sourceDrv, TargetEngine)),
+                      GetColumnTypeSQL(nullptr, def, TargetEngine, drv, false, sourceDrv));
             if (sameDialect)
                 noteIdentity(def->IdentityType(), def->IdentityParams());
         }
@@ -353,7 +362,8 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
         for (int i = 0; i < SrcColDefs->Count(); ++i) {
             const TwzColDef *def = SrcColDefs->Items(i);
             if (def->PrimaryFlag())
-                primaryKey << quoteColumn(mappedName(FieldMappings, def->Name()));
+                primaryKey << quoteColumn(
+                    mappedName(FieldMappings, bareColumnName(def->Name(), SrcColDefs->DBDrv(), TargetEngine)));
         }
     }
 
