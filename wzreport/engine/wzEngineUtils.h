@@ -35,6 +35,9 @@ inline constexpr int MaxPagePixels = 1 << 29;
 // (millimetres, or the pixels of a print script).
 int RoundToPagePixels(double Pixels, const QString &Name, double Value);
 
+// number x numerator / denominator, rounded; 0 for a zero denominator.
+int MulDivRounded(int Number, int Numerator, int Denominator);
+
 // --- process-wide values (user-interface thread only) -----------------------
 
 extern qint32 ScreenPixelsPerInchX;

@@ -11,21 +11,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace tabulix {
 
-namespace {
-
-qint32 mulDivRounded(qint32 number, qint32 numerator, qint32 denominator)
-{
-    if (denominator == 0)
-        return 0;
-    return qint32(std::lround(double(number) * numerator / denominator));
-}
-
-} // namespace
+qint64 MaxPageStreamPosition = std::numeric_limits<qint32>::max();
 
 QString NewPageFileName()
 {
@@ -75,8 +67,8 @@ void ApplyPageMetrics(TwzReportPageOptions &Options)
         printer.SetDeviceMode(mode);
         UpdatePageMetrics();
     }
-    Options.osx = mulDivRounded(PrinterPhysicalOffsetX, ScreenPixelsPerInchX, PrinterPixelsPerInchX);
-    Options.osy = mulDivRounded(PrinterPhysicalOffsetY, ScreenPixelsPerInchY, PrinterPixelsPerInchY);
+    Options.osx = MulDivRounded(PrinterPhysicalOffsetX, ScreenPixelsPerInchX, PrinterPixelsPerInchX);
+    Options.osy = MulDivRounded(PrinterPhysicalOffsetY, ScreenPixelsPerInchY, PrinterPixelsPerInchY);
     Options.PageW = DefaultPageWidthPix;
     Options.PageH = DefaultPageHeightPix;
 }

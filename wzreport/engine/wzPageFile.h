@@ -10,6 +10,10 @@ namespace tabulix {
 
 class TwzReportPageOptions;
 
+// The largest position the page table and the object boxes can hold; a
+// run whose page file would grow beyond it stops with an error.
+extern qint64 MaxPageStreamPosition;
+
 // "TBX_", a new GUID without "-", "{" and "}", ".tmp", in the temporary
 // folder.
 QString NewPageFileName();

@@ -13,12 +13,14 @@
 #include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzLegacyObjects.h"
+#include "wzreport/engine/wzPageFile.h"
 #include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 #include "wzreport/engine/wzShape.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QImage>
 
 namespace tabulix {

@@ -29,8 +29,12 @@ class QIODevice;
 namespace tabulix {
 
 class TEncoding;
-
+class TCanvas;
+class TPreviewImage;
+class TStrings;
+class TwzPageFile;
 class TWZDBStats;
+class TWZPageFormatter;
 
 // Registers the option components, the band and the report for streaming,
 // and installs the undo commands of the setters (once).
@@ -117,6 +121,12 @@ struct TDoublePassAnchor {
 using TDoublePassAnchors = QList<TDoublePassAnchor>;
 
 using TWZChangeEvent = std::function<void(QObject *Sender)>;
+
+// Where the object entries of one page run in the page stream.
+struct TPageSpan {
+    qint64 Start = 0;
+    qint64 End = 0;
+};
 
 class TWZReport : public TComponent {
     Q_OBJECT
@@ -357,6 +367,43 @@ public:
     // time either way.
     bool CheckStaticPassword(const QString &Entered) const;
 
+    // Page formatting. FormatPages lays the report out over its opened
+    // data into a new page file and shows page 1 in Image1 (and the
+    // overview image Image2); False when a handler aborted. Images and the
+    // canvas may be null when nothing is shown. VarInitValues holds
+    // name=value lines giving report variables their start values.
+    bool FormatPages(int ZoomFactor, TPreviewImage *Image1, TPreviewImage *Image2, TCanvas *PreviewFormCanvas,
+                     const TStrings *VarInitValues);
+    // Prepares a run: the data sorted, filtered and activated, the pixel
+    // geometry at the given screen resolution, the variables' running
+    // values, and the page file PageFile created (a static report reads its
+    // own stream instead).
+    void LoadPreview(const QString &PageFile, const TStrings *VarInitValues, float ScreenPixInMMx,
+                     float ScreenPixInMMy);
+    // Ends a preview: the page file deleted, a filter the run applied
+    // switched off, the legacy sort order taken off the data.
+    void UnloadPreview();
+    // The lowest bottom, from the band's top, of the band's stretching
+    // objects as measured on Canvas; 0 without any.
+    int MaxBottom(int BandIndex, TCanvas &Canvas);
+    // Whether the page stream holds every page with its object boxes and
+    // page table: False while formatting and after a failed or aborted run.
+    bool PagesComplete() const { return FPagesComplete; }
+    QString PageFileName() const { return FPageFileName; }
+    // Draws page Current on the screen into Image1 (and the overview
+    // image), or to the printer.
+    virtual void DrawPage(bool ToPrinter, bool OwnPrintMode, int Current, int ZoomFactor, TPreviewImage *Image1,
+                          TPreviewImage *Image2, TCanvas *PreviewFormCanvas);
+    // Draws page PageNum onto Canvas in page pixels, on white over
+    // (0, 0, AWidth, AHeight) unless ToPrinter.
+    void DrawPageEx(TCanvas &Canvas, TCanvas *OuterFormCanvas, bool ToPrinter, int PageNum, int AWidth,
+                    int AHeight);
+    // The overview image's frame and shadow, below zoom 96.
+    static void DrawPreviewSmallFrame(TPreviewImage *SmallImage, int ZoomFactor);
+    // Seeks to page PageNum's object entries: through the page table of a
+    // complete stream, else (while formatting) by walking from the header.
+    TPageSpan LocatePage(int PageNum);
+
     QStringList &LastLoadingErrros() { return FLastLoadingErrors; }
     bool InPreview() const { return FInPreview; }
     void SetInPreview(bool value) { FInPreview = value; }
@@ -423,6 +470,14 @@ public:
     std::function<void(QObject *Sender, const QString &AData)> OnUndoRedo;
 
 private:
+    friend class TWZPageFormatter;
+    // Every band's and object's pixels from millimetres at this resolution.
+    void ApplyPixelGeometry(float PixPerMMx, float PixPerMMy);
+    void ApplyVariableInitValues(const TStrings *VarInitValues);
+    void ReleasePageStream();
+    // The object that reads a page record of this kind back; bands and
+    // plain objects as bands when Drawing, else as plain printables.
+    std::unique_ptr<TWZPrintable> CreatePageRecordObject(qint32 Kind, bool Drawing);
     QString TemplateText();
     void SaveBinary(QIODevice &Stream);
     void LoadBinary(QIODevice &Stream);
@@ -444,6 +499,11 @@ private:
     QString ExpandPathMacros(const QString &text) const;
 
     bool FVisible = false;
+    bool FPagesComplete = false;
+    QString FPageFileName;
+    std::unique_ptr<TwzPageFile> FPageFile;
+    // The template file a static report's pages are read from.
+    std::unique_ptr<QIODevice> FStaticFile;
     bool FStatic = false;
     QString FTemplateFileName;
     QIODevice *FStream = nullptr;

@@ -524,6 +524,18 @@ void TwzReportPageOptions::SetColumnSpaceMM(float value)
     ChangeMargin("ColumnSpaceMM", FColumnSpaceMM, FColumnSpace, value, true);
 }
 
+void TwzReportPageOptions::ApplyPixelsPerMM(float x, float y)
+{
+    const auto pixels = [](float mm, float factor, const char *name) {
+        return RoundToPagePixels(double(mm) * factor, QString::fromLatin1(name), mm);
+    };
+    FLeftMarginPix = pixels(FLeftMarginMM, x, "LeftMarginMM");
+    FRightMarginPix = pixels(FRightMarginMM, x, "RightMarginMM");
+    FTopMarginPix = pixels(FTopMarginMM, y, "TopMarginMM");
+    FBottomMarginPix = pixels(FBottomMarginMM, y, "BottomMarginMM");
+    FColumnSpace = pixels(FColumnSpaceMM, x, "ColumnSpaceMM");
+}
+
 float TwzReportPageOptions::PixelsToMMHorz(int pixels) const
 {
     return float(pixels / double(FPixelsPerMMX));

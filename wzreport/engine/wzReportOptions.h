@@ -268,6 +268,9 @@ public:
         FPixelsPerInchX = x;
         FPixelsPerInchY = y;
     }
+    // The margins and the column spacing in pixels at this resolution,
+    // stored directly (formatting lays pages out at the screen's).
+    void ApplyPixelsPerMM(float x, float y);
     float PixelsToMMHorz(int pixels) const;
     float PixelsToMMVert(int pixels) const;
 
