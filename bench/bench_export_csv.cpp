@@ -51,14 +51,7 @@ bool makeDatabase()
         " || ', handle with care',"
         " i % 2, printf('C%05d', i % 100000), (i % 997) / 4.0 from n;")
                                .arg(kMaxRows);
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("sqlite3"), {databasePath(), script});
-    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 could not make the table: %s\n", p.readAll().constData());
-        return false;
-    }
-    return true;
+    return tabulix::bench::runSqlite3(databasePath(), script);
 }
 
 std::map<int, double> gOurs, gPeer, gPeakMiB;

@@ -1,5 +1,11 @@
 #include "bench/support/BenchSupport.h"
 
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
 #include <sys/resource.h>
 
 namespace tabulix::bench {
@@ -15,6 +21,24 @@ void reportPeakMemory(benchmark::State &state)
 {
     state.counters["peak_MiB"] =
         benchmark::Counter(static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0));
+}
+
+QTemporaryDir &scratchFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+bool runSqlite3(const QString &database, const QString &script)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("sqlite3"), {database, script});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAll().constData());
+        return false;
+    }
+    return true;
 }
 
 } // namespace tabulix::bench

@@ -208,6 +208,22 @@ TwzReportCellPosition *TwzReportCellPositions::Add(qint32 aLeft, qint32 aTop, qi
     return p;
 }
 
+void WriteCellPositionRecord(QIODevice &Stream, const TwzReportCellPosition &Position, bool WithBandIndex)
+{
+    const TwzReportCellPosition &p = Position;
+    TBinaryWriter out(Stream);
+    out.WriteInt32(p.Left);
+    out.WriteInt32(p.Top);
+    out.WriteInt32(p.ZOrder);
+    out.WriteInt32(p.Width);
+    out.WriteInt32(p.Height);
+    out.WriteUInt16(p.ObjectType);
+    out.WriteInt32(p.PageNum);
+    if (WithBandIndex)
+        out.WriteInt8(p.BandIndex);
+    out.WriteUInt32(p.StreamPos);
+}
+
 int TwzReportCellPositions::RecordSize() const
 {
     const QString version = ReportEngineVersion.isEmpty() ? CurrentEngineVersion : ReportEngineVersion;
@@ -216,22 +232,10 @@ int TwzReportCellPositions::RecordSize() const
 
 void TwzReportCellPositions::SaveToStream(QIODevice &Stream) const
 {
-    TBinaryWriter out(Stream);
     const bool withBand = RecordSize() == 31;
-    for (int i = 0; i < Count(); ++i) {
-        const TwzReportCellPosition &p = *Items(i);
-        out.WriteInt32(p.Left);
-        out.WriteInt32(p.Top);
-        out.WriteInt32(p.ZOrder);
-        out.WriteInt32(p.Width);
-        out.WriteInt32(p.Height);
-        out.WriteUInt16(p.ObjectType);
-        out.WriteInt32(p.PageNum);
-        if (withBand)
-            out.WriteInt8(p.BandIndex);
-        out.WriteUInt32(p.StreamPos);
-    }
-    out.WriteInt32(qint32(qint64(Count()) * RecordSize()));
+    for (int i = 0; i < Count(); ++i)
+        WriteCellPositionRecord(Stream, *Items(i), withBand);
+    TBinaryWriter(Stream).WriteInt32(qint32(qint64(Count()) * RecordSize()));
 }
 
 void TwzReportCellPositions::LoadFromStream(QIODevice &Stream)

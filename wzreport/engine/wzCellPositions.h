@@ -53,6 +53,10 @@ struct TPageRowPosition {
 };
 using TPageRowPositions = std::vector<TPageRowPosition>;
 
+// Writes one stored record: 31 bytes, or 30 without the band index (the
+// layout before engine 4.0.1.9).
+void WriteCellPositionRecord(QIODevice &Stream, const TwzReportCellPosition &Position, bool WithBandIndex = true);
+
 // The class name the filter knows a kind code by; empty for plain objects.
 QString CellPositionClassName(int ObjectType);
 

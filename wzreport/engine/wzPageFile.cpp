@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <fcntl.h>
@@ -41,10 +42,111 @@ TwzPageFile::TwzPageFile(const QString &FileName)
         ::unlink(path.constData());
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile.errorString()));
     }
+    FStream = std::make_unique<TwzPageStream>(FFile);
+}
+
+// --- the page stream ------------------------------------------------------------
+
+namespace {
+
+// What is held in memory before it goes to the file.
+constexpr qsizetype tailLimit = 1 << 20;
+
+} // namespace
+
+TwzPageStream::TwzPageStream(QFile &File)
+    : FFile(File)
+{
+    FTailStart = FFile.size();
+    QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
+}
+
+TwzPageStream::~TwzPageStream()
+{
+    // The file goes with the run; what is in memory need not reach it.
+    QIODevice::close();
+}
+
+bool TwzPageStream::fileAt(qint64 position)
+{
+    return FFile.pos() == position || FFile.seek(position);
+}
+
+void TwzPageStream::Flush()
+{
+    if (FTail.isEmpty())
+        return;
+    if (!fileAt(FTailStart) || FFile.write(FTail) != FTail.size())
+        throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(FFile.errorString()));
+    FTailStart += FTail.size();
+    FTail.clear();
+}
+
+qint64 TwzPageStream::readData(char *data, qint64 maxSize)
+{
+    qint64 position = pos();
+    qint64 done = 0;
+    if (position < FTailStart) {
+        const qint64 fromFile = std::min(maxSize, FTailStart - position);
+        if (!fileAt(position))
+            return -1;
+        const qint64 got = FFile.read(data, fromFile);
+        if (got < 0)
+            return -1;
+        done = got;
+        position += got;
+        if (got < fromFile)
+            return done;
+    }
+    const qint64 offset = position - FTailStart;
+    const qint64 fromTail = std::min<qint64>(maxSize - done, FTail.size() - offset);
+    if (fromTail > 0) {
+        std::memcpy(data + done, FTail.constData() + offset, size_t(fromTail));
+        done += fromTail;
+    }
+    return done;
+}
+
+qint64 TwzPageStream::writeData(const char *data, qint64 maxSize)
+{
+    qint64 position = pos();
+    qint64 done = 0;
+    if (position < FTailStart) {
+        // Into what the file holds already: the length of an earlier page,
+        // a value the second pass completes.
+        const qint64 toFile = std::min(maxSize, FTailStart - position);
+        if (!fileAt(position) || FFile.write(data, toFile) != toFile) {
+            setErrorString(FFile.errorString());
+            return -1;
+        }
+        done = toFile;
+        position += toFile;
+    }
+    const qint64 rest = maxSize - done;
+    if (rest > 0) {
+        const qint64 offset = position - FTailStart;
+        if (offset > FTail.size())
+            FTail.append(QByteArray(offset - FTail.size(), '\0'));
+        const qint64 overlap = std::min<qint64>(rest, FTail.size() - offset);
+        if (overlap > 0)
+            std::memcpy(FTail.data() + offset, data + done, size_t(overlap));
+        if (rest > overlap)
+            FTail.append(data + done + overlap, rest - overlap);
+    }
+    if (FTail.size() >= tailLimit && position + rest == size()) {
+        try {
+            Flush();
+        } catch (const Exception &e) {
+            setErrorString(e.message());
+            return -1;
+        }
+    }
+    return maxSize;
 }
 
 TwzPageFile::~TwzPageFile()
 {
+    FStream.reset();
     FFile.close();
     QFile::remove(FFileName);
 }

@@ -3,8 +3,12 @@
 // The temporary file a formatting run writes its pages to, and the page
 // size formatting lays them out on.
 
+#include <QByteArray>
 #include <QFile>
+#include <QIODevice>
 #include <QString>
+
+#include <memory>
 
 namespace tabulix {
 
@@ -18,6 +22,33 @@ extern qint64 MaxPageStreamPosition;
 // folder.
 QString NewPageFileName();
 
+// The page stream over the page file. Formatting writes an object's record
+// and then looks back at it, so the newest part of the stream stays in
+// memory and goes to the file in large pieces; reads and writes anywhere in
+// the stream see one sequence of bytes.
+class TwzPageStream : public QIODevice {
+    Q_OBJECT
+public:
+    // File must be open for reading and writing, and empty.
+    explicit TwzPageStream(QFile &File);
+    ~TwzPageStream() override;
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return FTailStart + FTail.size(); }
+    // Writes what is held in memory to the file.
+    void Flush();
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 maxSize) override;
+
+private:
+    bool fileAt(qint64 position);
+    QFile &FFile;
+    qint64 FTailStart = 0;
+    QByteArray FTail;
+};
+
 // Creates the page file, failing when a file of that name exists, readable
 // and writable by the user alone; removes it when destroyed, whichever way
 // the run ended.
@@ -29,11 +60,14 @@ public:
     TwzPageFile &operator=(const TwzPageFile &) = delete;
 
     QString FileName() const { return FFileName; }
-    QFile &Stream() { return FFile; }
+    QIODevice &Stream() { return *FStream; }
+    // Puts everything written so far into the file.
+    void Flush() { FStream->Flush(); }
 
 private:
     QString FFileName;
     QFile FFile;
+    std::unique_ptr<TwzPageStream> FStream;
 };
 
 // The page offsets and size in screen pixels for the page options: the

@@ -27,6 +27,7 @@
 #include "wzreport/engine/wzShape.h"
 
 #include <QFile>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <array>
@@ -179,7 +180,10 @@ private:
     int recordCounter = 0;
     qint64 pageStart = 0;
     int objectCounter = 0;
-    TwzReportCellPositions cells;
+    // The object boxes wait in a file of their own until the pages are
+    // done, so that memory does not grow with the report.
+    QTemporaryFile boxes;
+    TwzReportCellPosition record;
     QByteArray pageTable;
     int leftMargin = 0;
     int rightMargin = 0;
@@ -213,7 +217,8 @@ void TWZPageFormatter::Run()
     rightMargin = page.RightMarginPix();
     topMargin = page.TopMarginPix();
     bottomMargin = page.BottomMarginPix();
-    cells.ReportEngineVersion = CurrentEngineVersion;
+    if (!boxes.open())
+        throw EFOpenError(QStringLiteral("Cannot create a temporary file. %1").arg(boxes.errorString()));
 
     stream.seek(0);
     r.HeaderToStream(stream);
@@ -664,8 +669,16 @@ void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int b
     const int bottom = int32At(17);
     const int boxBand = object.IsBand() ? bandIndex : (pageLevel || written == 100) ? -1 : bandIndex;
     ++objectCounter;
-    cells.Add(left, top, objectCounter, right - left, bottom - top, quint16(written), r.FCurrentPage,
-              qint8(boxBand), quint32(p - 4));
+    record.Left = left;
+    record.Top = top;
+    record.ZOrder = objectCounter;
+    record.Width = right - left;
+    record.Height = bottom - top;
+    record.ObjectType = quint16(written);
+    record.PageNum = r.FCurrentPage;
+    record.BandIndex = qint8(boxBand);
+    record.StreamPos = quint32(p - 4);
+    WriteCellPositionRecord(boxes, record);
 }
 
 // --- the end of the stream ----------------------------------------------------
@@ -718,7 +731,15 @@ void TWZPageFormatter::finishStream()
 {
     stream.seek(stream.size());
     finishPage();
-    cells.SaveToStream(stream);
+    const qint64 boxBytes = boxes.size();
+    checkPosition(stream.pos() + boxBytes);
+    boxes.seek(0);
+    QByteArray chunk;
+    while (!(chunk = boxes.read(1 << 20)).isEmpty()) {
+        if (stream.write(chunk) != chunk.size())
+            throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(stream.errorString()));
+    }
+    TBinaryWriter(stream).WriteInt32(qint32(boxBytes));
     stream.write(pageTable);
     TBinaryWriter(stream).WriteInt32(qint32(pageTable.size()));
     checkPosition(stream.pos());
@@ -955,6 +976,8 @@ bool TWZReport::FormatPages(int ZoomFactor, TPreviewImage *Image1, TPreviewImage
         } catch (const TFormatAborted &) {
             return false;
         }
+        if (FPageFile)
+            FPageFile->Flush();
         FPagesComplete = true;
         redraw = formatter.Redraw();
     }

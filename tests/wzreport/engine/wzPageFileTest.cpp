@@ -6,6 +6,7 @@
 #include "wzreport/engine/wzPageFile.h"
 #include "wzreport/engine/wzReportOptions.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <random>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -91,4 +93,50 @@ TEST_F(PageMetricsTest, ThePrinterTurnsToTheOptionsOrientation)
     EXPECT_EQ(Printer().DeviceMode()->dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_GT(page.PageW, page.PageH);
     EXPECT_EQ(page.PageW, DefaultPageWidthPix);
+}
+
+TEST(PageStream, ReadsAndWritesAnywhereLikeOneSequenceOfBytes)
+{
+    // The same writes, seeks and reads on the page stream and on a buffer
+    // in memory, across the point where the stream hands its newest bytes
+    // to the file.
+    const QString name = NewPageFileName();
+    TwzPageFile file(name);
+    QIODevice &stream = file.Stream();
+    QBuffer mirror;
+    mirror.open(QIODevice::ReadWrite);
+    std::mt19937 random(7);
+    qint64 written = 0;
+    while (written < 5 * (1 << 20)) {
+        const int kind = int(random() % 10);
+        if (kind < 7 || stream.size() == 0) {
+            // Appending, as formatting does most of the time.
+            QByteArray bytes(int(random() % 3000) + 1, '\0');
+            for (char &c : bytes)
+                c = char(random());
+            stream.seek(stream.size());
+            mirror.seek(mirror.size());
+            ASSERT_EQ(stream.write(bytes), bytes.size());
+            mirror.write(bytes);
+            written += bytes.size();
+        } else if (kind < 9) {
+            // A value written back somewhere before.
+            const qint64 at = qint64(random() % quint64(stream.size()));
+            const QByteArray bytes(int(random() % 64) + 1, char('a' + kind));
+            stream.seek(at);
+            mirror.seek(at);
+            ASSERT_EQ(stream.write(bytes), bytes.size());
+            mirror.write(bytes);
+        } else {
+            const qint64 at = qint64(random() % quint64(stream.size()));
+            stream.seek(at);
+            mirror.seek(at);
+            ASSERT_EQ(stream.read(200), mirror.read(200)) << at;
+        }
+        ASSERT_EQ(stream.size(), mirror.size());
+    }
+    file.Flush();
+    QFile onDisk(name);
+    ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(onDisk.readAll() == mirror.data());
 }
