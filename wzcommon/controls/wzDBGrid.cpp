@@ -126,7 +126,10 @@ TWZDBGrid::TWZDBGrid(QWidget *parent)
     LayoutChanged();
 }
 
-TWZDBGrid::~TWZDBGrid() = default;
+TWZDBGrid::~TWZDBGrid()
+{
+    ReleaseBookmark();
+}
 
 void TWZDBGrid::RepaintWhenActive()
 {

@@ -75,8 +75,7 @@ public:
     QString ExportColumnTitleCaption(int index) const override;
     int ExportColumnWidth(int index) const override;
     bool ExportTitlesVisible() const override;
-    // The grid keeps no selection of whole rows, so an export of the selected
-    // rows writes the current one.
+    // The rows selected in a multi-select grid; none writes the current one.
     QList<QByteArray> ExportSelectedRows() const override;
     TFont ExportColumnFont(int index) const override;
     TColor ExportColumnColor(int index) const override;
@@ -159,6 +158,41 @@ public:
     // and 3 pixels.
     int InitRowHeight() const { return m_initRowHeight; }
 
+    // --- cell selection, clipboard and the remembered position
+    // Starts the cell selection at a cell or stretches it from the current
+    // cell to the cell.
+    void ExtendCellSelection(int col, int row);
+    void ClearCellSelection();
+    void ClearPastedCells();
+    bool CellSelecting() const { return m_cellSelecting; }
+    void InvalidateGridRect(const TGridRect &rect);
+    // Copies the cells of a rectangle (grid coordinates) as text, or one
+    // picture cell as a picture.
+    void CopyRectToClipboard(int col1, int row1, int col2, int row2, bool commaSeparated, bool noLineBreaks);
+    // Pastes tab-separated lines of the clipboard into records from the
+    // current cell on; raises the dataset's error of a refused value.
+    virtual void PasteFromClipboard(int &pastedColCount, int &pastedRowCount);
+    // How many values, numbers among them, and their smallest, largest, sum
+    // and average; dates alone give their earliest and latest.
+    void GetRectProps(int col1, int row1, int col2, int row2, int &valueCount, int &numericValueCount, double &min,
+                      double &max, double &sum, double &avg);
+    // The text a cell copies and counts as; empty for a missing field.
+    QString CellCopyText(TColumn *column);
+    // Ctrl+C: the cell selection, the selected rows or the selected value.
+    void CopyToClipboard();
+    // Ctrl+X and Ctrl+V on the selected field's value.
+    void CutSelectedValue();
+    void PasteSelectedValue();
+    // Remembers the view: a bookmark of the middle row and the current row's
+    // offset from it.
+    // Selects the current row and |direction| rows up (direction up to 0)
+    // or down, or with all every row to that end of the dataset.
+    void SelectRows(int direction, bool all);
+    void SaveBookmark();
+    virtual void RestoreBookmark();
+    void ReleaseBookmark();
+    bool HasSavedBookmark() const { return !m_tempBookmark.isEmpty(); }
+
     // --- events
     TDBEditShowEvent OnShowEditor;
     TDBGetCellParamsEvent OnGetCellParams;
@@ -207,6 +241,12 @@ public:
 
 protected:
     void DrawCell(TCanvas &canvas, int col, int row, QRect rect, TGridDrawState state) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void SelectionMoved(const TGridRect &oldSelection) override;
+    void LinkActive(bool active) override;
     void Paint(TCanvas &canvas) override;
     void LayoutChanged() override;
     void ColWidthsChanged() override;
@@ -231,6 +271,10 @@ private:
     void RepaintWhenClosed();
     void RepaintCorner();
     void ComputeInitRowHeight();
+    // Visits the shown columns of a rectangle row by row with each row's
+    // record active; the active record is kept.
+    void VisitRect(int col1, int row1, int col2, int row2, const std::function<void(int col, TColumn *column)> &cell,
+                   const std::function<void(int row)> &rowEnd = {});
 
     int m_initRowHeight = 17;
     QString m_sortedFieldNames;
@@ -256,6 +300,9 @@ private:
     bool m_tracking = false;
     TGridRect m_cellSelection{-1, -1, -1, -1};
     TGridRect m_pastedCells{-1, -1, -1, -1};
+    bool m_cellSelecting = false;
+    TBookmark m_tempBookmark;
+    int m_tempOffset = 0;
     bool m_enableCornerButton = false;
     TCornerButtonStyle m_cornerButtonStyle = cbsNone;
     QString m_cornerButtonHint;

@@ -327,8 +327,47 @@ void TDBGrid::SetSelectedIndex(int index)
         FocusCell(gridCol, Row(), true);
 }
 
-bool TDBGrid::HighlightCell(int, int, const QString &, TGridDrawState state) const
+bool TDBGrid::CurrentRowSelected() const
 {
+    TDataSet *ds = DataSet();
+    if (!ds || !m_dataLink.Active() || m_selectedRows.isEmpty())
+        return false;
+    return m_selectedRows.contains(ds->GetBookmark());
+}
+
+void TDBGrid::SetCurrentRowSelected(bool on)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !m_dataLink.Active() || ds->IsEmpty())
+        return;
+    const TBookmark current = ds->GetBookmark();
+    const qsizetype at = m_selectedRows.indexOf(current);
+    if (on == (at >= 0))
+        return;
+    if (on) {
+        qsizetype pos = 0;
+        while (pos < m_selectedRows.size() && ds->CompareBookmarks(m_selectedRows[pos], current) < 0)
+            ++pos;
+        m_selectedRows.insert(pos, current);
+    } else {
+        m_selectedRows.removeAt(at);
+    }
+    InvalidateRow(Row());
+}
+
+void TDBGrid::ClearSelectedRows()
+{
+    if (m_selectedRows.isEmpty())
+        return;
+    m_selectedRows.clear();
+    InvalidateGrid();
+}
+
+bool TDBGrid::HighlightCell(int, int row, const QString &, TGridDrawState state) const
+{
+    // The painting puts the row's record in place first.
+    if ((m_dbOptions & dgMultiSelect) && row >= TitleOffset() && CurrentRowSelected())
+        return true;
     if (!(state & gdSelected))
         return false;
     if ((m_dbOptions & dgRowSelect) || (m_dbOptions & dgAlwaysShowSelection))
@@ -410,6 +449,7 @@ void TDBGrid::LayoutChanged()
 
 void TDBGrid::LinkActive(bool active)
 {
+    m_selectedRows.clear();
     if (m_columnsState == csDefault)
         m_columns.clear();
     LayoutChanged();

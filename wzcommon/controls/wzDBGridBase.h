@@ -183,6 +183,14 @@ public:
     // Moves to the window's record shown at a grid row.
     void SetActiveRecordOfRow(int row);
 
+    // --- rows selected in a multi-select grid, kept as bookmarks in the
+    // dataset's order
+    QList<TBookmark> SelectedRows() const { return m_selectedRows; }
+    int SelectedRowCount() const { return int(m_selectedRows.size()); }
+    bool CurrentRowSelected() const;
+    void SetCurrentRowSelected(bool on);
+    void ClearSelectedRows();
+
     TDrawColumnCellEvent OnDrawColumnCell;
 
     // Rebuilds rows and columns from the dataset and the window size.
@@ -224,6 +232,7 @@ private:
     void ScrollBarAction(int action);
 
     TGridDataLink m_dataLink;
+    QList<TBookmark> m_selectedRows;
     TDBGridOptions m_dbOptions = defaultDBGridOptions;
     bool m_readOnly = false;
     std::vector<std::unique_ptr<TColumn>> m_columns;

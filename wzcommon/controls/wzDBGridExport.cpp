@@ -47,7 +47,7 @@ bool TWZDBGrid::ExportTitlesVisible() const
 
 QList<QByteArray> TWZDBGrid::ExportSelectedRows() const
 {
-    return {};
+    return SelectedRows();
 }
 
 TFont TWZDBGrid::ExportColumnFont(int index) const

@@ -4,6 +4,7 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/wzcommon/controls/ControlsFixtures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -25,17 +26,6 @@ const QRgb blobIcon = qRgb(64, 64, 128);
 const QRgb rtfIcon = qRgb(192, 0, 0);
 const QRgb preparedIcon = qRgb(0, 128, 128);
 const QRgb programIcon = qRgb(40, 90, 160);
-
-QByteArray pngOf(QSize size, QColor colour)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return data;
-}
 
 // A SQLite table with one column of each kind a cell draws differently:
 // row 1 is full, row 2 holds false and an unreadable picture, row 3 nulls.

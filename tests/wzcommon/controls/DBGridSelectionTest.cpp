@@ -1,0 +1,394 @@
+#include "wzcommon/controls/wzDBGrid.h"
+
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/os/Clipboard.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/wzcommon/controls/ControlsFixtures.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// A SQLite table of 40 records: id n, name "r<n>" with trailing blanks,
+// amount n / 2, a date, a date-time, a time, a flag, a memo, bytes and a PNG
+// picture in record 1 (a blob of no known kind in record 2).
+struct RecordsDb {
+    QTemporaryDir dir;
+    QString path;
+    TSQLConnection conn;
+    TSQLTable table;
+    TDataSource source;
+    RecordsDb()
+    {
+        path = dir.filePath(QStringLiteral("records.sqlite"));
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = path;
+        conn.Open();
+        conn.ExecSQL(QStringLiteral("create table t (id integer primary key, name varchar(20), amount real, "
+                                    "day date, stamp datetime, clock time, flag boolean, memo text, raw blob)"));
+        for (int n = 1; n <= 40; ++n) {
+            QVariant raw;
+            if (n == 1)
+                raw = pngOf(QSize(30, 20), Qt::red);
+            else if (n == 2)
+                raw = QByteArray("no picture at all", 17);
+            conn.ExecSQL(QStringLiteral("insert into t values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         QVariantList{n, QStringLiteral("r%1   ").arg(n), n / 2.0,
+                                      QStringLiteral("2024-01-%1").arg(n % 28 + 1, 2, 10, QLatin1Char('0')),
+                                      QStringLiteral("2024-02-01 10:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')),
+                                      QStringLiteral("08:%1:00").arg(n % 60, 2, 10, QLatin1Char('0')), n % 2,
+                                      QStringLiteral("memo %1").arg(n), raw});
+        }
+        table.SetConnection(&conn);
+        table.SetTableName(QStringLiteral("t"));
+        source.SetDataSet(&table);
+    }
+
+    // What sqlite3 reads of the table.
+    QString sqlite(const QString &sql) const
+    {
+        const ProgramRun run = runWithTimeLimit(QStringLiteral("sqlite3"), {path}, 20000, sql.toUtf8());
+        return run.succeeded() ? QString::fromUtf8(run.out).trimmed() : QStringLiteral("<failed>");
+    }
+};
+
+class DBGridSelectionGui : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        grid = std::make_unique<TWZDBGrid>();
+        grid->resize(720, 300);
+        grid->SetDataSource(&db.source);
+        db.table.Open();
+        for (int i = 0; i < grid->ColumnCount(); ++i)
+            grid->Columns(i)->SetWidth(70);
+        showActive(grid.get());
+        grid->setFocus();
+        QApplication::processEvents();
+    }
+    void TearDown() override { grid.reset(); }
+
+    // The grid column of a field.
+    int col(const char *field) const { return grid->GridColumnOf(grid->ColIndexByName(QString::fromLatin1(field))); }
+    QPoint at(int gridCol, int gridRow) const { return grid->GetCellRect(gridCol, gridRow).center(); }
+
+    RecordsDb db;
+    std::unique_ptr<TWZDBGrid> grid;
+};
+
+} // namespace
+
+TEST_F(DBGridSelectionGui, DraggingSelectsRectanglesFromTheCurrentCell)
+{
+    QList<TGridRect> reported;
+    grid->OnCellSelectionChanged = [&](QObject *, const TGridRect &rect) { reported << rect; };
+    QWidget *view = grid->viewport();
+    QTest::mousePress(view, Qt::LeftButton, {}, at(2, 3));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 3);
+    QTest::mouseMove(view, at(4, 5));
+    QMouseEvent move(QEvent::MouseMove, at(4, 5), view->mapToGlobal(at(4, 5)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    EXPECT_EQ(grid->CellSelection(), (TGridRect{2, 3, 4, 5}));
+    QMouseEvent back(QEvent::MouseMove, at(2, 3), view->mapToGlobal(at(2, 3)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &back);
+    EXPECT_EQ(grid->CellSelection(), (TGridRect{2, 3, 2, 3}));
+    QMouseEvent left(QEvent::MouseMove, at(1, 3), view->mapToGlobal(at(1, 3)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(view, &left);
+    EXPECT_EQ(grid->CellSelection(), (TGridRect{1, 3, 2, 3}));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, at(1, 3));
+    EXPECT_FALSE(grid->CellSelecting());
+    const QImage picture = grabImage(grid->viewport());
+    keepArtefact(picture, QStringLiteral("dbgrid"), QStringLiteral("cell-selection"));
+
+    ASSERT_GE(reported.size(), 4);
+    EXPECT_EQ(reported[0], (TGridRect{2, 3, 2, 3}));
+    EXPECT_EQ(reported.back(), (TGridRect{1, 3, 2, 3}));
+    grid->ClearCellSelection();
+    EXPECT_EQ(reported.back(), (TGridRect{-1, -1, -1, -1}));
+
+    // An open editor closes once the selection holds more than one cell.
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    grid->ExtendCellSelection(grid->Col(), grid->Row());
+    EXPECT_TRUE(grid->EditorMode()) << "one cell keeps it";
+    grid->ExtendCellSelection(grid->Col() + 1, grid->Row());
+    EXPECT_FALSE(grid->EditorMode());
+    grid->ClearCellSelection();
+
+    // No selection starts in a multi-select grid, with the editor always shown
+    // or while the record is edited.
+    struct Case {
+        TDBGridOptions options;
+        bool editing;
+    };
+    for (const Case &c : {Case{grid->DBOptions() | dgMultiSelect, false},
+                          Case{grid->DBOptions() | dgAlwaysShowEditor, false}, Case{grid->DBOptions(), true}}) {
+        const TDBGridOptions before = grid->DBOptions();
+        grid->SetDBOptions(c.options);
+        if (c.editing)
+            db.table.Edit();
+        QTest::mousePress(view, Qt::LeftButton, {}, at(3, 2));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, at(3, 2));
+        EXPECT_EQ(grid->CellSelection(), (TGridRect{-1, -1, -1, -1}));
+        if (c.editing)
+            db.table.Cancel();
+        grid->HideEditor();
+        grid->SetDBOptions(before);
+    }
+}
+
+TEST_F(DBGridSelectionGui, CopiesTextsPicturesAndValues)
+{
+    grid->SetTrimTrailingSpaces(true);
+    const int name = col("name");
+    const int amount = col("amount");
+    const int top = grid->TitleOffset();
+
+    grid->CopyRectToClipboard(name, top, amount, top + 2, false, false);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r1\t0.5\r\nr2\t1\r\nr3\t1.5\r\n"));
+    grid->CopyRectToClipboard(name, top, amount, top, false, false);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r1\t0.5")) << "one row, no line end";
+    grid->CopyRectToClipboard(name, top, name, top + 2, true, true);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r1,r2,r3"));
+    grid->CopyRectToClipboard(name, top, name, top + 2, true, false);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r1,\r\nr2,\r\nr3\r\n"));
+    grid->SetTrimTrailingSpaces(false);
+    grid->CopyRectToClipboard(name, top, name, top, false, false);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r1   "));
+
+    // Memos copy their text only when shown as text.
+    const int memo = col("memo");
+    grid->CopyRectToClipboard(memo, top, name, top, false, false);
+    const QString iconText = clipboardText();
+    grid->SetShowMemo(true);
+    grid->CopyRectToClipboard(memo, top, memo, top + 1, false, false);
+    EXPECT_EQ(clipboardText(), QStringLiteral("memo 1\r\nmemo 2\r\n"));
+    EXPECT_NE(iconText, QStringLiteral("memo 1")) << "a memo shown as an icon copies its display text";
+
+    // One picture cell puts the picture on the clipboard; a blob of no known
+    // kind copies nothing.
+    const int raw = col("raw");
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    grid->CopyRectToClipboard(raw, top, raw, top, false, false);
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), QSize(30, 20));
+    EXPECT_EQ(QColor(copied.pixel(5, 5)), QColor(Qt::red));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    grid->CopyRectToClipboard(raw, top + 1, raw, top + 1, false, false);
+    EXPECT_EQ(clipboardText(), QStringLiteral("before"));
+    EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 1) << "the current record stays";
+
+    // Ctrl+C copies the cell selection, else the selected value.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at(name, top + 1));
+    grid->ExtendCellSelection(amount, top + 2);
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r2   \t1\r\nr3   \t1.5\r\n"));
+    grid->ClearCellSelection();
+    grid->SetSelectedIndex(grid->ColIndexByName(QStringLiteral("name")));
+    grid->SetTrimTrailingSpaces(true);
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r2"));
+
+    // Ctrl+X and Ctrl+V cut and replace the selected value.
+    QTest::keyClick(grid.get(), Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QStringLiteral("r2   "));
+    EXPECT_TRUE(db.table.FieldByName(QStringLiteral("name"))->IsNull());
+    setClipboardText(QStringLiteral("pasted"));
+    QTest::keyClick(grid.get(), Qt::Key_V, Qt::ControlModifier);
+    db.table.Post();
+    EXPECT_EQ(db.sqlite(QStringLiteral("select name from t where id = 2")), QStringLiteral("pasted"));
+}
+
+TEST_F(DBGridSelectionGui, PastingFillsRecordsAndAppendsPastTheEnd)
+{
+    // The pasted rows carry their keys: the dataset reads no generated key back.
+    grid->SetSelectedIndex(grid->ColIndexByName(QStringLiteral("id")));
+    // Stepped onto the last record, as arrow keys do (not past it).
+    db.table.Last();
+    db.table.Prior();
+    db.table.Next();
+    ASSERT_FALSE(db.table.Eof());
+    int asked = 0;
+    grid->OnPastePassEof = [&](QObject *, bool &) { ++asked; };
+    // Two lines at the last record: one more record, without asking.
+    setClipboardText(QStringLiteral("40\tlast\t100\r\n41\tnew\t101\t2024-03-01"));
+    int cols = 0;
+    int rows = 0;
+    grid->PasteFromClipboard(cols, rows);
+    EXPECT_EQ(cols, 4);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(db.sqlite(QStringLiteral("select count(*) from t")), QStringLiteral("41"));
+    EXPECT_EQ(db.sqlite(QStringLiteral("select name, amount from t where id = 40")), QStringLiteral("last|100.0"));
+    EXPECT_EQ(db.sqlite(QStringLiteral("select name, amount, day from t where id = 41")),
+              QStringLiteral("new|101.0|2024-03-01"));
+    const TGridRect pasted = grid->PastedCells();
+    EXPECT_EQ(pasted.Left, col("id"));
+    EXPECT_EQ(pasted.Right, col("id") + 3);
+    EXPECT_EQ(pasted.Bottom - pasted.Top, 1);
+    keepArtefact(grabImage(grid->viewport()), QStringLiteral("dbgrid"), QStringLiteral("pasted-cells"));
+
+    // Five lines two records before the end ask once; false stops there.
+    grid->SetSelectedIndex(grid->ColIndexByName(QStringLiteral("name")));
+    db.table.Last();
+    db.table.MoveBy(-2);
+    ASSERT_FALSE(db.table.Eof());
+    bool answer = false;
+    grid->OnPastePassEof = [&](QObject *, bool &continueByAppending) {
+        ++asked;
+        continueByAppending = answer;
+    };
+    setClipboardText(QStringLiteral("a\nb\nc\nd\ne\n"));
+    grid->PasteFromClipboard(cols, rows);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(db.sqlite(QStringLiteral("select count(*) from t")), QStringLiteral("41"));
+    EXPECT_EQ(db.sqlite(QStringLiteral("select group_concat(name, ',') from (select name from t where id >= 39 "
+                                       "order by id)")),
+              QStringLiteral("a,b,c"));
+
+    // Lone carriage returns split lines, control characters are dropped and
+    // a last line without its break is pasted.
+    db.table.First();
+    setClipboardText(QStringLiteral("\x01one\x02x\t7\rtwo\t8"));
+    grid->PasteFromClipboard(cols, rows);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(db.sqlite(QStringLiteral("select name, amount from t where id <= 2 order by id")),
+              QStringLiteral("one|7.0\ntwo|8.0"));
+    EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 1) << "the view comes back";
+
+    // A read-only grid changes nothing and leaves the counts alone.
+    grid->SetReadOnly(true);
+    cols = rows = -5;
+    setClipboardText(QStringLiteral("never"));
+    grid->PasteFromClipboard(cols, rows);
+    EXPECT_EQ(cols, -5);
+    EXPECT_EQ(db.sqlite(QStringLiteral("select name from t where id = 1")), QStringLiteral("one"));
+    grid->SetReadOnly(false);
+
+    // A refused value leaves the earlier records written, selects its field and raises.
+    db.table.First();
+    setClipboardText(QStringLiteral("fine\t1\r\nbad\tnot a number\r\n"));
+    EXPECT_ANY_THROW(grid->PasteFromClipboard(cols, rows));
+    if (db.table.State() != dsBrowse)
+        db.table.Cancel();
+    EXPECT_EQ(db.sqlite(QStringLiteral("select name from t where id = 1")), QStringLiteral("fine"));
+    EXPECT_EQ(grid->SelectedField(), db.table.FieldByName(QStringLiteral("amount")));
+    EXPECT_FALSE(grid->HasSavedBookmark());
+}
+
+TEST_F(DBGridSelectionGui, StatisticsOfNumbersAndDates)
+{
+    db.table.Close();
+    db.conn.ExecSQL(QStringLiteral("update t set name = case id when 4 then 'text' else cast(id as text) end "
+                                   "where id <= 4"));
+    db.table.Open();
+    const int top = grid->TitleOffset();
+    struct Stats {
+        int values = 0;
+        int numbers = 0;
+        double min = 0, max = 0, sum = 0, avg = 0;
+    };
+    auto stats = [&](int col1, int row1, int col2, int row2) {
+        Stats s;
+        grid->GetRectProps(col1, row1, col2, row2, s.values, s.numbers, s.min, s.max, s.sum, s.avg);
+        return s;
+    };
+
+    const int name = col("name");
+    Stats s = stats(name, top, name, top + 3);
+    EXPECT_EQ(s.values, 4);
+    EXPECT_EQ(s.numbers, 3);
+    EXPECT_EQ(s.min, 1);
+    EXPECT_EQ(s.max, 3);
+    EXPECT_EQ(s.sum, 6);
+    EXPECT_EQ(s.avg, 2);
+    EXPECT_EQ(stats(name, top, name, top).values, 0) << "one cell counts nothing";
+    EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 1) << "the current record stays";
+
+    // Dates alone give their earliest and latest; with time-only values none.
+    const int day = col("day");
+    s = stats(day, top, day, top + 2);
+    EXPECT_EQ(s.values, 3);
+    EXPECT_EQ(s.numbers, 0);
+    EXPECT_DOUBLE_EQ(s.min, EncodeDate(2024, 1, 2));
+    EXPECT_DOUBLE_EQ(s.max, EncodeDate(2024, 1, 4));
+    EXPECT_EQ(s.sum, 0);
+    const int clock = col("clock");
+    ASSERT_EQ(clock, col("stamp") + 1);
+    s = stats(col("stamp"), top, clock, top + 1);
+    EXPECT_EQ(s.values, 4);
+    EXPECT_EQ(s.min, 0);
+    EXPECT_EQ(s.max, 0);
+}
+
+TEST_F(DBGridSelectionGui, RowsSelectedByKeysAndTheRememberedPosition)
+{
+    grid->SetDBOptions(grid->DBOptions() | dgMultiSelect | dgRowSelect);
+    auto selectedIds = [&] {
+        QStringList ids;
+        const TBookmark here = db.table.GetBookmark();
+        for (const TBookmark &row : grid->SelectedRows()) {
+            db.table.GotoBookmark(row);
+            ids << db.table.FieldByName(QStringLiteral("id"))->AsString();
+        }
+        db.table.GotoBookmark(here);
+        return ids;
+    };
+    db.table.MoveBy(4);
+    QTest::keyClick(grid.get(), Qt::Key_PageDown, Qt::ShiftModifier);
+    const int page = grid->VisibleRowCount();
+    QStringList expected;
+    for (int id = 5; id <= 5 + page; ++id)
+        expected << QString::number(id);
+    EXPECT_EQ(selectedIds(), expected) << "the current row and a page below it";
+    keepArtefact(grabImage(grid->viewport()), QStringLiteral("dbgrid"), QStringLiteral("selected-rows"));
+
+    // With rows selected, Ctrl+C copies them through the text exporter.
+    grid->ClearSelectedRows();
+    db.table.First();
+    grid->SetCurrentRowSelected(true);
+    db.table.MoveBy(2);
+    grid->SetCurrentRowSelected(true);
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    const QString copied = clipboardText();
+    EXPECT_TRUE(copied.startsWith(QStringLiteral("1"))) << copied.toStdString();
+    EXPECT_EQ(copied.count(QLatin1Char('\n')), 2) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("memo 3"))) << "memos included";
+
+    grid->ClearSelectedRows();
+    db.table.MoveBy(30);
+    QTest::keyClick(grid.get(), Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(grid->SelectedRowCount(), 8) << "records 33 to 40";
+    QTest::keyClick(grid.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(grid->SelectedRowCount(), 40);
+
+    // The remembered position brings the active row back at its offset from
+    // the middle row.
+    db.table.First();
+    db.table.MoveBy(20);
+    const int offset = grid->DataLink().ActiveRecord();
+    grid->SaveBookmark();
+    EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 21) << "the save moves back";
+    db.table.First();
+    grid->RestoreBookmark();
+    EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 21);
+    EXPECT_EQ(grid->DataLink().ActiveRecord(), offset);
+    EXPECT_FALSE(grid->HasSavedBookmark());
+}
