@@ -7,6 +7,7 @@
 // caption drawn over the data, and a watermark while the dataset is closed.
 
 #include "wzcommon/controls/wzDBGridBase.h"
+#include "wzcommon/controls/wzDBGridEditor.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataexport/wzDBGridCellParams.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
@@ -193,7 +194,23 @@ public:
     void ReleaseBookmark();
     bool HasSavedBookmark() const { return !m_tempBookmark.isEmpty(); }
 
+    // --- the in-place editor and the date picker
+    // How the editor of a cell carries its button.
+    TEditStyle GetEditStyle(int col, int row) const;
+    // The editor's button was clicked: the date picker for date fields,
+    // else OnEditButtonClick.
+    virtual void EditButtonClick();
+    void CreateCalendar(QWidget *parent);
+    // Writes the picked day into the selected field.
+    virtual void CalendarDateChanged();
+    TwzDBGridCalendar *Calendar() const { return m_calendar; }
+    void HideCalendar();
+    // The 13 x 13 check box of a Boolean cell, centred.
+    QRect CheckBoxRect(int col, int row) const;
+    using TDBGrid::SetEditText;
+
     // --- events
+    TNotifyEvent OnEditButtonClick;
     TDBEditShowEvent OnShowEditor;
     TDBGetCellParamsEvent OnGetCellParams;
     TAutosizeColumnEvent OnAutosizeColumn;
@@ -242,7 +259,14 @@ public:
 protected:
     void DrawCell(TCanvas &canvas, int col, int row, QRect rect, TGridDrawState state) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    QLineEdit *CreateEditor() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool CanEditShow() override;
+    QString GetEditText(int col, int row) override;
+    void UpdateContents() override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void SelectionMoved(const TGridRect &oldSelection) override;
@@ -271,6 +295,7 @@ private:
     void RepaintWhenClosed();
     void RepaintCorner();
     void ComputeInitRowHeight();
+    bool OverCurrentCheckBox(QPoint pos) const;
     // Visits the shown columns of a rectangle row by row with each row's
     // record active; the active record is kept.
     void VisitRect(int col1, int row1, int col2, int row2, const std::function<void(int col, TColumn *column)> &cell,
@@ -301,6 +326,13 @@ private:
     TGridRect m_cellSelection{-1, -1, -1, -1};
     TGridRect m_pastedCells{-1, -1, -1, -1};
     bool m_cellSelecting = false;
+    TwzDBGridCalendar *m_calendar = nullptr;
+    // Keys held down, as the editor's rules ask for them.
+    bool m_spaceDown = false;
+    bool m_ctrlDown = false;
+    bool m_hDown = false;
+    // Where the press that opens the editor happened.
+    std::optional<QPoint> m_lastPress;
     TBookmark m_tempBookmark;
     int m_tempOffset = 0;
     bool m_enableCornerButton = false;

@@ -11,7 +11,9 @@
 #include "wzcommon/controls/wzGridCore.h"
 
 #include <QList>
+#include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 namespace tabulix {
@@ -62,6 +64,10 @@ private:
     TAlignment m_alignment = taLeftJustify;
 };
 
+// Whether a column's editor carries a button: by its pick list, always an
+// ellipsis, or never.
+enum class TColumnButtonStyle { cbsAuto, cbsEllipsis, cbsNone };
+
 // One column of a data grid: the field it shows and how it looks. Font,
 // colour, alignment and width follow the grid and the field until set.
 class TColumn {
@@ -91,10 +97,23 @@ public:
     bool Showing() const { return m_visible; }
     // Its index in the grid's column collection.
     int Index() const;
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool value) { m_readOnly = value; }
+    TColumnButtonStyle ButtonStyle() const { return m_buttonStyle; }
+    void SetButtonStyle(TColumnButtonStyle style) { m_buttonStyle = style; }
+    // The values the editor's drop-down list offers.
+    QStringList PickList() const { return m_pickList; }
+    void SetPickList(const QStringList &items) { m_pickList = items; }
+    int DropDownRows() const { return m_dropDownRows; }
+    void SetDropDownRows(int rows) { m_dropDownRows = std::max(1, rows); }
 
 private:
     friend class TDBGrid;
     TDBGrid *m_grid;
+    bool m_readOnly = false;
+    TColumnButtonStyle m_buttonStyle = TColumnButtonStyle::cbsAuto;
+    QStringList m_pickList;
+    int m_dropDownRows = 7;
     QString m_fieldName;
     TColumnTitle m_title;
     std::optional<TFont> m_font;

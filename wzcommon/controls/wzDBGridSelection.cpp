@@ -124,6 +124,7 @@ void TWZDBGrid::InvalidateGridRect(const TGridRect &rect)
 void TWZDBGrid::SelectionMoved(const TGridRect &oldSelection)
 {
     TDBGrid::SelectionMoved(oldSelection);
+    HideCalendar();
     // A move clears the paste highlight first, the cell selection only
     // once there is none.
     if (m_pastedCells != kNoRect)
@@ -141,17 +142,37 @@ void TWZDBGrid::LinkActive(bool active)
 
 void TWZDBGrid::mousePressEvent(QMouseEvent *event)
 {
+    HideCalendar();
     const QPoint at = event->position().toPoint();
     const TGridCoord cell = MouseCoord(at.x(), at.y());
     TDataSet *ds = DataSet();
-    const bool starts = event->button() == Qt::LeftButton && cell.X >= FixedCols() &&
-                        cell.Y >= TitleOffset() && !(DBOptions() & (dgMultiSelect | dgAlwaysShowEditor)) && ds &&
-                        ds->State() != dsEdit && ds->State() != dsInsert;
+    const bool left = event->button() == Qt::LeftButton;
+    const bool onCurrent = left && cell.X == Col() && cell.Y == Row() && cell.Y >= TitleOffset();
+    // A press on the current Boolean cell's box turns the value over.
+    if (onCurrent && OverCurrentCheckBox(at) && (DBOptions() & dgEditing) && !ReadOnly() && ds &&
+        ds->CanModify() && SelectedField() && !SelectedField()->ReadOnly()) {
+        CallHandler([&] {
+            TField *field = SelectedField();
+            if (ds->State() != dsEdit && ds->State() != dsInsert)
+                ds->Edit();
+            field->SetAsBoolean(field->IsNull() ? true : !field->AsBoolean());
+        });
+        return;
+    }
+    const bool starts = left && cell.X >= FixedCols() && cell.Y >= TitleOffset() &&
+                        !(DBOptions() & (dgMultiSelect | dgAlwaysShowEditor)) && ds && ds->State() != dsEdit &&
+                        ds->State() != dsInsert;
     if (starts)
         ClearCellSelection();
     TDBGrid::mousePressEvent(event);
     if (starts && DataLink().Active())
         ExtendCellSelection(Col(), Row());
+    // A press on the cell that was current already opens its editor.
+    if (onCurrent && (DBOptions() & dgEditing) && !EditorMode()) {
+        m_lastPress = at;
+        ShowEditor();
+        m_lastPress.reset();
+    }
 }
 
 void TWZDBGrid::mouseMoveEvent(QMouseEvent *event)
@@ -174,8 +195,41 @@ void TWZDBGrid::mouseReleaseEvent(QMouseEvent *event)
     TDBGrid::mouseReleaseEvent(event);
 }
 
+void TWZDBGrid::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat()) {
+        if (event->key() == Qt::Key_Space)
+            m_spaceDown = false;
+        else if (event->key() == Qt::Key_Control)
+            m_ctrlDown = false;
+        else if (event->key() == Qt::Key_H)
+            m_hDown = false;
+    }
+    TDBGrid::keyReleaseEvent(event);
+}
+
+void TWZDBGrid::focusOutEvent(QFocusEvent *event)
+{
+    TDBGrid::focusOutEvent(event);
+    m_spaceDown = m_ctrlDown = m_hDown = false;
+    // A click into the picker moves the focus there; that keeps it open.
+    QWidget *focus = QApplication::focusWidget();
+    if (!(m_calendar && focus && m_calendar->isAncestorOf(focus)))
+        HideCalendar();
+}
+
 void TWZDBGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (event->key() == Qt::Key_Space)
+        m_spaceDown = true;
+    else if (event->key() == Qt::Key_Control)
+        m_ctrlDown = true;
+    else if (event->key() == Qt::Key_H)
+        m_hDown = true;
+    if (event->key() == Qt::Key_Escape && m_calendar && m_calendar->isVisible()) {
+        HideCalendar();
+        return;
+    }
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool ctrlOnly = modifiers == Qt::ControlModifier;
     const bool multiSelect = DBOptions() & dgMultiSelect;

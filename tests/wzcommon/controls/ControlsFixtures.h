@@ -7,6 +7,9 @@
 #include <QColor>
 #include <QImage>
 #include <QSize>
+#include <QString>
+
+#include "tests/support/TestSupport.h"
 
 namespace tabulix::test {
 
@@ -20,6 +23,14 @@ inline QByteArray pngOf(QSize size, QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return data;
+}
+
+// What the sqlite3 program reads from a database file: its rows, "|"
+// between values; "<failed>" when it did not run.
+inline QString sqliteRead(const QString &path, const QString &sql)
+{
+    const ProgramRun run = runWithTimeLimit(QStringLiteral("sqlite3"), {path}, 20000, sql.toUtf8());
+    return run.succeeded() ? QString::fromUtf8(run.out).trimmed() : QStringLiteral("<failed>");
 }
 
 } // namespace tabulix::test

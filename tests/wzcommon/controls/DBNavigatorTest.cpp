@@ -5,6 +5,7 @@
 #include "platform/os/UserPrompt.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wzcommon/controls/ControlsFixtures.h"
 #include "wzcommon/controls/wzAlign.h"
 
 #include <QApplication>
@@ -41,11 +42,7 @@ struct PeopleDb {
         table.SetTableName(QStringLiteral("people"));
         source.SetDataSet(&table);
     }
-    QString sqlite(const QString &sql) const
-    {
-        const ProgramRun run = runWithTimeLimit(QStringLiteral("sqlite3"), {path}, 20000, sql.toUtf8());
-        return run.succeeded() ? QString::fromUtf8(run.out).trimmed() : QStringLiteral("<failed>");
-    }
+    QString sqlite(const QString &sql) const { return sqliteRead(path, sql); }
 };
 
 QList<bool> enabledStates(const TwzDBNavigator &nav)
