@@ -375,6 +375,9 @@ protected:
     qint64 GetOutputPosition() const;
     bool IsTitleRowWritten() const;
     int GetColumnWidth(int MappingIndex) const;
+    // The bound grid's column of a mapping's source field; -1 for an
+    // expression, without a grid or when no column shows the field.
+    int MappingGridColumn(int MappingIndex) const;
     // The text of one value: the field's (formatted) text, or the mapping's
     // expression evaluated when there is no field.
     QString GetFieldText(const TField *Field, int MappingIndex);

@@ -10,6 +10,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataexport/wzExportDocument.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 #include "wzcommon/expressions/wzContentDetection.h"
 #include "wzcommon/expressions/wzDBStats.h"
@@ -19,24 +20,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace tabulix {
 
 namespace {
-
-// The font of menus on this screen; the framework's default font without one.
-TFont screenMenuFont()
-{
-    TFont font;
-    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        const QFont f = QGuiApplication::font();
-        font.Name = f.family();
-        if (f.pointSize() > 0)
-            font.setSize(f.pointSize());
-    }
-    return font;
-}
 
 void applyFont(TDBGridCellParams &p, const TFont &font)
 {
@@ -184,7 +171,7 @@ void TWZExport::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
                     p.SetBackColor(FDBGrid->ExportGridColor());
                 } else {
                     if (FInitializeCellFont) {
-                        applyFont(p, screenMenuFont());
+                        applyFont(p, ScreenMenuFont());
                     } else {
                         p.FontName.clear();
                         p.FontColor = clNone;

@@ -107,33 +107,19 @@ void TWZExport2HTML::DefineProperties(TPropertyTable &table) const
         .SetDefault("CellBorderType", QStringLiteral("cbtNone"));
 }
 
-namespace {
-
-void applyFontText(std::unique_ptr<TFont> &font, const QString &s)
-{
-    const QString text = s.trimmed();
-    if (text.isEmpty())
-        return;
-    if (!font)
-        font = std::make_unique<TFont>();
-    FontFromText(text, *font);
-}
-
-} // namespace
-
 void TWZExport2HTML::SetTableTitleFontStr(const QString &s)
 {
-    applyFontText(FTableTitleFont, s);
+    TExportDocumentFonts::ApplyFontText(FTableTitleFont, s);
 }
 
 void TWZExport2HTML::SetColHeadersFontStr(const QString &s)
 {
-    applyFontText(FColHeadersFont, s);
+    TExportDocumentFonts::ApplyFontText(FColHeadersFont, s);
 }
 
 void TWZExport2HTML::SetRowsFontStr(const QString &s)
 {
-    applyFontText(FRowsFont, s);
+    TExportDocumentFonts::ApplyFontText(FRowsFont, s);
 }
 
 // ---- text ------------------------------------------------------------------
@@ -295,17 +281,6 @@ QString TWZExport2HTML::WriteHeaderCellText(int GridColumn, int MappingIndex, co
            + QLatin1Char('>') + text + QStringLiteral("</td>");
 }
 
-// The grid column a mapping shows, -1 for an expression or without a grid.
-static int gridColumnOf(const IwzExportGrid *grid, const TFieldMapping *m)
-{
-    if (!grid || m->SrcIsExpression())
-        return -1;
-    for (int c = 0; c < grid->ExportColumnCount(); ++c)
-        if (SameMappingName(grid->ExportColumnFieldName(c), m->SrcFieldName()))
-            return c;
-    return -1;
-}
-
 void TWZExport2HTML::WriteTitle()
 {
     if (Mappings()->Count() == 0)
@@ -320,7 +295,7 @@ void TWZExport2HTML::WriteTitle()
             if (m->TrgFieldName().isEmpty() || !m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
                 continue;
             PutLine(QStringLiteral("  ")
-                    + WriteHeaderCellText(gridColumnOf(DBGrid(), m), i, m->TrgFieldName(), false, true));
+                    + WriteHeaderCellText(MappingGridColumn(i), i, m->TrgFieldName(), false, true));
         }
     }
     PutLine(QStringLiteral("</tr>"));
@@ -585,26 +560,7 @@ QString TWZExport2HTML::MakeImageTag(const TField *Field, int GridColumn, const 
             picture = TPicture(image, gkBitmap);
             dataPicture = !standard;
         } else {
-            if (!IsBinaryBlobFieldType(Field->DataType()) || Field->IsNull())
-                return QString();
-            const QByteArray content = Field->AsBytes();
-            QBuffer stream;
-            stream.setData(content);
-            stream.open(QIODevice::ReadOnly);
-            int offset = 0;
-            if (Field->DataType() == ftGraphic) {
-                GraphicClassFromStream(stream, offset);
-            } else {
-                if (DetectContentFormat(stream) != cfNone)
-                    return QString();
-                stream.seek(0);
-                if (GraphicClassFromStream(stream, offset) == gkNone)
-                    return QString();
-            }
-            if (content.size() > 1) {
-                source = content.mid(offset);
-                picture = TPicture::fromData(source);
-            }
+            picture = FieldPicture(Field, &source);
             dataPicture = !picture.isEmpty();
         }
     } catch (const Exception &) {

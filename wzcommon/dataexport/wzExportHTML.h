@@ -10,6 +10,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Picture.h"
 #include "wzcommon/dataexport/wzExport.h"
+#include "wzcommon/dataexport/wzExportDocument.h"
 #include "wzcommon/expressions/wzHTMLParser.h"
 
 #include <memory>
@@ -17,7 +18,6 @@
 
 namespace tabulix {
 
-enum TCellBorderType { cbtNone, cbtThin, cbtMedium, cbtThick };
 enum TTargetImageFormat {
     tifUseSource,
     tifUseGridSettings,

@@ -153,16 +153,22 @@ bool TWZExport::IsTitleRowWritten() const
     return !FDBGrid || FDBGrid->ExportTitlesVisible();
 }
 
-int TWZExport::GetColumnWidth(int MappingIndex) const
+int TWZExport::MappingGridColumn(int MappingIndex) const
 {
     const TFieldMapping *m = FMappings->GetItem(MappingIndex);
     if (!FDBGrid || m->SrcIsExpression())
-        return 88;
+        return -1;
     for (int i = 0; i < FDBGrid->ExportColumnCount(); ++i) {
         if (SameMappingName(FDBGrid->ExportColumnFieldName(i), m->SrcFieldName()))
-            return FDBGrid->ExportColumnWidth(i);
+            return i;
     }
-    return 88;
+    return -1;
+}
+
+int TWZExport::GetColumnWidth(int MappingIndex) const
+{
+    const int column = MappingGridColumn(MappingIndex);
+    return column < 0 ? 88 : FDBGrid->ExportColumnWidth(column);
 }
 
 QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)

@@ -6,6 +6,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
+#include "wzcommon/dataexport/wzExportDocument.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/wzBiffRecords.h"
@@ -13,31 +14,6 @@
 namespace tabulix {
 
 namespace {
-
-enum class CellKind { Integer, Float, Text };
-
-CellKind cellKind(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-        return CellKind::Integer;
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftFMTBcd:
-    case ftExtended:
-    case ftSingle:
-        return CellKind::Float;
-    default:
-        return CellKind::Text;
-    }
-}
 
 // Sign and decimal digits only; the value is read into Value.
 bool readIntegerText(const QString &Text, qint64 &Value)
@@ -186,8 +162,8 @@ void TWZExport2XLS::WriteValue(int GridColumn, int MappingIndex, bool Totals)
         WriteCellRecord(record);
         return;
     }
-    switch (cellKind(type)) {
-    case CellKind::Integer: {
+    switch (SheetValueKind(type)) {
+    case svkInt: {
         qint64 value = 0;
         if (readIntegerText(p.Text, value)) {
             if (field)
@@ -198,7 +174,7 @@ void TWZExport2XLS::WriteValue(int GridColumn, int MappingIndex, bool Totals)
         }
         break;
     }
-    case CellKind::Float:
+    case svkFloat:
         if (field) {
             QString text = p.Text;
             const qsizetype sep = text.indexOf(DefaultFormatSettings().DecimalSeparator);
@@ -212,7 +188,7 @@ void TWZExport2XLS::WriteValue(int GridColumn, int MappingIndex, bool Totals)
             TBiffRecords::Number(record, FRow, FCol, StrToFloat(p.Text.trimmed()));
         }
         break;
-    case CellKind::Text:
+    default: // dates and times too, as their texts
         WriteText(p.Text);
         return;
     }

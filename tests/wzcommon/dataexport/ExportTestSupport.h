@@ -178,6 +178,7 @@ public:
         TAlignment alignment = taLeftJustify;
         QString fontName = QStringLiteral("Arial");
         TAlignment titleAlignment = taLeftJustify;
+        int width = 64;
     };
     FakeGrid(TDataSet *dataSet, std::vector<Column> columns)
         : m_dataSet(dataSet)
@@ -190,7 +191,7 @@ public:
     QString ExportColumnFieldName(int i) const override { return m_columns.at(size_t(i)).fieldName; }
     TField *ExportColumnField(int i) const override { return m_dataSet->FindField(m_columns.at(size_t(i)).fieldName); }
     QString ExportColumnTitleCaption(int i) const override { return m_columns.at(size_t(i)).caption; }
-    int ExportColumnWidth(int) const override { return 64; }
+    int ExportColumnWidth(int i) const override { return m_columns.at(size_t(i)).width; }
     bool ExportTitlesVisible() const override { return true; }
     QList<QByteArray> ExportSelectedRows() const override { return Selected; }
     TFont ExportColumnFont(int i) const override
@@ -229,10 +230,10 @@ public:
     }
     TAlignment ExportColumnTitleAlignment(int i) const override { return m_columns.at(size_t(i)).titleAlignment; }
     bool ExportFlat() const override { return Flat; }
-    QImage ExportCellGraphic(int, TDBGridCellParams &, bool &standard) override
+    QImage ExportCellGraphic(int i, TDBGridCellParams &params, bool &standard) override
     {
         standard = false;
-        return {};
+        return Graphic ? Graphic(i, params, standard) : QImage();
     }
     // The grid's own step: a handler that the test sets.
     void ExportCellParams(int i, TDBGridCellParams &params) override
@@ -245,6 +246,8 @@ public:
     TColor FixedColor = clSilver;
     bool Flat = false;
     std::function<void(int, TDBGridCellParams &)> CellStep;
+    // The picture the grid shows in a cell; none without it.
+    std::function<QImage(int, TDBGridCellParams &, bool &)> Graphic;
     std::vector<Column> &Columns() { return m_columns; }
 
 private:
