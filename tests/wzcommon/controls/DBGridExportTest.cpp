@@ -6,12 +6,19 @@
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/dataexport/wzExportHTML.h"
 #include "wzcommon/dataexport/wzExportText.h"
+#include "wzcommon/dataexport/wzExportXLSX.h"
+#include "wzcommon/dataexport/wzExportODS.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <memory>
 
 using namespace tabulix;
@@ -163,4 +170,69 @@ TEST_F(DBGridExportGui, HtmlTakesTheGridsLookAndPictures)
     EXPECT_EQ(html.count(QStringLiteral("<img src=\"grid_files/grwexpDBG_BLOB.jpg\"")), 3) << html.toStdString();
     EXPECT_EQ(QDir(dir.filePath(QStringLiteral("grid_files"))).entryList(QDir::Files),
               QStringList{QStringLiteral("grwexpDBG_BLOB.jpg")});
+}
+
+// The workbook exports take the grid's look: the header row in the fixed
+// colour with the titles' fonts, cells in their columns' colours and fonts,
+// and the columns' widths.
+TEST_F(DBGridExportGui, WorkbooksTakeTheGridsLook)
+{
+    grid->SetFixedColor(clTeal);
+    TFont title;
+    title.Name = QStringLiteral("Liberation Serif");
+    title.setSize(13);
+    title.Style = {fsItalic};
+    grid->Columns(1)->Title().SetFont(title);
+    grid->Columns(1)->SetColor(clYellow);
+    TFont cells;
+    cells.Name = QStringLiteral("Liberation Mono");
+    cells.setSize(9);
+    cells.Color = clRed;
+    grid->Columns(1)->SetFont(cells);
+    grid->Columns(1)->SetWidth(150);
+
+    TWZExport2Xlsx xlsx;
+    xlsx.SetDBGrid(grid.get());
+    xlsx.CheckMappings();
+    QString book = dir.filePath(QStringLiteral("grid.xlsx"));
+    xlsx.ExportToFile(book);
+    ASSERT_FALSE(xlsx.ExportResult().Fail) << xlsx.ExportResult().ErrorMessage.toStdString();
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"PY(
+import json, sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+h, c = ws["B1"], ws["B2"]
+print(json.dumps({"headerFill": h.fill.fgColor.rgb, "headerFont": h.font.name, "headerSize": h.font.sz,
+                  "headerItalic": bool(h.font.i), "cellFill": c.fill.fgColor.rgb, "cellFont": c.font.name,
+                  "cellColor": c.font.color.rgb, "width": ws.column_dimensions["B"].width, "value": c.value}))
+)PY"), book});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QJsonObject look = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    EXPECT_TRUE(look[QStringLiteral("headerFill")].toString().endsWith(QLatin1String("008080")))
+        << QJsonDocument(look).toJson().toStdString();
+    EXPECT_EQ(look[QStringLiteral("headerFont")].toString(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(look[QStringLiteral("headerSize")].toDouble(), 13);
+    EXPECT_TRUE(look[QStringLiteral("headerItalic")].toBool());
+    EXPECT_TRUE(look[QStringLiteral("cellFill")].toString().endsWith(QLatin1String("FFFF00")));
+    EXPECT_EQ(look[QStringLiteral("cellFont")].toString(), QStringLiteral("Liberation Mono"));
+    EXPECT_TRUE(look[QStringLiteral("cellColor")].toString().endsWith(QLatin1String("FF0000")));
+    // 150 pixels, 135 after the factor 0.9: 21 characters.
+    EXPECT_NEAR(look[QStringLiteral("width")].toDouble(), (21 * 7 + 5) / 7.0, 1e-3);
+    EXPECT_EQ(look[QStringLiteral("value")].toString(), QStringLiteral("name 1"));
+
+    // The ODS export gives the column the grid's width and the letter width.
+    TWZExport2Ods ods;
+    ods.SetDBGrid(grid.get());
+    ods.CheckMappings();
+    QString sheet = dir.filePath(QStringLiteral("grid.ods"));
+    ods.ExportToFile(sheet);
+    ASSERT_FALSE(ods.ExportResult().Fail) << ods.ExportResult().ErrorMessage.toStdString();
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), sheet, QStringLiteral("content.xml")});
+    ASSERT_TRUE(unzip.waitForFinished(60000));
+    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    const double inches = (150 + TWZExport2Ods::AverageCharWidth()) / 96.0;
+    EXPECT_TRUE(content.contains(QStringLiteral("style:column-width=\"%1in\"").arg(std::round(inches * 10000) / 10000)))
+        << content.toStdString();
+    EXPECT_TRUE(content.contains(QLatin1String("fo:background-color=\"#008080\""))) << content.toStdString();
 }
