@@ -1,0 +1,201 @@
+// Workbook export of a query result: our XLSX exporter over a forward-only
+// SQLite query beside a small C program (support/xlsx_export_peer.c) that
+// reads the same rows through libsqlite3 and writes the same typed cells
+// with libxlsxwriter in constant-memory mode, at 100,000 and 300,000 rows of
+// 20 columns (ten numbers, ten texts); then our ODS exporter on the same
+// rows, without a peer. Prints cells per second, the time ratio ours/peer
+// and both peak memories, and has openpyxl compare the two workbooks of
+// 100,000 rows.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "wzcommon/dataexport/wzExportODS.h"
+#include "wzcommon/dataexport/wzExportXLSX.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace tabulix;
+
+namespace {
+
+constexpr int kMaxRows = 300000;
+constexpr int kColumns = 20;
+
+QTemporaryDir &scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString databasePath() { return scratch().filePath(QStringLiteral("wide.sqlite")); }
+QString querySql(int rows) { return QStringLiteral("select * from wide where n0 <= %1 order by n0").arg(rows); }
+QString outPath(const char *who, int rows, const char *suffix)
+{
+    return scratch().filePath(QStringLiteral("%1_%2.%3").arg(QLatin1String(who)).arg(rows).arg(QLatin1String(suffix)));
+}
+
+// Ten numeric columns (integers and reals) and ten texts of 10 to 40
+// characters, made inside sqlite3.
+bool makeDatabase()
+{
+    QString columns = QStringLiteral("n0 integer primary key");
+    QString values = QStringLiteral("i");
+    for (int c = 1; c < 10; ++c) {
+        columns += c % 2 ? QStringLiteral(", n%1 real").arg(c) : QStringLiteral(", n%1 integer").arg(c);
+        values += c % 2 ? QStringLiteral(", (i %% %1) * 0.25").arg(c * 101) : QStringLiteral(", i * %1").arg(c);
+    }
+    for (int c = 0; c < 10; ++c) {
+        columns += QStringLiteral(", t%1 varchar(40)").arg(c);
+        values += QStringLiteral(", 'Customer ' || (i % %1) || ' of region %2'").arg(500 + c * 37).arg(c);
+    }
+    const QString script = QStringLiteral("pragma journal_mode=off; pragma synchronous=off;"
+                                          "create table wide (%1);"
+                                          "with recursive n(i) as (select 1 union all select i + 1 from n where i < %2)"
+                                          " insert into wide select %3 from n;")
+                               .arg(columns)
+                               .arg(kMaxRows)
+                               .arg(QString(values).replace(QStringLiteral("%%"), QStringLiteral("%")));
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("sqlite3"), {databasePath(), script});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "sqlite3 could not make the table: %s\n", p.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+std::map<int, double> gOurs, gOds, gPeer, gOursPeak, gOdsPeak, gPeerPeak;
+
+template <class TExporter>
+void runOurs(benchmark::State &state, const char *suffix, std::map<int, double> &seconds,
+             std::map<int, double> &peak)
+{
+    const int rows = int(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        TSQLConnection conn;
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = databasePath();
+        conn.Open();
+        TSQLQuery query;
+        query.SetConnection(&conn);
+        query.SetSQL(querySql(rows));
+        query.SetUniDirectional(true);
+        query.Open();
+        TExporter e;
+        e.SetExportMode(emReplaceInsert);
+        // One sheet, as the peer writes (80,000 rows would start a second).
+        e.SetSheetRowCount(1000000);
+        e.SetSrcDataset(&query);
+        e.CheckMappings();
+        QString target = outPath("ours", rows, suffix);
+        e.ExportToFile(target);
+        total += double(timer.nsecsElapsed()) / 1e9;
+        if (e.ExportResult().Fail) {
+            state.SkipWithError(e.ExportResult().ErrorMessage.toUtf8().constData());
+            return;
+        }
+    }
+    seconds[rows] = total / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * rows * kColumns);
+    tabulix::bench::reportPeakMemory(state);
+    peak[rows] = double(tabulix::bench::peakResidentBytes()) / (1024.0 * 1024.0);
+}
+
+void BM_OursXlsx(benchmark::State &state) { runOurs<TWZExport2Xlsx>(state, "xlsx", gOurs, gOursPeak); }
+void BM_OursOds(benchmark::State &state) { runOurs<TWZExport2Ods>(state, "ods", gOds, gOdsPeak); }
+
+void BM_PeerXlsx(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    double total = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(XLSX_EXPORT_PEER), {databasePath(), querySql(rows), outPath("peer", rows, "xlsx")});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            state.SkipWithError("the libxlsxwriter peer failed");
+            return;
+        }
+        total += double(timer.nsecsElapsed()) / 1e9;
+        // The peer prints its own peak memory in KiB.
+        gPeerPeak[rows] = p.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+    }
+    gPeer[rows] = total / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * rows * kColumns);
+    state.counters["peer_peak_MiB"] = gPeerPeak[rows];
+}
+
+// A small run first, outside the timings: the database file into the
+// system's cache and the fonts loaded, as in a program that is running.
+BENCHMARK(BM_OursXlsx)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Ours at both sizes first, so the peak after each shows whether memory
+// grows with the rows; the peer runs in its own process.
+BENCHMARK(BM_OursXlsx)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeerXlsx)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OursOds)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Both workbooks' values, row by row; the peer writes every number as a
+// float, so numbers compare as numbers.
+const char *const compareScript = R"PY(
+import sys, openpyxl
+a = openpyxl.load_workbook(sys.argv[1], read_only=True).active.iter_rows(values_only=True)
+b = openpyxl.load_workbook(sys.argv[2], read_only=True).active.iter_rows(values_only=True)
+n = 0
+for ra, rb in zip(a, b):
+    n += 1
+    if len(ra) != len(rb) or any(x != y for x, y in zip(ra, rb)):
+        print("row", n, "differs:", ra, rb); sys.exit(1)
+ra, rb = next(a, None), next(b, None)
+if ra is not None or rb is not None:
+    print("the workbooks have different row counts after", n, "rows:", ra, rb); sys.exit(1)
+print("openpyxl read", n, "equal rows from both workbooks")
+)PY";
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The ODS export measures letters with the screen's fonts.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    if (!makeDatabase())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (const auto &[rows, ours] : gOurs) {
+        const double cells = double(rows) * kColumns;
+        if (gPeer.count(rows)) {
+            const double peer = gPeer[rows];
+            std::printf("XLSX %d rows x %d: ours %.2f s (%.0f cells/s), libxlsxwriter %.2f s (%.0f cells/s), "
+                        "ratio ours/libxlsxwriter %.2f, peak memory ours %.1f MiB, libxlsxwriter %.1f MiB\n",
+                        rows, kColumns, ours, cells / ours, peer, cells / peer, ours / peer, gOursPeak[rows],
+                        gPeerPeak[rows]);
+        }
+    }
+    for (const auto &[rows, ods] : gOds)
+        std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB\n", rows, kColumns, ods,
+                    double(rows) * kColumns / ods, gOdsPeak[rows]);
+    if (gOurs.count(100000) && gPeer.count(100000)) {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(compareScript),
+                                                     outPath("ours", 100000, "xlsx"), outPath("peer", 100000, "xlsx")});
+        p.waitForFinished(-1);
+        std::printf("  %s", p.readAll().constData());
+    }
+    return 0;
+}
