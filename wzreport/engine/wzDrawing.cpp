@@ -20,6 +20,11 @@ void RaiseInvalidReportStructure()
     throw Exception(QStringLiteral("WZR-00004: Invalid report structure."));
 }
 
+void RaiseIncompletePages()
+{
+    throw Exception(QStringLiteral("WZR-00005: The report has no complete pages; format it again."));
+}
+
 // --- reading and writing record fields ------------------------------------------
 
 TWZPageRecordReader::TWZPageRecordReader(QIODevice &stream, int majorVersion)

@@ -34,6 +34,9 @@ struct TWZPageRecord {
 
 // "WZR-00004: Invalid report structure."
 [[noreturn]] void RaiseInvalidReportStructure();
+// A page stream that formatting did not finish (it failed or was stopped)
+// has no page table and no object boxes to read.
+[[noreturn]] void RaiseIncompletePages();
 
 // Reads record fields, checking every value and every counted text against
 // the bytes left in the stream, so that a damaged record fails with

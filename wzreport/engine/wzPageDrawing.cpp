@@ -10,6 +10,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzEngineUtils.h"
@@ -17,6 +18,8 @@
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzShape.h"
+
+#include <algorithm>
 
 
 namespace tabulix {
@@ -120,7 +123,7 @@ TPageSpan TWZReport::LocatePage(int PageNum)
         }
     } else {
         if (!FPagesComplete && !FStatic)
-            throw Exception(QStringLiteral("WZR-00005: The report has no complete pages to show; format it again."));
+            RaiseIncompletePages();
         if (size < 4 || PageNum < 1)
             RaiseInvalidReportStructure();
         stream.seek(size - 4);
@@ -224,10 +227,12 @@ void TWZReport::DrawPage(bool ToPrinter, bool OwnPrintMode, int Current, int Zoo
     if (ToPrinter && OwnPrintMode) {
         TCanvas &canvas = Printer().Canvas();
         TSavedCanvasState state(canvas);
-        canvas.SetMapModeAnisotropic(QSize(ScreenPixelsPerInchX, ScreenPixelsPerInchY),
-                                     QSize(PrinterPixelsPerInchX, PrinterPixelsPerInchY));
-        canvas.SetViewportOrg(QPoint(-MulDivRounded(page.osx, PrinterPixelsPerInchX, ScreenPixelsPerInchX),
-                                     -MulDivRounded(page.osy, PrinterPixelsPerInchY, ScreenPixelsPerInchY)));
+        // Screen pixels to the pixels of the job's own device.
+        const int printerX = canvas.devicePixelsPerInchX();
+        const int printerY = canvas.devicePixelsPerInchY();
+        canvas.SetMapModeAnisotropic(QSize(ScreenPixelsPerInchX, ScreenPixelsPerInchY), QSize(printerX, printerY));
+        canvas.SetViewportOrg(QPoint(-MulDivRounded(page.osx, printerX, ScreenPixelsPerInchX),
+                                     -MulDivRounded(page.osy, printerY, ScreenPixelsPerInchY)));
         DrawPageEx(canvas, PreviewFormCanvas, true, Current, w, h);
         return;
     }
@@ -263,6 +268,106 @@ void TWZReport::DrawPage(bool ToPrinter, bool OwnPrintMode, int Current, int Zoo
         DrawPreviewSmallFrame(Image2, ZoomFactor);
     }
     FVisible = true;
+}
+
+// --- preview queries -------------------------------------------------------------
+
+void TWZReport::ReadCellPositions(int PageNum, const QStringList &ClassNames, TwzReportCellPositions &Positions)
+{
+    qint8 bandIndex = -1;
+    qint32 zOrder = 0;
+    const TPageSpan span = LocatePage(PageNum);
+    QIODevice &stream = *FStream;
+    while (stream.pos() < span.End) {
+        const qint64 at = stream.pos();
+        if (at + 4 > span.End)
+            RaiseInvalidReportStructure();
+        const qint32 kind = TBinaryReader(stream).ReadInt32();
+        if (kind >= 200)
+            bandIndex = -1;
+        std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind, false);
+        object->SetObjectState(osReading);
+        QRect box;
+        bool visible = true;
+        object->Draw(nullptr, box, visible);
+        if (kind < 100)
+            bandIndex = qint8(kind);
+        const QString className = object->ClassName();
+        const bool allowed = ClassNames.isEmpty()
+            || std::any_of(ClassNames.begin(), ClassNames.end(), [&](const QString &name) {
+                   return name.compare(className, Qt::CaseInsensitive) == 0;
+               });
+        if (visible && allowed)
+            Positions.Add(box.left(), box.top(), ++zOrder, box.width(), box.height(), quint16(kind), PageNum,
+                          bandIndex, quint32(at));
+    }
+}
+
+std::unique_ptr<TWZPrintable> TWZReport::PreviewObjectAtPos(const QPoint &P, bool AllObjects)
+{
+    if (!FStream)
+        return nullptr;
+    TStreamPositionGuard position(*FStream, ReportFormatting);
+    TwzReportCellPositions positions;
+    positions.HorzCellDiff = 1;
+    positions.VertCellDiff = 1;
+    ReadCellPositions(FCurrentPage, QStringList(), positions);
+    positions.Sort();
+    for (int i = 0; i < positions.Count(); ++i) {
+        const TwzReportCellPosition &cell = *positions.Items(i);
+        FStream->seek(cell.StreamPos);
+        const qint32 kind = TBinaryReader(*FStream).ReadInt32();
+        const bool plain = kind <= 12 || kind == 100;
+        if (plain && !AllObjects)
+            continue;
+        std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind, false);
+        object->SetObjectState(osReading);
+        QRect box;
+        bool visible = true;
+        object->Draw(nullptr, box, visible);
+        if (visible && box.contains(P))
+            return object;
+    }
+    return nullptr;
+}
+
+QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &SearchText, bool Down, bool MatchCase,
+                                       bool WholeWord)
+{
+    // The search runs forward in reading order either way.
+    Q_UNUSED(Down);
+    if (!FStream)
+        return QRect();
+    TStreamPositionGuard position(*FStream, ReportFormatting);
+    TwzReportCellPositions positions;
+    positions.HorzCellDiff = 1;
+    positions.VertCellDiff = 1;
+    ReadCellPositions(FCurrentPage, QStringList{TPersistent::ClassNameOf(&TWZLabel::staticMetaObject)}, positions);
+    positions.Sort();
+    // From the empty start everything lies ahead, a box at (0, 0) too.
+    const bool fromStart = StartRect.isNull() || (StartRect.isEmpty() && StartRect.topLeft() == QPoint(0, 0));
+    const QString wanted = MatchCase ? SearchText : SearchText.toLower();
+    for (int i = 0; i < positions.Count(); ++i) {
+        const TwzReportCellPosition &cell = *positions.Items(i);
+        const bool ahead =
+            cell.Top > StartRect.top() || (cell.Top == StartRect.top() && cell.Left > StartRect.left());
+        if (!fromStart && !ahead)
+            continue;
+        FStream->seek(cell.StreamPos);
+        const qint32 kind = TBinaryReader(*FStream).ReadInt32();
+        std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind, false);
+        object->SetObjectState(osReading);
+        QRect box;
+        bool visible = true;
+        object->Draw(nullptr, box, visible);
+        const auto *label = qobject_cast<TWZLabel *>(object.get());
+        if (!visible || !label)
+            continue;
+        const QString text = MatchCase ? label->Text() : label->Text().toLower();
+        if (WholeWord ? text == wanted : text.contains(wanted))
+            return box;
+    }
+    return QRect(0, 0, 0, 0);
 }
 
 } // namespace tabulix

@@ -17,6 +17,7 @@
 #include "wzcommon/foundation/wzFileUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzCellPositions.h"
+#include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportDataOptions.h"
@@ -393,6 +394,8 @@ void TWZReport::SaveStaticReport(const QString &FileName)
     QIODevice *pages = FStream ? FStream : FExternalStream;
     if (!pages)
         throw Exception(QStringLiteral("The report has no formatted pages to save."));
+    if (FPageFile && !FPagesComplete)
+        RaiseIncompletePages();
     const qint64 saved = pages->pos();
     const auto restore = [&] { pages->seek(saved); };
     try {

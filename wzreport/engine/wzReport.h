@@ -35,6 +35,7 @@ class TStrings;
 class TwzPageFile;
 class TWZDBStats;
 class TWZPageFormatter;
+class TwzReportCellPositions;
 
 // Registers the option components, the band and the report for streaming,
 // and installs the undo commands of the setters (once).
@@ -400,6 +401,19 @@ public:
                     int AHeight);
     // The overview image's frame and shadow, below zoom 96.
     static void DrawPreviewSmallFrame(TPreviewImage *SmallImage, int ZoomFactor);
+    // Adds a box for every visible record of page PageNum whose reading
+    // class (TWZLabel, TWZImage, TWZShape, TWZCheckbox, or TWZPrintable for
+    // bands and plain objects) is in ClassNames, all when it is empty.
+    void ReadCellPositions(int PageNum, const QStringList &ClassNames, TwzReportCellPositions &Positions);
+    // The object of the current page whose box holds P (page pixels), read
+    // back from its record; bands and plain objects only with AllObjects.
+    // Null when there is none.
+    std::unique_ptr<TWZPrintable> PreviewObjectAtPos(const QPoint &P, bool AllObjects);
+    // The box of the next label of the current page, in reading order after
+    // StartRect, whose text matches; (0, 0, 0, 0) when there is none. The
+    // empty start stands before everything.
+    QRect PreviewFindTextStatic(const QRect &StartRect, const QString &SearchText, bool Down, bool MatchCase,
+                                bool WholeWord);
     // Seeks to page PageNum's object entries: through the page table of a
     // complete stream, else (while formatting) by walking from the header.
     TPageSpan LocatePage(int PageNum);

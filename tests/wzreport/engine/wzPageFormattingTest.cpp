@@ -392,6 +392,9 @@ TEST_F(LinePagesTest, HandlersThatStopTheRun)
     EXPECT_EQ(report.drawn, QList<int>{1});
     EXPECT_TRUE(errorOf([&] { report.DrawPage(false, false, 1, 100, &image, nullptr, nullptr); })
                     .startsWith("WZR-00005:"));
+    QTemporaryDir dir;
+    EXPECT_TRUE(errorOf([&] { report.SaveStaticReport(dir.filePath("half.stt")); }).startsWith("WZR-00005:"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("half.stt")));
     report.UnloadPreview();
 
     report.OnAfterFormatPage = nullptr;
