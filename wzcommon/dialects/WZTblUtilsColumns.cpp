@@ -7,6 +7,7 @@
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/dialects/wzDialectScript.h"
 #include "wzcommon/dialects/wzMSSQLScripts.h"
+#include "wzcommon/dialects/wzMySQLScripts.h"
 #include "wzcommon/dialects/wzOraScripts.h"
 #include "wzcommon/dialects/wzPGScripts.h"
 #include "wzcommon/dialects/wzUtils_FB.h"
@@ -76,6 +77,8 @@ QString scriptTable(const QString &tableName, const QString &schema, const QStri
     case ddORA: return OraGetDBObjectDDL(type, tableName, terminator, query, options, attributes, columnText);
     case ddMSSQL:
         return MSSQLGetDBObjectDDL(type, tableName, schema, terminator, query, options, attributes, columnText);
+    case ddMYSQL:
+        return MySQLGetDBObjectDDL(type, tableName, schema, terminator, query, options, attributes, columnText);
     case ddPGSQL:
     case ddRedshift:
         return PGGetDBObjectDDL(QString(), type, tableName, schema, terminator, query, options, attributes, columnText);

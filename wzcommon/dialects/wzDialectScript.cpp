@@ -6,6 +6,9 @@
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 
+#include <QCoreApplication>
+#include <QSettings>
+
 namespace tabulix {
 
 bool HasDialectUnit(TDBDrv Drv)
@@ -72,6 +75,13 @@ QString ScriptDropStatement(const QString &ObjectType, const QString &QuotedName
         statement += QStringLiteral(" CASCADE");
     statement += Terminator + QStringView(ScriptLineBreak);
     return Options->CommentOutDrop ? CommentOutStatement(statement) : statement;
+}
+
+QString ScriptPasswordPlaceholder()
+{
+    const QSettings settings(QSettings::IniFormat, QSettings::UserScope, QCoreApplication::organizationName(),
+                             QCoreApplication::applicationName());
+    return settings.value(QStringLiteral("Scripts/PasswordPlaceholder"), QStringLiteral("********")).toString();
 }
 
 QString SQLLiteralBody(const QString &Value, TDBDrv Drv)
@@ -155,6 +165,43 @@ QString EncloseIdentifier(const QString &Name, QChar Quote)
     QString inner = Name;
     inner.replace(Quote, QString(2, Quote));
     return Quote + inner + Quote;
+}
+
+// --- generated names -------------------------------------------------------
+
+QString FoldNameToIdentifier(const QString &Text, TIdentifierCase Case)
+{
+    const bool lower = Case == TIdentifierCase::Lower;
+    QString result;
+    result.reserve(Text.size());
+    for (QChar c : Text) {
+        const bool otherCase = lower ? (c >= u'A' && c <= u'Z') : (c >= u'a' && c <= u'z');
+        if (otherCase)
+            result += lower ? c.toLower() : c.toUpper();
+        else if ((lower ? c.isLower() : c.isUpper()) || (c >= u'0' && c <= u'9') || c == u'_')
+            result += c;
+        else if (c == u'$')
+            result += lower ? u's' : u'S';
+        else
+            result += u'_';
+    }
+    return result;
+}
+
+QString MakePlainIdentifier(const QString &Text, TDBDrv Drv, TIdentifierCase Case)
+{
+    const bool lower = Case == TIdentifierCase::Lower;
+    const QString folded = lower ? Text.toLower() : Text.toUpper();
+    QString name = Text;
+    if ((!Text.isEmpty() && Text.front() >= u'0' && Text.front() <= u'9') || Text != folded || IsSQLKeyword(Text, Drv))
+        name = (lower ? u't' : u'T') + folded;
+    for (QChar &c : name) {
+        const bool nameChar = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                              || c == u'_' || c == u'#' || c == u'$' || c == u'.';
+        if (!nameChar)
+            c = u'_';
+    }
+    return name;
 }
 
 // --- catalogue reading -----------------------------------------------------

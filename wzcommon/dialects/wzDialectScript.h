@@ -83,6 +83,12 @@ QString ScriptDropStatement(const QString &ObjectType, const QString &QuotedName
 // between "/* " and " */" when it spans several.
 QString CommentOutStatement(const QString &Statement);
 
+// What user scripts write in place of a password they never read. Run as it
+// stands, the script gives the account this text as its password, so it is
+// the setting Scripts/PasswordPlaceholder of the program's settings, with
+// eight asterisks when it is not set.
+QString ScriptPasswordPlaceholder();
+
 // --- values inside SQL string literals ----------------------------------
 
 // The inside of a string literal holding Value in the dialect: single quotes
@@ -116,6 +122,21 @@ QString TrimRightText(const QString &Text);
 
 // The name enclosed in Quote, with Quote doubled inside.
 QString EncloseIdentifier(const QString &Name, QChar Quote);
+
+// --- generated names -------------------------------------------------------
+
+// The letter case the names a copy gets are folded to.
+enum class TIdentifierCase { Lower, Upper };
+
+// A name made into an identifier: folded to the case, letters of that case,
+// digits and "_" kept, "$" as "s" (or "S"), everything else as "_".
+QString FoldNameToIdentifier(const QString &Text, TIdentifierCase Case);
+
+// A text made into a name the dialect reads without quotes: "t" (or "T")
+// and the folded text when it starts with a digit, differs from its folded
+// form or is a keyword; then every character outside ASCII letters and
+// digits, "_", "#", "$" and "." as "_".
+QString MakePlainIdentifier(const QString &Text, TDBDrv Drv, TIdentifierCase Case);
 
 // --- catalogue reading ---------------------------------------------------
 

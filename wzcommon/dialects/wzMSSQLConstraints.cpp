@@ -258,34 +258,12 @@ private:
 
 QString MSSQLNameToIdentifier(const QString &Text)
 {
-    QString result;
-    result.reserve(Text.size());
-    for (QChar c : Text) {
-        if (c >= u'A' && c <= u'Z')
-            result += c.toLower();
-        else if (c.isLower() || (c >= u'0' && c <= u'9') || c == u'_')
-            result += c;
-        else if (c == u'$')
-            result += u's';
-        else
-            result += u'_';
-    }
-    return result;
+    return FoldNameToIdentifier(Text, TIdentifierCase::Lower);
 }
 
 QString MSSQLMakeIndexName(const QString &Text)
 {
-    QString name = Text;
-    if ((!name.isEmpty() && name.front() >= u'0' && name.front() <= u'9') || name != name.toLower()
-        || IsSQLKeyword(name, ddMSSQL))
-        name = u't' + name.toLower();
-    for (QChar &c : name) {
-        const bool nameChar = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                              || c == u'_' || c == u'#' || c == u'$' || c == u'.';
-        if (!nameChar)
-            c = u'_';
-    }
-    return name;
+    return MakePlainIdentifier(Text, ddMSSQL, TIdentifierCase::Lower);
 }
 
 QString MSSQLDropStatement(const QString &ObjectName, const QString &ObjectType, const TDBObjectScriptOptions *Options,

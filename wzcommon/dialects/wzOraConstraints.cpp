@@ -311,34 +311,12 @@ std::unique_ptr<TCatalogQuery> openConstraintQuery(TDataSet *dataset, TConstrain
 
 QString OraNameToIdentifier(const QString &Text)
 {
-    QString result;
-    result.reserve(Text.size());
-    for (QChar c : Text) {
-        if (c >= u'a' && c <= u'z')
-            result += c.toUpper();
-        else if (c.isUpper() || (c >= u'0' && c <= u'9') || c == u'_')
-            result += c;
-        else if (c == u'$')
-            result += u'S';
-        else
-            result += u'_';
-    }
-    return result;
+    return FoldNameToIdentifier(Text, TIdentifierCase::Upper);
 }
 
 QString OraMakeIndexName(const QString &Text)
 {
-    QString name = Text;
-    if ((!name.isEmpty() && name.front() >= u'0' && name.front() <= u'9') || name != name.toUpper()
-        || IsSQLKeyword(name, ddORA))
-        name = u'T' + name.toUpper();
-    for (QChar &c : name) {
-        const bool nameChar = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
-                              || c == u'_' || c == u'#' || c == u'$' || c == u'.';
-        if (!nameChar)
-            c = u'_';
-    }
-    return name;
+    return MakePlainIdentifier(Text, ddORA, TIdentifierCase::Upper);
 }
 
 QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,

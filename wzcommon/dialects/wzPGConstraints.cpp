@@ -594,17 +594,7 @@ QString PGForeignKeyActionText(const QString &Code)
 
 QString PGMakeIdentifier(const QString &Text)
 {
-    QString result = Text;
-    if ((!Text.isEmpty() && Text.at(0).isDigit()) || Text != Text.toLower() || IsSQLKeyword(Text, ddPGSQL))
-        result = u't' + Text.toLower();
-    for (QChar &c : result) {
-        const char16_t u = c.unicode();
-        const bool kept = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_'
-                          || u == u'#' || u == u'$' || u == u'.';
-        if (!kept)
-            c = u'_';
-    }
-    return result;
+    return MakePlainIdentifier(Text, ddPGSQL, TIdentifierCase::Lower);
 }
 
 } // namespace tabulix

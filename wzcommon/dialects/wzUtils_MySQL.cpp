@@ -225,6 +225,20 @@ bool MySQLNameNeedsQuoting(const QString &NamePart)
     return false;
 }
 
+QString MySQLBareName(const QString &NamePart)
+{
+    return unbacktick(NamePart);
+}
+
+void MySQLSplitUnquoted(const QString &Name, const QString &DefaultSchema, TDataSet *Dataset, QString &ObjectName,
+                        QString &SchemaName)
+{
+    QString database;
+    MySQLSplitObjectName(Name, DefaultSchema, Dataset, true, ObjectName, SchemaName, database);
+    ObjectName = unbacktick(ObjectName);
+    SchemaName = unbacktick(SchemaName);
+}
+
 QString MySQLQuoteDBObjectName(const QString &Name, const QString &DefaultSchema, bool SinglePart)
 {
     if (Name.isEmpty())
@@ -329,6 +343,28 @@ QString MySQLColumnTypeText(const QString &ColumnName, const QString &SQLType, c
                           IdentityParams, ColDefs, OmitAttributes, OmitType);
 }
 
+QString MySQLColumnDefsSQL(const QString &ObjectName, const QString &SchemaName, const QString &ColumnName,
+                           bool CommentStatements)
+{
+    QString query = QStringLiteral(
+        "SELECT c.ordinal_position as FIELD_POSITION, c.column_name as FIELD_NAME, c.data_type as FIELD_TYPE, "
+        "c.character_maximum_length as CHARACT_LENGTH, c.numeric_precision as FIELD_PRECISION, c.numeric_scale "
+        "as FIELD_SCALE, c.is_nullable, c.column_default as DEFAULT_SOURCE, c.COLUMN_TYPE as DATA_TYPE, "
+        "c.COLUMN_COMMENT, c.CHARACTER_SET_NAME, c.COLLATION_NAME, c.COLUMN_KEY, c.EXTRA, "
+        "c.GENERATION_EXPRESSION, COALESCE(t.AUTO_INCREMENT, 0) as IDENTITY_START FROM "
+        "information_schema.COLUMNS c JOIN information_schema.TABLES t ON c.table_name = t.table_name AND "
+        "c.table_schema = t.table_schema AND c.TABLE_CATALOG = t.TABLE_CATALOG WHERE c.table_name = ")
+                    + SQLLiteral(ObjectName, ddMYSQL) + QStringLiteral(" AND c.table_schema = ")
+                    + SQLLiteral(SchemaName, ddMYSQL) + u' ';
+    if (CommentStatements)
+        query += QStringLiteral("AND c.COLUMN_COMMENT <> '' ");
+    if (!ColumnName.isEmpty())
+        query += QStringLiteral("AND column_name = ") + SQLLiteral(unbacktick(ColumnName), ddMYSQL);
+    else
+        query += QStringLiteral("ORDER BY 1");
+    return query;
+}
+
 QString MySQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
                            const QString &ColumnName, const QString &Terminator,
                            const TDBObjectScriptOptions *Options, bool CommentStatements, TwzColDefs *ColDefs)
@@ -337,30 +373,12 @@ QString MySQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
         // MariaDB writes its defaults as SQL (literals quoted, NULL for
         // none); MySQL 8 gives literals bare and marks expressions.
         const bool mariaDB = MySQLGetVersionText(Dataset).contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
-        QString query = QStringLiteral(
-            "SELECT c.ordinal_position as FIELD_POSITION, c.column_name as FIELD_NAME, c.data_type as FIELD_TYPE, "
-            "c.character_maximum_length as CHARACT_LENGTH, c.numeric_precision as FIELD_PRECISION, c.numeric_scale "
-            "as FIELD_SCALE, c.is_nullable, c.column_default as DEFAULT_SOURCE, c.COLUMN_TYPE as DATA_TYPE, "
-            "c.COLUMN_COMMENT, c.CHARACTER_SET_NAME, c.COLLATION_NAME, c.COLUMN_KEY, c.EXTRA, "
-            "c.GENERATION_EXPRESSION, COALESCE(t.AUTO_INCREMENT, 0) as IDENTITY_START FROM "
-            "information_schema.COLUMNS c JOIN information_schema.TABLES t ON c.table_name = t.table_name AND "
-            "c.table_schema = t.table_schema AND c.TABLE_CATALOG = t.TABLE_CATALOG WHERE c.table_name = :TableName "
-            "AND c.table_schema = :SchemaName ");
-        if (CommentStatements)
-            query += QStringLiteral("AND c.COLUMN_COMMENT <> '' ");
-        if (!ColumnName.isEmpty())
-            query += QStringLiteral("AND column_name = ") + SQLLiteral(unbacktick(ColumnName), ddMYSQL);
-        else
-            query += QStringLiteral("ORDER BY 1");
-
         QString object, schema, database;
         MySQLSplitObjectName(TableName, SchemaName, Dataset, true, object, schema, database);
         object = unbacktick(object);
         schema = unbacktick(schema);
-        auto fill = [&query](const QString &o, const QString &s) {
-            QString sql = query;
-            sql.replace(QLatin1String(":TableName"), SQLLiteral(o, ddMYSQL));
-            return sql.replace(QLatin1String(":SchemaName"), SQLLiteral(s, ddMYSQL));
+        auto fill = [&](const QString &o, const QString &s) {
+            return MySQLColumnDefsSQL(o, s, ColumnName, CommentStatements);
         };
         auto q = std::make_unique<TCatalogQuery>(Dataset, fill(object, schema));
         if (q->Eof() && (object != object.toLower() || schema != schema.toLower())) {

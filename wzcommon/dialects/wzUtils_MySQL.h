@@ -16,6 +16,13 @@ void MySQLSplitObjectName(const QString &Name, const QString &DefaultSchema, TDa
                           QString &ObjectName, QString &SchemaName, QString &DatabaseName);
 bool MySQLNameNeedsQuoting(const QString &NamePart);
 QString MySQLQuoteDBObjectName(const QString &Name, const QString &DefaultSchema, bool SinglePart);
+// Splits a name with MySQLSplitObjectName (Unquote on) into its object and
+// database parts, both without backticks.
+void MySQLSplitUnquoted(const QString &Name, const QString &DefaultSchema, TDataSet *Dataset, QString &ObjectName,
+                        QString &SchemaName);
+// A name part as the catalogue holds it: the text between its backticks,
+// with doubled backticks made single; any other text as it stands.
+QString MySQLBareName(const QString &NamePart);
 
 QString MySQLGetVersionText(TDataSet *Dataset);
 int MySQLGetServerMajorVersion(TDataSet *Dataset);
@@ -37,6 +44,10 @@ QString MySQLColumnTypeText(const QString &ColumnName, const QString &SQLType, c
                             const QString &Charset, const QString &Collation, const QString &IdentityType,
                             const QString &IdentityParams, TwzColDefs *ColDefs, bool OmitAttributes, bool OmitType);
 
+// The catalogue query MySQLGetColumnDefs reads a table's columns with, the
+// object and database parts placed as literals.
+QString MySQLColumnDefsSQL(const QString &ObjectName, const QString &SchemaName, const QString &ColumnName,
+                           bool CommentStatements);
 QString MySQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
                            const QString &ColumnName, const QString &Terminator,
                            const TDBObjectScriptOptions *Options, bool CommentStatements, TwzColDefs *ColDefs);

@@ -413,6 +413,11 @@ QString fieldText(const TCatalogQuery &q, const QString &name)
 
 } // namespace
 
+QString PGColumnDefsSQL(int MajorVersion, bool WithTableId, bool OwnColumnsOnly)
+{
+    return columnQuery(MajorVersion, WithTableId, OwnColumnsOnly);
+}
+
 QString PGGetColumnDefs(TDataSet *Dataset, const QString &TableId, const QString &TableName,
                         const QString &SchemaName, TwzColDefs *ColDefs, bool OwnColumnsOnly)
 {

@@ -31,6 +31,10 @@ QString PGColumnTypeText(const QString &ColumnName, const QString &SQLType, cons
 
 // The column part of CREATE TABLE, one column per line; fills ColDefs when
 // given. TableId, when given, is the table's oid.
+// The catalogue query PGGetColumnDefs reads a table's columns with, for a
+// server of the major version; it takes :TableId, or :TableName and
+// :SchemaName.
+QString PGColumnDefsSQL(int MajorVersion, bool WithTableId, bool OwnColumnsOnly);
 QString PGGetColumnDefs(TDataSet *Dataset, const QString &TableId, const QString &TableName,
                         const QString &SchemaName, TwzColDefs *ColDefs, bool OwnColumnsOnly);
 
