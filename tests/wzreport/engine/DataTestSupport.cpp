@@ -1,5 +1,6 @@
 #include "DataTestSupport.h"
 
+#include "tests/support/ServerClients.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 
@@ -57,16 +58,26 @@ void openSQLiteReportData(TWZReport &report, const QString &path, const QString 
     data.ActivateDataset();
 }
 
-void describeServer(TwzReportDataOptions &data, TDBDrv drv, const ServiceSettings &s, const QString &password)
+void describeServerAttrs(TConnectionAttrs &attrs, TDBDrv drv, const ServiceSettings &s, const QString &password)
 {
-    TConnectionAttrs attrs;
     attrs.Initialize(grwFireDAC, drv, dntUnknown);
     attrs.SetParamValue(cprServer, s.host);
     attrs.SetParamValue(cprPort, QString::number(s.port));
     attrs.SetParamValue(cprDatabase, s.database);
     attrs.SetParamValue(cprUserName, s.user);
     attrs.SetParamValue(cprPassword, password);
+}
+
+void describeServer(TwzReportDataOptions &data, TDBDrv drv, const ServiceSettings &s, const QString &password)
+{
+    TConnectionAttrs attrs;
+    describeServerAttrs(attrs, drv, s, password);
     data.SetConnectionAttrs(&attrs);
+}
+
+ClientTableDrop::~ClientTableDrop()
+{
+    runClient(service, settings, "drop table " + table + ";");
 }
 
 } // namespace tabulix::test

@@ -61,7 +61,17 @@ inline const ServerCase kReportServers[] = {
 };
 inline std::string serverCaseName(const testing::TestParamInfo<ServerCase> &info) { return info.param.name; }
 
+// Connection attributes of the test server, with `password`.
+void describeServerAttrs(TConnectionAttrs &attrs, TDBDrv drv, const ServiceSettings &s, const QString &password);
 // The report's data connects to the test server with `password`.
 void describeServer(TwzReportDataOptions &data, TDBDrv drv, const ServiceSettings &s, const QString &password);
+
+// Drops a table that the server's own client made, when the test ends.
+struct ClientTableDrop {
+    Service service;
+    ServiceSettings settings;
+    QString table;
+    ~ClientTableDrop();
+};
 
 } // namespace tabulix::test

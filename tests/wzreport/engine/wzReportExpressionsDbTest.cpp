@@ -30,12 +30,7 @@ TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
                                          "insert into %1 values (1, 'Ann', 10.50), (2, 'Bob', 3.25);")
                               .arg(table))
                     .ok());
-    struct DropTable {
-        Service service;
-        ServiceSettings settings;
-        QString table;
-        ~DropTable() { runClient(service, settings, "drop table " + table + ";"); }
-    } drop{GetParam().service, s, table};
+    const ClientTableDrop drop{GetParam().service, s, table};
 
     TwzReportDataOptions &data = *report.DataOptions();
     describeServer(data, GetParam().drv, s, s.password);

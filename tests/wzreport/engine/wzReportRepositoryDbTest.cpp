@@ -32,21 +32,11 @@ TEST_P(ReportRepositoryDb, ReportsKeptInAServerTable)
                           QStringLiteral("create table %1 (k1 varchar(20), k2 integer, data %2, primary key (k1, k2));")
                               .arg(table, postgres ? "bytea" : "longblob"))
                     .ok());
-    struct DropTable {
-        Service service;
-        ServiceSettings settings;
-        QString table;
-        ~DropTable() { runClient(service, settings, "drop table " + table + ";"); }
-    } drop{GetParam().service, s, table};
+    const ClientTableDrop drop{GetParam().service, s, table};
 
     TDBConnectionInfoList connections;
     TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, GetParam().drv, dntUnknown);
-    attrs.SetParamValue(cprServer, s.host);
-    attrs.SetParamValue(cprPort, QString::number(s.port));
-    attrs.SetParamValue(cprDatabase, s.database);
-    attrs.SetParamValue(cprUserName, s.user);
-    attrs.SetParamValue(cprPassword, s.password);
+    describeServerAttrs(attrs, GetParam().drv, s, s.password);
     connections.Add(attrs)->SetName("Server");
     TwzReportRepositoryList repositories;
     repositories.SetConnectionInfoList(&connections);
