@@ -417,6 +417,9 @@ public:
     // Seeks to page PageNum's object entries: through the page table of a
     // complete stream, else (while formatting) by walking from the header.
     TPageSpan LocatePage(int PageNum);
+    // The object that reads a page record of this kind back; bands and
+    // plain objects as bands when Drawing, else as plain printables.
+    std::unique_ptr<TWZPrintable> CreatePageRecordObject(qint32 Kind, bool Drawing);
 
     QStringList &LastLoadingErrros() { return FLastLoadingErrors; }
     bool InPreview() const { return FInPreview; }
@@ -489,9 +492,6 @@ private:
     void ApplyPixelGeometry(float PixPerMMx, float PixPerMMy);
     void ApplyVariableInitValues(const TStrings *VarInitValues);
     void ReleasePageStream();
-    // The object that reads a page record of this kind back; bands and
-    // plain objects as bands when Drawing, else as plain printables.
-    std::unique_ptr<TWZPrintable> CreatePageRecordObject(qint32 Kind, bool Drawing);
     QString TemplateText();
     void SaveBinary(QIODevice &Stream);
     void LoadBinary(QIODevice &Stream);

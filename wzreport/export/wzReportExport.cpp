@@ -1,0 +1,415 @@
+#include "wzreport/export/wzReportExport.h"
+
+#include "platform/rtl/BinaryStream.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzDrawing.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzPrintable.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tabulix {
+
+int RoundHalfEven(double Value)
+{
+    // The default rounding mode of the floating-point unit is to nearest,
+    // ties to even.
+    return int(std::nearbyint(Value));
+}
+
+int SnapToGrid(int Value, int Step)
+{
+    Step = std::max(Step, 1);
+    return RoundHalfEven(double(Value) / Step) * Step;
+}
+
+// ---- the output file ---------------------------------------------------------
+
+struct TExportOutputFile::Impl {
+    QString target;
+    QTemporaryFile file;
+};
+
+TExportOutputFile::TExportOutputFile(const QString &FileName)
+    : d(std::make_unique<Impl>())
+{
+    const QFileInfo info(FileName);
+    d->target = info.absoluteFilePath();
+    d->file.setFileTemplate(info.absolutePath() + u"/." + info.fileName() + QStringLiteral(".XXXXXX"));
+    if (info.isDir() || !d->file.open())
+        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, d->file.errorString()));
+}
+
+TExportOutputFile::~TExportOutputFile() = default;
+
+QIODevice &TExportOutputFile::Device()
+{
+    return d->file;
+}
+
+void TExportOutputFile::Commit()
+{
+    const auto fail = [this](const QString &reason) {
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(d->target, reason));
+    };
+    if (!d->file.flush() || d->file.error() != QFileDevice::NoError)
+        fail(d->file.errorString());
+    // The temporary file is private to the user; the document gets the
+    // mode a new file of the user's would get.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(d->file.handle(), 0666 & ~mask) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (::fsync(d->file.handle()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (std::rename(QFile::encodeName(d->file.fileName()).constData(), QFile::encodeName(d->target).constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    d->file.setAutoRemove(false);
+    d->file.close();
+}
+
+// ---- the exporter --------------------------------------------------------------
+
+TwzReportExport::TwzReportExport(TWZReport *Report)
+    : FReport(Report)
+    , FEncodingObj(TEncoding::ANSI())
+{
+}
+
+TwzReportExport::~TwzReportExport() = default;
+
+QIODevice &TwzReportExport::PageStream() const
+{
+    if (!FReport || !FReport->Stream())
+        RaiseInvalidReportStructure();
+    return *FReport->Stream();
+}
+
+void TwzReportExport::SeekPageStream(qint64 Pos) const
+{
+    QIODevice &stream = PageStream();
+    if (Pos < 0 || Pos > stream.size() || !stream.seek(Pos))
+        RaiseInvalidReportStructure();
+}
+
+int TwzReportExport::HorzStep() const
+{
+    return std::max(FHorzCellDiff, 1);
+}
+
+int TwzReportExport::VertStep() const
+{
+    return std::max(FVertCellDiff, 1);
+}
+
+int TwzReportExport::FirstPage() const
+{
+    return FPageStart < 1 && FPageEnd < 1 ? 1 : FPageStart;
+}
+
+int TwzReportExport::LastPage() const
+{
+    return FPageStart < 1 && FPageEnd < 1 ? FReport->PageCount() : FPageEnd;
+}
+
+void TwzReportExport::LocatePageTable()
+{
+    FReportEngineVersion = FReport->Static() ? FReport->ReportOptions()->EngineVersion() : CurrentEngineVersion;
+    QIODevice &stream = PageStream();
+    const qint64 size = stream.size();
+    if (size < 4)
+        RaiseInvalidReportStructure();
+    SeekPageStream(size - 4);
+    FPageAnchorsSize = TBinaryReader(stream).ReadInt32();
+    if (FPageAnchorsSize < 0 || FPageAnchorsSize % 4 != 0 || FPageAnchorsSize > size - 4
+        || FPageAnchorsSize / 4 < FReport->PageCount())
+        RaiseInvalidReportStructure();
+    SeekPageStream(size - FPageAnchorsSize - 4);
+}
+
+qint64 TwzReportExport::PageOffset(int PageNum) const
+{
+    QIODevice &stream = PageStream();
+    if (PageNum < 1 || PageNum > FPageAnchorsSize / 4)
+        RaiseInvalidReportStructure();
+    SeekPageStream(stream.size() - FPageAnchorsSize - 4 + 4 * qint64(PageNum - 1));
+    const qint32 offset = TBinaryReader(stream).ReadInt32();
+    // A page block holds at least its size and its number.
+    if (offset < 0 || offset + 8 > stream.size() - FPageAnchorsSize - 4)
+        RaiseInvalidReportStructure();
+    return offset;
+}
+
+bool TwzReportExport::Execute()
+{
+    if (!FReport)
+        RaiseInvalidReportStructure();
+    const int first = FirstPage();
+    const int last = LastPage();
+    if (!(FPageStart < 1 && FPageEnd < 1) && (first < 1 || last < first || last > FReport->PageCount()))
+        throw Exception(QStringLiteral("The pages %1 to %2 are not in the report, which has %3 pages.")
+                            .arg(FPageStart)
+                            .arg(FPageEnd)
+                            .arg(FReport->PageCount()));
+    LocatePageTable();
+    BeginExport();
+    for (int page = first; page <= last; ++page)
+        ExportPage(page);
+    EndExport();
+    if (FOutput) {
+        FOutput->Commit();
+        FStream = nullptr;
+        FOutput.reset();
+    }
+    return true;
+}
+
+void TwzReportExport::CreateOutputStream()
+{
+    FStream = nullptr;
+    FOutput = std::make_unique<TExportOutputFile>(FFileName);
+    FStream = &FOutput->Device();
+}
+
+void TwzReportExport::NewRow()
+{
+    ++FCurRow;
+    FCurCol = 0;
+}
+
+void TwzReportExport::EndRow() {}
+
+void TwzReportExport::BeginExport()
+{
+    FCurRow = -1;
+    FCurCol = -1;
+    FColCount = 0;
+    FRowCount = 0;
+    FBandIndex = -1;
+    FPreviousBandIndex = -1;
+    FInBand = false;
+    if (FUseBaseStream)
+        CreateOutputStream();
+    if (FCellCoords)
+        FCellCoords->Clear();
+    else
+        FCellCoords = std::make_unique<TwzReportCellPositions>();
+    FCellCoords->HorzCellDiff = HorzStep();
+    FCellCoords->VertCellDiff = VertStep();
+    PrepareCellPositions();
+}
+
+void TwzReportExport::PrepareCellPositions()
+{
+    FAllowedClasses.clear();
+    GetAllowedClasses(FAllowedClasses);
+    FCellCoords->HorzCellDiff = HorzStep();
+    FCellCoords->VertCellDiff = VertStep();
+    FCellCoords->SeparatePages = FSeparatePages;
+    if (CompareVersions(FReportEngineVersion, QStringLiteral("3.0.3.0")) >= 0) {
+        const QString version = FReport->ReportOptions()->EngineVersion();
+        FCellCoords->ReportEngineVersion = version.isEmpty() ? CurrentEngineVersion : version;
+        QIODevice &stream = PageStream();
+        SeekPageStream(stream.size() - FPageAnchorsSize - 4);
+        FCellCoords->LoadFromStream(stream);
+        FCellCoords->Filter(FAllowedClasses, FPageStart, FPageEnd);
+    } else {
+        RebuildCellPositions();
+    }
+    if (FSortObjects)
+        FCellCoords->Sort();
+    if (FCalculateColumnAndRowPositions)
+        FCellCoords->CalculateColumnAndRowPositions(FSeparatePages, FSuppressBlankRows, FSuppressBlankCols,
+                                                    FCollapseBlankCols, FCollapseBlankRows, FAdjustCellBounds,
+                                                    FColumnPositions, FRowPositions, FBlankRowPositions);
+    FColCount = FColumnPositions.size();
+    FRowCount = FRowPositions.size();
+}
+
+void TwzReportExport::RebuildCellPositions()
+{
+    // Pages of older engines carry no boxes: read every page for them.
+    QIODevice &stream = PageStream();
+    const qint64 tableStart = stream.size() - FPageAnchorsSize - 4;
+    const int h = HorzStep();
+    const int v = VertStep();
+    int zorder = 0;
+    for (int page = 1; page <= FReport->PageCount(); ++page) {
+        const qint64 offset = PageOffset(page);
+        SeekPageStream(offset);
+        TBinaryReader in(stream);
+        const qint32 size = in.ReadInt32();
+        const qint64 end = offset + 4 + qint64(size);
+        if (size < 4 || end > tableStart)
+            RaiseInvalidReportStructure();
+        in.ReadInt32(); // the page number
+        int bandIndex = -1;
+        qint64 pos = stream.pos();
+        while (pos < end) {
+            TReadObject read = ReadObjectAt(pos, false);
+            pos = stream.pos();
+            if (pos > end)
+                RaiseInvalidReportStructure();
+            const qint32 type = read.RecordType;
+            if (type < 100)
+                bandIndex = type;
+            else if (type >= 200)
+                bandIndex = -1;
+            if (!read.Visible || type < 100)
+                continue;
+            if (!FAllowedClasses.contains(CellPositionClassName(type), Qt::CaseInsensitive)
+                || CellPositionClassName(type).isEmpty())
+                continue;
+            if (!FSeparatePages && (bandIndex == 0 || bandIndex == 8 || (bandIndex == 2 && page > 1)))
+                continue;
+            const QRect &r = read.R;
+            FCellCoords->Add(SnapToGrid(r.left(), h), SnapToGrid(r.top(), v), zorder++,
+                             SnapToGrid(RectRight(r) - r.left(), h), SnapToGrid(RectBottom(r) - r.top(), v),
+                             quint16(type), page, qint8(bandIndex), quint32(read.StreamPos));
+        }
+    }
+}
+
+TwzReportExport::TReadObject TwzReportExport::ReadObjectAt(qint64 StreamPos, bool AsBand)
+{
+    QIODevice &stream = PageStream();
+    SeekPageStream(StreamPos);
+    if (StreamPos + 4 > stream.size())
+        RaiseInvalidReportStructure();
+    TReadObject read;
+    read.StreamPos = StreamPos;
+    read.RecordType = TBinaryReader(stream).ReadInt32();
+    read.Object = FReport->CreatePageRecordObject(read.RecordType, AsBand);
+    read.Object->SetObjectState(osReading);
+    try {
+        read.Object->Draw(nullptr, read.R, read.Visible);
+    } catch (const EReadError &) {
+        // A record cut short by a damaged stream.
+        RaiseInvalidReportStructure();
+    }
+    return read;
+}
+
+void TwzReportExport::EndExport()
+{
+    FCellCoords.reset();
+}
+
+void TwzReportExport::BeginPage(int PageNum)
+{
+    const qint64 offset = PageOffset(PageNum);
+    SeekPageStream(offset);
+    TBinaryReader in(PageStream());
+    FCurrentPageSize = in.ReadInt32();
+    in.ReadInt32(); // the page number
+    if (PageNum > FPageStart)
+        NewRow();
+}
+
+void TwzReportExport::EndPage()
+{
+    EndRow();
+}
+
+void TwzReportExport::ExportPage(int PageNum)
+{
+    BeginPage(PageNum);
+    QList<TwzReportCellPosition *> page;
+    for (int i = 0; i < FCellCoords->Count(); ++i) {
+        TwzReportCellPosition *p = FCellCoords->Items(i);
+        if (p->PageNum != PageNum)
+            continue;
+        if (!FSortObjects) {
+            page.append(p);
+            continue;
+        }
+        // Row by row, column by column; equal cells keep their order.
+        qsizetype at = page.size();
+        for (qsizetype j = 0; j < page.size(); ++j) {
+            if (page[j]->Row > p->Row || (page[j]->Row == p->Row && page[j]->Col > p->Col)) {
+                at = j;
+                break;
+            }
+        }
+        page.insert(at, p);
+    }
+    FPreviousTop = -10000;
+    for (TwzReportCellPosition *p : page) {
+        TReadObject read = ReadObjectAt(p->StreamPos, p->ObjectType < 100);
+        FInBand = read.RecordType < 200;
+        const bool band = read.RecordType < 100;
+        if (band)
+            FBandIndex = read.RecordType;
+        WriteObject(read.Object.get(), read.RecordType > 200, *p, read.R);
+        if (band)
+            FPreviousBandIndex = FBandIndex;
+        FPreviousTop = read.R.top();
+    }
+    EndPage();
+    if (FReportExportAfterWritePage)
+        FReportExportAfterWritePage(this, PageNum - FirstPage() + 1, LastPage() - FirstPage() + 1);
+}
+
+void TwzReportExport::WriteObject(TWZPrintable *, bool, const TwzReportCellPosition &, const QRect &) {}
+
+void TwzReportExport::GetAllowedClasses(TStringArray &Classes)
+{
+    Classes = {QStringLiteral("TwzBand"), QStringLiteral("TwzLabel"), QStringLiteral("TwzImage"),
+               QStringLiteral("TwzShape"), QStringLiteral("TwzCheckbox")};
+}
+
+void TwzReportExport::UpdateEncoding()
+{
+    const QString name = FEncoding.toUpper();
+    if (name == u"UTF-8" || name == u"UTF8") {
+        FEncodingObj = TEncoding::UTF8();
+        FEncoding = QStringLiteral("UTF-8");
+    } else if (name == u"UTF-16" || name == u"UTF16" || name == u"UTF-16LE" || name == u"UNICODELITTLE") {
+        FEncodingObj = TEncoding::Unicode();
+        FEncoding = QStringLiteral("UTF-16");
+    } else if (name == u"UTF-16BE" || name == u"UNICODEBIG") {
+        FEncodingObj = TEncoding::BigEndianUnicode();
+    } else if (name == u"ASCII") {
+        FEncodingObj = TEncoding::ASCII();
+    } else {
+        FEncodingObj = TEncoding::ANSI();
+    }
+}
+
+void TwzReportExport::WritePreamble()
+{
+    if (FStream)
+        TBinaryWriter(*FStream).WriteBytes(FEncodingObj->GetPreamble());
+}
+
+void TwzReportExport::WriteText(QIODevice &Stream, const QString &Text)
+{
+    TBinaryWriter(Stream).WriteBytes(FEncodingObj->GetBytes(Text));
+}
+
+void TwzReportExport::WriteLine(QIODevice &Stream, const QString &Text)
+{
+    WriteText(Stream, Text + FLineSeparator);
+}
+
+void TwzReportExport::ClearCellCoords()
+{
+    if (FCellCoords)
+        FCellCoords->Clear();
+}
+
+} // namespace tabulix

@@ -1,0 +1,194 @@
+#pragma once
+
+// The base of the exporters that turn the formatted pages of a report into a
+// document. It reads the page table and the object boxes at the end of the
+// report's page stream, lays a grid of columns and rows over the boxes,
+// re-creates every object of every exported page from its record and hands
+// it to the subclass's WriteObject, page by page.
+//
+// The output goes to a temporary file beside the target, which replaces the
+// target only when the whole export succeeded.
+
+#include "wzcommon/foundation/wzTypes.h"
+#include "wzreport/engine/wzCellPositions.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+
+namespace tabulix {
+
+class TEncoding;
+class TWZPrintable;
+class TWZReport;
+class TExportOutputFile;
+
+// Progress after each exported page: Sender, pages done, pages in the range.
+using TReportExportAfterWritePageEvent = std::function<void(QObject *Sender, int aPagesDone, int aPageCount)>;
+
+// Rounds to the nearest integer, halves to the even neighbour.
+int RoundHalfEven(double Value);
+// round(Value / Step) x Step; a step below 1 counts as 1.
+int SnapToGrid(int Value, int Step);
+
+// A QObject so that it can be the sender of its progress event.
+class TwzReportExport : public QObject {
+public:
+    explicit TwzReportExport(TWZReport *Report);
+    ~TwzReportExport() override;
+
+    // Runs the whole export; failures raise, and then the target file is
+    // left as it was.
+    virtual bool Execute();
+
+    TWZReport *Report() const { return FReport; }
+    QString FileName() const { return FFileName; }
+    void SetFileName(const QString &value) { FFileName = value; }
+    QString Encoding() const { return FEncoding; }
+    void SetEncoding(const QString &value) { FEncoding = value; }
+    int HorzCellDiff() const { return FHorzCellDiff; }
+    void SetHorzCellDiff(int value) { FHorzCellDiff = value; }
+    int VertCellDiff() const { return FVertCellDiff; }
+    void SetVertCellDiff(int value) { FVertCellDiff = value; }
+    QString LineSeparator() const { return FLineSeparator; }
+    void SetLineSeparator(const QString &value) { FLineSeparator = value; }
+    bool SeparatePages() const { return FSeparatePages; }
+    void SetSeparatePages(bool value) { FSeparatePages = value; }
+    bool SuppressBlankRows() const { return FSuppressBlankRows; }
+    void SetSuppressBlankRows(bool value) { FSuppressBlankRows = value; }
+    bool SuppressBlankCols() const { return FSuppressBlankCols; }
+    void SetSuppressBlankCols(bool value) { FSuppressBlankCols = value; }
+    bool CollapseBlankCols() const { return FCollapseBlankCols; }
+    void SetCollapseBlankCols(bool value) { FCollapseBlankCols = value; }
+    bool CollapseBlankRows() const { return FCollapseBlankRows; }
+    void SetCollapseBlankRows(bool value) { FCollapseBlankRows = value; }
+    bool AdjustCellBounds() const { return FAdjustCellBounds; }
+    void SetAdjustCellBounds(bool value) { FAdjustCellBounds = value; }
+    bool UseBaseStream() const { return FUseBaseStream; }
+    void SetUseBaseStream(bool value) { FUseBaseStream = value; }
+    int PageStart() const { return FPageStart; }
+    void SetPageStart(int value) { FPageStart = value; }
+    int PageEnd() const { return FPageEnd; }
+    void SetPageEnd(int value) { FPageEnd = value; }
+    bool SortObjects() const { return FSortObjects; }
+    void SetSortObjects(bool value) { FSortObjects = value; }
+    bool CalculateColumnAndRowPositions() const { return FCalculateColumnAndRowPositions; }
+    void SetCalculateColumnAndRowPositions(bool value) { FCalculateColumnAndRowPositions = value; }
+    TReportExportAfterWritePageEvent ReportExportAfterWritePage() const { return FReportExportAfterWritePage; }
+    void SetReportExportAfterWritePage(TReportExportAfterWritePageEvent value)
+    {
+        FReportExportAfterWritePage = std::move(value);
+    }
+
+protected:
+    virtual void NewRow();
+    virtual void EndRow();
+    virtual void BeginExport();
+    virtual void EndExport();
+    virtual void BeginPage(int PageNum);
+    virtual void EndPage();
+    virtual void ExportPage(int PageNum);
+    virtual void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
+                             const QRect &R);
+    virtual void GetAllowedClasses(TStringArray &Classes);
+
+    // The encoding object of the Encoding name (see the .cpp for the names).
+    void UpdateEncoding();
+    // The byte-order mark of a UTF-8 or UTF-16 encoding object.
+    void WritePreamble();
+    void WriteText(QIODevice &Stream, const QString &Text);
+    void WriteLine(QIODevice &Stream, const QString &Text);
+    void ClearCellCoords();
+
+    // A new temporary file beside FileName as FStream; Execute puts it in
+    // place of FileName once the export succeeded.
+    void CreateOutputStream();
+    // The page stream of the report; WZR-00004 when there is none.
+    QIODevice &PageStream() const;
+    // Seeks to Pos; a position outside the stream is WZR-00004.
+    void SeekPageStream(qint64 Pos) const;
+    // Re-creates the object whose record starts at StreamPos: its record
+    // type, the object read in the reading state, its box and visibility.
+    struct TReadObject {
+        qint64 StreamPos = 0;
+        qint32 RecordType = 0;
+        std::unique_ptr<TWZPrintable> Object;
+        QRect R;
+        bool Visible = true;
+    };
+    TReadObject ReadObjectAt(qint64 StreamPos, bool AsBand);
+    // The first and last page of the exported range.
+    int FirstPage() const;
+    int LastPage() const;
+    // Tolerances as the grid uses them: never below 1.
+    int HorzStep() const;
+    int VertStep() const;
+
+    TWZReport *FReport;
+    QString FFileName;
+    QString FEncoding;
+    QString FLineSeparator = QStringLiteral("\r\n");
+    bool FSeparatePages = false;
+    bool FSuppressBlankRows = true;
+    bool FSuppressBlankCols = true;
+    bool FCollapseBlankCols = false;
+    bool FCollapseBlankRows = false;
+    bool FAdjustCellBounds = false;
+    bool FUseBaseStream = true;
+    TStringArray FAllowedClasses;
+    QString FReportEngineVersion;
+    int FPageStart = -1;
+    int FPageEnd = -1;
+    bool FSortObjects = true;
+    bool FCalculateColumnAndRowPositions = true;
+    TReportExportAfterWritePageEvent FReportExportAfterWritePage;
+    std::unique_ptr<TExportOutputFile> FOutput;
+    QIODevice *FStream = nullptr;
+    const TEncoding *FEncodingObj;
+    TIntArray FColumnPositions;
+    TIntArray FRowPositions;
+    TIntArray FBlankRowPositions;
+    std::unique_ptr<TwzReportCellPositions> FCellCoords;
+    int FHorzCellDiff = 12;
+    int FVertCellDiff = 8;
+    qint32 FPageAnchorsSize = 0;
+    qint32 FCurrentPageSize = 0;
+    int FCurRow = 0;
+    int FCurCol = 0;
+    int FColCount = 0;
+    int FRowCount = 0;
+    int FPreviousTop = 0;
+    int FBandIndex = 0;
+    int FPreviousBandIndex = 0;
+    bool FInBand = false;
+
+private:
+    void LocatePageTable();
+    void PrepareCellPositions();
+    void RebuildCellPositions();
+    // The stream offset of page PageNum's block, from the page table.
+    qint64 PageOffset(int PageNum) const;
+};
+
+// A new file written beside its target and renamed over it on Commit; when
+// it is dropped without Commit, the target stays as it was.
+class TExportOutputFile {
+public:
+    // Raises EFOpenError when the folder takes no new file.
+    explicit TExportOutputFile(const QString &FileName);
+    ~TExportOutputFile();
+    QIODevice &Device();
+    // Raises EWriteError when the data or the rename fail.
+    void Commit();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tabulix

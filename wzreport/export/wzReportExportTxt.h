@@ -1,0 +1,61 @@
+#pragma once
+
+// The exporters that reduce a formatted report to a grid of values: the
+// texts of labels and the states of check boxes, one output row per report
+// row, each in the column the grid gave its object. Text writes delimited
+// lines; XLS writes a minimal worksheet stream of cell records.
+
+#include "wzreport/export/wzReportExport.h"
+
+namespace tabulix {
+
+class TwzReportExportTxt : public TwzReportExport {
+public:
+    explicit TwzReportExportTxt(TWZReport *Report);
+
+    QString TextSeparator() const { return FTextSeparator; }
+    void SetTextSeparator(const QString &value) { FTextSeparator = value; }
+
+protected:
+    void BeginExport() override;
+    void EndExport() override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
+                     const QRect &R) override;
+    void GetAllowedClasses(TStringArray &Classes) override;
+
+private:
+    // Writes text in the ANSI page while every text fits it; the first text
+    // that does not turns the whole file into UTF-8 with a byte-order mark.
+    void WriteValue(const QString &Text);
+    void SwitchToUtf8();
+
+    QString FTextSeparator = QStringLiteral("\t");
+    int FPrevPageNum = 0;
+};
+
+class TwzReportExportXls : public TwzReportExport {
+public:
+    explicit TwzReportExportXls(TWZReport *Report);
+
+protected:
+    void BeginExport() override;
+    void EndExport() override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
+                     const QRect &R) override;
+    void GetAllowedClasses(TStringArray &Classes) override;
+
+private:
+    void WriteBlank();
+    void WriteNumber(double Value);
+    void WriteLabel(const QString &Text);
+    // The row and column fields of a cell record; rows and columns beyond
+    // 16 bits raise.
+    QByteArray CellAddress() const;
+};
+
+// The value of a cell text the XLS export writes as a number: an integer
+// (also "$" and hex digits) or a decimal number with a point and an
+// optional exponent, blanks around it ignored.
+bool XlsNumberValue(const QString &Text, double &Value);
+
+} // namespace tabulix
