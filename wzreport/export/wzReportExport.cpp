@@ -37,6 +37,21 @@ int SnapToGrid(int Value, int Step)
     return RoundHalfEven(double(Value) / Step) * Step;
 }
 
+bool FitsAnsiCodePage(const QString &Text)
+{
+    bool ascii = true;
+    for (QChar c : Text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii)
+        return true;
+    const TEncoding *ansi = TEncoding::ANSI();
+    return ansi->GetString(ansi->GetBytes(Text)) == Text;
+}
+
 // ---- the output file ---------------------------------------------------------
 
 struct TExportOutputFile::Impl {

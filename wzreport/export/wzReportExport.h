@@ -35,6 +35,8 @@ using TReportExportAfterWritePageEvent = std::function<void(QObject *Sender, int
 int RoundHalfEven(double Value);
 // round(Value / Step) x Step; a step below 1 counts as 1.
 int SnapToGrid(int Value, int Step);
+// Whether the configured ANSI code page holds every character of Text.
+bool FitsAnsiCodePage(const QString &Text);
 
 // A QObject so that it can be the sender of its progress event.
 class TwzReportExport : public QObject {

@@ -31,24 +31,6 @@ const TStringArray &gridClasses()
     return classes;
 }
 
-bool isAscii(const QString &Text)
-{
-    for (QChar c : Text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-// Whether the ANSI page holds every character of the text.
-bool fitsAnsi(const QString &Text)
-{
-    if (isAscii(Text))
-        return true;
-    const TEncoding *ansi = TEncoding::ANSI();
-    return ansi->GetString(ansi->GetBytes(Text)) == Text;
-}
-
 // The grid rule: the object lies on a lower row than the one before it.
 bool startsNewRow(int Top, int PreviousTop, int Step)
 {
@@ -107,7 +89,7 @@ void TwzReportExportTxt::WriteObject(TWZPrintable *Obj, bool PageLevel, const Tw
 
 void TwzReportExportTxt::WriteValue(const QString &Text)
 {
-    if (FEncodingObj == TEncoding::ANSI() && !fitsAnsi(Text))
+    if (FEncodingObj == TEncoding::ANSI() && !FitsAnsiCodePage(Text))
         SwitchToUtf8();
     WriteText(*FStream, Text);
 }
@@ -206,7 +188,7 @@ void TwzReportExportXls::WriteLabel(const QString &Text)
     // text. The ANSI pages are single-byte, so cutting the characters cuts
     // the bytes.
     constexpr int maxBytes = 0xFFFF - 8;
-    if (!fitsAnsi(Text))
+    if (!FitsAnsiCodePage(Text))
         throw Exception(QStringLiteral("The text \"%1\" cannot be written to an XLS file: the ANSI code page %2 "
                                        "has no characters for it. Export the report to XLSX instead.")
                             .arg(Text.left(40))

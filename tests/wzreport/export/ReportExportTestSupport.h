@@ -10,6 +10,7 @@
 #include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzShape.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tabulix::test {
@@ -29,7 +31,8 @@ struct PageItem {
     int kind = 101;
     QRect box;
     QString text;
-    int band = 4;
+    // Sets the object's other properties before its record is written.
+    std::function<void(TWZPrintable &)> setUp;
 };
 inline PageItem label(int x, int y, const QString &text, int w = 40, int h = 12)
 {
@@ -70,10 +73,6 @@ protected:
         TwzReportCellPositions cells;
         QList<qint32> table;
         qint32 z = 0;
-        // Objects write their records into their report's page stream.
-        auto &text = *new TWZLabel(&report);
-        auto &check = *new TWZCheckbox(&report);
-        auto &plain = *new TWZPrintable(&report);
         report.SetStream(&stream);
         for (int page = 1; page <= pages.size(); ++page) {
             const qint64 pageAt = stream.size();
@@ -83,14 +82,27 @@ protected:
             TBinaryWriter(stream).WriteInt32(page);
             int band = -1;
             for (const PageItem &item : pages[page - 1]) {
-                TWZPrintable *object = &plain;
+                // Objects write their records into their report's page stream.
+                TWZPrintable *object = nullptr;
                 if (item.kind % 100 == 1) {
-                    text.SetText(item.text);
-                    object = &text;
+                    auto *text = new TWZLabel(&report);
+                    text->SetText(item.text);
+                    object = text;
                 } else if (item.kind % 100 == 7) {
-                    check.SetChecked(item.text == "x");
-                    object = &check;
+                    auto *check = new TWZCheckbox(&report);
+                    check->SetChecked(item.text == "x");
+                    object = check;
+                } else if (item.kind % 100 == 6) {
+                    object = new TWZShape(&report);
+                } else {
+                    object = new TWZPrintable(&report);
                 }
+                object->SetLeftPix(item.box.left());
+                object->SetTopPix(item.box.top());
+                object->SetWidthPix(item.box.width());
+                object->SetHeightPix(item.box.height());
+                if (item.setUp)
+                    item.setUp(*object);
                 stream.seek(stream.size());
                 const qint64 at = stream.pos();
                 TBinaryWriter(stream).WriteInt32(item.kind);

@@ -7,8 +7,15 @@
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportTxt.h"
+#include "wzreport/export/wzReportExportTypes.h"
 
+#include "ToolRun.h"
+
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -61,6 +68,37 @@ protected:
 };
 
 class FormattedExportOfficeInterop : public FormattedExportTest {};
+
+// The link annotations anywhere in qpdf's JSON form of a file.
+void collectLinks(const QJsonValue &value, QList<QJsonObject> &links)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        if (object.value("/Subtype").toString() == "/Link")
+            links << object;
+        for (const QJsonValue &v : object)
+            collectLinks(v, links);
+    } else if (value.isArray()) {
+        for (const QJsonValue &v : value.toArray())
+            collectLinks(v, links);
+    }
+}
+QList<QJsonObject> linkAnnotations(const QJsonObject &json)
+{
+    QList<QJsonObject> links;
+    collectLinks(json, links);
+    return links;
+}
+
+class FormattedExportInterop : public FormattedExportTest {
+protected:
+    // Through the dispatcher, as the preview exports.
+    void exportAs(TwzReportExportType type, const QString &file, int start = -1, int end = -1)
+    {
+        ExportReport(&report, file, type, false, 2, 2, "Articles", "Ann", u'\t', "\r\n", QString(), start, end, true,
+                     true, {}, QString(), QString());
+    }
+};
 
 } // namespace
 
@@ -120,4 +158,78 @@ TEST_F(FormattedExportOfficeInterop, TheWorksheetHoldsTheCellsOfTheTextExport)
     const QByteArray xlsCells = readFile(fromXls.outputFile);
     EXPECT_EQ(xlsCells, readFile(fromPlain.outputFile));
     EXPECT_TRUE(xlsCells.contains("article 12,12,27")) << xlsCells.toStdString();
+}
+
+TEST_F(FormattedExportInterop, PdfPagesKeepTheirSizeAndTheirTextsInReadingOrder)
+{
+    const QString caption = "\u0422\u043e\u0432\u0430\u0440";
+    captionLabel->SetText(caption);
+    captionLabel->SetHyperLink("https://example.com/articles");
+    format();
+    const QString file = dir.filePath("list.pdf");
+    exportAs(retPdf, file);
+
+    const ToolRun info = runTool("pdfinfo", {file});
+    ASSERT_EQ(info.exitCode, 0) << info.err.toStdString();
+    EXPECT_TRUE(info.out.contains("Pages:           3")) << info.out.toStdString();
+    // A4 at 96 pixels an inch: 794 x 1123 pixels.
+    EXPECT_TRUE(info.out.contains("Page size:       596 x 842 pts")) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains("Title:           Articles"));
+    EXPECT_TRUE(info.out.contains("Author:          Ann"));
+    EXPECT_EQ(runTool("qpdf", {"--check", file}).exitCode, 0);
+
+    const ToolRun page1 = runTool("pdftotext", {"-layout", "-f", "1", "-l", "1", file, "-"});
+    ASSERT_EQ(page1.exitCode, 0);
+    const QString text = QString::fromUtf8(page1.out);
+    QStringList order = {caption, "No.", "Price"};
+    for (int i = 1; i <= 5; ++i)
+        order << QString("article %1").arg(i) << QString::number(i) << QString::number(i * 2.25);
+    qsizetype at = 0;
+    for (const QString &piece : order) {
+        const qsizetype found = text.indexOf(piece, at);
+        EXPECT_GE(found, 0) << piece.toStdString() << " in " << text.toStdString();
+        if (found >= 0)
+            at = found + piece.size();
+    }
+    EXPECT_FALSE(text.contains("article 6"));
+
+    // The link lies over the caption, inside the page.
+    const ToolRun json = runTool("qpdf", {"--json", file});
+    ASSERT_EQ(json.exitCode, 0);
+    const QList<QJsonObject> links = linkAnnotations(QJsonDocument::fromJson(json.out).object());
+    // The column header, and its link, on every page.
+    ASSERT_EQ(links.size(), 3) << json.out.left(2000).toStdString();
+    for (const QJsonObject &link : links) {
+        EXPECT_TRUE(link.value("/A").toObject().value("/URI").toString().endsWith("https://example.com/articles"));
+        const QJsonArray rect = link.value("/Rect").toArray();
+        ASSERT_EQ(rect.size(), 4);
+        EXPECT_GE(rect[0].toDouble(), 0);
+        EXPECT_GE(rect[1].toDouble(), 0);
+        EXPECT_LE(rect[2].toDouble(), 596);
+        EXPECT_LE(rect[3].toDouble(), 842);
+        EXPECT_LT(rect[0].toDouble(), rect[2].toDouble());
+        EXPECT_LT(rect[1].toDouble(), rect[3].toDouble());
+    }
+
+    const ToolRun render = runTool("pdftoppm", {"-r", "30", "-png", file, dir.filePath("page")});
+    EXPECT_EQ(render.exitCode, 0) << render.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({"page*.png"}).size(), 3);
+}
+
+TEST_F(FormattedExportInterop, APreparedReportFromTheDispatcherOpensWithItsPages)
+{
+    format();
+    const QString file = dir.filePath("list" + ExportTypeToExt(retStt, true));
+    exportAs(retStt, file);
+    TWZReport opened;
+    opened.HeaderFromFile(file);
+    opened.LoadPreview(QString(), nullptr, ScreenPixelsPerMMX, ScreenPixelsPerMMY);
+    ASSERT_TRUE(opened.FormatPages(100, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(opened.PageCount(), 3);
+    const QString pdf = dir.filePath("opened.pdf");
+    ExportReport(&opened, pdf, retPdf, false, 2, 2, QString(), QString(), u'\t', "\r\n", QString(), -1, -1, true, true,
+                 {}, QString(), QString());
+    const ToolRun text = runTool("pdftotext", {"-f", "3", "-l", "3", pdf, "-"});
+    EXPECT_TRUE(text.out.contains("article 12")) << text.out.toStdString();
+    opened.UnloadPreview();
 }

@@ -1,0 +1,134 @@
+#include "PdfTestSupport.h"
+#include "ReportExportTestSupport.h"
+#include "ToolRun.h"
+
+#include "wzreport/export/wzReportExportPdf.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// Hand-made pages at 72 pixels an inch, so that a pixel is a point.
+class PdfExportTest : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        ScreenPixelsPerInchX = ScreenPixelsPerInchY = 72;
+        report.PageOptions()->SetLoadedScreenPixelsPerInch(72, 72);
+        report.PageOptions()->PageW = 600;
+        report.PageOptions()->PageH = 800;
+    }
+    // Exports the pages and returns the file with its streams uncompressed.
+    QByteArray exportPdf(const QList<PageItems> &pages)
+    {
+        writePages(pages);
+        TwzReportExportPdf exporter(&report);
+        const QString file = dir.filePath("out.pdf");
+        exporter.SetFileName(file);
+        EXPECT_TRUE(exporter.Execute());
+        const ToolRun check = runTool("qpdf", {"--check", file});
+        EXPECT_EQ(check.exitCode, 0) << check.out.toStdString() << check.err.toStdString();
+        const QString plain = dir.filePath("plain.pdf");
+        runTool("qpdf", {"--qdf", "--object-streams=disable", file, plain});
+        return readFile(plain);
+    }
+    // The content streams of every page, joined.
+    static QString content(const QByteArray &pdf) { return QString::fromLatin1(pdf); }
+};
+
+PageItem pdfLabel(QRect box, const QString &text, std::function<void(TWZLabel &)> setUp = {})
+{
+    return {101, box, text, [setUp](TWZPrintable &o) {
+                auto &l = static_cast<TWZLabel &>(o);
+                l.SetFontName("Arial");
+                l.SetFontSize(10);
+                if (setUp)
+                    setUp(l);
+            }};
+}
+
+} // namespace
+
+TEST_F(PdfExportTest, FontsLinksAndTheFirstBaseline)
+{
+    const QByteArray pdf = exportPdf({{
+        // Upper edge at 800 - 100 = 700 points.
+        pdfLabel(QRect(50, 100, 200, 30), "indented", [](TWZLabel &l) { l.SetTextIndent(2); }),
+        pdfLabel(QRect(50, 200, 200, 30), "verdana", [](TWZLabel &l) { l.SetFontName("Verdana"); }),
+        pdfLabel(QRect(50, 300, 200, 30), "linked", [](TWZLabel &l) { l.SetHyperLink("https://example.com/a"); }),
+        pdfLabel(QRect(50, 300, 200, 30), "again", [](TWZLabel &l) { l.SetHyperLink("https://example.com/a"); }),
+        pdfLabel(QRect(50, 400, 200, 30), "script", [](TWZLabel &l) { l.SetHyperLink("javascript:alert(1)"); }),
+        pdfLabel(QRect(50, 450, 200, 30), "file", [](TWZLabel &l) { l.SetHyperLink("file:///etc/passwd"); }),
+    }});
+    const QString text = content(pdf);
+    // 700 - 2 - 10 + 1.
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(\d+\.\d\d 689\.00 Td\s+\(indented\) Tj)"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains("/F1 10 Tf"));
+    EXPECT_TRUE(text.contains("/F2 10 Tf"));
+    EXPECT_EQ(text.count("/BaseFont /Helvetica"), 3); // the menu font too
+    // One annotation for the same link on the same box; none for other schemes.
+    EXPECT_EQ(text.count("/Subtype /Link"), 1);
+    EXPECT_TRUE(text.contains("https://example.com/a"));
+    EXPECT_FALSE(text.contains("javascript"));
+    EXPECT_FALSE(text.contains("/etc/passwd"));
+    // Over the label's box: 800 - 300 - 30 up to 800 - 300.
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(/Rect \[\s+50\.00\s+470\.00\s+250\.00\s+500\.00\s+\])")));
+}
+
+TEST_F(PdfExportTest, PicturesOfCheckBoxesAndShapes)
+{
+    const QByteArray pdf = exportPdf({{
+        {107, QRect(100, 100, 40, 20), "x"},
+        {206, QRect(300, 100, 50, 50), "", [](TWZPrintable &o) { o.SetBackgroundColor("#ff0000"); }},
+    }});
+    const QString text = content(pdf);
+    // A 16-point square in the middle of the 40 x 20 box (lower edge 680).
+    EXPECT_TRUE(text.contains("16.00 0 0 16.00 112.00 682.00 cm\n/Img1 Do") ||
+                text.contains("16.00 0 0 16.00 112.00 682.00 cm\r\n/Img1 Do"))
+        << qPrintable(text);
+    // The shape's picture fills its box; no fill of its own background.
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(50\.00 0 0 50\.00 300\.00 650\.00 cm\s+/Img2 Do)")));
+    EXPECT_FALSE(text.contains("1.00 0.00 0.00 rg") || text.contains("1 0 0 rg"));
+    EXPECT_EQ(text.count("/Subtype /Image"), 2);
+}
+
+TEST_F(PdfExportTest, BackgroundsAndFrames)
+{
+    const QByteArray pdf = exportPdf({{
+        pdfLabel(QRect(50, 100, 200, 30), "boxed",
+                 [](TWZLabel &l) {
+                     l.SetBackgroundColor("#00ff00");
+                     l.SetFrame(wzFrameLeft | wzFrameBottom);
+                     l.SetPenWidth(5);
+                 }),
+    }});
+    const QString text = content(pdf);
+    // The fill, then the two sides as lines of one point.
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(50\.00 670\.00 200\.00 30\.00 re\s+B)"))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(50\.00 670\.00 m\s+50\.00 700\.00 l)")));
+    EXPECT_TRUE(text.contains(QRegularExpression(R"(50\.00 670\.00 m\s+250\.00 670\.00 l)")));
+}
+
+TEST_F(PdfExportTest, AFailedExportLeavesTheFileThatWasThere)
+{
+    writePages({{pdfLabel(QRect(0, 0, 50, 20), "a")}});
+    QByteArray bytes = stream.data();
+    bytes.chop(2);
+    stream.buffer() = bytes;
+    const QString file = dir.filePath("kept.pdf");
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("%PDF earlier");
+    kept.close();
+    TwzReportExportPdf exporter(&report);
+    exporter.SetFileName(file);
+    EXPECT_EQ(errorOf([&] { exporter.Execute(); }), "WZR-00004: Invalid report structure.");
+    EXPECT_EQ(readFile(file), "%PDF earlier");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
+}

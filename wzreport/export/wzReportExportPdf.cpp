@@ -1,0 +1,297 @@
+#include "wzreport/export/wzReportExportPdf.h"
+
+#include "platform/graphics/Picture.h"
+#include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QUrl>
+
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+bool isPictureKind(int Type)
+{
+    switch (Type) {
+    case 104:
+    case 106:
+    case 107:
+    case 204:
+    case 206:
+    case 207:
+        return true;
+    default:
+        return false;
+    }
+}
+
+TColor colorOf(const QString &Text, TColor Default)
+{
+    const TColor color = HtmlToColor(Text);
+    return color == clNone ? Default : color;
+}
+
+} // namespace
+
+float PixelsToPoints(float Pixels)
+{
+    return Pixels * 72.0f / float(ScreenPixelsPerInchX);
+}
+
+int PixelsToPointsRounded(float Pixels)
+{
+    return RoundHalfEven(PixelsToPoints(Pixels));
+}
+
+TRectF PixelRectToPDFRect(int PageHeight, int Left, int Width, int Top, int Height)
+{
+    TRectF r;
+    r.Left = PixelsToPoints(float(Left));
+    r.Right = r.Left + PixelsToPoints(float(Width));
+    r.Bottom = float(PageHeight) - PixelsToPoints(float(Top));
+    r.Top = r.Bottom - PixelsToPoints(float(Height));
+    return r;
+}
+
+bool IsExportableHyperlink(const QString &Link)
+{
+    const QString scheme = QUrl(Link.trimmed()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+TwzReportExportPdf::TwzReportExportPdf(TWZReport *Report)
+    : TwzReportExport(Report)
+{
+    FUseBaseStream = false;
+    FSortObjects = false;
+    FCalculateColumnAndRowPositions = false;
+}
+
+TwzReportExportPdf::~TwzReportExportPdf() = default;
+
+void TwzReportExportPdf::BeginExport()
+{
+    TwzReportExport::BeginExport();
+    FNeedProcessXObjects = false;
+    FXObjectCounter = 0;
+    FObjectPointers.clear();
+    FPointerIndex.clear();
+    const TwzReportPageOptions &page = *FReport->PageOptions();
+    FPDFPageWidth = PixelsToPointsRounded(float(page.PageW));
+    FPDFPageHeight = PixelsToPointsRounded(float(page.PageH));
+
+    CreateOutputStream();
+    FDoc = std::make_unique<TwzPDFDocument>(FStream);
+    // The menu font comes first, as F0.
+    TFont menu;
+    const QFont app = QGuiApplication::font();
+    menu.Name = app.family();
+    menu.Style.set(fsBold, app.bold());
+    menu.Style.set(fsItalic, app.italic());
+    FDoc->CheckAddFont(menu);
+
+    bool unicode = false;
+    CollectObjects(unicode);
+    // WinAnsi unless a text needs characters it lacks.
+    FDoc->WriteHeader(true, unicode, FPDFPageHeight, FPDFPageWidth, PixelsToPoints(float(page.LeftMarginPix())),
+                      PixelsToPoints(float(page.TopMarginPix())), PixelsToPoints(float(page.RightMarginPix())),
+                      PixelsToPoints(float(page.BottomMarginPix())), FAuthor, QStringLiteral("Korvane Software"),
+                      ApplicationTitle, FDocTitle);
+    if (FNeedProcessXObjects)
+        WritePictures();
+}
+
+void TwzReportExportPdf::CollectObjects(bool &Unicode)
+{
+    for (int i = 0; i < FCellCoords->Count(); ++i) {
+        const TwzReportCellPosition &p = *FCellCoords->Items(i);
+        TReadObject read = ReadObjectAt(p.StreamPos, p.ObjectType < 100);
+        if (!read.Visible)
+            continue;
+        TPDFObjectPointer pointer;
+        pointer.StreamPos = p.StreamPos;
+        pointer.ObjectType = p.ObjectType;
+        pointer.PageNumber = p.PageNum;
+        if (auto *label = qobject_cast<TWZLabel *>(read.Object.get())) {
+            pointer.PDFInternalFontName = FDoc->CheckAddFont(label->FontName(), label->FontBold(), label->FontItalic());
+            if (!Unicode && !FitsAnsiCodePage(label->Text()))
+                Unicode = true;
+        } else if (isPictureKind(p.ObjectType)) {
+            FNeedProcessXObjects = true;
+        }
+        const QString link = read.Object->HyperLink();
+        if (!link.isEmpty() && IsExportableHyperlink(link)) {
+            const QRect &r = read.R;
+            FDoc->CheckAddHyperlink(link, PixelRectToPDFRect(FPDFPageHeight, r.left(), r.width(), r.top(), r.height()),
+                                    p.PageNum);
+        }
+        FPointerIndex.insert(pointer.StreamPos, int(FObjectPointers.size()));
+        FObjectPointers.append(pointer);
+    }
+}
+
+void TwzReportExportPdf::WritePictures()
+{
+    for (TPDFObjectPointer &pointer : FObjectPointers) {
+        if (!isPictureKind(pointer.ObjectType))
+            continue;
+        TReadObject read = ReadObjectAt(pointer.StreamPos, false);
+        if (!read.Visible)
+            continue;
+        QImage bitmap;
+        read.Object->GetBitmap(false, &bitmap);
+        if (bitmap.isNull() || bitmap.width() < 1 || bitmap.height() < 1) {
+            pointer.PDFXObjectIndex = -1;
+            continue;
+        }
+        ++FXObjectCounter;
+        FDoc->AddXObject(FXObjectCounter, 0, 0, TPicture(bitmap));
+        pointer.PDFXObjectIndex = FXObjectCounter - 1;
+        pointer.PDFXObjectImageWidth = bitmap.width();
+        pointer.PDFXObjectImageHeight = bitmap.height();
+    }
+}
+
+void TwzReportExportPdf::EndExport()
+{
+    if (FDoc)
+        FDoc->WriteFooter();
+    FDoc.reset();
+    FObjectPointers.clear();
+    FPointerIndex.clear();
+    TwzReportExport::EndExport();
+}
+
+void TwzReportExportPdf::BeginPage(int)
+{
+    FDoc->WritePageHeader();
+}
+
+void TwzReportExportPdf::EndPage()
+{
+    FDoc->WritePageFooter();
+}
+
+TRectF TwzReportExportPdf::DrawBackgroundAndFrame(TWZPrintable &Obj)
+{
+    const TRectF b = PixelRectToPDFRect(FPDFPageHeight, Obj.LeftPix(), Obj.WidthPix(), Obj.TopPix(), Obj.HeightPix());
+    const bool background = !Obj.BackgroundColor().isEmpty();
+    const int frame = Obj.Frame();
+    if (!background && frame == 0)
+        return b;
+    const TColor line = colorOf(Obj.LineColor(), clBlack);
+    const float lineWidth = float(Obj.PenWidth()) * 0.2f;
+    if (background) {
+        const TColor fill = colorOf(Obj.BackgroundColor(), clWhite);
+        FDoc->Stream_WriteLine("q");
+        if (frame == 15) {
+            FDoc->Stream_SetStrokeColor(line);
+            FDoc->Stream_SetLineWidth(lineWidth);
+        } else {
+            FDoc->Stream_SetStrokeColor(fill);
+        }
+        FDoc->Stream_SetFillColor(fill);
+        FDoc->Stream_Rectangle(b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+        FDoc->Stream_WriteLine("B");
+        FDoc->Stream_WriteLine("Q");
+    }
+    if (frame != 0) {
+        FDoc->Stream_WriteLine("q");
+        FDoc->Stream_SetStrokeColor(line);
+        FDoc->Stream_SetLineWidth(lineWidth);
+        const auto side = [&](float x1, float y1, float x2, float y2) {
+            FDoc->Stream_MoveTo(x1, y1);
+            FDoc->Stream_LineTo(x2, y2);
+        };
+        if (frame & wzFrameLeft)
+            side(b.Left, b.Top, b.Left, b.Bottom);
+        if (frame & wzFrameRight)
+            side(b.Right, b.Top, b.Right, b.Bottom);
+        if (frame & wzFrameTop)
+            side(b.Left, b.Bottom, b.Right, b.Bottom);
+        if (frame & wzFrameBottom)
+            side(b.Left, b.Top, b.Right, b.Top);
+        FDoc->Stream_WriteLine("B");
+        FDoc->Stream_WriteLine("Q");
+    }
+    return b;
+}
+
+void TwzReportExportPdf::DrawPicture(const TPDFObjectPointer &Pointer, float x, float y, float w, float h)
+{
+    const int index = Pointer.PDFXObjectIndex;
+    if (index < 0)
+        return;
+    TPDFPage &page = FDoc->Pages().last();
+    if (page.XObjectStartIndex == -1)
+        page.XObjectStartIndex = index;
+    page.XObjectEndIndex = index;
+    FDoc->Stream_WriteLine("q");
+    FDoc->Stream_SetImageBox(x, y, w, h);
+    FDoc->Stream_WriteLine('/' + FDoc->XObjects().at(index).InternalName.toLatin1() + " Do");
+    FDoc->Stream_WriteLine("Q");
+}
+
+void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCellPosition &Position, const QRect &)
+{
+    const auto found = FPointerIndex.constFind(Position.StreamPos);
+    if (found == FPointerIndex.constEnd())
+        return; // not printed
+    const TPDFObjectPointer &pointer = FObjectPointers.at(*found);
+    switch (Position.ObjectType) {
+    case 101:
+    case 201: {
+        auto *label = qobject_cast<TWZLabel *>(Obj);
+        const TRectF b = DrawBackgroundAndFrame(*Obj);
+        if (!label)
+            return;
+        const float indent = float(label->TextIndent());
+        const float size = float(label->FontSize());
+        TRectF t;
+        t.Left = b.Left + indent;
+        t.Right = b.Right - indent;
+        // Top becomes the first baseline below the upper edge.
+        t.Top = b.Bottom - indent - size;
+        t.Bottom = b.Top + indent - size;
+        TStringArray remaining;
+        FDoc->WriteTextBox(label->Text(), false, pointer.PDFInternalFontName, label->FontSize(),
+                           colorOf(label->ForegroundColor(), clBlack), LabelAlignToAlignment(label->Align()),
+                           LabelVertAlignToTextLayout(label->VertAlign()), label->WordWrap(), true, b, t, remaining);
+        return;
+    }
+    case 104:
+    case 204: {
+        const TRectF b = DrawBackgroundAndFrame(*Obj);
+        DrawPicture(pointer, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+        return;
+    }
+    case 106:
+    case 206: {
+        // A shape is its own picture, background included.
+        const TRectF b =
+            PixelRectToPDFRect(FPDFPageHeight, Obj->LeftPix(), Obj->WidthPix(), Obj->TopPix(), Obj->HeightPix());
+        DrawPicture(pointer, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+        return;
+    }
+    case 107:
+    case 207: {
+        const TRectF b = DrawBackgroundAndFrame(*Obj);
+        const float s = 0.8f * std::min(b.Right - b.Left, b.Bottom - b.Top);
+        DrawPicture(pointer, (b.Left + b.Right) / 2 - s / 2, (b.Top + b.Bottom) / 2 - s / 2, s, s);
+        return;
+    }
+    default:
+        if (Position.ObjectType < 100)
+            DrawBackgroundAndFrame(*Obj);
+        return;
+    }
+}
+
+} // namespace tabulix
