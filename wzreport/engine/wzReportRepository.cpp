@@ -161,10 +161,12 @@ TwzReportRepository::TwzReportRepository(TCollection *collection)
 
 TwzReportRepository::~TwzReportRepository()
 {
+    // The saved connections may be gone already; they hold the connection
+    // weakly and forget it as it goes.
     if (FOwnsDataset)
         delete FDataset;
-    FDataset = nullptr;
-    CheckFreeDbObj();
+    if (FOwnsDBObj)
+        delete FDBObj;
 }
 
 void TwzReportRepository::DefineProperties(TPropertyTable &table) const
