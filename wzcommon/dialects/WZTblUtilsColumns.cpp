@@ -77,6 +77,8 @@ QString scriptTable(const QString &tableName, const QString &schema, const QStri
     case ddORA: return OraGetDBObjectDDL(type, tableName, terminator, query, options, attributes, columnText);
     case ddMSSQL:
         return MSSQLGetDBObjectDDL(type, tableName, schema, terminator, query, options, attributes, columnText);
+    case ddIB: return IBGetDBObjectDDL(type, tableName, terminator, query, options, attributes, columnText);
+    case ddFB: return FBGetDBObjectDDL(type, tableName, terminator, query, options, attributes, columnText);
     case ddMYSQL:
         return MySQLGetDBObjectDDL(type, tableName, schema, terminator, query, options, attributes, columnText);
     case ddPGSQL:

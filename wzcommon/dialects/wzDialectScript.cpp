@@ -167,6 +167,25 @@ QString EncloseIdentifier(const QString &Name, QChar Quote)
     return Quote + inner + Quote;
 }
 
+TDBConstraintAttr ConstraintRecord(const QString &Name, const QString &Kind, const QString &Expression,
+                                   const QString &Columns, const QString &RefTable, const QString &RefColumns,
+                                   const QString &UpdateRule, const QString &DeleteRule)
+{
+    TDBConstraintAttr attr;
+    attr.ConstraintName = Name;
+    attr.ConstraintType = Kind;
+    attr.Expression = Expression;
+    attr.Columns = Kind == QLatin1String("c") ? QString() : Columns;
+    attr.Enabled = true;
+    if (Kind == QLatin1String("f")) {
+        attr.FKRefTable = RefTable;
+        attr.FKRefColumns = RefColumns;
+        attr.FKModifyAction = UpdateRule;
+        attr.FKDeleteAction = DeleteRule;
+    }
+    return attr;
+}
+
 // --- generated names -------------------------------------------------------
 
 QString FoldNameToIdentifier(const QString &Text, TIdentifierCase Case)

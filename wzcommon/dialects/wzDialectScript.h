@@ -123,6 +123,13 @@ QString TrimRightText(const QString &Text);
 // The name enclosed in Quote, with Quote doubled inside.
 QString EncloseIdentifier(const QString &Name, QChar Quote);
 
+// The record of a constraint a statement builder wrote: enabled, the
+// columns left out for a check ("c"), the referenced side for a foreign key
+// ("f").
+TDBConstraintAttr ConstraintRecord(const QString &Name, const QString &Kind, const QString &Expression,
+                                   const QString &Columns, const QString &RefTable, const QString &RefColumns,
+                                   const QString &UpdateRule, const QString &DeleteRule);
+
 // --- generated names -------------------------------------------------------
 
 // The letter case the names a copy gets are folded to.

@@ -315,21 +315,10 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
         else if (!result.isEmpty())
             result += u',' + kLineBreak;
         result += text;
-        if (FillAttrs) {
-            TDBConstraintAttr attr;
-            attr.ConstraintName = c.kind == QLatin1String("p") ? QStringLiteral("PRIMARY") : c.name;
-            attr.ConstraintType = c.kind;
-            attr.Expression = body;
-            attr.Columns = c.kind == QLatin1String("c") ? QString() : c.columns;
-            attr.Enabled = true;
-            if (c.kind == QLatin1String("f")) {
-                attr.FKRefTable = c.refTable;
-                attr.FKRefColumns = c.refColumns;
-                attr.FKModifyAction = c.updateRule;
-                attr.FKDeleteAction = c.deleteRule;
-            }
-            ConstraintAttrs.append(attr);
-        }
+        if (FillAttrs)
+            ConstraintAttrs.append(ConstraintRecord(c.kind == QLatin1String("p") ? QStringLiteral("PRIMARY") : c.name,
+                                                    c.kind, body, c.columns, c.refTable, c.refColumns, c.updateRule,
+                                                    c.deleteRule));
     };
 
     // Rows of one kind, grouped into constraints by the key each row gives.
