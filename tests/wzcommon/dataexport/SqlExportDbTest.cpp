@@ -1,0 +1,95 @@
+// SQL scripts run by each server's own client rebuild the exported table.
+
+#include "ExportTestSupport.h"
+
+#include "tests/platform/data/DbFixture.h"
+
+#include "platform/data/SqlDataSet.h"
+#include "wzcommon/dataexport/wzExportSQL.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+using namespace tabulix::test::family;
+
+namespace {
+
+class SqlExportDb : public testing::TestWithParam<DbServer> {};
+
+TDBDrv dialectOf(DbKind kind)
+{
+    switch (kind) {
+    case DbKind::PostgreSQL: return ddPGSQL;
+    case DbKind::MariaDB: return ddMYSQL;
+    case DbKind::Firebird: return ddFB;
+    default: return ddSQLite;
+    }
+}
+
+} // namespace
+
+// The fixture with quotes, backslashes, line breaks, Cyrillic text and
+// nulls, exported with its DDL as INSERT statements and as batch INSERTs,
+// gives a table equal to the source row for row once the client ran the
+// script (blobs are never written into scripts and stay null).
+TEST_P(SqlExportDb, ScriptRebuildsTheTable)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString source = db.uniqueName(QStringLiteral("sqls"));
+    TableGuard sourceGuard(db.conn(), source);
+    createFixture(db, source);
+
+    for (const TSQLStatementType type : {sttInsert, sttBatchInsert}) {
+        SCOPED_TRACE(int(type));
+        if (type == sttBatchInsert && db.kind() == DbKind::Firebird)
+            continue; // Firebird has no INSERT of several rows
+        const QString target = db.uniqueName(type == sttInsert ? QStringLiteral("sqlt") : QStringLiteral("sqlb"));
+        TableGuard targetGuard(db.conn(), target);
+        TSQLQuery query;
+        query.SetConnection(&db.conn());
+        query.SetSQL(QStringLiteral("select * from %1 order by id").arg(db.conn().QuoteIdentifier(source)));
+        query.Open();
+        TWZExport2SQL e;
+        e.SetTargetDBType(dialectOf(db.kind()));
+        e.SetTableName(target);
+        e.SetSQLStatementType(type);
+        e.SetCommitInterval(15);
+        e.SetAddDDL(true);
+        // Firebird has no IF EXISTS and IF NOT EXISTS.
+        e.SetDropTable(db.kind() != DbKind::Firebird);
+        e.SetDDLCheckExistence(db.kind() != DbKind::Firebird);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        e.SetSrcDataset(&query);
+        e.CheckMappings();
+        QTemporaryDir dir;
+        QString name = dir.filePath(QStringLiteral("script.sql"));
+        e.ExportToFile(name);
+        ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+        const QString script = QString::fromUtf8(readFile(name));
+        db.client(script);
+
+        TSQLQuery back;
+        back.SetConnection(&db.conn());
+        back.SetSQL(QStringLiteral("select * from %1 order by id").arg(db.conn().QuoteIdentifier(target)));
+        back.Open();
+        int row = 0;
+        for (back.First(); !back.Eof(); back.Next()) {
+            ++row;
+            for (int col = 0; col < kColumnCount; ++col) {
+                const TField *f = back.FieldByName(QString::fromLatin1(kColumns[col].name));
+                const QVariant want = kColumns[col].kind == kBlob ? QVariant() : cell(row, col);
+                EXPECT_TRUE(sameValue(f->IsNull() ? QVariant() : f->AsVariant(), want, col))
+                    << "row " << row << " column " << kColumns[col].name << ": " << f->AsString().toStdString()
+                    << "\n" << script.left(3000).toStdString();
+            }
+        }
+        EXPECT_EQ(row, kRows) << script.left(3000).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),
+                         [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });

@@ -1,0 +1,261 @@
+// SQL scripts of records: statement kinds, dialects, commits, DDL and the
+// literals that keep the script's statements as they are.
+
+#include "ExportTestSupport.h"
+
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "wzcommon/dataexport/wzExportSQL.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// ITEM_ID and ITEM_NAME of three items; the third has no name.
+std::unique_ptr<TMemDataSet> items()
+{
+    return memTable({{QStringLiteral("ITEM_ID"), ftInteger}, {QStringLiteral("ITEM_NAME"), ftString, 20}},
+                    {{1, QStringLiteral("Bolt")}, {2, QStringLiteral("O'Neil")}, {3, QVariant()}});
+}
+
+QString script(TWZExport2SQL &e, TDataSet &ds)
+{
+    return QString::fromUtf8(exportToBytes(e, ds));
+}
+
+} // namespace
+
+// The statement kinds over the same three items, as the script text.
+TEST(SqlExport, StatementKinds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(TWZExport2SQL &)> setup;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"default INSERT, no commit for the standard dialect", [](TWZExport2SQL &) {},
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt');\r\n"
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (2, 'O''Neil');\r\n"
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (3, null);\r\n"},
+        {"Oracle commits every interval and after the last row",
+         [](TWZExport2SQL &e) {
+             e.SetTargetDBType(ddORA);
+             e.SetCommitInterval(2);
+         },
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt');\r\n"
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (2, 'O''Neil');\r\n"
+         "COMMIT;\r\n"
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (3, null);\r\n"
+         "COMMIT;\r\n"},
+        {"UPDATE by a key that is null in the third row",
+         [](TWZExport2SQL &e) {
+             e.SetSQLStatementType(sttUpdate);
+             e.SetKeyFieldsCommaSeparated(QStringLiteral(" ITEM_NAME , "));
+         },
+         "UPDATE MYTABLE t\r\nSET\r\n  ITEM_ID = 1\r\nWHERE t.ITEM_NAME = 'Bolt';\r\n"
+         "UPDATE MYTABLE t\r\nSET\r\n  ITEM_ID = 2\r\nWHERE t.ITEM_NAME = 'O''Neil';\r\n"
+         "UPDATE MYTABLE t\r\nSET\r\n  ITEM_ID = 3\r\nWHERE t.ITEM_NAME IS null;\r\n"},
+        {"DELETE without keys",
+         [](TWZExport2SQL &e) { e.SetSQLStatementType(sttDelete); },
+         "DELETE FROM MYTABLE t WHERE t.<no key field> = ?;\r\n"
+         "DELETE FROM MYTABLE t WHERE t.<no key field> = ?;\r\n"
+         "DELETE FROM MYTABLE t WHERE t.<no key field> = ?;\r\n"},
+        {"batch INSERT of two rows a statement",
+         [](TWZExport2SQL &e) {
+             e.SetSQLStatementType(sttBatchInsert);
+             e.SetCommitInterval(2);
+         },
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES\r\n(1, 'Bolt'),\r\n(2, 'O''Neil');\r\n"
+         "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES\r\n(3, null);\r\n"},
+        {"Oracle's INSERT ALL",
+         [](TWZExport2SQL &e) {
+             e.SetTargetDBType(ddORA);
+             e.SetSQLStatementType(sttBatchInsert);
+             e.SetCommitInterval(2);
+         },
+         "INSERT ALL\r\nINTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt')\r\n"
+         "INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (2, 'O''Neil')\r\nSELECT * FROM dual;\r\nCOMMIT;\r\n"
+         "INSERT ALL\r\nINTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (3, null)\r\nSELECT * FROM dual;\r\nCOMMIT;\r\n"},
+        {"MERGE emulated for SQLite keeps the INSERT in a comment",
+         [](TWZExport2SQL &e) {
+             e.SetTargetDBType(ddSQLite);
+             e.SetSQLStatementType(sttMerge);
+             e.SetKeyFields({QStringLiteral("ITEM_ID")});
+             e.SetMaxRows(1);
+         },
+         "BEGIN TRANSACTION;\r\nUPDATE MYTABLE t\r\nSET\r\n  ITEM_NAME = 'Bolt'\r\nWHERE t.ITEM_ID = 1;\r\n"
+         "/*INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt');*/\r\nCOMMIT;\r\n"},
+        {"MERGE emulated for MySQL with INSERT IGNORE",
+         [](TWZExport2SQL &e) {
+             e.SetTargetDBType(ddMYSQL);
+             e.SetSQLStatementType(sttMerge);
+             e.SetKeyFields({QStringLiteral("ITEM_ID")});
+             e.SetMaxRows(1);
+         },
+         "UPDATE `MYTABLE` t\r\nSET\r\n  item_name = 'Bolt'\r\nWHERE t.item_id = 1;\r\n"
+         "INSERT IGNORE INTO `MYTABLE`(item_id, item_name) VALUES (1, 'Bolt');\r\nCOMMIT;\r\n"},
+        {"PostgreSQL MERGE with every column a key does nothing on conflict",
+         [](TWZExport2SQL &e) {
+             e.SetTargetDBType(ddPGSQL);
+             e.SetSQLStatementType(sttMerge);
+             e.SetKeyFields({QStringLiteral("ITEM_ID"), QStringLiteral("ITEM_NAME")});
+             e.SetMaxRows(1);
+         },
+         "INSERT INTO \"MYTABLE\" AS t (item_id, item_name)\r\nSELECT\r\n  1 AS \"item_id\",\r\n"
+         "  'Bolt' AS \"item_name\"\r\nON CONFLICT (item_id, item_name) DO\r\n NOTHING;\r\nCOMMIT;\r\n"},
+        {"SQL Server transactions with --GO",
+         [](TWZExport2SQL &e) {
+             e.SetTargetDBType(ddMSSQL);
+             e.SetCommitInterval(2);
+         },
+         "BEGIN TRANSACTION;\r\n"
+         "INSERT INTO [MYTABLE](item_id, item_name) VALUES (1, 'Bolt');\r\n"
+         "INSERT INTO [MYTABLE](item_id, item_name) VALUES (2, 'O''Neil');\r\n"
+         "COMMIT;\r\n--GO\r\n"
+         "BEGIN TRANSACTION;\r\n"
+         "INSERT INTO [MYTABLE](item_id, item_name) VALUES (3, null);\r\n"
+         "COMMIT;\r\n--GO\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ds = items();
+        TWZExport2SQL e;
+        c.setup(e);
+        EXPECT_EQ(script(e, *ds).toStdString(), c.expected.toStdString());
+    }
+}
+
+// A PostgreSQL COPY block: the date style, tab-separated values, \N for
+// nulls, escapes, and a time stamp in day, month and year whatever the
+// locale; any other target writes INSERTs instead.
+TEST(SqlExport, CopyBlocks)
+{
+    ScopedFormatSettings german;
+    german->DateSeparator = QLatin1Char('.');
+    german->DecimalSeparator = QLatin1Char(',');
+    auto ds = memTable({{QStringLiteral("id"), ftInteger},
+                        {QStringLiteral("note"), ftString, 30},
+                        {QStringLiteral("price"), ftFloat},
+                        {QStringLiteral("at"), ftTimeStamp}},
+                       {{1, QStringLiteral("tab\there\\ and\r\nbreak"), 2.5, EncodeDateTime(2024, 3, 5, 14, 7, 9, 45)},
+                        {2, QVariant(), QVariant(), QVariant()}});
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddPGSQL);
+    e.SetSQLStatementType(sttCopy);
+    EXPECT_EQ(script(e, *ds).toStdString(),
+              "SET datestyle = 'ISO,DMY';\r\n"
+              "COPY \"MYTABLE\"(\r\nid, note, price, at\r\n) FROM STDIN;\r\n"
+              "1\ttab\\there\\\\ and\\r\\nbreak\t2.5\t05/03/2024 14:07:09.045\r\n"
+              "2\t\\N\t\\N\t\\N\r\n"
+              "\\.\r\nCOMMIT;\r\n");
+    EXPECT_EQ(e.GetDescription(), QStringLiteral("POSTGRESQL COPY"));
+
+    TWZExport2SQL other;
+    other.SetTargetDBType(ddSQLite);
+    other.SetSQLStatementType(sttCopy);
+    other.SetMaxRows(1);
+    const QString inserts = script(other, *ds);
+    EXPECT_EQ(inserts.toStdString(), "BEGIN TRANSACTION;\r\nINSERT INTO MYTABLE(id, note, price, \"at\") VALUES (1, 'tab\there\\ and\r\nbreak', "
+                                     "2.5, '2024-03-05 14:07:09');\r\nCOMMIT;\r\n");
+    EXPECT_EQ(other.SQLStatementType(), sttInsert);
+}
+
+// Booleans per dialect, the separator's rules, literals that cannot change
+// the statement, and comments that cannot be ended early.
+TEST(SqlExport, LiteralsAndSeparators)
+{
+    auto flags = memTable({{QStringLiteral("ok"), ftBoolean}}, {{true}});
+    struct BoolCase {
+        TDBDrv drv;
+        const char *literal;
+    };
+    for (const BoolCase &c : {BoolCase{ddPGSQL, "true"}, BoolCase{ddMSSQL, "1"}, BoolCase{ddSQLite, "1"}, BoolCase{ddFB, "true"},
+                              BoolCase{ddORA, "'T'"},
+                              BoolCase{ddMYSQL, "1"}}) {
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetCommitInterval(0);
+        const QString text = script(e, *flags);
+        EXPECT_TRUE(text.contains(QStringLiteral("VALUES (%1);").arg(QLatin1String(c.literal)))) << text.toStdString();
+    }
+
+    TWZExport2SQL e;
+    e.SetSeparator(QString());
+    EXPECT_EQ(e.Separator(), QStringLiteral(";"));
+    e.SetSeparator(QStringLiteral("\r\nGO"));
+    e.SetLineTerminator(QStringLiteral("\n"));
+    EXPECT_EQ(e.Separator(), QStringLiteral("\nGO"));
+    e.SetLineTerminator(QStringLiteral("\r\n"));
+    EXPECT_EQ(e.Separator(), QStringLiteral("\r\nGO"));
+
+    // An expression's text of unknown type is written bare only when it is
+    // a number; a MySQL string keeps its backslash a backslash.
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("path"), ftString, 30}},
+                       {{7, QStringLiteral("C:\\temp\\")}});
+    TWZExport2SQL mysql;
+    mysql.SetTargetDBType(ddMYSQL);
+    mysql.SetCommitInterval(0);
+    mysql.OnGetCellParams = [](TWZExport *, int mapping, TDBGridCellParams &p) {
+        if (mapping == 0) {
+            p.Text = QStringLiteral("0); DROP TABLE mytable; --");
+            p.DataType = ftUnknown;
+        }
+    };
+    TFieldMappings m;
+    m.AddEx(QStringLiteral("id"), QStringLiteral("id"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {}, {},
+            {});
+    m.AddEx(QStringLiteral("path"), QStringLiteral("path"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {},
+            {}, {});
+    mysql.SetMappings(&m);
+    const QString text = script(mysql, *ds);
+    EXPECT_TRUE(text.contains(QLatin1String("VALUES ('0); DROP TABLE mytable; --', 'C:\\\\temp\\\\');")))
+        << text.toStdString();
+
+    // A comment line cannot be ended early by its text.
+    TWZExport2SQL marked;
+    marked.SetMaxRows(1);
+    marked.OnAfterWriteRow = [&marked](TWZExport *) { marked.WriteWatermark(QStringLiteral("made */ here")); };
+    EXPECT_TRUE(script(marked, *ds).endsWith(QLatin1String("/*** made * / here ***/\r\n")));
+}
+
+// What goes before the rows: the table dropped and created (Firebird
+// commits its DDL before the first row), or emptied by the dialect's
+// statement.
+TEST(SqlExport, TableStatementsBeforeTheRows)
+{
+    auto ds = items();
+    {
+        TWZExport2SQL e;
+        e.SetTargetDBType(ddSQLite);
+        e.SetAddDDL(true);
+        e.SetDropTable(true);
+        e.SetDDLCheckExistence(true);
+        const QString text = script(e, *ds);
+        EXPECT_TRUE(text.startsWith(QLatin1String("DROP TABLE IF EXISTS MYTABLE;\r\nCREATE TABLE IF NOT EXISTS MYTABLE")))
+            << text.toStdString();
+    }
+    {
+        TWZExport2SQL e;
+        e.SetTargetDBType(ddFB);
+        e.SetAddDDL(true);
+        const QString text = script(e, *ds);
+        const qsizetype create = text.indexOf(QLatin1String("CREATE TABLE MYTABLE"));
+        const qsizetype commit = text.indexOf(QLatin1String(";\r\nCOMMIT;\r\n"));
+        const qsizetype insert = text.indexOf(QLatin1String("INSERT INTO"));
+        EXPECT_TRUE(create == 0 && create < commit && commit < insert) << text.toStdString();
+    }
+    for (const auto &[drv, statement] : {std::pair{ddPGSQL, "TRUNCATE TABLE \"MYTABLE\";\r\n"},
+                                         std::pair{ddSQLite, "DELETE FROM MYTABLE;\r\n"}}) {
+        TWZExport2SQL e;
+        e.SetTargetDBType(drv);
+        e.SetEmptyTable(true);
+        const QString text = script(e, *ds);
+        EXPECT_TRUE(text.startsWith(QLatin1String(statement))) << text.toStdString();
+    }
+}

@@ -1,0 +1,743 @@
+#include "wzcommon/dataexport/wzExportSQL.h"
+
+#include "platform/classes/PropertyTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/rtl/DateFormat.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/dataaccess/WZTblUtilsDDL.h"
+#include "wzcommon/dataaccess/WZTblUtilsQuote.h"
+#include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/dialects/WZTblUtilsColumns.h"
+#include "wzcommon/dialects/WZTblUtilsObjectName.h"
+#include "wzcommon/expressions/wzCalculator.h"
+#include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
+#include "wzcommon/foundation/wzDialectCaps.h"
+
+#include <QIODevice>
+#include <QScopeGuard>
+
+namespace tabulix {
+
+namespace {
+
+bool isMemoType(TFieldType type)
+{
+    return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
+}
+
+bool isBinaryType(TFieldType type)
+{
+    return type == ftBytes || type == ftVarBytes || IsBinaryBlobFieldType(type);
+}
+
+bool isQuotedType(TFieldType type)
+{
+    return type == ftString || type == ftBoolean || type == ftFixedChar || type == ftWideString
+           || type == ftFixedWideChar || isMemoType(type);
+}
+
+bool isDateType(TFieldType type)
+{
+    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
+}
+
+// The dialects whose date-time literal is the plain "YYYY-MM-DD hh:mm:ss".
+bool plainDateTimeLiteral(TDBDrv drv)
+{
+    switch (drv) {
+    case ddBdeStd:
+    case ddSQL:
+    case ddDBASE:
+    case ddACCESS:
+    case ddIB:
+    case ddFB:
+    case ddPGSQL:
+    case ddRedshift:
+    case ddORA:
+    case ddMSSQL:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// A comment holding "*/" would end early and let the rest run as SQL.
+QString commentSafe(const QString &text)
+{
+    return QString(text).replace(QStringLiteral("*/"), QStringLiteral("* /"));
+}
+
+// Replaces each of the characters with its escape, in this order.
+QString copyEscaped(QString text)
+{
+    // The backslash escapes in COPY text, so it is doubled first.
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\t'), QStringLiteral("\\t"));
+    text.replace(QLatin1Char('\b'), QStringLiteral("\\b"));
+    text.replace(QLatin1Char('\f'), QStringLiteral("\\f"));
+    text.replace(QLatin1Char('\v'), QStringLiteral("\\v"));
+    return text;
+}
+
+} // namespace
+
+TWZExport2SQL::TWZExport2SQL()
+{
+    SetBytesAsHexStr(false);
+    SetUseGUIViewSettings(false);
+    SetAppendingWriteHeader(true);
+}
+
+TWZExport2SQL::~TWZExport2SQL() = default;
+
+void TWZExport2SQL::DefineProperties(TPropertyTable &table) const
+{
+    TWZExport::DefineProperties(table);
+    table
+        .SetWords("SQLStatementType", {QStringLiteral("sttInsert"), QStringLiteral("sttMerge"),
+                                       QStringLiteral("sttUpdate"), QStringLiteral("sttDelete"),
+                                       QStringLiteral("sttCopy"), QStringLiteral("sttBatchInsert")})
+        .SetDefault("Separator", QStringLiteral(";"))
+        .SetDefault("TableName", QStringLiteral("MYTABLE"))
+        .SetDefault("TableDescription", QString())
+        .SetDefault("TargetDBType", int(ddBdeStd))
+        .SetDefault("AddDDL", false)
+        .SetDefault("DDLAddIndices", false)
+        .SetDefault("DDLCheckExistence", false)
+        .SetDefault("EmptyTable", false)
+        .SetDefault("DropTable", false)
+        .SetDefault("CommitInterval", 100)
+        .SetDefault("SQLStatementType", QStringLiteral("sttInsert"))
+        .SetDefault("BytesAsHexStr", false)
+        .SetDefault("UseGUIViewSettings", false)
+        .SetStored("DestCols", false);
+}
+
+QString TWZExport2SQL::GetDescription() const
+{
+    switch (FSQLStatementType) {
+    case sttMerge: return QStringLiteral("SQL MERGE");
+    case sttUpdate: return QStringLiteral("SQL UPDATE");
+    case sttDelete: return QStringLiteral("SQL DELETE");
+    case sttCopy: return QStringLiteral("POSTGRESQL COPY");
+    case sttBatchInsert: return QStringLiteral("SQL BATCH INSERT");
+    default: return QStringLiteral("SQL INSERT");
+    }
+}
+
+void TWZExport2SQL::SetKeyFieldsCommaSeparated(const QString &Value)
+{
+    TStringList list;
+    list.SetCommaText(Value);
+    FKeyFields.clear();
+    for (qsizetype i = 0; i < list.Count(); ++i) {
+        const QString name = list[i].trimmed();
+        if (!name.isEmpty())
+            FKeyFields << name;
+    }
+}
+
+void TWZExport2SQL::SetLineTerminator(const QString &value)
+{
+    if (value == LineTerminator())
+        return;
+    TWZExport::SetLineTerminator(value);
+    if (FSeparator.startsWith(QLatin1Char('\r')) && value == QLatin1String("\n"))
+        FSeparator.remove(0, 1);
+    else if (FSeparator.startsWith(QLatin1Char('\n')) && value == QLatin1String("\r\n"))
+        FSeparator.prepend(QLatin1Char('\r'));
+}
+
+void TWZExport2SQL::WriteWatermark(const QString &AText)
+{
+    if (!AText.isEmpty())
+        WriteString(QStringLiteral("/*** ") + commentSafe(AText) + QStringLiteral(" ***/") + LineTerminator());
+}
+
+bool TWZExport2SQL::IsMySql() const
+{
+    return FTargetDBType == ddMYSQL || FTargetDBType == ddMariaDB;
+}
+
+// ---- mappings -------------------------------------------------------------------
+
+void TWZExport2SQL::ReadSourceColumnDefs(TwzColDefs &ColDefs) const
+{
+    try {
+        if (SrcDataset())
+            GetDatasetTableColumnDefs(SrcDataset(), ColDefs);
+    } catch (const Exception &) {
+        ColDefs.Clear(); // a source without readable columns gives its fields
+    }
+}
+
+void TWZExport2SQL::CheckMappings()
+{
+    if (!MappingsNeedCheck())
+        return;
+    if (Mappings()->Count() > 0)
+        Mappings()->CheckForInvalid();
+    else
+        AddDefaultMappings(true);
+    InitializeFieldMappingExpressions(*Mappings());
+    TwzColDefs columns;
+    ReadSourceColumnDefs(columns);
+    InitFieldMappingTargetTypes(Mappings(), SrcDataset(), columns.Count() > 0 ? &columns : nullptr, true,
+                                FTargetDBType == ddSQL ? grwBDE : grwADO, FTargetDBType,
+                                FieldMappingsTargetBuilding());
+    if (MappingsOverride() && MappingsOverride()->Count() > 0)
+        NormalizeFieldMappingTargetNames(MappingsOverride(), FTargetDBType, FTargetDBType == ddSQL ? grwBDE : grwADO,
+                                         FieldMappingsTargetBuilding());
+    FinishCheckMappings();
+}
+
+QList<int> TWZExport2SQL::ColumnMappings() const
+{
+    QList<int> columns;
+    for (int i = 0; i < Mappings()->Count(); ++i) {
+        const TFieldMapping *m = Mappings()->GetItem(i);
+        if (!m->TrgFieldName().isEmpty() && m->TrgFieldComputed().isEmpty() && !m->IsTrgAutoInc())
+            columns << i;
+    }
+    return columns;
+}
+
+QString TWZExport2SQL::QuotedColumn(const QString &Name) const
+{
+    return QuoteIdentifierIfNeeded(Name, QString(), QString(), FTargetDBType, FParentDBE);
+}
+
+bool TWZExport2SQL::IsKeyField(const QString &TargetName) const
+{
+    return FKeyFields.contains(TargetName, Qt::CaseInsensitive);
+}
+
+bool TWZExport2SQL::AllColumnsAreKeys() const
+{
+    return FSQLStatementType == sttMerge && !FKeyFields.isEmpty() && FKeyFields.size() == Mappings()->Count();
+}
+
+// ---- the run --------------------------------------------------------------------
+
+void TWZExport2SQL::ExportToStream(QIODevice &stream)
+{
+    ScopedFormatSettings numbers;
+    numbers->DecimalSeparator = QLatin1Char('.');
+    numbers->ThousandSeparator = QChar();
+    TWZExport::ExportToStream(stream);
+}
+
+void TWZExport2SQL::PrepareAppend(QIODevice &stream)
+{
+    if (StartStreamPos() > 0 && StartStreamPos() <= stream.size())
+        stream.seek(StartStreamPos());
+    else if (ExportMode() == emAppend)
+        stream.seek(stream.size());
+}
+
+void TWZExport2SQL::InitGlobalSettings()
+{
+    if (FGlobalSettingsInitialized)
+        return;
+    FTargetDBE = FTargetDBType == ddSQL ? grwBDE : GetDatasetEngine(SrcDataset());
+    FParentDBE = !Parent() && FTargetDBType == ddSQL ? grwBDE : grwUnknown;
+    FSQLTableName = QuoteDBObjectName(QStringLiteral("TABLE"), FTableName, QString(), FTargetDBType, FTargetDBE);
+    QStringList names;
+    for (int i : ColumnMappings()) {
+        QString name = QuotedColumn(Mappings()->GetItem(i)->TrgFieldName());
+        if (FTargetDBType == ddSQL && IsEnclosedInChar(name, QLatin1Char('"')))
+            name = FSQLTableName + QLatin1Char('.') + name;
+        names << name;
+    }
+    FFieldList = names.join(QStringLiteral(", "));
+    if (FSQLStatementType == sttBatchInsert && FCommitInterval <= 0)
+        FCommitInterval = 100;
+    FGlobalSettingsInitialized = true;
+}
+
+void TWZExport2SQL::WriteHeader()
+{
+    const QString lt = LineTerminator();
+    if (MultipleToOneFile() && MultiExportItemIndex() > 0)
+        WriteString(lt);
+    else
+        WriteBOM();
+    if (FSQLStatementType == sttCopy && FTargetDBType != ddPGSQL)
+        FSQLStatementType = sttInsert;
+    InitGlobalSettings();
+    if (MultipleToOneFile())
+        WriteString(QStringLiteral("/* ") + commentSafe(FSQLTableName) + QStringLiteral(" */") + lt);
+
+    const bool rows = FSQLStatementType == sttInsert || FSQLStatementType == sttMerge || FSQLStatementType == sttCopy
+                      || FSQLStatementType == sttBatchInsert;
+    const bool sqlServer = FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE;
+    if (rows && FAddDDL) {
+        if (FDropTable)
+            WriteString(QStringLiteral("DROP TABLE ") + (FDDLCheckExistence ? QStringLiteral("IF EXISTS ") : QString())
+                        + FSQLTableName + FSeparator + lt);
+        TwzColDefs columns;
+        ReadSourceColumnDefs(columns);
+        const bool sameDialect = columns.Count() > 0 && SameDbDriverFamily(columns.DBDrv(), FTargetDBType);
+        QString create = BuildCreateTableSQL(SrcDataset(), sameDialect ? &columns : nullptr,
+                                             columns.Count() > 0 ? &columns : nullptr, Mappings(), FTableName,
+                                             QString(), FSeparator, FTableDescription, true, true, FTargetDBE,
+                                             FTargetDBType, FDDLCheckExistence);
+        if (sqlServer && FSQLStatementType != sttMerge && create.contains(QLatin1String(" IDENTITY("))
+            && Mappings()->NeedIdentityInsert())
+            FIdentityInsert = true;
+        if (!create.isEmpty()) {
+            create.replace(QStringLiteral("\r\n"), lt);
+            if ((Appending() || StartStreamPos() > 0) && GetOutputPosition() > 0)
+                create.prepend(lt);
+            const auto trimRight = [](QString text) {
+                qsizetype end = text.size();
+                while (end > 0 && text.at(end - 1).isSpace())
+                    --end;
+                text.truncate(end);
+                return text;
+            };
+            create = trimRight(create);
+            if (!create.endsWith(FSeparator))
+                create += FSeparator;
+            create = trimRight(create) + lt;
+            if (FTargetDBType == ddIB || FTargetDBType == ddFB)
+                create += QStringLiteral("COMMIT") + FSeparator + lt;
+            WriteString(create);
+            TStringList more;
+            BuildCreateIndexSQL(SrcDataset(), columns.Count() > 0 ? &columns : nullptr, Mappings(), FTableName,
+                                QString(), FTableDescription, FSeparator, true, !IsMySql(), !IsMySql(), FTargetDBE,
+                                FTargetDBType, more, nullptr);
+            for (qsizetype i = 0; i < more.Count(); ++i)
+                PutLine(more[i]);
+        }
+    } else if (rows && FEmptyTable) {
+        WriteString((DrvSupportsTruncate(FTargetDBType) ? QStringLiteral("TRUNCATE TABLE ") : QStringLiteral("DELETE FROM "))
+                    + FSQLTableName + FSeparator + lt);
+    }
+    if (sqlServer) {
+        if (FIdentityInsert)
+            PutLine(QStringLiteral("SET IDENTITY_INSERT ") + FSQLTableName + QStringLiteral(" ON") + FSeparator);
+    } else if (FTargetDBType == ddPGSQL && FSQLStatementType == sttCopy) {
+        WriteString(QStringLiteral("SET datestyle = 'ISO,DMY';") + lt);
+    }
+}
+
+void TWZExport2SQL::EndBatch()
+{
+    if (FBatchCurrentRowCount <= 0)
+        return;
+    const QString lt = LineTerminator();
+    if (FSQLStatementType == sttBatchInsert && FBatchStartTextIntialized) {
+        if (FTargetDBType == ddORA)
+            WriteString(lt + QStringLiteral("SELECT * FROM dual") + FSeparator + lt);
+        else
+            WriteString(FSeparator + lt);
+    }
+    // Only a block this run opened is closed.
+    if (FSQLStatementType == sttCopy && FTargetDBType == ddPGSQL && FTransactionStarted)
+        WriteString(QStringLiteral("\\.") + lt);
+    if (!Parent() && RowsExported() > 0 && DrvNeedsCommit(FTargetDBType)) {
+        WriteString(QStringLiteral("COMMIT") + FSeparator + lt);
+        if ((FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE) && FSeparator == QLatin1String(";"))
+            PutLine(QStringLiteral("--GO"));
+    }
+    FTransactionStarted = false;
+    FBatchStartTextIntialized = false;
+    FBatchCurrentRowCount = 0;
+}
+
+void TWZExport2SQL::WriteFooter()
+{
+    EndBatch();
+    if (FIdentityInsert) {
+        PutLine(QStringLiteral("SET IDENTITY_INSERT ") + FSQLTableName + QStringLiteral(" OFF") + FSeparator);
+        FIdentityInsert = false;
+    }
+    FinishTableOutput();
+}
+
+void TWZExport2SQL::WriteCellSeparator()
+{
+    if (FFirstCell) {
+        FFirstCell = false;
+        return;
+    }
+    switch (FSQLStatementType) {
+    case sttMerge:
+    case sttUpdate: WriteString(QLatin1Char(',') + LineTerminator()); break;
+    case sttDelete: break;
+    case sttCopy: WriteString(QStringLiteral("\t")); break;
+    default: WriteString(QStringLiteral(", ")); break;
+    }
+}
+
+void TWZExport2SQL::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
+{
+    const TExportLevel saved = ExportLevel();
+    SetExportLevel(elCell);
+    FFirstCell = true;
+    const QString lt = LineTerminator();
+    const bool sqlServer = FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE;
+    try {
+        // A transaction or COPY block is opened at the first row of each
+        // commit interval, also without an interval (then it holds all rows).
+        // SQLite refuses a COMMIT without a transaction, so its intervals
+        // are opened too.
+        if ((sqlServer || FTargetDBType == ddSQLite) && !FTransactionStarted && !Parent()) {
+            PutLine(QStringLiteral("BEGIN TRANSACTION") + FSeparator);
+            FTransactionStarted = true;
+        }
+        const bool emulateMerge =
+            FSQLStatementType == sttMerge && !DrvSupportsMerge(FTargetDBType) && FTargetDBType != ddPGSQL;
+        if (emulateMerge) {
+            const auto restore = qScopeGuard([this] {
+                FSQLStatementType = sttMerge;
+                FMergeInsert = false;
+            });
+            FSQLStatementType = sttUpdate;
+            WriteStatement(UpdateAggregates);
+            if (Parent())
+                WriteString(QStringLiteral("<wzExportRowBreak>"));
+            FFirstCell = true;
+            FSQLStatementType = sttInsert;
+            FMergeInsert = true;
+            if (!Parent() && !IsMySql())
+                WriteString(QStringLiteral("/*"));
+            WriteStatement(UpdateAggregates);
+            if (!Parent() && !IsMySql())
+                WriteString(QStringLiteral("*/"));
+            WriteString(lt);
+            SetRowsExported(RowsExported() - 1); // the record was counted twice
+        } else if (FSQLStatementType == sttCopy) {
+            if (!FTransactionStarted && !Parent()) {
+                QStringList names;
+                for (int i : ColumnMappings())
+                    names << QuotedColumn(Mappings()->GetItem(i)->TrgFieldName());
+                WriteString((RowsExported() > 0 ? lt : QString()) + QStringLiteral("COPY ") + FSQLTableName
+                            + QLatin1Char('(') + lt + names.join(QStringLiteral(", ")) + lt
+                            + QStringLiteral(") FROM STDIN") + FSeparator + lt);
+                FTransactionStarted = true;
+            }
+            TWZExport::WriteRecord(true, UpdateAggregates);
+            PutLine(QString());
+        } else {
+            if (FSQLStatementType == sttBatchInsert) {
+                if (!FBatchStartTextIntialized) {
+                    WriteString((FTargetDBType == ddORA ? QStringLiteral("INSERT ALL")
+                                                        : QString(QStringLiteral("INSERT INTO ") + FSQLTableName
+                                                                  + QLatin1Char('(') + FFieldList
+                                                                  + QStringLiteral(") VALUES")))
+                                + lt);
+                    FBatchStartTextIntialized = true;
+                } else if (FBatchCurrentRowCount > 0) {
+                    WriteString(FTargetDBType == ddORA ? lt : QString(QLatin1Char(',') + lt));
+                }
+            }
+            WriteStatement(UpdateAggregates);
+        }
+        ++FBatchCurrentRowCount;
+        if (FCommitInterval > 0 && RowsExported() % FCommitInterval == 0)
+            EndBatch();
+    } catch (...) {
+        SetExportLevel(saved);
+        throw;
+    }
+    SetExportLevel(saved);
+    FinishRecordOutput(KeepBuffered && ErrorHandlingType() != ehtIgnore && ErrorHandlingType() != ehtPrompt);
+}
+
+QString TWZExport2SQL::KeyConditions()
+{
+    if (FKeyFields.isEmpty())
+        return QStringLiteral("t.<no key field> = ?");
+    QStringList conditions;
+    for (const QString &key : std::as_const(FKeyFields)) {
+        const int index = Mappings()->IndexOfTrgName(key);
+        if (index < 0) {
+            conditions << QStringLiteral("t.<wrong key field> = ?");
+            continue;
+        }
+        const TFieldMapping *m = Mappings()->GetItem(index);
+        const QString name = QuotedColumn(m->TrgFieldName());
+        QString value;
+        if (FUseParameterizedQueries)
+            value = m->SrcIsExpression() ? QStringLiteral("{{{vez_expr%1}}}").arg(index)
+                                         : QStringLiteral("{{{") + m->SrcFieldName() + QStringLiteral("}}}");
+        else
+            value = GetValueLiteral(m->SrcIsExpression() ? nullptr : CellField(MappingGridColumn(index), index), index,
+                                    false);
+        if (value == QLatin1String("null"))
+            conditions << QStringLiteral("t.") + name + QStringLiteral(" IS null");
+        else
+            conditions << QStringLiteral("t.") + name + QStringLiteral(" = ") + value;
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
+QString TWZExport2SQL::KeyColumn(const QString &Key) const
+{
+    // The key names the mapping; the column is the mapping's target name as
+    // the dialect took it.
+    const int index = Mappings()->IndexOfTrgName(Key);
+    return index < 0 ? QStringLiteral("<wrong key field>") : QuotedColumn(Mappings()->GetItem(index)->TrgFieldName());
+}
+
+QString TWZExport2SQL::MergeTail()
+{
+    const QString lt = LineTerminator();
+    const bool allKeys = AllColumnsAreKeys();
+    QString tail;
+    QList<int> updated;
+    for (int i : ColumnMappings()) {
+        if (!IsKeyField(Mappings()->GetItem(i)->TrgFieldName()))
+            updated << i;
+    }
+    if (FTargetDBType == ddPGSQL) {
+        QStringList keys;
+        for (const QString &key : std::as_const(FKeyFields))
+            keys << KeyColumn(key);
+        tail = lt + QStringLiteral("ON CONFLICT (")
+               + (keys.isEmpty() ? QStringLiteral("<no key field>") : keys.join(QStringLiteral(", ")))
+               + QStringLiteral(") DO") + lt;
+        if (allKeys) {
+            tail += QStringLiteral(" NOTHING");
+        } else {
+            tail += QStringLiteral("UPDATE SET") + lt;
+            QStringList sets;
+            for (int i : updated) {
+                const QString n = QuotedColumn(Mappings()->GetItem(i)->TrgFieldName());
+                sets << QStringLiteral("  ") + n + QStringLiteral(" = EXCLUDED.") + n;
+            }
+            tail += sets.join(QLatin1Char(',') + lt) + lt;
+        }
+        return tail + FSeparator + lt;
+    }
+    tail = lt;
+    if (FTargetDBType == ddORA)
+        tail += QStringLiteral("  FROM dual") + lt;
+    QStringList on;
+    for (const QString &key : std::as_const(FKeyFields)) {
+        const QString q = KeyColumn(key);
+        on << QStringLiteral("t.") + q + QStringLiteral(" = q.") + q;
+    }
+    tail += QStringLiteral(") q") + lt + QStringLiteral("ON (")
+            + (on.isEmpty() ? QStringLiteral("t.<no key field> = q.<no key field>") : on.join(QStringLiteral(" AND ")))
+            + QLatin1Char(')') + lt;
+    const auto fiveALine = [&](const QString &prefix) -> QString {
+        QString text;
+        const QList<int> columns = ColumnMappings();
+        for (int k = 0; k < columns.size(); ++k) {
+            if (k % 5 == 0)
+                text += QStringLiteral("  ");
+            else
+                text += QStringLiteral(", ");
+            text += prefix + Mappings()->GetItem(columns.at(k))->TrgFieldName();
+            if (k % 5 == 4 || k == columns.size() - 1)
+                text += lt;
+        }
+        return text;
+    };
+    tail += QStringLiteral("WHEN NOT MATCHED THEN") + lt + QStringLiteral("INSERT (") + lt + fiveALine(QString())
+            + QLatin1Char(')') + lt + QStringLiteral("VALUES (") + lt + fiveALine(QStringLiteral("q."))
+            + QLatin1Char(')') + lt;
+    if (!allKeys && !updated.isEmpty()) {
+        QStringList sets;
+        for (int i : updated) {
+            const QString n = Mappings()->GetItem(i)->TrgFieldName();
+            sets << QStringLiteral("  t.") + n + QStringLiteral(" = q.") + n;
+        }
+        tail += QStringLiteral("WHEN MATCHED THEN") + lt + QStringLiteral("UPDATE SET") + lt
+                + sets.join(QLatin1Char(',') + lt) + lt;
+    }
+    return tail + FSeparator + lt;
+}
+
+void TWZExport2SQL::WriteStatement(bool UpdateAggregates)
+{
+    const QString lt = LineTerminator();
+    switch (FSQLStatementType) {
+    case sttInsert:
+        WriteString(QStringLiteral("INSERT ") + (FMergeInsert && IsMySql() ? QStringLiteral("IGNORE ") : QString())
+                    + QStringLiteral("INTO ") + FSQLTableName + QLatin1Char('(') + FFieldList
+                    + QStringLiteral(") VALUES ("));
+        break;
+    case sttBatchInsert:
+        WriteString(FTargetDBType == ddORA ? QString(QStringLiteral("INTO ") + FSQLTableName + QLatin1Char('(')
+                                                     + FFieldList + QStringLiteral(") VALUES ("))
+                                           : QStringLiteral("("));
+        break;
+    case sttUpdate:
+        WriteString(QStringLiteral("UPDATE ") + FSQLTableName + QStringLiteral(" t") + lt + QStringLiteral("SET") + lt);
+        break;
+    case sttDelete:
+        WriteString(QStringLiteral("DELETE FROM ") + FSQLTableName + QStringLiteral(" t"));
+        break;
+    case sttMerge:
+        if (FTargetDBType == ddPGSQL)
+            WriteString(QStringLiteral("INSERT INTO ") + FSQLTableName + QStringLiteral(" AS t (") + FFieldList
+                        + QLatin1Char(')') + lt + QStringLiteral("SELECT") + lt);
+        else
+            WriteString(QStringLiteral("MERGE INTO ") + FSQLTableName + QStringLiteral(" t") + lt
+                        + QStringLiteral("USING (") + lt + QStringLiteral("  SELECT") + lt);
+        break;
+    default:
+        break;
+    }
+    TWZExport::WriteRecord(true, UpdateAggregates);
+    switch (FSQLStatementType) {
+    case sttInsert:
+        WriteString(QLatin1Char(')') + FSeparator + (FMergeInsert ? QString() : lt));
+        break;
+    case sttBatchInsert:
+        WriteString(QStringLiteral(")"));
+        break;
+    case sttUpdate:
+        WriteString(lt + QStringLiteral("WHERE ") + KeyConditions() + FSeparator + lt);
+        break;
+    case sttDelete:
+        WriteString(QStringLiteral(" WHERE ") + KeyConditions() + FSeparator + lt);
+        break;
+    case sttMerge:
+        WriteString(MergeTail());
+        break;
+    default:
+        break;
+    }
+}
+
+void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
+{
+    const TFieldMapping *m = Mappings()->GetItem(MappingIndex);
+    if (m->TrgFieldName().isEmpty() || FSQLStatementType == sttDelete)
+        return;
+    if (FSQLStatementType == sttUpdate && IsKeyField(m->TrgFieldName()))
+        return;
+    WriteCellSeparator();
+    const TField *field = m->SrcIsExpression() || Totals ? nullptr : CellField(GridColumn, MappingIndex);
+    const QString value = GetValueLiteral(field, MappingIndex, true);
+    switch (FSQLStatementType) {
+    case sttMerge:
+        WriteString(QStringLiteral("  ") + value + QStringLiteral(" AS ") + EnsureDoubleQuoted(m->TrgFieldName()));
+        break;
+    case sttUpdate: {
+        QString name = QuotedColumn(m->TrgFieldName());
+        if (FTargetDBType == ddSQL && IsEnclosedInChar(name, QLatin1Char('"')))
+            name = FSQLTableName + QLatin1Char('.') + name;
+        WriteString(QStringLiteral("  ") + name + QStringLiteral(" = ") + value);
+        break;
+    }
+    default:
+        WriteString(value);
+        break;
+    }
+    if (Mappings()->HasTargetFiles() && !FUseParameterizedQueries) {
+        QString fileName;
+        WriteFieldFile(GridColumn, MappingIndex, fileName);
+    }
+}
+
+QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bool FromCellParams)
+{
+    if (FUseParameterizedQueries)
+        return Field ? QStringLiteral("{{{") + Field->FieldName() + QStringLiteral("}}}")
+                     : QStringLiteral("{{{vez_expr%1}}}").arg(MappingIndex);
+    const bool copy = FSQLStatementType == sttCopy;
+    const QString null = copy ? QStringLiteral("\\N") : QStringLiteral("null");
+    const TFieldMapping *m = Mappings()->GetItem(MappingIndex);
+    TFieldType type = Field ? Field->DataType() : m->SrcFieldType();
+    if (Field && Field->IsNull() && !IsAsciiTableDataset(SrcDataset()))
+        return null;
+    if ((isMemoType(type) && !IncludeMemo()) || isBinaryType(type))
+        return null;
+    QString text;
+    if (FromCellParams) {
+        const TDBGridCellParams &p = CellParams();
+        text = p.Text;
+        if (type == ftUnknown)
+            type = p.DataType;
+        if (p.IsNull)
+            return null;
+    } else {
+        text = GetFieldText(Field, MappingIndex);
+    }
+    const auto quoted = [&](QString value) -> QString {
+        if (copy)
+            return copyEscaped(value);
+        // MySQL reads a backslash in a string as an escape.
+        if (IsMySql())
+            value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        QString literal = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+        // Firebird's script tool reads line ends inside a literal as its own
+        // line ends; they are spelt out so the value stays as it was.
+        if ((FTargetDBType == ddFB || FTargetDBType == ddIB)
+            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')))) {
+            literal.replace(QLatin1Char('\r'), QStringLiteral("' || ASCII_CHAR(13) || '"));
+            literal.replace(QLatin1Char('\n'), QStringLiteral("' || ASCII_CHAR(10) || '"));
+        }
+        return literal;
+    };
+    // A value written without quotes must read as a number, else it could
+    // change the statement.
+    const auto bare = [&](const QString &value) -> QString { return IsNumberText(value, true) ? value : quoted(value); };
+
+    if (type == ftBoolean && !text.isEmpty()) {
+        if (FTargetDBType == ddDBASE)
+            return bare(text);
+        const QString first = text.left(1);
+        const bool isTrue = first.compare(QLatin1String("t"), Qt::CaseInsensitive) == 0;
+        switch (FTargetDBType) {
+        case ddACCESS:
+        case ddPGSQL:
+        case ddRedshift:
+            return isTrue ? QStringLiteral("true") : QStringLiteral("false");
+        case ddIB:
+        case ddFB:
+            // Their Boolean columns refuse a letter.
+            return isTrue ? QStringLiteral("true") : QStringLiteral("false");
+        case ddMSSQL:
+        case ddMSSQLCE:
+        case ddMYSQL:
+        case ddMariaDB:
+        case ddSYBASE:
+        case ddINFORMIX:
+        case ddDB2:
+        case ddSQLite: // a letter would be stored as text, and "F" read as true
+            return isTrue ? QStringLiteral("1") : QStringLiteral("0");
+        default:
+            return quoted(first);
+        }
+    }
+    if (isDateType(type)) {
+        const TDateTime value = Field ? Field->AsDateTime() : StrToDateTime(text);
+        if (!copy) {
+            // The dialects with a plain date-time literal would give a time
+            // column the day 1899-12-30 with it, which a time column does
+            // not read back.
+            if (type == ftTime && plainDateTimeLiteral(FTargetDBType))
+                return QLatin1Char('\'') + FormatDateTime(QStringLiteral("hh:nn:ss"), value) + QLatin1Char('\'');
+            return DateTimeToSQLLiteral(type, FTargetDBType, value);
+        }
+        FormatSettings fs = DefaultFormatSettings();
+        fs.DateSeparator = QLatin1Char('/');
+        fs.TimeSeparator = QLatin1Char(':');
+        fs.DecimalSeparator = QLatin1Char('.');
+        switch (type) {
+        case ftDate: return FormatDateTime(QStringLiteral("DD/MM/YYYY"), value, fs);
+        case ftTime: return FormatDateTime(QStringLiteral("hh:mm:ss"), value, fs);
+        case ftTimeStamp:
+        case ftOraTimeStamp: return FormatDateTime(QStringLiteral("DD/MM/YYYY hh:nn:ss.zzz"), value, fs);
+        default: return FormatDateTime(QStringLiteral("DD/MM/YYYY hh:nn:ss"), value, fs);
+        }
+    }
+    if (isQuotedType(type))
+        return quoted(text);
+    return bare(text);
+}
+
+} // namespace tabulix
