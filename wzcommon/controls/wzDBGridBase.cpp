@@ -341,18 +341,27 @@ void TDBGrid::SetCurrentRowSelected(bool on)
     if (!ds || !m_dataLink.Active() || ds->IsEmpty())
         return;
     const TBookmark current = ds->GetBookmark();
-    const qsizetype at = m_selectedRows.indexOf(current);
-    if (on == (at >= 0))
+    if (on == m_selectedRows.contains(current))
         return;
-    if (on) {
-        qsizetype pos = 0;
-        while (pos < m_selectedRows.size() && ds->CompareBookmarks(m_selectedRows[pos], current) < 0)
-            ++pos;
-        m_selectedRows.insert(pos, current);
-    } else {
-        m_selectedRows.removeAt(at);
-    }
+    if (on)
+        m_selectedRows.insert(current, ds->RecNo());
+    else
+        m_selectedRows.remove(current);
     InvalidateRow(Row());
+}
+
+QList<TBookmark> TDBGrid::SelectedRows() const
+{
+    QList<std::pair<int, TBookmark>> ordered;
+    ordered.reserve(m_selectedRows.size());
+    for (auto it = m_selectedRows.cbegin(); it != m_selectedRows.cend(); ++it)
+        ordered.append({it.value(), it.key()});
+    std::sort(ordered.begin(), ordered.end());
+    QList<TBookmark> rows;
+    rows.reserve(ordered.size());
+    for (const auto &row : ordered)
+        rows.append(row.second);
+    return rows;
 }
 
 void TDBGrid::ClearSelectedRows()

@@ -10,6 +10,7 @@
 #include "platform/data/DataSet.h"
 #include "wzcommon/controls/wzGridCore.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -204,7 +205,7 @@ public:
 
     // --- rows selected in a multi-select grid, kept as bookmarks in the
     // dataset's order
-    QList<TBookmark> SelectedRows() const { return m_selectedRows; }
+    QList<TBookmark> SelectedRows() const;
     int SelectedRowCount() const { return int(m_selectedRows.size()); }
     bool CurrentRowSelected() const;
     void SetCurrentRowSelected(bool on);
@@ -251,7 +252,9 @@ private:
     void ScrollBarAction(int action);
 
     TGridDataLink m_dataLink;
-    QList<TBookmark> m_selectedRows;
+    // Each selected row's bookmark with its place in the dataset when it was
+    // selected, which orders the list.
+    QHash<TBookmark, int> m_selectedRows;
     TDBGridOptions m_dbOptions = defaultDBGridOptions;
     bool m_readOnly = false;
     std::vector<std::unique_ptr<TColumn>> m_columns;

@@ -3,6 +3,10 @@
 // Small data the control tests share.
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -31,6 +35,41 @@ inline QString sqliteRead(const QString &path, const QString &sql)
 {
     const ProgramRun run = runWithTimeLimit(QStringLiteral("sqlite3"), {path}, 20000, sql.toUtf8());
     return run.succeeded() ? QString::fromUtf8(run.out).trimmed() : QStringLiteral("<failed>");
+}
+
+// The X clipboard as xclip reads it (extra arguments choose the target)
+// while this process keeps serving it; the exit code goes to exitCode.
+inline QByteArray readXClipboard(const QStringList &extraArguments, int &exitCode, QString &errors)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"), QStringList{QStringLiteral("-selection"), QStringLiteral("clipboard")}
+                                             + extraArguments + QStringList{QStringLiteral("-o")});
+    QElapsedTimer timer;
+    timer.start();
+    while (!xclip.waitForFinished(20) && timer.elapsed() < 20000)
+        QCoreApplication::processEvents();
+    exitCode = xclip.exitCode();
+    errors = QString::fromLocal8Bit(xclip.readAllStandardError());
+    return xclip.readAllStandardOutput();
+}
+
+// Runs the tests of this program that the filter names under Xvfb on the
+// X platform, with the environment variable set to the output path; empty
+// when they passed, else their output.
+inline QString runUnderXvfb(const QString &filter, const QString &variable, const QString &output)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(variable, output);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                                             QStringLiteral("--gtest_filter=") + filter});
+    if (!child.waitForFinished(120000))
+        return QStringLiteral("the child did not finish");
+    if (child.exitCode() == 0)
+        return QString();
+    return QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
 }
 
 } // namespace tabulix::test

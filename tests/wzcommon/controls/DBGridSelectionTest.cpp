@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tabulix;
@@ -318,4 +320,49 @@ TEST_F(DBGridSelectionGui, RowsSelectedByKeysAndTheRememberedPosition)
     EXPECT_EQ(db.table.FieldByName(QStringLiteral("id"))->AsInteger(), 21);
     EXPECT_EQ(grid->DataLink().ActiveRecord(), offset);
     EXPECT_FALSE(grid->HasSavedBookmark());
+}
+
+namespace {
+
+const char kPictureClipboardOut[] = "TABULIX_XCB_PICTURE_OUT";
+
+} // namespace
+
+// The half of the interop test below that runs under Xvfb: the grid copies a
+// picture cell and xclip reads the X clipboard as PNG while this process
+// serves it.
+TEST(DBGridXcbClipboardInterop, ChildCopiesAPictureForXclip)
+{
+    const QString out = qEnvironmentVariable(kPictureClipboardOut);
+    if (out.isEmpty())
+        GTEST_SKIP() << "runs only as the child of the X clipboard test";
+    RecordsDb db;
+    TWZDBGrid grid;
+    grid.resize(600, 200);
+    grid.SetDataSource(&db.source);
+    db.table.Open();
+    const int raw = grid.GridColumnOf(grid.ColIndexByName(QStringLiteral("raw")));
+    grid.CopyRectToClipboard(raw, grid.TitleOffset(), raw, grid.TitleOffset(), false, false);
+    int exitCode = -1;
+    QString errors;
+    const QByteArray png = readXClipboard({QStringLiteral("-t"), QStringLiteral("image/png")}, exitCode, errors);
+    ASSERT_EQ(exitCode, 0) << errors.toStdString();
+    QFile file(out);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(png);
+}
+
+TEST(DBGridClipboardInterop, CopiedPictureCellReadsBackAsThePicture)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("cell.png"));
+    const QString failure = runUnderXvfb(QStringLiteral("DBGridXcbClipboardInterop.*"),
+                                         QString::fromLatin1(kPictureClipboardOut), out);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    const ProgramRun identify =
+        runWithTimeLimit(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), out}, 30000);
+    ASSERT_TRUE(identify.succeeded()) << identify.err.constData();
+    EXPECT_EQ(QString::fromUtf8(identify.out).trimmed(), QStringLiteral("PNG 30x20"));
+    const QImage picture(out);
+    EXPECT_EQ(QColor(picture.pixel(10, 10)), QColor(Qt::red));
 }

@@ -4,11 +4,10 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/OfficeConversion.h"
+#include "tests/wzcommon/controls/ControlsFixtures.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -316,33 +315,21 @@ TEST(StringGridXcbClipboardInterop, ChildCopiesForXclip)
         for (int c = 0; c < cells[r].size(); ++c)
             grid.SetCells(c + 1, r + 2, cells[r][c]);
     grid.CopyRectToClipboard(1, 2, 3, 3, false, false);
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-o")});
-    QElapsedTimer timer;
-    timer.start();
-    while (!xclip.waitForFinished(20) && timer.elapsed() < 20000)
-        QCoreApplication::processEvents();
-    ASSERT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+    int exitCode = -1;
+    QString errors;
+    const QByteArray text = readXClipboard({}, exitCode, errors);
+    ASSERT_EQ(exitCode, 0) << errors.toStdString();
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(xclip.readAllStandardOutput());
+    file.write(text);
 }
 
 TEST(StringGridClipboardOfficeInterop, CopiedRectangleReadsBackThroughXclipAndOffice)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("clipboard.txt"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(kXcbClipboardOut, out);
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("xvfb-run"),
-                {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=StringGridXcbClipboardInterop.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString()
-                                   << child.readAllStandardError().toStdString();
+    const QString failure = runUnderXvfb(QStringLiteral("StringGridXcbClipboardInterop.*"), kXcbClipboardOut, out);
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     QFile file(out);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
