@@ -10,6 +10,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <memory>
 
 namespace tabulix {
 
@@ -169,6 +170,32 @@ public:
     bool KeepsName = false;
     bool SameObject = false;
 };
+
+// The GRANT statements of the object or of its columns, from the DBA views,
+// or from the ALL views for a user who may not read those.
+QString privilegeSection(const TOraScriptFrame &frame, bool columns)
+{
+    const QString title = columns ? QStringLiteral("Grant column privileges") : QStringLiteral("Grant object privileges");
+    const QString view = columns ? QStringLiteral("col_privs") : QStringLiteral("tab_privs");
+    QString sql = columns ? QStringLiteral("SELECT 'GRANT '||privilege||' ('||column_name||') ON :OBJ_NAME TO "
+                                           "'||grantee||DECODE(grantable, 'YES', ' with grant option')||';' as TEXT")
+                          : QStringLiteral("SELECT 'GRANT '||privilege||' ON :OBJ_NAME TO '||grantee||';' as TEXT");
+    sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
+    sql += QStringLiteral(" FROM sys.dba_") + view + QStringLiteral(" WHERE table_name = '") + esc(frame.Source)
+           + QStringLiteral("' ")
+           + (frame.Owner.isEmpty() ? QStringLiteral("AND owner = USER ")
+                                    : QStringLiteral("AND owner = upper('") + esc(frame.Owner) + QStringLiteral("') "))
+           + QStringLiteral("ORDER BY ")
+           + (columns ? QStringLiteral("grantee, privilege, column_name") : QStringLiteral("grantee, privilege"));
+    QString text = ScriptSectionHead(title, ddORA);
+    try {
+        return text + queryLines(frame.Dataset, sql, frame.Terminator);
+    } catch (const Exception &) {
+    }
+    sql.replace(QStringLiteral("FROM sys.dba_") + view, QStringLiteral("FROM sys.all_") + view);
+    sql.replace(QStringLiteral(" owner ="), QStringLiteral(" table_schema ="));
+    return text + ScriptSectionBody([&] { return queryLines(frame.Dataset, sql, frame.Terminator); });
+}
 
 // The physical clauses of an ordinary table, line by line from its catalogue
 // row; a failure stops them where it happened, the storage clause closed.
@@ -399,32 +426,276 @@ QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
             return queryLines(ds, sql + QStringLiteral("ORDER BY c.column_id"), frame.Terminator);
         });
     if (frame.Options.Grants) {
-        // Privileges from the DBA views, or from the ALL views for a user
-        // who may not read those.
-        auto grants = [&](const QString &title, const QString &select, const QString &view, const QString &order) {
-            QString sql = select;
-            sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
-            sql += QStringLiteral(" FROM sys.dba_") + view + QStringLiteral(" WHERE table_name = '") + esc(frame.Source)
-                   + QStringLiteral("' ") + ownerCondition + QStringLiteral("ORDER BY ") + order;
-            script += ScriptSectionHead(title, ddORA);
-            try {
-                script += queryLines(ds, sql, frame.Terminator);
-                return;
-            } catch (const Exception &) {
-            }
-            sql.replace(QStringLiteral("FROM sys.dba_") + view, QStringLiteral("FROM sys.all_") + view);
-            sql.replace(QStringLiteral(" owner ="), QStringLiteral(" table_schema ="));
-            script += ScriptSectionBody([&] { return queryLines(ds, sql, frame.Terminator); });
-        };
-        grants(QStringLiteral("Grant object privileges"),
-               QStringLiteral("SELECT 'GRANT '||privilege||' ON :OBJ_NAME TO '||grantee||';' as TEXT"),
-               QStringLiteral("tab_privs"), QStringLiteral("grantee, privilege"));
-        grants(QStringLiteral("Grant column privileges"),
-               QStringLiteral("SELECT 'GRANT '||privilege||' ('||column_name||') ON :OBJ_NAME TO "
-                              "'||grantee||DECODE(grantable, 'YES', ' with grant option')||';' as TEXT"),
-               QStringLiteral("col_privs"), QStringLiteral("grantee, privilege, column_name"));
+        script += privilegeSection(frame, false);
+        script += privilegeSection(frame, true);
     }
     return script;
+}
+
+// --- views, sequences, links, directories and stored code ----------------
+
+QString ownerClause(const TOraScriptFrame &frame, const QString &column)
+{
+    return frame.Owner.isEmpty() ? QString()
+                                 : QStringLiteral(" AND ") + column + QStringLiteral("='") + esc(frame.Owner) + u'\'';
+}
+
+// The object's row of a catalogue view, from the DBA view when the frame's
+// own view has none; Select ends with "FROM " and names the object as
+// :OBJ_NAME.
+std::unique_ptr<TCatalogQuery> objectRow(const TOraScriptFrame &frame, QString select, const QString &objectName,
+                                         const QString &view, const QString &keyColumn, const QString &ownerColumn)
+{
+    select.replace(QStringLiteral(":OBJ_NAME"), esc(objectName));
+    QString sql = select + frame.ViewPrefix + view + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = '")
+                  + esc(frame.Source) + u'\'' + ownerClause(frame, ownerColumn);
+    auto q = std::make_unique<TCatalogQuery>(frame.Dataset, sql);
+    if (!q->Eof())
+        return q;
+    q.reset();
+    sql.replace(QStringLiteral("FROM ") + frame.ViewPrefix + view, QStringLiteral("FROM SYS.DBA_") + view,
+                Qt::CaseInsensitive);
+    return std::make_unique<TCatalogQuery>(frame.Dataset, sql);
+}
+
+QString viewScript(TOraScriptFrame &frame)
+{
+    QString script = frame.Drop(QStringLiteral("VIEW")) + ScriptSectionHead(QStringLiteral("Create view"), ddORA);
+    try {
+        TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT TEXT FROM ") + frame.ViewPrefix
+                                           + QStringLiteral("VIEWS WHERE view_name = '") + esc(frame.Source) + u'\''
+                                           + ownerClause(frame, QStringLiteral("OWNER")));
+        if (!q.Eof())
+            script += QStringLiteral("CREATE OR REPLACE VIEW ") + frame.Target + kLineBreak + QStringLiteral("AS")
+                      + kLineBreak + q.Text(0).trimmed();
+    } catch (const Exception &) {
+        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+    }
+    script = TrimRightText(script);
+    if (!script.isEmpty() && !script.endsWith(u';'))
+        script += u';';
+    script += frame.Terminator + kLineBreak;
+    if (frame.Options.ObjectComments) {
+        const bool hasOwner = !frame.Owner.isEmpty();
+        // Comments are placed with their quotes doubled, as those of tables.
+        script += ScriptSection(QStringView(SectionObjectComments).toString(), ddORA, [&]() -> QString {
+            QString sql = QStringLiteral("SELECT 'comment on table :OBJ_NAME is '''||replace(comments,'''','''''')||''';' "
+                                         "as TEXT FROM sys.all_tab_comments WHERE comments is not null and table_type = "
+                                         "'VIEW' and table_name = '")
+                          + esc(frame.Source) + QStringLiteral("' ")
+                          + (hasOwner ? QStringLiteral("AND owner = upper('") + esc(frame.Owner) + QStringLiteral("')")
+                                      : QStringLiteral("AND owner = USER"));
+            sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
+            TCatalogQuery q(frame.Dataset, sql);
+            return q.Eof() ? QString() : q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+        });
+        script += ScriptSection(QStringView(SectionColumnComments).toString(), ddORA, [&] {
+            QString sql = QStringLiteral(
+                "SELECT 'comment on column :OBJ_NAME.'||cc.column_name||' is '''||replace(cc.comments,'''','''''')||''';' "
+                "as TEXT FROM sys.all_col_comments cc, sys.all_tab_columns c WHERE c.table_name = '%1' and "
+                "c.column_name = cc.column_name and cc.comments is not null and cc.table_name = '%1' ");
+            sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
+            sql.replace(QStringLiteral("%1"), esc(frame.Source));
+            sql += hasOwner ? QStringLiteral("AND c.owner = upper('") + esc(frame.Owner)
+                                  + QStringLiteral("') and cc.owner = upper('") + esc(frame.Owner) + QStringLiteral("') ")
+                            : QStringLiteral("AND c.owner = USER AND cc.owner = USER ");
+            return queryLines(frame.Dataset, sql + QStringLiteral("ORDER BY c.column_id"), frame.Terminator);
+        });
+    }
+    if (frame.Options.Grants)
+        script += privilegeSection(frame, false) + privilegeSection(frame, true);
+    return script;
+}
+
+QString sequenceScript(TOraScriptFrame &frame)
+{
+    QString sql = QStringLiteral(
+        "SELECT 'CREATE SEQUENCE :OBJ_NAME' || chr(10) || '  MINVALUE ' || MIN_VALUE || chr(10) || '  MAXVALUE ' || "
+        "MAX_VALUE || chr(10) || '  START WITH ' || LAST_NUMBER || chr(10) || '  INCREMENT BY ' || INCREMENT_BY || "
+        "chr(10) || CASE WHEN NVL(CACHE_SIZE, 0) > 1 THEN '  CACHE ' || CACHE_SIZE ELSE '  NOCACHE ' END || chr(10) || "
+        "'  ' || decode(CYCLE_FLAG,'N','NOCYCLE','CYCLE') || chr(10) || '  ' || decode(ORDER_FLAG,'N','NOORDER','ORDER') "
+        "|| ';' As TEXT, to_char(MIN_VALUE) as MIN_VALUE, to_char(MAX_VALUE) as MAX_VALUE, to_char(LAST_NUMBER) as "
+        "LAST_NUMBER, to_char(INCREMENT_BY) as INCREMENT_BY, to_char(CACHE_SIZE) as CACHE_SIZE, CYCLE_FLAG, ORDER_FLAG "
+        "FROM ");
+    const auto q = objectRow(frame, sql, frame.Target, QStringLiteral("SEQUENCES"), QStringLiteral("SEQUENCE_NAME"),
+                             QStringLiteral("SEQUENCE_OWNER"));
+    if (q->Eof())
+        return QString();
+    for (const char *name :
+         {"MIN_VALUE", "MAX_VALUE", "LAST_NUMBER", "INCREMENT_BY", "CACHE_SIZE", "CYCLE_FLAG", "ORDER_FLAG"})
+        frame.AddAttribute(QString::fromLatin1(name), q->Text(QString::fromLatin1(name)));
+    return frame.Drop(QStringLiteral("SEQUENCE")) + q->Text(QStringLiteral("TEXT"));
+}
+
+QString databaseLinkScript(TOraScriptFrame &frame)
+{
+    QString sql = QStringLiteral("SELECT 'CREATE DATABASE LINK :OBJ_NAME' || chr(10) || case when USERNAME is not null "
+                                 "then '  CONNECT TO ' || USERNAME || chr(10) end || '  USING ''' || Trim(HOST) || "
+                                 "''';' As TEXT, USERNAME, HOST, created FROM ");
+    // A link is made in the schema of whoever runs the script.
+    const auto q =
+        objectRow(frame, sql, frame.ShortTarget, QStringLiteral("DB_LINKS"), QStringLiteral("DB_LINK"), QStringLiteral("OWNER"));
+    if (q->Eof())
+        return QString();
+    frame.AddAttribute(QStringLiteral("CREATED"), q->Text(QStringLiteral("CREATED")));
+    frame.AddAttribute(QStringLiteral("USERNAME"), q->Text(QStringLiteral("USERNAME")));
+    frame.AddAttribute(QStringLiteral("HOST"), q->Text(QStringLiteral("HOST")).trimmed());
+    return OraDropStatement(frame.ShortTarget, QStringLiteral("DATABASE LINK"), &frame.Options,
+                            frame.BareStatementTerminator)
+           + q->Text(QStringLiteral("TEXT"));
+}
+
+QString directoryScript(TOraScriptFrame &frame)
+{
+    QString script =
+        frame.Drop(QStringLiteral("DIRECTORY")) + ScriptSectionHead(QStringLiteral("Create directory"), ddORA);
+    try {
+        QString sql = QStringLiteral("SELECT 'CREATE OR REPLACE DIRECTORY :OBJ_NAME'||Chr(10)||'as'||Chr(10)||''''||"
+                                     "DIRECTORY_PATH||''''||';' AS TEXT, DIRECTORY_PATH FROM ");
+        sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
+        TCatalogQuery q(frame.Dataset, sql + frame.ViewPrefix + QStringLiteral("DIRECTORIES WHERE DIRECTORY_NAME = '")
+                                           + esc(frame.Source) + u'\'' + ownerClause(frame, QStringLiteral("OWNER")));
+        if (!q.Eof()) {
+            script += q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+            frame.AddAttribute(QStringLiteral("DIRECTORY_PATH"), q.Text(QStringLiteral("DIRECTORY_PATH")));
+        }
+    } catch (const Exception &) {
+        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+    }
+    if (frame.Options.Grants)
+        script += privilegeSection(frame, false);
+    return script;
+}
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+// Where the name stands in a line as a whole identifier: "ACK" is not found
+// inside "PACKAGE". -1 when it is not there.
+qsizetype findWholeName(const QString &line, const QString &needle)
+{
+    const bool quoted = needle.startsWith(u'"');
+    for (qsizetype at = line.indexOf(needle); at >= 0; at = line.indexOf(needle, at + 1)) {
+        const qsizetype end = at + needle.size();
+        if (quoted
+            || ((at == 0 || !isIdentifierChar(line.at(at - 1))) && (end >= line.size() || !isIdentifierChar(line.at(end)))))
+            return at;
+    }
+    return -1;
+}
+
+// The source's name in one line of its code replaced by the target's; the
+// first line names the object as the target is written unless an owner
+// stands before the name there. A line without the name stays as it is.
+QString renameInLine(const TOraScriptFrame &frame, const QString &line, bool firstLine)
+{
+    qsizetype at = -1;
+    qsizetype length = frame.Source.size();
+    if (OraNeedsQuoting(frame.Source) || frame.Source != asciiUpper(frame.Source)) {
+        const QString quoted = u'"' + frame.Source + u'"';
+        at = findWholeName(line, quoted);
+        if (at >= 0)
+            length = quoted.size();
+        else
+            at = findWholeName(line, frame.Source);
+    } else {
+        at = findWholeName(asciiUpper(line), frame.Source);
+    }
+    if (at < 0)
+        return line;
+    const bool afterOwner = at > 0 && line.at(at - 1) == u'.';
+    const QString replacement = firstLine && !afterOwner ? frame.Target : frame.ShortTarget;
+    return line.left(at) + replacement + line.mid(at + length);
+}
+
+// The select list of the trigger query, its table named with its owner.
+QString triggerSelect(const TOraScriptFrame &frame)
+{
+    QString sql = QStringLiteral(
+        "SELECT 'CREATE OR REPLACE TRIGGER :OBJ_NAME' || chr(10) || ' ' || decode(substr(trigger_type, 1, 1 ), 'A', "
+        "'AFTER', 'B', 'BEFORE', 'I', 'INSTEAD OF' ) || ' ' || triggering_event || chr(10) || ' ON ' || %OWNER% '\"' || "
+        "table_name || '\"' || chr(10) || ' ' || referencing_names || chr(10) || ' ' || decode(instr(trigger_type, 'EACH "
+        "ROW' ), 0, null, 'FOR EACH ROW' ) || chr(10) AS TEXT, trigger_body, status, referencing_names, "
+        "BASE_OBJECT_TYPE, trigger_type, action_type, decode(substr(trigger_type, 1, 1 ), 'A', 'AFTER', 'B', 'BEFORE', "
+        "'I', 'INSTEAD OF' ) || ' ' || triggering_event as triggering_event FROM ");
+    sql.replace(QStringLiteral("%OWNER%"),
+                frame.Owner.isEmpty() ? QString() : QStringLiteral("'\"") + esc(frame.Owner) + QStringLiteral("\".'||"));
+    return sql;
+}
+
+QString storedCodeScript(TOraScriptFrame &frame, const QString &targetName)
+{
+    const bool java = frame.Type == QLatin1String("JAVA SOURCE");
+    const bool trigger = frame.Type == QLatin1String("TRIGGER");
+    QString script;
+    try {
+        TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT LINE, TEXT FROM ") + frame.ViewPrefix
+                                           + QStringLiteral("SOURCE WHERE NAME='") + esc(frame.Source)
+                                           + QStringLiteral("' AND TYPE='") + esc(frame.Type) + u'\''
+                                           + ownerClause(frame, QStringLiteral("OWNER"))
+                                           + QStringLiteral(" ORDER BY LINE"));
+        for (; !q.Eof(); q.Next()) {
+            QString line = q.Text(QStringLiteral("TEXT"));
+            if (q.Text(QStringLiteral("LINE")).trimmed() == QLatin1String("1")) {
+                if (java) {
+                    line = QStringLiteral("CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED ") + frame.Target
+                           + QStringLiteral(" AS") + kLineBreak + line;
+                } else {
+                    if (!frame.KeepsName)
+                        line = renameInLine(frame, line, true);
+                    if (!asciiUpper(line).startsWith(QLatin1String("CREATE")))
+                        line = QStringLiteral("CREATE OR REPLACE ") + line;
+                }
+            } else if (!java && !frame.KeepsName) {
+                line = renameInLine(frame, line, false);
+            }
+            script += line;
+        }
+    } catch (const Exception &) {
+        if (!trigger)
+            return QStringView(CannotExtractDDLMarker) + kLineBreak;
+        script.clear();
+    }
+
+    if (trigger && (script.isEmpty() || frame.Attributes)) {
+        const auto q = objectRow(frame, triggerSelect(frame), frame.Target, QStringLiteral("TRIGGERS"),
+                                 QStringLiteral("trigger_name"), QStringLiteral("OWNER"));
+        if (!q->Eof()) {
+            if (script.isEmpty())
+                script = q->Text(QStringLiteral("TEXT")) + q->Text(QStringLiteral("TRIGGER_BODY"));
+            for (const char *name : {"TRIGGERING_EVENT", "BASE_OBJECT_TYPE", "REFERENCING_NAMES", "TRIGGER_TYPE",
+                                     "ACTION_TYPE"})
+                frame.AddAttribute(QString::fromLatin1(name), q->Text(QString::fromLatin1(name)));
+            frame.AddAttribute(QStringLiteral("TRIGGER_STATUS"), q->Text(QStringLiteral("STATUS")));
+        }
+    }
+
+    if (frame.Type == QLatin1String("PACKAGE") || frame.Type == QLatin1String("TYPE")) {
+        const QString source =
+            frame.Owner.isEmpty() ? frame.SourceName() : frame.SourceOwner() + u'.' + frame.SourceName();
+        script += frame.Terminator + kLineBreak
+                  + OraObjectScript(frame.Type + QStringLiteral(" BODY"), targetName, source,
+                                    frame.BareStatementTerminator, frame.Dataset, &frame.Options, nullptr, QString());
+    }
+    const bool granted = frame.Type == QLatin1String("PACKAGE") || frame.Type == QLatin1String("PROCEDURE")
+                         || frame.Type == QLatin1String("FUNCTION") || frame.Type == QLatin1String("TYPE");
+    if (frame.Options.Grants && granted) {
+        if (script.trimmed().endsWith(u';'))
+            script = TrimRightText(script) + frame.Terminator + kLineBreak;
+        script += privilegeSection(frame, false);
+    }
+    return script;
+}
+
+bool isStoredCode(const QString &type)
+{
+    static const QStringList types = {QStringLiteral("PACKAGE"),     QStringLiteral("PACKAGE BODY"),
+                                      QStringLiteral("PROCEDURE"),   QStringLiteral("FUNCTION"),
+                                      QStringLiteral("JAVA SOURCE"), QStringLiteral("TYPE"),
+                                      QStringLiteral("TYPE BODY"),   QStringLiteral("TRIGGER")};
+    return types.contains(type);
 }
 
 } // namespace
@@ -489,7 +760,16 @@ QString OraObjectScript(const QString &ObjectType, const QString &TargetName, co
     TOraScriptFrame frame(ObjectType, TargetName, SourceName, Terminator, Dataset, Options, Attributes);
     if (frame.Type == QLatin1String("TABLE"))
         return tableScript(frame, ColumnDDL);
-    // The other object types are scripted by their own sections.
+    if (frame.Type == QLatin1String("VIEW"))
+        return viewScript(frame);
+    if (frame.Type == QLatin1String("SEQUENCE"))
+        return sequenceScript(frame);
+    if (frame.Type == QLatin1String("DATABASE LINK"))
+        return databaseLinkScript(frame);
+    if (frame.Type == QLatin1String("DIRECTORY"))
+        return directoryScript(frame);
+    if (isStoredCode(frame.Type))
+        return storedCodeScript(frame, TargetName);
     return QString();
 }
 
