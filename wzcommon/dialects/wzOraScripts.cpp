@@ -10,6 +10,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace tabulix {
@@ -698,6 +699,273 @@ bool isStoredCode(const QString &type)
     return types.contains(type);
 }
 
+// --- users, roles, profiles and jobs ---------------------------------------
+
+// One titled section of GRANT lines: the query names the grantee as
+// :OBJ_NAME and ends where the source's name is placed.
+QString grantSection(const TOraScriptFrame &frame, const QString &title, const QString &select, const QString &order)
+{
+    return ScriptSection(title, ddORA, [&] {
+        QString sql = select;
+        sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
+        return queryLines(frame.Dataset, sql + esc(frame.Source) + QStringLiteral("' ") + order, frame.Terminator);
+    });
+}
+
+void addUserAttributes(TOraScriptFrame &frame, const TCatalogQuery &q, bool withProfile)
+{
+    frame.AddAttribute(QStringLiteral("CREATED"), q.Text(QStringLiteral("CREATED")));
+    frame.AddAttribute(QStringLiteral("DEFAULT_TABLESPACE"), q.Text(QStringLiteral("DEFAULT_TABLESPACE")));
+    frame.AddAttribute(QStringLiteral("TEMPORARY_TABLESPACE"), q.Text(QStringLiteral("TEMPORARY_TABLESPACE")));
+    if (withProfile)
+        frame.AddAttribute(QStringLiteral("PROFILE"), q.Text(QStringLiteral("PROFILE")));
+    frame.AddAttribute(QStringLiteral("STATUS"), q.Text(QStringLiteral("ACCOUNT_STATUS")));
+    frame.AddAttribute(QStringLiteral("LOCK_DATE"), q.Text(QStringLiteral("LOCK_DATE")));
+    frame.AddAttribute(QStringLiteral("EXPIRY_DATE"), q.Text(QStringLiteral("EXPIRY_DATE")));
+}
+
+QString userScript(TOraScriptFrame &frame)
+{
+    QString script = frame.Drop(QStringLiteral("USER")) + ScriptSectionHead(QStringLiteral("Create user"), ddORA);
+    QString sql = QStringLiteral(
+        "SELECT 'CREATE USER :OBJ_NAME'||Chr(10)||'  IDENTIFIED BY :PASSWORD'||Chr(10)||'  DEFAULT TABLESPACE "
+        "'||default_tablespace||Chr(10)||'  TEMPORARY TABLESPACE '||temporary_tablespace||Chr(10)||'  PROFILE "
+        "'||profile||';' as TEXT, default_tablespace, temporary_tablespace, profile, created, account_status, lock_date, "
+        "expiry_date FROM ");
+    sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
+    sql += frame.ViewPrefix + QStringLiteral("USERS WHERE username = '") + esc(frame.Source) + u'\'';
+    const QString marker = QStringView(CannotExtractDDLMarker) + kLineBreak;
+    try {
+        TCatalogQuery q(frame.Dataset, sql);
+        if (!q.Eof()) {
+            script += q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+            addUserAttributes(frame, q, true);
+        }
+    } catch (const Exception &e) {
+        if (!e.message().contains(QLatin1String("00942")))
+            return marker;
+        bool self = false;
+        try {
+            self = OraGetCurrentUser(frame.Dataset).compare(frame.Source, Qt::CaseInsensitive) == 0;
+        } catch (const Exception &) {
+        }
+        if (!self) {
+            // Another user's definition is not readable: only when he came.
+            try {
+                TCatalogQuery created(frame.Dataset, QStringLiteral("SELECT CREATED FROM SYS.ALL_USERS WHERE username = '")
+                                                         + esc(frame.Source) + u'\'');
+                if (!created.Eof())
+                    frame.AddAttribute(QStringLiteral("CREATED"), created.Text(QStringLiteral("CREATED")));
+            } catch (const Exception &) {
+            }
+            return marker;
+        }
+        // The user's own definition, from the views every user reads; the
+        // profile is not among them.
+        sql.replace(QStringLiteral("SYS.DBA_"), QStringLiteral("SYS.USER_"));
+        ReplaceFirst(sql, QStringLiteral(", profile,"), QStringLiteral(","));
+        ReplaceFirst(sql, QStringLiteral("PROFILE '||profile||';' as TEXT,"), QStringLiteral("PROFILE ''?'';' as TEXT,"));
+        try {
+            TCatalogQuery q(frame.Dataset, sql);
+            if (!q.Eof()) {
+                script += q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+                addUserAttributes(frame, q, false);
+            }
+        } catch (const Exception &) {
+            return marker;
+        }
+    }
+    if (!frame.Options.Grants)
+        return script;
+    script += grantSection(frame, QStringLiteral("Grant roles"),
+                           QStringLiteral("SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
+                                          "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_role_privs WHERE grantee = '"),
+                           QStringLiteral("ORDER BY granted_role"));
+    script += grantSection(frame, QStringLiteral("Grant system privileges"),
+                           QStringLiteral("SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
+                                          "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_sys_privs WHERE grantee = '"),
+                           QStringLiteral("ORDER BY privilege"));
+    script += grantSection(frame, QStringLiteral("Grant object privileges"),
+                           QStringLiteral("SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
+                                          "as TEXT FROM sys.dba_tab_privs WHERE grantee = '"),
+                           QStringLiteral("ORDER BY owner, table_name, privilege"));
+    script += grantSection(frame, QStringLiteral("Grant column privileges"),
+                           QStringLiteral("SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
+                                          "TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
+                                          "sys.dba_col_privs WHERE grantee = '"),
+                           QStringLiteral("ORDER BY owner, table_name, column_name"));
+    script += ScriptSection(QStringLiteral("Set default roles"), ddORA, [&]() -> QString {
+        TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT granted_role as TEXT FROM sys.dba_role_privs WHERE grantee = '")
+                                           + esc(frame.Source) + QStringLiteral("' and default_role = 'YES'"));
+        QStringList roles;
+        for (; !q.Eof(); q.Next())
+            roles << q.Text(0).trimmed();
+        if (roles.isEmpty())
+            return QString();
+        return QStringLiteral("ALTER USER ") + frame.Target + kLineBreak + QStringLiteral("  DEFAULT ROLE ")
+               + roles.join(QStringLiteral(", ")) + u';' + frame.Terminator + kLineBreak;
+    });
+    return script;
+}
+
+QString roleScript(TOraScriptFrame &frame)
+{
+    QString script = frame.Drop(QStringLiteral("ROLE")) + ScriptSectionHead(QStringLiteral("Create role"), ddORA);
+    try {
+        // The password stays a placeholder for whoever runs the script.
+        QString sql = QStringLiteral("SELECT 'CREATE ROLE :OBJ_NAME'||decode(PASSWORD_REQUIRED, 'YES', Chr(10)||'  "
+                                     "IDENTIFIED BY :PASSWORD', '')||';'FROM ");
+        sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
+        script += queryLines(frame.Dataset,
+                             sql + frame.ViewPrefix + QStringLiteral("ROLES WHERE role = '") + esc(frame.Source) + u'\'',
+                             frame.Terminator)
+                      .section(kLineBreak, 0, 0, QString::SectionIncludeTrailingSep);
+    } catch (const Exception &) {
+        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+    }
+    if (!frame.Options.Grants)
+        return script;
+    script += grantSection(frame, QStringLiteral("Grant role privileges"),
+                           QStringLiteral("SELECT 'GRANT '||rp.granted_role||' TO :OBJ_NAME'||decode(rp.ADMIN_OPTION, "
+                                          "'YES', ' WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_roles r, "
+                                          "sys.dba_role_privs rp WHERE r.role = rp.grantee AND grantee = '"),
+                           QStringLiteral("ORDER BY rp.granted_role"));
+    script += grantSection(frame, QStringLiteral("Grant system privileges"),
+                           QStringLiteral("SELECT 'GRANT '||sp.privilege||' TO :OBJ_NAME'||decode(sp.ADMIN_OPTION, 'YES', "
+                                          "' WITH ADMIN OPTION')||';' as TEXT FROM dba_roles r, dba_sys_privs sp WHERE "
+                                          "r.role = sp.grantee AND grantee = '"),
+                           QStringLiteral("ORDER BY sp.privilege"));
+    script += grantSection(frame, QStringLiteral("Grant object privileges"),
+                           QStringLiteral("SELECT 'GRANT '||rp.privilege||' ON '||rp.OWNER||'.'||rp.TABLE_NAME||' TO "
+                                          ":OBJ_NAME'||DECODE(GRANTABLE,'YES',' WITH GRANT OPTION')||';' as TEXT FROM "
+                                          "sys.dba_roles r, sys.dba_tab_privs rp WHERE r.role = rp.grantee AND rp.grantee "
+                                          "= '"),
+                           QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.privilege"));
+    script += grantSection(frame, QStringLiteral("Grant column privileges"),
+                           QStringLiteral("SELECT 'GRANT '||rp.privilege||' ('||column_name||') ON '||owner||'.'||table_name"
+                                          "||' TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT "
+                                          "FROM sys.dba_roles r, sys.dba_col_privs rp WHERE r.role = rp.grantee AND "
+                                          "rp.grantee = '"),
+                           QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.column_name"));
+    return script;
+}
+
+QString profileScript(TOraScriptFrame &frame)
+{
+    QString script = frame.Drop(QStringLiteral("PROFILE")) + ScriptSectionHead(QStringLiteral("Create profile"), ddORA);
+    {
+        TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT RESOURCE_NAME, LIMIT FROM ") + frame.ViewPrefix
+                                           + QStringLiteral("PROFILES WHERE PROFILE = '") + esc(frame.Source) + u'\'');
+        script += QStringLiteral("CREATE PROFILE ") + frame.Target;
+        if (!q.Eof())
+            script += QStringLiteral(" LIMIT") + kLineBreak;
+        for (; !q.Eof(); q.Next()) {
+            const QString resource = q.Text(QStringLiteral("RESOURCE_NAME")).trimmed();
+            const QString limit = q.Text(QStringLiteral("LIMIT")).trimmed();
+            script += QStringLiteral("  ") + resource + u' ' + limit + kLineBreak;
+            frame.AddAttribute(resource, limit);
+        }
+    }
+    script = TrimRightText(script) + u';' + kLineBreak + frame.Terminator + kLineBreak;
+    script += ScriptSection(QStringLiteral("Add users to profile"), ddORA, [&] {
+        TCatalogQuery q(frame.Dataset,
+                        QStringLiteral("SELECT username FROM DBA_USERS WHERE profile = '") + esc(frame.Source) + u'\'');
+        QString text;
+        for (; !q.Eof(); q.Next())
+            text += QStringLiteral("ALTER USER ") + OraQuoteDBObjectName(q.Text(0).trimmed(), true)
+                    + QStringLiteral(" PROFILE ") + frame.Target + u';' + frame.Terminator + kLineBreak;
+        return text;
+    });
+    return script;
+}
+
+// The query runs on the DBA view, then on the ALL and USER views of a user
+// who may not read it; Adjust rewrites it for each next view.
+template <typename Read>
+QString withViewFallbacks(const TOraScriptFrame &frame, QString sql, const QStringList &views,
+                          const std::function<void(QString &, int)> &adjust, Read read)
+{
+    for (int attempt = 0; attempt < views.size(); ++attempt) {
+        if (attempt > 0)
+            adjust(sql, attempt);
+        try {
+            TCatalogQuery q(frame.Dataset, sql);
+            return read(q);
+        } catch (const Exception &) {
+        }
+    }
+    return QStringView(CannotExtractDDLMarker) + kLineBreak;
+}
+
+QString dbmsJobScript(TOraScriptFrame &frame)
+{
+    QString job;
+    try {
+        // The job number is pasted into the query: only a number passes.
+        job = WholeNumberText(frame.Source);
+    } catch (const Exception &) {
+        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+    }
+    const QString sql = QStringLiteral("SELECT job, what, to_char(next_date, 'dd-mm-yyyy hh24:mi:ss') as next_date, "
+                                       "interval, last_date, failures, broken FROM sys.dba_jobs WHERE job = ")
+                        + job
+                        + (frame.Owner.isEmpty()
+                               ? QStringLiteral("AND log_user = USER ")
+                               : QStringLiteral("AND log_user = upper('") + esc(frame.Owner) + QStringLiteral("') "));
+    const QStringList views = {QStringLiteral("dba_jobs"), QStringLiteral("all_jobs"), QStringLiteral("user_jobs")};
+    return withViewFallbacks(
+        frame, sql, views,
+        [&](QString &text, int attempt) {
+            text.replace(QStringLiteral("FROM sys.") + views.at(attempt - 1), QStringLiteral("FROM sys.") + views.at(attempt));
+        },
+        [&](const TCatalogQuery &q) -> QString {
+            if (q.Eof())
+                return QString();
+            OraJobAttributes(frame.Attributes, q.DataSet());
+            return OraJobSubmitSQL(q.Text(QStringLiteral("what")), q.Text(QStringLiteral("next_date")),
+                                   q.Text(QStringLiteral("interval")))
+                   + frame.Terminator + kLineBreak;
+        });
+}
+
+QString schedulerJobScript(TOraScriptFrame &frame)
+{
+    QString script;
+    QString text = OraGetMetadataDDL(QStringLiteral("JOB"), frame.Source, frame.Owner, frame.Dataset).trimmed();
+    if (!text.isEmpty()) {
+        text.replace(u'"' + frame.Source + u'"', u'"' + catalogValue(frame.ShortTarget) + u'"');
+        if (!text.endsWith(u';'))
+            text += u';';
+        script += frame.Drop(QStringLiteral("SCHEDULER JOB")) + ScriptSectionHead(QStringLiteral("Create job"), ddORA)
+                  + text + frame.Terminator + kLineBreak;
+    }
+    if (!frame.Attributes)
+        return script;
+    const QString sql =
+        QStringLiteral("SELECT * FROM SYS.DBA_SCHEDULER_JOBS WHERE job_name = '") + esc(frame.Source) + QStringLiteral("' ")
+        + (frame.Owner.isEmpty() ? QStringLiteral("AND owner = USER ")
+                                 : QStringLiteral("AND owner = upper('") + esc(frame.Owner) + QStringLiteral("') "));
+    const QString attributes = withViewFallbacks(
+        frame, sql, {QStringLiteral("DBA"), QStringLiteral("ALL"), QStringLiteral("USER")},
+        [](QString &text, int attempt) {
+            if (attempt == 1) {
+                text.replace(QStringLiteral("FROM SYS.DBA_SCHEDULER_JOBS"), QStringLiteral("FROM SYS.ALL_SCHEDULER_JOBS"));
+                return;
+            }
+            text.replace(QStringLiteral("FROM SYS.ALL_SCHEDULER_JOBS"), QStringLiteral("FROM SYS.USER_SCHEDULER_JOBS"));
+            // The user's own view has no owner column.
+            const qsizetype cut = text.indexOf(QLatin1String("AND owner = "));
+            if (cut >= 0)
+                text.truncate(cut);
+        },
+        [&](const TCatalogQuery &q) -> QString {
+            if (!q.Eof())
+                OraSchedulerJobAttributes(frame.Attributes, q.DataSet());
+            return QString();
+        });
+    return script + attributes;
+}
+
 } // namespace
 
 QString OraExtentSizeText(qint64 Bytes)
@@ -770,6 +1038,16 @@ QString OraObjectScript(const QString &ObjectType, const QString &TargetName, co
         return directoryScript(frame);
     if (isStoredCode(frame.Type))
         return storedCodeScript(frame, TargetName);
+    if (frame.Type == QLatin1String("USER"))
+        return userScript(frame);
+    if (frame.Type == QLatin1String("ROLE"))
+        return roleScript(frame);
+    if (frame.Type == QLatin1String("PROFILE"))
+        return profileScript(frame);
+    if (frame.Type == QLatin1String("DBMS JOB"))
+        return dbmsJobScript(frame);
+    if (frame.Type == QLatin1String("JOB"))
+        return schedulerJobScript(frame);
     return QString();
 }
 
