@@ -1,8 +1,10 @@
 // Reading 100,000 rows of 10 columns through the dataset (keeping every row,
 // and forward-only), against the same through a bare forward-only QSqlQuery.
 // SQLite always; PostgreSQL when the TABULIX_PG_* settings of scripts/services
-// are in the environment. The forward-only reads of 1,000,000 rows show that
-// its memory stays flat: run each alone (--benchmark_filter) to read its peak.
+// are in the environment. Ends with the rows per second of each and the
+// ratio dataset/bare query of the same run. The forward-only reads of
+// 1,000,000 rows show that its memory stays flat: run each alone
+// (--benchmark_filter) to read its peak.
 
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlDataSet.h"
@@ -13,6 +15,9 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <memory>
 
 namespace {
@@ -61,6 +66,18 @@ void fill(TSQLConnection &c, const char *table = kTable, int rows = kRows)
             TSQLConnection::RaiseSqlError(q.lastError());
     }
     c.Commit();
+}
+
+// Rows per second of each way of reading, by name, for the ratios at the end.
+std::map<QString, double> gRowsPerSecond;
+
+void recordRate(benchmark::State &state, const QString &name, int rows, std::chrono::steady_clock::duration elapsed)
+{
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    if (seconds > 0 && !name.isEmpty())
+        gRowsPerSecond[name] = double(rows) * double(state.iterations()) / seconds;
+    state.SetItemsProcessed(state.iterations() * rows);
+    bench::reportPeakMemory(state);
 }
 
 // Closed in main, while the SQL module's connection registry still exists.
@@ -114,7 +131,9 @@ void readThroughDataSet(benchmark::State &state, bool postgres, bool forwardOnly
         }
     }
     qint64 checksum = 0;
+    std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         TSQLQuery q;
         q.SetConnection(s.conn.get());
         q.SetSQL(QStringLiteral("select * from %1").arg(QString::fromLatin1(table)));
@@ -125,10 +144,15 @@ void readThroughDataSet(benchmark::State &state, bool postgres, bool forwardOnly
             for (int f = 0; f < fields; ++f)
                 checksum += q.Fields(f)->AsVariant().isValid();
         }
+        q.Close();
+        elapsed += std::chrono::steady_clock::now() - start;
     }
     benchmark::DoNotOptimize(checksum);
-    state.SetItemsProcessed(state.iterations() * rows);
-    bench::reportPeakMemory(state);
+    if (rows == kRows)
+        recordRate(state, QLatin1String(postgres ? "PostgreSQL " : "SQLite ") + QLatin1String(forwardOnly ? "forward-only" : "dataset"),
+                   rows, elapsed);
+    else
+        recordRate(state, QString(), rows, elapsed);
 }
 
 void readThroughQSqlQuery(benchmark::State &state, bool postgres)
@@ -139,7 +163,9 @@ void readThroughQSqlQuery(benchmark::State &state, bool postgres)
         return;
     }
     qint64 checksum = 0;
+    std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         QSqlQuery q(s.conn->Database());
         q.setForwardOnly(true);
         q.exec(QStringLiteral("select * from %1").arg(QString::fromLatin1(kTable)));
@@ -148,10 +174,28 @@ void readThroughQSqlQuery(benchmark::State &state, bool postgres)
             for (int f = 0; f < fields; ++f)
                 checksum += q.value(f).isValid();
         }
+        q.finish();
+        elapsed += std::chrono::steady_clock::now() - start;
     }
     benchmark::DoNotOptimize(checksum);
-    state.SetItemsProcessed(state.iterations() * kRows);
-    bench::reportPeakMemory(state);
+    recordRate(state, QLatin1String(postgres ? "PostgreSQL bare" : "SQLite bare"), kRows, elapsed);
+}
+
+void printRatios()
+{
+    for (const char *server : {"SQLite", "PostgreSQL"}) {
+        const QString name = QString::fromLatin1(server);
+        const auto bare = gRowsPerSecond.find(name + QLatin1String(" bare"));
+        if (bare == gRowsPerSecond.end())
+            continue;
+        std::printf("%s: bare QSqlQuery %.0f rows/s", server, bare->second);
+        for (const char *mode : {"dataset", "forward-only"}) {
+            const auto it = gRowsPerSecond.find(name + QLatin1Char(' ') + QLatin1String(mode));
+            if (it != gRowsPerSecond.end())
+                std::printf(", %s %.0f rows/s (ratio %.2f)", mode, it->second, it->second / bare->second);
+        }
+        std::printf("\n");
+    }
 }
 
 void BM_DataSet_SQLite(benchmark::State &state) { readThroughDataSet(state, false); }
@@ -181,6 +225,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    printRatios();
     for (Source &s : sources)
         s = Source();
     return 0;

@@ -261,7 +261,10 @@ bool TDataSet::FetchMore()
 {
     if (m_allFetched)
         return false;
-    QList<QVariantList> batch;
+    // The batch list keeps its room from one read to the next: a fresh one
+    // each time costs a large allocation per batch.
+    QList<QVariantList> &batch = m_batch;
+    batch.clear();
     batch.reserve(kFetchBatch);
     const bool more = InternalFetch(kFetchBatch, batch);
     const int fieldCount = m_fieldDefs.Count();
@@ -273,8 +276,9 @@ bool TDataSet::FetchMore()
     }
     for (QVariantList &values : batch) {
         values.resize(fieldCount);
+        QVariant *row = values.data();
         for (int i = 0; i < fieldCount; ++i) {
-            QVariant &value = values[i];
+            QVariant &value = row[i];
             if (!IsNormalizedFieldValue(types[i], storedIds[i], value))
                 value = NormalizeFieldValue(types[i], value);
         }
@@ -283,9 +287,11 @@ bool TDataSet::FetchMore()
         if (RowVisible(id))
             m_view.append(id);
     }
+    const bool got = !batch.isEmpty();
+    batch.clear();
     if (!more)
         m_allFetched = true;
-    return !batch.isEmpty();
+    return got;
 }
 
 void TDataSet::FetchAll()
@@ -386,11 +392,6 @@ void TDataSet::RebuildView(int keepRowId)
         m_cur = EnsurePosition(0) ? 0 : -1;
     m_bof = m_cur <= 0;
     m_eof = m_view.isEmpty();
-}
-
-int TDataSet::CurrentRowId() const
-{
-    return m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1;
 }
 
 void TDataSet::SetCurrent(int position)
@@ -858,6 +859,15 @@ void TDataSet::Delete()
 
 QVariant TDataSet::FieldValue(int fieldIndex) const
 {
+    // The common case first: the current record, read while browsing.
+    if (m_shownPosition < 0 && m_state == dsBrowse) {
+        const int id = CurrentRowId();
+        if (id < 0)
+            return QVariant();
+        // Not QList::value(), which builds and drops a default on every call.
+        const QVariantList &values = m_rows[size_t(id)].values;
+        return size_t(fieldIndex) < size_t(values.size()) ? values.at(fieldIndex) : QVariant();
+    }
     if (m_shownPosition >= 0 && m_shownPosition != m_cur && m_shownPosition < m_view.size())
         return m_rows[size_t(m_view.at(m_shownPosition))].values.value(fieldIndex);
     if (m_state == dsEdit || m_state == dsInsert)

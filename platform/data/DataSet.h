@@ -181,7 +181,7 @@ private:
     void SetCurrent(int position);
     // SetCurrent that tells the links also when the position stays.
     void MoveAndNotify(int position);
-    int CurrentRowId() const;
+    int CurrentRowId() const { return m_cur >= 0 && m_cur < m_view.size() ? m_view.at(m_cur) : -1; }
     void CheckBrowseMode();
     void BeginEdit(TDataSetState state, int insertAt);
     void DataEvent(int event, TField *field = nullptr, int info = 0);
@@ -199,6 +199,7 @@ private:
     TFieldDefs m_fieldDefs;
     std::vector<std::unique_ptr<TField>> m_fields;
     std::vector<Row> m_rows;
+    QList<QVariantList> m_batch; // rows as the source delivers them
     QList<int> m_view; // row ids in the current order, passing the filter
     int m_cur = -1; // position in m_view
     // Forward-only: the view positions already let go, and the mode itself.

@@ -13,74 +13,113 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <limits>
 
 namespace tabulix {
 
 namespace {
 
 // Reads `count` digits at `at`; -1 when one is missing.
-int digitsAt(const QString &text, qsizetype at, int count)
+inline int digitsAt(QStringView text, qsizetype at, int count)
 {
     if (at + count > text.size())
         return -1;
+    const char16_t *p = text.utf16() + at;
     int value = 0;
     for (int i = 0; i < count; ++i) {
-        const char16_t c = text.at(at + i).unicode();
-        if (c < u'0' || c > u'9')
+        const unsigned digit = unsigned(p[i]) - u'0';
+        if (digit > 9)
             return -1;
-        value = value * 10 + (c - u'0');
+        value = value * 10 + int(digit);
     }
     return value;
 }
 
-// "yyyy-MM-dd", optionally followed by " " or "T" and "hh:mm", ":ss",
-// ".zzz" (one to three digits) and "Z": the form servers and SQLite files use. Read
-// by hand, since it is met once per value of every row; anything else is
+// Dates and timestamps of the form servers and SQLite files use are read by
+// hand, since they are met once per value of every row; anything else is
 // left to the general parser (invalid result).
-// The "yyyy-MM-dd" that begins such a text; invalid when it does not.
-QDate parsePlainDate(const QString &t)
+
+constexpr qint64 kNoDay = std::numeric_limits<qint64>::min();
+constexpr qint64 kUnixEpochJulianDay = 2440588;
+constexpr qint64 kMSecsPerDay = 86400000;
+
+// The Julian day of a Gregorian date by day arithmetic (whole 400-year eras,
+// then days within the era counted from March), much cheaper than QDate's
+// constructor;
+// kNoDay for a date that does not exist, where that constructor gives an
+// invalid date.
+qint64 gregorianJulianDay(int year, int month, int day)
 {
-    const int year = digitsAt(t, 0, 4);
-    if (year < 0 || t.size() < 10 || t.at(4) != u'-' || t.at(7) != u'-')
-        return QDate();
-    return QDate(year, digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return kNoDay;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0))
+        return kNoDay;
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    // Day 0 of era 0 is 0000-03-01, Julian day 1721120.
+    return qint64(era) * 146097 + dayOfEra + 1721120;
 }
 
-QDateTime parsePlainDateTime(const QString &t)
+// The Julian day of the "yyyy-MM-dd" that begins a text; kNoDay when it
+// does not begin with one.
+qint64 plainJulianDay(QStringView t)
 {
-    const QDate date = parsePlainDate(t);
-    if (!date.isValid())
+    if (t.size() < 10 || t.at(4) != u'-' || t.at(7) != u'-')
+        return kNoDay;
+    const int year = digitsAt(t, 0, 4);
+    if (year < 0)
+        return kNoDay;
+    return gregorianJulianDay(year, digitsAt(t, 5, 2), digitsAt(t, 8, 2));
+}
+
+QDate parsePlainDate(const QString &t)
+{
+    const qint64 day = plainJulianDay(t);
+    return day == kNoDay ? QDate() : QDate::fromJulianDay(day);
+}
+
+// "yyyy-MM-dd", optionally followed by " " or "T" and "hh:mm", ":ss",
+// ".zzz" (one to three digits) and "Z", as a UTC timestamp.
+QDateTime parsePlainDateTime(QStringView t)
+{
+    const qint64 day = plainJulianDay(t);
+    if (day == kNoDay)
         return QDateTime();
-    if (t.size() == 10)
-        return QDateTime(date, QTime(0, 0), Qt::UTC);
-    if ((t.at(10) != u' ' && t.at(10) != u'T') || t.size() < 16 || t.at(13) != u':')
-        return QDateTime();
-    const int hour = digitsAt(t, 11, 2), minute = digitsAt(t, 14, 2);
-    int second = 0, ms = 0;
-    qsizetype at = 16;
-    if (at < t.size() && t.at(at) == u':') {
-        second = digitsAt(t, at + 1, 2);
-        at += 3;
-        if (at < t.size() && t.at(at) == u'.') {
-            int digits = 0;
-            ms = 0;
-            for (++at; at < t.size() && t.at(at).isDigit() && digits < 3; ++at, ++digits)
-                ms = ms * 10 + (t.at(at).unicode() - u'0');
-            if (digits == 0)
-                return QDateTime();
-            for (; digits < 3; ++digits)
-                ms *= 10;
+    qint64 msecsOfDay = 0;
+    if (t.size() > 10) {
+        if ((t.at(10) != u' ' && t.at(10) != u'T') || t.size() < 16 || t.at(13) != u':')
+            return QDateTime();
+        const int hour = digitsAt(t, 11, 2), minute = digitsAt(t, 14, 2);
+        int second = 0, ms = 0;
+        qsizetype at = 16;
+        if (at < t.size() && t.at(at) == u':') {
+            second = digitsAt(t, at + 1, 2);
+            at += 3;
+            if (at < t.size() && t.at(at) == u'.') {
+                int digits = 0;
+                for (++at; at < t.size() && digitsAt(t, at, 1) >= 0 && digits < 3; ++at, ++digits)
+                    ms = ms * 10 + (t.at(at).unicode() - u'0');
+                if (digits == 0)
+                    return QDateTime();
+                for (; digits < 3; ++digits)
+                    ms *= 10;
+            }
         }
+        // A "Z" names UTC, the zone every value here is kept in.
+        if (at + 1 == t.size() && t.at(at) == u'Z')
+            ++at;
+        if (at != t.size())
+            return QDateTime();
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+            return QDateTime();
+        msecsOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + ms;
     }
-    // A "Z" names UTC, the zone every value here is kept in.
-    if (at + 1 == t.size() && t.at(at) == u'Z')
-        ++at;
-    if (at != t.size())
-        return QDateTime();
-    const QTime time(hour, minute, second, ms);
-    if (hour < 0 || minute < 0 || second < 0 || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time, Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch((day - kUnixEpochJulianDay) * kMSecsPerDay + msecsOfDay, Qt::UTC);
 }
 
 QDateTime parseDateTimeText(const QString &text)
@@ -138,17 +177,12 @@ int StoredMetaTypeId(TFieldType type)
     return QMetaType::QString;
 }
 
-bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant &value)
+bool IsNormalizedSpecialValue(const QVariant &value)
 {
-    if (!value.isValid())
-        return true;
-    if (value.metaType().id() != storedId || value.isNull())
-        return false;
-    if (storedId == QMetaType::QDateTime)
+    // Timestamps are kept in UTC; fixed-width text without its padding.
+    if (value.typeId() == QMetaType::QDateTime)
         return static_cast<const QDateTime *>(value.constData())->timeSpec() == Qt::UTC;
-    if (type == ftFixedChar || type == ftFixedWideChar)
-        return !static_cast<const QString *>(value.constData())->endsWith(QLatin1Char(' '));
-    return true;
+    return !static_cast<const QString *>(value.constData())->endsWith(QLatin1Char(' '));
 }
 
 QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)

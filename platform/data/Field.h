@@ -103,10 +103,27 @@ private:
 QVariant NormalizeFieldValue(TFieldType type, const QVariant &value);
 // The QMetaType id NormalizeFieldValue stores values of the type as.
 int StoredMetaTypeId(TFieldType type);
+// The part of IsNormalizedFieldValue for timestamps and fixed-width text,
+// whose stored form depends on the value as well as its type.
+bool IsNormalizedSpecialValue(const QVariant &value);
 // True when NormalizeFieldValue would hand the value back unchanged: lets
 // the row reader skip the conversion for values already in their form.
 // `storedId` is StoredMetaTypeId(type), worked out once per field.
-bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant &value);
+inline bool IsNormalizedFieldValue(TFieldType type, int storedId, const QVariant &value)
+{
+    // Runs for every value of every row read, so it looks at the variant's
+    // type and null flag directly instead of through the calls that
+    // metaType() and isNull() are.
+    const QVariant::Private &d = value.data_ptr();
+    const int id = d.typeId();
+    if (id == QMetaType::UnknownType)
+        return true;
+    if (id != storedId || d.is_null)
+        return false;
+    if (id == QMetaType::QDateTime || type == ftFixedChar || type == ftFixedWideChar)
+        return IsNormalizedSpecialValue(value);
+    return true;
+}
 
 // Compares two stored values of one field type: nulls first, text by code
 // points, or without regard to case when asked.

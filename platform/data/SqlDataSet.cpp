@@ -151,10 +151,10 @@ bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
                 TSQLConnection::RaiseSqlError(error);
             return false;
         }
-        QVariantList values;
-        values.reserve(fields);
+        QVariantList values(fields);
+        QVariant *out = values.data();
         for (int i = 0; i < fields; ++i)
-            values.append(m_query->value(i));
+            out[i] = m_query->value(i);
         rows.append(std::move(values));
     }
     return true;

@@ -455,6 +455,32 @@ TEST(DataSet, DateTextsOfTheServerRead)
     }
 }
 
+// Plain date texts are turned into days by arithmetic of our own; it must
+// agree with Qt's calendar on every month of years that test the leap rules,
+// and refuse the same days.
+TEST(FieldValueTest, PlainDateTextsAgreeWithTheCalendar)
+{
+    for (int year : {1, 3, 4, 99, 100, 400, 1582, 1600, 1899, 1900, 1970, 2000, 2023, 2024, 2100, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day) {
+                const QString text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0'))
+                                         .arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+                const QDate expected(year, month, day);
+                if (!expected.isValid()) {
+                    EXPECT_THROW(NormalizeFieldValue(ftDate, text), EConvertError) << text.toStdString();
+                    continue;
+                }
+                EXPECT_EQ(NormalizeFieldValue(ftDate, text), QVariant(expected)) << text.toStdString();
+                const QTime time(day % 24, (day * 7) % 60, (day * 13) % 60, day * 31);
+                const QString stampText = text + QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss.zzz"));
+                const QDateTime stamp = NormalizeFieldValue(ftDateTime, stampText).toDateTime();
+                EXPECT_EQ(stamp, QDateTime(expected, time, Qt::UTC)) << text.toStdString();
+                EXPECT_EQ(stamp.timeSpec(), Qt::UTC);
+            }
+        }
+    }
+}
+
 // The row reader keeps a value as it came when it is already in its stored
 // form; that shortcut must agree with the conversion for every pairing.
 TEST(FieldValueTest, ValuesTakenAsTheyAreNeedNoConversion)
