@@ -12,7 +12,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -117,12 +116,13 @@ QString buildStreamCheck(const QTemporaryDir &dir, QString &failure)
     const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
     if (fpc.isEmpty())
         return {};
-    QProcess compile;
-    compile.setWorkingDirectory(dir.path());
-    compile.start(fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(),
-                        fixturePath(QStringLiteral("classes/streamcheck.pas"))});
-    if (!compile.waitForFinished(120000) || compile.exitCode() != 0) {
-        failure = QString::fromLocal8Bit(compile.readAllStandardOutput());
+    const test::ProgramRun compile = test::runWithTimeLimit(
+        fpc, {QStringLiteral("-O1"), QStringLiteral("-FE") + dir.path(), fixturePath(QStringLiteral("classes/streamcheck.pas"))},
+        120000);
+    if (!compile.succeeded()) {
+        failure = QString::fromLocal8Bit(compile.out + compile.err);
+        if (failure.isEmpty())
+            failure = QStringLiteral("fpc did not finish");
         return {};
     }
     return dir.filePath(QStringLiteral("streamcheck"));
@@ -183,11 +183,9 @@ TEST_F(ComponentStreamInterop, OurBinaryFormIsAcceptedByTheOtherReader)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ours.data());
     f.close();
-    QProcess check;
-    check.start(streamcheck, {QStringLiteral("check"), input});
-    ASSERT_TRUE(check.waitForFinished(60000));
-    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
-    expectDumpOfFilled(check.readAllStandardOutput());
+    const test::ProgramRun check = test::runWithTimeLimit(streamcheck, {QStringLiteral("check"), input}, 60000);
+    ASSERT_TRUE(check.succeeded()) << check.err.toStdString();
+    expectDumpOfFilled(check.out);
 }
 
 TEST_F(ComponentStreamInterop, ConvertersAgreeOnHeadersDottedNamesAndWideFloats)
@@ -223,10 +221,9 @@ TEST_F(ComponentStreamInterop, ConvertersAgreeOnHeadersDottedNamesAndWideFloats)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ourText.toUtf8());
     f.close();
-    QProcess convert;
-    convert.start(streamcheck, {QStringLiteral("convert"), f.fileName(), dir.filePath(QStringLiteral("back"))});
-    ASSERT_TRUE(convert.waitForFinished(60000));
-    ASSERT_EQ(convert.exitCode(), 0) << convert.readAllStandardError().toStdString();
+    const test::ProgramRun convert = test::runWithTimeLimit(
+        streamcheck, {QStringLiteral("convert"), f.fileName(), dir.filePath(QStringLiteral("back"))}, 60000);
+    ASSERT_TRUE(convert.succeeded()) << convert.err.toStdString();
     QFile back(dir.filePath(QStringLiteral("back.bin")));
     ASSERT_TRUE(back.open(QIODevice::ReadOnly));
     EXPECT_EQ(back.readAll(), theirs);

@@ -2,12 +2,12 @@
 #include "platform/data/DbfDriver.h"
 #include "platform/rtl/Encoding.h"
 #include "tests/support/OfficeConversion.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDate>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -23,18 +23,12 @@ namespace {
 // could not run or failed (the errors then go to *errors).
 std::optional<QByteArray> run(const QString &program, const QStringList &args, QString *errors)
 {
-    QProcess process;
-    process.start(program, args);
-    if (!process.waitForFinished(180000)) {
-        process.kill();
-        process.waitForFinished();
-        *errors = QStringLiteral("timed out");
+    const test::ProgramRun run = test::runWithTimeLimit(program, args, 180000);
+    *errors = !run.started ? QStringLiteral("could not start") : !run.finished ? QStringLiteral("timed out")
+                                                                                : QString::fromLocal8Bit(run.err);
+    if (!run.succeeded())
         return std::nullopt;
-    }
-    *errors = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
+    return run.out;
 }
 
 struct Row {

@@ -31,12 +31,10 @@ const QString queue = QStringLiteral("TabulixTest");
 
 QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
 {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
+    const test::ProgramRun run = test::runWithTimeLimit(program, args, 30000);
     if (exitCode)
-        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        *exitCode = run.exitCode;
+    return QString::fromUtf8(run.out + run.err);
 }
 
 // A scheduler of our own on a free port of 127.0.0.1; the client library

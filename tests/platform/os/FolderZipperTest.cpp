@@ -1,10 +1,10 @@
 #include "platform/os/FolderZipper.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -38,11 +38,8 @@ struct ToolRun {
 
 ToolRun run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAll())};
+    const test::ProgramRun run = test::runWithTimeLimit(program, args, 60000);
+    return {run.exitCode, QString::fromUtf8(run.out + run.err)};
 }
 
 } // namespace
