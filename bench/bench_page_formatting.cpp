@@ -9,6 +9,7 @@
 // against 100,000 (linear time keeps it near 10).
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/OrderListReport.h"
 #include "platform/data/DataSet.h"
 #include "platform/graphics/Font.h"
 #include "platform/rtl/BinaryStream.h"
@@ -29,123 +30,9 @@ using namespace tabulix;
 
 namespace {
 
-constexpr int kMaxRows = 1000000;
-
-QString databasePath() { return tabulix::bench::scratchFolder().filePath(QStringLiteral("orders.sqlite")); }
-
-bool makeDatabase()
-{
-    return tabulix::bench::runSqlite3(
-        databasePath(),
-        QStringLiteral(
-            "pragma journal_mode=off; pragma synchronous=off;"
-            "create table orders (id integer primary key, name varchar(40), amount real, qty integer,"
-            " created text, note varchar(80), flag integer);"
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-            " insert into orders select i, 'Customer number ' || printf('%06d', i % 100000),"
-            " (i % 10007) * 1.25, i % 50, date('2020-01-01', '+' || (i % 1500) || ' days'),"
-            " 'Order ' || printf('%07d', i) || ' shipped by road, handle with care please', i % 2 from n;")
-            .arg(kMaxRows));
-}
-
-// Resident memory now and at its peak (since the last reset), from the
-// kernel's accounting; the peak is reset before every run.
-qint64 statusKiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    }
-    return 0;
-}
-
-void resetPeak()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
-template <class T>
-T *add(TWZBand *band, const QString &text, float left, float width, float top = 0.5f, float height = 3.5f)
-{
-    auto *object = new T(band);
-    object->SetText(text);
-    object->SetFontName(QStringLiteral("Arial"));
-    object->SetFontSize(8);
-    object->SetLeftMM(left);
-    object->SetTopMM(top);
-    object->SetWidthMM(width);
-    object->SetHeightMM(height);
-    return object;
-}
-
-void buildReport(TWZReport &report, int rows)
-{
-    TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
-    attrs.SetParamValue(cprDatabase, databasePath());
-    TwzReportDataOptions &data = *report.DataOptions();
-    data.SetConnectionAttrs(&attrs);
-    data.SetDatasetText(QStringLiteral("select id, (id - 1) / %1 + 1 as grp, name, amount, qty, created, note, flag"
-                                       " from orders where id <= %2 order by id")
-                            .arg(rows / 100)
-                            .arg(rows));
-    QString error;
-    if (!data.OpenDataset(error))
-        throw Exception(error);
-    data.ActivateDataset();
-
-    for (TWZBand *band : report.Bands)
-        band->SetVisible(false);
-    const auto show = [&](int index, float height) {
-        report.Bands[index]->SetVisible(true);
-        report.Bands[index]->SetHeightMM(height);
-        return report.Bands[index];
-    };
-    TWZBand *header = show(0, 14);
-    header->SetOnFirstPage(true);
-    add<TWZLabel>(header, QStringLiteral("Orders by group"), 0, 80, 0.5f, 5)->SetFontSize(12);
-    add<TWZExpression>(header, QStringLiteral("'Page ' + to_string(page_number)"), 150, 30)->SetAlign(1);
-    const char *captions[] = {"Id", "Group", "Name", "Amount", "Qty", "Created", "Note", "Flag"};
-    const float lefts[] = {0, 14, 26, 64, 84, 94, 112, 172};
-    const float widths[] = {13, 11, 37, 19, 9, 17, 59, 8};
-    for (int i = 0; i < 8; ++i)
-        add<TWZLabel>(header, QString::fromLatin1(captions[i]), lefts[i], widths[i], 9);
-
-    TWZBand *group = show(3, 5);
-    group->SetBackgroundColor(QStringLiteral("#C0C0C0"));
-    add<TWZExpression>(group, QStringLiteral("'Group ' + to_string(dataset_field_val(1, 'grp'))"), 0, 60);
-    report.ReportOptions()->SetGroupingExpression1(QStringLiteral("dataset_field_val(1, 'grp')"));
-
-    TWZBand *rowBand = show(4, 4);
-    const char *fields[] = {"id", "grp", "name", "amount", "qty", "created", "note", "flag"};
-    for (int i = 0; i < 8; ++i) {
-        auto *text = add<TWZDBText>(rowBand, QString::fromLatin1(fields[i]), lefts[i], widths[i]);
-        if (i == 3) {
-            text->SetMask(QStringLiteral("0.00"));
-            text->SetAlign(1);
-        }
-        if (i == 6) {
-            text->SetWordWrap(true);
-            text->SetAutoStretch(true);
-        }
-    }
-
-    TWZBand *footer = show(5, 5);
-    add<TWZLabel>(footer, QStringLiteral("Group total"), 26, 37);
-    add<TWZExpression>(footer, QStringLiteral("dataset_sum(1, 1, 'amount')"), 64, 19)->SetAlign(1);
-
-    TWZBand *pageFooter = show(8, 6);
-    add<TWZLabel>(pageFooter, QStringLiteral("Tabulix order list"), 0, 60);
-
-    TWZBand *totals = show(7, 6);
-    add<TWZLabel>(totals, QStringLiteral("Grand total"), 26, 37);
-    add<TWZExpression>(totals, QStringLiteral("dataset_sum(1, 0, 'amount')"), 64, 19)->SetAlign(1);
-}
+constexpr int kMaxRows = tabulix::bench::kOrderListMaxRows;
+using tabulix::bench::statusKiB;
+using tabulix::bench::resetPeak;
 
 std::map<int, double> gSeconds;
 
@@ -158,7 +45,7 @@ void BM_FormatPages(benchmark::State &state)
     double engineMiB = 0;
     for (auto _ : state) {
         TWZReport report;
-        buildReport(report, rows);
+        tabulix::bench::buildOrderListReport(report, rows);
         // The data's own rows are read first, so that what is measured
         // below is the formatting.
         TDataSet &dataset = *report.DataOptions()->Dataset();
@@ -202,21 +89,5 @@ BENCHMARK(BM_FormatPages)->Arg(10000)->Arg(100000)->Arg(kMaxRows)->Iterations(1)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    pinFontSubstitutes();
-    RegisterReportModelClasses();
-    ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
-    ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
-    DefaultPageWidthPix = 794;
-    DefaultPageHeightPix = 1123;
-    if (!makeDatabase())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (gSeconds.count(100000) && gSeconds.count(kMaxRows))
-        std::printf("1,000,000 rows took %.2f times as long as 100,000 (linear: 10)\n",
-                    gSeconds[kMaxRows] / gSeconds[100000]);
-    benchmark::Shutdown();
-    return 0;
+    return tabulix::bench::runReportBenchmarks(argc, argv, gSeconds);
 }

@@ -174,7 +174,10 @@ void TCollection::InsertItem(TCollectionItem *item)
 
 void TCollection::RemoveItem(TCollectionItem *item)
 {
-    m_items.removeOne(item);
+    // From the back: collections are emptied from their last item.
+    const qsizetype index = m_items.lastIndexOf(item);
+    if (index >= 0)
+        m_items.removeAt(index);
     item->m_collection = nullptr;
     Changed();
 }

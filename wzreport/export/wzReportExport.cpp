@@ -10,6 +10,7 @@
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -235,9 +236,13 @@ void TwzReportExport::PrepareCellPositions()
     FCellCoords->HorzCellDiff = HorzStep();
     FCellCoords->VertCellDiff = VertStep();
     FCellCoords->SeparatePages = FSeparatePages;
-    if (CompareVersions(FReportEngineVersion, QStringLiteral("3.0.3.0")) >= 0) {
-        const QString version = FReport->ReportOptions()->EngineVersion();
-        FCellCoords->ReportEngineVersion = version.isEmpty() ? CurrentEngineVersion : version;
+    const bool stored = CompareVersions(FReportEngineVersion, QStringLiteral("3.0.3.0")) >= 0;
+    const QString version = FReport->ReportOptions()->EngineVersion();
+    FCellCoords->ReportEngineVersion = version.isEmpty() ? CurrentEngineVersion : version;
+    FCellRefs.clear();
+    if (stored && FCompactPositions) {
+        LoadCellRefs();
+    } else if (stored) {
         QIODevice &stream = PageStream();
         SeekPageStream(stream.size() - FPageAnchorsSize - 4);
         FCellCoords->LoadFromStream(stream);
@@ -253,6 +258,71 @@ void TwzReportExport::PrepareCellPositions()
                                                     FColumnPositions, FRowPositions, FBlankRowPositions);
     FColCount = FColumnPositions.size();
     FRowCount = FRowPositions.size();
+    if (FCompactPositions && !stored) {
+        for (int i = 0; i < FCellCoords->Count(); ++i) {
+            const TwzReportCellPosition &p = *FCellCoords->Items(i);
+            FCellRefs.push_back({p.StreamPos, p.ObjectType, p.PageNum, -1});
+        }
+        FCellCoords->Clear();
+    }
+    IndexPages();
+}
+
+void TwzReportExport::LoadCellRefs()
+{
+    QIODevice &stream = PageStream();
+    const qint64 blockEnd = stream.size() - FPageAnchorsSize - 4;
+    if (blockEnd < 4)
+        RaiseInvalidReportStructure();
+    SeekPageStream(blockEnd - 4);
+    const qint32 blockSize = TBinaryReader(stream).ReadInt32();
+    const int recordSize = FCellCoords->RecordSize();
+    if (blockSize < 0 || blockSize % recordSize != 0 || blockSize > blockEnd - 4)
+        RaiseInvalidReportStructure();
+    // Each slice is read as a block of its own, with its byte count.
+    constexpr qint64 sliceRecords = 4096;
+    const qint64 start = blockEnd - 4 - blockSize;
+    FCellRefs.reserve(size_t(blockSize / recordSize));
+    TwzReportCellPositions slice;
+    slice.ReportEngineVersion = FCellCoords->ReportEngineVersion;
+    for (qint64 at = start; at < blockEnd - 4; at += sliceRecords * recordSize) {
+        const qint64 bytes = std::min(sliceRecords * recordSize, blockEnd - 4 - at);
+        SeekPageStream(at);
+        QByteArray data = stream.read(bytes);
+        if (data.size() != bytes)
+            RaiseInvalidReportStructure();
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadWrite);
+        buffer.seek(data.size());
+        TBinaryWriter(buffer).WriteInt32(qint32(bytes));
+        slice.Clear();
+        slice.LoadFromStream(buffer);
+        slice.Filter(FAllowedClasses, FPageStart, FPageEnd);
+        for (int i = 0; i < slice.Count(); ++i) {
+            const TwzReportCellPosition &p = *slice.Items(i);
+            FCellRefs.push_back({p.StreamPos, p.ObjectType, p.PageNum, -1});
+        }
+    }
+}
+
+void TwzReportExport::IndexPages()
+{
+    const size_t pages = size_t(std::max(FReport->PageCount(), 0)) + 1;
+    FPagePositions.assign(FCompactPositions ? 0 : pages, {});
+    FPageRefs.assign(FCompactPositions ? pages : 0, {});
+    if (FCompactPositions) {
+        for (size_t i = 0; i < FCellRefs.size(); ++i) {
+            const qint32 page = FCellRefs[i].PageNum;
+            if (page >= 1 && size_t(page) < pages)
+                FPageRefs[size_t(page)].push_back(quint32(i));
+        }
+        return;
+    }
+    for (int i = 0; i < FCellCoords->Count(); ++i) {
+        TwzReportCellPosition *p = FCellCoords->Items(i);
+        if (p->PageNum >= 1 && size_t(p->PageNum) < pages)
+            FPagePositions[size_t(p->PageNum)].push_back(p);
+    }
 }
 
 void TwzReportExport::RebuildCellPositions()
@@ -321,6 +391,9 @@ TwzReportExport::TReadObject TwzReportExport::ReadObjectAt(qint64 StreamPos, boo
 
 void TwzReportExport::EndExport()
 {
+    FPagePositions.clear();
+    FPageRefs.clear();
+    FCellRefs.clear();
     FCellCoords.reset();
 }
 
@@ -343,40 +416,59 @@ void TwzReportExport::EndPage()
 void TwzReportExport::ExportPage(int PageNum)
 {
     BeginPage(PageNum);
-    QList<TwzReportCellPosition *> page;
-    for (int i = 0; i < FCellCoords->Count(); ++i) {
-        TwzReportCellPosition *p = FCellCoords->Items(i);
-        if (p->PageNum != PageNum)
-            continue;
-        if (!FSortObjects) {
-            page.append(p);
-            continue;
-        }
-        // Row by row, column by column; equal cells keep their order.
-        qsizetype at = page.size();
-        for (qsizetype j = 0; j < page.size(); ++j) {
-            if (page[j]->Row > p->Row || (page[j]->Row == p->Row && page[j]->Col > p->Col)) {
-                at = j;
-                break;
+    FPreviousTop = -10000;
+    if (FCompactPositions) {
+        if (!FRefPosition)
+            FRefPosition = std::make_unique<TwzReportCellPosition>();
+        if (PageNum >= 1 && size_t(PageNum) < FPageRefs.size()) {
+            for (const quint32 index : FPageRefs[size_t(PageNum)]) {
+                const TCellRef &ref = FCellRefs[index];
+                FRefPosition->StreamPos = ref.StreamPos;
+                FRefPosition->ObjectType = ref.ObjectType;
+                FRefPosition->PageNum = ref.PageNum;
+                FCurrentRef = qsizetype(index);
+                HandOver(*FRefPosition);
             }
         }
-        page.insert(at, p);
-    }
-    FPreviousTop = -10000;
-    for (TwzReportCellPosition *p : page) {
-        TReadObject read = ReadObjectAt(p->StreamPos, p->ObjectType < 100);
-        FInBand = read.RecordType < 200;
-        const bool band = read.RecordType < 100;
-        if (band)
-            FBandIndex = read.RecordType;
-        WriteObject(read.Object.get(), read.RecordType > 200, *p, read.R);
-        if (band)
-            FPreviousBandIndex = FBandIndex;
-        FPreviousTop = read.R.top();
+        FCurrentRef = -1;
+    } else {
+        QList<TwzReportCellPosition *> page;
+        if (PageNum >= 1 && size_t(PageNum) < FPagePositions.size()) {
+            for (TwzReportCellPosition *p : FPagePositions[size_t(PageNum)]) {
+                if (!FSortObjects) {
+                    page.append(p);
+                    continue;
+                }
+                // Row by row, column by column; equal cells keep their order.
+                qsizetype at = page.size();
+                for (qsizetype j = 0; j < page.size(); ++j) {
+                    if (page[j]->Row > p->Row || (page[j]->Row == p->Row && page[j]->Col > p->Col)) {
+                        at = j;
+                        break;
+                    }
+                }
+                page.insert(at, p);
+            }
+        }
+        for (TwzReportCellPosition *p : page)
+            HandOver(*p);
     }
     EndPage();
     if (FReportExportAfterWritePage)
         FReportExportAfterWritePage(this, PageNum - FirstPage() + 1, LastPage() - FirstPage() + 1);
+}
+
+void TwzReportExport::HandOver(TwzReportCellPosition &Position)
+{
+    TReadObject read = ReadObjectAt(Position.StreamPos, Position.ObjectType < 100);
+    FInBand = read.RecordType < 200;
+    const bool band = read.RecordType < 100;
+    if (band)
+        FBandIndex = read.RecordType;
+    WriteObject(read.Object.get(), read.RecordType > 200, Position, read.R);
+    if (band)
+        FPreviousBandIndex = FBandIndex;
+    FPreviousTop = read.R.top();
 }
 
 void TwzReportExport::WriteObject(TWZPrintable *, bool, const TwzReportCellPosition &, const QRect &) {}
@@ -423,6 +515,9 @@ void TwzReportExport::WriteLine(QIODevice &Stream, const QString &Text)
 
 void TwzReportExport::ClearCellCoords()
 {
+    FPagePositions.clear();
+    FPageRefs.clear();
+    FCellRefs.clear();
     if (FCellCoords)
         FCellCoords->Clear();
 }

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 #include <memory>
 
 class QIODevice;
@@ -156,6 +157,26 @@ protected:
     TIntArray FRowPositions;
     TIntArray FBlankRowPositions;
     std::unique_ptr<TwzReportCellPositions> FCellCoords;
+    // The positions of each page, in the order of FCellCoords; built once,
+    // so that a page's objects are found without a walk over all pages.
+    std::vector<std::vector<TwzReportCellPosition *>> FPagePositions;
+
+    // Exporters that neither sort nor lay a grid keep only where each
+    // object is (FCellRefs, in stored order) instead of FCellCoords: a
+    // report of a million rows has millions of objects. ExportPage then
+    // hands over FRefPosition, filled from the reference FCurrentRef.
+    struct TCellRef {
+        quint32 StreamPos = 0;
+        quint16 ObjectType = 0;
+        qint32 PageNum = 0;
+        // Free for the subclass.
+        qint32 Tag = -1;
+    };
+    bool FCompactPositions = false;
+    std::vector<TCellRef> FCellRefs;
+    std::vector<std::vector<quint32>> FPageRefs;
+    std::unique_ptr<TwzReportCellPosition> FRefPosition;
+    qsizetype FCurrentRef = -1;
     int FHorzCellDiff = 12;
     int FVertCellDiff = 8;
     qint32 FPageAnchorsSize = 0;
@@ -173,6 +194,10 @@ private:
     void LocatePageTable();
     void PrepareCellPositions();
     void RebuildCellPositions();
+    // The stored boxes read a slice at a time into FCellRefs.
+    void LoadCellRefs();
+    void IndexPages();
+    void HandOver(TwzReportCellPosition &Position);
     // The stream offset of page PageNum's block, from the page table.
     qint64 PageOffset(int PageNum) const;
 };

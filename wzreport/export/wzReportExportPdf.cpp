@@ -72,6 +72,7 @@ TwzReportExportPdf::TwzReportExportPdf(TWZReport *Report)
     FUseBaseStream = false;
     FSortObjects = false;
     FCalculateColumnAndRowPositions = false;
+    FCompactPositions = true;
 }
 
 TwzReportExportPdf::~TwzReportExportPdf() = default;
@@ -82,7 +83,6 @@ void TwzReportExportPdf::BeginExport()
     FNeedProcessXObjects = false;
     FXObjectCounter = 0;
     FObjectPointers.clear();
-    FPointerIndex.clear();
     const TwzReportPageOptions &page = *FReport->PageOptions();
     FPDFPageWidth = PixelsToPointsRounded(float(page.PageW));
     FPDFPageHeight = PixelsToPointsRounded(float(page.PageH));
@@ -110,8 +110,7 @@ void TwzReportExportPdf::BeginExport()
 
 void TwzReportExportPdf::CollectObjects(bool &Unicode)
 {
-    for (int i = 0; i < FCellCoords->Count(); ++i) {
-        const TwzReportCellPosition &p = *FCellCoords->Items(i);
+    for (TCellRef &p : FCellRefs) {
         TReadObject read = ReadObjectAt(p.StreamPos, p.ObjectType < 100);
         if (!read.Visible)
             continue;
@@ -132,7 +131,7 @@ void TwzReportExportPdf::CollectObjects(bool &Unicode)
             FDoc->CheckAddHyperlink(link, PixelRectToPDFRect(FPDFPageHeight, r.left(), r.width(), r.top(), r.height()),
                                     p.PageNum);
         }
-        FPointerIndex.insert(pointer.StreamPos, int(FObjectPointers.size()));
+        p.Tag = int(FObjectPointers.size());
         FObjectPointers.append(pointer);
     }
 }
@@ -165,7 +164,6 @@ void TwzReportExportPdf::EndExport()
         FDoc->WriteFooter();
     FDoc.reset();
     FObjectPointers.clear();
-    FPointerIndex.clear();
     TwzReportExport::EndExport();
 }
 
@@ -241,10 +239,11 @@ void TwzReportExportPdf::DrawPicture(const TPDFObjectPointer &Pointer, float x, 
 
 void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCellPosition &Position, const QRect &)
 {
-    const auto found = FPointerIndex.constFind(Position.StreamPos);
-    if (found == FPointerIndex.constEnd())
+    // The pointer of the object, made when its reference was read first.
+    const qint32 index = FCurrentRef >= 0 ? FCellRefs[size_t(FCurrentRef)].Tag : -1;
+    if (index < 0)
         return; // not printed
-    const TPDFObjectPointer &pointer = FObjectPointers.at(*found);
+    const TPDFObjectPointer &pointer = FObjectPointers.at(index);
     switch (Position.ObjectType) {
     case 101:
     case 201: {

@@ -8,7 +8,6 @@
 #include "wzreport/export/wzPDFDocument.h"
 #include "wzreport/export/wzReportExport.h"
 
-#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -66,9 +65,8 @@ private:
     QString FAuthor;
     bool FNeedProcessXObjects = false;
     int FXObjectCounter = 0;
+    // One for each printed object; a reference's Tag is its pointer.
     TPDFObjectPointers FObjectPointers;
-    // The first pointer of each stream position.
-    QHash<qint64, int> FPointerIndex;
     int FPDFPageWidth = 0;
     int FPDFPageHeight = 0;
 };

@@ -82,20 +82,23 @@ protected:
             TBinaryWriter(stream).WriteInt32(page);
             int band = -1;
             for (const PageItem &item : pages[page - 1]) {
-                // Objects write their records into their report's page stream.
+                // One object of each kind, owned by the report: objects write
+                // their records into their report's page stream.
                 TWZPrintable *object = nullptr;
                 if (item.kind % 100 == 1) {
-                    auto *text = new TWZLabel(&report);
+                    object = of<TWZLabel>(text);
+                    text->SetToDefaults();
                     text->SetText(item.text);
-                    object = text;
                 } else if (item.kind % 100 == 7) {
-                    auto *check = new TWZCheckbox(&report);
+                    object = of<TWZCheckbox>(check);
+                    check->SetToDefaults();
                     check->SetChecked(item.text == "x");
-                    object = check;
                 } else if (item.kind % 100 == 6) {
-                    object = new TWZShape(&report);
+                    object = of<TWZShape>(shape);
+                    shape->SetToDefaults();
                 } else {
-                    object = new TWZPrintable(&report);
+                    object = of<TWZPrintable>(plain);
+                    plain->SetToDefaults();
                 }
                 object->SetLeftPix(item.box.left());
                 object->SetTopPix(item.box.top());
@@ -134,6 +137,19 @@ protected:
     QTemporaryDir dir;
     QBuffer stream;
     TWZReport report;
+
+private:
+    template <class T>
+    T *of(T *&slot)
+    {
+        if (!slot)
+            slot = new T(&report);
+        return slot;
+    }
+    TWZLabel *text = nullptr;
+    TWZCheckbox *check = nullptr;
+    TWZShape *shape = nullptr;
+    TWZPrintable *plain = nullptr;
 };
 
 } // namespace tabulix::test

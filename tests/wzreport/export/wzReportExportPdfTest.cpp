@@ -132,3 +132,30 @@ TEST_F(PdfExportTest, AFailedExportLeavesTheFileThatWasThere)
     EXPECT_EQ(readFile(file), "%PDF earlier");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.pdf"});
 }
+
+TEST_F(PdfExportTest, EveryObjectOfLongReportsAndOfOlderPages)
+{
+    // More boxes than the exporter reads in one slice.
+    QList<PageItems> pages;
+    for (int page = 0; page < 10; ++page) {
+        PageItems items;
+        for (int i = 0; i < 500; ++i)
+            items << pdfLabel(QRect(10 + (i % 5) * 100, 10 + (i / 5) * 7, 90, 7), QString("p%1o%2").arg(page).arg(i));
+        pages << items;
+    }
+    const QString text = content(exportPdf(pages));
+    EXPECT_EQ(text.count(" Tj"), 5000);
+    EXPECT_TRUE(text.contains("(p0o0) Tj"));
+    EXPECT_TRUE(text.contains("(p9o499) Tj"));
+
+    // Pages of an engine before 3.0.3.0 carry no boxes: they are read from
+    // the pages.
+    writePages({{{0, QRect(0, 0, 600, 40)}, pdfLabel(QRect(10, 10, 90, 12), "head"),
+                 {4, QRect(0, 40, 600, 20)}, pdfLabel(QRect(10, 44, 90, 12), "row")}},
+               false);
+    TwzReportExportPdf exporter(&report);
+    exporter.SetFileName(dir.filePath("old.pdf"));
+    EXPECT_TRUE(exporter.Execute());
+    const ToolRun old = runTool("pdftotext", {dir.filePath("old.pdf"), "-"});
+    EXPECT_TRUE(old.out.contains("row"));
+}

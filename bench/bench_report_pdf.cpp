@@ -1,0 +1,115 @@
+// The order list report (10,000 to 1,000,000 rows) from template to finished
+// PDF: the report built and its data opened, the pages formatted and
+// exported to PDF. Prints the time of the whole run and of the export,
+// pages per second, the peak memory of the run and the file size; beside it
+// the same formatted pages printed to a PDF file through Qt's PDF printer
+// (the report's own printing of each page), with the ratio of the two
+// times and both file sizes. Then the time of 1,000,000 rows against
+// 100,000 (linear time keeps it near 10).
+
+#include "bench/support/BenchSupport.h"
+#include "bench/support/OrderListReport.h"
+#include "platform/graphics/Printer.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/export/wzReportExportPdf.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace tabulix;
+using tabulix::bench::resetPeak;
+using tabulix::bench::statusKiB;
+
+namespace {
+
+std::map<int, double> gSeconds;
+
+// The formatted pages printed into a PDF file by Qt; seconds taken.
+double printThroughQt(TWZReport &report, const QString &file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TPrinter &printer = Printer();
+    printer.OutputFileName = file;
+    printer.Title = QStringLiteral("Orders");
+    printer.BeginDoc();
+    for (int page = 1; page <= report.PageCount(); ++page) {
+        if (page > 1)
+            printer.NewPage();
+        report.DrawPage(true, true, page, 100, nullptr, nullptr, nullptr);
+    }
+    printer.EndDoc();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void BM_ReportToPdf(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString ours = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders.pdf"));
+    const QString peer = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-qt.pdf"));
+    double whole = 0, exporting = 0, printing = 0, peakMiB = 0, formattedMiB = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        resetPeak();
+        QElapsedTimer timer;
+        timer.start();
+        TWZReport report;
+        tabulix::bench::buildOrderListReport(report, rows);
+        if (!report.FormatPages(100, nullptr, nullptr, nullptr, nullptr))
+            state.SkipWithError("formatting was aborted");
+        pages = report.PageCount();
+        formattedMiB = statusKiB("VmHWM:") / 1024.0;
+        QElapsedTimer exportTimer;
+        exportTimer.start();
+        TwzReportExportPdf exporter(&report);
+        exporter.SetFileName(ours);
+        exporter.SetDocTitle(QStringLiteral("Orders"));
+        exporter.Execute();
+        exporting = exportTimer.nsecsElapsed() / 1e9;
+        whole = timer.nsecsElapsed() / 1e9;
+        peakMiB = statusKiB("VmHWM:") / 1024.0;
+
+        state.PauseTiming();
+        if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER"))
+            printing = printThroughQt(report, peer);
+        report.UnloadPreview();
+        state.ResumeTiming();
+    }
+    gSeconds[rows] = whole;
+    const double ourBytes = double(QFileInfo(ours).size());
+    const double peerBytes = double(QFileInfo(peer).size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * pages);
+    state.counters["rows"] = rows;
+    state.counters["pages"] = pages;
+    state.counters["pages_per_s"] = pages / exporting;
+    state.counters["run_peak_MiB"] = peakMiB;
+    state.counters["formatted_peak_MiB"] = formattedMiB;
+    state.counters["pdf_MiB"] = ourBytes / 1048576;
+    state.counters["qt_pdf_MiB"] = peerBytes / 1048576;
+    state.counters["qt_time_ratio"] = printing / exporting;
+    tabulix::bench::reportPeakMemory(state);
+    std::printf("%d rows, %d pages: whole run %.2f s (peak %.0f MiB, %.0f MiB when formatted); export %.2f s, %.0f pages/s, %.1f MiB; "
+                "Qt's PDF printer %.2f s, %.0f pages/s, %.1f MiB; Qt takes %.2f times as long\n",
+                rows, pages, whole, peakMiB, formattedMiB, exporting, pages / exporting, ourBytes / 1048576, printing,
+                pages / printing, peerBytes / 1048576, printing / exporting);
+    std::fflush(stdout);
+}
+
+BENCHMARK(BM_ReportToPdf)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(tabulix::bench::kOrderListMaxRows)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tabulix::bench::runReportBenchmarks(argc, argv, gSeconds);
+}

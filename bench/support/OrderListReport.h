@@ -1,0 +1,40 @@
+#pragma once
+
+// The order list report of the report benchmarks, over a generated SQLite
+// table of up to 1,000,000 orders: A4 portrait in 8 pt sans; a page header
+// with the title, the page number and the column captions; a grey group
+// header on grp (100 groups); a data band of eight fields (the note
+// word-wrapped); a group footer with the group's sum of amount; a page
+// footer; a report footer with the grand total.
+
+#include <QByteArray>
+
+#include <map>
+
+namespace tabulix {
+class TWZReport;
+}
+
+namespace tabulix::bench {
+
+constexpr int kOrderListMaxRows = 1000000;
+
+// Pins the screen to 96 dpi, A4 and the substitute fonts, and registers the
+// report classes; call once with the application made.
+void setUpReportBench();
+// Writes the orders table into the run's scratch folder; false on failure.
+bool makeOrderDatabase();
+// The report over the first `rows` orders, with its data open.
+void buildOrderListReport(TWZReport &report, int rows);
+
+// The main program of a report benchmark: the application, the screen, the
+// database, the benchmarks; then the time of 1,000,000 rows against
+// 100,000 from `seconds` (rows -> seconds), which linear time keeps near 10.
+int runReportBenchmarks(int argc, char **argv, const std::map<int, double> &seconds);
+
+// Resident memory from the kernel's accounting ("VmRSS:", "VmHWM:") in
+// KiB, and a reset of the peak.
+qint64 statusKiB(const char *field);
+void resetPeak();
+
+} // namespace tabulix::bench
