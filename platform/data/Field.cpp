@@ -210,7 +210,18 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
     if (IsIntegerDataType(type)) {
         bool ok = false;
         qlonglong n = 0;
-        if (id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::Short || id == QMetaType::Long
+        // The common integer forms of the drivers directly: these are met
+        // once per value of every row (PostgreSQL sends positive bigints
+        // unsigned).
+        if (id == QMetaType::Int)
+            return qlonglong(*static_cast<const int *>(value.constData()));
+        if (id == QMetaType::ULongLong || id == QMetaType::UInt) {
+            const qulonglong u = id == QMetaType::UInt ? *static_cast<const uint *>(value.constData())
+                                                        : *static_cast<const qulonglong *>(value.constData());
+            if (u <= qulonglong(std::numeric_limits<qlonglong>::max()))
+                return qlonglong(u);
+        }
+        if (id == QMetaType::LongLong || id == QMetaType::Short || id == QMetaType::Long
             || id == QMetaType::SChar || id == QMetaType::Char) {
             return value.toLongLong();
         } else if (id == QMetaType::Double || id == QMetaType::Float) {

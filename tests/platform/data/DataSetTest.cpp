@@ -481,6 +481,28 @@ TEST(FieldValueTest, PlainDateTextsAgreeWithTheCalendar)
     }
 }
 
+// Each driver sends integers in its own form (PostgreSQL positive bigints
+// unsigned, int4 as int, text from text files); all are kept as qlonglong.
+TEST(FieldValueTest, IntegersOfEveryDriverFormAreKeptAsLongLong)
+{
+    const QList<QPair<QVariant, qlonglong>> cases = {
+        {QVariant(int(-7)), -7},
+        {QVariant(uint(4000000000u)), 4000000000LL},
+        {QVariant(qulonglong(9223372036854775807ULL)), 9223372036854775807LL},
+        {QVariant(qlonglong(-9223372036854775807LL)), -9223372036854775807LL},
+        {QVariant(QStringLiteral(" 42 ")), 42},
+        {QVariant(3.0), 3},
+        {QVariant(true), 1},
+    };
+    for (const auto &[value, expected] : cases) {
+        const QVariant normal = NormalizeFieldValue(ftLargeint, value);
+        EXPECT_EQ(normal.typeId(), QMetaType::LongLong) << value.toString().toStdString();
+        EXPECT_EQ(normal.toLongLong(), expected) << value.toString().toStdString();
+    }
+    EXPECT_THROW(NormalizeFieldValue(ftInteger, 2.5), EConvertError);
+    EXPECT_THROW(NormalizeFieldValue(ftInteger, QStringLiteral("12a")), EConvertError);
+}
+
 // The row reader keeps a value as it came when it is already in its stored
 // form; that shortcut must agree with the conversion for every pairing.
 TEST(FieldValueTest, ValuesTakenAsTheyAreNeedNoConversion)
