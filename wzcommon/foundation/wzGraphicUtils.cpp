@@ -25,11 +25,16 @@ QString ColorToHtml(TColor color)
     if (color == clNone)
         return QString();
     const TColor c = ColorToRGB(color);
-    return QStringLiteral("#%1%2%3")
-        .arg(GetRValue(c), 2, 16, QLatin1Char('0'))
-        .arg(GetGValue(c), 2, 16, QLatin1Char('0'))
-        .arg(GetBValue(c), 2, 16, QLatin1Char('0'))
-        .toUpper();
+    // By hand: every object read back from a page turns its colours into
+    // text, and formatting with arg() showed in the export's profile.
+    static constexpr char digits[] = "0123456789ABCDEF";
+    const int channels[3] = {GetRValue(c), GetGValue(c), GetBValue(c)};
+    QString text(7, QLatin1Char('#'));
+    for (int i = 0; i < 3; ++i) {
+        text[1 + 2 * i] = QLatin1Char(digits[(channels[i] >> 4) & 15]);
+        text[2 + 2 * i] = QLatin1Char(digits[channels[i] & 15]);
+    }
+    return text;
 }
 
 TColor HtmlToColor(const QString &text)
