@@ -351,11 +351,15 @@ QString MySQLColumnDefsSQL(const QString &ObjectName, const QString &SchemaName,
         "c.character_maximum_length as CHARACT_LENGTH, c.numeric_precision as FIELD_PRECISION, c.numeric_scale "
         "as FIELD_SCALE, c.is_nullable, c.column_default as DEFAULT_SOURCE, c.COLUMN_TYPE as DATA_TYPE, "
         "c.COLUMN_COMMENT, c.CHARACTER_SET_NAME, c.COLLATION_NAME, c.COLUMN_KEY, c.EXTRA, "
-        "c.GENERATION_EXPRESSION, COALESCE(t.AUTO_INCREMENT, 0) as IDENTITY_START FROM "
-        "information_schema.COLUMNS c JOIN information_schema.TABLES t ON c.table_name = t.table_name AND "
-        "c.table_schema = t.table_schema AND c.TABLE_CATALOG = t.TABLE_CATALOG WHERE c.table_name = ")
-                    + SQLLiteral(ObjectName, ddMYSQL) + QStringLiteral(" AND c.table_schema = ")
-                    + SQLLiteral(SchemaName, ddMYSQL) + u' ';
+        "c.GENERATION_EXPRESSION, version() as SERVER_VERSION, ");
+    // The table's next value by its own name: joined on the column rows,
+    // the server reads the statistics of every table of the database for
+    // each table scripted.
+    query += QStringLiteral("COALESCE((SELECT t.AUTO_INCREMENT FROM information_schema.TABLES t WHERE t.table_schema = ")
+             + SQLLiteral(SchemaName, ddMYSQL) + QStringLiteral(" AND t.table_name = ") + SQLLiteral(ObjectName, ddMYSQL)
+             + QStringLiteral("), 0) as IDENTITY_START FROM information_schema.COLUMNS c WHERE c.table_name = ")
+             + SQLLiteral(ObjectName, ddMYSQL) + QStringLiteral(" AND c.table_schema = ") + SQLLiteral(SchemaName, ddMYSQL)
+             + u' ';
     if (CommentStatements)
         query += QStringLiteral("AND c.COLUMN_COMMENT <> '' ");
     if (!ColumnName.isEmpty())
@@ -371,8 +375,9 @@ QString MySQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
 {
     try {
         // MariaDB writes its defaults as SQL (literals quoted, NULL for
-        // none); MySQL 8 gives literals bare and marks expressions.
-        const bool mariaDB = MySQLGetVersionText(Dataset).contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
+        // none); MySQL 8 gives literals bare and marks expressions. The
+        // server's version comes with the rows.
+        bool mariaDB = false;
         QString object, schema, database;
         MySQLSplitObjectName(TableName, SchemaName, Dataset, true, object, schema, database);
         object = unbacktick(object);
@@ -411,6 +416,7 @@ QString MySQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
             r.charset = q->Text(QStringLiteral("CHARACTER_SET_NAME")).trimmed();
             r.collation = q->Text(QStringLiteral("COLLATION_NAME")).trimmed();
             r.identityStart = q->Text(QStringLiteral("IDENTITY_START"));
+            mariaDB = q->Text(QStringLiteral("SERVER_VERSION")).contains(QLatin1String("MariaDB"), Qt::CaseInsensitive);
             rows.append(r);
         }
         q.reset();

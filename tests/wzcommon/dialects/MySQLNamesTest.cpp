@@ -161,7 +161,7 @@ const QStringList kColumns = {
     QStringLiteral("is_nullable"),     QStringLiteral("DEFAULT_SOURCE"), QStringLiteral("DATA_TYPE"),
     QStringLiteral("COLUMN_COMMENT"),  QStringLiteral("CHARACTER_SET_NAME"), QStringLiteral("COLLATION_NAME"),
     QStringLiteral("COLUMN_KEY"),      QStringLiteral("EXTRA"),          QStringLiteral("GENERATION_EXPRESSION"),
-    QStringLiteral("IDENTITY_START")};
+    QStringLiteral("IDENTITY_START"),  QStringLiteral("SERVER_VERSION")};
 
 TEST_F(MySQLRecorded, MySQL8DefaultForms)
 {
@@ -170,12 +170,12 @@ TEST_F(MySQLRecorded, MySQL8DefaultForms)
     catalogue.answer(
         QStringLiteral("c.table_name = 'orders'"), kColumns,
         QStringLiteral(
-            "1\tid\tint\t\\N\t10\t0\tNO\t\\N\tint\t\t\\N\t\\N\tPRI\tauto_increment\t\t42\n"
-            "2\tname\tvarchar\t40\t\\N\t\\N\tYES\tIt's\tvarchar(40)\tthe 'name'\tutf8mb4\tutf8mb4_0900_ai_ci\t\t\t\t42\n"
-            "3\tmade\ttimestamp\t\\N\t\\N\t\\N\tYES\tCURRENT_TIMESTAMP\ttimestamp\t\t\\N\t\\N\t\tDEFAULT_GENERATED on update CURRENT_TIMESTAMP\t\t42\n"
-            "4\ttoken\tvarchar\t36\t\\N\t\\N\tYES\tuuid()\tvarchar(36)\t\tutf8mb4\tutf8mb4_0900_ai_ci\t\tDEFAULT_GENERATED\t\t42\n"
-            "5\tkind\tenum\t1\t\\N\t\\N\tNO\tA\tenum('A','b')\t\tutf8mb4\tutf8mb4_0900_ai_ci\t\t\t\t42\n"
-            "6\ttwice\tint\t\\N\t10\t0\tYES\t\\N\tint\t\t\\N\t\\N\t\tVIRTUAL GENERATED\t(`id` * 2)\t42\n"));
+            "1\tid\tint\t\\N\t10\t0\tNO\t\\N\tint\t\t\\N\t\\N\tPRI\tauto_increment\t\t42\t8.0.36\n"
+            "2\tname\tvarchar\t40\t\\N\t\\N\tYES\tIt's\tvarchar(40)\tthe 'name'\tutf8mb4\tutf8mb4_0900_ai_ci\t\t\t\t42\t8.0.36\n"
+            "3\tmade\ttimestamp\t\\N\t\\N\t\\N\tYES\tCURRENT_TIMESTAMP\ttimestamp\t\t\\N\t\\N\t\tDEFAULT_GENERATED on update CURRENT_TIMESTAMP\t\t42\t8.0.36\n"
+            "4\ttoken\tvarchar\t36\t\\N\t\\N\tYES\tuuid()\tvarchar(36)\t\tutf8mb4\tutf8mb4_0900_ai_ci\t\tDEFAULT_GENERATED\t\t42\t8.0.36\n"
+            "5\tkind\tenum\t1\t\\N\t\\N\tNO\tA\tenum('A','b')\t\tutf8mb4\tutf8mb4_0900_ai_ci\t\t\t\t42\t8.0.36\n"
+            "6\ttwice\tint\t\\N\t10\t0\tYES\t\\N\tint\t\t\\N\t\\N\t\tVIRTUAL GENERATED\t(`id` * 2)\t42\t8.0.36\n"));
     TwzColDefs defs;
     const QString text = MySQLGetColumnDefs(&query, QStringLiteral("Orders"), QStringLiteral("shop"), QString(),
                                             QString(), nullptr, false, &defs);
