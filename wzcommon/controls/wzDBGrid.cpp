@@ -419,47 +419,6 @@ bool TWZDBGrid::HasCustomTitles() const
     return false;
 }
 
-bool TWZDBGrid::IsFieldSorted(const QString &fieldName, int &position, int &length, bool &descending) const
-{
-    // The remembered sort is an ORDER BY list: "name, other DESC".
-    int start = 0;
-    while (start <= m_sortedFieldNames.size()) {
-        int end = int(m_sortedFieldNames.indexOf(QLatin1Char(','), start));
-        if (end < 0)
-            end = int(m_sortedFieldNames.size());
-        const QString item = m_sortedFieldNames.mid(start, end - start);
-        const QString trimmed = item.trimmed();
-        QString key = trimmed;
-        bool desc = false;
-        if (key.endsWith(QStringLiteral(" desc"), Qt::CaseInsensitive)) {
-            key.chop(5);
-            desc = true;
-        } else if (key.endsWith(QStringLiteral(" asc"), Qt::CaseInsensitive)) {
-            key.chop(4);
-        }
-        key = key.trimmed();
-        QString bare = key;
-        if (bare.size() >= 2 && (bare.front() == QLatin1Char('"') || bare.front() == QLatin1Char('[')
-                                 || bare.front() == QLatin1Char('`')))
-            bare = bare.mid(1, bare.size() - 2);
-        if (!bare.isEmpty() && bare.compare(fieldName, Qt::CaseInsensitive) == 0) {
-            position = start + int(item.indexOf(key)) + 1;
-            length = int(key.size());
-            descending = desc;
-            return true;
-        }
-        start = end + 1;
-    }
-    return false;
-}
-
-void TWZDBGrid::CanSortColumn(int col, int row, bool &allowed)
-{
-    const TColumn *column = ColumnAt(col);
-    const TField *field = column ? column->Field() : nullptr;
-    allowed = m_autoSort && row < TitleOffset() && field && !IsBlobFieldType(field->DataType());
-}
-
 // --- cell parameters ---------------------------------------------------------------
 
 void TWZDBGrid::GetCellParams(TColumn *column, int col, int row, TDBGridCellParams &params)

@@ -29,6 +29,7 @@ using TDBEditShowEvent = std::function<void(QObject *sender, TField *field, bool
 using TDBGetCellParamsEvent = std::function<void(QObject *sender, TColumn *column, TDBGridCellParams &params)>;
 using TAutosizeColumnEvent = std::function<void(QObject *sender, TColumn *column, bool &enableAutosizing)>;
 using TPastePassEofEvent = std::function<void(QObject *sender, bool &continueByAppending)>;
+using TDBGridClickEvent = std::function<void(QObject *sender, TColumn *column)>;
 using TCellSelectionChangeEvent = std::function<void(QObject *sender, const TGridRect &cellSelection)>;
 
 // Standard pictures of the grid, by cache slot.
@@ -211,6 +212,8 @@ public:
 
     // --- events
     TNotifyEvent OnEditButtonClick;
+    // Replaces the sorting of a title click.
+    TDBGridClickEvent OnTitleClick;
     TDBEditShowEvent OnShowEditor;
     TDBGetCellParamsEvent OnGetCellParams;
     TAutosizeColumnEvent OnAutosizeColumn;
@@ -248,8 +251,29 @@ public:
 
     // Whether the remembered sort holds the field, and how.
     bool IsFieldSorted(const QString &fieldName, int &position, int &length, bool &descending) const;
-    // Whether a title cell may be clicked for sorting.
+    // Whether a title cell may be clicked for sorting, or is the corner button.
     virtual void CanSortColumn(int col, int row, bool &allowed);
+
+    // --- sorting by titles
+    // Sorts by a column: a second click on it flips the direction; with
+    // adding the column joins the remembered sort.
+    void Sort(int columnIndex, bool adding);
+    void Sort(const QString &fieldName, bool adding);
+    // An explicit sort: the client sort of the ADO route, or a table's index
+    // field names.
+    void SortBy(const QString &fieldList);
+    // Opens the query again with a new text, keeping the selected column.
+    virtual void ReopenKeepingLayout(const QString &sql, const QString &sortedFieldNames);
+    // Remembers a sort without applying it: positions when it begins with a
+    // digit, names otherwise.
+    void UpdateNotApplySortedFieldNames(const QString &sortedFieldNames);
+    QString SortedFieldIndexes() const { return m_sortedFieldIndexes; }
+    void ClearSortState();
+    void ParseSortList(const QString &text, TwzDbGridSortItems &items) const;
+    // The field name quoted for the dataset's dialect when it needs it.
+    QString QuoteFieldName(const QString &fieldName) const;
+    TDBDrv GetDbDriver() const;
+    virtual void TitleClick(TColumn *column);
     // Called when the corner button is clicked.
     virtual void CornerButtonClick() {}
 
@@ -263,6 +287,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     QLineEdit *CreateEditor() override;
+    void FixedCellClick(int col, int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool CanEditShow() override;
     QString GetEditText(int col, int row) override;
@@ -303,6 +328,7 @@ private:
 
     int m_initRowHeight = 17;
     QString m_sortedFieldNames;
+    QString m_sortedFieldIndexes;
     TColor m_sortMarkerColor = clRed;
     bool m_autoSort = true;
     int m_fixedColumns = 0;

@@ -219,6 +219,8 @@ void TDBGrid::SetDBOptions(TDBGridOptions options)
         base |= goTabs;
     if (options & dgColumnResize)
         base |= goColSizing;
+    if (options & dgTitleClick)
+        base |= goFixedRowClick;
     SetOptions(base);
     LayoutChanged();
 }

@@ -135,6 +135,8 @@ void TWZDBGrid::SelectionMoved(const TGridRect &oldSelection)
 
 void TWZDBGrid::LinkActive(bool active)
 {
+    if (active)
+        ClearSortState();
     TWZDBGrid::ClearCellSelection();
     ClearPastedCells();
     TDBGrid::LinkActive(active);

@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 
+#include "platform/data/SqlConnection.h"
 #include "tests/support/TestSupport.h"
 
 namespace tabulix::test {
@@ -29,12 +30,24 @@ inline QByteArray pngOf(QSize size, QColor colour)
     return data;
 }
 
+// Opens a new SQLite file in the folder through the program's connection and
+// returns its path.
+inline QString openSqliteFile(TSQLConnection &conn, const QString &folder, const QString &name)
+{
+    const QString path = folder + QLatin1Char('/') + name;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.DatabaseName = path;
+    conn.Open();
+    return path;
+}
+
 // What the sqlite3 program reads from a database file: its rows, "|"
 // between values; "<failed>" when it did not run.
 inline QString sqliteRead(const QString &path, const QString &sql)
 {
     const ProgramRun run = runWithTimeLimit(QStringLiteral("sqlite3"), {path}, 20000, sql.toUtf8());
-    return run.succeeded() ? QString::fromUtf8(run.out).trimmed() : QStringLiteral("<failed>");
+    return run.succeeded() ? QString::fromUtf8(run.out).trimmed()
+                           : QStringLiteral("<failed>") + QString::fromUtf8(run.err);
 }
 
 // The X clipboard as xclip reads it (extra arguments choose the target)

@@ -28,10 +28,7 @@ struct RecordsDb {
     TDataSource source;
     RecordsDb()
     {
-        path = dir.filePath(QStringLiteral("records.sqlite"));
-        conn.SetDriverName(QStringLiteral("QSQLITE"));
-        conn.DatabaseName = path;
-        conn.Open();
+        path = openSqliteFile(conn, dir.path(), QStringLiteral("records.sqlite"));
         conn.ExecSQL(QStringLiteral("create table t (id integer primary key, name varchar(20), amount real, "
                                     "day date, stamp datetime, clock time, flag boolean, memo text, raw blob)"));
         for (int n = 1; n <= 40; ++n) {

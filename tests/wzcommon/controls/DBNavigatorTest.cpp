@@ -30,10 +30,7 @@ struct PeopleDb {
     TDataSource source;
     PeopleDb()
     {
-        path = dir.filePath(QStringLiteral("people.sqlite"));
-        conn.SetDriverName(QStringLiteral("QSQLITE"));
-        conn.DatabaseName = path;
-        conn.Open();
+        path = openSqliteFile(conn, dir.path(), QStringLiteral("people.sqlite"));
         conn.ExecSQL(QStringLiteral("create table people (id integer primary key, name varchar(20))"));
         for (int i = 1; i <= 3; ++i)
             conn.ExecSQL(QStringLiteral("insert into people values (?, ?)"),
