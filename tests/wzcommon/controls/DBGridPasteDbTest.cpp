@@ -81,3 +81,69 @@ INSTANTIATE_TEST_SUITE_P(Servers, DBGridPasteDb, testing::ValuesIn(kPasteServers
                          [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+class DBGridSortDb : public testing::TestWithParam<DbServer> {
+protected:
+    static void SetUpTestSuite() { pinGuiLook(); }
+};
+
+// Title sorts of a query reopen it on every server in the order the
+// server's own ORDER BY gives, a name with a blank included.
+TEST_P(DBGridSortDb, ReopenedQueriesComeInTheServersOrder)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("sort"));
+    TableGuard guard(db.conn(), table);
+    const QString blank = db.conn().QuoteIdentifier(QStringLiteral("first name"));
+    ExecDdl(db.conn(),
+            QStringLiteral("create table %1 (id integer not null primary key, name varchar(20), %2 varchar(20))")
+                .arg(table, blank),
+            table, true);
+    const char *rows[][2] = {{"Cole", "b"}, {"Abel", "c"}, {"Baker", "a"}, {"Dunn", "d"}};
+    int id = 1;
+    for (const auto &row : rows)
+        db.conn().ExecSQL(QStringLiteral("insert into %1 (id, name, %2) values (%3, '%4', '%5')")
+                              .arg(table, blank)
+                              .arg(id++)
+                              .arg(QString::fromLatin1(row[0]), QString::fromLatin1(row[1])));
+
+    TSQLQuery query;
+    query.SetConnection(&db.conn());
+    query.SetSQL(QStringLiteral("select id, name, %1 from %2 order by id").arg(blank, table));
+    query.Open();
+    TDataSource source;
+    source.SetDataSet(&query);
+    TWZDBGrid grid;
+    grid.resize(500, 200);
+    grid.SetDataSource(&source);
+    grid.show();
+    QApplication::processEvents();
+    auto ids = [&] {
+        QStringList values;
+        for (query.First(); !query.Eof(); query.Next())
+            values << query.Fields(0)->AsString();
+        return values;
+    };
+    auto serverIds = [&](const QString &orderBy) {
+        QStringList values = db.client(QStringLiteral("select id from %1 order by %2").arg(table, orderBy));
+        for (QString &value : values)
+            value = value.trimmed();
+        return values;
+    };
+    grid.Sort(1, false);
+    EXPECT_EQ(grid.SortedFieldIndexes(), QStringLiteral("2"));
+    EXPECT_EQ(ids(), serverIds(QStringLiteral("name")));
+    grid.Sort(1, false);
+    EXPECT_EQ(ids(), serverIds(QStringLiteral("name desc")));
+    grid.Sort(2, false);
+    EXPECT_EQ(grid.SortedFieldIndexes(), QStringLiteral("3"));
+    EXPECT_EQ(ids(), serverIds(blank));
+    EXPECT_EQ(grid.ColumnCount(), 3) << "the layout stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DBGridSortDb, testing::ValuesIn(kDbServers),
+                         [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
+
+} // namespace
