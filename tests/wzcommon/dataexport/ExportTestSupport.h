@@ -106,6 +106,16 @@ inline QByteArray exportToBytes(TWZExport &e, TDataSet &ds)
     return out.data();
 }
 
+// Exports a dataset into a file; the failure message, empty when it worked.
+inline QString exportToFile(TWZExport &e, TDataSet &ds, const QString &path)
+{
+    e.SetSrcDataset(&ds);
+    e.CheckMappings();
+    QString target = path;
+    e.ExportToFile(target);
+    return e.ExportResult().Fail ? e.ExportResult().ErrorMessage : QString();
+}
+
 inline QByteArray readFile(const QString &path)
 {
     QFile f(path);

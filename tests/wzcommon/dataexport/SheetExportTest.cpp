@@ -60,14 +60,6 @@ std::unique_ptr<TMemDataSet> orders()
                     rows);
 }
 
-QString exportFile(TWZExport &e, TDataSet &ds, const QString &path)
-{
-    e.SetSrcDataset(&ds);
-    e.CheckMappings();
-    QString target = path;
-    e.ExportToFile(target);
-    return e.ExportResult().Fail ? e.ExportResult().ErrorMessage : QString();
-}
 
 QJsonObject runJson(const char *script, const QStringList &args)
 {
@@ -248,7 +240,7 @@ TEST(SheetExportInterop, XlsxSplitsSheetsAndNamesRanges)
         e.SetRangeName(c.range);
         e.SetExportMode(emReplaceInsert);
         const QString file = dir.filePath(QStringLiteral("split.xlsx"));
-        ASSERT_EQ(exportFile(e, *ds, file), QString());
+        ASSERT_EQ(exportToFile(e, *ds, file), QString());
         const QJsonObject book = runJson(xlsxReader, {file});
         EXPECT_EQ(sheetNames(book), c.sheets);
         const QJsonArray sheets = book[QStringLiteral("sheets")].toArray();
@@ -298,7 +290,7 @@ TEST(SheetExportInterop, XlsxTypedCellsPicturesAndWidths)
             p.Text = QStringLiteral("TRUE"); // a false field shown as TRUE
     };
     const QString file = dir.filePath(QStringLiteral("typed.xlsx"));
-    ASSERT_EQ(exportFile(e, *ds, file), QString());
+    ASSERT_EQ(exportToFile(e, *ds, file), QString());
     const QJsonObject book = runJson(xlsxReader, {file});
     const QJsonObject sheet = book[QStringLiteral("sheets")].toArray().at(0).toObject();
     const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
@@ -333,7 +325,7 @@ TEST(SheetExportInterop, XlsxTypedCellsPicturesAndWidths)
     // Without a grid every column is 88 pixels wide.
     TWZExport2Xlsx plain;
     plain.SetExportMode(emReplaceInsert);
-    ASSERT_EQ(exportFile(plain, *ds, file), QString());
+    ASSERT_EQ(exportToFile(plain, *ds, file), QString());
     const QJsonObject plainBook = runJson(xlsxReader, {file});
     EXPECT_NEAR(plainBook[QStringLiteral("sheets")][0][QStringLiteral("widths")][QStringLiteral("C")].toDouble(),
                 stored(12), 1e-3);
@@ -350,7 +342,7 @@ TEST(SheetExportInterop, XlsxRecordView)
     e.SetSingleRow(true);
     e.SetIncludeColHeaders(false);
     const QString file = dir.filePath(QStringLiteral("view.xlsx"));
-    ASSERT_EQ(exportFile(e, *ds, file), QString());
+    ASSERT_EQ(exportToFile(e, *ds, file), QString());
     const QJsonArray rows = runJson(xlsxReader, {file})[QStringLiteral("sheets")][0][QStringLiteral("rows")].toArray();
     const QJsonArray expected = QJsonDocument::fromJson(R"([["id", 1], ["name", "one"], [null, null],
                                                             ["id", 2], ["name", "two"]])")
@@ -409,7 +401,7 @@ TEST(SheetExport, RefusalsSeparatorsAndFailingRecords)
                 a->SetExportMode(emAppend);
             else
                 a->SetStartStreamPos(2);
-            EXPECT_NE(exportFile(*a, *ds, file), QString());
+            EXPECT_NE(exportToFile(*a, *ds, file), QString());
             EXPECT_EQ(readFile(file), QByteArray("keep"));
         }
         QFile::remove(file);
@@ -422,7 +414,7 @@ TEST(SheetExport, RefusalsSeparatorsAndFailingRecords)
         if (mapping == 2 && ds->FieldByName(QStringLiteral("id"))->AsInteger() == 3)
             throw Exception(QStringLiteral("Cell refused."));
     };
-    ASSERT_EQ(exportFile(e, *ds, file), QString());
+    ASSERT_EQ(exportToFile(e, *ds, file), QString());
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, QLatin1Char(','));
     const QJsonObject book = runJson(xlsxReader, {file});
     EXPECT_EQ(firstColumn(book[QStringLiteral("sheets")][0]),
@@ -447,7 +439,7 @@ TEST(SheetExportInterop, OdsTypesWidthsTitleAndPictures)
         e.SetAutoFilterAll(filter);
         const QString file = dir.filePath(QStringLiteral("typed.ods"));
         e.SetExportMode(emReplaceInsert);
-        ASSERT_EQ(exportFile(e, *ds, file), QString());
+        ASSERT_EQ(exportToFile(e, *ds, file), QString());
         const QJsonObject doc = runJson(odsReader, {file});
         const QJsonObject sheet = doc[QStringLiteral("sheets")][0].toObject();
         EXPECT_EQ(sheet[QStringLiteral("widths")][0].toString().toStdString(),
@@ -493,7 +485,7 @@ TEST(SheetExportInterop, OdsTypesWidthsTitleAndPictures)
     TWZExport2Ods e;
     e.SetDBGrid(&grid);
     const QString file = dir.filePath(QStringLiteral("icons.ods"));
-    ASSERT_EQ(exportFile(e, *ds, file), QString());
+    ASSERT_EQ(exportToFile(e, *ds, file), QString());
     const QJsonObject doc = runJson(odsReader, {file});
     EXPECT_EQ(doc[QStringLiteral("pictures")].toArray(), (QJsonArray{QStringLiteral("Pictures/StdImage3.png")}));
     const QJsonArray rows = doc[QStringLiteral("sheets")][0][QStringLiteral("rows")].toArray();
@@ -525,7 +517,7 @@ TEST(SheetExportInterop, TwoTablesIntoOneFile)
             e->SetMultiExportItemIndex(table);
             e->SetDocumentRef(carried);
             e->SetMaxRows(2 + table);
-            ASSERT_EQ(exportFile(*e, *ds, file), QString());
+            ASSERT_EQ(exportToFile(*e, *ds, file), QString());
             carried = e->DocumentRef();
             EXPECT_EQ(QFile::exists(file), table == 1);
             ds->First();
@@ -558,7 +550,7 @@ TEST(SheetExportOfficeInterop, LibreOfficeReadsTheCells)
         else
             e = std::make_unique<TWZExport2Ods>();
         const QString file = dir.filePath(QStringLiteral("cells.") + suffix);
-        ASSERT_EQ(exportFile(*e, *ds, file), QString());
+        ASSERT_EQ(exportToFile(*e, *ds, file), QString());
         QList<QStringList> rows;
         QString log;
         const QString out = dir.filePath(suffix);
