@@ -106,22 +106,24 @@ QString columnList(bool postgres)
     return cols.join(QStringLiteral(", "));
 }
 
-// Makes the tables once per server; a second run finds them made.
+// Makes the tables once per server; a later run finds them made.
 QString fillScript(Server server)
 {
     const bool pg = server == Server::PostgreSQL;
     QString script;
     if (pg) {
-        script += QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE;\nCREATE SCHEMA %1;\n").arg(kPGSchema);
+        // Kept between runs: dropping 10,000 tables at once needs more locks
+        // than the server has, as creating them in one transaction would.
+        script += QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1;\n").arg(kPGSchema);
         // In transactions of 500 tables: one transaction for all would
         // need more locks than the server has.
-        script += QStringLiteral("DO $$ BEGIN FOR i IN 1..%1 LOOP EXECUTE format('CREATE TABLE %2.%3%s (id integer "
+        script += QStringLiteral("DO $$ BEGIN FOR i IN 1..%1 LOOP EXECUTE format('CREATE TABLE IF NOT EXISTS %2.%3%s (id integer "
                                  "PRIMARY KEY, name varchar(40))', lpad(i::text, 5, '0')); IF i % 500 = 0 THEN COMMIT; "
                                  "END IF; END LOOP; END $$;\n")
                       .arg(kListTables)
                       .arg(kPGSchema, kListPrefix);
         for (int i = 0; i < kDDLTables; ++i)
-            script += QStringLiteral("CREATE TABLE %1.%2%3 (%4);\n")
+            script += QStringLiteral("CREATE TABLE IF NOT EXISTS %1.%2%3 (%4);\n")
                           .arg(kPGSchema, kDDLPrefix, QString::number(i), columnList(true));
     } else {
         for (int i = 1; i <= kListTables; ++i)
