@@ -1,0 +1,241 @@
+#include "app/main/AppStartup.h"
+
+#include "app/main/Splash.h"
+#include "app/main/Unit1.h"
+#include "app/main/myutils.h"
+#include "platform/os/SpecialFolders.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/wzODBCUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace tabulix {
+
+namespace {
+
+// The settings store: one INI file per major version, sections as the
+// registry's subkeys. Opened for every access so that nothing is cached
+// across the two start-ups of a test.
+QSettings &settingsStore()
+{
+    static std::unique_ptr<QSettings> store;
+    const QString file = SettingsStoreFile(AppEnvironment().MajorVersion);
+    if (!store || store->fileName() != file)
+        store = std::make_unique<QSettings>(file, QSettings::IniFormat);
+    return *store;
+}
+
+QString settingsKey(const QString &section, const QString &name)
+{
+    return section + u'/' + name;
+}
+
+// Shows a failure that escaped an event handler.
+void showEscapedFailure(const QString &message)
+{
+    try {
+        ShowErrorMessage(message);
+    } catch (...) {
+        // The message box itself failed: the error goes to the log.
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+} // namespace
+
+TAppEnvironment &AppEnvironment()
+{
+    static TAppEnvironment environment;
+    return environment;
+}
+
+QString ProgramVersionText()
+{
+    QStringList parts = QStringLiteral(TABULIX_VERSION).split(u'.');
+    while (parts.size() < 4)
+        parts << QStringLiteral("0");
+    return parts.mid(0, 4).join(u'.');
+}
+
+int MajorVersionOf(const QString &versionText)
+{
+    return versionText.section(u'.', 0, 0).toInt();
+}
+
+QString GetSettingsFolder(int majorVersion)
+{
+    const QString local = specialFolder(SpecialFolder::LocalAppData);
+    QString folder;
+    if (!local.isEmpty())
+        folder = local + QStringLiteral("/Korvane/Tabulix/") + QString::number(majorVersion) + u'/';
+    else
+        folder = programFolder() + u'/';
+    return folder + QStringLiteral("Settings");
+}
+
+QString SettingsStoreFile(int majorVersion)
+{
+    QString config = specialFolder(SpecialFolder::Config);
+    if (config.isEmpty())
+        config = programFolder();
+    return config + QStringLiteral("/Korvane/Tabulix ML/") + QString::number(majorVersion) + QStringLiteral(".ini");
+}
+
+QString ReadRegString(const QString &section, const QString &name, const QString &defaultValue)
+{
+    const QVariant value = settingsStore().value(settingsKey(section, name));
+    return value.isValid() ? value.toString() : defaultValue;
+}
+
+int ReadRegInteger(const QString &section, const QString &name, int defaultValue)
+{
+    bool ok = false;
+    const int value = ReadRegString(section, name, QString()).trimmed().toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool ReadRegBool(const QString &section, const QString &name, bool defaultValue)
+{
+    return ReadRegInteger(section, name, defaultValue ? 1 : 0) != 0;
+}
+
+void WriteRegString(const QString &section, const QString &name, const QString &value)
+{
+    QSettings &store = settingsStore();
+    store.setValue(settingsKey(section, name), value);
+    store.sync();
+}
+
+void WriteRegInteger(const QString &section, const QString &name, int value)
+{
+    WriteRegString(section, name, QString::number(value));
+}
+
+void WriteRegBool(const QString &section, const QString &name, bool value)
+{
+    WriteRegString(section, name, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void RunEnvironmentStep()
+{
+    TAppEnvironment &env = AppEnvironment();
+    env.Title = ProductName();
+    QGuiApplication::setApplicationDisplayName(env.Title);
+    env.VersionText = ProgramVersionText();
+    env.MajorVersion = MajorVersionOf(env.VersionText);
+    env.ExamplesFolder = programFolder() + QStringLiteral("/Examples");
+    env.SettingsFolder = GetSettingsFolder(env.MajorVersion);
+    QDir().mkpath(env.SettingsFolder); // a failure shows later, where a file is written
+
+    env.StartCount = ReadRegInteger(QStringLiteral("Settings"), QStringLiteral("StartCount"), 0) + 1;
+    WriteRegInteger(QStringLiteral("Settings"), QStringLiteral("StartCount"), env.StartCount);
+
+    env.LanguageIndex = ReadRegInteger(QStringLiteral("Settings"), QStringLiteral("Language"), 0);
+    LoadLanguageModule(true, env.LanguageIndex);
+}
+
+void EnsureExampleDataSource(const QString &examplesFolder)
+{
+    if (!IsODBCEnvironmentReady() || !QDir(examplesFolder).exists())
+        return;
+    static const struct {
+        const char *driver;
+        int request;
+    } attempts[] = {
+        {"Microsoft dBase Driver (*.dbf)", ODBC_REQUEST_ADD_SYS_DSN},
+        {"Microsoft dBase Driver (*.dbf)", ODBC_REQUEST_ADD_DSN},
+        {"Microsoft Access dBASE Driver (*.dbf, *.ndx, *.mdx)", ODBC_REQUEST_ADD_SYS_DSN},
+        {"Microsoft Access dBASE Driver (*.dbf, *.ndx, *.mdx)", ODBC_REQUEST_ADD_DSN},
+    };
+    const QString dsn = QStringLiteral("tabulix");
+    TStringList attributes;
+    attributes.Add(QStringLiteral("DBQ=") + examplesFolder);
+    attributes.Add(QStringLiteral("DefaultDir=") + examplesFolder);
+    for (const auto &attempt : attempts) {
+        try {
+            if (ODBCDataSourceExists(dsn))
+                return;
+            ConfigureODBCDataSource(dsn, attempt.request, QString::fromLatin1(attempt.driver), true, &attributes);
+        } catch (const std::exception &) {
+            // Each attempt may fail; the next one is tried.
+        }
+    }
+}
+
+std::unique_ptr<TForm1> StartProgram()
+{
+    static bool classesRegistered = false;
+    if (!classesRegistered) {
+        RegisterReportClasses();
+        classesRegistered = true;
+    }
+    RunEnvironmentStep();
+
+    auto splash = std::make_unique<TSplashFrm>(AppEnvironment().VersionText);
+    SetCurrentSplash(splash.get());
+    struct SplashReset {
+        ~SplashReset() { SetCurrentSplash(nullptr); }
+    } splashReset;
+    splash->SetStatus(QStringLiteral("Preparing..."));
+    splash->show();
+    splash->repaint();
+
+    try {
+        CheckEngineVersion();
+    } catch (const Exception &e) {
+        PromptMessage(e.message(), QString(), MB_OK, MB_ICONSTOP);
+        splash->hide();
+        return nullptr;
+    }
+
+    splash->SetStatus(QStringLiteral("Reading settings..."));
+    auto form = std::make_unique<TForm1>();
+    splash->hide();
+    return form;
+}
+
+int RunProgram()
+{
+    InstallApplicationPromptSeams();
+    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        // Nobody can answer: messages go to the log with the answer Escape
+        // would give.
+        SetPromptHandler([](const TPromptRequest &request) -> std::optional<int> {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(request.Caption), qPrintable(request.Message));
+            return EscapeAnswer(request.Buttons);
+        });
+        std::fprintf(stderr, "Tabulix %s runs without a display.\n", qPrintable(ProgramVersionText()));
+    }
+    std::unique_ptr<TForm1> form = StartProgram();
+    if (!form)
+        return 1;
+    form->show();
+    const int status = QApplication::exec();
+    form.reset();
+    return status;
+}
+
+TApplication::TApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+}
+
+bool TApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const Exception &e) {
+        showEscapedFailure(e.message());
+    } catch (const std::exception &e) {
+        showEscapedFailure(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace tabulix

@@ -1,0 +1,754 @@
+#include "app/main/Unit1.h"
+
+#include "app/main/AppStartup.h"
+#include "app/main/Splash.h"
+#include "app/main/myutils.h"
+#include "platform/data/DataSet.h"
+#include "platform/os/Shell.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/controls/wzAlign.h"
+#include "wzcommon/controls/wzControlKit.h"
+#include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/controls/wzDBNavigator.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/wzBDEUtils.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
+
+#include <Qsci/qsciprinter.h>
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLibrary>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPrinterInfo>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+constexpr int kMinRowHeight = 18;
+constexpr int kMaxRowHeight = 54;
+constexpr int kMaxFullRowHeight = 240;
+
+QKeySequence keys(const char *text)
+{
+    return QKeySequence(QString::fromLatin1(text));
+}
+
+// The Firebird client library the data-access layer loads.
+bool firebirdClientFound()
+{
+    QLibrary library(QStringLiteral("fbclient"), 2);
+    if (library.load()) {
+        library.unload();
+        return true;
+    }
+    QLibrary unversioned(QStringLiteral("fbclient"));
+    const bool found = unversioned.load();
+    if (found)
+        unversioned.unload();
+    return found;
+}
+
+} // namespace
+
+QImage TForm1::standardGlyph(int icon) const
+{
+    return style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, this).pixmap(16, 16).toImage();
+}
+
+bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today)
+{
+    return notify && startCount > 10 && startCount % 4 == 0 && std::floor(today) > prevDate;
+}
+
+TForm1::TForm1(QWidget *parent)
+    : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setMinimumSize(610, 300);
+    resize(900, 600);
+
+    // The state of a new window; the command line's state starts empty too.
+    FPrevReportRepositoryItemIndex = -1;
+    FSearchInGrid = false;
+    FNewRow = -1;
+    FDSMemoErrLine = 0;
+    FReportMemoErrLine = 0;
+    FPreviewFormatted = false;
+    ReadOnlyMode = false;
+
+    BuildMenu();
+    BuildLeftSide();
+    BuildPages();
+    BuildStatusBar();
+
+    // Only English and the languages with modules are offered.
+    if (QAction *ukrainian = Command(QStringLiteral("NUkrainian")))
+        ukrainian->setVisible(false);
+    TAppEnvironment &env = AppEnvironment();
+    if (env.LanguageIndex == 1)
+        env.LanguageIndex = 0;
+
+    SetSplashStatus(QStringLiteral("Checking system..."));
+    AdoAvailable = true; // the connection-string translator is built in
+    BdeAvailable = true; // so is the alias table over the file drivers
+    IBClientAvailable = firebirdClientFound();
+
+    SetSplashStatus(QStringLiteral("Checking ODBC data source..."));
+    EnsureExampleDataSource(env.ExamplesFolder);
+
+    StatusPanels[2]->setText(QStringLiteral("   1:   1"));
+
+    SetSplashStatus(QStringLiteral("Reading settings..."));
+    Grid->SetColWidths(0, 32);
+
+    SetSplashStatus(QStringLiteral("Loading repositories..."));
+
+    m_report = std::make_unique<TWZReport>();
+
+    UpdateStatus();
+    ReportWarnings.clear();
+    KnownPreparedReportPasswords.clear();
+    UpdateCaption();
+    UpdateCommandStates();
+    Grid->setFocus();
+}
+
+TForm1::~TForm1()
+{
+    if (!m_closed)
+        FormClose();
+    ClosePreview();
+    KnownPreparedReportPasswords.clear();
+    FDBUserNames.clear();
+    ReportWarnings.clear();
+    m_report.reset();
+    // The settings this window keeps.
+    WriteRegInteger(QStringLiteral("Settings"), QStringLiteral("Language"), AppEnvironment().LanguageIndex);
+    WriteRegBool(QStringLiteral("Settings"), QStringLiteral("Show icons"), Settings.ShowIcons);
+}
+
+QAction *TForm1::AddCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
+                            const std::function<void()> &handler, bool enabled)
+{
+    auto *action = new QAction(text, this);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    action->setEnabled(enabled);
+    if (handler)
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+    if (menu)
+        menu->addAction(action);
+    m_commands.insert(name, action);
+    return action;
+}
+
+void TForm1::BuildMenu()
+{
+    QMenuBar *bar = menuBar();
+    NFile = bar->addMenu(QStringLiteral("Report"));
+    NFile->setObjectName(QStringLiteral("NFile"));
+    AddCommand(NFile, QStringLiteral("NNew"), QStringLiteral("New..."), keys("Ctrl+N"), [this] { AddBtnClick(); },
+               false);
+    NFile->addSeparator();
+    AddCommand(NFile, QStringLiteral("NNewGridwiseTool"), QStringLiteral("Create New Report using Gridwise Pro..."),
+               {}, {}, false);
+    AddCommand(NFile, QStringLiteral("NEditGridwiseTool"), QStringLiteral("Edit in Gridwise Pro..."), {}, {}, false);
+    NFile->addSeparator();
+    AddCommand(NFile, QStringLiteral("NSave"), QStringLiteral("Save"), keys("Ctrl+S"), {}, false);
+    AddCommand(NFile, QStringLiteral("NSaveAs"), QStringLiteral("Save As..."), {}, {}, false);
+    AddCommand(NFile, QStringLiteral("NDelete"), QStringLiteral("Delete"), {}, [this] { DelBtnClick(); }, false);
+    AddCommand(NFile, QStringLiteral("NRename"), QStringLiteral("Rename..."), {}, {}, false);
+    AddCommand(NFile, QStringLiteral("NDuplicate"), QStringLiteral("Duplicate..."), {}, {}, false);
+    AddCommand(NFile, QStringLiteral("NEmail"), QStringLiteral("Email"), {}, {}, false)->setVisible(false);
+    NFile->addSeparator();
+    AddCommand(NFile, QStringLiteral("NFindRep"), QStringLiteral("Find in Repository..."), keys("Ctrl+Shift+F"), {},
+               false);
+    AddCommand(NFile, QStringLiteral("NFindRepNext"), QStringLiteral("Search Again"), keys("Ctrl+F3"), {}, false);
+    NFile->addSeparator();
+    AddCommand(NFile, QStringLiteral("NExit"), QStringLiteral("Exit"), {}, [this] { NExitClick(); }, true);
+
+    NRepository = bar->addMenu(QStringLiteral("Repository"));
+    NRepository->setObjectName(QStringLiteral("NRepository"));
+    AddCommand(NRepository, QStringLiteral("NDir"), QStringLiteral("Open / Register Report Repository..."), {}, {},
+               false);
+    AddCommand(NRepository, QStringLiteral("NBack"), QStringLiteral("Back"), {}, {}, false);
+    AddCommand(NRepository, QStringLiteral("NForward"), QStringLiteral("Forward"), {}, {}, false);
+    AddCommand(NRepository, QStringLiteral("NRefresh"), QStringLiteral("Refresh"), keys("F5"),
+               [this] { RefreshBtnClick(Command(QStringLiteral("NRefresh"))); }, true);
+    AddCommand(NRepository, QStringLiteral("NExplore"), QStringLiteral("Explore Repository Folder"), {},
+               [this] { NExploreClick(); }, false);
+    NRepository->addSeparator();
+    AddCommand(NRepository, QStringLiteral("NClearPsw"), QStringLiteral("Clear Saved Database Passwords"), {}, {},
+               false);
+    AddCommand(NRepository, QStringLiteral("NRepositoryHistory"), QStringLiteral("Registered Repositories..."), {},
+               {}, false);
+    AddCommand(NRepository, QStringLiteral("NDBHistory"), QStringLiteral("Registered Databases..."), {}, {}, false);
+
+    NView = bar->addMenu(QStringLiteral("View"));
+    NView->setObjectName(QStringLiteral("NView"));
+    AddCommand(NView, QStringLiteral("NShowExt"), QStringLiteral("Show File Extensions"), {}, {}, false);
+    QAction *icons = AddCommand(NView, QStringLiteral("NShowIcons"), QStringLiteral("Show Icons"), {},
+                                [this] { NShowIconsClick(); }, true);
+    AddCommand(NView, QStringLiteral("NMultilineDescr"), QStringLiteral("Multi-Line Descriptions"), {}, {}, false);
+    AddCommand(NView, QStringLiteral("NAutosize"), QStringLiteral("Show Full Descriptions in Grid"), {}, {}, false);
+    AddCommand(NView, QStringLiteral("NInnerPreview"), QStringLiteral("Integrated Preview"), {}, {}, false);
+    for (const char *name : {"NShowExt", "NShowIcons", "NMultilineDescr", "NAutosize", "NInnerPreview"})
+        Command(QString::fromLatin1(name))->setCheckable(true);
+    icons->setChecked(Settings.ShowIcons);
+    Command(QStringLiteral("NShowExt"))->setChecked(Settings.ShowExtension);
+    Command(QStringLiteral("NMultilineDescr"))->setChecked(Settings.MultilineDescr);
+    Command(QStringLiteral("NAutosize"))->setChecked(Settings.MultilineDescr && Settings.FullDescription);
+    Command(QStringLiteral("NInnerPreview"))->setChecked(Settings.IntegratedPreview);
+
+    NTools = bar->addMenu(QStringLiteral("Tools"));
+    NTools->setObjectName(QStringLiteral("NTools"));
+    AddCommand(NTools, QStringLiteral("NPreview"), QStringLiteral("Preview"), keys("Ctrl+P"), {}, false);
+
+    NService = bar->addMenu(QStringLiteral("Options"));
+    NService->setObjectName(QStringLiteral("NService"));
+    AddCommand(NService, QStringLiteral("NOptions"), QStringLiteral("Environment Options..."), {}, {}, false);
+    AddCommand(NService, QStringLiteral("NEditorProp"), QStringLiteral("Editor Options..."), {}, {}, false);
+    AddCommand(NService, QStringLiteral("NDisableEditing"), QStringLiteral("Disable / Enable Report Editing"), {}, {},
+               false);
+    AddCommand(NService, QStringLiteral("NPrinter"), QStringLiteral("&Printer Setup..."), {}, {}, false);
+    NLanguage = NService->addMenu(QStringLiteral("Language"));
+    NLanguage->setObjectName(QStringLiteral("NLanguage"));
+    const struct {
+        const char *name, *text;
+    } languages[] = {{"NEnglish", "English"}, {"NGerman", "German"},  {"NUkrainian", "Ukrainian"},
+                     {"NPolish", "Polish"},   {"NFrench", "French"},  {"NSpanish", "Spanish"}};
+    for (const auto &language : languages)
+        AddCommand(NLanguage, QString::fromLatin1(language.name), QString::fromLatin1(language.text), {}, {}, false)
+            ->setCheckable(true);
+
+    NHelp = bar->addMenu(QStringLiteral("Help"));
+    NHelp->setObjectName(QStringLiteral("NHelp"));
+    AddCommand(NHelp, QStringLiteral("NHelpContents"), QStringLiteral("Help Contents"), {}, {}, false);
+    AddCommand(NHelp, QStringLiteral("NTasks"), QStringLiteral("Typical Tasks' Solutions"), {}, {}, false);
+    AddCommand(NHelp, QStringLiteral("NFAQ"), QStringLiteral("Frequently Asked Questions (online)"), {}, {}, false);
+    NHelp->addSeparator();
+    AddCommand(NHelp, QStringLiteral("NSoftwareUpdate"), QStringLiteral("Software Update"), {}, {}, false)
+        ->setVisible(false);
+    AddCommand(NHelp, QStringLiteral("NUpdate"), QStringLiteral("Check for Update..."), {}, {}, false);
+    NHelp->addSeparator();
+    AddCommand(NHelp, QStringLiteral("NAbout"), QStringLiteral("About..."), {}, {}, false);
+}
+
+void TForm1::BindButton(TwzSoftButton *button, const QString &name, const QString &hint, QAction *command)
+{
+    button->setObjectName(name);
+    button->setFixedSize(25, 25);
+    button->SetFlat(true);
+    button->SetCaption(QString());
+    button->setToolTip(hint);
+    button->setEnabled(command && command->isEnabled());
+    if (command) {
+        button->OnClick = [command](QObject *) { command->trigger(); };
+        connect(command, &QAction::changed, button, [button, command] { button->setEnabled(command->isEnabled()); });
+    }
+    m_buttons.insert(name, button);
+}
+
+void TForm1::BuildLeftSide()
+{
+    auto *client = new QWidget(this);
+    setCentralWidget(client);
+
+    Panel3 = new TwzPanel(client);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    Panel3->resize(Settings.LeftPaneWidth > 0 ? std::clamp(Settings.LeftPaneWidth, 152, 500) : 320, 400);
+    Panel3->SetAlign(alLeft);
+
+    Panel4 = new TwzPanel(Panel3);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->resize(Panel3->width(), 29);
+    Panel4->SetAlign(alTop);
+    const struct {
+        const char *name, *command, *hint;
+        bool popup;
+    } buttons[] = {
+        {"BackBtn", "NBack", "Back", true},
+        {"ForwardBtn", "NForward", "Forward", true},
+        {"DirBtn", "NDir", "Open / Register Report Repository...", false},
+        {"RefreshBtn", "NRefresh", "Refresh (F5)", false},
+        {"AddBtn", "NNew", "Create Report Template (Ctrl+N)", false},
+        {"DelBtn", "NDelete", "Delete Report Template", false},
+        {"SaveRepBtn", "NSave", "Save Report Template (Ctrl+S)", false},
+        {"FindRepBtn", "NFindRep", "Find Report in Repository", false},
+    };
+    int x = 2;
+    for (const auto &b : buttons) {
+        TwzSoftButton *button = b.popup ? new TwzPopupButton(Panel4) : new TwzSoftButton(Panel4);
+        BindButton(button, QString::fromLatin1(b.name), QString::fromLatin1(b.hint),
+                   Command(QString::fromLatin1(b.command)));
+        button->move(x, 2);
+        x += button->width() + (b.popup ? 6 : 1);
+    }
+    // The glyphs come from the style's standard icons.
+    const struct {
+        const char *button;
+        QStyle::StandardPixmap icon;
+    } glyphs[] = {{"RefreshBtn", QStyle::SP_BrowserReload},  {"AddBtn", QStyle::SP_FileIcon},
+                  {"DelBtn", QStyle::SP_TrashIcon},          {"SaveRepBtn", QStyle::SP_DialogSaveButton},
+                  {"FindRepBtn", QStyle::SP_FileDialogContentsView}, {"DirBtn", QStyle::SP_DirOpenIcon},
+                  {"BackBtn", QStyle::SP_ArrowBack},         {"ForwardBtn", QStyle::SP_ArrowForward}};
+    for (const auto &g : glyphs)
+        m_buttons.value(QString::fromLatin1(g.button))->SetGlyph(standardGlyph(g.icon));
+
+    Grid = new TwzStringGrid(Panel3);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->SetReadOnly(true);
+    Grid->SetOptions(Grid->Options() | goRowSelect | goColSizing | goThumbTracking);
+    Grid->SetCellHints(true);
+    Grid->SetAutoSort(true);
+    Grid->SetMinColWidth(68);
+    Grid->SetExtraOptions(Grid->ExtraOptions() | egoColAutosizing);
+    Grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Grid->SetColCount(4);
+    Grid->SetRowCount(2);
+    Grid->SetFixedRows(1);
+    Grid->SetFixedCols(0);
+    Grid->SetCells(1, 0, QStringLiteral("Name"));
+    Grid->SetCells(2, 0, QStringLiteral("Type"));
+    Grid->SetCells(3, 0, QStringLiteral("Description"));
+    Grid->SetColWidths(0, 32);
+    SetControlAlign(Grid, alClient);
+    Grid->installEventFilter(this);
+    Grid->viewport()->installEventFilter(this);
+
+    Splitter1 = new TwzSplitter(client);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->SetMinSize(200);
+    Splitter1->resize(4, 100);
+    Splitter1->SetAlign(alLeft);
+
+    Panel2 = new TwzPanel(client);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->SetAlign(alClient);
+}
+
+void TForm1::BuildPages()
+{
+    auto *layout = new QVBoxLayout(Panel2);
+    layout->setContentsMargins(2, 2, 2, 2);
+    Pages = new QTabWidget(Panel2);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    layout->addWidget(Pages);
+
+    DesignSheet = new QWidget;
+    DesignSheet->setObjectName(QStringLiteral("DesignSheet"));
+    PreviewSheet = new QWidget;
+    PreviewSheet->setObjectName(QStringLiteral("PreviewSheet"));
+    ExportSheet = new QWidget;
+    ExportSheet->setObjectName(QStringLiteral("ExportSheet"));
+    Pages->addTab(DesignSheet, QStringLiteral("Design"));
+    Pages->addTab(PreviewSheet, QStringLiteral("Preview"));
+    Pages->addTab(ExportSheet, QStringLiteral("Export"));
+    PreviewPanel = new QWidget(PreviewSheet);
+    PreviewPanel->setObjectName(QStringLiteral("PreviewPanel"));
+    (new QVBoxLayout(PreviewSheet))->addWidget(PreviewPanel);
+
+    auto *design = new QVBoxLayout(DesignSheet);
+    design->setContentsMargins(4, 4, 4, 4);
+    design->setSpacing(0);
+    DesignPages = new QTabBar(DesignSheet);
+    DesignPages->setObjectName(QStringLiteral("DesignPages"));
+    for (const char *caption : {"Description", "Data Source", "Edit as Text", "Report Builder"})
+        DesignPages->addTab(QString::fromLatin1(caption));
+    design->addWidget(DesignPages);
+    Label3 = new QLabel(DesignSheet);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setWordWrap(true);
+    Label3->hide();
+    design->addWidget(Label3);
+
+    MemoPages = new QStackedWidget(DesignSheet);
+    MemoPages->setObjectName(QStringLiteral("MemoPages"));
+    design->addWidget(MemoPages, 1);
+
+    TabText = new QWidget;
+    TabText->setObjectName(QStringLiteral("TabText"));
+    auto *text = new QVBoxLayout(TabText);
+    text->setContentsMargins(0, 0, 0, 0);
+    text->setSpacing(0);
+    DesignToolPanel = new TwzPanel(TabText);
+    DesignToolPanel->setObjectName(QStringLiteral("DesignToolPanel"));
+    DesignToolPanel->setFixedHeight(29);
+    PrintBtn = new TwzSoftButton(DesignToolPanel);
+    QAction *print = AddCommand(nullptr, QStringLiteral("PrintBtn"), QStringLiteral("Print"), {},
+                                [this] { PrintBtnClick(); }, true);
+    BindButton(PrintBtn, QStringLiteral("PrintBtn"), QStringLiteral("Print"), print);
+    PrintBtn->SetGlyph(standardGlyph(QStyle::SP_FileDialogDetailedView));
+    PrintBtn->move(2, 2);
+    text->addWidget(DesignToolPanel);
+    EditorStack = new QStackedWidget(TabText);
+    DescrMemo = new TwzSynEdit;
+    DescrMemo->setObjectName(QStringLiteral("DescrMemo"));
+    DSMemo = new TSQLEdit;
+    DSMemo->setObjectName(QStringLiteral("DSMemo"));
+    ReportMemo = new TwzSynEdit;
+    ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
+    EditorStack->addWidget(DescrMemo);
+    EditorStack->addWidget(DSMemo);
+    EditorStack->addWidget(ReportMemo);
+    text->addWidget(EditorStack, 1);
+    MemoPages->addWidget(TabText);
+
+    TabData = new QWidget;
+    TabData->setObjectName(QStringLiteral("TabData"));
+    auto *data = new QVBoxLayout(TabData);
+    data->setContentsMargins(0, 0, 0, 0);
+    DataSource = new TDataSource(this);
+    DBNavigator = new TwzDBNavigator(TabData);
+    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
+    DBNavigator->SetDataSource(DataSource);
+    DBGrid = new TWZDBGrid(TabData);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->SetDataSource(DataSource);
+    data->addWidget(DBNavigator);
+    data->addWidget(DBGrid, 1);
+    MemoPages->addWidget(TabData);
+    DBGridRecordViewChange();
+
+    connect(DesignPages, &QTabBar::currentChanged, this, [this](int index) {
+        Guarded([this, index] {
+            if (index >= 0 && index <= 2)
+                EditorStack->setCurrentIndex(index);
+        });
+    });
+}
+
+void TForm1::BuildStatusBar()
+{
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    int index = 0;
+    for (int width : {100, 150, 60, 100, 150}) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(index++));
+        panel->setFixedWidth(width);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        bar->addWidget(panel);
+        StatusPanels << panel;
+    }
+}
+
+QAction *TForm1::Command(const QString &name) const
+{
+    return m_commands.value(name);
+}
+
+QStringList TForm1::CommandNames() const
+{
+    return m_commands.keys();
+}
+
+void TForm1::Guarded(const std::function<void()> &handler)
+{
+    CallHandler(handler);
+}
+
+bool TForm1::EditingAllowed() const
+{
+    return Settings.CanEdit && !ReadOnlyMode;
+}
+
+void TForm1::ShowEditingDisabledMessage()
+{
+    PromptMessage(GetLngText(37, QStringLiteral("Report editing, creating or deleting is disabled.")) +
+                      QStringLiteral("\n\n") +
+                      GetLngText(553, QStringLiteral(
+                                          "To enable report editing, choose Options | Disable / Enable Report Editing")),
+                  QString(), MB_OK, MB_ICONEXCLAMATION);
+}
+
+bool TForm1::CheckEditingAllowed()
+{
+    if (EditingAllowed())
+        return true;
+    ShowEditingDisabledMessage();
+    return false;
+}
+
+void TForm1::UpdateCaption()
+{
+    const QString title = AppEnvironment().Title.isEmpty() ? ProductName() : AppEnvironment().Title;
+    setWindowTitle(m_repositoryName.isEmpty() ? title : m_repositoryName + QStringLiteral(" - ") + title);
+}
+
+void TForm1::UpdateCommandStates()
+{
+    Command(QStringLiteral("NExplore"))->setEnabled(!m_repositoryFolder.isEmpty());
+}
+
+void TForm1::RefreshGrid()
+{
+    const int last = Grid->ColCount() - 1;
+    if (last < 0)
+        return;
+    const int remembered = Grid->ColWidths(last);
+    Grid->AutoadjustColWidths(-1);
+    Grid->AdjustColumnWidths(Grid->FixedCols());
+    const int descriptionWidth = Grid->ColWidths(last);
+    const QFontMetrics metrics(Grid->font());
+    for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row) {
+        if (!Settings.MultilineDescr) {
+            Grid->SetRowHeights(row, Grid->DefaultRowHeight());
+            continue;
+        }
+        const QString description = Grid->Cells(last, row);
+        const int measured =
+            metrics
+                .boundingRect(QRect(0, 0, std::max(descriptionWidth - 4, 1), 1 << 20),
+                              Qt::TextWordWrap | Qt::TextExpandTabs, description)
+                .height() +
+            4;
+        const int most = Settings.FullDescription ? kMaxFullRowHeight : kMaxRowHeight;
+        Grid->SetRowHeights(row, std::clamp(measured, kMinRowHeight, most));
+    }
+    Settings.DescriptionColWidth = remembered;
+}
+
+void TForm1::AddBtnClick()
+{
+    // The new-report wizard makes the report; without it nothing is made.
+    if (!CheckEditingAllowed())
+        return;
+    ClosePreview();
+}
+
+void TForm1::DelBtnClick()
+{
+    if (!CheckEditingAllowed())
+        return;
+    ClosePreview();
+    const int row = Grid->Row();
+    if (row < Grid->FixedRows() || Grid->Cells(1, row).isEmpty())
+        return;
+    if (PromptMessage(GetLngText(134, QStringLiteral("Delete report?")), QString(), MB_YESNO, MB_ICONEXCLAMATION) !=
+        IDYES)
+        return;
+    CloseDS();
+    // The repository deletes the report of the selected row; its list of
+    // rows comes with the repository view.
+    RefreshRepository(false);
+}
+
+void TForm1::RefreshBtnClick(QObject *sender)
+{
+    ClosePreview();
+    if (sender)
+        CloseDS();
+    RefreshRepository(true);
+}
+
+void TForm1::NExploreClick()
+{
+    if (!m_repositoryFolder.isEmpty())
+        openFileOrAddress(m_repositoryFolder);
+}
+
+void TForm1::NShowIconsClick()
+{
+    QAction *item = Command(QStringLiteral("NShowIcons"));
+    Settings.ShowIcons = item->isChecked();
+    RefreshRepository(false);
+}
+
+void TForm1::NExitClick()
+{
+    close();
+}
+
+void TForm1::PrintBtnClick()
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw Exception(QStringLiteral("There is no default printer currently selected"));
+    QsciPrinter printer;
+    printer.setPrinterName(info.printerName());
+    PrintEditorText(printer);
+}
+
+void TForm1::PrintEditorText(QPrinter &printer)
+{
+    TwzSynEdit *editor = DescrMemo;
+    switch (DesignTab()) {
+    case 1:
+        editor = DSMemo;
+        break;
+    case 2:
+        editor = ReportMemo;
+        break;
+    default:
+        break;
+    }
+    printer.setDocName(AppEnvironment().Title.isEmpty() ? ProductName() : AppEnvironment().Title);
+    if (auto *qsci = dynamic_cast<QsciPrinter *>(&printer)) {
+        if (qsci->printRange(editor) < 0)
+            throw Exception(QStringLiteral("The text could not be printed"));
+        return;
+    }
+    QsciPrinter scintillaPrinter(QPrinter::HighResolution);
+    scintillaPrinter.setOutputFormat(printer.outputFormat());
+    scintillaPrinter.setOutputFileName(printer.outputFileName());
+    scintillaPrinter.setPrinterName(printer.printerName());
+    scintillaPrinter.setDocName(printer.docName());
+    scintillaPrinter.setPageLayout(printer.pageLayout());
+    if (scintillaPrinter.printRange(editor) < 0)
+        throw Exception(QStringLiteral("The text could not be printed"));
+}
+
+void TForm1::DBGridRecordViewChange()
+{
+    DBGrid->SetCornerButtonHint(DBGrid->CornerButtonStyle() == cbsMultiRecordView
+                                    ? GetLngText(549, QStringLiteral("Switch to multiple rows view"))
+                                    : GetLngText(548, QStringLiteral("Switch to single row view")));
+}
+
+int TForm1::DesignTab() const
+{
+    return DesignPages->currentIndex();
+}
+
+void TForm1::SetDesignTab(int index)
+{
+    DesignPages->setCurrentIndex(index);
+}
+
+void TForm1::ClosePreview()
+{
+    FPreviewFormatted = false;
+}
+
+void TForm1::CloseDS() {}
+
+void TForm1::RefreshRepository(bool /*rescan*/)
+{
+    RefreshGrid();
+    StatusPanels[0]->setText(QString::number(std::max(0, Grid->RowCount() - Grid->FixedRows())));
+}
+
+void TForm1::UpdateStatus()
+{
+    StatusPanels[1]->clear();
+}
+
+void TForm1::ProcessParams() {}
+
+void TForm1::InitRepositories() {}
+
+void TForm1::CheckForUpdates() {}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_afterShowPosted)
+        return;
+    m_afterShowPosted = true;
+    QMetaObject::invokeMethod(this, [this] { Guarded([this] { HandleAfterShow(); }); }, Qt::QueuedConnection);
+}
+
+void TForm1::HandleAfterShow()
+{
+    const TAppEnvironment &env = AppEnvironment();
+    const bool arguments = StartedWithArguments();
+    if (env.StartCount == 1 && !arguments)
+        ShowHelpTopic(QStringLiteral("overview"));
+    if (arguments) {
+        ProcessParams();
+    } else {
+        InitRepositories();
+        if (UpdateCheckDue(env.StartCount, Settings.NewVersionNotify, Settings.NewVersionNotifyPrevDate,
+                           Now()))
+            CheckForUpdates();
+    }
+    Q_EMIT AfterShow();
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    Guarded([this] { FormClose(); });
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::FormClose()
+{
+    m_closed = true;
+    CloseDS();
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            Guarded([this, key] { GridKeyDown(key); });
+            return true;
+        }
+    } else if (watched == Grid->viewport()) {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            Guarded([this, mouse] { GridMouseUp(mouse); });
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            Guarded([this, mouse] { GridDblClick(mouse); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::GridKeyDown(QKeyEvent *)
+{
+    if (m_buttons.value(QStringLiteral("DelBtn"))->isEnabled())
+        DelBtnClick();
+}
+
+void TForm1::GridMouseUp(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const TGridCoord cell = Grid->MouseCoord(pos.x(), pos.y());
+    if (cell.Y >= Grid->FixedRows() && cell.X >= 0)
+        Grid->FocusCell(cell.X, cell.Y, true);
+    NFile->popup(Grid->viewport()->mapToGlobal(pos));
+}
+
+void TForm1::GridDblClick(QMouseEvent *event)
+{
+    ClosePreview();
+    const QPoint pos = event->position().toPoint();
+    const TGridCoord cell = Grid->MouseCoord(pos.x(), pos.y());
+    if (cell.Y < Grid->FixedRows() || !Pages->isEnabled())
+        return;
+    const int row = Grid->Row();
+    if (row < Grid->FixedRows() || Grid->Rows(row).join(QString()).trimmed().isEmpty())
+        return;
+    Pages->setCurrentWidget(PreviewSheet);
+}
+
+} // namespace tabulix

@@ -1,0 +1,200 @@
+#pragma once
+
+// The main window: the report list of the current repository on the left,
+// the Design, Preview and Export pages on the right, the status bar below,
+// and the program's menu of commands.
+
+#include "wzreport/engine/wzReport.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QStackedWidget;
+class QTabBar;
+class QTabWidget;
+
+namespace tabulix {
+
+class TDataSource;
+class TSQLEdit;
+class TWZDBGrid;
+class TWZReport;
+class TwzDBNavigator;
+class TwzPanel;
+class TwzSoftButton;
+class TwzSplitter;
+class TwzStringGrid;
+class TwzSynEdit;
+
+// What the main window reads of the settings; the defaults are the stored
+// settings' own defaults.
+struct TMainSettings {
+    bool CanEdit = true;
+    bool ShowExtension = true;
+    bool ShowIcons = true;
+    bool MultilineDescr = true;
+    bool FullDescription = false;
+    bool IntegratedPreview = true;
+    bool NewVersionNotify = true;
+    double NewVersionNotifyPrevDate = 0;
+    int LeftPaneWidth = 0;        // 0: the panel's own width
+    int DescriptionColWidth = 0;  // 0: two fifths of the panel's width
+    QString LastRepository = QStringLiteral("Tabulix Examples");
+};
+
+// Whether the periodic update check is due at this start.
+bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today);
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The settings and the command line's read-only mode.
+    TMainSettings Settings;
+    bool ReadOnlyMode = false;
+    // The availability of the database interfaces the dialogs offer.
+    bool AdoAvailable = false;
+    bool BdeAvailable = false;
+    bool IBClientAvailable = false;
+    // Passwords of protected prepared reports accepted since the start.
+    QStringList KnownPreparedReportPasswords;
+
+    // The one report component.
+    TWZReport *Report() const { return m_report.get(); }
+
+    // A command by its component name ("NNew", "AddBtn", ...).
+    QAction *Command(const QString &name) const;
+    QStringList CommandNames() const;
+
+    // Editing is allowed: "Can Edit" on and not read-only.
+    bool EditingAllowed() const;
+    // The editing guard: true when editing is allowed, else the message.
+    bool CheckEditingAllowed();
+    static void ShowEditingDisabledMessage();
+
+    void UpdateCaption();
+    void RefreshGrid();
+    // The name of the current repository; empty when none is current.
+    QString RepositoryName() const { return m_repositoryName; }
+    QString RepositoryFolder() const { return m_repositoryFolder; }
+
+    // Commands of the report list.
+    void AddBtnClick();
+    void DelBtnClick();
+    void RefreshBtnClick(QObject *sender);
+    void NExploreClick();
+    void NShowIconsClick();
+    void NExitClick();
+    void PrintBtnClick();
+    // Prints the text of the editor of the shown design tab.
+    void PrintEditorText(QPrinter &printer);
+    void DBGridRecordViewChange();
+
+    // Runs a handler of the window: a failure is shown in the message box
+    // and the window carries on.
+    void Guarded(const std::function<void()> &handler);
+
+    // Steps that later parts of the window fill in.
+    void ClosePreview();
+    void CloseDS();
+    void RefreshRepository(bool rescan);
+    void UpdateStatus();
+    void ProcessParams();
+    void InitRepositories();
+    void CheckForUpdates();
+
+    // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
+    int DesignTab() const;
+    void SetDesignTab(int index);
+
+    // Parts of the window.
+    TwzPanel *Panel3 = nullptr;
+    TwzPanel *Panel4 = nullptr;
+    TwzStringGrid *Grid = nullptr;
+    TwzSplitter *Splitter1 = nullptr;
+    TwzPanel *Panel2 = nullptr;
+    QTabWidget *Pages = nullptr;
+    QWidget *DesignSheet = nullptr;
+    QWidget *PreviewSheet = nullptr;
+    QWidget *PreviewPanel = nullptr;
+    QWidget *ExportSheet = nullptr;
+    QTabBar *DesignPages = nullptr;
+    QLabel *Label3 = nullptr;
+    QStackedWidget *MemoPages = nullptr;
+    QWidget *TabText = nullptr;
+    QWidget *TabData = nullptr;
+    QStackedWidget *EditorStack = nullptr;
+    TwzSynEdit *DescrMemo = nullptr;
+    TSQLEdit *DSMemo = nullptr;
+    TwzSynEdit *ReportMemo = nullptr;
+    TwzPanel *DesignToolPanel = nullptr;
+    TwzSoftButton *PrintBtn = nullptr;
+    TWZDBGrid *DBGrid = nullptr;
+    TwzDBNavigator *DBNavigator = nullptr;
+    TDataSource *DataSource = nullptr;
+    QList<QLabel *> StatusPanels;
+    QMenu *NFile = nullptr;
+    QMenu *NRepository = nullptr;
+    QMenu *NView = nullptr;
+    QMenu *NTools = nullptr;
+    QMenu *NService = nullptr;
+    QMenu *NLanguage = nullptr;
+    QMenu *NHelp = nullptr;
+
+    // State of the window.
+    int PopupDelta = 0;
+    int FNewRow = -1;
+    bool FSearchInGrid = false;
+    int FDSMemoErrLine = 0;
+    int FReportMemoErrLine = 0;
+    int FPrevReportRepositoryItemIndex = -1;
+    bool FPreviewFormatted = false;
+    QString FLastRepository;
+    QStringList FDBUserNames;
+    TWarningDescrs ReportWarnings;
+
+Q_SIGNALS:
+    // After the window was shown, once.
+    void AfterShow();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildMenu();
+    void BuildLeftSide();
+    void BuildPages();
+    void BuildStatusBar();
+    QAction *AddCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
+                        const std::function<void()> &handler, bool enabled);
+    QImage standardGlyph(int icon) const;
+    void BindButton(TwzSoftButton *button, const QString &name, const QString &hint, QAction *command);
+    void HandleAfterShow();
+    void FormClose();
+    void GridKeyDown(QKeyEvent *event);
+    void GridMouseUp(QMouseEvent *event);
+    void GridDblClick(QMouseEvent *event);
+    void UpdateCommandStates();
+
+    std::unique_ptr<TWZReport> m_report;
+    QMap<QString, QAction *> m_commands;
+    QMap<QString, TwzSoftButton *> m_buttons;
+    QString m_repositoryName;
+    QString m_repositoryFolder;
+    bool m_afterShowPosted = false;
+    bool m_closed = false;
+};
+
+} // namespace tabulix

@@ -1,0 +1,225 @@
+// The main window: its commands, the editing guard, the report list's keys
+// and mouse, row heights, guarded handlers and printing an editor's text.
+#include "app/main/AppStartup.h"
+#include "app/main/Unit1.h"
+#include "app/main/myutils.h"
+#include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
+
+#include <QMenu>
+#include <QPrinter>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tabulix;
+
+namespace {
+
+class MainWindowGui : public tabulix::test::GuiTest {
+protected:
+    QList<TPromptRequest> prompts;
+    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
+        prompts << request;
+        return EscapeAnswer(request.Buttons);
+    }};
+
+    // A report list of three reports below the title row.
+    static void fillList(TForm1 &form, const QStringList &descriptions = {"", "", ""})
+    {
+        form.Grid->SetRowCount(1 + int(descriptions.size()));
+        for (int i = 0; i < descriptions.size(); ++i) {
+            form.Grid->SetCells(1, i + 1, QString("report%1.wzr").arg(i + 1));
+            form.Grid->SetCells(2, i + 1, "Template");
+            form.Grid->SetCells(3, i + 1, descriptions[i]);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
+{
+    TForm1 form;
+    struct Case {
+        const char *name, *text, *shortcut;
+        bool enabled;
+    } cases[] = {
+        {"NNew", "New...", "Ctrl+N", false},
+        {"NSave", "Save", "Ctrl+S", false},
+        {"NDelete", "Delete", "", false},
+        {"NFindRep", "Find in Repository...", "Ctrl+Shift+F", false},
+        {"NFindRepNext", "Search Again", "Ctrl+F3", false},
+        {"NExit", "Exit", "", true},
+        {"NDir", "Open / Register Report Repository...", "", false},
+        {"NRefresh", "Refresh", "F5", true},
+        {"NExplore", "Explore Repository Folder", "", false},
+        {"NShowIcons", "Show Icons", "", true},
+        {"NInnerPreview", "Integrated Preview", "", false},
+        {"NPreview", "Preview", "Ctrl+P", false},
+        {"NOptions", "Environment Options...", "", false},
+        {"NPrinter", "&Printer Setup...", "", false},
+        {"NUpdate", "Check for Update...", "", false},
+        {"NAbout", "About...", "", false},
+    };
+    for (const Case &c : cases) {
+        QAction *command = form.Command(c.name);
+        ASSERT_NE(command, nullptr) << c.name;
+        EXPECT_EQ(command->text(), c.text) << c.name;
+        EXPECT_EQ(command->shortcut(), QKeySequence(c.shortcut)) << c.name;
+        EXPECT_EQ(command->isEnabled(), c.enabled) << c.name;
+    }
+    EXPECT_FALSE(form.Command("NEmail")->isVisible());
+    EXPECT_FALSE(form.Command("NSoftwareUpdate")->isVisible());
+    EXPECT_FALSE(form.Command("NUkrainian")->isVisible());
+    EXPECT_TRUE(form.Command("NShowIcons")->isChecked());
+    // The tool buttons follow their commands.
+    auto *add = form.findChild<TwzSoftButton *>("AddBtn");
+    auto *refresh = form.findChild<TwzSoftButton *>("RefreshBtn");
+    ASSERT_TRUE(add && refresh);
+    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(refresh->isEnabled());
+    EXPECT_EQ(add->toolTip(), "Create Report Template (Ctrl+N)");
+    EXPECT_EQ(form.minimumSize(), QSize(610, 300));
+}
+
+TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
+{
+    TForm1 form;
+    fillList(form);
+    form.Grid->SetRow(2);
+    const QString expected = "Report editing, creating or deleting is disabled.\n\nTo enable report editing, "
+                             "choose Options | Disable / Enable Report Editing";
+    for (bool readOnly : {false, true}) {
+        form.Settings.CanEdit = readOnly;
+        form.ReadOnlyMode = readOnly;
+        prompts.clear();
+        form.AddBtnClick();
+        form.DelBtnClick();
+        ASSERT_EQ(prompts.size(), 2);
+        for (const TPromptRequest &p : prompts) {
+            EXPECT_EQ(p.Message, expected);
+            EXPECT_EQ(p.Caption, "Tabulix") << "the bar between blanks is no caption";
+            EXPECT_EQ(p.Icon, MB_ICONEXCLAMATION);
+            EXPECT_EQ(p.Buttons, MB_OK);
+        }
+        EXPECT_EQ(form.Grid->RowCount(), 4) << "nothing was deleted";
+    }
+
+    // Allowed: Delete asks first; No keeps the report.
+    form.Settings.CanEdit = true;
+    form.ReadOnlyMode = false;
+    prompts.clear();
+    form.DelBtnClick();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, "Delete report?");
+    EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
+    EXPECT_EQ(form.Grid->RowCount(), 4);
+}
+
+TEST_F(MainWindowGui, ReportListKeysAndMouse)
+{
+    TForm1 form;
+    fillList(form);
+    tabulix::test::showActive(&form);
+    form.Grid->setFocus();
+    form.Grid->SetRow(1);
+
+    // The delete button is disabled: the Delete key does nothing.
+    QTest::keyClick(form.Grid, Qt::Key_Delete);
+    EXPECT_TRUE(prompts.isEmpty());
+
+    // A right click selects the row under the mouse, then shows the menu.
+    const QRect row3 = form.Grid->CellRect(1, 3);
+    QTest::mouseClick(form.Grid->viewport(), Qt::RightButton, {}, row3.center());
+    EXPECT_EQ(form.Grid->Row(), 3);
+    EXPECT_TRUE(form.NFile->isVisible());
+    form.NFile->close();
+
+    // A double click on the title row previews nothing; on a report it does.
+    const QRect title = form.Grid->CellRect(1, 0);
+    tabulix::test::doubleClick(form.Grid->viewport(), title.center());
+    EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+    tabulix::test::doubleClick(form.Grid->viewport(), form.Grid->CellRect(1, 2).center());
+    EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
+    form.Pages->setCurrentWidget(form.DesignSheet);
+    form.Grid->SetRow(1);
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "main-window");
+}
+
+TEST_F(MainWindowGui, RowHeightsFollowTheDescriptions)
+{
+    TForm1 form;
+    form.resize(900, 600);
+    tabulix::test::showActive(&form);
+    // Long descriptions make the description column as wide as the list
+    // lets it be; texts of about six and sixty lines at that width follow.
+    const QString wide = QString("words of a description ").repeated(200);
+    fillList(form, {"", wide, wide});
+    form.RefreshGrid();
+    const int width = form.Grid->ColWidths(3) - 4;
+    const QFontMetrics metrics(form.Grid->font());
+    auto linesOf = [&](int lines) {
+        QString text;
+        while (metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() <
+               lines * metrics.height())
+            text += "words of a description ";
+        return text;
+    };
+    fillList(form, {"", linesOf(6), linesOf(60)});
+
+    form.Settings.MultilineDescr = true;
+    form.Settings.FullDescription = false;
+    form.RefreshGrid();
+    ASSERT_EQ(form.Grid->ColWidths(3) - 4, width) << "the description column kept its width";
+    EXPECT_EQ(form.Grid->RowHeights(1), 18);
+    EXPECT_EQ(form.Grid->RowHeights(2), 54);
+    EXPECT_EQ(form.Grid->RowHeights(3), 54);
+
+    form.Settings.FullDescription = true;
+    form.RefreshGrid();
+    EXPECT_EQ(form.Grid->RowHeights(1), 18);
+    EXPECT_GT(form.Grid->RowHeights(2), 54);
+    EXPECT_LT(form.Grid->RowHeights(2), 240);
+    EXPECT_EQ(form.Grid->RowHeights(3), 240);
+
+    form.Settings.MultilineDescr = false;
+    form.RefreshGrid();
+    for (int row = 1; row <= 3; ++row)
+        EXPECT_EQ(form.Grid->RowHeights(row), form.Grid->DefaultRowHeight());
+}
+
+TEST_F(MainWindowGui, FailingHandlerReachesTheMessageBoxAndTheWindowGoesOn)
+{
+    InstallApplicationPromptSeams();
+    TForm1 form;
+    form.Guarded([] { throw Exception("WZR-00004: Invalid report structure."); });
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, "WZR-00004: Invalid report structure.");
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    // The window still answers its commands.
+    form.Command("NShowIcons")->trigger();
+    EXPECT_FALSE(form.Settings.ShowIcons);
+}
+
+TEST_F(MainWindowGui, EditorTextPrintsToPdf)
+{
+    TForm1 form;
+    form.SetDesignTab(1);
+    form.DSMemo->setText("select name, city from customers where id = 42");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("sql.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    form.PrintEditorText(printer);
+
+    QProcess text;
+    text.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("customers where id = 42")) << printed.toStdString();
+}

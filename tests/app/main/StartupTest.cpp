@@ -1,0 +1,196 @@
+// Start-up and shutdown: the environment step, the splash's statuses, the
+// start counter, the first start's help topic and the example ODBC source.
+#include "app/main/AppStartup.h"
+#include "app/main/Unit1.h"
+#include "app/main/myutils.h"
+#include "app/main/Splash.h"
+#include "tests/support/GuiTestSupport.h"
+#include "wzcommon/dataaccess/wzODBCUtils.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tabulix;
+
+namespace {
+
+// HOME, the XDG folders and the ODBC files in a temporary folder; the
+// process's own values come back afterwards.
+class TemporaryHome {
+public:
+    TemporaryHome()
+    {
+        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ODBCINI", "ODBCSYSINI"})
+            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+        qputenv("HOME", m_dir.path().toUtf8());
+        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
+        qputenv("ODBCINI", m_dir.filePath("odbc.ini").toUtf8());
+        qputenv("ODBCSYSINI", m_dir.path().toUtf8());
+    }
+    ~TemporaryHome()
+    {
+        for (const auto &[name, value, set] : m_saved) {
+            if (set)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+    }
+    QString path(const QString &name = QString()) const { return name.isEmpty() ? m_dir.path() : m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+    struct Saved {
+        const char *name;
+        QByteArray value;
+        bool set;
+    };
+    QList<Saved> m_saved;
+};
+
+struct Recorded {
+    QStringList statuses;
+    QList<QUrl> help;
+    QList<TPromptRequest> prompts;
+};
+
+// One start of the program up to its shown window and the step after it.
+std::unique_ptr<TForm1> startAndShow(Recorded &recorded)
+{
+    SetSplashStatusObserver([&](const QString &status) { recorded.statuses << status; });
+    std::unique_ptr<TForm1> form = StartProgram();
+    SetSplashStatusObserver({});
+    if (!form)
+        return form;
+    QSignalSpy afterShow(form.get(), &TForm1::AfterShow);
+    form->show();
+    EXPECT_TRUE(afterShow.wait(5000));
+    return form;
+}
+
+class StartupGui : public tabulix::test::GuiTest {
+protected:
+    TemporaryHome home;
+    Recorded recorded;
+    TScopedPromptHandler prompts{[this](const TPromptRequest &request) -> std::optional<int> {
+        recorded.prompts << request;
+        return EscapeAnswer(request.Buttons);
+    }};
+    void SetUp() override
+    {
+        SetOnlineHelp(true);
+        SetHelpOpener([this](const QUrl &url) {
+            recorded.help << url;
+            return true;
+        });
+        SetStartedWithArguments(false);
+    }
+    void TearDown() override
+    {
+        SetHelpOpener({});
+        SetStartedWithArguments(false);
+    }
+};
+
+} // namespace
+
+TEST_F(StartupGui, TwoStartsCountTheStartsAndOnlyTheFirstShowsTheOverview)
+{
+    std::unique_ptr<TForm1> form = startAndShow(recorded);
+    ASSERT_NE(form, nullptr);
+    const TAppEnvironment &env = AppEnvironment();
+    EXPECT_EQ(env.StartCount, 1);
+    EXPECT_EQ(env.Title, "Tabulix");
+    EXPECT_EQ(env.VersionText.count(u'.'), 3);
+    EXPECT_TRUE(env.SettingsFolder.startsWith(home.path("data") + "/Korvane/Tabulix/"));
+    EXPECT_TRUE(env.SettingsFolder.endsWith("/Settings"));
+    EXPECT_TRUE(QDir(env.SettingsFolder).exists());
+    EXPECT_EQ(recorded.statuses,
+              QStringList({"Preparing...", "Reading settings...", "Checking system...",
+                           "Checking ODBC data source...", "Reading settings...", "Loading repositories..."}));
+    ASSERT_EQ(recorded.help.size(), 1);
+    EXPECT_TRUE(recorded.help[0].toString().endsWith("overview.htm")) << recorded.help[0].toString().toStdString();
+    EXPECT_TRUE(recorded.prompts.isEmpty());
+    EXPECT_EQ(CurrentSplash(), nullptr);
+    EXPECT_EQ(form->windowTitle(), "Tabulix");
+    EXPECT_TRUE(form->AdoAvailable);
+    EXPECT_TRUE(form->BdeAvailable);
+
+    // The window cannot be made smaller than 610 x 300.
+    form->resize(200, 100);
+    EXPECT_GE(form->width(), 610);
+    EXPECT_GE(form->height(), 300);
+    form->Command("NExit")->trigger();
+    EXPECT_FALSE(form->isVisible());
+    form.reset();
+
+    recorded = {};
+    form = startAndShow(recorded);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(AppEnvironment().StartCount, 2);
+    EXPECT_TRUE(recorded.help.isEmpty());
+    form->close();
+}
+
+TEST_F(StartupGui, ArgumentsSuppressTheOverviewAndStoredUkrainianStartsInEnglish)
+{
+    QDir().mkpath(home.path("config/Korvane/Tabulix ML"));
+    {
+        QFile store(SettingsStoreFile(MajorVersionOf(ProgramVersionText())));
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+        store.write("[Settings]\nLanguage=1\n");
+    }
+    SetStartedWithArguments(true);
+    std::unique_ptr<TForm1> form = startAndShow(recorded);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(AppEnvironment().StartCount, 1);
+    EXPECT_TRUE(recorded.help.isEmpty());
+    EXPECT_TRUE(recorded.prompts.isEmpty()) << "no report of the missing module with arguments";
+    EXPECT_EQ(AppEnvironment().LanguageIndex, 0);
+    EXPECT_FALSE(form->Command("NUkrainian")->isVisible());
+    form->close();
+    form.reset();
+    EXPECT_EQ(ReadRegInteger("Settings", "Language", -1), 0) << "English is stored on exit";
+}
+
+TEST(Startup, UpdateCheckRunsEveryFourthStartAfterTheTenth)
+{
+    struct Case {
+        int count;
+        bool due;
+    } cases[] = {{1, false}, {4, false}, {8, false}, {10, false}, {11, false}, {12, true},
+                 {13, false}, {14, false}, {15, false}, {16, true}, {20, true}};
+    for (const Case &c : cases)
+        EXPECT_EQ(UpdateCheckDue(c.count, true, 45000, 46000.5), c.due) << c.count;
+    EXPECT_FALSE(UpdateCheckDue(12, false, 45000, 46000.5)) << "switched off";
+    EXPECT_FALSE(UpdateCheckDue(12, true, 46000, 46000.5)) << "already noted today";
+}
+
+TEST(Startup, VersionAndSettingsFolder)
+{
+    EXPECT_EQ(MajorVersionOf("6.1.0.3"), 6);
+    EXPECT_EQ(ProgramVersionText().split(u'.').size(), 4);
+    TemporaryHome home;
+    EXPECT_EQ(GetSettingsFolder(6), home.path("data") + "/Korvane/Tabulix/6/Settings");
+}
+
+TEST(Startup, ExampleDataSourceAttemptsLeaveNoDataSourceBehind)
+{
+    TemporaryHome home;
+    QDir().mkpath(home.path("Examples"));
+    EnsureExampleDataSource(home.path("Examples"));
+    EXPECT_FALSE(ODBCDataSourceExists("tabulix"));
+    for (const QString &file : {home.path("odbc.ini"), home.path("odbcinst.ini")}) {
+        QFile ini(file);
+        if (ini.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(ini.readAll().toLower().contains("[tabulix]")) << file.toStdString();
+    }
+    // Without the examples folder nothing is tried.
+    EnsureExampleDataSource(home.path("missing"));
+    EXPECT_FALSE(ODBCDataSourceExists("tabulix"));
+}
