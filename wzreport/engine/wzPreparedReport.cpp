@@ -394,7 +394,7 @@ void TWZReport::SaveStaticReport(const QString &FileName)
     QIODevice *pages = FStream ? FStream : FExternalStream;
     if (!pages)
         throw Exception(QStringLiteral("The report has no formatted pages to save."));
-    if (FPageFile && !FPagesComplete)
+    if (HasIncompletePages())
         RaiseIncompletePages();
     const qint64 saved = pages->pos();
     const auto restore = [&] { pages->seek(saved); };

@@ -390,6 +390,8 @@ public:
     // Whether the page stream holds every page with its object boxes and
     // page table: False while formatting and after a failed or aborted run.
     bool PagesComplete() const { return FPagesComplete; }
+    // A formatting run that failed or was stopped left its page file without the page table.
+    bool HasIncompletePages() const { return FPageFile && !FPagesComplete; }
     QString PageFileName() const { return FPageFileName; }
     // Draws page Current on the screen into Image1 (and the overview
     // image), or to the printer.

@@ -245,6 +245,8 @@ bool TwzReportExport::Execute()
 {
     if (!FReport)
         RaiseInvalidReportStructure();
+    if (FReport->HasIncompletePages())
+        RaiseIncompletePages();
     const int first = FirstPage();
     const int last = LastPage();
     if (!(FPageStart < 1 && FPageEnd < 1) && (first < 1 || last < first || last > FReport->PageCount()))

@@ -121,6 +121,18 @@ TEST_F(FormattedExportTest, TextMatchesItsGoldenFileAlsoFromThePreparedReport)
     opened.UnloadPreview();
 }
 
+TEST_F(FormattedExportTest, PagesOfAStoppedRunAreRefusedAndNothingIsWritten)
+{
+    report.OnAfterFormatPage = [](QObject *, qint32 PageCount, bool &Abort) { Abort = PageCount >= 2; };
+    EXPECT_FALSE(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_FALSE(report.PagesComplete());
+    const QString file = dir.filePath("stopped.txt");
+    TwzReportExportTxt exporter(&report);
+    exporter.SetFileName(file);
+    EXPECT_TRUE(errorOf([&] { exporter.Execute(); }).startsWith("WZR-00005:"));
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
 TEST_F(FormattedExportOfficeInterop, TheWorksheetHoldsTheCellsOfTheTextExport)
 {
     const QString caption = "\u0422\u043e\u0432\u0430\u0440"; // "article" in Russian
