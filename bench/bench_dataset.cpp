@@ -133,18 +133,20 @@ void readThroughDataSet(benchmark::State &state, bool postgres, bool forwardOnly
     qint64 checksum = 0;
     std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
+        // The whole life of the query is timed, its clean-up included.
         const auto start = std::chrono::steady_clock::now();
-        TSQLQuery q;
-        q.SetConnection(s.conn.get());
-        q.SetSQL(QStringLiteral("select * from %1").arg(QString::fromLatin1(table)));
-        q.SetUniDirectional(forwardOnly);
-        q.Open();
-        const int fields = q.FieldCount();
-        for (; !q.Eof(); q.Next()) {
-            for (int f = 0; f < fields; ++f)
-                checksum += q.Fields(f)->AsVariant().isValid();
+        {
+            TSQLQuery q;
+            q.SetConnection(s.conn.get());
+            q.SetSQL(QStringLiteral("select * from %1").arg(QString::fromLatin1(table)));
+            q.SetUniDirectional(forwardOnly);
+            q.Open();
+            const int fields = q.FieldCount();
+            for (; !q.Eof(); q.Next()) {
+                for (int f = 0; f < fields; ++f)
+                    checksum += q.Fields(f)->AsVariant().isValid();
+            }
         }
-        q.Close();
         elapsed += std::chrono::steady_clock::now() - start;
     }
     benchmark::DoNotOptimize(checksum);
@@ -166,15 +168,16 @@ void readThroughQSqlQuery(benchmark::State &state, bool postgres)
     std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        QSqlQuery q(s.conn->Database());
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("select * from %1").arg(QString::fromLatin1(kTable)));
-        const int fields = q.record().count();
-        while (q.next()) {
-            for (int f = 0; f < fields; ++f)
-                checksum += q.value(f).isValid();
+        {
+            QSqlQuery q(s.conn->Database());
+            q.setForwardOnly(true);
+            q.exec(QStringLiteral("select * from %1").arg(QString::fromLatin1(kTable)));
+            const int fields = q.record().count();
+            while (q.next()) {
+                for (int f = 0; f < fields; ++f)
+                    checksum += q.value(f).isValid();
+            }
         }
-        q.finish();
         elapsed += std::chrono::steady_clock::now() - start;
     }
     benchmark::DoNotOptimize(checksum);
