@@ -52,6 +52,7 @@ void TDataSet::Open()
     m_filter = std::move(filter);
     m_rows.clear();
     m_view.clear();
+    m_viewIndex.clear();
     m_passed = 0;
     m_allFetched = false;
     m_state = dsBrowse;
@@ -81,6 +82,7 @@ void TDataSet::Close()
     m_state = dsInactive;
     m_rows.clear();
     m_view.clear();
+    m_viewIndex.clear();
     m_passed = 0;
     m_cur = -1;
     m_shownPosition = -1;
@@ -142,6 +144,7 @@ void TDataSet::Refresh()
     }
     m_rows.clear();
     m_view.clear();
+    m_viewIndex.clear();
     m_passed = 0;
     m_allFetched = false;
     m_cur = -1;
@@ -369,6 +372,7 @@ void TDataSet::RebuildView(int keepRowId)
     if (!keys.isEmpty())
         FetchAll();
     m_view.clear();
+    m_viewIndex.clear();
     for (int id = 0; id < int(m_rows.size()); ++id) {
         if (RowVisible(id))
             m_view.append(id);
@@ -385,7 +389,7 @@ void TDataSet::RebuildView(int keepRowId)
             return false;
         });
     }
-    const int pos = keepRowId >= 0 ? int(m_view.indexOf(keepRowId)) : -1;
+    const int pos = keepRowId >= 0 ? ViewPositionOf(keepRowId) : -1;
     if (pos >= 0)
         m_cur = pos;
     else
@@ -564,14 +568,31 @@ int TDataSet::RowIdOf(const TBookmark &bookmark) const
 bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
 {
     const int id = RowIdOf(bookmark);
-    return Active() && id >= 0 && m_view.contains(id);
+    return Active() && id >= 0 && ViewPositionOf(id) >= 0;
+}
+
+int TDataSet::ViewPositionOf(int rowId) const
+{
+    const auto holds = [&](int pos) { return pos >= 0 && pos < m_view.size() && m_view.at(pos) == rowId; };
+    auto it = m_viewIndex.constFind(rowId);
+    if (it != m_viewIndex.constEnd() && holds(*it))
+        return *it;
+    // Visits in view order find the next row just after the current one.
+    if (holds(m_cur + 1))
+        return m_cur + 1;
+    m_viewIndex.clear();
+    m_viewIndex.reserve(m_view.size());
+    for (int pos = 0; pos < m_view.size(); ++pos)
+        m_viewIndex.insert(m_view.at(pos), pos);
+    it = m_viewIndex.constFind(rowId);
+    return it != m_viewIndex.constEnd() ? *it : -1;
 }
 
 void TDataSet::GotoBookmark(const TBookmark &bookmark)
 {
     CheckBrowseMode();
     const int id = RowIdOf(bookmark);
-    const int pos = id < 0 ? -1 : int(m_view.indexOf(id));
+    const int pos = id < 0 ? -1 : ViewPositionOf(id);
     if (pos < 0)
         throw EDatabaseError(QStringLiteral("Record not found"));
     SetCurrent(pos);
@@ -583,7 +604,7 @@ int TDataSet::CompareBookmarks(const TBookmark &a, const TBookmark &b)
     if (a.isEmpty() || b.isEmpty())
         return a.isEmpty() == b.isEmpty() ? 0 : (a.isEmpty() ? -1 : 1);
     const int ia = RowIdOf(a), ib = RowIdOf(b);
-    const int pa = int(m_view.indexOf(ia)), pb = int(m_view.indexOf(ib));
+    const int pa = ViewPositionOf(ia), pb = ViewPositionOf(ib);
     const int ka = pa >= 0 ? pa : ia, kb = pb >= 0 ? pb : ib;
     return ka < kb ? -1 : (ka > kb ? 1 : 0);
 }

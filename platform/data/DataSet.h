@@ -9,6 +9,7 @@
 #include "platform/data/Field.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -194,6 +195,8 @@ private:
     void ChangeSort(QString &setting, const QString &value);
     QList<int> ParseFieldList(const QString &names) const;
     int RowIdOf(const TBookmark &bookmark) const;
+    // Position of a row id in m_view, or -1.
+    int ViewPositionOf(int rowId) const;
 
     TDataSetState m_state = dsInactive;
     TFieldDefs m_fieldDefs;
@@ -202,6 +205,10 @@ private:
     QList<QVariantList> m_batch; // rows as the source delivers them
     QList<int> m_view; // row ids in the current order, passing the filter
     int m_cur = -1; // position in m_view
+    // Where each row id stood in m_view when last looked up. A hit is trusted
+    // only when m_view still holds the id there (ids are unique), so changes
+    // of the view need no bookkeeping: a miss rebuilds the index once.
+    mutable QHash<int, int> m_viewIndex;
     // Forward-only: the view positions already let go, and the mode itself.
     int m_passed = 0;
     bool m_uniDirectional = false;

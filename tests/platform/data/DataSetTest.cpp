@@ -134,6 +134,51 @@ TEST(DataSet, BookmarksSurviveSortingAndDieWithTheirRecord)
     EXPECT_TRUE(b.isEmpty());
 }
 
+// Bookmarks taken once must keep finding their records while the view is
+// sorted, filtered and grown between the visits.
+TEST(DataSet, BookmarksFollowEveryChangeOfTheView)
+{
+    auto ds = people();
+    QList<TBookmark> marks;
+    for (int recNo = 1; recNo <= 6; ++recNo) {
+        ds->SetRecNo(recNo);
+        marks << ds->GetBookmark();
+    }
+    const auto idAt = [&](const TBookmark &mark) {
+        ds->GotoBookmark(mark);
+        return ds->FieldByName(QStringLiteral("id"))->AsInteger();
+    };
+    const auto expectAll = [&](const char *step) {
+        for (int i = 0; i < marks.size(); ++i)
+            EXPECT_EQ(idAt(marks.at(i)), i + 1) << step;
+    };
+    expectAll("as added");
+    ds->SetSort(QStringLiteral("name DESC"));
+    expectAll("sorted");
+    EXPECT_LT(ds->CompareBookmarks(marks.at(5), marks.at(0)), 0) << "Zoe's before Olga";
+
+    ds->SetFilter(QStringLiteral("id > 3"));
+    ds->SetFiltered(true);
+    for (int i = 0; i < marks.size(); ++i)
+        EXPECT_EQ(ds->BookmarkValid(marks.at(i)), i + 1 > 3) << "filtered, id " << i + 1;
+    EXPECT_EQ(idAt(marks.at(4)), 5);
+    EXPECT_THROW(ds->GotoBookmark(marks.at(0)), EDatabaseError);
+    ds->SetFiltered(false);
+
+    ds->First();
+    ds->Insert();
+    ds->FieldByName(QStringLiteral("id"))->SetAsInteger(7);
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Ida"));
+    ds->Post();
+    expectAll("after an insert");
+    ds->GotoBookmark(marks.at(2));
+    ds->Delete();
+    EXPECT_FALSE(ds->BookmarkValid(marks.at(2)));
+    marks.removeAt(2);
+    for (int i = 0; i < marks.size(); ++i)
+        EXPECT_EQ(idAt(marks.at(i)), i < 2 ? i + 1 : i + 2) << "after a delete";
+}
+
 TEST(DataSet, LocateOptions)
 {
     auto ds = people();
