@@ -2,10 +2,14 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dialects/wzPGConstraints.h"
 #include "wzcommon/dialects/wzUtils_PGSQL.h"
+#include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
+
+#include <QHash>
 
 #include <memory>
 
@@ -62,6 +66,49 @@ struct TPGScriptContext {
     }
 };
 
+// The target as "schema.name", each part quoted where needed.
+QString targetNameText(const TPGScriptContext &c)
+{
+    return singlePart(c.targetSchemaPart) + u'.' + singlePart(c.target);
+}
+
+// The condition that finds the source relation: its oid when known (the
+// namespace join then goes), else its schema and name.
+QString relationCondition(const TPGScriptContext &c, QString &sql)
+{
+    if (!c.objectId.isEmpty()) {
+        ReplaceFirst(sql, QStringLiteral("JOIN pg_catalog.pg_namespace n ON (n.oid = c.relnamespace)"), QString());
+        return QStringLiteral("AND c.oid = ") + WholeNumberText(c.objectId) + u' ';
+    }
+    return QStringLiteral("AND n.nspname = '") + v(c.sourceSchemaPart) + QStringLiteral("' AND c.relname = '")
+           + v(c.source) + QStringLiteral("' ");
+}
+
+// A definition read whole from the catalogue, ended with the terminator
+// unless it already ends with it.
+QString withTerminator(const QString &definition, const QString &terminator)
+{
+    if (definition.isEmpty() || terminator.isEmpty() || definition.back() == terminator.front())
+        return definition;
+    return definition + terminator;
+}
+
+// "-- Set object owner" and its ALTER statement.
+QString ownerStatement(const QString &alterWhat, const QString &target, const QString &owner, const QString &terminator)
+{
+    return QStringLiteral("-- Set object owner") + kLineBreak + QStringLiteral("ALTER ") + alterWhat + u' ' + target
+           + QStringLiteral(" OWNER TO ") + PGQuoteIdentifier(owner) + terminator + kLineBreak;
+}
+
+// The attributes every script ends with: its owner when known, its id.
+void addClosingAttributes(const TPGScriptContext &c, const QString &owner)
+{
+    if (!owner.isEmpty())
+        addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+    if (!c.objectId.isEmpty())
+        addAttribute(c.attributes, QStringLiteral("ObjectId=") + c.objectId);
+}
+
 // The table script of one object (plain, partitioned, foreign, inheriting or
 // a partition).
 class TPGTableScript {
@@ -98,7 +145,7 @@ private:
 
 QString TPGTableScript::targetNameText() const
 {
-    return singlePart(m_c.targetSchemaPart) + u'.' + singlePart(m_c.target);
+    return tabulix::targetNameText(m_c);
 }
 
 // The target name as handed in, quoted with the target schema as default.
@@ -377,13 +424,8 @@ void TPGTableScript::writeColumnComments()
             "d.objsubid > 0 AND c.relkind in ('r', 'f', 'p', 'v') ");
         if (m_c.majorVersion <= 8)
             ReplaceFirst(sql, QStringLiteral("replace(description"), QStringLiteral("replace(description::varchar(254)"));
-        if (!m_c.objectId.isEmpty()) {
-            ReplaceFirst(sql, QStringLiteral("JOIN pg_catalog.pg_namespace n ON (n.oid = c.relnamespace)"), QString());
-            sql += QStringLiteral("AND c.oid = ") + WholeNumberText(m_c.objectId) + u' ';
-        } else {
-            sql += QStringLiteral("AND n.nspname = '") + v(m_c.sourceSchemaPart) + QStringLiteral("' AND c.relname = '")
-                   + v(m_c.source) + QStringLiteral("' ");
-        }
+        const QString condition = relationCondition(m_c, sql);
+        sql += condition;
         sql += QStringLiteral("ORDER BY a.attnum");
         sql.replace(QStringLiteral(":OBJ_NAME"), SQLLiteralBody(target, ddPGSQL));
         TCatalogQuery q(m_c.dataset, sql);
@@ -461,15 +503,178 @@ QString TPGTableScript::Write()
         m_script += PGTableGrantsScript(m_c.scriptingPartition(), m_c.objectId, m_c.source, m_c.sourceSchemaPart,
                                         m_c.targetSchemaPart, m_c.target, false, m_c.dataset, m_c.terminator);
         if (!m_owner.isEmpty() && !m_c.scriptingPartition())
-            m_script += QStringLiteral("-- Set object owner") + kLineBreak + QStringLiteral("ALTER TABLE ")
-                        + targetQualified() + QStringLiteral(" OWNER TO ") + PGQuoteIdentifier(m_owner)
-                        + m_c.terminator + kLineBreak;
+            m_script += ownerStatement(QStringLiteral("TABLE"), targetQualified(), m_owner, m_c.terminator);
     }
-    if (!m_owner.isEmpty())
-        addAttribute(m_c.attributes, QStringLiteral("OWNER=") + m_owner);
-    if (!m_c.objectId.isEmpty())
-        addAttribute(m_c.attributes, QStringLiteral("ObjectId=") + m_c.objectId);
+    addClosingAttributes(m_c, m_owner);
     return m_script;
+}
+
+// CREATE OR REPLACE VIEW with its comment, privileges and owner.
+QString writeViewScript(TPGScriptContext &c)
+{
+    QString script;
+    try {
+        QString sql = QStringLiteral("SELECT 'CREATE OR REPLACE VIEW ' || '")
+                      + SQLLiteralBody(targetNameText(c), ddPGSQL)
+                      + QStringLiteral("' || ' AS ' || E'\\r\\n' || pg_catalog.pg_get_viewdef(c.oid) AS Object_Text, "
+                                       "c.oid FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON (n.oid = "
+                                       "c.relnamespace) WHERE c.relkind = 'v' ");
+        const QString condition = relationCondition(c, sql);
+        sql += condition;
+        TCatalogQuery q(c.dataset, sql);
+        if (!q.Eof()) {
+            const QString definition = q.Text(0).trimmed();
+            if (c.objectId.isEmpty())
+                c.objectId = q.Text(1).trimmed();
+            script = QStringLiteral("-- Create view") + kLineBreak + withTerminator(definition, c.terminator)
+                     + kLineBreak;
+        }
+    } catch (const Exception &) {
+        script.clear();
+    }
+    const QString target = PGQuoteDBObjectName(c.targetName, c.targetSchemaPart, false);
+    if (c.wants(&TDBObjectScriptOptions::ObjectComments)) {
+        script += ScriptSection(QStringLiteral("Add object comments"), ddPGSQL, [&]() -> QString {
+            QString sql = QStringLiteral(
+                "SELECT 'COMMENT ON VIEW :OBJ_NAME IS '''||replace(description,'''','''''')||'''' as TEXT, "
+                "description as comments FROM pg_catalog.pg_description d JOIN pg_catalog.pg_class c ON d.objoid = "
+                "c.oid JOIN pg_catalog.pg_class AS cc ON d.classoid = cc.oid and cc.relname = 'pg_class' JOIN "
+                "pg_catalog.pg_namespace n ON (n.oid = c.relnamespace) WHERE c.relkind = 'v' AND d.objsubid = 0 ");
+            const QString condition = relationCondition(c, sql);
+            sql += condition;
+            sql.replace(QStringLiteral(":OBJ_NAME"), SQLLiteralBody(target, ddPGSQL));
+            TCatalogQuery q(c.dataset, sql);
+            if (q.Eof())
+                return QString();
+            addAttribute(c.attributes, QStringLiteral("COMMENTS=") + q.Text(QStringLiteral("comments")).trimmed());
+            return q.Text(0).trimmed() + c.terminator + kLineBreak;
+        });
+    }
+    QString owner;
+    if (c.wants(&TDBObjectScriptOptions::Grants) || c.attributes) {
+        script += ScriptSectionBody([&]() -> QString {
+            owner = CatalogScalar(c.dataset, QStringLiteral("SELECT viewowner FROM pg_catalog.pg_views WHERE viewname = '")
+                                                 + v(c.source) + QStringLiteral("' AND schemaname = '")
+                                                 + v(c.sourceSchemaPart) + u'\'')
+                        .trimmed();
+            return QString();
+        });
+    }
+    if (c.wants(&TDBObjectScriptOptions::Grants)) {
+        script += PGTableGrantsScript(false, c.objectId, c.source, c.sourceSchemaPart, c.targetSchemaPart, c.target,
+                                      false, c.dataset, c.terminator);
+        if (!owner.isEmpty())
+            script += ownerStatement(QStringLiteral("VIEW"), target, owner, c.terminator);
+    }
+    addClosingAttributes(c, owner);
+    return script;
+}
+
+// CREATE TRIGGER as the server defines it, one clause a line, renamed for
+// the target, and the ALTER TABLE that gives it its enable state. From
+// version 14 it is CREATE OR REPLACE, which a copy must not point at its
+// source's trigger, so the name after TRIGGER is the target's in both forms.
+QString writeTriggerScript(TPGScriptContext &c)
+{
+    QString script;
+    try {
+        TCatalogQuery q(
+            c.dataset,
+            QStringLiteral("SELECT t.oid, n.nspname AS trigger_schema, t.tgname AS trigger_name, n.nspname AS "
+                           "event_object_schema, c.relname AS event_object_table, t.tgenabled, "
+                           "pg_catalog.pg_get_triggerdef(t.oid) as trigger_text FROM pg_catalog.pg_namespace n, "
+                           "pg_catalog.pg_class c, pg_catalog.pg_trigger t, (VALUES (4,'INSERT'::text), "
+                           "(8,'DELETE'::text), (16,'UPDATE'::text)) em(num, text) WHERE (n.oid = c.relnamespace) AND "
+                           "(c.oid = t.tgrelid) AND (((t.tgtype)::integer & em.num) <> 0) AND (NOT t.tgisinternal) "
+                           "AND (NOT pg_is_other_temp_schema(n.oid)) AND t.tgname = '")
+                + v(c.source) + QStringLiteral("' AND n.nspname = '") + v(c.sourceSchemaPart) + u'\'');
+        if (!q.Eof()) {
+            QString definition = q.Text(QStringLiteral("trigger_text")).trimmed();
+            if (c.majorVersion >= 14 && !definition.toLower().contains(QLatin1String("or replace")))
+                ReplaceFirst(definition, QStringLiteral("CREATE"), QStringLiteral("CREATE OR REPLACE"));
+            const QString enabled = q.Text(QStringLiteral("tgenabled")).trimmed().toUpper();
+            if (c.objectId.isEmpty())
+                c.objectId = q.Text(QStringLiteral("oid")).trimmed();
+            const QString tableSchema = q.Text(QStringLiteral("event_object_schema")).trimmed();
+            const QString table = q.Text(QStringLiteral("event_object_table")).trimmed();
+            const QString triggerName = PGQuoteIdentifier(c.target);
+
+            TSQLTokens tokens;
+            SQLTokenize(definition, ddPGSQL, 0, false, true, true, 0, 0, 0, tokens);
+            static const QStringList breaks = {QStringLiteral("AFTER"), QStringLiteral("BEFORE"),
+                                               QStringLiteral("INSTEAD"), QStringLiteral("ON"), QStringLiteral("FOR"),
+                                               QStringLiteral("WHEN"), QStringLiteral("EXECUTE")};
+            // The name follows CREATE TRIGGER or CREATE OR REPLACE TRIGGER.
+            qsizetype nameAt = -1;
+            for (qsizetype i = 1; i < qsizetype(tokens.size()) && i <= 4; ++i) {
+                if (tokens[i - 1].TokenString.toUpper() == QLatin1String("TRIGGER")) {
+                    nameAt = i;
+                    break;
+                }
+            }
+            QString laidOut;
+            for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
+                TSQLToken &t = tokens[size_t(i)];
+                if (breaks.contains(t.TokenString.toUpper()))
+                    t.BlanksBeforeToken = kLineBreak;
+                if (i == nameAt)
+                    t.TokenString = triggerName;
+                laidOut += t.BlanksBeforeToken + t.TokenString;
+            }
+            if (!enabled.isEmpty())
+                addAttribute(c.attributes, QStringLiteral("Enabled=") + enabled);
+            script = withTerminator(laidOut, c.terminator) + kLineBreak;
+            if (!enabled.isEmpty()) {
+                static const QHash<QString, QString> actions = {{QStringLiteral("D"), QStringLiteral("DISABLE")},
+                                                                {QStringLiteral("A"), QStringLiteral("ENABLE ALWAYS")},
+                                                                {QStringLiteral("R"), QStringLiteral("ENABLE REPLICA")},
+                                                                {QStringLiteral("O"), QStringLiteral("ENABLE")}};
+                const QString action = actions.value(enabled, enabled);
+                if (action.size() > 1)
+                    script += kLineBreak + QStringLiteral("ALTER TABLE ")
+                              + PGQuoteDBObjectName(tableSchema + u'.' + table, tableSchema, false) + kLineBreak
+                              + QStringLiteral("  ") + action + QStringLiteral(" TRIGGER ") + triggerName
+                              + c.terminator + kLineBreak;
+            }
+        }
+    } catch (const Exception &) {
+        script.clear();
+    }
+    addClosingAttributes(c, QString());
+    return script;
+}
+
+// CREATE SEQUENCE with the value it goes on from, and its privileges. A
+// sequence that has handed out values restarts one increment past the last
+// (either direction, any step); one never used restarts on its last value,
+// which nextval would hand out first.
+QString writeSequenceScript(TPGScriptContext &c)
+{
+    QString script = ScriptSectionBody([&]() -> QString {
+        const QString sql =
+            QStringLiteral("select c.oid, (select case when s.is_called then s.last_value + "
+                           "(pg_catalog.pg_sequence_parameters(c.oid)).increment else s.last_value end from ")
+            + PGQuoteIdentifier(c.sourceSchemaPart) + u'.' + PGQuoteIdentifier(c.source)
+            + QStringLiteral(" s) as next_val, (pg_catalog.pg_sequence_parameters(C.oid)).start_value as start_val, "
+                             "(pg_catalog.pg_sequence_parameters(C.oid)).minimum_value as min_val, "
+                             "nullif((pg_catalog.pg_sequence_parameters(C.oid)).maximum_value, 9223372036854775807) "
+                             "as max_val, (pg_catalog.pg_sequence_parameters(C.oid)).increment, "
+                             "(pg_catalog.pg_sequence_parameters(C.oid)).cache_size, "
+                             "(pg_catalog.pg_sequence_parameters(C.oid)).cycle_option from pg_catalog.pg_class c "
+                             "LEFT JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '")
+            + v(c.sourceSchemaPart) + QStringLiteral("' AND c.relname = '") + v(c.source)
+            + QStringLiteral("' AND relkind = 'S'");
+        SetDatasetSQLText(sql, c.dataset);
+        return PGSequenceDDL(c.objectId, c.targetSchemaPart, c.target, c.terminator, c.dataset, c.options,
+                             c.attributes);
+    });
+    if (c.wants(&TDBObjectScriptOptions::Grants))
+        script += PGTableGrantsScript(false, c.objectId, c.source, c.sourceSchemaPart, c.targetSchemaPart, c.target,
+                                      true, c.dataset, c.terminator);
+    // The statement's reader lists the id itself when it found the row.
+    if (!c.objectId.isEmpty() && c.attributes && c.attributes->IndexOfName(QStringLiteral("ObjectId")) < 0)
+        addAttribute(c.attributes, QStringLiteral("ObjectId=") + c.objectId);
+    return script;
 }
 
 bool namesStandAlone(const QString &type)
@@ -519,6 +724,12 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
     c.objectType = type;
     if (type == QLatin1String("TABLE"))
         return TPGTableScript(c).Write();
+    if (type == QLatin1String("VIEW"))
+        return writeViewScript(c);
+    if (type == QLatin1String("TRIGGER"))
+        return writeTriggerScript(c);
+    if (type == QLatin1String("SEQUENCE"))
+        return writeSequenceScript(c);
     return QString();
 }
 

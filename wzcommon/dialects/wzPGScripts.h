@@ -4,7 +4,9 @@
 // frame every object type shares (names, versions, options, attributes) and
 // the script of a table (ordinary, partitioned with its partitions, foreign
 // or inheriting) with its constraints, indexes, comments, data copy,
-// privileges and owner.
+// privileges and owner; views with their comment, privileges and owner,
+// triggers with their enable state, and sequences with the value they go on
+// from and their privileges.
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/dialects/wzDialectScript.h"

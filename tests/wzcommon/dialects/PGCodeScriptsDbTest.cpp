@@ -1,0 +1,160 @@
+// PostgreSQL scripts of views, triggers and sequences against the server: scripts of a fixture
+// schema, run with psql after the objects are dropped, give the schema
+// pg_dump saw before; copies run beside their sources.
+
+#include "wzcommon/dialects/wzPGScripts.h"
+
+#include "platform/rtl/StringList.h"
+#include "tests/support/ServerClients.h"
+#include "tests/wzcommon/dialects/DialectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// Views with comments holding quotes, a mixed-case name, table and column
+// grants and a view on a view; row and statement triggers before and after,
+// with WHEN, one disabled; sequences cached, descending and cycling (used),
+// stepped (used) and never used, with a grant.
+const char kSetup[] = R"(DROP SCHEMA IF EXISTS rt_pgv CASCADE;
+DROP ROLE IF EXISTS rt_pgv_reader;
+CREATE ROLE rt_pgv_reader;
+CREATE SCHEMA rt_pgv AUTHORIZATION tabulix;
+SET ROLE tabulix;
+CREATE TABLE rt_pgv.items (id integer PRIMARY KEY, name text, price numeric(10,2));
+CREATE VIEW rt_pgv.cheap AS SELECT id, name FROM rt_pgv.items WHERE price < 10;
+CREATE VIEW rt_pgv."Cheap Names" AS SELECT upper(name) AS "Name" FROM rt_pgv.cheap ORDER BY 1;
+COMMENT ON VIEW rt_pgv.cheap IS 'the shop''s "cheap" items';
+GRANT SELECT ON rt_pgv.cheap TO rt_pgv_reader;
+GRANT SELECT ("Name") ON rt_pgv."Cheap Names" TO rt_pgv_reader;
+GRANT UPDATE ON rt_pgv."Cheap Names" TO rt_pgv_reader WITH GRANT OPTION;
+CREATE FUNCTION rt_pgv.touch() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$;
+CREATE FUNCTION rt_pgv.note() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NULL; END$$;
+CREATE TRIGGER items_touch BEFORE INSERT OR UPDATE OF price ON rt_pgv.items FOR EACH ROW
+  WHEN (NEW.price IS NOT NULL) EXECUTE FUNCTION rt_pgv.touch();
+CREATE TRIGGER "Items Gone" AFTER DELETE ON rt_pgv.items FOR EACH STATEMENT EXECUTE FUNCTION rt_pgv.note();
+CREATE TRIGGER items_off AFTER INSERT ON rt_pgv.items FOR EACH ROW EXECUTE FUNCTION rt_pgv.note();
+ALTER TABLE rt_pgv.items DISABLE TRIGGER items_off;
+CREATE SEQUENCE rt_pgv.cached CACHE 20;
+CREATE SEQUENCE rt_pgv.countdown INCREMENT -1 MINVALUE 1 MAXVALUE 100 START 100 CYCLE;
+CREATE SEQUENCE rt_pgv.stepped INCREMENT 5 START 3;
+CREATE SEQUENCE rt_pgv.unused START 7;
+GRANT USAGE ON SEQUENCE rt_pgv.cached TO rt_pgv_reader;
+SELECT nextval('rt_pgv.countdown'), nextval('rt_pgv.countdown'), nextval('rt_pgv.stepped');
+RESET ROLE;
+)";
+
+const char kDrop[] = R"(SET ROLE tabulix;
+DROP VIEW rt_pgv."Cheap Names", rt_pgv.cheap;
+DROP TRIGGER items_touch ON rt_pgv.items;
+DROP TRIGGER "Items Gone" ON rt_pgv.items;
+DROP TRIGGER items_off ON rt_pgv.items;
+DROP SEQUENCE rt_pgv.cached, rt_pgv.countdown, rt_pgv.stepped, rt_pgv.unused;
+RESET ROLE;
+)";
+const char kCleanup[] = "DROP SCHEMA IF EXISTS rt_pgv CASCADE;\nDROP ROLE IF EXISTS rt_pgv_reader;\n";
+
+TDBObjectScriptOptions commentsAndGrants()
+{
+    TDBObjectScriptOptions o;
+    o.Grants = o.ObjectComments = true;
+    return o;
+}
+
+QString objectScript(ServerQuery &server, const char *type, const QString &target, const QString &source,
+                     const TDBObjectScriptOptions &options, TStrings *attributes)
+{
+    return PGObjectScript(QString(), QString::fromLatin1(type), target, QStringLiteral("rt_pgv"), source,
+                          QStringLiteral("rt_pgv"), QStringLiteral(";"), &server.query, &options, attributes, QString(),
+                          TDBTablePartitionAttr(), 0, true);
+}
+
+TEST(PGViewScriptsDb, ScriptsRebuildTheViews)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const TDBObjectScriptOptions options = commentsAndGrants();
+    TStringList attributes;
+    const RoundTripResult r = roundTrip(
+        Service::PostgreSQL, settings, QString::fromUtf8(kSetup),
+        [&] {
+            ServerQuery server(Service::PostgreSQL, settings);
+            QString script;
+            // Through the entry, which tells the view from a table.
+            script += PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("cheap"),
+                                       QStringLiteral("rt_pgv"), QStringLiteral(";"), &server.query, &options,
+                                       &attributes, QString());
+            script += objectScript(server, "VIEW", QStringLiteral("\"Cheap Names\""), QStringLiteral("\"Cheap Names\""), options,
+                                 nullptr);
+            for (const char *trigger : {"items_touch", "\"Items Gone\"", "items_off"})
+                script += objectScript(server, "TRIGGER", QString::fromUtf8(trigger), QString::fromUtf8(trigger),
+                                       options, &attributes);
+            for (const char *sequence : {"cached", "countdown", "stepped", "unused"})
+                script += objectScript(server, "SEQUENCE", QString::fromUtf8(sequence), QString::fromUtf8(sequence),
+                                       options, &attributes);
+            return script;
+        },
+        QString::fromUtf8(kDrop), {QStringLiteral("rt_pgv")});
+    ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
+    EXPECT_TRUE(r.before.contains(QLatin1String("GRANT SELECT(\"Name\") ON TABLE rt_pgv.\"Cheap Names\""))) << s(r.before);
+    EXPECT_EQ(r.after.toStdString(), r.before.toStdString()) << r.script.toStdString();
+    EXPECT_TRUE(r.script.contains(QLatin1String("ALTER VIEW rt_pgv.cheap OWNER TO tabulix;\r\n"))) << s(r.script);
+    const QString attrs = attributes.Text();
+    EXPECT_TRUE(attrs.contains(QStringLiteral("COMMENTS=the shop's \"cheap\" items\r\nOWNER=tabulix\r\nObjectId=")))
+        << s(attrs);
+    EXPECT_TRUE(attrs.contains(QStringLiteral("Enabled=D\r\n"))) << s(attrs);
+    EXPECT_TRUE(r.script.contains(QStringLiteral("\r\n  DISABLE TRIGGER items_off;\r\n"))) << s(r.script);
+    EXPECT_TRUE(r.script.contains(QStringLiteral("\r\nAFTER DELETE\r\nON rt_pgv.items\r\nFOR EACH STATEMENT\r\nEXECUTE")))
+        << s(r.script);
+    // Each sequence goes on from where the source stood.
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings,
+                           QStringLiteral("SELECT nextval('rt_pgv.countdown') || ' ' || nextval('rt_pgv.stepped') || ' ' "
+                                          "|| nextval('rt_pgv.unused') || ' ' || nextval('rt_pgv.cached');")),
+              QStringLiteral("98 8 7 1"));
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+}
+
+TEST(PGViewScriptsDb, CopyRunsBesideItsSourceAndMissingViewWritesNothing)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kSetup), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    const TDBObjectScriptOptions options = commentsAndGrants();
+    QString script, trigger, missing;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        // A quote in the new name stays inside the query's literal.
+        script = objectScript(server, "VIEW", QStringLiteral("\"it's cheap\""), QStringLiteral("cheap"), options, nullptr);
+        trigger = objectScript(server, "TRIGGER", QStringLiteral("Touch Copy"), QStringLiteral("items_touch"), options,
+                               nullptr);
+        TDBObjectScriptOptions none;
+        missing = objectScript(server, "VIEW", QStringLiteral("nothing"), QStringLiteral("nothing"), none, nullptr);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << s(missing);
+    EXPECT_TRUE(script.startsWith(QLatin1String("-- Create view\r\nCREATE OR REPLACE VIEW rt_pgv.\"it's cheap\" AS \r\n")))
+        << s(script);
+    EXPECT_EQ(script.count(QLatin1String(";;")), 0) << s(script);
+    const ClientRun ran = runClient(Service::PostgreSQL, settings, script);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings,
+                           QStringLiteral("SELECT obj_description('rt_pgv.\"it''s cheap\"'::regclass) || '|' || "
+                                          "has_table_privilege('rt_pgv_reader', 'rt_pgv.\"it''s cheap\"', 'SELECT') "
+                                          "|| '|' || count(*) FROM pg_views WHERE schemaname = 'rt_pgv';")),
+              QStringLiteral("the shop's \"cheap\" items|true|3"));
+
+    // The copied trigger (CREATE OR REPLACE on newer servers) stands beside
+    // its source instead of replacing it.
+    const ClientRun copied = runClient(Service::PostgreSQL, settings, trigger);
+    ASSERT_TRUE(copied.ok()) << copied.err.toStdString() << "\n" << trigger.toStdString();
+    EXPECT_EQ(clientRows(Service::PostgreSQL, settings,
+                         QStringLiteral("SELECT tgname FROM pg_trigger WHERE tgrelid = 'rt_pgv.items'::regclass AND "
+                                        "tgname IN ('items_touch', 'Touch Copy') ORDER BY 1;"))
+                  .join(u',')
+                  .toStdString(),
+              "Touch Copy,items_touch");
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+}
+
+} // namespace
