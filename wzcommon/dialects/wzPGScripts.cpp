@@ -1,5 +1,6 @@
 #include "wzcommon/dialects/wzPGScripts.h"
 
+#include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
@@ -677,6 +678,335 @@ QString writeSequenceScript(TPGScriptContext &c)
     return script;
 }
 
+// Raised when an ADO dataset cannot hand over a routine's definition.
+const QString kEngineAdvice = QStringLiteral("It is recommended to use FD engine.");
+
+QString routineQuery(const TPGScriptContext &c)
+{
+    QString sql;
+    if (c.objectType == QLatin1String("AGGREGATE")) {
+        sql = QStringLiteral(
+            "SELECT pr.oid, (pr.proowner::regrole)::varchar(64) AS OWNER_NAME,format('('||E'\\n'||'  SFUNC = "
+            "%s,'||E'\\n'||'  STYPE = %s%s%s%s%s%s%s%s%s%s%s%s%s'||E'\\n'||')', aggtransfn , aggtranstype::regtype , "
+            "', '||E'\\n'||'  SSPACE = ' || case when aggtransspace = 0 then null else aggtransspace end , "
+            "', '||E'\\n'||'  INITCOND = ' || quote_literal(agginitval) , ', '||E'\\n'||'  FINALFUNC = ' || case when aggfinalfn = 0 "
+            "then null else aggfinalfn end , CASE WHEN aggfinalextra THEN ', '||E'\\n'||'  FINALFUNC_EXTRA' END , "
+            "', '||E'\\n'||'  MSTYPE = ' || case when aggmtranstype = 0 then null else aggmtranstype::regtype end , "
+            "', '||E'\\n'||'  MSSPACE = ' || case when aggmtransspace = 0 then null else aggmtransspace end , "
+            "', '||E'\\n'||'  MSFUNC = ' || case when aggmtransfn = 0 then null else aggmtransfn end , "
+            "', '||E'\\n'||'  MINVFUNC = ' || case when aggminvtransfn = 0 then null else aggminvtransfn end , "
+            "', '||E'\\n'||'  MFINALFUNC = ' || case when aggmfinalfn = 0 then null else aggmfinalfn end , "
+            "', '||E'\\n'||'  MINITCOND = ' || quote_literal(aggminitval) , CASE WHEN aggmfinalextra THEN ', '||E'\\n'||'  "
+            "MFINALFUNC_EXTRA' END , ', '||E'\\n'||'  SORTOP = ' || case when a.aggsortop = 0 then null else '\"' || "
+            "opnp.nspname || '\".\"' || op.oprname || '\"' end ) AS agg_src, d.description, "
+            "pg_catalog.pg_get_function_identity_arguments(a.aggfnoid) as identity_args FROM pg_catalog.pg_aggregate a "
+            "JOIN pg_catalog.pg_proc pr on pr.oid = a.aggfnoid LEFT JOIN pg_catalog.pg_operator op ON op.oid = "
+            "a.aggsortop LEFT JOIN pg_catalog.pg_namespace opnp on opnp.oid = op.oprnamespace LEFT JOIN "
+            "pg_catalog.pg_description d ON (d.objoid = a.aggfnoid AND d.classoid = "
+            "'pg_catalog.pg_proc'::pg_catalog.regclass) LEFT JOIN pg_catalog.pg_namespace n ON n.oid = pr.pronamespace "
+            "WHERE n.nspname = '")
+              + v(c.sourceSchemaPart) + QStringLiteral("' AND pr.proname = '") + v(c.source) + u'\'';
+        if (!c.objectId.isEmpty())
+            sql += QStringLiteral(" AND pr.oid = ") + WholeNumberText(c.objectId);
+        return sql;
+    }
+    if (!c.redshift)
+        sql = QStringLiteral(
+            "SELECT p.oid, (p.proowner::regrole)::varchar(64) AS OWNER_NAME,(case when l.lanname = 'internal' then "
+            "p.prosrc else pg_catalog.pg_get_functiondef(p.oid) end)::text as prosrc_alt, "
+            "pg_catalog.pg_get_function_result(p.oid) as \"ProcReturns\", pg_catalog.pg_get_function_arguments(p.oid) "
+            "as \"ProcArguments\", pg_catalog.pg_get_function_identity_arguments(p.oid) as identity_args, p.prosrc, "
+            "p.probin, p.procost, p.prorows, p.provolatile, p.prokind, p.prosecdef, p.proparallel, p.proisstrict, "
+            "d.description, l.lanname FROM pg_catalog.pg_proc p LEFT JOIN pg_catalog.pg_description d ON (d.objoid = "
+            "p.oid AND d.classoid = 'pg_catalog.pg_proc'::pg_catalog.regclass) LEFT JOIN pg_catalog.pg_namespace n ON "
+            "n.oid = p.pronamespace LEFT JOIN pg_catalog.pg_language l on l.oid = p.prolang ");
+    else
+        sql = QStringLiteral(
+            "SELECT p.oid, NULL AS OWNER_NAME, (case when l.lanname = 'internal' then p.prosrc else "
+            "pg_catalog.pg_get_functiondef(p.oid) end) as prosrc_alt, NULL AS \"ProcReturns\", NULL AS "
+            "\"ProcArguments\", NULL AS identity_args, p.prosrc, p.probin, NULL AS procost, NULL AS prorows, "
+            "p.provolatile, pri.prokind, p.prosecdef, NULL AS proparallel, p.proisstrict, NULL AS description, "
+            "l.lanname FROM pg_catalog.pg_proc p LEFT JOIN pg_catalog.pg_proc_info pri on pri.prooid = p.oid LEFT "
+            "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace LEFT JOIN pg_catalog.pg_language l on l.oid = "
+            "p.prolang ");
+    sql += QStringLiteral("WHERE n.nspname = '") + v(c.sourceSchemaPart) + QStringLiteral("' AND p.proname = '")
+           + v(c.source) + u'\'';
+    if (!c.redshift && c.majorVersion < 11)
+        ReplaceFirst(sql, QStringLiteral("p.prokind, "), QStringLiteral("p.proiswindow, p.proisagg, "));
+    if (!c.redshift && c.majorVersion < 10)
+        ReplaceFirst(sql, QStringLiteral("p.proparallel, "), QString());
+    if (!c.objectId.isEmpty())
+        sql += QStringLiteral(" AND p.oid = ") + WholeNumberText(c.objectId);
+    return sql;
+}
+
+// The server's CREATE OR REPLACE text names the source routine; a copy
+// names its target there, or it would replace its source.
+QString renameRoutineDefinition(const QString &definition, const QString &target)
+{
+    TSQLTokens tokens;
+    SQLTokenize(definition, ddPGSQL, 0, false, true, false, 0, 0, 40, tokens);
+    qsizetype nameAt = -1;
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const QString word = tokens[i].TokenString.toUpper();
+        if (nameAt < 0 && (word == QLatin1String("FUNCTION") || word == QLatin1String("PROCEDURE"))) {
+            nameAt = tokens[i + 1].Offset - 1;
+        } else if (nameAt >= 0 && tokens[i].TokenString == QLatin1String("(")) {
+            return definition.left(nameAt) + target + definition.mid(tokens[i].Offset - 1);
+        }
+    }
+    return definition;
+}
+
+bool catalogTrue(const QString &text)
+{
+    return PGCatalogFlag(text.trimmed());
+}
+
+// CREATE FUNCTION, PROCEDURE or AGGREGATE with the clauses the definition
+// lacks, its comment, privileges and owner.
+QString writeRoutineScript(TPGScriptContext &c)
+{
+    const QString &type = c.objectType;
+    const bool aggregate = type == QLatin1String("AGGREGATE");
+    const bool procedure = type == QLatin1String("PROCEDURE");
+    const QString target = targetNameText(c);
+    QString script, owner, description, identity;
+    try {
+        struct Closer {
+            TDataSet *d;
+            ~Closer() { d->Close(); }
+        } closer{c.dataset};
+        TCatalogQuery q(c.dataset, routineQuery(c));
+        if (!q.Eof()) {
+            owner = q.Text(QStringLiteral("owner_name")).trimmed();
+            QString kind, language;
+            if (!aggregate) {
+                if (c.majorVersion >= 11 || c.redshift)
+                    kind = q.Text(QStringLiteral("prokind")).trimmed().toLower();
+                else if (catalogTrue(q.Text(QStringLiteral("proisagg"))))
+                    kind = QStringLiteral("a");
+                else if (catalogTrue(q.Text(QStringLiteral("proiswindow"))))
+                    kind = QStringLiteral("w");
+                language = q.Text(QStringLiteral("lanname")).trimmed();
+            }
+            if (c.objectId.isEmpty())
+                c.objectId = q.Text(QStringLiteral("oid")).trimmed();
+            description = q.Text(QStringLiteral("description")).trimmed();
+            identity = q.Text(QStringLiteral("identity_args")).trimmed();
+            if (aggregate || kind == QLatin1String("a"))
+                script += QStringLiteral("-- Create aggregate") + kLineBreak;
+            else if (procedure)
+                script += QStringLiteral("-- Create procedure") + kLineBreak;
+            else
+                script += QStringLiteral("-- Create function") + kLineBreak;
+
+            QString definition;
+            if (aggregate) {
+                definition = QStringLiteral("CREATE AGGREGATE ") + target + u'(' + identity + QStringLiteral(") ")
+                             + q.Text(QStringLiteral("agg_src")).trimmed() + kLineBreak;
+            } else if (language.toLower() == QLatin1String("internal")) {
+                definition = QStringLiteral("CREATE OR REPLACE ") + type + u' ' + target + QStringLiteral(" (")
+                             + kLineBreak;
+                const QString arguments = q.Text(QStringLiteral("ProcArguments")).trimmed();
+                if (!arguments.isEmpty())
+                    definition += QStringLiteral("  ")
+                                  + QString(arguments).replace(QStringLiteral(", "), QStringLiteral(",\r\n  "))
+                                  + kLineBreak;
+                definition += QStringLiteral(")") + kLineBreak + QStringLiteral("RETURNS ")
+                              + q.Text(QStringLiteral("ProcReturns")).trimmed().replace(QStringLiteral(", "),
+                                                                                          QStringLiteral(",\r\n  "))
+                              + kLineBreak + QStringLiteral("AS") + kLineBreak + QStringLiteral("$body$")
+                              + q.Text(QStringLiteral("prosrc")).trimmed() + QStringLiteral("$body$") + kLineBreak;
+            } else {
+                QString text;
+                if (GetDatasetEngine(c.dataset) == grwADO) {
+                    try {
+                        GetBlobFieldText(c.dataset, c.dataset->FieldByName(QStringLiteral("prosrc_alt")), text);
+                    } catch (const Exception &) {
+                        throw Exception(kEngineAdvice);
+                    }
+                } else {
+                    text = q.Text(QStringLiteral("prosrc_alt"));
+                }
+                definition = renameRoutineDefinition(text.trimmed(), target) + kLineBreak;
+            }
+            if (definition.contains(QLatin1String("RETURNS")))
+                definition = PGWrapReturnsTableColumns(definition);
+            script += definition;
+
+            if (!aggregate) {
+                TSQLTokens tokens;
+                SQLTokenize(definition, ddPGSQL, 0, false, false, false, 0, 0, 0, tokens);
+                auto has = [&](const char *words) {
+                    return ContainsSQLTokenSequence(QString::fromLatin1(words), tokens, ddPGSQL, false, false);
+                };
+                if (!has("LANGUAGE"))
+                    script += QStringLiteral("LANGUAGE '") + language + u'\'' + kLineBreak;
+                addAttribute(c.attributes, QStringLiteral("LANGUAGE=") + language);
+                if (!procedure) {
+                    static const QHash<QString, QString> volatility = {{QStringLiteral("v"), QStringLiteral("VOLATILE")},
+                                                                       {QStringLiteral("i"), QStringLiteral("IMMUTABLE")},
+                                                                       {QStringLiteral("s"), QStringLiteral("STABLE")}};
+                    const QString code = q.Text(QStringLiteral("provolatile")).trimmed();
+                    const QString word = volatility.value(code, code);
+                    if (word != QLatin1String("VOLATILE") && !has(word.toLatin1().constData()))
+                        script += word + kLineBreak;
+                    addAttribute(c.attributes, QStringLiteral("VOLATILITY=") + word);
+                    // The server writes STRICT, which the long form must not
+                    // repeat: the two together are conflicting options.
+                    if (catalogTrue(q.Text(QStringLiteral("proisstrict")))) {
+                        if (!has("RETURNS NULL ON NULL INPUT") && !has("STRICT"))
+                            script += QStringLiteral("RETURNS NULL ON NULL INPUT") + kLineBreak;
+                        addAttribute(c.attributes, QStringLiteral("STRICT=True"));
+                    } else {
+                        addAttribute(c.attributes, QStringLiteral("STRICT=False"));
+                    }
+                }
+                if (catalogTrue(q.Text(QStringLiteral("prosecdef")))) {
+                    if (!has("SECURITY DEFINER"))
+                        script += QStringLiteral("SECURITY DEFINER") + kLineBreak;
+                    addAttribute(c.attributes, QStringLiteral("SECURITY=DEFINER"));
+                } else {
+                    addAttribute(c.attributes, QStringLiteral("SECURITY=INVOKER"));
+                }
+                if (!procedure && c.majorVersion >= 11) {
+                    if (kind == QLatin1String("w")) {
+                        if (!has("WINDOW"))
+                            script += QStringLiteral("WINDOW") + kLineBreak;
+                        addAttribute(c.attributes, QStringLiteral("WINDOW=True"));
+                    } else {
+                        addAttribute(c.attributes, QStringLiteral("WINDOW=False"));
+                    }
+                }
+                if (!procedure && c.majorVersion >= 10) {
+                    static const QHash<QString, QString> safety = {{QStringLiteral("r"), QStringLiteral("RESTRICTED")},
+                                                                   {QStringLiteral("s"), QStringLiteral("SAFE")},
+                                                                   {QStringLiteral("u"), QStringLiteral("UNSAFE")}};
+                    const QString word = safety.value(q.Text(QStringLiteral("proparallel")).trimmed());
+                    if (!word.isEmpty()) {
+                        if (word != QLatin1String("UNSAFE") && !has("PARALLEL"))
+                            script += QStringLiteral("PARALLEL ") + word + kLineBreak;
+                        addAttribute(c.attributes, QStringLiteral("PARALLEL=") + word);
+                    }
+                }
+                if (!procedure && c.majorVersion >= 9) {
+                    const QString cost = q.Text(QStringLiteral("procost")).trimmed();
+                    const bool isC = language.toLower() == QLatin1String("c");
+                    const bool standard = isC ? cost == QLatin1String("1") : cost == QLatin1String("100");
+                    if (!standard && !has("COST"))
+                        script += QStringLiteral("COST ") + cost;
+                    addAttribute(c.attributes, QStringLiteral("COST=") + cost);
+                    const QString rows = q.Text(QStringLiteral("prorows")).trimmed();
+                    if (rows != QLatin1String("0")) {
+                        if (!has("ROWS"))
+                            script += QStringLiteral(" ROWS ") + rows;
+                        addAttribute(c.attributes, QStringLiteral("ROWS=") + rows);
+                    }
+                }
+            }
+            script += c.terminator + kLineBreak;
+        }
+    } catch (const Exception &e) {
+        script += e.message().contains(kEngineAdvice)
+                      ? QStringLiteral("/* Cannot extract DDL. It is recommended to use FD engine. */")
+                      : QString::fromUtf16(CannotExtractDDLMarker);
+        script += kLineBreak;
+    }
+    const QString signature = target + u'(' + identity + u')';
+    if (c.wants(&TDBObjectScriptOptions::ObjectComments) && c.majorVersion >= 9) {
+        script += QStringLiteral("-- Add object comments") + kLineBreak;
+        if (!description.isEmpty()) {
+            script += QStringLiteral("COMMENT ON ") + type + u' ' + signature + QStringLiteral(" IS ")
+                      + SQLLiteral(description, ddPGSQL) + c.terminator + kLineBreak;
+            addAttribute(c.attributes, QStringLiteral("COMMENTS=") + description);
+        }
+    }
+    if (c.wants(&TDBObjectScriptOptions::Grants)) {
+        script += ScriptSection(QStringLiteral("Grant object privileges"), ddPGSQL, [&]() -> QString {
+            QString sql = QStringLiteral("SELECT 'GRANT '||lower(privilege_type)||' ON %objtype% %proc% TO %grantee%' "
+                                         "|| CASE WHEN is_grantable = 'YES' THEN ' WITH GRANT OPTION' ELSE '' END as "
+                                         "TEXT, grantee FROM information_schema.role_routine_grants WHERE grantee <> "
+                                         "grantor AND routine_schema = '")
+                          + v(c.sourceSchemaPart) + QStringLiteral("' ");
+            if (!c.objectId.isEmpty())
+                sql += QStringLiteral("AND specific_name = '") + v(c.source) + u'_' + WholeNumberText(c.objectId)
+                       + QStringLiteral("' ");
+            else
+                sql += QStringLiteral("AND routine_name = '") + v(c.source) + QStringLiteral("' ");
+            sql += QStringLiteral("ORDER BY grantee, privilege_type");
+            // A new routine may be run by everyone; one whose source was
+            // kept from PUBLIC is kept from it too.
+            QString lines;
+            if (!c.objectId.isEmpty()
+                && CatalogScalar(c.dataset,
+                                 QStringLiteral("SELECT CASE WHEN p.proacl IS NULL OR EXISTS (SELECT 1 FROM "
+                                                "pg_catalog.aclexplode(p.proacl) a WHERE a.grantee = 0 AND "
+                                                "a.privilege_type = 'EXECUTE') THEN 1 ELSE 0 END FROM "
+                                                "pg_catalog.pg_proc p WHERE p.oid = ")
+                                     + WholeNumberText(c.objectId))
+                           .trimmed()
+                       == QLatin1String("0"))
+                lines += QStringLiteral("REVOKE ALL ON ") + (aggregate ? QStringLiteral("FUNCTION") : type) + u' '
+                         + signature + QStringLiteral(" FROM PUBLIC") + c.terminator + kLineBreak;
+            TCatalogQuery q(c.dataset, sql);
+            for (; !q.Eof(); q.Next()) {
+                QString line = q.Text(0).trimmed();
+                // GRANT knows aggregates as functions.
+                ReplaceFirst(line, QStringLiteral("%objtype%"), aggregate ? QStringLiteral("FUNCTION") : type);
+                ReplaceFirst(line, QStringLiteral("%grantee%"), PGQuoteIdentifier(q.Text(1).trimmed()));
+                ReplaceFirst(line, QStringLiteral("%proc%"), signature);
+                lines += line + c.terminator + kLineBreak;
+            }
+            return lines;
+        });
+        if (!owner.isEmpty())
+            script += ownerStatement(type, signature, owner, c.terminator);
+    }
+    addClosingAttributes(c, owner);
+    return script;
+}
+
+// DROP and CREATE EXTENSION; with an attribute list, what the catalogue
+// says of the extension.
+QString writeExtensionScript(TPGScriptContext &c)
+{
+    QString script = PGDropStatement(QString(), PGQuoteIdentifier(c.target), QStringLiteral("EXTENSION"), c.options,
+                                      c.terminator, false)
+                     + QStringLiteral("CREATE EXTENSION ") + PGIfNotExistsClause(c.options)
+                     + PGQuoteIdentifier(c.target) + c.terminator + kLineBreak;
+    if (c.attributes) {
+        try {
+            TCatalogQuery q(c.dataset,
+                            QStringLiteral("SELECT\r\n  e.oid,   n.nspname as \"schema\",\r\n  ae.name,\r\n  "
+                                           "ae.comment,\r\n  ae.default_version,\r\n  e.extversion as "
+                                           "installed_version,\r\n  e.extrelocatable as relocatable\r\nFROM \r\n  "
+                                           "pg_catalog.pg_available_extensions ae \r\n  LEFT JOIN "
+                                           "pg_catalog.pg_extension e ON ae.name = e.extname \r\n  LEFT JOIN "
+                                           "pg_catalog.pg_namespace n on n.oid = e.extnamespace \r\nWHERE ae.name = '")
+                                + v(c.source) + u'\'');
+            if (!q.Eof()) {
+                const QString schema = q.Text(QStringLiteral("schema")).trimmed();
+                if (!schema.isEmpty())
+                    addAttribute(c.attributes, QStringLiteral("schema=") + schema);
+                addAttribute(c.attributes, QStringLiteral("comments=") + q.Text(QStringLiteral("comment")).trimmed());
+                addAttribute(c.attributes,
+                             QStringLiteral("default_version=") + q.Text(QStringLiteral("default_version")).trimmed());
+                addAttribute(c.attributes, QStringLiteral("installed_version=")
+                                               + q.Text(QStringLiteral("installed_version")).trimmed());
+                const QString relocatable = q.Text(QStringLiteral("relocatable")).trimmed();
+                if (!relocatable.isEmpty())
+                    addAttribute(c.attributes, QStringLiteral("relocatable=") + relocatable);
+                if (c.objectId.isEmpty())
+                    c.objectId = q.Text(QStringLiteral("oid")).trimmed();
+            }
+        } catch (const Exception &) {
+        }
+    }
+    addClosingAttributes(c, QString());
+    return script;
+}
+
 bool namesStandAlone(const QString &type)
 {
     return type == QLatin1String("USER") || type == QLatin1String("ROLE") || type == QLatin1String("PUBLICATION")
@@ -730,6 +1060,10 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
         return writeTriggerScript(c);
     if (type == QLatin1String("SEQUENCE"))
         return writeSequenceScript(c);
+    if (type == QLatin1String("FUNCTION") || type == QLatin1String("PROCEDURE") || type == QLatin1String("AGGREGATE"))
+        return writeRoutineScript(c);
+    if (type == QLatin1String("EXTENSION"))
+        return writeExtensionScript(c);
     return QString();
 }
 

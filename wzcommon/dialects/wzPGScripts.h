@@ -6,7 +6,8 @@
 // or inheriting) with its constraints, indexes, comments, data copy,
 // privileges and owner; views with their comment, privileges and owner,
 // triggers with their enable state, and sequences with the value they go on
-// from and their privileges.
+// from and their privileges; functions, procedures and aggregates with their
+// comment, privileges and owner, and extensions.
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/dialects/wzDialectScript.h"

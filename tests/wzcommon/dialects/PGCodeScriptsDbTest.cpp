@@ -1,4 +1,5 @@
-// PostgreSQL scripts of views, triggers and sequences against the server: scripts of a fixture
+// PostgreSQL scripts of views, triggers, sequences, routines and extensions
+// against the server: scripts of a fixture
 // schema, run with psql after the objects are dropped, give the schema
 // pg_dump saw before; copies run beside their sources.
 
@@ -155,6 +156,112 @@ TEST(PGViewScriptsDb, CopyRunsBesideItsSourceAndMissingViewWritesNothing)
                   .toStdString(),
               "Touch Copy,items_touch");
     runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+}
+
+// Functions in SQL and PL/pgSQL with every clause the catalogue keeps, a
+// procedure, an aggregate with a text initial value, comments and grants.
+const char kRoutines[] = R"(DROP SCHEMA IF EXISTS rt_pgr CASCADE;
+DROP ROLE IF EXISTS rt_pgr_runner;
+CREATE ROLE rt_pgr_runner;
+CREATE SCHEMA rt_pgr AUTHORIZATION tabulix;
+SET ROLE tabulix;
+CREATE FUNCTION rt_pgr.add(a integer, b integer DEFAULT 1) RETURNS integer LANGUAGE sql IMMUTABLE STRICT
+  PARALLEL SAFE COST 1 AS 'SELECT a + b';
+CREATE FUNCTION rt_pgr."List Items"(lim integer) RETURNS TABLE(id integer, label text) LANGUAGE plpgsql STABLE
+  SECURITY DEFINER ROWS 10 AS $$BEGIN RETURN QUERY SELECT g, 'x' || g FROM generate_series(1, lim) g; END$$;
+CREATE PROCEDURE rt_pgr.reset_all(IN keep boolean) LANGUAGE plpgsql AS $$BEGIN NULL; END$$;
+CREATE AGGREGATE rt_pgr.joined(text) (SFUNC = array_append, STYPE = text[], INITCOND = '{}');
+COMMENT ON FUNCTION rt_pgr.add(integer, integer) IS 'adds ''two'' numbers';
+COMMENT ON PROCEDURE rt_pgr.reset_all(boolean) IS 'resets';
+REVOKE EXECUTE ON FUNCTION rt_pgr.add(integer, integer) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION rt_pgr.add(integer, integer) TO rt_pgr_runner WITH GRANT OPTION;
+GRANT EXECUTE ON PROCEDURE rt_pgr.reset_all(boolean) TO rt_pgr_runner;
+RESET ROLE;
+CREATE EXTENSION IF NOT EXISTS "uuid-ossp";
+)";
+
+const char kRoutinesDrop[] = R"(SET ROLE tabulix;
+DROP FUNCTION rt_pgr.add(integer, integer), rt_pgr."List Items"(integer);
+DROP PROCEDURE rt_pgr.reset_all(boolean);
+DROP AGGREGATE rt_pgr.joined(text);
+RESET ROLE;
+DROP EXTENSION "uuid-ossp";
+)";
+
+const char kRoutinesCleanup[] = "DROP SCHEMA IF EXISTS rt_pgr CASCADE;\nDROP ROLE IF EXISTS rt_pgr_runner;\n"
+                                "DROP EXTENSION IF EXISTS \"uuid-ossp\";\n";
+
+QString routineScript(ServerQuery &server, const char *type, const QString &target, const QString &source,
+                      TStrings *attributes)
+{
+    const TDBObjectScriptOptions options = commentsAndGrants();
+    return PGObjectScript(QString(), QString::fromLatin1(type), target, QStringLiteral("rt_pgr"), source,
+                          QStringLiteral("rt_pgr"), QStringLiteral(";"), &server.query, &options, attributes, QString(),
+                          TDBTablePartitionAttr(), 0, true);
+}
+
+TEST(PGRoutineScriptsDb, ScriptsRebuildTheRoutinesAndTheExtension)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    TStringList addAttrs, listAttrs, procAttrs, extAttrs;
+    QString extension;
+    const RoundTripResult r = roundTrip(
+        Service::PostgreSQL, settings, QString::fromUtf8(kRoutines),
+        [&] {
+            ServerQuery server(Service::PostgreSQL, settings);
+            QString script = routineScript(server, "FUNCTION", QStringLiteral("add"), QStringLiteral("add"), &addAttrs);
+            script += routineScript(server, "FUNCTION", QStringLiteral("\"List Items\""),
+                                    QStringLiteral("\"List Items\""), &listAttrs);
+            script += routineScript(server, "PROCEDURE", QStringLiteral("reset_all"), QStringLiteral("reset_all"),
+                                    &procAttrs);
+            script += routineScript(server, "AGGREGATE", QStringLiteral("joined"), QStringLiteral("joined"), nullptr);
+            extension = PGObjectScript(QString(), QStringLiteral("EXTENSION"), QStringLiteral("uuid-ossp"), QString(),
+                                       QStringLiteral("uuid-ossp"), QString(), QStringLiteral(";"), &server.query,
+                                       nullptr, &extAttrs, QString(), TDBTablePartitionAttr(), 0, true);
+            // The extension is made by the administrator, who dropped it.
+            return script;
+        },
+        QString::fromUtf8(kRoutinesDrop), {QStringLiteral("rt_pgr")});
+    ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
+    EXPECT_TRUE(r.before.contains(QLatin1String("SECURITY DEFINER"))) << s(r.before);
+    EXPECT_EQ(r.after.toStdString(), r.before.toStdString()) << r.script.toStdString();
+    EXPECT_EQ(addAttrs.Text().toStdString(),
+              "LANGUAGE=sql\r\nVOLATILITY=IMMUTABLE\r\nSTRICT=True\r\nSECURITY=INVOKER\r\nWINDOW=False\r\n"
+              "PARALLEL=SAFE\r\nCOST=1\r\nCOMMENTS=adds 'two' numbers\r\nOWNER=tabulix\r\nObjectId="
+                  + addAttrs.Values(QStringLiteral("ObjectId")).toStdString() + "\r\n");
+    EXPECT_TRUE(listAttrs.Text().contains(QLatin1String("SECURITY=DEFINER\r\nWINDOW=False\r\nPARALLEL=UNSAFE\r\n"
+                                                        "COST=100\r\nROWS=10\r\n")))
+        << s(listAttrs.Text());
+    EXPECT_TRUE(procAttrs.Text().startsWith(QLatin1String("LANGUAGE=plpgsql\r\nSECURITY=INVOKER\r\nCOMMENTS=resets")))
+        << s(procAttrs.Text());
+
+    const ClientRun ran = runClient(Service::PostgreSQL, settings, extension, ClientAccount::Admin);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << extension.toStdString();
+    EXPECT_EQ(extension.toStdString(), "CREATE EXTENSION \"uuid-ossp\";\r\n");
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings,
+                           QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'uuid-ossp';")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(extAttrs.Text().startsWith(QLatin1String("schema=public\r\ncomments=")) ) << s(extAttrs.Text());
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kRoutinesCleanup), ClientAccount::Admin);
+}
+
+TEST(PGRoutineScriptsDb, CopiedFunctionRunsBesideItsSource)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kRoutines), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    QString script;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        script = routineScript(server, "FUNCTION", QStringLiteral("add_copy"), QStringLiteral("add"), nullptr);
+    }
+    const ClientRun ran = runClient(Service::PostgreSQL, settings, script);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings,
+                           QStringLiteral("SELECT rt_pgr.add(2) || ' ' || rt_pgr.add_copy(2, 5) || ' ' || "
+                                          "obj_description('rt_pgr.add_copy'::regproc, 'pg_proc');")),
+              QStringLiteral("3 7 adds 'two' numbers"));
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kRoutinesCleanup), ClientAccount::Admin);
 }
 
 } // namespace
