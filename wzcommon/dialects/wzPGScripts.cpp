@@ -831,8 +831,10 @@ QString writeRoutineScript(TPGScriptContext &c)
                 }
                 definition = renameRoutineDefinition(text.trimmed(), target) + kLineBreak;
             }
+            // The layout is rebuilt from the definition's tokens, which
+            // keep no blanks after the last: its line break is added again.
             if (definition.contains(QLatin1String("RETURNS")))
-                definition = PGWrapReturnsTableColumns(definition);
+                definition = PGWrapReturnsTableColumns(definition) + kLineBreak;
             script += definition;
 
             if (!aggregate) {
