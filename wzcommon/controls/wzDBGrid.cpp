@@ -41,7 +41,7 @@ private:
 
 bool isMemoType(TFieldType t)
 {
-    return t == ftMemo || t == ftOraClob || t == ftWideMemo;
+    return IsGridMemoType(t);
 }
 
 // VCL-style edges: right and bottom are one past the last pixel.
@@ -146,14 +146,6 @@ void TWZDBGrid::RepaintWhenClosed()
 void TWZDBGrid::RepaintCorner()
 {
     viewport()->repaint(QRect(0, 0, 12, DefaultRowHeight() + 1));
-}
-
-void TWZDBGrid::SetFixedColumns(int value)
-{
-    if (value == m_fixedColumns)
-        return;
-    m_fixedColumns = std::max(0, value);
-    LayoutChanged();
 }
 
 void TWZDBGrid::SetCaption(const QString &value)

@@ -62,6 +62,43 @@ void DrawGridText(TCanvas &canvas, const QRect &rect, int dx, int dy, const QStr
 void DrawGridCellText(TCanvas &canvas, const QString &text, const QRect &rect, TAlignment alignment,
                       TTextLayout layout, bool wordWrap);
 
+// Long text kinds the grid shows as memos.
+inline bool IsGridMemoType(TFieldType t)
+{
+    return t == ftMemo || t == ftOraClob || t == ftWideMemo;
+}
+
+// One column of a layout kept while the dataset is closed.
+struct TwzDbGridColumnDef {
+    QString FieldName;
+    TFieldType FieldType = ftUnknown;
+    QString Title;
+    int Width = 0;
+    bool Visible = true;
+    bool ReadOnly = false;
+    TColor Color = clWindow;
+    TColor TextColor = clWindowText;
+    TColor TitleColor = clBtnFace;
+    TColor TitleTextColor = clWindowText;
+    QString TextFontName;
+    QString TitleTextFontName;
+    int TextFontSize = 0;
+    int TitleTextFontSize = 0;
+    TFontStyles TextFontStyle;
+    TFontStyles TitleTextFontStyle;
+    TAlignment Alignment = taLeftJustify;
+    TAlignment TitleAlignment = taLeftJustify;
+};
+
+// One field of the dataset the kept layout was taken from.
+struct TwzFieldDef {
+    QString FieldName;
+    TFieldType FieldType = ftUnknown;
+};
+
+using TwzDbGridColumnDefs = QList<TwzDbGridColumnDef>;
+using TwzFieldDefs = QList<TwzFieldDef>;
+
 class TWZDBGrid : public TDBGrid, public IwzExportGrid {
     Q_OBJECT
 public:
@@ -210,6 +247,34 @@ public:
     QRect CheckBoxRect(int col, int row) const;
     using TDBGrid::SetEditText;
 
+    // --- column layout, hidden columns and row height
+    // Keeps the columns and the dataset's fields until the next activation.
+    void SaveColumnDefs();
+    // Applies the kept layout when the dataset still has the same fields,
+    // or rebuilds default columns; either way the kept layout is dropped.
+    void CheckApplyColumnDefs();
+    const TwzDbGridColumnDefs &ColumnDefs() const { return m_columnDefs; }
+    // Fits the width of one column, or of every column, to its title and
+    // the texts of all records.
+    void AutosizeColumns(TColumn *column = nullptr);
+    void HideColumn(int aCol);
+    // Shows the column of a field, adding one when there is none.
+    void ShowColumn(const QString &fieldName);
+    // Adds the names of hidden columns and of fields without a column.
+    void GetHiddenColumns(QStringList &fields);
+    void ShowHiddenColumns();
+    // One zoom step of the row height.
+    void Zoom(bool increase);
+    // The layout file: the columns, the frozen-column count and the selected
+    // column. Writing replaces the file only once it is whole; reading keeps
+    // the grid's columns when the file is damaged before its columns.
+    void SaveColumns(const QString &fileName);
+    void LoadColumns(QIODevice &stream);
+    void LoadColumns(const QString &fileName);
+    // Copies another grid's settings and columns; and its columns alone.
+    void Assign(const TWZDBGrid &source);
+    virtual void AssignColumns(const TWZDBGrid &source);
+
     // --- events
     TNotifyEvent OnEditButtonClick;
     // Replaces the sorting of a title click.
@@ -326,6 +391,13 @@ private:
     void VisitRect(int col1, int row1, int col2, int row2, const std::function<void(int col, TColumn *column)> &cell,
                    const std::function<void(int row)> &rowEnd = {});
 
+    // Widths over 400 pixels are cut; narrow memo columns widen to 140.
+    void CapColumnWidths();
+    void ApplyColumnDefs();
+    void ClearColumnDefs();
+
+    TwzDbGridColumnDefs m_columnDefs;
+    TwzFieldDefs m_fieldDefs;
     int m_initRowHeight = 17;
     QString m_sortedFieldNames;
     QString m_sortedFieldIndexes;

@@ -270,6 +270,17 @@ void TDBGrid::RemoveColumn(int index)
     ColumnsChanged();
 }
 
+void TDBGrid::MoveColumnTo(int fromIndex, int toIndex)
+{
+    if (fromIndex < 0 || fromIndex >= ColumnCount() || toIndex < 0 || toIndex >= ColumnCount() ||
+        fromIndex == toIndex)
+        return;
+    auto column = std::move(m_columns[size_t(fromIndex)]);
+    m_columns.erase(m_columns.begin() + fromIndex);
+    m_columns.insert(m_columns.begin() + toIndex, std::move(column));
+    ColumnsChanged();
+}
+
 void TDBGrid::ClearColumns()
 {
     m_columns.clear();

@@ -180,7 +180,11 @@ public:
     TColumn *AddColumn();
     void RemoveColumn(int index);
     void ClearColumns();
+    // Moves a column to another place in the collection.
+    void MoveColumnTo(int fromIndex, int toIndex);
     TDBGridColumnsState ColumnsState() const { return m_columnsState; }
+    // The collection stops following the fields, keeping its columns.
+    void KeepColumns() { m_columnsState = csCustomized; }
     // Back to one column per field of the open dataset.
     void RebuildDefaultColumns();
     // The column whose field is the selected (current) column's; none outside.

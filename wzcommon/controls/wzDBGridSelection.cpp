@@ -135,11 +135,24 @@ void TWZDBGrid::SelectionMoved(const TGridRect &oldSelection)
 
 void TWZDBGrid::LinkActive(bool active)
 {
+    const int fixedColumns = m_fixedColumns;
+    if (active) {
+        m_fixedColumns = 0;
+        SetFixedCols(IndicatorOffset());
+    } else {
+        SaveColumnDefs();
+    }
+    TDBGrid::LinkActive(active);
     if (active)
-        ClearSortState();
+        CheckApplyColumnDefs();
     TWZDBGrid::ClearCellSelection();
     ClearPastedCells();
-    TDBGrid::LinkActive(active);
+    if (active && fixedColumns > 0)
+        SetFixedColumns(fixedColumns);
+    if (active)
+        ClearSortState();
+    if (OnRowSelectionChanged)
+        CallHandler([&] { OnRowSelectionChanged(this); });
 }
 
 void TWZDBGrid::mousePressEvent(QMouseEvent *event)
