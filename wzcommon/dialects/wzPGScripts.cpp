@@ -1009,6 +1009,87 @@ QString writeExtensionScript(TPGScriptContext &c)
     return script;
 }
 
+// A name written in double quotes whatever it holds.
+QString alwaysQuoted(const QString &name)
+{
+    return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
+}
+
+// CREATE PUBLICATION with its table list, publish options and owner.
+QString writePublicationScript(TPGScriptContext &c)
+{
+    const QString where = QStringLiteral("FROM pg_catalog.pg_publication WHERE pubname = '") + v(c.source) + u'\'';
+    QString script, owner;
+    bool flags[6] = {};
+    bool viaRootKnown = true;
+    try {
+        std::unique_ptr<TCatalogQuery> q;
+        try {
+            q = std::make_unique<TCatalogQuery>(
+                c.dataset, QStringLiteral("SELECT  oid, (pubowner::regrole)::varchar(64) AS OWNER_NAME,puballtables, "
+                                          "pubinsert, pubupdate, pubdelete, pubtruncate, pubviaroot ")
+                               + where);
+        } catch (const Exception &) {
+            // An older server, without publication through partition roots.
+            viaRootKnown = false;
+            q = std::make_unique<TCatalogQuery>(
+                c.dataset, QStringLiteral("SELECT oid, (pubowner::regrole)::varchar(64) AS OWNER_NAME,puballtables, "
+                                          "pubinsert, pubupdate, pubdelete, pubtruncate ")
+                               + where);
+        }
+        if (q->Eof())
+            return QString();
+        script = PGDropStatement(QString(), alwaysQuoted(c.target), QStringLiteral("PUBLICATION"), c.options,
+                                 c.terminator, false)
+                 + QStringLiteral("-- Create publication") + kLineBreak + QStringLiteral("CREATE PUBLICATION ")
+                 + alwaysQuoted(c.target);
+        owner = q->Text(1).trimmed();
+        for (int i = 0; i < (viaRootKnown ? 6 : 5); ++i)
+            flags[i] = catalogTrue(q->Text(2 + i));
+        if (flags[0])
+            script += kLineBreak + QStringLiteral("  FOR ALL TABLES");
+        if (c.objectId.isEmpty())
+            c.objectId = q->Text(0).trimmed();
+    } catch (const Exception &) {
+        return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
+    }
+    if (!flags[0]) {
+        try {
+            TCatalogQuery q(c.dataset, QStringLiteral("SELECT * FROM pg_catalog.pg_publication_tables WHERE pubname = '")
+                                           + v(c.source) + QStringLiteral("' ORDER BY tablename"));
+            QStringList tables;
+            for (; !q.Eof(); q.Next()) {
+                const QString schema = q.Text(QStringLiteral("schemaname")).trimmed();
+                tables << QStringLiteral("    ")
+                              + PGQuoteDBObjectName(singlePart(schema) + u'.'
+                                                        + singlePart(q.Text(QStringLiteral("tablename")).trimmed()),
+                                                    c.targetSchemaPart, false);
+            }
+            if (!tables.isEmpty())
+                script += kLineBreak + QStringLiteral("  FOR TABLE") + kLineBreak + tables.join(QStringLiteral(",\r\n"));
+        } catch (const Exception &) {
+            return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
+        }
+    }
+    // The publish list is written also when it is empty: left out, the
+    // new publication would publish every kind of change.
+    script += kLineBreak + QStringLiteral("  WITH (") + kLineBreak + QStringLiteral("    ")
+              + PGPublishOptionText(flags[1], flags[2], flags[3], flags[4]);
+    if (viaRootKnown && flags[5])
+        script += QStringLiteral(",") + kLineBreak + QStringLiteral("    publish_via_partition_root = true");
+    script += kLineBreak + QStringLiteral("  )");
+    script += c.terminator + kLineBreak;
+    if (!owner.isEmpty())
+        script += ownerStatement(QStringLiteral("PUBLICATION"), alwaysQuoted(c.target), owner, c.terminator);
+    if (!owner.isEmpty())
+        addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+    const char *names[] = {"FOR_ALL_TABLES", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "PUBLISH_VIA_PARTITION_ROOT"};
+    for (int i = 0; i < (viaRootKnown ? 6 : 5); ++i)
+        addAttribute(c.attributes, QString::fromLatin1(names[i]) + u'=' + (flags[i] ? QStringLiteral("True") : QStringLiteral("False")));
+    addClosingAttributes(c, QString());
+    return script;
+}
+
 bool namesStandAlone(const QString &type)
 {
     return type == QLatin1String("USER") || type == QLatin1String("ROLE") || type == QLatin1String("PUBLICATION")
@@ -1066,6 +1147,8 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
         return writeRoutineScript(c);
     if (type == QLatin1String("EXTENSION"))
         return writeExtensionScript(c);
+    if (type == QLatin1String("PUBLICATION"))
+        return writePublicationScript(c);
     return QString();
 }
 

@@ -7,7 +7,8 @@
 // privileges and owner; views with their comment, privileges and owner,
 // triggers with their enable state, and sequences with the value they go on
 // from and their privileges; functions, procedures and aggregates with their
-// comment, privileges and owner, and extensions.
+// comment, privileges and owner, extensions, and publications with their
+// tables, publish list and owner.
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/dialects/wzDialectScript.h"

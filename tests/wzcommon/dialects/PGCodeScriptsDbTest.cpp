@@ -264,4 +264,60 @@ TEST(PGRoutineScriptsDb, CopiedFunctionRunsBesideItsSource)
     runClient(Service::PostgreSQL, settings, QString::fromUtf8(kRoutinesCleanup), ClientAccount::Admin);
 }
 
+// Publications of two tables with a publish list and of all tables: their
+// scripts, run after the publications are dropped, give the catalogue rows
+// they had.
+TEST(PGPublicationScriptsDb, ScriptsRebuildThePublications)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const char setup[] = R"(DROP SCHEMA IF EXISTS rt_pgp CASCADE;
+DROP PUBLICATION IF EXISTS rt_pgp_some;
+DROP PUBLICATION IF EXISTS "rt_pgp All";
+CREATE SCHEMA rt_pgp AUTHORIZATION tabulix;
+CREATE TABLE rt_pgp.a (id integer PRIMARY KEY);
+CREATE TABLE rt_pgp."B b" (id integer PRIMARY KEY);
+ALTER TABLE rt_pgp.a OWNER TO tabulix;
+ALTER TABLE rt_pgp."B b" OWNER TO tabulix;
+CREATE PUBLICATION rt_pgp_some FOR TABLE rt_pgp.a, rt_pgp."B b" WITH (publish = 'insert,update');
+ALTER PUBLICATION rt_pgp_some OWNER TO tabulix;
+CREATE PUBLICATION "rt_pgp All" FOR ALL TABLES WITH (publish = '', publish_via_partition_root = true);
+)";
+    const QString state = QStringLiteral(
+        "SELECT string_agg(p.pubname || ' ' || pubowner::regrole || ' ' || puballtables || pubinsert || pubupdate || "
+        "pubdelete || pubtruncate || pubviaroot || ' ' || coalesce((SELECT string_agg(schemaname || '.' || tablename, "
+        "',' ORDER BY tablename) FROM pg_publication_tables t WHERE t.pubname = p.pubname), ''), '; ' ORDER BY "
+        "p.pubname) FROM pg_publication p WHERE pubname LIKE 'rt_pgp%';");
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(setup), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    const QString before = clientScalar(Service::PostgreSQL, settings, state);
+    EXPECT_EQ(before.toStdString(), "rt_pgp All postgres truefalsefalsefalsefalsetrue rt_pgp.B b,rt_pgp.a; "
+                                    "rt_pgp_some tabulix falsetruetruefalsefalsefalse rt_pgp.B b,rt_pgp.a");
+    QString script;
+    TStringList attrs;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        for (const char *name : {"rt_pgp_some", "rt_pgp All"})
+            script += PGObjectScript(QString(), QStringLiteral("PUBLICATION"), QString::fromUtf8(name), QString(),
+                                     QString::fromUtf8(name), QString(), QStringLiteral(";"), &server.query, nullptr,
+                                     &attrs, QString(), TDBTablePartitionAttr(), 0, true);
+    }
+    EXPECT_TRUE(script.contains(QLatin1String("CREATE PUBLICATION \"rt_pgp All\"\r\n  FOR ALL TABLES\r\n  WITH (\r\n"
+                                              "    publish = '',\r\n    publish_via_partition_root = true\r\n  );\r\n")))
+        << s(script);
+    EXPECT_TRUE(attrs.Text().startsWith(QLatin1String("OWNER=tabulix\r\nFOR_ALL_TABLES=False\r\nINSERT=True\r\n"
+                                                      "UPDATE=True\r\nDELETE=False\r\nTRUNCATE=False\r\n"
+                                                      "PUBLISH_VIA_PARTITION_ROOT=False\r\nObjectId=")))
+        << s(attrs.Text());
+    const ClientRun dropped = runClient(Service::PostgreSQL, settings,
+                                        QStringLiteral("DROP PUBLICATION rt_pgp_some, \"rt_pgp All\";"),
+                                        ClientAccount::Admin);
+    ASSERT_TRUE(dropped.ok()) << dropped.err.toStdString();
+    const ClientRun ran = runClient(Service::PostgreSQL, settings, script, ClientAccount::Admin);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings, state).toStdString(), before.toStdString());
+    runClient(Service::PostgreSQL, settings,
+              QStringLiteral("DROP PUBLICATION IF EXISTS rt_pgp_some, \"rt_pgp All\";\nDROP SCHEMA rt_pgp CASCADE;"),
+              ClientAccount::Admin);
+}
+
 } // namespace

@@ -140,4 +140,27 @@ TEST(PGTriggerScripts, LayoutNameAndEnableStateByVersion)
     }
 }
 
+// A server without publication through partition roots fails the first
+// query; the script is written from the older one without that attribute.
+TEST(PGPublicationScripts, OlderServerWithoutViaRoot)
+{
+    RecordedQuery db(ddPGSQL);
+    db.cat.answer(QStringLiteral("select version()"), {QStringLiteral("version")},
+                  QStringLiteral("PostgreSQL 12.1 on x86_64-pc-linux-gnu"));
+    db.cat.fail(QStringLiteral("pubviaroot"), QStringLiteral("column \"pubviaroot\" does not exist"));
+    db.cat.answer(QStringLiteral("FROM pg_catalog.pg_publication WHERE"),
+                  {QStringLiteral("oid"), QStringLiteral("owner_name"), QStringLiteral("puballtables"),
+                   QStringLiteral("pubinsert"), QStringLiteral("pubupdate"), QStringLiteral("pubdelete"),
+                   QStringLiteral("pubtruncate")},
+                  QStringLiteral("18000\tOwner\tt\tf\tf\tt\tf\n"));
+    TStringList attrs;
+    EXPECT_EQ(s(PGObjectScript(QString(), QStringLiteral("PUBLICATION"), QStringLiteral("p2"), QString(),
+                               QStringLiteral("p"), QString(), QStringLiteral(";"), &db.q, nullptr, &attrs, QString(),
+                               TDBTablePartitionAttr(), 0, true)),
+              "-- Create publication\r\nCREATE PUBLICATION \"p2\"\r\n  FOR ALL TABLES\r\n  WITH (\r\n    publish = "
+              "'delete'\r\n  );\r\n-- Set object owner\r\nALTER PUBLICATION \"p2\" OWNER TO \"Owner\";\r\n");
+    EXPECT_EQ(s(attrs.Text()), "OWNER=Owner\r\nFOR_ALL_TABLES=True\r\nINSERT=False\r\nUPDATE=False\r\nDELETE=True\r\n"
+                               "TRUNCATE=False\r\nObjectId=18000\r\n");
+}
+
 } // namespace
