@@ -1090,6 +1090,98 @@ QString writePublicationScript(TPGScriptContext &c)
     return script;
 }
 
+// "name 'value'" items of an OPTIONS list read from a catalogue array text;
+// values named password are written as the placeholder.
+QString optionsClause(const QString &arrayText)
+{
+    TStringList items;
+    items.SetCommaText(arrayText);
+    if (items.Count() == 0)
+        return QString();
+    QStringList written;
+    for (qsizetype i = 0; i < items.Count(); ++i) {
+        const QString name = items.Names(i);
+        const QString value = name.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
+                                  ? ScriptPasswordPlaceholder()
+                                  : items.ValueFromIndex(i);
+        written << QStringLiteral("\r\n    ") + PGQuoteIdentifier(name) + u' ' + SQLLiteral(value, ddPGSQL);
+    }
+    return QStringLiteral("\r\n  OPTIONS (") + written.join(u',') + QStringLiteral("\r\n  )");
+}
+
+// CREATE SERVER with its options, owner, usage grants and user mappings.
+QString writeForeignServerScript(TPGScriptContext &c)
+{
+    const QString server = alwaysQuoted(c.target);
+    QString script, owner, wrapper, options;
+    script += ScriptSectionBody([&]() -> QString {
+        QString text;
+        TCatalogQuery q(c.dataset,
+                        QStringLiteral("SELECT s.oid, (srvowner::regrole)::varchar(64) AS OWNER_NAME,srvname, fdwname, "
+                                       "replace(replace(srvoptions::varchar, '{', ''), '}', '') as options FROM "
+                                       "pg_catalog.pg_foreign_server s JOIN pg_catalog.pg_foreign_data_wrapper w on "
+                                       "w.oid = s.srvfdw WHERE srvname = '")
+                            + v(c.source) + u'\'');
+        if (!q.Eof()) {
+            wrapper = q.Text(3).trimmed();
+            options = q.Text(QStringLiteral("options")).trimmed();
+            owner = q.Text(1).trimmed();
+            if (c.objectId.isEmpty())
+                c.objectId = q.Text(0).trimmed();
+            text = PGDropStatement(QString(), server, QStringLiteral("SERVER"), c.options, c.terminator, false)
+                   + QStringLiteral("-- Create server") + kLineBreak + QStringLiteral("CREATE SERVER ")
+                   + PGIfNotExistsClause(c.options) + server + kLineBreak + QStringLiteral("  FOREIGN DATA WRAPPER ")
+                   + PGQuoteIdentifier(wrapper);
+            if (!options.isEmpty())
+                text += optionsClause(options);
+            text += c.terminator + kLineBreak;
+            if (!owner.isEmpty())
+                text += ownerStatement(QStringLiteral("SERVER"), server, owner, c.terminator);
+        }
+        if (!owner.isEmpty())
+            addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+        addAttribute(c.attributes, QStringLiteral("WRAPPER=") + wrapper);
+        addAttribute(c.attributes, QStringLiteral("OPTIONS=") + options);
+        return text;
+    });
+    if (c.wants(&TDBObjectScriptOptions::Grants)) {
+        script += ScriptSection(QStringLiteral("Grant usage"), ddPGSQL, [&]() -> QString {
+            QString lines;
+            TCatalogQuery q(c.dataset,
+                            QStringLiteral("SELECT r.rolname AS grantee, n.srvname AS server_name FROM "
+                                           "pg_catalog.pg_foreign_server AS n CROSS JOIN pg_catalog.pg_roles AS r "
+                                           "CROSS JOIN (VALUES ('USAGE')) AS p(perm) WHERE has_server_privilege(r.oid, "
+                                           "n.oid, p.perm)  AND n.srvname = '")
+                                + v(c.source) + QStringLiteral("' ORDER BY r.rolname"));
+            for (; !q.Eof(); q.Next())
+                lines += QStringLiteral("GRANT USAGE ON FOREIGN SERVER ") + server + QStringLiteral(" TO ")
+                         + PGQuoteIdentifier(q.Text(0).trimmed()) + c.terminator + kLineBreak;
+            return lines;
+        });
+    }
+    script += ScriptSection(QStringLiteral("Add user mappings"), ddPGSQL, [&]() -> QString {
+        QString lines;
+        TCatalogQuery q(c.dataset, QStringLiteral("SELECT usename, umoptions::text as options FROM "
+                                                  "pg_catalog.pg_user_mappings um WHERE srvname = '")
+                                       + v(c.source) + QStringLiteral("' ORDER BY usename"));
+        for (; !q.Eof(); q.Next()) {
+            lines += QStringLiteral("CREATE USER MAPPING FOR ") + PGQuoteIdentifier(q.Text(0).trimmed()) + kLineBreak
+                     + QStringLiteral("  SERVER ") + server;
+            QString text = q.Text(1).trimmed();
+            if (text.startsWith(u'{'))
+                text.remove(0, 1);
+            if (text.endsWith(u'}'))
+                text.chop(1);
+            if (!text.isEmpty())
+                lines += optionsClause(text);
+            lines += c.terminator + kLineBreak;
+        }
+        return lines;
+    });
+    addClosingAttributes(c, QString());
+    return script;
+}
+
 bool namesStandAlone(const QString &type)
 {
     return type == QLatin1String("USER") || type == QLatin1String("ROLE") || type == QLatin1String("PUBLICATION")
@@ -1149,6 +1241,8 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
         return writeExtensionScript(c);
     if (type == QLatin1String("PUBLICATION"))
         return writePublicationScript(c);
+    if (type == QLatin1String("DATABASE LINK"))
+        return writeForeignServerScript(c);
     return QString();
 }
 

@@ -8,7 +8,8 @@
 // triggers with their enable state, and sequences with the value they go on
 // from and their privileges; functions, procedures and aggregates with their
 // comment, privileges and owner, extensions, and publications with their
-// tables, publish list and owner.
+// tables, publish list and owner; foreign servers with their options, owner,
+// usage grants and user mappings (passwords never written).
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/dialects/wzDialectScript.h"

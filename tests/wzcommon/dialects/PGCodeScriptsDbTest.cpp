@@ -320,4 +320,61 @@ CREATE PUBLICATION "rt_pgp All" FOR ALL TABLES WITH (publish = '', publish_via_p
               ClientAccount::Admin);
 }
 
+// A foreign server with options (one holding a quote), a usage grant and
+// user mappings: its script, run after the server is dropped, gives the
+// catalogue rows it had but for the mapping's password, which it never
+// carries. The server shows a mapping's options to its own user only.
+TEST(PGForeignServerScriptsDb, ScriptRebuildsTheServerWithoutItsPassword)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const char setup[] = R"(DROP SERVER IF EXISTS "rt_pgf Remote" CASCADE;
+DROP ROLE IF EXISTS rt_pgf_user;
+CREATE ROLE rt_pgf_user;
+CREATE EXTENSION IF NOT EXISTS postgres_fdw;
+CREATE SERVER "rt_pgf Remote" FOREIGN DATA WRAPPER postgres_fdw
+  OPTIONS (host 'db.example', dbname 'it''s', port '5433');
+GRANT USAGE ON FOREIGN SERVER "rt_pgf Remote" TO rt_pgf_user;
+GRANT USAGE ON FOREIGN SERVER "rt_pgf Remote" TO tabulix;
+CREATE USER MAPPING FOR rt_pgf_user SERVER "rt_pgf Remote";
+CREATE USER MAPPING FOR tabulix SERVER "rt_pgf Remote" OPTIONS (user 'remote', password 'secret pass');
+CREATE USER MAPPING FOR PUBLIC SERVER "rt_pgf Remote";
+)";
+    const QString state = QStringLiteral(
+        "SELECT s.srvname || ' ' || s.srvowner::regrole || ' ' || array_to_string(s.srvoptions, ',') || ' ' || "
+        "coalesce(array_to_string(s.srvacl, ','), '') || ' ' || (SELECT string_agg(usename || ':' || "
+        "coalesce(array_to_string(umoptions, ','), ''), ';' ORDER BY usename) FROM pg_user_mappings m WHERE "
+        "m.srvid = s.oid) FROM pg_foreign_server s WHERE srvname = 'rt_pgf Remote';");
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(setup), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    const QString before = clientScalar(Service::PostgreSQL, settings, state, ClientAccount::Admin);
+    QString script;
+    TStringList attrs;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        TDBObjectScriptOptions options;
+        options.Grants = true;
+        script = PGObjectScript(QString(), QStringLiteral("DATABASE LINK"), QStringLiteral("\"rt_pgf Remote\""),
+                                QString(), QStringLiteral("\"rt_pgf Remote\""), QString(), QStringLiteral(";"),
+                                &server.query, &options, &attrs, QString(), TDBTablePartitionAttr(), 0, true);
+    }
+    EXPECT_FALSE(script.contains(QLatin1String("secret"))) << s(script);
+    EXPECT_TRUE(script.contains(QLatin1String("CREATE USER MAPPING FOR tabulix\r\n  SERVER \"rt_pgf Remote\"\r\n"
+                                              "  OPTIONS (\r\n    \"user\" 'remote',\r\n    password '********'\r\n  );")))
+        << s(script);
+    EXPECT_TRUE(attrs.Text().startsWith(QLatin1String("OWNER=postgres\r\nWRAPPER=postgres_fdw\r\nOPTIONS=")))
+        << s(attrs.Text());
+    const ClientRun dropped = runClient(Service::PostgreSQL, settings,
+                                        QStringLiteral("DROP SERVER \"rt_pgf Remote\" CASCADE;"), ClientAccount::Admin);
+    ASSERT_TRUE(dropped.ok()) << dropped.err.toStdString();
+    const ClientRun ran = runClient(Service::PostgreSQL, settings, script, ClientAccount::Admin);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings, state, ClientAccount::Admin).toStdString(),
+              QString(before).replace(QStringLiteral("password=secret pass"), QStringLiteral("password=********"))
+                  .toStdString());
+    EXPECT_TRUE(before.contains(QLatin1String("dbname=it's"))) << s(before);
+    runClient(Service::PostgreSQL, settings,
+              QStringLiteral("DROP SERVER IF EXISTS \"rt_pgf Remote\" CASCADE;\nDROP ROLE IF EXISTS rt_pgf_user;"),
+              ClientAccount::Admin);
+}
+
 } // namespace
