@@ -1,6 +1,7 @@
 // The data grid over a SQLite table of 100,000 rows and 20 columns: repaints
 // of a grid showing 50 rows of 20 columns, and page-downs through the table,
-// in frames per second, with the process's peak memory. Runs on Qt's
+// in frames per second; and fitting 10 columns to the contents of 25,000 and
+// 100,000 rows, in rows per second; each with the process's peak memory. Runs on Qt's
 // offscreen platform unless a display is set.
 
 #include "bench/support/BenchSupport.h"
@@ -14,6 +15,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -31,23 +33,23 @@ struct Fixture {
     TDataSource source;
     std::unique_ptr<TWZDBGrid> grid;
 
-    Fixture()
+    explicit Fixture(int rows = kRows, int columnCount = kColumns)
     {
         conn.SetDriverName(QStringLiteral("QSQLITE"));
         conn.DatabaseName = dir.filePath(QStringLiteral("grid.sqlite"));
         conn.Open();
         QStringList columns{QStringLiteral("id integer primary key")};
-        for (int c = 1; c < kColumns; ++c)
+        for (int c = 1; c < columnCount; ++c)
             columns << (c % 3 == 0 ? QStringLiteral("n%1 double precision").arg(c)
                                    : QStringLiteral("t%1 varchar(30)").arg(c));
         conn.ExecSQL(QStringLiteral("create table rows (%1)").arg(columns.join(QStringLiteral(", "))));
         conn.StartTransaction();
         QSqlQuery q(conn.Database());
-        QStringList marks(kColumns, QStringLiteral("?"));
+        QStringList marks(columnCount, QStringLiteral("?"));
         q.prepare(QStringLiteral("insert into rows values (%1)").arg(marks.join(QLatin1Char(','))));
-        for (int r = 0; r < kRows; ++r) {
+        for (int r = 0; r < rows; ++r) {
             q.addBindValue(r);
-            for (int c = 1; c < kColumns; ++c)
+            for (int c = 1; c < columnCount; ++c)
                 q.addBindValue(c % 3 == 0 ? QVariant(r * 0.25 + c) : QVariant(QStringLiteral("row %1 col %2").arg(r).arg(c)));
             q.exec();
         }
@@ -108,6 +110,23 @@ void BM_PageDowns(benchmark::State &state)
     tabulix::bench::reportPeakMemory(state);
 }
 BENCHMARK(BM_PageDowns)->Unit(benchmark::kMillisecond);
+
+// Every column of a 10-column table fitted to its title and all its texts.
+void BM_AutosizeColumns(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto &f = fixtures[rows];
+    if (!f)
+        f = std::make_unique<Fixture>(rows, 10);
+    for (auto _ : state) {
+        f->grid->AutosizeColumns();
+        benchmark::DoNotOptimize(f->grid->Columns(1)->Width());
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * rows, benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_AutosizeColumns)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

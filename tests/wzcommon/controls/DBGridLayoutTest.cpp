@@ -385,3 +385,33 @@ TEST_F(DBGridLayoutGui, ADamagedLayoutFileGivesAClearErrorAndTheColumnsStay)
     EXPECT_THROW(grid->LoadColumns(db.dir.filePath(QStringLiteral("missing.grd"))), EFOpenError);
 
 }
+
+TEST_F(DBGridLayoutGui, AnotherGridTakesTheColumnsAndSettings)
+{
+    db.query.Open();
+    grid->MoveColumnTo(2, 0);
+    grid->Columns(0)->SetWidth(111);
+    grid->SetFixedColumns(1);
+    grid->SetShowMemo(true);
+    grid->SetCaption(QStringLiteral("Goods"));
+    grid->Zoom(true);
+
+    TWZDBGrid copy;
+    copy.resize(640, 260);
+    copy.SetDataSource(&db.source);
+    copy.SetSelectedIndex(3);
+    copy.AssignColumns(*grid);
+    EXPECT_EQ(copy.Columns(0)->FieldName(), "price");
+    EXPECT_EQ(copy.Columns(0)->Width(), 111);
+    EXPECT_EQ(copy.FixedColumns(), 1);
+    EXPECT_EQ(copy.SelectedIndex(), 3);
+
+    TWZDBGrid other;
+    other.Assign(*grid);
+    EXPECT_EQ(other.ColumnCount(), 4);
+    EXPECT_EQ(other.Columns(0)->Width(), 111);
+    EXPECT_TRUE(other.ShowMemo());
+    EXPECT_EQ(other.Caption(), "Goods");
+    EXPECT_EQ(other.FixedColumns(), 1);
+    EXPECT_EQ(other.RowHeightFactor(), 1);
+}
