@@ -349,6 +349,7 @@ protected:
     void DrawCell(TCanvas &canvas, int col, int row, QRect rect, TGridDrawState state) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     QLineEdit *CreateEditor() override;
@@ -391,6 +392,9 @@ private:
     void VisitRect(int col1, int row1, int col2, int row2, const std::function<void(int col, TColumn *column)> &cell,
                    const std::function<void(int row)> &rowEnd = {});
 
+    // Alt+H hides the selected column, Shift with Left or Right narrows or
+    // widens it by a pixel; true when the key was used up.
+    bool LayoutKey(QKeyEvent *event);
     // Widths over 400 pixels are cut; narrow memo columns widen to 140.
     void CapColumnWidths();
     void ApplyColumnDefs();

@@ -12,6 +12,8 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QtEndian>
 
 namespace tabulix {
@@ -315,6 +317,46 @@ void TWZDBGrid::Assign(const TWZDBGrid &source)
     m_alternateColor = source.m_alternateColor;
     m_rowHeightFactor = source.m_rowHeightFactor;
     m_extraOptions = source.m_extraOptions;
+}
+
+bool TWZDBGrid::LayoutKey(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    TDataSet *ds = DataSet();
+    const bool open = ds && DataLink().Active();
+    if (modifiers == Qt::AltModifier && event->key() == Qt::Key_H) {
+        if (open)
+            CallHandler([&] { HideColumn(SelectedIndex()); });
+        // The letter never reaches the editor while columns can be hidden.
+        return m_canHideColumns;
+    }
+    if (modifiers == Qt::ShiftModifier && !(DBOptions() & dgRowSelect) && !EditorMode() &&
+        (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
+        if (TColumn *column = SelectedColumn()) {
+            const int width = column->Width();
+            if (event->key() == Qt::Key_Left && width >= 3)
+                column->SetWidth(width - 1);
+            else if (event->key() == Qt::Key_Right && width < viewport()->width() - 2)
+                column->SetWidth(width + 1);
+        }
+        return true;
+    }
+    return false;
+}
+
+void TWZDBGrid::wheelEvent(QWheelEvent *event)
+{
+    // Shift with the wheel zooms the rows: toward the user in, away out.
+    TDataSet *ds = DataSet();
+    if ((event->modifiers() & Qt::ShiftModifier) && m_intelliZoom && ds && DataLink().Active()) {
+        const QPoint delta = event->angleDelta();
+        const int turn = delta.y() != 0 ? delta.y() : delta.x();
+        if (turn != 0)
+            CallHandler([&] { Zoom(turn < 0); });
+        event->accept();
+        return;
+    }
+    TDBGrid::wheelEvent(event);
 }
 
 void TWZDBGrid::Zoom(bool increase)

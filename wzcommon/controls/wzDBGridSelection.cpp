@@ -267,6 +267,8 @@ void TWZDBGrid::keyPressEvent(QKeyEvent *event)
             break;
         }
     }
+    if (LayoutKey(event))
+        return;
     if (ctrlOnly && multiSelect && event->key() == Qt::Key_A && !EditorMode()) {
         CallHandler([&] {
             SelectRows(-1, true);
@@ -292,6 +294,10 @@ void TWZDBGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     TDBGrid::keyPressEvent(event);
+    // Ctrl with the keypad's plus or minus zooms the rows.
+    if (!EditorMode() && (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::KeypadModifier) &&
+        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus))
+        CallHandler([&] { Zoom(event->key() == Qt::Key_Plus); });
 }
 
 // --- copying -----------------------------------------------------------------------

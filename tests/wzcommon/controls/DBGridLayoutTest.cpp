@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QWheelEvent>
 #include <QtEndian>
 #include <QFontMetrics>
 #include <QTemporaryDir>
@@ -414,4 +416,60 @@ TEST_F(DBGridLayoutGui, AnotherGridTakesTheColumnsAndSettings)
     EXPECT_EQ(other.Caption(), "Goods");
     EXPECT_EQ(other.FixedColumns(), 1);
     EXPECT_EQ(other.RowHeightFactor(), 1);
+}
+
+TEST_F(DBGridLayoutGui, KeysAndTheWheelHideResizeAndZoom)
+{
+    db.query.Open();
+    grid->setFocus();
+    // Alt+H hides the selected column, but not a frozen one or the last one.
+    grid->SetSelectedIndex(1);
+    QTest::keyClick(grid.get(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_FALSE(grid->Columns(1)->Visible());
+    EXPECT_EQ(grid->SelectedIndex(), 2);
+    EXPECT_FALSE(grid->EditorMode());
+    grid->SetFixedColumns(1);
+    grid->SetSelectedIndex(0);
+    QTest::keyClick(grid.get(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_TRUE(grid->Columns(0)->Visible());
+    grid->SetFixedColumns(0);
+    grid->SetSelectedIndex(3);
+    QTest::keyClick(grid.get(), Qt::Key_H, Qt::AltModifier);
+    grid->SetSelectedIndex(2);
+    QTest::keyClick(grid.get(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(grid->GetVisibleColCount(), 1);
+    QTest::keyClick(grid.get(), Qt::Key_H, Qt::AltModifier);
+    EXPECT_EQ(grid->GetVisibleColCount(), 1);
+    grid->ShowHiddenColumns();
+
+    // Shift with Left or Right: one pixel narrower or wider, never below 2.
+    grid->SetSelectedIndex(1);
+    grid->Columns(1)->SetWidth(3);
+    QTest::keyClick(grid.get(), Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(grid->Columns(1)->Width(), 4);
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(grid.get(), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(grid->Columns(1)->Width(), 2);
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+
+    // Ctrl with the keypad's plus and minus; Shift with the wheel.
+    QTest::keyClick(grid.get(), Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(grid->RowHeightFactor(), 1);
+    QTest::keyClick(grid.get(), Qt::Key_Plus, Qt::ControlModifier);
+    EXPECT_EQ(grid->RowHeightFactor(), 1);
+    QTest::keyClick(grid.get(), Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(grid->RowHeightFactor(), 0);
+    const QPoint at = grid->GetCellRect(1, 1).center();
+    auto wheel = [&](int delta) {
+        QWheelEvent event(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::ShiftModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &event);
+    };
+    wheel(-120); // toward the user
+    EXPECT_EQ(grid->RowHeightFactor(), 1);
+    wheel(120);
+    EXPECT_EQ(grid->RowHeightFactor(), 0);
+    grid->SetIntelliZoom(false);
+    wheel(-120);
+    EXPECT_EQ(grid->RowHeightFactor(), 0);
 }
