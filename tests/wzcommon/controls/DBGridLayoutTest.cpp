@@ -473,3 +473,39 @@ TEST_F(DBGridLayoutGui, KeysAndTheWheelHideResizeAndZoom)
     wheel(-120);
     EXPECT_EQ(grid->RowHeightFactor(), 0);
 }
+
+TEST_F(DBGridLayoutGui, ATitleSortKeepsTheLayoutAndTheSelectedColumn)
+{
+    db.query.Open();
+    grid->MoveColumnTo(1, 3); // name last
+    grid->Columns(0)->SetWidth(44);
+    grid->Columns(1)->SetVisible(false);
+    grid->SetSelectedIndex(3);
+    grid->Sort(3, false);
+    EXPECT_EQ(db.query.FieldByName(QStringLiteral("name"))->AsString(), "A much longer product name");
+    EXPECT_EQ(columnNames(), (QStringList{"id", "price", "notes", "name"}));
+    EXPECT_EQ(grid->Columns(0)->Width(), 44);
+    EXPECT_FALSE(grid->Columns(1)->Visible());
+    EXPECT_EQ(grid->SelectedIndex(), 3);
+}
+
+TEST_F(DBGridLayoutGui, FrozenColumnsStayInViewWhenTheGridScrollsRight)
+{
+    db.query.Open();
+    grid->resize(300, 200);
+    for (int i = 0; i < grid->ColumnCount(); ++i)
+        grid->Columns(i)->SetWidth(120);
+    grid->SetFixedColumns(1);
+    grid->SetSelectedIndex(3);
+    QApplication::processEvents();
+    ASSERT_GT(grid->LeftCol(), grid->IndicatorOffset() + 1);
+    const QImage image = grabImage(grid.get());
+    keepArtefact(image, QStringLiteral("dbgrid-layout"), QStringLiteral("frozen"));
+    // The frozen id column still sits right of the indicator, drawn as a
+    // fixed cell, and the scrolled columns follow it.
+    const QRect frozen = grid->GetCellRect(grid->IndicatorOffset(), 1);
+    EXPECT_EQ(frozen.left(), grid->ColWidths(0) + grid->GridLineWidth());
+    const QPoint probe = grid->viewport()->mapTo(grid.get(), QPoint(frozen.left() + 3, frozen.bottom() - 2));
+    EXPECT_EQ(image.pixel(probe) & 0xFFFFFFu, rgbOf(grid->FixedColor()) & 0xFFFFFFu);
+    EXPECT_EQ(grid->GetCellRect(grid->LeftCol(), 1).left(), frozen.right() + 1 + grid->GridLineWidth());
+}
