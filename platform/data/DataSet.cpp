@@ -220,8 +220,11 @@ TField *TDataSet::Fields(int index) const
 
 TField *TDataSet::FindField(const QString &name) const
 {
+    // Case folding keeps the length, so a name of another length never
+    // matches; the test spares the folding compare on most fields.
     for (const auto &f : m_fields) {
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+        const QString &fieldName = f->FieldName();
+        if (fieldName.size() == name.size() && fieldName.compare(name, Qt::CaseInsensitive) == 0)
             return f.get();
     }
     return nullptr;

@@ -413,7 +413,18 @@ void TWZExport2Text::NewCell()
         return;
     }
     if (!ExportOnlyFieldFiles() && !SingleRow() && Delimited())
-        WriteString(SeparatorChar());
+        WriteBytes(SeparatorBytes());
+}
+
+const QByteArray &TWZExport2Text::SeparatorBytes()
+{
+    const TEncoding *encoding = EncodingObject();
+    if (encoding != FSeparatorBytesEncoding || FSeparatorBytesOf != FSeparator) {
+        FSeparatorBytes = encoding->GetBytes(SeparatorChar());
+        FSeparatorBytesOf = FSeparator;
+        FSeparatorBytesEncoding = encoding;
+    }
+    return FSeparatorBytes;
 }
 
 void TWZExport2Text::WriteHeader()
@@ -541,8 +552,13 @@ void TWZExport2Text::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         if (Delimited() && !FQuoteChar.isEmpty() && !singleColumn) {
             const QChar quote = FQuoteChar.at(0);
             const QChar sep = FSeparator.at(0);
-            if (FQuoteAllFields || value.contains(sep) || value.contains(quote) || value.contains(QLatin1Char('\t'))
-                || value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+            bool needsQuotes = FQuoteAllFields;
+            for (qsizetype k = 0; k < value.size() && !needsQuotes; ++k) {
+                const QChar ch = value.at(k);
+                needsQuotes = ch == sep || ch == quote || ch == QLatin1Char('\t') || ch == QLatin1Char('\n')
+                              || ch == QLatin1Char('\r');
+            }
+            if (needsQuotes) {
                 value.replace(quote, QString(quote) + quote);
                 value = quote + value + quote;
             }

@@ -93,6 +93,13 @@ private:
     QString FNullValue;
     bool FTrailingSeparator = false;
 
+    // The separator in the output's encoding, made again when the separator
+    // or the encoding changes.
+    const QByteArray &SeparatorBytes();
+    QByteArray FSeparatorBytes;
+    QString FSeparatorBytesOf;
+    const TEncoding *FSeparatorBytesEncoding = nullptr;
+
     bool FFirstRow = true;
     bool FFirstCell = true;
     QString FSchemaDateTimeFormat;
