@@ -474,7 +474,7 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
                + prepared(SourceSchema) + u'\'';
     };
     auto tablePrivileges = [&]() -> QString {
-        return QString(kTablePrivilegesQuery).replace(QStringLiteral("%table_condition%"), condition());
+        return PGTablePrivilegesQuery(condition());
     };
     auto section = [&](const std::function<QString()> &sql) {
         result += ScriptSectionBody([&] {
@@ -505,7 +505,7 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
               + kLineBreak;
     section([&]() -> QString {
         const QString columnPrivileges =
-            QString(kColumnPrivilegesQuery).replace(QStringLiteral("%table_condition%"), condition())
+            PGColumnPrivilegesQuery(condition())
             + QStringLiteral("ORDER BY 2, 3, 8");
         return QStringLiteral("SELECT 'GRANT '||cg.privilege_type||'(' || "
                               "string_agg(pg_catalog.quote_ident(cg.column_name), ', ') || ')'||' ON ' || '")
@@ -518,6 +518,16 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
                                 "cg.privilege_type, cg.is_grantable ");
     });
     return result;
+}
+
+QString PGTablePrivilegesQuery(const QString &Condition)
+{
+    return QString(kTablePrivilegesQuery).replace(QStringLiteral("%table_condition%"), Condition);
+}
+
+QString PGColumnPrivilegesQuery(const QString &Condition)
+{
+    return QString(kColumnPrivilegesQuery).replace(QStringLiteral("%table_condition%"), Condition);
 }
 
 QString PGPrivilegeListText(const QString &Letters)

@@ -65,6 +65,11 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
                             const QString &SourceSchema, const QString &TargetSchema, const QString &TargetName,
                             bool ObjectPrivilegesOnly, TDataSet *Dataset, const QString &Terminator);
 
+// The privileges granted on tables, views and sequences, and on their
+// columns, one row each (grantor, grantee, schema, oid, table, privilege,
+// grantable); Condition narrows the relations ("AND cl.oid = ...").
+QString PGTablePrivilegesQuery(const QString &Condition);
+QString PGColumnPrivilegesQuery(const QString &Condition);
 // Privilege names of access-control letters, joined with ", ".
 QString PGPrivilegeListText(const QString &Letters);
 // The first RETURNS TABLE column list of a function definition, one column

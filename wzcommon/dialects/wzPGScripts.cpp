@@ -1182,6 +1182,197 @@ QString writeForeignServerScript(TPGScriptContext &c)
     return script;
 }
 
+// CREATE ROLE with its attributes, expiry, connection limit and settings;
+// with Grants, what it was granted and what it holds. A user's password is
+// never read: the script carries the placeholder.
+QString writeRoleScript(TPGScriptContext &c)
+{
+    const QString role = PGQuoteIdentifier(c.target);
+    const QString source = v(c.source);
+    QString script = ScriptSectionBody([&]() -> QString {
+        TCatalogQuery q(
+            c.dataset,
+            QStringLiteral("SELECT 'CREATE ROLE ") + SQLLiteralBody(role, ddPGSQL)
+                + QStringLiteral(
+                    "' || CASE WHEN rolcanlogin THEN ' LOGIN' ELSE ' NOLOGIN' END || E'\\r\\n  ' || trim( from CASE "
+                    "WHEN rolsuper THEN 'SUPERUSER ' ELSE 'NOSUPERUSER ' END || CASE WHEN rolinherit THEN 'INHERIT ' "
+                    "ELSE 'NOINHERIT ' END || CASE WHEN rolcreatedb THEN 'CREATEDB ' ELSE 'NOCREATEDB ' END || CASE "
+                    "WHEN rolcreaterole THEN 'CREATEROLE ' ELSE 'NOCREATEROLE ' END || CASE WHEN rolreplication THEN "
+                    "'REPLICATION ' ELSE 'NOREPLICATION ' END ) AS Object_Text, rolcanlogin, rolsuper, rolinherit, "
+                    "rolcreatedb, rolcreaterole, rolreplication, rolvaliduntil, to_char(rolvaliduntil, 'yyyy-mm-dd "
+                    "hh24:mi:ssOF') AS rolvaliduntil_chr, rolconnlimit, rolconfig::text as rolconfig FROM "
+                    "pg_catalog.pg_roles WHERE rolname = '")
+                + source + u'\'');
+        if (q.Eof())
+            return QString();
+        QString text = PGDropStatement(QString(), role, c.objectType, c.options, c.terminator, false)
+                       + q.Text(0).trimmed();
+        if (c.objectType == QLatin1String("USER") && c.maskSecrets)
+            text += QStringLiteral("\r\n  PASSWORD ") + SQLLiteral(ScriptPasswordPlaceholder(), ddPGSQL);
+        const QString until = q.Text(QStringLiteral("rolvaliduntil_chr")).trimmed();
+        if (!until.isEmpty())
+            text += QStringLiteral("\r\n  VALID UNTIL '") + until + u'\'';
+        const QString limit = q.Text(QStringLiteral("rolconnlimit")).trimmed();
+        if (limit != QLatin1String("-1"))
+            text += QStringLiteral("\r\n  CONNECTION LIMIT ") + WholeNumberText(limit);
+        text += c.terminator + kLineBreak;
+        const char *fields[][2] = {{"LOGIN", "rolcanlogin"},         {"SUPERUSER", "rolsuper"},
+                                   {"INHERIT", "rolinherit"},        {"CREATEDB", "rolcreatedb"},
+                                   {"CREATEROLE", "rolcreaterole"},  {"REPLICATION", "rolreplication"},
+                                   {"VALID UNTIL", "rolvaliduntil"}, {"CONNECTION LIMIT", "rolconnlimit"}};
+        for (const auto &f : fields)
+            addAttribute(c.attributes, QString::fromLatin1(f[0]) + u'='
+                                           + q.Text(QString::fromLatin1(f[1])).trimmed());
+        QString config = q.Text(QStringLiteral("rolconfig")).trimmed();
+        if (!config.isEmpty())
+            config = StripEnclosingChars(config, u'{', u'}');
+        if (!config.isEmpty() && config.contains(u'=')) {
+            TStringList items;
+            items.SetCommaText(config);
+            for (qsizetype i = 0; i < items.Count(); ++i) {
+                addAttribute(c.attributes, items[i]);
+                const QString name = items.Names(i);
+                const QString value = items.ValueFromIndex(i);
+                const QString lower = value.toLower();
+                const bool bare = name.toLower() == QLatin1String("search_path") || lower == QLatin1String("off")
+                                  || lower == QLatin1String("on") || lower == QLatin1String("default");
+                text += QStringLiteral("ALTER ROLE ") + role + QStringLiteral(" SET ") + name + u'='
+                        + (bare ? value : SQLLiteral(value, ddPGSQL)) + c.terminator + kLineBreak;
+            }
+        }
+        return text;
+    });
+    if (c.wants(&TDBObjectScriptOptions::Grants)) {
+        // One section: each row of the query gives one statement.
+        auto section = [&](const QString &title, const QString &sql,
+                           const std::function<QString(const TCatalogQuery &)> &line) {
+            auto body = [&]() -> QString {
+                QString lines;
+                TCatalogQuery q(c.dataset, sql);
+                for (; !q.Eof(); q.Next())
+                    lines += line(q) + c.terminator + kLineBreak;
+                return lines;
+            };
+            script += title.isEmpty() ? ScriptSectionBody(body) : ScriptSection(title, ddPGSQL, body);
+        };
+        const QString members = QStringLiteral(
+            "SELECT m.admin_option, b.rolname as granted_role, r.rolname as grantee FROM pg_catalog.pg_auth_members m "
+            "JOIN pg_catalog.pg_roles b ON (m.roleid = b.oid) JOIN pg_catalog.pg_roles r on (m.member = r.oid) WHERE ");
+        auto adminOption = [](const TCatalogQuery &q) -> QString {
+            return catalogTrue(q.Text(0)) ? QStringLiteral(" WITH ADMIN OPTION") : QString();
+        };
+        section(QStringLiteral("Grant roles"),
+                members + QStringLiteral("r.rolname = '") + source + QStringLiteral("' ORDER BY b.rolname"),
+                [&](const TCatalogQuery &q) -> QString {
+                    return QStringLiteral("GRANT ") + PGQuoteIdentifier(q.Text(1).trimmed()) + QStringLiteral(" TO ")
+                           + role + adminOption(q);
+                });
+        section(QStringLiteral("Grant role privileges"),
+                members + QStringLiteral("b.rolname = '") + source + QStringLiteral("' ORDER BY r.rolname"),
+                [&](const TCatalogQuery &q) -> QString {
+                    return QStringLiteral("GRANT ") + role + QStringLiteral(" TO ")
+                           + PGQuoteIdentifier(q.Text(2).trimmed()) + adminOption(q);
+                });
+        section(QStringLiteral("Grant usage"),
+                QStringLiteral("SELECT r.rolname AS grantee, n.srvname AS server_name FROM "
+                               "pg_catalog.pg_foreign_server AS n CROSS JOIN pg_catalog.pg_roles AS r CROSS JOIN "
+                               "(VALUES ('USAGE')) AS p(perm) WHERE has_server_privilege(r.oid, n.oid, p.perm)  AND "
+                               "r.rolname = '")
+                    + source + QStringLiteral("' ORDER BY n.srvname"),
+                [&](const TCatalogQuery &q) -> QString {
+                    return QStringLiteral("GRANT USAGE ON FOREIGN SERVER ") + alwaysQuoted(q.Text(1).trimmed())
+                           + QStringLiteral(" TO ") + role;
+                });
+        // Only what the role was granted itself: what it may do as an owner,
+        // a superuser or through PUBLIC is no grant of its own to copy.
+        section(QStringLiteral("Grant schema usage and create"),
+                QStringLiteral("SELECT r.rolname AS grantee, n.nspname AS schema_name, lower(p.perm) AS privilege FROM "
+                               "pg_catalog.pg_namespace AS n CROSS JOIN pg_catalog.pg_roles AS r CROSS JOIN (VALUES "
+                               "('USAGE'), ('CREATE')) AS p(perm) WHERE EXISTS (SELECT 1 FROM "
+                               "pg_catalog.aclexplode(n.nspacl) a WHERE a.grantee = r.oid AND a.privilege_type = "
+                               "p.perm) AND r.rolname = '")
+                    + source + QStringLiteral("' ORDER BY 2, 3"),
+                [&](const TCatalogQuery &q) -> QString {
+                    return QStringLiteral("GRANT ") + q.Text(2).trimmed() + QStringLiteral(" ON SCHEMA ")
+                           + PGQuoteIdentifier(q.Text(1).trimmed()) + QStringLiteral(" TO ") + role;
+                });
+        section(QStringLiteral("Grant default object privileges"),
+                QStringLiteral("SELECT * FROM (select n.nspname, r.rolname, da.defaclobjtype as objtype, "
+                               "coalesce(nullif(trim(both '\"' from s[1]), ''), 'public') as grantee, s[2] as "
+                               "privileges, s[3] as grantor from pg_default_acl da join pg_namespace n on "
+                               "da.defaclnamespace = n.oid join pg_roles r on r.oid = n.nspowner, "
+                               "unnest(coalesce(da.defaclacl::text[], format('{%s=arwdDxt/%s}', r.rolname, "
+                               "r.rolname)::text[])) acl, regexp_split_to_array(acl, '=|/') s) d WHERE grantee = '")
+                    + v(c.target) + QStringLiteral("' AND objtype IN ('r', 'f')"),
+                [&](const TCatalogQuery &q) -> QString {
+                    return QStringLiteral("ALTER DEFAULT PRIVILEGES FOR ROLE ") + PGQuoteIdentifier(q.Text(1).trimmed())
+                           + QStringLiteral(" IN SCHEMA ") + PGQuoteIdentifier(q.Text(0).trimmed())
+                           + QStringLiteral(" GRANT ") + PGPrivilegeListText(q.Text(4).trimmed())
+                           + QStringLiteral(" ON ")
+                           + (q.Text(2).trimmed() == QLatin1String("f") ? QStringLiteral("FUNCTIONS")
+                                                                         : QStringLiteral("TABLES"))
+                           + QStringLiteral(" TO ") + role;
+                });
+        section(QStringLiteral("Grant object privileges"),
+                QStringLiteral(
+                    "SELECT 'GRANT '||lower(g.privilege_type)||' ON FUNCTION %proc% TO %grantee%' || CASE WHEN "
+                    "g.is_grantable = 'YES' THEN ' WITH GRANT OPTION' ELSE '' END as TEXT, g.grantee, ( select "
+                    "string_agg(trim(coalesce(param_mode, '') || ' ' || typname), ', ')::text from ( select "
+                    "param_mode, typname from ( select typname, ordinality rn from unnest(coalesce(p.proallargtypes, "
+                    "('{' || replace(p.proargtypes::text, ' ', ',') || '}')::oid[])) with ordinality u join "
+                    "pg_catalog.pg_type t on t.oid = u order by ordinality ) s left join ( select case u when 'o' then "
+                    "'out' when 'b' then 'inout' when 'v' then 'variadic' when 't' then 'table' else '' end as "
+                    "param_mode, ordinality rn from unnest(p.proargmodes) with ordinality u ) m on (s.rn = m.rn) where "
+                    "coalesce(m.param_mode, '') <> 'table' order by s.rn ) t ) as args, n.nspname as schema_name, "
+                    "p.proname as proc_name FROM pg_catalog.pg_proc p join pg_catalog.pg_namespace n on n.oid = "
+                    "p.pronamespace join information_schema.role_routine_grants g on g.routine_name = p.proname and "
+                    "g.routine_schema = n.nspname and g.specific_name = p.proname || '_' || p.oid WHERE g.grantee <> "
+                    "g.grantor AND g.grantee = '")
+                    + source + QStringLiteral("' ORDER BY g.routine_name, g.privilege_type"),
+                [&](const TCatalogQuery &q) -> QString {
+                    QString line = q.Text(0).trimmed();
+                    ReplaceFirst(line, QStringLiteral("%grantee%"), role);
+                    ReplaceFirst(line, QStringLiteral("%proc%"),
+                                 singlePart(q.Text(3).trimmed()) + u'.' + singlePart(q.Text(4).trimmed()) + u'('
+                                     + q.Text(2).trimmed() + u')');
+                    return line;
+                });
+        const QString tables = PGTablePrivilegesQuery(QString()) + QStringLiteral(" AND grantee.rolname = '") + source
+                               + u'\'';
+        section(QString(),
+                QStringLiteral("SELECT 'GRANT '||lower(privilege_type)||' ON %TBL_NAME% TO %grantee%' || CASE WHEN "
+                               "is_grantable = 'YES' THEN ' WITH GRANT OPTION' ELSE '' END as TEXT, table_schema, "
+                               "table_name, grantee FROM (")
+                    + tables + QStringLiteral(") t ORDER BY table_schema, table_name, privilege_type"),
+                [&](const TCatalogQuery &q) -> QString {
+                    QString line = q.Text(0).trimmed();
+                    ReplaceFirst(line, QStringLiteral("%TBL_NAME%"),
+                                 singlePart(q.Text(1).trimmed()) + u'.' + singlePart(q.Text(2).trimmed()));
+                    ReplaceFirst(line, QStringLiteral("%grantee%"), role);
+                    return line;
+                });
+        section(QStringLiteral("Grant column privileges"),
+                QStringLiteral("SELECT 'GRANT '||lower(cg.privilege_type)||'(' || "
+                               "string_agg(pg_catalog.quote_ident(cg.column_name), ', ') || ')'||' ON ' "
+                               "||pg_catalog.quote_ident(cg.table_schema)||'.'||pg_catalog.quote_ident(cg.table_name) "
+                               "||' TO %grantee%' || CASE WHEN cg.is_grantable = 'YES' THEN ' WITH GRANT OPTION' ELSE "
+                               "'' END as TEXT, cg.grantee FROM (")
+                    + PGColumnPrivilegesQuery(QString()) + QStringLiteral(" AND grantee.rolname = '") + source
+                    + QStringLiteral("') cg LEFT JOIN (") + tables
+                    + QStringLiteral(") tg ON ( tg.table_oid = cg.table_oid AND tg.privilege_type = cg.privilege_type "
+                                     "AND tg.grantee = cg.grantee ) WHERE tg.table_name IS NULL GROUP BY cg.grantee, "
+                                     "cg.privilege_type, cg.is_grantable, cg.table_schema, cg.table_name ORDER BY "
+                                     "cg.grantee, cg.table_schema, cg.table_name, cg.privilege_type"),
+                [&](const TCatalogQuery &q) -> QString {
+                    QString line = q.Text(0).trimmed();
+                    ReplaceFirst(line, QStringLiteral("%grantee%"), role);
+                    return line;
+                });
+    }
+    addClosingAttributes(c, QString());
+    return script;
+}
+
 bool namesStandAlone(const QString &type)
 {
     return type == QLatin1String("USER") || type == QLatin1String("ROLE") || type == QLatin1String("PUBLICATION")
@@ -1243,6 +1434,8 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
         return writePublicationScript(c);
     if (type == QLatin1String("DATABASE LINK"))
         return writeForeignServerScript(c);
+    if (type == QLatin1String("USER") || type == QLatin1String("ROLE"))
+        return writeRoleScript(c);
     return QString();
 }
 

@@ -9,7 +9,8 @@
 // from and their privileges; functions, procedures and aggregates with their
 // comment, privileges and owner, extensions, and publications with their
 // tables, publish list and owner; foreign servers with their options, owner,
-// usage grants and user mappings (passwords never written).
+// usage grants and user mappings, and roles and users with their settings and
+// grants (passwords never written).
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/dialects/wzDialectScript.h"

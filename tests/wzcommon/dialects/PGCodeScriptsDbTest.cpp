@@ -285,7 +285,8 @@ CREATE PUBLICATION "rt_pgp All" FOR ALL TABLES WITH (publish = '', publish_via_p
     const QString state = QStringLiteral(
         "SELECT string_agg(p.pubname || ' ' || pubowner::regrole || ' ' || puballtables || pubinsert || pubupdate || "
         "pubdelete || pubtruncate || pubviaroot || ' ' || coalesce((SELECT string_agg(schemaname || '.' || tablename, "
-        "',' ORDER BY tablename) FROM pg_publication_tables t WHERE t.pubname = p.pubname), ''), '; ' ORDER BY "
+        "',' ORDER BY tablename) FROM pg_publication_tables t WHERE t.pubname = p.pubname AND schemaname = 'rt_pgp'), "
+        "''), '; ' ORDER BY "
         "p.pubname) FROM pg_publication p WHERE pubname LIKE 'rt_pgp%';");
     const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(setup), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
@@ -374,6 +375,82 @@ CREATE USER MAPPING FOR PUBLIC SERVER "rt_pgf Remote";
     EXPECT_TRUE(before.contains(QLatin1String("dbname=it's"))) << s(before);
     runClient(Service::PostgreSQL, settings,
               QStringLiteral("DROP SERVER IF EXISTS \"rt_pgf Remote\" CASCADE;\nDROP ROLE IF EXISTS rt_pgf_user;"),
+              ClientAccount::Admin);
+}
+
+// A login role with settings, a connection limit, an expiry and grants of
+// every kind: its script, run after the role is dropped, gives it back.
+TEST(PGRoleScriptsDb, ScriptRebuildsTheRoleAndItsGrants)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const char setup[] = R"(DROP SCHEMA IF EXISTS rt_pgu CASCADE;
+DROP ROLE IF EXISTS rt_pgu_app;
+DROP ROLE IF EXISTS rt_pgu_base;
+DROP ROLE IF EXISTS rt_pgu_member;
+CREATE ROLE rt_pgu_base;
+CREATE ROLE rt_pgu_member;
+CREATE ROLE rt_pgu_app LOGIN CREATEDB CONNECTION LIMIT 5 VALID UNTIL '2031-02-03 04:05:06+00' PASSWORD 'secret';
+ALTER ROLE rt_pgu_app SET search_path = rt_pgu;
+ALTER ROLE rt_pgu_app SET work_mem = '64MB';
+GRANT rt_pgu_base TO rt_pgu_app WITH ADMIN OPTION;
+GRANT rt_pgu_app TO rt_pgu_member;
+CREATE SCHEMA rt_pgu AUTHORIZATION tabulix;
+GRANT USAGE, CREATE ON SCHEMA rt_pgu TO rt_pgu_app;
+SET ROLE tabulix;
+CREATE TABLE rt_pgu.t (id integer, note text);
+CREATE FUNCTION rt_pgu.f(a integer) RETURNS integer LANGUAGE sql AS 'SELECT a';
+GRANT SELECT ON rt_pgu.t TO rt_pgu_app WITH GRANT OPTION;
+GRANT UPDATE (note) ON rt_pgu.t TO rt_pgu_app;
+GRANT EXECUTE ON FUNCTION rt_pgu.f(integer) TO rt_pgu_app;
+ALTER DEFAULT PRIVILEGES IN SCHEMA rt_pgu GRANT SELECT, INSERT ON TABLES TO rt_pgu_app;
+RESET ROLE;
+)";
+    const QString state = QStringLiteral(
+        "SELECT concat_ws(' | ', r.rolcanlogin, r.rolcreatedb, r.rolconnlimit, r.rolvaliduntil AT TIME ZONE 'UTC', "
+        "r.rolconfig::text, (SELECT string_agg(b.rolname || ':' || m.admin_option, ',') FROM pg_auth_members m JOIN "
+        "pg_roles b ON b.oid = m.roleid WHERE m.member = r.oid), (SELECT string_agg(x.rolname || ':' || "
+        "m.admin_option, ',') FROM pg_auth_members m JOIN pg_roles x ON x.oid = m.member WHERE m.roleid = r.oid), "
+        "(SELECT nspacl::text FROM pg_namespace WHERE nspname = 'rt_pgu'), (SELECT relacl::text FROM pg_class WHERE "
+        "oid = 'rt_pgu.t'::regclass), (SELECT attacl::text FROM pg_attribute WHERE attrelid = 'rt_pgu.t'::regclass "
+        "AND attname = 'note'), (SELECT proacl::text FROM pg_proc WHERE oid = 'rt_pgu.f(integer)'::regprocedure), "
+        "(SELECT string_agg(defaclacl::text, ',') FROM pg_default_acl d JOIN pg_namespace n ON n.oid = "
+        "d.defaclnamespace WHERE n.nspname = 'rt_pgu')) FROM pg_roles r WHERE rolname = 'rt_pgu_app';");
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(setup), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    const QString before = clientScalar(Service::PostgreSQL, settings, state, ClientAccount::Admin);
+    QString script, role;
+    TStringList attrs;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        TDBObjectScriptOptions options;
+        options.Grants = true;
+        script = PGObjectScript(QString(), QStringLiteral("USER"), QStringLiteral("rt_pgu_app"), QString(),
+                                QStringLiteral("rt_pgu_app"), QString(), QStringLiteral(";"), &server.query, &options,
+                                &attrs, QString(), TDBTablePartitionAttr(), 0, true);
+        role = PGObjectScript(QString(), QStringLiteral("ROLE"), QStringLiteral("rt_pgu_app"), QString(),
+                              QStringLiteral("rt_pgu_app"), QString(), QStringLiteral(";"), &server.query, nullptr,
+                              nullptr, QString(), TDBTablePartitionAttr(), 0, true);
+    }
+    EXPECT_TRUE(script.contains(QLatin1String("\r\n  PASSWORD '********'\r\n"))) << s(script);
+    EXPECT_FALSE(role.contains(QLatin1String("PASSWORD"))) << s(role);
+    EXPECT_TRUE(script.contains(QLatin1String("ALTER ROLE rt_pgu_app SET search_path=rt_pgu;\r\n"
+                                              "ALTER ROLE rt_pgu_app SET work_mem='64MB';\r\n")))
+        << s(script);
+    EXPECT_FALSE(script.contains(QLatin1String("SCHEMA pg_catalog"))) << s(script);
+    EXPECT_TRUE(attrs.Text().startsWith(QLatin1String("LOGIN=")) && attrs.Text().contains(QLatin1String("work_mem=64MB")))
+        << s(attrs.Text());
+    const ClientRun dropped = runClient(Service::PostgreSQL, settings,
+                                        QStringLiteral("DROP OWNED BY rt_pgu_app;\nDROP ROLE rt_pgu_app;"),
+                                        ClientAccount::Admin);
+    ASSERT_TRUE(dropped.ok()) << dropped.err.toStdString();
+    const ClientRun ran = runClient(Service::PostgreSQL, settings, script, ClientAccount::Admin);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(clientScalar(Service::PostgreSQL, settings, state, ClientAccount::Admin).toStdString(),
+              before.toStdString())
+        << script.toStdString();
+    runClient(Service::PostgreSQL, settings,
+              QStringLiteral("DROP SCHEMA IF EXISTS rt_pgu CASCADE;\nDROP OWNED BY rt_pgu_app;\nDROP ROLE IF EXISTS "
+                             "rt_pgu_app;\nDROP ROLE IF EXISTS rt_pgu_base;\nDROP ROLE IF EXISTS rt_pgu_member;"),
               ClientAccount::Admin);
 }
 
