@@ -123,10 +123,11 @@ void TWZExport::CopyMemoryStream(QIODevice &Target)
 {
     if (!FBuffer || FBuffer->pos() == 0)
         return;
-    const QByteArray bytes = FBuffer->data().left(FBuffer->pos());
-    if (Target.write(bytes) != bytes.size())
+    const qint64 size = FBuffer->pos();
+    if (Target.write(FBuffer->data().constData(), size) != size)
         throw EWriteError(QStringLiteral("Stream write error. %1").arg(Target.errorString()));
-    FBuffer->buffer().clear();
+    // Emptied, not freed: the next records fill the same memory.
+    FBuffer->buffer().resize(0);
     FBuffer->seek(0);
 }
 
