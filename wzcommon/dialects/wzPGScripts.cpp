@@ -1373,6 +1373,113 @@ QString writeRoleScript(TPGScriptContext &c)
     return script;
 }
 
+// A connection text with the value of its password item replaced by the
+// placeholder. Values are read by the connection-text rules: bare up to the
+// next blank, or in single quotes with \' and \\ escapes, so a quoted
+// password holding blanks is replaced whole.
+QString maskConnectionPassword(const QString &text)
+{
+    QString out;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        qsizetype start = i;
+        while (i < n && text[i].isSpace())
+            ++i;
+        qsizetype keyStart = i;
+        while (i < n && text[i] != u'=' && !text[i].isSpace())
+            ++i;
+        const QString key = text.mid(keyStart, i - keyStart);
+        while (i < n && text[i].isSpace())
+            ++i;
+        if (i >= n || text[i] != u'=') {
+            out += text.mid(start, i - start);
+            continue;
+        }
+        ++i;
+        while (i < n && text[i].isSpace())
+            ++i;
+        const qsizetype valueStart = i;
+        const bool quoted = i < n && text[i] == u'\'';
+        if (quoted) {
+            ++i;
+            while (i < n && text[i] != u'\'') {
+                if (text[i] == u'\\' && i + 1 < n)
+                    ++i;
+                ++i;
+            }
+            if (i < n)
+                ++i;
+        } else {
+            while (i < n && !text[i].isSpace())
+                ++i;
+        }
+        out += text.mid(start, valueStart - start);
+        if (key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0)
+            out += quoted ? u'\'' + ScriptPasswordPlaceholder() + u'\'' : ScriptPasswordPlaceholder();
+        else
+            out += text.mid(valueStart, i - valueStart);
+    }
+    return out;
+}
+
+// CREATE SUBSCRIPTION with its connection (password masked), publications
+// and options, its owner and a refresh left as a comment.
+QString writeSubscriptionScript(TPGScriptContext &c)
+{
+    QString script, owner, connection, publications, slot, syncCommit;
+    bool enabled = false;
+    try {
+        TCatalogQuery q(c.dataset, QStringLiteral("SELECT  oid, (subowner::regrole)::varchar(64) AS OWNER_NAME,"
+                                                  "subenabled, subconninfo, subslotname, subsynccommit, "
+                                                  "subpublications::TEXT as publications FROM "
+                                                  "pg_catalog.pg_subscription WHERE subname = '")
+                                       + v(c.source) + u'\'');
+        if (!q.Eof()) {
+            owner = q.Text(1).trimmed();
+            enabled = catalogTrue(q.Text(2));
+            QStringList names;
+            for (const QString &name :
+                 StripEnclosingChars(q.Text(QStringLiteral("publications")).trimmed(), u'{', u'}').split(u',', Qt::SkipEmptyParts))
+                names << PGQuoteIdentifier(UnquoteDouble(name.trimmed()));
+            publications = names.join(QStringLiteral(", "));
+            connection = q.Text(3);
+            if (c.maskSecrets)
+                connection = maskConnectionPassword(connection);
+            slot = q.Text(4);
+            syncCommit = q.Text(5);
+            if (c.objectId.isEmpty())
+                c.objectId = q.Text(0).trimmed();
+            script += PGDropStatement(QString(), alwaysQuoted(c.target), QStringLiteral("SUBSCRIPTION"), c.options,
+                                      c.terminator, false)
+                      + QStringLiteral("-- Create subscription") + kLineBreak + QStringLiteral("CREATE SUBSCRIPTION ")
+                      + alwaysQuoted(c.target) + kLineBreak + QStringLiteral("  CONNECTION ")
+                      + SQLLiteral(connection, ddPGSQL) + kLineBreak + QStringLiteral("  PUBLICATION ") + publications
+                      + QStringLiteral("\r\n  WITH (\r\n    enabled = ")
+                      + (enabled ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",\r\n")
+                      + QStringLiteral("    slot_name = ") + SQLLiteral(slot, ddPGSQL) + QStringLiteral(",\r\n")
+                      + QStringLiteral("    synchronous_commit = ") + SQLLiteral(syncCommit, ddPGSQL)
+                      + QStringLiteral("\r\n  )");
+        }
+    } catch (const Exception &) {
+        return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
+    }
+    script += c.terminator + kLineBreak;
+    if (!owner.isEmpty())
+        script += ownerStatement(QStringLiteral("SUBSCRIPTION"), alwaysQuoted(c.target), owner, c.terminator);
+    if (!owner.isEmpty())
+        addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+    script += QStringLiteral("\r\n--ALTER SUBSCRIPTION ") + alwaysQuoted(c.target)
+              + QStringLiteral(" REFRESH PUBLICATION") + c.terminator + kLineBreak;
+    addAttribute(c.attributes, QStringLiteral("CONNECTION=") + connection);
+    addAttribute(c.attributes, QStringLiteral("PUBLICATION=") + publications);
+    addAttribute(c.attributes, QStringLiteral("SLOT_NAME=") + slot);
+    addAttribute(c.attributes, QStringLiteral("SYNCHRONOUS_COMMIT=") + syncCommit);
+    addAttribute(c.attributes, QStringLiteral("ENABLED=") + (enabled ? QStringLiteral("True") : QStringLiteral("False")));
+    addClosingAttributes(c, QString());
+    return script;
+}
+
 bool namesStandAlone(const QString &type)
 {
     return type == QLatin1String("USER") || type == QLatin1String("ROLE") || type == QLatin1String("PUBLICATION")
@@ -1436,6 +1543,8 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
         return writeForeignServerScript(c);
     if (type == QLatin1String("USER") || type == QLatin1String("ROLE"))
         return writeRoleScript(c);
+    if (type == QLatin1String("SUBSCRIPTION"))
+        return writeSubscriptionScript(c);
     return QString();
 }
 

@@ -454,4 +454,39 @@ RESET ROLE;
               ClientAccount::Admin);
 }
 
+// A subscription made without connecting (the server cannot run its script
+// without a second cluster) is held against its reviewed text: the quoted
+// password with a blank appears only as the placeholder. Only an account
+// the administrator lets read the subscriptions' connections can script one.
+TEST(PGSubscriptionScriptsDb, ScriptMasksTheQuotedPasswordWhole)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const char setup[] = R"(DROP SUBSCRIPTION IF EXISTS rt_pgs_sub;
+CREATE SUBSCRIPTION rt_pgs_sub CONNECTION 'host=primary.example dbname=shop password=''it\''s secret'' user=repl'
+  PUBLICATION orders, "Other Pub" WITH (connect = false, enabled = false, synchronous_commit = 'off');
+GRANT SELECT ON pg_subscription TO tabulix;
+)";
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(setup), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    QString script;
+    TStringList attrs;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        script = PGObjectScript(QString(), QStringLiteral("SUBSCRIPTION"), QStringLiteral("rt_pgs_sub"), QString(),
+                                QStringLiteral("rt_pgs_sub"), QString(), QStringLiteral(";"), &server.query, nullptr,
+                                &attrs, QString(), TDBTablePartitionAttr(), 0, true);
+    }
+    runClient(Service::PostgreSQL, settings,
+              QStringLiteral("ALTER SUBSCRIPTION rt_pgs_sub SET (slot_name = NONE);\nDROP SUBSCRIPTION rt_pgs_sub;\n"
+                             "REVOKE SELECT ON pg_subscription FROM tabulix;"),
+              ClientAccount::Admin);
+    EXPECT_EQ(s(script),
+              "-- Create subscription\r\nCREATE SUBSCRIPTION \"rt_pgs_sub\"\r\n  CONNECTION 'host=primary.example "
+              "dbname=shop password=''********'' user=repl'\r\n  PUBLICATION orders, \"Other Pub\"\r\n  WITH (\r\n"
+              "    enabled = false,\r\n    slot_name = 'rt_pgs_sub',\r\n    synchronous_commit = 'off'\r\n  );\r\n"
+              "-- Set object owner\r\nALTER SUBSCRIPTION \"rt_pgs_sub\" OWNER TO postgres;\r\n\r\n"
+              "--ALTER SUBSCRIPTION \"rt_pgs_sub\" REFRESH PUBLICATION;\r\n");
+    EXPECT_FALSE(attrs.Text().contains(QLatin1String("secret"))) << s(attrs.Text());
+}
+
 } // namespace
