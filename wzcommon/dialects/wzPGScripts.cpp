@@ -1480,6 +1480,57 @@ QString writeSubscriptionScript(TPGScriptContext &c)
     return script;
 }
 
+// The row of a scheduled job, inserted again into the scheduler's table;
+// every value is a literal, the port and the id whole numbers.
+QString writeJobScript(TPGScriptContext &c)
+{
+    QString script = ScriptSectionBody([&]() -> QString {
+        QString sql = QStringLiteral("SELECT * FROM cron.job ");
+        if (!c.objectId.isEmpty())
+            sql += QStringLiteral("WHERE jobid = ") + WholeNumberText(c.objectId);
+        else
+            sql += QStringLiteral("WHERE username = '") + v(c.sourceSchemaPart) + QStringLiteral("' AND jobname = '")
+                   + v(c.source) + u'\'';
+        TCatalogQuery q(c.dataset, sql);
+        if (q.Eof())
+            return QString();
+        auto field = [&](const char *name) { return q.Text(QString::fromLatin1(name)).trimmed(); };
+        const QString jobName = field("jobname");
+        QString nameValue;
+        if (!c.keepsName)
+            nameValue = SQLLiteral(c.target, ddPGSQL);
+        else
+            nameValue = jobName.isEmpty() ? QStringLiteral("null") : SQLLiteral(jobName, ddPGSQL);
+        const QString active = field("active");
+        if (c.objectId.isEmpty())
+            c.objectId = WholeNumberText(q.Text(0).trimmed());
+        const QString port = WholeNumberText(field("nodeport"));
+        QString text = PGDropStatement(c.objectId, c.target, QStringLiteral("JOB"), c.options, c.terminator, false)
+                       + QStringLiteral("-- Create job") + kLineBreak
+                       + QStringLiteral("INSERT INTO cron.job (\r\n  schedule,\r\n  command,\r\n  nodename,\r\n  "
+                                        "nodeport,\r\n  database,\r\n  username,\r\n  active,\r\n  jobname\r\n)\r\n"
+                                        "VALUES (\r\n  ")
+                       + SQLLiteral(field("schedule"), ddPGSQL) + QStringLiteral(",\r\n  ")
+                       + SQLLiteral(q.Text(QStringLiteral("command")), ddPGSQL) + QStringLiteral(",\r\n  ")
+                       + SQLLiteral(field("nodename"), ddPGSQL) + QStringLiteral(",\r\n  ") + port
+                       + QStringLiteral(",\r\n  ") + SQLLiteral(field("database"), ddPGSQL) + QStringLiteral(",\r\n  ")
+                       + SQLLiteral(field("username"), ddPGSQL) + QStringLiteral(",\r\n  ")
+                       + (catalogTrue(active) ? QStringLiteral("true") : QStringLiteral("false"))
+                       + QStringLiteral(",\r\n  ") + nameValue + QStringLiteral("\r\n)");
+        const char *attributes[][2] = {{"job_name", "jobname"}, {"user_name", "username"}, {"Schedule", "schedule"},
+                                       {"Command", "command"},  {"Server", "nodename"},    {"Port", "nodeport"},
+                                       {"Database", "database"}};
+        addAttribute(c.attributes, QStringLiteral("job_id=") + c.objectId);
+        for (const auto &a : attributes)
+            addAttribute(c.attributes, QString::fromLatin1(a[0]) + u'=' + field(a[1]));
+        if (!active.isEmpty())
+            addAttribute(c.attributes, QStringLiteral("Enabled=") + active);
+        return text + c.terminator + kLineBreak;
+    });
+    addClosingAttributes(c, QString());
+    return script;
+}
+
 bool namesStandAlone(const QString &type)
 {
     return type == QLatin1String("USER") || type == QLatin1String("ROLE") || type == QLatin1String("PUBLICATION")
@@ -1545,6 +1596,8 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
         return writeRoleScript(c);
     if (type == QLatin1String("SUBSCRIPTION"))
         return writeSubscriptionScript(c);
+    if (type == QLatin1String("JOB"))
+        return writeJobScript(c);
     return QString();
 }
 

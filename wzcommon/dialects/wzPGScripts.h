@@ -10,7 +10,7 @@
 // comment, privileges and owner, extensions, and publications with their
 // tables, publish list and owner; foreign servers with their options, owner,
 // usage grants and user mappings, and roles and users with their settings and
-// grants, and subscriptions (passwords never written).
+// grants, subscriptions (passwords never written), and scheduled jobs.
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/dialects/wzDialectScript.h"

@@ -163,4 +163,49 @@ TEST(PGPublicationScripts, OlderServerWithoutViaRoot)
                                "TRUNCATE=False\r\nObjectId=18000\r\n");
 }
 
+// A scheduled job, kept or copied under a new name; its values go into
+// literals, and an id that is no whole number writes no statement.
+TEST(PGJobScripts, JobRowIsInsertedAgain)
+{
+    const struct {
+        const char *source, *target, *row, *nameValue;
+    } cases[] = {
+        {"nightly", "nightly", "7\t0 3 * * *\tSELECT 'it''s'\tlocalhost\t5432\tshop\tjob's user\tt\tnightly", "'nightly'"},
+        {"", "", "7\t0 3 * * *\tSELECT 'it''s'\tlocalhost\t5432\tshop\tjob's user\tt\t\\N", "null"},
+        {"nightly", "weekly copy", "7\t0 3 * * *\tSELECT 'it''s'\tlocalhost\t5432\tshop\tjob's user\tt\tnightly",
+         "'weekly copy'"},
+    };
+    for (const auto &c : cases) {
+        RecordedQuery db(ddPGSQL);
+        db.cat.answer(QStringLiteral("select version()"), {QStringLiteral("version")},
+                      QStringLiteral("PostgreSQL 15.5 on x86_64-pc-linux-gnu"));
+        db.cat.answer(QStringLiteral("FROM cron.job"),
+                      {QStringLiteral("jobid"), QStringLiteral("schedule"), QStringLiteral("command"),
+                       QStringLiteral("nodename"), QStringLiteral("nodeport"), QStringLiteral("database"),
+                       QStringLiteral("username"), QStringLiteral("active"), QStringLiteral("jobname")},
+                      QString::fromUtf8(c.row) + u'\n');
+        TStringList attrs;
+        const QString target = QString::fromUtf8(c.target);
+        const QString script = PGObjectScript(QStringLiteral("7"), QStringLiteral("JOB"), target,
+                                              QStringLiteral("\"job's user\""), QString::fromUtf8(c.source),
+                                              QStringLiteral("\"job's user\""), QStringLiteral(";"), &db.q, nullptr,
+                                              &attrs, QString(), TDBTablePartitionAttr(), 0, true);
+        EXPECT_EQ(s(script), "-- Create job\r\nINSERT INTO cron.job (\r\n  schedule,\r\n  command,\r\n  nodename,\r\n"
+                             "  nodeport,\r\n  database,\r\n  username,\r\n  active,\r\n  jobname\r\n)\r\nVALUES (\r\n"
+                             "  '0 3 * * *',\r\n  'SELECT ''it''''s''',\r\n  'localhost',\r\n  5432,\r\n  'shop',\r\n"
+                             "  'job''s user',\r\n  true,\r\n  "
+                                 + std::string(c.nameValue) + "\r\n);\r\n")
+            << c.target;
+        EXPECT_TRUE(attrs.Text().startsWith(QLatin1String("job_id=7\r\n"))) << s(attrs.Text());
+    }
+    RecordedQuery db(ddPGSQL);
+    db.cat.answer(QStringLiteral("select version()"), {QStringLiteral("version")},
+                  QStringLiteral("PostgreSQL 15.5 on x86_64-pc-linux-gnu"));
+    EXPECT_EQ(s(PGObjectScript(QStringLiteral("7 OR true"), QStringLiteral("JOB"), QStringLiteral("j"),
+                               QStringLiteral("u"), QStringLiteral("j"), QStringLiteral("u"), QStringLiteral(";"), &db.q,
+                               nullptr, nullptr, QString(), TDBTablePartitionAttr(), 0, true)),
+              "/* Cannot extract DDL */\r\n");
+    EXPECT_TRUE(db.cat.statementsWith(QStringLiteral("cron.job")).empty());
+}
+
 } // namespace
