@@ -1,6 +1,7 @@
 #include "app/main/AppStartup.h"
 
 #include "app/main/Splash.h"
+#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
 #include "platform/os/SpecialFolders.h"
@@ -18,23 +19,6 @@
 namespace tabulix {
 
 namespace {
-
-// The settings store: one INI file per major version, sections as the
-// registry's subkeys. Opened for every access so that nothing is cached
-// across the two start-ups of a test.
-QSettings &settingsStore()
-{
-    static std::unique_ptr<QSettings> store;
-    const QString file = SettingsStoreFile(AppEnvironment().MajorVersion);
-    if (!store || store->fileName() != file)
-        store = std::make_unique<QSettings>(file, QSettings::IniFormat);
-    return *store;
-}
-
-QString settingsKey(const QString &section, const QString &name)
-{
-    return section + u'/' + name;
-}
 
 // Shows a failure that escaped an event handler.
 void showEscapedFailure(const QString &message)
@@ -79,37 +63,35 @@ QString GetSettingsFolder(int majorVersion)
     return folder + QStringLiteral("Settings");
 }
 
-QString SettingsStoreFile(int majorVersion)
+namespace {
+
+QString currentStoreFile()
 {
-    QString config = specialFolder(SpecialFolder::Config);
-    if (config.isEmpty())
-        config = programFolder();
-    return config + QStringLiteral("/Korvane/Tabulix ML/") + QString::number(majorVersion) + QStringLiteral(".ini");
+    return SettingsStoreFile(AppEnvironment().MajorVersion);
 }
+
+} // namespace
 
 QString ReadRegString(const QString &section, const QString &name, const QString &defaultValue)
 {
-    const QVariant value = settingsStore().value(settingsKey(section, name));
-    return value.isValid() ? value.toString() : defaultValue;
+    return TRegistryKey(currentStoreFile()).ReadString(section, name, defaultValue);
 }
 
 int ReadRegInteger(const QString &section, const QString &name, int defaultValue)
 {
-    bool ok = false;
-    const int value = ReadRegString(section, name, QString()).trimmed().toInt(&ok);
-    return ok ? value : defaultValue;
+    return TRegistryKey(currentStoreFile()).ReadInteger(section, name, defaultValue);
 }
 
 bool ReadRegBool(const QString &section, const QString &name, bool defaultValue)
 {
-    return ReadRegInteger(section, name, defaultValue ? 1 : 0) != 0;
+    return TRegistryKey(currentStoreFile()).ReadBool(section, name, defaultValue);
 }
 
 void WriteRegString(const QString &section, const QString &name, const QString &value)
 {
-    QSettings &store = settingsStore();
-    store.setValue(settingsKey(section, name), value);
-    store.sync();
+    TRegistryKey key(currentStoreFile());
+    key.WriteString(section, name, value);
+    key.Flush();
 }
 
 void WriteRegInteger(const QString &section, const QString &name, int value)

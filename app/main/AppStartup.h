@@ -36,9 +36,7 @@ int MajorVersionOf(const QString &versionText);
 // local application data, else the program's folder; no trailing separator.
 QString GetSettingsFolder(int majorVersion);
 
-// The settings store of a major version: one INI file whose sections are the
-// registry's subkeys; every value is text.
-QString SettingsStoreFile(int majorVersion);
+// Single values of the settings store of this major version (MainSettings.h).
 QString ReadRegString(const QString &section, const QString &name, const QString &defaultValue);
 int ReadRegInteger(const QString &section, const QString &name, int defaultValue);
 bool ReadRegBool(const QString &section, const QString &name, bool defaultValue);

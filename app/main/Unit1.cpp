@@ -4,6 +4,7 @@
 #include "app/main/Splash.h"
 #include "app/main/myutils.h"
 #include "platform/data/DataSet.h"
+#include "platform/graphics/Colors.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -18,6 +19,10 @@
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
+// QScintilla's headers use the bare keyword.
+#define slots Q_SLOTS
+#include <Qsci/qscilexerpascal.h>
+#undef slots
 #include <Qsci/qsciprinter.h>
 
 #include <QCloseEvent>
@@ -118,6 +123,8 @@ TForm1::TForm1(QWidget *parent)
     StatusPanels[2]->setText(QStringLiteral("   1:   1"));
 
     SetSplashStatus(QStringLiteral("Reading settings..."));
+    ReadReg();
+    ApplyWindowPlacement();
     Grid->SetColWidths(0, 32);
 
     SetSplashStatus(QStringLiteral("Loading repositories..."));
@@ -141,9 +148,7 @@ TForm1::~TForm1()
     FDBUserNames.clear();
     ReportWarnings.clear();
     m_report.reset();
-    // The settings this window keeps.
-    WriteRegInteger(QStringLiteral("Settings"), QStringLiteral("Language"), AppEnvironment().LanguageIndex);
-    WriteRegBool(QStringLiteral("Settings"), QStringLiteral("Show icons"), Settings.ShowIcons);
+    WriteReg();
 }
 
 QAction *TForm1::AddCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
@@ -214,11 +219,7 @@ void TForm1::BuildMenu()
     AddCommand(NView, QStringLiteral("NInnerPreview"), QStringLiteral("Integrated Preview"), {}, {}, false);
     for (const char *name : {"NShowExt", "NShowIcons", "NMultilineDescr", "NAutosize", "NInnerPreview"})
         Command(QString::fromLatin1(name))->setCheckable(true);
-    icons->setChecked(Settings.ShowIcons);
-    Command(QStringLiteral("NShowExt"))->setChecked(Settings.ShowExtension);
-    Command(QStringLiteral("NMultilineDescr"))->setChecked(Settings.MultilineDescr);
-    Command(QStringLiteral("NAutosize"))->setChecked(Settings.MultilineDescr && Settings.FullDescription);
-    Command(QStringLiteral("NInnerPreview"))->setChecked(Settings.IntegratedPreview);
+    Q_UNUSED(icons);
 
     NTools = bar->addMenu(QStringLiteral("Tools"));
     NTools->setObjectName(QStringLiteral("NTools"));
@@ -229,7 +230,8 @@ void TForm1::BuildMenu()
     AddCommand(NService, QStringLiteral("NOptions"), QStringLiteral("Environment Options..."), {}, {}, false);
     AddCommand(NService, QStringLiteral("NEditorProp"), QStringLiteral("Editor Options..."), {}, {}, false);
     AddCommand(NService, QStringLiteral("NDisableEditing"), QStringLiteral("Disable / Enable Report Editing"), {}, {},
-               false);
+               false)
+        ->setCheckable(true);
     AddCommand(NService, QStringLiteral("NPrinter"), QStringLiteral("&Printer Setup..."), {}, {}, false);
     NLanguage = NService->addMenu(QStringLiteral("Language"));
     NLanguage->setObjectName(QStringLiteral("NLanguage"));
@@ -276,7 +278,7 @@ void TForm1::BuildLeftSide()
 
     Panel3 = new TwzPanel(client);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    Panel3->resize(Settings.LeftPaneWidth > 0 ? std::clamp(Settings.LeftPaneWidth, 152, 500) : 320, 400);
+    Panel3->resize(320, 400);
     Panel3->SetAlign(alLeft);
 
     Panel4 = new TwzPanel(Panel3);
@@ -406,8 +408,15 @@ void TForm1::BuildPages()
     DescrMemo->setObjectName(QStringLiteral("DescrMemo"));
     DSMemo = new TSQLEdit;
     DSMemo->setObjectName(QStringLiteral("DSMemo"));
+    SynSQL = new TwzSQLLexer(DSMemo);
+    SynSQL->setObjectName(QStringLiteral("SynSQL"));
+    DSMemo->setLexer(SynSQL);
     ReportMemo = new TwzSynEdit;
     ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
+    // Templates are component text: Pascal-like blocks of name = value.
+    SynDFM = new QsciLexerPascal(ReportMemo);
+    SynDFM->setObjectName(QStringLiteral("SynDFM"));
+    ReportMemo->setLexer(SynDFM);
     EditorStack->addWidget(DescrMemo);
     EditorStack->addWidget(DSMemo);
     EditorStack->addWidget(ReportMemo);
@@ -490,6 +499,129 @@ bool TForm1::CheckEditingAllowed()
         return true;
     ShowEditingDisabledMessage();
     return false;
+}
+
+void TForm1::ReadReg()
+{
+    TRegistryKey key(SettingsStoreFile(AppEnvironment().MajorVersion));
+    if (key.IsOpen()) {
+        const QRect normal = isMaximized() ? normalGeometry() : geometry();
+        ReadPlacement(key, normal, Settings);
+        Settings.LeftPaneWidth = Panel3->width();
+        ReadSettingsValues(key, AppEnvironment().LanguageIndex, Settings);
+
+        Command(QStringLiteral("NShowExt"))->setChecked(Settings.ShowExtension);
+        Command(QStringLiteral("NShowIcons"))->setChecked(Settings.ShowIcons);
+        Command(QStringLiteral("NMultilineDescr"))->setChecked(Settings.MultilineDescr);
+        Command(QStringLiteral("NAutosize"))->setChecked(Settings.FullDescription && Settings.MultilineDescr);
+        Command(QStringLiteral("NDisableEditing"))->setChecked(!Settings.CanEdit);
+        DesignPages->setVisible(Settings.CanEdit);
+        Command(QStringLiteral("NInnerPreview"))->setChecked(Settings.IntegratedPreview);
+        SetOnlineHelp(Settings.OnlineHelp);
+        DSMemo->SetSQLCompletion(Settings.SQLCompletion);
+        DSMemo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
+        DSMemo->SetTNamesCompletion(Settings.TableNamesCompletion && Settings.SQLCompletion);
+        Panel3->resize(Settings.LeftPaneWidth, Panel3->height());
+        Grid->SetColWidths(Grid->ColCount() - 1, Settings.DescriptionColWidth);
+    }
+    ApplyEditorSettings();
+}
+
+void TForm1::ApplyWindowPlacement()
+{
+    if (Settings.MainRect.isValid())
+        setGeometry(Settings.MainRect);
+    if (Settings.MainMaximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+namespace {
+
+// One kind of token of a highlighter: its styles and where its colours and
+// style code are kept.
+struct TokenAttribute {
+    QList<int> sqlStyles;
+    QList<int> dfmStyles;
+    int TCodeEditorSettings::*fg;
+    int TCodeEditorSettings::*bg;
+    int TCodeEditorSettings::*style;
+};
+
+} // namespace
+
+void TForm1::ApplyEditorSettings()
+{
+    const TCodeEditorSettings &e = Settings.CodeEditor;
+    QFont font(e.FontName);
+    font.setPointSize(e.FontSize > 0 ? e.FontSize : 10);
+    const QColor text = EditorPaletteColor(e.DefaultFGColor, palette().color(QPalette::WindowText));
+    const QColor paper = EditorPaletteColor(e.DefaultBGColor, palette().color(QPalette::Base));
+    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
+        editor->setFont(font);
+        editor->QWidget::setFont(font);
+        editor->setColor(text);
+        editor->setPaper(paper);
+    }
+    for (QsciLexer *lexer : {static_cast<QsciLexer *>(SynSQL), static_cast<QsciLexer *>(SynDFM)}) {
+        lexer->setDefaultFont(font);
+        lexer->setFont(font, -1);
+        lexer->setDefaultColor(text);
+        lexer->setColor(text, -1);
+        lexer->setDefaultPaper(paper);
+        lexer->setPaper(paper, -1);
+    }
+    using L = QsciLexerSQL;
+    using P = QsciLexerPascal;
+    const TokenAttribute attributes[] = {
+        {{L::DoubleQuotedString, L::SingleQuotedString}, {P::SingleQuotedString, P::Character},
+         &TCodeEditorSettings::StrFGColor, &TCodeEditorSettings::StrBGColor, &TCodeEditorSettings::StrStyle},
+        {{L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash}, {},
+         &TCodeEditorSettings::CommentFGColor, &TCodeEditorSettings::CommentBGColor,
+         &TCodeEditorSettings::CommentStyle},
+        {{L::Number}, {P::Number, P::HexNumber}, &TCodeEditorSettings::NumFGColor, &TCodeEditorSettings::NumBGColor,
+         &TCodeEditorSettings::NumStyle},
+        {{L::Identifier, L::QuotedIdentifier}, {P::Identifier}, &TCodeEditorSettings::IdentFGColor,
+         &TCodeEditorSettings::IdentBGColor, &TCodeEditorSettings::IdentStyle},
+        {{L::Keyword}, {P::Keyword}, &TCodeEditorSettings::KeyFGColor, &TCodeEditorSettings::KeyBGColor,
+         &TCodeEditorSettings::KeyStyle},
+    };
+    for (const TokenAttribute &a : attributes) {
+        const QColor fg = EditorPaletteColor(e.*a.fg, text);
+        const QColor bg = EditorPaletteColor(e.*a.bg, paper);
+        const QFont styled = StyledFont(font, e.*a.style);
+        for (int style : a.sqlStyles) {
+            SynSQL->setColor(fg, style);
+            SynSQL->setPaper(bg, style);
+            SynSQL->setFont(styled, style);
+        }
+        // The template editor takes the same look for its strings, numbers,
+        // identifiers and keywords.
+        for (int style : a.dfmStyles) {
+            SynDFM->setColor(fg, style);
+            SynDFM->setPaper(bg, style);
+            SynDFM->setFont(styled, style);
+        }
+    }
+    // Lexers apply their styles when they are set again.
+    DSMemo->setLexer(SynSQL);
+    ReportMemo->setLexer(SynDFM);
+}
+
+void TForm1::WriteReg()
+{
+    TRegistryKey key(SettingsStoreFile(AppEnvironment().MajorVersion));
+    if (!key.IsOpen())
+        return;
+    Settings.LastRepository = m_repositoryName;
+    Settings.MainRect = isMaximized() ? normalGeometry() : geometry();
+    Settings.MainMaximized = isMaximized();
+    Settings.LeftPaneWidth = Panel3->width();
+    // The SQL editor's highlighter holds the font the editors show.
+    Settings.CodeEditor.FontName = SynSQL->font(QsciLexerSQL::Default).family();
+    Settings.CodeEditor.FontSize = SynSQL->font(QsciLexerSQL::Default).pointSize();
+    WriteSettingsValues(key, AppEnvironment().LanguageIndex, Settings);
+    // A store that cannot be written leaves the previous settings in place.
+    key.Flush();
 }
 
 void TForm1::UpdateCaption()

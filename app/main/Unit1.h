@@ -4,6 +4,7 @@
 // the Design, Preview and Export pages on the right, the status bar below,
 // and the program's menu of commands.
 
+#include "app/main/MainSettings.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QMainWindow>
@@ -20,6 +21,8 @@ class QPrinter;
 class QStackedWidget;
 class QTabBar;
 class QTabWidget;
+class QsciLexer;
+class QsciLexerPascal;
 
 namespace tabulix {
 
@@ -33,22 +36,7 @@ class TwzSoftButton;
 class TwzSplitter;
 class TwzStringGrid;
 class TwzSynEdit;
-
-// What the main window reads of the settings; the defaults are the stored
-// settings' own defaults.
-struct TMainSettings {
-    bool CanEdit = true;
-    bool ShowExtension = true;
-    bool ShowIcons = true;
-    bool MultilineDescr = true;
-    bool FullDescription = false;
-    bool IntegratedPreview = true;
-    bool NewVersionNotify = true;
-    double NewVersionNotifyPrevDate = 0;
-    int LeftPaneWidth = 0;        // 0: the panel's own width
-    int DescriptionColWidth = 0;  // 0: two fifths of the panel's width
-    QString LastRepository = QStringLiteral("Tabulix Examples");
-};
+class TwzSQLLexer;
 
 // Whether the periodic update check is due at this start.
 bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today);
@@ -59,8 +47,9 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The settings and the command line's read-only mode.
-    TMainSettings Settings;
+    // The settings (shared with the other windows) and the command line's
+    // read-only mode.
+    TMainSettings &Settings = MainSettings();
     bool ReadOnlyMode = false;
     // The availability of the database interfaces the dialogs offer.
     bool AdoAvailable = false;
@@ -81,6 +70,14 @@ public:
     // The editing guard: true when editing is allowed, else the message.
     bool CheckEditingAllowed();
     static void ShowEditingDisabledMessage();
+
+    // Reads the settings and applies them to the window; writes them back.
+    void ReadReg();
+    void WriteReg();
+    // Gives the window the placement read.
+    void ApplyWindowPlacement();
+    // The editors' font and colours from the settings.
+    void ApplyEditorSettings();
 
     void UpdateCaption();
     void RefreshGrid();
@@ -137,6 +134,8 @@ public:
     TwzSynEdit *DescrMemo = nullptr;
     TSQLEdit *DSMemo = nullptr;
     TwzSynEdit *ReportMemo = nullptr;
+    TwzSQLLexer *SynSQL = nullptr;
+    QsciLexerPascal *SynDFM = nullptr;
     TwzPanel *DesignToolPanel = nullptr;
     TwzSoftButton *PrintBtn = nullptr;
     TWZDBGrid *DBGrid = nullptr;

@@ -39,7 +39,7 @@ Session &session()
 
 QString defaultAliasFile()
 {
-    return AppendPathPart(AppendPathPart(specialFolder(SpecialFolder::Config), QStringLiteral("Tabulix")),
+    return AppendPathPart(AppendPathPart(specialFolder(SpecialFolder::Config), QStringLiteral("tabulix")),
                           QStringLiteral("aliases.ini"));
 }
 

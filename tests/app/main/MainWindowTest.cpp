@@ -3,6 +3,7 @@
 #include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
+#include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"
@@ -21,6 +22,7 @@ namespace {
 
 class MainWindowGui : public tabulix::test::GuiTest {
 protected:
+    tabulix::test::TemporaryHome home;
     QList<TPromptRequest> prompts;
     TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
         prompts << request;

@@ -4,54 +4,22 @@
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
 #include "app/main/Splash.h"
+#include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tabulix;
+using tabulix::test::TemporaryHome;
 
 namespace {
-
-// HOME, the XDG folders and the ODBC files in a temporary folder; the
-// process's own values come back afterwards.
-class TemporaryHome {
-public:
-    TemporaryHome()
-    {
-        for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "ODBCINI", "ODBCSYSINI"})
-            m_saved.append({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv("HOME", m_dir.path().toUtf8());
-        qputenv("XDG_DATA_HOME", m_dir.filePath("data").toUtf8());
-        qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
-        qputenv("ODBCINI", m_dir.filePath("odbc.ini").toUtf8());
-        qputenv("ODBCSYSINI", m_dir.path().toUtf8());
-    }
-    ~TemporaryHome()
-    {
-        for (const auto &[name, value, set] : m_saved) {
-            if (set)
-                qputenv(name, value);
-            else
-                qunsetenv(name);
-        }
-    }
-    QString path(const QString &name = QString()) const { return name.isEmpty() ? m_dir.path() : m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    struct Saved {
-        const char *name;
-        QByteArray value;
-        bool set;
-    };
-    QList<Saved> m_saved;
-};
 
 struct Recorded {
     QStringList statuses;
@@ -139,7 +107,7 @@ TEST_F(StartupGui, TwoStartsCountTheStartsAndOnlyTheFirstShowsTheOverview)
 
 TEST_F(StartupGui, ArgumentsSuppressTheOverviewAndStoredUkrainianStartsInEnglish)
 {
-    QDir().mkpath(home.path("config/Korvane/Tabulix ML"));
+    QDir().mkpath(QFileInfo(SettingsStoreFile(MajorVersionOf(ProgramVersionText()))).absolutePath());
     {
         QFile store(SettingsStoreFile(MajorVersionOf(ProgramVersionText())));
         ASSERT_TRUE(store.open(QIODevice::WriteOnly));
