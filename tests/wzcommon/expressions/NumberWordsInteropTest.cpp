@@ -4,7 +4,8 @@
 #include "wzcommon/expressions/wzNum2Letters_eng.h"
 #include "wzcommon/expressions/wzNum2Letters_ukr.h"
 
-#include <QProcess>
+#include "tests/support/TestSupport.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -18,19 +19,13 @@ namespace {
 // output per number.
 QStringList runPython(const QString &script, const QList<qint64> &numbers)
 {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script});
-    if (!p.waitForStarted(10000))
-        return {};
     QByteArray input;
     for (qint64 n : numbers)
         input += QByteArray::number(n) + '\n';
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(120000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    QString out = QString::fromUtf8(p.readAllStandardOutput());
-    QStringList lines = out.split(QLatin1Char('\n'));
+    const test::ProgramRun run =
+        test::runWithTimeLimit(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script}, 120000, input);
+    EXPECT_TRUE(run.succeeded()) << "exit " << run.exitCode << ": " << run.err.toStdString();
+    QStringList lines = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;

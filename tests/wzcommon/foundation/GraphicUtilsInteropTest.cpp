@@ -1,9 +1,9 @@
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
 #include "tests/support/OfficeConversion.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -15,22 +15,14 @@ namespace {
 
 // Runs a program with a time limit; returns its standard output, or an
 // empty optional when it could not run or failed.
-std::optional<QString> run(const QString &program, const QStringList &args, QString *errors = nullptr,
-                           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+std::optional<QString> run(const QString &program, const QStringList &args, QString *errors = nullptr)
 {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, args);
-    if (!process.waitForFinished(120000)) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
+    const test::ProgramRun run = test::runWithTimeLimit(program, args, 120000);
     if (errors)
-        *errors = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        *errors = QString::fromLocal8Bit(run.err);
+    if (!run.succeeded())
         return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+    return QString::fromLocal8Bit(run.out).trimmed();
 }
 
 TPicture page()

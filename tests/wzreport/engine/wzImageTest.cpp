@@ -1,5 +1,6 @@
 #include "DataTestSupport.h"
 #include "DrawingTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include "platform/classes/ComponentStream.h"
 #include "platform/graphics/Picture.h"
@@ -11,7 +12,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -481,12 +481,11 @@ TEST_F(ImageInterop, RecordBitmapIsABmpFile)
     const quint32 length = qFromLittleEndian<quint32>(bytes.constData() + bm + 2);
     EXPECT_EQ(bm + qsizetype(length), bytes.size());
     const QString path = writeFile("record.bmp", bytes.mid(bm, length));
-    QProcess identify;
-    identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), path});
-    ASSERT_TRUE(identify.waitForFinished(60000));
-    EXPECT_EQ(identify.exitCode(), 0) << identify.readAllStandardError().toStdString();
+    const test::ProgramRun identify = test::runWithTimeLimit(
+        QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %w %h"), path}, 60000);
+    ASSERT_TRUE(identify.succeeded()) << "exit " << identify.exitCode << ": " << identify.err.toStdString();
     // BMP3: the file header and the common information header.
-    EXPECT_EQ(QString::fromLatin1(identify.readAllStandardOutput()).trimmed().toStdString(), "BMP3 40 30");
+    EXPECT_EQ(QString::fromLatin1(identify.out).trimmed().toStdString(), "BMP3 40 30");
 }
 
 } // namespace
