@@ -3,8 +3,9 @@
 // Runs one of the independent readers (unzip, xmllint, python, pdfimages)
 // that the writer interop tests check their files with.
 
+#include "tests/support/TestSupport.h"
+
 #include <QByteArray>
-#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -18,12 +19,10 @@ struct ToolRun {
 
 inline ToolRun runTool(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(300000))
+    const ProgramRun run = runWithTimeLimit(program, args, 300000);
+    if (!run.finished)
         return {-1, {}, "timed out"};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return {run.exitCode, run.out, run.err};
 }
 
 } // namespace tabulix::test

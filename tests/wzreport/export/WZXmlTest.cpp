@@ -1,6 +1,7 @@
 #include "wzreport/export/WZXml.h"
 
-#include <QProcess>
+#include "tests/support/TestSupport.h"
+
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -71,8 +72,7 @@ TEST(WZXmlInterop, EscapedTextOfEveryKindOfCodePointIsWellFormed)
              + QStringLiteral("\">") + XmlEscape(text, false) + QStringLiteral("</r>"))
                 .toUtf8());
     f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const test::ProgramRun p = test::runWithTimeLimit(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}, 30000);
+    ASSERT_TRUE(p.finished);
+    EXPECT_EQ(p.exitCode, 0) << p.err.toStdString();
 }

@@ -1,7 +1,8 @@
 #include "wzreport/export/wzHtml.h"
 
+#include "tests/support/TestSupport.h"
+
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -139,9 +140,9 @@ TEST(wzHtmlInterop, BuiltMarkupParses)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(html.toUtf8());
     f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), path});
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.readAllStandardError(), QByteArray());
+    const test::ProgramRun p =
+        test::runWithTimeLimit(QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), path}, 30000);
+    ASSERT_TRUE(p.finished);
+    EXPECT_EQ(p.exitCode, 0) << p.err.toStdString();
+    EXPECT_EQ(p.err, QByteArray());
 }

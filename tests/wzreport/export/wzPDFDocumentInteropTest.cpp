@@ -7,7 +7,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageWriter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -24,12 +23,10 @@ struct Result {
 
 Result run(const QString &program, const QStringList &args)
 {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return {-1, QStringLiteral("%1 did not finish: %2").arg(program, p.errorString())};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-            QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
+    const test::ProgramRun p = test::runWithTimeLimit(program, args, 60000);
+    if (!p.finished)
+        return {-1, QStringLiteral("%1 did not finish").arg(program)};
+    return {p.exitCode, QString::fromUtf8(p.out + p.err)};
 }
 
 TPicture jpegPicture()
