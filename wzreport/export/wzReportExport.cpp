@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <cerrno>
 #include <cmath>
@@ -51,6 +52,12 @@ bool FitsAnsiCodePage(const QString &Text)
         return true;
     const TEncoding *ansi = TEncoding::ANSI();
     return ansi->GetString(ansi->GetBytes(Text)) == Text;
+}
+
+bool IsExportableHyperlink(const QString &Link)
+{
+    const QString scheme = QUrl(Link.trimmed()).scheme().toLower();
+    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
 // ---- the output file ---------------------------------------------------------

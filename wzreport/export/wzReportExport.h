@@ -38,6 +38,8 @@ int RoundHalfEven(double Value);
 int SnapToGrid(int Value, int Step);
 // Whether the configured ANSI code page holds every character of Text.
 bool FitsAnsiCodePage(const QString &Text);
+// Whether a link may go into a document: http, https and mailto only.
+bool IsExportableHyperlink(const QString &Link);
 
 // A QObject so that it can be the sender of its progress event.
 class TwzReportExport : public QObject {

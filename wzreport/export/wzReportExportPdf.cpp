@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QUrl>
 
 #include <cmath>
 
@@ -58,12 +57,6 @@ TRectF PixelRectToPDFRect(int PageHeight, int Left, int Width, int Top, int Heig
     r.Bottom = float(PageHeight) - PixelsToPoints(float(Top));
     r.Top = r.Bottom - PixelsToPoints(float(Height));
     return r;
-}
-
-bool IsExportableHyperlink(const QString &Link)
-{
-    const QString scheme = QUrl(Link.trimmed()).scheme().toLower();
-    return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
 }
 
 TwzReportExportPdf::TwzReportExportPdf(TWZReport *Report)

@@ -31,8 +31,6 @@ int PixelsToPointsRounded(float Pixels);
 // A pixel box on a page PageHeight points high in PDF coordinates: Bottom is
 // the upper edge, Top the lower one.
 TRectF PixelRectToPDFRect(int PageHeight, int Left, int Width, int Top, int Height);
-// Whether a link may become an annotation: http, https and mailto only.
-bool IsExportableHyperlink(const QString &Link);
 
 class TwzReportExportPdf : public TwzReportExport {
 public:

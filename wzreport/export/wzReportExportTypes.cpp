@@ -8,6 +8,7 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportPdf.h"
 #include "wzreport/export/wzReportExportTxt.h"
+#include "wzreport/export/wzReportExportXlsx.h"
 
 #include <QImage>
 #include <QPainter>
@@ -122,7 +123,15 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
         exporter->SetSuppressBlankCols(true);
         break;
     }
-    case retXlsx:
+    case retXlsx: {
+        exporter = std::make_unique<TwzReportExportXlsx>(Report);
+        exporter->SetSuppressBlankRows(false);
+        exporter->SetSuppressBlankCols(false);
+        exporter->SetCollapseBlankCols(true);
+        exporter->SetCollapseBlankRows(false);
+        exporter->SetAdjustCellBounds(true);
+        break;
+    }
     case retHtml:
         throw Exception(QStringLiteral("Reports cannot be exported to %1 yet.").arg(ExportTypeToName(ExpType)));
     case retBmp:
@@ -145,7 +154,7 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
     }
     // The user's blank-row and blank-column choices hold where the format
     // fixes neither.
-    if (ExpType != retXls) {
+    if (ExpType != retXls && ExpType != retXlsx) {
         exporter->SetSuppressBlankRows(SuppressBlankRows);
         exporter->SetSuppressBlankCols(SuppressBlankCols);
     }

@@ -133,6 +133,29 @@ struct TXlsxDrawing {
     bool IsTextBox = false;
 };
 
+// A row of cells buffered before it goes to a sheet, as the report export
+// collects a page: one cell per column, from column 0 on.
+struct TXlsxTableCell {
+    int Index = 0;
+    int StyleIndex = 0;
+    QString Data;
+    TxlsxDataType DataType = xdtNone;
+    int Height = 0;
+    QString URL;
+    int ColSpan = 1;
+    int RowSpan = 1;
+};
+using TXlsxTableCells = QList<TXlsxTableCell>;
+
+struct TXlsxTableRow {
+    int StyleIndex = 0;
+    int Height = 0; // screen pixels; 0 until set
+    bool CustomHeight = false;
+    int Tag = 0;
+    TXlsxTableCells Cells;
+};
+using TXlsxTableRows = QList<TXlsxTableRow>;
+
 using TXlsxSheets = QList<TXlsxSheet>;
 using TXlsxColSettings = QList<TXlsxColSetting>;
 using TXlsxMergedCells = QList<TXlsxMergedRange>;

@@ -9,6 +9,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzCheckbox.h"
+#include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzShape.h"
 
@@ -26,7 +27,8 @@
 namespace tabulix::test {
 
 // One record on a hand-made page: a label (text), a check box (checked
-// when text is "x"), or a band (kind below 100), at `box` in page pixels.
+// when text is "x"), an image, a shape, or a band (kind below 100), at
+// `box` in page pixels.
 struct PageItem {
     int kind = 101;
     QRect box;
@@ -85,15 +87,19 @@ protected:
                 // One object of each kind, owned by the report: objects write
                 // their records into their report's page stream.
                 TWZPrintable *object = nullptr;
-                if (item.kind % 100 == 1) {
+                const int objectKind = item.kind >= 100 ? item.kind % 100 : 0;
+                if (objectKind == 1) {
                     object = of<TWZLabel>(text);
                     text->SetToDefaults();
                     text->SetText(item.text);
-                } else if (item.kind % 100 == 7) {
+                } else if (objectKind == 7) {
                     object = of<TWZCheckbox>(check);
                     check->SetToDefaults();
                     check->SetChecked(item.text == "x");
-                } else if (item.kind % 100 == 6) {
+                } else if (objectKind == 4) {
+                    object = of<TWZImage>(image);
+                    image->SetToDefaults();
+                } else if (objectKind == 6) {
                     object = of<TWZShape>(shape);
                     shape->SetToDefaults();
                 } else {
@@ -149,6 +155,7 @@ private:
     TWZLabel *text = nullptr;
     TWZCheckbox *check = nullptr;
     TWZShape *shape = nullptr;
+    TWZImage *image = nullptr;
     TWZPrintable *plain = nullptr;
 };
 

@@ -1,0 +1,474 @@
+// Reports exported to XLSX: hand-made pages for the single rules, and a
+// report formatted by the engine, read back by openpyxl and xmllint.
+
+#include "FormattedReportFixture.h"
+#include "ReportExportTestSupport.h"
+#include "XlsxReading.h"
+
+#include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/export/wzReportExportTxt.h"
+#include "wzreport/export/wzReportExportTypes.h"
+#include "wzreport/export/wzReportExportXlsx.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <functional>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+PageItem band(int index, QRect box, std::function<void(TWZPrintable &)> setUp = {})
+{
+    return {index, box, QString(), std::move(setUp)};
+}
+
+PageItem textItem(QRect box, const QString &value, std::function<void(TWZLabel &)> setUp = {})
+{
+    return {101, box, value, [setUp](TWZPrintable &o) {
+                if (setUp)
+                    setUp(static_cast<TWZLabel &>(o));
+            }};
+}
+
+PageItem picture(int kind, QRect box, std::function<void(TWZPrintable &)> setUp = {})
+{
+    return {kind, box, QString(), std::move(setUp)};
+}
+
+void frame(TWZPrintable &o, int sides, int penStyle = 0, int penWidth = 1)
+{
+    o.SetFrame(quint16(sides));
+    o.SetPenStyle(penStyle);
+    o.SetPenWidth(penWidth);
+}
+
+constexpr int allSides = wzFrameLeft | wzFrameRight | wzFrameTop | wzFrameBottom;
+
+// The reference of the cell holding a value.
+QString cellOf(const QJsonObject &book, const QString &value)
+{
+    const QJsonObject values = book["values"].toObject();
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it.value().toString() == value)
+            return it.key();
+    }
+    return QString();
+}
+QString rowOf(const QString &ref)
+{
+    return ref.mid(ref.indexOf(QRegularExpression("[0-9]")));
+}
+QString colOf(const QString &ref)
+{
+    return ref.left(ref.indexOf(QRegularExpression("[0-9]")));
+}
+QJsonObject cell(const QJsonObject &book, const QString &ref)
+{
+    return book["cells"].toObject()[ref].toObject();
+}
+QJsonObject border(const QJsonObject &book, const QString &ref)
+{
+    return cell(book, ref)["border"].toObject();
+}
+// A value inside nested objects, by its keys.
+QJsonValue at(QJsonValue value, const QStringList &keys)
+{
+    for (const QString &key : keys)
+        value = value.toObject()[key];
+    return value;
+}
+
+class XlsxReportExportInterop : public ExportTest {
+protected:
+    QJsonObject exportXlsx(const QList<PageItems> &pages, const std::function<void(TwzReportExportXlsx &)> &setUp = {})
+    {
+        writePages(pages);
+        TwzReportExportXlsx exporter(&report);
+        exporter.SetFileName(file());
+        exporter.SetSuppressBlankRows(false);
+        exporter.SetSuppressBlankCols(false);
+        exporter.SetCollapseBlankCols(true);
+        exporter.SetAdjustCellBounds(true);
+        exporter.SetHorzCellDiff(2);
+        exporter.SetVertCellDiff(2);
+        if (setUp)
+            setUp(exporter);
+        EXPECT_TRUE(exporter.Execute());
+        return readWorkbook(file());
+    }
+    QString file() const { return dir.filePath("report.xlsx"); }
+
+};
+
+} // namespace
+
+TEST(XlsxReportExportTest, PenStylesBecomeTheNearestBorderStyle)
+{
+    const struct {
+        int style, width;
+        TXlsxCellBorderStyle expected;
+    } cases[] = {{1, 1, xcbsDashed},         {1, 2, xcbsMediumDashed},         {1, 3, xcbsMediumDashed},
+                 {2, 1, xcbsDotted},         {2, 3, xcbsDotted},               {3, 1, xcbsDashDot},
+                 {3, 2, xcbsMediumDashDot},  {4, 1, xcbsDashDotDot},           {4, 2, xcbsMediumDashDotDot},
+                 {0, 1, xcbsThin},           {0, 2, xcbsMedium},               {0, 3, xcbsThick},
+                 {6, 1, xcbsThin},           {6, 7, xcbsThick}};
+    for (const auto &c : cases)
+        EXPECT_EQ(PenToXlsxBorderStyle(c.style, c.width), c.expected) << c.style << " " << c.width;
+}
+
+TEST_F(ExportTest, FramesWithAClearPenOrNoWidthGiveNoBorder)
+{
+    TWZLabel label(&report);
+    label.SetLineColor("#FF0000");
+    const struct {
+        int style, width;
+        TXlsxCellBorderStyle expected;
+    } cases[] = {{0, 1, xcbsThin}, {5, 1, xcbsNone}, {0, 0, xcbsNone}, {4, 2, xcbsMediumDashDotDot}};
+    for (const auto &c : cases) {
+        frame(label, wzFrameLeft | wzFrameBottom, c.style, c.width);
+        const TXlsxBorderStyle b = MakeBorderStyleFromFrame(&label);
+        EXPECT_EQ(b.LeftStyle, c.expected) << c.style << " " << c.width;
+        EXPECT_EQ(b.BottomStyle, c.expected);
+        EXPECT_EQ(b.RightStyle, xcbsNone);
+        EXPECT_EQ(b.TopStyle, xcbsNone);
+        EXPECT_EQ(b.LeftColor, HtmlToColor("#FF0000"));
+    }
+}
+
+TEST_F(XlsxReportExportInterop, BandFillsReachTheCellsOfItsRowsAndLabelsKeepTheirFonts)
+{
+    const QJsonObject book = exportXlsx({{
+        band(1, QRect(0, 0, 400, 40), [](TWZPrintable &o) { o.SetBackgroundColor("#FFFF00"); }),
+        textItem(QRect(0, 10, 100, 20), "alpha", [](TWZLabel &l) {
+            l.SetFontName("Arial");
+            l.SetFontSize(10);
+            l.SetFontStyle(1);
+            l.SetAlign(1);
+        }),
+        textItem(QRect(200, 10, 100, 20), "beta", [](TWZLabel &l) { l.SetBackgroundColor("#00FF00"); }),
+        // White is no fill of its own: the band's shows through.
+        textItem(QRect(300, 10, 100, 20), "gamma", [](TWZLabel &l) { l.SetBackgroundColor("#FFFFFF"); }),
+    }});
+    EXPECT_EQ(book["sheets"].toArray().toVariantList(), QVariantList({"Sheet1"}));
+    const QString alpha = cellOf(book, "alpha");
+    ASSERT_FALSE(alpha.isEmpty());
+    EXPECT_EQ(cell(book, alpha)["t"].toString(), "s");
+    EXPECT_EQ(at(cell(book, alpha), {"font", "name"}).toString(), "Arial");
+    EXPECT_EQ(at(cell(book, alpha), {"font", "size"}).toString(), "10");
+    EXPECT_TRUE(at(cell(book, alpha), {"font", "bold"}).toBool());
+    EXPECT_EQ(at(cell(book, alpha), {"align", "horizontal"}).toString(), "right");
+    EXPECT_EQ(cell(book, alpha)["fill"].toString(), "FFFFFF00");
+    EXPECT_EQ(cell(book, cellOf(book, "beta"))["fill"].toString(), "FF00FF00");
+    EXPECT_EQ(cell(book, cellOf(book, "gamma"))["fill"].toString(), "FFFFFF00");
+    // Every cell of the label row carries a fill: the blank ones the band's.
+    const QJsonObject cells = book["cells"].toObject();
+    int inRow = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (rowOf(it.key()) != rowOf(alpha))
+            continue;
+        ++inRow;
+        EXPECT_FALSE(at(it.value(), {"fill"}).isNull()) << it.key().toStdString();
+    }
+    EXPECT_GE(inRow, 4);
+}
+
+TEST_F(XlsxReportExportInterop, ASpanningLabelIsMergedAndFramedOnItsOuterSidesOnly)
+{
+    const QJsonObject book = exportXlsx({{
+        textItem(QRect(0, 0, 100, 20), "a"),
+        textItem(QRect(100, 0, 100, 20), "b"),
+        textItem(QRect(200, 0, 100, 20), "c"),
+        textItem(QRect(0, 40, 300, 20), "wide", [](TWZLabel &l) { frame(l, allSides); }),
+        // Starts inside the wide label's cells: left out.
+        textItem(QRect(100, 40, 100, 20), "hidden"),
+        // A picture there still lies on its own cell.
+        picture(106, QRect(200, 40, 40, 20)),
+    }});
+    const QString wide = cellOf(book, "wide");
+    ASSERT_FALSE(wide.isEmpty());
+    const QString row = rowOf(wide);
+    EXPECT_EQ(colOf(wide), colOf(cellOf(book, "a")));
+    EXPECT_TRUE(cellOf(book, "hidden").isEmpty());
+    EXPECT_EQ(book["values"].toObject().size(), 4);
+    // The wide label's merge ends where "c" ends.
+    QString merge, endOfC;
+    for (const QJsonValue &m : book["merges"].toArray()) {
+        if (m.toString().startsWith(wide + ":"))
+            merge = m.toString();
+        if (m.toString().startsWith(cellOf(book, "c") + ":"))
+            endOfC = m.toString().mid(m.toString().indexOf(':') + 1);
+    }
+    ASSERT_FALSE(merge.isEmpty());
+    const QString last = merge.mid(merge.indexOf(':') + 1);
+    EXPECT_EQ(rowOf(last), row);
+    EXPECT_EQ(colOf(last), colOf(endOfC.isEmpty() ? cellOf(book, "c") : endOfC));
+
+    // Framed on the outer sides of the merged cells only.
+    const QJsonObject cells = book["cells"].toObject();
+    int inRow = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (rowOf(it.key()) != row)
+            continue;
+        ++inRow;
+        QJsonObject expected{{"top", "thin"}, {"bottom", "thin"}};
+        if (it.key() == wide)
+            expected["left"] = "thin";
+        if (it.key() == last)
+            expected["right"] = "thin";
+        EXPECT_EQ(at(it.value(), {"border"}).toObject(), expected) << it.key().toStdString();
+    }
+    EXPECT_EQ(inRow, colOf(last).at(0).unicode() - colOf(wide).at(0).unicode() + 1);
+
+    const QJsonArray images = book["images"].toArray();
+    ASSERT_EQ(images.size(), 1);
+    EXPECT_EQ(at(images[0], {"row"}).toInt() + 1, row.toInt());
+    EXPECT_EQ(at(images[0], {"col"}).toInt(), int(colOf(cellOf(book, "c")).at(0).unicode() - u'A'));
+}
+
+TEST_F(XlsxReportExportInterop, CheckBoxesBecomePicturesOrBooleanCells)
+{
+    const PageItems page = {
+        textItem(QRect(0, 0, 100, 20), "head"),
+        {107, QRect(0, 40, 40, 20), "x", [](TWZPrintable &o) { o.SetBackgroundColor("#FF0000"); }},
+        {107, QRect(100, 40, 40, 20), "", {}},
+    };
+    const QJsonObject pictures = exportXlsx({page});
+    EXPECT_EQ(pictures["images"].toArray().size(), 2);
+    EXPECT_EQ(pictures["values"].toObject().size(), 1);
+    // The empty cell keeps the box style.
+    const QString first = "A" + QString::number(at(pictures["images"].toArray()[0], {"row"}).toInt() + 1);
+    EXPECT_EQ(cell(pictures, first)["fill"].toString(), "FFFF0000");
+
+    const QJsonObject booleans =
+        exportXlsx({page}, [](TwzReportExportXlsx &e) { e.SetCheckboxesAsImages(false); });
+    EXPECT_TRUE(booleans["images"].toArray().isEmpty());
+    const QJsonObject values = booleans["values"].toObject();
+    EXPECT_EQ(values[first], true);
+    QStringList falses;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.value() == false)
+            falses << it.key();
+    ASSERT_EQ(falses.size(), 1);
+    EXPECT_EQ(cell(booleans, falses[0])["t"].toString(), "b");
+}
+
+TEST_F(XlsxReportExportInterop, ImagesKeepTheirBitmapUnlessStretchedAndPageObjectsAddNoCell)
+{
+    QImage bitmap(16, 12, QImage::Format_RGB32);
+    bitmap.fill(Qt::blue);
+    const auto withBitmap = [bitmap](bool stretch) {
+        return [bitmap, stretch](TWZPrintable &o) {
+            auto &image = static_cast<TWZImage &>(o);
+            image.AssignPicture(&bitmap);
+            image.SetStretch(stretch);
+        };
+    };
+    const QJsonObject book = exportXlsx({{
+        textItem(QRect(0, 0, 100, 20), "head"),
+        picture(104, QRect(0, 40, 60, 40), withBitmap(false)),
+        picture(104, QRect(100, 40, 60, 40), withBitmap(true)),
+        // A shape: a picture and a cell without style.
+        picture(106, QRect(200, 40, 30, 10)),
+        // On the page outside the bands.
+        {201, QRect(300, 100, 50, 20), "on the page", {}},
+    }});
+    const QJsonArray images = book["images"].toArray();
+    ASSERT_EQ(images.size(), 4);
+    EXPECT_EQ(at(images[0], {"w"}).toInt(), 16);
+    EXPECT_EQ(at(images[0], {"h"}).toInt(), 12);
+    EXPECT_EQ(at(images[1], {"w"}).toInt(), 60);
+    EXPECT_EQ(at(images[1], {"h"}).toInt(), 40);
+    EXPECT_EQ(at(images[2], {"w"}).toInt(), 30);
+    EXPECT_EQ(at(images[2], {"h"}).toInt(), 10);
+    EXPECT_EQ(at(images[0], {"row"}).toInt(), at(images[2], {"row"}).toInt());
+    // The page's own label is a picture, not a value.
+    EXPECT_EQ(book["values"].toObject().size(), 1);
+    const QJsonObject cells = book["cells"].toObject();
+    for (auto it = cells.begin(); it != cells.end(); ++it)
+        EXPECT_NE(at(it.value(), {"s"}).toInt(), 0) << it.key().toStdString() << " is written without a style";
+}
+
+TEST_F(XlsxReportExportInterop, ABandFrameOpensOnItsFirstRowAndClosesOnItsLast)
+{
+    const QJsonObject book = exportXlsx({{
+        band(4, QRect(0, 0, 300, 80), [](TWZPrintable &o) { frame(o, wzFrameTop | wzFrameBottom); }),
+        textItem(QRect(0, 0, 100, 20), "top left"),
+        textItem(QRect(200, 0, 100, 20), "top right"),
+        textItem(QRect(0, 60, 100, 20), "bottom left"),
+        textItem(QRect(200, 60, 100, 20), "bottom right", [](TWZLabel &l) { frame(l, wzFrameBottom, 1, 2); }),
+    }});
+    const QString top = rowOf(cellOf(book, "top left"));
+    const QString bottom = rowOf(cellOf(book, "bottom left"));
+    ASSERT_NE(top, bottom);
+    const QJsonObject cells = book["cells"].toObject();
+    int topCells = 0, bottomCells = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        const QJsonObject b = at(it.value(), {"border"}).toObject();
+        if (rowOf(it.key()) == top) {
+            ++topCells;
+            EXPECT_EQ(b, QJsonObject({{"top", "thin"}})) << it.key().toStdString();
+        } else if (rowOf(it.key()) == bottom) {
+            ++bottomCells;
+            // The label's own bottom side stays.
+            const QString expected = it.key() == cellOf(book, "bottom right") ? "mediumDashed" : "thin";
+            EXPECT_EQ(b, QJsonObject({{"bottom", expected}})) << it.key().toStdString();
+        } else {
+            EXPECT_TRUE(b.isEmpty()) << it.key().toStdString();
+        }
+    }
+    EXPECT_EQ(topCells, bottomCells);
+    EXPECT_GE(topCells, 2);
+}
+
+TEST_F(XlsxReportExportInterop, PaperSizesAndAPageWithoutRows)
+{
+    const struct {
+        const char *paper;
+        bool landscape;
+        const char *setup;
+    } cases[] = {{"A4", false, nullptr},
+                 {"Letter", false, "<pageSetup paperSize=\"1\"/>"},
+                 {"No such paper", false, "<pageSetup paperSize=\"0\"/>"},
+                 {"A4", true, "<pageSetup paperSize=\"9\" orientation=\"landscape\"/>"}};
+    for (const auto &c : cases) {
+        report.PageOptions()->SetPaperSizeName(c.paper);
+        report.PageOptions()->SetLandscape(c.landscape);
+        // Pages 2 to 2, and page 2 holds nothing.
+        const QJsonObject book = exportXlsx({{textItem(QRect(0, 0, 100, 20), "one")}, {}}, [](TwzReportExportXlsx &e) {
+            e.SetPageStart(2);
+            e.SetPageEnd(2);
+        });
+        const QString sheet = sheetPart(file());
+        if (c.setup)
+            EXPECT_TRUE(sheet.contains(c.setup)) << c.paper << "\n" << sheet.toStdString();
+        else
+            EXPECT_FALSE(sheet.contains("<pageSetup")) << sheet.toStdString();
+        EXPECT_TRUE(sheet.contains("<sheetData></sheetData>")) << sheet.toStdString();
+        EXPECT_TRUE(book["values"].toObject().isEmpty());
+    }
+}
+
+TEST_F(ExportTest, AGridWiderThanASheetIsRefusedAndWritesNoFile)
+{
+    PageItems page;
+    for (int i = 0; i < 8300; ++i)
+        page << label(i * 3, 0, "x", 2, 10);
+    writePages({page});
+    TwzReportExportXlsx exporter(&report);
+    const QString file = dir.filePath("wide.xlsx");
+    exporter.SetFileName(file);
+    exporter.SetHorzCellDiff(1);
+    exporter.SetSuppressBlankCols(false);
+    const QString error = errorOf([&] { exporter.Execute(); });
+    EXPECT_TRUE(error.contains("more than the 16384 columns of an XLSX worksheet")) << error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
+}
+
+namespace {
+
+class XlsxFormattedReportInterop : public FormattedReportTest {
+protected:
+    QString exportAs(const QString &name, bool suppress)
+    {
+        const QString file = dir.filePath(name);
+        ExportReport(&report, file, retXlsx, false, 2, 2, "Articles", "Ann", u'\t', "\r\n", QString(), -1, -1,
+                     suppress, suppress, {}, QString(), QString());
+        return file;
+    }
+};
+
+} // namespace
+
+TEST_F(XlsxFormattedReportInterop, TheWorkbookKeepsTheLayoutOfTheFormattedPages)
+{
+    format();
+    // The dispatcher's presets hold whatever the user chose for blank rows
+    // and columns; set on the exporter itself they give the same sheet.
+    const QString file = exportAs("list.xlsx", true);
+    EXPECT_EQ(sheetPart(exportAs("again.xlsx", false)), sheetPart(file));
+    {
+        TwzReportExportXlsx direct(&report);
+        direct.SetFileName(dir.filePath("direct.xlsx"));
+        direct.SetHorzCellDiff(2);
+        direct.SetVertCellDiff(2);
+        direct.SetSuppressBlankRows(false);
+        direct.SetSuppressBlankCols(false);
+        direct.SetCollapseBlankCols(true);
+        direct.SetAdjustCellBounds(true);
+        direct.Execute();
+    }
+    EXPECT_EQ(sheetPart(dir.filePath("direct.xlsx")), sheetPart(file));
+    expectWellFormedParts(file, dir.filePath("parts"));
+
+    const QJsonObject book = readWorkbook(file);
+    const QJsonObject values = book["values"].toObject();
+    // The title over three columns, merged, framed on its outer sides.
+    const QString title = cellOf(book, "Articles of the year");
+    ASSERT_FALSE(title.isEmpty());
+    QString merge;
+    for (const QJsonValue &m : book["merges"].toArray())
+        if (m.toString().startsWith(title + ":"))
+            merge = m.toString();
+    ASSERT_FALSE(merge.isEmpty()) << QJsonDocument(book["merges"].toArray()).toJson().toStdString();
+    const QString lastOfTitle = merge.mid(merge.indexOf(':') + 1);
+    EXPECT_EQ(rowOf(lastOfTitle), rowOf(title));
+    EXPECT_EQ(at(book, {"cells", title, "border"}).toObject().contains("right"), false);
+    EXPECT_EQ(at(book, {"cells", lastOfTitle, "border", "right"}).toString(), "thin");
+    EXPECT_TRUE(at(book, {"cells", title, "font", "bold"}).toBool());
+    // The title band's background on every cell of its row.
+    const QJsonObject cells = book["cells"].toObject();
+    int filled = 0;
+    for (auto it = cells.begin(); it != cells.end(); ++it) {
+        if (rowOf(it.key()) == rowOf(title)) {
+            EXPECT_EQ(at(it.value(), {"fill"}).toString(), "FFFFFF99") << it.key().toStdString();
+            ++filled;
+        }
+    }
+    EXPECT_GE(filled, 3);
+
+    // A picture for each image, check box and shape of the twelve records.
+    EXPECT_EQ(book["images"].toArray().size(), 36);
+
+    // Web links are links; the script link stays plain text.
+    const QJsonObject links = book["links"].toObject();
+    EXPECT_EQ(links.size(), 10);
+    EXPECT_EQ(links[cellOf(book, "https://example.com/a12")].toString(), "https://example.com/a12");
+    const QString script = cellOf(book, "javascript:alert(1)");
+    ASSERT_FALSE(script.isEmpty());
+    EXPECT_FALSE(links.contains(script));
+    EXPECT_FALSE(cellOf(book, "<script>alert(2)</script>").isEmpty());
+
+    // A one-point row between pages: two of them for three pages.
+    int separators = 0;
+    const QJsonObject rows = book["rows"].toObject();
+    for (auto it = rows.begin(); it != rows.end(); ++it)
+        if (it.value()[0].toDouble() == 1 && it.value()[1].toBool())
+            ++separators;
+    EXPECT_EQ(separators, 2) << QJsonDocument(rows).toJson().toStdString();
+
+    // The texts come in the order of the text export.
+    TwzReportExportTxt plain(&report);
+    plain.SetFileName(dir.filePath("list.txt"));
+    plain.SetHorzCellDiff(2);
+    plain.SetVertCellDiff(2);
+    plain.Execute();
+    QStringList expected;
+    for (const QString &line : QString::fromLatin1(readFile(dir.filePath("list.txt"))).split("\r\n"))
+        for (const QString &piece : line.split('\t'))
+            if (!piece.isEmpty() && piece != "T" && piece != "F")
+                expected << piece;
+    QStringList found;
+    for (int r = 1; r <= book["maxRow"].toInt(); ++r)
+        for (int c = 1; c <= book["maxCol"].toInt(); ++c) {
+            const QJsonValue v = values[XlsxCellRef(r - 1, c - 1)];
+            if (v.isString())
+                found << v.toString();
+        }
+    EXPECT_EQ(found, expected);
+}

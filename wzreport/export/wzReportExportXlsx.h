@@ -1,0 +1,76 @@
+#pragma once
+
+// Exports formatted pages to a one-sheet XLSX workbook that keeps the
+// report's layout: the grid of the cell positions becomes the sheet's rows
+// and columns, texts become cells with their fonts, colours, frames and
+// alignment, images, shapes and check boxes become pictures anchored at
+// their cells, objects over several cells become merged ranges, and bands
+// lay their background and frame over the cells of their rows.
+
+#include "wzreport/export/wzReportExport.h"
+#include "wzreport/export/wzXlsx.h"
+
+#include <QList>
+
+#include <memory>
+
+namespace tabulix {
+
+class TWZPrintable;
+
+// The border of an object's frame: the selected sides in its pen, all in
+// its line colour.
+TXlsxBorderStyle MakeBorderStyleFromFrame(TWZPrintable *Obj);
+// The sheet's border style nearest to a report pen of a width.
+TXlsxCellBorderStyle PenToXlsxBorderStyle(int PenStyle, int PenWidth);
+
+class TwzReportExportXlsx : public TwzReportExport {
+public:
+    explicit TwzReportExportXlsx(TWZReport *Report);
+    ~TwzReportExportXlsx() override;
+
+    bool CheckboxesAsImages() const { return FCheckboxesAsImages; }
+    void SetCheckboxesAsImages(bool value) { FCheckboxesAsImages = value; }
+
+    // The rows and columns a sheet holds.
+    static constexpr int MaxSheetRows = 1048576;
+    static constexpr int MaxSheetCols = 16384;
+
+protected:
+    void NewRow() override;
+    void EndRow() override;
+    void BeginExport() override;
+    void EndExport() override;
+    void BeginPage(int PageNum) override;
+    void EndPage() override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
+                     const QRect &R) override;
+
+private:
+    struct TPageInfo {
+        int FirstRow = -1;
+        int LastRow = -1;
+        int FirstMergeCellsIndex = -1;
+        int LastMergeCellsIndex = -1;
+    };
+
+    int BoxStyle(TWZPrintable &Obj);
+    int TextStyle(TWZPrintable &Obj);
+    void PlacePicture(TWZPrintable &Obj, int Col);
+    void AddFillerRow();
+    void StampRow();
+    void AppendBlankCell();
+    void FrameMergedRanges(const TPageInfo &Page);
+    void WriteBufferedRows();
+
+    std::unique_ptr<TwzXlsxDocument> FDoc;
+    bool FCheckboxesAsImages = true;
+    bool FRowOpened = false;
+    bool FTechnicalRow = false;
+    int FLastBandStyleIndex = 0;
+    int FLastBandNumber = -1;
+    QList<TPageInfo> FPageInfos;
+    TXlsxTableRows FPageTableRows;
+};
+
+} // namespace tabulix
