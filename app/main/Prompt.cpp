@@ -132,6 +132,7 @@ TPromptFrm::TPromptFrm(QWidget *owner)
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
     CopyBtn->setObjectName(QStringLiteral("CopyBtn"));
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
+    ApplyFormStyle(this);
 }
 
 TPromptFrm::~TPromptFrm()

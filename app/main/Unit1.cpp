@@ -17,6 +17,8 @@
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzReportDataOptions.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
 // QScintilla's headers use the bare keyword.
@@ -78,6 +80,15 @@ QImage TForm1::standardGlyph(int icon) const
     return style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, this).pixmap(16, 16).toImage();
 }
 
+namespace {
+TForm1 *mainForm = nullptr;
+} // namespace
+
+TForm1 *Form1()
+{
+    return mainForm;
+}
+
 bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today)
 {
     return notify && startCount > 10 && startCount % 4 == 0 && std::floor(today) > prevDate;
@@ -87,6 +98,9 @@ TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
+    if (!mainForm)
+        mainForm = this;
+    m_databases = std::make_unique<TDBConnectionInfoList>();
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -126,6 +140,7 @@ TForm1::TForm1(QWidget *parent)
     ReadReg();
     ApplyWindowPlacement();
     Grid->SetColWidths(0, 32);
+    ApplyFormStyle(this);
 
     SetSplashStatus(QStringLiteral("Loading repositories..."));
 
@@ -141,6 +156,8 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    if (mainForm == this)
+        mainForm = nullptr;
     if (!m_closed)
         FormClose();
     ClosePreview();
@@ -776,6 +793,69 @@ void TForm1::ClosePreview()
 }
 
 void TForm1::CloseDS() {}
+
+QString TForm1::TranslateConnectionAttrName(TConnectionParameter Param)
+{
+    static const struct {
+        TConnectionParameter param;
+        int id;
+        const char *english;
+    } names[] = {
+        {cprDatabase, 4001, "Database"},
+        {cprServer, 4009, "Server"},
+        {cprPort, 4010, "Port"},
+        {cprApplication, 4022, "Application name"},
+        {cprCharSet, 4011, "Charset"},
+        {cprUserName, 4002, "User name"},
+        {cprPassword, 4008, "Password"},
+        {cprOSAuthent, 4017, "OS authentication"},
+        {cprCompress, 4012, "Compress"},
+        {cprVendorLib, 4018, "Vendor library"},
+        {cprVendorHomePath, 4019, "Vendor homepath"},
+        {cprProtocol, 4016, "Protocol"},
+        {cprAuthMode, 4015, "Authentication mode"},
+        {cprSystemDB, 4013, "System database"},
+        {cprOpenMode, 4021, "Open mode"},
+        {cprStringFormat, 4014, "String format"},
+        {cprSharedCache, 4030, "Shared cache"},
+        {cprLockingMode, 4031, "Locking mode"},
+        {cprSynchronous, 4032, "Synchronization mode"},
+        {cprForeignKeys, 4033, "Foreign keys"},
+        {cprGUIDFormat, 4034, "GUID format"},
+        {cprDateTimeFormat, 4035, "Date and time format"},
+        {cprExtensions, 4036, "Extensions"},
+        {cprSQLiteAdvanced, 4037, "SQLite advanced"},
+        {cprMetaDefCatalog, 4038, "Default database name"},
+        {cprBusyTimeout, 4039, "Busy timeout"},
+        {cprEncrypt, 4040, "Encryption"},
+        {cprName, 4003, "Database alias"},
+        {cprDbType, 4004, "Driver"},
+        {cprDbEngine, 4005, "Interface"},
+        {cprDbKind, 4006, "Data source kind"},
+        {cprConnectionString, 4007, "Connection string"},
+        {cprTableNames, 4024, "Table names"},
+        {cprSchemaFiles, 4025, "Schema files"},
+        {cprSQLFiles, 4026, "SQL files"},
+        {cprReportFiles, 4027, "Report files"},
+        {cprSpecificFormat, 4023, "Specific format"},
+        {cprUnknownFormat, 4028, "Unknown field types"},
+        {cprDataSource, 4029, "Data source"},
+    };
+    for (const auto &n : names)
+        if (n.param == Param)
+            return GetLngText(n.id, QString::fromLatin1(n.english));
+    return QString();
+}
+
+bool TForm1::OpenDS()
+{
+    QString error;
+    if (m_report->DataOptions()->OpenDataset(error))
+        return true;
+    if (!error.isEmpty())
+        ShowErrorMessage(error);
+    return false;
+}
 
 void TForm1::RefreshRepository(bool /*rescan*/)
 {

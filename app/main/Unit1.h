@@ -27,6 +27,7 @@ class QsciLexerPascal;
 namespace tabulix {
 
 class TDataSource;
+class TDBConnectionInfoList;
 class TSQLEdit;
 class TWZDBGrid;
 class TWZReport;
@@ -37,6 +38,10 @@ class TwzSplitter;
 class TwzStringGrid;
 class TwzSynEdit;
 class TwzSQLLexer;
+
+class TForm1;
+// The program's main window while one exists.
+TForm1 *Form1();
 
 // Whether the periodic update check is due at this start.
 bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today);
@@ -51,6 +56,8 @@ public:
     // read-only mode.
     TMainSettings &Settings = MainSettings();
     bool ReadOnlyMode = false;
+    // A preview asked for on the command line is being prepared.
+    bool PreparingCommandLinePreview = false;
     // The availability of the database interfaces the dialogs offer.
     bool AdoAvailable = false;
     bool BdeAvailable = false;
@@ -100,6 +107,14 @@ public:
     // Runs a handler of the window: a failure is shown in the message box
     // and the window carries on.
     void Guarded(const std::function<void()> &handler);
+
+    // The display name of a connection parameter; empty for one without.
+    static QString TranslateConnectionAttrName(TConnectionParameter Param);
+
+    // The registered databases.
+    TDBConnectionInfoList *DBConnectionInfoList() const { return m_databases.get(); }
+    // Opens the report's data source; a failure is shown and gives false.
+    bool OpenDS();
 
     // Steps that later parts of the window fill in.
     void ClosePreview();
@@ -188,6 +203,7 @@ private:
     void UpdateCommandStates();
 
     std::unique_ptr<TWZReport> m_report;
+    std::unique_ptr<TDBConnectionInfoList> m_databases;
     QMap<QString, QAction *> m_commands;
     QMap<QString, TwzSoftButton *> m_buttons;
     QString m_repositoryName;

@@ -1,8 +1,18 @@
 #pragma once
 
 // Routines every window of the program shares: the message box and its seam,
-// the translated-text lookup and the language modules.
+// the translated-text lookup and the language modules, and the services of
+// the windows: form styling, dialog placement, the stay-on-top band, the
+// busy cursor, owner-drawn database and path items, value lists of report
+// properties, yes/no texts, month boundaries, colour names, unique file
+// names, special folders, database checks and the connection-parameter
+// grids.
 
+#include "platform/rtl/DateTime.h"
+#include "wzcommon/controls/wzMenus.h"
+#include "wzcommon/foundation/wzTypes.h"
+
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -100,5 +110,115 @@ QString GetLngText(int id, const QString &EnglishText);
 bool LoadLanguageModule(bool AtStartup, int &LanguageIndex);
 // Forgets the loaded module (English again).
 void UnloadLanguageModule();
+
+// --- services of the windows ------------------------------------------------
+
+class TCanvas;
+class TCellParams;
+class TConnectionAttrs;
+class TwzStringGrid;
+class TDBConnectionInfo;
+class TDBConnectionInfoList;
+class TwzOwnerDrawCombo;
+
+// Gives a window the program's look: plain push buttons become TWZButtons
+// (name, place, caption, flags, tab order and click handlers kept), tool
+// buttons and navigators follow the tool-button settings, string grids get
+// the text row height (not on the main window) and the gradient look, data
+// grids the column-title font of the settings, menus the program's menu look.
+void ApplyFormStyle(QWidget *Form);
+// Places a dialog over its owner (its parent window, else the main window)
+// and on the owner's monitor.
+void CenterFormOnOwner(QWidget *Form);
+// Puts a window into, or takes it out of, the stay-on-top band; its place
+// and size stay and it is not activated.
+void SetWindowTopMost(QWidget *Window);
+void SetWindowNoTopMost(QWidget *Window);
+
+// The cursor of the whole program: the arrow (no busy cursor) or another
+// shape shown over every window.
+Qt::CursorShape ScreenCursor();
+void SetScreenCursor(Qt::CursorShape Cursor);
+// Long work: the hourglass; there is no task-bar progress here, so the
+// progress itself is not shown. End restores the cursor given.
+void BeginTaskbarProgress();
+void SetTaskbarProgress(int Done, int Total);
+void EndTaskbarProgress(Qt::CursorShape Cursor);
+
+// Removes the first "[FireDac]", then "[Phys]", then "[Stan]", in any case.
+QString StripFireDACPrefixes(const QString &Text);
+// An ADO connection to an XML file kind without a connection string.
+bool IsXMLFileConnection(const TDBConnectionInfo &Info);
+
+// Owner-drawn items of the database combos (the registered database's icon
+// and name) and of the path combos (an ODBC or a file picture and the text;
+// the item's data "ODBC" chooses the first). The databases are the main
+// window's unless a list is given.
+void DrawDatabaseComboItem(TwzOwnerDrawCombo *Combo, TCanvas &Canvas, int Index, const QRect &Rect,
+                           TOwnerDrawState State, const TDBConnectionInfoList *Databases = nullptr);
+void DrawPathComboItem(TwzOwnerDrawCombo *Combo, TCanvas *Canvas, int Index, TOwnerDrawState State,
+                       const QRect &Rect);
+// The program's own pictures: the control images 23 (a database) and 38 (a
+// folder of files), the bitmaps 6000 (ODBC) and 6003 (a file) with their
+// transparent colours.
+QImage ControlImage(int Index);
+QImage ProgramBitmap(int Id);
+
+// Appends the pick list of a report property of the inspector to List.
+void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType, int DataSourceType);
+
+QString BoolToYesNoText(bool Value);
+bool YesNoTextToBool(const QString &Text);
+
+// Kinds: 0 first and 1 last day of this month, 2 first and 3 last day of
+// the previous month. Today comes from the clock unless a test sets it.
+TDateTime GetMonthBoundaryDate(int Kind);
+void SetTodayProvider(std::function<TDateTime()> today);
+
+// "Black", "Maroon", ... "White" for 0 to 15, "Pastel n" for 16 to 23.
+QString PaletteColorName(int Index);
+
+// A parameter of an alias of the alias table; empty when absent.
+QString GetAliasParamValue(const QString &ParamName, const QString &AliasName);
+// Whether an alias driver goes through ODBC; without the alias engine of
+// version 5, whether the ODBC environment is ready.
+bool IsODBCBasedDriver(const QString &DriverName);
+
+// The first of Base, Base1, Base2, ... naming no file in Folder (the root
+// for an empty folder), with the folder and the extension on request.
+QString GetUniqueFileName(const QString &Folder, const QString &Base, const QString &Ext, bool AddExt,
+                          bool AddFolder);
+
+// Special folders by the shell's folder ids and by their names ("Local
+// AppData", "AppData", "Personal", "Desktop"); empty for any other.
+enum : int {
+    CSIDL_DESKTOP = 0x0000,
+    CSIDL_PERSONAL = 0x0005,
+    CSIDL_DESKTOPDIRECTORY = 0x0010,
+    CSIDL_APPDATA = 0x001a,
+    CSIDL_LOCAL_APPDATA = 0x001c,
+    CSIDL_MYDOCUMENTS = 0x0005,
+    CSIDL_PROFILE = 0x0028,
+};
+QString GetSpecialFolderPath(int FolderId);
+QString GetShellFolderPath(const QString &Name);
+
+// "rfText" and "rfBinary".
+QString ReportFormatName(int Index);
+
+// --- connection-parameter grids ---------------------------------------------
+// Column 0 holds an attribute's key name, column 1 its value. The saved
+// connections are the main window's unless a list is given.
+
+void ConParamsGridGetCellParams(TwzStringGrid *Grid, int Col, int Row, const TConnectionAttrs &Attrs,
+                                TCellParams &Params);
+void ConParamsGridGetEditButtonStyle(TwzStringGrid *Grid, int Row, const TConnectionAttrs &Attrs,
+                                     TInplaceButtonStyle &Style);
+void ConParamsGridGetEditLimit(TwzStringGrid *Grid, int &MaxLength, const TConnectionAttrs &Attrs);
+void ConParamsGridGetEditReadOnly(TwzStringGrid *Grid, int Row, const TConnectionAttrs &Attrs, bool &ReadOnly);
+void ConParamsGridGetEditProtected(TwzStringGrid *Grid, int Col, int Row, const TConnectionAttrs &Attrs,
+                                   bool &Masked);
+void ConParamsGridGetPicklist(TwzStringGrid *Grid, int Row, TConnectionAttrs &Attrs, QStringList &PickList,
+                              const TDBConnectionInfoList *Databases = nullptr);
 
 } // namespace tabulix
