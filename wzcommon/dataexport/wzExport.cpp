@@ -7,6 +7,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/TextDataSet.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
@@ -17,7 +18,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace tabulix {
 
@@ -292,12 +292,7 @@ void TWZExport::SaveToStream(QIODevice &stream) const
 
 void TWZExport::SaveToFile(const QString &fileName) const
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()));
+    writeFileAtomically(fileName, [this](QIODevice &device) { SaveToStream(device); });
 }
 
 void TWZExport::LoadFromStream(QIODevice &stream)

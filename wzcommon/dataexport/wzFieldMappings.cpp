@@ -1,12 +1,12 @@
 #include "wzcommon/dataexport/wzFieldMappings.h"
 
 #include "platform/classes/PropertyTable.h"
+#include "platform/rtl/AtomicFile.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace tabulix {
@@ -535,11 +535,7 @@ void WriteTextToFile(const QString &FileName, const QString &Text, bool Append, 
             throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
         return;
     }
-    QSaveFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+    writeFileAtomically(FileName, bytes);
 }
 
 } // namespace tabulix
