@@ -235,9 +235,25 @@ public:
     TStringList &Params() { return FParams; }
     const TStringList &Params() const { return FParams; }
 
+    void SetTextStr(const QString &Value) override;
+    // The text SaveToStream writes, AOffset blanks in (SaveToFileOffset when
+    // negative), the declaration naming Encoding (the set's own when null).
+    QString AsXml(int AOffset = -1, const TEncoding *Encoding = nullptr) const;
+
+protected:
+    QString SavedText(const TEncoding *Encoding) const override;
+    void AfterLoadFromFile() override;
+
 private:
     friend class TFieldMapping;
     friend class TTableMapping;
+    friend class TTableMappings;
+    void ReadXml(const QString &Text);
+    QString XmlForm(int Offset, const TEncoding *Encoding, bool Declaration, bool Software) const;
+    void AddNamesLine(const QString &S, int LineIndex) override;
+    void AddTaggedLine(const QString &S, int LineIndex) override;
+    // After a text was read: the target flags brought up to date.
+    void UpdateFlagsAfterText(bool XmlForm);
     void NoteExpression() { FHasExpressions = true; }
 
     QString FKeyFields;

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 namespace tabulix {
 
 class TEncoding;
@@ -67,7 +69,56 @@ public:
 
     TMappingsChangeEvent OnChange;
 
+    // The text forms. SetTextStr replaces every item by those read from a
+    // text in the line or the XML form (found from the text itself); on a
+    // failure the items read before it stay.
+    virtual void SetTextStr(const QString &Value) = 0;
+    // Reads one line of the line form and appends its item; the counting
+    // form first adds 1 to LineIndex, which its errors report. Empty lines
+    // and ";" comments add nothing.
+    void AddAsString(const QString &S);
+    void AddAsString(const QString &S, int &LineIndex);
+    // Reads from the stream's position to its end: a byte-order mark chooses
+    // the encoding, else the given one (the set's own when none is passed,
+    // ANSI for a null one). Environment variables in the text are expanded
+    // unless IS_KORVANE_ACTION is "Y".
+    void LoadFromStream(QIODevice &Stream);
+    void LoadFromStream(QIODevice &Stream, const TEncoding *Encoding);
+    // Also keeps the file's name; both clear Modified.
+    void LoadFromFile(const QString &FileName);
+    void LoadFromFile(const QString &FileName, const TEncoding *Encoding);
+    // The form Style asks for, in the set's encoding unless one is given,
+    // after a byte-order mark when IncludeBOM is set. A file is replaced
+    // only once the whole text is written.
+    void SaveToStream(QIODevice &Stream) const;
+    void SaveToStream(QIODevice &Stream, const TEncoding *Encoding) const;
+    void SaveToFile(const QString &FileName);
+    void SaveToFile(const QString &FileName, const TEncoding *Encoding);
+
 protected:
+    // The text SaveToStream writes, its declaration naming Encoding.
+    virtual QString SavedText(const TEncoding *Encoding) const = 0;
+    // Checks a loaded set as a whole (after SetTextStr, before the file's
+    // name is kept).
+    virtual void CheckLoadedText() {}
+    // What a set brings up to date once a file is read.
+    virtual void AfterLoadFromFile() {}
+    // Reads the line form, line by line through the counting AddAsString.
+    void ReadLines(const QString &Text);
+    void AddLine(const QString &S, int LineIndex);
+    // One trimmed line of the names syntax ("source=target") or of the tag
+    // syntax (values between name tags).
+    virtual void AddNamesLine(const QString &S, int LineIndex) = 0;
+    virtual void AddTaggedLine(const QString &S, int LineIndex) = 0;
+    // "MapErr-00001: Invalid mapping in line %d." (with the detail on a line
+    // of its own), or "MapErr-00002: Invalid mapping." when the counter is
+    // not above 0.
+    [[noreturn]] static void RaiseInvalidLine(int LineIndex, const QString &Detail = QString());
+    // Runs fill between BeginUpdate and EndUpdate after removing every item.
+    void ReplaceItems(const std::function<void()> &fill);
+    // The software lines of the XML form.
+    QString SoftwareLines(const QString &Prefix) const;
+
     // A new item at the end; marks the set modified.
     TCollectionItem *AddItem();
     void SetStyle(TMappingsStyle value) { FStyle = value; }
@@ -103,6 +154,10 @@ private:
     bool FSerializeSoftwareDetails = false;
     qint16 FSaveToFileOffset = 0;
 };
+
+// The name an XML declaration gives an encoding: the Unicode forms and ASCII
+// by their names, the 8-bit ANSI pages as "windows-" and the page number.
+QString XmlEncodingName(const TEncoding *Encoding);
 
 // Letter case ignored, as the mapping look-ups compare names.
 bool SameMappingName(const QString &a, const QString &b);

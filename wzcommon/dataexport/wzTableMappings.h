@@ -185,7 +185,20 @@ public:
     TDBDrv TrgDBDrv() const { return FTrgDBDrv; }
     void SetTrgDBDrv(TDBDrv value) { FTrgDBDrv = value; }
 
+    void SetTextStr(const QString &Value) override;
+
+protected:
+    QString SavedText(const TEncoding *Encoding) const override;
+    // Files default to the table names; sheet, range and table id must be
+    // valid names and unique within one file.
+    void CheckLoadedText() override;
+
 private:
+    void ReadXml(const QString &Text);
+    QString XmlText(const TEncoding *Encoding) const;
+    void AddNamesLine(const QString &S, int LineIndex) override;
+    void AddTaggedLine(const QString &S, int LineIndex) override;
+
     TDBDrv FTrgDBDrv = ddBdeStd;
 };
 
