@@ -6,6 +6,7 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -58,6 +59,17 @@ bool IsExportableHyperlink(const QString &Link)
 {
     const QString scheme = QUrl(Link.trimmed()).scheme().toLower();
     return scheme == u"http" || scheme == u"https" || scheme == u"mailto";
+}
+
+QImage ExportedObjectPicture(TWZPrintable &Obj)
+{
+    QImage bitmap;
+    auto *image = qobject_cast<TWZImage *>(&Obj);
+    if (image && !image->Stretch() && image->Bitmap())
+        bitmap = image->Bitmap()->Image();
+    else
+        Obj.GetBitmap(false, &bitmap);
+    return bitmap;
 }
 
 // ---- the output file ---------------------------------------------------------

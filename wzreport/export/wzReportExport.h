@@ -12,6 +12,7 @@
 #include "wzcommon/foundation/wzTypes.h"
 #include "wzreport/engine/wzCellPositions.h"
 
+#include <QImage>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -40,6 +41,9 @@ int SnapToGrid(int Value, int Step);
 bool FitsAnsiCodePage(const QString &Text);
 // Whether a link may go into a document: http, https and mailto only.
 bool IsExportableHyperlink(const QString &Link);
+// The picture an exporter places for an object: an image that is not
+// stretched gives its own bitmap, any other object its foreground as drawn.
+QImage ExportedObjectPicture(TWZPrintable &Obj);
 
 // A QObject so that it can be the sender of its progress event.
 class TwzReportExport : public QObject {

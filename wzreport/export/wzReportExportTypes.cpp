@@ -6,6 +6,7 @@
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzReportExportHtml.h"
 #include "wzreport/export/wzReportExportPdf.h"
 #include "wzreport/export/wzReportExportTxt.h"
 #include "wzreport/export/wzReportExportXlsx.h"
@@ -100,15 +101,13 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
                   const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
                   const QString &HtmlLayout)
 {
-    // The encoding, picture type and layout are the HTML export's.
-    Q_UNUSED(Encoding);
-    Q_UNUSED(TargetImageType);
-    Q_UNUSED(HtmlLayout);
     if (ExpType == retStt) {
         Report->SaveStaticReport(FileName);
         return;
     }
     std::unique_ptr<TwzReportExport> exporter;
+    // Whether the type's presets fix the blank rows and columns.
+    bool fixesBlanks = ExpType == retXls || ExpType == retXlsx;
     switch (ExpType) {
     case retPdf: {
         auto pdf = std::make_unique<TwzReportExportPdf>(Report);
@@ -132,8 +131,23 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
         exporter->SetAdjustCellBounds(true);
         break;
     }
-    case retHtml:
-        throw Exception(QStringLiteral("Reports cannot be exported to %1 yet.").arg(ExportTypeToName(ExpType)));
+    case retHtml: {
+        auto html = std::make_unique<TwzReportExportHtml>(Report);
+        html->SetDocTitle(DocTitle);
+        html->SetEncoding(Encoding);
+        html->SetTargetImageType(TargetImageType);
+        if (HtmlLayout.compare(u"TABLE", Qt::CaseInsensitive) == 0) {
+            html->SetDocumentLayout(hdlTable);
+            html->SetSuppressBlankRows(false);
+            html->SetSuppressBlankCols(false);
+            html->SetAdjustCellBounds(true);
+            fixesBlanks = true;
+        } else {
+            html->SetDocumentLayout(hdlDivs);
+        }
+        exporter = std::move(html);
+        break;
+    }
     case retBmp:
     case retPng:
     case retJpeg:
@@ -154,7 +168,7 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
     }
     // The user's blank-row and blank-column choices hold where the format
     // fixes neither.
-    if (ExpType != retXls && ExpType != retXlsx) {
+    if (!fixesBlanks) {
         exporter->SetSuppressBlankRows(SuppressBlankRows);
         exporter->SetSuppressBlankCols(SuppressBlankCols);
     }

@@ -6,7 +6,6 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzEngineUtils.h"
-#include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -259,12 +258,7 @@ int TwzReportExportXlsx::TextStyle(TWZPrintable &Obj)
 
 void TwzReportExportXlsx::PlacePicture(TWZPrintable &Obj, int Col)
 {
-    QImage bitmap;
-    auto *image = qobject_cast<TWZImage *>(&Obj);
-    if (image && !image->Stretch() && image->Bitmap())
-        bitmap = image->Bitmap()->Image();
-    else
-        Obj.GetBitmap(false, &bitmap);
+    QImage bitmap = ExportedObjectPicture(Obj);
     if (bitmap.isNull() || bitmap.width() < 1 || bitmap.height() < 1)
         return;
     const TPicture picture(bitmap);

@@ -48,6 +48,7 @@ protected:
         title->SetPenWidth(1);
         titleLabel = place<TWZLabel>(title, "Articles of the year", 0);
         titleLabel->SetWidthMM(90);
+        titleLabel->SetHeightMM(7);
         titleLabel->SetFrame(wzFrameLeft | wzFrameRight | wzFrameTop | wzFrameBottom);
         titleLabel->SetPenWidth(1);
         titleLabel->SetFontName("Arial");
