@@ -9,6 +9,8 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzAlign.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDBGrid.h"
 #include "wzcommon/controls/wzDBNavigator.h"
@@ -40,6 +42,12 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QGridLayout>
+#include <QHelpEvent>
+#include <QStatusTipEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -118,6 +126,7 @@ TForm1::TForm1(QWidget *parent)
     BuildLeftSide();
     BuildPages();
     BuildStatusBar();
+    BindLanguageItems();
 
     // Only English and the languages with modules are offered.
     if (QAction *ukrainian = Command(QStringLiteral("NUkrainian")))
@@ -125,6 +134,7 @@ TForm1::TForm1(QWidget *parent)
     TAppEnvironment &env = AppEnvironment();
     if (env.LanguageIndex == 1)
         env.LanguageIndex = 0;
+    NEnglishClick(nullptr);
 
     SetSplashStatus(QStringLiteral("Checking system..."));
     AdoAvailable = true; // the connection-string translator is built in
@@ -413,13 +423,41 @@ void TForm1::BuildPages()
     DesignToolPanel = new TwzPanel(TabText);
     DesignToolPanel->setObjectName(QStringLiteral("DesignToolPanel"));
     DesignToolPanel->setFixedHeight(29);
-    PrintBtn = new TwzSoftButton(DesignToolPanel);
-    QAction *print = AddCommand(nullptr, QStringLiteral("PrintBtn"), QStringLiteral("Print"), {},
-                                [this] { PrintBtnClick(); }, true);
-    BindButton(PrintBtn, QStringLiteral("PrintBtn"), QStringLiteral("Print"), print);
-    PrintBtn->SetGlyph(standardGlyph(QStyle::SP_FileDialogDetailedView));
-    PrintBtn->move(2, 2);
+    // The editors' tool buttons; those of the editor commands are enabled
+    // once the commands are there.
+    const struct {
+        const char *name;
+        QStyle::StandardPixmap icon;
+    } editorButtons[] = {
+        {"OpenTextBtn", QStyle::SP_DialogOpenButton}, {"SaveTextBtn", QStyle::SP_DialogSaveButton},
+        {"PrintBtn", QStyle::SP_FileDialogDetailedView}, {"CutBtn", QStyle::SP_DialogDiscardButton},
+        {"CopyBtn", QStyle::SP_FileLinkIcon},         {"PasteBtn", QStyle::SP_DialogApplyButton},
+        {"UndoBtn", QStyle::SP_ArrowLeft},            {"RedoBtn", QStyle::SP_ArrowRight},
+        {"SearchBtn", QStyle::SP_FileDialogContentsView}, {"ReplaceBtn", QStyle::SP_BrowserReload},
+        {"CommentBtn", QStyle::SP_FileDialogInfoView},
+    };
+    int editorX = 2;
+    for (const auto &b : editorButtons) {
+        auto *button = new TwzSoftButton(DesignToolPanel);
+        const QString name = QString::fromLatin1(b.name);
+        QAction *command = name == QLatin1String("PrintBtn")
+                               ? AddCommand(nullptr, name, QStringLiteral("Print"), {}, [this] { PrintBtnClick(); }, true)
+                               : AddCommand(nullptr, name, QString(), {}, {}, false);
+        BindButton(button, name, QString(), command);
+        button->SetGlyph(standardGlyph(b.icon));
+        button->move(editorX, 2);
+        editorX += button->width() + 1;
+        if (name == QLatin1String("PrintBtn"))
+            PrintBtn = button;
+    }
+    MoreBtn2 = new TwzSoftButton(DesignToolPanel);
+    BindButton(MoreBtn2, QStringLiteral("MoreBtn2"), QString(), nullptr);
+    MoreBtn2->SetCaption(QStringLiteral(">>"));
+    MoreBtn2->move(editorX + 4, 2);
+    MoreBtn2->hide();
     text->addWidget(DesignToolPanel);
+    BuildDataSourcePanel();
+    text->addWidget(DSPanel);
     EditorStack = new QStackedWidget(TabText);
     DescrMemo = new TwzSynEdit;
     DescrMemo->setObjectName(QStringLiteral("DescrMemo"));
@@ -445,13 +483,33 @@ void TForm1::BuildPages()
     auto *data = new QVBoxLayout(TabData);
     data->setContentsMargins(0, 0, 0, 0);
     DataSource = new TDataSource(this);
-    DBNavigator = new TwzDBNavigator(TabData);
+    auto *dataTools = new TwzPanel(TabData);
+    dataTools->setObjectName(QStringLiteral("DataToolPanel"));
+    dataTools->setFixedHeight(29);
+    auto *dataToolsLayout = new QHBoxLayout(dataTools);
+    dataToolsLayout->setContentsMargins(2, 2, 2, 2);
+    dataToolsLayout->setSpacing(1);
+    FixBtn = new TwzSoftButton(dataTools);
+    BindButton(FixBtn, QStringLiteral("FixBtn"), QString(), nullptr);
+    FixBtn->SetGlyph(standardGlyph(QStyle::SP_TitleBarShadeButton));
+    FixBtn->setEnabled(false);
+    SingleRecViewBtn = new TwzSoftButton(dataTools);
+    BindButton(SingleRecViewBtn, QStringLiteral("SingleRecViewBtn"), QString(), nullptr);
+    SingleRecViewBtn->SetGlyph(standardGlyph(QStyle::SP_FileDialogListView));
+    SingleRecViewBtn->setEnabled(false);
+    DBNavigator = new TwzDBNavigator(dataTools);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     DBNavigator->SetDataSource(DataSource);
+    dataToolsLayout->addWidget(FixBtn);
+    dataToolsLayout->addWidget(SingleRecViewBtn);
+    dataToolsLayout->addSpacing(6);
+    dataToolsLayout->addWidget(DBNavigator);
+    dataToolsLayout->addStretch(1);
     DBGrid = new TWZDBGrid(TabData);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->SetDataSource(DataSource);
-    data->addWidget(DBNavigator);
+    DBGrid->SetShowCaption(true);
+    data->addWidget(dataTools);
     data->addWidget(DBGrid, 1);
     MemoPages->addWidget(TabData);
     DBGridRecordViewChange();
@@ -460,8 +518,107 @@ void TForm1::BuildPages()
         Guarded([this, index] {
             if (index >= 0 && index <= 2)
                 EditorStack->setCurrentIndex(index);
+            DSPanel->setVisible(index == 1);
         });
     });
+    DSPanel->setVisible(DesignPages->currentIndex() == 1);
+
+    // What is shown of a prepared report instead of the design tabs.
+    for (const char *name : {"Label14", "Label15", "Label6", "Label17", "Label19", "Label21", "Label23"}) {
+        auto *label = new QLabel(DesignSheet);
+        label->setObjectName(QString::fromLatin1(name));
+        label->hide();
+        design->addWidget(label);
+    }
+
+    auto *exportLayout = new QVBoxLayout(ExportSheet);
+    auto *exportTop = new TwzPanel(ExportSheet);
+    exportTop->setObjectName(QStringLiteral("pnlExportTop"));
+    auto *exportTopLayout = new QHBoxLayout(exportTop);
+    lblChooseExportFormat = new QLabel(exportTop);
+    lblChooseExportFormat->setObjectName(QStringLiteral("lblChooseExportFormat"));
+    exportTopLayout->addWidget(lblChooseExportFormat);
+    exportLayout->addWidget(exportTop);
+    exportLayout->addStretch(1);
+
+    DirDlg = new TWZDirDialog(this);
+    DirDlg->setObjectName(QStringLiteral("DirDlg"));
+}
+
+void TForm1::BuildDataSourcePanel()
+{
+    DSPanel = new TwzPanel(TabText);
+    DSPanel->setObjectName(QStringLiteral("DSPanel"));
+    auto *grid = new QGridLayout(DSPanel);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    auto label = [this](const char *name) {
+        auto *l = new QLabel(DSPanel);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto toolButton = [this](const char *name, const QString &caption) {
+        auto *b = new TwzSoftButton(DSPanel);
+        BindButton(b, QString::fromLatin1(name), QString(), nullptr);
+        b->SetCaption(caption);
+        b->setEnabled(false);
+        return b;
+    };
+    DatabaseLabel = label("DatabaseLabel");
+    DatasetLabel = label("DatasetLabel");
+    QFont bold = DatabaseLabel->font();
+    bold.setBold(true);
+    DatabaseLabel->setFont(bold);
+    DatasetLabel->setFont(bold);
+    Label2 = label("Label2");
+    Label4 = label("Label4");
+    Label1 = label("Label1");
+    DSCombo = new TWZCombobox(DSPanel);
+    DSCombo->setObjectName(QStringLiteral("DSCombo"));
+    DSCombo->setMinimumWidth(200);
+    DSCombo->OnDrawItem = [this](QObject *, TCanvas &canvas, int index, const QRect &rect, TOwnerDrawState state) {
+        DrawDatabaseComboItem(DSCombo, canvas, index, rect, state);
+    };
+    DSCombo->installEventFilter(this);
+    DSComboBtn = toolButton("DSComboBtn", QStringLiteral("..."));
+    OpenDSBtn = toolButton("OpenDSBtn", QString());
+    OpenDSBtn->SetGlyph(standardGlyph(QStyle::SP_MediaPlay));
+    OpenDSBtn->SetGroupIndex(1);
+    OpenDSBtn->SetAllowAllUp(true);
+    OpenDSGRWBtn = toolButton("OpenDSGRWBtn", QString());
+    OpenDSGRWBtn->SetGlyph(standardGlyph(QStyle::SP_ComputerIcon));
+    RBtnQuery = new QRadioButton(DSPanel);
+    RBtnQuery->setObjectName(QStringLiteral("RBtnQuery"));
+    RBtnQuery->setChecked(true);
+    RBtnTable = new QRadioButton(DSPanel);
+    RBtnTable->setObjectName(QStringLiteral("RBtnTable"));
+    RBtnXml = new QRadioButton(DSPanel);
+    RBtnXml->setObjectName(QStringLiteral("RBtnXml"));
+    RBtnXml->setEnabled(false);
+    ParamEdit = new QLineEdit(DSPanel);
+    ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
+    ParamEdit->setReadOnly(true);
+    ParamEditBtn = toolButton("ParamEditBtn", QStringLiteral("..."));
+
+    grid->addWidget(DatabaseLabel, 0, 0, 1, 5);
+    grid->addWidget(Label2, 1, 0);
+    grid->addWidget(DSCombo, 1, 1);
+    grid->addWidget(DSComboBtn, 1, 2);
+    grid->addWidget(OpenDSBtn, 1, 3);
+    grid->addWidget(OpenDSGRWBtn, 1, 4);
+    grid->addWidget(DatasetLabel, 2, 0, 1, 5);
+    grid->addWidget(Label4, 3, 0);
+    auto *kinds = new QHBoxLayout;
+    kinds->addWidget(RBtnQuery);
+    kinds->addWidget(RBtnTable);
+    kinds->addWidget(RBtnXml);
+    kinds->addStretch(1);
+    grid->addLayout(kinds, 3, 1, 1, 4);
+    grid->addWidget(Label1, 4, 0);
+    grid->addWidget(ParamEdit, 4, 1);
+    grid->addWidget(ParamEditBtn, 4, 2);
+    grid->setColumnStretch(1, 1);
 }
 
 void TForm1::BuildStatusBar()
@@ -860,12 +1017,13 @@ bool TForm1::OpenDS()
 void TForm1::RefreshRepository(bool /*rescan*/)
 {
     RefreshGrid();
-    StatusPanels[0]->setText(QString::number(std::max(0, Grid->RowCount() - Grid->FixedRows())));
+    UpdateCountText();
 }
 
 void TForm1::UpdateStatus()
 {
     StatusPanels[1]->clear();
+    UpdateConnectionText();
 }
 
 void TForm1::ProcessParams() {}
@@ -912,8 +1070,24 @@ void TForm1::FormClose()
     CloseDS();
 }
 
+bool TForm1::event(QEvent *event)
+{
+    // The long part of the hint under the mouse goes to the second panel.
+    if (event->type() == QEvent::StatusTip) {
+        StatusPanels[1]->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == DSCombo && event->type() == QEvent::ToolTip) {
+        bool shown = false;
+        Guarded([this, event, &shown] { shown = ShowDatabaseHint(static_cast<QHelpEvent *>(event)->globalPos()); });
+        if (shown)
+            return true;
+    }
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {

@@ -16,11 +16,14 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
+class QRadioButton;
 class QMenu;
 class QPrinter;
 class QStackedWidget;
 class QTabBar;
 class QTabWidget;
+class QTimer;
 class QsciLexer;
 class QsciLexerPascal;
 
@@ -29,6 +32,10 @@ namespace tabulix {
 class TDataSource;
 class TDBConnectionInfoList;
 class TSQLEdit;
+class TWZCombobox;
+class TWZDirDialog;
+class TwzHintPropertyList;
+class TwzReportRepository;
 class TWZDBGrid;
 class TWZReport;
 class TwzDBNavigator;
@@ -85,6 +92,23 @@ public:
     void ApplyWindowPlacement();
     // The editors' font and colours from the settings.
     void ApplyEditorSettings();
+
+    // The language items' handler; called without an item at start.
+    void NEnglishClick(QAction *Sender);
+    // Sets every caption and hint from the language module.
+    void ApplyInterfaceTexts();
+    // The report list's titles and columns for a repository (none: a folder).
+    void SetGridTitles(const TwzReportRepository *Repository);
+    int GetGridColCount(const TwzReportRepository *Repository) const;
+    // Status-bar texts: the number of reports (with the reading time when
+    // given) and whether the report's data is open.
+    void UpdateCountText(qint64 Milliseconds = -1);
+    void UpdateConnectionText();
+    // Shows the attributes of the registered database chosen in DSCombo;
+    // false when it names none.
+    bool ShowDatabaseHint(const QPoint &GlobalPos);
+    static constexpr int DatabaseHintPause = 6000;
+    TwzHintPropertyList *DatabaseHint() const { return m_databaseHint; }
 
     void UpdateCaption();
     void RefreshGrid();
@@ -153,6 +177,27 @@ public:
     QsciLexerPascal *SynDFM = nullptr;
     TwzPanel *DesignToolPanel = nullptr;
     TwzSoftButton *PrintBtn = nullptr;
+    TwzSoftButton *MoreBtn2 = nullptr;
+    // The data-source panel above the SQL editor.
+    TwzPanel *DSPanel = nullptr;
+    QLabel *DatabaseLabel = nullptr;
+    QLabel *DatasetLabel = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label4 = nullptr;
+    TWZCombobox *DSCombo = nullptr;
+    TwzSoftButton *DSComboBtn = nullptr;
+    TwzSoftButton *OpenDSBtn = nullptr;
+    TwzSoftButton *OpenDSGRWBtn = nullptr;
+    QRadioButton *RBtnQuery = nullptr;
+    QRadioButton *RBtnTable = nullptr;
+    QRadioButton *RBtnXml = nullptr;
+    QLineEdit *ParamEdit = nullptr;
+    TwzSoftButton *ParamEditBtn = nullptr;
+    TwzSoftButton *FixBtn = nullptr;
+    TwzSoftButton *SingleRecViewBtn = nullptr;
+    QLabel *lblChooseExportFormat = nullptr;
+    TWZDirDialog *DirDlg = nullptr;
     TWZDBGrid *DBGrid = nullptr;
     TwzDBNavigator *DBNavigator = nullptr;
     TDataSource *DataSource = nullptr;
@@ -184,6 +229,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
@@ -191,6 +237,9 @@ private:
     void BuildLeftSide();
     void BuildPages();
     void BuildStatusBar();
+    void BuildDataSourcePanel();
+    void BindLanguageItems();
+    void CheckLanguageItem(int index);
     QAction *AddCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
                         const std::function<void()> &handler, bool enabled);
     QImage standardGlyph(int icon) const;
@@ -204,6 +253,8 @@ private:
 
     std::unique_ptr<TWZReport> m_report;
     std::unique_ptr<TDBConnectionInfoList> m_databases;
+    TwzHintPropertyList *m_databaseHint = nullptr;
+    QTimer *m_databaseHintTimer = nullptr;
     QMap<QString, QAction *> m_commands;
     QMap<QString, TwzSoftButton *> m_buttons;
     QString m_repositoryName;

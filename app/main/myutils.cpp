@@ -5,7 +5,9 @@
 #include "platform/os/UserPrompt.h"
 #include "wzcommon/controls/wzControlKit.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -226,6 +228,28 @@ QString GetLngText(int id, const QString &EnglishText)
     if (text.isEmpty())
         return EnglishText;
     return text.left(LngMaxTextLength);
+}
+
+QString LanguageModuleText(int id)
+{
+    const LanguageState &state = languageState();
+    return state.fileName.isEmpty() ? QString() : state.texts.value(id);
+}
+
+void SetHint(QObject *control, const QString &hint)
+{
+    // The short part shows beside the control, the long one in the status
+    // bar; a hint without a bar is both.
+    const qsizetype bar = hint.indexOf(u'|');
+    const QString shortHint = bar < 0 ? hint : hint.left(bar);
+    const QString longHint = bar < 0 ? hint : hint.mid(bar + 1);
+    if (auto *widget = qobject_cast<QWidget *>(control)) {
+        widget->setToolTip(shortHint);
+        widget->setStatusTip(longHint);
+    } else if (auto *action = qobject_cast<QAction *>(control)) {
+        action->setToolTip(shortHint);
+        action->setStatusTip(longHint);
+    }
 }
 
 void UnloadLanguageModule()

@@ -108,6 +108,11 @@ constexpr int LngMaxTextLength = 1023;
 
 QString GetLngText(int id, const QString &EnglishText);
 bool LoadLanguageModule(bool AtStartup, int &LanguageIndex);
+// The loaded module's own text of an id; empty without a module or text.
+QString LanguageModuleText(int id);
+// A control's hint "short|long": the short part shows as its tool tip, the
+// long part in the status bar.
+void SetHint(QObject *control, const QString &hint);
 // Forgets the loaded module (English again).
 void UnloadLanguageModule();
 

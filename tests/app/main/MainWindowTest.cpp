@@ -29,14 +29,15 @@ protected:
         return EscapeAnswer(request.Buttons);
     }};
 
-    // A report list of three reports below the title row.
+    // A report list of three reports below the title row: type, file and
+    // description, as a folder repository lists them.
     static void fillList(TForm1 &form, const QStringList &descriptions = {"", "", ""})
     {
         form.Grid->SetRowCount(1 + int(descriptions.size()));
         for (int i = 0; i < descriptions.size(); ++i) {
-            form.Grid->SetCells(1, i + 1, QString("report%1.wzr").arg(i + 1));
-            form.Grid->SetCells(2, i + 1, "Template");
-            form.Grid->SetCells(3, i + 1, descriptions[i]);
+            form.Grid->SetCells(0, i + 1, "dtt");
+            form.Grid->SetCells(1, i + 1, QString("report%1.dtt").arg(i + 1));
+            form.Grid->SetCells(2, i + 1, descriptions[i]);
         }
     }
 };
@@ -162,7 +163,7 @@ TEST_F(MainWindowGui, RowHeightsFollowTheDescriptions)
     const QString wide = QString("words of a description ").repeated(200);
     fillList(form, {"", wide, wide});
     form.RefreshGrid();
-    const int width = form.Grid->ColWidths(3) - 4;
+    const int width = form.Grid->ColWidths(2) - 4;
     const QFontMetrics metrics(form.Grid->font());
     auto linesOf = [&](int lines) {
         QString text;
@@ -176,7 +177,7 @@ TEST_F(MainWindowGui, RowHeightsFollowTheDescriptions)
     form.Settings.MultilineDescr = true;
     form.Settings.FullDescription = false;
     form.RefreshGrid();
-    ASSERT_EQ(form.Grid->ColWidths(3) - 4, width) << "the description column kept its width";
+    ASSERT_EQ(form.Grid->ColWidths(2) - 4, width) << "the description column kept its width";
     EXPECT_EQ(form.Grid->RowHeights(1), 18);
     EXPECT_EQ(form.Grid->RowHeights(2), 54);
     EXPECT_EQ(form.Grid->RowHeights(3), 54);
