@@ -401,6 +401,9 @@ protected:
     // The field of a grid column or of the mapping's source name; none for
     // an expression mapping.
     TField *CellField(int GridColumn, int MappingIndex) const;
+    // The data type of a cell's value: the computed type for an expression
+    // mapping and the totals row (Field none), else its field's type.
+    TFieldType CellDataType(int GridColumn, int MappingIndex, bool Totals, const TField *&Field) const;
     bool RunInProgressForFlush() const;
 
     // The external functions the calculator knows; exporters may add theirs.
@@ -561,5 +564,10 @@ void PutTextToClipboard(const QString &Text);
 QString QuoteSpecialName(const QString &Name);
 // The field type of a totals expression's value.
 TFieldType GuessExpressionType(const QString &Text);
+// The types whose cells hold numbers in the spreadsheet formats.
+bool IsNumberCellType(TFieldType Type);
+// Cuts a file or memory stream at Size; false for any other stream, or
+// when the file cannot be cut.
+bool TruncateStream(QIODevice &Stream, qint64 Size);
 
 } // namespace tabulix

@@ -82,6 +82,34 @@ TField *TWZExport::CellField(int GridColumn, int MappingIndex) const
     return FSrcDataset->FindField(m->SrcFieldName());
 }
 
+TFieldType TWZExport::CellDataType(int GridColumn, int MappingIndex, bool Totals, const TField *&Field) const
+{
+    const bool expression = Totals || FMappings->GetItem(MappingIndex)->SrcIsExpression();
+    Field = expression ? nullptr : CellField(GridColumn, MappingIndex);
+    return expression ? FCellParams->DataType : (Field ? Field->DataType() : ftUnknown);
+}
+
+bool IsNumberCellType(TFieldType Type)
+{
+    switch (Type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftExtended:
+    case ftSingle:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TWZExport::ResolveMappingField(TFieldMapping &Mapping, int &GridColumn, TField *&Field) const
 {
     GridColumn = -1;

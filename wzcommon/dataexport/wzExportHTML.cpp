@@ -12,10 +12,8 @@
 #include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -490,14 +488,7 @@ void TWZExport2HTML::PrepareAppend(QIODevice &stream)
                         .arg(ExportFileName()),
                     ExportFileName(), true);
     const qint64 cut = stream.size() - end.size();
-    bool truncated = false;
-    if (auto *file = qobject_cast<QFileDevice *>(&stream))
-        truncated = file->resize(cut);
-    else if (auto *buffer = qobject_cast<QBuffer *>(&stream)) {
-        buffer->buffer().truncate(cut);
-        truncated = true;
-    }
-    if (!truncated)
+    if (!TruncateStream(stream, cut))
         HandleError(QStringLiteral("Cannot write file \"%1\".").arg(ExportFileName()), ExportFileName(), true);
     stream.seek(cut);
     if (FAppendAsTable) {

@@ -240,8 +240,8 @@ void TWZExport2JSON::WriteCell(int GridColumn, int MappingIndex, bool Totals)
     if (!m->TrgFieldName().isEmpty()) {
         const TDBGridCellParams &p = CellParams();
         const bool expression = Totals || m->SrcIsExpression();
-        const TField *field = expression ? nullptr : CellField(GridColumn, MappingIndex);
-        const TFieldType type = expression ? p.DataType : (field ? field->DataType() : ftUnknown);
+        const TField *field = nullptr;
+        const TFieldType type = CellDataType(GridColumn, MappingIndex, Totals, field);
         const bool isNull = (field && field->IsNull()) || (expression && p.IsNull);
         const MemberKind kind = memberKind(type);
         QString value;

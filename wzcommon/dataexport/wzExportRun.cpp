@@ -15,6 +15,7 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -601,6 +602,17 @@ void PutStreamToClipboard(const TEncoding *Encoding, const QByteArray &Bytes)
     const bool marked = !preamble.isEmpty() && Bytes.startsWith(preamble);
     PutTextToClipboard((marked ? QString(QChar(0xFEFF)) : QString())
                        + Encoding->GetString(marked ? Bytes.mid(preamble.size()) : Bytes));
+}
+
+bool TruncateStream(QIODevice &Stream, qint64 Size)
+{
+    if (auto *file = qobject_cast<QFileDevice *>(&Stream))
+        return file->resize(Size);
+    if (auto *buffer = qobject_cast<QBuffer *>(&Stream)) {
+        buffer->buffer().truncate(Size);
+        return true;
+    }
+    return false;
 }
 
 void PutTextToClipboard(const QString &Text)

@@ -9,31 +9,6 @@
 
 namespace tabulix {
 
-namespace {
-
-bool isNumericCellType(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftExtended:
-    case ftSingle:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 TWZExport2Sylk::TWZExport2Sylk()
 {
     SetEncodingObject(TEncoding::ASCII());
@@ -125,7 +100,7 @@ void TWZExport2Sylk::WriteCell(int GridColumn, int MappingIndex, bool Totals)
             // The first cell of a row is written so that the row exists.
             if (FCol == 1)
                 PutCell(QStringLiteral("\"\""));
-        } else if (isNumericCellType(type) && IsNumberText(p.Text, true)) {
+        } else if (IsNumberCellType(type) && IsNumberText(p.Text, true)) {
             PutCell(p.Text.trimmed());
         } else if ((type == ftBytes || type == ftVarBytes) && !p.Text.isEmpty()) {
             PutCell(QLatin1Char('"') + p.Text + QLatin1Char('"'));
