@@ -21,6 +21,7 @@
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
 // QScintilla's headers use the bare keyword.
@@ -30,6 +31,8 @@
 #include <Qsci/qsciprinter.h>
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,6 +112,12 @@ TForm1::TForm1(QWidget *parent)
     if (!mainForm)
         mainForm = this;
     m_databases = std::make_unique<TDBConnectionInfoList>();
+    m_repositories = std::make_unique<TwzReportRepositoryList>();
+    m_repositories->SetConnectionInfoList(m_databases.get());
+    OpenDlg = new TWZOpenDialog(this);
+    OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
+    SaveDlg = new TWZSaveDialog(this);
+    SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -153,6 +162,7 @@ TForm1::TForm1(QWidget *parent)
     ApplyFormStyle(this);
 
     SetSplashStatus(QStringLiteral("Loading repositories..."));
+    LoadWorkspace();
 
     m_report = std::make_unique<TWZReport>();
 
@@ -865,9 +875,12 @@ void TForm1::DelBtnClick()
 void TForm1::RefreshBtnClick(QObject *sender)
 {
     ClosePreview();
-    if (sender)
+    if (sender) {
         CloseDS();
+        m_reloadRequested = true;
+    }
     RefreshRepository(true);
+    m_reloadRequested = false;
 }
 
 void TForm1::NExploreClick()
@@ -1014,12 +1027,6 @@ bool TForm1::OpenDS()
     return false;
 }
 
-void TForm1::RefreshRepository(bool /*rescan*/)
-{
-    RefreshGrid();
-    UpdateCountText();
-}
-
 void TForm1::UpdateStatus()
 {
     StatusPanels[1]->clear();
@@ -1028,7 +1035,20 @@ void TForm1::UpdateStatus()
 
 void TForm1::ProcessParams() {}
 
-void TForm1::InitRepositories() {}
+void TForm1::InitRepositories()
+{
+    const QString examples = AppEnvironment().ExamplesFolder;
+    if (m_repositories->Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir()) {
+        ChangeDir(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"));
+        UpdateBackForwardButtons();
+    } else if (m_repositories->Count() == 0) {
+        ChangeDir(QDir::currentPath(), QString(), QString());
+    } else if (m_repositories->IndexOfName(Settings.LastRepository) < 0) {
+        SetRepository(m_repositories->GetItem(m_repositories->Count() - 1)->Name());
+    } else {
+        SetRepository(Settings.LastRepository);
+    }
+}
 
 void TForm1::CheckForUpdates() {}
 
@@ -1068,6 +1088,8 @@ void TForm1::FormClose()
 {
     m_closed = true;
     CloseDS();
+    if (const QString file = WorkspaceFileName(); !file.isEmpty())
+        SaveWorkspace(file);
 }
 
 bool TForm1::event(QEvent *event)

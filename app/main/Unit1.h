@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -34,6 +35,10 @@ class TDBConnectionInfoList;
 class TSQLEdit;
 class TWZCombobox;
 class TWZDirDialog;
+class TWZOpenDialog;
+class TWZSaveDialog;
+class TwzReportDescrObj;
+class TwzReportRepositoryList;
 class TwzHintPropertyList;
 class TwzReportRepository;
 class TWZDBGrid;
@@ -45,6 +50,9 @@ class TwzSplitter;
 class TwzStringGrid;
 class TwzSynEdit;
 class TwzSQLLexer;
+
+// The answers to a repository whose folder or database file is missing.
+enum TChangeReportFolderOrFileType { crftNone, crftChange, crftDelete, crftCancel };
 
 class TForm1;
 // The program's main window while one exists.
@@ -135,15 +143,50 @@ public:
     // The display name of a connection parameter; empty for one without.
     static QString TranslateConnectionAttrName(TConnectionParameter Param);
 
-    // The registered databases.
+    // The registered databases and repositories.
     TDBConnectionInfoList *DBConnectionInfoList() const { return m_databases.get(); }
+    TwzReportRepositoryList *ReportRepositoryList() const { return m_repositories.get(); }
+    TwzReportRepository *CurrentRepository() const;
+
+    // The workspace: registered databases and repositories kept between
+    // runs in the settings folder.
+    QString WorkspaceFileName() const;
+    QString PreviousWorkspaceFileName(bool &IsOld) const;
+    void LoadWorkspace();
+    bool LoadWorkspaceFile(const QString &FileName, bool IsOld, bool FromDbHistory);
+    bool SaveWorkspace(const QString &FileName);
+    bool RepositoryWithoutDatabase(int &ReposIndex) const;
+
+    // Switching repositories.
+    bool SetRepository(const QString &Value);
+    void SetDirectory(const QString &DirName, const QString &RepositoryName, const QString &DbName);
+    void ChangeDir(const QString &DirName, const QString &RepositoryName, const QString &DbName);
+    void ChangeRepository(const QString &RepositoryName, const QString &DbName);
+    TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
+    bool SearchFile(const QString &FileName);
+    // The file name (or key values) of a report-list row.
+    QString GetRepFileName(int Row) const;
+
+    // Steps other parts of the window take over: the question for a missing
+    // repository folder or file, saving a changed template, showing the
+    // selected report, the back and forward buttons.
+    virtual TChangeReportFolderOrFileType ShowReposDirDialog(const QString &RepositoryName, bool FolderMode,
+                                                             QString &FolderOrFile, QString &Alias);
+    virtual bool CheckReportToSave(bool CanCancel);
+    virtual void UpdateReportData(int Row, int Tab, bool Force);
+    virtual void UpdateBackForwardButtons();
+
+    // The open and save dialogs shared by the windows.
+    TWZOpenDialog *OpenDlg = nullptr;
+    TWZSaveDialog *SaveDlg = nullptr;
     // Opens the report's data source; a failure is shown and gives false.
     bool OpenDS();
 
     // Steps that later parts of the window fill in.
     void ClosePreview();
     void CloseDS();
-    void RefreshRepository(bool rescan);
+    // Rebuilds the report list from the current repository.
+    bool RefreshRepository(bool Rescan);
     void UpdateStatus();
     void ProcessParams();
     void InitRepositories();
@@ -239,6 +282,9 @@ private:
     void BuildStatusBar();
     void BuildDataSourcePanel();
     void BindLanguageItems();
+    void SetDialogFoldersToExamples();
+    void PrepareRepositorySwitch();
+    void FinishRepositorySwitch(int Previous);
     void CheckLanguageItem(int index);
     QAction *AddCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
                         const std::function<void()> &handler, bool enabled);
@@ -253,6 +299,10 @@ private:
 
     std::unique_ptr<TWZReport> m_report;
     std::unique_ptr<TDBConnectionInfoList> m_databases;
+    std::unique_ptr<TwzReportRepositoryList> m_repositories;
+    std::vector<std::unique_ptr<TwzReportDescrObj>> m_rowDescrs;
+    bool m_refreshing = false;
+    bool m_reloadRequested = false;
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
     QMap<QString, QAction *> m_commands;

@@ -4,9 +4,13 @@
 // and workspaces of one test never reach another or the developer's, and
 // monitors chosen by the test.
 
+#include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
+#include "app/main/myutils.h"
+#include "tests/support/GuiTestSupport.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -25,9 +29,14 @@ public:
         qputenv("XDG_CONFIG_HOME", m_dir.filePath("config").toUtf8());
         qputenv("ODBCINI", m_dir.filePath("odbc.ini").toUtf8());
         qputenv("ODBCSYSINI", m_dir.path().toUtf8());
+        // The workspace of the program's windows lives here too.
+        m_settingsFolder = AppEnvironment().SettingsFolder;
+        AppEnvironment().SettingsFolder = m_dir.filePath("settings");
+        QDir().mkpath(AppEnvironment().SettingsFolder);
     }
     ~TemporaryHome()
     {
+        AppEnvironment().SettingsFolder = m_settingsFolder;
         for (const auto &[name, value, set] : m_saved) {
             if (set)
                 qputenv(name, value);
@@ -41,6 +50,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_settingsFolder;
     struct Saved {
         const char *name;
         QByteArray value;
@@ -68,5 +78,20 @@ inline QList<TMonitorInfo> twoMonitors()
     return {{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740), true},
             {QRect(1024, 0, 1280, 1024), QRect(1024, 0, 1280, 1024), false}};
 }
+
+// Windows of the program in a home of their own, with the settings at their
+// defaults and every question recorded and answered: with `answer`, or as
+// Escape would when it is -1.
+class AppGuiTest : public GuiTest {
+protected:
+    TemporaryHome home;
+    QList<TPromptRequest> prompts;
+    int answer = -1;
+    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
+        prompts << request;
+        return answer < 0 ? EscapeAnswer(request.Buttons) : answer;
+    }};
+    void SetUp() override { MainSettings() = TMainSettings(); }
+};
 
 } // namespace tabulix::test

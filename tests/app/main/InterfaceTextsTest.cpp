@@ -189,19 +189,11 @@ void writeModule(const QString &path, const QString &version)
     file.write(text.toUtf8());
 }
 
-class InterfaceTextsGui : public tabulix::test::GuiTest {
+class InterfaceTextsGui : public tabulix::test::AppGuiTest {
 protected:
-    TemporaryHome home;
-    QList<TPromptRequest> prompts;
-    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
-        prompts << request;
-        return EscapeAnswer(request.Buttons);
-    }};
-    QString previousFolder;
-
     void SetUp() override
     {
-        MainSettings() = TMainSettings();
+        AppGuiTest::SetUp();
         AppEnvironment().LanguageIndex = 0;
         UnloadLanguageModule();
         SetStartedWithArguments(false);

@@ -3,6 +3,7 @@
 #include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
+#include "wzreport/engine/wzReport.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -14,20 +15,16 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+#include <QDir>
 
 using namespace tabulix;
 
 namespace {
 
-class MainWindowGui : public tabulix::test::GuiTest {
+class MainWindowGui : public tabulix::test::AppGuiTest {
 protected:
-    tabulix::test::TemporaryHome home;
-    QList<TPromptRequest> prompts;
-    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
-        prompts << request;
-        return EscapeAnswer(request.Buttons);
-    }};
 
     // A report list of three reports below the title row: type, file and
     // description, as a folder repository lists them.
@@ -125,9 +122,25 @@ TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
 
 TEST_F(MainWindowGui, ReportListKeysAndMouse)
 {
+    // Started without a registered repository, the window lists the
+    // current folder: three templates.
+    QDir().mkpath(home.path("reports"));
+    for (const char *name : {"report1.dtt", "report2.dtt", "report3.dtt"}) {
+        TWZReport report;
+        report.SaveToFile(home.path("reports/") + name);
+    }
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(home.path("reports"));
+    struct Back {
+        QString cwd;
+        ~Back() { QDir::setCurrent(cwd); }
+    } back{cwd};
     TForm1 form;
-    fillList(form);
+    QSignalSpy afterShow(&form, &TForm1::AfterShow);
     tabulix::test::showActive(&form);
+    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    ASSERT_EQ(form.Grid->RowCount(), 4);
+    ASSERT_TRUE(form.Pages->isEnabled());
     form.Grid->setFocus();
     form.Grid->SetRow(1);
 

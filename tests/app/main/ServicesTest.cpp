@@ -48,17 +48,7 @@ using tabulix::test::TemporaryHome;
 
 namespace {
 
-class ServicesGui : public tabulix::test::GuiTest {
-protected:
-    TemporaryHome home;
-    QList<TPromptRequest> prompts;
-    int answer = IDNO;
-    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
-        prompts << request;
-        return answer;
-    }};
-    void SetUp() override { MainSettings() = TMainSettings(); }
-};
+class ServicesGui : public tabulix::test::AppGuiTest {};
 
 TDateTime date(int y, int m, int d)
 {

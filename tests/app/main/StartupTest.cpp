@@ -4,6 +4,7 @@
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
 #include "app/main/Splash.h"
+#include "wzreport/engine/wzReportRepository.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
@@ -85,7 +86,10 @@ TEST_F(StartupGui, TwoStartsCountTheStartsAndOnlyTheFirstShowsTheOverview)
     EXPECT_TRUE(recorded.help[0].toString().endsWith("overview.htm")) << recorded.help[0].toString().toStdString();
     EXPECT_TRUE(recorded.prompts.isEmpty());
     EXPECT_EQ(CurrentSplash(), nullptr);
-    EXPECT_EQ(form->windowTitle(), "Tabulix");
+    // Without a registered repository the current folder is listed.
+    ASSERT_NE(form->CurrentRepository(), nullptr);
+    EXPECT_EQ(form->CurrentRepository()->DirectoryName(), QDir::currentPath());
+    EXPECT_EQ(form->windowTitle(), form->CurrentRepository()->Name() + " - Tabulix");
     EXPECT_TRUE(form->AdoAvailable);
     EXPECT_TRUE(form->BdeAvailable);
 
