@@ -329,6 +329,9 @@ protected:
     void AddDefaultMappings(bool FieldNamesAsTargets);
     void FinishCheckMappings();
     void SetEncodingName(const QString &value) { FEncoding = value; }
+    // Where the next table of a multi-table export continues the file, for
+    // exporters that assemble their output away from the run's stream.
+    void SetCurrentStreamPos(qint64 value) { FCurrentStreamPos = value; }
     // The end of a document: frees the calculator and, in a multi-table
     // export into one file, keeps the output position unless this is the
     // last table.
