@@ -147,6 +147,12 @@ void TwzReportExportHtml::EmitLine(const QString &Text)
     Emit(*FStream, Text + FLineSeparator);
 }
 
+void TwzReportExportHtml::EmitBytes(const QByteArray &Bytes)
+{
+    if (FStream->write(Bytes) != Bytes.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FStream->errorString()));
+}
+
 void TwzReportExportHtml::BeginExport()
 {
     TwzReportExport::BeginExport();
@@ -174,6 +180,9 @@ void TwzReportExportHtml::BeginExport()
     FBufferBytes.clear();
     FBuffer = std::make_unique<QBuffer>(&FBufferBytes);
     FBuffer->open(QIODevice::WriteOnly);
+    FDivBytes.clear();
+    FDivBuffer = std::make_unique<QBuffer>(&FDivBytes);
+    FDivBuffer->open(QIODevice::WriteOnly);
     FStyles.clear();
     FDivs.clear();
 }
@@ -189,8 +198,13 @@ void TwzReportExportHtml::EndExport()
              MakeCssStyleSheet(FStyles, table, FLineSeparator, FHTMLVer, FLineSeparator, QStringLiteral("  ")));
     EmitLine(QStringLiteral("</head>"));
     EmitLine(QStringLiteral("<body>"));
+    // Divisions are kept page by page as text: a long report has many.
     if (!FDivs.isEmpty())
-        Emit(*FStream, HtmlDivsToText(FDivs, FStyles, FLineSeparator));
+        Emit(*FDivBuffer, HtmlDivsToText(FDivs, FStyles, FLineSeparator));
+    FDivs.clear();
+    EmitBytes(FDivBytes);
+    FDivBuffer.reset();
+    FDivBytes = QByteArray();
     if (table) {
         const TwzReportPageOptions &page = *FReport->PageOptions();
         const int width = FColumnPositions.isEmpty() ? 0 : FColumnPositions.last();
@@ -201,9 +215,7 @@ void TwzReportExportHtml::EndExport()
                      .arg(page.RightMarginPix())
                      .arg(page.BottomMarginPix())
                      .arg(page.LeftMarginPix()));
-        FBuffer->close();
-        if (FStream->write(FBufferBytes) != FBufferBytes.size())
-            throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FStream->errorString()));
+        EmitBytes(FBufferBytes);
         EmitLine(QStringLiteral("</table>"));
     }
     FBuffer.reset();
@@ -269,6 +281,9 @@ void TwzReportExportHtml::EndPage()
     TwzReportExport::EndPage();
     if (FDocumentLayout == hdlTable)
         Emit(*FBuffer, HtmlTableRowsToText(FRows, FLineSeparator));
+    if (!FDivs.isEmpty())
+        Emit(*FDivBuffer, HtmlDivsToText(FDivs, FStyles, FLineSeparator));
+    FDivs.clear();
     FLastRowOfPreviousPage = FCurRow;
 }
 

@@ -83,6 +83,7 @@ private:
     // character references.
     void Emit(QIODevice &Stream, const QString &Text);
     void EmitLine(const QString &Text);
+    void EmitBytes(const QByteArray &Bytes);
 
     QString FTargetImageType = QStringLiteral("PNG");
     float FHTMLVer = 5.0f;
@@ -94,6 +95,9 @@ private:
     THtmlTableRows FRows;
     QByteArray FBufferBytes;
     std::unique_ptr<QBuffer> FBuffer;
+    // The divisions of the finished pages, encoded.
+    QByteArray FDivBytes;
+    std::unique_ptr<QBuffer> FDivBuffer;
     int FPictureCounter = 0;
     int FLastBandStyle = 0;
     bool FRowOpened = false;

@@ -363,25 +363,43 @@ int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, 
     return FCol;
 }
 
+namespace {
+
+// Merged ranges are found by the band of 64 rows they touch, so that a
+// sheet with many merges checks a new one against its neighbours only.
+constexpr int mergeBandRows = 64;
+
+int mergeBand(int row)
+{
+    return row >= 0 ? row / mergeBandRows : -1 - (-row - 1) / mergeBandRows;
+}
+
+} // namespace
+
 int TwzXlsxDocument::AddMergedCell(int Row1, int Col1, int Row2, int Col2)
 {
     requireSheet();
-    const auto inside = [&](int r, int c) {
-        return r >= std::min(Row1, Row2) && r <= std::max(Row1, Row2) && c >= std::min(Col1, Col2)
-               && c <= std::max(Col1, Col2);
-    };
-    for (const TXlsxMergedRange &m : std::as_const(FMergedCells)) {
-        // A recorded range whose corners are reversed covers no cell; the
-        // check looks at its corners and, for an ordered one, the overlap.
-        if (m.Row2 < m.Row1 || m.Col2 < m.Col1)
+    const int r1 = std::min(Row1, Row2), r2 = std::max(Row1, Row2);
+    const int c1 = std::min(Col1, Col2), c2 = std::max(Col1, Col2);
+    // A range that overlaps a recorded one is refused; a recorded range
+    // whose corners are reversed covers no cell and is never indexed.
+    for (int band = mergeBand(r1); band <= mergeBand(r2); ++band) {
+        const auto it = FMergedIndex.constFind(band);
+        if (it == FMergedIndex.constEnd())
             continue;
-        const int r1 = std::max(m.Row1, std::min(Row1, Row2)), r2 = std::min(m.Row2, std::max(Row1, Row2));
-        const int c1 = std::max(m.Col1, std::min(Col1, Col2)), c2 = std::min(m.Col2, std::max(Col1, Col2));
-        if (r1 <= r2 && c1 <= c2 && inside(r1, c1))
-            return -1;
+        for (const int i : it.value()) {
+            const TXlsxMergedRange &m = FMergedCells.at(i);
+            if (std::max(m.Row1, r1) <= std::min(m.Row2, r2) && std::max(m.Col1, c1) <= std::min(m.Col2, c2))
+                return -1;
+        }
     }
     FMergedCells.append({Row1, Col1, Row2, Col2});
-    return int(FMergedCells.size()) - 1;
+    const int index = int(FMergedCells.size()) - 1;
+    if (Row1 <= Row2 && Col1 <= Col2) {
+        for (int band = mergeBand(Row1); band <= mergeBand(Row2); ++band)
+            FMergedIndex[band].append(index);
+    }
+    return index;
 }
 
 void TwzXlsxDocument::AddRange(const QString &RangeName, const QString &SheetName, int Row1, int Col1, int Row2,
@@ -468,6 +486,7 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
             tail += "<mergeCell ref=\"" + XlsxRangeRef(m.Row1, m.Col1, m.Row2, m.Col2, false).toLatin1() + "\"/>";
         tail += "</mergeCells>";
         FMergedCells.clear();
+        FMergedIndex.clear();
     }
     if (!FHyperlinks.isEmpty()) {
         tail += "<hyperlinks>";

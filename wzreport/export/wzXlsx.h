@@ -281,6 +281,7 @@ private:
     TXlsxSheets FSheets;
     TXlsxColSettings FColSettings;
     TXlsxMergedCells FMergedCells;
+    QHash<int, QList<int>> FMergedIndex;
     TXlsxHyperlinks FHyperlinks;
     TXlsxDefinedRanges FDefinedRanges;
     QStringList FSharedStrings;

@@ -176,6 +176,11 @@ TEST(wzXlsxTest, SheetPartLayout)
     EXPECT_EQ(w.doc.AddMergedCell(0, 2, 0, 3), 1);
     EXPECT_EQ(w.doc.AddMergedCell(5, 5, 4, 4), 2);
     EXPECT_EQ(w.doc.AddMergedCell(4, 4, 4, 4), 3); // the reversed range covers no cell
+    // Overlaps are found across bands of rows and within tall ranges.
+    EXPECT_EQ(w.doc.AddMergedCell(60, 0, 200, 0), 4);
+    EXPECT_EQ(w.doc.AddMergedCell(150, 0, 150, 1), -1);
+    EXPECT_EQ(w.doc.AddMergedCell(64, 1, 63, 0), -1);
+    EXPECT_EQ(w.doc.AddMergedCell(201, 0, 201, 1), 5);
     w.sheet("Second", 1, false);
     w.doc.AddColData("only", xdtInlineText);
     w.sheet("Third");
@@ -188,8 +193,9 @@ TEST(wzXlsxTest, SheetPartLayout)
     EXPECT_TRUE(first.contains(u"<dimension ref=\"A1:E4\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"/>"));
     EXPECT_TRUE(first.contains(u"<cols><col min=\"1\" max=\"1\" width=\"10.7142857142857\" customWidth=\"1\"/>"
                                u"<col min=\"2\" max=\"3\" width=\"0.714285714285714\" customWidth=\"0\"/></cols>"));
-    EXPECT_TRUE(first.contains(u"<autoFilter ref=\"A3:B3\"/><mergeCells count=\"4\"><mergeCell ref=\"A1:B2\"/>"
-                               u"<mergeCell ref=\"C1:D1\"/><mergeCell ref=\"E5:F6\"/><mergeCell ref=\"E5\"/></mergeCells>"
+    EXPECT_TRUE(first.contains(u"<autoFilter ref=\"A3:B3\"/><mergeCells count=\"6\"><mergeCell ref=\"A1:B2\"/>"
+                               u"<mergeCell ref=\"C1:D1\"/><mergeCell ref=\"E5:F6\"/><mergeCell ref=\"E5\"/>"
+                               u"<mergeCell ref=\"A61:A201\"/><mergeCell ref=\"A202:B202\"/></mergeCells>"
                                u"<hyperlinks><hyperlink ref=\"B2\" r:id=\"rId1\"/></hyperlinks>"
                                u"<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
                                u"footer=\"0.3\"/><pageSetup paperSize=\"9\" orientation=\"landscape\"/></worksheet>"))

@@ -1,0 +1,133 @@
+// The order list report (10,000 to 1,000,000 rows), formatted once, then
+// exported to an XLSX workbook and to HTML in both layouts. Prints per
+// export its time, pages and rows per second, the peak memory while it ran
+// and the file size; then, per export, the time of 1,000,000 rows against
+// 100,000 (linear time keeps it near 10).
+
+#include "bench/support/BenchSupport.h"
+#include "bench/support/OrderListReport.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/export/wzReportExportHtml.h"
+#include "wzreport/export/wzReportExportXlsx.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace tabulix;
+using tabulix::bench::resetPeak;
+using tabulix::bench::statusKiB;
+
+namespace {
+
+struct Export {
+    const char *name;
+    const char *file;
+    std::function<std::unique_ptr<TwzReportExport>(TWZReport &)> make;
+};
+
+const Export kExports[] = {
+    {"xlsx", "orders.xlsx",
+     [](TWZReport &report) -> std::unique_ptr<TwzReportExport> {
+         auto e = std::make_unique<TwzReportExportXlsx>(&report);
+         // The dispatcher's presets.
+         e->SetSuppressBlankRows(false);
+         e->SetSuppressBlankCols(false);
+         e->SetCollapseBlankCols(true);
+         e->SetCollapseBlankRows(false);
+         e->SetAdjustCellBounds(true);
+         return e;
+     }},
+    {"html_divs", "orders-divs.html",
+     [](TWZReport &report) -> std::unique_ptr<TwzReportExport> {
+         auto e = std::make_unique<TwzReportExportHtml>(&report);
+         e->SetEncoding(QStringLiteral("UTF-8"));
+         return e;
+     }},
+    {"html_table", "orders-table.html",
+     [](TWZReport &report) -> std::unique_ptr<TwzReportExport> {
+         auto e = std::make_unique<TwzReportExportHtml>(&report);
+         e->SetEncoding(QStringLiteral("UTF-8"));
+         e->SetDocumentLayout(hdlTable);
+         e->SetSuppressBlankRows(false);
+         e->SetSuppressBlankCols(false);
+         e->SetAdjustCellBounds(true);
+         return e;
+     }},
+};
+
+// Export name -> rows -> seconds.
+std::map<std::string, std::map<int, double>> gSeconds;
+
+void BM_ReportToXlsxAndHtml(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QDir scratch(tabulix::bench::scratchFolder().path());
+    for (auto _ : state) {
+        TWZReport report;
+        tabulix::bench::buildOrderListReport(report, rows);
+        if (!report.FormatPages(100, nullptr, nullptr, nullptr, nullptr)) {
+            state.SkipWithError("formatting was aborted");
+            return;
+        }
+        const int pages = report.PageCount();
+        const double formattedMiB = statusKiB("VmRSS:") / 1024.0;
+        for (const Export &e : kExports) {
+            const QString file = scratch.filePath(QString::fromLatin1(e.file));
+            resetPeak();
+            QElapsedTimer timer;
+            timer.start();
+            {
+                std::unique_ptr<TwzReportExport> exporter = e.make(report);
+                exporter->SetFileName(file);
+                exporter->Execute();
+            }
+            const double seconds = timer.nsecsElapsed() / 1e9;
+            const double peakMiB = statusKiB("VmHWM:") / 1024.0;
+            const double fileMiB = QFileInfo(file).size() / 1048576.0;
+            gSeconds[e.name][rows] = seconds;
+            const std::string prefix = std::string(e.name) + "_";
+            state.counters[prefix + "rows_per_s"] = rows / seconds;
+            state.counters[prefix + "pages_per_s"] = pages / seconds;
+            state.counters[prefix + "peak_MiB"] = peakMiB;
+            state.counters[prefix + "MiB"] = fileMiB;
+            std::printf("%d rows, %d pages to %s: %.2f s, %.0f rows/s, %.0f pages/s, peak %.0f MiB (%.0f MiB "
+                        "formatted), file %.1f MiB\n",
+                        rows, pages, e.name, seconds, rows / seconds, pages / seconds, peakMiB, formattedMiB, fileMiB);
+            std::fflush(stdout);
+        }
+        // The picture folders of the HTML pages.
+        for (const char *folder : {"orders-divs_files", "orders-table_files"})
+            QDir(scratch.filePath(QString::fromLatin1(folder))).removeRecursively();
+        report.UnloadPreview();
+        state.counters["rows"] = rows;
+        state.counters["pages"] = pages;
+        state.SetItemsProcessed(int64_t(rows));
+    }
+    tabulix::bench::reportPeakMemory(state);
+}
+
+BENCHMARK(BM_ReportToXlsxAndHtml)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(tabulix::bench::kOrderListMaxRows)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int status = tabulix::bench::runReportBenchmarks(argc, argv, {});
+    for (const auto &[name, seconds] : gSeconds) {
+        if (seconds.count(100000) && seconds.count(tabulix::bench::kOrderListMaxRows))
+            std::printf("%s: 1,000,000 rows took %.2f times as long as 100,000 (linear: 10)\n", name.c_str(),
+                        seconds.at(tabulix::bench::kOrderListMaxRows) / seconds.at(100000));
+    }
+    return status;
+}
