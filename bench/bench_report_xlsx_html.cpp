@@ -1,11 +1,13 @@
 // The order list report (10,000 to 1,000,000 rows), formatted once, then
 // exported to an XLSX workbook and to HTML in both layouts. Prints per
 // export its time, pages and rows per second, the peak memory while it ran
-// and the file size; then, per export, the time of 1,000,000 rows against
-// 100,000 (linear time keeps it near 10).
+// and the file size; then, per export, the time of 400,000 and 1,000,000
+// rows against 100,000 (linear time keeps them near 4 and 10). The million
+// rows need more rows than a worksheet has, so the workbook refuses them.
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
+#include "platform/rtl/Exceptions.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportHtml.h"
 #include "wzreport/export/wzReportExportXlsx.h"
@@ -82,10 +84,14 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
             resetPeak();
             QElapsedTimer timer;
             timer.start();
-            {
+            try {
                 std::unique_ptr<TwzReportExport> exporter = e.make(report);
                 exporter->SetFileName(file);
                 exporter->Execute();
+            } catch (const Exception &error) {
+                // A sheet holds 1,048,576 rows: the longest report is refused.
+                std::printf("%d rows to %s: %s\n", rows, e.name, qPrintable(error.message()));
+                continue;
             }
             const double seconds = timer.nsecsElapsed() / 1e9;
             const double peakMiB = statusKiB("VmHWM:") / 1024.0;
@@ -115,6 +121,7 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
 BENCHMARK(BM_ReportToXlsxAndHtml)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(400000)
     ->Arg(tabulix::bench::kOrderListMaxRows)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
@@ -125,9 +132,11 @@ int main(int argc, char **argv)
 {
     const int status = tabulix::bench::runReportBenchmarks(argc, argv, {});
     for (const auto &[name, seconds] : gSeconds) {
-        if (seconds.count(100000) && seconds.count(tabulix::bench::kOrderListMaxRows))
-            std::printf("%s: 1,000,000 rows took %.2f times as long as 100,000 (linear: 10)\n", name.c_str(),
-                        seconds.at(tabulix::bench::kOrderListMaxRows) / seconds.at(100000));
+        for (const int rows : {400000, tabulix::bench::kOrderListMaxRows}) {
+            if (seconds.count(100000) && seconds.count(rows))
+                std::printf("%s: %d rows took %.2f times as long as 100,000 (linear: %d)\n", name.c_str(), rows,
+                            seconds.at(rows) / seconds.at(100000), rows / 100000);
+        }
     }
     return status;
 }

@@ -295,6 +295,11 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     }
     if (kind == okBand)
         return;
+    if (FPageTableRows.isEmpty()) {
+        // An object without a row of its own still needs one to lie in.
+        NewRow();
+        StampRow();
+    }
     const bool picture = kind == okImage || kind == okShape || (kind == okCheckbox && FCheckboxesAsImages);
     if (col < FCurCol) {
         // The cell is covered in this row already: a text is left out, a
