@@ -24,7 +24,7 @@ namespace {
 void showEscapedFailure(const QString &message)
 {
     try {
-        ShowErrorMessage(message);
+        ShowApplicationError(message);
     } catch (...) {
         // The message box itself failed: the error goes to the log.
         std::fprintf(stderr, "%s\n", qPrintable(message));

@@ -30,6 +30,7 @@
 #undef slots
 #include <Qsci/qsciprinter.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -135,6 +136,7 @@ TForm1::TForm1(QWidget *parent)
     BuildLeftSide();
     BuildPages();
     BuildStatusBar();
+    BuildEvents();
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.
@@ -176,6 +178,7 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
+    qApp->removeEventFilter(this);
     if (mainForm == this)
         mainForm = nullptr;
     if (!m_closed)
@@ -638,7 +641,7 @@ void TForm1::BuildStatusBar()
     bar->setSizeGripEnabled(true);
     int index = 0;
     for (int width : {100, 150, 60, 100, 150}) {
-        auto *panel = new QLabel(bar);
+        QLabel *panel = index == 4 ? CreateConnectionPanel(bar) : new QLabel(bar);
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(index++));
         panel->setFixedWidth(width);
         panel->setFrameShape(QFrame::StyledPanel);
@@ -962,7 +965,6 @@ void TForm1::ClosePreview()
     FPreviewFormatted = false;
 }
 
-void TForm1::CloseDS() {}
 
 QString TForm1::TranslateConnectionAttrName(TConnectionParameter Param)
 {
@@ -1027,11 +1029,6 @@ bool TForm1::OpenDS()
     return false;
 }
 
-void TForm1::UpdateStatus()
-{
-    StatusPanels[1]->clear();
-    UpdateConnectionText();
-}
 
 void TForm1::ProcessParams() {}
 
@@ -1052,9 +1049,16 @@ void TForm1::InitRepositories()
 
 void TForm1::CheckForUpdates() {}
 
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    Guarded([this] { FormResize(); });
+}
+
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    Guarded([this] { FormShow(); });
     if (m_afterShowPosted)
         return;
     m_afterShowPosted = true;
@@ -1080,6 +1084,12 @@ void TForm1::HandleAfterShow()
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
+    bool canClose = true;
+    Guarded([this, &canClose] { canClose = FormCloseQuery(); });
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
     Guarded([this] { FormClose(); });
     QMainWindow::closeEvent(event);
 }
@@ -1104,6 +1114,20 @@ bool TForm1::event(QEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (PopupPanelFilter(watched, event))
+        return true;
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this &&
+        (watched == QApplication::focusWidget() || watched == this)) {
+        bool used = false;
+        Guarded([this, event, &used] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); });
+        if (used)
+            return true;
+    }
+    if (watched == StatusPanels.value(4) && event->type() == QEvent::MouseButtonDblClick) {
+        Guarded([this] { StatusBarDblClick(); });
+        return true;
+    }
     if (watched == DSCombo && event->type() == QEvent::ToolTip) {
         bool shown = false;
         Guarded([this, event, &shown] { shown = ShowDatabaseHint(static_cast<QHelpEvent *>(event)->globalPos()); });

@@ -25,6 +25,7 @@ class QStackedWidget;
 class QTabBar;
 class QTabWidget;
 class QTimer;
+class QKeyEvent;
 class QsciLexer;
 class QsciLexerPascal;
 
@@ -176,6 +177,47 @@ public:
     virtual void UpdateReportData(int Row, int Tab, bool Force);
     virtual void UpdateBackForwardButtons();
 
+    // Events of the window.
+    void FormResize();
+    void FormShow();
+    // Whether the window may close: the preview closes and a changed
+    // template is offered for saving (Cancel keeps the window open).
+    bool FormCloseQuery();
+    // Keys the window sees before its controls; true when one was used.
+    bool FormKeyDown(QKeyEvent *event);
+    void PagesChange();
+    void NPreviewClick();
+    void NInnerPreviewClick();
+    void NShowExtClick();
+    void NAutosizeClick();
+    void NMultilineDescrClick();
+    void NOptionsClick();
+    // Brings the window in line with options changed in the options dialog.
+    void ApplyEnvironmentOptions();
+    void NPrinterClick();
+    // A double click on the connection panel opens or closes the data.
+    void StatusBarDblClick();
+    // The panel of the tool buttons that do not fit.
+    void LayoutToolbarOverflow();
+    void MoreBtnClick(QObject *Sender);
+    void HidePopupPanel();
+    // Whether the report's data is open.
+    bool IsDataOpen() const;
+
+    // Steps of the search, preview, export-options and options windows.
+    virtual void FindRepBtnClick();
+    virtual void EFindNextClick();
+    virtual void RunPreview();
+    virtual void ShowExportOptions();
+    virtual void FreeExportOptions();
+    virtual bool ShowEnvironmentOptions();
+
+    // A preview formatting or printing runs; clearing it stops the run.
+    bool PreviewRunning = false;
+    TwzPanel *PopupPanel = nullptr;
+    // Icons of the export kinds, made when the window is first shown.
+    QList<QImage> ExportTypeImages;
+
     // The open and save dialogs shared by the windows.
     TWZOpenDialog *OpenDlg = nullptr;
     TWZSaveDialog *SaveDlg = nullptr;
@@ -274,6 +316,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void BuildMenu();
@@ -282,6 +325,10 @@ private:
     void BuildStatusBar();
     void BuildDataSourcePanel();
     void BindLanguageItems();
+    void BuildEvents();
+    QLabel *CreateConnectionPanel(QWidget *parent);
+    QList<QWidget *> ToolbarControls(QWidget *toolbar) const;
+    bool PopupPanelFilter(QObject *watched, QEvent *event);
     void SetDialogFoldersToExamples();
     void PrepareRepositorySwitch();
     void FinishRepositorySwitch(int Previous);
@@ -303,6 +350,7 @@ private:
     std::vector<std::unique_ptr<TwzReportDescrObj>> m_rowDescrs;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
+    Qt::MouseButton m_swallowRelease = Qt::NoButton;
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
     QMap<QString, QAction *> m_commands;

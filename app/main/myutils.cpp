@@ -162,12 +162,33 @@ void ShowErrorMessage(const QString &Text)
     PromptMessage(Text, QString(), MB_OK, MB_ICONSTOP);
 }
 
+int ExecuteDialog(const QString &Dialog, const std::function<int()> &Show)
+{
+    TPromptRequest request;
+    request.Dialog = Dialog;
+    request.Caption = ProductName();
+    request.Buttons = MB_OKCANCEL;
+    if (const TPromptHandler &handler = promptHandler()) {
+        if (std::optional<int> answer = handler(request))
+            return *answer;
+    }
+    return Show();
+}
+
+void ShowApplicationError(const QString &Text)
+{
+    QString message = StripFireDACPrefixes(Text.trimmed());
+    if (message.isEmpty())
+        message = GetLngText(149, QStringLiteral("An unknown error occurred."));
+    ShowErrorMessage(message);
+}
+
 void InstallApplicationPromptSeams()
 {
     static ScopedConfirmHandler confirmations([](const QString &question) {
         return PromptMessage(question, QString(), MB_YESNO, MB_ICONQUESTION) == IDYES;
     });
-    SetControlErrorHandler([](const QString &message) { ShowErrorMessage(message); });
+    SetControlErrorHandler([](const QString &message) { ShowApplicationError(message); });
 }
 
 // --- language modules --------------------------------------------------------

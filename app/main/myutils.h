@@ -48,6 +48,9 @@ void SplitPromptText(const QString &Text, QString &Message, QString &Caption);
 
 // One question or note as the message box receives it.
 struct TPromptRequest {
+    // A dialog of the platform asked for instead of a message ("PrinterSetup");
+    // empty for a message.
+    QString Dialog;
     QString Message;
     QString Caption;
     QString HelpTopic;
@@ -80,6 +83,12 @@ int PromptMessage(const QString &Text, const QString &HelpTopic = QString(), int
                   int Icon = 0);
 // A failure's text with the stop icon and the OK button.
 void ShowErrorMessage(const QString &Text);
+// The application's error handler: the text trimmed and without driver
+// prefixes, or "An unknown error occurred." for none.
+void ShowApplicationError(const QString &Text);
+// Runs a dialog of the platform through the seam: a handler answers in its
+// place (IDOK or IDCANCEL), else Show runs it.
+int ExecuteDialog(const QString &Dialog, const std::function<int()> &Show);
 
 // Lets the questions of the layers below the windows (yes/no confirmations)
 // and the failures of control event handlers reach the message box.
@@ -165,7 +174,8 @@ void DrawPathComboItem(TwzOwnerDrawCombo *Combo, TCanvas *Canvas, int Index, TOw
                        const QRect &Rect);
 // The program's own pictures: the control images 23 (a database) and 38 (a
 // folder of files), the bitmaps 6000 (ODBC) and 6003 (a file) with their
-// transparent colours.
+// transparent colours, and 6001 and 6002 (the data connection open and
+// closed, on fuchsia).
 QImage ControlImage(int Index);
 QImage ProgramBitmap(int Id);
 
@@ -207,6 +217,9 @@ enum : int {
 };
 QString GetSpecialFolderPath(int FolderId);
 QString GetShellFolderPath(const QString &Name);
+
+// The page metrics of the report engine, again for the printer now chosen.
+void UpdatePrinterPageMetrics();
 
 // "rfText" and "rfBinary".
 QString ReportFormatName(int Index);

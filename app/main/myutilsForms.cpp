@@ -307,6 +307,23 @@ QImage ControlImage(int Index)
 
 QImage ProgramBitmap(int Id)
 {
+    if (Id == 6001 || Id == 6002) {
+        // The data connection: a plug in its socket (open) or pulled out,
+        // on fuchsia, the colour left out.
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 255));
+        QPainter p(&image);
+        const bool open = Id == 6001;
+        p.setPen(Qt::NoPen);
+        p.setBrush(open ? QColor(0, 128, 0) : QColor(128, 128, 128));
+        p.drawRect(1, 5, 6, 6);
+        p.setBrush(open ? QColor(0, 160, 0) : QColor(192, 0, 0));
+        p.drawRect(open ? 7 : 10, 4, 6, 8);
+        p.setPen(open ? QColor(0, 96, 0) : QColor(96, 96, 96));
+        p.drawLine(open ? 13 : 15, 6, 15, 6);
+        p.drawLine(open ? 13 : 15, 9, 15, 9);
+        return image;
+    }
     // Drawn on the colour the drawer leaves out: fuchsia for ODBC, olive for
     // a file.
     const bool odbc = Id == 6000;

@@ -239,6 +239,11 @@ void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType,
     }
 }
 
+void UpdatePrinterPageMetrics()
+{
+    UpdatePageMetrics();
+}
+
 QString GetAliasParamValue(const QString &ParamName, const QString &AliasName)
 {
     return ReadBdeAliasParam(ParamName, AliasName);

@@ -11,6 +11,8 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -77,6 +79,33 @@ inline QList<TMonitorInfo> twoMonitors()
 {
     return {{QRect(0, 0, 1024, 768), QRect(0, 0, 1024, 740), true},
             {QRect(1024, 0, 1280, 1024), QRect(1024, 0, 1280, 1024), false}};
+}
+
+// The process's current folder for the object's life.
+class ScopedCurrentFolder {
+public:
+    explicit ScopedCurrentFolder(const QString &folder) : m_previous(QDir::currentPath()) { QDir::setCurrent(folder); }
+    ~ScopedCurrentFolder() { QDir::setCurrent(m_previous); }
+    ScopedCurrentFolder(const ScopedCurrentFolder &) = delete;
+    ScopedCurrentFolder &operator=(const ScopedCurrentFolder &) = delete;
+
+private:
+    QString m_previous;
+};
+
+// Makes a SQLite file holding the table of a CREATE TABLE statement; false
+// when it cannot be made.
+inline bool createSQLiteTable(const QString &file, const QString &createTable)
+{
+    bool made = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("app-test-fixture"));
+        db.setDatabaseName(file);
+        made = db.open() && QSqlQuery(db).exec(createTable);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("app-test-fixture"));
+    return made;
 }
 
 // Windows of the program in a home of their own, with the settings at their

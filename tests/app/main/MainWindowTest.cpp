@@ -58,10 +58,10 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
         {"NRefresh", "Refresh", "F5", true},
         {"NExplore", "Explore Repository Folder", "", false},
         {"NShowIcons", "Show Icons", "", true},
-        {"NInnerPreview", "Integrated Preview", "", false},
+        {"NInnerPreview", "Integrated Preview", "", true},
         {"NPreview", "Preview", "Ctrl+P", false},
         {"NOptions", "Environment Options...", "", false},
-        {"NPrinter", "&Printer Setup...", "", false},
+        {"NPrinter", "&Printer Setup...", "", true},
         {"NUpdate", "Check for Update...", "", false},
         {"NAbout", "About...", "", false},
     };
@@ -129,12 +129,7 @@ TEST_F(MainWindowGui, ReportListKeysAndMouse)
         TWZReport report;
         report.SaveToFile(home.path("reports/") + name);
     }
-    const QString cwd = QDir::currentPath();
-    QDir::setCurrent(home.path("reports"));
-    struct Back {
-        QString cwd;
-        ~Back() { QDir::setCurrent(cwd); }
-    } back{cwd};
+    tabulix::test::ScopedCurrentFolder current(home.path("reports"));
     TForm1 form;
     QSignalSpy afterShow(&form, &TForm1::AfterShow);
     tabulix::test::showActive(&form);

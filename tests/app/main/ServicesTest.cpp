@@ -357,15 +357,7 @@ TEST_F(ServicesGui, PropertyValueListsOfTheInspector)
 TEST_F(ServicesGui, DatabaseFieldListOpensTheDataSourceOnlyWhenTheUserAgrees)
 {
     const QString file = home.path("orders.sqlite");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "services-fixture");
-        db.setDatabaseName(file);
-        ASSERT_TRUE(db.open());
-        QSqlQuery q(db);
-        ASSERT_TRUE(q.exec("CREATE TABLE orders (id INTEGER, customer TEXT, total REAL)"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("services-fixture");
+    ASSERT_TRUE(tabulix::test::createSQLiteTable(file, "CREATE TABLE orders (id INTEGER, customer TEXT, total REAL)"));
 
     TForm1 form;
     TwzReportDataOptions *options = form.Report()->DataOptions();

@@ -1,0 +1,480 @@
+// The main window's own events: resizing, showing and closing, the keys it
+// sees before its controls, the status bar and its connection panel, the
+// switching of the Design, Preview and Export pages, the View and Options
+// commands, printer setup and the panel of tool buttons that do not fit.
+#include "app/main/Unit1.h"
+
+#include "app/main/AppStartup.h"
+#include "app/main/myutils.h"
+#include "platform/graphics/Canvas.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/foundation/wzFileUtils.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <algorithm>
+
+namespace tabulix {
+
+// Panel 4 of the status bar: the connection picture and its text.
+class TConnectionPanel : public QLabel {
+public:
+    explicit TConnectionPanel(TForm1 *form, QWidget *parent)
+        : QLabel(parent), m_form(form)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        TCanvas canvas(static_cast<QPaintDevice *>(this));
+        const QImage bitmap = ProgramBitmap(m_form->IsDataOpen() ? 6001 : 6002);
+        const QRect picture(1, (height() - bitmap.height()) / 2, bitmap.width(), bitmap.height());
+        canvas.TransparentStretchBlt(picture, bitmap, bitmap.rect(), clFuchsia);
+        canvas.Brush.Style = bsClear;
+        canvas.Font.Color = clWindowText;
+        QRect textRect(picture.right() + 1 + 5, 0, width() - picture.right() - 6, height());
+        canvas.DrawText(text(), textRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    }
+
+private:
+    TForm1 *m_form;
+};
+
+QLabel *TForm1::CreateConnectionPanel(QWidget *parent)
+{
+    return new TConnectionPanel(this, parent);
+}
+
+bool TForm1::IsDataOpen() const
+{
+    return m_report && m_report->DataOptions()->IsDatasetActive();
+}
+
+void TForm1::CloseDS()
+{
+    if (m_report && m_report->DataOptions()->IsDatasetActive())
+        m_report->DataOptions()->DeactivateDataset();
+    UpdateStatus();
+}
+
+void TForm1::UpdateStatus()
+{
+    StatusPanels[1]->clear();
+    const bool open = IsDataOpen();
+    TwzReportDataOptions *options = m_report ? m_report->DataOptions() : nullptr;
+    DataSource->SetDataSet(open && options->DataSourceType() == rdstDB ? options->Dataset() : nullptr);
+    OpenDSBtn->SetDown(open);
+    UpdateConnectionText();
+    StatusPanels[4]->update();
+}
+
+void TForm1::BuildEvents()
+{
+    PopupPanel = new TwzPanel(this);
+    PopupPanel->setObjectName(QStringLiteral("PopupPanel"));
+    PopupPanel->setFocusPolicy(Qt::StrongFocus);
+    PopupPanel->hide();
+    MoreBtn2->setProperty("Tag", 1);
+    MoreBtn2->setEnabled(true);
+    MoreBtn2->OnClick = [this](QObject *sender) { MoreBtnClick(sender); };
+    Splitter1->OnMoved = [this](QObject *) {
+        Guarded([this] {
+            HidePopupPanel();
+            FormResize();
+        });
+    };
+    StatusPanels[4]->installEventFilter(this);
+    qApp->installEventFilter(this);
+
+    connect(Pages, &QTabWidget::currentChanged, this, [this](int) { Guarded([this] { PagesChange(); }); });
+    for (QMenu *menu : {NFile, NView, NTools, NService})
+        connect(menu, &QMenu::aboutToShow, this, [this] { Guarded([this] { ClosePreview(); }); });
+
+    auto bind = [this](const char *name, const std::function<void()> &handler) {
+        QAction *action = Command(QString::fromLatin1(name));
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+    };
+    bind("NShowExt", [this] { NShowExtClick(); });
+    bind("NMultilineDescr", [this] { NMultilineDescrClick(); });
+    bind("NAutosize", [this] { NAutosizeClick(); });
+    bind("NInnerPreview", [this] { NInnerPreviewClick(); });
+    bind("NPrinter", [this] { NPrinterClick(); });
+    connect(Command(QStringLiteral("NPreview")), &QAction::triggered, this, [this] { Guarded([this] { NPreviewClick(); }); });
+    connect(Command(QStringLiteral("NOptions")), &QAction::triggered, this, [this] { Guarded([this] { NOptionsClick(); }); });
+}
+
+void TForm1::FormResize()
+{
+    if (!Panel3 || !StatusPanels.value(1))
+        return;
+    const QWidget *refresh = m_buttons.value(QStringLiteral("RefreshBtn"));
+    const QWidget *add = m_buttons.value(QStringLiteral("AddBtn"));
+    if (refresh && add)
+        Panel3->setMinimumWidth(refresh->geometry().right() + 1 + 2 * add->x());
+    StatusPanels[1]->setFixedWidth(std::max(0, width() - DesignPages->width()));
+    LayoutToolbarOverflow();
+    RefreshGrid();
+    if (!IsDataOpen())
+        DBGrid->viewport()->update();
+}
+
+void TForm1::FormShow()
+{
+    if (!ExportTypeImages.isEmpty())
+        return;
+    auto picture = [](const QString &ext) {
+        const QIcon icon = GetFileTypeIcon(ext);
+        return icon.isNull() ? QImage() : icon.pixmap(16, 16).toImage();
+    };
+    for (const char *ext : {".stt", ".pdf", ".xlsx", ".html", ".xls", ".txt", ".bmp", ".png", ".jpg", ".gif", ".emf"}) {
+        QImage image = picture(QString::fromLatin1(ext));
+        if (image.isNull())
+            image = picture(QString());
+        if (image.isNull()) {
+            // No icon theme knows the kind: an empty picture keeps its place.
+            image = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
+        ExportTypeImages << image;
+    }
+}
+
+bool TForm1::FormCloseQuery()
+{
+    ClosePreview();
+    if (!CheckReportToSave(true))
+        return false;
+    SetApplicationHelpEvent({});
+    CloseAllHelp();
+    return true;
+}
+
+bool TForm1::FormKeyDown(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers shift = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (key == Qt::Key_Escape && shift == Qt::NoModifier) {
+        if (PreviewRunning) {
+            PreviewRunning = false;
+            return true;
+        }
+        if (PopupPanel->isVisible()) {
+            HidePopupPanel();
+            return true;
+        }
+        return false;
+    }
+    const bool inList = Grid->hasFocus() || Grid->viewport()->hasFocus();
+    if (key == Qt::Key_F && shift == Qt::ControlModifier && inList && Command(QStringLiteral("NFindRep"))->isEnabled()) {
+        FindRepBtnClick();
+        return true;
+    }
+    if (key == Qt::Key_F3 && shift == Qt::NoModifier && inList && Command(QStringLiteral("NFindRepNext"))->isEnabled()) {
+        EFindNextClick();
+        return true;
+    }
+    if (key == Qt::Key_F1 && shift == Qt::NoModifier) {
+        // A control with a help topic of its own shows that one.
+        const QWidget *focus = QApplication::focusWidget();
+        if (focus && !focus->property("HelpTopic").toString().isEmpty())
+            return false;
+        ShowHelpTopic(QString());
+        return true;
+    }
+    return false;
+}
+
+void TForm1::FindRepBtnClick() {}
+
+void TForm1::EFindNextClick() {}
+
+void TForm1::RunPreview() {}
+
+void TForm1::ShowExportOptions() {}
+
+void TForm1::FreeExportOptions() {}
+
+bool TForm1::ShowEnvironmentOptions()
+{
+    return false;
+}
+
+void TForm1::PagesChange()
+{
+    QWidget *page = Pages->currentWidget();
+    if (page == PreviewSheet) {
+        FreeExportOptions();
+        try {
+            RunPreview();
+        } catch (const Exception &e) {
+            ShowErrorMessage(e.message());
+        }
+        if (!Settings.IntegratedPreview)
+            Pages->setCurrentWidget(DesignSheet);
+    } else if (page == ExportSheet) {
+        ClosePreview();
+        ShowExportOptions();
+    } else if (page == DesignSheet) {
+        FreeExportOptions();
+        ClosePreview();
+        const int tab = DesignTab();
+        if (tab >= 0 && tab <= 2 && !DescrMemo->isVisible() && !DSMemo->isVisible() && !ReportMemo->isVisible())
+            UpdateReportData(Grid->Row(), tab, false);
+    }
+}
+
+void TForm1::NPreviewClick()
+{
+    if (Pages->currentWidget() == PreviewSheet)
+        PagesChange();
+    else
+        Pages->setCurrentWidget(PreviewSheet);
+}
+
+void TForm1::NInnerPreviewClick()
+{
+    Settings.IntegratedPreview = Command(QStringLiteral("NInnerPreview"))->isChecked();
+}
+
+void TForm1::NShowExtClick()
+{
+    Settings.ShowExtension = Command(QStringLiteral("NShowExt"))->isChecked();
+    RefreshRepository(false);
+}
+
+void TForm1::NAutosizeClick()
+{
+    Settings.FullDescription = Command(QStringLiteral("NAutosize"))->isChecked();
+    if (Settings.FullDescription) {
+        Settings.MultilineDescr = true;
+        Command(QStringLiteral("NMultilineDescr"))->setChecked(true);
+    }
+    RefreshGrid();
+}
+
+void TForm1::NMultilineDescrClick()
+{
+    Settings.MultilineDescr = Command(QStringLiteral("NMultilineDescr"))->isChecked();
+    if (!Settings.MultilineDescr) {
+        Settings.FullDescription = false;
+        Command(QStringLiteral("NAutosize"))->setChecked(false);
+    }
+    RefreshGrid();
+}
+
+void TForm1::NOptionsClick()
+{
+    if (!ShowEnvironmentOptions())
+        return;
+    ApplyEnvironmentOptions();
+}
+
+void TForm1::ApplyEnvironmentOptions()
+{
+    ApplyFormStyle(this);
+    QAction *full = Command(QStringLiteral("NAutosize"));
+    QAction *multi = Command(QStringLiteral("NMultilineDescr"));
+    QAction *ext = Command(QStringLiteral("NShowExt"));
+    QAction *icons = Command(QStringLiteral("NShowIcons"));
+    bool changed = false;
+    if (full->isChecked() != Settings.FullDescription || multi->isChecked() != Settings.MultilineDescr) {
+        full->setChecked(Settings.FullDescription);
+        multi->setChecked(Settings.MultilineDescr);
+        RefreshGrid();
+        changed = true;
+    }
+    if (ext->isChecked() != Settings.ShowExtension || icons->isChecked() != Settings.ShowIcons) {
+        ext->setChecked(Settings.ShowExtension);
+        icons->setChecked(Settings.ShowIcons);
+        RefreshRepository(false);
+        changed = true;
+    }
+    if (!changed)
+        Grid->viewport()->update();
+}
+
+void TForm1::NPrinterClick()
+{
+    const int answer = ExecuteDialog(QStringLiteral("PrinterSetup"), [this] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    if (answer == IDOK)
+        UpdatePrinterPageMetrics();
+}
+
+void TForm1::StatusBarDblClick()
+{
+    ClosePreview();
+    if (IsDataOpen())
+        CloseDS();
+    else if (OpenDS())
+        UpdateStatus();
+    statusBar()->update();
+}
+
+// --- the panel of tool buttons that do not fit ----------------------------------
+
+QList<QWidget *> TForm1::ToolbarControls(QWidget *toolbar) const
+{
+    QList<QWidget *> controls;
+    for (QObject *child : toolbar->children())
+        if (auto *widget = qobject_cast<QWidget *>(child); widget && !widget->isWindow())
+            controls << widget;
+    std::stable_sort(controls.begin(), controls.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    return controls;
+}
+
+void TForm1::LayoutToolbarOverflow()
+{
+    if (PopupPanel && PopupPanel->isVisible())
+        return;
+    QList<QWidget *> controls;
+    for (QWidget *control : ToolbarControls(DesignToolPanel))
+        if (!control->objectName().startsWith(QLatin1String("MoreBtn")))
+            controls << control;
+    const int client = DesignToolPanel->contentsRect().width();
+    int rightmost = 0;
+    bool hidden = false;
+    for (int i = 0; i < controls.size(); ++i) {
+        QWidget *control = controls[i];
+        const int right = control->x() + control->width();
+        const int slack = i < controls.size() - 2 ? control->width() - 1 : 0;
+        const bool fits = right + slack < client;
+        control->setVisible(fits);
+        if (fits)
+            rightmost = std::max(rightmost, right);
+        else
+            hidden = true;
+    }
+    if (hidden) {
+        MoreBtn2->move(rightmost + DatasetLabel->x(), MoreBtn2->y());
+        MoreBtn2->show();
+        MoreBtn2->raise();
+    } else {
+        MoreBtn2->hide();
+    }
+}
+
+void TForm1::MoreBtnClick(QObject *Sender)
+{
+    if (PopupPanel->isVisible()) {
+        HidePopupPanel();
+        return;
+    }
+    auto *more = qobject_cast<QWidget *>(Sender);
+    QWidget *toolbar = more && more->property("Tag").toInt() == 1 ? DesignToolPanel : static_cast<QWidget *>(Panel4);
+    QList<QWidget *> controls;
+    for (QWidget *control : ToolbarControls(toolbar))
+        if (control != more)
+            controls << control;
+    int visible = 0;
+    for (QWidget *control : controls)
+        visible += control->isVisible() ? 1 : 0;
+    QList<QWidget *> moved;
+    for (int i = visible; i < controls.size(); ++i)
+        moved << controls[i];
+    if (moved.isEmpty())
+        return;
+    PopupDelta = moved.first()->x();
+    for (QWidget *control : moved)
+        PopupDelta = std::min(PopupDelta, control->x());
+    PopupDelta -= 3;
+    int right = 0;
+    for (QWidget *control : moved) {
+        control->setParent(PopupPanel);
+        control->move(control->x() - PopupDelta, control->y());
+        control->show();
+        right = std::max(right, control->x() + control->width());
+    }
+    PopupPanel->resize(right + 4, toolbar->height());
+
+    // Below the button, or above it where the screen ends; inside the window.
+    const QPoint below = more ? more->mapTo(this, QPoint(0, more->height())) : QPoint(0, 0);
+    QPoint at = below;
+    const QScreen *screen = this->screen();
+    if (more && screen && mapToGlobal(below).y() + PopupPanel->height() > screen->geometry().bottom())
+        at.setY(below.y() - more->height() - PopupPanel->height());
+    if (at.x() + PopupPanel->width() > width() - 6)
+        at.setX(width() - 6 - PopupPanel->width());
+    const int clientTop = menuBar() ? menuBar()->height() : 0;
+    if (at.y() < clientTop && more) {
+        at.setY(clientTop);
+        at.setX(more->mapTo(this, QPoint(0, 0)).x() - PopupPanel->width());
+    }
+    PopupPanel->move(at);
+    PopupPanel->raise();
+    PopupPanel->show();
+    PopupPanel->setFocus();
+}
+
+void TForm1::HidePopupPanel()
+{
+    if (!PopupPanel->isVisible())
+        return;
+    PopupPanel->hide();
+    QWidget *toolbar = PopupPanel->mapToGlobal(QPoint(0, 0)).y() > DesignToolPanel->mapToGlobal(QPoint(0, 0)).y()
+                           ? DesignToolPanel
+                           : static_cast<QWidget *>(Panel4);
+    for (QWidget *control : ToolbarControls(PopupPanel)) {
+        control->setParent(toolbar);
+        control->move(control->x() + PopupDelta, control->y());
+        control->show();
+    }
+    if (toolbar == DesignToolPanel)
+        MoreBtn2->raise();
+    LayoutToolbarOverflow();
+}
+
+bool TForm1::PopupPanelFilter(QObject *watched, QEvent *event)
+{
+    // The release of a click that closed the panel goes nowhere either.
+    if (m_swallowRelease != Qt::NoButton && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == m_swallowRelease) {
+        m_swallowRelease = Qt::NoButton;
+        return true;
+    }
+    if (!PopupPanel || !PopupPanel->isVisible())
+        return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick &&
+        event->type() != QEvent::NonClientAreaMouseButtonPress)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const bool onPanel = widget && (widget == PopupPanel || PopupPanel->isAncestorOf(widget));
+    if (event->type() == QEvent::NonClientAreaMouseButtonPress || mouse->button() != Qt::LeftButton || !onPanel) {
+        HidePopupPanel();
+        m_swallowRelease = mouse->button();
+        return true;
+    }
+    return false;
+}
+
+} // namespace tabulix

@@ -1,0 +1,273 @@
+// The main window's own events: the panel of tool buttons that do not fit,
+// the error handler, the connection panel of the status bar, the page
+// switching, the View commands, closing, the keys it sees first, printer
+// setup and the export-kind icons.
+#include "app/main/AppStartup.h"
+#include "app/main/MainSettings.h"
+#include "app/main/Unit1.h"
+#include "app/main/myutils.h"
+#include "tests/app/main/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/controls/wzControlKit.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace tabulix;
+
+namespace {
+
+class RecordingForm : public TForm1 {
+public:
+    QStringList calls;
+    bool saveAnswer = true;
+    bool CheckReportToSave(bool canCancel) override
+    {
+        calls << QStringLiteral("save? %1").arg(canCancel);
+        return saveAnswer;
+    }
+    void RunPreview() override { calls << QStringLiteral("preview"); }
+    void ShowExportOptions() override { calls << QStringLiteral("export options"); }
+    void FreeExportOptions() override { calls << QStringLiteral("free export options"); }
+};
+
+class EventsGui : public tabulix::test::AppGuiTest {};
+
+// A report reading a table of a SQLite file of the test's home.
+void useSQLiteData(TForm1 &form, const QString &file)
+{
+    ASSERT_TRUE(tabulix::test::createSQLiteTable(file, "CREATE TABLE t (id INTEGER)"));
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprName, "events");
+    attrs.SetParamValue(cprDatabase, file);
+    form.Report()->DataOptions()->ConnectionAttrs()->Assign(&attrs);
+    form.Report()->DataOptions()->SetDatasetText("SELECT * FROM t");
+}
+
+} // namespace
+
+TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
+{
+    // The window opens on the current folder, which holds a template, so
+    // its pages can be used.
+    QDir().mkpath(home.path("reports"));
+    TWZReport().SaveToFile(home.path("reports/one.dtt"));
+    tabulix::test::ScopedCurrentFolder current(home.path("reports"));
+    TForm1 form;
+    form.resize(900, 600);
+    QSignalSpy afterShow(&form, &TForm1::AfterShow);
+    tabulix::test::showActive(&form);
+    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    ASSERT_TRUE(form.Pages->isEnabled());
+    form.SetDesignTab(1);
+    form.LayoutToolbarOverflow();
+    EXPECT_FALSE(form.MoreBtn2->isVisible()) << "everything fits in a wide window";
+
+    // A wider report list leaves the editors' tool bar too narrow.
+    form.Panel3->resize(520, form.Panel3->height());
+    form.resize(760, 600);
+    QApplication::processEvents();
+    form.FormResize();
+    QList<QWidget *> hidden;
+    for (QWidget *w : form.DesignToolPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (!w->objectName().startsWith("MoreBtn") && !w->isVisible())
+            hidden << w;
+    ASSERT_FALSE(hidden.isEmpty());
+    for (QWidget *w : form.DesignToolPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && !w->objectName().startsWith("MoreBtn"))
+            EXPECT_LE(w->geometry().right(), form.DesignToolPanel->width()) << w->objectName().toStdString();
+    ASSERT_TRUE(form.MoreBtn2->isVisible());
+
+    QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());
+    ASSERT_TRUE(form.PopupPanel->isVisible()) << form.MoreBtn2->isEnabled();
+    QList<QWidget *> onPanel = form.PopupPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    std::sort(onPanel.begin(), onPanel.end());
+    std::sort(hidden.begin(), hidden.end());
+    EXPECT_EQ(onPanel, hidden) << "the panel holds exactly the buttons that do not fit";
+    const QRect panel = form.PopupPanel->geometry();
+    const QPoint moreBottom = form.MoreBtn2->mapTo(&form, QPoint(0, form.MoreBtn2->height()));
+    EXPECT_TRUE(panel.top() == moreBottom.y() || panel.bottom() < moreBottom.y() - form.MoreBtn2->height() + 1);
+    EXPECT_LE(panel.right(), form.width() - 6);
+    for (QWidget *w : onPanel)
+        EXPECT_TRUE(w->isVisible());
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "main-window-more-buttons");
+
+    // A click outside closes the panel and never reaches the list.
+    const int row = form.Grid->Row();
+    QTest::mouseClick(form.Grid->viewport(), Qt::RightButton, {}, form.Grid->CellRect(1, 1).center());
+    EXPECT_FALSE(form.PopupPanel->isVisible());
+    EXPECT_FALSE(form.NFile->isVisible()) << "the list's menu did not open";
+    EXPECT_EQ(form.Grid->Row(), row);
+    for (QWidget *w : hidden)
+        EXPECT_EQ(w->parentWidget(), form.DesignToolPanel);
+
+    // Esc closes it too.
+    QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());
+    ASSERT_TRUE(form.PopupPanel->isVisible());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.PopupPanel->isVisible());
+    form.close();
+}
+
+TEST_F(EventsGui, TheErrorHandlerStripsDriverPrefixes)
+{
+    InstallApplicationPromptSeams();
+    struct Case {
+        const char *raised, *shown;
+    } cases[] = {{"  [FireDac][Phys][Stan]Table T not found  ", "Table T not found"},
+                 {"", "An unknown error occurred."},
+                 {"Plain", "Plain"}};
+    for (const Case &c : cases) {
+        prompts.clear();
+        CallHandler([&c] { throw Exception(QString::fromLatin1(c.raised)); });
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, c.shown);
+        EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    }
+}
+
+TEST_F(EventsGui, TheConnectionPanelShowsAndSwitchesTheData)
+{
+    TForm1 form;
+    form.resize(900, 600);
+    QSignalSpy afterShow(&form, &TForm1::AfterShow);
+    tabulix::test::showActive(&form);
+    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    // The report of the repository opened after showing reads the table.
+    useSQLiteData(form, home.path("events.sqlite"));
+    QLabel *panel = form.StatusPanels[4];
+    auto picture = [panel] { return tabulix::test::grabImage(panel); };
+    const QImage closedBitmap = ProgramBitmap(6002), openBitmap = ProgramBitmap(6001);
+    // The probe: a pixel the two pictures colour differently, and not fuchsia.
+    QPoint probe(-1, -1);
+    for (int y = 0; y < 16 && probe.x() < 0; ++y)
+        for (int x = 0; x < 16 && probe.x() < 0; ++x)
+            if (closedBitmap.pixel(x, y) != openBitmap.pixel(x, y) && closedBitmap.pixel(x, y) != qRgb(255, 0, 255) &&
+                openBitmap.pixel(x, y) != qRgb(255, 0, 255))
+                probe = QPoint(x, y);
+    ASSERT_GE(probe.x(), 0);
+    const int top = (panel->height() - 16) / 2;
+    auto bitmapAt = [&](const QImage &image) { return image.pixel(1 + probe.x(), top + probe.y()) & 0xFFFFFF; };
+    auto textPixels = [&](const QImage &image) {
+        return 60 * panel->height() -
+               tabulix::test::countPixels(image, QRect(22, 0, 60, panel->height()), image.pixel(panel->width() - 2, 2));
+    };
+
+    EXPECT_EQ(panel->text(), "Disconnected");
+    QImage image = picture();
+    EXPECT_EQ(bitmapAt(image), closedBitmap.pixel(probe) & 0xFFFFFF);
+    EXPECT_GT(textPixels(image), 20) << "the text follows the picture";
+    EXPECT_EQ(tabulix::test::countPixels(image, panel->rect(), qRgb(255, 0, 255)), 0) << "fuchsia is left out";
+
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
+    EXPECT_FALSE(form.IsDataOpen()) << "a single click does nothing";
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
+    ASSERT_TRUE(form.IsDataOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
+    EXPECT_EQ(panel->text(), "Connected");
+    EXPECT_TRUE(form.OpenDSBtn->Down());
+    image = picture();
+    EXPECT_EQ(bitmapAt(image), openBitmap.pixel(probe) & 0xFFFFFF);
+    tabulix::test::keepArtefact(image, "app", "status-connected");
+
+    QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
+    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_EQ(panel->text(), "Disconnected");
+    EXPECT_FALSE(form.OpenDSBtn->Down());
+    form.close();
+}
+
+TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
+{
+    RecordingForm form;
+    form.resize(900, 600);
+    tabulix::test::showActive(&form);
+
+    // A separate preview window leaves the main window on its Design page.
+    form.Settings.IntegratedPreview = false;
+    form.Pages->setCurrentWidget(form.PreviewSheet);
+    EXPECT_TRUE(form.calls.contains("preview"));
+    EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+    form.Settings.IntegratedPreview = true;
+    form.calls.clear();
+    form.NPreviewClick();
+    EXPECT_EQ(form.calls.value(0), "free export options");
+    EXPECT_EQ(form.calls.value(1), "preview");
+    EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
+    form.Pages->setCurrentWidget(form.ExportSheet);
+    EXPECT_TRUE(form.calls.contains("export options"));
+
+    // Full descriptions need multi-line ones, and the other way round.
+    QAction *full = form.Command("NAutosize"), *multi = form.Command("NMultilineDescr");
+    multi->trigger(); // off
+    EXPECT_FALSE(form.Settings.MultilineDescr);
+    full->trigger(); // on
+    EXPECT_TRUE(form.Settings.FullDescription);
+    EXPECT_TRUE(form.Settings.MultilineDescr);
+    EXPECT_TRUE(multi->isChecked());
+    multi->trigger(); // off
+    EXPECT_FALSE(form.Settings.MultilineDescr);
+    EXPECT_FALSE(form.Settings.FullDescription);
+    EXPECT_FALSE(full->isChecked());
+    form.Command("NInnerPreview")->trigger();
+    EXPECT_FALSE(form.Settings.IntegratedPreview);
+    form.Command("NShowExt")->trigger();
+    EXPECT_FALSE(form.Settings.ShowExtension);
+
+    // Esc stops a running preview first.
+    form.PreviewRunning = true;
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_FALSE(form.PreviewRunning);
+
+    // F1 shows the help contents.
+    QList<QUrl> help;
+    SetOnlineHelp(true);
+    SetHelpOpener([&help](const QUrl &url) {
+        help << url;
+        return true;
+    });
+    form.Grid->setFocus();
+    QTest::keyClick(form.Grid, Qt::Key_F1);
+    SetHelpOpener({});
+    ASSERT_EQ(help.size(), 1);
+    EXPECT_TRUE(help[0].toString().endsWith("contents.htm")) << help[0].toString().toStdString();
+
+    // Printer setup is asked through the seam.
+    prompts.clear();
+    answer = IDCANCEL;
+    form.Command("NPrinter")->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Dialog, "PrinterSetup");
+    answer = -1;
+
+    // The export kinds have their icons.
+    ASSERT_EQ(form.ExportTypeImages.size(), 11);
+    for (const QImage &icon : form.ExportTypeImages)
+        EXPECT_EQ(icon.size(), QSize(16, 16));
+
+    // An unsaved template answered with Cancel keeps the window open.
+    form.saveAnswer = false;
+    form.calls.clear();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.calls.contains("save? 1"));
+    form.saveAnswer = true;
+    EXPECT_TRUE(form.close());
+}
