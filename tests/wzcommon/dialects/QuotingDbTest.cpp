@@ -8,7 +8,6 @@
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/ServerClients.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -74,16 +73,12 @@ protected:
         const Target &t = GetParam();
         if (t.service)
             return runClient(*t.service, *settings, script);
-        QProcess p;
-        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), conn.DatabaseName});
-        p.waitForStarted();
-        p.write(script.toUtf8());
-        p.closeWriteChannel();
-        p.waitForFinished(60000);
+        const ProgramRun p = runWithTimeLimit(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), conn.DatabaseName},
+                                              60000, script.toUtf8());
         ClientRun r;
-        r.exitCode = p.exitCode();
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
+        r.exitCode = p.exitCode;
+        r.out = QString::fromUtf8(p.out);
+        r.err = QString::fromUtf8(p.err);
         return r;
     }
 
