@@ -681,6 +681,8 @@ QString writeSequenceScript(TPGScriptContext &c)
 // Raised when an ADO dataset cannot hand over a routine's definition.
 const QString kEngineAdvice = QStringLiteral("It is recommended to use FD engine.");
 
+// An aggregate's sort operator is written OPERATOR(schema.op), the schema
+// quoted where needed: the only form that takes any schema name.
 QString routineQuery(const TPGScriptContext &c)
 {
     QString sql;
@@ -697,8 +699,8 @@ QString routineQuery(const TPGScriptContext &c)
             "', '||E'\\n'||'  MINVFUNC = ' || case when aggminvtransfn = 0 then null else aggminvtransfn end , "
             "', '||E'\\n'||'  MFINALFUNC = ' || case when aggmfinalfn = 0 then null else aggmfinalfn end , "
             "', '||E'\\n'||'  MINITCOND = ' || quote_literal(aggminitval) , CASE WHEN aggmfinalextra THEN ', '||E'\\n'||'  "
-            "MFINALFUNC_EXTRA' END , ', '||E'\\n'||'  SORTOP = ' || case when a.aggsortop = 0 then null else '\"' || "
-            "opnp.nspname || '\".\"' || op.oprname || '\"' end ) AS agg_src, d.description, "
+            "MFINALFUNC_EXTRA' END , ', '||E'\\n'||'  SORTOP = ' || case when a.aggsortop = 0 then null else 'OPERATOR(' || "
+            "quote_ident(opnp.nspname) || '.' || op.oprname || ')' end ) AS agg_src, d.description, "
             "pg_catalog.pg_get_function_identity_arguments(a.aggfnoid) as identity_args FROM pg_catalog.pg_aggregate a "
             "JOIN pg_catalog.pg_proc pr on pr.oid = a.aggfnoid LEFT JOIN pg_catalog.pg_operator op ON op.oid = "
             "a.aggsortop LEFT JOIN pg_catalog.pg_namespace opnp on opnp.oid = op.oprnamespace LEFT JOIN "

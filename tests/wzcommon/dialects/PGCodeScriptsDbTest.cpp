@@ -159,11 +159,14 @@ TEST(PGViewScriptsDb, CopyRunsBesideItsSourceAndMissingViewWritesNothing)
 }
 
 // Functions in SQL and PL/pgSQL with every clause the catalogue keeps, a
-// procedure, an aggregate with a text initial value, comments and grants.
+// procedure, aggregates with a text initial value and with sort operators (one
+// of a schema whose name holds a quote), comments and grants.
 const char kRoutines[] = R"(DROP SCHEMA IF EXISTS rt_pgr CASCADE;
 DROP ROLE IF EXISTS rt_pgr_runner;
 CREATE ROLE rt_pgr_runner;
+DROP SCHEMA IF EXISTS "rt_pgr""ops" CASCADE;
 CREATE SCHEMA rt_pgr AUTHORIZATION tabulix;
+CREATE SCHEMA "rt_pgr""ops" AUTHORIZATION tabulix;
 SET ROLE tabulix;
 CREATE FUNCTION rt_pgr.add(a integer, b integer DEFAULT 1) RETURNS integer LANGUAGE sql IMMUTABLE STRICT
   PARALLEL SAFE COST 1 AS 'SELECT a + b';
@@ -171,6 +174,11 @@ CREATE FUNCTION rt_pgr."List Items"(lim integer) RETURNS TABLE(id integer, label
   SECURITY DEFINER ROWS 10 AS $$BEGIN RETURN QUERY SELECT g, 'x' || g FROM generate_series(1, lim) g; END$$;
 CREATE PROCEDURE rt_pgr.reset_all(IN keep boolean) LANGUAGE plpgsql AS $$BEGIN NULL; END$$;
 CREATE AGGREGATE rt_pgr.joined(text) (SFUNC = array_append, STYPE = text[], INITCOND = '{}');
+CREATE AGGREGATE rt_pgr.biggest(integer) (SFUNC = int4larger, STYPE = integer, SORTOP = >);
+CREATE FUNCTION rt_pgr.after(a integer, b integer) RETURNS boolean LANGUAGE sql IMMUTABLE AS 'SELECT a > b';
+CREATE OPERATOR "rt_pgr""ops".>>> (LEFTARG = integer, RIGHTARG = integer, FUNCTION = rt_pgr.after);
+CREATE AGGREGATE rt_pgr.latest(integer) (SFUNC = int4larger, STYPE = integer,
+  SORTOP = OPERATOR("rt_pgr""ops".>>>));
 COMMENT ON FUNCTION rt_pgr.add(integer, integer) IS 'adds ''two'' numbers';
 COMMENT ON PROCEDURE rt_pgr.reset_all(boolean) IS 'resets';
 REVOKE EXECUTE ON FUNCTION rt_pgr.add(integer, integer) FROM PUBLIC;
@@ -183,12 +191,12 @@ CREATE EXTENSION IF NOT EXISTS "uuid-ossp";
 const char kRoutinesDrop[] = R"(SET ROLE tabulix;
 DROP FUNCTION rt_pgr.add(integer, integer), rt_pgr."List Items"(integer);
 DROP PROCEDURE rt_pgr.reset_all(boolean);
-DROP AGGREGATE rt_pgr.joined(text);
+DROP AGGREGATE rt_pgr.joined(text), rt_pgr.biggest(integer), rt_pgr.latest(integer);
 RESET ROLE;
 DROP EXTENSION "uuid-ossp";
 )";
 
-const char kRoutinesCleanup[] = "DROP SCHEMA IF EXISTS rt_pgr CASCADE;\nDROP ROLE IF EXISTS rt_pgr_runner;\n"
+const char kRoutinesCleanup[] = "DROP SCHEMA IF EXISTS rt_pgr, \"rt_pgr\"\"ops\" CASCADE;\nDROP ROLE IF EXISTS rt_pgr_runner;\n"
                                 "DROP EXTENSION IF EXISTS \"uuid-ossp\";\n";
 
 QString routineScript(ServerQuery &server, const char *type, const QString &target, const QString &source,
@@ -214,7 +222,9 @@ TEST(PGRoutineScriptsDb, ScriptsRebuildTheRoutinesAndTheExtension)
                                     QStringLiteral("\"List Items\""), &listAttrs);
             script += routineScript(server, "PROCEDURE", QStringLiteral("reset_all"), QStringLiteral("reset_all"),
                                     &procAttrs);
-            script += routineScript(server, "AGGREGATE", QStringLiteral("joined"), QStringLiteral("joined"), nullptr);
+            for (const char *aggregate : {"joined", "biggest", "latest"})
+                script += routineScript(server, "AGGREGATE", QString::fromLatin1(aggregate),
+                                        QString::fromLatin1(aggregate), nullptr);
             extension = PGObjectScript(QString(), QStringLiteral("EXTENSION"), QStringLiteral("uuid-ossp"), QString(),
                                        QStringLiteral("uuid-ossp"), QString(), QStringLiteral(";"), &server.query,
                                        nullptr, &extAttrs, QString(), TDBTablePartitionAttr(), 0, true);
@@ -224,6 +234,7 @@ TEST(PGRoutineScriptsDb, ScriptsRebuildTheRoutinesAndTheExtension)
         QString::fromUtf8(kRoutinesDrop), {QStringLiteral("rt_pgr")});
     ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
     EXPECT_TRUE(r.before.contains(QLatin1String("SECURITY DEFINER"))) << s(r.before);
+    EXPECT_TRUE(r.before.contains(QLatin1String("SORTOP = OPERATOR(\"rt_pgr\"\"ops\".>>>)"))) << s(r.before);
     EXPECT_EQ(r.after.toStdString(), r.before.toStdString()) << r.script.toStdString();
     EXPECT_EQ(addAttrs.Text().toStdString(),
               "LANGUAGE=sql\r\nVOLATILITY=IMMUTABLE\r\nSTRICT=True\r\nSECURITY=INVOKER\r\nWINDOW=False\r\n"
