@@ -125,6 +125,11 @@ QString commentStatement(const QString &QualifiedName, const QString &TableName,
     QString table = TableName, schema = SchemaName, database;
     if (!QualifiedName.isEmpty())
         MSSQLSplitObjectName(QualifiedName, SchemaName, nullptr, false, table, schema, database);
+    // Without a schema or a connection to ask, the statement names the
+    // caller's default schema when it runs. A procedure takes only constants
+    // and variables, so the schema goes into a variable, declared in a batch
+    // of its own: several such statements may share the caller's batch.
+    const bool atRunTime = schema.isEmpty() && !Dataset;
     QString schemaValue;
     if (!schema.isEmpty())
         schemaValue = unicodeLiteral(MSSQLBareName(schema));
@@ -132,7 +137,7 @@ QString commentStatement(const QString &QualifiedName, const QString &TableName,
         // Written as a literal: a schema may hold blanks or quotes.
         schemaValue = unicodeLiteral(MSSQLGetCurrentSchema(Dataset));
     else
-        schemaValue = QStringLiteral("SCHEMA_NAME()");
+        schemaValue = QStringLiteral("@schema_name");
     const QString procedure = Update ? QStringLiteral("sp_updateextendedproperty")
                               : Drop ? QStringLiteral("sp_dropextendedproperty")
                                      : QStringLiteral("sp_addextendedproperty");
@@ -142,10 +147,14 @@ QString commentStatement(const QString &QualifiedName, const QString &TableName,
     sql += QStringLiteral("  ,N'SCHEMA'\r\n  ,") + schemaValue + QStringLiteral("\r\n  ,N'TABLE'\r\n  ,")
            + unicodeLiteral(MSSQLBareName(table)) + QStringLiteral("\r\n");
     if (ColumnName)
-        sql += QStringLiteral("  ,N'COLUMN'\r\n  ,") + unicodeLiteral(*ColumnName) + Terminator;
+        sql += QStringLiteral("  ,N'COLUMN'\r\n  ,") + unicodeLiteral(*ColumnName);
     else
-        sql += QStringLiteral("  ,NULL\r\n  ,NULL") + Terminator;
-    return sql;
+        sql += QStringLiteral("  ,NULL\r\n  ,NULL");
+    if (atRunTime)
+        sql = QStringLiteral("EXECUTE sp_executesql ")
+              + unicodeLiteral(QStringLiteral("DECLARE @schema_name sysname;\r\nSET @schema_name = SCHEMA_NAME();\r\n")
+                               + sql);
+    return sql + Terminator;
 }
 
 } // namespace

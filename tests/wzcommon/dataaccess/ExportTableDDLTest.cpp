@@ -394,10 +394,12 @@ TEST(CommentStatements, PerDialect)
     // The extended property names the column itself, not its quoted form.
     const QStringList mssql = commentStatements(ddMSSQL);
     ASSERT_EQ(mssql.size(), 3);
-    EXPECT_EQ(mssql[2], QStringLiteral("EXECUTE sp_addextendedproperty\r\n  N'MS_Description'\r\n"
-                                       "  ,N'Free text, ''quoted'''\r\n  ,N'SCHEMA'\r\n  ,SCHEMA_NAME()\r\n"
-                                       "  ,N'TABLE'\r\n  ,N'Order Lines'\r\n  ,N'COLUMN'\r\n  ,N'notes';"));
-    EXPECT_TRUE(mssql[1].endsWith(QStringLiteral("  ,N'COLUMN'\r\n  ,N'Customer Name';")));
+    EXPECT_EQ(mssql[2], QStringLiteral("EXECUTE sp_executesql N'DECLARE @schema_name sysname;\r\n"
+                                       "SET @schema_name = SCHEMA_NAME();\r\nEXECUTE sp_addextendedproperty\r\n"
+                                       "  N''MS_Description''\r\n  ,N''Free text, ''''quoted''''''\r\n  ,N''SCHEMA''\r\n"
+                                       "  ,@schema_name\r\n  ,N''TABLE''\r\n  ,N''Order Lines''\r\n  ,N''COLUMN''\r\n"
+                                       "  ,N''notes''';"));
+    EXPECT_TRUE(mssql[1].endsWith(QStringLiteral("  ,N''COLUMN''\r\n  ,N''Customer Name''';")));
     // Without a server to ask, MySQL restates the column from its mapping,
     // whose text holds the comment already.
     EXPECT_EQ(commentStatements(ddMYSQL),

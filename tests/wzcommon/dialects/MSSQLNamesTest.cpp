@@ -44,10 +44,20 @@ TEST(MSSQLStatements, DescriptionStatements)
                                      QStringLiteral(";"), nullptr, false, false)),
               "EXECUTE sp_addextendedproperty\r\n  N'MS_Description'\r\n  ,N'it''s'\r\n  ,N'SCHEMA'\r\n  ,N's'\r\n"
               "  ,N'TABLE'\r\n  ,N't'\r\n  ,NULL\r\n  ,NULL;");
+    // Without a schema or a connection the caller's default schema is taken
+    // when the statement runs: a procedure takes no function call, so it goes
+    // through a variable of a batch of its own, the statement a literal whose
+    // quotes are doubled once more.
     EXPECT_EQ(s(MSSQLTableCommentSQL(QString(), QStringLiteral("[t]"), QString(), QStringLiteral("x"),
                                      QStringLiteral(";"), nullptr, true, false)),
-              "EXECUTE sp_dropextendedproperty\r\n  N'MS_Description'\r\n  ,N'SCHEMA'\r\n  ,SCHEMA_NAME()\r\n"
-              "  ,N'TABLE'\r\n  ,N't'\r\n  ,NULL\r\n  ,NULL;");
+              "EXECUTE sp_executesql N'DECLARE @schema_name sysname;\r\nSET @schema_name = SCHEMA_NAME();\r\n"
+              "EXECUTE sp_dropextendedproperty\r\n  N''MS_Description''\r\n  ,N''SCHEMA''\r\n  ,@schema_name\r\n"
+              "  ,N''TABLE''\r\n  ,N''t''\r\n  ,NULL\r\n  ,NULL';");
+    EXPECT_EQ(s(MSSQLColumnCommentSQL(QStringLiteral("[o'brien]"), QString(), QString(), QStringLiteral("c"),
+                                      QStringLiteral("it's"), QStringLiteral("\r\nGO"), nullptr, false, false)),
+              "EXECUTE sp_executesql N'DECLARE @schema_name sysname;\r\nSET @schema_name = SCHEMA_NAME();\r\n"
+              "EXECUTE sp_addextendedproperty\r\n  N''MS_Description''\r\n  ,N''it''''s''\r\n  ,N''SCHEMA''\r\n"
+              "  ,@schema_name\r\n  ,N''TABLE''\r\n  ,N''o''''brien''\r\n  ,N''COLUMN''\r\n  ,N''c'''\r\nGO");
     EXPECT_EQ(s(MSSQLColumnCommentSQL(QStringLiteral("s.t"), QString(), QString(), QStringLiteral("my col"),
                                       QStringLiteral("c"), QStringLiteral("\r\nGO"), nullptr, false, true)),
               "EXECUTE sp_updateextendedproperty\r\n  N'MS_Description'\r\n  ,N'c'\r\n  ,N'SCHEMA'\r\n  ,N's'\r\n"
