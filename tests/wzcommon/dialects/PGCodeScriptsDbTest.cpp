@@ -500,4 +500,90 @@ GRANT SELECT ON pg_subscription TO tabulix;
     EXPECT_FALSE(attrs.Text().contains(QLatin1String("secret"))) << s(attrs.Text());
 }
 
+// Jobs of the test account, one named (with a quote) and active, one unnamed
+// and paused: their scripts, run after the jobs are unscheduled, give the
+// scheduler's rows they had under new ids; a job scripted under a new name
+// runs beside its source. February 30 never comes, so no job runs meanwhile.
+TEST(PGJobScriptsDb, ScriptsScheduleTheJobsAgain)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    if (clientScalar(Service::PostgreSQL, settings,
+                     QStringLiteral("SELECT count(*) FROM pg_extension WHERE extname = 'pg_cron';"))
+        != QLatin1String("1")) {
+        if (runningOnCi())
+            FAIL() << "the job scheduler is not loaded in the test server";
+        GTEST_SKIP() << "the job scheduler is not loaded in the test server";
+    }
+    const QString cleanup =
+        QStringLiteral("SELECT cron.unschedule(jobid) FROM cron.job WHERE command LIKE '%rt_pgj%';\n");
+    runClient(Service::PostgreSQL, settings, cleanup, ClientAccount::Admin);
+    const ClientRun made = runClient(
+        Service::PostgreSQL, settings,
+        QStringLiteral("SELECT cron.schedule('rt_pgj''s nightly', '0 3 30 2 *', $$SELECT 'rt_pgj it''s'$$);\n"
+                       "SELECT cron.schedule('*/5 * 30 2 *', 'VACUUM /* rt_pgj */');\n"));
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    const ClientRun paused = runClient(
+        Service::PostgreSQL, settings,
+        QStringLiteral("SELECT cron.alter_job(jobid, active := false) FROM cron.job WHERE jobname IS NULL AND "
+                       "command LIKE '%rt_pgj%';\n"),
+        ClientAccount::Admin);
+    ASSERT_TRUE(paused.ok()) << paused.err.toStdString();
+
+    const auto jobs = [&](const char *what) {
+        return clientRows(Service::PostgreSQL, settings,
+                          QStringLiteral("SELECT %1 FROM cron.job WHERE command LIKE '%rt_pgj%' "
+                                         "ORDER BY jobname NULLS FIRST, jobid;")
+                              .arg(QString::fromLatin1(what)),
+                          ClientAccount::Admin);
+    };
+    const char rowText[] = "concat_ws(' | ', schedule, command, nodename, nodeport, database, username, active, "
+                           "coalesce(jobname, '(none)'))";
+    const QStringList before = jobs(rowText);
+    const QStringList ids = jobs("jobid");
+    ASSERT_EQ(ids.size(), 2) << s(before.join(u'\n'));
+    const std::string where = " | localhost | " + std::to_string(settings.port) + " | " + s(settings.database)
+                              + " | " + s(settings.user) + " | ";
+    EXPECT_EQ(s(before.join(u'\n')), "*/5 * 30 2 * | VACUUM /* rt_pgj */" + where + "f | (none)\n"
+                                      "0 3 30 2 * | SELECT 'rt_pgj it''s'" + where + "t | rt_pgj's nightly");
+
+    // Scripted as the test account, which sees its own jobs only.
+    const QString named = QStringLiteral("rt_pgj's nightly");
+    QString script, copy;
+    TStringList attrs;
+    {
+        ServerQuery server(Service::PostgreSQL, settings);
+        const auto jobScript = [&](const QString &id, const QString &target, const QString &source,
+                                   TStrings *attributes) {
+            return PGObjectScript(id, QStringLiteral("JOB"), target, settings.user, source, settings.user,
+                                  QStringLiteral(";"), &server.query, nullptr, attributes, QString(),
+                                  TDBTablePartitionAttr(), 0, true);
+        };
+        script = jobScript(ids.at(0), QString(), QString(), nullptr) + jobScript(ids.at(1), named, named, &attrs);
+        copy = jobScript(ids.at(1), QStringLiteral("rt_pgj weekly copy"), named, nullptr);
+    }
+    EXPECT_TRUE(attrs.Text().startsWith(QStringLiteral("job_id=") + ids.at(1) + QStringLiteral("\r\njob_name=") + named))
+        << s(attrs.Text());
+
+    QString unschedule;
+    for (const QString &id : ids)
+        unschedule += QStringLiteral("SELECT cron.unschedule(%1);\n").arg(id);
+    const ClientRun gone = runClient(Service::PostgreSQL, settings, unschedule);
+    ASSERT_TRUE(gone.ok()) << gone.err.toStdString();
+    ASSERT_TRUE(jobs("jobid").isEmpty());
+
+    const ClientRun ran = runClient(Service::PostgreSQL, settings, script, ClientAccount::Admin);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << s(script);
+    EXPECT_EQ(s(jobs(rowText).join(u'\n')), s(before.join(u'\n'))) << s(script);
+    for (const QString &id : jobs("jobid"))
+        EXPECT_FALSE(ids.contains(id)) << "job id " << s(id) << " used again";
+
+    const ClientRun copied = runClient(Service::PostgreSQL, settings, copy, ClientAccount::Admin);
+    ASSERT_TRUE(copied.ok()) << copied.err.toStdString() << "\n" << s(copy);
+    EXPECT_EQ(s(jobs("concat_ws(' | ', schedule, command, active, jobname)").join(u'\n')),
+              "*/5 * 30 2 * | VACUUM /* rt_pgj */ | f\n"
+              "0 3 30 2 * | SELECT 'rt_pgj it''s' | t | rt_pgj weekly copy\n"
+              "0 3 30 2 * | SELECT 'rt_pgj it''s' | t | rt_pgj's nightly");
+    runClient(Service::PostgreSQL, settings, cleanup, ClientAccount::Admin);
+}
+
 } // namespace
