@@ -10,7 +10,7 @@
 #include "platform/rtl/Encoding.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 
-#include <QBuffer>
+#include <QTemporaryFile>
 
 namespace tabulix {
 
@@ -108,23 +108,20 @@ QString TWZExport2RTF::Spacing() const
 int TWZExport2RTF::ColorIndex(TColor Color)
 {
     const TColor rgb = Color == clNone ? clWhite : ColorToRGB(Color);
-    const QString entry = QString::asprintf("%3d%3d%3d", GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
-    qsizetype index = FColorTable.indexOf(entry);
-    if (index < 0) {
-        FColorTable << entry;
-        index = FColorTable.size() - 1;
-    }
-    return int(index);
+    const auto known = FColorIndexes.constFind(rgb);
+    if (known != FColorIndexes.cend())
+        return known.value();
+    FColorTable << QString::asprintf("%3d%3d%3d", GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+    return FColorIndexes[rgb] = int(FColorTable.size() - 1);
 }
 
 int TWZExport2RTF::FontIndex(const QString &Name)
 {
-    qsizetype index = FFontTable.indexOf(Name);
-    if (index < 0) {
-        FFontTable << Name;
-        index = FFontTable.size() - 1;
-    }
-    return int(index);
+    const auto known = FFontIndexes.constFind(Name);
+    if (known != FFontIndexes.cend())
+        return known.value();
+    FFontTable << Name;
+    return FFontIndexes[Name] = int(FFontTable.size() - 1);
 }
 
 QString TWZExport2RTF::TextRun(const QString &FontName, TFontStyles Styles, TColor Background, const QString &Text,
@@ -205,12 +202,17 @@ void TWZExport2RTF::ExportToStream(QIODevice &stream)
                                        "bind a data grid or export whole records."));
     FColorTable.clear();
     FFontTable.clear();
+    FColorIndexes.clear();
+    FFontIndexes.clear();
     FRowOpen = false;
     ColorIndex(clBlack);
     ColorIndex(clWhite);
     ColorIndex(clBtnFace);
-    QBuffer cache;
-    cache.open(QIODevice::ReadWrite);
+    // The table waits in a temporary file rather than in memory, so a large
+    // export does not hold the whole document.
+    QTemporaryFile cache;
+    if (!cache.open())
+        throw EFOpenError(QStringLiteral("Cannot create a temporary file. %1").arg(cache.errorString()));
     TWZExport::ExportToStream(cache);
     // What the run still holds when a file export owns the buffer.
     CopyMemoryStream(cache);
@@ -229,9 +231,14 @@ void TWZExport2RTF::ExportToStream(QIODevice &stream)
             head += QStringLiteral("\\f%1\\fnil %2;").arg(i).arg(EscapeText(FFontTable.at(i)));
         head += QLatin1Char('}') + lt;
     }
-    const QByteArray bytes = EncodingObject()->GetBytes(head) + cache.data();
-    if (stream.write(bytes) != bytes.size())
-        throw EWriteError(QStringLiteral("Stream write error. %1").arg(stream.errorString()));
+    const auto put = [&stream](const QByteArray &bytes) {
+        if (stream.write(bytes) != bytes.size())
+            throw EWriteError(QStringLiteral("Stream write error. %1").arg(stream.errorString()));
+    };
+    put(EncodingObject()->GetBytes(head));
+    cache.seek(0);
+    while (!cache.atEnd())
+        put(cache.read(1 << 20));
     if (MultipleToOneFile() && TableMappings() && MultiExportItemIndex() < TableMappings()->Count() - 1)
         SetCurrentStreamPos(stream.pos());
 }

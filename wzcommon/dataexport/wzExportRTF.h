@@ -5,12 +5,13 @@
 // the grid's or the exporter's fonts and colours, cell shading and frames,
 // and optionally the pictures of blob cells. The colour and font tables
 // stand at the document's start but are known only once every cell is
-// written, so the table is written into memory first.
+// written, so the table is written aside first.
 
 #include "platform/graphics/Font.h"
 #include "wzcommon/dataexport/wzExport.h"
 #include "wzcommon/dataexport/wzExportDocument.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace tabulix {
@@ -45,8 +46,8 @@ public:
     void SetColHeadersFontStr(const QString &s) { FFonts.SetColHeadersFontStr(s); }
     void SetRowsFontStr(const QString &s) { FFonts.SetRowsFontStr(s); }
 
-    // The table goes to memory; then the document start with the colour and
-    // font tables, then the table.
+    // The table goes to a temporary file; then the document start with the
+    // colour and font tables, then the table.
     void ExportToStream(QIODevice &stream) override;
 
     // Text as RTF shows it: "\", "{" and "}" escaped, line breaks and tabs
@@ -85,8 +86,12 @@ private:
     bool FConvertImagesToBMP = false;
     TCellBorderType FCellBorderType = cbtNone;
     TExportDocumentFonts FFonts;
+    // The entries of the colour ("%3d%3d%3d" of red, green and blue) and
+    // font tables, and where each colour and name stands in them.
     QStringList FColorTable;
     QStringList FFontTable;
+    QHash<TColor, int> FColorIndexes;
+    QHash<QString, int> FFontIndexes;
     bool FRowOpen = false;
 };
 

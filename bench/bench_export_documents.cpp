@@ -1,0 +1,123 @@
+// Exports of a forward-only SQLite query of ten columns into XML (data
+// packet and recordset), XML spreadsheet and RTF files, at 100,000 and
+// 300,000 rows. Prints rows per second and the process's peak memory after
+// each run; the exporters run one after another, smallest size first, so a
+// peak that grows with the rows shows in the line of the run that caused it.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "wzcommon/dataexport/wzExportExcelXML.h"
+#include "wzcommon/dataexport/wzExportRTF.h"
+#include "wzcommon/dataexport/wzExportXML.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace tabulix;
+
+namespace {
+
+constexpr int kMaxRows = 300000;
+
+QString databasePath()
+{
+    return tabulix::bench::scratchFolder().filePath(QStringLiteral("big.sqlite"));
+}
+
+bool makeDatabase()
+{
+    const QString script = QStringLiteral(
+        "pragma journal_mode=off; pragma synchronous=off;"
+        "create table big (id integer primary key, grp integer, name varchar(40), amount real, qty integer,"
+        " created text, note varchar(80), flag integer, code varchar(8), price real);"
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+        " insert into big select i, i % 97, 'Customer ' || (i % 5000), (i % 10007) * 1.25, i % 50,"
+        " date('2020-01-01', '+' || (i % 1500) || ' days'),"
+        " 'Order note ' || i || ' <shipped> & \"handled\"', i % 2, printf('C%05d', i % 100000), (i % 997) / 4.0"
+        " from n;")
+                               .arg(kMaxRows);
+    return tabulix::bench::runSqlite3(databasePath(), script);
+}
+
+void exportRows(benchmark::State &state, const char *suffix, const std::function<std::unique_ptr<TWZExport>()> &make)
+{
+    const int rows = int(state.range(0));
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        TSQLConnection conn;
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = databasePath();
+        conn.Open();
+        TSQLQuery query;
+        query.SetConnection(&conn);
+        query.SetSQL(QStringLiteral("select * from big where id <= %1 order by id").arg(rows));
+        query.SetUniDirectional(true);
+        query.Open();
+        std::unique_ptr<TWZExport> e = make();
+        e->SetEncoding(QStringLiteral("UTF-8"));
+        e->SetSrcDataset(&query);
+        e->CheckMappings();
+        QString target = tabulix::bench::scratchFolder().filePath(QStringLiteral("out_%1.%2").arg(rows).arg(
+            QLatin1String(suffix)));
+        e->ExportToFile(target);
+        if (e->ExportResult().Fail) {
+            state.SkipWithError(e->ExportResult().ErrorMessage.toUtf8().constData());
+            return;
+        }
+        bytes = QFileInfo(target).size();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["MiB written"] = double(bytes) / (1024.0 * 1024.0);
+    tabulix::bench::reportPeakMemory(state);
+}
+
+void BM_XmlDataPacket(benchmark::State &state)
+{
+    exportRows(state, "packet.xml", [] { return std::make_unique<TWZExport2XML>(); });
+}
+
+void BM_XmlRecordset(benchmark::State &state)
+{
+    exportRows(state, "recordset.xml", [] {
+        auto e = std::make_unique<TWZExport2XML>();
+        e->SetXMLSchema(2);
+        return e;
+    });
+}
+
+void BM_ExcelXml(benchmark::State &state)
+{
+    exportRows(state, "sheet.xml", [] { return std::make_unique<TWZExport2ExcelXML>(); });
+}
+
+// The table is held in memory until the colour and font tables are known,
+// so this one runs last.
+void BM_Rtf(benchmark::State &state)
+{
+    exportRows(state, "rtf", [] { return std::make_unique<TWZExport2RTF>(); });
+}
+
+BENCHMARK(BM_XmlDataPacket)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XmlRecordset)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExcelXml)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Rtf)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!makeDatabase())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
