@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <malloc.h>
 #include <map>
 #include <memory>
 
@@ -78,9 +79,13 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
             return;
         }
         const int pages = report.PageCount();
+        malloc_trim(0);
         const double formattedMiB = statusKiB("VmRSS:") / 1024.0;
         for (const Export &e : kExports) {
             const QString file = scratch.filePath(QString::fromLatin1(e.file));
+            // What the export before this one freed goes back first, so the
+            // peak is this export's own.
+            malloc_trim(0);
             resetPeak();
             QElapsedTimer timer;
             timer.start();

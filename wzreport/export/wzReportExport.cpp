@@ -354,7 +354,7 @@ void TwzReportExport::PrepareCellPositions()
     if (FCompactPositions && !stored) {
         for (int i = 0; i < FCellCoords->Count(); ++i) {
             const TwzReportCellPosition &p = *FCellCoords->Items(i);
-            FCellRefs.push_back({p.StreamPos, p.ObjectType, p.PageNum, -1});
+            FCellRefs.push_back(RefOf(p));
         }
         FCellCoords->Clear();
     }
@@ -393,7 +393,7 @@ void TwzReportExport::LoadCellRefs()
         slice.Filter(FAllowedClasses, FPageStart, FPageEnd);
         for (int i = 0; i < slice.Count(); ++i) {
             const TwzReportCellPosition &p = *slice.Items(i);
-            FCellRefs.push_back({p.StreamPos, p.ObjectType, p.PageNum, -1});
+            FCellRefs.push_back(RefOf(p));
         }
     }
 }
@@ -519,6 +519,8 @@ void TwzReportExport::ExportPage(int PageNum)
                 FRefPosition->StreamPos = ref.StreamPos;
                 FRefPosition->ObjectType = ref.ObjectType;
                 FRefPosition->PageNum = ref.PageNum;
+                FRefPosition->BandIndex = ref.BandIndex;
+                FRefPosition->ZOrder = ref.ZOrder;
                 FCurrentRef = qsizetype(index);
                 HandOver(*FRefPosition);
             }

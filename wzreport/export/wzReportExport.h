@@ -170,14 +170,21 @@ protected:
     // Exporters that neither sort nor lay a grid keep only where each
     // object is (FCellRefs, in stored order) instead of FCellCoords: a
     // report of a million rows has millions of objects. ExportPage then
-    // hands over FRefPosition, filled from the reference FCurrentRef.
+    // hands over FRefPosition, filled from the reference FCurrentRef (its
+    // box and cell are not kept).
     struct TCellRef {
         quint32 StreamPos = 0;
         quint16 ObjectType = 0;
+        qint8 BandIndex = -1;
         qint32 PageNum = 0;
+        qint32 ZOrder = 0;
         // Free for the subclass.
         qint32 Tag = -1;
     };
+    static TCellRef RefOf(const TwzReportCellPosition &Position)
+    {
+        return {Position.StreamPos, Position.ObjectType, Position.BandIndex, Position.PageNum, Position.ZOrder, -1};
+    }
     bool FCompactPositions = false;
     std::vector<TCellRef> FCellRefs;
     std::vector<std::vector<quint32>> FPageRefs;

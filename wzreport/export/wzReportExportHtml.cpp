@@ -147,14 +147,37 @@ void TwzReportExportHtml::EmitLine(const QString &Text)
     Emit(*FStream, Text + FLineSeparator);
 }
 
-void TwzReportExportHtml::EmitBytes(const QByteArray &Bytes)
+void TwzReportExportHtml::EmitPart(QTemporaryFile &Part)
 {
-    if (FStream->write(Bytes) != Bytes.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FStream->errorString()));
+    if (!Part.flush() || !Part.seek(0))
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(Part.fileName(), Part.errorString()));
+    QByteArray chunk;
+    while (!(chunk = Part.read(1 << 20)).isEmpty()) {
+        if (FStream->write(chunk) != chunk.size())
+            throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FFileName, FStream->errorString()));
+    }
+    if (Part.error() != QFileDevice::NoError)
+        throw EReadError(QStringLiteral("Cannot read file \"%1\". %2").arg(Part.fileName(), Part.errorString()));
 }
+
+namespace {
+
+std::unique_ptr<QTemporaryFile> newPart()
+{
+    auto part = std::make_unique<QTemporaryFile>();
+    if (!part->open())
+        throw EFOpenError(QStringLiteral("Cannot create a temporary file. %1").arg(part->errorString()));
+    return part;
+}
+
+} // namespace
 
 void TwzReportExportHtml::BeginExport()
 {
+    // Divisions stand at their own places: they need neither the grid nor
+    // the boxes of every object held at once.
+    FCompactPositions = FDocumentLayout == hdlDivs;
+    FCalculateColumnAndRowPositions = FDocumentLayout == hdlTable;
     TwzReportExport::BeginExport();
     UpdateEncoding();
     WritePreamble();
@@ -177,12 +200,8 @@ void TwzReportExportHtml::BeginExport()
                      + HtmlEscape(FEncoding) + QStringLiteral("\">"));
     }
     EmitLine(QStringLiteral("<title>") + HtmlEscape(FDocTitle) + QStringLiteral("</title>"));
-    FBufferBytes.clear();
-    FBuffer = std::make_unique<QBuffer>(&FBufferBytes);
-    FBuffer->open(QIODevice::WriteOnly);
-    FDivBytes.clear();
-    FDivBuffer = std::make_unique<QBuffer>(&FDivBytes);
-    FDivBuffer->open(QIODevice::WriteOnly);
+    FBuffer = newPart();
+    FDivBuffer = newPart();
     FStyles.clear();
     FDivs.clear();
 }
@@ -202,9 +221,8 @@ void TwzReportExportHtml::EndExport()
     if (!FDivs.isEmpty())
         Emit(*FDivBuffer, HtmlDivsToText(FDivs, FStyles, FLineSeparator));
     FDivs.clear();
-    EmitBytes(FDivBytes);
+    EmitPart(*FDivBuffer);
     FDivBuffer.reset();
-    FDivBytes = QByteArray();
     if (table) {
         const TwzReportPageOptions &page = *FReport->PageOptions();
         const int width = FColumnPositions.isEmpty() ? 0 : FColumnPositions.last();
@@ -215,11 +233,10 @@ void TwzReportExportHtml::EndExport()
                      .arg(page.RightMarginPix())
                      .arg(page.BottomMarginPix())
                      .arg(page.LeftMarginPix()));
-        EmitBytes(FBufferBytes);
+        EmitPart(*FBuffer);
         EmitLine(QStringLiteral("</table>"));
     }
     FBuffer.reset();
-    FBufferBytes = QByteArray();
     EmitLine(QStringLiteral("</body>"));
     EmitLine(QStringLiteral("</html>"));
 }

@@ -9,8 +9,7 @@
 #include "wzreport/export/wzHtml.h"
 #include "wzreport/export/wzReportExport.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <QTemporaryFile>
 
 #include <memory>
 
@@ -83,7 +82,8 @@ private:
     // character references.
     void Emit(QIODevice &Stream, const QString &Text);
     void EmitLine(const QString &Text);
-    void EmitBytes(const QByteArray &Bytes);
+    // Copies a finished part of the page into the output.
+    void EmitPart(QTemporaryFile &Part);
 
     QString FTargetImageType = QStringLiteral("PNG");
     float FHTMLVer = 5.0f;
@@ -93,11 +93,11 @@ private:
     TCssStyles FStyles;
     THtmlDivs FDivs;
     THtmlTableRows FRows;
-    QByteArray FBufferBytes;
-    std::unique_ptr<QBuffer> FBuffer;
-    // The divisions of the finished pages, encoded.
-    QByteArray FDivBytes;
-    std::unique_ptr<QBuffer> FDivBuffer;
+    // The table rows and the divisions of the finished pages, encoded: the
+    // page's head needs the style sheet of them all, and a long report
+    // gives more text than memory should hold.
+    std::unique_ptr<QTemporaryFile> FBuffer;
+    std::unique_ptr<QTemporaryFile> FDivBuffer;
     int FPictureCounter = 0;
     int FLastBandStyle = 0;
     bool FRowOpened = false;
