@@ -51,6 +51,9 @@ public:
     void WriteDate(const QString &section, const QString &name, double value);
     // Writes the changes out; false when the file could not be written.
     bool Flush();
+    // The file itself, for what keeps its own groups in it (toolbar and
+    // tool-window layouts); null when closed.
+    QSettings *Store() const { return m_settings.get(); }
 
 private:
     std::unique_ptr<QSettings> m_settings;

@@ -11,6 +11,7 @@
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/controls/wzControlKit.h"
+#include "wzcommon/controls/wzDock.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
@@ -417,4 +418,27 @@ TEST_F(SettingsGui, AStoreThatCannotBeUsedChangesNothingAndStopsNothing)
     EXPECT_FALSE(TRegistryKey(storeFile()).IsOpen());
     TForm1 form;
     EXPECT_TRUE(form.Settings.CanEdit);
+}
+
+TEST_F(SettingsGui, ToolbarLayoutsLiveInTheSameFile)
+{
+    QWidget form;
+    form.setObjectName("RepFrm");
+    auto *bar = new TwzToolBar(&form);
+    bar->setObjectName("StandardBar");
+    bar->setGeometry(40, 0, 180, 26);
+    {
+        TRegistryKey key(storeFile());
+        ASSERT_NE(key.Store(), nullptr);
+        key.WriteInteger("Settings", "Report Grid Size", 6);
+        SaveToolBarLayout(bar, *key.Store());
+        ASSERT_TRUE(key.Flush());
+    }
+    bar->setGeometry(0, 0, 50, 26);
+    TRegistryKey key(storeFile());
+    LoadToolBarLayout(bar, *key.Store());
+    EXPECT_EQ(bar->pos(), QPoint(40, 0)) << "the toolbar sizes itself to its buttons";
+    EXPECT_EQ(key.ReadString("ToolBar", "StandardBar/Width", ""), "180");
+    EXPECT_EQ(key.ReadInteger("Settings", "Report Grid Size", 0), 6);
+    EXPECT_FALSE(TRegistryKey(home.path("config")).Store()) << "a folder is no settings file";
 }
