@@ -45,7 +45,7 @@ qint32 readInt32(QIODevice &file)
 
 QByteArray readBytes(QIODevice &file, qint32 count)
 {
-    if (count < 0 || count > file.bytesAvailable() + (file.size() - file.pos()))
+    if (count < 0 || count > file.size() - file.pos())
         throw Exception(QStringLiteral("The workspace file is damaged: an entry of %1 bytes does not fit.").arg(count));
     const QByteArray bytes = file.read(count);
     if (bytes.size() != count)
