@@ -20,6 +20,11 @@ void TExportDocumentFonts::ApplyFontText(std::unique_ptr<TFont> &font, const QSt
     FontFromText(text, *font);
 }
 
+QStringList CellBorderTypeWords()
+{
+    return {QStringLiteral("cbtNone"), QStringLiteral("cbtThin"), QStringLiteral("cbtMedium"), QStringLiteral("cbtThick")};
+}
+
 TFont ScreenMenuFont()
 {
     TFont font;

@@ -9,6 +9,7 @@
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -17,6 +18,8 @@ namespace tabulix {
 class TField;
 
 enum TCellBorderType { cbtNone, cbtThin, cbtMedium, cbtThick };
+// The names saved options give the cell frames, in the enumeration's order.
+QStringList CellBorderTypeWords();
 
 // The kind of value a spreadsheet cell holds, whatever the format calls it.
 enum TSheetValueKind { svkText, svkInt, svkFloat, svkBoolean, svkDate, svkTime, svkDateTime, svkImage };

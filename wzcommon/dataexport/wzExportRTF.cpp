@@ -37,7 +37,8 @@ QString hexText(const QByteArray &bytes)
 void TWZExport2RTF::DefineProperties(TPropertyTable &table) const
 {
     TWZExport::DefineProperties(table);
-    table.SetDefault("TableTitle", QString())
+    table.SetWords("CellBorderType", CellBorderTypeWords())
+        .SetDefault("TableTitle", QString())
         .SetDefault("IncludeImages", false)
         .SetDefault("ConvertImagesToBMP", false)
         .SetDefault("CellBorderType", QStringLiteral("cbtNone"));

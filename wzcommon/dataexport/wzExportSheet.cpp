@@ -71,8 +71,7 @@ void TWZExportSheet::DefineProperties(TPropertyTable &table) const
 {
     TWZExport::DefineProperties(table);
     table
-        .SetWords("CellBorderType", {QStringLiteral("cbtNone"), QStringLiteral("cbtThin"), QStringLiteral("cbtMedium"),
-                                     QStringLiteral("cbtThick")})
+        .SetWords("CellBorderType", CellBorderTypeWords())
         .SetWords("ImageCellDrawType", {QStringLiteral("icdStretch"), QStringLiteral("icdFitWithProportions"),
                                         QStringLiteral("icdRealSize")})
         .SetDefault("SheetName", QString())

@@ -5,11 +5,15 @@
 #include "ExportTestSupport.h"
 
 #include "platform/data/MemDataSet.h"
+#include "wzcommon/dataexport/wzExportExcelXML.h"
 #include "wzcommon/dataexport/wzExportOffice.h"
+#include "wzcommon/dataexport/wzExportRTF.h"
+#include "wzcommon/dataexport/wzExportXML.h"
 
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/TestSupport.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -334,4 +338,87 @@ TEST(OfficeExportOfficeInterop, SavedAndShownDocuments)
     };
     EXPECT_EQ(exportToFile(existing, *ds, book), QStringLiteral("ExpErr-00001: File '%1' already exists.").arg(book));
     EXPECT_FALSE(started);
+}
+
+// The options of the newer exporters are saved and loaded whole; each row
+// sets values other than the defaults and reads them back from a copy.
+TEST(OfficeExport, OptionsSaveAndLoad)
+{
+    struct Case {
+        const char *name;
+        std::function<std::unique_ptr<TWZExport>()> make;
+        std::function<QString(const TWZExport &)> read;
+    };
+    const Case cases[] = {
+        {"XML",
+         [] {
+             auto e = std::make_unique<TWZExport2XML>();
+             e->SetXMLSchema(3);
+             e->SetXMLUseCData(true);
+             e->SetXMLRSName(QStringLiteral("a=\"1\""));
+             e->SetXMLRSTagName(QStringLiteral("rows"));
+             e->SetXMLRecordTagName(QStringLiteral("row"));
+             return e;
+         },
+         [](const TWZExport &x) {
+             const auto &e = static_cast<const TWZExport2XML &>(x);
+             return QStringLiteral("%1 %2 %3 %4 %5")
+                 .arg(e.XMLSchema())
+                 .arg(e.XMLUseCData())
+                 .arg(e.XMLRSName(), e.XMLRSTagName(), e.XMLRecordTagName());
+         }},
+        {"Excel XML",
+         [] {
+             auto e = std::make_unique<TWZExport2ExcelXML>();
+             e->SetSheetRowCount(7);
+             e->SetTableTitle(QStringLiteral("T"));
+             e->SetFloatFormat(QString());
+             return e;
+         },
+         [](const TWZExport &x) {
+             const auto &e = static_cast<const TWZExport2ExcelXML &>(x);
+             return QStringLiteral("%1 %2 [%3]").arg(e.SheetRowCount()).arg(e.TableTitle(), e.FloatFormat());
+         }},
+        {"RTF",
+         [] {
+             auto e = std::make_unique<TWZExport2RTF>();
+             e->SetTableTitle(QStringLiteral("T"));
+             e->SetIncludeImages(true);
+             e->SetConvertImagesToBMP(true);
+             e->SetCellBorderType(cbtThick);
+             return e;
+         },
+         [](const TWZExport &x) {
+             const auto &e = static_cast<const TWZExport2RTF &>(x);
+             return QStringLiteral("%1 %2 %3 %4")
+                 .arg(e.TableTitle())
+                 .arg(e.IncludeImages())
+                 .arg(e.ConvertImagesToBMP())
+                 .arg(int(e.CellBorderType()));
+         }},
+        {"Excel Instance",
+         [] {
+             auto e = std::make_unique<TWZExport2ExcelInstance>();
+             e->SetCreateFile(false);
+             e->SetTableTitle(QStringLiteral("T"));
+             e->SetSheetRowCount(9);
+             return e;
+         },
+         [](const TWZExport &x) {
+             const auto &e = static_cast<const TWZExport2ExcelInstance &>(x);
+             return QStringLiteral("%1 %2 %3").arg(e.CreateFile()).arg(e.TableTitle()).arg(e.SheetRowCount());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<TWZExport> original = c.make();
+        QBuffer saved;
+        saved.open(QIODevice::ReadWrite);
+        original->SaveToStream(saved);
+        saved.seek(0);
+        const std::unique_ptr<TWZExport> loaded = original->CreateInstance();
+        ASSERT_NE(c.read(*loaded), c.read(*original));
+        loaded->LoadFromStream(saved);
+        EXPECT_EQ(c.read(*loaded).toStdString(), c.read(*original).toStdString());
+    }
 }
