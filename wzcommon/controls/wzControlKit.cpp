@@ -55,6 +55,17 @@ void SetBackgroundColor(QWidget *widget, TColor color)
     widget->setAutoFillBackground(true);
 }
 
+void DrawXorLine(TCanvas &canvas, QPoint from, QPoint to, int width)
+{
+    QPainter &painter = canvas.painter();
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    painter.setPen(QPen(QColor(255, 255, 255), width, Qt::DotLine, Qt::FlatCap));
+    painter.drawLine(from, to);
+    painter.restore();
+}
+
 void DrawFocusRect(TCanvas &canvas, const QRect &rect)
 {
     if (rect.isEmpty())

@@ -74,6 +74,9 @@ void DrawRaisedFrame(QPainter &painter, const QRect &rect);
 // The focus frame of list items: every other pixel of the rectangle's edge
 // inverted.
 void DrawFocusRect(TCanvas &canvas, const QRect &rect);
+// A dotted line that inverts the pixels under it (the grids' sizing and move
+// feedback).
+void DrawXorLine(TCanvas &canvas, QPoint from, QPoint to, int width);
 
 // Runs an event handler of the owner. A failure must not cross the event
 // loop: it is handed to the installed error handler (the application shows it

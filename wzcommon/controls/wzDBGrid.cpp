@@ -4,6 +4,7 @@
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzcommon/foundation/wzTypes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -20,24 +21,6 @@ const TColor magenta = TColor(0xFF00FF);
 
 // The line under the application title in the watermark of a closed grid.
 const char *const makerLine = "Tabulix database reports";
-
-// Makes the fields read the record of a drawn row for as long as it lives.
-class ActiveRecordScope {
-public:
-    ActiveRecordScope(TDataLink &link, int index)
-        : m_link(link)
-        , m_old(link.ActiveRecord())
-    {
-        m_link.SetActiveRecord(index);
-    }
-    ~ActiveRecordScope() { m_link.SetActiveRecord(m_old); }
-    ActiveRecordScope(const ActiveRecordScope &) = delete;
-    ActiveRecordScope &operator=(const ActiveRecordScope &) = delete;
-
-private:
-    TDataLink &m_link;
-    int m_old;
-};
 
 bool isMemoType(TFieldType t)
 {
@@ -124,6 +107,15 @@ TWZDBGrid::TWZDBGrid(QWidget *parent)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(1);
     LayoutChanged();
+    // Leaving the grid is the focus going from it, its editor or its date
+    // picker to anything else.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        auto inside = [this](const QWidget *w) {
+            return w && (w == this || isAncestorOf(w) || (m_calendar && (w == m_calendar || m_calendar->isAncestorOf(w))));
+        };
+        if (inside(old) && !inside(now))
+            CallHandler([this] { LeaveGrid(); });
+    });
 }
 
 TWZDBGrid::~TWZDBGrid()
@@ -322,14 +314,6 @@ void TWZDBGrid::SetPastedCells(const TGridRect &value)
     InvalidateGrid();
 }
 
-void TWZDBGrid::SetPressedCell(const TGridCoord &cell, bool pressed)
-{
-    m_pressedCell = cell;
-    m_tracking = cell.X >= 0 && cell.Y >= 0;
-    m_cellPressed = m_tracking && pressed;
-    InvalidateRow(0);
-}
-
 void TWZDBGrid::ComputeInitRowHeight()
 {
     const QFontMetrics metrics(font());
@@ -417,7 +401,7 @@ void TWZDBGrid::GetCellParams(TColumn *column, int col, int row, TDBGridCellPara
 {
     const bool columnLevel = col == -1 && row == -1;
     if ((DBOptions() & dgTitles) && row == 0) {
-        if (m_tracking && m_cellPressed && m_pressedCell == TGridCoord{col, row})
+        if (FixedPressShown(col, row))
             params.State |= gdPressed;
         else
             params.State &= ~gdPressed;
@@ -637,7 +621,7 @@ void TWZDBGrid::DrawCell(TCanvas &canvas, int col, int row, QRect rect, TGridDra
         GetCellParams(column, col, row, p);
         PaintCell(canvas, column, nullptr, col, row, rect, fixed || corner, false);
     } else if (field) {
-        ActiveRecordScope scope(DataLink(), dataRow);
+        TActiveRecordScope scope(DataLink(), dataRow);
         QString text;
         QString error;
         try {

@@ -12,7 +12,10 @@
 #include "wzcommon/dataexport/wzDBGridCellParams.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 
+#include <QCursor>
 #include <QImage>
+
+class QTimer;
 
 #include <array>
 #include <memory>
@@ -21,6 +24,7 @@
 namespace tabulix {
 
 class TWZDBGrid;
+class TwzHint;
 
 enum TIntelliPan { ipVert, ipHorz, ipBoth, ipNone };
 enum TCornerButtonStyle { cbsNone, cbsSingleRecordView, cbsMultiRecordView };
@@ -342,8 +346,31 @@ public:
     // Called when the corner button is clicked.
     virtual void CornerButtonClick() {}
 
-    // A title press being tracked (the title looks pressed while it lasts).
-    void SetPressedCell(const TGridCoord &cell, bool pressed);
+
+    // --- mouse, wheel, panning and hints (wzDBGridInput.cpp)
+    // Takes the focus for a press; false ignores the press.
+    virtual bool AcquireFocus();
+    // The tracked title looks pressed while the mouse is over it.
+    void TrackTitlePress(int x, int y);
+    void StopTitleTracking();
+    bool TitleTracking() const { return FixedPressFollowed(); }
+    // Panning with the middle button: whether it runs, where it started and
+    // the cursor resource (401 to 409) it shows.
+    bool Panning() const { return m_wheelPan; }
+    QPoint PanOrigin() const { return m_wheelPanPos; }
+    int PanCursor() const { return m_iCursor; }
+    // Repaints the area of the panning origin mark.
+    void InvalidatePanOrigin();
+    // The window showing the grid's hints; none before the first hint.
+    TwzHint *HintWindow() const { return m_hintWindow; }
+    // Shows the hint for a point of the grid's viewport; false when there is
+    // none there.
+    bool ShowGridHint(QPoint pos);
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool value) { m_showHint = value; }
+
+    TMouseEvent OnMouseDown;
+    TNotifyEvent OnDblClick;
 
 protected:
     void DrawCell(TCanvas &canvas, int col, int row, QRect rect, TGridDrawState state) override;
@@ -353,13 +380,19 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     QLineEdit *CreateEditor() override;
-    void FixedCellClick(int col, int row) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool CanEditShow() override;
     QString GetEditText(int col, int row) override;
     void UpdateContents() override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool SelectCell(int col, int row) override;
+    void PaintOver(TCanvas &canvas) override;
+    void EditingChanged() override;
+    void RecordChanged(TField *field) override;
     void SelectionMoved(const TGridRect &oldSelection) override;
     void LinkActive(bool active) override;
     void Paint(TCanvas &canvas) override;
@@ -392,9 +425,24 @@ private:
     void VisitRect(int col1, int row1, int col2, int row2, const std::function<void(int col, TColumn *column)> &cell,
                    const std::function<void(int row)> &rowEnd = {});
 
-    // Alt+H hides the selected column, Shift with Left or Right narrows or
-    // widens it by a pixel; true when the key was used up.
+    // Shift with Left or Right narrows or widens the selected column by a
+    // pixel; true when the key was used up.
     bool LayoutKey(QKeyEvent *event);
+    // Space on a Boolean cell turns its value over: null, true, false, null.
+    bool CanToggleBool() const;
+    void ToggleBool();
+    // Moves the dataset for a wheel step; whether it moved.
+    void WheelDown(Qt::KeyboardModifiers modifiers);
+    void WheelUp(Qt::KeyboardModifiers modifiers);
+    void StartPanning(QPoint origin);
+    void StopPanning();
+    void PanTimerTick();
+    void DrawPanOrigin(TCanvas &canvas);
+    // The platform grid's release without its own title click.
+    void PlatformRelease(QMouseEvent *event);
+    // Focus went elsewhere than the grid, its editor or its date picker.
+    void LeaveGrid();
+    void CancelMode();
     // Widths over 400 pixels are cut; narrow memo columns widen to 140.
     void CapColumnWidths();
     void ApplyColumnDefs();
@@ -422,9 +470,6 @@ private:
     bool m_showLogo = true;
     QString m_caption;
     bool m_showCaption = false;
-    TGridCoord m_pressedCell{-1, -1};
-    bool m_cellPressed = false;
-    bool m_tracking = false;
     TGridRect m_cellSelection{-1, -1, -1, -1};
     TGridRect m_pastedCells{-1, -1, -1, -1};
     bool m_cellSelecting = false;
@@ -448,6 +493,21 @@ private:
     int m_rowHeightFactor = 0;
     std::array<std::optional<QImage>, 16> m_gridBitmaps;
     bool m_selfSizingAndMoving = false;
+    // Mouse input: the check box press, panning and hints.
+    bool m_boolClicked = false;
+    bool m_wheelPan = false;
+    QPoint m_wheelPanPos;
+    QTimer *m_wheelTimer = nullptr;
+    int m_iCursor = 401;
+    QCursor m_prevCursor;
+    QPoint m_lastMousePos;
+    int m_wheelRest = 0;
+    bool m_showHint = true;
+    TwzHint *m_hintWindow = nullptr;
+    QRect m_hintArea;
+    QTimer *m_hintTimer = nullptr;
+    // An inserted record nobody has typed into yet.
+    bool m_insertTouched = false;
 };
 
 } // namespace tabulix

@@ -217,8 +217,9 @@ void TDBGrid::SetDBOptions(TDBGridOptions options)
         base |= goAlwaysShowEditor;
     if (options & dgTabs)
         base |= goTabs;
+    // Columns are resized and moved by their titles.
     if (options & dgColumnResize)
-        base |= goColSizing;
+        base |= goColSizing | goColMoving;
     if (options & dgTitleClick)
         base |= goFixedRowClick;
     SetOptions(base);
@@ -279,6 +280,17 @@ void TDBGrid::MoveColumnTo(int fromIndex, int toIndex)
     m_columns.erase(m_columns.begin() + fromIndex);
     m_columns.insert(m_columns.begin() + toIndex, std::move(column));
     ColumnsChanged();
+}
+
+void TDBGrid::ColumnMoved(int fromIndex, int toIndex)
+{
+    // The grid moved its widths already; the collection follows, and the
+    // layout is rebuilt from it.
+    const int from = ColumnIndexAt(fromIndex), to = ColumnIndexAt(toIndex);
+    if (from < 0 || to < 0)
+        return;
+    m_columnsState = csCustomized;
+    MoveColumnTo(from, to);
 }
 
 void TDBGrid::ClearColumns()

@@ -149,6 +149,26 @@ private:
     TDBGrid *m_grid;
 };
 
+// Makes the fields read another record of a link's window for as long as it
+// lives; the link's active record comes back afterwards.
+class TActiveRecordScope {
+public:
+    TActiveRecordScope(TDataLink &link, int index)
+        : m_link(link)
+        , m_old(link.ActiveRecord())
+    {
+        m_link.SetActiveRecord(index);
+    }
+    explicit TActiveRecordScope(TDataLink &link) : TActiveRecordScope(link, link.ActiveRecord()) {}
+    ~TActiveRecordScope() { m_link.SetActiveRecord(m_old); }
+    TActiveRecordScope(const TActiveRecordScope &) = delete;
+    TActiveRecordScope &operator=(const TActiveRecordScope &) = delete;
+
+private:
+    TDataLink &m_link;
+    int m_old;
+};
+
 class TDBGrid : public TCustomGrid {
     Q_OBJECT
 public:
@@ -235,6 +255,7 @@ protected:
 
     bool SelectCell(int col, int row) override;
     void ColWidthsChanged() override;
+    void ColumnMoved(int fromIndex, int toIndex) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;

@@ -322,14 +322,6 @@ void TWZDBGrid::Assign(const TWZDBGrid &source)
 bool TWZDBGrid::LayoutKey(QKeyEvent *event)
 {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    TDataSet *ds = DataSet();
-    const bool open = ds && DataLink().Active();
-    if (modifiers == Qt::AltModifier && event->key() == Qt::Key_H) {
-        if (open)
-            CallHandler([&] { HideColumn(SelectedIndex()); });
-        // The letter never reaches the editor while columns can be hidden.
-        return m_canHideColumns;
-    }
     if (modifiers == Qt::ShiftModifier && !(DBOptions() & dgRowSelect) && !EditorMode() &&
         (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right)) {
         if (TColumn *column = SelectedColumn()) {
@@ -342,21 +334,6 @@ bool TWZDBGrid::LayoutKey(QKeyEvent *event)
         return true;
     }
     return false;
-}
-
-void TWZDBGrid::wheelEvent(QWheelEvent *event)
-{
-    // Shift with the wheel zooms the rows: toward the user in, away out.
-    TDataSet *ds = DataSet();
-    if ((event->modifiers() & Qt::ShiftModifier) && m_intelliZoom && ds && DataLink().Active()) {
-        const QPoint delta = event->angleDelta();
-        const int turn = delta.y() != 0 ? delta.y() : delta.x();
-        if (turn != 0)
-            CallHandler([&] { Zoom(turn < 0); });
-        event->accept();
-        return;
-    }
-    TDBGrid::wheelEvent(event);
 }
 
 void TWZDBGrid::Zoom(bool increase)

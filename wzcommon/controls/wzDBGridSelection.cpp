@@ -49,23 +49,6 @@ bool IsDateTimeField(TFieldType type)
     return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
 }
 
-// Keeps the data link's active record and brings it back, also on failure.
-class ActiveRecordKeeper {
-public:
-    explicit ActiveRecordKeeper(TGridDataLink &link)
-        : m_link(link)
-        , m_active(link.ActiveRecord())
-    {
-    }
-    ~ActiveRecordKeeper() { m_link.SetActiveRecord(m_active); }
-    ActiveRecordKeeper(const ActiveRecordKeeper &) = delete;
-    ActiveRecordKeeper &operator=(const ActiveRecordKeeper &) = delete;
-
-private:
-    TGridDataLink &m_link;
-    int m_active;
-};
-
 } // namespace
 
 // --- cell selection ---------------------------------------------------------------
@@ -155,157 +138,12 @@ void TWZDBGrid::LinkActive(bool active)
         CallHandler([&] { OnRowSelectionChanged(this); });
 }
 
-void TWZDBGrid::mousePressEvent(QMouseEvent *event)
-{
-    HideCalendar();
-    const QPoint at = event->position().toPoint();
-    const TGridCoord cell = MouseCoord(at.x(), at.y());
-    TDataSet *ds = DataSet();
-    const bool left = event->button() == Qt::LeftButton;
-    const bool onCurrent = left && cell.X == Col() && cell.Y == Row() && cell.Y >= TitleOffset();
-    // A press on the current Boolean cell's box turns the value over.
-    if (onCurrent && OverCurrentCheckBox(at) && (DBOptions() & dgEditing) && !ReadOnly() && ds &&
-        ds->CanModify() && SelectedField() && !SelectedField()->ReadOnly()) {
-        CallHandler([&] {
-            TField *field = SelectedField();
-            if (ds->State() != dsEdit && ds->State() != dsInsert)
-                ds->Edit();
-            field->SetAsBoolean(field->IsNull() ? true : !field->AsBoolean());
-        });
-        return;
-    }
-    const bool starts = left && cell.X >= FixedCols() && cell.Y >= TitleOffset() &&
-                        !(DBOptions() & (dgMultiSelect | dgAlwaysShowEditor)) && ds && ds->State() != dsEdit &&
-                        ds->State() != dsInsert;
-    if (starts)
-        ClearCellSelection();
-    TDBGrid::mousePressEvent(event);
-    if (starts && DataLink().Active())
-        ExtendCellSelection(Col(), Row());
-    // A press on the cell that was current already opens its editor.
-    if (onCurrent && (DBOptions() & dgEditing) && !EditorMode()) {
-        m_lastPress = at;
-        ShowEditor();
-        m_lastPress.reset();
-    }
-}
-
-void TWZDBGrid::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_cellSelecting || !(event->buttons() & Qt::LeftButton)) {
-        TDBGrid::mouseMoveEvent(event);
-        return;
-    }
-    // The current cell stays where the selection started.
-    const QPoint at = event->position().toPoint();
-    const TGridCoord cell = MouseCoord(at.x(), at.y());
-    if (cell.X >= FixedCols() && cell.Y >= TitleOffset() && cell.Y < RowCount())
-        ExtendCellSelection(cell.X, cell.Y);
-}
-
-void TWZDBGrid::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::RightButton)
-        m_cellSelecting = false;
-    TDBGrid::mouseReleaseEvent(event);
-}
-
-void TWZDBGrid::keyReleaseEvent(QKeyEvent *event)
-{
-    if (!event->isAutoRepeat()) {
-        if (event->key() == Qt::Key_Space)
-            m_spaceDown = false;
-        else if (event->key() == Qt::Key_Control)
-            m_ctrlDown = false;
-        else if (event->key() == Qt::Key_H)
-            m_hDown = false;
-    }
-    TDBGrid::keyReleaseEvent(event);
-}
-
-void TWZDBGrid::focusOutEvent(QFocusEvent *event)
-{
-    TDBGrid::focusOutEvent(event);
-    m_spaceDown = m_ctrlDown = m_hDown = false;
-    // A click into the picker moves the focus there; that keeps it open.
-    QWidget *focus = QApplication::focusWidget();
-    if (!(m_calendar && focus && m_calendar->isAncestorOf(focus)))
-        HideCalendar();
-}
-
-void TWZDBGrid::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Space)
-        m_spaceDown = true;
-    else if (event->key() == Qt::Key_Control)
-        m_ctrlDown = true;
-    else if (event->key() == Qt::Key_H)
-        m_hDown = true;
-    if (event->key() == Qt::Key_Escape && m_calendar && m_calendar->isVisible()) {
-        HideCalendar();
-        return;
-    }
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    const bool ctrlOnly = modifiers == Qt::ControlModifier;
-    const bool multiSelect = DBOptions() & dgMultiSelect;
-    if (multiSelect && modifiers == Qt::ShiftModifier && !EditorMode()) {
-        const int page = std::max(1, VisibleRowCount());
-        switch (event->key()) {
-        case Qt::Key_PageUp:
-            CallHandler([&] { SelectRows(-page, false); });
-            return;
-        case Qt::Key_PageDown:
-            CallHandler([&] { SelectRows(page, false); });
-            return;
-        case Qt::Key_Home:
-            CallHandler([&] { SelectRows(-1, true); });
-            return;
-        case Qt::Key_End:
-            CallHandler([&] { SelectRows(1, true); });
-            return;
-        default:
-            break;
-        }
-    }
-    if (LayoutKey(event))
-        return;
-    if (ctrlOnly && multiSelect && event->key() == Qt::Key_A && !EditorMode()) {
-        CallHandler([&] {
-            SelectRows(-1, true);
-            SelectRows(1, true);
-        });
-    }
-    if (ctrlOnly && !EditorMode()) {
-        switch (event->key()) {
-        case Qt::Key_C:
-            CallHandler([this] { CopyToClipboard(); });
-            return;
-        case Qt::Key_X:
-            CallHandler([this] { CutSelectedValue(); });
-            return;
-        case Qt::Key_V:
-            if (clipboardHasText()) {
-                CallHandler([this] { PasteSelectedValue(); });
-                return;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-    TDBGrid::keyPressEvent(event);
-    // Ctrl with the keypad's plus or minus zooms the rows.
-    if (!EditorMode() && (event->modifiers() & Qt::ControlModifier) && (event->modifiers() & Qt::KeypadModifier) &&
-        (event->key() == Qt::Key_Plus || event->key() == Qt::Key_Minus))
-        CallHandler([&] { Zoom(event->key() == Qt::Key_Plus); });
-}
-
 // --- copying -----------------------------------------------------------------------
 
 void TWZDBGrid::VisitRect(int col1, int row1, int col2, int row2, const std::function<void(int, TColumn *)> &cell,
                           const std::function<void(int)> &rowEnd)
 {
-    ActiveRecordKeeper keep(DataLink());
+    TActiveRecordScope keep(DataLink());
     for (int row = row1; row <= row2 && row < RowCount(); ++row) {
         SetActiveRecordOfRow(row);
         for (int col = col1; col <= col2; ++col) {
@@ -351,7 +189,7 @@ void TWZDBGrid::CopyRectToClipboard(int col1, int row1, int col2, int row2, bool
         TField *field = column ? column->Field() : nullptr;
         if (field && IsBlobFieldType(field->DataType()) &&
             !(IsMemoField(field->DataType()) && (m_rowHeightFactor > 0 || m_showMemo))) {
-            ActiveRecordKeeper keep(DataLink());
+            TActiveRecordScope keep(DataLink());
             SetActiveRecordOfRow(row1);
             TDBGridCellParams params;
             GetCellParams(column, col1, row1, params);

@@ -203,19 +203,6 @@ void TWZDBGrid::CanSortColumn(int col, int row, bool &allowed)
     allowed = true;
 }
 
-void TWZDBGrid::FixedCellClick(int col, int row)
-{
-    TDBGrid::FixedCellClick(col, row);
-    if (col == 0 && row == 0 && IsCornerButton(col, row)) {
-        CornerButtonClick();
-        return;
-    }
-    if (row < TitleOffset() && col >= IndicatorOffset()) {
-        if (TColumn *column = ColumnAt(col))
-            TitleClick(column);
-    }
-}
-
 void TWZDBGrid::TitleClick(TColumn *column)
 {
     if (!(DBOptions() & dgTitleClick) || !column)

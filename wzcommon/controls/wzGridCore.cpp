@@ -1005,4 +1005,122 @@ void TCustomGrid::focusOutEvent(QFocusEvent *event)
     InvalidateCell(m_col, m_row);
 }
 
+// Followed presses and the own lines.
+
+void TCustomGrid::StartFixedPress(const TGridCoord &cell, int x, int y)
+{
+    m_press.cell = cell;
+    m_press.followed = true;
+    m_press.shown = false;
+    m_press.oldX = x;
+    m_press.oldY = y;
+    TrackFixedPress(x, y);
+}
+
+void TCustomGrid::TrackFixedPress(int x, int y)
+{
+    const TGridCoord cell = MouseCoord(x, y);
+    const bool shown = cell.Y >= 0 && cell.Y < m_fixedRows && cell == m_press.cell && viewport()->rect().contains(x, y);
+    if (shown == m_press.shown)
+        return;
+    m_press.shown = shown;
+    InvalidateCell(m_press.cell.X, m_press.cell.Y);
+}
+
+void TCustomGrid::StopFixedPress()
+{
+    if (!m_press.followed)
+        return;
+    m_press.shown = false;
+    m_press.followed = false;
+    const TGridCoord cell = m_press.cell;
+    m_press.cell = TGridCoord{-1, -1};
+    InvalidateCell(cell.X, cell.Y);
+    viewport()->repaint();
+}
+
+bool TCustomGrid::FixedPressToColumnDrag(QMouseEvent *event, bool canDrag, bool ownLines,
+                                         const std::function<void(QMouseEvent *)> &press)
+{
+    const QPoint pos = event->position().toPoint();
+    const TGridCoord cell = MouseCoord(pos.x(), pos.y());
+    if (m_press.oldX == 0 || std::abs(pos.x() - m_press.oldX) <= 3 || cell != MouseCoord(m_press.oldX, m_press.oldY) ||
+        m_gridState != gsNormal || !canDrag)
+        return false;
+    m_press.oldX = 0;
+    StopFixedPress();
+    if (pos.y() <= 0)
+        return false;
+    QMouseEvent drag(QEvent::MouseButtonPress, event->position(), event->globalPosition(), Qt::LeftButton,
+                     Qt::LeftButton, event->modifiers());
+    press(&drag);
+    if (!ownLines || m_gridState != gsColMoving)
+        return false;
+    StartOwnMove(cell.X);
+    return true;
+}
+
+void TCustomGrid::StartOwnSizing(int index, int sizingPos, int sizingOfs)
+{
+    m_own.sizingIndex = index;
+    m_own.sizingPos = layoutDirection() == Qt::RightToLeft ? viewport()->width() - sizingPos : sizingPos;
+    m_own.sizingOfs = sizingOfs;
+    viewport()->repaint();
+}
+
+void TCustomGrid::StartOwnMove(int col)
+{
+    m_own.moveIndex = m_own.movePos = col;
+    viewport()->repaint();
+}
+
+void TCustomGrid::FollowOwnLines(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (m_gridState == gsColSizing && m_own.sizingIndex >= 0) {
+        m_own.sizingPos = pos.x() + m_own.sizingOfs;
+        viewport()->update();
+    } else if (m_gridState == gsColMoving) {
+        const TGridCoord cell = MouseCoord(pos.x(), pos.y());
+        if (cell.X < m_fixedCols)
+            return;
+        if (!(event->buttons() & Qt::LeftButton)) {
+            m_own.moveIndex = m_own.movePos = -1;
+            viewport()->update();
+        } else if (cell.X != m_own.movePos) {
+            m_own.movePos = cell.X;
+            if (m_own.moveIndex == -1)
+                m_own.moveIndex = cell.X;
+            viewport()->update();
+        }
+    }
+}
+
+void TCustomGrid::EndOwnLines(TGridState state)
+{
+    if (state != gsColSizing && state != gsRowSizing && state != gsColMoving && state != gsRowMoving)
+        return;
+    m_own.sizingIndex = -1;
+    if (state == gsColMoving || state == gsRowMoving)
+        m_own.moveIndex = m_own.movePos = -1;
+    viewport()->repaint();
+}
+
+void TCustomGrid::PaintOwnLines(TCanvas &canvas, int bottom)
+{
+    if (m_gridState == gsColSizing && m_own.sizingIndex >= 0) {
+        DrawXorLine(canvas, QPoint(m_own.sizingPos, 0), QPoint(m_own.sizingPos, bottom), 1);
+    } else if (m_gridState == gsColMoving && m_own.moveIndex >= 0 && m_own.movePos >= 0) {
+        const int left = ColumnLeft(m_own.movePos);
+        if (left < 0)
+            return;
+        const int right = left + m_colWidths[m_own.movePos];
+        // At the far edge of the target in the direction of the move.
+        const bool toTheRight = m_own.moveIndex < m_own.movePos;
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int x = (toTheRight != rtl) ? right : left;
+        DrawXorLine(canvas, QPoint(x, 0), QPoint(x, viewport()->height()), 5);
+    }
+}
+
 } // namespace tabulix

@@ -199,6 +199,41 @@ protected:
     int MoveIndex() const { return m_moveIndex; }
     int MovePos() const { return m_movePos; }
 
+    // --- a press on a fixed-row cell followed until its release, and the
+    // grid's own dotted sizing line and move marker, drawn over the cells
+    // while a border or a column is dragged
+    void StartFixedPress(const TGridCoord &cell, int x, int y);
+    // The followed cell looks pressed while the mouse is over it.
+    void TrackFixedPress(int x, int y);
+    void StopFixedPress();
+    bool FixedPressFollowed() const { return m_press.followed; }
+    TGridCoord FixedPressCell() const { return m_press.cell; }
+    // The cell looks pressed now.
+    bool FixedPressShown(int col, int row) const
+    {
+        return m_press.followed && m_press.shown && m_press.cell == TGridCoord{col, row};
+    }
+    // A followed press dragged more than 3 pixels sideways within its cell
+    // (canDrag decides whether that cell may be dragged) becomes a column
+    // move, started through the grid's own press handling; true when that
+    // move shows the own move marker.
+    bool FixedPressToColumnDrag(QMouseEvent *event, bool canDrag, bool ownLines,
+                                const std::function<void(QMouseEvent *)> &press);
+    // A resize from a border at sizingPos; the line follows the mouse at
+    // sizingOfs from it.
+    void StartOwnSizing(int index, int sizingPos, int sizingOfs);
+    void StartOwnMove(int col);
+    // Moves the own line or marker with the mouse.
+    void FollowOwnLines(QMouseEvent *event);
+    // After the release of a drag in the given state.
+    void EndOwnLines(TGridState state);
+    // Draws the running line or marker; the sizing line ends at bottom.
+    void PaintOwnLines(TCanvas &canvas, int bottom);
+    int OwnSizingIndex() const { return m_own.sizingIndex; }
+    int OwnSizingPos() const { return m_own.sizingPos; }
+    int OwnMoveFrom() const { return m_own.moveIndex; }
+    int OwnMoveTo() const { return m_own.movePos; }
+
     void paintViewport(QPaintEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -259,6 +294,20 @@ private:
     int m_moveIndex = -1;
     int m_movePos = -1;
     TGridCoord m_fixedPress{-1, -1};
+    struct {
+        TGridCoord cell{-1, -1};
+        bool shown = false;
+        bool followed = false;
+        int oldX = 0;
+        int oldY = 0;
+    } m_press;
+    struct {
+        int sizingIndex = -1;
+        int sizingPos = 0;
+        int sizingOfs = 0;
+        int moveIndex = -1;
+        int movePos = -1;
+    } m_own;
     int m_sizingStartX = 0;
     int m_sizingStartWidth = 0;
     bool m_selecting = false;

@@ -311,4 +311,37 @@ QSize GetIconSize(const QIcon &icon)
     return sizes.first();
 }
 
+// --- hint pauses -------------------------------------------------------------
+
+namespace {
+
+struct HintPauses {
+    int shortPause = 50;
+    int pause = 500;
+};
+
+HintPauses &hintPauses()
+{
+    static HintPauses pauses;
+    return pauses;
+}
+
+} // namespace
+
+int HintPause()
+{
+    return hintPauses().pause;
+}
+
+int HintShortPause()
+{
+    return hintPauses().shortPause;
+}
+
+void SetHintPauses(int shortPause, int pause)
+{
+    hintPauses().shortPause = std::max(0, shortPause);
+    hintPauses().pause = std::max(0, pause);
+}
+
 } // namespace tabulix

@@ -88,6 +88,13 @@ private:
     int m_maxNameWidth = 0;
 };
 
+// The application's hint pauses in milliseconds: before the first hint, and
+// before the next one while a hint is up. Controls that show hints of their
+// own wait as long; they start at 500 and 50.
+int HintPause();
+int HintShortPause();
+void SetHintPauses(int shortPause, int pause);
+
 // Width and height of an icon's picture; (0, 0) without an icon.
 QSize GetIconSize(const QIcon &icon);
 

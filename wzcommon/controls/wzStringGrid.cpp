@@ -353,7 +353,7 @@ void TwzStringGrid::PrepareCellParams(TCanvas &canvas, int col, int row, QRect &
     if (p.State & gdFixed) {
         p.BackColor = FixedColor();
         if (FixedRows() > 0 && row == 0) {
-            if (m_cellPressed && m_pressedCell == TGridCoord{col, row})
+            if (FixedPressShown(col, row))
                 p.State |= gdPressed;
             else
                 p.State &= ~gdPressed;

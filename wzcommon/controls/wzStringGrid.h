@@ -229,11 +229,11 @@ public:
     // The window of the last cell hint; null before the first.
     TwzHint *CellHintWindow() const { return m_hintWindow; }
     // The grid's own copy of a running resize and column move.
-    int SizingIndex() const { return m_sizingIndex; }
-    int SizingPos() const { return m_sizingPos; }
-    int OwnMoveIndex() const { return m_ownMoveIndex; }
-    int OwnMovePos() const { return m_ownMovePos; }
-    bool Tracking() const { return m_tracking; }
+    int SizingIndex() const { return OwnSizingIndex(); }
+    int SizingPos() const { return OwnSizingPos(); }
+    int OwnMoveIndex() const { return OwnMoveFrom(); }
+    int OwnMovePos() const { return OwnMoveTo(); }
+    bool Tracking() const { return FixedPressFollowed(); }
 
     TGetColFormatEvent OnGetColFormat;
     TNotifyEvent OnEditChange;
@@ -274,10 +274,6 @@ protected:
     void FixedCellClick(int col, int row) override;
     void CalcSizingState(int x, int y, TGridState &state, int &index, int &sizingPos, int &sizingOfs) override;
     void PaintOver(TCanvas &canvas) override;
-    void DrawOwnSizingLine(TCanvas &canvas);
-    void DrawOwnMoveMarker(TCanvas &canvas);
-    void UpdatePressedCell(int x, int y);
-    void StopHeaderTracking();
     // The cell hint for a viewport point; false when the grid shows none.
     bool ShowCellHint(QPoint pos);
     void keyPressEvent(QKeyEvent *event) override;
@@ -302,8 +298,8 @@ protected:
     void DrawFittedBitmap(TCanvas &canvas, const QRect &rect, const QImage &bitmap, bool pressed);
     void UpdateInitRowHeight();
     // The header cell tracked as pressed (set by the header-click handling).
-    TGridCoord PressedCell() const { return m_pressedCell; }
-    bool CellPressed() const { return m_cellPressed; }
+    TGridCoord PressedCell() const { return FixedPressCell(); }
+    bool CellPressed() const { return FixedPressShown(FixedPressCell().X, FixedPressCell().Y); }
 
     void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -335,17 +331,7 @@ private:
     int m_pastedColCount = -1;
     int m_pastedRowCount = -1;
     int m_firstPastedRow = -1;
-    TGridCoord m_pressedCell{-1, -1};
-    bool m_cellPressed = false;
-    bool m_tracking = false;
-    int m_oldX = 0;
-    int m_oldY = 0;
     bool m_adjustingColumnWidthsEnabled = true;
-    int m_sizingIndex = -1;
-    int m_sizingPos = 0;
-    int m_sizingOfs = 0;
-    int m_ownMoveIndex = -1;
-    int m_ownMovePos = -1;
     Qt::KeyboardModifiers m_clickModifiers;
     TwzHint *m_hintWindow = nullptr;
 

@@ -189,47 +189,11 @@ void TwzStringGrid::PaintOver(TCanvas &canvas)
     TStringGrid::PaintOver(canvas);
     if (!m_selfSizingAndMoving)
         return;
-    if (GridState() == gsColSizing && m_sizingIndex >= 0)
-        DrawOwnSizingLine(canvas);
-    else if (GridState() == gsColMoving && m_ownMoveIndex >= 0)
-        DrawOwnMoveMarker(canvas);
-}
-
-namespace {
-
-// A dotted line that inverts the pixels under it.
-void xorLine(TCanvas &canvas, QPoint from, QPoint to, int width)
-{
-    QPainter &painter = canvas.painter();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter.setPen(QPen(QColor(255, 255, 255), width, Qt::DotLine, Qt::FlatCap));
-    painter.drawLine(from, to);
-    painter.restore();
-}
-
-} // namespace
-
-void TwzStringGrid::DrawOwnSizingLine(TCanvas &canvas)
-{
+    // The sizing line ends below the last row.
     int bottom = FixedHeight();
     for (int r = TopRow(); r < RowCount() && bottom <= viewport()->height(); ++r)
         bottom += RowHeights(r) + LineWidth(false, false);
-    bottom = std::min(bottom, viewport()->height());
-    xorLine(canvas, QPoint(m_sizingPos, 0), QPoint(m_sizingPos, bottom), 1);
-}
-
-void TwzStringGrid::DrawOwnMoveMarker(TCanvas &canvas)
-{
-    const int left = ColumnLeft(m_ownMovePos);
-    if (left < 0)
-        return;
-    const int right = left + ColWidths(m_ownMovePos);
-    const bool after = m_ownMoveIndex < m_ownMovePos;
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const int x = (after != rtl) ? right : left;
-    xorLine(canvas, QPoint(x, 0), QPoint(x, viewport()->height()), 5);
+    PaintOwnLines(canvas, std::min(bottom, viewport()->height()));
 }
 
 // --- header presses ---------------------------------------------------------
@@ -238,28 +202,6 @@ void TwzStringGrid::CanPressFixedCell(int col, int row, bool &allow)
 {
     if (OnCanPressFixedCell)
         CallHandler([&] { OnCanPressFixedCell(this, col, row, allow); });
-}
-
-void TwzStringGrid::UpdatePressedCell(int x, int y)
-{
-    const TGridCoord cell = MouseCoord(x, y);
-    const bool pressed = cell.Y >= 0 && cell.Y < FixedRows() && cell == m_pressedCell
-        && viewport()->rect().contains(x, y);
-    if (pressed == m_cellPressed)
-        return;
-    m_cellPressed = pressed;
-    InvalidateCell(m_pressedCell.X, m_pressedCell.Y);
-}
-
-void TwzStringGrid::StopHeaderTracking()
-{
-    if (!m_tracking)
-        return;
-    m_cellPressed = false;
-    m_tracking = false;
-    InvalidateCell(m_pressedCell.X, m_pressedCell.Y);
-    m_pressedCell = TGridCoord{-1, -1};
-    viewport()->update();
 }
 
 void TwzStringGrid::mousePressEvent(QMouseEvent *event)
@@ -283,30 +225,20 @@ void TwzStringGrid::mousePressEvent(QMouseEvent *event)
     CalcSizingState(pos.x(), pos.y(), sizing, index, sizingPos, sizingOfs);
     if (sizing != gsNormal) {
         TStringGrid::mousePressEvent(event);
-        if (m_selfSizingAndMoving && GridState() == gsColSizing) {
-            m_sizingIndex = index;
-            m_sizingPos = layoutDirection() == Qt::RightToLeft ? viewport()->width() - sizingPos : sizingPos;
-            m_sizingOfs = sizingOfs;
-            viewport()->update();
-        }
+        if (m_selfSizingAndMoving && GridState() == gsColSizing)
+            StartOwnSizing(index, sizingPos, sizingOfs);
         return;
     }
     if (left && cell.X >= 0 && cell.Y >= 0 && cell.Y < FixedRows() && (Options() & goFixedRowClick)) {
         bool allow = true;
         CanPressFixedCell(cell.X, cell.Y, allow);
         if (allow) {
-            m_tracking = true;
-            m_pressedCell = cell;
-            m_oldX = pos.x();
-            m_oldY = pos.y();
-            UpdatePressedCell(pos.x(), pos.y());
+            StartFixedPress(cell, pos.x(), pos.y());
             return;
         }
         TStringGrid::mousePressEvent(event);
-        if (m_selfSizingAndMoving && GridState() == gsColMoving) {
-            m_ownMoveIndex = m_ownMovePos = cell.X;
-            viewport()->update();
-        }
+        if (m_selfSizingAndMoving && GridState() == gsColMoving)
+            StartOwnMove(cell.X);
         return;
     }
     TStringGrid::mousePressEvent(event);
@@ -320,47 +252,18 @@ void TwzStringGrid::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     const int x = pos.x(), y = pos.y();
-    if (m_tracking) {
-        UpdatePressedCell(x, y);
+    if (FixedPressFollowed()) {
+        TrackFixedPress(x, y);
         const TGridCoord cell = MouseCoord(x, y);
-        if (m_oldX != 0 && std::abs(x - m_oldX) > 3 && cell == MouseCoord(m_oldX, m_oldY)
-            && GridState() == gsNormal && (Options() & goColMoving) && cell.Y == m_pressedCell.Y) {
-            m_oldX = 0;
-            StopHeaderTracking();
-            if (y > 0) {
-                // The drag becomes an ordinary column move.
-                QMouseEvent press(QEvent::MouseButtonPress, event->position(), event->globalPosition(),
-                                  Qt::LeftButton, Qt::LeftButton, event->modifiers());
-                TStringGrid::mousePressEvent(&press);
-                if (m_selfSizingAndMoving && GridState() == gsColMoving) {
-                    m_ownMoveIndex = m_ownMovePos = cell.X;
-                    viewport()->update();
-                    return;
-                }
-            }
-        }
-        if (m_tracking)
+        const bool canDrag = (Options() & goColMoving) && cell.Y == FixedPressCell().Y;
+        if (FixedPressToColumnDrag(event, canDrag, m_selfSizingAndMoving,
+                                   [this](QMouseEvent *press) { TStringGrid::mousePressEvent(press); }))
+            return;
+        if (FixedPressFollowed())
             return;
     }
-    if (m_selfSizingAndMoving) {
-        if (GridState() == gsColSizing && m_sizingIndex >= 0) {
-            m_sizingPos = x + m_sizingOfs;
-            viewport()->update();
-        } else if (GridState() == gsColMoving) {
-            const TGridCoord cell = MouseCoord(x, y);
-            if (cell.X >= FixedCols()) {
-                if (!(event->buttons() & Qt::LeftButton)) {
-                    m_ownMoveIndex = -1;
-                    viewport()->update();
-                } else if (cell.X != m_ownMovePos) {
-                    m_ownMovePos = cell.X;
-                    if (m_ownMoveIndex == -1)
-                        m_ownMoveIndex = cell.X;
-                    viewport()->update();
-                }
-            }
-        }
-    }
+    if (m_selfSizingAndMoving)
+        FollowOwnLines(event);
     if (event->buttons() & Qt::LeftButton) {
         TStringGrid::mouseMoveEvent(event);
         return;
@@ -375,11 +278,11 @@ void TwzStringGrid::mouseMoveEvent(QMouseEvent *event)
 void TwzStringGrid::mouseReleaseEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    if (m_tracking && m_pressedCell.X >= 0) {
-        const TGridCoord pressed = m_pressedCell;
+    if (FixedPressFollowed() && FixedPressCell().X >= 0) {
+        const TGridCoord pressed = FixedPressCell();
         const TGridCoord cell = MouseCoord(pos.x(), pos.y());
         const bool inside = cell == pressed && cell.Y < FixedRows() && viewport()->rect().contains(pos);
-        StopHeaderTracking();
+        StopFixedPress();
         if (inside) {
             m_clickModifiers = event->modifiers();
             FixedCellClick(pressed.X, pressed.Y);
@@ -401,12 +304,8 @@ void TwzStringGrid::mouseReleaseEvent(QMouseEvent *event)
     } else {
         TStringGrid::mouseReleaseEvent(event);
     }
-    if (m_selfSizingAndMoving && state != gsNormal && state != gsSelecting) {
-        m_sizingIndex = -1;
-        if (state == gsColMoving || state == gsRowMoving)
-            m_ownMoveIndex = -1;
-        viewport()->update();
-    }
+    if (m_selfSizingAndMoving)
+        EndOwnLines(state);
 }
 
 void TwzStringGrid::mouseDoubleClickEvent(QMouseEvent *event)

@@ -83,18 +83,18 @@ TEST_F(DBGridEditorGui, TheEditorOpensByTheRulesWithItsText)
 
     // A press on the current Boolean cell's box turns it over without an
     // editor; a press elsewhere in the cell opens the editor.
-    focusField("flag", 2);
-    ASSERT_FALSE(db.table.FieldByName(QStringLiteral("flag"))->AsBoolean());
+    focusField("flag", 1);
+    ASSERT_TRUE(db.table.FieldByName(QStringLiteral("flag"))->AsBoolean());
     const QRect box = grid->CheckBoxRect(grid->Col(), grid->Row());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, box.center());
-    EXPECT_TRUE(db.table.FieldByName(QStringLiteral("flag"))->AsBoolean());
+    EXPECT_FALSE(db.table.FieldByName(QStringLiteral("flag"))->AsBoolean());
     EXPECT_FALSE(grid->EditorMode());
     const QRect cell = grid->GetCellRect(grid->Col(), grid->Row());
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(cell.left() + 3, cell.center().y()));
     EXPECT_TRUE(grid->EditorMode());
     grid->HideEditor();
     db.table.Post();
-    EXPECT_EQ(db.sqlite(QStringLiteral("select flag from t where id = 2")), QStringLiteral("1"));
+    EXPECT_EQ(db.sqlite(QStringLiteral("select flag from t where id = 1")), QStringLiteral("0"));
 }
 
 TEST_F(DBGridEditorGui, PictureFieldsOpenNoEditor)
