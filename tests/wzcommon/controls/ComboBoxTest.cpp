@@ -2,12 +2,12 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QProcess>
 #include <QTest>
 
 #include <memory>
@@ -373,11 +373,11 @@ TEST_F(ComboBoxGui, ItemHeightFollowsTheFont)
 
 TEST_F(ComboBoxGui, FontComboListsTheFacesOnceAndReportsRealChanges)
 {
-    QProcess fcList;
-    fcList.start(QStringLiteral("fc-list"), {QStringLiteral(":lang=en"), QStringLiteral("family")});
-    ASSERT_TRUE(fcList.waitForFinished(30000));
+    const ProgramRun fcList =
+        runWithTimeLimit(QStringLiteral("fc-list"), {QStringLiteral(":lang=en"), QStringLiteral("family")}, 30000);
+    ASSERT_TRUE(fcList.finished);
     QStringList expected;
-    for (const QString &line : QString::fromUtf8(fcList.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString &line : QString::fromUtf8(fcList.out).split(QLatin1Char('\n'))) {
         const QString family = line.section(QLatin1Char(','), 0, 0).trimmed();
         if (!family.isEmpty() && !expected.contains(family))
             expected << family;

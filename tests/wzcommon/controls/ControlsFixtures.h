@@ -71,18 +71,18 @@ inline QByteArray readXClipboard(const QStringList &extraArguments, int &exitCod
 // when they passed, else their output.
 inline QString runUnderXvfb(const QString &filter, const QString &variable, const QString &output)
 {
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(variable, output);
-    child.setProcessEnvironment(env);
-    child.start(QStringLiteral("xvfb-run"), {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                                             QStringLiteral("--gtest_filter=") + filter});
-    if (!child.waitForFinished(120000))
+    const ProgramRun child = runWithTimeLimit(
+        QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_filter=") + filter},
+        120000, {}, env);
+    if (!child.finished)
         return QStringLiteral("the child did not finish");
-    if (child.exitCode() == 0)
+    if (child.exitCode == 0)
         return QString();
-    return QString::fromLocal8Bit(child.readAllStandardOutput() + child.readAllStandardError());
+    return QString::fromLocal8Bit(child.out + child.err);
 }
 
 } // namespace tabulix::test

@@ -4,6 +4,7 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/os/Clipboard.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "wzcommon/dataexport/wzExportHTML.h"
 #include "wzcommon/dataexport/wzExportText.h"
 #include "wzcommon/dataexport/wzExportXLSX.h"
@@ -11,7 +12,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 
 #include <QBuffer>
 #include <QDir>
@@ -197,17 +197,16 @@ TEST_F(DBGridExportGui, WorkbooksTakeTheGridsLook)
     QString book = dir.filePath(QStringLiteral("grid.xlsx"));
     xlsx.ExportToFile(book);
     ASSERT_FALSE(xlsx.ExportResult().Fail) << xlsx.ExportResult().ErrorMessage.toStdString();
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"PY(
+    const ProgramRun p = runWithTimeLimit(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral(R"PY(
 import json, sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 h, c = ws["B1"], ws["B2"]
 print(json.dumps({"headerFill": h.fill.fgColor.rgb, "headerFont": h.font.name, "headerSize": h.font.sz,
                   "headerItalic": bool(h.font.i), "cellFill": c.fill.fgColor.rgb, "cellFont": c.font.name,
                   "cellColor": c.font.color.rgb, "width": ws.column_dimensions["B"].width, "value": c.value}))
-)PY"), book});
-    ASSERT_TRUE(p.waitForFinished(120000));
-    const QJsonObject look = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+)PY"), book}, 120000);
+    ASSERT_TRUE(p.finished);
+    const QJsonObject look = QJsonDocument::fromJson(p.out).object();
     EXPECT_TRUE(look[QStringLiteral("headerFill")].toString().endsWith(QLatin1String("008080")))
         << QJsonDocument(look).toJson().toStdString();
     EXPECT_EQ(look[QStringLiteral("headerFont")].toString(), QStringLiteral("Liberation Serif"));
@@ -227,10 +226,10 @@ print(json.dumps({"headerFill": h.fill.fgColor.rgb, "headerFont": h.font.name, "
     QString sheet = dir.filePath(QStringLiteral("grid.ods"));
     ods.ExportToFile(sheet);
     ASSERT_FALSE(ods.ExportResult().Fail) << ods.ExportResult().ErrorMessage.toStdString();
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), sheet, QStringLiteral("content.xml")});
-    ASSERT_TRUE(unzip.waitForFinished(60000));
-    const QString content = QString::fromUtf8(unzip.readAllStandardOutput());
+    const ProgramRun unzip =
+        runWithTimeLimit(QStringLiteral("unzip"), {QStringLiteral("-p"), sheet, QStringLiteral("content.xml")}, 60000);
+    ASSERT_TRUE(unzip.finished);
+    const QString content = QString::fromUtf8(unzip.out);
     const double inches = (150 + TWZExport2Ods::AverageCharWidth()) / 96.0;
     EXPECT_TRUE(content.contains(QStringLiteral("style:column-width=\"%1in\"").arg(std::round(inches * 10000) / 10000)))
         << content.toStdString();
