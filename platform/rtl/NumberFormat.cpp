@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace tabulix {
@@ -147,29 +148,111 @@ void appendPlain(QString &out, const Decimal &d, QChar decimalSeparator)
     }
 }
 
+// The digits of the general form. When a text that reads back as the same
+// double has no more digits than asked for, it is also what
+// rounding the exact value to `precision` digits gives: a normal double lies
+// within 2^-53 of that text, far closer than half a unit in its last digit
+// for up to 15 digits, so no tie can arise. That text is much cheaper to
+// find than 18 exact digits; subnormals, with fewer bits, and longer texts
+// take the exact way.
+Decimal generalDigits(double magnitude, int precision)
+{
+    if (precision <= 15 && magnitude >= std::numeric_limits<double>::min()
+        && magnitude <= std::numeric_limits<double>::max()) {
+        // Amounts, prices and counts are mostly an integer of a few digits
+        // over a small power of ten; such a text that reads back as the
+        // double (the division rounds correctly) is the one wanted too.
+        static constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+        for (int k = 0; k < int(std::size(powers)); ++k) {
+            const double scaled = std::nearbyint(magnitude * powers[k]);
+            if (scaled >= 1e15)
+                break;
+            if (scaled / powers[k] != magnitude)
+                continue;
+            Decimal d;
+            char *end = std::to_chars(d.digits, d.digits + MaxDigits, qint64(scaled)).ptr;
+            d.count = int(end - d.digits);
+            d.exponent = d.count - k;
+            d.trim();
+            if (d.count > precision)
+                break;
+            return d;
+        }
+        char buf[32];
+        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+        // "d[.ddd]e[+-]XX"
+        Decimal d;
+        const char *p = buf;
+        int n = 0;
+        // At most 17 digits: every double reads back from 17.
+        for (; p < res.ptr && *p != 'e'; ++p) {
+            if (*p != '.')
+                d.digits[n++] = *p;
+        }
+        if (n <= precision) {
+            int exp = 0;
+            std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp);
+            d.count = n;
+            d.exponent = exp + 1;
+            d.trim();
+            return d;
+        }
+    }
+    Decimal d = toDecimal(magnitude);
+    d.round(precision);
+    return d;
+}
+
 QString formatGeneral(double value, int precision, int expDigits, const FormatSettings &fs)
 {
-    Decimal d = toDecimal(std::fabs(value));
-    d.round(precision);
+    const Decimal d = generalDigits(std::fabs(value), precision);
     if (d.count == 0)
         return QStringLiteral("0");
-    QString out;
-    out.reserve(24);
+    // At most a sign, "0", the separator, three zeros and 18 digits, or a
+    // sign, 18 digits, the separator and "E-" with a four-digit exponent.
+    char16_t out[32];
+    int n = 0;
     if (value < 0)
-        out += QLatin1Char('-');
+        out[n++] = u'-';
+    const char16_t separator = fs.DecimalSeparator.unicode();
     const int e = d.exponent;
     if (e > precision || e < -3) {
-        out += QLatin1Char(d.digits[0]);
+        out[n++] = char16_t(d.digits[0]);
         if (d.count > 1) {
-            out += fs.DecimalSeparator;
-            out += QLatin1String(d.digits + 1, d.count - 1);
+            out[n++] = separator;
+            for (int i = 1; i < d.count; ++i)
+                out[n++] = char16_t(d.digits[i]);
         }
-        out += QLatin1Char('E');
-        appendExponent(out, e - 1, false, expDigits);
-        return out;
+        out[n++] = u'E';
+        int exp = e - 1;
+        if (exp < 0) {
+            out[n++] = u'-';
+            exp = -exp;
+        }
+        char buf[8];
+        const auto res = std::to_chars(buf, buf + sizeof buf, exp);
+        const int len = int(res.ptr - buf);
+        for (int i = len; i < expDigits; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < len; ++i)
+            out[n++] = char16_t(buf[i]);
+    } else if (e <= 0) {
+        out[n++] = u'0';
+        out[n++] = separator;
+        for (int i = e; i < 0; ++i)
+            out[n++] = u'0';
+        for (int i = 0; i < d.count; ++i)
+            out[n++] = char16_t(d.digits[i]);
+    } else {
+        for (int i = 0; i < e; ++i)
+            out[n++] = char16_t(d.at(i));
+        if (d.count > e) {
+            out[n++] = separator;
+            for (int i = e; i < d.count; ++i)
+                out[n++] = char16_t(d.digits[i]);
+        }
     }
-    appendPlain(out, d, fs.DecimalSeparator);
-    return out;
+    return QString(reinterpret_cast<const QChar *>(out), n);
 }
 
 QString formatExponent(double value, int precision, int expDigits, const FormatSettings &fs)
