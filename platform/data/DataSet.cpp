@@ -4,6 +4,7 @@
 #include "platform/data/Filter.h"
 
 #include <QDataStream>
+#include <QSet>
 #include <QIODevice>
 #include <QVarLengthArray>
 
@@ -205,10 +206,13 @@ void TDataSet::CheckInactive() const
 void TDataSet::CreateFields()
 {
     m_fields.clear();
+    QSet<QString> folded;
     for (int i = 0; i < m_fieldDefs.Count(); ++i) {
         m_fieldDefs[i].FieldNo = i + 1;
         m_fields.push_back(std::make_unique<TField>(this, m_fieldDefs[i], i));
+        folded.insert(m_fieldDefs[i].Name.toCaseFolded());
     }
+    m_namesDifferBeyondCase = folded.size() == qsizetype(m_fields.size());
 }
 
 TField *TDataSet::Fields(int index) const
@@ -220,6 +224,15 @@ TField *TDataSet::Fields(int index) const
 
 TField *TDataSet::FindField(const QString &name) const
 {
+    // Names mostly come spelt as the fields spell them. When no two names
+    // differ in case only, the field of that exact name is the one the
+    // folding compare below would find first.
+    if (m_namesDifferBeyondCase) {
+        for (const auto &f : m_fields) {
+            if (f->FieldName() == name)
+                return f.get();
+        }
+    }
     // Case folding keeps the length, so a name of another length never
     // matches; the test spares the folding compare on most fields.
     for (const auto &f : m_fields) {
@@ -883,23 +896,26 @@ void TDataSet::Delete()
 
 QVariant TDataSet::FieldValue(int fieldIndex) const
 {
+    return FieldValueRef(fieldIndex);
+}
+
+const QVariant &TDataSet::FieldValueRef(int fieldIndex) const
+{
+    static const QVariant none;
+    const auto at = [fieldIndex](const QVariantList &values) -> const QVariant & {
+        return size_t(fieldIndex) < size_t(values.size()) ? values.at(fieldIndex) : none;
+    };
     // The common case first: the current record, read while browsing.
     if (m_shownPosition < 0 && m_state == dsBrowse) {
         const int id = CurrentRowId();
-        if (id < 0)
-            return QVariant();
-        // Not QList::value(), which builds and drops a default on every call.
-        const QVariantList &values = m_rows[size_t(id)].values;
-        return size_t(fieldIndex) < size_t(values.size()) ? values.at(fieldIndex) : QVariant();
+        return id < 0 ? none : at(m_rows[size_t(id)].values);
     }
     if (m_shownPosition >= 0 && m_shownPosition != m_cur && m_shownPosition < m_view.size())
-        return m_rows[size_t(m_view.at(m_shownPosition))].values.value(fieldIndex);
+        return at(m_rows[size_t(m_view.at(m_shownPosition))].values);
     if (m_state == dsEdit || m_state == dsInsert)
-        return m_editBuffer.value(fieldIndex);
+        return at(m_editBuffer);
     const int id = CurrentRowId();
-    if (id < 0)
-        return QVariant();
-    return m_rows[size_t(id)].values.value(fieldIndex);
+    return id < 0 ? none : at(m_rows[size_t(id)].values);
 }
 
 void TDataSet::SetFieldValue(int fieldIndex, const QVariant &value)

@@ -133,6 +133,8 @@ public:
 
     // --- for fields and data links
     QVariant FieldValue(int fieldIndex) const;
+    // The same without a copy; valid until the dataset moves or changes.
+    const QVariant &FieldValueRef(int fieldIndex) const;
     void SetFieldValue(int fieldIndex, const QVariant &value);
     // Values of the record at a 0-based position in the current order.
     QVariantList RecordValues(int position);
@@ -201,6 +203,8 @@ private:
     TDataSetState m_state = dsInactive;
     TFieldDefs m_fieldDefs;
     std::vector<std::unique_ptr<TField>> m_fields;
+    // No two field names are equal but for case.
+    bool m_namesDifferBeyondCase = true;
     std::vector<Row> m_rows;
     QList<QVariantList> m_batch; // rows as the source delivers them
     QList<int> m_view; // row ids in the current order, passing the filter

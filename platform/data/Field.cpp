@@ -414,7 +414,7 @@ bool TField::IsBlob() const
 
 bool TField::IsNull() const
 {
-    const QVariant v = m_dataSet->FieldValue(m_index);
+    const QVariant &v = m_dataSet->FieldValueRef(m_index);
     return !v.isValid() || v.isNull();
 }
 
@@ -425,7 +425,7 @@ QVariant TField::AsVariant() const
 
 QString TField::AsString() const
 {
-    const QVariant v = AsVariant();
+    const QVariant &v = m_dataSet->FieldValueRef(m_index);
     if (!v.isValid())
         return QString();
     switch (v.metaType().id()) {
@@ -441,6 +441,13 @@ QString TField::AsString() const
         return FormatDateTime(QStringLiteral("c"), QDateTimeToDateTime(v.toDateTime()));
     case QMetaType::QByteArray:
         return QString::fromLatin1(v.toByteArray());
+    // What QVariant's conversion gives, without looking the conversion up.
+    case QMetaType::Int:
+        return QString::number(*static_cast<const int *>(v.constData()));
+    case QMetaType::LongLong:
+        return QString::number(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::QString:
+        return *static_cast<const QString *>(v.constData());
     default:
         return v.toString();
     }

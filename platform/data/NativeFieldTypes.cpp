@@ -5,9 +5,6 @@
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlResult>
-
-#include <dlfcn.h>
 
 namespace tabulix {
 
@@ -128,21 +125,6 @@ TFieldDef fromMetaType(const QSqlField &f)
     }
 }
 
-using DeclTypeFn = const char *(*)(void *, int);
-
-DeclTypeFn sqliteDeclType()
-{
-    static DeclTypeFn fn = [] {
-        void *lib = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_NOLOAD);
-        if (!lib)
-            return DeclTypeFn(nullptr);
-        auto f = reinterpret_cast<DeclTypeFn>(dlsym(lib, "sqlite3_column_decltype"));
-        dlclose(lib); // the Qt driver keeps the library loaded
-        return f;
-    }();
-    return fn;
-}
-
 } // namespace
 
 bool FirebirdTextBlob(const QSqlDatabase &db, const QString &table, const QString &column)
@@ -158,22 +140,6 @@ bool FirebirdTextBlob(const QSqlDatabase &db, const QString &table, const QStrin
     q.addBindValue(table);
     q.addBindValue(column);
     return q.exec() && q.next() && q.value(0).toInt() == 1;
-}
-
-QString SQLiteDeclaredType(const QSqlQuery &query, int column)
-{
-    const QSqlResult *result = query.result();
-    if (!result)
-        return QString();
-    const QVariant handle = result->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return QString();
-    void *stmt = *static_cast<void *const *>(handle.constData());
-    DeclTypeFn fn = sqliteDeclType();
-    if (!stmt || !fn)
-        return QString();
-    const char *decl = fn(stmt, column);
-    return decl ? QString::fromUtf8(decl) : QString();
 }
 
 TFieldDef FieldDefFromSQLiteDeclaredType(const QString &declaredType)

@@ -8,13 +8,8 @@
 
 class QSqlDatabase;
 class QSqlField;
-class QSqlQuery;
 
 namespace tabulix {
-
-// The declared type of a SQLite result column ("VARCHAR(20)"); empty for an
-// expression or another driver.
-QString SQLiteDeclaredType(const QSqlQuery &query, int column);
 
 // Field type, size and precision of a SQLite declared type.
 TFieldDef FieldDefFromSQLiteDeclaredType(const QString &declaredType);

@@ -2,6 +2,7 @@
 
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/NativeFieldTypes.h"
+#include "platform/data/SQLiteRows.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -88,6 +89,7 @@ void TCustomSQLDataSet::ExecuteSelect()
     QVariantList values;
     const TParams *params = SelectParams();
     const QString statement = params ? BindSQLParams(sql, *params, m_connection->ParamScanner, values) : sql;
+    m_rowReader.reset();
     m_query = std::make_unique<QSqlQuery>(m_connection->Database());
     m_query->setForwardOnly(true);
     bool ok;
@@ -134,6 +136,7 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
 void TCustomSQLDataSet::InternalClose()
 {
     m_pending = false;
+    m_rowReader.reset();
     m_query.reset();
 }
 
@@ -143,18 +146,33 @@ bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
         return false;
     const int fields = FieldDefs().Count();
     for (int n = 0; n < count; ++n) {
-        if (!m_query->next()) {
-            const QSqlError error = m_query->lastError();
+        QVariantList values(fields);
+        QVariant *out = values.data();
+        QSqlError error;
+        bool got;
+        if (m_rowReader) {
+            got = m_rowReader->Next(out, fields, error);
+        } else {
+            got = m_query->next();
+            if (got) {
+                for (int i = 0; i < fields; ++i)
+                    out[i] = m_query->value(i);
+                // The driver has handed over the row it read ahead; from
+                // here on the statement can be read directly.
+                if (m_query->at() == 0 && m_query->driver()->dbmsType() == QSqlDriver::SQLite)
+                    m_rowReader = TSQLiteRowReader::AfterFirstRow(*m_query);
+            } else {
+                error = m_query->lastError();
+            }
+        }
+        if (!got) {
             m_pending = false;
+            m_rowReader.reset();
             m_query->finish();
             if (error.isValid() && error.type() != QSqlError::NoError)
                 TSQLConnection::RaiseSqlError(error);
             return false;
         }
-        QVariantList values(fields);
-        QVariant *out = values.data();
-        for (int i = 0; i < fields; ++i)
-            out[i] = m_query->value(i);
         rows.append(std::move(values));
     }
     return true;
@@ -163,6 +181,7 @@ bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
 bool TCustomSQLDataSet::InternalRefresh()
 {
     m_pending = false;
+    m_rowReader.reset();
     m_query.reset();
     ExecuteSelect();
     if (m_query->record().count() != FieldDefs().Count()) {

@@ -14,6 +14,8 @@
 
 namespace tabulix {
 
+class TSQLiteRowReader;
+
 class TCustomSQLDataSet : public TDataSet {
     Q_OBJECT
 public:
@@ -56,6 +58,9 @@ private:
 
     QPointer<TSQLConnection> m_connection;
     std::unique_ptr<QSqlQuery> m_query;
+    // SQLite: reads the rows after the first straight from the statement
+    // of m_query, and goes with it.
+    std::unique_ptr<TSQLiteRowReader> m_rowReader;
     bool m_pending = false;
 };
 

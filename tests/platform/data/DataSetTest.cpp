@@ -89,6 +89,20 @@ TEST(DataSet, FieldsByNameIgnoreCaseAndUnknownNamesRaise)
     EXPECT_THROW(ds->FieldByName(QStringLiteral("nope")), EDatabaseError);
     EXPECT_EQ(ds->FieldDefs().IndexOf(QStringLiteral("Born")), 3);
     EXPECT_EQ(ds->FieldByName(QStringLiteral("amount"))->Alignment(), taRightJustify);
+
+    // Names equal but for case: any spelling finds the first of them, as a
+    // query's result with both "Code" and "code" has it.
+    TSQLConnection conn;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.DatabaseName = QStringLiteral(":memory:");
+    TSQLQuery twins;
+    twins.SetConnection(&conn);
+    twins.SetSQL(QStringLiteral("select 1 as id, 2 as Code, 3 as code, 4 as CODE2"));
+    twins.Open();
+    for (const char *name : {"Code", "code", "CODE"})
+        EXPECT_EQ(twins.FindField(QString::fromLatin1(name)), twins.Fields(1)) << name;
+    EXPECT_EQ(twins.FindField(QStringLiteral("code2")), twins.Fields(3));
+    EXPECT_EQ(twins.FindField(QStringLiteral("cod")), nullptr);
 }
 
 TEST(DataSet, ValueConversions)

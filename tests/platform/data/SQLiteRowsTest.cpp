@@ -1,0 +1,143 @@
+// SQLite datasets read their rows past the first straight from the
+// statement. Whatever they read must be what Qt's driver itself hands out
+// for the same statement: the driver's own query is the reference here,
+// over every storage class, text that is not ASCII or not even valid UTF-8,
+// and more rows than one read fetches.
+
+#include "platform/data/SqlDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace tabulix {
+namespace {
+
+struct MixedRows {
+    explicit MixedRows(int rows)
+    {
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = QStringLiteral(":memory:");
+        conn.Open();
+        conn.ExecSQL(QStringLiteral("create table m(id integer primary key, n integer, r real, t text, b blob)"));
+        // Texts: ASCII, accents, Cyrillic, a pair of surrogates, empty,
+        // and bytes that are no UTF-8 at all.
+        const char *const texts[] = {"'plain text'", "'Grüße aus Köln'", "'Привет, мир'", "'emoji 😀 end'",
+                                     "''", "cast(x'41c328ff42' as text)", "null"};
+        const char *const blobs[] = {"x'00ff41'", "x''", "null", "zeroblob(3)"};
+        conn.StartTransaction();
+        for (int i = 1; i <= rows; ++i) {
+            conn.ExecSQL(QStringLiteral("insert into m values (%1, %2, %3, %4, %5)")
+                             .arg(i)
+                             .arg(i % 5 == 0 ? QStringLiteral("null") : QString::number(qint64(i) * 1000003 - 7))
+                             .arg(i % 6 == 0 ? QStringLiteral("null") : QString::number(i * 0.37, 'g', 17))
+                             .arg(QString::fromUtf8(texts[i % 7]))
+                             .arg(QLatin1String(blobs[i % 4])));
+        }
+        conn.Commit();
+    }
+    TSQLConnection conn;
+};
+
+// The driver's values for the statement, row by row.
+QList<QVariantList> driverRows(TSQLConnection &conn, const QString &sql, QSqlError *error = nullptr)
+{
+    QSqlQuery q(conn.Database());
+    q.setForwardOnly(true);
+    EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+    QList<QVariantList> rows;
+    while (q.next()) {
+        QVariantList values;
+        for (int i = 0; i < q.record().count(); ++i)
+            values << q.value(i);
+        rows << values;
+    }
+    if (error)
+        *error = q.lastError();
+    return rows;
+}
+
+TEST(SQLiteRows, EveryValueAsTheDriverReadsIt)
+{
+    MixedRows fixture(700);
+    const QString sql = QStringLiteral("select id, n, r, t, b from m order by id");
+    const QList<QVariantList> expected = driverRows(fixture.conn, sql);
+    ASSERT_EQ(expected.size(), 700);
+    for (const bool forwardOnly : {true, false}) {
+        TSQLQuery q;
+        q.SetConnection(&fixture.conn);
+        q.SetSQL(sql);
+        q.SetUniDirectional(forwardOnly);
+        q.Open();
+        int row = 0;
+        for (; !q.Eof(); q.Next(), ++row) {
+            ASSERT_LT(row, expected.size());
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const TField *f = q.Fields(i);
+                const QVariant want = NormalizeFieldValue(f->DataType(), expected[row][i]);
+                // QVariant equality takes the type in; the text also shows
+                // a difference in the bytes of a malformed text.
+                ASSERT_EQ(f->AsVariant(), want) << "row " << row + 1 << " field " << f->FieldName().toStdString()
+                                                << ": " << f->AsString().toStdString();
+                ASSERT_EQ(f->AsVariant().typeId(), want.typeId()) << "row " << row + 1 << " field " << i;
+                ASSERT_EQ(f->IsNull(), !want.isValid()) << "row " << row + 1 << " field " << i;
+            }
+        }
+        EXPECT_EQ(row, 700);
+    }
+}
+
+TEST(SQLiteRows, AnErrorWhileReadingRaisesTheDriversTextAndTheQueryOpensAgain)
+{
+    MixedRows fixture(600);
+    // Integer overflow in row 400, long after the first row.
+    const QString sql = QStringLiteral(
+        "select id, case when id = 400 then abs(id - 400 - 9223372036854775807 - 1) else id end from m order by id");
+    QSqlError driverError;
+    const QList<QVariantList> before = driverRows(fixture.conn, sql, &driverError);
+    ASSERT_EQ(before.size(), 399);
+    ASSERT_TRUE(driverError.isValid());
+    for (const bool forwardOnly : {true, false}) {
+        TSQLQuery q;
+        q.SetConnection(&fixture.conn);
+        q.SetSQL(sql);
+        q.SetUniDirectional(forwardOnly);
+        int read = 0;
+        try {
+            for (q.Open(); !q.Eof(); q.Next())
+                ++read;
+            ADD_FAILURE() << "no error after " << read << " rows";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message().toStdString(), driverError.databaseText().toStdString());
+            EXPECT_LT(read, 400);
+        }
+        // Opened again, the statement starts from its first row.
+        q.Close();
+        q.Open();
+        EXPECT_EQ(q.Fields(0)->AsInteger(), 1);
+        q.Next();
+        EXPECT_EQ(q.Fields(0)->AsInteger(), 2);
+    }
+}
+
+TEST(SQLiteRows, RefreshReadsTheRowsAgainWhileAReadIsUnderway)
+{
+    MixedRows fixture(600);
+    TSQLQuery q;
+    q.SetConnection(&fixture.conn);
+    q.SetSQL(QStringLiteral("select id, t from m order by id"));
+    q.Open();
+    q.MoveBy(300); // halfway through the second read
+    fixture.conn.ExecSQL(QStringLiteral("update m set id = id + 1000 where id <= 5"));
+    q.Refresh();
+    q.Last();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 1005);
+    EXPECT_EQ(q.RecordCount(), 600);
+    q.First();
+    EXPECT_EQ(q.Fields(0)->AsInteger(), 6);
+}
+
+} // namespace
+} // namespace tabulix
