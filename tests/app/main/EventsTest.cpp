@@ -231,6 +231,17 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
     form.Command("NShowExt")->trigger();
     EXPECT_FALSE(form.Settings.ShowExtension);
 
+    // Options changed in the options dialog reach the View menu.
+    form.Settings.FullDescription = true;
+    form.Settings.MultilineDescr = true;
+    form.Settings.ShowExtension = true;
+    form.Settings.ShowIcons = false;
+    form.ApplyEnvironmentOptions();
+    EXPECT_TRUE(full->isChecked());
+    EXPECT_TRUE(multi->isChecked());
+    EXPECT_TRUE(form.Command("NShowExt")->isChecked());
+    EXPECT_FALSE(form.Command("NShowIcons")->isChecked());
+
     // Esc stops a running preview first.
     form.PreviewRunning = true;
     QTest::keyClick(&form, Qt::Key_Escape);
