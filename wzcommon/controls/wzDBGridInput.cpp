@@ -44,17 +44,12 @@ int panCursorId(int vertical, int horizontal)
     return ids.at({vertical, horizontal});
 }
 
+// Loaded when the direction changes, which is seldom; no cursor outlives the
+// application.
 QCursor panCursor(int id)
 {
-    static std::map<int, QCursor> cursors;
-    auto found = cursors.find(id);
-    if (found == cursors.end()) {
-        const QPixmap picture(QStringLiteral(":/controls/bitmaps/CURSOR_%1.png").arg(id));
-        const QCursor cursor = picture.isNull() ? QCursor(Qt::SizeAllCursor)
-                                                : QCursor(picture, picture.width() / 2, picture.height() / 2);
-        found = cursors.emplace(id, cursor).first;
-    }
-    return found->second;
+    const QPixmap picture(QStringLiteral(":/controls/bitmaps/CURSOR_%1.png").arg(id));
+    return picture.isNull() ? QCursor(Qt::SizeAllCursor) : QCursor(picture, picture.width() / 2, picture.height() / 2);
 }
 
 int screenWidthOf(const QWidget *widget)
