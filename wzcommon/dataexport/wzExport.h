@@ -404,6 +404,9 @@ protected:
     // The field of a grid column or of the mapping's source name; none for
     // an expression mapping.
     TField *CellField(int GridColumn, int MappingIndex) const;
+    // Whether the run writes a cell for the mapping: it has a target name
+    // and is neither computed by the target nor an auto-increment column.
+    bool HasCell(int MappingIndex) const;
     // The data type of a cell's value: the computed type for an expression
     // mapping and the totals row (Field none), else its field's type.
     TFieldType CellDataType(int GridColumn, int MappingIndex, bool Totals, const TField *&Field) const;

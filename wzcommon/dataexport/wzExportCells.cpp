@@ -82,6 +82,12 @@ TField *TWZExport::CellField(int GridColumn, int MappingIndex) const
     return FSrcDataset->FindField(m->SrcFieldName());
 }
 
+bool TWZExport::HasCell(int MappingIndex) const
+{
+    const TFieldMapping *m = FMappings->GetItem(MappingIndex);
+    return !m->TrgFieldName().isEmpty() && m->TrgFieldComputed().isEmpty() && !m->IsTrgAutoInc();
+}
+
 TFieldType TWZExport::CellDataType(int GridColumn, int MappingIndex, bool Totals, const TField *&Field) const
 {
     const bool expression = Totals || FMappings->GetItem(MappingIndex)->SrcIsExpression();

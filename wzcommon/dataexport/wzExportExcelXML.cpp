@@ -197,8 +197,10 @@ void TWZExport2ExcelXML::WriteTitle()
     ++FRowCount;
     PutLine(QStringLiteral("   <Row>"));
     for (int group = 0; group < DestCols(); ++group) {
+        // A header cell wherever the records have a cell.
         for (int i = 0; i < Mappings()->Count(); ++i)
-            PutLine(titleCell(Mappings()->GetItem(i)->TrgFieldName()));
+            if (HasCell(i))
+                PutLine(titleCell(Mappings()->GetItem(i)->TrgFieldName()));
     }
     PutLine(QStringLiteral("   </Row>"));
 }

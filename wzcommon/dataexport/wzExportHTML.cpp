@@ -290,7 +290,7 @@ void TWZExport2HTML::WriteTitle()
         for (int i = 0; i < Mappings()->Count(); ++i) {
             const TFieldMapping *m = Mappings()->GetItem(i);
             // The header has a cell wherever the records have one.
-            if (m->TrgFieldName().isEmpty() || !m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
+            if (!HasCell(i))
                 continue;
             PutLine(QStringLiteral("  ")
                     + WriteHeaderCellText(MappingGridColumn(i), i, m->TrgFieldName(), false, true));

@@ -63,13 +63,6 @@ void TWZExportOfficeBase::HeaderLook(int MappingIndex, TFont &Font, TColor &Back
     }
 }
 
-bool TWZExportOfficeBase::HasCell(int MappingIndex) const
-{
-    // The mappings the run writes a cell for.
-    const TFieldMapping *m = Mappings()->GetItem(MappingIndex);
-    return !m->TrgFieldName().isEmpty() && m->TrgFieldComputed().isEmpty() && !m->IsTrgAutoInc();
-}
-
 int TWZExportOfficeBase::CellCount() const
 {
     int count = 0;

@@ -48,8 +48,7 @@ protected:
     QString CurrentTitle() const;
     // The look of a header cell; Background clNone sets none.
     void HeaderLook(int MappingIndex, TFont &Font, TColor &Background) const;
-    // Mappings that give a cell, and how many there are.
-    bool HasCell(int MappingIndex) const;
+    // How many mappings give a cell.
     int CellCount() const;
     // The next cell: along the row, or the first of the next row once
     // DestCols records filled it.

@@ -82,13 +82,6 @@ bool TWZExport2RTF::GridStyling() const
     return DBGrid() && UseGUIViewSettings();
 }
 
-bool TWZExport2RTF::HasCell(int MappingIndex) const
-{
-    // The same mappings as the run writes cells for.
-    const TFieldMapping *m = Mappings()->GetItem(MappingIndex);
-    return !m->TrgFieldName().isEmpty() && m->TrgFieldComputed().isEmpty() && !m->IsTrgAutoInc();
-}
-
 int TWZExport2RTF::Twips(int Pixels) const
 {
     return int(double(Pixels) / screenPixelsPerInch() * 1440);

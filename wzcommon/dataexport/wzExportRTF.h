@@ -62,8 +62,6 @@ protected:
 
 private:
     bool GridStyling() const;
-    // Mappings that give a cell in every record.
-    bool HasCell(int MappingIndex) const;
     int Twips(int Pixels) const;
     int ColumnTwips(int MappingIndex) const;
     QString Spacing() const;

@@ -174,12 +174,6 @@ void TWZExportSheet::ExportData()
     TWZExport::ExportData();
 }
 
-bool TWZExportSheet::HasCell(int MappingIndex) const
-{
-    const TFieldMapping *m = Mappings()->GetItem(MappingIndex);
-    return !m->TrgFieldName().isEmpty() && m->TrgFieldComputed().isEmpty() && !m->IsTrgAutoInc();
-}
-
 TFieldType TWZExportSheet::MappingFieldType(int MappingIndex) const
 {
     const TFieldMapping *m = Mappings()->GetItem(MappingIndex);

@@ -180,8 +180,6 @@ protected:
     void WriteCell(int GridColumn, int MappingIndex, bool Totals) override;
     void WriteFooter() override;
 
-    // Whether the mapping has a cell in every row (and a column).
-    bool HasCell(int MappingIndex) const;
     // The column's field type, for column settings: the target's, or the
     // source's when the target's is unknown.
     TFieldType MappingFieldType(int MappingIndex) const;

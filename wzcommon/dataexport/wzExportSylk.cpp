@@ -58,7 +58,7 @@ void TWZExport2Sylk::WriteTitle()
         const TFieldMapping *m = Mappings()->GetItem(i);
         // Columns follow the cells of the records, which leave out mappings
         // without a target name.
-        if (m->TrgFieldName().isEmpty() || !m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
+        if (!HasCell(i))
             continue;
         ++FCol;
         PutCell(QuoteText(m->TrgFieldName()));

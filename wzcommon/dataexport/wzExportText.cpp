@@ -464,7 +464,7 @@ void TWZExport2Text::WriteTitle()
         for (int i = 0; i < Mappings()->Count(); ++i) {
             const TFieldMapping *m = Mappings()->GetItem(i);
             // The header has a column wherever the records have a cell.
-            if (m->TrgFieldName().isEmpty() || !m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
+            if (!HasCell(i))
                 continue;
             NewCell();
             QString name = m->TrgFieldName();

@@ -112,7 +112,7 @@ void TWZExport2XLS::WriteTitle()
         for (int group = 0; group < DestCols(); ++group) {
             for (int i = 0; i < Mappings()->Count(); ++i) {
                 const TFieldMapping *m = Mappings()->GetItem(i);
-                if (m->TrgFieldName().isEmpty() || !m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
+                if (!HasCell(i))
                     continue;
                 WriteText(m->TrgFieldName());
                 if (FCol <= TBiffRecords::LastCol)

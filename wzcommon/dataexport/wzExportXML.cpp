@@ -241,9 +241,11 @@ void TWZExport2XML::WriteHeader()
     PutLine(QStringLiteral("<DATAPACKET Version=\"2.0\">"));
     PutLine(QStringLiteral("<METADATA>"));
     PutLine(QStringLiteral("<FIELDS>"));
+    // A field wherever the rows have an attribute.
     for (int i = 0; i < Mappings()->Count(); ++i)
-        PutLine(QStringLiteral("<FIELD attrname=\"") + Mappings()->GetItem(i)->TrgFieldName()
-                + QStringLiteral("\" fieldtype=") + FieldSpecification(i) + QStringLiteral("/>"));
+        if (HasCell(i))
+            PutLine(QStringLiteral("<FIELD attrname=\"") + Mappings()->GetItem(i)->TrgFieldName()
+                    + QStringLiteral("\" fieldtype=") + FieldSpecification(i) + QStringLiteral("/>"));
     PutLine(QStringLiteral("</FIELDS>"));
     PutLine(QStringLiteral("</METADATA>"));
     PutLine(QStringLiteral("<ROWDATA>"));

@@ -7,6 +7,7 @@
 #include "platform/data/MemDataSet.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/dataexport/wzExportExcelXML.h"
+#include "wzcommon/dataexport/wzExportXML.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -245,4 +246,31 @@ TEST(ExcelXmlExportOfficeInterop, LibreOfficeReadsTheCells)
                                       {"2", QString::fromUtf8("Кириллица <tag> & more"), "-$1,000.50", "F"},
                                       {"", "no id", "", ""}};
     EXPECT_EQ(cells, expected);
+}
+
+// A mapping the target fills itself (an identity column) has no cell in the
+// rows, and so none in the header row or among a data packet's fields.
+TEST(ExcelXmlExport, HeaderCellsMatchTheRowCells)
+{
+    auto ds = numbered(2);
+    const auto withIdentity = [](TWZExport &e) {
+        TFieldMapping *n = e.Mappings()->Add();
+        n->SetSrcFieldName(QStringLiteral("n"));
+        n->SetTrgFieldName(QStringLiteral("n"));
+        TFieldMapping *id = e.Mappings()->Add();
+        id->SetTrgFieldName(QStringLiteral("auto"));
+        id->SetTrgFieldIdentityType(QStringLiteral("ALWAYS"));
+    };
+    TWZExport2ExcelXML sheet;
+    withIdentity(sheet);
+    const QString text = QString::fromUtf8(exportToBytes(sheet, *ds));
+    EXPECT_EQ(text.count(QStringLiteral("<Cell")), 3) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(">auto<")));
+
+    TWZExport2XML packet;
+    withIdentity(packet);
+    ds->First();
+    const QString xml = QString::fromUtf8(exportToBytes(packet, *ds));
+    EXPECT_EQ(xml.count(QStringLiteral("<FIELD ")), 1) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ROW n=\"2\"/>")));
 }
