@@ -319,7 +319,7 @@ void TPromptFrm::CopyText()
 void TPromptFrm::ShowHelp()
 {
     if (!HelpTopicID.isEmpty())
-        ShowHelpTopic(HelpTopicID);
+        ShowHelpCommand(HelpTopicID);
 }
 
 int TPromptFrm::Execute(const TPromptRequest &request)

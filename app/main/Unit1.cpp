@@ -1069,8 +1069,8 @@ void TForm1::HandleAfterShow()
 {
     const TAppEnvironment &env = AppEnvironment();
     const bool arguments = StartedWithArguments();
-    if (env.StartCount == 1 && !arguments)
-        ShowHelpTopic(QStringLiteral("overview"));
+    // No help page opens by itself, not even at the first start: help is
+    // shown only when the user asks for it.
     if (arguments) {
         ProcessParams();
     } else {

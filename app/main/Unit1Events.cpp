@@ -204,7 +204,7 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
         const QWidget *focus = QApplication::focusWidget();
         if (focus && !focus->property("HelpTopic").toString().isEmpty())
             return false;
-        ShowHelpTopic(QString());
+        ShowHelpCommand(QString());
         return true;
     }
     return false;

@@ -3,6 +3,7 @@
 #include "app/main/Prompt.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/os/UserPrompt.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzcommon/controls/wzControlKit.h"
 
 #include <QAction>
@@ -181,6 +182,17 @@ void ShowApplicationError(const QString &Text)
     if (message.isEmpty())
         message = GetLngText(149, QStringLiteral("An unknown error occurred."));
     ShowErrorMessage(message);
+}
+
+bool ShowHelpCommand(const QString &Topic)
+{
+    if (OnlineHelp() && OnlineHelpBaseAddress().trimmed().isEmpty()) {
+        PromptMessage(QStringLiteral("No online help address is set, so help cannot be shown."), QString(),
+                      MB_OK, MB_ICONINFORMATION);
+        return false;
+    }
+    ShowHelpTopic(Topic);
+    return true;
 }
 
 void InstallApplicationPromptSeams()

@@ -83,6 +83,10 @@ int PromptMessage(const QString &Text, const QString &HelpTopic = QString(), int
                   int Icon = 0);
 // A failure's text with the stop icon and the OK button.
 void ShowErrorMessage(const QString &Text);
+// A help topic the user asked for ("" for the contents). With online help
+// and no address to find the pages under, nothing is opened and the user is
+// told so; returns whether the topic was handed on.
+bool ShowHelpCommand(const QString &Topic);
 // The application's error handler: the text trimmed and without driver
 // prefixes, or "An unknown error occurred." for none.
 void ShowApplicationError(const QString &Text);

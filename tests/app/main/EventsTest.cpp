@@ -247,18 +247,32 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.PreviewRunning);
 
-    // F1 shows the help contents.
+    // F1 shows the help contents under the online help address; with no
+    // address set it opens nothing and says so.
     QList<QUrl> help;
     SetOnlineHelp(true);
     SetHelpOpener([&help](const QUrl &url) {
         help << url;
         return true;
     });
+    for (const QString &address : {QString(), QStringLiteral("  ")}) {
+        SetOnlineHelpBaseAddress(address);
+        prompts.clear();
+        form.Grid->setFocus();
+        QTest::keyClick(form.Grid, Qt::Key_F1);
+        EXPECT_TRUE(help.isEmpty()) << help.value(0).toString().toStdString();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, "No online help address is set, so help cannot be shown.");
+    }
+    SetOnlineHelpBaseAddress(QStringLiteral("https://help.example.org/docs/"));
+    prompts.clear();
     form.Grid->setFocus();
     QTest::keyClick(form.Grid, Qt::Key_F1);
     SetHelpOpener({});
+    SetOnlineHelpBaseAddress(QString());
+    EXPECT_TRUE(prompts.isEmpty());
     ASSERT_EQ(help.size(), 1);
-    EXPECT_TRUE(help[0].toString().endsWith("contents.htm")) << help[0].toString().toStdString();
+    EXPECT_EQ(help[0], QUrl("https://help.example.org/docs/contents.htm"));
 
     // Printer setup is asked through the seam.
     prompts.clear();

@@ -1,5 +1,5 @@
 // Start-up and shutdown: the environment step, the splash's statuses, the
-// start counter, the first start's help topic and the example ODBC source.
+// start counter, no help opened by a start, and the example ODBC source.
 #include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-TEST_F(StartupGui, TwoStartsCountTheStartsAndOnlyTheFirstShowsTheOverview)
+TEST_F(StartupGui, TwoStartsCountTheStartsAndNeitherOpensHelp)
 {
     std::unique_ptr<TForm1> form = startAndShow(recorded);
     ASSERT_NE(form, nullptr);
@@ -82,8 +82,8 @@ TEST_F(StartupGui, TwoStartsCountTheStartsAndOnlyTheFirstShowsTheOverview)
     EXPECT_EQ(recorded.statuses,
               QStringList({"Preparing...", "Reading settings...", "Checking system...",
                            "Checking ODBC data source...", "Reading settings...", "Loading repositories..."}));
-    ASSERT_EQ(recorded.help.size(), 1);
-    EXPECT_TRUE(recorded.help[0].toString().endsWith("overview.htm")) << recorded.help[0].toString().toStdString();
+    // Not even the first start opens a help page or says anything about help.
+    EXPECT_TRUE(recorded.help.isEmpty());
     EXPECT_TRUE(recorded.prompts.isEmpty());
     EXPECT_EQ(CurrentSplash(), nullptr);
     // Without a registered repository the current folder is listed.
