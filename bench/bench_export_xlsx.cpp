@@ -14,6 +14,7 @@
 #include "wzcommon/dataexport/wzExportXLSX.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -71,6 +72,8 @@ bool makeDatabase()
     }
     return true;
 }
+
+double fileMiB(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
 
 std::map<int, double> gOurs, gOds, gPeer, gOursPeak, gOdsPeak, gPeerPeak;
 
@@ -181,14 +184,15 @@ int main(int argc, char **argv)
         if (gPeer.count(rows)) {
             const double peer = gPeer[rows];
             std::printf("XLSX %d rows x %d: ours %.2f s (%.0f cells/s), libxlsxwriter %.2f s (%.0f cells/s), "
-                        "ratio ours/libxlsxwriter %.2f, peak memory ours %.1f MiB, libxlsxwriter %.1f MiB\n",
+                        "ratio ours/libxlsxwriter %.2f, peak memory ours %.1f MiB, libxlsxwriter %.1f MiB, "
+                        "file ours %.2f MiB, libxlsxwriter %.2f MiB\n",
                         rows, kColumns, ours, cells / ours, peer, cells / peer, ours / peer, gOursPeak[rows],
-                        gPeerPeak[rows]);
+                        gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")), fileMiB(outPath("peer", rows, "xlsx")));
         }
     }
     for (const auto &[rows, ods] : gOds)
-        std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB\n", rows, kColumns, ods,
-                    double(rows) * kColumns / ods, gOdsPeak[rows]);
+        std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB, file %.2f MiB\n", rows,
+                    kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows], fileMiB(outPath("ours", rows, "ods")));
     if (gOurs.count(100000) && gPeer.count(100000)) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);

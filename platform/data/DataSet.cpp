@@ -206,13 +206,19 @@ void TDataSet::CheckInactive() const
 void TDataSet::CreateFields()
 {
     m_fields.clear();
+    m_fieldsByName.clear();
     QSet<QString> folded;
     for (int i = 0; i < m_fieldDefs.Count(); ++i) {
         m_fieldDefs[i].FieldNo = i + 1;
         m_fields.push_back(std::make_unique<TField>(this, m_fieldDefs[i], i));
         folded.insert(m_fieldDefs[i].Name.toCaseFolded());
     }
-    m_namesDifferBeyondCase = folded.size() == qsizetype(m_fields.size());
+    // The names by their exact spelling, when that is what the folding
+    // compare of FindField would find first: no two names equal but for case.
+    if (folded.size() == qsizetype(m_fields.size())) {
+        for (const auto &f : m_fields)
+            m_fieldsByName.insert(f->FieldName(), f.get());
+    }
 }
 
 TField *TDataSet::Fields(int index) const
@@ -224,15 +230,9 @@ TField *TDataSet::Fields(int index) const
 
 TField *TDataSet::FindField(const QString &name) const
 {
-    // Names mostly come spelt as the fields spell them. When no two names
-    // differ in case only, the field of that exact name is the one the
-    // folding compare below would find first.
-    if (m_namesDifferBeyondCase) {
-        for (const auto &f : m_fields) {
-            if (f->FieldName() == name)
-                return f.get();
-        }
-    }
+    // Names mostly come spelt as the fields spell them.
+    if (TField *exact = m_fieldsByName.value(name))
+        return exact;
     // Case folding keeps the length, so a name of another length never
     // matches; the test spares the folding compare on most fields.
     for (const auto &f : m_fields) {

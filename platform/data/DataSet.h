@@ -203,8 +203,8 @@ private:
     TDataSetState m_state = dsInactive;
     TFieldDefs m_fieldDefs;
     std::vector<std::unique_ptr<TField>> m_fields;
-    // No two field names are equal but for case.
-    bool m_namesDifferBeyondCase = true;
+    // The fields by exact name, unless two names are equal but for case.
+    QHash<QString, TField *> m_fieldsByName;
     std::vector<Row> m_rows;
     QList<QVariantList> m_batch; // rows as the source delivers them
     QList<int> m_view; // row ids in the current order, passing the filter
