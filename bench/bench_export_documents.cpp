@@ -1,5 +1,5 @@
 // Exports of a forward-only SQLite query of ten columns into XML (data
-// packet and recordset), XML spreadsheet and RTF files, at 100,000 and
+// packet and recordset), XML spreadsheet, RTF and PDF files, at 100,000 and
 // 300,000 rows. Prints rows per second and the process's peak memory after
 // each run; the exporters run one after another, smallest size first, so a
 // peak that grows with the rows shows in the line of the run that caused it.
@@ -8,10 +8,11 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "wzcommon/dataexport/wzExportExcelXML.h"
+#include "wzcommon/dataexport/wzExportPDF.h"
 #include "wzcommon/dataexport/wzExportRTF.h"
 #include "wzcommon/dataexport/wzExportXML.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -104,16 +105,25 @@ void BM_Rtf(benchmark::State &state)
     exportRows(state, "rtf", [] { return std::make_unique<TWZExport2RTF>(); });
 }
 
+// Measures every row before drawing it, and lays out pages as it goes.
+void BM_Pdf(benchmark::State &state)
+{
+    exportRows(state, "pdf", [] { return std::make_unique<TWZExport2PDF>(); });
+}
+
 BENCHMARK(BM_XmlDataPacket)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_XmlRecordset)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ExcelXml)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Pdf)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Rtf)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The PDF writer measures texts with the platform's fonts.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     if (!makeDatabase())
         return 1;
     benchmark::Initialize(&argc, argv);

@@ -421,6 +421,10 @@ protected:
     // AfterRow; the dataset's position is kept unless it is forward-only.
     void ExportRecords();
     void ExportRow();
+    // Visits the records RecordRange chooses, in its order, until Done says
+    // so; the dataset's position and controls come back afterwards, also on
+    // failure, unless the source is forward-only or a parent runs it.
+    void VisitRecords(const std::function<bool()> &Done, const std::function<void()> &Visit);
     // Ends a file export before anything is written: cancel and fail set,
     // with the message.
     void FailExport(const QString &Message);

@@ -316,7 +316,7 @@ void TWZExport::CheckForwardOnlySource() const
                             .arg(GetDescription()));
 }
 
-void TWZExport::ExportRecords()
+void TWZExport::VisitRecords(const std::function<bool()> &Done, const std::function<void()> &Visit)
 {
     TDataSet *ds = FSrcDataset;
     if (!ds)
@@ -330,32 +330,29 @@ void TWZExport::ExportRecords()
         ds->DisableControls();
         saved = ds->GetBookmark();
     }
-    FRowsExported = 0;
-    FInProgress = true;
-    const auto finished = [&] {
-        return !FInProgress || (FMaxRows > 0 && FRowsExported >= FMaxRows);
+    const auto restore = [&] {
+        if (keepPosition) {
+            if (!saved.isEmpty() && !ds->IsEmpty() && ds->BookmarkValid(saved))
+                ds->GotoBookmark(saved);
+            ds->EnableControls();
+        }
     };
     try {
         switch (FRecordRange) {
         case rrAll:
             if (!forwardOnly)
                 ds->First();
-            for (; !ds->Eof() && !finished(); ds->Next()) {
-                ExportRow();
-                AfterRow();
-            }
+            for (; !ds->Eof() && !Done(); ds->Next())
+                Visit();
             break;
         case rrToLast:
-            for (; !ds->Eof() && !finished(); ds->Next()) {
-                ExportRow();
-                AfterRow();
-            }
+            for (; !ds->Eof() && !Done(); ds->Next())
+                Visit();
             break;
         case rrToFirst:
             ds->Last();
-            while (!ds->IsEmpty() && !finished()) {
-                ExportRow();
-                AfterRow();
+            while (!ds->IsEmpty() && !Done()) {
+                Visit();
                 if (ds->Bof() || ds->RecNo() <= 1)
                     break;
                 ds->Prior();
@@ -365,39 +362,43 @@ void TWZExport::ExportRecords()
             const QList<QByteArray> selected = FDBGrid ? FDBGrid->ExportSelectedRows() : QList<QByteArray>();
             const bool onlyCurrent = selected.isEmpty() || (FParent && FMaxRows == 1);
             if (onlyCurrent) {
-                if (!ds->IsEmpty()) {
-                    ExportRow();
-                    AfterRow();
-                }
+                if (!ds->IsEmpty())
+                    Visit();
                 break;
             }
             for (const QByteArray &bookmark : selected) {
-                if (finished())
+                if (Done())
                     break;
                 if (!ds->BookmarkValid(bookmark))
                     continue;
                 ds->GotoBookmark(bookmark);
-                ExportRow();
-                AfterRow();
+                Visit();
             }
             break;
         }
         }
     } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
+void TWZExport::ExportRecords()
+{
+    FRowsExported = 0;
+    FInProgress = true;
+    try {
+        VisitRecords([this] { return !FInProgress || (FMaxRows > 0 && FRowsExported >= FMaxRows); },
+                     [this] {
+                         ExportRow();
+                         AfterRow();
+                     });
+    } catch (...) {
         FInProgress = false;
-        if (keepPosition) {
-            if (!saved.isEmpty() && !ds->IsEmpty() && ds->BookmarkValid(saved))
-                ds->GotoBookmark(saved);
-            ds->EnableControls();
-        }
         throw;
     }
     FInProgress = false;
-    if (keepPosition) {
-        if (!saved.isEmpty() && !ds->IsEmpty() && ds->BookmarkValid(saved))
-            ds->GotoBookmark(saved);
-        ds->EnableControls();
-    }
 }
 
 void TWZExport::ExportRow()

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -93,6 +94,18 @@ inline std::unique_ptr<TMemDataSet> memTable(const std::vector<ColumnSpec> &colu
     }
     ds->First();
     return ds;
+}
+
+// A PNG picture of one red colour.
+inline QByteArray pngOf(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(qRgb(200, 30, 30));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // What an exporter writes for a dataset into a stream.
