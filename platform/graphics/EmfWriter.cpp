@@ -1,4 +1,5 @@
 #include "platform/graphics/Picture.h"
+#include "platform/graphics/WmfWriter.h"
 
 #include <QtEndian>
 
@@ -115,28 +116,8 @@ QByteArray encodeEnhancedMetafile(const QImage &source)
     le.i32(w); // destination size
     le.i32(h);
 
-    le.u32(bitmapInfoSize);
-    le.i32(w);
-    le.i32(h); // bottom-up rows
-    le.u16(1);
-    le.u16(24);
-    le.u32(0); // uncompressed
-    le.u32(quint32(bitsSize));
-    le.i32(3780); // 96 pixels per inch
-    le.i32(3780);
-    le.u32(0);
-    le.u32(0);
-
-    QByteArray row(stride, '\0');
-    for (qint32 y = h - 1; y >= 0; --y) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (qint32 x = 0; x < w; ++x) {
-            row[3 * x] = char(qBlue(line[x]));
-            row[3 * x + 1] = char(qGreen(line[x]));
-            row[3 * x + 2] = char(qRed(line[x]));
-        }
-        out.append(row);
-    }
+    // The bitmap's header and its bottom-up rows.
+    out.append(encodePackedDib(image));
 
     le.u32(EMR_EOF);
     le.u32(eofSize);
