@@ -3,12 +3,14 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/os/Clipboard.h"
+#include "platform/os/SystemInfo.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/dataexport/wzExportHTML.h"
 #include "wzcommon/dataexport/wzExportText.h"
 #include "wzcommon/dataexport/wzExportXLSX.h"
 #include "wzcommon/dataexport/wzExportODS.h"
+#include "wzcommon/dataexport/wzExportRTF.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -234,4 +236,45 @@ print(json.dumps({"headerFill": h.fill.fgColor.rgb, "headerFont": h.font.name, "
     EXPECT_TRUE(content.contains(QStringLiteral("style:column-width=\"%1in\"").arg(std::round(inches * 10000) / 10000)))
         << content.toStdString();
     EXPECT_TRUE(content.contains(QLatin1String("fo:background-color=\"#008080\""))) << content.toStdString();
+}
+
+// Single rows from a real grid: each shown cell of the current record makes
+// a table row of its own, the column's caption and then the cell's text as
+// the grid's handler gives it; the hidden column and the later records stay
+// out, and the grid is back on its record.
+TEST_F(DBGridExportGui, RtfSingleRowsTakeCaptionsFromTheGrid)
+{
+    ASSERT_TRUE(table.Locate(QStringLiteral("id"), 3));
+    grid->OnGetCellParams = [](QObject *, TColumn *column, TDBGridCellParams &params) {
+        if (column && column->FieldName() == QLatin1String("name"))
+            params.Text = params.Text.toUpper();
+    };
+    TWZExport2RTF e;
+    e.SetDBGrid(grid.get());
+    e.SetSingleRow(true);
+    e.SetRecordRange(rrToLast);
+    e.SetMaxRows(1);
+    e.CheckMappings();
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    e.ExportToStream(out);
+    const QString rtf = QString::fromLatin1(out.data());
+    // The header row, then one row per shown column.
+    EXPECT_EQ(rtf.count(QStringLiteral("\\trowd\\trgaph40")), 3) << rtf.toStdString();
+    const qsizetype body = rtf.indexOf(QStringLiteral("\\row}"));
+    const qsizetype number = rtf.indexOf(QStringLiteral(" Number\\cell}"), body);
+    const qsizetype three = rtf.indexOf(QStringLiteral(" 3\\cell}"), number);
+    const qsizetype who = rtf.indexOf(QStringLiteral(" Who\\cell}"), three);
+    const qsizetype name = rtf.indexOf(QStringLiteral(" NAME 3\\cell}"), who);
+    ASSERT_GT(body, 0);
+    EXPECT_GT(number, body);
+    EXPECT_GT(three, number);
+    EXPECT_GT(who, three);
+    EXPECT_GT(name, who) << rtf.toStdString();
+    EXPECT_FALSE(rtf.contains(QStringLiteral("secret")));
+    EXPECT_FALSE(rtf.contains(QStringLiteral("NAME 4")));
+    // The caption cells are as wide as the grid's columns.
+    const int twips = int(double(grid->Columns(0)->Width()) / screenPixelsPerInch() * 1440);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\cellx%1\r\n").arg(twips))) << twips;
+    EXPECT_EQ(table.FieldByName(QStringLiteral("id"))->AsInteger(), 3);
 }
