@@ -322,6 +322,38 @@ TEST(PdfExport, PicturesFitTheirRow)
     EXPECT_EQ(imageCount(run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), none}).output), 0);
 }
 
+// With a grid the pictures are the ones the grid shows for its cells; a
+// watermark written while the run is on lands on the open page.
+TEST(PdfExport, GridPicturesAndWatermark)
+{
+    QTemporaryDir dir;
+    auto ds = memTable({{QStringLiteral("name"), ftString, 20}, {QStringLiteral("photo"), ftBlob}},
+                       {{QStringLiteral("a"), QByteArray("raw")}, {QStringLiteral("b"), QByteArray("raw")}});
+    FakeGrid grid(ds.get(), {{QStringLiteral("name"), QStringLiteral("Name")},
+                             {QStringLiteral("photo"), QStringLiteral("Photo")}});
+    grid.Columns()[1].width = 200;
+    int asked = 0;
+    grid.Graphic = [&asked](int column, TDBGridCellParams &, bool &) {
+        ++asked;
+        QImage image(column == 1 ? 48 : 1, 24, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image;
+    };
+    TWZExport2PDF e;
+    e.SetCompress(false);
+    e.SetDBGrid(&grid);
+    e.OnAfterWriteRow = [&e](TWZExport *) { e.WriteWatermark(QStringLiteral("DRAFT"), wmtTopCenter, clRed); };
+    const QString path = exportPdf(e, *ds, dir, QStringLiteral("grid-pictures.pdf"));
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_EQ(asked, 2); // only the picture column, once per record
+    const Tool images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path});
+    EXPECT_EQ(imageCount(images.output), 2) << images.output.toStdString();
+    const QString content = contentOf(path);
+    EXPECT_TRUE(content.contains(QStringLiteral("/Img1 Do")));
+    EXPECT_TRUE(content.contains(QStringLiteral("/Img2 Do")));
+    EXPECT_TRUE(pageText(path, 1).contains(QStringLiteral("DRAFT")));
+}
+
 // Unicode text with embedded fonts: accents and Cyrillic come back.
 TEST(PdfExport, UnicodeText)
 {
