@@ -469,8 +469,10 @@ void TForm1::BuildPages()
     MoreBtn2->move(editorX + 4, 2);
     MoreBtn2->hide();
     text->addWidget(DesignToolPanel);
+    // The data-source panel stands above both sheets: a table is chosen on it
+    // while only the data sheet is shown.
     BuildDataSourcePanel();
-    text->addWidget(DSPanel);
+    design->insertWidget(design->indexOf(MemoPages), DSPanel);
     EditorStack = new QStackedWidget(TabText);
     DescrMemo = new TwzSynEdit;
     DescrMemo->setObjectName(QStringLiteral("DescrMemo"));
@@ -527,22 +529,61 @@ void TForm1::BuildPages()
     MemoPages->addWidget(TabData);
     DBGridRecordViewChange();
 
+    // A tab bar asks nobody before it changes: a refused change puts the
+    // previous tab back before anything follows it.
     connect(DesignPages, &QTabBar::currentChanged, this, [this](int index) {
-        Guarded([this, index] {
-            if (index >= 0 && index <= 2)
-                EditorStack->setCurrentIndex(index);
-            DSPanel->setVisible(index == 1);
-        });
+        if (m_designTabsBusy || index == m_shownDesignTab)
+            return;
+        bool allowed = true;
+        Guarded([this, &allowed] { allowed = DesignPagesChanging(); });
+        if (!allowed) {
+            const QSignalBlocker blocker(DesignPages);
+            DesignPages->setCurrentIndex(m_shownDesignTab);
+            return;
+        }
+        m_shownDesignTab = index;
+        Guarded([this] { DesignPagesChange(); });
     });
     DSPanel->setVisible(DesignPages->currentIndex() == 1);
 
-    // What is shown of a prepared report instead of the design tabs.
-    for (const char *name : {"Label14", "Label15", "Label6", "Label17", "Label19", "Label21", "Label23"}) {
+    // What is shown of a prepared report instead of the design tabs: each
+    // caption with its value beside it.
+    auto *info = new QGridLayout;
+    info->setContentsMargins(8, 8, 8, 8);
+    const struct {
+        const char *caption;
+        const char *value;
+        QLabel **field;
+    } infoRows[] = {
+        {"Label14", nullptr, nullptr},           {"Label15", "Label16", &Label16}, {"Label6", "Label7", &Label7},
+        {"Label17", "Label18", &Label18},        {"Label19", "Label20", &Label20}, {"Label21", "Label22", &Label22},
+        {"Label23", nullptr, &Label23},
+    };
+    int infoRow = 0;
+    for (const auto &r : infoRows) {
         auto *label = new QLabel(DesignSheet);
-        label->setObjectName(QString::fromLatin1(name));
+        label->setObjectName(QString::fromLatin1(r.caption));
         label->hide();
-        design->addWidget(label);
+        if (!r.value) {
+            if (r.field)
+                *r.field = label;
+            info->addWidget(label, infoRow++, 0, 1, 2);
+            continue;
+        }
+        auto *value = new QLabel(DesignSheet);
+        value->setObjectName(QString::fromLatin1(r.value));
+        value->hide();
+        *r.field = value;
+        info->addWidget(label, infoRow, 0);
+        info->addWidget(value, infoRow++, 1);
     }
+    QFont boldCaption = Label23->font();
+    boldCaption.setBold(true);
+    if (auto *title = findChild<QLabel *>(QStringLiteral("Label14")))
+        title->setFont(boldCaption);
+    info->setColumnStretch(1, 1);
+    info->setRowStretch(infoRow, 1);
+    design->addLayout(info);
 
     auto *exportLayout = new QVBoxLayout(ExportSheet);
     auto *exportTop = new TwzPanel(ExportSheet);
@@ -609,10 +650,16 @@ void TForm1::BuildDataSourcePanel()
     RBtnXml = new QRadioButton(DSPanel);
     RBtnXml->setObjectName(QStringLiteral("RBtnXml"));
     RBtnXml->setEnabled(false);
+    for (QRadioButton *kind : {RBtnQuery, RBtnTable, RBtnXml})
+        connect(kind, &QRadioButton::clicked, this, [this, kind] { Guarded([this, kind] { RBtnQueryClick(kind); }); });
     ParamEdit = new QLineEdit(DSPanel);
     ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
     ParamEdit->setReadOnly(true);
     ParamEditBtn = toolButton("ParamEditBtn", QStringLiteral("..."));
+    CmbTableName = new TWZCombobox(DSPanel);
+    CmbTableName->setObjectName(QStringLiteral("CmbTableName"));
+    CmbTableName->setEditable(true);
+    CmbTableName->hide();
 
     grid->addWidget(DatabaseLabel, 0, 0, 1, 5);
     grid->addWidget(Label2, 1, 0);
@@ -630,6 +677,7 @@ void TForm1::BuildDataSourcePanel()
     grid->addLayout(kinds, 3, 1, 1, 4);
     grid->addWidget(Label1, 4, 0);
     grid->addWidget(ParamEdit, 4, 1);
+    grid->addWidget(CmbTableName, 4, 1);
     grid->addWidget(ParamEditBtn, 4, 2);
     grid->setColumnStretch(1, 1);
 }

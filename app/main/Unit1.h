@@ -39,6 +39,8 @@ class TWZDirDialog;
 class TWZOpenDialog;
 class TWZSaveDialog;
 class TwzReportDescrObj;
+struct TwzReportDescr;
+class TConnectionAttrs;
 class TwzReportRepositoryList;
 class TwzHintPropertyList;
 class TwzReportRepository;
@@ -165,8 +167,42 @@ public:
     void ChangeRepository(const QString &RepositoryName, const QString &DbName);
     TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
     bool SearchFile(const QString &FileName);
-    // The file name (or key values) of a report-list row.
+    // The file name (without folder) of a row of a folder repository, with
+    // the extension of the report's kind unless extensions are shown; empty
+    // for a database repository. The full name puts the folder before it.
     QString GetRepFileName(int Row) const;
+    QString GetFullRepFileName(int Row) const;
+    // The descriptor of a report-list row; null for none.
+    const TwzReportDescr *RowDescr(int Row) const;
+    // The report list's selected row.
+    int SelectedRow() const;
+
+    // The design tabs: whether the shown tab may be left, what follows the
+    // change, and the Query / Table / XML choice (no sender: only the panel
+    // follows the report).
+    bool DesignPagesChanging();
+    void DesignPagesChange();
+    void RBtnQueryClick(QObject *Sender);
+    // Hides what is shown of a prepared report.
+    void CloseStaticReport();
+    // Loads a template text into a scratch report; on success the report
+    // takes it. ErrLine is the failing line (-1 unknown).
+    virtual bool CheckTemplateText(const QString &Text, int &ErrLine);
+    // Marks the error line of the SQL or the template editor.
+    void SetErrLine(int ALine, TwzSynEdit *Memo);
+    int ErrLineOf(const TwzSynEdit *Memo) const;
+    // The SQL editor's text differs from the report's dataset: edited, or
+    // marked so by a change of the dataset kind (the editor itself can only
+    // be marked unmodified).
+    bool DSMemoModified() const;
+    // Forgets the database's table list.
+    void DBChanged();
+    // Selects the database of the attributes in the database combo,
+    // registering it when no registered database matches; its index.
+    virtual int CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs);
+    // The report designer for the report, modally; true when it was left
+    // with OK.
+    virtual bool ExecuteDesigner();
 
     // Steps other parts of the window take over: the question for a missing
     // repository folder or file, saving a changed template, showing the
@@ -174,7 +210,9 @@ public:
     virtual TChangeReportFolderOrFileType ShowReposDirDialog(const QString &RepositoryName, bool FolderMode,
                                                              QString &FolderOrFile, QString &Alias);
     virtual bool CheckReportToSave(bool CanCancel);
-    virtual void UpdateReportData(int Row, int Tab, bool Force);
+    // Loads the report of a row when it is not the one loaded (or a reload
+    // was asked for) and shows what the design tab edits.
+    virtual void UpdateReportData(int Row, int Tab, bool PageChange);
     virtual void UpdateBackForwardButtons();
 
     // Events of the window.
@@ -279,6 +317,14 @@ public:
     QRadioButton *RBtnXml = nullptr;
     QLineEdit *ParamEdit = nullptr;
     TwzSoftButton *ParamEditBtn = nullptr;
+    TWZCombobox *CmbTableName = nullptr;
+    // What is shown of a prepared report.
+    QLabel *Label16 = nullptr;
+    QLabel *Label18 = nullptr;
+    QLabel *Label20 = nullptr;
+    QLabel *Label22 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label23 = nullptr;
     TwzSoftButton *FixBtn = nullptr;
     TwzSoftButton *SingleRecViewBtn = nullptr;
     QLabel *lblChooseExportFormat = nullptr;
@@ -350,6 +396,11 @@ private:
     std::vector<std::unique_ptr<TwzReportDescrObj>> m_rowDescrs;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
+    int m_shownDesignTab = 0;
+    bool m_designTabsBusy = false;
+    bool m_textSheetShown = true;
+    bool m_dsMemoMarked = false;
+    QsciLexer *m_xmlLexer = nullptr;
     Qt::MouseButton m_swallowRelease = Qt::NoButton;
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;

@@ -419,13 +419,46 @@ void TForm1::ChangeRepository(const QString &RepositoryName, const QString &DbNa
     FinishRepositorySwitch(previous);
 }
 
+const TwzReportDescr *TForm1::RowDescr(int Row) const
+{
+    if (Row < Grid->FixedRows() || Row >= Grid->RowCount())
+        return nullptr;
+    const auto *descr = qobject_cast<TwzReportDescrObj *>(Grid->Objects(0, Row).value<QObject *>());
+    return descr ? &descr->ReportDescr : nullptr;
+}
+
+int TForm1::SelectedRow() const
+{
+    return Grid->Row();
+}
+
 QString TForm1::GetRepFileName(int Row) const
 {
-    const auto *descr = qobject_cast<TwzReportDescrObj *>(Grid->Objects(0, Row).value<QObject *>());
-    if (!descr)
+    const TwzReportRepository *repo = CurrentRepository();
+    const TwzReportDescr *descr = RowDescr(Row);
+    if (!repo || !repo->IsFolder() || repo->IsEmpty() || !descr)
         return QString();
-    return descr->ReportDescr.FileName.isEmpty() ? descr->ReportDescr.KeyFieldValues : descr->ReportDescr.FileName;
+    // File names differ by case here: a report's own extension in any case
+    // is kept, so that the name always finds the file.
+    const QFileInfo file(descr->FileName);
+    const QString suffix = file.suffix().toLower();
+    if (suffix == QLatin1String("dtt") || suffix == QLatin1String("stt"))
+        return file.fileName();
+    return file.completeBaseName() + (descr->IsStatic ? QStringLiteral(".stt") : QStringLiteral(".dtt"));
 }
+
+namespace {
+
+// What finds a row again after the list was read anew: the file name in a
+// folder repository, the key values in a database one.
+QString RowKey(const TForm1 &form, int Row)
+{
+    if (const TwzReportDescr *descr = form.RowDescr(Row))
+        return descr->FileName.isEmpty() ? descr->KeyFieldValues : QFileInfo(descr->FileName).fileName();
+    return QString();
+}
+
+} // namespace
 
 bool TForm1::RefreshRepository(bool Rescan)
 {
@@ -434,7 +467,7 @@ bool TForm1::RefreshRepository(bool Rescan)
     const Qt::CursorShape cursor = ScreenCursor();
     BeginTaskbarProgress();
     const int topRow = Grid->TopRow();
-    const QString selected = Grid->RowCount() > Grid->FixedRows() ? GetRepFileName(Grid->Row()) : QString();
+    const QString selected = Grid->RowCount() > Grid->FixedRows() ? RowKey(*this, Grid->Row()) : QString();
     m_refreshing = true;
 
     m_rowDescrs.clear();
@@ -521,7 +554,8 @@ bool TForm1::RefreshRepository(bool Rescan)
 bool TForm1::SearchFile(const QString &FileName)
 {
     for (int row = 1; row < Grid->RowCount(); ++row) {
-        if (GetRepFileName(row).compare(FileName, Qt::CaseInsensitive) != 0)
+        if (RowKey(*this, row).compare(FileName, Qt::CaseInsensitive) != 0
+            && GetRepFileName(row).compare(FileName, Qt::CaseInsensitive) != 0)
             continue;
         Grid->FocusCell(std::max(Grid->Col(), 0), row, true);
         const TwzReportRepository *repo = CurrentRepository();
@@ -539,14 +573,6 @@ bool TForm1::CheckReportToSave(bool CanCancel)
     // Templates are not edited in this window yet, so none waits to be saved.
     Q_UNUSED(CanCancel);
     return true;
-}
-
-void TForm1::UpdateReportData(int Row, int Tab, bool Force)
-{
-    // The selected report's template is shown by the design tabs.
-    Q_UNUSED(Row);
-    Q_UNUSED(Tab);
-    Q_UNUSED(Force);
 }
 
 void TForm1::UpdateBackForwardButtons()

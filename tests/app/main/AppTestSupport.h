@@ -8,6 +8,10 @@
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzreport/engine/wzPreviewImage.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportOptions.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -122,5 +126,20 @@ protected:
     }};
     void SetUp() override { MainSettings() = TMainSettings(); }
 };
+
+// A prepared report of one page, formatted from a list of one value.
+inline QString savePrepared(const QString &path, const QString &description, const QString &author = QString())
+{
+    TWZReport report;
+    report.ReportOptions()->SetDescription(description);
+    report.ReportOptions()->SetAuthor(author);
+    report.DataOptions()->SetDataSourceType(rdstList);
+    report.DataOptions()->DataList()->FromStringList({"one"});
+    TPreviewImage image;
+    EXPECT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+    report.SaveStaticReport(path);
+    report.UnloadPreview();
+    return path;
+}
 
 } // namespace tabulix::test

@@ -139,9 +139,13 @@ TEST_F(MainWindowGui, ReportListKeysAndMouse)
     form.Grid->setFocus();
     form.Grid->SetRow(1);
 
-    // The delete button is disabled: the Delete key does nothing.
+    // The selected report can be deleted: the Delete key asks first, and
+    // No keeps it.
     QTest::keyClick(form.Grid, Qt::Key_Delete);
-    EXPECT_TRUE(prompts.isEmpty());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, "Delete report?");
+    EXPECT_EQ(form.Grid->RowCount(), 4);
+    prompts.clear();
 
     // A right click selects the row under the mouse, then shows the menu.
     const QRect row3 = form.Grid->CellRect(1, 3);

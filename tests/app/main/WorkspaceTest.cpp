@@ -31,6 +31,7 @@
 #include <QtEndian>
 
 using namespace tabulix;
+using tabulix::test::savePrepared;
 using tabulix::test::TemporaryHome;
 
 namespace {
@@ -90,19 +91,6 @@ QString saveTemplate(const QString &path, const QString &description)
     TWZReport report;
     report.ReportOptions()->SetDescription(description);
     report.SaveToFile(path);
-    return path;
-}
-
-QString savePrepared(const QString &path, const QString &description)
-{
-    TWZReport report;
-    report.ReportOptions()->SetDescription(description);
-    report.DataOptions()->SetDataSourceType(rdstList);
-    report.DataOptions()->DataList()->FromStringList({"one"});
-    TPreviewImage image;
-    EXPECT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
-    report.SaveStaticReport(path);
-    report.UnloadPreview();
     return path;
 }
 
@@ -427,7 +415,8 @@ TEST_F(WorkspaceGui, TheReportListOfAFolder)
     EXPECT_EQ(form.Grid->Cells(1, form.Grid->Row()), "e.dtt");
     EXPECT_EQ(form.Grid->Cells(1, 5), "a.stt");
     EXPECT_TRUE(form.calls.contains(QStringLiteral("show %1 0 0").arg(form.Grid->Row())));
-    EXPECT_EQ(form.GetRepFileName(form.Grid->Row()), folder + "/e.dtt");
+    EXPECT_EQ(form.GetRepFileName(form.Grid->Row()), "e.dtt");
+    EXPECT_EQ(form.GetFullRepFileName(form.Grid->Row()), folder + "/e.dtt");
 
     // No repository: nothing to drop files on.
     form.ChangeDir(QString(), QString(), QString());

@@ -1,0 +1,487 @@
+// The selected report: loading the report of a row of the list, the four
+// design tabs (description, data source, text, builder), what is shown of a
+// prepared report, and the Query / Table / XML choice of the data source.
+#include "app/main/Unit1.h"
+
+#include "app/main/myutils.h"
+#include "platform/rtl/Encoding.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/foundation/wzDialectCaps.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportHelpers.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryFile>
+// QScintilla's headers use the bare keyword.
+#define slots Q_SLOTS
+#include <Qsci/qscilexerxml.h>
+#undef slots
+
+namespace tabulix {
+
+namespace {
+
+const char *const staticReportLabels[] = {"Label3",  "Label14", "Label15", "Label16", "Label6",  "Label7",
+                                          "Label17", "Label18", "Label19", "Label20", "Label21", "Label22",
+                                          "Label23"};
+
+// Lines before the first one holding more than blanks.
+int LeadingEmptyLines(const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int count = 0;
+    for (const QString &line : lines) {
+        if (!line.trimmed().isEmpty())
+            break;
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+void TForm1::CloseStaticReport()
+{
+    for (const char *name : staticReportLabels)
+        if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
+            label->hide();
+}
+
+QString TForm1::GetFullRepFileName(int Row) const
+{
+    const QString name = GetRepFileName(Row);
+    const TwzReportRepository *repo = CurrentRepository();
+    if (name.isEmpty() || !repo || !repo->IsFolder())
+        return name;
+    QString folder = repo->DirectoryName();
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    return folder + name;
+}
+
+void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
+{
+    TwzReportRepository *repo = CurrentRepository();
+    const TwzReportDescr *rowDescr = RowDescr(Row);
+    if (!repo || !rowDescr)
+        return;
+    TWZReport *report = Report();
+    CloseStaticReport();
+    TConnectionAttrs previousAttrs;
+    previousAttrs.Assign(report->DataOptions()->ConnectionAttrs());
+    Pages->setEnabled(true);
+    const TwzReportDescr descr = *rowDescr;
+    const bool isTemplate = !descr.IsStatic;
+
+    if (Pages->currentWidget() == PreviewSheet) {
+        ClosePreview();
+        Pages->setCurrentWidget(DesignSheet);
+        PagesChange();
+    }
+
+    const bool reload = m_reloadRequested;
+    if (reload && report->Modified()
+        && PromptMessage(GetLngText(132, QStringLiteral("The template was changed, but reloading has been requested. Do "
+                                                        "you wish to reload the template and lose the changes?")),
+                         QString(), MB_YESNO, MB_ICONEXCLAMATION)
+               != IDYES)
+        return;
+
+    auto load = [&] {
+        try {
+            TReportUpdateLock lock(report);
+            report->Clear();
+            report->SetModified(false);
+            repo->LoadReport(descr, *report);
+        } catch (const Exception &e) {
+            ShowErrorMessage(e.message());
+            if (e.message().contains(QLatin1String("WZR-00004")))
+                report->SetModified(false);
+        }
+    };
+    if (isTemplate) {
+        const QString loadedName = report->TemplateFileName();
+        const bool differentFile = QFileInfo(descr.FileName).absoluteFilePath() != QFileInfo(loadedName).absoluteFilePath()
+                                   && !(descr.FileName.isEmpty() && loadedName.isEmpty());
+        const bool differentRecord = descr.FileName.isEmpty() && loadedName.isEmpty()
+                                     && descr.Description != report->ReportOptions()->Description();
+        if (differentFile || differentRecord || reload || report->Static()) {
+            load();
+            if (report->OnChange)
+                report->OnChange(report);
+            if (report->OnUpdateColumnsState)
+                report->OnUpdateColumnsState(report);
+        }
+    } else {
+        load();
+        TwzReportReportOptions *options = report->ReportOptions();
+        QString description = options->Description();
+        description.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        description.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        description.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        Label16->setText(description);
+        Label7->setText(options->ReportVersion());
+        Label18->setText(options->Author());
+        Label20->setText(options->ChangedBy());
+        Label22->setText(options->EngineVersion());
+        const bool newer = CompareVersions(options->EngineVersion(), CurrentEngineVersion) > 0;
+        QPalette palette = Label22->palette();
+        palette.setColor(QPalette::WindowText, newer ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+        Label22->setPalette(palette);
+        for (const char *name : staticReportLabels)
+            if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
+                label->setVisible(qstrcmp(name, "Label3") != 0 && (qstrcmp(name, "Label23") != 0 || newer));
+    }
+
+    if (!ReadOnlyMode)
+        Label3->setText(isTemplate ? GetLngText(553, QStringLiteral("To enable report editing, choose Options | "
+                                                                      "Disable / Enable Report Editing"))
+                                   : GetLngText(554, QStringLiteral("Static reports cannot be edited")));
+    // The editors belong to the tabs: without the tabs only the reason and
+    // the information stand on the page.
+    const bool tabsShown = isTemplate && Settings.CanEdit && !ReadOnlyMode;
+    DesignPages->setVisible(tabsShown);
+    MemoPages->setVisible(tabsShown);
+    if (!tabsShown)
+        DSPanel->hide();
+    Label3->setVisible(!tabsShown);
+    Command(QStringLiteral("NEditGridwiseTool"))->setEnabled(isTemplate && !report->Modified());
+    for (const char *name : {"DelBtn", "NDelete", "NPreview", "NEmail", "NSaveAs"})
+        if (QAction *command = Command(QString::fromLatin1(name)))
+            command->setEnabled(true);
+
+    if (!report->LastLoadingErrros().isEmpty())
+        ShowErrorMessage(report->LastLoadingErrros().join(QLatin1Char('\n')));
+
+    if (isTemplate) {
+        TwzReportDataOptions *data = report->DataOptions();
+        TConnectionAttrs *attrs = data->ConnectionAttrs();
+        TConnectionAttrDiffs diffs;
+        attrs->GetDifferences(previousAttrs, true, false, true, false, false, diffs);
+        if (!diffs.isEmpty())
+            DBChanged();
+        CheckAddAndSelectMruDb(*attrs);
+
+        QAction *comment = Command(QStringLiteral("CommentBtn"));
+        if (Tab == 1) {
+            DSPanel->show();
+            if (comment)
+                comment->setEnabled(true);
+            const bool xml = data->DatasetType() == rdstXmlDescription;
+            RBtnXml->setEnabled(xml);
+            RBtnQuery->setEnabled(!xml);
+            RBtnTable->setEnabled(!xml);
+            {
+                const QSignalBlocker q(RBtnQuery), t(RBtnTable), x(RBtnXml);
+                if (xml) {
+                    RBtnXml->setChecked(true);
+                } else if (data->DatasetType() == rdstTable) {
+                    if (data->DatasetText().size() < DrvMaxTableNameLength(attrs->DBDriver()))
+                        CmbTableName->setEditText(data->DatasetText());
+                    RBtnTable->setChecked(true);
+                } else {
+                    RBtnQuery->setChecked(true);
+                }
+            }
+            if (!PageChange)
+                RBtnQueryClick(nullptr);
+        } else {
+            DSPanel->hide();
+            if (comment)
+                comment->setEnabled(false);
+        }
+
+        if (Tab == 3) {
+            DesignToolPanel->hide();
+            EditorStack->hide();
+            const bool allowed = EditingAllowed();
+            if (!allowed) {
+                ShowEditingDisabledMessage();
+            } else if (ExecuteDesigner()) {
+                if (data->DataSourceType() != rdstDB) {
+                    RunPreview();
+                } else if (OpenDS()) {
+                    RunPreview();
+                }
+            }
+            const int next = allowed ? 2 : 0;
+            {
+                const QSignalBlocker blocker(DesignPages);
+                DesignPages->setCurrentIndex(next);
+                m_shownDesignTab = next;
+            }
+            if (Settings.IntegratedPreview && Pages->currentWidget() == PreviewSheet)
+                PreviewPanel->setFocus();
+            else
+                UpdateReportData(Row, next, false);
+            return;
+        }
+
+        DesignToolPanel->show();
+        EditorStack->show();
+        EditorStack->setCurrentIndex(Tab);
+        if (Tab == 0) {
+            DescrMemo->setText(report->ReportOptions()->Description());
+        } else if (Tab == 1 || Tab == 2) {
+            if (!EditingAllowed()) {
+                ShowEditingDisabledMessage();
+            } else if (Tab == 1) {
+                if (data->DatasetType() == rdstTable)
+                    CmbTableName->setEditText(data->DatasetText());
+                else
+                    DSMemo->setText(data->DatasetText());
+                if (data->DataSourceType() == rdstFileSystem) {
+                    if (!m_xmlLexer)
+                        m_xmlLexer = new QsciLexerXML(DSMemo);
+                    DSMemo->setLexer(m_xmlLexer);
+                } else {
+                    DSMemo->setLexer(SynSQL);
+                }
+            } else {
+                QString text = report->GetAsText();
+                const QString engine = report->ReportOptions()->EngineVersion();
+                if (engine.startsWith(QLatin1String("1.")))
+                    text = QStringLiteral("ReportVersion = ") + LegacyReportVersionFromEngineVersion(engine)
+                           + QLatin1Char('\n') + text;
+                ReportMemo->setText(text);
+            }
+        }
+    }
+
+    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
+        editor->setModified(false);
+    m_dsMemoMarked = false;
+    DSCombo->SetModified(false);
+    CmbTableName->SetModified(false);
+    UpdateStatus();
+}
+
+bool TForm1::DesignPagesChanging()
+{
+    if (m_shownDesignTab != 2 || !ReportMemo->isModified())
+        return true;
+    int errLine = -1;
+    if (CheckTemplateText(ReportMemo->text().trimmed(), errLine)) {
+        Report()->SetModified(true);
+        if (auto *descr = const_cast<TwzReportDescr *>(RowDescr(SelectedRow())))
+            descr->Description = Report()->ReportOptions()->Description();
+        ReportMemo->setModified(false);
+        return true;
+    }
+    if (errLine > 0) {
+        const int line = errLine + LeadingEmptyLines(ReportMemo->text());
+        ReportMemo->setCursorPosition(line - 1, 0);
+        ReportMemo->setFocus();
+        SetErrLine(line, ReportMemo);
+    }
+    return false;
+}
+
+void TForm1::DesignPagesChange()
+{
+    const int tab = DesignTab();
+    UpdateReportData(SelectedRow(), tab, true);
+    RBtnQueryClick(nullptr);
+    if ((tab == 0 || tab == 2) && ReportMemo->isVisible() && ReportMemo->isEnabled())
+        ReportMemo->setFocus();
+}
+
+void TForm1::RBtnQueryClick(QObject *Sender)
+{
+    const bool onDataTab = DesignTab() == 1;
+    const bool table = RBtnTable->isChecked();
+    const bool query = RBtnQuery->isChecked();
+    const bool textShown = !(table && onDataTab);
+    const bool dataShown = onDataTab && (query || table);
+    // Of the two sheets only the shown ones can be the current one.
+    if (!textShown) {
+        if (dataShown)
+            MemoPages->setCurrentWidget(TabData);
+    } else if (!dataShown || (!m_textSheetShown && MemoPages->currentWidget() == TabData)) {
+        MemoPages->setCurrentWidget(TabText);
+    }
+    m_textSheetShown = textShown;
+
+    TWZReport *report = Report();
+    TwzReportDataOptions *data = report->DataOptions();
+    if (table) {
+        Label1->setText(GetLngText(559, QStringLiteral("Table name:")));
+        Label1->setVisible(true);
+        ParamEdit->hide();
+        ParamEditBtn->hide();
+        CmbTableName->show();
+        if (Sender) {
+            QString name = CmbTableName->Text().trimmed();
+            if (name.isEmpty() && CmbTableName->currentIndex() >= 0)
+                name = CmbTableName->itemText(CmbTableName->currentIndex());
+            if (name != data->DatasetText()) {
+                CmbTableName->SetModified(true);
+                CmbTableName->setEditText(name);
+            }
+        }
+    } else {
+        Label1->setText(GetLngText(40641, QStringLiteral("SQL parameters")) + QLatin1Char(':'));
+        Label1->setVisible(query);
+        ParamEdit->setVisible(query);
+        ParamEditBtn->show();
+        CmbTableName->hide();
+        if (Sender)
+            m_dsMemoMarked = true;
+    }
+    if (onDataTab && table) {
+        if (isVisible() && CmbTableName->isEnabled())
+            CmbTableName->setFocus();
+        if (data->DatasetType() != rdstTable)
+            CmbTableName->SetModified(true);
+    }
+    if (Sender)
+        data->SetDatasetType(RBtnXml->isChecked() ? rdstXmlDescription : table ? rdstTable : rdstQuery);
+}
+
+bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
+{
+    QString text = Text;
+    if (text.trimmed().toLower().startsWith(QLatin1String("reportversion")))
+        text = QStringLiteral("[Report Template]\n") + text;
+    // A private scratch file: nobody else can put a file in its place.
+    QTemporaryFile scratchFile(QDir::tempPath() + QStringLiteral("/~temprepXXXXXX.dtt"));
+    QStringList errors;
+    if (!scratchFile.open()) {
+        errors << scratchFile.errorString();
+    } else {
+        scratchFile.write(TEncoding::ANSI()->GetBytes(text));
+        scratchFile.close();
+        TWZReport scratch;
+        try {
+            scratch.LoadFromFile(scratchFile.fileName());
+            errors = scratch.LastLoadingErrros();
+        } catch (const Exception &e) {
+            errors << e.message();
+        }
+    }
+    if (errors.isEmpty()) {
+        Report()->SetAsText(text);
+        return true;
+    }
+    ErrLine = -1;
+    for (const QString &error : errors) {
+        if (error.contains(QLatin1String("Report version "))) {
+            ErrLine = 1;
+            continue;
+        }
+        const qsizetype at = error.indexOf(QLatin1String(" on line "));
+        if (at > 0 && ErrLine < 0) {
+            QString number = error.mid(at + 9).trimmed();
+            qsizetype digits = 0;
+            while (digits < number.size() && number[digits].isDigit())
+                ++digits;
+            bool ok = false;
+            const int line = number.left(digits).toInt(&ok);
+            if (ok)
+                ErrLine = line;
+        }
+    }
+    QStringList shown;
+    for (const QString &error : errors)
+        shown << (error.size() > 200 ? error.left(197) + QStringLiteral("...") : error);
+    ShowErrorMessage(GetLngText(36, QStringLiteral("An error occurred while loading template.")) + QLatin1Char('\n')
+                     + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + shown.join(QLatin1Char('\n')));
+    return false;
+}
+
+bool TForm1::DSMemoModified() const
+{
+    return m_dsMemoMarked || DSMemo->isModified();
+}
+
+int TForm1::ErrLineOf(const TwzSynEdit *Memo) const
+{
+    return Memo == ReportMemo ? FReportMemoErrLine : Memo == DSMemo ? FDSMemoErrLine : 0;
+}
+
+void TForm1::SetErrLine(int ALine, TwzSynEdit *Memo)
+{
+    int &stored = Memo == ReportMemo ? FReportMemoErrLine : FDSMemoErrLine;
+    if (stored == ALine)
+        return;
+    // The error line is painted in the settings' error colours through a
+    // marker of its own.
+    constexpr int errMarker = 20;
+    Memo->markerDefine(QsciScintilla::Background, errMarker);
+    Memo->setMarkerBackgroundColor(EditorPaletteColor(Settings.CodeEditor.ErrLineBGColor, Qt::red), errMarker);
+    Memo->setMarkerForegroundColor(EditorPaletteColor(Settings.CodeEditor.ErrLineFGColor, Qt::white), errMarker);
+    if (stored > 0)
+        Memo->markerDelete(stored - 1, errMarker);
+    stored = ALine;
+    if (stored > 0)
+        Memo->markerAdd(stored - 1, errMarker);
+}
+
+void TForm1::DBChanged()
+{
+    CmbTableName->clear();
+}
+
+int TForm1::CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs)
+{
+    TDBConnectionInfo *info = nullptr;
+    int index = -1;
+    QObject *ref = nullptr;
+    m_databases->FindByAttrs(Attrs, false, false, info, index, ref);
+    if (!info) {
+        TConnectionAttrs attrs;
+        attrs.Assign(&Attrs);
+        const QString name = attrs.Name().trimmed();
+        if (name.isEmpty() || m_databases->IndexOfName(name) >= 0) {
+            attrs.SetParamValue(cprName, m_databases->GetUniqueDescr(attrs.DBDriver(), QString()));
+            Report()->SetModified(true);
+        }
+        info = m_databases->Add(attrs);
+    }
+    const QString name = info->Name();
+    QStringList names;
+    for (int i = 0; i < m_databases->Count(); ++i)
+        names << m_databases->GetItem(i)->Name();
+    const QSignalBlocker blocker(DSCombo);
+    if (names != [this] {
+            QStringList items;
+            for (int i = 0; i < DSCombo->count(); ++i)
+                items << DSCombo->itemText(i);
+            return items;
+        }()) {
+        DSCombo->clear();
+        DSCombo->addItems(names);
+    }
+    const int selected = int(names.indexOf(name));
+    DSCombo->setCurrentIndex(selected);
+    return selected;
+}
+
+bool TForm1::ExecuteDesigner()
+{
+    // The report designer window takes the report here once it exists; until
+    // then the builder tab says so instead of opening nothing silently.
+    PromptMessage(QStringLiteral("The report builder is not available in this version."), QString(), MB_OK,
+                  MB_ICONINFORMATION);
+    return false;
+}
+
+} // namespace tabulix
