@@ -178,7 +178,12 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
         attrs->GetDifferences(previousAttrs, true, false, true, false, false, diffs);
         if (!diffs.isEmpty())
             DBChanged();
-        CheckAddAndSelectMruDb(*attrs);
+        // Only a database report names a database to register and select: a
+        // report of files or of a list leaves the registered ones alone.
+        if (data->DataSourceType() == rdstDB && attrs->DBDriver() != ddUnknown)
+            CheckAddAndSelectMruDb(*attrs);
+        else
+            DSCombo->setCurrentIndex(-1);
 
         QAction *comment = Command(QStringLiteral("CommentBtn"));
         if (Tab == 1) {

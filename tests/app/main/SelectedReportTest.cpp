@@ -8,6 +8,7 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -144,6 +145,44 @@ TEST_F(SelectedReportGui, ARowIsLoadedOnceAndAReloadAsksBeforeLosingChanges)
     form.RefreshBtnClick(nullptr);
     EXPECT_TRUE(prompts.isEmpty());
     EXPECT_EQ(loads, 2);
+}
+
+TEST_F(SelectedReportGui, ADatabaseReportRegistersItsDatabaseOnce)
+{
+    DesignForm form;
+    open(form);
+    const int registered = form.DBConnectionInfoList()->Count();
+    // Reports without a database connection register nothing and stay
+    // unchanged.
+    for (const char *name : {"a.dtt", "b.dtt", "e.dtt"}) {
+        select(form, name);
+        EXPECT_FALSE(form.Report()->Modified()) << name;
+    }
+    EXPECT_EQ(form.DBConnectionInfoList()->Count(), registered);
+
+    // A SQLite report without a name: registered under a new name (the
+    // report now differs from its file), selected, and found the next time.
+    {
+        TWZReport report;
+        report.ReportOptions()->SetDescription("Local");
+        report.DataOptions()->ConnectionAttrs()->Initialize(grwFireDAC, ddSQLite, dntFile);
+        report.DataOptions()->ConnectionAttrs()->SetParamValue(cprDatabase, home.path("local.sqlite"));
+        report.SaveToFile(folder + "/f.dtt");
+    }
+    form.RefreshRepository(true);
+    select(form, "f.dtt");
+    ASSERT_EQ(form.DBConnectionInfoList()->Count(), registered + 1);
+    const QString name = form.DBConnectionInfoList()->GetItem(registered)->Name();
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_EQ(form.DSCombo->currentText(), name);
+    EXPECT_TRUE(form.Report()->Modified());
+    select(form, "a.dtt");
+    EXPECT_EQ(form.DSCombo->currentIndex(), -1);
+    form.Report()->SetModified(false);
+    form.RefreshRepository(true);
+    select(form, "f.dtt");
+    EXPECT_EQ(form.DBConnectionInfoList()->Count(), registered + 1) << "the same database is not registered twice";
+    EXPECT_EQ(form.DSCombo->currentText(), name);
 }
 
 TEST_F(SelectedReportGui, APreparedReportIsShownAsInformation)
