@@ -89,3 +89,48 @@ TEST(FolderZipperInterop, ReadersAcceptTheArchive)
     const ToolRun content = run("unzip", {"-p", target, "a/b/c/deep.txt"});
     EXPECT_EQ(content.output, "deep");
 }
+
+// Large parts are deflated in pieces side by side and joined into one
+// stream; readers must get every byte back with the right checksum, for
+// sizes on, just past and well beyond the boundaries of the pieces, and
+// for an empty part.
+TEST(FolderZipperInterop, LargePartsComeBackWhole)
+{
+    QTemporaryDir dir;
+    const QString package = dir.filePath("package");
+    const auto rows = [](qsizetype size, int seed) {
+        QByteArray data;
+        data.reserve(size + 100);
+        for (int i = 0; data.size() < size; ++i)
+            data += "<row r=\"" + QByteArray::number(i) + "\"><c><v>" + QByteArray::number((i * 7919 + seed) % 100003)
+                    + "</v></c></row>";
+        data.truncate(size);
+        return data;
+    };
+    const qsizetype mib = 1 << 20;
+    const struct {
+        const char *name;
+        qsizetype size;
+    } parts[] = {{"sheet1.xml", 5 * mib + 12345}, {"sheet2.xml", 2 * mib}, {"sheet3.xml", mib + 1},
+                 {"empty.xml", 0}, {"small.xml", 100}};
+    for (const auto &p : parts)
+        writeFile(package + "/" + p.name, rows(p.size, int(p.size % 97)));
+    const QString target = dir.filePath("out.xlsx");
+    ZipFolder(package, target);
+
+    const ToolRun test = run("unzip", {"-t", target});
+    EXPECT_EQ(test.exitCode, 0) << test.output.toStdString();
+    const char *const compare = R"PY(
+import sys, zipfile, os
+z = zipfile.ZipFile(sys.argv[1])
+names = sorted(z.namelist())
+files = sorted(os.listdir(sys.argv[2]))
+assert names == files, (names, files)
+for n in names:
+    assert z.read(n) == open(os.path.join(sys.argv[2], n), 'rb').read(), n
+print("equal")
+)PY";
+    const ToolRun python = run("/usr/bin/python3", {"-c", compare, target, package});
+    EXPECT_EQ(python.exitCode, 0) << python.output.toStdString();
+    EXPECT_EQ(python.output.trimmed(), "equal");
+}
