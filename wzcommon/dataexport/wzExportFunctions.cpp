@@ -182,7 +182,7 @@ void replacementValue(const QString &function, TFieldType type, const TFunctionP
                       TFunctionValue &out)
 {
     const QString text = unquoted(replacement);
-    const FormatSettings &dot = TWzCalculator().EvalFormatSettings();
+    const FormatSettings dot = TWzCalculator().EvalFormatSettings();
     if (isNumericFieldType(type)) {
         double number = 0;
         if (!TryStrToFloat(text.trimmed(), number, dot))
