@@ -4,6 +4,7 @@
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
 
 #include <QStringList>
@@ -80,6 +81,14 @@ QString QuoteIdentifierList(const QString &CommaSeparatedNames, TDBDrv Drv, TDbE
     for (int i = 0; i < items.Count(); ++i)
         quoted << QuoteIdentifierIfNeeded(items[i], QString(), QString(), Drv, Engine);
     return quoted.join(QStringLiteral(", "));
+}
+
+QString GetCommaSeparated(const TwzColDefs &ColDefs, bool IncludeComputed, int LineSize)
+{
+    const TDBDrv drv = ColDefs.DBDrv();
+    return ColDefs.GetCommaSeparated(IncludeComputed, LineSize, [drv](const QString &name) {
+        return QuoteIdentifierIfNeeded(name, QString(), QString(), drv, grwUnknown);
+    });
 }
 
 } // namespace tabulix

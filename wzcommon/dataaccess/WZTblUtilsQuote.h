@@ -8,6 +8,8 @@
 
 namespace tabulix {
 
+class TwzColDefs;
+
 // The name in the dialect's identifier quotes when it is a keyword, a
 // number, holds a letter case the dialect folds or a character other than
 // ASCII letters, digits and "_"; a well-formed quoted name stays as it is.
@@ -20,5 +22,9 @@ QString QuoteIdentifierIfNeeded(const QString &Name, const QString &Qualifier, c
 // items keep their blanks) through QuoteIdentifierIfNeeded, joined by ", ".
 // A text without a comma is one name.
 QString QuoteIdentifierList(const QString &CommaSeparatedNames, TDBDrv Drv, TDbEngine Engine);
+
+// The column names of ColDefs quoted where its DBDrv needs it, joined as
+// TwzColDefs::GetCommaSeparated joins them.
+QString GetCommaSeparated(const TwzColDefs &ColDefs, bool IncludeComputed, int LineSize);
 
 } // namespace tabulix

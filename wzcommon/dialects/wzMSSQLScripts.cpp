@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/WZTblUtilsQuote.h"
 #include "wzcommon/dialects/wzMSSQLConstraints.h"
 #include "wzcommon/dialects/wzUtils_MSSQL.h"
 #include "wzcommon/foundation/wzColDefs.h"
@@ -221,7 +222,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
         const QString sourceName = source.quoted();
         const bool identity = colDefs.NeedIdentityInsert();
         if (identity || colDefs.HasComputed()) {
-            const QString list = colDefs.GetCommaSeparated(false, 80);
+            const QString list = GetCommaSeparated(colDefs, false, 80);
             if (identity)
                 script += QStringLiteral("SET IDENTITY_INSERT ") + targetName + QStringLiteral(" ON") + terminator
                           + kLineBreak;

@@ -1,7 +1,5 @@
 #include "wzcommon/foundation/wzColDefs.h"
 
-#include "wzcommon/dataaccess/WZTblUtilsQuote.h"
-
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
 #include "platform/rtl/AtomicFile.h"
@@ -129,7 +127,8 @@ bool TwzColDefs::HasComputed() const
     return false;
 }
 
-QString TwzColDefs::GetCommaSeparated(bool IncludeComputed, int LineSize) const
+QString TwzColDefs::GetCommaSeparated(bool IncludeComputed, int LineSize,
+                                      const std::function<QString(const QString &)> &QuoteName) const
 {
     QString result;
     QString line;
@@ -144,7 +143,7 @@ QString TwzColDefs::GetCommaSeparated(bool IncludeComputed, int LineSize) const
                 line.clear();
             }
         }
-        line += QuoteIdentifierIfNeeded(def->Name(), QString(), QString(), m_dbDrv, grwUnknown);
+        line += QuoteName(def->Name());
     }
     return result + line;
 }

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QIODevice;
 
 namespace tabulix {
@@ -118,10 +120,12 @@ public:
 
     bool NeedIdentityInsert() const;
     bool HasComputed() const;
-    // The names, quoted where DBDrv needs it, joined by ", "; computed
-    // columns only with IncludeComputed. With LineSize above 0 a line that
-    // has reached LineSize characters ends after its ", " with CR LF.
-    QString GetCommaSeparated(bool IncludeComputed, int LineSize) const;
+    // The names, each through QuoteName, joined by ", "; computed columns
+    // only with IncludeComputed. With LineSize above 0 a line that has
+    // reached LineSize characters ends after its ", " with CR LF. The data
+    // access layer's GetCommaSeparated passes the quoting that DBDrv needs.
+    QString GetCommaSeparated(bool IncludeComputed, int LineSize,
+                              const std::function<QString(const QString &)> &QuoteName) const;
     // The first item whose name equals `FieldName` ignoring letter case.
     TwzColDef *ColDefByName(const QString &FieldName) const;
 

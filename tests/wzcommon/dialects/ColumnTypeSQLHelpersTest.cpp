@@ -1,3 +1,4 @@
+#include "wzcommon/dataaccess/WZTblUtilsQuote.h"
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
@@ -71,9 +72,9 @@ TEST(ColDefsCommaSeparated, LeavesOutComputedColumnsAndQuotesNames)
     addName(defs, QStringLiteral("id"));
     addName(defs, QStringLiteral("first name"));
     addName(defs, QStringLiteral("total"), QStringLiteral("price * qty"));
-    EXPECT_EQ(defs.GetCommaSeparated(false, 0), QStringLiteral("id, [first name]"));
-    EXPECT_EQ(defs.GetCommaSeparated(true, 0), QStringLiteral("id, [first name], total"));
-    EXPECT_EQ(TwzColDefs().GetCommaSeparated(true, 10), QString());
+    EXPECT_EQ(GetCommaSeparated(defs, false, 0), QStringLiteral("id, [first name]"));
+    EXPECT_EQ(GetCommaSeparated(defs, true, 0), QStringLiteral("id, [first name], total"));
+    EXPECT_EQ(GetCommaSeparated(TwzColDefs(), true, 10), QString());
 }
 
 TEST(ColDefsCommaSeparated, BreaksLinesOnceTheyReachLineSize)
@@ -82,8 +83,8 @@ TEST(ColDefsCommaSeparated, BreaksLinesOnceTheyReachLineSize)
     defs.SetDBDrv(ddPGSQL);
     for (const char *n : {"aaa", "bbb", "ccc", "ddd", "eee"})
         addName(defs, QString::fromLatin1(n));
-    EXPECT_EQ(defs.GetCommaSeparated(true, 10), QStringLiteral("aaa, bbb, \r\nccc, ddd, \r\neee"));
-    EXPECT_EQ(defs.GetCommaSeparated(true, 0), QStringLiteral("aaa, bbb, ccc, ddd, eee"));
+    EXPECT_EQ(GetCommaSeparated(defs, true, 10), QStringLiteral("aaa, bbb, \r\nccc, ddd, \r\neee"));
+    EXPECT_EQ(GetCommaSeparated(defs, true, 0), QStringLiteral("aaa, bbb, ccc, ddd, eee"));
 }
 
 } // namespace
