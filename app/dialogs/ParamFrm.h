@@ -1,0 +1,91 @@
+#pragma once
+
+// The value of a query parameter asked of the user: the prompt text, a value
+// box with suggestions for the parameter's type, the data type and a null
+// flag.
+
+#include "platform/data/DbKinds.h"
+#include "wzcommon/foundation/wzTypes.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QTimer;
+
+namespace tabulix {
+
+class TWZButton;
+
+class TParamFrm : public QDialog {
+    Q_OBJECT
+public:
+    // Positions of the type box.
+    enum TypeIndex {
+        tiBoolean,
+        tiCurrency,
+        tiDate,
+        tiDateTime,
+        tiFloat,
+        tiInteger,
+        tiSmallInt,
+        tiString,
+        tiTime,
+        tiWord
+    };
+
+    explicit TParamFrm(QWidget *owner = nullptr);
+
+    // Takes a copy of the parameter: caption, prompt, value, type; every
+    // second parameter of a query is placed 20 pixels further right and down.
+    void SetParam(const TwzSQLParam &Param);
+    // The parameter with the answer: value, type (the wide-string type for
+    // strings on InterBase and Firebird) and null flag.
+    TwzSQLParam Answer(TDBDrv Driver) const;
+
+    // The type box position of a field type; -1 for a type it does not offer.
+    static int TypeIndexOf(TFieldType Type);
+
+    // A copy of the parameter being asked.
+    TwzSQLParam SQLParam;
+
+    QLabel *Label1 = nullptr; // "&Value:"
+    QLabel *Label2 = nullptr; // "&Data type:"
+    QLabel *Label3 = nullptr; // the prompt text
+    QComboBox *TypeCombo = nullptr;
+    QComboBox *ValueCombo = nullptr;
+    QCheckBox *NullCheck = nullptr;
+    TWZButton *OkBtn = nullptr;
+    TWZButton *CancelBtn = nullptr;
+    // Replaces a chosen word by its value shortly after it was chosen.
+    QTimer *Timer3 = nullptr;
+
+    // Fills the suggestions for the selected type, keeping the value text.
+    void TypeComboChange();
+    void NullCheckClick();
+    void OkBtnClick();
+    void Timer3Timer();
+    // Whether a key typed into the value box may go in.
+    bool ValueKeyAccepted(QChar Key) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void ValueTextChanged(const QString &Text);
+
+    // The list holds the suggestions of the type, not the possible values.
+    bool m_standardList = false;
+    bool m_shown = false;
+};
+
+// Asks the value of a query parameter; true when confirmed, with the value,
+// the data type and the null flag in Param. A handler of the prompt seam
+// answers in the dialog's place as "QueryParameter" (IDOK keeps the
+// parameter as it came).
+bool AskQueryParamValue(QWidget *Owner, TDBDrv Driver, TwzSQLParam &Param);
+
+} // namespace tabulix

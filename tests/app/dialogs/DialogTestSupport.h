@@ -1,0 +1,70 @@
+#pragma once
+
+// What the dialog tests share: a home of their own with default settings,
+// the messages the dialogs show recorded and answered, and a way to act on
+// a modal dialog once its own event loop runs.
+
+#include "app/main/MainSettings.h"
+#include "app/main/myutils.h"
+#include "tests/app/main/AppTestSupport.h"
+
+#include <QApplication>
+#include <QList>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tabulix::test {
+
+class DialogGuiTest : public GuiTest {
+protected:
+    TemporaryHome home;
+    // Messages of the message box; the dialogs themselves are left to run
+    // unless dialogAnswer answers in their place.
+    QList<TPromptRequest> prompts;
+    QList<TPromptRequest> dialogs;
+    int answer = IDOK;
+    std::optional<int> dialogAnswer;
+    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
+        if (!request.Dialog.isEmpty()) {
+            dialogs << request;
+            return dialogAnswer;
+        }
+        prompts << request;
+        return answer;
+    }};
+    void SetUp() override { MainSettings() = TMainSettings(); }
+};
+
+// Runs `act` on the modal dialog of type T as soon as it shows; the test
+// fails when none shows within a few seconds.
+template <typename T>
+void whenShown(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, tries] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            dialog->activateWindow();
+            QApplication::setActiveWindow(dialog);
+            (void)QTest::qWaitForWindowActive(dialog);
+            act(dialog);
+        } else if (++*tries > 200) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no dialog showed";
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        }
+    });
+    timer->start();
+}
+
+} // namespace tabulix::test
