@@ -1,0 +1,52 @@
+#pragma once
+
+// The program's find dialog: a text, match case, whole word and the search
+// direction, shown without blocking. Its Find Next goes to the preview
+// window while one shows; the main window may take the event over for its
+// own searches.
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace tabulix {
+
+class TFindDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFindDialog(QWidget *parent = nullptr);
+
+    QString FindText() const;
+    void SetFindText(const QString &text);
+    bool Down() const;
+    void SetDown(bool down);
+    bool MatchCase() const;
+    void SetMatchCase(bool on);
+    bool WholeWord() const;
+    void SetWholeWord(bool on);
+    // Enables or disables the up and down buttons.
+    void SetDirectionEnabled(bool on);
+    bool DirectionEnabled() const;
+
+    // Find Next was pressed (or Enter in the text).
+    std::function<void()> OnFind;
+    void Find();
+
+    QLineEdit *FindEdit = nullptr;
+    QCheckBox *MatchCaseBox = nullptr;
+    QCheckBox *WholeWordBox = nullptr;
+    QRadioButton *UpBtn = nullptr;
+    QRadioButton *DownBtn = nullptr;
+    QPushButton *FindNextBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+};
+
+// The one find dialog of the program, made on first use.
+TFindDialog *SharedFindDialog();
+
+} // namespace tabulix

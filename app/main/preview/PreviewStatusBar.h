@@ -1,0 +1,45 @@
+#pragma once
+
+// The status bar of the preview window: four panels side by side. Panel 0
+// draws its text without a bevel and, while it has text, the progress bar
+// at its right end; the others are sunken panels with their text.
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace tabulix {
+
+class TPreviewStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewStatusBar(QWidget *parent);
+
+    QString PanelText(int index) const { return m_texts.at(index); }
+    void SetPanelText(int index, const QString &text);
+    int PanelWidth(int index) const { return m_widths.at(index); }
+    void SetPanelWidth(int index, int width);
+    // The panel's rectangle in the bar.
+    QRect PanelRect(int index) const;
+    // Percentage of the progress bar of panel 0.
+    int Progress() const { return m_progress; }
+    void SetProgress(int percent);
+
+    // A double click right of panels 0 to 2.
+    std::function<void()> OnDblClickRight;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    std::array<QString, 4> m_texts;
+    std::array<int, 4> m_widths{300, 50, 100, 50};
+    int m_progress = 0;
+};
+
+} // namespace tabulix

@@ -1,0 +1,242 @@
+#pragma once
+
+// The preview window: formats the one report component into its pages and
+// shows them one at a time at a zoom factor, inside the main window's
+// Preview page or as a modal window of its own. The user pages through the
+// report, zooms, searches the page, follows links, copies the page as a
+// picture and shows the printer's non-printable area.
+
+#include "wzreport/engine/wzPreviewImage.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/export/wzReportExportTypes.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QScrollArea;
+
+namespace tabulix {
+
+class TCanvas;
+class TwzPanel;
+class TwzPopupButton;
+class TwzPopupMenu;
+class TwzSoftButton;
+class TPreviewStatusBar;
+
+// True while a preview formats or prints; clearing it stops the run at the
+// next page. It is the main window's flag while one exists.
+bool &PreviewRunning();
+// The warnings of the last formatting, filled by the main window's check.
+TWarningDescrs &PreviewReportWarnings();
+
+// Opens a link clicked in the preview; only http, https and mailto links
+// ever reach it. Tests install their own; an empty one puts back the
+// desktop's.
+using THyperlinkOpener = std::function<bool(const QUrl &url)>;
+THyperlinkOpener SetHyperlinkOpener(THyperlinkOpener opener);
+// The link as an address that may be opened; invalid for any other scheme.
+QUrl OpenableHyperlink(const QString &text);
+// Hands an address to the opener; false when it was not opened.
+bool OpenHyperlink(const QUrl &url);
+
+// The variables' start values given on the command line: the first
+// "/varnames=" and "/varvalues=" arguments, cut in step at each "%#%".
+// Each pair is "name=value", kept when the name is a valid variable name
+// not listed before.
+QStringList CommandLineVariableValues(const QStringList &arguments);
+
+// Zoom steps of the Zoom In and Zoom Out commands and of Ctrl with the
+// mouse wheel (wheel down when `down`).
+int ZoomInStep(int zoom);
+int ZoomOutStep(int zoom);
+int WheelZoomStep(int zoom, bool down);
+
+// A page image of the preview: the engine draws into its picture, the
+// control shows it where the picture's bounds put it.
+class TPreviewPageImage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPreviewPageImage(QWidget *parent);
+
+    TPreviewImage &Image() { return m_image; }
+    // Places and sizes the control as the picture's bounds say, shows it
+    // when the picture is visible and repaints.
+    void Sync();
+
+    std::function<void(QMouseEvent *)> OnClick;
+    std::function<void(QMouseEvent *)> OnMouseMove;
+    std::function<void()> OnMouseLeave;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    TPreviewImage m_image;
+};
+
+class TPreviewFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TPreviewFrm(TWZReport *report, QWidget *owner = nullptr);
+    ~TPreviewFrm() override;
+
+    // Makes the window a borderless child filling the panel (the main
+    // window's Preview page); the start message is then left unhandled and
+    // the main window formats the report itself.
+    void MakeIntegrated(QWidget *panel);
+    bool Integrated() const { return m_integrated; }
+
+    // Formats the report and shows the first page.
+    void FormatReport();
+    // A new, empty page image.
+    void InitImage();
+    void CloseReport(bool NeedUnload);
+    // Shows the page at the zoom in percent.
+    void Zoom(int sz);
+    void NFindNextClick();
+    void FindBtnClick();
+    // Navigation by tag: 1 first, 2 previous, 3 next, 4 last.
+    void MoveToPage(int tag);
+    void CopyPage(bool shift);
+    void ToggleEdge();
+    void ShowReportInfo();
+    void EditReport();
+    void ShowHelp();
+    // The keys of the window; true when one was used.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Ctrl (exactly) with the wheel zooms, else the page scrolls.
+    void MouseWheel(int delta, Qt::KeyboardModifiers modifiers);
+    // The main window ends the preview: at once, or once a running
+    // formatting has returned.
+    void Release();
+
+    TWZReport *Report() const { return m_report; }
+
+    // State of the preview.
+    bool FPrinterChanged = false;
+    QRect FFoundRect;
+    QRect FMouseRect;
+    quint32 PrepareTime = 0;
+    TPreviewPageImage *Image1 = nullptr;
+    TPreviewPageImage *Image2 = nullptr;
+    int CurPage = 1;
+    quint16 ProgressValue = 0;
+    qint16 PrevProgress = 0;
+    bool ShowEdge = false;
+    bool Formatting = true;
+    int ZoomFactor = 100;
+    TwzReportExportType ExternalExpType = retNone;
+    QString ExternalExpFileName;
+    // The preview runs for a report asked for on the command line: its
+    // first formatting takes the variables' start values of the arguments.
+    bool CommandLinePreview = false;
+    QStringList Arguments;
+    // Asked by the report-builder command of the integrated preview.
+    std::function<void()> OnDesignRequest;
+
+    // Controls.
+    TwzPanel *ToolPanel = nullptr;
+    TwzSoftButton *FirstBtn = nullptr;
+    TwzSoftButton *PrevBtn = nullptr;
+    TwzSoftButton *NextBtn = nullptr;
+    TwzSoftButton *LastBtn = nullptr;
+    TwzPopupButton *SaveBtn = nullptr;
+    TwzSoftButton *CopyBtn = nullptr;
+    TwzPopupButton *PrintBtn = nullptr;
+    TwzPopupButton *SizeBtn = nullptr;
+    TwzSoftButton *EdgeBtn = nullptr;
+    TwzSoftButton *InfoBtn = nullptr;
+    TwzSoftButton *FindBtn = nullptr;
+    TwzSoftButton *RepBuilderBtn = nullptr;
+    TwzSoftButton *HelpBtn = nullptr;
+    QScrollArea *ScrollBox1 = nullptr;
+    TPreviewStatusBar *StatusBar = nullptr;
+    TwzPopupMenu *PopupMenu = nullptr;
+    TwzPopupMenu *FileTypePopup = nullptr;
+    TwzPopupMenu *SizePopup = nullptr;
+    TwzPopupMenu *PrintPopup = nullptr;
+
+    // Commands of the context menu.
+    QAction *NFirstPage = nullptr;
+    QAction *NPrevPage = nullptr;
+    QAction *NNextPage = nullptr;
+    QAction *NLastPage = nullptr;
+    QMenu *NExport = nullptr;
+    QAction *NCopy = nullptr;
+    QMenu *NPopupPrint = nullptr;
+    QMenu *NZoom = nullptr;
+    QList<QAction *> ZoomItems;
+    QAction *NZoomIn = nullptr;
+    QAction *NZoomOut = nullptr;
+    QAction *NNonprintableArea = nullptr;
+    QAction *NInfo = nullptr;
+    QAction *NFind = nullptr;
+    QAction *NEdit = nullptr;
+    QAction *NHelp = nullptr;
+
+    // The text of a status panel (0 to 3).
+    QString PanelText(int index) const;
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void done(int r) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void ApplyTexts();
+    void ReadPlacement();
+    void WritePlacement();
+    void WMStartFormat();
+    void ReportAfterFormatPage(qint32 PageCount, bool &NeedAbort);
+    void ReportFormatProgress(qint32 RecCount);
+    void ShowPageNumber();
+    void UpdateNavigation();
+    void UpdateZoomCommands();
+    void ShowDropDown(TwzPopupButton *button, QMenu *source, TwzPopupMenu *target);
+    void DrawEdge();
+    void ImageMouseMove(QPoint pos);
+    void RemoveMouseFrame();
+    void ImageClick(QPoint pos);
+    bool LinksActive() const;
+    void HighlightFound();
+    void ScrollToRect(const QRect &rect);
+    void SyncImages();
+    void SetPanel(int index, const QString &text);
+    // Runs a command: a failure is shown in the message box.
+    void Guarded(const std::function<void()> &command);
+    void AfterFormatting();
+
+    TWZReport *m_report;
+    bool m_integrated = false;
+    bool m_startHandled = false;
+    // Inside FormatReport; a close or release asked for now waits for it.
+    bool m_inFormat = false;
+    bool m_closePending = false;
+    bool m_releasePending = false;
+    int m_pendingResult = Rejected;
+    std::unique_ptr<QImage> m_formCanvasImage;
+    std::unique_ptr<TCanvas> m_formCanvas;
+    QWidget *m_pageHost = nullptr;
+};
+
+// The preview window while one exists.
+TPreviewFrm *PreviewFrm();
+
+} // namespace tabulix

@@ -1,0 +1,589 @@
+#include "app/main/preview/FindDialog.h"
+#include "app/main/preview/PreviewStatusBar.h"
+#include "app/main/preview/repview.h"
+#include "tests/app/main/AppTestSupport.h"
+#include "tests/wzreport/engine/PageTestSupport.h"
+
+#include "app/main/AppStartup.h"
+#include "platform/graphics/Printer.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzreport/engine/wzLabel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+// --- rules of the window -------------------------------------------------------------------
+
+TEST(PreviewRules, ZoomStepsOfTheCommandsAndTheWheel)
+{
+    const struct {
+        int from, in, out;
+    } steps[] = {{10, 25, 100}, {25, 50, 10}, {50, 75, 25}, {75, 100, 50}, {100, 125, 75}, {125, 25, 100}, {95, 25, 100}};
+    for (const auto &s : steps) {
+        EXPECT_EQ(ZoomInStep(s.from), s.in) << s.from;
+        EXPECT_EQ(ZoomOutStep(s.from), s.out) << s.from;
+    }
+    // Down from 100 in fives to 5, then 4, where it stops.
+    QList<int> down;
+    for (int zoom = 100, next; (next = WheelZoomStep(zoom, true)) != zoom; zoom = next)
+        down << next;
+    QList<int> expected;
+    for (int zoom = 95; zoom >= 5; zoom -= 5)
+        expected << zoom;
+    expected << 4;
+    EXPECT_EQ(down, expected);
+    // Up never passes 100, from anywhere.
+    EXPECT_EQ(WheelZoomStep(4, false), 9);
+    EXPECT_EQ(WheelZoomStep(98, false), 100);
+    EXPECT_EQ(WheelZoomStep(100, false), 100);
+    EXPECT_EQ(WheelZoomStep(125, false), 125);
+}
+
+TEST(PreviewRules, OnlyWebAndMailAddressesOpen)
+{
+    const struct {
+        const char *link;
+        bool opens;
+    } links[] = {
+        {"https://example.org/a?b=1", true},
+        {"HTTP://example.org", true},
+        {"mailto:someone@example.org", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"/usr/bin/xterm", false},
+        {"example.org", false},
+        {"ftp://example.org/file", false},
+        {"http://", false},
+        {"", false},
+    };
+    for (const auto &l : links)
+        EXPECT_EQ(OpenableHyperlink(QString::fromUtf8(l.link)).isValid(), l.opens) << l.link;
+
+    QList<QUrl> opened;
+    const THyperlinkOpener previous = SetHyperlinkOpener([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    EXPECT_FALSE(OpenHyperlink(QUrl(QStringLiteral("file:///etc/passwd"))));
+    EXPECT_TRUE(OpenHyperlink(QUrl(QStringLiteral("https://example.org"))));
+    SetHyperlinkOpener(previous);
+    EXPECT_EQ(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org"))});
+}
+
+TEST(PreviewRules, VariableStartValuesOfTheCommandLine)
+{
+    const struct {
+        QStringList arguments;
+        QStringList values;
+    } cases[] = {
+        // Names trimmed; values as they stand, the last one trimmed.
+        {{"report.wzr", "/varnames=A%#%B", "/varvalues= 1 %#% 2 "}, {"A= 1 ", "B=2"}},
+        {{"/VARVALUES=x%#%y", "/VarNames= first %#% second "}, {"first=x", "second=y"}},
+        // The first of each kind counts once both are found.
+        {{"/varnames=A", "/varvalues=1", "/varnames=B", "/varvalues=2"}, {"A=1"}},
+        // Invalid and repeated names are left out; a missing value is empty.
+        {{"/varnames=A%#%1X%#%a%#%B%#%C", "/varvalues=1%#%2%#%3%#%4"}, {"A=1", "B=4", "C="}},
+        {{"/varnames=  ", "/varvalues=1"}, {}},
+        {{"/varvalues=1"}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(CommandLineVariableValues(c.arguments), c.values) << c.arguments.join(' ').toStdString();
+}
+
+// --- the window over a report of 1,000 rows -------------------------------------------------
+
+namespace {
+
+// A label on a band, with its text and link.
+TWZLabel *label(TWZBand *band, const QString &text, float left, const QString &link = QString())
+{
+    auto *object = place<TWZLabel>(band, text, left);
+    object->SetHyperLink(link);
+    return object;
+}
+
+} // namespace
+
+class PreviewGui : public PageTest {
+protected:
+    static void SetUpTestSuite() { pinGuiLook(); }
+
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        pinFontSubstitutes();
+        MainSettings() = TMainSettings();
+        path = dir.filePath("rows.db");
+        {
+            SqliteFixture db(path);
+            db.exec("create table t(id integer, name text)");
+            db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                    "insert into t select i, 'name ' || i from n");
+        }
+        openSQLiteReportData(report, path, "select id, name from t order by id");
+        showBands(report, {0, 4}, 5);
+        report.Bands[0]->SetOnFirstPage(true);
+        label(report.Bands[0], "web", 0, "https://example.org/web");
+        label(report.Bands[0], "file", 40, "file:///etc/passwd");
+        label(report.Bands[0], "script", 80, "javascript:alert(1)");
+        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'name')");
+        opener = std::make_unique<TScopedOpener>(opened);
+    }
+    void TearDown() override
+    {
+        opener.reset();
+        PageTest::TearDown();
+    }
+
+    // What the engine itself makes of the report: the page count and the
+    // pictures of the pages asked for.
+    void engineRun(std::initializer_list<int> pages)
+    {
+        TPreviewImage image;
+        ASSERT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        enginePages = report.PageCount();
+        for (int page : pages) {
+            report.DrawPage(false, false, page, 100, &image, nullptr, nullptr);
+            enginePictures[page] = image.Picture().copy();
+        }
+        report.UnloadPreview();
+        report.DataOptions()->ActivateDataset();
+    }
+
+    // The box of a label text on the page shown.
+    QRect boxOf(TPreviewFrm &preview, const QString &text)
+    {
+        report.SetCurrentPage(preview.CurPage);
+        return report.PreviewFindTextStatic(QRect(), text, true, true, true);
+    }
+
+    struct TScopedOpener {
+        explicit TScopedOpener(QList<QUrl> &into)
+            : previous(SetHyperlinkOpener([&into](const QUrl &url) {
+                into << url;
+                return true;
+            }))
+        {
+        }
+        ~TScopedOpener() { SetHyperlinkOpener(previous); }
+        THyperlinkOpener previous;
+    };
+
+    TemporaryHome home;
+    QList<TPromptRequest> prompts;
+    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
+        prompts << request;
+        return EscapeAnswer(request.Buttons);
+    }};
+    QTemporaryDir dir;
+    QString path;
+    TWZReport report;
+    int enginePages = 0;
+    QMap<int, QImage> enginePictures;
+    QList<QUrl> opened;
+    std::unique_ptr<TScopedOpener> opener;
+};
+
+TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
+{
+    engineRun({1, 2});
+    ASSERT_GT(enginePages, 10);
+
+    TPreviewFrm preview(&report);
+    EXPECT_TRUE(preview.Formatting);
+    EXPECT_EQ(preview.PanelText(0), "Formatting... (Press Esc to cancel)");
+    preview.show();
+    // The start message formats once.
+    QTRY_VERIFY(!preview.Formatting);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(preview.isVisible());
+    EXPECT_FALSE(PreviewRunning());
+    EXPECT_EQ(report.PageCount(), enginePages);
+    EXPECT_EQ(preview.PanelText(2), QStringLiteral("Page 1 of %1").arg(enginePages));
+    EXPECT_EQ(preview.PanelText(3), "0 warning(s)");
+    EXPECT_EQ(preview.PanelText(0), "Use Ctrl + mouse wheel to zoom in/out");
+    EXPECT_TRUE(preview.PanelText(1).contains(':'));
+    EXPECT_FALSE(preview.FirstBtn->isEnabled());
+    EXPECT_TRUE(preview.NextBtn->isEnabled());
+    EXPECT_TRUE(preview.LastBtn->isEnabled());
+    // Printing and exporting are not offered yet.
+    EXPECT_FALSE(preview.PrintBtn->isEnabled());
+    EXPECT_FALSE(preview.SaveBtn->isEnabled());
+
+    const QImage page1 = preview.Image1->Image().Picture();
+    EXPECT_EQ(differingPixels(page1, enginePictures[1]), 0);
+    // What the control paints is that picture.
+    const QImage shown = grabImage(preview.Image1).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(differingPixels(shown, enginePictures[1].convertToFormat(QImage::Format_RGB32)), 0);
+    keepArtefact(grabImage(&preview), "app/preview", "separate-page1");
+
+    preview.MoveToPage(3);
+    EXPECT_EQ(preview.CurPage, 2);
+    EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[2]), 0);
+    EXPECT_EQ(preview.PanelText(2), QStringLiteral("Page 2 of %1").arg(enginePages));
+    EXPECT_TRUE(preview.FirstBtn->isEnabled());
+    preview.MoveToPage(4);
+    EXPECT_EQ(preview.CurPage, enginePages);
+    EXPECT_FALSE(preview.NextBtn->isEnabled());
+    EXPECT_FALSE(preview.LastBtn->isEnabled());
+    preview.MoveToPage(1);
+    EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
+
+    // Closing ends the report's preview state.
+    EXPECT_TRUE(report.InPreview());
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    EXPECT_FALSE(preview.isVisible());
+    EXPECT_FALSE(report.InPreview());
+}
+
+TEST_F(PreviewGui, ZoomCommandsKeysAndTheWheel)
+{
+    TPreviewFrm preview(&report);
+    showActive(&preview);
+    QTRY_VERIFY(!preview.Formatting);
+    const QSize page = preview.Image1->Image().Picture().size();
+
+    preview.Zoom(10);
+    EXPECT_FALSE(preview.Image1->isVisible());
+    ASSERT_TRUE(preview.Image2);
+    EXPECT_TRUE(preview.Image2->isVisible());
+    EXPECT_EQ(preview.Image2->Image().Picture().size(), QSize(qRound(page.width() * 0.1), qRound(page.height() * 0.1)));
+    EXPECT_EQ(preview.Image2->pos(), QPoint(6, 6));
+    EXPECT_FALSE(preview.NZoomOut->isEnabled());
+    QTest::keyClick(&preview, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(preview.ZoomFactor, 25);
+    EXPECT_EQ(preview.SizeBtn->Caption(), "25%");
+    EXPECT_TRUE(preview.ZoomItems[4]->isChecked());
+    // The small page shows the page: something darker than white inside.
+    const QImage small = preview.Image2->Image().Picture();
+    EXPECT_LT(countPixels(small, small.rect().adjusted(4, 4, -4, -4), qRgb(255, 255, 255)),
+              (small.width() - 8) * (small.height() - 8));
+    keepArtefact(grabImage(&preview), "app/preview", "zoom25");
+
+    preview.Zoom(125);
+    EXPECT_FALSE(preview.NZoomIn->isEnabled());
+    QTest::keyClick(&preview, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(preview.ZoomFactor, 100);
+    EXPECT_TRUE(preview.Image1->isVisible());
+    EXPECT_FALSE(preview.Image2->isVisible());
+    EXPECT_TRUE(preview.ZoomItems[1]->isChecked());
+
+    // Ctrl with the wheel, on the scroll box.
+    QWidget *viewport = preview.ScrollBox1->viewport();
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    QList<int> seen;
+    for (int i = 0; i < 25; ++i) {
+        wheel(-120, Qt::ControlModifier);
+        seen << preview.ZoomFactor;
+    }
+    EXPECT_EQ(seen.mid(0, 3), (QList<int>{95, 90, 85}));
+    EXPECT_EQ(seen.mid(17, 4), (QList<int>{10, 5, 4, 4}));
+    EXPECT_FALSE(preview.ZoomItems[0]->isChecked() || preview.ZoomItems[5]->isChecked());
+    for (int i = 0; i < 30; ++i)
+        wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(preview.ZoomFactor, 100);
+    // Ctrl with Shift is not a zoom; the plain wheel scrolls six steps.
+    wheel(-120, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(preview.ZoomFactor, 100);
+    QScrollBar *bar = preview.ScrollBox1->verticalScrollBar();
+    preview.resize(600, 400);
+    QCoreApplication::processEvents();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(0);
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(bar->value(), std::min(bar->maximum(), 6 * bar->singleStep()));
+    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), std::max(0, bar->maximum() - 28 * bar->singleStep()));
+    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(PreviewGui, LastWhileFormattingAndEscStoppingIt)
+{
+    engineRun({5});
+    TPreviewFrm preview(&report);
+    QList<int> lastAt;
+    const auto inner = report.OnAfterFormatPage;
+    report.OnAfterFormatPage = [&](QObject *sender, qint32 count, bool &abort) {
+        if (count == 2 || count == 7) {
+            preview.MoveToPage(4);
+            lastAt << preview.CurPage;
+        }
+        if (count == 7) {
+            EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[5]), 0);
+        }
+        if (count == 9)
+            QCoreApplication::postEvent(preview.ScrollBox1->viewport(),
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        inner(sender, count, abort);
+    };
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    // At 2 pages Last stays; at 7 it shows page 5.
+    EXPECT_EQ(lastAt, (QList<int>{1, 5}));
+    // Esc stopped the formatting at the next page and closed the window.
+    EXPECT_EQ(report.PageCount(), 8);
+    EXPECT_FALSE(PreviewRunning());
+    QTRY_VERIFY(!preview.isVisible());
+    EXPECT_FALSE(report.InPreview());
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(PreviewGui, IntegratedPreviewFormatsOnlyWhenAskedAndEscEndsIt)
+{
+    QWidget panel;
+    panel.resize(700, 500);
+    auto *preview = new TPreviewFrm(&report);
+    preview->MakeIntegrated(&panel);
+    showActive(&panel);
+    QCoreApplication::processEvents();
+    // The start message is lost: nothing formats on its own.
+    EXPECT_TRUE(preview->Formatting);
+    EXPECT_FALSE(report.InPreview());
+    EXPECT_EQ(preview->parentWidget(), &panel);
+
+    int pagesWhenStopped = 0;
+    const auto inner = report.OnAfterFormatPage;
+    report.OnAfterFormatPage = [&](QObject *sender, qint32 count, bool &abort) {
+        if (count == 3) {
+            preview->ScrollBox1->viewport()->setFocus();
+            QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_Escape);
+        }
+        inner(sender, count, abort);
+        pagesWhenStopped = count;
+    };
+    preview->FormatReport();
+    EXPECT_FALSE(PreviewRunning());
+    EXPECT_EQ(pagesWhenStopped, 3);
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_FALSE(report.InPreview());
+    QPointer<TPreviewFrm> gone(preview);
+    preview->Release();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+TEST_F(PreviewGui, AReleaseDuringFormattingWaitsForIt)
+{
+    QWidget panel;
+    auto *preview = new TPreviewFrm(&report);
+    preview->MakeIntegrated(&panel);
+    QPointer<TPreviewFrm> watched(preview);
+    const auto inner = report.OnAfterFormatPage;
+    report.OnAfterFormatPage = [&](QObject *sender, qint32 count, bool &abort) {
+        if (count == 2)
+            preview->Release();
+        inner(sender, count, abort);
+    };
+    preview->FormatReport();
+    // Still there when the formatting returned, gone after the loop ran.
+    ASSERT_FALSE(watched.isNull());
+    EXPECT_FALSE(report.InPreview());
+    EXPECT_EQ(report.PageCount(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+}
+
+TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
+{
+    engineRun({1});
+    TPreviewFrm preview(&report);
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    TFindDialog *find = SharedFindDialog();
+    find->SetFindText("name 7");
+    find->SetWholeWord(true);
+    find->SetMatchCase(false);
+
+    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(find->isVisible());
+    EXPECT_FALSE(find->DirectionEnabled());
+    // Find Next of the dialog searches the preview's page.
+    find->Find();
+    const QRect found = preview.FFoundRect;
+    ASSERT_FALSE(found.isEmpty());
+    EXPECT_EQ(found, boxOf(preview, "name 7"));
+    const QImage &picture = preview.Image1->Image().Picture();
+    // Inside the box every pixel is inverted, outside nothing changed.
+    EXPECT_EQ(differingPixels(picture, enginePictures[1]), found.width() * found.height());
+    const QPoint inside = found.center();
+    EXPECT_EQ(picture.pixel(inside) & 0xFFFFFF, ~enginePictures[1].pixel(inside) & 0xFFFFFF);
+    keepArtefact(grabImage(&preview), "app/preview", "found");
+
+    find->SetFindText("no such text");
+    preview.NFindNextClick();
+    EXPECT_TRUE(preview.FFoundRect.isEmpty());
+    EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
+
+    // At 50 % the highlight goes onto the small page.
+    preview.Zoom(50);
+    const QImage before = preview.Image2->Image().Picture().copy();
+    find->SetFindText("name 7");
+    preview.NFindNextClick();
+    ASSERT_FALSE(preview.FFoundRect.isEmpty());
+    EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
+    const int changed = differingPixels(preview.Image2->Image().Picture(), before);
+    EXPECT_GT(changed, found.width() * found.height() / 8);
+    EXPECT_LT(changed, found.width() * found.height() / 2);
+    find->hide();
+}
+
+TEST_F(PreviewGui, LinksOpenAtFullSizeOnlyAndOnlyForTheWeb)
+{
+    TPreviewFrm preview(&report);
+    showActive(&preview);
+    QTRY_VERIFY(!preview.Formatting);
+    const QRect web = boxOf(preview, "web");
+    const QRect file = boxOf(preview, "file");
+    const QRect script = boxOf(preview, "script");
+    ASSERT_FALSE(web.isEmpty());
+
+    // Moving over a link frames it and shows the hand.
+    const QImage plain = preview.Image1->Image().Picture().copy();
+    QTest::mouseMove(preview.Image1, web.center());
+    EXPECT_EQ(preview.FMouseRect, web);
+    EXPECT_EQ(preview.Image1->cursor().shape(), Qt::PointingHandCursor);
+    const int framed = differingPixels(preview.Image1->Image().Picture(), plain);
+    EXPECT_EQ(framed, 2 * 2 * web.width() + 2 * 2 * (web.height() - 4));
+    QTest::mouseMove(preview.Image1, QPoint(web.right() + 200, web.bottom() + 300));
+    EXPECT_TRUE(preview.FMouseRect.isEmpty());
+    EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), plain), 0);
+
+    QTest::mouseClick(preview.Image1, Qt::LeftButton, {}, web.center());
+    QTest::mouseClick(preview.Image1, Qt::LeftButton, {}, file.center());
+    QTest::mouseClick(preview.Image1, Qt::LeftButton, {}, script.center());
+    EXPECT_EQ(opened, QList<QUrl>{QUrl("https://example.org/web")});
+
+    // At 75 % nothing opens, wherever the click lands.
+    preview.Zoom(75);
+    opened.clear();
+    for (const QPoint at : {web.center(), web.center() * 3 / 4 + QPoint(6, 6)})
+        QTest::mouseClick(preview.Image2, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
+{
+    report.ReportOptions()->SetDescription("Rows | all of them");
+    report.ReportOptions()->SetAuthor("Ann");
+    TPreviewFrm preview(&report);
+    showActive(&preview);
+    QTRY_VERIFY(!preview.Formatting);
+
+    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(differingPixels(QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+                              preview.Image1->Image().Picture().convertToFormat(QImage::Format_RGB32)),
+              0);
+
+    // The frame of the non-printable area: on and off again leaves the page as it was.
+    report.PageOptions()->osx = 20;
+    report.PageOptions()->osy = 30;
+    const QImage plain = preview.Image1->Image().Picture().copy();
+    preview.EdgeBtn->setEnabled(true);
+    preview.ToggleEdge();
+    EXPECT_TRUE(preview.ShowEdge);
+    const QImage &framed = preview.Image1->Image().Picture();
+    EXPECT_NE(framed.pixel(21, 30), plain.pixel(21, 30));
+    EXPECT_EQ(framed.pixel(21, 31), plain.pixel(21, 31));
+    EXPECT_NE(framed.pixel(20, 31), plain.pixel(20, 31));
+    EXPECT_GT(differingPixels(framed, plain), framed.width());
+    keepArtefact(framed, "app/preview", "edge");
+    // A page change draws it again.
+    preview.MoveToPage(3);
+    preview.MoveToPage(1);
+    EXPECT_NE(preview.Image1->Image().Picture().pixel(21, 30), plain.pixel(21, 30));
+    preview.ToggleEdge();
+    EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), plain), 0);
+
+    preview.ShowReportInfo();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message,
+              "Report Properties:\n\nDescription: Rows  |  all of them\n\nReport version: "
+                  + report.ReportOptions()->ReportVersion() + "\n\nAuthor: Ann\n\nChanged by: \n\nEngine version: "
+                  + report.ReportOptions()->EngineVersion());
+    EXPECT_EQ(prompts[0].Icon, 0);
+    EXPECT_EQ(prompts[0].Buttons, MB_OK);
+
+    // The report builder closes the separate window with OK.
+    preview.EditReport();
+    EXPECT_EQ(preview.result(), QDialog::Accepted);
+    EXPECT_FALSE(preview.isVisible());
+}
+
+TEST_F(PreviewGui, CaptionsFollowTheFileOrTheTitle)
+{
+    const struct {
+        const char *file, *title, *caption;
+    } cases[] = {
+        {"/reports/sales.wzr", "Sales", "sales.wzr - Report Preview"},
+        {"", "Sales", "Sales - Report Preview"},
+        {"", "", "Report Preview"},
+    };
+    for (const auto &c : cases) {
+        report.SetTemplateFileName(QString::fromUtf8(c.file));
+        report.ReportOptions()->SetDocumentTitle(QString::fromUtf8(c.title));
+        TPreviewFrm preview(&report);
+        EXPECT_EQ(preview.windowTitle(), QString::fromUtf8(c.caption));
+    }
+}
+
+TEST_F(PreviewGui, CommandLineStartValuesReachTheFirstFormattingOnly)
+{
+    report.ReportOptions()->SetVariables({"A=none", "B=none"});
+    place<TWZExpression>(report.Bands[0], "'<' + VARIABLES.A + '|' + VARIABLES.B + '>'", 120);
+    QWidget panel;
+    auto *preview = new TPreviewFrm(&report);
+    preview->MakeIntegrated(&panel);
+    preview->CommandLinePreview = true;
+    preview->Arguments = {"sales.wzr", "/varnames=A%#%B", "/varvalues= 1 %#% 2 "};
+    preview->FormatReport();
+    EXPECT_FALSE(boxOf(*preview, "< 1 |2>").isEmpty());
+    EXPECT_FALSE(preview->CommandLinePreview);
+    // Formatting again uses the template's own values.
+    report.UnloadPreview();
+    report.DataOptions()->ActivateDataset();
+    preview->FormatReport();
+    EXPECT_FALSE(boxOf(*preview, "<none|none>").isEmpty());
+    delete preview;
+}
+
+TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
+{
+    ScopedMonitors monitors(twoMonitors());
+    const QRect onSecond(1100, 100, 700, 500);
+    {
+        TPreviewFrm first(&report);
+        first.setGeometry(onSecond);
+    }
+    EXPECT_EQ(ReadRegInteger("Placement", "RPreviewLeft", 0), 1100);
+    EXPECT_EQ(ReadRegInteger("Placement", "RPreviewRight", 0), 1800);
+    EXPECT_EQ(ReadRegInteger("Placement", "RPreviewBottom", 0), 600);
+    EXPECT_FALSE(ReadRegBool("Placement", "RPreviewMaximized", true));
+    // A later preview of the run takes the stored rectangle as it stands.
+    TPreviewFrm second(&report);
+    EXPECT_EQ(second.geometry(), onSecond);
+    // An integrated preview writes nothing.
+    QWidget panel;
+    {
+        auto *integrated = new TPreviewFrm(&report);
+        integrated->MakeIntegrated(&panel);
+        integrated->setGeometry(0, 0, 300, 200);
+        delete integrated;
+    }
+    EXPECT_EQ(ReadRegInteger("Placement", "RPreviewLeft", 0), 1100);
+}
