@@ -6,6 +6,7 @@
 
 #include "app/main/MainSettings.h"
 #include "wzreport/engine/wzReport.h"
+#include "wzreport/export/wzReportExportTypes.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -245,13 +246,46 @@ public:
     // Steps of the search, preview, export-options and options windows.
     virtual void FindRepBtnClick();
     virtual void EFindNextClick();
-    virtual void RunPreview();
+    // Formats the report into the preview, integrated in the Preview page or
+    // as a separate window; the export type and file are handed to the
+    // preview for after the formatting.
+    virtual void RunPreview(TwzReportExportType ExpType = retNone, const QString &ExpFileName = QString());
     virtual void ShowExportOptions();
     virtual void FreeExportOptions();
     virtual bool ShowEnvironmentOptions();
 
     // A preview formatting or printing runs; clearing it stops the run.
     bool PreviewRunning = false;
+
+    // The preview window as RunPreview and ClosePreview drive it. One window
+    // exists at a time, owned by this window, from CreatePreviewWindow to
+    // FreePreviewWindow; it shows Report().
+    struct TPreviewRequest {
+        // Inside PreviewPanel (no border, filling the panel, scrolling), or a
+        // separate modal window.
+        bool Integrated = true;
+        // The window's report-builder button is enabled (only for templates).
+        bool BuilderEnabled = true;
+        // Caption of the quick-print item and hint of the print button:
+        // "Print", or "Print (<current printer>)" when printers exist.
+        QString PrintCaption;
+        // Where the formatted report is exported afterwards (retNone: not).
+        TwzReportExportType ExpType = retNone;
+        QString ExpFileName;
+    };
+    // Creates the window for the request; false when none could be made (the
+    // reason has been shown).
+    virtual bool CreatePreviewWindow(const TPreviewRequest &Request);
+    // Integrated: shows the window in PreviewPanel, focuses it and formats the
+    // report, with PreviewRunning set while it formats (clearing it, as Esc
+    // and ClosePreview do, stops the formatting); true when the formatting
+    // ran to its end, so that the preview stays; false when it failed or was
+    // cancelled. Separate: shows the window modally (it formats when shown);
+    // true when the user left it asking for the report builder.
+    virtual bool ExecutePreviewWindow();
+    // Hides and frees the window; nothing when none exists. Never throws.
+    virtual void FreePreviewWindow();
+    virtual bool PreviewWindowExists() const;
     TwzPanel *PopupPanel = nullptr;
     // Icons of the export kinds, made when the window is first shown.
     QList<QImage> ExportTypeImages;

@@ -214,7 +214,28 @@ void TForm1::FindRepBtnClick() {}
 
 void TForm1::EFindNextClick() {}
 
-void TForm1::RunPreview() {}
+void TForm1::RunPreview(TwzReportExportType, const QString &) {}
+
+bool TForm1::CreatePreviewWindow(const TPreviewRequest &)
+{
+    // The preview window takes the report here once it exists; until then
+    // the preview says so instead of showing an empty page.
+    PromptMessage(QStringLiteral("The preview is not available in this version."), QString(), MB_OK,
+                  MB_ICONINFORMATION);
+    return false;
+}
+
+bool TForm1::ExecutePreviewWindow()
+{
+    return false;
+}
+
+void TForm1::FreePreviewWindow() {}
+
+bool TForm1::PreviewWindowExists() const
+{
+    return false;
+}
 
 void TForm1::ShowExportOptions() {}
 

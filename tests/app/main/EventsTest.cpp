@@ -43,7 +43,7 @@ public:
         calls << QStringLiteral("save? %1").arg(canCancel);
         return saveAnswer;
     }
-    void RunPreview() override { calls << QStringLiteral("preview"); }
+    void RunPreview(TwzReportExportType, const QString &) override { calls << QStringLiteral("preview"); }
     void ShowExportOptions() override { calls << QStringLiteral("export options"); }
     void FreeExportOptions() override { calls << QStringLiteral("free export options"); }
 };

@@ -45,7 +45,7 @@ public:
         calls << QStringLiteral("designer");
         return designerAnswer;
     }
-    void RunPreview() override { calls << QStringLiteral("preview"); }
+    void RunPreview(TwzReportExportType, const QString &) override { calls << QStringLiteral("preview"); }
 };
 
 QString saveTemplate(const QString &path, const QString &description, TwzDatasetType type = rdstQuery,
