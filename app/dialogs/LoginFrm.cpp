@@ -1,6 +1,6 @@
 #include "app/dialogs/LoginFrm.h"
 
-#include "app/dialogs/DialogKit.h"
+#include "app/main/dialogs/DialogKit.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
 #include "platform/os/Clipboard.h"

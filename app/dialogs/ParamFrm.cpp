@@ -1,6 +1,6 @@
 #include "app/dialogs/ParamFrm.h"
 
-#include "app/dialogs/DialogKit.h"
+#include "app/main/dialogs/DialogKit.h"
 #include "app/main/myutils.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/FormatSettings.h"
@@ -303,20 +303,12 @@ bool TParamFrm::eventFilter(QObject *watched, QEvent *event)
 
 void TParamFrm::NullCheckClick()
 {
-    QPalette palette = ValueCombo->palette();
-    if (NullCheck->isChecked()) {
-        // The text stays but cannot be seen: drawn in the box's own colour.
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::Text, palette.color(group, QPalette::Base));
-            palette.setColor(group, QPalette::ButtonText, palette.color(group, QPalette::Base));
-        }
-        ValueCombo->setPalette(palette);
-        ValueCombo->setEnabled(false);
-    } else {
-        ValueCombo->setPalette(QPalette());
-        ValueCombo->setEnabled(true);
+    // A null value keeps its text, drawn so that it cannot be seen.
+    const bool null = NullCheck->isChecked();
+    SetEditLook(ValueCombo, null ? elHidden : elNormal);
+    ValueCombo->setEnabled(!null);
+    if (!null)
         ValueCombo->setFocus();
-    }
 }
 
 void TParamFrm::OkBtnClick()

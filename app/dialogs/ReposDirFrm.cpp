@@ -1,6 +1,6 @@
 #include "app/dialogs/ReposDirFrm.h"
 
-#include "app/dialogs/DialogKit.h"
+#include "app/main/dialogs/DialogKit.h"
 #include "app/main/myutils.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzDialogs.h"

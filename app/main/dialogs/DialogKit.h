@@ -34,6 +34,11 @@ QLabel *MakeMessageLabel(QWidget *parent, const QString &name);
 TWZButton *MakeDialogButton(QWidget *parent, const QString &caption, int result, int left, int top);
 // The text colour of a label or an edit.
 void SetTextColor(QWidget *widget, const QColor &colour);
+// How an edit looks: normal; in its parent's colour with gray text (out
+// of use); or in its parent's colour with text of that colour, so that what
+// it holds cannot be read.
+enum TEditLook { elNormal, elGray, elHidden };
+void SetEditLook(QWidget *edit, TEditLook look);
 // The small glyph of the copy buttons.
 QPixmap CopyGlyph();
 

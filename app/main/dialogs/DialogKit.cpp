@@ -1,4 +1,4 @@
-#include "app/dialogs/DialogKit.h"
+#include "app/main/dialogs/DialogKit.h"
 
 #include "wzcommon/controls/wzButton.h"
 
@@ -45,6 +45,24 @@ void SetTextColor(QWidget *widget, const QColor &colour)
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);
+}
+
+void SetEditLook(QWidget *edit, TEditLook look)
+{
+    if (look == elNormal) {
+        edit->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = edit->palette();
+    const QWidget *parent = edit->parentWidget();
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor back = parent ? parent->palette().color(group, QPalette::Window) : palette.color(group, QPalette::Window);
+        const QColor text = look == elHidden ? back : palette.color(QPalette::Disabled, QPalette::WindowText);
+        palette.setColor(group, QPalette::Base, back);
+        palette.setColor(group, QPalette::Text, text);
+        palette.setColor(group, QPalette::ButtonText, text);
+    }
+    edit->setPalette(palette);
 }
 
 QPixmap CopyGlyph()
