@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -656,6 +657,21 @@ void TExpOptionsFrm::resizeEvent(QResizeEvent *event)
     pgcFileType->resize(width() - 2 * kMargin, kTabsHeight);
     FileEdit->resize(width() - lbl1->x() - BrowseBtn->width() - FileEdit->x(), FileEdit->height());
     BrowseBtn->move(FileEdit->geometry().right() + 1, FileEdit->y());
+}
+
+void TExpOptionsFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        ShowHelpCommand(QStringLiteral("export"));
+        return;
+    }
+    // Embedded in a page there is nothing to cancel: Escape must not hide
+    // the page's content.
+    if (m_embedded && event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TExpOptionsFrm::eventFilter(QObject *watched, QEvent *event)

@@ -498,7 +498,9 @@ TEST_F(ExpOptionsGui, EmbeddedDialogExportsFromThePageAndIsFreedWithIt)
     ASSERT_EQ(exports.size(), 1);
     EXPECT_EQ(exports[0].first, retPdf);
     EXPECT_EQ(exports[0].second, home.path("orders.pdf"));
-    // Export keeps the page.
+    // Export keeps the page, and so does Escape: there is nothing to cancel.
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    QTest::keyClick(dialog->FileEdit, Qt::Key_Escape);
     EXPECT_TRUE(dialog && dialog->isVisible());
 
     FreeEmbeddedExportOptions();
