@@ -53,9 +53,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tabulix {
 
@@ -166,7 +168,7 @@ TForm1::TForm1(QWidget *parent)
     SetSplashStatus(QStringLiteral("Loading repositories..."));
     LoadWorkspace();
 
-    m_report = std::make_unique<TWZReport>();
+    NewReport();
 
     UpdateStatus();
     ReportWarnings.clear();
@@ -875,6 +877,10 @@ void TForm1::RefreshGrid()
     const int last = Grid->ColCount() - 1;
     if (last < 0)
         return;
+    // Sizing the columns here is not the user's: the list's column-size
+    // handler leaves it alone.
+    const bool sizing = std::exchange(m_columnSizing, true);
+    const auto restore = qScopeGuard([this, sizing] { m_columnSizing = sizing; });
     const int remembered = Grid->ColWidths(last);
     Grid->AutoadjustColWidths(-1);
     Grid->AdjustColumnWidths(Grid->FixedCols());

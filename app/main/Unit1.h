@@ -52,6 +52,8 @@ class TwzPanel;
 class TwzSoftButton;
 class TwzSplitter;
 class TwzStringGrid;
+class TCellParams;
+class TStrings;
 class TwzSynEdit;
 class TwzSQLLexer;
 
@@ -215,6 +217,39 @@ public:
     // was asked for) and shows what the design tab edits.
     virtual void UpdateReportData(int Row, int Tab, bool PageChange);
     virtual void UpdateBackForwardButtons();
+
+    // The report list's handlers: a row may be left only when the changed
+    // report was dealt with; the new row's report is loaded; the cells'
+    // look; files dropped on the list.
+    void GridSelectCell(int ACol, int ARow, bool &CanSelect);
+    void GridSelectionMove();
+    void GridColumnSizeChanged();
+    void GridGetCellParams(int ACol, int ARow, TCellParams &Params);
+    void GridDropFiles(int X, int Y, const QStringList &Files);
+    // The report list's icon of a template (1) or a prepared report (2).
+    QImage ReportKindIcon(int Index);
+
+    // The report's events.
+    void ReportBeforeLoad(QObject *Sender, const QString &AVersion, bool &NeedAbort);
+    void ReportBeforePreview(QObject *Sender, const TWarningDescrs &WarningDescrs, bool &NeedAbort);
+    void ReportBeforeReplaceObsoleteFunctions(QObject *Sender, TPropertyChangeParams &PropertyChangeParams,
+                                              bool &NeedAbort, bool &Ignore);
+    void ReportChange(QObject *Sender);
+    void ReportUpdateColumnsState(QObject *Sender);
+    // Stores the warnings of a formatting; with warnings to show, the
+    // warnings dialog decides whether the preview goes on.
+    bool CheckReportWarnings(const TWarningDescrs &WarningDescrs);
+
+    // Dialogs of other windows, shown through these operations. The report
+    // warnings: true to go on with the preview. The obsolete functions: true
+    // when the proposals were applied or ignored (Ignore set), false when
+    // cancelled. The key values of a report file imported into a database
+    // repository, as "field=value" lines: false when cancelled.
+    virtual bool ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner);
+    virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore,
+                                             QWidget *Owner);
+    virtual bool ShowImportReportFields(TwzReportRepository *Repository, const QString &FileName,
+                                        TStrings &FieldValues);
 
     // Events of the window.
     void FormResize();
@@ -423,6 +458,9 @@ private:
     void GridMouseUp(QMouseEvent *event);
     void GridDblClick(QMouseEvent *event);
     void UpdateCommandStates();
+    // A new report component with the window's handlers of its events.
+    void NewReport();
+    void ApplyReportChangedBy();
 
     std::unique_ptr<TWZReport> m_report;
     std::unique_ptr<TDBConnectionInfoList> m_databases;
@@ -444,6 +482,10 @@ private:
     QString m_repositoryFolder;
     bool m_afterShowPosted = false;
     bool m_closed = false;
+    // A template text is being checked in a scratch report.
+    bool m_checkingTemplate = false;
+    bool m_columnSizing = false;
+    QImage m_kindIcons[2];
 };
 
 } // namespace tabulix

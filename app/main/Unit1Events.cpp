@@ -111,6 +111,18 @@ void TForm1::BuildEvents()
     StatusPanels[4]->installEventFilter(this);
     qApp->installEventFilter(this);
 
+    Grid->OnSelectCell = [this](QObject *, int col, int row, bool &canSelect) {
+        Guarded([&] { GridSelectCell(col, row, canSelect); });
+    };
+    Grid->OnSelectionMove = [this](QObject *) { Guarded([this] { GridSelectionMove(); }); };
+    Grid->OnColumnSizeChanged = [this](QObject *) { Guarded([this] { GridColumnSizeChanged(); }); };
+    Grid->OnGetCellParams = [this](QObject *, int col, int row, TCellParams &params) {
+        GridGetCellParams(col, row, params);
+    };
+    Grid->OnDropFiles = [this](QObject *, int x, int y, const QStringList &files) {
+        Guarded([&] { GridDropFiles(x, y, files); });
+    };
+
     connect(Pages, &QTabWidget::currentChanged, this, [this](int) { Guarded([this] { PagesChange(); }); });
     for (QMenu *menu : {NFile, NView, NTools, NService})
         connect(menu, &QMenu::aboutToShow, this, [this] { Guarded([this] { ClosePreview(); }); });

@@ -375,12 +375,17 @@ bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
         scratchFile.write(TEncoding::ANSI()->GetBytes(text));
         scratchFile.close();
         TWZReport scratch;
+        scratch.OnBeforeLoad = [this](QObject *sender, const QString &version, bool &needAbort) {
+            ReportBeforeLoad(sender, version, needAbort);
+        };
+        m_checkingTemplate = true;
         try {
             scratch.LoadFromFile(scratchFile.fileName());
             errors = scratch.LastLoadingErrros();
         } catch (const Exception &e) {
             errors << e.message();
         }
+        m_checkingTemplate = false;
     }
     if (errors.isEmpty()) {
         Report()->SetAsText(text);

@@ -373,7 +373,7 @@ void TForm1::PrepareRepositorySwitch()
     DSCombo->setCurrentIndex(-1);
     DSCombo->setEditText(QString());
     ParamEdit->clear();
-    m_report = std::make_unique<TWZReport>();
+    NewReport();
     Pages->setCurrentIndex(0);
 }
 
@@ -525,7 +525,7 @@ bool TForm1::RefreshRepository(bool Rescan)
 
     const bool empty = !repo || repo->IsEmpty();
     if (empty) {
-        m_report = std::make_unique<TWZReport>();
+        NewReport();
         for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
             editor->clear();
             editor->setModified(false);

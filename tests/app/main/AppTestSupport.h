@@ -8,10 +8,12 @@
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -110,6 +112,24 @@ inline bool createSQLiteTable(const QString &file, const QString &createTable)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("app-test-fixture"));
     return made;
+}
+
+// Registers a SQLite file as the database "Report store" and the repository
+// "Stored" on its table "reports" (templates in the field REPORT), keyed by
+// the fields named ("ID;NAME").
+inline TwzReportRepository *addStoredRepository(TDBConnectionInfoList &databases,
+                                                TwzReportRepositoryList &repositories, const QString &file,
+                                                const QString &keyFields)
+{
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprName, QStringLiteral("Report store"));
+    attrs.SetParamValue(cprDatabase, file);
+    databases.Add(attrs);
+    TwzReportRepository *repo = repositories.Add(QStringLiteral("Stored"), QStringLiteral("Report store"), rdstQuery,
+                                                 QStringLiteral("SELECT * FROM reports"), QStringLiteral("REPORT"));
+    repo->SetKeyFieldNames(keyFields);
+    return repo;
 }
 
 // Windows of the program in a home of their own, with the settings at their

@@ -64,7 +64,7 @@ protected:
     QString folder;
     int loads = 0;
 
-    // Orders (query), Stock (table), Sales (prepared), Old (engine 1.5.3)
+    // Orders (query), Stock (table), Sales (prepared), Old (engine 1.5.0.3)
     // and Xml (an XML description), listed in that order.
     void makeFolder()
     {
@@ -76,7 +76,7 @@ protected:
         // A template of the first engine: its settings on the report itself.
         QFile old(folder + "/d.dtt");
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("object WZReport1: TWZReport\n  Description = 'Old'\n  EngineVersion = '1.5.3'\nend\n");
+        old.write("object WZReport1: TWZReport\n  Description = 'Old'\n  EngineVersion = '1.5.0.3'\nend\n");
         saveTemplate(folder + "/e.dtt", "Xml", rdstXmlDescription, "<data/>");
     }
     static QByteArray CurrentEngineVersionBytes() { return QByteArrayLiteral("4.0.2.1"); }
@@ -271,7 +271,7 @@ TEST_F(SelectedReportGui, TheTextTabShowsTheTemplateAndKeepsABadText)
     // An old template begins with its old report version.
     form.Grid->SetRow(rowOf(form, "d.dtt"));
     form.UpdateReportData(form.Grid->Row(), 2, false);
-    EXPECT_TRUE(form.ReportMemo->text().startsWith("ReportVersion = 53\n"))
+    EXPECT_TRUE(form.ReportMemo->text().startsWith("ReportVersion = 50\n"))
         << form.ReportMemo->text().left(40).toStdString() << form.Report()->ReportOptions()->EngineVersion().toStdString();
 
     // A changed text that loads goes into the report and lets the tab go.

@@ -453,14 +453,7 @@ TEST_F(WorkspaceGui, TheReportListOfADatabaseTableFillsItsKeyColumns)
     QSqlDatabase::removeDatabase("workspace-fixture");
 
     RecordingForm form;
-    TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
-    attrs.SetParamValue(cprName, "Report store");
-    attrs.SetParamValue(cprDatabase, file);
-    form.DBConnectionInfoList()->Add(attrs);
-    TwzReportRepository *repo =
-        form.ReportRepositoryList()->Add("Stored", "Report store", rdstQuery, "SELECT * FROM reports", "REPORT");
-    repo->SetKeyFieldNames("ID;NAME");
+    tabulix::test::addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), file, "ID;NAME");
     ASSERT_TRUE(form.SetRepository("Stored"));
     ASSERT_EQ(form.Grid->ColCount(), 4);
     EXPECT_EQ(form.Grid->Rows(0), QStringList({"Type", "ID", "NAME", "Report description"}));

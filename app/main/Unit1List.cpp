@@ -1,0 +1,322 @@
+// The report list's handlers: leaving and entering a row, the look of its
+// cells and files dropped on it; and the report component the window
+// makes, with its event handlers.
+#include "app/main/Unit1.h"
+
+#include "app/main/myutils.h"
+#include "platform/graphics/Colors.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QTabWidget>
+
+namespace tabulix {
+
+namespace {
+
+// Copies a file through a temporary file beside the target that replaces
+// the target only once complete: a failed copy leaves the old file whole.
+bool copyFileOver(const QString &source, const QString &target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    for (;;) {
+        const qint64 read = in.read(buffer, sizeof buffer);
+        if (read < 0) {
+            out.cancelWriting();
+            return false;
+        }
+        if (read == 0)
+            break;
+        if (out.write(buffer, read) != read) {
+            out.cancelWriting();
+            return false;
+        }
+    }
+    return out.commit();
+}
+
+// The program's pictures of a template (1: a page of bands) and of a
+// prepared report (2: a stack of printed pages), 32 by 32 pixels.
+QImage drawKindIcon(int Index)
+{
+    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const QColor frame(64, 64, 64);
+    auto page = [&](int x, int y) {
+        const QPolygon outline({QPoint(x, y), QPoint(x + 16, y), QPoint(x + 22, y + 6), QPoint(x + 22, y + 27),
+                                QPoint(x, y + 27)});
+        p.setPen(frame);
+        p.setBrush(Qt::white);
+        p.drawPolygon(outline);
+        p.drawLine(x + 16, y, x + 16, y + 6);
+        p.drawLine(x + 16, y + 6, x + 22, y + 6);
+    };
+    if (Index == 2) {
+        page(8, 1);
+        page(4, 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x1E, 0x6F, 0xC8));
+        for (int line = 0; line < 5; ++line)
+            p.drawRect(8, 12 + line * 3, line % 2 ? 10 : 14, 1);
+    } else {
+        page(5, 2);
+        const QColor bands[] = {QColor(0x2E, 0x8B, 0x57), QColor(0xDA, 0xA5, 0x20), QColor(0x2E, 0x8B, 0x57)};
+        p.setPen(Qt::NoPen);
+        for (int band = 0; band < 3; ++band) {
+            p.setBrush(bands[band]);
+            p.drawRect(8, 9 + band * 6, 16, 4);
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+QImage TForm1::ReportKindIcon(int Index)
+{
+    QImage &icon = m_kindIcons[Index == 2 ? 1 : 0];
+    if (icon.isNull())
+        icon = drawKindIcon(Index).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return icon;
+}
+
+void TForm1::NewReport()
+{
+    m_report = std::make_unique<TWZReport>();
+    TWZReport *report = m_report.get();
+    report->OnBeforeLoad = [this](QObject *sender, const QString &version, bool &needAbort) {
+        ReportBeforeLoad(sender, version, needAbort);
+    };
+    report->OnBeforePreview = [this](QObject *sender, const TWarningDescrs &warnings, bool &needAbort) {
+        ReportBeforePreview(sender, warnings, needAbort);
+    };
+    report->OnBeforeReplaceObsoleteFunctions = [this](QObject *sender, TPropertyChangeParams &params,
+                                                      bool &needAbort, bool &ignore) {
+        ReportBeforeReplaceObsoleteFunctions(sender, params, needAbort, ignore);
+    };
+    report->OnChange = [this](QObject *sender) { ReportChange(sender); };
+    report->OnUpdateColumnsState = [this](QObject *sender) { ReportUpdateColumnsState(sender); };
+}
+
+// --- the report list -----------------------------------------------------------------
+
+void TForm1::GridSelectCell(int, int ARow, bool &CanSelect)
+{
+    if (m_refreshing || ARow == Grid->Row())
+        return;
+    CanSelect = CheckReportToSave(false);
+    if (!CanSelect)
+        return;
+    CloseDS();
+    CanSelect = DesignPagesChanging();
+    if (!CanSelect)
+        return;
+    DSCombo->SetModified(false);
+    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
+        editor->setModified(false);
+    m_dsMemoMarked = false;
+    CmbTableName->SetModified(false);
+}
+
+void TForm1::GridSelectionMove()
+{
+    if (m_refreshing || Grid->RowCount() <= Grid->FixedRows())
+        return;
+    const TwzReportRepository *repo = CurrentRepository();
+    if (!repo || repo->IsEmpty())
+        return;
+    // Setting the kind buttons while loading is not the user's choice.
+    const QSignalBlocker query(RBtnQuery), table(RBtnTable), xml(RBtnXml);
+    UpdateReportData(Grid->Row(), DesignTab(), false);
+}
+
+void TForm1::GridColumnSizeChanged()
+{
+    // Only the user's sizing of a shown list; the window's own sizing of
+    // the columns runs in RefreshGrid.
+    if (!m_columnSizing && isVisible())
+        RefreshGrid();
+}
+
+void TForm1::GridGetCellParams(int ACol, int ARow, TCellParams &Params)
+{
+    if (!isVisible())
+        return;
+    if (ARow == 0) {
+        QString name, colorText;
+        bool bold = false, italic = false, underline = false, strikeOut = false;
+        int size = 8;
+        if (ParseFontText(Settings.ColHdrsFont, name, colorText, bold, italic, underline, strikeOut, size)) {
+            Params.Font.Name = name;
+            Params.Font.setSize(size);
+            Params.Font.Style.set(fsBold, bold);
+            Params.Font.Style.set(fsItalic, italic);
+            Params.Font.Style.set(fsUnderline, underline);
+            Params.Font.Style.set(fsStrikeOut, strikeOut);
+            Params.Font.Color = HtmlToColor(colorText);
+        }
+        return;
+    }
+    const TwzReportRepository *repo = CurrentRepository();
+    const bool selected = Params.State & gdSelected;
+    if (repo && !repo->IsEmpty()) {
+        // One line, centred, in every column but the description.
+        if (ACol < Grid->ColCount() - 1)
+            Params.Layout = tlCenter;
+        if (selected) {
+            Params.BackColor = clHighlight;
+            Params.Font.Color = clHighlightText;
+        } else {
+            const TwzReportDescr *descr = RowDescr(ARow);
+            const QString colorText = descr && descr->IsStatic ? Settings.SttColor : Settings.DttColor;
+            Params.BackColor = colorText.size() > 3 ? HtmlToColor(colorText) : clWindow;
+            if (ACol >= 1 && Params.Text.startsWith(QLatin1String("???")))
+                Params.Font.Color = clRed;
+        }
+    }
+    if (ACol == 0) {
+        if (Settings.ShowIcons) {
+            const TwzReportDescr *descr = RowDescr(ARow);
+            if (descr) {
+                Params.Bitmap = ReportKindIcon(descr->IsStatic ? 2 : 1);
+                Params.TextOffset = 20;
+            }
+        }
+        if (!selected)
+            Params.Font.Color = clGray;
+    }
+}
+
+void TForm1::GridDropFiles(int, int, const QStringList &Files)
+{
+    activateWindow();
+    raise();
+    if (Files.size() == 1 && QFileInfo(Files.first()).isDir()) {
+        SetDirectory(QFileInfo(Files.first()).absoluteFilePath(), QString(), QString());
+        return;
+    }
+    TwzReportRepository *repo = CurrentRepository();
+    if (!repo)
+        return;
+    int handled = 0;
+    if (repo->IsFolder()) {
+        const QDir folder(repo->DirectoryName());
+        for (const QString &file : Files) {
+            const QFileInfo source(file);
+            if (!source.isFile())
+                continue;
+            const QString target = folder.filePath(source.fileName());
+            if (QFileInfo::exists(target)) {
+                if (QFileInfo(target).canonicalFilePath() == source.canonicalFilePath())
+                    continue;
+                if (PromptMessage(GetLngText(24, QStringLiteral("File %s already exists. Overwrite?"))
+                                      .replace(QLatin1String("%s"), QDir::toNativeSeparators(target)),
+                                  QString(), MB_YESNO, MB_ICONEXCLAMATION)
+                    != IDYES)
+                    continue;
+            }
+            // A failed copy is not reported: the list read anew shows what
+            // arrived.
+            if (copyFileOver(source.absoluteFilePath(), target))
+                ++handled;
+        }
+    } else {
+        bool cancelled = false;
+        for (const QString &file : Files) {
+            const QString ext = QFileInfo(file).suffix().toLower();
+            if (ext != QLatin1String("stt") && ext != QLatin1String("dtt"))
+                continue;
+            TStringList values;
+            for (;;) {
+                if (!ShowImportReportFields(repo, file, values)) {
+                    cancelled = true;
+                    break;
+                }
+                QString error;
+                bool added = false;
+                try {
+                    added = repo->AddReport(&values, file, QString(), nullptr, error);
+                } catch (const Exception &e) {
+                    error = e.message();
+                }
+                if (added) {
+                    ++handled;
+                    break;
+                }
+                if (error.isEmpty())
+                    error = QStringLiteral("The report could not be added to the repository.");
+                ShowErrorMessage(error);
+            }
+            if (cancelled)
+                break;
+        }
+    }
+    if (handled > 0)
+        RefreshRepository(true);
+}
+
+bool TForm1::ShowImportReportFields(TwzReportRepository *Repository, const QString &FileName, TStrings &FieldValues)
+{
+    TStringList names;
+    Repository->GetKeyFieldNamesList(names);
+    const QStringList fields = names.ToStringList();
+    QStringList answered;
+    const int answer = ExecuteDialog(QStringLiteral("ImportReportFields"), [&] {
+        QDialog dialog(this);
+        dialog.setWindowTitle(QFileInfo(FileName).fileName());
+        auto *form = new QFormLayout(&dialog);
+        QList<QLineEdit *> edits;
+        for (const QString &field : fields) {
+            auto *edit = new QLineEdit(&dialog);
+            edit->setText(FieldValues.Values(field));
+            form->addRow(field + QLatin1Char(':'), edit);
+            edits << edit;
+        }
+        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+        form->addRow(buttons);
+        if (dialog.exec() != QDialog::Accepted)
+            return IDCANCEL;
+        for (QLineEdit *edit : edits)
+            answered << edit->text();
+        return IDOK;
+    });
+    // An answer without values (an unattended run) adds nothing.
+    if (answer != IDOK || answered.size() != fields.size())
+        return false;
+    FieldValues.Clear();
+    for (int i = 0; i < fields.size(); ++i)
+        FieldValues.Add(fields[i] + QLatin1Char('=') + answered[i]);
+    return true;
+}
+
+} // namespace tabulix
