@@ -3,6 +3,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QEnterEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -285,6 +287,12 @@ bool TwzGraphicControl::event(QEvent *event)
         break;
     }
     return QWidget::event(event);
+}
+
+int ScreenWidthOf(const QWidget *widget)
+{
+    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 1024;
 }
 
 } // namespace tabulix

@@ -78,6 +78,10 @@ void DrawFocusRect(TCanvas &canvas, const QRect &rect);
 // feedback).
 void DrawXorLine(TCanvas &canvas, QPoint from, QPoint to, int width);
 
+// The width of the screen a widget is on (the primary screen before it is
+// shown); hints are wrapped to it.
+int ScreenWidthOf(const QWidget *widget);
+
 // Runs an event handler of the owner. A failure must not cross the event
 // loop: it is handed to the installed error handler (the application shows it
 // in its message box) and the control carries on.

@@ -110,12 +110,16 @@ TWZDBGrid::TWZDBGrid(QWidget *parent)
     // Leaving the grid is the focus going from it, its editor or its date
     // picker to anything else.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        auto inside = [this](const QWidget *w) {
-            return w && (w == this || isAncestorOf(w) || (m_calendar && (w == m_calendar || m_calendar->isAncestorOf(w))));
-        };
-        if (inside(old) && !inside(now))
+        if (OwnsFocus(old) && !OwnsFocus(now))
             CallHandler([this] { LeaveGrid(); });
     });
+}
+
+bool TWZDBGrid::OwnsFocus(const QWidget *widget) const
+{
+    return widget
+        && (widget == this || isAncestorOf(widget)
+            || (m_calendar && (widget == m_calendar || m_calendar->isAncestorOf(widget))));
 }
 
 TWZDBGrid::~TWZDBGrid()

@@ -66,6 +66,10 @@ void DrawGridText(TCanvas &canvas, const QRect &rect, int dx, int dy, const QStr
 void DrawGridCellText(TCanvas &canvas, const QString &text, const QRect &rect, TAlignment alignment,
                       TTextLayout layout, bool wordWrap);
 
+// A field as a column hint names it: "name : Type", with "(size)" when the
+// field has a size.
+QString FieldTypeHintText(const TField *field);
+
 // Long text kinds the grid shows as memos.
 inline bool IsGridMemoType(TFieldType t)
 {
@@ -247,6 +251,8 @@ public:
     virtual void CalendarDateChanged();
     TwzDBGridCalendar *Calendar() const { return m_calendar; }
     void HideCalendar();
+    // Hides and destroys the date picker; the next one is made anew.
+    void FreeCalendar();
     // The 13 x 13 check box of a Boolean cell, centred.
     QRect CheckBoxRect(int col, int row) const;
     using TDBGrid::SetEditText;
@@ -350,6 +356,9 @@ public:
     // --- mouse, wheel, panning and hints (wzDBGridInput.cpp)
     // Takes the focus for a press; false ignores the press.
     virtual bool AcquireFocus();
+    // Whether a widget with the focus counts as the grid: the grid, its
+    // editor and its date picker.
+    virtual bool OwnsFocus(const QWidget *widget) const;
     // The tracked title looks pressed while the mouse is over it.
     void TrackTitlePress(int x, int y);
     void StopTitleTracking();
@@ -399,6 +408,10 @@ protected:
     void LayoutChanged() override;
     void ColWidthsChanged() override;
     int DataRowHeight() const override;
+
+    // Writes the day picked in the date picker into a field (the record
+    // enters edit state first) and hides the picker.
+    void WriteCalendarDate(TField *field);
 
 private:
     bool IsCornerButton(int col, int row) const;

@@ -144,6 +144,11 @@ int TColumn::Index() const
 
 // --- data link -----------------------------------------------------------------
 
+void TGridDataLink::UpdateData()
+{
+    m_grid->UpdateData();
+}
+
 void TGridDataLink::ActiveChanged()
 {
     m_grid->LinkActive(Active());
@@ -178,7 +183,7 @@ void TGridDataLink::LayoutChanged()
 
 TDBGrid::TDBGrid(QWidget *parent)
     : TCustomGrid(parent)
-    , m_dataLink(this)
+    , m_dataLink(std::make_unique<TGridDataLink>(this))
 {
     m_titleFont = FontFromQFont(font(), FontColor());
     SetDBOptions(defaultDBGridOptions);
@@ -192,13 +197,27 @@ TDBGrid::TDBGrid(QWidget *parent)
 TDBGrid::~TDBGrid()
 {
     // The link must not call back into a half-destroyed grid.
-    m_dataLink.SetDataSource(nullptr);
+    m_dataLink->SetDataSource(nullptr);
 }
 
 void TDBGrid::SetDataSource(TDataSource *source)
 {
-    m_dataLink.SetDataSource(source);
+    m_dataLink->SetDataSource(source);
     LayoutChanged();
+}
+
+void TDBGrid::SetDataLink(std::unique_ptr<TGridDataLink> link)
+{
+    TDataSource *source = m_dataLink->DataSource();
+    m_dataLink->SetDataSource(nullptr);
+    m_dataLink = std::move(link);
+    m_dataLink->SetDataSource(source);
+    LayoutChanged();
+}
+
+void TDBGrid::UpdateData()
+{
+    commitEditor();
 }
 
 void TDBGrid::SetDBOptions(TDBGridOptions options)
@@ -305,7 +324,7 @@ void TDBGrid::RebuildDefaultColumns()
     m_columnsState = csDefault;
     m_columns.clear();
     TDataSet *ds = DataSet();
-    if (ds && m_dataLink.Active()) {
+    if (ds && m_dataLink->Active()) {
         for (int i = 0; i < ds->FieldCount(); ++i) {
             auto column = std::make_unique<TColumn>(this);
             column->m_fieldName = ds->Fields(i)->FieldName();
@@ -355,7 +374,7 @@ void TDBGrid::SetSelectedIndex(int index)
 bool TDBGrid::CurrentRowSelected() const
 {
     TDataSet *ds = DataSet();
-    if (!ds || !m_dataLink.Active() || m_selectedRows.isEmpty())
+    if (!ds || !m_dataLink->Active() || m_selectedRows.isEmpty())
         return false;
     return m_selectedRows.contains(ds->GetBookmark());
 }
@@ -363,7 +382,7 @@ bool TDBGrid::CurrentRowSelected() const
 void TDBGrid::SetCurrentRowSelected(bool on)
 {
     TDataSet *ds = DataSet();
-    if (!ds || !m_dataLink.Active() || ds->IsEmpty())
+    if (!ds || !m_dataLink->Active() || ds->IsEmpty())
         return;
     const TBookmark current = ds->GetBookmark();
     if (on == m_selectedRows.contains(current))
@@ -439,7 +458,7 @@ void TDBGrid::LayoutChanged()
     m_layingOut = true;
     const int oldSelected = SelectedIndex();
     TDataSet *ds = DataSet();
-    const bool active = m_dataLink.Active() && ds;
+    const bool active = m_dataLink->Active() && ds;
     if (active && m_columnsState == csDefault && int(m_columns.size()) != ds->FieldCount()) {
         m_columns.clear();
         for (int i = 0; i < ds->FieldCount(); ++i) {
@@ -465,8 +484,8 @@ void TDBGrid::LayoutChanged()
         SetColWidths(indicator + i, m_columns[size_t(m_shownColumns[i])]->Width());
 
     if (active) {
-        m_dataLink.SetBufferCount(RowsThatFit());
-        SetRowCount(TitleOffset() + std::max(1, m_dataLink.RecordCount()));
+        m_dataLink->SetBufferCount(RowsThatFit());
+        SetRowCount(TitleOffset() + std::max(1, m_dataLink->RecordCount()));
     } else {
         SetRowCount(TitleOffset() + 1);
     }
@@ -477,6 +496,8 @@ void TDBGrid::LayoutChanged()
     if (oldSelected >= 0 && GridColumnOf(oldSelected) >= 0)
         SetSelectedIndex(oldSelected);
     SyncCurrentRow();
+    // A rebuilt layout is no move into another column.
+    m_enteredCol = Col();
     UpdateDataScrollBar();
     InvalidateGrid();
 }
@@ -495,7 +516,7 @@ void TDBGrid::DataChanged()
 {
     if (m_layingOut)
         return;
-    const int records = std::max(1, m_dataLink.Active() ? m_dataLink.RecordCount() : 1);
+    const int records = std::max(1, m_dataLink->Active() ? m_dataLink->RecordCount() : 1);
     if (RowCount() != TitleOffset() + records)
         LayoutChanged();
     SyncCurrentRow();
@@ -520,9 +541,9 @@ void TDBGrid::EditingChanged()
 
 void TDBGrid::SyncCurrentRow()
 {
-    if (!m_dataLink.Active() || RowCount() <= TitleOffset())
+    if (!m_dataLink->Active() || RowCount() <= TitleOffset())
         return;
-    const int row = TitleOffset() + m_dataLink.ActiveRecord();
+    const int row = TitleOffset() + m_dataLink->ActiveRecord();
     if (row == Row())
         return;
     m_syncing = true;
@@ -532,13 +553,13 @@ void TDBGrid::SyncCurrentRow()
 
 void TDBGrid::SetActiveRecordOfRow(int row)
 {
-    m_dataLink.SetActiveRecord(row - TitleOffset());
+    m_dataLink->SetActiveRecord(row - TitleOffset());
 }
 
 void TDBGrid::MoveDataSet(const std::function<void(TDataSet &)> &move)
 {
     TDataSet *ds = DataSet();
-    if (!ds || !m_dataLink.Active())
+    if (!ds || !m_dataLink->Active())
         return;
     CallHandler([&] { move(*ds); });
 }
@@ -547,7 +568,7 @@ bool TDBGrid::SelectCell(int col, int row)
 {
     if (!TCustomGrid::SelectCell(col, row))
         return false;
-    if (!m_syncing && row != Row() && m_dataLink.Active() && row >= TitleOffset()) {
+    if (!m_syncing && row != Row() && m_dataLink->Active() && row >= TitleOffset()) {
         const int distance = row - Row();
         MoveDataSet([&](TDataSet &ds) { ds.MoveBy(distance); });
         // The link has put the current row where the record now is; only
@@ -560,6 +581,16 @@ bool TDBGrid::SelectCell(int col, int row)
         return false;
     }
     return true;
+}
+
+void TDBGrid::SelectionMoved(const TGridRect &oldSelection)
+{
+    TCustomGrid::SelectionMoved(oldSelection);
+    if (Col() == m_enteredCol)
+        return;
+    m_enteredCol = Col();
+    if (OnColEnter)
+        CallHandler([this] { OnColEnter(this); });
 }
 
 void TDBGrid::ColWidthsChanged()
@@ -594,7 +625,23 @@ void TDBGrid::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const int page = std::max(1, RowCount() - TitleOffset());
+    TDataSet *ds = DataSet();
+    const bool editing = ds && m_dataLink->Active() && (ds->State() == dsEdit || ds->State() == dsInsert);
     switch (event->key()) {
+    case Qt::Key_Escape:
+        // The record's changes go; the stored values come back.
+        if (editing && !EditorMode()) {
+            MoveDataSet([](TDataSet &ds) { ds.Cancel(); });
+            return;
+        }
+        break;
+    case Qt::Key_Insert:
+        if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && (m_dbOptions & dgEditing) && !m_readOnly
+            && ds && m_dataLink->Active() && ds->CanModify()) {
+            MoveDataSet([](TDataSet &ds) { ds.Insert(); });
+            return;
+        }
+        break;
     case Qt::Key_Up:
         MoveDataSet([](TDataSet &ds) { ds.Prior(); });
         return;
@@ -632,7 +679,7 @@ void TDBGrid::UpdateDataScrollBar()
     bar->setRange(scrollTop, scrollBottom);
     bar->setPageStep(1);
     TDataSet *ds = DataSet();
-    if (!ds || !m_dataLink.Active())
+    if (!ds || !m_dataLink->Active())
         bar->setValue(scrollTop);
     else if (ds->Bof())
         bar->setValue(scrollTop);
@@ -703,7 +750,7 @@ void TDBGrid::SetEditText(int col, int, const QString &value)
 
 bool TDBGrid::CanEditShow()
 {
-    if (m_readOnly || !(m_dbOptions & dgEditing) || !m_dataLink.Active())
+    if (m_readOnly || !(m_dbOptions & dgEditing) || !m_dataLink->Active())
         return false;
     const TField *field = SelectedField();
     TDataSet *ds = DataSet();

@@ -137,6 +137,11 @@ class TGridDataLink : public TDataLink {
 public:
     explicit TGridDataLink(TDBGrid *grid) : m_grid(grid) {}
 
+    TDBGrid *Grid() const { return m_grid; }
+    // A record is about to be written: what the grid still holds in its
+    // editor goes to the record first.
+    virtual void UpdateData();
+
 protected:
     void ActiveChanged() override;
     void DataSetChanged() override;
@@ -175,12 +180,12 @@ public:
     explicit TDBGrid(QWidget *parent = nullptr);
     ~TDBGrid() override;
 
-    TDataSource *DataSource() const { return m_dataLink.DataSource(); }
+    TDataSource *DataSource() const { return m_dataLink->DataSource(); }
     void SetDataSource(TDataSource *source);
-    TGridDataLink &DataLink() { return m_dataLink; }
-    const TGridDataLink &DataLink() const { return m_dataLink; }
+    TGridDataLink &DataLink() { return *m_dataLink; }
+    const TGridDataLink &DataLink() const { return *m_dataLink; }
     // The dataset behind the data source; none without one.
-    TDataSet *DataSet() const { return m_dataLink.DataSet(); }
+    TDataSet *DataSet() const { return m_dataLink->DataSet(); }
 
     TDBGridOptions DBOptions() const { return m_dbOptions; }
     void SetDBOptions(TDBGridOptions options);
@@ -236,6 +241,8 @@ public:
     void ClearSelectedRows();
 
     TDrawColumnCellEvent OnDrawColumnCell;
+    // The current cell moved into another column.
+    TNotifyEvent OnColEnter;
 
     // Rebuilds rows and columns from the dataset and the window size.
     virtual void LayoutChanged();
@@ -247,6 +254,11 @@ protected:
     friend class TColumn;
     friend class TColumnTitle;
 
+    // Puts a link of a derived grid in place of the grid's own; the data
+    // source goes over to it.
+    void SetDataLink(std::unique_ptr<TGridDataLink> link);
+    // Writes the open editor's text to its field.
+    virtual void UpdateData();
     virtual void LinkActive(bool active);
     virtual void DataChanged();
     virtual void Scroll(int distance);
@@ -254,6 +266,7 @@ protected:
     virtual void EditingChanged();
 
     bool SelectCell(int col, int row) override;
+    void SelectionMoved(const TGridRect &oldSelection) override;
     void ColWidthsChanged() override;
     void ColumnMoved(int fromIndex, int toIndex) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -276,7 +289,7 @@ protected:
 private:
     void ScrollBarAction(int action);
 
-    TGridDataLink m_dataLink;
+    std::unique_ptr<TGridDataLink> m_dataLink;
     // Each selected row's bookmark with its place in the dataset when it was
     // selected, which orders the list.
     QHash<TBookmark, int> m_selectedRows;
@@ -288,6 +301,7 @@ private:
     bool m_layingOut = false;
     bool m_syncing = false;
     bool m_updatingScroll = false;
+    int m_enteredCol = -1;
 };
 
 } // namespace tabulix

@@ -466,6 +466,9 @@ void TWZDBGrid::EditButtonClick()
         TDataSet *ds = DataSet();
         if (ReadOnly() || column->ReadOnly() || !ds || !ds->CanModify())
             return;
+        // A picker another window part opened belongs elsewhere.
+        if (m_calendar && m_calendar->parentWidget() != this)
+            FreeCalendar();
         CreateCalendar(this);
         const QRect cell = QRect(viewport()->mapTo(this, CellRect(Col(), Row()).topLeft()), CellRect(Col(), Row()).size());
         const int cellRight = cell.left() + cell.width();
@@ -493,9 +496,22 @@ void TWZDBGrid::EditButtonClick()
         CallHandler([this] { OnEditButtonClick(this); });
 }
 
+void TWZDBGrid::FreeCalendar()
+{
+    if (!m_calendar)
+        return;
+    m_calendar->hide();
+    delete m_calendar;
+    m_calendar = nullptr;
+}
+
 void TWZDBGrid::CalendarDateChanged()
 {
-    TField *field = SelectedField();
+    WriteCalendarDate(SelectedField());
+}
+
+void TWZDBGrid::WriteCalendarDate(TField *field)
+{
     TDataSet *ds = DataSet();
     if (!field || !ds || !m_calendar)
         return;

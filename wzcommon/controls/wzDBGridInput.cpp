@@ -52,12 +52,6 @@ QCursor panCursor(int id)
     return picture.isNull() ? QCursor(Qt::SizeAllCursor) : QCursor(picture, picture.width() / 2, picture.height() / 2);
 }
 
-int screenWidthOf(const QWidget *widget)
-{
-    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 1024;
-}
-
 bool isSizingOrMoving(TGridState state)
 {
     return state == gsColSizing || state == gsRowSizing || state == gsColMoving || state == gsRowMoving;
@@ -749,6 +743,14 @@ void TWZDBGrid::PaintOver(TCanvas &canvas)
 
 // --- hints -------------------------------------------------------------------------
 
+QString FieldTypeHintText(const TField *field)
+{
+    QString text = field->FieldName() + QStringLiteral(" : ") + FieldTypeToName(field->DataType());
+    if (field->Size() != 0)
+        text += QStringLiteral("(%1)").arg(field->Size());
+    return text;
+}
+
 bool TWZDBGrid::ShowGridHint(QPoint pos)
 {
     if (m_wheelPan || !m_showHint)
@@ -777,9 +779,7 @@ bool TWZDBGrid::ShowGridHint(QPoint pos)
             if (m_columnHints) {
                 if (HasCustomTitles())
                     hint = QStringLiteral("[") + column->Title().Caption() + QStringLiteral("] ");
-                hint += field->FieldName() + QStringLiteral(" : ") + FieldTypeToName(field->DataType());
-                if (field->Size() != 0)
-                    hint += QStringLiteral("(%1)").arg(field->Size());
+                hint += FieldTypeHintText(field);
                 data = QStringLiteral(" : ");
             }
         } else if (m_dataHints && !hasNoDataHint(field->DataType(), m_rowHeightFactor > 0)) {
@@ -813,7 +813,7 @@ bool TWZDBGrid::ShowGridHint(QPoint pos)
     m_hintArea = cellRect.adjusted(-1, -1, 1, 1);
     if (!m_hintWindow)
         m_hintWindow = new TwzHint(this);
-    QRect rect = m_hintWindow->CalcHintRect(screenWidthOf(this), hint, data);
+    QRect rect = m_hintWindow->CalcHintRect(ScreenWidthOf(this), hint, data);
     // A value's hint covers its cell; the others appear below the pointer.
     const QPoint at = overCell ? viewport()->mapToGlobal(cellRect.topLeft())
                                : viewport()->mapToGlobal(pos) + QPoint(0, QFontMetrics(font()).height() + 4);

@@ -253,6 +253,7 @@ public:
     TGetEditLimitEvent OnGetEditLimit;
     TShowEditorEvent OnShowEditor;
     TGetEditButtonStyleEvent OnGetEditButtonStyle;
+    TMouseEvent OnMouseDown;
 
 protected:
     friend class TwzGridEdit;

@@ -18,16 +18,6 @@
 
 namespace tabulix {
 
-namespace {
-
-int screenWidth(const QWidget *widget)
-{
-    const QScreen *screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->geometry().width() : 1024;
-}
-
-} // namespace
-
 TwzStringGrid::~TwzStringGrid() = default;
 
 void TwzStringGrid::SetAutoFit(bool on)
@@ -126,7 +116,7 @@ void TwzStringGrid::AutoadjustColWidths(int col)
             needed = measure(c, 0) + (GetSortDirection(c) != sdNone ? 12 : 0);
         for (int r = FixedRows(); r < RowCount(); ++r)
             needed = std::max(needed, std::min(measure(c, r) + 8, client - 8));
-        SetColWidths(c, std::min(needed + 6, screenWidth(this) - 10));
+        SetColWidths(c, std::min(needed + 6, ScreenWidthOf(this) - 10));
     }
 }
 
@@ -211,6 +201,8 @@ void TwzStringGrid::mousePressEvent(QMouseEvent *event)
     if (m_hintWindow)
         m_hintWindow->hide();
     const QPoint pos = event->position().toPoint();
+    if (OnMouseDown)
+        CallHandler([&] { OnMouseDown(this, event->button(), event->modifiers(), pos.x(), pos.y()); });
     const TGridCoord cell = MouseCoord(pos.x(), pos.y());
     const bool left = event->button() == Qt::LeftButton;
     bool pressedTwice = false;
@@ -421,7 +413,7 @@ bool TwzStringGrid::ShowCellHint(QPoint pos)
         // Over the cell's own text.
         at = QPoint(rect.left() + 2, rect.top() + 1);
     }
-    QRect hintRect = m_hintWindow->CalcHintRect(screenWidth(this), hint, data);
+    QRect hintRect = m_hintWindow->CalcHintRect(ScreenWidthOf(this), hint, data);
     hintRect.moveTopLeft(viewport()->mapToGlobal(at));
     m_hintWindow->ActivateHint(hintRect, hint);
     return true;
