@@ -289,8 +289,9 @@ TEST_F(DBGridExGui, MovedColumnsKeepEveryRowOnItsField)
         TColumn *column = grid->Columns(row - 1);
         EXPECT_EQ(view()->Cells(0, row), column->Title().Caption()) << row;
         EXPECT_EQ(grid->FieldNames().at(row - 1), column->Title().Caption()) << row;
-        if (TField *field = column->Field())
+        if (TField *field = column->Field()) {
             EXPECT_EQ(view()->Cells(1, row), grid->RecordValueText(field)) << row;
+        }
     }
     EXPECT_EQ(view()->Cells(1, 7), QStringLiteral("rec1"));
 }
@@ -587,4 +588,28 @@ TEST_F(DBGridExGui, APngBlobIsDrawnAsAPicture)
     db.table.Next();
     QApplication::processEvents();
     EXPECT_EQ(countPixels(grabImage(view()->viewport()), cell, qRgb(255, 0, 0)), 0);
+}
+
+TEST_F(DBGridExGui, TheGridGoesAloneOrWithItsContainer)
+{
+    switchOn();
+    QPointer<TwzDBGridPanel> panel = grid->GridContainer();
+    QPointer<TwzStringDBGrid> shown = view();
+    // Freed by its owner's code: the view and the container go with it.
+    delete grid;
+    grid = nullptr;
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_TRUE(shown.isNull());
+    // Freed with its window through the container: once, with its view.
+    grid = new TwzDBGridEx(host.get());
+    host->layout()->addWidget(grid);
+    grid->SetDataSource(&db.source);
+    switchOn();
+    panel = grid->GridContainer();
+    shown = view();
+    QPointer<TwzDBGridEx> alive = grid;
+    delete panel.data();
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_TRUE(shown.isNull());
+    grid = nullptr;
 }

@@ -1,0 +1,109 @@
+// The data grid's single-record view over a SQLite table of 1,001 rows of
+// 100 or 200 columns: 1,000 scrolls through the table, each refreshing every
+// value of the view, in scrolls per second and values per second, with the
+// process's peak memory. Runs on Qt's offscreen platform unless a display is
+// set.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "wzcommon/controls/wzDBGridEx.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+using namespace tabulix;
+
+constexpr int kRows = 1001;
+constexpr int kScrolls = 1000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    TSQLConnection conn;
+    TSQLTable table;
+    TDataSource source;
+    std::unique_ptr<QWidget> host;
+    TwzDBGridEx *grid = nullptr;
+
+    explicit Fixture(int columnCount)
+    {
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = dir.filePath(QStringLiteral("view.sqlite"));
+        conn.Open();
+        QStringList columns{QStringLiteral("id integer primary key")};
+        for (int c = 1; c < columnCount; ++c)
+            columns << (c % 4 == 0 ? QStringLiteral("n%1 double precision").arg(c)
+                                   : QStringLiteral("t%1 varchar(30)").arg(c));
+        conn.ExecSQL(QStringLiteral("create table rows (%1)").arg(columns.join(QStringLiteral(", "))));
+        conn.StartTransaction();
+        QSqlQuery q(conn.Database());
+        const QStringList marks(columnCount, QStringLiteral("?"));
+        q.prepare(QStringLiteral("insert into rows values (%1)").arg(marks.join(QLatin1Char(','))));
+        for (int r = 0; r < kRows; ++r) {
+            q.addBindValue(r);
+            for (int c = 1; c < columnCount; ++c)
+                q.addBindValue(c % 4 == 0 ? QVariant(r * 0.5 + c)
+                                          : QVariant(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+            q.exec();
+        }
+        conn.Commit();
+        table.SetConnection(&conn);
+        table.SetTableName(QStringLiteral("rows"));
+        source.SetDataSet(&table);
+        table.Open();
+        host = std::make_unique<QWidget>();
+        host->resize(1000, 600);
+        auto *layout = new QVBoxLayout(host.get());
+        grid = new TwzDBGridEx(host.get());
+        layout->addWidget(grid);
+        grid->SetDataSource(&source);
+        host->show();
+        grid->SetSingleRecordView(true);
+    }
+};
+
+void BM_RecordViewScrolls(benchmark::State &state)
+{
+    const int columns = int(state.range(0));
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto &f = fixtures[columns];
+    if (!f)
+        f = std::make_unique<Fixture>(columns);
+    TwzStringDBGrid *view = f->grid->SingleRecordViewGrid();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f->table.First();
+        state.ResumeTiming();
+        for (int i = 0; i < kScrolls; ++i)
+            f->table.Next();
+        benchmark::DoNotOptimize(view->Cells(1, 1));
+    }
+    if (view->Cells(1, 1) != QString::number(kScrolls))
+        state.SkipWithError("the view did not follow the record");
+    state.counters["scrolls/s"] = benchmark::Counter(double(state.iterations()) * kScrolls, benchmark::Counter::kIsRate);
+    state.counters["values/s"] =
+        benchmark::Counter(double(state.iterations()) * kScrolls * columns, benchmark::Counter::kIsRate);
+    state.counters["rows"] = view->RowCount();
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_RecordViewScrolls)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
