@@ -200,6 +200,7 @@ void TWZDBGrid::SetFlat(bool value)
     // The flat look has a thin sunken border, the other the full edge.
     setLineWidth(m_flat ? 1 : 2);
     viewport()->update();
+    FlatChanged();
 }
 
 void TWZDBGrid::SetDrawBool(bool value)

@@ -408,6 +408,8 @@ protected:
     void LayoutChanged() override;
     void ColWidthsChanged() override;
     int DataRowHeight() const override;
+    // The flat look was switched.
+    virtual void FlatChanged() {}
 
     // Writes the day picked in the date picker into a field (the record
     // enters edit state first) and hides the picker.

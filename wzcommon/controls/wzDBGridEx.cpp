@@ -58,10 +58,23 @@ TwzDBGridEx::TwzDBGridEx(QWidget *parent)
     SetEnableCornerButton(true);
     SetCornerButtonStyle(cbsSingleRecordView);
     // Leaving the grid and its view writes what the view holds.
+    // So does going from the view to the grid: the grid's moves write the
+    // record without asking the view.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (m_singleRecordView && OwnsFocus(old) && !OwnsFocus(now))
+        if (!m_singleRecordView)
+            return;
+        if ((OwnsFocus(old) && !OwnsFocus(now)) || (InView(old) && !InView(now)))
             CallHandler([this] { ApplyRecordViewEdit(); });
     });
+}
+
+bool TwzDBGridEx::InView(const QWidget *widget) const
+{
+    if (!widget || !m_stringGrid)
+        return false;
+    const QWidget *calendar = m_calendarInView ? Calendar() : nullptr;
+    return widget == m_stringGrid || m_stringGrid->isAncestorOf(widget)
+        || (calendar && (widget == calendar || calendar->isAncestorOf(widget)));
 }
 
 bool TwzDBGridEx::OwnsFocus(const QWidget *widget) const
@@ -553,11 +566,10 @@ void TwzDBGridEx::DrawCell(TCanvas &canvas, int col, int row, QRect rect, TGridD
 
 bool TwzDBGridEx::SelectCell(int col, int row)
 {
-    if (!TWZDBGrid::SelectCell(col, row))
-        return false;
-    if (!m_singleRecordView || !m_stringGrid || ViewHasFocus())
-        return true;
-    if (DataSetEditing()) {
+    const bool follow = m_singleRecordView && m_stringGrid && !ViewHasFocus();
+    // The pending value goes to the record before the grid moves it, which
+    // may write the record.
+    if (follow && DataSetEditing()) {
         bool applied = true;
         CallHandler([&] {
             applied = false;
@@ -567,6 +579,10 @@ bool TwzDBGridEx::SelectCell(int col, int row)
         if (!applied)
             return false;
     }
+    if (!TWZDBGrid::SelectCell(col, row))
+        return false;
+    if (!follow)
+        return true;
     // The view follows the grid's column; hidden columns have rows too, so
     // the row is the column's place in the collection.
     const int index = ColumnIndexAt(col);
@@ -620,6 +636,12 @@ void TwzDBGridEx::changeEvent(QEvent *event)
         m_stringGrid->setEnabled(isEnabled());
         m_stringGrid->SetColor(Color());
     }
+}
+
+void TwzDBGridEx::FlatChanged()
+{
+    if (m_stringGrid && m_stringGrid->isVisible())
+        m_stringGrid->SetFlat(Flat());
 }
 
 void TwzDBGridEx::focusOutEvent(QFocusEvent *event)

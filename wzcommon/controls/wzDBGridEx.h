@@ -168,6 +168,8 @@ public:
     // The view is read-only for this row's value.
     bool RowReadOnly(int row) const;
     bool ViewHasFocus() const;
+    // The widget is the view, its editor or the date picker it opened.
+    bool InView(const QWidget *widget) const;
     bool DataSetEditing() const;
 
     TNotifyEvent OnRecordViewChange;
@@ -179,6 +181,7 @@ protected:
     void ColumnMoved(int fromIndex, int toIndex) override;
     void changeEvent(QEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void FlatChanged() override;
 
 private:
     friend class TwzStringDBGrid;

@@ -128,13 +128,16 @@ TEST_F(DBGridExGui, TheViewTakesTheGridsPlaceAndShowsEveryColumn)
     EXPECT_TRUE(grid->EnableCornerButton());
     grid->SetSelectedIndex(grid->ColIndexByName(QStringLiteral("t2")));
     fired.clear();
+    const QRect corner = grid->GetCellRect(0, 0);
+    const QImage offPicture = grabImage(grid->viewport()).copy(corner);
 
-    // The corner button switches the view on.
+    // The corner button switches the view on, and shows the other picture.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(4, 4));
     QApplication::processEvents();
     ASSERT_TRUE(grid->SingleRecordView());
     EXPECT_EQ(fired, (QStringList{QStringLiteral("col"), QStringLiteral("view")}));
     EXPECT_EQ(grid->CornerButtonStyle(), cbsMultiRecordView);
+    EXPECT_GT(differingPixels(offPicture, grabImage(grid->viewport()).copy(corner)), 0);
 
     // The container stands in the host's layout where the grid stood; the
     // grid fills it left of the splitter, and the view is at the right edge.
@@ -177,6 +180,14 @@ TEST_F(DBGridExGui, TheViewTakesTheGridsPlaceAndShowsEveryColumn)
     EXPECT_EQ(view()->Cells(1, 0), QStringLiteral("Wert"));
     grid->SetFieldNameColumnCaption(QString());
     EXPECT_EQ(view()->Cells(0, 0), QStringLiteral("Field"));
+
+    // The view takes the grid's enabled state and its look.
+    grid->setEnabled(false);
+    EXPECT_FALSE(view()->isEnabled());
+    grid->setEnabled(true);
+    EXPECT_TRUE(view()->isEnabled());
+    grid->SetFlat(false);
+    EXPECT_FALSE(view()->Flat());
 
     // The view follows the record.
     db.table.Next();
@@ -335,6 +346,18 @@ TEST_F(DBGridExGui, ValuesEditedInTheViewAreWrittenToTheRecord)
     grid->DataLink().UpdateData();
     db.table.Post();
     EXPECT_EQ(db.sqlite(QStringLiteral("select t2 from t where id = 1")), QStringLiteral("posted"));
+
+    // A typed value is written before the grid moves to another record,
+    // which writes the record.
+    selectRow(rowOf("t1"));
+    view()->ShowEditor();
+    QTest::keyClicks(view()->InplaceEditor(), QStringLiteral("moved"));
+    QTest::keyClick(view()->InplaceEditor(), Qt::Key_Return);
+    const int name = grid->GridColumnOf(grid->ColIndexByName(QStringLiteral("name")));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->GetCellRect(name, 2).center());
+    EXPECT_EQ(db.table.RecNo(), 2);
+    EXPECT_EQ(db.sqlite(QStringLiteral("select t1 from t where id = 1")), QStringLiteral("moved"));
+    db.table.First();
 
     // Rows that cannot be edited: the column without a field, the picture,
     // a read-only column.
