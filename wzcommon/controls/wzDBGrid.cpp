@@ -124,6 +124,9 @@ bool TWZDBGrid::OwnsFocus(const QWidget *widget) const
 
 TWZDBGrid::~TWZDBGrid()
 {
+    // The widget base still moves the focus away once this part is gone.
+    if (qApp)
+        disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     ReleaseBookmark();
 }
 
