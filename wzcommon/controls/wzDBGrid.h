@@ -136,6 +136,12 @@ public:
     bool ExportFlat() const override;
     QImage ExportCellGraphic(int index, TDBGridCellParams &params, bool &standard) override;
     void ExportCellParams(int index, TDBGridCellParams &params) override;
+    TColor ExportColumnTitleColor(int index) const override;
+    int ExportRowHeightFactor() const override { return RowHeightFactor(); }
+    bool ExportDrawBool() const override { return DrawBool(); }
+    bool ExportTrimTrailingSpaces() const override { return TrimTrailingSpaces(); }
+    void ExportSaveBookmark() override { SaveBookmark(); }
+    void ExportRestoreBookmark() override { RestoreBookmark(); }
 
     // --- properties
     int FixedColumns() const { return m_fixedColumns; }

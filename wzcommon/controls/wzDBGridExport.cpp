@@ -100,6 +100,11 @@ TAlignment TWZDBGrid::ExportColumnTitleAlignment(int index) const
     return Columns(index)->Title().Alignment();
 }
 
+TColor TWZDBGrid::ExportColumnTitleColor(int index) const
+{
+    return Columns(index)->Title().Color();
+}
+
 bool TWZDBGrid::ExportFlat() const
 {
     return Flat();

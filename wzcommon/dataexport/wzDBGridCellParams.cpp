@@ -1,5 +1,7 @@
 #include "wzcommon/dataexport/wzDBGridCellParams.h"
 
+#include "wzcommon/foundation/wzColDefs.h"
+
 #include <exception>
 
 namespace tabulix {
@@ -19,19 +21,13 @@ bool IsStringFieldType(TFieldType fieldType)
 
 bool IsGridBinaryFieldType(TFieldType fieldType)
 {
-    switch (fieldType) {
-    case ftUnknown:
-    case ftBlob:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob:
-        return true;
-    default:
-        return false;
-    }
+    return fieldType == ftUnknown || fieldType == ftFmtMemo || IsBinaryBlobFieldType(fieldType);
+}
+
+bool IsBinaryCellFieldType(TFieldType fieldType)
+{
+    return fieldType == ftBytes || fieldType == ftVarBytes || fieldType == ftFmtMemo
+        || IsBinaryBlobFieldType(fieldType);
 }
 
 QString GetFieldGridText(const TField *field)

@@ -30,6 +30,9 @@ using TGridDrawState = unsigned;
 bool IsStringFieldType(TFieldType fieldType);
 // The binary types a grid shows as pictures or icons rather than text.
 bool IsGridBinaryFieldType(TFieldType fieldType);
+// The binary types a cell never shows as text: bytes, blobs, graphics,
+// formatted memos and OLE objects.
+bool IsBinaryCellFieldType(TFieldType fieldType);
 // The text of a field for a cell: the whole string of a memo, the display
 // text of anything else; empty when the value cannot be read.
 QString GetFieldGridText(const TField *field);

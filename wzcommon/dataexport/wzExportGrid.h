@@ -61,6 +61,17 @@ public:
     // gave; null when it shows none. Standard marks the grid's own icons
     // (blob, memo, picture, OLE, true, false, RTF).
     virtual QImage ExportCellGraphic(int index, TDBGridCellParams &params, bool &standard) = 0;
+
+    // What the grid printer reads besides: each column title's colour, the
+    // row height factor (0 one line of text, 1 two), whether Boolean cells
+    // show check marks, whether string texts lose their trailing blanks, and
+    // the grid's view kept around a walk over the records.
+    virtual TColor ExportColumnTitleColor(int index) const = 0;
+    virtual int ExportRowHeightFactor() const = 0;
+    virtual bool ExportDrawBool() const = 0;
+    virtual bool ExportTrimTrailingSpaces() const = 0;
+    virtual void ExportSaveBookmark() = 0;
+    virtual void ExportRestoreBookmark() = 0;
 };
 
 } // namespace tabulix

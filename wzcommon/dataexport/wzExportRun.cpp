@@ -183,9 +183,7 @@ QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)
     }
     const TFieldType type = Field->DataType();
     const bool memo = type == ftMemo || type == ftWideMemo || type == ftOraClob;
-    const bool binary = type == ftBytes || type == ftVarBytes || type == ftBlob || type == ftGraphic
-                        || type == ftFmtMemo || type == ftParadoxOle || type == ftDBaseOle || type == ftTypedBinary
-                        || type == ftOraBlob;
+    const bool binary = IsBinaryCellFieldType(type);
     if ((memo && !FIncludeMemo) || binary) {
         if (Field->IsNull())
             return QString();

@@ -202,6 +202,7 @@ public:
         QString fontName = QStringLiteral("Arial");
         TAlignment titleAlignment = taLeftJustify;
         int width = 64;
+        TColor titleColor = clSilver;
     };
     FakeGrid(TDataSet *dataSet, std::vector<Column> columns)
         : m_dataSet(dataSet)
@@ -229,12 +230,7 @@ public:
     TColor ExportColumnColor(int i) const override { return m_columns.at(size_t(i)).color; }
     TAlignment ExportColumnAlignment(int i) const override { return m_columns.at(size_t(i)).alignment; }
     TColor ExportGridColor() const override { return GridColor; }
-    TFont ExportGridFont() const override
-    {
-        TFont font;
-        font.Name = QStringLiteral("Grid Sans");
-        return font;
-    }
+    TFont ExportGridFont() const override { return GridFont; }
     TColor ExportFixedColor() const override { return FixedColor; }
     TFont ExportTitleFont() const override
     {
@@ -264,6 +260,33 @@ public:
         if (CellStep)
             CellStep(i, params);
     }
+    TColor ExportColumnTitleColor(int i) const override { return m_columns.at(size_t(i)).titleColor; }
+    int ExportRowHeightFactor() const override { return RowHeightFactor; }
+    bool ExportDrawBool() const override { return DrawBool; }
+    bool ExportTrimTrailingSpaces() const override { return TrimTrailingSpaces; }
+    // The grid keeps the current record and goes back to it.
+    void ExportSaveBookmark() override
+    {
+        SavedBookmark = m_dataSet->GetBookmark();
+        ++BookmarkSaves;
+    }
+    void ExportRestoreBookmark() override
+    {
+        if (!SavedBookmark.isEmpty() && m_dataSet->BookmarkValid(SavedBookmark))
+            m_dataSet->GotoBookmark(SavedBookmark);
+        ++BookmarkRestores;
+    }
+    TFont GridFont = [] {
+        TFont font;
+        font.Name = QStringLiteral("Grid Sans");
+        return font;
+    }();
+    int RowHeightFactor = 0;
+    bool DrawBool = false;
+    bool TrimTrailingSpaces = false;
+    QByteArray SavedBookmark;
+    int BookmarkSaves = 0;
+    int BookmarkRestores = 0;
     QList<QByteArray> Selected;
     TColor GridColor = clYellow;
     TColor FixedColor = clSilver;
