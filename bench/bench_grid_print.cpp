@@ -1,0 +1,143 @@
+// Printing a data grid over a SQLite table of six columns on A4 at 600
+// pixels per inch: every page into a PDF file for 20,000 and 60,000 rows,
+// and laying the row pages out (FormatPages) for 100,000 and 300,000 rows,
+// in rows per second, with the process's peak memory after each run. Runs
+// on Qt's offscreen platform.
+
+#include "bench/support/BenchSupport.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/graphics/Printer.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
+#include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/dataexport/wzDBGridPrint.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace tabulix;
+
+constexpr int kMaxRows = 300000;
+
+QString databasePath()
+{
+    return tabulix::bench::scratchFolder().filePath(QStringLiteral("grid.sqlite"));
+}
+
+bool makeDatabase()
+{
+    const QString script = QStringLiteral(
+        "pragma journal_mode=off; pragma synchronous=off;"
+        "create table rows (id integer primary key, name varchar(40), amount real, created text,"
+        " note varchar(60), code varchar(8));"
+        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+        " insert into rows select i, 'Customer ' || (i % 5000), (i % 10007) * 1.25,"
+        " date('2020-01-01', '+' || (i % 1500) || ' days'), 'Order note ' || i, printf('C%05d', i % 100000)"
+        " from n;")
+                               .arg(kMaxRows);
+    return tabulix::bench::runSqlite3(databasePath(), script);
+}
+
+// An A4 laser printer of 600 pixels per inch.
+void installPrinter()
+{
+    auto backend = tabulix::test::officePrinters();
+    for (tabulix::test::FakePrinter &p : backend->printers)
+        p.resolution = 600;
+    SetPrinterBackend(std::move(backend));
+}
+
+struct Grid {
+    TSQLConnection conn;
+    TSQLQuery query;
+    TDataSource source;
+    TWZDBGrid grid;
+    TWZDBGridPrint printer;
+
+    explicit Grid(int rows)
+    {
+        conn.SetDriverName(QStringLiteral("QSQLITE"));
+        conn.DatabaseName = databasePath();
+        conn.Open();
+        query.SetConnection(&conn);
+        query.SetSQL(QStringLiteral("select * from rows where id <= %1 order by id").arg(rows));
+        source.SetDataSet(&query);
+        grid.SetDataSource(&source);
+        query.Open();
+        printer.SetDBGrid(&grid);
+        printer.PixelsPerInch = 96;
+        printer.PrnPixelsPerInchX = printer.PrnPixelsPerInchY = Printer().PixelsPerInchX();
+        printer.SetPrintCellBorders(true);
+        printer.SetAlternateRowColor(clSilver);
+        printer.SetTitle(QStringLiteral("Orders"));
+    }
+};
+
+void BM_GridPrintFormatPages(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<Grid>(rows);
+        state.ResumeTiming();
+        g->printer.FormatPages(false);
+        benchmark::DoNotOptimize(g->printer.PageCount());
+        state.PauseTiming();
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    tabulix::bench::reportPeakMemory(state);
+}
+
+void BM_GridPrintToPdf(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    qint64 bytes = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto g = std::make_unique<Grid>(rows);
+        const QString target =
+            tabulix::bench::scratchFolder().filePath(QStringLiteral("grid_%1.pdf").arg(rows));
+        Printer().OutputFileName = target;
+        state.ResumeTiming();
+        g->printer.Print(1, 1, 1, false);
+        state.PauseTiming();
+        Printer().OutputFileName.clear();
+        pages = g->printer.PageCount();
+        bytes = QFileInfo(target).size();
+        QFile::remove(target);
+        g.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * rows);
+    state.counters["pages"] = pages;
+    state.counters["MiB written"] = double(bytes) / (1024.0 * 1024.0);
+    tabulix::bench::reportPeakMemory(state);
+}
+
+// Printing first, so its peak memory is its own and not the layout's of
+// more rows.
+BENCHMARK(BM_GridPrintToPdf)->Arg(20000)->Arg(60000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GridPrintFormatPages)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!makeDatabase())
+        return 1;
+    installPrinter();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
