@@ -49,6 +49,18 @@ QString pdfPageText(const QString &path, int page)
                                               QStringLiteral("-l"), QString::number(page), path, QStringLiteral("-")});
 }
 
+// The left edge, in points, of the first word of a page that reads `word`.
+double wordLeft(const QString &path, int page, const QString &word)
+{
+    const QString html = tool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+                                                            QString::number(page), QStringLiteral("-l"),
+                                                            QString::number(page), path, QStringLiteral("-")});
+    const QRegularExpression re(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>%1</word>")
+                                    .arg(QRegularExpression::escape(word)));
+    const QRegularExpressionMatch m = re.match(html);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
 // The record numbers of the texts "<prefix>NN" on a page.
 QList<int> recordsOn(const QString &text, const QString &prefix)
 {
@@ -367,6 +379,18 @@ TEST_F(GridPrint, PagesPrintInEitherOrderAndAnUnformattedPrintTakesEveryPage)
         for (int i = 1; i <= 60; ++i)
             expected << i;
         EXPECT_EQ(all, expected);
+        if (direction == 0) {
+            // On the 400 mm sheet a pixel is 72 / 254 points: the header
+            // captions 625 pixels apart, and every band starting at the margin.
+            const double pixel = 72.0 / 254.0;
+            const double a = wordLeft(path, 1, QStringLiteral("Col-a"));
+            EXPECT_NEAR(wordLeft(path, 1, QStringLiteral("Col-b")) - a, 625 * pixel, 0.5);
+            EXPECT_NEAR(wordLeft(path, 1, QStringLiteral("Col-c")) - a, 1250 * pixel, 0.5);
+            EXPECT_NEAR(wordLeft(path, 4, QStringLiteral("Col-d")), a, 0.5);
+            EXPECT_NEAR(wordLeft(path, 7, QStringLiteral("Col-e")), a, 0.5);
+            EXPECT_GT(a, 200 * pixel);
+            EXPECT_LT(a, 260 * pixel);
+        }
     }
     // Only the first row page gives room to the title.
     EXPECT_LT(rowPageRecords[0].size(), rowPageRecords[1].size());
