@@ -17,6 +17,7 @@
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReportHelpers.h"
 
@@ -40,6 +41,8 @@ namespace {
 const QEvent::Type StartFormatEvent = QEvent::Type(QEvent::User + 1000);
 
 TPreviewFrm *currentPreview = nullptr;
+// The window the report's formatting events go to.
+TPreviewFrm *boundPreview = nullptr;
 // Only the first preview of a run is moved to the main window's monitor.
 bool firstPreviewOfRun = true;
 
@@ -52,6 +55,18 @@ THyperlinkOpener &hyperlinkOpener()
 QString lng(int id, const char *english)
 {
     return GetLngText(id, QString::fromUtf8(english));
+}
+
+// "Page %s of %s" with the page and the count, in the order they stand.
+QString PageNumberText(int page, int count)
+{
+    QString text = lng(40782, "Page %s of %s");
+    for (const int number : {page, count}) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"));
+        if (at >= 0)
+            text.replace(at, 2, QString::number(number));
+    }
+    return text;
 }
 
 } // namespace
@@ -268,6 +283,7 @@ TPreviewFrm::TPreviewFrm(TWZReport *report, QWidget *owner)
         ReportAfterFormatPage(pageCount, needAbort);
     };
     m_report->OnFormatProgress = [this](QObject *, qint32 recCount) { ReportFormatProgress(recCount); };
+    boundPreview = this;
 
     Formatting = true;
     CurPage = 1;
@@ -282,7 +298,8 @@ TPreviewFrm::~TPreviewFrm()
     qApp->removeEventFilter(this);
     if (!m_integrated)
         WritePlacement();
-    if (m_report) {
+    if (m_report && boundPreview == this) {
+        boundPreview = nullptr;
         m_report->OnAfterFormatPage = nullptr;
         m_report->OnFormatProgress = nullptr;
     }
@@ -331,13 +348,13 @@ void TPreviewFrm::BuildControls()
     SaveBtn = new TwzPopupButton(ToolPanel);
     place(SaveBtn, "SaveBtn", QStyle::SP_DialogSaveButton, 38, 1);
     CopyBtn = new TwzSoftButton(ToolPanel);
-    place(CopyBtn, "CopyBtn", QStyle::SP_FileDialogDetailedView, 25, 1);
+    place(CopyBtn, "CopyBtn", QStyle::SP_FileLinkIcon, 25, 1);
     CopyBtn->OnClick = [this](QObject *) {
         Guarded([this] { CopyPage(QApplication::keyboardModifiers() & Qt::ShiftModifier); });
     };
     PrintBtn = new TwzPopupButton(ToolPanel);
     PrintBtn->SetSeparateDropDown(true);
-    place(PrintBtn, "PrintBtn", QStyle::SP_FileIcon, 40, 8);
+    place(PrintBtn, "PrintBtn", QStyle::SP_FileDialogDetailedView, 40, 8);
     SizeBtn = new TwzPopupButton(ToolPanel);
     place(SizeBtn, "SizeBtn", QStyle::SP_FileDialogContentsView, 62, 8);
     SizeBtn->SetGlyph(QImage());
@@ -352,10 +369,10 @@ void TPreviewFrm::BuildControls()
     place(FindBtn, "FindBtn", QStyle::SP_FileDialogContentsView, 25, 1);
     FindBtn->OnClick = [this](QObject *) { Guarded([this] { FindBtnClick(); }); };
     RepBuilderBtn = new TwzSoftButton(ToolPanel);
-    place(RepBuilderBtn, "RepBuilderBtn", QStyle::SP_FileDialogDetailedView, 25, 1);
+    place(RepBuilderBtn, "RepBuilderBtn", QStyle::SP_FileDialogListView, 25, 1);
     RepBuilderBtn->OnClick = [this](QObject *) { Guarded([this] { EditReport(); }); };
     HelpBtn = new TwzSoftButton(ToolPanel);
-    place(HelpBtn, "HelpBtn", QStyle::SP_DialogHelpButton, 25, 1);
+    place(HelpBtn, "HelpBtn", QStyle::SP_TitleBarContextHelpButton, 25, 1);
     HelpBtn->OnClick = [this](QObject *) { Guarded([this] { ShowHelp(); }); };
     // Printing and exporting from the preview are not there yet.
     SaveBtn->setEnabled(false);
@@ -636,8 +653,12 @@ void TPreviewFrm::Guarded(const std::function<void()> &command)
 
 void TPreviewFrm::FormatReport()
 {
-    if (m_inFormat)
+    // One formatting at a time: a preview started while an earlier one
+    // still winds down fails instead of formatting inside it.
+    if (m_inFormat || ReportFormatting) {
+        PreviewRunning() = false;
         return;
+    }
     m_inFormat = true;
     PrepareTime = tickCount();
     PreviewRunning() = true;
@@ -715,9 +736,7 @@ void TPreviewFrm::AfterFormatting()
 
 void TPreviewFrm::ReportAfterFormatPage(qint32 PageCount, bool &NeedAbort)
 {
-    SetPanel(2, lng(40782, "Page %s of %s")
-                    .replace(QLatin1String("%s"), QString::number(CurPage))
-                    .replace(QLatin1String("%s"), QString::number(PageCount)));
+    SetPanel(2, PageNumberText(CurPage, PageCount));
     SetPanel(1, ElapsedTimeText(PrepareTime));
     SyncImages();
     QCoreApplication::processEvents();
@@ -737,14 +756,7 @@ void TPreviewFrm::ReportFormatProgress(qint32 RecCount)
 
 void TPreviewFrm::ShowPageNumber()
 {
-    QString text = lng(40782, "Page %s of %s");
-    const qsizetype first = text.indexOf(QLatin1String("%s"));
-    if (first >= 0)
-        text.replace(first, 2, QString::number(CurPage));
-    const qsizetype second = text.indexOf(QLatin1String("%s"));
-    if (second >= 0)
-        text.replace(second, 2, QString::number(m_report->PageCount()));
-    SetPanel(2, text);
+    SetPanel(2, PageNumberText(CurPage, m_report->PageCount()));
 }
 
 // --- opening and closing ---------------------------------------------------------------
@@ -801,6 +813,8 @@ void TPreviewFrm::closeEvent(QCloseEvent *event)
 
 void TPreviewFrm::Release()
 {
+    if (currentPreview == this)
+        currentPreview = nullptr;
     if (m_inFormat) {
         PreviewRunning() = false;
         m_releasePending = true;
@@ -830,6 +844,61 @@ void TPreviewFrm::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     StatusBar->SetPanelWidth(0, StatusBar->width() / 2);
     StatusBar->SetPanelWidth(2, StatusBar->width() / 4);
+}
+
+// --- the main window's preview -------------------------------------------------------------
+
+bool CreateMainPreview(TForm1 &main, bool integrated, bool builderEnabled, const QString &printCaption,
+                       TwzReportExportType expType, const QString &expFileName)
+{
+    FreeMainPreview();
+    auto *preview = new TPreviewFrm(main.Report(), &main);
+    preview->ExternalExpType = expType;
+    preview->ExternalExpFileName = expFileName;
+    preview->PrintBtn->setToolTip(printCaption);
+    if (integrated) {
+        preview->MakeIntegrated(main.PreviewPanel);
+        preview->RepBuilderBtn->setEnabled(builderEnabled);
+        // The report builder closes the preview and opens the design of
+        // the report.
+        preview->OnDesignRequest = [&main] {
+            main.Guarded([&main] {
+                main.ClosePreview();
+                if (main.DesignTab() == 3)
+                    main.DesignPagesChange();
+                else
+                    main.SetDesignTab(3);
+            });
+        };
+    }
+    return true;
+}
+
+bool ExecuteMainPreview()
+{
+    TPreviewFrm *preview = PreviewFrm();
+    if (!preview)
+        return false;
+    if (!preview->Integrated())
+        return preview->exec() == QDialog::Accepted;
+    preview->show();
+    preview->setFocus();
+    preview->FormatReport();
+    const bool formatted = PreviewRunning();
+    PreviewRunning() = false;
+    return formatted;
+}
+
+void FreeMainPreview()
+{
+    TPreviewFrm *preview = PreviewFrm();
+    if (!preview)
+        return;
+    try {
+        preview->Release();
+    } catch (...) {
+        // Freeing the preview never stops the main window.
+    }
 }
 
 } // namespace tabulix

@@ -236,7 +236,21 @@ private:
     QWidget *m_pageHost = nullptr;
 };
 
-// The preview window while one exists.
+// The preview window while one exists; a released window no longer counts.
 TPreviewFrm *PreviewFrm();
+
+class TForm1;
+// The main window's preview operations. Create makes the window over the
+// main window's report: inside its preview panel when integrated, else as
+// a separate window; the report-builder button enabled as asked, the print
+// caption as the print button's hint, the export to run after formatting.
+bool CreateMainPreview(TForm1 &main, bool integrated, bool builderEnabled, const QString &printCaption,
+                       TwzReportExportType expType, const QString &expFileName);
+// Integrated: shows and focuses the window and formats the report; true
+// when the formatting ran to its end. Separate: shows the window modally;
+// true when it was left asking for the report builder.
+bool ExecuteMainPreview();
+// Hides the window and frees it (once a running formatting has returned).
+void FreeMainPreview();
 
 } // namespace tabulix

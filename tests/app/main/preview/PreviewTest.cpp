@@ -5,6 +5,7 @@
 #include "tests/wzreport/engine/PageTestSupport.h"
 
 #include "app/main/AppStartup.h"
+#include "app/main/Unit1.h"
 #include "platform/graphics/Printer.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -12,9 +13,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 
 using namespace tabulix;
@@ -128,14 +132,19 @@ protected:
             db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
                     "insert into t select i, 'name ' || i from n");
         }
-        openSQLiteReportData(report, path, "select id, name from t order by id");
-        showBands(report, {0, 4}, 5);
-        report.Bands[0]->SetOnFirstPage(true);
-        label(report.Bands[0], "web", 0, "https://example.org/web");
-        label(report.Bands[0], "file", 40, "file:///etc/passwd");
-        label(report.Bands[0], "script", 80, "javascript:alert(1)");
-        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'name')");
+        useRows(report);
         opener = std::make_unique<TScopedOpener>(opened);
+    }
+    // The rows of the table, one a line, below a header of three links.
+    void useRows(TWZReport &target)
+    {
+        openSQLiteReportData(target, path, "select id, name from t order by id");
+        showBands(target, {0, 4}, 5);
+        target.Bands[0]->SetOnFirstPage(true);
+        label(target.Bands[0], "web", 0, "https://example.org/web");
+        label(target.Bands[0], "file", 40, "file:///etc/passwd");
+        label(target.Bands[0], "script", 80, "javascript:alert(1)");
+        place<TWZExpression>(target.Bands[4], "dataset_field_val(1, 'name')");
     }
     void TearDown() override
     {
@@ -224,6 +233,12 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     const QImage shown = grabImage(preview.Image1).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(differingPixels(shown, enginePictures[1].convertToFormat(QImage::Format_RGB32)), 0);
     keepArtefact(grabImage(&preview), "app/preview", "separate-page1");
+    // Under a real X server (xvfb-run with QT_QPA_PLATFORM=xcb) the screen
+    // as a person would see it.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QTest::qWait(200);
+        keepArtefact(preview.screen()->grabWindow(0).toImage(), "app/preview", "separate-screen");
+    }
 
     preview.MoveToPage(3);
     EXPECT_EQ(preview.CurPage, 2);
@@ -330,6 +345,9 @@ TEST_F(PreviewGui, LastWhileFormattingAndEscStoppingIt)
             QCoreApplication::postEvent(preview.ScrollBox1->viewport(),
                                         new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
         inner(sender, count, abort);
+        if (count == 8) {
+            EXPECT_EQ(preview.PanelText(2), "Page 5 of 8");
+        }
     };
     preview.show();
     QTRY_VERIFY(!preview.Formatting);
@@ -586,4 +604,90 @@ TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
         delete integrated;
     }
     EXPECT_EQ(ReadRegInteger("Placement", "RPreviewLeft", 0), 1100);
+}
+
+// --- inside the main window ---------------------------------------------------------------
+
+class MainPreviewGui : public PreviewGui {
+protected:
+    // The main window's report over the same rows and bands, once the
+    // window has settled after it was shown.
+    void useRows(TForm1 &main)
+    {
+        QCoreApplication::processEvents();
+        PreviewGui::useRows(*main.Report());
+    }
+};
+
+TEST_F(MainPreviewGui, TheIntegratedPreviewFillsThePreviewPanel)
+{
+    engineRun({1});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    {
+        // The page alone, without running the main window's own preview.
+        const QSignalBlocker quiet(main.Pages);
+        main.Pages->setCurrentWidget(main.PreviewSheet);
+    }
+    ASSERT_TRUE(CreateMainPreview(main, true, false, "Print (Office)", retPdf, "/tmp/out.pdf"));
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(main.PreviewPanel->isAncestorOf(preview));
+    EXPECT_EQ(preview->ExternalExpType, retPdf);
+    EXPECT_EQ(preview->ExternalExpFileName, "/tmp/out.pdf");
+    EXPECT_EQ(preview->PrintBtn->toolTip(), "Print (Office)");
+    EXPECT_FALSE(preview->RepBuilderBtn->isEnabled());
+
+    EXPECT_TRUE(ExecuteMainPreview());
+    EXPECT_FALSE(main.PreviewRunning);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->PanelText(2), QStringLiteral("Page 1 of %1").arg(enginePages));
+    EXPECT_EQ(differingPixels(preview->Image1->Image().Picture(), enginePictures[1]), 0);
+    // The preview fills the panel.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview->geometry().size(), main.PreviewPanel->contentsRect().size());
+    keepArtefact(grabImage(&main), "app/preview", "integrated");
+
+    // A second preview replaces the first, which goes once the loop runs.
+    QPointer<TPreviewFrm> first(preview);
+    ASSERT_TRUE(CreateMainPreview(main, true, true, "Print", retNone, QString()));
+    EXPECT_NE(PreviewFrm(), first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    FreeMainPreview();
+    EXPECT_EQ(PreviewFrm(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
+{
+    TForm1 main;
+    useRows(main);
+    ASSERT_TRUE(CreateMainPreview(main, false, true, "Print", retNone, QString()));
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->Integrated());
+    QString pageText;
+    bool modal = false;
+    // Once formatted, the user asks for the report builder.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, preview, [&] {
+        if (preview->Formatting)
+            return;
+        watch.stop();
+        pageText = preview->PanelText(2);
+        modal = preview->isModal() && preview->isVisible();
+        preview->RepBuilderBtn->Click();
+    });
+    watch.start();
+    EXPECT_TRUE(ExecuteMainPreview());
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(pageText.startsWith("Page 1 of "));
+    EXPECT_FALSE(main.Report()->InPreview());
+    FreeMainPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PreviewFrm(), nullptr);
 }
