@@ -2,10 +2,12 @@
 #include "app/main/preview/PreviewStatusBar.h"
 #include "app/main/preview/repview.h"
 #include "tests/app/main/AppTestSupport.h"
+#include "tests/support/ServerClients.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
 #include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
+#include "platform/data/SqlConnection.h"
 #include "platform/graphics/Printer.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -19,6 +21,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QUuid>
 #include <QWheelEvent>
 
 using namespace tabulix;
@@ -139,6 +142,10 @@ protected:
     void useRows(TWZReport &target)
     {
         openSQLiteReportData(target, path, "select id, name from t order by id");
+        layoutRows(target);
+    }
+    void layoutRows(TWZReport &target)
+    {
         showBands(target, {0, 4}, 5);
         target.Bands[0]->SetOnFirstPage(true);
         label(target.Bands[0], "web", 0, "https://example.org/web");
@@ -154,17 +161,18 @@ protected:
 
     // What the engine itself makes of the report: the page count and the
     // pictures of the pages asked for.
-    void engineRun(std::initializer_list<int> pages)
+    void engineRun(std::initializer_list<int> pages, TWZReport *target = nullptr)
     {
+        TWZReport &r = target ? *target : report;
         TPreviewImage image;
-        ASSERT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
-        enginePages = report.PageCount();
+        ASSERT_TRUE(r.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        enginePages = r.PageCount();
         for (int page : pages) {
-            report.DrawPage(false, false, page, 100, &image, nullptr, nullptr);
+            r.DrawPage(false, false, page, 100, &image, nullptr, nullptr);
             enginePictures[page] = image.Picture().copy();
         }
-        report.UnloadPreview();
-        report.DataOptions()->ActivateDataset();
+        r.UnloadPreview();
+        r.DataOptions()->ActivateDataset();
     }
 
     // The box of a label text on the page shown.
@@ -690,4 +698,48 @@ TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
     FreeMainPreview();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+// --- the same rows on PostgreSQL -------------------------------------------------------------
+
+class PreviewDb : public PreviewGui {};
+
+TEST_F(PreviewDb, ThePreviewOfAServerTableMatchesTheEngine)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    TSQLConnection conn;
+    openServerConnection(Service::PostgreSQL, s, conn);
+    const QString table = "preview_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    conn.ExecSQL(QStringLiteral("create table %1 (id integer, name varchar(20))").arg(table));
+    struct DropTable {
+        TSQLConnection &conn;
+        QString table;
+        ~DropTable()
+        {
+            try {
+                conn.ExecSQL("drop table " + table);
+            } catch (...) {
+            }
+        }
+    } drop{conn, table};
+    conn.ExecSQL(QStringLiteral("insert into %1 select i, 'name ' || i from generate_series(1, 1000) i").arg(table));
+
+    TWZReport pg;
+    TwzReportDataOptions &data = *pg.DataOptions();
+    describeServer(data, ddPGSQL, s, s.password);
+    data.SetDatasetText(QStringLiteral("select id, name from %1 order by id").arg(table));
+    QString error;
+    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
+    data.ActivateDataset();
+    layoutRows(pg);
+
+    engineRun({1}, &pg);
+    ASSERT_EQ(enginePages, 20);
+    TPreviewFrm preview(&pg);
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    EXPECT_EQ(preview.PanelText(2), "Page 1 of 20");
+    EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
+    preview.close();
+    EXPECT_FALSE(pg.InPreview());
 }
