@@ -223,7 +223,8 @@ private:
     void Guarded(const std::function<void()> &command);
     void AfterFormatting();
 
-    TWZReport *m_report;
+    // The main window may free its report before its children.
+    QPointer<TWZReport> m_report;
     bool m_integrated = false;
     bool m_startHandled = false;
     // Inside FormatReport; a close or release asked for now waits for it.

@@ -160,7 +160,6 @@ void TPreviewFrm::Zoom(int sz)
                                   qRound(sz * Image1->Image().Height() / 100.0));
         Image2->Image().SetVisible(true);
         Image2->lower();
-        m_formCanvas->Font.Name = QStringLiteral("Arial");
         drawShownPage(*this);
         FMouseRect = QRect();
         if (ShowEdge)

@@ -669,6 +669,19 @@ TEST_F(MainPreviewGui, TheIntegratedPreviewFillsThePreviewPanel)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(MainPreviewGui, AShownPreviewGoesWithTheMainWindow)
+{
+    auto main = std::make_unique<TForm1>();
+    useRows(*main);
+    ASSERT_TRUE(CreateMainPreview(*main, true, true, "Print", retNone, QString()));
+    ASSERT_TRUE(ExecuteMainPreview());
+    QPointer<TPreviewFrm> preview(PreviewFrm());
+    // The main window frees its report before its child windows.
+    main.reset();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
 TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
 {
     TForm1 main;
