@@ -1,5 +1,6 @@
 #include "app/main/dialogs/DialogKit.h"
 
+#include "app/main/myutils.h"
 #include "wzcommon/controls/wzButton.h"
 
 #include <QLabel>
@@ -79,6 +80,16 @@ QPixmap CopyGlyph()
     for (int y = 7; y <= 11; y += 2)
         painter.drawLine(8, y, 12, y);
     return pixmap;
+}
+
+THourglass::THourglass() : m_previous(ScreenCursor())
+{
+    SetScreenCursor(Qt::WaitCursor);
+}
+
+THourglass::~THourglass()
+{
+    SetScreenCursor(m_previous);
 }
 
 } // namespace tabulix

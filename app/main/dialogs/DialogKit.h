@@ -42,6 +42,19 @@ void SetEditLook(QWidget *edit, TEditLook look);
 // The small glyph of the copy buttons.
 QPixmap CopyGlyph();
 
+// The hourglass over every window while the object lives; the cursor shown
+// before comes back afterwards.
+class THourglass {
+public:
+    THourglass();
+    ~THourglass();
+    THourglass(const THourglass &) = delete;
+    THourglass &operator=(const THourglass &) = delete;
+
+private:
+    Qt::CursorShape m_previous;
+};
+
 // Frees a dialog when the scope ends, unless something freed it already.
 class TDialogDeleter {
 public:

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/Canvas.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
@@ -13,15 +14,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cups/cups.h>
-
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace tabulix;
 
@@ -31,107 +27,8 @@ const QString queue = QStringLiteral("TabulixTest");
 
 QString run(const QString &program, const QStringList &args, int *exitCode = nullptr)
 {
-    const test::ProgramRun run = test::runWithTimeLimit(program, args, 30000);
-    if (exitCode)
-        *exitCode = run.exitCode;
-    return QString::fromUtf8(run.out + run.err);
+    return test::runCupsTool(program, args, exitCode);
 }
-
-// A scheduler of our own on a free port of 127.0.0.1; the client library
-// and Qt find it through CUPS_SERVER.
-class PrivateCups {
-public:
-    QString error;
-
-    bool start()
-    {
-        if (!m_dir.isValid())
-            return fail("no temporary folder");
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost, 0))
-            return fail("no free port");
-        const quint16 port = probe.serverPort();
-        probe.close();
-        const QString root = m_dir.path();
-        for (const char *sub : {"spool", "cache", "state", "log", "tmp"})
-            QDir(root).mkpath(QString::fromLatin1(sub));
-        write("cupsd.conf", QStringLiteral("Listen 127.0.0.1:%1\nServerName localhost\nLogLevel warn\n"
-                                           "DirtyCleanInterval 0\n"
-                                           "Browsing Off\nWebInterface No\n"
-                                           "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                           "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n"
-                                           "</Policy>\n")
-                                .arg(port));
-        write("cups-files.conf",
-              QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\nStateDir %1/state\n"
-                             "TempDir %1/tmp\nAccessLog %1/log/access_log\nErrorLog %1/log/error_log\n"
-                             "PageLog %1/log/page_log\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                             "FileDevice Yes\n")
-                  .arg(root));
-        qputenv("CUPS_SERVER", QStringLiteral("localhost:%1").arg(port).toUtf8());
-        // The client library keeps the first server it used; each test has
-        // a scheduler of its own, so the next use reads the variable again.
-        cupsSetServer(nullptr);
-        m_cupsd.start(QStringLiteral("/usr/sbin/cupsd"),
-                      {"-f", "-c", root + "/cupsd.conf", "-s", root + "/cups-files.conf"});
-        if (!m_cupsd.waitForStarted(10000))
-            return fail("cupsd did not start");
-        for (int i = 0; i < 100; ++i) {
-            if (run("lpstat", {"-r"}).contains("scheduler is running"))
-                return true;
-            QThread::msleep(100);
-        }
-        return fail("cupsd did not answer: " + log());
-    }
-
-    bool addQueue()
-    {
-        int rc = 0;
-        const QString out = run("lpadmin", {"-p", queue, "-v", "file:///dev/null", "-P",
-                                            test::fixturePath("graphics/test-printer.ppd")},
-                                &rc);
-        if (rc != 0)
-            return fail("lpadmin: " + out);
-        // Accepting, but stopped: jobs wait in the spool folder for the test.
-        run("cupsaccept", {queue});
-        run("lpadmin", {"-d", queue});
-        return true;
-    }
-
-    QString spoolFolder() const { return m_dir.path() + "/spool"; }
-    QString log() const
-    {
-        QFile f(m_dir.path() + "/log/error_log");
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-
-    ~PrivateCups()
-    {
-        if (m_cupsd.state() != QProcess::NotRunning) {
-            m_cupsd.terminate();
-            if (!m_cupsd.waitForFinished(10000))
-                m_cupsd.kill();
-        }
-        qunsetenv("CUPS_SERVER");
-        cupsSetServer(nullptr);
-    }
-
-private:
-    bool fail(const QString &why)
-    {
-        error = why;
-        return false;
-    }
-    void write(const char *name, const QString &text)
-    {
-        QFile f(m_dir.path() + "/" + QString::fromLatin1(name));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(text.toUtf8());
-    }
-
-    QTemporaryDir m_dir;
-    QProcess m_cupsd;
-};
 
 // Keywords of one option in `lpoptions -l`, the default first.
 QStringList lpoptionsChoices(const QString &option, QString *defaultChoice)
@@ -152,15 +49,9 @@ QStringList lpoptionsChoices(const QString &option, QString *defaultChoice)
 }
 
 #define REQUIRE_CUPS(cups)                                                                     \
-    if (!QFile::exists("/usr/sbin/cupsd") || QStandardPaths::findExecutable("lpadmin").isEmpty() \
-        || geteuid() != 0) {                                                                   \
-        if (test::runningOnCi())                                                               \
-            FAIL() << "cupsd, the CUPS client tools or root rights missing";                  \
-        GTEST_SKIP() << "cupsd, the CUPS client tools or root rights missing";                \
-    }                                                                                          \
-    PrivateCups cups;                                                                          \
-    ASSERT_TRUE(cups.start()) << cups.error.toStdString();                                     \
-    ASSERT_TRUE(cups.addQueue()) << cups.error.toStdString()
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
+    ASSERT_TRUE(cups.addQueue(queue, test::fixturePath("graphics/test-printer.ppd")))          \
+        << cups.error.toStdString()
 
 class PrinterInterop : public ::testing::Test {
 protected:
