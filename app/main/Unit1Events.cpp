@@ -6,6 +6,7 @@
 
 #include "app/main/AppStartup.h"
 #include "app/main/myutils.h"
+#include "app/main/preview/repview.h"
 #include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGrid.h"
@@ -228,25 +229,25 @@ void TForm1::EFindNextClick() {}
 
 void TForm1::RunPreview(TwzReportExportType, const QString &) {}
 
-bool TForm1::CreatePreviewWindow(const TPreviewRequest &)
+bool TForm1::CreatePreviewWindow(const TPreviewRequest &Request)
 {
-    // The preview window takes the report here once it exists; until then
-    // the preview says so instead of showing an empty page.
-    PromptMessage(QStringLiteral("The preview is not available in this version."), QString(), MB_OK,
-                  MB_ICONINFORMATION);
-    return false;
+    return CreateMainPreview(*this, Request.Integrated, Request.BuilderEnabled, Request.PrintCaption, Request.ExpType,
+                             Request.ExpFileName);
 }
 
 bool TForm1::ExecutePreviewWindow()
 {
-    return false;
+    return ExecuteMainPreview();
 }
 
-void TForm1::FreePreviewWindow() {}
+void TForm1::FreePreviewWindow()
+{
+    FreeMainPreview();
+}
 
 bool TForm1::PreviewWindowExists() const
 {
-    return false;
+    return PreviewFrm() != nullptr;
 }
 
 void TForm1::ShowExportOptions() {}
