@@ -3,7 +3,9 @@
 
 #include "wzcommon/controls/wzDBGridEx.h"
 
+#include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzGridEdit.h"
+#include "wzcommon/dataexport/wzDBGridPrint.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -514,6 +516,27 @@ void TwzDBGridEx::CopyToClipboard()
         return;
     m_stringGrid->CopyRectToClipboard(0, 0, m_stringGrid->ColCount() - 1, m_stringGrid->RowCount() - 1, false,
                                       false);
+}
+
+void TwzDBGridEx::Print()
+{
+    auto printer = std::make_unique<TWZDBGridPrint>();
+    printer->SetDBGrid(this);
+    printer->PixelsPerInch = logicalDpiX();
+    printer->PrnPixelsPerInchX = Printer().PixelsPerInchX();
+    printer->PrnPixelsPerInchY = Printer().PixelsPerInchY();
+    printer->SetTitle(QString());
+    printer->SetPrintCellBorders(DBOptions() & dgRowLines);
+    printer->SetPageOutputDirection(0);
+    printer->SetAlternateRowColor(clNone);
+    printer->SingleRow = m_singleRecordView;
+    int endPage = 1;
+    if (m_singleRecordView) {
+        // A record of many fields needs more than one page; all of them print.
+        printer->FormatPages(false);
+        endPage = printer->PageCount();
+    }
+    printer->Print(1, endPage, 1, false);
 }
 
 void TwzDBGridEx::PasteFromClipboard(int &pastedColCount, int &pastedRowCount)

@@ -150,6 +150,9 @@ public:
     // With the view on: the whole view as tab-separated lines; else nothing.
     void CopyToClipboard();
     void PasteFromClipboard(int &pastedColCount, int &pastedRowCount) override;
+    // Prints the records as a table, or with the view on the current record
+    // as captions and values, on the current printer.
+    void Print();
     // The grid itself or its view has the keyboard focus.
     bool Focused() const;
     bool AcquireFocus() override;

@@ -4,12 +4,15 @@
 
 #include "tests/wzcommon/controls/DBGridFixtures.h"
 
+#include "platform/graphics/Printer.h"
 #include "platform/os/Clipboard.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
 #include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzGridEdit.h"
 #include "wzcommon/controls/wzHints.h"
 
 #include <QHelpEvent>
+#include <QRegularExpression>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -635,4 +638,130 @@ TEST_F(DBGridExGui, TheGridGoesAloneOrWithItsContainer)
     EXPECT_TRUE(alive.isNull());
     EXPECT_TRUE(shown.isNull());
     grid = nullptr;
+}
+
+namespace {
+
+// A table of 80 short fields and three records, shown in a record-view grid,
+// printed on a printer of small sheets (2,000 x 2,500 pixels at 254 pixels
+// per inch) into PDF files.
+class DBGridExPrintInterop : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        auto backend = std::make_unique<FakePrinterBackend>();
+        FakePrinter printer;
+        printer.name = QStringLiteral("Sheets");
+        printer.papers = {{QStringLiteral("Sheet"), 256, QSize(2000, 2500), QStringLiteral("Sheet")}};
+        printer.defaults.dmFields = DM_ORIENTATION | DM_PAPERSIZE | DM_COPIES | DM_COLLATE;
+        printer.defaults.dmPaperSize = 256;
+        printer.resolution = 254;
+        backend->printers = {printer};
+        backend->defaultName = printer.name;
+        SetPrinterBackend(std::move(backend));
+
+        path = openSqliteFile(conn, dir.path(), QStringLiteral("eighty.sqlite"));
+        QStringList columns, marks;
+        for (int c = 1; c <= 80; ++c) {
+            columns << QStringLiteral("c%1 varchar(12)").arg(c);
+            marks << QStringLiteral("?");
+        }
+        conn.ExecSQL(QStringLiteral("create table t (%1)").arg(columns.join(QStringLiteral(", "))));
+        for (int r = 1; r <= 3; ++r) {
+            QVariantList values;
+            for (int c = 1; c <= 80; ++c)
+                values << QStringLiteral("r%1v%2").arg(r).arg(c);
+            conn.ExecSQL(QStringLiteral("insert into t values (%1)").arg(marks.join(QStringLiteral(", "))), values);
+        }
+        table.SetConnection(&conn);
+        table.SetTableName(QStringLiteral("t"));
+        source.SetDataSet(&table);
+        host = std::make_unique<QWidget>();
+        host->resize(800, 400);
+        auto *layout = new QVBoxLayout(host.get());
+        grid = new TwzDBGridEx(host.get());
+        layout->addWidget(grid);
+        grid->SetDataSource(&source);
+        table.Open();
+        showActive(host.get());
+    }
+    void TearDown() override
+    {
+        host.reset();
+        SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+    }
+    QString print(const QString &name)
+    {
+        const QString file = dir.filePath(name);
+        Printer().OutputFileName = file;
+        grid->Print();
+        Printer().OutputFileName.clear();
+        return file;
+    }
+    static QString tool(const QString &program, const QStringList &args)
+    {
+        const ProgramRun run = runWithTimeLimit(program, args, 60000);
+        EXPECT_TRUE(run.finished && run.exitCode == 0) << program.toStdString() << ": " << run.err.toStdString();
+        return QString::fromUtf8(run.out);
+    }
+    static int pages(const QString &pdf)
+    {
+        return QRegularExpression(QStringLiteral("Pages:\\s*(\\d+)"))
+            .match(tool(QStringLiteral("pdfinfo"), {pdf}))
+            .captured(1)
+            .toInt();
+    }
+    // A page of the file as a picture kept for a person to look at.
+    void keepPage(const QString &pdf, int page, const QString &name)
+    {
+        const QString prefix = dir.filePath(name);
+        tool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("40"),
+                                          QStringLiteral("-singlefile"), QStringLiteral("-f"), QString::number(page),
+                                          QStringLiteral("-l"), QString::number(page), pdf, prefix});
+        keepArtefact(QImage(prefix + QStringLiteral(".png")), QStringLiteral("dbgrid-ex"), name);
+    }
+    static QString text(const QString &pdf)
+    {
+        return tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    TSQLConnection conn;
+    TSQLTable table;
+    TDataSource source;
+    std::unique_ptr<QWidget> host;
+    TwzDBGridEx *grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(DBGridExPrintInterop, TheRecordViewPrintsEveryPageOfItsRecord)
+{
+    grid->SetSingleRecordView(true);
+    table.Next();
+    const QString pdf = print(QStringLiteral("record.pdf"));
+    EXPECT_GE(pages(pdf), 2) << "80 rows do not fit one sheet";
+    keepPage(pdf, 1, QStringLiteral("printed-record"));
+    const QString printed = text(pdf);
+    // Every caption beside its value, of the current record only.
+    for (int c = 1; c <= 80; ++c)
+        EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("\\bc%1\\s+r2v%1\\b").arg(c)))) << c;
+    EXPECT_FALSE(printed.contains(QStringLiteral("r1v1")));
+    EXPECT_FALSE(printed.contains(QStringLiteral("r3v1")));
+    EXPECT_EQ(table.RecNo(), 2) << "the record stays";
+}
+
+TEST_F(DBGridExPrintInterop, WithoutTheViewTheRecordsPrintAsATable)
+{
+    const QString pdf = print(QStringLiteral("table.pdf"));
+    keepPage(pdf, 1, QStringLiteral("printed-table"));
+    const QString printed = text(pdf);
+    // Titles across, one line per record.
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("\\bc1\\s+c2\\s+c3\\b"))));
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("\\br%1v1\\s+r%1v2\\s+r%1v3\\b").arg(r)))) << r;
+    // 80 columns go over several bands, each a page of its own.
+    EXPECT_GE(pages(pdf), 2);
+    EXPECT_TRUE(printed.contains(QStringLiteral("r3v80")));
 }
