@@ -135,7 +135,8 @@ using TDrawColumnCellEvent = std::function<void(QObject *sender, TCanvas &canvas
 // follows the visible rows, and scrolling moves the current row.
 class TGridDataLink : public TDataLink {
 public:
-    explicit TGridDataLink(TDBGrid *grid) : m_grid(grid) {}
+    explicit TGridDataLink(TDBGrid *grid);
+    ~TGridDataLink() override;
 
     TDBGrid *Grid() const { return m_grid; }
     // A record is about to be written: what the grid still holds in its
@@ -153,6 +154,12 @@ protected:
 private:
     TDBGrid *m_grid;
 };
+
+// Tells the grid links of a dataset that its record is about to be written,
+// so that what their grids still hold reaches the record first. The dataset
+// does not ask its links before it posts; controls that make it post call
+// this.
+void UpdateGridLinks(TDataSet *dataSet);
 
 // Makes the fields read another record of a link's window for as long as it
 // lives; the link's active record comes back afterwards.

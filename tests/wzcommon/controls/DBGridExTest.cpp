@@ -8,6 +8,7 @@
 #include "platform/os/Clipboard.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "wzcommon/controls/wzDBGridEx.h"
+#include "wzcommon/controls/wzDBNavigator.h"
 #include "wzcommon/controls/wzGridEdit.h"
 #include "wzcommon/controls/wzHints.h"
 
@@ -341,14 +342,23 @@ TEST_F(DBGridExGui, ValuesEditedInTheViewAreWrittenToTheRecord)
     db.table.Post();
     EXPECT_EQ(db.sqlite(QStringLiteral("select name from t where id = 1")), QStringLiteral("edited"));
 
-    // A record about to be posted takes the focused view's value first.
+    // A record posted by the navigator takes the focused view's value
+    // first, and so does one the navigator moves away from.
+    TwzDBNavigator navigator(host.get());
+    navigator.SetDataSource(&db.source);
     selectRow(rowOf("t2"));
     view()->ShowEditor();
     QTest::keyClicks(view()->InplaceEditor(), QStringLiteral("posted"));
     EXPECT_EQ(db.table.FieldByName(QStringLiteral("t2"))->AsString(), QStringLiteral("beta1"));
-    grid->DataLink().UpdateData();
-    db.table.Post();
+    navigator.BtnClick(nbPost);
+    EXPECT_EQ(db.table.State(), dsBrowse);
     EXPECT_EQ(db.sqlite(QStringLiteral("select t2 from t where id = 1")), QStringLiteral("posted"));
+    view()->ShowEditor();
+    QTest::keyClicks(view()->InplaceEditor(), QStringLiteral("next"));
+    navigator.BtnClick(nbNext);
+    EXPECT_EQ(db.sqlite(QStringLiteral("select t2 from t where id = 1")), QStringLiteral("next"));
+    EXPECT_EQ(view()->Cells(1, rowOf("t2")), QStringLiteral("beta2"));
+    db.table.First();
 
     // A typed value is written before the grid moves to another record,
     // which writes the record.
