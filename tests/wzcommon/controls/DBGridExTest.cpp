@@ -22,13 +22,20 @@ using namespace tabulix::test;
 
 namespace {
 
+// A table that can be made read-only.
+class LockableTable : public TSQLTable {
+public:
+    bool locked = false;
+    bool CanModify() const override { return !locked && TSQLTable::CanModify(); }
+};
+
 // 29 fields: id, name, three integers, two texts, a date, a PNG picture, a
 // memo and 19 short texts; three records.
 struct WideDb {
     QTemporaryDir dir;
     QString path;
     TSQLConnection conn;
-    TSQLTable table;
+    LockableTable table;
     TDataSource source;
     static constexpr int fillers = 19;
     WideDb()
@@ -476,7 +483,12 @@ TEST_F(DBGridExGui, EscapeClosesTheCalendarThenCancelsAndInsertAddsARecord)
     QTest::keyClick(view(), Qt::Key_Escape);
     EXPECT_EQ(db.table.State(), dsBrowse);
     EXPECT_EQ(view()->Cells(1, rowOf("name")), QStringLiteral("rec1"));
-    // With a grid that does not edit, Insert does nothing.
+    // With a dataset that cannot be modified, or a grid that does not edit,
+    // Insert does nothing.
+    db.table.locked = true;
+    QTest::keyClick(view(), Qt::Key_Insert);
+    EXPECT_EQ(db.table.State(), dsBrowse);
+    db.table.locked = false;
     grid->SetReadOnly(true);
     QTest::keyClick(view(), Qt::Key_Insert);
     EXPECT_EQ(db.table.State(), dsBrowse);
@@ -620,6 +632,17 @@ TEST_F(DBGridExGui, APngBlobIsDrawnAsAPicture)
     ASSERT_FALSE(cell.isEmpty());
     // The 30 x 20 picture is shrunk into the row, its proportions kept.
     EXPECT_GT(countPixels(picture, cell, qRgb(255, 0, 0)), 40);
+    EXPECT_EQ(countPixels(picture, cell, qRgb(0, 255, 0)), 0);
+    // The data grid's cell parameters give the cell its look.
+    grid->OnGetCellParams = [](QObject *, TColumn *column, TDBGridCellParams &params) {
+        if (column && column->FieldName() == QLatin1String("pic"))
+            params.SetBackColor(TColor(0x00FF00));
+    };
+    view()->viewport()->repaint();
+    const QImage coloured = grabImage(view()->viewport());
+    EXPECT_GT(countPixels(coloured, cell, qRgb(0, 255, 0)), 40);
+    EXPECT_GT(countPixels(coloured, cell, qRgb(255, 0, 0)), 40);
+    grid->OnGetCellParams = nullptr;
     // A record without a picture shows no red.
     db.table.Next();
     QApplication::processEvents();
