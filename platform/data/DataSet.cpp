@@ -52,6 +52,7 @@ void TDataSet::Open()
     InternalOpen();
     m_filter = std::move(filter);
     m_rows.clear();
+    m_spareRows.clear();
     m_view.clear();
     m_viewIndex.clear();
     m_passed = 0;
@@ -82,6 +83,7 @@ void TDataSet::Close()
     InternalClose();
     m_state = dsInactive;
     m_rows.clear();
+    m_spareRows.clear();
     m_view.clear();
     m_viewIndex.clear();
     m_passed = 0;
@@ -107,6 +109,8 @@ void TDataSet::DiscardPassedRows()
     const int rowId = CurrentRowId();
     if (!m_uniDirectional || m_cur <= 0 || rowId <= 0)
         return;
+    for (int id = 0; id < rowId; ++id)
+        KeepSpareRow(std::move(m_rows[size_t(id)].values));
     m_rows.erase(m_rows.begin(), m_rows.begin() + rowId);
     m_view.remove(0, m_cur);
     for (int &id : m_view)
@@ -263,7 +267,7 @@ QStringList TDataSet::FieldNames() const
 
 // --- fetching and the view ---------------------------------------------------
 
-bool TDataSet::InternalFetch(int, QList<QVariantList> &)
+bool TDataSet::InternalFetch(int, TFetchedRows &)
 {
     return false;
 }
@@ -280,12 +284,19 @@ bool TDataSet::FetchMore()
 {
     if (m_allFetched)
         return false;
-    // The batch list keeps its room from one read to the next: a fresh one
-    // each time costs a large allocation per batch.
-    QList<QVariantList> &batch = m_batch;
-    batch.clear();
-    batch.reserve(kFetchBatch);
-    const bool more = InternalFetch(kFetchBatch, batch);
+    const size_t first = m_rows.size();
+    TFetchedRows fetched(*this);
+    bool more;
+    try {
+        more = InternalFetch(kFetchBatch, fetched);
+    } catch (...) {
+        // A read that failed half-way delivers none of its records.
+        while (m_rows.size() > first) {
+            KeepSpareRow(std::move(m_rows.back().values));
+            m_rows.pop_back();
+        }
+        throw;
+    }
     const int fieldCount = m_fieldDefs.Count();
     QVarLengthArray<TFieldType, 64> types(fieldCount);
     QVarLengthArray<int, 64> storedIds(fieldCount);
@@ -293,7 +304,8 @@ bool TDataSet::FetchMore()
         types[i] = m_fieldDefs[i].DataType;
         storedIds[i] = StoredMetaTypeId(types[i]);
     }
-    for (QVariantList &values : batch) {
+    for (size_t id = first; id < m_rows.size(); ++id) {
+        QVariantList &values = m_rows[id].values;
         values.resize(fieldCount);
         QVariant *row = values.data();
         for (int i = 0; i < fieldCount; ++i) {
@@ -301,16 +313,62 @@ bool TDataSet::FetchMore()
             if (!IsNormalizedFieldValue(types[i], storedIds[i], value))
                 value = NormalizeFieldValue(types[i], value);
         }
-        m_rows.push_back(Row{std::move(values), false});
-        const int id = int(m_rows.size()) - 1;
-        if (RowVisible(id))
-            m_view.append(id);
+        if (RowVisible(int(id)))
+            m_view.append(int(id));
     }
-    const bool got = !batch.isEmpty();
-    batch.clear();
     if (!more)
         m_allFetched = true;
-    return got;
+    return m_rows.size() > first;
+}
+
+void TDataSet::KeepSpareRow(QVariantList &&values)
+{
+    // One read's worth is all a fetch can use again.
+    if (m_uniDirectional && m_spareRows.size() < size_t(kFetchBatch))
+        m_spareRows.push_back(std::move(values));
+}
+
+// --- TFetchedRows ---------------------------------------------------------------
+
+TFetchedRows::TFetchedRows(TDataSet &dataSet)
+    : m_dataSet(dataSet)
+    , m_first(dataSet.m_rows.size())
+{
+}
+
+QVariant *TFetchedRows::AppendRow()
+{
+    const int fieldCount = m_dataSet.m_fieldDefs.Count();
+    std::vector<QVariantList> &spare = m_dataSet.m_spareRows;
+    QVariantList values;
+    if (!spare.empty()) {
+        values = std::move(spare.back());
+        spare.pop_back();
+        values.resize(fieldCount);
+    } else {
+        values.resize(fieldCount);
+    }
+    m_dataSet.m_rows.push_back(TDataSet::Row{std::move(values), false});
+    // The list's own storage: detached from any copy a caller still holds.
+    return m_dataSet.m_rows.back().values.data();
+}
+
+void TFetchedRows::AppendRow(QVariantList values)
+{
+    m_dataSet.m_rows.push_back(TDataSet::Row{std::move(values), false});
+}
+
+void TFetchedRows::DropLastRow()
+{
+    if (m_dataSet.m_rows.size() <= m_first)
+        return;
+    m_dataSet.KeepSpareRow(std::move(m_dataSet.m_rows.back().values));
+    m_dataSet.m_rows.pop_back();
+}
+
+int TFetchedRows::Count() const
+{
+    return int(m_dataSet.m_rows.size() - m_first);
 }
 
 void TDataSet::FetchAll()
@@ -899,13 +957,12 @@ QVariant TDataSet::FieldValue(int fieldIndex) const
     return FieldValueRef(fieldIndex);
 }
 
-const QVariant &TDataSet::FieldValueRef(int fieldIndex) const
+const QVariant &TDataSet::FieldValueRefSlow(int fieldIndex) const
 {
     static const QVariant none;
     const auto at = [fieldIndex](const QVariantList &values) -> const QVariant & {
         return size_t(fieldIndex) < size_t(values.size()) ? values.at(fieldIndex) : none;
     };
-    // The common case first: the current record, read while browsing.
     if (m_shownPosition < 0 && m_state == dsBrowse) {
         const int id = CurrentRowId();
         return id < 0 ? none : at(m_rows[size_t(id)].values);

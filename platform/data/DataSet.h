@@ -22,8 +22,29 @@
 namespace tabulix {
 
 class TDataLink;
+class TDataSet;
 class TDataSource;
 class TFilterExpression;
+
+// Where a fetch puts the records it reads: straight into the dataset's own
+// rows, in field order.
+class TFetchedRows {
+public:
+    // A new record of the dataset's field count to fill. In forward-only
+    // reading it may still hold the values of a record already passed, so
+    // that their room is used again: the filler sets every value.
+    QVariant *AppendRow();
+    void AppendRow(QVariantList values);
+    // Takes back the record appended last, when no record came to fill it.
+    void DropLastRow();
+    int Count() const;
+
+private:
+    friend class TDataSet;
+    explicit TFetchedRows(TDataSet &dataSet);
+    TDataSet &m_dataSet;
+    size_t m_first;
+};
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
 
@@ -134,7 +155,17 @@ public:
     // --- for fields and data links
     QVariant FieldValue(int fieldIndex) const;
     // The same without a copy; valid until the dataset moves or changes.
-    const QVariant &FieldValueRef(int fieldIndex) const;
+    const QVariant &FieldValueRef(int fieldIndex) const
+    {
+        // The common case here, as it is read for every cell: the current
+        // record, read while browsing.
+        if (m_shownPosition < 0 && m_state == dsBrowse && m_cur >= 0 && m_cur < m_view.size()) {
+            const QVariantList &values = m_rows[size_t(m_view.at(m_cur))].values;
+            if (size_t(fieldIndex) < size_t(values.size()))
+                return values.at(fieldIndex);
+        }
+        return FieldValueRefSlow(fieldIndex);
+    }
     void SetFieldValue(int fieldIndex, const QVariant &value);
     // Values of the record at a 0-based position in the current order.
     QVariantList RecordValues(int position);
@@ -146,9 +177,9 @@ protected:
     virtual void InternalInitFieldDefs() = 0;
     virtual void InternalOpen() {}
     virtual void InternalClose() {}
-    // Appends up to count records in field order; false when the source has
-    // no more records.
-    virtual bool InternalFetch(int count, QList<QVariantList> &rows);
+    // Appends up to count records; false when the source has no more
+    // records. Records appended before an exception are let go.
+    virtual bool InternalFetch(int count, TFetchedRows &rows);
     // Writes a posted record; oldValues is null for a new record.
     virtual void InternalPost(const QVariantList *oldValues, QVariantList &newValues);
     virtual void InternalDelete(const QVariantList &values);
@@ -168,13 +199,17 @@ protected:
 private:
     friend class TDataSource;
     friend class TDataLink;
+    friend class TFetchedRows;
     struct Row {
         QVariantList values;
         bool deleted = false;
     };
 
+    const QVariant &FieldValueRefSlow(int fieldIndex) const;
     void CreateFields();
     bool FetchMore();
+    // Keeps a passed record's list for a later fetch to fill again.
+    void KeepSpareRow(QVariantList &&values);
     // Forward-only: forgets the rows before the current one.
     void DiscardPassedRows();
     void CheckCanGoBack() const;
@@ -206,7 +241,9 @@ private:
     // The fields by exact name, unless two names are equal but for case.
     QHash<QString, TField *> m_fieldsByName;
     std::vector<Row> m_rows;
-    QList<QVariantList> m_batch; // rows as the source delivers them
+    // Forward-only: lists of passed records, filled again by later fetches
+    // instead of allocating every record (and its texts) anew.
+    std::vector<QVariantList> m_spareRows;
     QList<int> m_view; // row ids in the current order, passing the filter
     int m_cur = -1; // position in m_view
     // Where each row id stood in m_view when last looked up. A hit is trusted

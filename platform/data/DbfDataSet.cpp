@@ -37,7 +37,7 @@ void TDbfDataSet::InternalClose()
     m_reader.reset();
 }
 
-bool TDbfDataSet::InternalFetch(int count, QList<QVariantList> &rows)
+bool TDbfDataSet::InternalFetch(int count, TFetchedRows &rows)
 {
     if (!m_reader)
         return false;
@@ -45,7 +45,7 @@ bool TDbfDataSet::InternalFetch(int count, QList<QVariantList> &rows)
     while (count-- > 0) {
         if (!m_reader->ReadNext(values))
             return false;
-        rows.append(values);
+        rows.AppendRow(values);
     }
     return true;
 }

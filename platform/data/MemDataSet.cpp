@@ -61,9 +61,10 @@ void TMemDataSet::InternalInitFieldDefs()
     }
 }
 
-bool TMemDataSet::InternalFetch(int, QList<QVariantList> &rows)
+bool TMemDataSet::InternalFetch(int, TFetchedRows &rows)
 {
-    rows = std::move(m_pending);
+    for (QVariantList &values : m_pending)
+        rows.AppendRow(std::move(values));
     m_pending.clear();
     return false;
 }

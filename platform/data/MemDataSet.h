@@ -22,7 +22,7 @@ public:
 
 protected:
     void InternalInitFieldDefs() override;
-    bool InternalFetch(int count, QList<QVariantList> &rows) override;
+    bool InternalFetch(int count, TFetchedRows &rows) override;
 
 private:
     TFieldDefs m_defined;

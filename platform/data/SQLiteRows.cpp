@@ -89,6 +89,29 @@ bool isAscii(const unsigned char *text, int size)
     return true;
 }
 
+// The storage of a variant that holds a non-null T in place, or null. Read
+// from the variant's own data, as this runs for every value of every row.
+template <class T>
+T *storedInPlace(QVariant &value)
+{
+    static_assert(QVariant::Private::CanUseInternalSpace<T>);
+    QVariant::Private &d = value.data_ptr();
+    if (d.is_null || d.is_shared || d.typeId() != QMetaType::fromType<T>().id())
+        return nullptr;
+    return reinterpret_cast<T *>(&d.data.data);
+}
+
+// A value of type T set into a variant that already holds a non-null T
+// without making the variant anew.
+template <class T>
+void setInPlace(QVariant &value, T v)
+{
+    if (T *stored = storedInPlace<T>(value))
+        *stored = v;
+    else
+        value = QVariant(v);
+}
+
 } // namespace
 
 std::unique_ptr<TSQLiteRowReader> TSQLiteRowReader::AfterFirstRow(const QSqlQuery &query)
@@ -132,21 +155,24 @@ bool TSQLiteRowReader::Next(QVariant *values, int count, QSqlError &error)
         return false;
     }
     // The values the driver makes: integers as qlonglong, reals as double,
-    // blobs as bytes, text as QString and NULL as a null QString.
+    // blobs as bytes, text as QString and NULL as a null QString. A value
+    // of the same kind already in place (a passed record's, handed back
+    // for filling) is overwritten where it stands.
     for (int i = 0; i < count; ++i) {
+        QVariant &value = values[i];
         switch (a.columnType(statement, i)) {
         case SQLITE_INTEGER:
-            values[i] = QVariant(qlonglong(a.columnInt64(statement, i)));
+            setInPlace(value, qlonglong(a.columnInt64(statement, i)));
             break;
         case SQLITE_FLOAT:
-            values[i] = QVariant(a.columnDouble(statement, i));
+            setInPlace(value, a.columnDouble(statement, i));
             break;
         case SQLITE_NULL:
-            values[i] = QVariant(QMetaType::fromType<QString>());
+            value = QVariant(QMetaType::fromType<QString>());
             break;
         case SQLITE_BLOB: {
             const void *blob = a.columnBlob(statement, i);
-            values[i] = QVariant(QByteArray(static_cast<const char *>(blob), a.columnBytes(statement, i)));
+            value = QVariant(QByteArray(static_cast<const char *>(blob), a.columnBytes(statement, i)));
             break;
         }
         default: {
@@ -155,12 +181,26 @@ bool TSQLiteRowReader::Next(QVariant *values, int count, QSqlError &error)
             // that even malformed text comes out alike.
             const unsigned char *text = a.columnText(statement, i);
             const int size = a.columnBytes(statement, i);
+            // Writing to a text in place leaves copies made of it untouched.
+            QString *target = storedInPlace<QString>(value);
             if (isAscii(text, size)) {
-                values[i] = QVariant(QString::fromLatin1(reinterpret_cast<const char *>(text), size));
+                if (target) {
+                    target->resize(size);
+                    char16_t *out = reinterpret_cast<char16_t *>(target->data());
+                    for (int k = 0; k < size; ++k)
+                        out[k] = text[k];
+                } else {
+                    value = QVariant(QString::fromLatin1(reinterpret_cast<const char *>(text), size));
+                }
             } else {
                 const void *wide = a.columnText16(statement, i);
-                values[i] = QVariant(QString(static_cast<const QChar *>(wide),
-                                             a.columnBytes16(statement, i) / qsizetype(sizeof(QChar))));
+                const qsizetype length = a.columnBytes16(statement, i) / qsizetype(sizeof(QChar));
+                if (target) {
+                    target->resize(length);
+                    std::memcpy(target->data(), wide, size_t(length) * sizeof(QChar));
+                } else {
+                    value = QVariant(QString(static_cast<const QChar *>(wide), length));
+                }
             }
             break;
         }

@@ -140,15 +140,14 @@ void TCustomSQLDataSet::InternalClose()
     m_query.reset();
 }
 
-bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
+bool TCustomSQLDataSet::InternalFetch(int count, TFetchedRows &rows)
 {
     if (!m_query || !m_pending)
         return false;
     const int fields = FieldDefs().Count();
+    QSqlError error;
     for (int n = 0; n < count; ++n) {
-        QVariantList values(fields);
-        QVariant *out = values.data();
-        QSqlError error;
+        QVariant *out = rows.AppendRow();
         bool got;
         if (m_rowReader) {
             got = m_rowReader->Next(out, fields, error);
@@ -166,6 +165,7 @@ bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
             }
         }
         if (!got) {
+            rows.DropLastRow();
             m_pending = false;
             m_rowReader.reset();
             m_query->finish();
@@ -173,7 +173,6 @@ bool TCustomSQLDataSet::InternalFetch(int count, QList<QVariantList> &rows)
                 TSQLConnection::RaiseSqlError(error);
             return false;
         }
-        rows.append(std::move(values));
     }
     return true;
 }

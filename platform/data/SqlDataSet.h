@@ -41,7 +41,7 @@ protected:
 
     void InternalInitFieldDefs() override;
     void InternalClose() override;
-    bool InternalFetch(int count, QList<QVariantList> &rows) override;
+    bool InternalFetch(int count, TFetchedRows &rows) override;
     void InternalPost(const QVariantList *oldValues, QVariantList &newValues) override;
     void InternalDelete(const QVariantList &values) override;
     bool InternalRefresh() override;

@@ -45,13 +45,13 @@ void TTextDataSet::InternalClose()
     m_reader.reset();
 }
 
-bool TTextDataSet::InternalFetch(int count, QList<QVariantList> &rows)
+bool TTextDataSet::InternalFetch(int count, TFetchedRows &rows)
 {
     if (!m_reader)
         return false;
     const QList<QVariantList> &all = m_reader->Rows();
     while (count-- > 0 && m_next < all.size())
-        rows.append(all.at(m_next++));
+        rows.AppendRow(all.at(m_next++));
     return m_next < all.size();
 }
 

@@ -27,7 +27,7 @@ public:
 protected:
     void InternalInitFieldDefs() override;
     void InternalClose() override;
-    bool InternalFetch(int count, QList<QVariantList> &rows) override;
+    bool InternalFetch(int count, TFetchedRows &rows) override;
 
 private:
     QString m_fileName;

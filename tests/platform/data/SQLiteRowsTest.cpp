@@ -89,6 +89,74 @@ TEST(SQLiteRows, EveryValueAsTheDriverReadsIt)
     }
 }
 
+// Forward-only reading fills the lists of passed records again. Values
+// whose kind changes from row to row (text, NULL, blob, numbers made text,
+// texts that grow and shrink; integers, reals and NULL) must still come out
+// as the driver reads them, and values copied out of earlier records must
+// keep what they were.
+TEST(SQLiteRows, RecordsFilledAgainKeepEveryValueAndLeaveCopiesAlone)
+{
+    TSQLConnection conn;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.DatabaseName = QStringLiteral(":memory:");
+    conn.Open();
+    conn.ExecSQL(QStringLiteral("create table v(id integer primary key, t varchar(80), f float)"));
+    const QString texts[] = {QStringLiteral("'text %1'"), QStringLiteral("null"), QStringLiteral("x'41ff42'"),
+                             QStringLiteral("'a much longer text than the others, in row %1, ÄÖÜ'"),
+                             QStringLiteral("''"), QStringLiteral("%1"), QStringLiteral("'t'"),
+                             QStringLiteral("'Привет %1'")};
+    const QString numbers[] = {QStringLiteral("%1"), QStringLiteral("%1.25"), QStringLiteral("null")};
+    conn.StartTransaction();
+    for (int i = 1; i <= 1100; ++i) {
+        // Every kind follows every other kind in its column somewhere.
+        conn.ExecSQL(QStringLiteral("insert into v values (%1, %2, %3)")
+                         .arg(i)
+                         .arg(texts[(i + i / 8) % 8].arg(i))
+                         .arg(numbers[(i + i / 3) % 3].arg(i)));
+    }
+    conn.Commit();
+    const QString sql = QStringLiteral("select id, t, f from v order by id");
+    const QList<QVariantList> expected = driverRows(conn, sql);
+    ASSERT_EQ(expected.size(), 1100);
+
+    TSQLQuery q;
+    q.SetConnection(&conn);
+    q.SetSQL(sql);
+    q.SetUniDirectional(true);
+    q.Open();
+    QList<QVariantList> keptValues;
+    QList<QStringList> keptTexts;
+    int row = 0;
+    for (; !q.Eof(); q.Next(), ++row) {
+        ASSERT_LT(row, expected.size());
+        QVariantList values;
+        QStringList texts;
+        for (int i = 1; i < 3; ++i) {
+            const TField *f = q.Fields(i);
+            const QVariant want = NormalizeFieldValue(f->DataType(), expected[row][i]);
+            ASSERT_EQ(f->AsVariant(), want) << "row " << row + 1 << " field " << i;
+            ASSERT_EQ(f->AsVariant().typeId(), want.typeId()) << "row " << row + 1 << " field " << i;
+            ASSERT_EQ(f->IsNull(), !want.isValid()) << "row " << row + 1 << " field " << i;
+            values << f->AsVariant();
+            texts << f->AsString();
+        }
+        keptValues << values;
+        keptTexts << texts;
+    }
+    EXPECT_EQ(row, 1100);
+    // Read again with every record kept: the copies taken above must match.
+    TSQLQuery all;
+    all.SetConnection(&conn);
+    all.SetSQL(sql);
+    all.Open();
+    for (int r = 0; r < keptValues.size(); ++r, all.Next()) {
+        for (int i = 1; i < 3; ++i) {
+            EXPECT_EQ(keptValues[r][i - 1], all.Fields(i)->AsVariant()) << "row " << r + 1 << " field " << i;
+            EXPECT_EQ(keptTexts[r][i - 1], all.Fields(i)->AsString()) << "row " << r + 1 << " field " << i;
+        }
+    }
+}
+
 TEST(SQLiteRows, AnErrorWhileReadingRaisesTheDriversTextAndTheQueryOpensAgain)
 {
     MixedRows fixture(600);
