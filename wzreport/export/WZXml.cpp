@@ -11,8 +11,29 @@ bool isControlOrBlank(QChar c)
 
 } // namespace
 
+bool NeedsXmlEscape(QStringView Text, bool EscapeQuotes)
+{
+    for (const QChar c : Text) {
+        const char16_t u = c.unicode();
+        // Everything from "?" up passes unchanged but surrogates (a pair is
+        // kept, a lone one dropped: the full pass decides) and U+FFFE/FFFF.
+        if (u >= 0x3F) {
+            if (u >= 0xD800 && (u <= 0xDFFF || u >= 0xFFFE))
+                return true;
+        } else if (u < 32 ? u != 9 && u != 10 && u != 13
+                          : u == u'&' || u == u'<' || u == u'>' || (u == u'"' && EscapeQuotes)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 QString XmlEscape(const QString &Text, bool EscapeQuotes)
 {
+    // Most texts hold nothing to escape or drop: they are handed back as
+    // they are, without a copy.
+    if (!NeedsXmlEscape(Text, EscapeQuotes))
+        return Text;
     QString out;
     out.reserve(Text.size() + Text.size() / 8);
     const qsizetype n = Text.size();

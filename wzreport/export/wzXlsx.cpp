@@ -11,6 +11,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace tabulix {
 
@@ -53,6 +55,58 @@ QByteArray general(double v)
 QByteArray general(float v)
 {
     return QByteArray::number(double(v), 'g', 7);
+}
+
+// Cell markup is written through a pointer into room made once per cell:
+// this runs for every cell, and QByteArray's appends cost more than the few
+// bytes each copies.
+template <size_t N>
+char *put(char *p, const char (&text)[N])
+{
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+char *putNumber(char *p, qint64 v)
+{
+    return std::to_chars(p, p + 24, v).ptr;
+}
+
+// "C5" for a 0-based row and column, as XlsxCellRef gives it.
+char *putCellRef(char *p, int row, int col)
+{
+    if (col >= 0 && col < 16384) {
+        char letters[3];
+        int n = 0;
+        for (int c = col + 1; c > 0; c = (c - 1) / 26)
+            letters[n++] = char('A' + (c - 1) % 26);
+        while (n > 0)
+            *p++ = letters[--n];
+    }
+    return putNumber(p, qint64(row) + 1);
+}
+
+// True when the text goes into the sheet byte for byte: ASCII, at most
+// `limit` characters, and with nothing XmlEscape would change unless raw.
+bool plainAscii(QStringView s, qsizetype limit, bool raw)
+{
+    if (s.size() > limit)
+        return false;
+    for (const QChar c : s) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80)
+            return false;
+        if (!raw && (u < 32 ? u != 9 && u != 10 && u != 13 : u == u'&' || u == u'<' || u == u'>'))
+            return false;
+    }
+    return true;
+}
+
+// Row markup outside the cells, once per row.
+void appendNumber(QByteArray &out, qint64 v)
+{
+    char digits[24];
+    out.append(digits, putNumber(digits, v) - digits);
 }
 
 } // namespace
@@ -254,17 +308,11 @@ void TwzXlsxDocument::flushMemoryBuffer()
         return;
     if (FRowFile->write(FMemoryBuffer) != FMemoryBuffer.size())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
-    FMemoryBuffer.clear();
+    FMemoryBuffer.resize(0); // keeps its room for the next rows
 }
 
-void TwzXlsxDocument::appendRowMarkup(const QByteArray &markup)
+void TwzXlsxDocument::writeRowMarkup(const QByteArray &markup)
 {
-    if (FUseBuffer) {
-        FMemoryBuffer += markup;
-        if (FMemoryBuffer.size() >= MemoryStreamFlushSize)
-            flushMemoryBuffer();
-        return;
-    }
     if (FRowFile->write(markup) != markup.size())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(FRowFile->fileName(), FRowFile->errorString()));
 }
@@ -278,15 +326,26 @@ void TwzXlsxDocument::flushRow()
         FRowHeight = FRowMaxHeight;
         FRowCustomHeight = true;
     }
-    QByteArray row;
-    row.reserve(FRowData.size() + 48);
-    row += "<row r=\"" + num(FRow + 1) + '"';
+    // Into the memory buffer directly when there is one.
+    QByteArray &row = FUseBuffer ? FMemoryBuffer : FRowMarkup;
+    if (!FUseBuffer)
+        FRowMarkup.resize(0);
+    row += "<row r=\"";
+    appendNumber(row, qint64(FRow) + 1);
+    row += '"';
     if (FRowCustomHeight)
         row += " customHeight=\"1\"";
-    row += " ht=\"" + num(FRowHeight) + "\">";
+    row += " ht=\"";
+    appendNumber(row, FRowHeight);
+    row += "\">";
     row += FRowData;
     row += "</row>";
-    appendRowMarkup(row);
+    if (FUseBuffer) {
+        if (FMemoryBuffer.size() >= MemoryStreamFlushSize)
+            flushMemoryBuffer();
+    } else {
+        writeRowMarkup(FRowMarkup);
+    }
 }
 
 int TwzXlsxDocument::AddRow(int Height, bool CustomHeight)
@@ -335,25 +394,68 @@ int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, 
         AddRow(0, false);
     ++FCol;
     if (!(DataVal.isEmpty() && StyleIndex <= 0)) {
-        const QString ref = XlsxCellRef(FRow, FCol);
-        QByteArray &c = FRowData;
-        c += "<c r=\"" + ref.toLatin1() + '"';
-        if (StyleIndex > 0)
-            c += " s=\"" + num(StyleIndex) + '"';
         TxlsxDataType type = DataType;
         if (DataType == xdtInlineText || (DataType == xdtText && !UseSharedStrings))
             type = xdtInlineText;
+        // The value between the tags: plain ASCII byte for byte, anything
+        // else prepared (texts) and encoded first.
+        qint64 sharedIndex = 0;
+        bool plain = false;
+        QByteArray encoded;
         switch (type) {
-        case xdtText: c += " t=\"s\"><v>" + num(sharedStringIndex(prepareCellText(DataVal))) + "</v></c>"; break;
-        case xdtInlineText: c += " t=\"inlineStr\"><is><t>" + prepareCellText(DataVal).toUtf8() + "</t></is></c>"; break;
-        case xdtInt:
-        case xdtFloat: c += " t=\"n\"><v>" + DataVal.toUtf8() + "</v></c>"; break;
-        case xdtBoolean: c += " t=\"b\"><v>" + DataVal.toUtf8() + "</v></c>"; break;
-        case xdtDate: c += " t=\"d\"><v>" + DataVal.toUtf8() + "</v></c>"; break;
-        case xdtNone: c += "><v>" + DataVal.toUtf8() + "</v></c>"; break;
+        case xdtText: sharedIndex = sharedStringIndex(prepareCellText(DataVal)); break;
+        case xdtInlineText:
+            plain = plainAscii(DataVal, MaxSheetCellText, UseRawData);
+            if (!plain)
+                encoded = prepareCellText(DataVal).toUtf8();
+            break;
+        default:
+            plain = plainAscii(DataVal, DataVal.size(), true);
+            if (!plain)
+                encoded = DataVal.toUtf8();
+            break;
         }
+        const qsizetype valueSize = plain ? DataVal.size() : encoded.size();
+
+        QByteArray &c = FRowData;
+        const qsizetype start = c.size();
+        // The longest markup around a value is under 96 bytes.
+        c.resize(start + 96 + valueSize);
+        char *const base = c.data();
+        char *p = put(base + start, "<c r=\"");
+        char *const ref = p;
+        p = putCellRef(p, FRow, FCol);
+        const qsizetype refSize = p - ref;
+        *p++ = '"';
+        if (StyleIndex > 0) {
+            p = put(p, " s=\"");
+            p = putNumber(p, StyleIndex);
+            *p++ = '"';
+        }
+        switch (type) {
+        case xdtText: p = put(p, " t=\"s\"><v>"); break;
+        case xdtInlineText: p = put(p, " t=\"inlineStr\"><is><t>"); break;
+        case xdtInt:
+        case xdtFloat: p = put(p, " t=\"n\"><v>"); break;
+        case xdtBoolean: p = put(p, " t=\"b\"><v>"); break;
+        case xdtDate: p = put(p, " t=\"d\"><v>"); break;
+        case xdtNone: p = put(p, "><v>"); break;
+        }
+        if (type == xdtText) {
+            p = putNumber(p, sharedIndex);
+        } else if (plain) {
+            const QChar *text = DataVal.constData();
+            for (qsizetype i = 0; i < valueSize; ++i)
+                p[i] = char(text[i].unicode());
+            p += valueSize;
+        } else {
+            std::memcpy(p, encoded.constData(), size_t(valueSize));
+            p += valueSize;
+        }
+        p = type == xdtInlineText ? put(p, "</t></is></c>") : put(p, "</v></c>");
         if (!URL.isEmpty())
-            FHyperlinks.append({ref, URL});
+            FHyperlinks.append({QString::fromLatin1(ref, refSize), URL});
+        c.truncate(p - base);
     }
     FRowMaxHeight = std::max(FRowMaxHeight, RowHeight);
     if (FMinCol == -1)

@@ -238,7 +238,7 @@ private:
     void requireSheet() const;
     void closeSheet();
     void flushRow();
-    void appendRowMarkup(const QByteArray &markup);
+    void writeRowMarkup(const QByteArray &markup);
     void flushMemoryBuffer();
     QString prepareCellText(const QString &text) const;
     int sharedStringIndex(const QString &text);
@@ -273,6 +273,7 @@ private:
     int FRowMaxHeight = 1;
     bool FRowCustomHeight = false;
     QByteArray FRowData;
+    QByteArray FRowMarkup; // a finished row, without the memory buffer
 
     std::unique_ptr<QFile> FRowFile;
     QByteArray FMemoryBuffer;

@@ -28,6 +28,34 @@ TEST(WZXmlTest, Escape)
         EXPECT_EQ(XmlEscape(c.text, c.quotes), c.expected) << c.text.toStdString();
 }
 
+// Every UTF-16 unit, alone and between letters, in both modes: kept,
+// dropped or escaped as the rules say, also when the rest needs nothing.
+TEST(WZXmlTest, EscapeTreatsEveryCodeUnitByTheRules)
+{
+    for (const bool quotes : {false, true}) {
+        for (char32_t u = 0; u <= 0xFFFF; ++u) {
+            const QChar c{char16_t(u)};
+            QString want(c);
+            if ((u < 32 && u != 9 && u != 10 && u != 13) || u == 0xFFFE || u == 0xFFFF || c.isSurrogate())
+                want.clear();
+            else if (u == '&')
+                want = QStringLiteral("&amp;");
+            else if (u == '<')
+                want = QStringLiteral("&lt;");
+            else if (u == '>')
+                want = QStringLiteral("&gt;");
+            else if (u == '"' && quotes)
+                want = QStringLiteral("&quot;");
+            ASSERT_EQ(XmlEscape(QString(c), quotes), want) << "U+" << std::hex << unsigned(u);
+            ASSERT_EQ(XmlEscape(u"ab" + QString(c) + u"cd", quotes), u"ab" + want + u"cd") << "U+" << std::hex << unsigned(u);
+            ASSERT_EQ(NeedsXmlEscape(QString(u"ab" + QString(c)), quotes), want != QString(c)) << "U+" << std::hex << unsigned(u);
+        }
+    }
+    // A whole pair passes as it is, also where nothing else needs escaping.
+    const QString pair = QString::fromUcs4(U"x\U0001F600y");
+    EXPECT_EQ(XmlEscape(pair, true), pair);
+}
+
 TEST(WZXmlTest, UnescapeInvertsEscape)
 {
     struct Case {

@@ -139,6 +139,63 @@ TEST(wzXlsxTest, CellsRowsAndSharedStrings)
     EXPECT_FALSE(QFile::exists(w.dir.filePath("package/xl/worksheets/_sheet1.xml")));
 }
 
+// Cells are written straight into their row: the references over the whole
+// width of a sheet, styles, texts with and without anything to escape and
+// links come out alike whether rows go through the memory buffer (flushed
+// often here) or straight to the file.
+TEST(wzXlsxTest, CellReferencesAndTextsOverTheWholeWidth)
+{
+    QString expected;
+    QStringList sheets;
+    for (const bool memory : {true, false}) {
+        Workbook w;
+        w.doc.UseMemoryStream = memory;
+        w.doc.MemoryStreamFlushSize = 100;
+        w.sheet();
+        expected.clear();
+        const int widths[] = {16386, 30};
+        for (int r = 0; r < 2; ++r) {
+            w.doc.AddRow(0, false);
+            expected += QStringLiteral("<row r=\"%1\" ht=\"1\">").arg(r + 1);
+            for (int c = 0; c < widths[r]; ++c) {
+                const QString ref = XlsxCellRef(r, c);
+                switch (c % 5) {
+                case 0:
+                    w.doc.AddColData(QString::number(c), xdtInt);
+                    expected += u"<c r=\"" + ref + u"\" t=\"n\"><v>" + QString::number(c) + u"</v></c>";
+                    break;
+                case 1:
+                    w.doc.AddColData(QStringLiteral("Grüße %1").arg(c), xdtText, 3);
+                    expected += u"<c r=\"" + ref + u"\" s=\"3\" t=\"inlineStr\"><is><t>Grüße " + QString::number(c)
+                                + u"</t></is></c>";
+                    break;
+                case 2:
+                    w.doc.AddColData(QStringLiteral("a<b & \"c\""), xdtText);
+                    expected += u"<c r=\"" + ref + u"\" t=\"inlineStr\"><is><t>a&lt;b &amp; \"c\"</t></is></c>";
+                    break;
+                case 3:
+                    w.doc.AddColData(QStringLiteral("plain %1").arg(c), xdtText, 0, 0,
+                                     r == 1 && c == 28 ? QStringLiteral("https://example.org/") : QString());
+                    expected += u"<c r=\"" + ref + u"\" t=\"inlineStr\"><is><t>plain " + QString::number(c) + u"</t></is></c>";
+                    break;
+                default:
+                    w.doc.AddColData(QString(), xdtNone); // no cell at all
+                    break;
+                }
+            }
+            expected += u"</row>";
+        }
+        w.doc.WriteFooter();
+        sheets << w.sheetData(1);
+        EXPECT_TRUE(w.part("xl/worksheets/sheet1.xml").contains(u"<hyperlink ref=\"AC2\" r:id=\"rId1\"/>"));
+    }
+    // Spot checks of the references themselves, then the whole sheets.
+    EXPECT_TRUE(sheets[0].contains(u"<c r=\"AA1\" s=\"3\" t=\"inlineStr\"><is><t>Grüße 26</t></is></c>"));
+    EXPECT_TRUE(sheets[0].contains(u"<c r=\"XFD1\" t=\"inlineStr\"><is><t>plain 16383</t></is></c>"));
+    EXPECT_EQ(sheets[0], expected);
+    EXPECT_EQ(sheets[1], expected);
+}
+
 TEST(wzXlsxTest, InlineTextAndLongTexts)
 {
     Workbook w;
