@@ -11,6 +11,7 @@
 #include "platform/graphics/Printer.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSplitter.h"
 #include "wzreport/engine/wzLabel.h"
 
 #include <QApplication>
@@ -178,8 +179,9 @@ protected:
     // The box of a label text on the page shown.
     QRect boxOf(TPreviewFrm &preview, const QString &text)
     {
-        report.SetCurrentPage(preview.CurPage);
-        return report.PreviewFindTextStatic(QRect(), text, true, true, true);
+        TWZReport &shown = *preview.Report();
+        shown.SetCurrentPage(preview.CurPage);
+        return shown.PreviewFindTextStatic(QRect(), text, true, true, true);
     }
 
     struct TScopedOpener {
@@ -367,6 +369,21 @@ TEST_F(PreviewGui, LastWhileFormattingAndEscStoppingIt)
     QTRY_VERIFY(!preview.isVisible());
     EXPECT_FALSE(report.InPreview());
     EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(PreviewGui, AFormattingErrorIsShownAndClosesTheWindow)
+{
+    place<TWZExpression>(report.Bands[4], "no_such_function(1)", 100);
+    TPreviewFrm preview(&report);
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    EXPECT_EQ(prompts[0].Buttons, MB_OK);
+    EXPECT_TRUE(prompts[0].Message.contains("Calculation error")) << prompts[0].Message.toStdString();
+    QTRY_VERIFY(!preview.isVisible());
+    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(report.InPreview());
 }
 
 TEST_F(PreviewGui, IntegratedPreviewFormatsOnlyWhenAskedAndEscEndsIt)
@@ -624,6 +641,8 @@ protected:
     {
         QCoreApplication::processEvents();
         PreviewGui::useRows(*main.Report());
+        // As a report chosen in the list leaves them.
+        main.Pages->setEnabled(true);
     }
 };
 
@@ -715,35 +734,51 @@ TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
 
 // --- the same rows on PostgreSQL -------------------------------------------------------------
 
+// A table of the 1,000 rows on the PostgreSQL test server, dropped again
+// when the test ends.
+class PgRowsTable {
+public:
+    explicit PgRowsTable(const ServiceSettings &settings)
+        : m_settings(settings)
+        , m_name("preview_" + QUuid::createUuid().toString(QUuid::Id128).left(12))
+    {
+        openServerConnection(Service::PostgreSQL, settings, m_conn);
+        m_conn.ExecSQL(QStringLiteral("create table %1 (id integer, name varchar(20))").arg(m_name));
+        m_conn.ExecSQL(
+            QStringLiteral("insert into %1 select i, 'name ' || i from generate_series(1, 1000) i").arg(m_name));
+    }
+    ~PgRowsTable()
+    {
+        try {
+            m_conn.ExecSQL("drop table " + m_name);
+        } catch (...) {
+        }
+    }
+    // The report reads the rows from the server.
+    void open(TWZReport &report)
+    {
+        TwzReportDataOptions &data = *report.DataOptions();
+        describeServer(data, ddPGSQL, m_settings, m_settings.password);
+        data.SetDatasetText(QStringLiteral("select id, name from %1 order by id").arg(m_name));
+        QString error;
+        ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
+        data.ActivateDataset();
+    }
+
+private:
+    ServiceSettings m_settings;
+    QString m_name;
+    TSQLConnection m_conn;
+};
+
 class PreviewDb : public PreviewGui {};
 
 TEST_F(PreviewDb, ThePreviewOfAServerTableMatchesTheEngine)
 {
     TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
-    TSQLConnection conn;
-    openServerConnection(Service::PostgreSQL, s, conn);
-    const QString table = "preview_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    conn.ExecSQL(QStringLiteral("create table %1 (id integer, name varchar(20))").arg(table));
-    struct DropTable {
-        TSQLConnection &conn;
-        QString table;
-        ~DropTable()
-        {
-            try {
-                conn.ExecSQL("drop table " + table);
-            } catch (...) {
-            }
-        }
-    } drop{conn, table};
-    conn.ExecSQL(QStringLiteral("insert into %1 select i, 'name ' || i from generate_series(1, 1000) i").arg(table));
-
+    PgRowsTable table(s);
     TWZReport pg;
-    TwzReportDataOptions &data = *pg.DataOptions();
-    describeServer(data, ddPGSQL, s, s.password);
-    data.SetDatasetText(QStringLiteral("select id, name from %1 order by id").arg(table));
-    QString error;
-    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
-    data.ActivateDataset();
+    table.open(pg);
     layoutRows(pg);
 
     engineRun({1}, &pg);
