@@ -1014,11 +1014,6 @@ void TForm1::SetDesignTab(int index)
     DesignPages->setCurrentIndex(index);
 }
 
-void TForm1::ClosePreview()
-{
-    FPreviewFormatted = false;
-}
-
 
 QString TForm1::TranslateConnectionAttrName(TConnectionParameter Param)
 {
@@ -1072,17 +1067,6 @@ QString TForm1::TranslateConnectionAttrName(TConnectionParameter Param)
             return GetLngText(n.id, QString::fromLatin1(n.english));
     return QString();
 }
-
-bool TForm1::OpenDS()
-{
-    QString error;
-    if (m_report->DataOptions()->OpenDataset(error))
-        return true;
-    if (!error.isEmpty())
-        ShowErrorMessage(error);
-    return false;
-}
-
 
 void TForm1::ProcessParams() {}
 

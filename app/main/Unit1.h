@@ -33,6 +33,10 @@ class QsciLexerPascal;
 namespace tabulix {
 
 class TDataSource;
+class TDataSet;
+class TwzReportDataOptions;
+class TwzParamList;
+struct TLoginValues;
 class TDBConnectionInfoList;
 class TSQLEdit;
 class TWZCombobox;
@@ -85,6 +89,8 @@ public:
     bool IBClientAvailable = false;
     // Passwords of protected prepared reports accepted since the start.
     QStringList KnownPreparedReportPasswords;
+    bool FindStaticPassword(const QString &Password) const;
+    void AddStaticPassword(const QString &Password);
 
     // The one report component.
     TWZReport *Report() const { return m_report.get(); }
@@ -328,11 +334,72 @@ public:
     // The open and save dialogs shared by the windows.
     TWZOpenDialog *OpenDlg = nullptr;
     TWZSaveDialog *SaveDlg = nullptr;
-    // Opens the report's data source; a failure is shown and gives false.
+    // --- the report's data ---------------------------------------------------
+    // Opens the report's data: a database source through a dataset of the
+    // window's own (DS), other sources by the report itself. False when the
+    // dataset could not be made (a login or parameter question cancelled);
+    // failures raise.
     bool OpenDS();
+    TDataSet *DS() const;
+    // Connects the registered database of the index, or of the attributes
+    // (registering them as the most recent with MostRecent); the index is
+    // filled in. Failures raise the connection's error.
+    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
+                               int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus);
+    // The login question of a connection, and the callback that asks it.
+    TOnGetConnectionParamsEvent LoginCallback();
+    void GetConnectionParams(QObject *Sender, QObject *DBObj, const QString &DBDescr, TDbEngine DBE, TDBDrv Drv,
+                             TDbKind Dnt, const QString &DBServer, const QString &DBName,
+                             const QString &LastErrorMessage, bool NeedRelog, bool AllowSaveDBPassword,
+                             QString &UserName, QString &Password, bool &SaveDBPassword, bool &Cancelled);
+    static bool DisconnectDatabaseObject(TDbEngine Engine, QObject *Connection);
+    static void CloseRegisteredConnection(TDBConnectionInfoList *List, int Index);
+    static bool IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index);
+    // Tests a connection, asking for login values; a failure is shown.
+    bool CheckConnect(TConnectionAttrs &Attrs);
+    // The dataset of the report's database source, not opened: SQL macros
+    // replaced and parameters given their values. False when cancelled.
+    bool CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet);
+    // Replaces each SQL macro of the text by its value, asking once per name.
+    QString ApplyMacros(const QString &Sql, TDBDrv Drv);
+    bool ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex);
+    void CheckSQLParam(QObject *Sender, TDBDrv Drv, TDbEngine DBE, TwzSQLParam &SQLParam, bool &Cancelled);
+    // Opens the data source for a test; on an opening error the line and
+    // column the error names (line 0 when none).
+    bool TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
+    static void ErrorPosition(const QString &Error, int &Line, int &Col);
+    // The data source was edited on the data-source tab.
+    void DSChanged();
+    void CmbTableNameDropDown(QObject *Sender);
+    QStringList GetTableListByDBIndex(int Index, QString &Error);
+    // Offers a schema for a text table without one; false when cancelled.
+    bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);
+
+    // Questions of the data source: the login, a query parameter, an SQL
+    // macro's value (true when one was given), a value typed in, the schema
+    // editor of a text table.
+    virtual bool ShowLogin(TLoginValues &Values);
+    virtual bool AskQueryParam(TDBDrv Drv, TwzSQLParam &Param);
+    virtual bool ApplySqlMacros(const QString &Name, QString &Value);
+    virtual bool ShowEnterValueDialog(const QString &Caption, const QString &Label, QString &Value);
+    virtual bool ShowTextFileSchemaEditor(const QString &FileName, const TConnectionAttrs &Attrs);
+    // The password of a protected prepared report, checked by Check; false
+    // when cancelled.
+    virtual bool AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password);
+    // A printer picked from the list; false when cancelled.
+    virtual bool ShowPrinterPickList(const QString &Caption, const QString &Message, const QStringList &Printers,
+                                     int &Index);
+
+    // The printer of the report (or of the command line) made current,
+    // asking for one that is not installed; with its copies, paper source
+    // and duplex mode; with its paper size.
+    void SelectPrinter();
+    void ApplyPrinterOptions();
+    void ApplyPageOptions();
 
     // Steps that later parts of the window fill in.
     void ClosePreview();
+    // Closes and frees the report's data.
     void CloseDS();
     // Rebuilds the report list from the current repository.
     bool RefreshRepository(bool Rescan);
@@ -485,6 +552,7 @@ private:
     // A template text is being checked in a scratch report.
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
+    std::unique_ptr<TDataSet> m_ds;
     QImage m_kindIcons[2];
 };
 

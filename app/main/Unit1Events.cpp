@@ -76,13 +76,6 @@ bool TForm1::IsDataOpen() const
     return m_report && m_report->DataOptions()->IsDatasetActive();
 }
 
-void TForm1::CloseDS()
-{
-    if (m_report && m_report->DataOptions()->IsDatasetActive())
-        m_report->DataOptions()->DeactivateDataset();
-    UpdateStatus();
-}
-
 void TForm1::UpdateStatus()
 {
     StatusPanels[1]->clear();
@@ -226,8 +219,6 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
 void TForm1::FindRepBtnClick() {}
 
 void TForm1::EFindNextClick() {}
-
-void TForm1::RunPreview(TwzReportExportType, const QString &) {}
 
 bool TForm1::CreatePreviewWindow(const TPreviewRequest &Request)
 {

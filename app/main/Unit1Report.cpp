@@ -4,7 +4,6 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/myutils.h"
-#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -372,7 +371,9 @@ bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
     if (!scratchFile.open()) {
         errors << scratchFile.errorString();
     } else {
-        scratchFile.write(TEncoding::ANSI()->GetBytes(text));
+        // UTF-8 with its byte-order mark keeps every character typed into
+        // the editor; the template reader knows the mark.
+        scratchFile.write(QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
         scratchFile.close();
         TWZReport scratch;
         scratch.OnBeforeLoad = [this](QObject *sender, const QString &version, bool &needAbort) {

@@ -3,6 +3,7 @@
 // repositories whose reports fill the report list.
 #include "app/main/Unit1.h"
 
+#include "app/dialogs/ReposDirFrm.h"
 #include "app/main/AppStartup.h"
 #include "app/main/myutils.h"
 #include "platform/rtl/Exceptions.h"
@@ -264,14 +265,7 @@ bool TForm1::RepositoryWithoutDatabase(int &ReposIndex) const
 TChangeReportFolderOrFileType TForm1::ShowReposDirDialog(const QString &RepositoryName, bool FolderMode,
                                                          QString &FolderOrFile, QString &Alias)
 {
-    // The missing-repository dialog answers here once it is there; until
-    // then the repository is opened as it stands and its listing reports
-    // what is missing.
-    Q_UNUSED(RepositoryName);
-    Q_UNUSED(FolderMode);
-    Q_UNUSED(FolderOrFile);
-    Q_UNUSED(Alias);
-    return crftNone;
+    return tabulix::ShowReposDirDialog(this, RepositoryName, !FolderMode, FolderOrFile, Alias, m_databases.get());
 }
 
 TChangeReportFolderOrFileType TForm1::CheckRepositoryFolderOrFile(int ReposIndex)

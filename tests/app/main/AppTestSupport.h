@@ -148,9 +148,11 @@ protected:
 };
 
 // A prepared report of one page, formatted from a list of one value.
-inline QString savePrepared(const QString &path, const QString &description, const QString &author = QString())
+inline QString savePrepared(const QString &path, const QString &description, const QString &author = QString(),
+                            const QString &password = QString())
 {
     TWZReport report;
+    report.SetStaticPassword(password);
     report.ReportOptions()->SetDescription(description);
     report.ReportOptions()->SetAuthor(author);
     report.DataOptions()->SetDataSourceType(rdstList);

@@ -1,0 +1,570 @@
+// The report's data and the preview run: a database source connected and
+// its dataset shown in the grid, SQL macros asked once per name, parameters
+// answered through the seam and through the real dialog, table names quoted,
+// error positions read from opening errors, template texts checked, the
+// password of a prepared report asked once per run, the preview run
+// integrated and separate, and the printer of a report chosen.
+#include "app/dialogs/LoginFrm.h"
+#include "app/dialogs/ParamFrm.h"
+#include "wzcommon/controls/wzButton.h"
+#include "app/main/Unit1.h"
+#include "app/main/cmdline/CommandLine.h"
+#include "app/main/myutils.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/graphics/Printer.h"
+#include "tests/app/main/AppTestSupport.h"
+#include "tests/platform/data/DbServers.h"
+#include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzPreviewImage.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportParams.h"
+#include "wzreport/engine/wzReportRepository.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QScopeGuard>
+#include <QTimer>
+
+using namespace tabulix;
+
+namespace {
+
+// A main window whose questions and preview window are recorded; the
+// preview formats the report through the engine.
+class DataForm : public TForm1 {
+public:
+    QStringList calls;
+    QMap<QString, QString> macroAnswers;
+    QStringList paramAnswers;
+    bool useParamDialog = false;
+    QString passwordAnswer;
+    QString loginPassword;
+    bool previewFormats = true;
+    bool previewAsksBuilder = false;
+    int formattedPages = 0;
+    bool previewOpen = false;
+    TPreviewRequest lastRequest;
+
+    bool ShowEnterValueDialog(const QString &Caption, const QString &Label, QString &Value) override
+    {
+        calls << QStringLiteral("macro ") + Label;
+        Q_UNUSED(Caption);
+        const QString name = Label.mid(2, Label.indexOf(QLatin1String(">>")) - 2);
+        if (!macroAnswers.contains(name))
+            return false;
+        Value = macroAnswers.value(name);
+        return true;
+    }
+    bool AskQueryParam(TDBDrv Drv, TwzSQLParam &Param) override
+    {
+        calls << QStringLiteral("param ") + Param.Name;
+        if (useParamDialog)
+            return TForm1::AskQueryParam(Drv, Param);
+        if (paramAnswers.isEmpty())
+            return false;
+        Param.Value = paramAnswers.takeFirst();
+        Param.Datatype = ftInteger;
+        Param.IsNull = false;
+        return true;
+    }
+    bool ShowLogin(TLoginValues &Values) override
+    {
+        calls << QStringLiteral("login");
+        if (loginPassword.isEmpty())
+            return false;
+        Values.Password = loginPassword;
+        return true;
+    }
+    bool AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password) override
+    {
+        calls << QStringLiteral("password");
+        if (!Check(passwordAnswer))
+            return false;
+        Password = passwordAnswer;
+        return true;
+    }
+    bool ShowPrinterPickList(const QString &Caption, const QString &Message, const QStringList &, int &) override
+    {
+        calls << QStringLiteral("printers ") + Caption + QStringLiteral(": ") + Message;
+        return false;
+    }
+    bool ExecuteDesigner() override
+    {
+        calls << QStringLiteral("designer");
+        return false;
+    }
+    bool CreatePreviewWindow(const TPreviewRequest &Request) override
+    {
+        calls << QStringLiteral("create %1").arg(Request.Integrated ? "integrated" : "separate");
+        lastRequest = Request;
+        previewOpen = true;
+        return true;
+    }
+    bool ExecutePreviewWindow() override
+    {
+        calls << QStringLiteral("run");
+        TPreviewImage image;
+        PreviewRunning = true;
+        const bool formatted = Report()->FormatPages(100, &image, nullptr, nullptr, nullptr);
+        formattedPages = Report()->PageCount();
+        Report()->UnloadPreview();
+        if (!previewFormats)
+            PreviewRunning = false;
+        if (Settings.IntegratedPreview)
+            return formatted && previewFormats && PreviewRunning;
+        return previewAsksBuilder;
+    }
+    void FreePreviewWindow() override
+    {
+        if (previewOpen)
+            calls << QStringLiteral("free");
+        previewOpen = false;
+    }
+    bool PreviewWindowExists() const override { return previewOpen; }
+};
+
+// ORDERS of 1,000 rows and "ORDER ITEMS" of three, in a SQLite file.
+void makeOrders(const QString &file)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orders-fixture"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE ORDERS (ID INTEGER PRIMARY KEY, CUSTOMER VARCHAR(40), AMOUNT REAL)"));
+        db.transaction();
+        ASSERT_TRUE(q.prepare("INSERT INTO ORDERS VALUES (?, ?, ?)"));
+        for (int id = 1; id <= 1000; ++id) {
+            q.addBindValue(id);
+            q.addBindValue(QStringLiteral("Customer %1").arg(id % 37));
+            q.addBindValue(id * 1.25);
+            ASSERT_TRUE(q.exec());
+        }
+        db.commit();
+        ASSERT_TRUE(q.exec("CREATE TABLE \"ORDER ITEMS\" (ID INTEGER, NAME TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO \"ORDER ITEMS\" VALUES (1, 'Tea'), (2, 'Milk'), (3, 'Bread')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("orders-fixture"));
+}
+
+int countRecords(TDataSet *dataset)
+{
+    int count = 0;
+    dataset->First();
+    while (!dataset->Eof()) {
+        ++count;
+        dataset->Next();
+    }
+    return count;
+}
+
+class DataSourceGui : public tabulix::test::AppGuiTest {
+protected:
+    QString database;
+
+    // The report of the window reads a SQLite database of the orders.
+    void useOrders(TForm1 &form, TwzDatasetType type, const QString &text)
+    {
+        database = home.path("orders.sqlite");
+        if (!QFileInfo::exists(database))
+            makeOrders(database);
+        TwzReportDataOptions *data = form.Report()->DataOptions();
+        data->SetDataSourceType(rdstDB);
+        TConnectionAttrs attrs;
+        attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+        attrs.SetParamValue(cprName, "Orders");
+        attrs.SetParamValue(cprDatabase, database);
+        data->SetConnectionAttrs(&attrs);
+        data->SetDatasetType(type);
+        data->SetDatasetText(text);
+    }
+};
+
+TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
+{
+    // A template of the orders in a folder repository, selected in the list.
+    const QString folder = home.path("reports");
+    QDir().mkpath(folder);
+    {
+        TForm1 maker;
+        useOrders(maker, rdstQuery, "select * from ORDERS order by ID");
+        maker.Report()->ReportOptions()->SetDescription("Orders");
+        maker.Report()->SaveToFile(folder + "/orders.dtt");
+    }
+    DataForm form;
+    form.resize(900, 600);
+    tabulix::test::showActive(&form);
+    QCoreApplication::processEvents();
+    form.ChangeDir(folder, "Reports", "Report files");
+    ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Orders");
+    form.SetDesignTab(1);
+    ASSERT_TRUE(form.OpenDS());
+    ASSERT_NE(form.DS(), nullptr);
+    EXPECT_TRUE(form.DS()->Active());
+    EXPECT_TRUE(form.IsDataOpen());
+    EXPECT_EQ(form.DataSource->DataSet(), form.DS()) << "the grid shows the dataset";
+    EXPECT_EQ(form.Report()->DataOptions()->Dataset(), form.DS());
+    EXPECT_EQ(countRecords(form.DS()), 1000);
+    EXPECT_TRUE(form.calls.isEmpty()) << "no macros, no parameters, no login";
+
+    // The data tab's grid shows the records.
+    EXPECT_EQ(form.MemoPages->currentWidget(), form.TabData);
+    form.DS()->First();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form.DBGrid->isVisible());
+    const QImage shot = tabulix::test::grabImage(form.DBGrid);
+    tabulix::test::keepArtefact(shot, "app", "data-source-grid");
+    const QRect firstRow(40, 30, std::min(300, shot.width() - 40), 14);
+    EXPECT_GT(firstRow.width() * firstRow.height() - tabulix::test::countPixels(shot, firstRow, qRgb(255, 255, 255)),
+              30)
+        << "text in the first data row";
+    // The database is registered once, as the most recent one.
+    TDBConnectionInfoList *databases = form.DBConnectionInfoList();
+    int registered = 0;
+    for (int i = 0; i < databases->Count(); ++i)
+        registered += databases->GetItem(i)->DBName() == database ? 1 : 0;
+    EXPECT_EQ(registered, 1);
+    const int index = databases->Count() - 1;
+    EXPECT_EQ(databases->GetItem(index)->DBName(), database);
+    EXPECT_TRUE(TForm1::IsDBConnectionConnected(databases, index));
+
+    form.CloseDS();
+    EXPECT_EQ(form.MemoPages->currentWidget(), form.TabText) << "back to the SQL text";
+    EXPECT_EQ(form.DS(), nullptr);
+    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_EQ(form.DataSource->DataSet(), nullptr);
+    EXPECT_EQ(form.Report()->DataOptions()->Dataset(), nullptr);
+
+    // Closing the registered connection frees what was made for it.
+    TForm1::CloseRegisteredConnection(databases, index);
+    EXPECT_FALSE(TForm1::IsDBConnectionConnected(databases, index));
+    EXPECT_EQ(databases->GetItem(index)->ConnectionObjects()->Connection(), nullptr);
+    // And the next opening connects again.
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(countRecords(form.DS()), 1000);
+}
+
+TEST_F(DataSourceGui, MacrosAreAskedOncePerNameAndTablesAreQuoted)
+{
+    DataForm form;
+    useOrders(form, rdstQuery, "select * from ORDERS where ID <= <<LAST>> and ID > <<last>> - 10");
+    form.macroAnswers.insert("LAST", "30");
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(form.calls, QStringList({"macro <<LAST>> :"}));
+    EXPECT_EQ(GetDatasetSQLText(form.DS()), "select * from ORDERS where ID <= 30 and ID > 30 - 10");
+    EXPECT_EQ(countRecords(form.DS()), 10);
+
+    // A table with a blank in its name is read under its quoted name.
+    form.CloseDS();
+    form.calls.clear();
+    useOrders(form, rdstTable, "ORDER ITEMS");
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(GetDatasetSQLText(form.DS()), "select * from \"ORDER ITEMS\"");
+    EXPECT_EQ(countRecords(form.DS()), 3);
+    EXPECT_TRUE(form.calls.isEmpty());
+
+    // An unanswered macro stays in the text, and the database says so.
+    form.CloseDS();
+    useOrders(form, rdstQuery, "select * from ORDERS where ID = <<WHICH>>");
+    EXPECT_THROW(form.OpenDS(), Exception);
+    EXPECT_EQ(form.calls, QStringList({"macro <<WHICH>> :"}));
+    EXPECT_FALSE(form.IsDataOpen());
+}
+
+TEST_F(DataSourceGui, ParametersAreAskedThroughTheSeamAndTheDialog)
+{
+    DataForm form;
+    useOrders(form, rdstQuery, "select * from ORDERS where ID = :ID");
+    form.Report()->DataOptions()->UpdateParams();
+    ASSERT_EQ(form.Report()->DataOptions()->ParamList()->Count(), 1);
+    form.paramAnswers = {"7"};
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(form.calls, QStringList({"param ID"}));
+    ASSERT_EQ(countRecords(form.DS()), 1);
+    EXPECT_EQ(form.DS()->FieldByName("CUSTOMER")->AsString(), "Customer 7");
+
+    // The command line's value answers it while its preview runs.
+    form.CloseDS();
+    form.calls.clear();
+    {
+        TCommandLineState &state = CommandLineState();
+        const auto reset = qScopeGuard([] { ResetCommandLineState(); });
+        state.PreviewRunning = true;
+        AddSQLParam("id", "5", "integer", state.SQLParams);
+        ASSERT_TRUE(form.OpenDS());
+        EXPECT_TRUE(form.calls.isEmpty());
+        ASSERT_EQ(countRecords(form.DS()), 1);
+        EXPECT_EQ(form.DS()->FieldByName("CUSTOMER")->AsString(), "Customer 5");
+    }
+
+    // Cancelling the question opens nothing.
+    form.CloseDS();
+    form.calls.clear();
+    EXPECT_FALSE(form.OpenDS());
+    EXPECT_EQ(form.calls, QStringList({"param ID"}));
+    EXPECT_FALSE(form.IsDataOpen());
+
+    // The real dialog, typed into and confirmed.
+    form.calls.clear();
+    form.useParamDialog = true;
+    TScopedPromptHandler realDialogs([](const TPromptRequest &) -> std::optional<int> { return std::nullopt; });
+    QString shownCaption;
+    // The dialog comes after the connection is made: wait for it to show.
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<TParamFrm *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        typer.stop();
+        shownCaption = dialog->windowTitle();
+        dialog->TypeCombo->setCurrentIndex(TParamFrm::tiInteger);
+        dialog->ValueCombo->setEditText("12");
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    });
+    typer.start(20);
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(form.calls, QStringList({"param ID"}));
+    EXPECT_FALSE(shownCaption.isEmpty());
+    ASSERT_EQ(countRecords(form.DS()), 1);
+    EXPECT_EQ(form.DS()->FieldByName("CUSTOMER")->AsString(), "Customer 12");
+}
+
+TEST_F(DataSourceGui, OpeningErrorsNameTheirLineAndColumn)
+{
+    const struct {
+        const char *error;
+        int line, col;
+    } cases[] = {
+        {"Dynamic SQL Error SQL error code = -104 Token unknown - line 3, char 7 frm", 3, 7},
+        {"token unknown - line 4, column 2", 4, 1},
+        {"Token unknown - line 12 char 5", 12, 5},
+        {"Syntax error at Line number: 9", 9, 1},
+        {"Line number: nine", 0, 1},
+        {"no such column: AMOUNTS", 0, 1},
+    };
+    for (const auto &c : cases) {
+        int line = -1, col = -1;
+        TForm1::ErrorPosition(QString::fromLatin1(c.error), line, col);
+        EXPECT_EQ(line, c.line) << c.error;
+        EXPECT_EQ(col, c.col) << c.error;
+    }
+
+    // A statement the database refuses: the message, and false.
+    DataForm form;
+    useOrders(form, rdstQuery, "select AMOUNTS from ORDERS");
+    int line = -1, col = -1;
+    EXPECT_FALSE(form.TestReportDataSource(form.Report()->DataOptions(), col, line));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Message.startsWith("Table opening error.\nMessage:\n\n")) << prompts[0].Message.toStdString();
+    EXPECT_TRUE(prompts[0].Message.contains("AMOUNTS"));
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    EXPECT_EQ(line, 0);
+    EXPECT_EQ(col, 1);
+    // A good one opens, and nothing is left open.
+    prompts.clear();
+    useOrders(form, rdstQuery, "select AMOUNT from ORDERS");
+    EXPECT_TRUE(form.TestReportDataSource(form.Report()->DataOptions(), col, line));
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_FALSE(form.IsDataOpen());
+}
+
+TEST_F(DataSourceGui, TemplateTextsAreCheckedWithEveryCharacterKept)
+{
+    DataForm form;
+    TWZReport source;
+    source.ReportOptions()->SetDescription(QString::fromUtf8("Umsatz \u00fcber \u20ac \u2013 \u65e5\u672c \u03a9"));
+    int errLine = 0;
+    ASSERT_TRUE(form.CheckTemplateText(source.GetAsText(), errLine));
+    EXPECT_EQ(form.Report()->ReportOptions()->Description(), source.ReportOptions()->Description());
+
+    // A text of the first engine, beginning with its report version.
+    TWZReport older;
+    older.ReportOptions()->SetDescription("Old one");
+    const QString old = "  ReportVersion = 50\n" + older.GetAsText();
+    ASSERT_TRUE(form.CheckTemplateText(old, errLine)) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
+    EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Old one");
+
+    // A template of an unknown engine is refused, and the window's editors
+    // stay as they were: it was only a check.
+    form.DescrMemo->setText("kept");
+    errLine = 0;
+    EXPECT_FALSE(form.CheckTemplateText("object WZReport1: TWZReport\n  EngineVersion = '1.3.0.0'\nend\n", errLine));
+    EXPECT_EQ(form.DescrMemo->text(), "kept");
+    EXPECT_EQ(errLine, 1);
+}
+
+TEST_F(DataSourceGui, APreparedReportsPasswordIsAskedOncePerRun)
+{
+    const QString folder = home.path("prepared");
+    QDir().mkpath(folder);
+    tabulix::test::savePrepared(folder + "/locked.stt", "Locked", "Ann", "s3cret");
+    DataForm form;
+    form.Settings.IntegratedPreview = true;
+    form.ChangeDir(folder, "Prepared", "Report files");
+    ASSERT_TRUE(form.Report()->Static());
+
+    // A wrong password previews nothing.
+    form.passwordAnswer = "wrong";
+    form.RunPreview();
+    EXPECT_EQ(form.calls, QStringList({"password"}));
+    EXPECT_TRUE(form.KnownPreparedReportPasswords.isEmpty());
+
+    // The right one previews at once, and is not asked again.
+    form.calls.clear();
+    form.passwordAnswer = "s3cret";
+    form.RunPreview();
+    EXPECT_EQ(form.calls, QStringList({"password", "create integrated", "run"}));
+    EXPECT_EQ(form.formattedPages, 1);
+    EXPECT_EQ(form.KnownPreparedReportPasswords, QStringList({"s3cret"}));
+    EXPECT_FALSE(form.lastRequest.BuilderEnabled) << "a prepared report has no builder";
+    form.calls.clear();
+    form.RunPreview();
+    EXPECT_EQ(form.calls, QStringList({"free", "create integrated", "run"}));
+}
+
+TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
+{
+    DataForm form;
+    useOrders(form, rdstQuery, "select * from ORDERS order by ID");
+    form.Settings.IntegratedPreview = true;
+    form.RunPreview(retPdf, "/tmp/out.pdf");
+    EXPECT_EQ(form.calls, QStringList({"create integrated", "run"}));
+    EXPECT_GT(form.formattedPages, 0);
+    EXPECT_TRUE(form.IsDataOpen()) << "the data was opened first";
+    EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
+    EXPECT_TRUE(form.lastRequest.BuilderEnabled);
+    EXPECT_EQ(form.lastRequest.ExpType, retPdf);
+    EXPECT_EQ(form.lastRequest.ExpFileName, "/tmp/out.pdf");
+    EXPECT_TRUE(form.lastRequest.PrintCaption.startsWith("Print"));
+    EXPECT_FALSE(form.PreviewRunning);
+
+    // Closing the preview frees it and shows the Design page.
+    form.calls.clear();
+    form.ClosePreview();
+    EXPECT_EQ(form.calls, QStringList({"free"}));
+    EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+
+    // A cancelled formatting returns to the Design page.
+    form.calls.clear();
+    form.previewFormats = false;
+    form.RunPreview();
+    EXPECT_EQ(form.calls, QStringList({"create integrated", "run", "free"}));
+    EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+    EXPECT_FALSE(form.PreviewWindowExists());
+
+    // The separate window: its builder button leads to the builder tab.
+    form.calls.clear();
+    form.Settings.IntegratedPreview = false;
+    form.previewAsksBuilder = true;
+    form.RunPreview();
+    EXPECT_EQ(form.calls, QStringList({"create separate", "run", "free"}));
+    EXPECT_FALSE(form.PreviewWindowExists());
+    EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+    EXPECT_EQ(form.DesignTab(), 3);
+
+    // Without data nothing is shown.
+    form.CloseDS();
+    form.calls.clear();
+    useOrders(form, rdstQuery, "select * from ORDERS where ID = :ID");
+    form.Report()->DataOptions()->UpdateParams();
+    form.RunPreview();
+    EXPECT_EQ(form.calls, QStringList({"param ID"}));
+}
+
+TEST_F(DataSourceGui, TheReportsPrinterIsChosen)
+{
+    DataForm form;
+    TwzReportReportOptions *options = form.Report()->ReportOptions();
+    options->SetSelectPrinter(true);
+    for (const char *name : {"Default printer", "DEFAULT PRINTER", "default Printer"}) {
+        options->SetPrinterName(QString::fromLatin1(name));
+        form.SelectPrinter();
+    }
+    EXPECT_TRUE(form.calls.isEmpty()) << "the default printer is never asked for";
+
+    const int current = Printer().PrinterIndex();
+    options->SetPrinterName("Nowhere 9");
+    form.SelectPrinter();
+    EXPECT_EQ(form.calls,
+              QStringList({"printers Parameter Request: Printer Nowhere 9 not found. Select the printer from the list:"}));
+    EXPECT_EQ(Printer().PrinterIndex(), current) << "cancelling keeps the printer";
+
+    // Without the report's choice nothing is selected.
+    form.calls.clear();
+    options->SetSelectPrinter(false);
+    form.SelectPrinter();
+    EXPECT_TRUE(form.calls.isEmpty());
+}
+
+// The same data source on the PostgreSQL test server, with its login asked.
+TEST(DataSourceDb, APostgreSQLSourceAsksItsLoginAndOpens)
+{
+    tabulix::test::pinGuiLook();
+    tabulix::test::TemporaryHome home;
+    MainSettings() = TMainSettings();
+    QList<TPromptRequest> prompts;
+    TScopedPromptHandler handler([&](const TPromptRequest &request) -> std::optional<int> {
+        prompts << request;
+        return EscapeAnswer(request.Buttons);
+    });
+    QString whyNot;
+    std::unique_ptr<tabulix::test::DbSession> session =
+        tabulix::test::DbSession::Open(tabulix::test::DbKind::PostgreSQL, whyNot);
+    ASSERT_TRUE(session) << whyNot.toStdString();
+    TSQLConnection &conn = session->conn();
+    const QString table = session->uniqueName("orders");
+    ASSERT_FALSE(session->client("create table " + table
+                                 + " as select g as id, 'Customer ' || (g % 37) as customer"
+                                   " from generate_series(1, 1000) g")
+                     .join(' ')
+                     .contains("ERROR"));
+    const auto drop = qScopeGuard([&] { session->client("drop table " + table); });
+
+    DataForm form;
+    TwzReportDataOptions *data = form.Report()->DataOptions();
+    data->SetDataSourceType(rdstDB);
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntAlias);
+    attrs.SetParamValue(cprName, "Orders on the server");
+    attrs.SetParamValue(cprServer, conn.HostName);
+    attrs.SetParamValue(cprPort, QString::number(conn.Port));
+    attrs.SetParamValue(cprUserName, conn.UserName);
+    attrs.SetParamValue(cprDatabase, conn.DatabaseName);
+    data->SetConnectionAttrs(&attrs);
+    data->SetDatasetType(rdstQuery);
+    data->SetDatasetText("select * from " + table + " where id <= <<LAST>> order by id");
+    form.macroAnswers.insert("LAST", "1000");
+
+    // Cancelling the login opens nothing.
+    EXPECT_FALSE(form.OpenDS());
+    EXPECT_TRUE(form.calls.contains("login")) << form.calls.join(", ").toStdString();
+    EXPECT_FALSE(form.IsDataOpen());
+
+    form.calls.clear();
+    form.loginPassword = conn.Password;
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(form.calls.filter("macro"), QStringList({"macro <<LAST>> :"}));
+    EXPECT_EQ(countRecords(form.DS()), 1000);
+    EXPECT_EQ(form.DataSource->DataSet(), form.DS());
+    form.CloseDS();
+}
+
+} // namespace
