@@ -5,6 +5,7 @@
 #include "wzcommon/controls/wzDBGrid.h"
 
 #include "platform/data/SqlDataSet.h"
+#include "platform/graphics/WaitCursor.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/expressions/wzCalculator.h"
@@ -218,8 +219,7 @@ void TWZDBGrid::TitleClick(TColumn *column)
     CanSortColumn(GridColumnOf(column->Index()), 0, allowed);
     if (!allowed)
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    TWaitCursor hourglass;
     Sort(column->Index(), QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
 }
 

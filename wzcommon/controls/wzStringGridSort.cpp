@@ -2,13 +2,13 @@
 
 #include "wzcommon/controls/wzStringGrid.h"
 
+#include "platform/graphics/WaitCursor.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/foundation/WZSortUtils.h"
 
 #include <QCollator>
-#include <QGuiApplication>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -207,7 +207,7 @@ void TwzStringGrid::SortBy(const TwzGridSortItems &sortItems)
         m_sortItems = sortItems;
         return;
     }
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitCursor hourglass;
     struct Restore {
         TwzStringGrid *grid;
         QStringList current;
@@ -223,7 +223,6 @@ void TwzStringGrid::SortBy(const TwzGridSortItems &sortItems)
             }
             grid->viewport()->setUpdatesEnabled(true);
             grid->viewport()->update();
-            QGuiApplication::restoreOverrideCursor();
         }
     };
     FlashEditorBuffer();

@@ -2,6 +2,7 @@
 
 #include "platform/data/AdoConnection.h"
 #include "platform/data/AdoConnectionString.h"
+#include "platform/graphics/WaitCursor.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -13,8 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QtGlobal>
 
@@ -903,17 +902,7 @@ bool ADOTableExists(TADOConnection *connection, const QString &tableName, const 
 {
     if (!connection)
         return false;
-    const bool withCursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
-    if (withCursor)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    struct CursorGuard {
-        bool on;
-        ~CursorGuard()
-        {
-            if (on)
-                QGuiApplication::restoreOverrideCursor();
-        }
-    } guard{withCursor};
+    TWaitCursor hourglass;
     TDBDrv drv = ddUnknown;
     try {
         drv = GetDbDriverFromADOConnection(connection, QString());

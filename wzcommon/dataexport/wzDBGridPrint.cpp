@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/Field.h"
 #include "platform/graphics/Printer.h"
+#include "platform/graphics/WaitCursor.h"
 #include "platform/os/SystemInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataexport/wzDBGridCellParams.h"
@@ -12,7 +13,6 @@
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrinterUtils.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QScopeGuard>
 
@@ -22,27 +22,6 @@
 namespace tabulix {
 
 namespace {
-
-// The hourglass while the object is busy; only where there is a screen.
-class TBusyCursor {
-public:
-    TBusyCursor()
-        : m_on(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~TBusyCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor &) = delete;
-    TBusyCursor &operator=(const TBusyCursor &) = delete;
-
-private:
-    bool m_on;
-};
 
 QRect rectLTRB(int left, int top, int right, int bottom)
 {
@@ -222,7 +201,7 @@ void TWZDBGridPrint::DrawTitle(TCanvas &ACanvas, int y)
 void TWZDBGridPrint::FormatPages(bool BeforePrinting)
 {
     CheckSource();
-    TBusyCursor busy;
+    TWaitCursor busy;
     TPrinter &printer = Printer();
     PageWidth = printer.PageWidth();
     PageHeight = printer.PageHeight();
@@ -571,7 +550,7 @@ void TWZDBGridPrint::DrawDataCell(TCanvas &ACanvas, bool IsPreview, double Previ
 void TWZDBGridPrint::DrawPageByNum(TCanvas &ACanvas, bool IsPreview, double PreviewScale, qint32 PageNum)
 {
     CheckSource();
-    TBusyCursor busy;
+    TWaitCursor busy;
     TDbGridPrintColPage noBand;
     const TDbGridPrintColPage *band = &noBand;
     TBookmark bookmark;
@@ -686,7 +665,7 @@ void TWZDBGridPrint::Print(qint32 StartPage, qint32 EndPage, qint32 NumCopies, b
         return;
     }
     TPrinter &printer = Printer();
-    std::unique_ptr<TBusyCursor> busy;
+    std::unique_ptr<TWaitCursor> busy;
     auto cleanup = qScopeGuard([&] {
         busy.reset();
         if (printer.Printing() && !printer.Aborted())
@@ -712,7 +691,7 @@ void TWZDBGridPrint::Print(qint32 StartPage, qint32 EndPage, qint32 NumCopies, b
     BeginPrinterDoc(NumCopies);
     if (!printer.Printing())
         return;
-    busy = std::make_unique<TBusyCursor>();
+    busy = std::make_unique<TWaitCursor>();
 
     const qint32 rows = qint32(FRowPages.size());
     const qint32 bands = qint32(FColPages.size());
