@@ -63,6 +63,20 @@ namespace tabulix {
 
 namespace {
 
+// The table combo fills its list with the database's tables when it is
+// first dropped down.
+class TTableNameCombo : public TWZCombobox {
+public:
+    using TWZCombobox::TWZCombobox;
+    std::function<void()> BeforePopup;
+    void showPopup() override
+    {
+        if (BeforePopup)
+            BeforePopup();
+        TWZCombobox::showPopup();
+    }
+};
+
 constexpr int kMinRowHeight = 18;
 constexpr int kMaxRowHeight = 54;
 constexpr int kMaxFullRowHeight = 240;
@@ -658,7 +672,9 @@ void TForm1::BuildDataSourcePanel()
     ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
     ParamEdit->setReadOnly(true);
     ParamEditBtn = toolButton("ParamEditBtn", QStringLiteral("..."));
-    CmbTableName = new TWZCombobox(DSPanel);
+    auto *tableCombo = new TTableNameCombo(DSPanel);
+    tableCombo->BeforePopup = [this] { Guarded([this] { CmbTableNameDropDown(CmbTableName); }); };
+    CmbTableName = tableCombo;
     CmbTableName->setObjectName(QStringLiteral("CmbTableName"));
     CmbTableName->setEditable(true);
     CmbTableName->hide();

@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QSqlDatabase>
@@ -41,6 +42,7 @@
 #include <QTest>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QRadioButton>
 
 using namespace tabulix;
 
@@ -565,6 +567,141 @@ TEST(DataSourceDb, APostgreSQLSourceAsksItsLoginAndOpens)
     EXPECT_EQ(countRecords(form.DS()), 1000);
     EXPECT_EQ(form.DataSource->DataSet(), form.DS());
     form.CloseDS();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataSourceGui, TheDataSourceTabFollowsTheTableAndTheText)
+{
+    DataForm form;
+    useOrders(form, rdstQuery, "select * from ORDERS");
+    ASSERT_TRUE(form.OpenDS());
+    // The report's database is registered and chosen in the combo.
+    const int combo = form.CheckAddAndSelectMruDb(*form.Report()->DataOptions()->ConnectionAttrs());
+    ASSERT_GE(combo, 0);
+    form.SetDesignTab(1);
+
+    // Dropping the table combo down lists the database's tables once.
+    ASSERT_EQ(form.CmbTableName->count(), 0);
+    form.CmbTableName->show();
+    form.CmbTableName->showPopup();
+    form.CmbTableName->hidePopup();
+    QStringList tables;
+    for (int i = 0; i < form.CmbTableName->count(); ++i)
+        tables << form.CmbTableName->itemText(i);
+    EXPECT_TRUE(tables.contains("ORDERS")) << tables.join(", ").toStdString();
+    EXPECT_TRUE(tables.contains("ORDER ITEMS"));
+
+    // A table chosen on the tab becomes the report's dataset, and the data
+    // is closed.
+    form.RBtnTable->setChecked(true);
+    form.CmbTableName->setEditText("ORDER ITEMS ");
+    form.Report()->SetModified(false);
+    form.DSChanged();
+    TwzReportDataOptions *data = form.Report()->DataOptions();
+    EXPECT_EQ(data->DatasetType(), rdstTable);
+    EXPECT_EQ(data->DatasetText(), "ORDER ITEMS");
+    EXPECT_TRUE(form.Report()->Modified());
+    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_TRUE(prompts.isEmpty()) << "a database table needs no schema";
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(countRecords(form.DS()), 3);
+
+    // Typed SQL becomes the report's query.
+    form.RBtnQuery->setChecked(true);
+    form.DSMemo->setText("  select ID from ORDERS where ID < 4\n");
+    form.DSChanged();
+    EXPECT_EQ(data->DatasetType(), rdstQuery);
+    EXPECT_EQ(data->DatasetText(), "select ID from ORDERS where ID < 4");
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(countRecords(form.DS()), 3);
+}
+
+TEST_F(DataSourceGui, ATextTableWithoutSchemaOffersOne)
+{
+    const QString folder = home.path("texts");
+    QDir().mkpath(folder);
+    for (const char *name : {"people.csv", "known.csv", "cities.txt"}) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("ID,NAME\n1,Ann\n");
+    }
+    QFile schema(folder + "/Schema.ini");
+    ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
+    schema.write("[known.csv]\nFormat=CSVDelimited\n");
+    schema.close();
+    QFile sch(folder + "/cities.sch");
+    ASSERT_TRUE(sch.open(QIODevice::WriteOnly));
+    sch.close();
+
+    DataForm form;
+    TConnectionAttrs ado;
+    ado.Initialize(grwADO, ddTXT, dntFile);
+    ado.SetParamValue(cprDatabase, folder);
+    TConnectionAttrs bde;
+    bde.Initialize(grwBDE, ddBdeStd, dntFile);
+    bde.SetParamValue(cprDatabase, folder);
+
+    answer = IDNO;
+    EXPECT_TRUE(form.CheckCreateNewSchema(ado, "known.csv", false));
+    EXPECT_TRUE(form.CheckCreateNewSchema(bde, "cities.txt", false));
+    EXPECT_TRUE(form.CheckCreateNewSchema(ado, "missing.csv", false));
+    EXPECT_TRUE(form.CheckCreateNewSchema(ado, "people.xls", false));
+    EXPECT_TRUE(prompts.isEmpty());
+
+    EXPECT_TRUE(form.CheckCreateNewSchema(ado, "people.csv", false));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, "The text table has no schema. For the correct interpretation of the field "
+                                  "structure, it is recommended to create the schema.\nDo you wish to create the "
+                                  "schema now?");
+    EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
+    EXPECT_EQ(prompts[0].Icon, MB_ICONQUESTION);
+    EXPECT_EQ(prompts[0].HelpTopic, "creating-text-schema");
+
+    // The wizard may cancel; the setting switches the question off.
+    answer = IDCANCEL;
+    EXPECT_FALSE(form.CheckCreateNewSchema(bde, "people.csv", true));
+    EXPECT_EQ(prompts.last().Buttons, MB_YESNOCANCEL);
+    form.Settings.AskCreateSchema = false;
+    prompts.clear();
+    EXPECT_TRUE(form.CheckCreateNewSchema(ado, "people.csv", true));
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(DataSourceGui, CheckConnectTestsWithoutRegistering)
+{
+    DataForm form;
+    database = home.path("orders.sqlite");
+    makeOrders(database);
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprDatabase, database);
+    EXPECT_TRUE(form.CheckConnect(attrs));
+    EXPECT_TRUE(prompts.isEmpty());
+    const int registered = form.DBConnectionInfoList()->Count();
+
+    TConnectionAttrs nowhere;
+    nowhere.Initialize(grwFireDAC, ddPGSQL, dntAlias);
+    nowhere.SetParamValue(cprServer, "127.0.0.1");
+    nowhere.SetParamValue(cprPort, "1");
+    nowhere.SetParamValue(cprUserName, "nobody");
+    nowhere.SetParamValue(cprPassword, "x");
+    nowhere.SetParamValue(cprDatabase, "none");
+    EXPECT_FALSE(form.CheckConnect(nowhere));
+    // The failed attempt asks for the login again; cancelled, nothing more.
+    EXPECT_EQ(form.calls, QStringList({"login"})) << form.calls.join(", ").toStdString();
+    EXPECT_TRUE(prompts.isEmpty());
+    // A failure without a login to ask is shown.
+    TConnectionAttrs missing;
+    missing.Initialize(grwBDE, ddBdeStd, dntFile);
+    missing.SetParamValue(cprDatabase, home.path("no such folder"));
+    EXPECT_FALSE(form.CheckConnect(missing));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    EXPECT_FALSE(prompts[0].Message.isEmpty());
+    EXPECT_EQ(form.DBConnectionInfoList()->Count(), registered) << "a test registers nothing";
 }
 
 } // namespace
