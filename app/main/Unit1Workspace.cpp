@@ -518,6 +518,9 @@ bool TForm1::RefreshRepository(bool Rescan)
     m_refreshing = false;
 
     const bool empty = !repo || repo->IsEmpty();
+    // Before the selected report loads: a template it refuses leaves the
+    // pages disabled.
+    Pages->setEnabled(!empty);
     if (empty) {
         NewReport();
         for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
@@ -530,7 +533,6 @@ bool TForm1::RefreshRepository(bool Rescan)
     } else if (loadSelected) {
         UpdateReportData(Grid->Row(), 0, false);
     }
-    Pages->setEnabled(!empty);
     for (const char *name : {"OpenDSBtn", "OpenDSGRWBtn"})
         if (QWidget *button = findChild<QWidget *>(QString::fromLatin1(name)))
             button->setEnabled(!empty && button->isEnabled());

@@ -179,6 +179,19 @@ TEST_F(ReportListGui, UnknownEngineVersionsAreRefusedAndNewerOnesWarned)
     for (const auto &c : cases)
         writeTemplate(folder + "/" + c.file, QString::fromLatin1(c.file), QString::fromLatin1(c.engine));
 
+    // A refused template listed first leaves the pages disabled too.
+    {
+        const QString single = home.path("single");
+        QDir().mkpath(single);
+        writeTemplate(single + "/old.dtt", "Old", "1.3.0.0");
+        ListForm first;
+        first.ChangeDir(single, "Single", "Report files");
+        EXPECT_FALSE(first.Pages->isEnabled());
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_EQ(prompts.first().Message, "Unknown data format.");
+        prompts.clear();
+    }
+
     ListForm form;
     form.ChangeDir(folder, "Versions", "Report files");
     ASSERT_EQ(form.Grid->RowCount(), 9);
