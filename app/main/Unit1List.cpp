@@ -98,6 +98,18 @@ QImage drawKindIcon(int Index)
     return image;
 }
 
+// A colour of the settings; a damaged text gives the fallback instead of an
+// error at every repaint.
+TColor settingColor(const QString &text, TColor fallback)
+{
+    try {
+        const TColor color = HtmlToColor(text);
+        return color == clNone ? fallback : color;
+    } catch (const Exception &) {
+        return fallback;
+    }
+}
+
 } // namespace
 
 QImage TForm1::ReportKindIcon(int Index)
@@ -181,7 +193,7 @@ void TForm1::GridGetCellParams(int ACol, int ARow, TCellParams &Params)
             Params.Font.Style.set(fsItalic, italic);
             Params.Font.Style.set(fsUnderline, underline);
             Params.Font.Style.set(fsStrikeOut, strikeOut);
-            Params.Font.Color = HtmlToColor(colorText);
+            Params.Font.Color = settingColor(colorText, Params.Font.Color);
         }
         return;
     }
@@ -197,7 +209,7 @@ void TForm1::GridGetCellParams(int ACol, int ARow, TCellParams &Params)
         } else {
             const TwzReportDescr *descr = RowDescr(ARow);
             const QString colorText = descr && descr->IsStatic ? Settings.SttColor : Settings.DttColor;
-            Params.BackColor = colorText.size() > 3 ? HtmlToColor(colorText) : clWindow;
+            Params.BackColor = colorText.size() > 3 ? settingColor(colorText, clWindow) : clWindow;
             if (ACol >= 1 && Params.Text.startsWith(QLatin1String("???")))
                 Params.Font.Color = clRed;
         }

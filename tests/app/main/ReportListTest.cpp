@@ -300,6 +300,13 @@ TEST_F(ReportListGui, TheListShowsKindsColoursIconsAndOneLineTexts)
     EXPECT_GT(icon.width() * icon.height() - tabulix::test::countPixels(shot, icon, qRgb(0x87, 0xCE, 0xEB)), 40)
         << "an icon stands in the kind's cell";
 
+    // A damaged colour setting falls back to the window colour, silently.
+    form.Settings.DttColor = "#GG0000";
+    prompts.clear();
+    prepare(1, lostRow);
+    EXPECT_EQ(params.BackColor, clWindow);
+    EXPECT_TRUE(prompts.isEmpty());
+
     // Without icons: no picture, the text at its usual place.
     form.Settings.ShowIcons = false;
     prepare(0, templateRow);
