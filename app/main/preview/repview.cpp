@@ -5,6 +5,7 @@
 #include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
+#include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/PreviewStatusBar.h"
 #include "platform/graphics/Canvas.h"
@@ -257,8 +258,7 @@ TPreviewFrm::TPreviewFrm(TWZReport *report, QWidget *owner)
     resize(527, 347);
     setMinimumSize(543, 385);
     Arguments = QCoreApplication::arguments().mid(1);
-    if (TForm1 *main = Form1())
-        CommandLinePreview = main->PreparingCommandLinePreview;
+    CommandLinePreview = CommandLineState().PreviewRunning;
 
     m_formCanvasImage = std::make_unique<QImage>(ScreenMeasureImage());
     m_formCanvas = std::make_unique<TCanvas>(m_formCanvasImage.get());

@@ -7,6 +7,7 @@
 
 #include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
+#include "app/main/cmdline/CommandLine.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/graphics/Printer.h"
 #include "wzreport/engine/wzEngineUtils.h"
@@ -590,9 +591,12 @@ TEST_F(PreviewGui, CommandLineStartValuesReachTheFirstFormattingOnly)
     report.ReportOptions()->SetVariables({"A=none", "B=none"});
     place<TWZExpression>(report.Bands[0], "'<' + VARIABLES.A + '|' + VARIABLES.B + '>'", 120);
     QWidget panel;
+    // Made while the preview asked for on the command line runs.
+    CommandLineState().PreviewRunning = true;
     auto *preview = new TPreviewFrm(&report);
+    ResetCommandLineState();
+    EXPECT_TRUE(preview->CommandLinePreview);
     preview->MakeIntegrated(&panel);
-    preview->CommandLinePreview = true;
     preview->Arguments = {"sales.wzr", "/varnames=A%#%B", "/varvalues= 1 %#% 2 "};
     preview->FormatReport();
     EXPECT_FALSE(boxOf(*preview, "< 1 |2>").isEmpty());
@@ -603,6 +607,8 @@ TEST_F(PreviewGui, CommandLineStartValuesReachTheFirstFormattingOnly)
     preview->FormatReport();
     EXPECT_FALSE(boxOf(*preview, "<none|none>").isEmpty());
     delete preview;
+    // A window made outside a command-line run takes none.
+    EXPECT_FALSE(TPreviewFrm(&report).CommandLinePreview);
 }
 
 TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
@@ -790,4 +796,192 @@ TEST_F(PreviewDb, ThePreviewOfAServerTableMatchesTheEngine)
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
     preview.close();
     EXPECT_FALSE(pg.InPreview());
+}
+
+// --- run by the main window -----------------------------------------------------------------
+
+namespace {
+
+// What a person checks on a preview the main window runs.
+struct Seen {
+    QString page;
+    int differing = -1;
+    QList<int> zooms;
+    QList<QUrl> openedAt100;
+    QList<QUrl> openedAt75;
+};
+
+} // namespace
+
+class RunPreviewGui : public MainPreviewGui {
+protected:
+    // Page text and page 1, the zoom commands and the links of a shown,
+    // formatted preview; leaves it at 100 %.
+    Seen look(TPreviewFrm &preview)
+    {
+        Seen seen;
+        seen.page = preview.PanelText(2);
+        seen.differing = differingPixels(preview.Image1->Image().Picture(), enginePictures[1]);
+        preview.Zoom(10);
+        preview.NZoomIn->trigger();
+        seen.zooms << preview.ZoomFactor;
+        preview.Zoom(125);
+        preview.NZoomOut->trigger();
+        seen.zooms << preview.ZoomFactor;
+        opened.clear();
+        for (const char *text : {"web", "file", "script"})
+            QTest::mouseClick(preview.Image1, Qt::LeftButton, {}, boxOf(preview, text).center());
+        seen.openedAt100 = opened;
+        opened.clear();
+        const QPoint web = boxOf(preview, "web").center();
+        preview.Zoom(75);
+        QTest::mouseClick(preview.Image2, Qt::LeftButton, {}, web * 3 / 4 + QPoint(6, 6));
+        seen.openedAt75 = opened;
+        preview.Zoom(100);
+        return seen;
+    }
+    void expectGood(const Seen &seen)
+    {
+        EXPECT_EQ(seen.page, QStringLiteral("Page 1 of %1").arg(enginePages));
+        EXPECT_EQ(seen.differing, 0);
+        EXPECT_EQ(seen.zooms, (QList<int>{25, 100}));
+        EXPECT_EQ(seen.openedAt100, QList<QUrl>{QUrl("https://example.org/web")});
+        EXPECT_TRUE(seen.openedAt75.isEmpty());
+    }
+    // Esc reaches the preview while it formats its third page.
+    void escapeWhileFormatting()
+    {
+        escape.setInterval(0);
+        escape.callOnTimeout([this] {
+            TPreviewFrm *preview = PreviewFrm();
+            if (!preview || !preview->Formatting || preview->Report()->PageCount() < 3)
+                return;
+            escape.stop();
+            escapedAt = preview->Report()->PageCount();
+            QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_Escape);
+        });
+        escape.start();
+    }
+    QTimer escape;
+    int escapedAt = 0;
+
+    // The View command's preview in its own window; `act` runs once the
+    // window has formatted the report, and must close it.
+    void previewSeparately(TForm1 &main, const std::function<void(TPreviewFrm &)> &act)
+    {
+        main.Settings.IntegratedPreview = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            TPreviewFrm *preview = PreviewFrm();
+            if (!preview || preview->Formatting)
+                return;
+            watch.stop();
+            act(*preview);
+        });
+        watch.start();
+        main.NPreviewClick();
+    }
+};
+
+TEST_F(RunPreviewGui, IntegratedInThePreviewPage)
+{
+    engineRun({1});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    main.Settings.IntegratedPreview = true;
+
+    main.NPreviewClick();
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(main.Pages->currentWidget(), main.PreviewSheet);
+    EXPECT_TRUE(main.PreviewPanel->isAncestorOf(preview));
+    EXPECT_FALSE(main.PreviewRunning);
+    expectGood(look(*preview));
+    keepArtefact(grabImage(&main), "app/preview", "run-integrated");
+
+    // Esc while formatting stops it and shows the Design page again.
+    escapeWhileFormatting();
+    main.NPreviewClick();
+    EXPECT_EQ(escapedAt, 3);
+    EXPECT_EQ(main.Report()->PageCount(), 2);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    EXPECT_FALSE(main.Report()->InPreview());
+    EXPECT_FALSE(main.PreviewRunning);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
+{
+    engineRun({1});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    main.Settings.IntegratedPreview = false;
+
+    Seen seen;
+    bool modal = false;
+    previewSeparately(main, [&](TPreviewFrm &preview) {
+        modal = preview.isModal() && preview.isVisible() && !preview.Integrated();
+        seen = look(preview);
+        keepArtefact(grabImage(&preview), "app/preview", "run-separate");
+        preview.RepBuilderBtn->Click();
+    });
+    EXPECT_TRUE(modal);
+    expectGood(seen);
+    // Left asking for the report builder: the Design page on its builder tab.
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    EXPECT_EQ(main.DesignTab(), 3);
+    EXPECT_FALSE(main.Report()->InPreview());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+
+    // Esc while formatting closes the window.
+    escapeWhileFormatting();
+    main.NPreviewClick();
+    EXPECT_EQ(escapedAt, 3);
+    EXPECT_EQ(main.Report()->PageCount(), 2);
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    EXPECT_FALSE(main.Report()->InPreview());
+    EXPECT_FALSE(main.PreviewRunning);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+class RunPreviewDb : public RunPreviewGui {};
+
+TEST_F(RunPreviewDb, BothModesOverAServerTable)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    PgRowsTable table(s);
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    QCoreApplication::processEvents();
+    table.open(*main.Report());
+    layoutRows(*main.Report());
+    main.Pages->setEnabled(true);
+    engineRun({1}, main.Report());
+    ASSERT_EQ(enginePages, 20);
+
+    main.Settings.IntegratedPreview = true;
+    main.NPreviewClick();
+    ASSERT_TRUE(PreviewFrm());
+    expectGood(look(*PreviewFrm()));
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+
+    main.Settings.IntegratedPreview = false;
+    Seen seen;
+    previewSeparately(main, [&](TPreviewFrm &preview) {
+        seen = look(preview);
+        preview.close();
+    });
+    expectGood(seen);
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
