@@ -5,6 +5,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/foundation/WZStrUtils.h"
 #include "wzreport/engine/wzReportHelpers.h"
 
 #include <QCoreApplication>
@@ -85,9 +86,9 @@ const QString macroSwitchPrefix()
 
 // How many list separators a text holds, counted in the ANSI code page as
 // the lists were always counted.
-qsizetype separatorCount(const QString &Text)
+int separatorCount(const QString &Text)
 {
-    return TEncoding::ANSI()->GetBytes(Text).count(QByteArrayLiteral("%#%"));
+    return CountSubstringsAnsi(TEncoding::ANSI()->GetBytes(Text), QByteArrayLiteral("%#%"));
 }
 
 QString quoted(const QString &Text)
@@ -333,7 +334,7 @@ bool listsValid(const TParsedCommandLine &Parsed, QString &Error)
                  GetLngText(180, QStringLiteral("Macro values list does not match the macro names list."));
     }
     if (valid && !Parsed.ParamNames.isEmpty()) {
-        const qsizetype names = separatorCount(Parsed.ParamNames);
+        const int names = separatorCount(Parsed.ParamNames);
         if (names != separatorCount(Parsed.ParamValues)) {
             valid = false;
             Error += QLatin1Char('\n') +
