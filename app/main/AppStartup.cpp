@@ -3,6 +3,7 @@
 #include "app/main/Splash.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
+#include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Exceptions.h"
@@ -193,12 +194,13 @@ int RunProgram()
             return EscapeAnswer(request.Buttons);
         });
         std::fprintf(stderr, "Tabulix %s runs without a display.\n", qPrintable(ProgramVersionText()));
+        SetUnattendedRun(true);
     }
     std::unique_ptr<TForm1> form = StartProgram();
     if (!form)
         return 1;
     form->show();
-    const int status = QApplication::exec();
+    const int status = CommandLineExitStatus(QApplication::exec());
     form.reset();
     return status;
 }
@@ -206,6 +208,8 @@ int RunProgram()
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Password values are wiped from here once the command line was read.
+    RememberProcessArguments(argc, argv);
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

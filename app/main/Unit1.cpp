@@ -2,6 +2,7 @@
 
 #include "app/main/AppStartup.h"
 #include "app/main/Splash.h"
+#include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/graphics/Colors.h"
@@ -147,6 +148,7 @@ TForm1::TForm1(QWidget *parent)
     FReportMemoErrLine = 0;
     FPreviewFormatted = false;
     ReadOnlyMode = false;
+    ResetCommandLineState();
 
     BuildMenu();
     BuildLeftSide();
@@ -201,6 +203,7 @@ TForm1::~TForm1()
         FormClose();
     ClosePreview();
     KnownPreparedReportPasswords.clear();
+    CommandLineState().SQLParams.clear();
     FDBUserNames.clear();
     ReportWarnings.clear();
     m_report.reset();
@@ -1084,7 +1087,11 @@ QString TForm1::TranslateConnectionAttrName(TConnectionParameter Param)
     return QString();
 }
 
-void TForm1::ProcessParams() {}
+void TForm1::ProcessParams()
+{
+    TMainWindowCommandLineHost host(*this);
+    ProcessCommandLine(QCoreApplication::arguments(), host);
+}
 
 void TForm1::InitRepositories()
 {

@@ -402,11 +402,12 @@ bool TForm1::ApplySqlMacros(const QString &Name, QString &Value)
 {
     TSqlMacroSources sources;
     // The system macros are literals of the dialect of the database chosen
-    // on the data-source tab.
+    // in the wizard while it is open, else on the data-source tab.
     sources.Dialect = [this]() -> std::optional<TDBDrv> {
-        if (DesignTab() != 1)
-            return std::nullopt;
-        const int index = m_databases->IndexOfName(DSCombo->Text().trimmed());
+        std::optional<QString> name = WizardDatabaseComboText();
+        if (!name && DesignTab() == 1)
+            name = DSCombo->Text();
+        const int index = name ? m_databases->IndexOfName(name->trimmed()) : -1;
         if (index < 0)
             return std::nullopt;
         return m_databases->GetItem(index)->ConnectionAttrs()->DBDriver();
@@ -419,7 +420,7 @@ bool TForm1::ApplySqlMacros(const QString &Name, QString &Value)
 
 bool TForm1::ShowEnterValueDialog(const QString &Caption, const QString &Label, QString &Value)
 {
-    return AskValueThroughSeam(Caption, Label, Value);
+    return AskValueThroughSeam(Caption, Label, Value, this);
 }
 
 bool TForm1::OpenDS()

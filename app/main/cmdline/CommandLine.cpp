@@ -481,6 +481,7 @@ void ProcessCommandLine(const QStringList &Arguments, TCommandLineHost &Host)
     if (arguments.isEmpty())
         return;
     TCommandLineState &state = CommandLineState();
+    state.Arguments = Arguments;
     const TParsedCommandLine parsed = ParseCommandLine(arguments, state, QDir::currentPath());
     // Read: other users of the machine need not see the passwords any longer.
     WipeSecretArguments();
@@ -654,8 +655,10 @@ bool systemMacroValue(const QString &Name, TDBDrv Dialect, QString &Value)
 bool ApplySqlMacros(const QString &Name, QString &Value, const TSqlMacroSources &Sources)
 {
     if (CommandLineState().PreviewRunning) {
-        const QStringList arguments =
-            Sources.Arguments.isEmpty() ? QCoreApplication::arguments() : Sources.Arguments;
+        const TCommandLineState &state = CommandLineState();
+        const QStringList arguments = !Sources.Arguments.isEmpty() ? Sources.Arguments
+                                      : !state.Arguments.isEmpty() ? state.Arguments
+                                                                   : QCoreApplication::arguments();
         if (commandLineMacroValue(Name, arguments, Value))
             return true;
     }
@@ -672,7 +675,27 @@ bool ApplySqlMacros(const QString &Name, QString &Value, const TSqlMacroSources 
     return Sources.AskValue ? Sources.AskValue(title, label, Value) : AskValueThroughSeam(title, label, Value);
 }
 
-bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Value)
+namespace {
+
+TWizardDatabaseCombo &wizardCombo()
+{
+    static TWizardDatabaseCombo provider;
+    return provider;
+}
+
+} // namespace
+
+TWizardDatabaseCombo SetWizardDatabaseCombo(TWizardDatabaseCombo Provider)
+{
+    return std::exchange(wizardCombo(), std::move(Provider));
+}
+
+std::optional<QString> WizardDatabaseComboText()
+{
+    return wizardCombo() ? wizardCombo()() : std::nullopt;
+}
+
+bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Value, QWidget *Owner)
 {
     TPromptRequest request;
     request.Dialog = QStringLiteral("EnterValue");
@@ -687,7 +710,7 @@ bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Va
             return *answer == IDOK;
     }
     bool ok = false;
-    const QString typed = QInputDialog::getText(nullptr, Title, Label, QLineEdit::Normal, Value, &ok);
+    const QString typed = QInputDialog::getText(Owner, Title, Label, QLineEdit::Normal, Value, &ok);
     if (ok)
         Value = typed;
     return ok;

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <functional>
+
+class QWidget;
 #include <optional>
 
 namespace tabulix {
@@ -43,6 +45,9 @@ struct TCommandLineState {
     QString LoginPassword;
     bool LoginUsed = false;
     TwzSQLParams SQLParams;
+    // The arguments the command line was read from (the program first); the
+    // macro switches are looked up in them when the query is made.
+    QStringList Arguments;
     // "/print" together with "/closewhendone": the exit status tells whether
     // the report was printed.
     bool PrintAndCloseRun = false;
@@ -156,7 +161,8 @@ bool GetSystemParamValue(const QString &Name, TFieldType &DataType, QString &Val
 
 // Where an SQL macro's value comes from besides the command line.
 struct TSqlMacroSources {
-    // The process's arguments; empty: the running program's.
+    // The process's arguments; empty: those the command line was read
+    // from, else the running program's.
     QStringList Arguments;
     // The dialect of the registered database chosen in the combo that
     // applies (the wizard's, else the data-source tab's); none when no combo
@@ -168,10 +174,16 @@ struct TSqlMacroSources {
 };
 bool ApplySqlMacros(const QString &Name, QString &Value, const TSqlMacroSources &Sources = {});
 
+// The text of the new-report wizard's data-source combo while the wizard is
+// open; none otherwise. The wizard sets the provider while it is shown.
+using TWizardDatabaseCombo = std::function<std::optional<QString>()>;
+TWizardDatabaseCombo SetWizardDatabaseCombo(TWizardDatabaseCombo Provider);
+std::optional<QString> WizardDatabaseComboText();
+
 // The value request of the prompt seam: a handler answering it gives
 // IDOK (the value stays as passed) or IDCANCEL; without a handler the
-// input box asks.
-bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Value);
+// input box asks over Owner.
+bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Value, QWidget *Owner = nullptr);
 
 // The process's argument memory, so that password values can be wiped from
 // what other users see of the command line.

@@ -1,0 +1,30 @@
+#pragma once
+
+// The main window as the command line drives it.
+
+#include "app/main/cmdline/CommandLine.h"
+
+namespace tabulix {
+
+class TForm1;
+
+class TMainWindowCommandLineHost : public TCommandLineHost {
+public:
+    explicit TMainWindowCommandLineHost(TForm1 &Form);
+
+    void SetReadOnlyMode(const QString &Label) override;
+    void SetDirectory(const QString &Folder) override;
+    bool SearchFile(const QString &FileName) override;
+    void SelectionChanged() override;
+    bool HasRepository() const override;
+    void DesignTabChange(int Tab) override;
+    void RunPreviewPage() override;
+    void FocusSqlEditor() override;
+    void AddStaticPassword(const QString &Password) override;
+    void CloseMainWindow() override;
+
+private:
+    TForm1 &m_form;
+};
+
+} // namespace tabulix

@@ -1,0 +1,338 @@
+// The command line carried out by the main window: read-only mode, the data
+// source tab, the preview of a SQLite template with the command line's SQL
+// parameter, macro and printer values, the login of its preview, and the
+// program itself run without a display: its exit status, its messages on
+// standard error and the passwords wiped from its argument memory.
+#include "app/main/Unit1.h"
+#include "app/main/cmdline/CommandLine.h"
+#include "app/main/cmdline/MainWindowCommandLine.h"
+#include "platform/data/DataSet.h"
+#include "tests/app/main/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzreport/engine/wzPreviewImage.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportParams.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// A main window whose questions and preview are recorded; the preview
+// formats the report through the engine.
+class CommandLineForm : public TForm1 {
+public:
+    QStringList calls;
+    // What the preview saw of the command line while it ran.
+    bool sawCommandLinePreview = false;
+    TCommandLineState sawValues;
+    int formattedPages = 0;
+    bool previewOpen = false;
+
+    bool ShowEnterValueDialog(const QString &, const QString &Label, QString &) override
+    {
+        calls << QStringLiteral("macro ") + Label;
+        return false;
+    }
+    bool AskQueryParam(TDBDrv, TwzSQLParam &Param) override
+    {
+        calls << QStringLiteral("param ") + Param.Name;
+        return false;
+    }
+    bool ShowLogin(TLoginValues &) override
+    {
+        calls << QStringLiteral("login");
+        return false;
+    }
+    bool ShowPrinterPickList(const QString &, const QString &Message, const QStringList &, int &) override
+    {
+        calls << QStringLiteral("printers ") + Message;
+        return false;
+    }
+    bool ExecuteDesigner() override
+    {
+        calls << QStringLiteral("designer");
+        return false;
+    }
+    bool CreatePreviewWindow(const TPreviewRequest &) override
+    {
+        calls << QStringLiteral("preview");
+        sawCommandLinePreview = PreparingCommandLinePreview;
+        sawValues = CommandLineState();
+        previewOpen = true;
+        return true;
+    }
+    bool ExecutePreviewWindow() override
+    {
+        TPreviewImage image;
+        PreviewRunning = true;
+        const bool formatted = Report()->FormatPages(100, &image, nullptr, nullptr, nullptr);
+        formattedPages = Report()->PageCount();
+        Report()->UnloadPreview();
+        return formatted && PreviewRunning;
+    }
+    void FreePreviewWindow() override { previewOpen = false; }
+    bool PreviewWindowExists() const override { return previewOpen; }
+};
+
+int countRecords(TDataSet *dataset)
+{
+    int count = 0;
+    for (dataset->First(); !dataset->Eof(); dataset->Next())
+        ++count;
+    return count;
+}
+
+class CommandLineWindowGui : public AppGuiTest {
+protected:
+    void SetUp() override
+    {
+        AppGuiTest::SetUp();
+        ResetCommandLineState();
+        QDir().mkpath(folder);
+    }
+    void TearDown() override { ResetCommandLineState(); }
+
+    // A template over ORDERS (IDs 1 to 1,000) of a SQLite file.
+    void saveOrdersTemplate(const QString &sql)
+    {
+        const QString database = home.path("orders.sqlite");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("cmdline-orders"));
+            db.setDatabaseName(database);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec("CREATE TABLE ORDERS (ID INTEGER PRIMARY KEY, REGION TEXT)"));
+            db.transaction();
+            ASSERT_TRUE(q.prepare("INSERT INTO ORDERS VALUES (?, ?)"));
+            for (int id = 1; id <= 1000; ++id) {
+                q.addBindValue(id);
+                q.addBindValue(id % 2 ? QStringLiteral("North") : QStringLiteral("South"));
+                ASSERT_TRUE(q.exec());
+            }
+            db.commit();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("cmdline-orders"));
+        TWZReport report;
+        TwzReportDataOptions *data = report.DataOptions();
+        data->SetDataSourceType(rdstDB);
+        TConnectionAttrs attrs;
+        attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+        attrs.SetParamValue(cprName, "Orders");
+        attrs.SetParamValue(cprDatabase, database);
+        data->SetConnectionAttrs(&attrs);
+        data->SetDatasetType(rdstQuery);
+        data->SetDatasetText(sql);
+        data->UpdateParams();
+        report.ReportOptions()->SetDescription("Orders");
+        report.SaveToFile(folder + "/orders.dtt");
+    }
+
+    void process(CommandLineForm &form, const QStringList &arguments)
+    {
+        form.resize(900, 600);
+        showActive(&form);
+        TMainWindowCommandLineHost host(form);
+        ProcessCommandLine(QStringList{"tabulix"} + arguments, host);
+    }
+
+    const QString folder = home.path("reports");
+};
+
+TEST_F(CommandLineWindowGui, ReadOnlyModeHidesTheDesignTabs)
+{
+    saveOrdersTemplate("select * from ORDERS");
+    CommandLineForm form;
+    process(form, {folder + "/orders.dtt", "/readonly"});
+    EXPECT_TRUE(form.ReadOnlyMode);
+    EXPECT_FALSE(form.EditingAllowed());
+    EXPECT_FALSE(form.DesignPages->isVisible());
+    EXPECT_TRUE(form.Label3->isVisible());
+    EXPECT_EQ(form.Label3->text(), "Read only mode");
+    EXPECT_FALSE(form.Command("NDisableEditing")->isEnabled());
+    EXPECT_EQ(form.RepositoryFolder(), folder);
+    EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Orders");
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(CommandLineWindowGui, DataSourceSwitchFocusesTheSqlEditor)
+{
+    saveOrdersTemplate("select * from ORDERS");
+    CommandLineForm form;
+    process(form, {folder + "/orders", "/ds"});
+    EXPECT_EQ(form.DesignTab(), 1);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == form.DSMemo || form.DSMemo->isAncestorOf(focus)) << focus->metaObject()->className();
+    EXPECT_EQ(form.DSMemo->text(), "select * from ORDERS");
+    EXPECT_TRUE(form.calls.isEmpty());
+}
+
+TEST_F(CommandLineWindowGui, PreviewTakesParametersMacrosAndPrinterValues)
+{
+    saveOrdersTemplate("select * from ORDERS where ID >= :MINID and REGION = <<REGION>>");
+    CommandLineForm form;
+    process(form, {folder + "/orders.dtt", "-PRINT", "/sqlparamnames=minid", "/sqlparamvalues=991",
+                   "/sqlparamtypes=integer", "/QUERYMACRO_Region=['North']", "/printercopies=3", "/printername=Default printer"});
+    for (const TPromptRequest &p : prompts)
+        ADD_FAILURE() << p.Message.toStdString();
+    EXPECT_EQ(form.calls.join('|').toStdString(), "preview");
+    EXPECT_TRUE(form.sawCommandLinePreview);
+    EXPECT_EQ(form.sawValues.Copies, 3);
+    // Kept while printing is pending; the default printer is not asked for.
+    EXPECT_EQ(form.sawValues.PrinterName, "Default printer");
+    EXPECT_TRUE(form.sawValues.Print);
+    EXPECT_FALSE(CommandLineState().Print);
+    EXPECT_FALSE(form.PreparingCommandLinePreview);
+    EXPECT_FALSE(CommandLineState().PreviewRunning);
+    ASSERT_NE(form.DS(), nullptr);
+    EXPECT_EQ(GetDatasetSQLText(form.DS()).toStdString(), "select * from ORDERS where ID >= :MINID and REGION = 'North'");
+    // 991, 993, ... 999.
+    EXPECT_EQ(countRecords(form.DS()), 5);
+    EXPECT_GE(form.formattedPages, 1);
+
+    // Outside the command-line preview the same report asks for both.
+    form.CloseDS();
+    form.calls.clear();
+    EXPECT_FALSE(form.OpenDS());
+    EXPECT_EQ(form.calls.join('|').toStdString(), "macro <<REGION>> :|param MINID");
+
+    // The system macros are literals of the database chosen in the wizard
+    // while it is open; without a combo that applies they are asked for.
+    const TCommandLineClock clock = SetCommandLineClock([] { return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0); });
+    const auto restoreClock = qScopeGuard([&clock] { SetCommandLineClock(clock); });
+    form.SetDesignTab(0);
+    form.calls.clear();
+    QString value;
+    EXPECT_FALSE(form.ApplySqlMacros("SYSTEM_DATE", value));
+    EXPECT_EQ(form.calls.join('|').toStdString(), "macro <<SYSTEM_DATE>> :");
+    const TWizardDatabaseCombo previous = SetWizardDatabaseCombo([] { return std::optional<QString>("Orders"); });
+    const auto restoreWizard = qScopeGuard([&previous] { SetWizardDatabaseCombo(previous); });
+    EXPECT_TRUE(form.ApplySqlMacros("SYSTEM_DATE", value));
+    EXPECT_EQ(value, "'2024-03-05'");
+}
+
+TEST_F(CommandLineWindowGui, TheCommandLineLoginAnswersTheFirstLoginOnly)
+{
+    CommandLineForm form;
+    TCommandLineState &state = CommandLineState();
+    state.PreviewRunning = true;
+    state.LoginUserName = "ann";
+    state.LoginPassword = "pw";
+    const auto login = [&form](QString &user, QString &password) {
+        bool save = false, cancelled = true;
+        form.GetConnectionParams(nullptr, nullptr, "Orders", grwFireDAC, ddPGSQL, dntUnknown, "localhost", "orders",
+                                 QString(), false, false, user, password, save, cancelled);
+        return !cancelled;
+    };
+    QString user, password;
+    EXPECT_TRUE(login(user, password));
+    EXPECT_EQ(user, "ann");
+    EXPECT_EQ(password, "pw");
+    EXPECT_TRUE(form.calls.isEmpty());
+    // Refused: the next question is the dialog's.
+    EXPECT_FALSE(login(user, password));
+    EXPECT_EQ(form.calls, QStringList({"login"}));
+}
+
+// --- the program ---------------------------------------------------------------
+
+class CommandLineProgram : public ::testing::Test {
+protected:
+    TemporaryHome home;
+
+    struct Run {
+        int exitStatus = -1;
+        QString errors;
+    };
+    Run run(const QStringList &arguments)
+    {
+        QProcess program;
+        program.setProgram(QStringLiteral(TABULIX_PROGRAM));
+        program.setArguments(arguments);
+        program.setProcessEnvironment(environment());
+        program.start();
+        EXPECT_TRUE(program.waitForFinished(120000)) << "the program ends by itself";
+        return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+    }
+    // Without a display, the program's own settings in the test's home.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return env;
+    }
+};
+
+TEST_F(CommandLineProgram, UnattendedPrintRunsFailWithTheirMessage)
+{
+    QFile(home.path("orders.dtt")).open(QIODevice::WriteOnly);
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const QList<Case> cases{
+        {{home.path("orders.dtt"), "-bogus"}, "Invalid command line parameters."},
+        {{home.path("missing.dtt")}, "File does not exist:\n\"" + home.path("missing.dtt") + "\""},
+        {{home.path("nowhere/x.dtt")}, "No such file or folder:\n\"" + home.path("nowhere/x.dtt") + "\""},
+        {{home.path("orders.dtt"), "/sqlparamnames=A%#%B", "/sqlparamvalues=1"},
+         "Parameter values list does not match the parameter names list."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Run result = run(c.arguments + QStringList{"/print", "/closewhendone", "/password=Sekr1t"});
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(result.errors.contains(c.message)) << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains("Sekr1t"));
+    }
+}
+
+TEST_F(CommandLineProgram, PasswordsLeaveTheArgumentMemory)
+{
+    QProcess program;
+    program.setProgram(QStringLiteral(TABULIX_PROGRAM));
+    program.setArguments({home.path(), "/password=Sekr1t", "-StaticPassword=Abc"});
+    program.setProcessEnvironment(environment());
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    const QString cmdline = QStringLiteral("/proc/%1/cmdline").arg(program.processId());
+    QByteArray seen;
+    const QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        QFile file(cmdline);
+        if (file.open(QIODevice::ReadOnly))
+            seen = file.readAll();
+        if (seen.contains("/password=") && !seen.contains("Sekr1t"))
+            break;
+        QThread::msleep(50);
+    }
+    program.kill();
+    program.waitForFinished();
+    EXPECT_FALSE(seen.contains("Sekr1t"));
+    EXPECT_FALSE(seen.contains("Abc"));
+    EXPECT_TRUE(seen.contains(QByteArray("/password=******\0-StaticPassword=***", 36))) << seen.toStdString();
+}
+
+} // namespace
