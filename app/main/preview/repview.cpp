@@ -407,6 +407,7 @@ void TPreviewFrm::BuildControls()
         NExport->setEnabled(SaveBtn->isEnabled());
         NPopupPrint->setEnabled(PrintBtn->isEnabled());
         NCopy->setEnabled(CopyBtn->isEnabled());
+        NZoom->setEnabled(SizeBtn->isEnabled());
         NNonprintableArea->setEnabled(EdgeBtn->isEnabled());
         NInfo->setEnabled(InfoBtn->isEnabled());
         NFind->setEnabled(FindBtn->isEnabled());

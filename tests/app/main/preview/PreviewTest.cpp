@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -237,6 +238,23 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     // Printing and exporting are not offered yet.
     EXPECT_FALSE(preview.PrintBtn->isEnabled());
     EXPECT_FALSE(preview.SaveBtn->isEnabled());
+    // The context menu follows the buttons.
+    Q_EMIT preview.ScrollBox1->customContextMenuRequested(QPoint(10, 10));
+    EXPECT_TRUE(preview.PopupMenu->isVisible());
+    EXPECT_FALSE(preview.NFirstPage->isEnabled());
+    EXPECT_TRUE(preview.NNextPage->isEnabled());
+    EXPECT_TRUE(preview.NLastPage->isEnabled());
+    EXPECT_FALSE(preview.NExport->isEnabled());
+    EXPECT_FALSE(preview.NPopupPrint->isEnabled());
+    EXPECT_TRUE(preview.NZoom->isEnabled());
+    EXPECT_TRUE(preview.NFind->isEnabled());
+    preview.PopupMenu->hide();
+    // The zoom button's drop-down is built anew from the Zoom items.
+    bool handled = false;
+    preview.SizeBtn->OnPopup(preview.SizeBtn, handled);
+    preview.SizeBtn->OnPopup(preview.SizeBtn, handled);
+    EXPECT_EQ(preview.SizePopup->actions(), preview.NZoom->actions());
+    EXPECT_EQ(preview.SizePopup->actions().size(), 9);
 
     const QImage page1 = preview.Image1->Image().Picture();
     EXPECT_EQ(differingPixels(page1, enginePictures[1]), 0);
