@@ -429,6 +429,17 @@ TEST_F(ReportListGui, ADatabaseRepositoryTakesOnlyReportFilesUnderKeyValues)
     EXPECT_EQ(form.Grid->Cells(2, 1), "One");
     EXPECT_EQ(form.Grid->Cells(1, 2), "R2");
     EXPECT_EQ(form.Grid->Cells(2, 2), "Two");
+
+    // A record has no file: Duplicate instead of Rename, while unchanged.
+    form.Grid->FocusCell(1, 2, true);
+    ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Two");
+    form.ReportChange(form.Report());
+    EXPECT_TRUE(form.Command("NDuplicate")->isEnabled());
+    EXPECT_FALSE(form.Command("NRename")->isEnabled());
+    EXPECT_FALSE(form.Command("NEditGridwiseTool")->isEnabled());
+    form.Report()->SetModified(true);
+    EXPECT_FALSE(form.Command("NDuplicate")->isEnabled());
+    EXPECT_TRUE(form.Command("NSave")->isEnabled());
 }
 
 TEST_F(ReportListGui, ChangesDriveTheCommandsAndWriteTheChangerOnce)
