@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <atomic>
 
 namespace tabulix {
 
@@ -209,6 +210,8 @@ void TDataSet::CheckInactive() const
 
 void TDataSet::CreateFields()
 {
+    static std::atomic<quint64> generations{0};
+    m_fieldsGeneration = ++generations;
     m_fields.clear();
     m_fieldsByName.clear();
     QSet<QString> folded;

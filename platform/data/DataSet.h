@@ -94,6 +94,10 @@ public:
     TField *FindField(const QString &name) const;
     TField *FieldByName(const QString &name) const; // raises for an unknown name
     QStringList FieldNames() const;
+    // Changes whenever the fields are made anew (each Open), and is never
+    // the same for two sets of fields in the process: a TField pointer kept
+    // with it is valid while it stays.
+    quint64 FieldsGeneration() const { return m_fieldsGeneration; }
 
     // --- navigation
     void First();
@@ -240,6 +244,7 @@ private:
     std::vector<std::unique_ptr<TField>> m_fields;
     // The fields by exact name, unless two names are equal but for case.
     QHash<QString, TField *> m_fieldsByName;
+    quint64 m_fieldsGeneration = 0;
     std::vector<Row> m_rows;
     // Forward-only: lists of passed records, filled again by later fetches
     // instead of allocating every record (and its texts) anew.

@@ -63,6 +63,23 @@ class TUTF8Encoding final : public TEncoding {
 public:
     TUTF8Encoding() : TEncoding(65001, QStringLiteral("UTF-8"), false) {}
     QByteArray GetBytes(const QString &text) const override { return text.toUtf8(); }
+    void AppendBytes(const QString &text, QByteArray &out) const override
+    {
+        // ASCII is its own UTF-8: copied without a string of its own.
+        const qsizetype n = text.size();
+        const QChar *p = text.constData();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (p[i].unicode() >= 0x80) {
+                out += text.toUtf8();
+                return;
+            }
+        }
+        const qsizetype at = out.size();
+        out.resize(at + n);
+        char *dst = out.data() + at;
+        for (qsizetype i = 0; i < n; ++i)
+            dst[i] = char(p[i].unicode());
+    }
     QString GetString(const QByteArray &bytes) const override { return QString::fromUtf8(bytes); }
     QByteArray GetPreamble() const override { return QByteArray("\xEF\xBB\xBF", 3); }
 };
@@ -289,6 +306,11 @@ TEncoding::TEncoding(int codePage, QString name, bool singleByte)
 }
 
 TEncoding::~TEncoding() = default;
+
+void TEncoding::AppendBytes(const QString &text, QByteArray &out) const
+{
+    out += GetBytes(text);
+}
 
 QByteArray TEncoding::GetPreamble() const
 {

@@ -50,6 +50,8 @@ public:
                               const TEncoding **used = nullptr);
 
     virtual QByteArray GetBytes(const QString &text) const = 0;
+    // Appends what GetBytes gives for the text.
+    virtual void AppendBytes(const QString &text, QByteArray &out) const;
     virtual QString GetString(const QByteArray &bytes) const = 0;
     // The byte-order mark written before text in this encoding; empty for
     // the 8-bit pages.

@@ -51,7 +51,11 @@ public:
     // picture. The grid lets go of its pixels after each cell.
     QImage Bitmap;
     bool HasBitmap() const { return !Bitmap.isNull(); }
-    void ReleaseBitmapHandle() { Bitmap = QImage(); }
+    void ReleaseBitmapHandle()
+    {
+        if (!Bitmap.isNull())
+            Bitmap = QImage();
+    }
 
     TAlignment Alignment = taLeftJustify;
     TGridDrawState State = 0;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QBuffer;
 class QFile;
@@ -433,8 +434,18 @@ private:
     // Refuses a forward-only source for a run that must go back on it.
     void CheckForwardOnlySource() const;
     // Finds the grid column (or, without a grid, the field) of a mapping's
-    // source name and keeps the name found; raises ExpErr-00006.
-    void ResolveMappingField(TFieldMapping &Mapping, int &GridColumn, TField *&Field) const;
+    // source name and keeps the name found; raises ExpErr-00006. A field
+    // found in the source dataset is kept for the next records while the
+    // mapping's name and the dataset's fields stay.
+    void ResolveMappingField(TFieldMapping &Mapping, int MappingIndex, int &GridColumn, TField *&Field) const;
+    // The bytes a record's cells write, gathered while the record's cells
+    // are written to the memory buffer and written there in one piece; they
+    // count as written to it throughout.
+    bool CollectsCellBytes() const { return FCollectingCells; }
+    void WriteCollectedCells();
+    // Writes the gathered bytes out when a write of its own would have
+    // flushed the memory buffer here.
+    void FlushCollectedCellsIfDue();
     void ApplyColumnSize(int MappingIndex, const TField *Field);
     void AfterRow();
     void WriteLogLine(bool bad, const QString &message);
@@ -532,6 +543,15 @@ private:
     bool FExportOnlyFieldFiles = false;
     QIODevice *FOutput = nullptr;
     std::unique_ptr<QBuffer> FBuffer;
+    QByteArray FCellBytes;
+    bool FCollectingCells = false;
+    struct TResolvedField {
+        const TDataSet *DataSet = nullptr;
+        quint64 Generation = 0;
+        QString Name;
+        TField *Field = nullptr;
+    };
+    mutable std::vector<TResolvedField> FResolvedFields; // by mapping index
     QString FLastExportFileName;
     std::unique_ptr<QFile> FRecordLog;
     std::unique_ptr<QFile> FBadRecordLog;

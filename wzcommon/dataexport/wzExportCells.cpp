@@ -21,6 +21,8 @@
 #include <QBuffer>
 #include <QFileInfo>
 
+#include <optional>
+
 namespace tabulix {
 
 namespace {
@@ -116,10 +118,21 @@ bool IsNumberCellType(TFieldType Type)
     }
 }
 
-void TWZExport::ResolveMappingField(TFieldMapping &Mapping, int &GridColumn, TField *&Field) const
+void TWZExport::ResolveMappingField(TFieldMapping &Mapping, int MappingIndex, int &GridColumn, TField *&Field) const
 {
     GridColumn = -1;
     Field = nullptr;
+    // The field found for the previous record, while nothing it rests on
+    // has changed: the name (as kept last time) and the dataset's fields.
+    const bool cacheable = !FDBGrid && FSrcDataset && MappingIndex >= 0;
+    if (cacheable && size_t(MappingIndex) < FResolvedFields.size()) {
+        const TResolvedField &known = FResolvedFields[size_t(MappingIndex)];
+        if (known.Field && known.DataSet == FSrcDataset && known.Generation == FSrcDataset->FieldsGeneration()
+            && known.Name == Mapping.SrcFieldName()) {
+            Field = known.Field;
+            return;
+        }
+    }
     const auto find = [&](const QString &name) {
         if (FDBGrid) {
             for (int c = 0; c < FDBGrid->ExportColumnCount(); ++c) {
@@ -142,6 +155,11 @@ void TWZExport::ResolveMappingField(TFieldMapping &Mapping, int &GridColumn, TFi
         name = UnquoteByStyle(name, style);
     }
     Mapping.SetSrcFieldName(name);
+    if (cacheable && Field) {
+        if (FResolvedFields.size() <= size_t(MappingIndex))
+            FResolvedFields.resize(size_t(MappingIndex) + 1);
+        FResolvedFields[size_t(MappingIndex)] = {FSrcDataset, FSrcDataset->FieldsGeneration(), Mapping.SrcFieldName(), Field};
+    }
 }
 
 void TWZExport::ApplyColumnSize(int MappingIndex, const TField *Field)
@@ -174,100 +192,120 @@ void TWZExport::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
                                     ? FAlternateRowColor
                                     : clNone;
         TFont columnFont; // the last font a grid column gave in this record
+        std::optional<TFont> menuFont; // made when a cell first needs it
         TDBGridCellParams &p = *FCellParams;
-        for (int i = 0; i < FMappings->Count(); ++i) {
-            TFieldMapping *m = FMappings->GetItem(i);
-            if (!m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
-                continue;
-            const bool expression = m->SrcIsExpression() || (totals && !m->TrgTotalsExpression().isEmpty());
-            int gridColumn = -1;
-            TField *field = nullptr;
-            if (!m->SrcIsExpression()) {
-                ResolveMappingField(*m, gridColumn, field);
-                if (FDBGrid && gridColumn >= 0)
-                    columnFont = FDBGrid->ExportColumnFont(gridColumn);
+        // The cells' bytes go to the memory buffer in one piece at the end
+        // of the record, also when a cell fails.
+        const bool collect = !FCollectingCells && RunInProgressForFlush();
+        if (collect)
+            FCollectingCells = true;
+        const auto endCollecting = [&] {
+            if (collect) {
+                FCollectingCells = false;
+                WriteCollectedCells();
             }
-
-            p.State = 0;
-            p.IsNull = false;
-            p.Text.clear();
-            p.CellErrorMsg.clear();
-            p.DataType = ftUnknown;
-            p.SetImageIndex(-1);
-            if (gridStyling && !expression) {
-                applyFont(p, columnFont);
-                const TColor color = FDBGrid->ExportColumnColor(gridColumn);
-                p.SetBackColor(color == clNone ? FDBGrid->ExportGridColor() : color);
-                p.Alignment = FDBGrid->ExportColumnAlignment(gridColumn);
-            } else {
-                if (gridStyling) {
-                    applyFont(p, columnFont);
-                    p.SetBackColor(FDBGrid->ExportGridColor());
-                } else {
-                    if (FInitializeCellFont) {
-                        applyFont(p, ScreenMenuFont());
-                    } else {
-                        p.FontName.clear();
-                        p.FontColor = clNone;
-                        p.FontSize = 0;
-                        p.FontStyle = TFontStyles();
-                    }
-                    p.SetBackColor(clWhite);
+        };
+        try {
+            for (int i = 0; i < FMappings->Count(); ++i) {
+                TFieldMapping *m = FMappings->GetItem(i);
+                if (!m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
+                    continue;
+                const bool expression = m->SrcIsExpression() || (totals && !m->TrgTotalsExpression().isEmpty());
+                int gridColumn = -1;
+                TField *field = nullptr;
+                if (!m->SrcIsExpression()) {
+                    ResolveMappingField(*m, i, gridColumn, field);
+                    if (FDBGrid && gridColumn >= 0)
+                        columnFont = FDBGrid->ExportColumnFont(gridColumn);
                 }
-                if (field)
-                    p.Alignment = field->Alignment();
-                else
-                    p.Alignment = IsNumericFieldType(m->SrcFieldType()) ? taRightJustify : taLeftJustify;
-            }
-            const TColor chosenBack = p.BackColor();
 
-            if (expression) {
-                if (totals)
-                    p.DataType = GuessExpressionType(m->TrgTotalsExpression());
-                else if (m->SrcFieldType() != ftUnknown)
-                    p.DataType = m->SrcFieldType();
-                else if (m->TrgFieldType() != ftUnknown)
-                    p.DataType = m->TrgFieldType();
-                else
-                    p.DataType = FieldTypeFromSQLType(m->TrgFieldSQLType(), ddUnknown);
-                if (!FCalculator)
-                    CreateCalculator();
-                const TExportEvalResult r = Evaluate(totals ? m->TrgTotalsExpression() : m->SrcFieldName());
-                if (!r.Error.isEmpty())
-                    throw Exception(QStringLiteral("MapErr-00003: Invalid expression:\r\n%1.").arg(m->SrcFieldName()));
-                p.Text = r.Value;
-                p.IsNull = r.ResultType == vkDbNull;
-                if (totals && isStringResultType(p.DataType) && (!field || IsNumericFieldType(field->DataType()))) {
-                    QString number = p.Text;
-                    const qsizetype sep = number.indexOf(DefaultFormatSettings().DecimalSeparator);
-                    if (sep >= 0)
-                        number[sep] = QLatin1Char('.');
-                    if (IsNumberText(number, true))
-                        p.DataType = ftFloat;
-                }
-            } else {
-                p.Text = totals ? QString() : GetFieldText(field, i);
-            }
-
-            if (!expression && !totals) {
-                if (gridStyling) {
-                    FDBGrid->ExportCellParams(gridColumn, p);
-                    if (field && field->IsNull()) {
-                        p.Text.clear();
-                        p.IsNull = true;
-                    }
-                } else if (OnGetCellParams) {
-                    OnGetCellParams(this, i, p);
-                }
-            }
-            if (altColor != clNone && p.BackColor() == chosenBack)
-                p.SetBackColor(altColor);
-            if (!totals && !FInProgress && FRowsExported % FDestCols != 0)
+                p.State = 0;
+                p.IsNull = false;
                 p.Text.clear();
-            ApplyColumnSize(i, field);
-            WriteCell(expression || !FDBGrid ? -1 : gridColumn, i, totals);
-            p.ReleaseBitmapHandle();
+                p.CellErrorMsg.clear();
+                p.DataType = ftUnknown;
+                p.SetImageIndex(-1);
+                if (gridStyling && !expression) {
+                    applyFont(p, columnFont);
+                    const TColor color = FDBGrid->ExportColumnColor(gridColumn);
+                    p.SetBackColor(color == clNone ? FDBGrid->ExportGridColor() : color);
+                    p.Alignment = FDBGrid->ExportColumnAlignment(gridColumn);
+                } else {
+                    if (gridStyling) {
+                        applyFont(p, columnFont);
+                        p.SetBackColor(FDBGrid->ExportGridColor());
+                    } else {
+                        if (FInitializeCellFont) {
+                            if (!menuFont)
+                                menuFont = ScreenMenuFont();
+                            applyFont(p, *menuFont);
+                        } else {
+                            p.FontName.clear();
+                            p.FontColor = clNone;
+                            p.FontSize = 0;
+                            p.FontStyle = TFontStyles();
+                        }
+                        p.SetBackColor(clWhite);
+                    }
+                    if (field)
+                        p.Alignment = field->Alignment();
+                    else
+                        p.Alignment = IsNumericFieldType(m->SrcFieldType()) ? taRightJustify : taLeftJustify;
+                }
+                const TColor chosenBack = p.BackColor();
+
+                if (expression) {
+                    if (totals)
+                        p.DataType = GuessExpressionType(m->TrgTotalsExpression());
+                    else if (m->SrcFieldType() != ftUnknown)
+                        p.DataType = m->SrcFieldType();
+                    else if (m->TrgFieldType() != ftUnknown)
+                        p.DataType = m->TrgFieldType();
+                    else
+                        p.DataType = FieldTypeFromSQLType(m->TrgFieldSQLType(), ddUnknown);
+                    if (!FCalculator)
+                        CreateCalculator();
+                    const TExportEvalResult r = Evaluate(totals ? m->TrgTotalsExpression() : m->SrcFieldName());
+                    if (!r.Error.isEmpty())
+                        throw Exception(QStringLiteral("MapErr-00003: Invalid expression:\r\n%1.").arg(m->SrcFieldName()));
+                    p.Text = r.Value;
+                    p.IsNull = r.ResultType == vkDbNull;
+                    if (totals && isStringResultType(p.DataType) && (!field || IsNumericFieldType(field->DataType()))) {
+                        QString number = p.Text;
+                        const qsizetype sep = number.indexOf(DefaultFormatSettings().DecimalSeparator);
+                        if (sep >= 0)
+                            number[sep] = QLatin1Char('.');
+                        if (IsNumberText(number, true))
+                            p.DataType = ftFloat;
+                    }
+                } else {
+                    p.Text = totals ? QString() : GetFieldText(field, i);
+                }
+
+                if (!expression && !totals) {
+                    if (gridStyling) {
+                        FDBGrid->ExportCellParams(gridColumn, p);
+                        if (field && field->IsNull()) {
+                            p.Text.clear();
+                            p.IsNull = true;
+                        }
+                    } else if (OnGetCellParams) {
+                        OnGetCellParams(this, i, p);
+                    }
+                }
+                if (altColor != clNone && p.BackColor() == chosenBack)
+                    p.SetBackColor(altColor);
+                if (!totals && !FInProgress && FRowsExported % FDestCols != 0)
+                    p.Text.clear();
+                ApplyColumnSize(i, field);
+                WriteCell(expression || !FDBGrid ? -1 : gridColumn, i, totals);
+                p.ReleaseBitmapHandle();
+            }
+        } catch (...) {
+            endCollecting();
+            throw;
         }
+        endCollecting();
         if (!totals && (FInProgress || FRowsExported % FDestCols == 0))
             ++FRowsExported;
     }

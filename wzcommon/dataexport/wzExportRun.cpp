@@ -77,11 +77,21 @@ bool TWZExport::RunInProgressForFlush() const
 
 void TWZExport::WriteString(const QString &Text)
 {
+    if (FCollectingCells) {
+        FEncodingObject->AppendBytes(Text, FCellBytes);
+        FlushCollectedCellsIfDue();
+        return;
+    }
     WriteBytes(FEncodingObject->GetBytes(Text));
 }
 
 void TWZExport::WriteBytes(const QByteArray &bytes)
 {
+    if (FCollectingCells) {
+        FCellBytes += bytes;
+        FlushCollectedCellsIfDue();
+        return;
+    }
     QIODevice *target = RunInProgressForFlush() ? static_cast<QIODevice *>(FBuffer.get()) : FOutput;
     if (!target)
         throw EInvalidOperation(QStringLiteral("The export has no output."));
@@ -114,6 +124,28 @@ void TWZExport::FlushMemoryStream(bool Force)
         CopyMemoryStream(*FOutput);
 }
 
+void TWZExport::WriteCollectedCells()
+{
+    if (FCellBytes.isEmpty() || !FBuffer)
+        return;
+    if (FBuffer->write(FCellBytes) != FCellBytes.size())
+        throw EWriteError(QStringLiteral("Stream write error. %1").arg(FBuffer->errorString()));
+    FCellBytes.resize(0);
+}
+
+void TWZExport::FlushCollectedCellsIfDue()
+{
+    // Where FlushMemoryStream would have copied the buffer after a write of
+    // the cells' own, the gathered bytes go there first.
+    const bool holds = holdsRecords(FErrorHandlingType);
+    if (!FOutput || (FExportLevel == elCell && holds))
+        return;
+    if (holds || FBuffer->pos() + FCellBytes.size() >= FMemoryStreamFlushSize) {
+        WriteCollectedCells();
+        CopyMemoryStream(*FOutput);
+    }
+}
+
 void TWZExport::FinishRecordOutput(bool KeepBuffered)
 {
     if (!KeepBuffered)
@@ -122,7 +154,10 @@ void TWZExport::FinishRecordOutput(bool KeepBuffered)
 
 void TWZExport::CopyMemoryStream(QIODevice &Target)
 {
-    if (!FBuffer || FBuffer->pos() == 0)
+    if (!FBuffer)
+        return;
+    WriteCollectedCells();
+    if (FBuffer->pos() == 0)
         return;
     const qint64 size = FBuffer->pos();
     if (Target.write(FBuffer->data().constData(), size) != size)
@@ -134,6 +169,7 @@ void TWZExport::CopyMemoryStream(QIODevice &Target)
 
 void TWZExport::ResetRunBuffers()
 {
+    FCellBytes.resize(0);
     if (FBuffer) {
         FBuffer->buffer().clear();
         FBuffer->seek(0);
@@ -144,7 +180,7 @@ qint64 TWZExport::GetOutputPosition() const
 {
     qint64 pos = FOutput ? FOutput->pos() : 0;
     if (RunInProgressForFlush())
-        pos += FBuffer->pos();
+        pos += FBuffer->pos() + FCellBytes.size();
     return pos;
 }
 

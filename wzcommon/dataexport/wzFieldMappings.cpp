@@ -130,9 +130,17 @@ bool TFieldMapping::IsTrgAutoInc() const
 {
     if (FTrgFieldType == ftAutoInc || !FTrgFieldIdentityType.isEmpty())
         return true;
-    const QString sqlType = FTrgFieldSQLType.toLower();
-    return sqlType.contains(QLatin1String("autoinc")) || sqlType.contains(QLatin1String("identity"))
-           || sqlType.contains(QLatin1String("serial"));
+    // Asked for every cell: the answer is kept with a copy of the type name
+    // it was found for. While the copy shares the name's text, that text
+    // cannot change, so the same text where it was means the same answer.
+    if (FTrgFieldSQLType.constData() != FAutoIncTypeName.constData()
+        || FTrgFieldSQLType.size() != FAutoIncTypeName.size()) {
+        const QString sqlType = FTrgFieldSQLType.toLower();
+        FAutoIncByTypeName = sqlType.contains(QLatin1String("autoinc")) || sqlType.contains(QLatin1String("identity"))
+                             || sqlType.contains(QLatin1String("serial"));
+        FAutoIncTypeName = FTrgFieldSQLType;
+    }
+    return FAutoIncByTypeName;
 }
 
 QString TFieldMapping::TrgSQLSpecification() const

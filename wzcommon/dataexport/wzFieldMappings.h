@@ -143,6 +143,9 @@ private:
     QString FTrgFieldName;
     TFieldType FTrgFieldType = ftUnknown;
     QString FTrgFieldSQLType;
+    // IsTrgAutoInc's answer for the type name and the name it was found for.
+    mutable QString FAutoIncTypeName;
+    mutable bool FAutoIncByTypeName = false;
     int FTrgFieldSize = 0;
     int FTrgFieldScale = 0;
     bool FTrgFieldNotNull = false;

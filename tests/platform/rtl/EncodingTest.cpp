@@ -114,6 +114,23 @@ TEST(Encoding, UnicodeEncodings)
     EXPECT_EQ(TEncoding::Unicode()->GetString(QByteArray("A\0B", 3)), QStringLiteral("A"));
 }
 
+// Appending gives what GetBytes gives, after what the buffer holds: plain
+// ASCII, which UTF-8 copies on a path of its own, and everything else.
+TEST(Encoding, AppendBytesAddsWhatGetBytesGives)
+{
+    const QString texts[] = {QString(), QStringLiteral("plain ASCII, \t and \x7F"), QStringLiteral(u"A\u00E9\u20AC"),
+                             QString::fromUcs4(U"emoji \U0001F600"), QString(QChar(0xD800)) + u"lone",
+                             QStringLiteral("x") + QChar(0xDC00)};
+    for (const TEncoding *encoding : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode(),
+                                      TEncoding::ASCII(), TEncoding::ANSI(), TEncoding::OEM()}) {
+        for (const QString &text : texts) {
+            QByteArray out("before:");
+            encoding->AppendBytes(text, out);
+            EXPECT_EQ(out, "before:" + encoding->GetBytes(text)) << encoding->Name().toStdString();
+        }
+    }
+}
+
 TEST(Encoding, GetEncodingByCodePage)
 {
     struct Case {

@@ -201,6 +201,10 @@ TEST(FieldMappings, IsTrgAutoIncFromTypeIdentityOrSQLType)
         {ftInteger, "", "INTEGER", false},
         {ftUnknown, "", "", false},
     };
+    // Each on a new mapping, and all in turn on one mapping asked before
+    // and after every change: the answer it keeps follows the type name.
+    TFieldMapping same;
+    EXPECT_FALSE(same.IsTrgAutoInc());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sqlType);
         TFieldMapping m;
@@ -208,6 +212,16 @@ TEST(FieldMappings, IsTrgAutoIncFromTypeIdentityOrSQLType)
         m.SetTrgFieldIdentityType(QString::fromLatin1(c.identity));
         m.SetTrgFieldSQLType(QString::fromLatin1(c.sqlType));
         EXPECT_EQ(m.IsTrgAutoInc(), c.expected);
+        same.Assign(&m);
+        EXPECT_EQ(same.IsTrgAutoInc(), c.expected);
+        EXPECT_EQ(same.IsTrgAutoInc(), c.expected);
+    }
+    // Names of one length, one after the other.
+    same.SetTrgFieldType(ftInteger);
+    same.SetTrgFieldIdentityType(QString());
+    for (const char *name : {"SERIAL", "SERIAX", "serial", "number"}) {
+        same.SetTrgFieldSQLType(QString::fromLatin1(name));
+        EXPECT_EQ(same.IsTrgAutoInc(), QByteArray(name).toLower() == "serial") << name;
     }
 }
 

@@ -378,3 +378,92 @@ TEST(TextExport, ForwardOnlySource)
     }
     EXPECT_TRUE(nothing.isEmpty()) << nothing.constData();
 }
+
+// A record's cells reach the memory buffer in one piece. A record that fails
+// half-way must still leave what writing cell by cell left: under the
+// policies that drop failing records nothing of it, else what had gone
+// through to the output when the error came, for any flush size.
+TEST(TextExport, ARecordFailingHalfWayLeavesWhatCellByCellWritingLeft)
+{
+    auto three = ab({{1, QStringLiteral("x")}, {2, QStringLiteral("y")}, {3, QStringLiteral("z")}});
+    auto two = ab({{1, QStringLiteral("x")}, {3, QStringLiteral("z")}});
+    const auto run = [&](TDataSet &ds, bool memory, int flushSize, TErrorHandlingType policy) {
+        TWZExport2Text e;
+        e.SetUseMemoryStream(memory);
+        if (flushSize > 0)
+            e.SetMemoryStreamFlushSize(flushSize);
+        e.SetErrorHandlingType(policy);
+        // The second cell of the second record fails, after its first.
+        e.OnGetCellParams = [](TWZExport *, int mapping, TDBGridCellParams &p) {
+            if (mapping == 1 && p.Text == QLatin1String("y"))
+                throw Exception(QStringLiteral("bad cell"));
+        };
+        e.SetSrcDataset(&ds);
+        e.CheckMappings();
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        try {
+            e.ExportToStream(out);
+        } catch (const EExportCancelled &error) {
+            EXPECT_EQ(error.message(), QStringLiteral("bad cell"));
+        }
+        return out.data();
+    };
+    const QByteArray written = run(*three, false, 0, ehtCancel);
+    EXPECT_TRUE(written.startsWith("A\tB\r\n1\tx\r\n2")) << written.toStdString();
+    EXPECT_FALSE(written.contains("y"));
+    // Flushed after every write: everything up to the error went through.
+    EXPECT_EQ(run(*three, true, 1, ehtCancel), written);
+    // Never flushed before the error: nothing went through.
+    EXPECT_EQ(run(*three, true, 0, ehtCancel), QByteArray());
+    // The record is dropped whole, whatever the buffer's size.
+    const QByteArray withoutIt = run(*two, true, 0, ehtIgnore);
+    EXPECT_EQ(withoutIt, "A\tB\r\n1\tx\r\n3\tz\r\n");
+    for (const int flushSize : {1, 5, 12, 0})
+        EXPECT_EQ(run(*three, true, flushSize, ehtIgnore), withoutIt) << flushSize;
+}
+
+// The exporter keeps each mapping's field from one record to the next and
+// from one run to the next. A dataset opened again has new fields: they are
+// found by name again, and a name that is gone is an error again.
+TEST(TextExport, FieldsAreFoundAgainInADatasetOpenedAgain)
+{
+    SQLiteItems db;
+    TSQLQuery q;
+    q.SetConnection(&db.conn);
+    TFieldMappings m;
+    for (const char *name : {"id", "name", "amount"})
+        m.AddEx(QLatin1String(name), QLatin1String(name).toString().toUpper(), {}, ftUnknown, 0, 0, false, false,
+                false, {}, {}, {}, {}, {}, {});
+    // What an exporter that never ran before writes for the query.
+    const auto fresh = [&] {
+        TWZExport2Text e;
+        e.SetMappings(&m);
+        return exportToBytes(e, q);
+    };
+    TWZExport2Text e;
+    e.SetMappings(&m);
+    q.SetSQL(QStringLiteral("select id, name, amount from items where id <= 3 order by id"));
+    q.Open();
+    const QByteArray first = exportToBytes(e, q);
+    EXPECT_TRUE(first.startsWith("ID\tNAME\tAMOUNT\r\n1\titem 1\t")) << first.toStdString();
+    EXPECT_EQ(first, fresh());
+
+    q.Close();
+    q.SetSQL(QStringLiteral("select 'x' as d, 'y' as e, amount, name, id from items where id <= 3 order by id desc"));
+    q.Open();
+    const QByteArray second = exportToBytes(e, q);
+    EXPECT_TRUE(second.startsWith("ID\tNAME\tAMOUNT\r\n3\titem 3\t")) << second.toStdString();
+    EXPECT_EQ(second, fresh());
+
+    q.Close();
+    q.SetSQL(QStringLiteral("select amount from items"));
+    q.Open();
+    QString raised;
+    try {
+        exportToBytes(e, q);
+    } catch (const Exception &error) {
+        raised = error.message();
+    }
+    EXPECT_TRUE(raised.contains(QStringLiteral("Unknown source field name: id"))) << raised.toStdString();
+}
