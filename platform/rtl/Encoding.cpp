@@ -63,22 +63,26 @@ class TUTF8Encoding final : public TEncoding {
 public:
     TUTF8Encoding() : TEncoding(65001, QStringLiteral("UTF-8"), false) {}
     QByteArray GetBytes(const QString &text) const override { return text.toUtf8(); }
-    void AppendBytes(const QString &text, QByteArray &out) const override
+    void AppendBytes(const QString &text, std::string &out) const override
     {
-        // ASCII is its own UTF-8: copied without a string of its own.
+        // ASCII is its own UTF-8: copied in one pass without a string of
+        // its own, and taken back for anything else.
         const qsizetype n = text.size();
         const QChar *p = text.constData();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (p[i].unicode() >= 0x80) {
-                out += text.toUtf8();
-                return;
-            }
-        }
-        const qsizetype at = out.size();
-        out.resize(at + n);
+        const size_t at = out.size();
+        out.resize(at + size_t(n));
         char *dst = out.data() + at;
-        for (qsizetype i = 0; i < n; ++i)
-            dst[i] = char(p[i].unicode());
+        char16_t seen = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t u = p[i].unicode();
+            seen |= u;
+            dst[i] = char(u);
+        }
+        if (seen >= 0x80) {
+            out.resize(at);
+            const QByteArray bytes = text.toUtf8();
+            out.append(bytes.constData(), size_t(bytes.size()));
+        }
     }
     QString GetString(const QByteArray &bytes) const override { return QString::fromUtf8(bytes); }
     QByteArray GetPreamble() const override { return QByteArray("\xEF\xBB\xBF", 3); }
@@ -307,9 +311,10 @@ TEncoding::TEncoding(int codePage, QString name, bool singleByte)
 
 TEncoding::~TEncoding() = default;
 
-void TEncoding::AppendBytes(const QString &text, QByteArray &out) const
+void TEncoding::AppendBytes(const QString &text, std::string &out) const
 {
-    out += GetBytes(text);
+    const QByteArray bytes = GetBytes(text);
+    out.append(bytes.constData(), size_t(bytes.size()));
 }
 
 QByteArray TEncoding::GetPreamble() const

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 namespace tabulix {
 
 class TEncoding {
@@ -51,7 +53,7 @@ public:
 
     virtual QByteArray GetBytes(const QString &text) const = 0;
     // Appends what GetBytes gives for the text.
-    virtual void AppendBytes(const QString &text, QByteArray &out) const;
+    virtual void AppendBytes(const QString &text, std::string &out) const;
     virtual QString GetString(const QByteArray &bytes) const = 0;
     // The byte-order mark written before text in this encoding; empty for
     // the 8-bit pages.

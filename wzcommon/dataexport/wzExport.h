@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QBuffer;
@@ -543,7 +544,7 @@ private:
     bool FExportOnlyFieldFiles = false;
     QIODevice *FOutput = nullptr;
     std::unique_ptr<QBuffer> FBuffer;
-    QByteArray FCellBytes;
+    std::string FCellBytes;
     bool FCollectingCells = false;
     struct TResolvedField {
         const TDataSet *DataSet = nullptr;

@@ -88,7 +88,7 @@ void TWZExport::WriteString(const QString &Text)
 void TWZExport::WriteBytes(const QByteArray &bytes)
 {
     if (FCollectingCells) {
-        FCellBytes += bytes;
+        FCellBytes.append(bytes.constData(), size_t(bytes.size()));
         FlushCollectedCellsIfDue();
         return;
     }
@@ -126,11 +126,12 @@ void TWZExport::FlushMemoryStream(bool Force)
 
 void TWZExport::WriteCollectedCells()
 {
-    if (FCellBytes.isEmpty() || !FBuffer)
+    if (FCellBytes.empty() || !FBuffer)
         return;
-    if (FBuffer->write(FCellBytes) != FCellBytes.size())
+    const qint64 size = qint64(FCellBytes.size());
+    if (FBuffer->write(FCellBytes.data(), size) != size)
         throw EWriteError(QStringLiteral("Stream write error. %1").arg(FBuffer->errorString()));
-    FCellBytes.resize(0);
+    FCellBytes.clear(); // keeps its room for the next record
 }
 
 void TWZExport::FlushCollectedCellsIfDue()
@@ -140,7 +141,7 @@ void TWZExport::FlushCollectedCellsIfDue()
     const bool holds = holdsRecords(FErrorHandlingType);
     if (!FOutput || (FExportLevel == elCell && holds))
         return;
-    if (holds || FBuffer->pos() + FCellBytes.size() >= FMemoryStreamFlushSize) {
+    if (holds || FBuffer->pos() + qint64(FCellBytes.size()) >= FMemoryStreamFlushSize) {
         WriteCollectedCells();
         CopyMemoryStream(*FOutput);
     }
@@ -169,7 +170,7 @@ void TWZExport::CopyMemoryStream(QIODevice &Target)
 
 void TWZExport::ResetRunBuffers()
 {
-    FCellBytes.resize(0);
+    FCellBytes.clear();
     if (FBuffer) {
         FBuffer->buffer().clear();
         FBuffer->seek(0);
@@ -180,7 +181,7 @@ qint64 TWZExport::GetOutputPosition() const
 {
     qint64 pos = FOutput ? FOutput->pos() : 0;
     if (RunInProgressForFlush())
-        pos += FBuffer->pos() + FCellBytes.size();
+        pos += FBuffer->pos() + qint64(FCellBytes.size());
     return pos;
 }
 

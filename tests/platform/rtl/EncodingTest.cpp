@@ -124,9 +124,9 @@ TEST(Encoding, AppendBytesAddsWhatGetBytesGives)
     for (const TEncoding *encoding : {TEncoding::UTF8(), TEncoding::Unicode(), TEncoding::BigEndianUnicode(),
                                       TEncoding::ASCII(), TEncoding::ANSI(), TEncoding::OEM()}) {
         for (const QString &text : texts) {
-            QByteArray out("before:");
+            std::string out("before:");
             encoding->AppendBytes(text, out);
-            EXPECT_EQ(out, "before:" + encoding->GetBytes(text)) << encoding->Name().toStdString();
+            EXPECT_EQ(out, "before:" + encoding->GetBytes(text).toStdString()) << encoding->Name().toStdString();
         }
     }
 }
