@@ -374,9 +374,6 @@ void TPreviewFrm::BuildControls()
     HelpBtn = new TwzSoftButton(ToolPanel);
     place(HelpBtn, "HelpBtn", QStyle::SP_TitleBarContextHelpButton, 25, 1);
     HelpBtn->OnClick = [this](QObject *) { Guarded([this] { ShowHelp(); }); };
-    // Printing and exporting from the preview are not there yet.
-    SaveBtn->setEnabled(false);
-    PrintBtn->setEnabled(false);
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setObjectName(QStringLiteral("ScrollBox1"));
@@ -476,8 +473,7 @@ void TPreviewFrm::BuildMenus()
     // The keys are the window's own; the menu only shows them.
     for (QAction *action : PopupMenu->findChildren<QAction *>())
         action->setShortcutContext(Qt::WidgetShortcut);
-    NExport->setEnabled(false);
-    NPopupPrint->setEnabled(false);
+    BuildPrintExportMenus();
 
     FileTypePopup = new TwzPopupMenu(this);
     FileTypePopup->setObjectName(QStringLiteral("FileTypePopup"));
@@ -545,6 +541,7 @@ void TPreviewFrm::ApplyTexts()
     NZoom->setTitle(lng(40763, "Zoom"));
     NZoomIn->setText(lng(40745, "Zoom In"));
     NZoomOut->setText(lng(40746, "Zoom Out"));
+    UpdatePrintCaptions();
 }
 
 void TPreviewFrm::ReadPlacement()
@@ -716,6 +713,12 @@ void TPreviewFrm::FormatReport()
     // Later formattings take no start values.
     CommandLinePreview = false;
     m_inFormat = false;
+    if (ok) {
+        // Printing ends the preview state; the formatting itself succeeded.
+        bool stays = true;
+        Guarded([this, &stays] { stays = RunAfterFormatActions(); });
+        PreviewRunning() = stays;
+    }
     AfterFormatting();
 }
 

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -59,6 +60,35 @@ QStringList CommandLineVariableValues(const QStringList &arguments);
 int ZoomInStep(int zoom);
 int ZoomOutStep(int zoom);
 int WheelZoomStep(int zoom, bool down);
+
+// What the print dialog is asked and answers: the printer, the page range
+// within its bounds (a range only when PageNumbers), the copies and the
+// orientation, and a file name when the job is printed to a file.
+struct TPrintRequest {
+    QString PrinterName;
+    int MinPage = 1;
+    int MaxPage = 1;
+    bool PageNumbers = false;
+    int FromPage = 1;
+    int ToPage = 1;
+    int Copies = 1;
+    short Orientation = 1;
+    QString OutputFileName;
+};
+// A handler answers the print dialog in its place (tests): true for OK with
+// the request filled in, false for Cancel, nothing to leave it to the
+// dialog. Returns the previous handler.
+using TPrintRequestHandler = std::function<std::optional<bool>(TPrintRequest &request)>;
+TPrintRequestHandler SetPrintRequestHandler(TPrintRequestHandler handler);
+
+// Sends data unchanged to a print queue as one raw job with a title; an
+// empty text on success, else the print system's message.
+QString SendRawPrintJob(const QString &PrinterName, const QString &Title, const QByteArray &Data);
+
+// Opens an exported file with the desktop's program for it. Tests install
+// their own; an empty one puts back the desktop's.
+using TFileOpener = std::function<bool(const QString &fileName)>;
+TFileOpener SetExportFileOpener(TFileOpener opener);
 
 // A page image of the preview: the engine draws into its picture, the
 // control shows it where the picture's bounds put it.
@@ -114,6 +144,22 @@ public:
     void ShowReportInfo();
     void EditReport();
     void ShowHelp();
+    // Prints pages startp to endp (from 1) on the current printer, drawn on
+    // it or, with aStretchPrint, as a picture stretched to the page.
+    void PrintReport(int startp, int endp, bool aStretchPrint);
+    // Exports the formatted report as a type into a file; false when that
+    // failed (the user was told why).
+    bool ExportReport(TwzReportExportType FileType, const QString &FileName);
+    // Sends a printer file unchanged to the printer of an index.
+    void PrintPrnFile(const QString &FileName, int PrinterIndex);
+    // The print commands by tag: 0 at once, 1 through the print dialog,
+    // 3 a printer file.
+    void PrintBtnClick(int tag);
+    // The export commands by the tag of their export type.
+    void NTextClick(int tag);
+    // The print and export asked for by the command line or the main
+    // window, right after a successful formatting.
+    bool RunAfterFormatActions();
     // The keys of the window; true when one was used.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // Ctrl (exactly) with the wheel zooms, else the page scrolls.
@@ -185,6 +231,21 @@ public:
     QAction *NFind = nullptr;
     QAction *NEdit = nullptr;
     QAction *NHelp = nullptr;
+    QAction *NPrintQuick = nullptr;
+    QAction *NPrint = nullptr;
+    QAction *NPrintFromFile = nullptr;
+    QAction *NCheckPrnSettings = nullptr;
+    QAction *NSTT = nullptr;
+    QAction *NPDF = nullptr;
+    QAction *NXLSX = nullptr;
+    QAction *NHTML = nullptr;
+    QAction *NXLS = nullptr;
+    QAction *NText = nullptr;
+    QAction *NBMP = nullptr;
+    QAction *NPNG = nullptr;
+    QAction *NJPG = nullptr;
+    QAction *NGIF = nullptr;
+    QAction *NEMF = nullptr;
 
     // The text of a status panel (0 to 3).
     QString PanelText(int index) const;
@@ -222,6 +283,9 @@ private:
     // Runs a command: a failure is shown in the message box.
     void Guarded(const std::function<void()> &command);
     void AfterFormatting();
+    void BuildPrintExportMenus();
+    // The quick-print caption and the print button's hint name the printer.
+    void UpdatePrintCaptions();
 
     // The main window may free its report before its children.
     QPointer<TWZReport> m_report;

@@ -235,17 +235,16 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     EXPECT_FALSE(preview.FirstBtn->isEnabled());
     EXPECT_TRUE(preview.NextBtn->isEnabled());
     EXPECT_TRUE(preview.LastBtn->isEnabled());
-    // Printing and exporting are not offered yet.
-    EXPECT_FALSE(preview.PrintBtn->isEnabled());
-    EXPECT_FALSE(preview.SaveBtn->isEnabled());
+    EXPECT_TRUE(preview.PrintBtn->isEnabled());
+    EXPECT_TRUE(preview.SaveBtn->isEnabled());
     // The context menu follows the buttons.
     Q_EMIT preview.ScrollBox1->customContextMenuRequested(QPoint(10, 10));
     EXPECT_TRUE(preview.PopupMenu->isVisible());
     EXPECT_FALSE(preview.NFirstPage->isEnabled());
     EXPECT_TRUE(preview.NNextPage->isEnabled());
     EXPECT_TRUE(preview.NLastPage->isEnabled());
-    EXPECT_FALSE(preview.NExport->isEnabled());
-    EXPECT_FALSE(preview.NPopupPrint->isEnabled());
+    EXPECT_TRUE(preview.NExport->isEnabled());
+    EXPECT_TRUE(preview.NPopupPrint->isEnabled());
     EXPECT_TRUE(preview.NZoom->isEnabled());
     EXPECT_TRUE(preview.NFind->isEnabled());
     preview.PopupMenu->hide();

@@ -1,0 +1,625 @@
+// Printing and exporting from the preview: the print and export menus, a
+// page range printed on the current printer, the print dialog with its
+// check for a changed printer, printer files sent unchanged, exports with
+// the options dialog, and what the command line asks for after formatting.
+#include "app/main/preview/repview.h"
+
+#include "app/main/MainSettings.h"
+#include "app/main/Unit1.h"
+#include "app/main/cmdline/CommandLine.h"
+#include "app/main/dialogs/ExpOptions.h"
+#include "app/main/dialogs/PrnPrompt.h"
+#include "app/main/dialogs/PrnSettings.h"
+#include "app/main/myutils.h"
+#include "app/main/preview/PreviewStatusBar.h"
+#include "platform/graphics/Printer.h"
+#include "platform/os/UserPrompt.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/controls/wzMenus.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
+
+#include <cups/cups.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPageSize>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace tabulix {
+
+namespace {
+
+QString lng(int id, const char *english)
+{
+    return GetLngText(id, QString::fromUtf8(english));
+}
+
+// The caption before any "|" of a text.
+QString captionOf(int id, const char *english)
+{
+    return lng(id, english).section(QLatin1Char('|'), 0, 0);
+}
+
+TPrintRequestHandler &printRequestHandler()
+{
+    static TPrintRequestHandler handler;
+    return handler;
+}
+
+TFileOpener &exportFileOpener()
+{
+    static TFileOpener opener;
+    return opener;
+}
+
+// The export items: object name, tag, caption and type.
+struct TExportItem {
+    const char *name;
+    int tag;
+    int textId;
+    const char *english;
+    TwzReportExportType type;
+};
+constexpr TExportItem exportItems[] = {
+    {"NSTT", 10, 41001, "Static report (STT)", retStt}, {"NPDF", 3, 41002, "PDF", retPdf},
+    {"NXLSX", 4, 41003, "XLSX", retXlsx},                {"NHTML", 1, 41004, "HTML", retHtml},
+    {"NXLS", 2, 41005, "XLS", retXls},                   {"NText", 0, 41006, "Text", RetText},
+    {"NBMP", 20, 41011, "Bitmap", retBmp},               {"NPNG", 25, 41012, "PNG", retPng},
+    {"NJPG", 22, 41013, "JPEG", retJpeg},                {"NGIF", 24, 41014, "GIF", retGif},
+    {"NEMF", 23, 41015, "Metafile", retEmf},
+};
+
+TwzReportExportType exportTypeOfTag(int tag)
+{
+    for (const TExportItem &item : exportItems)
+        if (item.tag == tag)
+            return item.type;
+    return RetText;
+}
+
+// Asks the platform's print dialog; false on Cancel.
+bool runPrintDialog(QWidget *owner, TPrintRequest &request)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(request.PrinterName);
+    printer.setCopyCount(request.Copies);
+    printer.setPageOrientation(request.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                         : QPageLayout::Portrait);
+    if (const std::optional<TPrinterPaper> paper = Printer().CurrentPaper())
+        printer.setPageSize(QPageSize(QSizeF(paper->size.width() / 10.0, paper->size.height() / 10.0),
+                                      QPageSize::Millimeter, paper->name));
+    printer.setFromTo(request.FromPage, request.ToPage);
+    QPrintDialog dialog(&printer, owner);
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
+    dialog.setMinMax(request.MinPage, request.MaxPage);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.PageNumbers = printer.printRange() == QPrinter::PageRange;
+    if (request.PageNumbers) {
+        request.FromPage = printer.fromPage();
+        request.ToPage = printer.toPage();
+    }
+    request.Copies = printer.copyCount();
+    request.Orientation =
+        printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        request.OutputFileName = printer.outputFileName();
+    } else {
+        request.PrinterName = printer.printerName();
+        // The paper picked in the dialog, when the printer lists it.
+        const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+        for (const TPrinterPaper &paper : Printer().Papers(Printer().Printers().indexOf(request.PrinterName))) {
+            if (std::abs(paper.size.width() / 10.0 - size.width()) < 1
+                && std::abs(paper.size.height() / 10.0 - size.height()) < 1) {
+                if (const TDeviceMode *mode = Printer().DeviceMode();
+                    mode && Printer().PrinterName() == request.PrinterName && mode->dmPaperSize != paper.number) {
+                    TDeviceMode changed = *mode;
+                    changed.dmPaperSize = short(paper.number);
+                    changed.dmFields |= DM_PAPERSIZE;
+                    Printer().SetDeviceMode(changed);
+                }
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// Makes the request's printer, copies and orientation the current ones.
+void applyPrintRequest(const TPrintRequest &request)
+{
+    TPrinter &printer = Printer();
+    const int index = printer.Printers().indexOf(request.PrinterName);
+    if (index >= 0 && index != printer.PrinterIndex())
+        printer.SetPrinterIndex(index);
+    if (const TDeviceMode *mode = printer.DeviceMode()) {
+        TDeviceMode changed = *mode;
+        changed.dmCopies = short(std::max(1, request.Copies));
+        changed.dmOrientation = request.Orientation;
+        changed.dmFields |= DM_COPIES | DM_ORIENTATION;
+        printer.SetDeviceMode(changed);
+    }
+}
+
+// The newest job id of a queue, 0 for none.
+int newestJob(const QByteArray &queue)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
+    int newest = 0;
+    for (int i = 0; i < count; ++i)
+        newest = std::max(newest, jobs[i].id);
+    cupsFreeJobs(count, jobs);
+    return newest;
+}
+
+// A job stopped while being drawn can still reach the print system with
+// the pages drawn so far; such a job, newer than `after` and of this
+// title, is cancelled.
+void cancelStoppedJobs(const QByteArray &queue, int after, const QString &title)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 1, CUPS_WHICHJOBS_ACTIVE);
+    for (int i = 0; i < count; ++i)
+        if (jobs[i].id > after && QString::fromUtf8(jobs[i].title) == title)
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobs[i].id, 0);
+    cupsFreeJobs(count, jobs);
+}
+
+} // namespace
+
+TPrintRequestHandler SetPrintRequestHandler(TPrintRequestHandler handler)
+{
+    TPrintRequestHandler previous = std::move(printRequestHandler());
+    printRequestHandler() = std::move(handler);
+    return previous;
+}
+
+TFileOpener SetExportFileOpener(TFileOpener opener)
+{
+    TFileOpener previous = std::move(exportFileOpener());
+    exportFileOpener() = std::move(opener);
+    return previous;
+}
+
+QString SendRawPrintJob(const QString &PrinterName, const QString &Title, const QByteArray &Data)
+{
+    const QByteArray name = PrinterName.toUtf8();
+    const QByteArray title = Title.toUtf8();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), 0, nullptr);
+    if (job <= 0)
+        return QString::fromUtf8(cupsLastErrorString());
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), CUPS_FORMAT_RAW, 1)
+        != HTTP_STATUS_CONTINUE) {
+        const QString message = QString::fromUtf8(cupsLastErrorString());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        return message;
+    }
+    const bool written =
+        cupsWriteRequestData(CUPS_HTTP_DEFAULT, Data.constData(), size_t(Data.size())) == HTTP_STATUS_CONTINUE;
+    const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+    if (!written || finished > IPP_STATUS_OK_CONFLICTING) {
+        const QString message = QString::fromUtf8(cupsLastErrorString());
+        if (!written)
+            cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        return message.isEmpty() ? QStringLiteral("The print job could not be sent.") : message;
+    }
+    return QString();
+}
+
+// --- menus ----------------------------------------------------------------------------------
+
+void TPreviewFrm::BuildPrintExportMenus()
+{
+    for (const TExportItem &entry : exportItems) {
+        QAction *action = NExport->addAction(captionOf(entry.textId, entry.english)
+                                             + (entry.type == retPdf ? QStringLiteral(" (Beta)") : QString()));
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setData(entry.tag);
+        const int tag = entry.tag;
+        connect(action, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { NTextClick(tag); }); });
+        QAction **field = nullptr;
+        switch (entry.type) {
+        case retStt: field = &NSTT; break;
+        case retPdf: field = &NPDF; break;
+        case retXlsx: field = &NXLSX; break;
+        case retHtml: field = &NHTML; break;
+        case retXls: field = &NXLS; break;
+        case RetText: field = &NText; break;
+        case retBmp: field = &NBMP; break;
+        case retPng: field = &NPNG; break;
+        case retJpeg: field = &NJPG; break;
+        case retGif: field = &NGIF; break;
+        case retEmf: field = &NEMF; break;
+        default: break;
+        }
+        if (field)
+            *field = action;
+        if (entry.type == retStt || entry.type == RetText)
+            NExport->addSeparator();
+    }
+    NEMF->setVisible(false);
+
+    const auto printItem = [this](const char *name, int tag) {
+        QAction *action = NPopupPrint->addAction(QString());
+        action->setObjectName(QString::fromLatin1(name));
+        action->setData(tag);
+        connect(action, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { PrintBtnClick(tag); }); });
+        return action;
+    };
+    NPrintQuick = printItem("NPrintQuick", 0);
+    NPopupPrint->setDefaultAction(NPrintQuick);
+    NPrint = printItem("NPrint", 1);
+    NPrintFromFile = printItem("NPrintFromFile", 3);
+    NCheckPrnSettings = NPopupPrint->addAction(QString());
+    NCheckPrnSettings->setObjectName(QStringLiteral("NCheckPrnSettings"));
+    connect(NCheckPrnSettings, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            SetWindowNoTopMost(this);
+            ShowPrinterSettings(this);
+            if (!Integrated())
+                SetWindowTopMost(this);
+        });
+    });
+    NPrint->setText(lng(40736, "Print") + QStringLiteral("..."));
+    NPrintFromFile->setText(lng(40773, "Print from PRN file..."));
+    NCheckPrnSettings->setText(lng(40772, "View Current Printer Settings..."));
+    PrintBtn->OnClick = [this](QObject *) { Guarded([this] { PrintBtnClick(0); }); };
+    UpdatePrintCaptions();
+}
+
+void TPreviewFrm::UpdatePrintCaptions()
+{
+    QString caption = lng(40736, "Print");
+    if (!Printer().Printers().isEmpty())
+        caption += QStringLiteral(" (") + Printer().PrinterName() + QLatin1Char(')');
+    NPrintQuick->setText(caption);
+    PrintBtn->setToolTip(caption);
+}
+
+// --- printing -------------------------------------------------------------------------------
+
+void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
+{
+    TPrinter &printer = Printer();
+    const bool outerBusy = m_inFormat;
+    // A close asked for while printing waits until the job has ended.
+    m_inFormat = true;
+    StatusBar->setEnabled(false);
+    ProgressValue = 0;
+    const int savedPage = m_report->CurrentPage();
+    SetPanel(0, lng(40784, "Printing... (Press Esc to cancel)"));
+    SetWindowNoTopMost(this);
+    BeginTaskbarProgress();
+    const auto finish = [&] {
+        PreviewRunning() = false;
+        if (printer.Printing())
+            printer.EndDoc();
+        EndTaskbarProgress(Qt::ArrowCursor);
+        if (!Integrated())
+            SetWindowTopMost(this);
+        m_report->SetCurrentPage(savedPage);
+        StatusBar->setEnabled(true);
+        ProgressValue = 0;
+        StatusBar->SetProgress(0);
+        // The cancel message stays; it is the last word on the job.
+        if (!printer.Aborted())
+            SetPanel(0, QString());
+        m_inFormat = outerBusy;
+    };
+    const bool toQueue = printer.OutputFileName.isEmpty();
+    const QByteArray queue = printer.PrinterName().toUtf8();
+    const int newestBefore = toQueue ? newestJob(queue) : 0;
+    try {
+        printer.Title = m_report->ReportOptions()->DocumentTitle();
+        PreviewRunning() = true;
+        printer.BeginDoc();
+        for (int p = startp; p <= endp; ++p) {
+            if (!PreviewRunning() && printer.Printing() && !printer.Aborted()) {
+                printer.Abort();
+                if (toQueue)
+                    cancelStoppedJobs(queue, newestBefore, printer.Title);
+                break;
+            }
+            m_report->SetCurrentPage(p);
+            m_report->DrawPage(true, !aStretchPrint, p, 100, nullptr, nullptr, nullptr);
+            ProgressValue = quint16(qRound(double(p - startp + 1) * 100 / (endp - startp + 1)));
+            StatusBar->SetProgress(ProgressValue);
+            StatusBar->repaint();
+            if (p != endp)
+                printer.NewPage();
+            SetTaskbarProgress(p, endp);
+            // Esc reaches the window between the pages.
+            QCoreApplication::processEvents();
+        }
+    } catch (...) {
+        if (printer.Printing()) {
+            printer.Abort();
+            if (toQueue)
+                cancelStoppedJobs(queue, newestBefore, printer.Title);
+        }
+        finish();
+        if (!outerBusy)
+            AfterFormatting();
+        throw;
+    }
+    finish();
+    if (!outerBusy)
+        AfterFormatting();
+}
+
+void TPreviewFrm::PrintBtnClick(int tag)
+{
+    if (Formatting || m_inFormat)
+        return;
+    TPrinter &printer = Printer();
+    if (printer.Printers().isEmpty() || !printer.DeviceMode()) {
+        PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK, MB_ICONSTOP);
+        return;
+    }
+    const int pageCount = m_report->PageCount();
+    if (tag == 0) {
+        printer.OutputFileName.clear();
+        PrintReport(1, pageCount, MainSettings().StretchPrinting);
+        return;
+    }
+    if (tag == 3) {
+        const int index = printer.PrinterIndex();
+        FileRequest request;
+        request.kind = FileRequest::Open;
+        request.title = lng(40774, "Specify a PRN file, to which report was printed:");
+        std::optional<QString> answer = askFileRequest(request);
+        if (!answer) {
+            SetWindowNoTopMost(this);
+            answer = QFileDialog::getOpenFileName(this, request.title);
+            if (!Integrated())
+                SetWindowTopMost(this);
+        }
+        if (answer && !answer->trimmed().isEmpty())
+            PrintPrnFile(answer->trimmed(), index);
+        return;
+    }
+    if (tag != 1)
+        return;
+
+    // The print dialog.
+    const TPrinterChoice previous = TPrinterChoice::Current();
+    SetWindowNoTopMost(this);
+    TPrintRequest request;
+    request.PrinterName = previous.Name;
+    request.MinPage = 1;
+    request.MaxPage = pageCount;
+    request.FromPage = 1;
+    request.ToPage = pageCount;
+    request.Copies = previous.Copies;
+    request.Orientation = previous.Orientation;
+    std::optional<bool> accepted;
+    if (printRequestHandler())
+        accepted = printRequestHandler()(request);
+    if (!accepted)
+        accepted = ExecuteDialog(QStringLiteral("Print"), [&] { return runPrintDialog(this, request) ? IDOK : IDCANCEL; })
+                   == IDOK;
+    if (!*accepted) {
+        if (!Integrated())
+            SetWindowTopMost(this);
+        return;
+    }
+    int startp = 1;
+    int endp = pageCount;
+    if (request.PageNumbers) {
+        startp = std::max(1, request.FromPage);
+        endp = std::min(pageCount, request.ToPage);
+    }
+    applyPrintRequest(request);
+    printer.OutputFileName = request.OutputFileName;
+    FPrinterChanged = previous.Changed();
+    if (FPrinterChanged) {
+        bool applySettings = false;
+        if (!ConfirmPrinterChange(this, previous, m_report, applySettings)) {
+            printer.OutputFileName.clear();
+            if (!Integrated())
+                SetWindowTopMost(this);
+            return;
+        }
+        CloseReport(true);
+        if (applySettings) {
+            m_report->ApplyPageSettings(QString());
+            m_report->ApplyPrinterSettings(0, QString());
+        }
+        UpdatePrintCaptions();
+        UpdatePageMetrics();
+        InitImage();
+        FormatReport();
+        PreviewRunning() = false;
+        if (!m_report->InPreview() || m_report->PageCount() < 1) {
+            printer.OutputFileName.clear();
+            return;
+        }
+        // The range chosen may reach past the pages there are now.
+        endp = std::min(endp, m_report->PageCount());
+        startp = std::min(startp, endp);
+    }
+    if (!Integrated())
+        SetWindowTopMost(this);
+    try {
+        PrintReport(startp, endp, false);
+    } catch (...) {
+        printer.OutputFileName.clear();
+        throw;
+    }
+    printer.OutputFileName.clear();
+}
+
+void TPreviewFrm::PrintPrnFile(const QString &FileName, int PrinterIndex)
+{
+    if (!QFileInfo(FileName).isFile()) {
+        PromptMessage(lng(28, "File does not exist:") + QLatin1Char('\n') + QLatin1Char('"') + FileName
+                          + QLatin1Char('"'),
+                      QString(), MB_OK, MB_ICONSTOP);
+        return;
+    }
+    TPrinter &printer = Printer();
+    if (PrinterIndex >= 0 && PrinterIndex < printer.Printers().size())
+        printer.SetPrinterIndex(PrinterIndex);
+    const QString name = printer.PrinterName();
+    if (name.isEmpty()) {
+        PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK, MB_ICONSTOP);
+        return;
+    }
+    QString error;
+    {
+        SetScreenCursor(Qt::WaitCursor);
+        QFile file(FileName);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = file.errorString();
+        } else {
+            const QByteArray data = file.readAll();
+            error = SendRawPrintJob(name, ProductName() + QStringLiteral(": ") + FileName, data);
+        }
+        SetScreenCursor(Qt::ArrowCursor);
+    }
+    if (!error.isEmpty())
+        PromptMessage(error, QString(), MB_OK, MB_ICONSTOP);
+}
+
+// --- exporting ------------------------------------------------------------------------------
+
+void TPreviewFrm::NTextClick(int tag)
+{
+    if (Formatting || m_inFormat)
+        return;
+    const TwzReportExportType type = exportTypeOfTag(tag);
+    SetWindowNoTopMost(this);
+    QString fileName;
+    QList<QImage> images;
+    if (TForm1 *main = Form1())
+        images = main->ExportTypeImages;
+    const bool ok = ShowExportOptions(this, type, false, nullptr, fileName, images.isEmpty() ? nullptr : &images,
+                                      m_report);
+    if (!Integrated())
+        SetWindowTopMost(this);
+    if (!ok || fileName.trimmed().isEmpty())
+        return;
+    fileName = fileName.trimmed();
+    if (!ExportReport(type, fileName))
+        return;
+    if (type != retStt)
+        return;
+    TForm1 *main = Form1();
+    const TwzReportRepository *repository = main ? main->CurrentRepository() : nullptr;
+    if (!repository)
+        return;
+    const QString folder = QDir::cleanPath(QFileInfo(fileName).absolutePath()) + QLatin1Char('/');
+    QString current = repository->DirectoryName();
+    if (!current.isEmpty() && !current.endsWith(QLatin1Char('/')))
+        current += QLatin1Char('/');
+    if (!current.isEmpty() && QDir::cleanPath(current) + QLatin1Char('/') == folder)
+        main->RefreshBtnClick(nullptr);
+}
+
+bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &FileName)
+{
+    TMainSettings &settings = MainSettings();
+    SetPanel(0, lng(912, "Exporting data..."));
+    repaint();
+    BeginTaskbarProgress();
+    const TReportExportAfterWritePageEvent progress = [](QObject *, int Done, int Total) { SetTaskbarProgress(Done, Total); };
+    const auto finish = [&] {
+        EndTaskbarProgress(Qt::ArrowCursor);
+        SetPanel(0, QString());
+    };
+    try {
+        const int pageEnd = settings.ExportPageEnd == 0 ? m_report->PageCount() : settings.ExportPageEnd;
+        if (FileType >= retBmp && FileType <= retEmf) {
+            ExportReportToImage(m_report, FileName, FileType, settings.ExportSeparateFiles, false,
+                                settings.ExportGrayScale, settings.ExportPageStart, pageEnd, progress);
+        } else {
+            const TExportDocumentInfo &info = ExportDocumentInfo();
+            ::tabulix::ExportReport(m_report, FileName, FileType, settings.ExportSeparatePages,
+                                    settings.ExportHorzCellDiff, settings.ExportVertCellDiff, info.DocTitle,
+                                    info.Author, settings.ExportTextSeparator, settings.ExportLineSeparator,
+                                    settings.ExportEncoding, settings.ExportPageStart, pageEnd,
+                                    settings.ExportSuppressBlankRows, settings.ExportSuppressBlankCols, progress,
+                                    settings.ExportTargetImageFormat, settings.ExportLayout);
+        }
+    } catch (const Exception &e) {
+        finish();
+        ShowErrorMessage(lng(27, "Cannot write the file.") + QLatin1Char('\n') + lng(22, "Message:")
+                         + QStringLiteral("\n\n") + e.message());
+        return false;
+    } catch (const std::exception &e) {
+        finish();
+        ShowErrorMessage(lng(27, "Cannot write the file.") + QLatin1Char('\n') + lng(22, "Message:")
+                         + QStringLiteral("\n\n") + QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    finish();
+    PromptMessage(lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName), QString(), MB_OK,
+                  MB_ICONINFORMATION);
+    settings.LastExportType = FileType;
+    if (settings.ExportOpenFile) {
+        if (exportFileOpener())
+            exportFileOpener()(FileName);
+        else
+            QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+    }
+    return true;
+}
+
+// --- after formatting -----------------------------------------------------------------------
+
+bool TPreviewFrm::RunAfterFormatActions()
+{
+    TCommandLineState &state = CommandLineState();
+    if (state.Print) {
+        bool printed = false;
+        try {
+            if (TForm1 *main = Form1())
+                main->ApplyPrinterOptions();
+            Printer().OutputFileName.clear();
+            if (Printer().Printers().isEmpty() || !Printer().DeviceMode()) {
+                PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK, MB_ICONSTOP);
+            } else {
+                PrintReport(1, m_report->PageCount(), state.StretchPrint);
+                printed = !Printer().Aborted();
+            }
+        } catch (...) {
+            state.Print = false;
+            state.PrinterName.clear();
+            throw;
+        }
+        state.Print = false;
+        state.PrinterName.clear();
+        if (printed)
+            SetCommandLinePrinted();
+        if (state.CloseWhenDone) {
+            close();
+            if (TForm1 *main = Form1())
+                main->close();
+            return false;
+        }
+        return true;
+    }
+    if (ExternalExpType != retNone && !ExternalExpFileName.isEmpty()) {
+        // Asked for once: a later formatting (another printer) exports no more.
+        const TwzReportExportType type = ExternalExpType;
+        ExternalExpType = retNone;
+        ExportReport(type, ExternalExpFileName);
+    }
+    return true;
+}
+
+} // namespace tabulix

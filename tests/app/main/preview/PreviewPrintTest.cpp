@@ -1,0 +1,405 @@
+// Printing from the preview against a private scheduler with two queues:
+// "TabulixPdf" (A4, A5 and Letter, three bins, duplex; the default) and
+// "TabulixPlain" (Letter only, no bins, no duplex). Both queues are stopped,
+// so each job waits in the spool folder as the program sent it. Exports from the preview through the
+// export options dialog.
+#include "app/main/preview/repview.h"
+#include "app/main/preview/PreviewStatusBar.h"
+#include "tests/app/main/AppTestSupport.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/wzreport/engine/PageTestSupport.h"
+
+#include "app/main/MainSettings.h"
+#include "app/main/dialogs/ExpOptions.h"
+#include "app/main/dialogs/PrnPrompt.h"
+#include "platform/graphics/Printer.h"
+#include "platform/os/UserPrompt.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzReportExportTypes.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+const QString pdfQueue = QStringLiteral("TabulixPdf");
+const QString plainQueue = QStringLiteral("TabulixPlain");
+
+class PreviewPrintGui : public PageTest {
+protected:
+    static void SetUpTestSuite() { pinGuiLook(); }
+
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        pinFontSubstitutes();
+        MainSettings() = TMainSettings();
+        MainSettings().ExportOpenFile = false;
+        const QString path = dir.filePath("rows.db");
+        {
+            SqliteFixture db(path);
+            db.exec("create table t(id integer, name text)");
+            db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
+                    "insert into t select i, 'name ' || i from n");
+        }
+        openSQLiteReportData(report, path, "select id, name from t order by id");
+        showBands(report, {0, 4}, 5);
+        report.Bands[0]->SetOnFirstPage(true);
+        place<TWZLabel>(report.Bands[0], "Order list");
+        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'name')");
+        place<TWZExpression>(report.Bands[0], "'page ' + to_string(page_number)", 80);
+        report.ReportOptions()->SetDocumentTitle(QStringLiteral("Order list"));
+    }
+    void TearDown() override
+    {
+        SetPrintRequestHandler(nullptr);
+        // The process-wide printer must not outlive the private scheduler.
+        SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+        PageTest::TearDown();
+    }
+
+    bool addQueues(PrivateCups &cups)
+    {
+        spool = cups.spoolFolder();
+        return cups.addQueue(plainQueue, fixturePath("app/printers/tabulix-plain.ppd"), QString(), false)
+               && cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), QString(), true);
+    }
+
+    // A separate preview with the report formatted.
+    std::unique_ptr<TPreviewFrm> formattedPreview()
+    {
+        UpdatePageMetrics();
+        auto preview = std::make_unique<TPreviewFrm>(&report);
+        showActive(preview.get());
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!preview->Formatting, 30000); }();
+        return preview;
+    }
+
+    // The documents of the jobs queued so far, oldest first.
+    QStringList jobFiles() const
+    {
+        QStringList files = QDir(spool).entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
+        for (QString &file : files)
+            file = spool + QLatin1Char('/') + file;
+        return files;
+    }
+    // Waits for the job after the `before` first ones to be queued on the
+    // queue; returns its document as the program sent it.
+    QByteArray printed(int before, const QString &queue = pdfQueue) const
+    {
+        for (int i = 0; i < 300; ++i) {
+            const QStringList files = jobFiles();
+            if (files.size() > before
+                && runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).contains(queue)) {
+                QFile file(files.at(before));
+                if (file.open(QIODevice::ReadOnly))
+                    return file.readAll();
+            }
+            QTest::qWait(100);
+        }
+        return QByteArray();
+    }
+    // Keeps a queued document as a file of the test.
+    QString keep(const QByteArray &bytes, const char *name)
+    {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        return file;
+    }
+    static QString tool(const QString &program, const QStringList &args)
+    {
+        return runCupsTool(program, args);
+    }
+    int promptsWith(const QString &text) const
+    {
+        int count = 0;
+        for (const TPromptRequest &request : prompts)
+            if (request.Message.contains(text))
+                ++count;
+        return count;
+    }
+
+    TemporaryHome home;
+    QList<TPromptRequest> prompts;
+    // The answer to the printer-change question; none for the dialog.
+    std::optional<int> printerChangeAnswer = IDCANCEL;
+    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
+        prompts << request;
+        if (request.Dialog == u"PrinterChange")
+            return printerChangeAnswer;
+        return EscapeAnswer(request.Buttons);
+    }};
+    QTemporaryDir dir;
+    TWZReport report;
+    QString spool;
+};
+
+#define START_QUEUES(cups)                                                                     \
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
+    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                  \
+    SetPrinterBackend(nullptr);                                                                \
+    ASSERT_EQ(Printer().PrinterName(), pdfQueue) << Printer().Printers().join(',').toStdString()
+
+} // namespace
+
+TEST_F(PreviewPrintGui, QuickPrintDrawsTextOrStretchedPicturesOnTheCurrentPrinter)
+{
+    START_QUEUES(cups);
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    ASSERT_GT(pages, 2);
+    EXPECT_TRUE(preview->PrintBtn->isEnabled());
+    EXPECT_TRUE(preview->SaveBtn->isEnabled());
+    EXPECT_EQ(preview->NPrintQuick->text(), "Print (TabulixPdf)");
+    EXPECT_EQ(preview->PrintBtn->toolTip(), "Print (TabulixPdf)");
+    EXPECT_EQ(preview->NPopupPrint->defaultAction(), preview->NPrintQuick);
+    preview->MoveToPage(3);
+    preview->MoveToPage(3);
+    ASSERT_EQ(preview->CurPage, 3);
+
+    // Drawn on the printer: the text itself, every page, in order.
+    QTest::mouseClick(preview->PrintBtn, Qt::LeftButton, {}, QPoint(8, 8));
+    const QByteArray drawn = printed(0);
+    ASSERT_TRUE(drawn.startsWith("%PDF")) << cups.log().toStdString();
+    const QString file = keep(drawn, "drawn.pdf");
+    int exitCode = -1;
+    runCupsTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Order list"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
+    const QString text = tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const qsizetype title = text.indexOf(QStringLiteral("Order list"));
+    const qsizetype first = text.indexOf(QStringLiteral("name 1\n"));
+    const qsizetype last = text.indexOf(QStringLiteral("name 200"));
+    EXPECT_GE(title, 0);
+    EXPECT_LT(title, first);
+    EXPECT_LT(first, last);
+    EXPECT_LT(text.indexOf(QStringLiteral("page 1")), text.indexOf(QStringLiteral("page %1").arg(pages)));
+    EXPECT_TRUE(tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).count(QLatin1Char('\n')) <= 2);
+    // The page shown before stays the report's current page; the status
+    // bar is free again.
+    EXPECT_EQ(report.CurrentPage(), 3);
+    EXPECT_TRUE(preview->StatusBar->isEnabled());
+    EXPECT_EQ(preview->PanelText(0), QString());
+    EXPECT_FALSE(PreviewRunning());
+
+    // Stretched: one picture per page and no text.
+    MainSettings().StretchPrinting = true;
+    preview->PrintBtnClick(0);
+    const QByteArray stretched = printed(1);
+    ASSERT_TRUE(stretched.startsWith("%PDF"));
+    const QString file2 = keep(stretched, "stretched.pdf");
+    const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file2})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    EXPECT_EQ(images.size(), pages);
+    EXPECT_EQ(tool(QStringLiteral("pdftotext"), {file2, QStringLiteral("-")}).trimmed(), QString());
+}
+
+TEST_F(PreviewPrintGui, ThePrintDialogWithTheSamePrinterPrintsItsRangeWithoutAskingOrFormattingAgain)
+{
+    START_QUEUES(cups);
+    MainSettings().StretchPrinting = true;
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    QPointer<TPreviewPageImage> image = preview->Image1;
+    TPrintRequest asked;
+    SetPrintRequestHandler([&](TPrintRequest &request) -> std::optional<bool> {
+        asked = request;
+        request.PageNumbers = true;
+        request.FromPage = 2;
+        request.ToPage = 3;
+        return true;
+    });
+    preview->PrintBtnClick(1);
+    EXPECT_EQ(asked.PrinterName, pdfQueue);
+    EXPECT_EQ(asked.MinPage, 1);
+    EXPECT_EQ(asked.MaxPage, pages);
+    EXPECT_EQ(asked.FromPage, 1);
+    EXPECT_EQ(asked.ToPage, pages);
+    EXPECT_EQ(asked.Orientation, DMORIENT_PORTRAIT);
+    const QByteArray bytes = printed(0);
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    const QString file = keep(bytes, "range.pdf");
+    EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    // Drawn on the printer whatever stretch printing says: text, pages 2
+    // and 3.
+    const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("page 2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("page 3")));
+    EXPECT_FALSE(text.contains(QStringLiteral("page 1\n")));
+    EXPECT_FALSE(preview->FPrinterChanged);
+    for (const TPromptRequest &request : prompts)
+        EXPECT_NE(request.Dialog, "PrinterChange");
+    // The same page image: nothing was formatted again.
+    EXPECT_TRUE(image);
+    EXPECT_EQ(report.PageCount(), pages);
+
+    // Cancel prints nothing.
+    SetPrintRequestHandler([](TPrintRequest &) -> std::optional<bool> { return false; });
+    preview->PrintBtnClick(1);
+    QTest::qWait(500);
+    EXPECT_EQ(jobFiles().size(), 1);
+}
+
+TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenConfirmed)
+{
+    START_QUEUES(cups);
+    // The report wants A5, Tray 1 and long-edge duplex, which TabulixPdf has.
+    report.PageOptions()->SetPaperSizeName(QStringLiteral("A5"));
+    report.ReportOptions()->SetPaperSourceName(QStringLiteral("Tray 1"));
+    report.ReportOptions()->SetDuplexMode(dpmVert);
+    report.ApplyPageSettings(QString());
+    report.ApplyPrinterSettings(0, QString());
+    {
+        TDeviceMode mode = *Printer().DeviceMode();
+        mode.dmCopies = 2;
+        mode.dmFields |= DM_COPIES;
+        Printer().SetDeviceMode(mode);
+    }
+    auto preview = formattedPreview();
+    const int a5Pages = report.PageCount();
+    SetPrintRequestHandler([&](TPrintRequest &request) -> std::optional<bool> {
+        request.PrinterName = plainQueue;
+        request.PageNumbers = true;
+        request.FromPage = 2;
+        request.ToPage = a5Pages;
+        return true;
+    });
+
+    // Cancelled: TabulixPdf with its copies and paper stays, nothing queued.
+    printerChangeAnswer = IDCANCEL;
+    preview->PrintBtnClick(1);
+    EXPECT_TRUE(preview->FPrinterChanged);
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.last().Dialog, "PrinterChange");
+    EXPECT_EQ(Printer().PrinterName(), pdfQueue);
+    EXPECT_EQ(Printer().DeviceMode()->dmCopies, 2);
+    EXPECT_EQ(GetPrinterPaperName(), "A5");
+    EXPECT_EQ(report.PageCount(), a5Pages);
+    QTest::qWait(500);
+    EXPECT_TRUE(runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty());
+    EXPECT_TRUE(jobFiles().isEmpty());
+
+    // Confirmed: formatted again for Letter, fewer pages, the range cut to
+    // them, printed on TabulixPlain.
+    printerChangeAnswer = IDOK;
+    preview->PrintBtnClick(1);
+    EXPECT_EQ(Printer().PrinterName(), plainQueue);
+    EXPECT_EQ(preview->NPrintQuick->text(), "Print (TabulixPlain)");
+    const int letterPages = report.PageCount();
+    EXPECT_LT(letterPages, a5Pages);
+    EXPECT_EQ(preview->PanelText(2), QStringLiteral("Page 1 of %1").arg(letterPages));
+    const QByteArray bytes = printed(0, plainQueue);
+    ASSERT_TRUE(bytes.startsWith("%PDF")) << cups.log().toStdString();
+    const QString file = keep(bytes, "plain.pdf");
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(letterPages - 1))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792"))) << info.toStdString();
+    EXPECT_EQ(jobFiles().size(), 1);
+}
+
+TEST_F(PreviewPrintGui, EscAfterTheFirstPageCancelsTheJob)
+{
+    START_QUEUES(cups);
+    auto preview = formattedPreview();
+    ASSERT_GT(report.PageCount(), 2);
+    // Esc reaches the window while the first page is out.
+    QTimer::singleShot(0, preview.get(), [&] { QTest::keyClick(preview.get(), Qt::Key_Escape); });
+    preview->PrintBtnClick(0);
+    EXPECT_TRUE(Printer().Aborted());
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_EQ(preview->PanelText(0), "Printing canceled by user");
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->StatusBar->isEnabled());
+    QTest::qWait(1000);
+    // Stopped, nothing waits to be printed.
+    EXPECT_TRUE(runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty());
+}
+
+TEST_F(PreviewPrintGui, APrinterFileReachesThePrinterByteForByte)
+{
+    START_QUEUES(cups);
+    auto preview = formattedPreview();
+    QByteArray data(200000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(QRandomGenerator::global()->bounded(256));
+    data.replace(0, 4, "\x1b%-1");
+    const QString prn = dir.filePath("report.prn");
+    {
+        QFile out(prn);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+    }
+    QList<FileRequest> requests;
+    ScopedFileRequestHandler files([&](const FileRequest &request) -> std::optional<QString> {
+        requests << request;
+        return prn;
+    });
+    preview->PrintBtnClick(3);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].title, "Specify a PRN file, to which report was printed:");
+    EXPECT_EQ(printed(0), data) << cups.log().toStdString();
+    ASSERT_EQ(jobFiles().size(), 1);
+    int exitCode = -1;
+    runCupsTool(QStringLiteral("cmp"), {prn, jobFiles().at(0)}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    // One raw job named after the program and the file.
+    const QString jobs = runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-o")});
+    EXPECT_TRUE(jobs.contains(pdfQueue + QStringLiteral("-"))) << jobs.toStdString();
+    EXPECT_EQ(promptsWith(QString()), 0);
+
+    // A file that is not there.
+    const QString missing = dir.filePath("gone.prn");
+    preview->PrintPrnFile(missing, Printer().PrinterIndex());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, QStringLiteral("File does not exist:\n\"%1\"").arg(missing));
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    // A queue that refuses the job gives the print system's message.
+    EXPECT_FALSE(SendRawPrintJob(QStringLiteral("NoSuchQueue"), QStringLiteral("x"), data).isEmpty());
+}
+
+TEST_F(PreviewPrintGui, WithoutAPrinterEveryPrintCommandSaysSo)
+{
+    SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+    ASSERT_TRUE(Printer().Printers().isEmpty());
+    auto preview = formattedPreview();
+    EXPECT_EQ(preview->NPrintQuick->text(), "Print");
+    bool asked = false;
+    SetPrintRequestHandler([&](TPrintRequest &) -> std::optional<bool> {
+        asked = true;
+        return true;
+    });
+    ScopedFileRequestHandler files([&](const FileRequest &) -> std::optional<QString> {
+        asked = true;
+        return QString();
+    });
+    for (int tag : {0, 1, 3}) {
+        prompts.clear();
+        preview->PrintBtnClick(tag);
+        ASSERT_EQ(prompts.size(), 1) << tag;
+        EXPECT_EQ(prompts[0].Message, "There is no printer currently selected.");
+        EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    }
+    EXPECT_FALSE(asked);
+}
