@@ -111,10 +111,19 @@ void BM_Sqlite3Csv(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-// Ours at every size first, so the peak after each shows whether our memory
-// grows with the rows; sqlite3 runs in its own process.
-BENCHMARK(BM_OursCsv)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Sqlite3Csv)->Arg(100000)->Arg(300000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// A small run first, outside the timings: the database driver loaded and the
+// file in the system's cache, as in a program that is running. sqlite3
+// reads the same file after it.
+BENCHMARK(BM_OursCsv)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Ours and sqlite3 in turn at each size, so that both meet the same load of
+// a busy machine; sqlite3 runs in its own process, so the peak after each
+// of ours still shows whether our memory grows with the rows.
+BENCHMARK(BM_OursCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Sqlite3Csv)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OursCsv)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Sqlite3Csv)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OursCsv)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Sqlite3Csv)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Both files as rows of cells; cells that both read as numbers compare as
 // numbers, the rest as text.
