@@ -23,6 +23,7 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportTypes.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,9 @@ protected:
     // The answer to the printer-change question; none for the dialog.
     std::optional<int> printerChangeAnswer = IDCANCEL;
     TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
+        // The export options are answered in the dialog itself.
+        if (request.Dialog == u"ExportOptions")
+            return std::nullopt;
         prompts << request;
         if (request.Dialog == u"PrinterChange")
             return printerChangeAnswer;
@@ -402,4 +406,171 @@ TEST_F(PreviewPrintGui, WithoutAPrinterEveryPrintCommandSaysSo)
         EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     }
     EXPECT_FALSE(asked);
+}
+
+// --- exports ---------------------------------------------------------------------------------
+
+namespace {
+
+// Answers the export options dialog once it is shown: the file name typed
+// in, "Open the file" set as asked, then OK.
+void answerExportOptions(const QString &fileName, bool openFile)
+{
+    QTimer::singleShot(0, [=] {
+        TExpOptionsFrm *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<TExpOptionsFrm *>(widget); found && found->isVisible())
+                dialog = found;
+        if (!dialog) {
+            answerExportOptions(fileName, openFile);
+            return;
+        }
+        dialog->FileEdit->setCurrentText(fileName);
+        dialog->chkOpenFile->setChecked(openFile);
+        dialog->OKBtnClick();
+    });
+}
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite)
+{
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    ASSERT_GT(pages, 2);
+    QStringList opened;
+    const TFileOpener previous = SetExportFileOpener([&](const QString &file) {
+        opened << file;
+        return true;
+    });
+    const struct {
+        QAction *item;
+        TwzReportExportType type;
+        const char *file;
+        QByteArray magic;
+    } exports[] = {
+        {preview->NPDF, retPdf, "list.pdf", "%PDF"},
+        {preview->NXLSX, retXlsx, "list.xlsx", "PK\x03\x04"},
+        {preview->NHTML, retHtml, "list.html", ""},
+        {preview->NXLS, retXls, "list.xls", ""},
+        {preview->NText, RetText, "list.txt", ""},
+        {preview->NPNG, retPng, "list.png", "\x89PNG"},
+        {preview->NSTT, retStt, "list.stt", ""},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.file);
+        prompts.clear();
+        opened.clear();
+        const QString file = dir.filePath(QString::fromLatin1(e.file));
+        answerExportOptions(file, e.type == retPdf);
+        e.item->trigger();
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const QByteArray bytes = contents(file);
+        EXPECT_TRUE(bytes.startsWith(e.magic));
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+        EXPECT_EQ(prompts[0].Icon, MB_ICONINFORMATION);
+        EXPECT_EQ(MainSettings().LastExportType, e.type);
+        EXPECT_EQ(opened, e.type == retPdf ? QStringList{file} : QStringList());
+        EXPECT_EQ(preview->PanelText(0), QString());
+
+        // The same exporter, run directly with the options the dialog
+        // stored, writes the same.
+        const TMainSettings &s = MainSettings();
+        const int end = s.ExportPageEnd == 0 ? pages : s.ExportPageEnd;
+        const QString direct = dir.filePath(QStringLiteral("direct-") + QString::fromLatin1(e.file));
+        if (e.type == retPng) {
+            ExportReportToImage(&report, direct, e.type, s.ExportSeparateFiles, false, s.ExportGrayScale,
+                                s.ExportPageStart, end, nullptr);
+            EXPECT_EQ(QImageReader(file).size(), QImageReader(direct).size());
+            EXPECT_EQ(QImage(file), QImage(direct));
+        } else if (e.type == RetText || e.type == retHtml || e.type == retXls) {
+            ExportReport(&report, direct, e.type, s.ExportSeparatePages, s.ExportHorzCellDiff, s.ExportVertCellDiff,
+                         ExportDocumentInfo().DocTitle, ExportDocumentInfo().Author, s.ExportTextSeparator,
+                         s.ExportLineSeparator, s.ExportEncoding, s.ExportPageStart, end, s.ExportSuppressBlankRows,
+                         s.ExportSuppressBlankCols, nullptr, s.ExportTargetImageFormat, s.ExportLayout);
+            EXPECT_EQ(bytes, contents(direct));
+        }
+    }
+
+    // The PDF's text, in order.
+    int exitCode = -1;
+    runCupsTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath("list.pdf")}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const QString text =
+        runCupsTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath("list.pdf"), QStringLiteral("-")});
+    EXPECT_LT(text.indexOf(QStringLiteral("name 1\n")), text.indexOf(QStringLiteral("name 200")));
+    EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.txt"))).contains(QStringLiteral("name 200")));
+    EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.html"))).contains(QStringLiteral("name 200")));
+
+    // The prepared report opens with the same pages.
+    TWZReport prepared;
+    prepared.HeaderFromFile(dir.filePath("list.stt"));
+    TPreviewImage target;
+    ASSERT_TRUE(prepared.FormatPages(100, &target, nullptr, nullptr, nullptr));
+    EXPECT_EQ(prepared.PageCount(), pages);
+    prepared.UnloadPreview();
+    SetExportFileOpener(previous);
+}
+
+TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
+{
+    auto preview = formattedPreview();
+    QStringList opened;
+    const TFileOpener previous = SetExportFileOpener([&](const QString &file) {
+        opened << file;
+        return true;
+    });
+    MainSettings().LastExportType = retStt;
+    for (const char *name : {"list.pdf", "list.txt"}) {
+        SCOPED_TRACE(name);
+        prompts.clear();
+        const QString file = dir.filePath(QStringLiteral("missing/") + QString::fromLatin1(name));
+        answerExportOptions(file, true);
+        (QString::fromLatin1(name).endsWith(u".pdf") ? preview->NPDF : preview->NText)->trigger();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Cannot write the file.\nMessage:\n\n")))
+            << prompts[0].Message.toStdString();
+        EXPECT_GT(prompts[0].Message.size(), QStringLiteral("Cannot write the file.\nMessage:\n\n").size());
+        EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(preview->PanelText(0), QString());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(MainSettings().LastExportType, retStt);
+    // The preview stays usable.
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(report.InPreview());
+    SetExportFileOpener(previous);
+}
+
+TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
+{
+    UpdatePageMetrics();
+    // An end page of 0 is the last page.
+    MainSettings().ExportPageEnd = 0;
+    const QString file = dir.filePath("after.txt");
+    TPreviewFrm preview(&report);
+    preview.ExternalExpType = RetText;
+    preview.ExternalExpFileName = file;
+    showActive(&preview);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.Formatting, 30000);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QString::fromUtf8(contents(file)).contains(QStringLiteral("name 200")));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+    // Formatting again (another printer) exports no more.
+    QFile::remove(file);
+    preview.CloseReport(true);
+    preview.InitImage();
+    preview.FormatReport();
+    PreviewRunning() = false;
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(prompts.size(), 1);
 }
