@@ -5,6 +5,7 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/AppStartup.h"
+#include "app/main/dialogs/ExpOptions.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/repview.h"
 #include "platform/graphics/Canvas.h"
@@ -241,9 +242,22 @@ bool TForm1::PreviewWindowExists() const
     return PreviewFrm() != nullptr;
 }
 
-void TForm1::ShowExportOptions() {}
+void TForm1::ShowExportOptions()
+{
+    QString fileName;
+    tabulix::ShowExportOptions(this, Settings.LastExportType, true, ExportSheet, fileName,
+                               ExportTypeImages.isEmpty() ? nullptr : &ExportTypeImages, Report());
+    // Export formats the report in the preview and exports it when done.
+    if (TExpOptionsFrm *dialog = EmbeddedExportOptions())
+        dialog->OnExport = [this](TwzReportExportType Type, const QString &FileName) {
+            Guarded([&] { RunPreview(Type, FileName.trimmed()); });
+        };
+}
 
-void TForm1::FreeExportOptions() {}
+void TForm1::FreeExportOptions()
+{
+    FreeEmbeddedExportOptions();
+}
 
 bool TForm1::ShowEnvironmentOptions()
 {

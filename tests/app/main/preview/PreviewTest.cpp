@@ -1,3 +1,4 @@
+#include "app/main/dialogs/ExpOptions.h"
 #include "app/main/preview/FindDialog.h"
 #include "app/main/preview/PreviewStatusBar.h"
 #include "app/main/preview/repview.h"
@@ -13,10 +14,12 @@
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzButton.h"
 #include "wzreport/engine/wzLabel.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
@@ -967,6 +970,47 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
     EXPECT_FALSE(main.PreviewRunning);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsThroughTheIntegratedPreview)
+{
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    main.Settings.IntegratedPreview = true;
+    main.Settings.LastExportType = RetText;
+    main.Settings.ExportOpenFile = false;
+
+    main.Pages->setCurrentWidget(main.ExportSheet);
+    TExpOptionsFrm *dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(main.ExportSheet->isAncestorOf(dialog));
+    EXPECT_EQ(dialog->ExportType, RetText);
+    EXPECT_EQ(dialog->OKBtn->text(), "Export");
+    EXPECT_FALSE(dialog->CancelBtn->isVisible());
+    EXPECT_FALSE(dialog->HelpBtn->isVisible());
+    keepArtefact(grabImage(&main), "app/preview", "export-page");
+
+    const QString file = dir.filePath("page.txt");
+    dialog->FileEdit->setCurrentText(QStringLiteral("  ") + file + QStringLiteral("  "));
+    ASSERT_TRUE(dialog->OKBtnClick());
+    // Formatted in the Preview page and exported there.
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(PreviewFrm());
+    EXPECT_EQ(main.Pages->currentWidget(), main.PreviewSheet);
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.last().Message, QStringLiteral("File %1 has been created.").arg(file));
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("name 1"));
+
+    // Leaving the page frees the embedded dialog.
+    main.Pages->setCurrentWidget(main.ExportSheet);
+    ASSERT_TRUE(EmbeddedExportOptions());
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    EXPECT_EQ(EmbeddedExportOptions(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 class RunPreviewDb : public RunPreviewGui {};
