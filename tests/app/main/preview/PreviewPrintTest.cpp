@@ -11,6 +11,7 @@
 #include "tests/wzreport/engine/PageTestSupport.h"
 
 #include "app/main/MainSettings.h"
+#include "app/main/cmdline/CommandLine.h"
 #include "app/main/dialogs/ExpOptions.h"
 #include "app/main/dialogs/PrnPrompt.h"
 #include "platform/graphics/Printer.h"
@@ -68,6 +69,7 @@ protected:
     }
     void TearDown() override
     {
+        ResetCommandLineState();
         SetPrintRequestHandler(nullptr);
         // The process-wide printer must not outlive the private scheduler.
         SetPrinterBackend(std::make_unique<FakePrinterBackend>());
@@ -381,6 +383,39 @@ TEST_F(PreviewPrintGui, APrinterFileReachesThePrinterByteForByte)
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     // A queue that refuses the job gives the print system's message.
     EXPECT_FALSE(SendRawPrintJob(QStringLiteral("NoSuchQueue"), QStringLiteral("x"), data).isEmpty());
+}
+
+TEST_F(PreviewPrintGui, ThePrintAskedForOnTheCommandLineFollowsTheFormatting)
+{
+    START_QUEUES(cups);
+    TCommandLineState &state = CommandLineState();
+    state.Print = true;
+    state.StretchPrint = true;
+    state.PrinterName = pdfQueue;
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    const QByteArray bytes = printed(0);
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    const QString file = keep(bytes, "command-line.pdf");
+    // Every page, stretched as the command line asked.
+    const QStringList images = runCupsTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    EXPECT_EQ(images.size(), pages);
+    EXPECT_TRUE(state.Printed);
+    EXPECT_FALSE(state.Print);
+    EXPECT_TRUE(state.PrinterName.isEmpty());
+    // Without "/closewhendone" the preview stays.
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(report.InPreview());
+    EXPECT_EQ(preview->PanelText(2), QStringLiteral("Page 1 of %1").arg(pages));
+    // Formatting again prints no more.
+    preview->CloseReport(true);
+    preview->InitImage();
+    preview->FormatReport();
+    PreviewRunning() = false;
+    QTest::qWait(300);
+    EXPECT_EQ(jobFiles().size(), 1);
 }
 
 TEST_F(PreviewPrintGui, WithoutAPrinterEveryPrintCommandSaysSo)
