@@ -4,14 +4,20 @@
 // scaled copy). Prints pages per second, milliseconds per page and the peak
 // memory; then the time per page of the long report against the short one,
 // which stays near 1 when a page costs the same wherever it stands.
+// Printing from the preview: the formatted order list printed whole to a
+// PDF-file printer, drawn on the printer and stretched as page pictures, in
+// pages per second with the peak memory.
 
 #include "app/main/preview/repview.h"
+#include "platform/graphics/Printer.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QWidget>
 
 #include <cstdio>
@@ -22,6 +28,74 @@ using namespace tabulix;
 namespace {
 
 std::map<std::pair<int, int>, double> gMsPerPage;
+std::map<std::pair<int, int>, double> gMsPerPrintedPage;
+
+// The counters of a run over `items` pages in `seconds`; returns the
+// milliseconds per page.
+double reportPages(benchmark::State &state, int pages, int items, double seconds)
+{
+    const double msPerPage = seconds * 1000 / std::max(1, items);
+    state.SetItemsProcessed(int64_t(state.iterations()) * items);
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = msPerPage;
+    tabulix::bench::reportPeakMemory(state);
+    return msPerPage;
+}
+
+void BM_PreviewPrinting(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const bool stretch = state.range(1) != 0;
+    const QString file = QDir::temp().filePath(QStringLiteral("tabulix-bench-print-%1.pdf").arg(rows));
+    double seconds = 0;
+    int pages = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        TWZReport report;
+        tabulix::bench::buildOrderListReport(report, rows);
+        QWidget panel;
+        auto *preview = new TPreviewFrm(&report);
+        preview->MakeIntegrated(&panel);
+        preview->FormatReport();
+        PreviewRunning() = false;
+        pages = report.PageCount();
+        if (pages < 2) {
+            state.SkipWithError("the report was not formatted");
+            break;
+        }
+        Printer().OutputFileName = file;
+        QElapsedTimer timer;
+        timer.start();
+        preview->PrintReport(1, pages, stretch);
+        seconds = timer.nsecsElapsed() / 1e9;
+        // Only the printing counts, not the formatting before it.
+        state.SetIterationTime(seconds);
+        Printer().OutputFileName.clear();
+        bytes = QFile(file).size();
+        QFile::remove(file);
+        delete preview;
+        report.UnloadPreview();
+    }
+    if (bytes == 0)
+        state.SkipWithError("nothing was printed");
+    const double msPerPage = reportPages(state, pages, pages, seconds);
+    gMsPerPrintedPage[{rows, int(stretch)}] = msPerPage;
+    std::printf("printing %d rows %s: %d pages, %.0f pages/s, %.2f ms/page, %.1f MiB of PDF, peak %.1f MiB\n", rows,
+                stretch ? "stretched" : "drawn", pages, pages / seconds, msPerPage, bytes / 1048576.0,
+                tabulix::bench::peakResidentBytes() / 1048576.0);
+    std::fflush(stdout);
+}
+
+// Printing first: the peak memory is the process's, and the paging below
+// opens the larger report.
+BENCHMARK(BM_PreviewPrinting)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Args({30000, 0})
+    ->Args({30000, 1})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PreviewPaging(benchmark::State &state)
 {
@@ -52,12 +126,8 @@ void BM_PreviewPaging(benchmark::State &state)
         delete preview;
         report.UnloadPreview();
     }
-    const double msPerPage = seconds * 1000 / std::max(1, pages - 1);
+    const double msPerPage = reportPages(state, pages, pages - 1, seconds);
     gMsPerPage[{rows, zoom}] = msPerPage;
-    state.SetItemsProcessed(int64_t(state.iterations()) * (pages - 1));
-    state.counters["pages"] = pages;
-    state.counters["ms_per_page"] = msPerPage;
-    tabulix::bench::reportPeakMemory(state);
     std::printf("%d rows at %d %%: %d pages, %.0f pages/s, %.2f ms/page, peak %.1f MiB\n", rows, zoom, pages,
                 (pages - 1) / seconds, msPerPage, tabulix::bench::peakResidentBytes() / 1048576.0);
     std::fflush(stdout);
@@ -83,6 +153,12 @@ int main(int argc, char **argv)
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    for (const int stretch : {0, 1}) {
+        if (gMsPerPrintedPage.count({10000, stretch}) && gMsPerPrintedPage.count({30000, stretch}))
+            std::printf("printing %s, a page of 30,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
+                        stretch ? "stretched" : "drawn",
+                        gMsPerPrintedPage[{30000, stretch}] / gMsPerPrintedPage[{10000, stretch}]);
+    }
     for (const int zoom : {100, 50}) {
         if (gMsPerPage.count({10000, zoom}) && gMsPerPage.count({100000, zoom}))
             std::printf("at %d %%, a page of 100,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
