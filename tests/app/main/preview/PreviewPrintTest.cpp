@@ -11,6 +11,7 @@
 #include "tests/wzreport/engine/PageTestSupport.h"
 
 #include "app/main/MainSettings.h"
+#include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/dialogs/ExpOptions.h"
 #include "app/main/dialogs/PrnPrompt.h"
@@ -52,7 +53,7 @@ protected:
         pinFontSubstitutes();
         MainSettings() = TMainSettings();
         MainSettings().ExportOpenFile = false;
-        const QString path = dir.filePath("rows.db");
+        path = dir.filePath("rows.db");
         {
             SqliteFixture db(path);
             db.exec("create table t(id integer, name text)");
@@ -155,6 +156,7 @@ protected:
     QTemporaryDir dir;
     TWZReport report;
     QString spool;
+    QString path;
 };
 
 #define START_QUEUES(cups)                                                                     \
@@ -551,6 +553,7 @@ TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite
     ASSERT_TRUE(prepared.FormatPages(100, &target, nullptr, nullptr, nullptr));
     EXPECT_EQ(prepared.PageCount(), pages);
     prepared.UnloadPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetExportFileOpener(previous);
 }
 
@@ -608,4 +611,63 @@ TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
     PreviewRunning() = false;
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(prompts.size(), 1);
+}
+
+TEST_F(PreviewPrintGui, APreparedReportSavedIntoTheCurrentFolderRepositoryJoinsTheList)
+{
+    const QString folder = dir.filePath("reports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    // The template previewed is the one the list shows.
+    showBands(*main.Report(), {0, 4}, 5);
+    place<TWZExpression>(main.Report()->Bands[4], "dataset_field_val(1, 'name')");
+    main.Report()->SaveToFile(folder + QStringLiteral("/orders.dtt"));
+    main.ChangeDir(folder, "Reports", "Report files");
+    // The files of the report list.
+    const auto listed = [&main] {
+        QStringList files;
+        for (int row = 1; row < 100; ++row)
+            if (const TwzReportDescr *descr = main.RowDescr(row))
+                files << QFileInfo(descr->FileName).fileName();
+        return files;
+    };
+    ASSERT_EQ(listed(), QStringList{"orders.dtt"});
+    openSQLiteReportData(*main.Report(), path, "select id, name from t order by id");
+    UpdatePageMetrics();
+    {
+        const QSignalBlocker quiet(main.Pages);
+        main.Pages->setCurrentWidget(main.PreviewSheet);
+    }
+    ASSERT_TRUE(CreateMainPreview(main, true, false, "Print", retNone, QString()));
+    ASSERT_TRUE(ExecuteMainPreview());
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    const int pages = main.Report()->PageCount();
+
+    // Into another folder: the list stays as it was.
+    answerExportOptions(dir.filePath("elsewhere.stt"), false);
+    preview->NSTT->trigger();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("elsewhere.stt")));
+    EXPECT_EQ(listed(), QStringList{"orders.dtt"});
+
+    // Into the repository's folder: the list is read again and shows it.
+    answerExportOptions(folder + QStringLiteral("/saved.stt"), false);
+    preview->NSTT->trigger();
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/saved.stt")));
+    EXPECT_TRUE(listed().contains("saved.stt"));
+    EXPECT_EQ(listed().size(), 2);
+    // Reading the repository again closes the preview, as the list's
+    // refresh always does; the prepared report holds its pages.
+    EXPECT_EQ(PreviewFrm(), nullptr);
+    EXPECT_FALSE(main.Report()->InPreview());
+    TWZReport prepared;
+    prepared.HeaderFromFile(folder + QStringLiteral("/saved.stt"));
+    TPreviewImage target;
+    ASSERT_TRUE(prepared.FormatPages(100, &target, nullptr, nullptr, nullptr));
+    EXPECT_EQ(prepared.PageCount(), pages);
+    prepared.UnloadPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
