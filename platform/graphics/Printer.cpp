@@ -11,6 +11,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tabulix {
@@ -130,6 +133,29 @@ public:
         }
         if (!options.isEmpty() && qprinter.printEngine())
             qprinter.printEngine()->setProperty(PPK_CupsOptions, options);
+    }
+
+    int newestJob(const QString &printer) override
+    {
+        const QByteArray queue = printer.toUtf8();
+        cups_job_t *jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 1, CUPS_WHICHJOBS_ALL);
+        int newest = 0;
+        for (int i = 0; i < count; ++i)
+            newest = std::max(newest, jobs[i].id);
+        cupsFreeJobs(count, jobs);
+        return newest;
+    }
+
+    void cancelJobs(const QString &printer, int after, const QString &title) override
+    {
+        const QByteArray queue = printer.toUtf8();
+        cups_job_t *jobs = nullptr;
+        const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 1, CUPS_WHICHJOBS_ACTIVE);
+        for (int i = 0; i < count; ++i)
+            if (jobs[i].id > after && QString::fromUtf8(jobs[i].title) == title)
+                cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobs[i].id, 0);
+        cupsFreeJobs(count, jobs);
     }
 };
 
@@ -327,7 +353,9 @@ void TPrinter::BeginDoc()
                     bin = &b;
         }
         m_backend->configure(*job, PrinterName(), *m_mode, m_paper ? &*m_paper : nullptr, bin);
+        m_jobsBefore = m_backend->newestJob(PrinterName());
     } else {
+        m_jobsBefore = -1;
         job->setOutputFormat(QPrinter::PdfFormat);
         job->setOutputFileName(OutputFileName);
     }
@@ -388,9 +416,16 @@ void TPrinter::Abort()
     m_job->abort();
     m_canvas.reset();
     const QString file = m_job->outputFileName();
+    const QString queue = m_job->printerName();
+    const QString title = m_job->docName();
+    // Closing the print device hands the pages drawn so far to the queue;
+    // that job is withdrawn at once.
     m_job.reset();
     if (!file.isEmpty())
         QFile::remove(file);
+    if (m_jobsBefore >= 0)
+        m_backend->cancelJobs(queue, m_jobsBefore, title);
+    m_jobsBefore = -1;
     m_printing = false;
     m_aborted = true;
     m_pageNumber = 0;

@@ -99,6 +99,12 @@ public:
     // Hands the job's settings to a Qt printer set up for `printer`.
     virtual void configure(QPrinter &qprinter, const QString &printer, const TDeviceMode &mode,
                            const TPrinterPaper *paper, const TPrinterBin *bin) = 0;
+    // The newest job of this user on `printer`'s queue, 0 for none; taken
+    // when a job starts, so that a stopped job can be told apart later.
+    virtual int newestJob(const QString &printer) = 0;
+    // Withdraws this user's unfinished jobs on `printer`'s queue that are
+    // newer than `after` and carry `title`.
+    virtual void cancelJobs(const QString &printer, int after, const QString &title) = 0;
 };
 
 std::unique_ptr<TPrinterBackend> createSystemPrinterBackend();
@@ -158,7 +164,8 @@ public:
     void BeginDoc();
     void NewPage();
     void EndDoc();
-    // Stops the job; a file being written is removed.
+    // Stops the job; a file being written is removed and nothing of the
+    // job is left in the printer's queue.
     void Abort();
     bool Printing() const { return m_printing; }
     bool Aborted() const { return m_aborted; }
@@ -186,6 +193,8 @@ private:
     bool m_printing = false;
     bool m_aborted = false;
     int m_pageNumber = 0;
+    // The queue's newest job before this one; -1 when printing to a file.
+    int m_jobsBefore = -1;
 };
 
 // The process-wide printer, created with the system backend on first use.

@@ -154,31 +154,6 @@ void applyPrintRequest(const TPrintRequest &request)
     }
 }
 
-// The newest job id of a queue, 0 for none.
-int newestJob(const QByteArray &queue)
-{
-    cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 0, CUPS_WHICHJOBS_ALL);
-    int newest = 0;
-    for (int i = 0; i < count; ++i)
-        newest = std::max(newest, jobs[i].id);
-    cupsFreeJobs(count, jobs);
-    return newest;
-}
-
-// A job stopped while being drawn can still reach the print system with
-// the pages drawn so far; such a job, newer than `after` and of this
-// title, is cancelled.
-void cancelStoppedJobs(const QByteArray &queue, int after, const QString &title)
-{
-    cups_job_t *jobs = nullptr;
-    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.constData(), 1, CUPS_WHICHJOBS_ACTIVE);
-    for (int i = 0; i < count; ++i)
-        if (jobs[i].id > after && QString::fromUtf8(jobs[i].title) == title)
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobs[i].id, 0);
-    cupsFreeJobs(count, jobs);
-}
-
 } // namespace
 
 TPrintRequestHandler SetPrintRequestHandler(TPrintRequestHandler handler)
@@ -320,9 +295,6 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
             SetPanel(0, QString());
         m_inFormat = outerBusy;
     };
-    const bool toQueue = printer.OutputFileName.isEmpty();
-    const QByteArray queue = printer.PrinterName().toUtf8();
-    const int newestBefore = toQueue ? newestJob(queue) : 0;
     try {
         printer.Title = m_report->ReportOptions()->DocumentTitle();
         PreviewRunning() = true;
@@ -330,8 +302,6 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
         for (int p = startp; p <= endp; ++p) {
             if (!PreviewRunning() && printer.Printing() && !printer.Aborted()) {
                 printer.Abort();
-                if (toQueue)
-                    cancelStoppedJobs(queue, newestBefore, printer.Title);
                 break;
             }
             m_report->SetCurrentPage(p);
@@ -346,11 +316,8 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
             QCoreApplication::processEvents();
         }
     } catch (...) {
-        if (printer.Printing()) {
+        if (printer.Printing())
             printer.Abort();
-            if (toQueue)
-                cancelStoppedJobs(queue, newestBefore, printer.Title);
-        }
         finish();
         if (!outerBusy)
             AfterFormatting();

@@ -63,6 +63,9 @@ public:
                    const TPrinterBin *) override
     {
     }
+    // A fake printer keeps no queue.
+    int newestJob(const QString &) override { return 0; }
+    void cancelJobs(const QString &, int, const QString &) override {}
 };
 
 inline TDeviceMode a4Defaults()

@@ -173,3 +173,47 @@ TEST_F(PrinterInterop, TwoPageJobGivesATwoPagePdf)
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+Two pages"))) << info.toStdString();
 }
+
+TEST_F(PrinterInterop, AbortedJobLeavesNothingQueuedAndEarlierJobsAlone)
+{
+    REQUIRE_CUPS(cups);
+    SetPrinterBackend(nullptr);
+    TPrinter &printer = Printer();
+    const auto queued = [] {
+        // Job ids of the queue that still wait to be printed.
+        QStringList ids;
+        for (const QString &line : run("lpstat", {"-o", queue}).split('\n', Qt::SkipEmptyParts))
+            ids << line.section(' ', 0, 0);
+        return ids;
+    };
+
+    // A finished job of the same title is already waiting.
+    printer.Title = "Tabulix stop test";
+    printer.BeginDoc();
+    printer.Canvas().TextOut(100, 100, "kept");
+    printer.EndDoc();
+    QStringList before;
+    for (int i = 0; i < 50 && before.isEmpty(); ++i) {
+        before = queued();
+        if (before.isEmpty())
+            QThread::msleep(100);
+    }
+    ASSERT_EQ(before.size(), 1) << cups.log().toStdString();
+
+    printer.BeginDoc();
+    printer.Canvas().TextOut(100, 100, "page one");
+    printer.NewPage();
+    printer.Canvas().TextOut(100, 100, "page two");
+    printer.Abort();
+    EXPECT_TRUE(printer.Aborted());
+    EXPECT_FALSE(printer.Printing());
+    QThread::msleep(1000);
+    EXPECT_EQ(queued(), before) << cups.log().toStdString();
+
+    // Dropping the printer in the middle of a job withdraws it too.
+    printer.BeginDoc();
+    printer.Canvas().TextOut(100, 100, "dropped");
+    SetPrinterBackend(std::make_unique<test::FakePrinterBackend>());
+    QThread::msleep(1000);
+    EXPECT_EQ(queued(), before) << cups.log().toStdString();
+}
