@@ -2,11 +2,12 @@
 // "TabulixPdf" (A4, A5 and Letter, three bins, duplex; the default) and
 // "TabulixPlain" (Letter only, no bins, no duplex). Both queues are stopped,
 // so each job waits in the spool folder as the program sent it. Exports from the preview through the
-// export options dialog.
+// export options dialog; the spreadsheets read back by openpyxl and LibreOffice.
 #include "app/main/preview/repview.h"
 #include "app/main/preview/PreviewStatusBar.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
+#include "tests/support/OfficeConversion.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
@@ -30,6 +31,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTest>
@@ -555,6 +559,71 @@ TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite
     prepared.UnloadPreview();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     SetExportFileOpener(previous);
+}
+
+namespace {
+
+// The spreadsheets exported from the preview, read by programs other than
+// the exporters: openpyxl reads the XLSX, LibreOffice turns the XLS into CSV.
+class PreviewExportOfficeInterop : public PreviewPrintGui {
+protected:
+    QString exportFrom(TPreviewFrm &preview, QAction *item, const char *name)
+    {
+        prompts.clear();
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        answerExportOptions(file, false);
+        item->trigger();
+        EXPECT_EQ(prompts.size(), 1);
+        EXPECT_EQ(preview.PanelText(0), QString());
+        return file;
+    }
+};
+
+// The text of every filled cell of every sheet, in sheet and row order.
+QStringList workbookCells(const QString &file)
+{
+    const char *script = R"PY(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(json.dumps([str(c.value) for ws in wb.worksheets for row in ws.iter_rows() for c in row
+                  if c.value is not None]))
+)PY";
+    const ProgramRun r = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
+                                          {QStringLiteral("-c"), QString::fromUtf8(script), file}, 60000);
+    EXPECT_TRUE(r.succeeded()) << r.err.toStdString();
+    QStringList cells;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out).array())
+        cells << v.toString().trimmed();
+    return cells;
+}
+
+} // namespace
+
+// A one-sheet export holds the detail rows once each, in the report's
+// order, without the page header repeated between them.
+TEST_F(PreviewExportOfficeInterop, TheSpreadsheetsHoldTheReportsRows)
+{
+    auto preview = formattedPreview();
+    ASSERT_GT(report.PageCount(), 2);
+    QStringList rows;
+    for (int i = 1; i <= 200; ++i)
+        rows << QStringLiteral("name %1").arg(i);
+
+    const QStringList xlsx = workbookCells(exportFrom(*preview, preview->NXLSX, "list.xlsx"));
+    EXPECT_EQ(xlsx, rows) << xlsx.join('|').toStdString();
+
+    const QString xls = exportFrom(*preview, preview->NXLS, "list.xls");
+    const OfficeConversion csv = convertWithOffice(xls, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                                   dir.filePath(QStringLiteral("csv")), {}, QStringLiteral("csv"));
+    ASSERT_TRUE(csv.ok) << csv.log.toStdString();
+    QFile in(csv.outputFile);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QStringList fields;
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n')))
+        for (QString field : line.split(QLatin1Char(',')))
+            if (!(field = field.remove(QLatin1Char('"')).trimmed()).isEmpty())
+                fields << field;
+    EXPECT_EQ(fields, rows) << fields.join('|').toStdString();
 }
 
 TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
