@@ -8,6 +8,7 @@
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "platform/data/DataSet.h"
 #include "tests/app/main/AppTestSupport.h"
+#include "tests/app/main/cmdline/CommandLineTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
@@ -134,16 +135,7 @@ protected:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("cmdline-orders"));
         TWZReport report;
-        TwzReportDataOptions *data = report.DataOptions();
-        data->SetDataSourceType(rdstDB);
-        TConnectionAttrs attrs;
-        attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
-        attrs.SetParamValue(cprName, "Orders");
-        attrs.SetParamValue(cprDatabase, database);
-        data->SetConnectionAttrs(&attrs);
-        data->SetDatasetType(rdstQuery);
-        data->SetDatasetText(sql);
-        data->UpdateParams();
+        describeSQLiteQuery(report, database, sql);
         report.ReportOptions()->SetDescription("Orders");
         report.SaveToFile(folder + "/orders.dtt");
     }

@@ -1,0 +1,327 @@
+// The program itself printing a template unattended, as a user's script
+// would run it: "tabulix orders.dtt /print /printername=... /closewhendone"
+// against a private scheduler whose queues are stopped, so each job's
+// document waits in the spool folder as the program sent it. The pages are
+// compared with what the engine formats of the same template in process.
+#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/main/cmdline/CommandLineTestSupport.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/wzreport/engine/PageTestSupport.h"
+
+#include "platform/graphics/Printer.h"
+#include "wzreport/engine/wzPreviewImage.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+const QString pdfQueue = QStringLiteral("TabulixPdf");
+const QString plainQueue = QStringLiteral("TabulixPlain");
+const QString ordersSql = QStringLiteral("select ID, CUSTOMER, REGION from ORDERS order by ID");
+
+class CommandLinePrint : public PageTest {
+protected:
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        database = home.path("orders.sqlite");
+        SqliteFixture db(database);
+        db.exec("create table ORDERS (ID integer primary key, CUSTOMER text, REGION text)");
+        db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000) "
+                "insert into ORDERS select i, 'Customer ' || i, "
+                "case when i % 2 = 1 then 'North' else 'South' end from n");
+    }
+    void TearDown() override
+    {
+        // The process-wide printer must not outlive the private scheduler.
+        SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+        PageTest::TearDown();
+    }
+
+    // The order list: a title, a column header, a data band of three
+    // fields and the page number in the page footer.
+    void layOutOrders(TWZReport &report)
+    {
+        showBands(report, {1, 2, 4, 8}, 5);
+        place<TWZLabel>(report.Bands[1], "Order list");
+        place<TWZLabel>(report.Bands[2], "Order");
+        place<TWZLabel>(report.Bands[2], "Customer", 35);
+        place<TWZLabel>(report.Bands[2], "Region", 70);
+        place<TWZExpression>(report.Bands[4], "'#' + to_string(dataset_field_val(1, 'ID'))");
+        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'CUSTOMER')", 35);
+        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'REGION')", 70);
+        place<TWZExpression>(report.Bands[8], "'Page ' + to_string(page_number)", 80);
+        report.ReportOptions()->SetDocumentTitle(QStringLiteral("Order list"));
+    }
+    QString saveOrders(const QString &sql = ordersSql)
+    {
+        TWZReport report;
+        describeSQLiteQuery(report, database, sql);
+        layOutOrders(report);
+        const QString file = home.path("orders.dtt");
+        report.SaveToFile(file);
+        return file;
+    }
+    // The pages the engine formats of the same layout over `sql` (the
+    // template's query as the command line completes it) for the current
+    // printer.
+    int enginePages(const QString &sql = ordersSql)
+    {
+        UpdatePageMetrics();
+        TWZReport report;
+        openSQLiteReportData(report, database, sql);
+        layOutOrders(report);
+        TPreviewImage image;
+        EXPECT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        const int pages = report.PageCount();
+        report.UnloadPreview();
+        return pages;
+    }
+
+    bool addQueues(PrivateCups &cups)
+    {
+        spool = cups.spoolFolder();
+        return cups.addQueue(plainQueue, fixturePath("app/printers/tabulix-plain.ppd"), QString(), false)
+               && cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), QString(), true);
+    }
+
+    struct Run {
+        bool finished = false;
+        int exitStatus = -1;
+        QString errors;
+        qint64 pid = 0;
+    };
+    // Runs the program on the offscreen platform (or under a wrapper such
+    // as xvfb-run) with the test's home and scheduler.
+    Run run(const QStringList &arguments, const QStringList &wrapper = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        QProcess program;
+        program.setProcessEnvironment(env);
+        if (wrapper.isEmpty()) {
+            program.setProgram(QStringLiteral(TABULIX_PROGRAM));
+            program.setArguments(arguments);
+        } else {
+            program.setProgram(wrapper.first());
+            program.setArguments(wrapper.mid(1) + QStringList{QStringLiteral(TABULIX_PROGRAM)} + arguments);
+        }
+        program.start();
+        Run result;
+        result.pid = program.processId();
+        // Generous: a busy two-core machine formats and prints 1,000 rows well within this.
+        result.finished = program.waitForFinished(180000);
+        if (!result.finished) {
+            program.kill();
+            program.waitForFinished();
+        }
+        result.exitStatus = program.exitCode();
+        result.errors = QString::fromLocal8Bit(program.readAllStandardError());
+        return result;
+    }
+    // Whether a process of the program is still alive.
+    static bool programAlive()
+    {
+        const QString program = QFileInfo(QStringLiteral(TABULIX_PROGRAM)).canonicalFilePath();
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            if (pid.toLongLong() == 0)
+                continue;
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == program)
+                return true;
+        }
+        return false;
+    }
+
+    QStringList jobFiles() const
+    {
+        QStringList files = QDir(spool).entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
+        for (QString &file : files)
+            file = spool + QLatin1Char('/') + file;
+        return files;
+    }
+    // The document of the job after the `before` first ones, kept as a
+    // file of the test.
+    QString job(int before, const char *name)
+    {
+        QStringList files;
+        for (int i = 0; i < 100 && files.size() <= before; ++i) {
+            files = jobFiles();
+            if (files.size() <= before)
+                QThread::msleep(100);
+        }
+        EXPECT_EQ(files.size(), before + 1) << files.join(',').toStdString();
+        if (files.size() <= before)
+            return QString();
+        const QString kept = home.path(QString::fromLatin1(name));
+        QFile::remove(kept);
+        EXPECT_TRUE(QFile::copy(files.at(before), kept));
+        return kept;
+    }
+    // Every attribute the scheduler keeps of the job whose document is
+    // `document` (a spool file "dNNNNN-001").
+    QString jobAttributes(const QString &queue, const QString &document) const
+    {
+        const QString test = home.path("get-job.test");
+        QFile file(test);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return QString();
+        file.write("{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+                   " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
+                   " ATTR uri printer-uri $uri\n ATTR integer job-id $job\n"
+                   " ATTR keyword requested-attributes all\n STATUS successful-ok\n}\n");
+        file.close();
+        const QString id = QString::number(QFileInfo(document).fileName().mid(1, 5).toInt());
+        return tool(QStringLiteral("ipptool"),
+                    {QStringLiteral("-tv"), QStringLiteral("-d"), QStringLiteral("job=") + id,
+                     QStringLiteral("ipp://%1/printers/%2").arg(qEnvironmentVariable("CUPS_SERVER"), queue), test});
+    }
+    static QString tool(const QString &program, const QStringList &args, int *exitCode = nullptr)
+    {
+        return runCupsTool(program, args, exitCode);
+    }
+    static int pdfPages(const QString &info)
+    {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+    // Checks a printed order list: sound PDF, the page size and count, the
+    // title, first and last rows and every page number in order.
+    void checkPrinted(const QString &file, const QString &size, int pages, const QString &first = "#1 ",
+                      const QString &last = "#1000 ")
+    {
+        int exitCode = -1;
+        const QString check = tool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+        EXPECT_EQ(exitCode, 0) << check.toStdString();
+        const QString info = tool(QStringLiteral("pdfinfo"), {file});
+        EXPECT_EQ(pdfPages(info), pages) << info.toStdString();
+        EXPECT_TRUE(info.contains(size)) << info.toStdString();
+        const QString text = tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+        const qsizetype title = text.indexOf(QStringLiteral("Order list"));
+        const qsizetype header = text.indexOf(QStringLiteral("Customer"));
+        const qsizetype firstRow = text.indexOf(first);
+        const qsizetype lastRow = text.indexOf(last);
+        EXPECT_GE(title, 0) << text.left(2000).toStdString();
+        EXPECT_LT(title, header);
+        EXPECT_LT(header, firstRow);
+        EXPECT_LT(firstRow, lastRow);
+        qsizetype at = 0;
+        for (int page = 1; page <= pages; ++page) {
+            const qsizetype found = text.indexOf(QRegularExpression(QStringLiteral("Page %1\\b").arg(page)), at);
+            EXPECT_GE(found, at) << "page " << page;
+            if (found < 0)
+                break;
+            at = found + 1;
+        }
+        EXPECT_EQ(text.indexOf(QRegularExpression(QStringLiteral("Page %1\\b").arg(pages + 1))), -1);
+    }
+
+    TemporaryHome home;
+    QString database;
+    QString spool;
+};
+
+#define START_QUEUES(cups)                                                                     \
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
+    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                  \
+    SetPrinterBackend(nullptr);                                                                \
+    ASSERT_EQ(Printer().PrinterName(), pdfQueue) << Printer().Printers().join(',').toStdString()
+
+} // namespace
+
+TEST_F(CommandLinePrint, PrintsTheTemplateOnTheNamedQueueAndEnds)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    const int pages = enginePages();
+    ASSERT_GT(pages, 2);
+
+    // Without a display the program runs on the offscreen platform; under
+    // an X server of its own it shows its windows there.
+    const QList<QStringList> wrappers{{}, {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"}};
+    for (int i = 0; i < wrappers.size(); ++i) {
+        SCOPED_TRACE(wrappers[i].isEmpty() ? "offscreen" : "xvfb-run");
+        const Run result = run({orders, "/print", "/printername=" + pdfQueue, "/closewhendone"}, wrappers[i]);
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
+        EXPECT_FALSE(programAlive());
+        const QString file = job(i, i == 0 ? "offscreen.pdf" : "xvfb.pdf");
+        ASSERT_FALSE(file.isEmpty()) << cups.log().toStdString();
+        checkPrinted(file, QStringLiteral("595 x 842 pts (A4)"), pages);
+    }
+}
+
+TEST_F(CommandLinePrint, PaperAndJobOptionsReachThePrinter)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    const int a4Pages = enginePages();
+
+    Run result = run({orders, "/print", "/closewhendone", "/papersize=A5"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
+    const QString a5 = job(0, "a5.pdf");
+    ASSERT_FALSE(a5.isEmpty()) << cups.log().toStdString();
+    const int a5Pages = pdfPages(tool(QStringLiteral("pdfinfo"), {a5}));
+    EXPECT_GT(a5Pages, a4Pages);
+    checkPrinted(a5, QStringLiteral("420 x 595 pts (A5)"), a5Pages);
+
+    // Copies, duplex and the paper source as the scheduler keeps them.
+    result = run({orders, "/print", "/closewhendone", "/printername=" + pdfQueue, "/printercopies=2",
+                  "/duplexmode=vert", "/papersource=Manual Feed"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
+    ASSERT_FALSE(job(1, "options.pdf").isEmpty());
+    const QStringList documents = jobFiles();
+    ASSERT_EQ(documents.size(), 2);
+    const QString attributes = jobAttributes(pdfQueue, documents[1]);
+    EXPECT_TRUE(attributes.contains(QRegularExpression(QStringLiteral("\\bcopies \\(integer\\) = 2\\b"))))
+        << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QStringLiteral("sides (keyword) = two-sided-long-edge")));
+    EXPECT_TRUE(attributes.contains(QRegularExpression(QStringLiteral("InputSlot \\([a-zA-Z]+\\) = Manual\\b"))));
+    EXPECT_TRUE(attributes.contains(QStringLiteral("media (keyword) = A4")));
+    // The first job kept the queue's own values.
+    const QString first = jobAttributes(pdfQueue, documents[0]);
+    EXPECT_TRUE(first.contains(QStringLiteral("sides (keyword) = one-sided"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QRegularExpression(QStringLiteral("InputSlot \\([a-zA-Z]+\\) = Tray1\\b"))));
+    EXPECT_FALSE(first.contains(QRegularExpression(QStringLiteral("\\bcopies \\(integer\\) = 2\\b"))));
+}
+
+TEST_F(CommandLinePrint, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    struct Case {
+        QStringList arguments;
+        QString message;
+    };
+    const QList<Case> cases{
+        {{orders, "-bogus"}, "Invalid command line parameters."},
+        {{home.path("nowhere/orders.dtt")}, "No such file or folder:\n\"" + home.path("nowhere/orders.dtt") + "\""},
+        {{orders, "/sqlparamnames=A%#%B", "/sqlparamvalues=1"},
+         "Parameter values list does not match the parameter names list."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Run result = run(c.arguments + QStringList{"/print", "/printername=" + pdfQueue, "/closewhendone"});
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(result.errors.contains(c.message, Qt::CaseInsensitive)) << result.errors.toStdString();
+        EXPECT_FALSE(programAlive());
+    }
+    EXPECT_EQ(jobFiles(), QStringList());
+    EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+}
