@@ -300,6 +300,38 @@ TEST_F(CommandLinePrint, PaperAndJobOptionsReachThePrinter)
     EXPECT_FALSE(first.contains(QRegularExpression(QStringLiteral("\\bcopies \\(integer\\) = 2\\b"))));
 }
 
+TEST_F(CommandLinePrint, MacrosAndPasswordsComeFromTheCommandLine)
+{
+    START_QUEUES(cups);
+    // The macro names the region's view: a macro stands for SQL text, not
+    // for a value inside a string.
+    {
+        SqliteFixture db(database);
+        db.exec("create view North as select * from ORDERS where REGION = 'North'");
+    }
+    const QString orders = saveOrders(QStringLiteral("select ID, CUSTOMER, REGION from <<REGION>> order by ID"));
+    const int pages = enginePages(QStringLiteral("select ID, CUSTOMER, REGION from North order by ID"));
+    ASSERT_GT(pages, 1);
+
+    // The macro's value from the command line; the report asks nothing.
+    Run result = run({orders, "/print", "/closewhendone", "/sqlmacronames=REGION", "/sqlmacrovalues=North"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
+    const QString north = job(0, "north.pdf");
+    ASSERT_FALSE(north.isEmpty()) << cups.log().toStdString();
+    checkPrinted(north, QStringLiteral("(A4)"), pages, QStringLiteral("#1 "), QStringLiteral("#999 "));
+    const QString text = tool(QStringLiteral("pdftotext"), {north, QStringLiteral("-")});
+    EXPECT_FALSE(text.contains(QStringLiteral("South")));
+    EXPECT_FALSE(text.contains(QStringLiteral("#1000")));
+
+    // A prepared report behind a password opens with the one given.
+    const QString locked = savePrepared(home.path("locked.stt"), "Locked", QString(), "Right pass");
+    result = run({locked, "/t", "/print", "/closewhendone", "/staticpassword=Right pass"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
+    EXPECT_FALSE(job(1, "locked.pdf").isEmpty()) << result.errors.toStdString();
+}
+
 TEST_F(CommandLinePrint, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
 {
     START_QUEUES(cups);
@@ -322,6 +354,15 @@ TEST_F(CommandLinePrint, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
         EXPECT_TRUE(result.errors.contains(c.message, Qt::CaseInsensitive)) << result.errors.toStdString();
         EXPECT_FALSE(programAlive());
     }
+    // A prepared report whose password the command line gets wrong: its
+    // question goes unanswered, and the password stays out of the log.
+    const QString locked = savePrepared(home.path("locked.stt"), "Locked", QString(), "Right");
+    const Run result = run({locked, "/t", "/staticpassword=Wrong", "/print", "/closewhendone"});
+    ASSERT_TRUE(result.finished) << "the program ends by itself";
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_FALSE(result.errors.contains("Wrong")) << result.errors.toStdString();
+    EXPECT_FALSE(programAlive());
+
     EXPECT_EQ(jobFiles(), QStringList());
     EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
 }
