@@ -171,6 +171,17 @@ protected:
         EXPECT_TRUE(QFile::copy(files.at(before), kept));
         return kept;
     }
+    // A print run that must succeed: the program ends by itself with 0,
+    // leaves no process, and its job follows the `before` first ones;
+    // returns the job's document, or nothing.
+    QString printed(const QStringList &arguments, int before, const char *name, const QStringList &wrapper = {})
+    {
+        const Run result = run(arguments, wrapper);
+        EXPECT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
+        EXPECT_FALSE(programAlive());
+        return result.finished ? job(before, name) : QString();
+    }
     // Every attribute the scheduler keeps of the job whose document is
     // `document` (a spool file "dNNNNN-001").
     QString jobAttributes(const QString &queue, const QString &document) const
@@ -254,11 +265,8 @@ TEST_F(CommandLinePrint, PrintsTheTemplateOnTheNamedQueueAndEnds)
     const QList<QStringList> wrappers{{}, {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"}};
     for (int i = 0; i < wrappers.size(); ++i) {
         SCOPED_TRACE(wrappers[i].isEmpty() ? "offscreen" : "xvfb-run");
-        const Run result = run({orders, "/print", "/printername=" + pdfQueue, "/closewhendone"}, wrappers[i]);
-        ASSERT_TRUE(result.finished) << "the program ends by itself";
-        EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
-        EXPECT_FALSE(programAlive());
-        const QString file = job(i, i == 0 ? "offscreen.pdf" : "xvfb.pdf");
+        const QString file = printed({orders, "/print", "/printername=" + pdfQueue, "/closewhendone"}, i,
+                                     i == 0 ? "offscreen.pdf" : "xvfb.pdf", wrappers[i]);
         ASSERT_FALSE(file.isEmpty()) << cups.log().toStdString();
         checkPrinted(file, QStringLiteral("595 x 842 pts (A4)"), pages);
     }
@@ -270,21 +278,17 @@ TEST_F(CommandLinePrint, PaperAndJobOptionsReachThePrinter)
     const QString orders = saveOrders();
     const int a4Pages = enginePages();
 
-    Run result = run({orders, "/print", "/closewhendone", "/papersize=A5"});
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
-    const QString a5 = job(0, "a5.pdf");
+    const QString a5 = printed({orders, "/print", "/closewhendone", "/papersize=A5"}, 0, "a5.pdf");
     ASSERT_FALSE(a5.isEmpty()) << cups.log().toStdString();
     const int a5Pages = pdfPages(tool(QStringLiteral("pdfinfo"), {a5}));
     EXPECT_GT(a5Pages, a4Pages);
     checkPrinted(a5, QStringLiteral("420 x 595 pts (A5)"), a5Pages);
 
     // Copies, duplex and the paper source as the scheduler keeps them.
-    result = run({orders, "/print", "/closewhendone", "/printername=" + pdfQueue, "/printercopies=2",
-                  "/duplexmode=vert", "/papersource=Manual Feed"});
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
-    ASSERT_FALSE(job(1, "options.pdf").isEmpty());
+    ASSERT_FALSE(printed({orders, "/print", "/closewhendone", "/printername=" + pdfQueue, "/printercopies=2",
+                          "/duplexmode=vert", "/papersource=Manual Feed"},
+                         1, "options.pdf")
+                     .isEmpty());
     const QStringList documents = jobFiles();
     ASSERT_EQ(documents.size(), 2);
     const QString attributes = jobAttributes(pdfQueue, documents[1]);
@@ -314,10 +318,8 @@ TEST_F(CommandLinePrint, MacrosAndPasswordsComeFromTheCommandLine)
     ASSERT_GT(pages, 1);
 
     // The macro's value from the command line; the report asks nothing.
-    Run result = run({orders, "/print", "/closewhendone", "/sqlmacronames=REGION", "/sqlmacrovalues=North"});
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
-    const QString north = job(0, "north.pdf");
+    const QString north =
+        printed({orders, "/print", "/closewhendone", "/sqlmacronames=REGION", "/sqlmacrovalues=North"}, 0, "north.pdf");
     ASSERT_FALSE(north.isEmpty()) << cups.log().toStdString();
     checkPrinted(north, QStringLiteral("(A4)"), pages, QStringLiteral("#1 "), QStringLiteral("#999 "));
     const QString text = tool(QStringLiteral("pdftotext"), {north, QStringLiteral("-")});
@@ -326,10 +328,45 @@ TEST_F(CommandLinePrint, MacrosAndPasswordsComeFromTheCommandLine)
 
     // A prepared report behind a password opens with the one given.
     const QString locked = savePrepared(home.path("locked.stt"), "Locked", QString(), "Right pass");
-    result = run({locked, "/t", "/print", "/closewhendone", "/staticpassword=Right pass"});
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitStatus, 0) << result.errors.toStdString();
-    EXPECT_FALSE(job(1, "locked.pdf").isEmpty()) << result.errors.toStdString();
+    EXPECT_FALSE(printed({locked, "/t", "/print", "/closewhendone", "/staticpassword=Right pass"}, 1, "locked.pdf")
+                     .isEmpty());
+}
+
+TEST_F(CommandLinePrint, QueryParametersComeFromTheCommandLine)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders(QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= :MINID order by ID"));
+    const int pages = enginePages(QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= 991 order by ID"));
+
+    const QString file = printed({orders, "/print", "/closewhendone", "/sqlparamnames=MINID", "/sqlparamvalues=991",
+                                  "/sqlparamtypes=integer"},
+                                 0, "from991.pdf");
+    ASSERT_FALSE(file.isEmpty()) << cups.log().toStdString();
+    checkPrinted(file, QStringLiteral("(A4)"), pages, QStringLiteral("#991 "), QStringLiteral("#1000 "));
+    EXPECT_FALSE(tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("#990")));
+}
+
+TEST_F(CommandLinePrint, StretchedPrintingAndAnUnknownPrinter)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    const int pages = enginePages();
+
+    // Stretched: every page one picture, no text.
+    const QString stretched = printed({orders, "/print", "/closewhendone", "/stretchprint"}, 0, "stretched.pdf");
+    ASSERT_FALSE(stretched.isEmpty()) << cups.log().toStdString();
+    EXPECT_EQ(pdfPages(tool(QStringLiteral("pdfinfo"), {stretched})), pages);
+    const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), stretched})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    EXPECT_EQ(images.size(), pages);
+    EXPECT_EQ(tool(QStringLiteral("pdftotext"), {stretched, QStringLiteral("-")}).trimmed(), QString());
+
+    // A printer that is not there: its question goes unanswered and the
+    // report goes to the current printer, the scheduler's default.
+    const QString current = printed({orders, "/print", "/closewhendone", "/printername=NoSuchQueue"}, 1, "current.pdf");
+    ASSERT_FALSE(current.isEmpty()) << cups.log().toStdString();
+    checkPrinted(current, QStringLiteral("595 x 842 pts (A4)"), pages);
 }
 
 TEST_F(CommandLinePrint, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
