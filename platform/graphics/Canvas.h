@@ -26,6 +26,9 @@ namespace tabulix {
 
 class TPicture;
 
+// Vertical placement of text in a cell or frame.
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
 // Flags of DrawText.
 constexpr unsigned DT_TOP = 0x0000;
 constexpr unsigned DT_LEFT = 0x0000;

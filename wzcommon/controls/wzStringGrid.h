@@ -5,6 +5,7 @@
 // cells, taller rows, read-only and protected cells, and a message drawn over
 // the grid.
 
+#include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzGridCore.h"
 #include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/foundation/wzTypes.h"
@@ -46,7 +47,6 @@ protected:
     QList<QList<QVariant>> m_objects;
 };
 
-enum TTextLayout { tlTop, tlCenter, tlBottom };
 enum TCellStyle { cstRegular, cstPastedFromClipboard };
 enum TExtraGridOption : unsigned {
     egoFixedColShowSelected = 1u << 0,

@@ -5,6 +5,7 @@
 // exporters share.
 
 #include "platform/data/Field.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Font.h"
 #include "wzreport/engine/wzPrinterUtils.h"
@@ -135,8 +136,6 @@ int ColorToLegacyColorIndex(TColor Color);
 TFontStyles FontStyleCodeToFontStyles(int Code);
 void FontStylesToFlags(TFontStyles Styles, bool &Bold, bool &Italic, bool &Underline, bool &StrikeOut);
 TFontStyles FlagsToFontStyles(bool Bold, bool Italic, bool Underline, bool StrikeOut);
-
-enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 // 1 right, 2 centre, any other left.
 TAlignment LabelAlignToAlignment(int Align);
