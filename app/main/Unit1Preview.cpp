@@ -141,11 +141,12 @@ void TForm1::AddStaticPassword(const QString &Password)
 bool TForm1::AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password)
 {
     QString typed;
+    const QString question = GetLngText(20004, QStringLiteral("Password:"));
     const int answer = ExecuteDialog(QStringLiteral("Password"), [&] {
         for (;;) {
             bool ok = false;
             typed = QInputDialog::getText(this, GetLngText(20007, QStringLiteral("Password")),
-                                          GetLngText(20004, QStringLiteral("Password:")), QLineEdit::Password,
+                                          question, QLineEdit::Password,
                                           QString(), &ok);
             if (!ok)
                 return IDCANCEL;
@@ -153,7 +154,7 @@ bool TForm1::AskPreparedReportPassword(const std::function<bool(const QString &)
                 return IDOK;
             ShowErrorMessage(GetLngText(171, QStringLiteral("Incorrect password.")));
         }
-    });
+    }, question);
     // An answer without a typed password (an unattended run) opens nothing.
     if (answer != IDOK || !Check(typed))
         return false;
@@ -202,7 +203,7 @@ bool TForm1::ShowPrinterPickList(const QString &Caption, const QString &Message,
         bool ok = false;
         picked = QInputDialog::getItem(this, Caption, Message, Printers, 0, false, &ok);
         return ok ? IDOK : IDCANCEL;
-    });
+    }, Message);
     if (answer != IDOK || !Printers.contains(picked))
         return false;
     Index = int(Printers.indexOf(picked));

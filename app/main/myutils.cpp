@@ -163,10 +163,11 @@ void ShowErrorMessage(const QString &Text)
     PromptMessage(Text, QString(), MB_OK, MB_ICONSTOP);
 }
 
-int ExecuteDialog(const QString &Dialog, const std::function<int()> &Show)
+int ExecuteDialog(const QString &Dialog, const std::function<int()> &Show, const QString &Question)
 {
     TPromptRequest request;
     request.Dialog = Dialog;
+    request.Message = Question;
     request.Caption = ProductName();
     request.Buttons = MB_OKCANCEL;
     if (const TPromptHandler &handler = promptHandler()) {

@@ -92,7 +92,7 @@ bool ShowHelpCommand(const QString &Topic);
 void ShowApplicationError(const QString &Text);
 // Runs a dialog of the platform through the seam: a handler answers in its
 // place (IDOK or IDCANCEL), else Show runs it.
-int ExecuteDialog(const QString &Dialog, const std::function<int()> &Show);
+int ExecuteDialog(const QString &Dialog, const std::function<int()> &Show, const QString &Question = QString());
 
 // Lets the questions of the layers below the windows (yes/no confirmations)
 // and the failures of control event handlers reach the message box.

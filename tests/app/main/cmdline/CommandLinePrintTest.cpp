@@ -31,7 +31,7 @@ const QString pdfQueue = QStringLiteral("TabulixPdf");
 const QString plainQueue = QStringLiteral("TabulixPlain");
 const QString ordersSql = QStringLiteral("select ID, CUSTOMER, REGION from ORDERS order by ID");
 
-class CommandLinePrint : public PageTest {
+class CommandLinePrintInterop : public PageTest {
 protected:
     void SetUp() override
     {
@@ -134,13 +134,20 @@ protected:
         return result;
     }
     // Whether a process of the program is still alive.
-    static bool programAlive()
+    // Whether a copy of the program started by this test (its home is the
+    // test's) still runs; copies of other tests running beside it are not
+    // this test's business.
+    bool programAlive() const
     {
         const QString program = QFileInfo(QStringLiteral(TABULIX_PROGRAM)).canonicalFilePath();
+        const QByteArray ownHome = "HOME=" + home.path().toUtf8();
         for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             if (pid.toLongLong() == 0)
                 continue;
-            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() == program)
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).canonicalFilePath() != program)
+                continue;
+            QFile environment(QStringLiteral("/proc/%1/environ").arg(pid));
+            if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(ownHome))
                 return true;
         }
         return false;
@@ -253,7 +260,7 @@ protected:
 
 } // namespace
 
-TEST_F(CommandLinePrint, PrintsTheTemplateOnTheNamedQueueAndEnds)
+TEST_F(CommandLinePrintInterop, PrintsTheTemplateOnTheNamedQueueAndEnds)
 {
     START_QUEUES(cups);
     const QString orders = saveOrders();
@@ -272,7 +279,7 @@ TEST_F(CommandLinePrint, PrintsTheTemplateOnTheNamedQueueAndEnds)
     }
 }
 
-TEST_F(CommandLinePrint, PaperAndJobOptionsReachThePrinter)
+TEST_F(CommandLinePrintInterop, PaperAndJobOptionsReachThePrinter)
 {
     START_QUEUES(cups);
     const QString orders = saveOrders();
@@ -304,7 +311,7 @@ TEST_F(CommandLinePrint, PaperAndJobOptionsReachThePrinter)
     EXPECT_FALSE(first.contains(QRegularExpression(QStringLiteral("\\bcopies \\(integer\\) = 2\\b"))));
 }
 
-TEST_F(CommandLinePrint, MacrosAndPasswordsComeFromTheCommandLine)
+TEST_F(CommandLinePrintInterop, MacrosAndPasswordsComeFromTheCommandLine)
 {
     START_QUEUES(cups);
     // The macro names the region's view: a macro stands for SQL text, not
@@ -332,7 +339,7 @@ TEST_F(CommandLinePrint, MacrosAndPasswordsComeFromTheCommandLine)
                      .isEmpty());
 }
 
-TEST_F(CommandLinePrint, QueryParametersComeFromTheCommandLine)
+TEST_F(CommandLinePrintInterop, QueryParametersComeFromTheCommandLine)
 {
     START_QUEUES(cups);
     const QString orders = saveOrders(QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= :MINID order by ID"));
@@ -346,7 +353,7 @@ TEST_F(CommandLinePrint, QueryParametersComeFromTheCommandLine)
     EXPECT_FALSE(tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("#990")));
 }
 
-TEST_F(CommandLinePrint, StretchedPrintingAndAnUnknownPrinter)
+TEST_F(CommandLinePrintInterop, StretchedPrintingAndAnUnknownPrinter)
 {
     START_QUEUES(cups);
     const QString orders = saveOrders();
@@ -369,7 +376,7 @@ TEST_F(CommandLinePrint, StretchedPrintingAndAnUnknownPrinter)
     checkPrinted(current, QStringLiteral("595 x 842 pts (A4)"), pages);
 }
 
-TEST_F(CommandLinePrint, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
+TEST_F(CommandLinePrintInterop, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
 {
     START_QUEUES(cups);
     const QString orders = saveOrders();
@@ -397,6 +404,7 @@ TEST_F(CommandLinePrint, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
     const Run result = run({locked, "/t", "/staticpassword=Wrong", "/print", "/closewhendone"});
     ASSERT_TRUE(result.finished) << "the program ends by itself";
     EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.errors.contains("Password:")) << result.errors.toStdString();
     EXPECT_FALSE(result.errors.contains("Wrong")) << result.errors.toStdString();
     EXPECT_FALSE(programAlive());
 
