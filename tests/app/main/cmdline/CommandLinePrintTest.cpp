@@ -353,6 +353,25 @@ TEST_F(CommandLinePrintInterop, QueryParametersComeFromTheCommandLine)
     EXPECT_FALSE(tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")}).contains(QStringLiteral("#990")));
 }
 
+TEST_F(CommandLinePrintInterop, VariablesTakeTheirStartValuesFromTheCommandLine)
+{
+    START_QUEUES(cups);
+    TWZReport report;
+    describeSQLiteQuery(report, database, ordersSql);
+    layOutOrders(report);
+    report.ReportOptions()->SetVariables({"TITLE=Monthly"});
+    place<TWZExpression>(report.Bands[1], "'Title: ' + VARIABLES.TITLE", 60);
+    const QString titled = home.path("titled.dtt");
+    report.SaveToFile(titled);
+
+    const QString file =
+        printed({titled, "/print", "/closewhendone", "/varnames=TITLE", "/varvalues=Quarterly"}, 0, "titled.pdf");
+    ASSERT_FALSE(file.isEmpty()) << cups.log().toStdString();
+    const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Title: Quarterly"))) << text.left(400).toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Monthly")));
+}
+
 TEST_F(CommandLinePrintInterop, StretchedPrintingAndAnUnknownPrinter)
 {
     START_QUEUES(cups);
