@@ -895,6 +895,10 @@ void TDataSet::Post()
     CheckActive();
     if (m_state != dsEdit && m_state != dsInsert)
         return;
+    // Controls showing the record write what they still hold first.
+    DataEvent(deUpdateRecord);
+    if (m_state != dsEdit && m_state != dsInsert)
+        return;
     for (int i = 0; i < m_fieldDefs.Count(); ++i) {
         const TFieldDef &def = m_fieldDefs[i];
         if (def.Required && def.DataType != ftAutoInc && isNullValue(m_editBuffer.at(i)))
@@ -1038,7 +1042,7 @@ void TDataSource::Notify(int event, TField *field, int info)
     if (event == deUpdateState) {
         if (OnStateChange)
             OnStateChange(this);
-    } else if (OnDataChange && event != deLayoutChange) {
+    } else if (OnDataChange && event != deLayoutChange && event != deUpdateRecord) {
         OnDataChange(this, event == deFieldChange ? field : nullptr);
     }
 }
@@ -1175,6 +1179,10 @@ void TDataLink::Event(int event, TField *field, int info)
         DataSetScrolled(m_first - before);
         break;
     }
+    case deUpdateRecord:
+        if (Active())
+            UpdateData();
+        break;
     case deFieldChange:
     case deRecordChange:
         if (Active())

@@ -285,7 +285,9 @@ enum TDataEvent {
     deDataSetChange,
     deDataSetScroll,
     deLayoutChange,
-    deUpdateState
+    deUpdateState,
+    // A record is about to be written: links hand over what they still hold.
+    deUpdateRecord
 };
 
 // Connects a dataset to the controls that show it.
@@ -341,6 +343,9 @@ public:
     int RecordCount() const;
     // Values of the window's record at index.
     QVariantList WindowRecord(int index) const;
+    // A record is about to be written: what this consumer still holds for
+    // it (an open editor's text) goes to the fields first.
+    virtual void UpdateData() {}
 
 protected:
     virtual void ActiveChanged() {}

@@ -144,37 +144,9 @@ int TColumn::Index() const
 
 // --- data link -----------------------------------------------------------------
 
-namespace {
-
-// Every grid link of the program, for UpdateGridLinks (user-interface thread
-// only).
-QList<TGridDataLink *> &gridLinks()
-{
-    static QList<TGridDataLink *> links;
-    return links;
-}
-
-} // namespace
-
 TGridDataLink::TGridDataLink(TDBGrid *grid)
     : m_grid(grid)
 {
-    gridLinks().append(this);
-}
-
-TGridDataLink::~TGridDataLink()
-{
-    gridLinks().removeOne(this);
-}
-
-void UpdateGridLinks(TDataSet *dataSet)
-{
-    if (!dataSet)
-        return;
-    const QList<TGridDataLink *> links = gridLinks();
-    for (TGridDataLink *link : links)
-        if (gridLinks().contains(link) && link->Active() && link->DataSet() == dataSet)
-            link->UpdateData();
 }
 
 void TGridDataLink::UpdateData()

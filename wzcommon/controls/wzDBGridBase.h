@@ -136,12 +136,10 @@ using TDrawColumnCellEvent = std::function<void(QObject *sender, TCanvas &canvas
 class TGridDataLink : public TDataLink {
 public:
     explicit TGridDataLink(TDBGrid *grid);
-    ~TGridDataLink() override;
 
     TDBGrid *Grid() const { return m_grid; }
-    // A record is about to be written: what the grid still holds in its
-    // editor goes to the record first.
-    virtual void UpdateData();
+    // What the grid still holds in its editor goes to the record.
+    void UpdateData() override;
 
 protected:
     void ActiveChanged() override;
@@ -154,12 +152,6 @@ protected:
 private:
     TDBGrid *m_grid;
 };
-
-// Tells the grid links of a dataset that its record is about to be written,
-// so that what their grids still hold reaches the record first. The dataset
-// does not ask its links before it posts; controls that make it post call
-// this.
-void UpdateGridLinks(TDataSet *dataSet);
 
 // Makes the fields read another record of a link's window for as long as it
 // lives; the link's active record comes back afterwards.

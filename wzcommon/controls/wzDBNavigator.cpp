@@ -2,7 +2,6 @@
 
 #include "platform/os/UserPrompt.h"
 #include "wzcommon/controls/wzAlign.h"
-#include "wzcommon/controls/wzDBGridBase.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -344,11 +343,6 @@ void TwzDBNavigator::BtnClick(TwzNavigateBtn index)
     if (ds && m_dataLink.Active()) {
         if (BeforeAction)
             BeforeAction(this, index);
-        // What grids still hold goes to the record before a move or a post
-        // writes it.
-        const bool writes = index != nbCancel && index != nbDelete && index != nbEdit;
-        if (writes && (ds->State() == dsEdit || ds->State() == dsInsert))
-            UpdateGridLinks(ds);
         switch (index) {
         case nbFirst: ds->First(); break;
         case nbPrior: ds->Prior(); break;

@@ -8,6 +8,8 @@
 
 #include <QDate>
 
+#include <utility>
+
 namespace tabulix {
 namespace {
 
@@ -361,6 +363,63 @@ TEST(DataSet, DataLinkWindowAndDisableControlsNesting)
     ds->Close();
     EXPECT_EQ(link.active, 2);
     EXPECT_FALSE(link.Active());
+}
+
+// A control that holds a typed text until the record is written.
+class PendingTextLink : public TDataLink {
+public:
+    QString pending;
+    int updates = 0;
+    int dataChanges = 0;
+    void UpdateData() override
+    {
+        ++updates;
+        if (!pending.isEmpty())
+            DataSet()->FieldByName(QStringLiteral("name"))->SetAsString(std::exchange(pending, QString()));
+    }
+};
+
+TEST(DataSet, EveryPostTakesWhatLinksStillHold)
+{
+    auto ds = people();
+    TDataSource source;
+    source.SetDataSet(ds.get());
+    PendingTextLink link;
+    link.SetDataSource(&source);
+    source.OnDataChange = [&](TDataSource *, TField *) { ++link.dataChanges; };
+
+    // Posting directly, moving away and inserting all write the record, and
+    // each takes the control's text first.
+    ds->SetRecNo(2);
+    ds->Edit();
+    link.pending = QStringLiteral("typed");
+    ds->Post();
+    ds->SetRecNo(3);
+    ds->Edit();
+    link.pending = QStringLiteral("moved away");
+    ds->Next();
+    ds->SetRecNo(4);
+    ds->Edit();
+    link.pending = QStringLiteral("then inserted");
+    ds->Insert();
+    ds->Cancel();
+    for (const auto &[recNo, name] : {std::pair{2, "typed"}, {3, "moved away"}, {4, "then inserted"}}) {
+        ds->SetRecNo(recNo);
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("name"))->AsString(), QString::fromLatin1(name)) << recNo;
+    }
+    EXPECT_EQ(link.updates, 3);
+
+    // Browsing asks nothing; the request itself is no data change.
+    const int changes = link.dataChanges;
+    ds->Post();
+    ds->Next();
+    EXPECT_EQ(link.updates, 3);
+    ds->Edit();
+    const int editChanges = link.dataChanges;
+    ds->Post();
+    EXPECT_EQ(link.updates, 4);
+    EXPECT_GE(editChanges, changes);
+    EXPECT_EQ(link.dataChanges, editChanges + 1) << "only the post's own change";
 }
 
 TEST(DataSet, OpenAndCloseEventsInOrder)
