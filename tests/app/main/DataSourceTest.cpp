@@ -447,14 +447,15 @@ TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
     DataForm form;
     useOrders(form, rdstQuery, "select * from ORDERS order by ID");
     form.Settings.IntegratedPreview = true;
-    form.RunPreview(retPdf, "/tmp/out.pdf");
+    const QString exported = home.path("out.pdf");
+    form.RunPreview(retPdf, exported);
     EXPECT_EQ(form.calls, QStringList({"create integrated", "run"}));
     EXPECT_GT(form.formattedPages, 0);
     EXPECT_TRUE(form.IsDataOpen()) << "the data was opened first";
     EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
     EXPECT_TRUE(form.lastRequest.BuilderEnabled);
     EXPECT_EQ(form.lastRequest.ExpType, retPdf);
-    EXPECT_EQ(form.lastRequest.ExpFileName, "/tmp/out.pdf");
+    EXPECT_EQ(form.lastRequest.ExpFileName, exported);
     EXPECT_TRUE(form.lastRequest.PrintCaption.startsWith("Print"));
     EXPECT_FALSE(form.PreviewRunning);
 
