@@ -3,7 +3,10 @@
 // Files that hold the user's work are written whole or not at all: the new
 // content goes to a temporary file beside the target, which replaces the
 // target only once everything was written. A failure, or an exception from
-// the writer, leaves the old file as it was.
+// the writer, leaves the old file as it was. A symbolic link in the target's
+// place is replaced by the new file; what it pointed to stays untouched. A
+// file that is replaced keeps its permissions; a new one gets those the
+// umask allows.
 
 #include <QByteArray>
 #include <QString>
