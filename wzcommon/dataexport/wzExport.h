@@ -355,6 +355,13 @@ protected:
     // Writes the cell into the mapping's target file, when it has one;
     // FileName receives the file's name.
     virtual void WriteFieldFile(int GridColumn, int MappingIndex, QString &FileName);
+    // The folder the export writes into: the export file's folder, or the
+    // current folder for an export to a stream.
+    QString ExportFolder() const;
+    // The path of a file that a mapping, the data or a template names inside
+    // the export folder; a name that is absolute, climbs out with "..", or
+    // leads through a symbolic link to a place outside raises ExpErr-00007.
+    QString FilePathInExportFolder(const QString &Name) const;
     virtual void WriteTotals() { WriteRecord(false, true); }
     virtual void WriteFooter() {}
     virtual void RestoreRowState();

@@ -9,6 +9,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/PathInFolder.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataexport/wzExportDocument.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
@@ -19,6 +20,7 @@
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 
 #include <optional>
@@ -312,6 +314,21 @@ void TWZExport::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
     FinishRecordOutput(KeepBuffered);
 }
 
+QString TWZExport::ExportFolder() const
+{
+    return FExportFileName.isEmpty() ? QDir::currentPath() : QFileInfo(FExportFileName).absolutePath();
+}
+
+QString TWZExport::FilePathInExportFolder(const QString &Name) const
+{
+    const QString folder = ExportFolder();
+    const QString path = resolveInsideFolder(folder, Name);
+    if (path.isEmpty())
+        throw Exception(QStringLiteral("ExpErr-00007: The file name '%1' leads outside the export folder '%2'.")
+                            .arg(Name, folder));
+    return path;
+}
+
 void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileName)
 {
     const TFieldMapping *m = FMappings->GetItem(MappingIndex);
@@ -330,12 +347,13 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
     }
     if (FileName.isEmpty())
         return;
+    const QString path = FilePathInExportFolder(FileName);
 
     const TField *field = m->SrcIsExpression() ? nullptr : CellField(GridColumn, MappingIndex);
     if (!field || !isBinaryBlobType(field->DataType())) {
         QByteArray bytes = TEncoding::UTF8()->GetPreamble();
         bytes += FCellParams->Text.toUtf8();
-        writeFileAtomically(FileName, bytes);
+        writeFileAtomically(path, bytes);
         return;
     }
 
@@ -354,7 +372,7 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
         if (DetectContentFormat(stream) != cfNone)
             return; // text content has no picture to write
         if (GraphicClassFromStream(stream, offset) == gkNone) {
-            writeFileAtomically(FileName, content);
+            writeFileAtomically(path, content);
             return;
         }
         if (content.size() >= 2)
@@ -362,7 +380,7 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
     }
     if (picture.isEmpty())
         return;
-    SaveGraphicAsPictureType(picture, FileName, PictureTypeFromExt(QLatin1Char('.') + QFileInfo(FileName).suffix()));
+    SaveGraphicAsPictureType(picture, path, PictureTypeFromExt(QLatin1Char('.') + QFileInfo(path).suffix()));
 }
 
 } // namespace tabulix

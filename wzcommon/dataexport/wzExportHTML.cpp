@@ -594,10 +594,25 @@ QString TWZExport2HTML::MakeImageTag(const TField *Field, int GridColumn, const 
     }
 
     QString folderName;
-    const QString folder = ImageFolder(Request.Folder, folderName);
-    if (!QDir().mkpath(folder))
-        return QString();
-    const QString path = QDir(folder).filePath(fileName);
+    QString path;
+    if (Request.FromTemplate) {
+        // Folder and name come from the template: they stay inside the
+        // export file's folder, and a refusal is the record's error.
+        ImageFolder(Request.Folder, folderName);
+        const bool autoFolder = Request.Folder.isEmpty() || Request.Folder == QLatin1String("<auto>");
+        // An absolute file name is checked as it stands, not read below the
+        // folder.
+        path = FilePathInExportFolder(QDir::isAbsolutePath(fileName)
+                                          ? fileName
+                                          : (autoFolder ? folderName : Request.Folder) + QLatin1Char('/') + fileName);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return QString();
+    } else {
+        const QString folder = ImageFolder(Request.Folder, folderName);
+        if (!QDir().mkpath(folder))
+            return QString();
+        path = QDir(folder).filePath(fileName);
+    }
     int width = 0, height = 0;
     if (dataPicture || !QFileInfo::exists(path)) {
         try {

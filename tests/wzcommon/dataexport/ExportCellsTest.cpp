@@ -302,7 +302,7 @@ TEST(ExportCells, FieldFilesHoldTextsAndPictures)
         ds->FieldByName(QStringLiteral("id"))->SetAsInteger(i);
         ds->FieldByName(QStringLiteral("note"))->SetAsString(QStringLiteral("héllo %1").arg(i));
         ds->FieldByName(QStringLiteral("pic"))->SetAsBytes(i == 1 ? png : raw);
-        ds->FieldByName(QStringLiteral("path"))->SetAsString(dir.filePath(QStringLiteral("pic%1.jpg").arg(i)));
+        ds->FieldByName(QStringLiteral("path"))->SetAsString(QStringLiteral("pic%1.jpg").arg(i));
         ds->Post();
     }
     ds->First();
@@ -310,11 +310,14 @@ TEST(ExportCells, FieldFilesHoldTextsAndPictures)
     e.SetSrcDataset(ds.get());
     TFieldMappings m;
     addMapping(m, QStringLiteral("id"), QStringLiteral("Id"));
-    addMapping(m, QStringLiteral("note"), QString(), ftUnknown, {}, dir.filePath(QStringLiteral("note.txt")));
+    addMapping(m, QStringLiteral("note"), QString(), ftUnknown, {}, QStringLiteral("note.txt"));
     addMapping(m, QStringLiteral("pic"), QString(), ftUnknown, {},
                QStringLiteral("vez_expr(dataset_field_val(1, 'path'))"));
     e.SetMappings(&m);
-    run(e);
+    // Field files are named below the export file's folder.
+    QString target = dir.filePath(QStringLiteral("out.txt"));
+    e.ExportToFile(target);
+    ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
     QFile note(dir.filePath(QStringLiteral("note.txt")));
     ASSERT_TRUE(note.open(QIODevice::ReadOnly));
     EXPECT_EQ(note.readAll(), QByteArray("\xEF\xBB\xBFh\xC3\xA9llo 2"));
