@@ -537,7 +537,7 @@ QString TWZExport2SQL::MergeTail()
                 text += QStringLiteral("  ");
             else
                 text += QStringLiteral(", ");
-            text += prefix + Mappings()->GetItem(columns.at(k))->TrgFieldName();
+            text += prefix + QuotedColumn(Mappings()->GetItem(columns.at(k))->TrgFieldName());
             if (k % 5 == 4 || k == columns.size() - 1)
                 text += lt;
         }
@@ -549,7 +549,7 @@ QString TWZExport2SQL::MergeTail()
     if (!allKeys && !updated.isEmpty()) {
         QStringList sets;
         for (int i : updated) {
-            const QString n = Mappings()->GetItem(i)->TrgFieldName();
+            const QString n = QuotedColumn(Mappings()->GetItem(i)->TrgFieldName());
             sets << QStringLiteral("  t.") + n + QStringLiteral(" = q.") + n;
         }
         tail += QStringLiteral("WHEN MATCHED THEN") + lt + QStringLiteral("UPDATE SET") + lt
@@ -611,6 +611,16 @@ void TWZExport2SQL::WriteStatement(bool UpdateAggregates)
     }
 }
 
+// The alias of a MERGE value: a name the dialect has already quoted (in
+// double quotes or brackets) stands as it is; any other is double-quoted
+// with a quote inside doubled, so the name cannot end the alias early.
+QString TWZExport2SQL::MergeAlias(const QString &TargetName)
+{
+    if (IsQuotedIdentifier(TargetName, 1) || IsQuotedIdentifier(TargetName, 4))
+        return TargetName;
+    return QuoteByStyle(TargetName, 1);
+}
+
 void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
 {
     const TFieldMapping *m = Mappings()->GetItem(MappingIndex);
@@ -623,7 +633,7 @@ void TWZExport2SQL::WriteCell(int GridColumn, int MappingIndex, bool Totals)
     const QString value = GetValueLiteral(field, MappingIndex, true);
     switch (FSQLStatementType) {
     case sttMerge:
-        WriteString(QStringLiteral("  ") + value + QStringLiteral(" AS ") + EnsureDoubleQuoted(m->TrgFieldName()));
+        WriteString(QStringLiteral("  ") + value + QStringLiteral(" AS ") + MergeAlias(m->TrgFieldName()));
         break;
     case sttUpdate: {
         QString name = QuotedColumn(m->TrgFieldName());
@@ -679,6 +689,18 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
             && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')))) {
             literal.replace(QLatin1Char('\r'), QStringLiteral("' || ASCII_CHAR(13) || '"));
             literal.replace(QLatin1Char('\n'), QStringLiteral("' || ASCII_CHAR(10) || '"));
+        }
+        // SQL Server's script tools end a batch at a line that is only GO,
+        // even inside a literal; a value's line ends are spelt out, so no
+        // line of the value starts a line of the script.
+        if ((FTargetDBType == ddMSSQL || FTargetDBType == ddMSSQLCE)
+            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')))) {
+            literal.replace(QLatin1Char('\r'), QStringLiteral("' + CHAR(13) + '"));
+            literal.replace(QLatin1Char('\n'), QStringLiteral("' + CHAR(10) + '"));
+            // Pieces that are no large type join to at most 8000 bytes, the
+            // rest cut off; a long value starts from a large type.
+            if (FTargetDBType == ddMSSQL && value.size() > 2000)
+                literal.prepend(QStringLiteral("CAST('' AS NVARCHAR(MAX)) + "));
         }
         return literal;
     };

@@ -93,6 +93,7 @@ private:
     void WriteStatement(bool UpdateAggregates);
     QString GetValueLiteral(const TField *Field, int MappingIndex, bool FromCellParams);
     QString QuotedColumn(const QString &Name) const;
+    static QString MergeAlias(const QString &TargetName);
     bool IsKeyField(const QString &TargetName) const;
     // "t.key = value AND ..." for UPDATE and DELETE.
     QString KeyConditions();

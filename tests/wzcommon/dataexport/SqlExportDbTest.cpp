@@ -9,6 +9,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace tabulix;
@@ -18,6 +20,8 @@ using namespace tabulix::test::family;
 namespace {
 
 class SqlExportDb : public testing::TestWithParam<DbServer> {};
+class SqlScriptServerDb : public testing::TestWithParam<DbServer> {};
+const DbServer kServers[] = {kDbServers[1], kDbServers[2], kDbServers[3]};
 
 TDBDrv dialectOf(DbKind kind)
 {
@@ -91,5 +95,67 @@ TEST_P(SqlExportDb, ScriptRebuildsTheTable)
     }
 }
 
+// A column named a"b and values holding lines that are only GO, in the
+// script of each dialect run by the server's own client: one row per
+// record, and the values read back as they were. PostgreSQL also takes the
+// MERGE form, whose aliases carry the name.
+TEST_P(SqlScriptServerDb, QuotedNamesAndGoLinesSurviveTheScript)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("sqlgo"));
+    TableGuard guard(db.conn(), table);
+    // Firebird's scripts name columns in capitals.
+    const QString column = db.kind() == DbKind::Firebird ? QStringLiteral("A\"B") : QStringLiteral("a\"b");
+    ExecDdl(db.conn(),
+            QStringLiteral("create table %1 (id integer not null primary key, %2 %3)")
+                .arg(db.conn().QuoteIdentifier(table), db.conn().QuoteIdentifier(column), db.typeOf("memo")),
+            table, true);
+    const QStringList values = {QStringLiteral("x\nGO\ny"), QStringLiteral("x\r\nGO\r\ny"),
+                                QStringLiteral(" go \n\tGo\t\n'); drop table %1; --\ngo 5").arg(table)};
+
+    const auto runScript = [&](TSQLStatementType type, const QStringList &texts) {
+        QList<QVariantList> rows;
+        for (int i = 0; i < texts.size(); ++i)
+            rows.append({i + 1, texts.at(i)});
+        auto ds = memTable({{QStringLiteral("id"), ftInteger}, {column, ftMemo}}, rows);
+        TWZExport2SQL e;
+        e.SetTargetDBType(dialectOf(db.kind()));
+        e.SetTableName(table);
+        e.SetSQLStatementType(type);
+        e.SetKeyFieldsCommaSeparated(QStringLiteral("id"));
+        e.SetIncludeMemo(true);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        e.SetSrcDataset(ds.get());
+        e.CheckMappings();
+        QTemporaryDir dir;
+        QString name = dir.filePath(QStringLiteral("script.sql"));
+        e.ExportToFile(name);
+        ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+        db.client(QString::fromUtf8(readFile(name)));
+    };
+    const auto expectRows = [&](const QStringList &texts) {
+        TSQLQuery back;
+        back.SetConnection(&db.conn());
+        back.SetSQL(QStringLiteral("select * from %1 order by id").arg(db.conn().QuoteIdentifier(table)));
+        back.Open();
+        QStringList got;
+        for (back.First(); !back.Eof(); back.Next())
+            got << back.FieldByName(column)->AsString();
+        EXPECT_EQ(got, texts);
+    };
+
+    runScript(sttInsert, values);
+    expectRows(values);
+    if (db.kind() == DbKind::PostgreSQL) {
+        QStringList changed = values;
+        std::reverse(changed.begin(), changed.end());
+        runScript(sttMerge, changed);
+        expectRows(changed);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),
+                         [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, SqlScriptServerDb, testing::ValuesIn(kServers),
                          [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });

@@ -7,6 +7,8 @@
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/dataexport/wzExportSQL.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -257,5 +259,154 @@ TEST(SqlExport, TableStatementsBeforeTheRows)
         e.SetEmptyTable(true);
         const QString text = script(e, *ds);
         EXPECT_TRUE(text.startsWith(QLatin1String(statement))) << text.toStdString();
+    }
+}
+
+namespace {
+
+// How SQL Server's script tools read a script: a line holding only GO
+// (any case, blanks around, maybe a count) ends a batch and is no part of
+// it. Lines end at line feeds.
+QStringList splitAtGoLines(const QString &script)
+{
+    static const QRegularExpression go(QStringLiteral("^\\s*go(\\s+\\d+)?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    QStringList batches;
+    QString current;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        QString bare = line;
+        if (bare.endsWith(QLatin1Char('\r')))
+            bare.chop(1);
+        if (go.match(bare).hasMatch()) {
+            if (!current.trimmed().isEmpty())
+                batches << current;
+            current.clear();
+            continue;
+        }
+        current += line + QLatin1Char('\n');
+    }
+    if (!current.trimmed().isEmpty())
+        batches << current;
+    return batches;
+}
+
+// The text a T-SQL expression of quoted literals, CHAR(n) and a cast of ''
+// to a large type joined by "+" gives; `pos` moves past it. Anything else
+// in it fails the test.
+QString tsqlText(const QString &s, qsizetype &pos)
+{
+    const auto skipBlanks = [&] {
+        while (pos < s.size() && s.at(pos) == QLatin1Char(' '))
+            ++pos;
+    };
+    static const QRegularExpression charCall(QStringLiteral("\\GCHAR\\((\\d+)\\)"));
+    const QString largeEmpty = QStringLiteral("CAST('' AS NVARCHAR(MAX))");
+    QString text;
+    for (;;) {
+        skipBlanks();
+        if (s.mid(pos).startsWith(largeEmpty)) {
+            pos += largeEmpty.size();
+        } else if (pos < s.size() && s.at(pos) == QLatin1Char('\'')) {
+            ++pos;
+            for (;;) {
+                if (pos >= s.size()) {
+                    ADD_FAILURE() << "literal not closed";
+                    return text;
+                }
+                if (s.at(pos) == QLatin1Char('\'')) {
+                    if (pos + 1 < s.size() && s.at(pos + 1) == QLatin1Char('\'')) {
+                        text += QLatin1Char('\'');
+                        pos += 2;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                text += s.at(pos++);
+            }
+        } else if (const auto m = charCall.match(s, pos); m.hasMatch()) {
+            text += QChar(m.captured(1).toInt());
+            pos += m.capturedLength();
+        } else {
+            ADD_FAILURE() << "unexpected text: " << s.mid(pos, 40).toStdString();
+            return text;
+        }
+        skipBlanks();
+        if (pos < s.size() && s.at(pos) == QLatin1Char('+')) {
+            ++pos;
+            continue;
+        }
+        return text;
+    }
+}
+
+} // namespace
+
+// A value holding a line that is only GO cannot end a SQL Server batch:
+// the script is one batch, and the INSERT in it gives the value back once
+// its pieces are joined. The column a"b is quoted with its quote doubled.
+TEST(SqlExport, SqlServerValuesCannotEndTheBatch)
+{
+    const QString values[] = {
+        QStringLiteral("x\nGO\ny"),
+        QStringLiteral("x\r\nGO\r\ny"),
+        QStringLiteral("  go  \n\tGo\t\n'); DROP TABLE t; --\ngo 5"),
+        QStringLiteral("lone\rGO\rcarriage returns"),
+        QString(3000, QLatin1Char('a')) + QStringLiteral("\nGO\n") + QString(6000, QChar(0x00E9)),
+    };
+    for (const TDBDrv drv : {ddMSSQL, ddMSSQLCE}) {
+        for (const QString &value : values) {
+            SCOPED_TRACE(value.left(40).toStdString());
+            auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("a\"b"), ftMemo}}, {{1, value}});
+            TWZExport2SQL e;
+            e.SetTargetDBType(drv);
+            e.SetIncludeMemo(true);
+            e.SetEncoding(QStringLiteral("UTF-8"));
+            e.SetIncludeBOM(false);
+            const QString text = script(e, *ds);
+            const QStringList batches = splitAtGoLines(text);
+            ASSERT_EQ(batches.size(), 1) << text.left(400).toStdString();
+            const QString head = QStringLiteral("INSERT INTO [MYTABLE](id, %1) VALUES (1, ")
+                                     .arg(drv == ddMSSQL ? QStringLiteral("[a\"b]") : QStringLiteral("\"a\"\"b\""));
+            const qsizetype at = batches.at(0).indexOf(head);
+            ASSERT_GE(at, 0) << text.left(400).toStdString();
+            qsizetype pos = at + head.size();
+            const QString joined = tsqlText(batches.at(0), pos);
+            EXPECT_TRUE(joined == value) << joined.size() << " characters instead of " << value.size() << ": "
+                                         << batches.at(0).left(300).toStdString();
+            EXPECT_TRUE(batches.at(0).mid(pos).startsWith(QStringLiteral(");"))) << batches.at(0).mid(pos).toStdString();
+            // Only a long value starts from the large type, and only where
+            // there is one.
+            EXPECT_EQ(text.contains(QStringLiteral("NVARCHAR(MAX)")), drv == ddMSSQL && value.size() > 2000);
+        }
+    }
+}
+
+// The aliases of the MERGE forms are quoted identifiers with the inner
+// quote doubled; the names after them refer to the same columns.
+TEST(SqlExport, MergeAliasesDoubleTheirQuotes)
+{
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("a\"b"), ftString, 20}},
+                       {{1, QStringLiteral("v")}});
+    struct Case {
+        TDBDrv drv;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {ddPGSQL, "INSERT INTO \"MYTABLE\" AS t (id, \"a\"\"b\")\r\nSELECT\r\n  1 AS \"id\",\r\n"
+                  "  'v' AS \"a\"\"b\"\r\nON CONFLICT (id) DO\r\nUPDATE SET\r\n"
+                  "  \"a\"\"b\" = EXCLUDED.\"a\"\"b\"\r\n;\r\nCOMMIT;\r\n"},
+        {ddMSSQL, "BEGIN TRANSACTION;\r\nMERGE INTO [MYTABLE] t\r\nUSING (\r\n  SELECT\r\n  1 AS \"id\",\r\n  'v' AS [a\"b]\r\n"
+                  ") q\r\nON (t.id = q.id)\r\nWHEN NOT MATCHED THEN\r\nINSERT (\r\n  id, [a\"b]\r\n)\r\n"
+                  "VALUES (\r\n  q.id, q.[a\"b]\r\n)\r\nWHEN MATCHED THEN\r\nUPDATE SET\r\n"
+                  "  t.[a\"b] = q.[a\"b]\r\n;\r\nCOMMIT;\r\n--GO\r\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.drv));
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetSQLStatementType(sttMerge);
+        e.SetKeyFieldsCommaSeparated(QStringLiteral("id"));
+        EXPECT_EQ(script(e, *ds).toStdString(), std::string(c.expected));
     }
 }
