@@ -1,6 +1,7 @@
 #include "app/main/MainSettings.h"
 
 #include "platform/graphics/Colors.h"
+#include "platform/os/PrivateFiles.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
@@ -185,6 +186,10 @@ QString SettingsStoreFile(int majorVersion)
 TRegistryKey::TRegistryKey(const QString &fileName)
 {
     const QFileInfo info(fileName);
+    // The settings name databases, folders and users: they are the user's
+    // alone, like the key file beside them. A folder whose mode cannot be
+    // changed still keeps the settings.
+    MakePrivateFolder(info.absolutePath());
     if (!QDir().mkpath(info.absolutePath()))
         return;
     if (info.exists() && (!info.isFile() || !info.isReadable()))
@@ -195,7 +200,11 @@ TRegistryKey::TRegistryKey(const QString &fileName)
     m_settings = std::move(settings);
 }
 
-TRegistryKey::~TRegistryKey() = default;
+TRegistryKey::~TRegistryKey()
+{
+    // What is still pending is written now, and closed to others too.
+    Flush();
+}
 
 bool TRegistryKey::ValueExists(const QString &section, const QString &name) const
 {
@@ -258,7 +267,12 @@ bool TRegistryKey::Flush()
     if (!m_settings)
         return false;
     m_settings->sync();
-    return m_settings->status() == QSettings::NoError;
+    if (m_settings->status() != QSettings::NoError)
+        return false;
+    // The store writes beside the file and renames it over, keeping the old
+    // file's mode; a new file gets the umask's, which others may read.
+    const QString fileName = m_settings->fileName();
+    return !QFileInfo::exists(fileName) || MakePrivateFile(fileName);
 }
 
 QString DateValueToText(double value)

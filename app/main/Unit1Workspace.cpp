@@ -6,6 +6,7 @@
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/main/AppStartup.h"
 #include "app/main/myutils.h"
+#include "platform/os/PrivateFiles.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDialogs.h"
@@ -224,10 +225,13 @@ bool TForm1::SaveWorkspace(const QString &FileName)
 {
     // Written beside and renamed over the old file, so a failed write keeps
     // the previous workspace.
+    // The workspace names databases and their users: it is readable by the
+    // user alone, in a folder only the user enters.
+    MakePrivateFolder(QFileInfo(FileName).absolutePath());
     QSaveFile file(FileName);
     QString error;
     try {
-        if (file.open(QIODevice::WriteOnly)) {
+        if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             const QByteArray header = QByteArrayLiteral("TBX") + AppEnvironment().VersionText.toUtf8();
             writeInt32(file, qint32(header.size()));
             file.write(header);

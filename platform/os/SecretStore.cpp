@@ -1,10 +1,10 @@
 #include "platform/os/SecretStore.h"
 
+#include "platform/os/PrivateFiles.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -57,6 +57,22 @@ bool readKey(const QString &path, SecretKey &key)
             return false;
         throw Exception(systemError(QStringLiteral("Cannot open the key file"), path));
     }
+    // A key that others can read, or that someone else put there, protects
+    // nothing: refuse it rather than use it.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const QString message = systemError(QStringLiteral("Cannot read the key file"), path);
+        ::close(fd);
+        throw Exception(message);
+    }
+    const QString problem = S_ISREG(st.st_mode)
+                                ? PrivateFileProblem(QStringLiteral("The key file"), path, st.st_uid, st.st_mode,
+                                                     ::geteuid())
+                                : QStringLiteral("The key file %1 is not a file.").arg(path);
+    if (!problem.isEmpty()) {
+        ::close(fd);
+        throw Exception(problem);
+    }
     unsigned char extra = 0;
     const ssize_t n = ::read(fd, key.data(), keySize);
     const ssize_t more = n == keySize ? ::read(fd, &extra, 1) : 0;
@@ -74,9 +90,8 @@ void loadOrCreateKey(SecretKey &key)
     if (readKey(path, key))
         return;
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw Exception(QStringLiteral("Cannot create the folder %1.").arg(folder));
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!MakePrivateFolder(folder))
+        throw Exception(QStringLiteral("Cannot create the folder %1, or close it to other users.").arg(folder));
 
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);

@@ -22,6 +22,8 @@
 #include <QList>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 namespace tabulix::test {
 
 // HOME, the XDG folders and the ODBC files in a temporary folder; the
@@ -66,6 +68,28 @@ private:
     };
     QList<Saved> m_saved;
 };
+
+// The process's umask for the object's life: 022, the one most systems give
+// their users, leaves new files readable by others.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask = 022) : m_previous(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(m_previous); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+// The permission bits of a file or folder; -1 when there is none.
+inline int fileMode(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 07777);
+}
 
 // The monitors the program sees while the object lives.
 class ScopedMonitors {

@@ -442,3 +442,46 @@ TEST_F(SettingsGui, ToolbarLayoutsLiveInTheSameFile)
     EXPECT_EQ(key.ReadInteger("Settings", "Report Grid Size", 0), 6);
     EXPECT_FALSE(TRegistryKey(home.path("config")).Store()) << "a folder is no settings file";
 }
+
+TEST(Settings, TheFileIsTheUsersAloneAndKeepsEveryValue)
+{
+    using tabulix::test::fileMode;
+    TemporaryHome home;
+    tabulix::test::ScopedUmask mask(022);
+    const QString folder = QFileInfo(storeFile()).absolutePath();
+    auto chmod = [](const QString &path, mode_t mode) { ASSERT_EQ(::chmod(QFile::encodeName(path), mode), 0); };
+
+    // A new file, written by the start counter.
+    WriteRegString("Settings", "StartCount", "3");
+    EXPECT_EQ(fileMode(storeFile()), 0600);
+    EXPECT_EQ(fileMode(folder), 0700);
+
+    // A file an older version left open to others, in an open folder, with
+    // a value this version does not know.
+    chmod(folder, 0755);
+    {
+        QFile old(storeFile());
+        ASSERT_TRUE(old.open(QIODevice::Append));
+        old.write("[Settings]\nReportAuthor=Olena\nCustomKey=kept\n");
+    }
+    chmod(storeFile(), 0644);
+    storeValues({{"Settings", "ReportChangedBy", "Petro"}});
+    EXPECT_EQ(fileMode(storeFile()), 0600);
+    EXPECT_EQ(fileMode(folder), 0700);
+
+    // A value written through the store itself reaches the file when the
+    // key ends.
+    chmod(storeFile(), 0644);
+    {
+        TRegistryKey key(storeFile());
+        key.Store()->setValue("Toolbars/Main", "top");
+    }
+    EXPECT_EQ(fileMode(storeFile()), 0600);
+
+    TRegistryKey key(storeFile());
+    EXPECT_EQ(key.ReadString("Settings", "StartCount", ""), "3");
+    EXPECT_EQ(key.ReadString("Settings", "ReportAuthor", ""), "Olena");
+    EXPECT_EQ(key.ReadString("Settings", "CustomKey", ""), "kept");
+    EXPECT_EQ(key.ReadString("Settings", "ReportChangedBy", ""), "Petro");
+    EXPECT_EQ(key.ReadString("Toolbars", "Main", ""), "top");
+}

@@ -460,3 +460,35 @@ TEST_F(WorkspaceGui, TheReportListOfADatabaseTableFillsItsKeyColumns)
     EXPECT_EQ(form.Grid->Rows(1), QStringList({"dtt", "1", "A;B", "Monthly"}));
     EXPECT_TRUE(form.calls.contains("show 1 0 0"));
 }
+
+TEST_F(WorkspaceGui, TheFileIsTheUsersAloneAndReadsBackWhole)
+{
+    using tabulix::test::fileMode;
+    tabulix::test::ScopedUmask mask(022);
+    const QString folder = AppEnvironment().SettingsFolder;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder), 0755), 0);
+    {
+        TForm1 form;
+        addFolders(form, home.path("repos"), 2);
+        ASSERT_TRUE(form.SaveWorkspace(workspace()));
+    }
+    EXPECT_EQ(fileMode(workspace()), 0600);
+    EXPECT_EQ(fileMode(folder), 0700);
+
+    // A file left open to others is closed at the next save; the folder is
+    // made when it is missing.
+    ASSERT_EQ(::chmod(QFile::encodeName(workspace()), 0644), 0);
+    {
+        TForm1 form;
+        ASSERT_EQ(names(form), QStringList({"R0", "R1"}));
+        addFolders(form, home.path("more"), 3);
+        ASSERT_TRUE(form.SaveWorkspace(workspace()));
+        ASSERT_TRUE(form.SaveWorkspace(home.path("new/place/tabulix.workspace")));
+    }
+    EXPECT_EQ(fileMode(workspace()), 0600);
+    EXPECT_EQ(fileMode(home.path("new/place/tabulix.workspace")), 0600);
+    EXPECT_EQ(fileMode(home.path("new/place")), 0700);
+    TForm1 form;
+    EXPECT_EQ(names(form).size(), 5);
+    EXPECT_TRUE(prompts.isEmpty());
+}

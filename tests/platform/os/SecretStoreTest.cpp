@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tabulix;
 
@@ -123,4 +124,47 @@ TEST(PasswordVerifier, ChecksWithoutKeepingThePassword)
     EXPECT_FALSE(IsPasswordVerifier(password));
     EXPECT_FALSE(VerifyPassword(password, password));
     EXPECT_FALSE(VerifyPassword(first.left(first.size() - 3), password));
+}
+
+TEST_F(SecretStoreTest, AKeyFileOthersCanReadOrAnotherUserOwnsIsRefusedAndKept)
+{
+    const QString form = ProtectSecret(QStringLiteral("pw"));
+    const QString path = secretKeyFilePath();
+    QFile key(path);
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    const QByteArray bytes = key.readAll();
+    key.close();
+    const QByteArray native = QFile::encodeName(path);
+
+    auto refusal = [&](auto &&call) {
+        try {
+            call();
+        } catch (const Exception &e) {
+            return e.message();
+        }
+        return QStringLiteral("nothing refused");
+    };
+    for (mode_t mode : {0644, 0640, 0606}) {
+        ASSERT_EQ(::chmod(native.constData(), mode), 0);
+        const QString message = refusal([&] { UnprotectSecret(form); });
+        EXPECT_TRUE(message.startsWith(QStringLiteral("The key file \"%1\" can be read or changed by other users")
+                                           .arg(path)))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("chmod 600"))) << message.toStdString();
+        // Nor is a new secret made with it, or the key made again.
+        EXPECT_EQ(refusal([&] { ProtectSecret(QStringLiteral("other")); }), message);
+    }
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
+        const QString message = refusal([&] { UnprotectSecret(form); });
+        EXPECT_TRUE(message.contains(QStringLiteral("belongs to another user (user id 65534)"))) << message.toStdString();
+        ASSERT_EQ(::chown(native.constData(), 0, 0), 0);
+    }
+
+    // Nothing was lost: closed again, the key opens what it made.
+    ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+    ASSERT_TRUE(key.open(QIODevice::ReadOnly));
+    EXPECT_EQ(key.readAll(), bytes);
+    EXPECT_EQ(UnprotectSecret(form), QStringLiteral("pw"));
 }
