@@ -12,6 +12,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTextStream>
 
@@ -148,6 +149,23 @@ void EnsureExampleDataSource(const QString &examplesFolder)
         } catch (const std::exception &) {
             // Each attempt may fail; the next one is tried.
         }
+    }
+    // The dBase drivers above rarely exist here: the SQLite ODBC driver then
+    // serves the example database as a user data source. It must not create
+    // an empty database where the file is missing.
+    const QString database = QDir(examplesFolder).filePath(QStringLiteral("tabulix.sqlite"));
+    if (!QFileInfo(database).isFile())
+        return;
+    TStringList sqliteAttributes;
+    sqliteAttributes.Add(QStringLiteral("Description=Tabulix Examples"));
+    sqliteAttributes.Add(QStringLiteral("Database=") + database);
+    sqliteAttributes.Add(QStringLiteral("NoCreat=1"));
+    sqliteAttributes.Add(QStringLiteral("LongNames=1"));
+    try {
+        if (!ODBCDataSourceExists(dsn))
+            ConfigureODBCDataSource(dsn, ODBC_REQUEST_ADD_DSN, QStringLiteral("SQLite3"), true, &sqliteAttributes);
+    } catch (const std::exception &) {
+        // Without the driver there is no example data source.
     }
 }
 

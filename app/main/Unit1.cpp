@@ -1098,6 +1098,7 @@ void TForm1::InitRepositories()
     const QString examples = AppEnvironment().ExamplesFolder;
     if (m_repositories->Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir()) {
         ChangeDir(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"));
+        CheckMDBExampleRepository();
         UpdateBackForwardButtons();
     } else if (m_repositories->Count() == 0) {
         ChangeDir(QDir::currentPath(), QString(), QString());

@@ -406,6 +406,8 @@ public:
     void UpdateStatus();
     void ProcessParams();
     void InitRepositories();
+    // Registers the example database and the repository of the templates it holds.
+    void CheckMDBExampleRepository();
     void CheckForUpdates();
 
     // The design tab shown (0 description, 1 data source, 2 text, 3 builder).

@@ -115,6 +115,40 @@ void TForm1::SetDialogFoldersToExamples()
     SaveDlg->InitialDir = OpenDlg->InitialDir;
 }
 
+void TForm1::CheckMDBExampleRepository()
+{
+    // The example database is made by the build beside the example
+    // templates; without it there is nothing to register.
+    const QString database = AppEnvironment().ExamplesFolder + QStringLiteral("/tabulix.sqlite");
+    if (!QFileInfo(database).isFile())
+        return;
+    const QString name = QStringLiteral("Tabulix Examples (SQLite)");
+    if (!m_databases->AliasExists(name)) {
+        TConnectionAttrs attrs;
+        attrs.OnTranslateConnectionAttrName = [](TConnectionParameter param, QString &text) {
+            text = TForm1::TranslateConnectionAttrName(param);
+        };
+        attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+        attrs.SetParamValue(cprName, name);
+        attrs.SetParamValue(cprDatabase, database);
+        if (!attrs.AttrByParam(cprReadOnly))
+            attrs.Add(cprReadOnly, QString(), false, false, QStringLiteral("True"), QStringLiteral("True"),
+                      QStringLiteral("False;True"), false, false);
+        attrs.SetParamValue(cprDbKind, DbKindToName(dntFile));
+        if (TConnectionAttr *kind = attrs.AttrByParam(cprDbKind))
+            kind->SetIsCustom(true);
+        attrs.TranslateConnectionAttrNames();
+        attrs.SetModified(false);
+        if (TDBConnectionInfo *entry = m_databases->Add(attrs))
+            entry->SetName(name);
+    }
+    TwzReportRepository *repository =
+        m_repositories->Add(QStringLiteral("Tabulix Examples - Reports Stored in Database"), name, rdstQuery,
+                            QStringLiteral("select * from reports"), QStringLiteral("ReportContent"));
+    if (repository)
+        repository->SetKeyFieldNames(QStringLiteral("ID"));
+}
+
 void TForm1::LoadWorkspace()
 {
     m_databases->SetMaxCount(Settings.DBHistoryCount);
