@@ -5,6 +5,7 @@
 // and the program's menu of commands.
 
 #include "app/main/MainSettings.h"
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportTypes.h"
 
@@ -343,9 +344,11 @@ public:
     TDataSet *DS() const;
     // Connects the registered database of the index, or of the attributes
     // (registering them as the most recent with MostRecent); the index is
-    // filled in. Failures raise the connection's error.
+    // filled in. Origin: coDocument for a template's own description.
+    // Failures raise the connection's error.
     bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
-                               int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus);
+                               int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
+                               TConnectionOrigin Origin);
     // The login question of a connection, and the callback that asks it.
     TOnGetConnectionParamsEvent LoginCallback();
     void GetConnectionParams(QObject *Sender, QObject *DBObj, const QString &DBDescr, TDbEngine DBE, TDBDrv Drv,

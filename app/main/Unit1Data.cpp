@@ -128,7 +128,8 @@ int numberAfter(const QString &text, qsizetype from)
 // --- connections -------------------------------------------------------------------
 
 bool TForm1::ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
-                                   int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus)
+                                   int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
+                                   TConnectionOrigin Origin)
 {
     const QString unknown = GetLngText(155, QStringLiteral("Unknown database: %s"));
     if (DBIndex < 0 && (!Attrs || Attrs->Count() == 0))
@@ -155,7 +156,7 @@ bool TForm1::ConnectReportDatabase(const QString &UserName, const QString &Passw
         nullptr, connection, false,
         LoginCallback(),
         {}, {}, this, m_databases.get(), attrs, nullptr, MostRecent, true, false, user, password, DBIndex,
-        DBName, error);
+        DBName, error, Origin);
     if (!connected && !error.isEmpty())
         throw Exception(error);
     return connected;
@@ -275,7 +276,8 @@ bool TForm1::CheckConnect(TConnectionAttrs &Attrs)
     const bool connected = OpenDBConnection(
         nullptr, connection, true,
         LoginCallback(),
-        {}, {}, nullptr, nullptr, Attrs, nullptr, false, true, false, user, password, index, name, error);
+        {}, {}, nullptr, nullptr, Attrs, nullptr, false, true, false, user, password, index, name, error,
+        coUserInput);
     delete connection;
     if (!connected && !error.isEmpty())
         ShowErrorMessage(error);
@@ -289,7 +291,7 @@ bool TForm1::CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<
     TConnectionAttrs *attrs = Options->ConnectionAttrs();
     int index = -1;
     QString dbName;
-    if (!ConnectReportDatabase(attrs->User_Name(), attrs->Password(), attrs, index, dbName, true, true))
+    if (!ConnectReportDatabase(attrs->User_Name(), attrs->Password(), attrs, index, dbName, true, true, coDocument))
         return false;
     if (index < 0 || index >= m_databases->Count())
         return false;
@@ -610,7 +612,8 @@ QStringList TForm1::GetTableListByDBIndex(int Index, QString &Error)
         TConnectionAttrs *attrs = m_databases->GetItem(Index)->ConnectionAttrs();
         int index = Index;
         QString dbName;
-        if (!ConnectReportDatabase(attrs->User_Name(), attrs->Password(), attrs, index, dbName, false, true))
+        if (!ConnectReportDatabase(attrs->User_Name(), attrs->Password(), attrs, index, dbName, false, true,
+                                   coUserInput))
             return {};
         TDBConnectionInfo *info = m_databases->GetItem(index);
         QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;

@@ -89,10 +89,11 @@ public:
     TOpener(QObject *obj, QObject *&dbObj, const TOnGetConnectionParamsEvent &onParams,
             const TOnGetADODriverEvent &onDriver, const TOnGetADOConnectionStringEvent &onConString, QObject *owner,
             TDBConnectionInfoList *list, TConnectionAttrs &attrs, bool moveToTop, bool needCreate, bool needRelog,
-            QString &user, QString &password, int &index, QString &dbNameArg, QString &errorMsg)
+            QString &user, QString &password, int &index, QString &dbNameArg, QString &errorMsg,
+            TConnectionOrigin origin)
         : Obj(obj), DBObj(dbObj), OnParams(onParams), OnDriver(onDriver), OnConString(onConString), Owner(owner),
           DBList(list), Attrs(attrs), MoveToTop(moveToTop), NeedCreate(needCreate), NeedRelog(needRelog), User(user),
-          Password(password), Index(index), DBNameArg(dbNameArg), ErrorMsg(errorMsg)
+          Password(password), Index(index), DBNameArg(dbNameArg), ErrorMsg(errorMsg), Origin(origin)
     {
     }
 
@@ -115,13 +116,20 @@ private:
     int &Index;
     QString &DBNameArg;
     QString &ErrorMsg;
+    TConnectionOrigin Origin;
+    // The origin connection strings are checked with (OriginAfterLookup).
+    TConnectionOrigin CheckOrigin = coUserInput;
 
     QString rememberedUser;
+    // The name a new entry is registered under when a document's description
+    // borrows the name of a registered database that points elsewhere.
+    QString registerName;
     QString connName, dbText, format, ext, driverName, base, inForce, lastError;
     TDBDrv drv = ddUnknown;
     TDbKind kind = dntUnknown;
     TStringList candidates;
     TADOConnection *conn = nullptr;
+    bool fromDataLink = false;
     bool createdHere = false, xmlMode = false, keep = false, passwordFromTemp = false, saveDBPassword = false;
     int listIndex = -1;
 
@@ -146,10 +154,13 @@ private:
     {
         return User.isEmpty() && Password.isEmpty() ? cs : withCredentials(cs);
     }
-    // Assigns and connects; the message of a failure goes to `error`.
+    QString nameToRegister() const { return registerName.isEmpty() ? connName : registerName; }
+    // Assigns and connects; the message of a failure goes to `error`. A
+    // string refused for its origin raises: the opening ends there.
     bool tryOpen(const QString &cs, QString &error)
     {
         conn->SetConnectionString(cs);
+        CheckAdoConnectionString(cs, CheckOrigin);
         try {
             conn->Open();
             return true;
@@ -246,6 +257,11 @@ void TOpener::readDescription()
         DBNameArg = dbText;
     const QFileInfo info(dbText);
     ext = info.suffix().isEmpty() ? QString() : u'.' + info.suffix().toLower();
+    // What a data-link file says is outside input, whoever named the file.
+    fromDataLink = IsDataLinkReference(DBNameArg.trimmed()) || IsDataLinkReference(dbText.trimmed())
+                   || ext == QLatin1String(".udl");
+    if (fromDataLink)
+        Origin = coDocument;
     if (kind == dntFile && ext.isEmpty() && !info.isFile() && info.isDir())
         kind = dntFolder;
 
@@ -285,12 +301,28 @@ void TOpener::findSavedConnection()
         return;
     if (Index < 0 && !connName.isEmpty())
         Index = DBList->IndexOfName(connName);
+    if (Index >= 0 && Index < DBList->Count()
+        && !MayUseSavedConnection(*DBList->GetItem(Index)->ConnectionAttrs(), Attrs, Origin)) {
+        // A document's description that borrows a registered name but points
+        // elsewhere gets nothing of that entry and does not replace it.
+        Index = -1;
+        if (!connName.isEmpty() && DBList->IndexOfName(connName) >= 0)
+            registerName = DBList->GetUniqueDescr(ddUnknown, connName);
+    }
     if (Index < 0) {
         if (!Attrs.Modified()) {
             TDBConnectionInfo *found = nullptr;
             QObject *live = nullptr;
             int foundIndex = -1;
-            DBList->FindByAttrs(Attrs, false, false, found, foundIndex, live);
+            // A document's name decides nothing: only the place it points at.
+            TConnectionAttrs nameless;
+            if (Origin == coDocument) {
+                nameless.Assign(&Attrs);
+                nameless.DeleteParam(cprName);
+            }
+            DBList->FindByAttrs(Origin == coDocument ? nameless : Attrs, false, false, found, foundIndex, live);
+            if (found && !MayUseSavedConnection(*found->ConnectionAttrs(), Attrs, Origin))
+                found = nullptr;
             if (found) {
                 Index = foundIndex;
                 if (live)
@@ -713,20 +745,28 @@ void TOpener::registerConnection()
     if (MoveToTop) {
         if (entry) {
             if (NeedRelog && User.compare(rememberedUser, Qt::CaseInsensitive) != 0) {
-                DBList->Add(connName, User, saveDBPassword ? Password : QString(), stored, drv, kind, grwADO);
+                DBList->Add(nameToRegister(), User, saveDBPassword ? Password : QString(), stored, drv, kind,
+                            grwADO);
             } else if (Index < DBList->Count() - 1) {
                 DBList->MoveItem(Index, DBList->Count() - 1);
             }
         } else {
-            DBList->Add(connName, QString(), QString(), stored, drv, kind, grwADO);
+            DBList->Add(nameToRegister(), QString(), QString(), stored, drv, kind, grwADO);
         }
         Index = DBList->Count() - 1;
     } else if (!entry) {
-        DBList->Insert(0, connName, QString(), QString(), stored, drv, kind, grwADO);
+        DBList->Insert(0, nameToRegister(), QString(), QString(), stored, drv, kind, grwADO);
         Index = 0;
     }
     entry = DBList->GetItem(Index);
-    entry->SetConnectionAttrs(Attrs);
+    if (registerName.isEmpty()) {
+        entry->SetConnectionAttrs(Attrs);
+    } else {
+        TConnectionAttrs renamed;
+        renamed.Assign(&Attrs);
+        renamed.SetParamValue(cprName, registerName);
+        entry->SetConnectionAttrs(renamed);
+    }
     entry->ConnectionObjects()->SetConnection(conn);
     int serverVersion = 0;
     if (conn) {
@@ -743,7 +783,12 @@ void TOpener::registerConnection()
 bool TOpener::Run()
 {
     readDescription();
+    TConnectionAttrs asGiven;
+    asGiven.Assign(&Attrs);
     findSavedConnection();
+    CheckOrigin = Origin;
+    if (TDBConnectionInfo *entry = adoEntry(); entry && !fromDataLink)
+        CheckOrigin = OriginAfterLookup(*entry->ConnectionAttrs(), asGiven, Origin);
     auto *given = qobject_cast<TADOConnection *>(DBObj);
     if (DBObj && !given)
         return fail(QStringLiteral("The connection object is not an ADO connection."));
@@ -800,12 +845,12 @@ bool OpenADOConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionPara
                        const TOnGetADOConnectionStringEvent &OnGetADOConnectionStringEvent, QObject *Owner,
                        TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs, bool MoveDBToTopInList,
                        bool NeedCreate, bool NeedRelog, QString &DBUserName, QString &DBPassword, int &DBInfoListIndex,
-                       QString &DBName, QString &ErrorMsg)
+                       QString &DBName, QString &ErrorMsg, TConnectionOrigin Origin)
 {
     ErrorMsg.clear();
     TOpener opener(Obj, DBObj, OnGetConnectionParamsEvent, OnGetADODriverEvent, OnGetADOConnectionStringEvent, Owner,
                    DBList, ConnectionAttrs, MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                   DBInfoListIndex, DBName, ErrorMsg);
+                   DBInfoListIndex, DBName, ErrorMsg, Origin);
     try {
         return opener.Run();
     } catch (const Exception &e) {

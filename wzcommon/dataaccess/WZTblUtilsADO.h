@@ -6,6 +6,7 @@
 // the user asked for a driver, a connection string or a login when nothing
 // works.
 
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QObject>
@@ -32,11 +33,13 @@ using TOnGetADOConnectionStringEvent =
 // DBName: in, a connection string or data-link reference to use instead of
 // the description's database; out, the connection string used, without its
 // password (the password stays in DBPassword and the description).
+// Origin: as for OpenDBConnection; a data-link file's text counts as outside
+// input whatever the origin of the reference.
 bool OpenADOConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                        const TOnGetADODriverEvent &OnGetADODriverEvent,
                        const TOnGetADOConnectionStringEvent &OnGetADOConnectionStringEvent, QObject *Owner,
                        TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs, bool MoveDBToTopInList,
                        bool NeedCreate, bool NeedRelog, QString &DBUserName, QString &DBPassword, int &DBInfoListIndex,
-                       QString &DBName, QString &ErrorMsg);
+                       QString &DBName, QString &ErrorMsg, TConnectionOrigin Origin);
 
 } // namespace tabulix

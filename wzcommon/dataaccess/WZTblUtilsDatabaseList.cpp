@@ -67,7 +67,8 @@ int GetDatabaseList(TStrings &List, TDBDrv Drv, TDataSet *Query,
     bool opened = false;
     try {
         opened = OpenDBConnection(nullptr, connection, false, OnGetConnectionParams, {}, {}, nullptr, nullptr,
-                                  ConnectionAttrs, nullptr, false, true, false, user, password, index, name, error);
+                                  ConnectionAttrs, nullptr, false, true, false, user, password, index, name, error,
+                                  coUserInput);
     } catch (const Exception &) {
         opened = false;
     }

@@ -11,6 +11,7 @@
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/dataaccess/wzFDUtils.h"
 #include "wzcommon/dataaccess/wzFileTables.h"
@@ -338,14 +339,16 @@ public:
     TEngineOpener(TDbEngine engine, QObject *obj, QObject *&dbObj, const TOnGetConnectionParamsEvent &onParams,
                   QObject *owner, TDBConnectionInfoList *list, TConnectionAttrs &attrs, TStrings *tempAliases,
                   bool moveToTop, bool needCreate, bool needRelog, QString &user, QString &password, int &index,
-                  QString *dbNameOut, QString &errorMsg)
+                  QString *dbNameOut, QString &errorMsg, TConnectionOrigin origin)
         : Engine(engine), Obj(obj), DBObj(dbObj), OnParams(onParams), Owner(owner), DBList(list), Given(attrs),
           TempAliases(tempAliases), MoveToTop(moveToTop), NeedCreate(needCreate), NeedRelog(needRelog), User(user),
-          Password(password), Index(index), DBNameOut(dbNameOut), ErrorMsg(errorMsg), Desc(&attrs)
+          Password(password), Index(index), DBNameOut(dbNameOut), ErrorMsg(errorMsg), Origin(origin), Desc(&attrs)
     {
     }
 
     bool Run();
+    // After a refused connection string: nothing created here outlives the call.
+    void Abort() { cleanUpFailure(); }
 
 private:
     const TDbEngine Engine;
@@ -362,12 +365,18 @@ private:
     int &Index;
     QString *DBNameOut;
     QString &ErrorMsg;
+    const TConnectionOrigin Origin;
+    // The origin the ODBC connection string is checked with (OriginAfterLookup).
+    TConnectionOrigin CheckOrigin = coUserInput;
 
     // The description in use: the given one, or a copy of the saved entry's.
     TConnectionAttrs *Desc;
     std::unique_ptr<TConnectionAttrs> entryCopy;
 
     QString connName, dbText, server, charSet, descr;
+    // The name a new entry is registered under when a document's description
+    // borrows the name of a registered database that points elsewhere.
+    QString registerName;
     TDBDrv drv = ddUnknown;
     TDbKind kind = dntUnknown;
     QStringList params;
@@ -401,6 +410,7 @@ private:
     bool connect(QString &error);
     void cleanUpFailure();
     void registerConnection(const QString &rememberedUser, bool saveDBPassword, bool prompted);
+    QString nameToRegister() const { return registerName.isEmpty() ? connName : registerName; }
 };
 
 bool TEngineOpener::readDescription()
@@ -517,12 +527,29 @@ void TEngineOpener::findSaved(bool afterConnect)
         return;
     if (!afterConnect && Index < 0 && !connName.isEmpty())
         Index = DBList->IndexOfName(connName);
+    if (Index >= 0 && Index < DBList->Count()
+        && !MayUseSavedConnection(*DBList->GetItem(Index)->ConnectionAttrs(), *Desc, Origin)) {
+        // A document's description that borrows a registered name but points
+        // elsewhere gets nothing of that entry: no live connection, no user
+        // name, no password; and it does not replace the entry.
+        Index = -1;
+        if (!connName.isEmpty() && DBList->IndexOfName(connName) >= 0)
+            registerName = DBList->GetUniqueDescr(ddUnknown, connName);
+    }
     if (Index < 0) {
         if (!Desc->Modified()) {
             TDBConnectionInfo *found = nullptr;
             QObject *live = nullptr;
             int foundIndex = -1;
-            DBList->FindByAttrs(*Desc, false, false, found, foundIndex, live);
+            // A document's name decides nothing: only the place it points at.
+            TConnectionAttrs nameless;
+            if (Origin == coDocument) {
+                nameless.Assign(Desc);
+                nameless.DeleteParam(cprName);
+            }
+            DBList->FindByAttrs(Origin == coDocument ? nameless : *Desc, false, false, found, foundIndex, live);
+            if (found && !MayUseSavedConnection(*found->ConnectionAttrs(), *Desc, Origin))
+                found = nullptr;
             if (found) {
                 Index = foundIndex;
                 if (live && !afterConnect)
@@ -631,6 +658,9 @@ bool TEngineOpener::connect(QString &error)
             if (!c)
                 throw EDatabaseError(QStringLiteral("The connection object does not belong to this engine."));
             applyFDParams(*c, params);
+            if (c->DriverName() == QLatin1String("QODBC"))
+                CheckOdbcConnectionString(QtOdbcConnectText(c->DatabaseName, c->UserName, c->Password),
+                                          CheckOrigin);
             c->Open();
         } else if (Engine == grwIB) {
             auto *c = qobject_cast<TSQLConnection *>(DBObj);
@@ -655,6 +685,8 @@ bool TEngineOpener::connect(QString &error)
             db->Open();
         }
         return true;
+    } catch (const EConnectionRefused &) {
+        throw;
     } catch (const Exception &e) {
         error = e.message();
         return false;
@@ -680,21 +712,23 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
         return;
     TConnectionAttrs copy;
     copy.Assign(Desc);
+    if (!registerName.isEmpty())
+        copy.SetParamValue(cprName, registerName);
     TDBConnectionInfo *entry = ownEntry();
     // Without a prompt the user made no choice: a password saved earlier stays.
     const QString savedPassword = entry && !prompted ? entry->Password() : QString();
     if (MoveToTop) {
         if (entry) {
             if (NeedRelog && User != rememberedUser)
-                DBList->Add(connName, User, Password, QString(), drv, kind, Engine);
+                DBList->Add(nameToRegister(), User, Password, QString(), drv, kind, Engine);
             else if (Index < DBList->Count() - 1)
                 DBList->MoveItem(Index, DBList->Count() - 1);
         } else {
-            DBList->Add(connName, QString(), Password, QString(), drv, kind, Engine);
+            DBList->Add(nameToRegister(), QString(), Password, QString(), drv, kind, Engine);
         }
         Index = DBList->Count() - 1;
     } else if (!entry) {
-        DBList->Insert(0, connName, QString(), Password, QString(), drv, kind, Engine);
+        DBList->Insert(0, nameToRegister(), QString(), Password, QString(), drv, kind, Engine);
         Index = 0;
     }
     entry = DBList->GetItem(Index);
@@ -722,6 +756,9 @@ bool TEngineOpener::Run()
     // The connection name read first is the one registered.
     const QString nameRead = connName;
     findSaved(false);
+    CheckOrigin = Origin;
+    if (TDBConnectionInfo *entry = ownEntry())
+        CheckOrigin = OriginAfterLookup(*entry->ConnectionAttrs(), *Desc, Origin);
     if (nameRead.isEmpty())
         connName = Desc->Name();
 
@@ -796,11 +833,18 @@ bool TEngineOpener::Run()
 bool runOpener(TDbEngine engine, QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &onParams,
                QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &attrs, TStrings *tempAliases,
                bool moveToTop, bool needCreate, bool needRelog, QString &user, QString &password, int &index,
-               QString *dbName, QString &ErrorMsg)
+               QString *dbName, QString &ErrorMsg, TConnectionOrigin origin)
 {
     TEngineOpener opener(engine, Obj, DBObj, onParams, Owner, DBList, attrs, tempAliases, moveToTop, needCreate,
-                         needRelog, user, password, index, dbName, ErrorMsg);
-    return opener.Run();
+                         needRelog, user, password, index, dbName, ErrorMsg, origin);
+    try {
+        return opener.Run();
+    } catch (const EConnectionRefused &e) {
+        // Refused before the driver manager saw the string: no retry, no login question.
+        opener.Abort();
+        ErrorMsg = e.message();
+        return false;
+    }
 }
 
 } // namespace
@@ -808,32 +852,34 @@ bool runOpener(TDbEngine engine, QObject *Obj, QObject *&DBObj, const TOnGetConn
 bool OpenFDConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                       QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
                       bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg)
+                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg,
+                      TConnectionOrigin Origin)
 {
     return runOpener(grwFireDAC, Obj, DBObj, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs, nullptr,
                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex, nullptr,
-                     ErrorMsg);
+                     ErrorMsg, Origin);
 }
 
 bool OpenIBConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                       QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
                       bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg)
+                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg,
+                      TConnectionOrigin Origin)
 {
     return runOpener(grwIB, Obj, DBObj, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs, nullptr,
                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex, nullptr,
-                     ErrorMsg);
+                     ErrorMsg, Origin);
 }
 
 bool OpenBDEConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                        QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
                        TStrings *BDETempAliasList, bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog,
                        QString &DBUserName, QString &DBPassword, int &DBInfoListIndex, QString &DBName,
-                       QString &ErrorMsg)
+                       QString &ErrorMsg, TConnectionOrigin Origin)
 {
     return runOpener(grwBDE, Obj, DBObj, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
                      BDETempAliasList, MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                     DBInfoListIndex, &DBName, ErrorMsg);
+                     DBInfoListIndex, &DBName, ErrorMsg, Origin);
 }
 
 bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
@@ -842,7 +888,8 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
                       const TOnGetADOConnectionStringEvent &OnGetADOConnectionStringEvent, QObject *Owner,
                       TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs, TStrings *BDETempAliasList,
                       bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &DBName, QString &ErrorMsg)
+                      QString &DBPassword, int &DBInfoListIndex, QString &DBName, QString &ErrorMsg,
+                      TConnectionOrigin Origin)
 {
     DBInfoListIndex = -1;
     ErrorMsg.clear();
@@ -854,17 +901,17 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
         case grwFireDAC:
             result = OpenFDConnection(Obj, local, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
                                       MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                                      DBInfoListIndex, ErrorMsg);
+                                      DBInfoListIndex, ErrorMsg, Origin);
             break;
         case grwIB:
             result = OpenIBConnection(Obj, local, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
                                       MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                                      DBInfoListIndex, ErrorMsg);
+                                      DBInfoListIndex, ErrorMsg, Origin);
             break;
         case grwBDE:
             result = OpenBDEConnection(Obj, local, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
                                        BDETempAliasList, MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName,
-                                       DBPassword, DBInfoListIndex, DBName, ErrorMsg);
+                                       DBPassword, DBInfoListIndex, DBName, ErrorMsg, Origin);
             break;
         case grwFileSystem:
             result = IsExistingFolder(ConnectionAttrs.DBName());
@@ -875,7 +922,7 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
             result = OpenADOConnection(Obj, local, OnGetConnectionParamsEvent, OnGetADODriverEvent,
                                        OnGetADOConnectionStringEvent, Owner, DBList, ConnectionAttrs,
                                        MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                                       DBInfoListIndex, DBName, ErrorMsg);
+                                       DBInfoListIndex, DBName, ErrorMsg, Origin);
             break;
         }
         if (result) {

@@ -12,6 +12,7 @@
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/dataaccess/WZTblUtilsADO.h"
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QObject>
@@ -107,6 +108,12 @@ private:
 };
 
 // --- opening ------------------------------------------------------------------
+// Origin says where the description comes from (wzConnectionOrigin.h): one
+// read from a template, a prepared report, a workspace or a data-link file
+// gets a saved connection's credentials only when it points at the same
+// place, and its ODBC connection string is checked before the driver manager
+// sees it; a refusal ends the opening with its message, without a login
+// question.
 
 bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
                       const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
@@ -114,21 +121,22 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
                       const TOnGetADOConnectionStringEvent &OnGetADOConnectionStringEvent, QObject *Owner,
                       TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs, TStrings *BDETempAliasList,
                       bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &DBName, QString &ErrorMsg);
+                      QString &DBPassword, int &DBInfoListIndex, QString &DBName, QString &ErrorMsg,
+                      TConnectionOrigin Origin);
 
 bool OpenFDConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                       QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
                       bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg);
+                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg, TConnectionOrigin Origin);
 bool OpenIBConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                       QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
                       bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg);
+                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg, TConnectionOrigin Origin);
 bool OpenBDEConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                        QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
                        TStrings *BDETempAliasList, bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog,
                        QString &DBUserName, QString &DBPassword, int &DBInfoListIndex, QString &DBName,
-                       QString &ErrorMsg);
+                       QString &ErrorMsg, TConnectionOrigin Origin);
 
 // Opens a table or query of the connection's engine. DataSet null: a new
 // dataset without owner, which the caller owns. BeforeOpen, when given, is

@@ -323,7 +323,7 @@ bool TwzReportDataOptions::Connect(QObject *Obj, QObject *&DBObj, bool CheckOnly
     const bool ok = OpenDBConnection(Obj, DBObj, CheckOnly, OnGetConnectionParamsEvent, OnGetADODriverEvent,
                                      OnGetADOConnectionStringEvent, this, DBList, *FConnectionAttrs,
                                      BDETempAliasList, MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName,
-                                     DBPassword, DBInfoListIndex, DBName, ErrorMsg);
+                                     DBPassword, DBInfoListIndex, DBName, ErrorMsg, coDocument);
     if (ok)
         FDBObj = DBObj;
     return ok;
@@ -343,7 +343,7 @@ bool TwzReportDataOptions::OpenDataset(QString &ErrorMsg)
             QString user, password, name;
             int index = -1;
             OpenDBConnection(nullptr, connection, false, {}, {}, {}, this, nullptr, *FConnectionAttrs, nullptr,
-                             false, true, false, user, password, index, name, ErrorMsg);
+                             false, true, false, user, password, index, name, ErrorMsg, coDocument);
             if (!ErrorMsg.isEmpty())
                 return false;
             if (!connection) {

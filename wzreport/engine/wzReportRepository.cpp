@@ -357,7 +357,7 @@ bool TwzReportRepository::OpenDataset(bool Reopen, QString &ErrorMsg)
             TConnectionAttrs attrs;
             attrs.Assign(info->ConnectionAttrs());
             OpenDBConnection(nullptr, connection, false, {}, {}, {}, nullptr, list->ConnectionInfoList(), attrs,
-                             nullptr, false, true, false, user, password, index, database, ErrorMsg);
+                             nullptr, false, true, false, user, password, index, database, ErrorMsg, coUserInput);
             if (!ErrorMsg.isEmpty() || !connection) {
                 delete connection;
                 if (ErrorMsg.isEmpty())

@@ -74,10 +74,11 @@ struct Call {
         if (!format.isEmpty())
             attrs.SetParamValue(cprSpecificFormat, format);
     }
+    TConnectionOrigin origin = coUserInput;
     bool Open()
     {
         return OpenADOConnection(nullptr, dbObj, onParams, onDriver, onConString, nullptr, list, attrs, true, true,
-                                 needRelog, user, password, index, dbName, error);
+                                 needRelog, user, password, index, dbName, error, origin);
     }
     TADOConnection *Conn() const { return qobject_cast<TADOConnection *>(dbObj); }
     ~Call() { delete dbObj; }

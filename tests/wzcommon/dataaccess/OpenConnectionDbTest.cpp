@@ -57,11 +57,12 @@ struct OpenCall {
     QObject *dbObj = nullptr;
     QString user, password, dbName, error;
     int index = -1;
+    TConnectionOrigin origin = coUserInput;
     bool run(TConnectionAttrs &attrs, TDBConnectionInfoList *list, const TOnGetConnectionParamsEvent &login = {},
              bool needRelog = false)
     {
         return OpenDBConnection(nullptr, dbObj, false, login, {}, {}, nullptr, list, attrs, nullptr, true, true,
-                                needRelog, user, password, index, dbName, error);
+                                needRelog, user, password, index, dbName, error, origin);
     }
 };
 

@@ -29,13 +29,14 @@ struct OpenCall {
     QString user, password, dbName, error;
     int index = -1;
     TStringList tempAliases;
+    TConnectionOrigin origin = coUserInput;
 
     bool run(TConnectionAttrs &attrs, TDBConnectionInfoList *list, const TOnGetConnectionParamsEvent &login = {},
              bool checkOnly = false, bool moveToTop = true, bool needCreate = true, bool needRelog = false,
              QObject *owner = nullptr)
     {
         return OpenDBConnection(nullptr, dbObj, checkOnly, login, {}, {}, owner, list, attrs, &tempAliases, moveToTop,
-                                needCreate, needRelog, user, password, index, dbName, error);
+                                needCreate, needRelog, user, password, index, dbName, error, origin);
     }
 };
 

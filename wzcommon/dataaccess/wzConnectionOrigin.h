@@ -1,0 +1,72 @@
+#pragma once
+
+// Where a connection description comes from, and what that allows.
+//
+// Templates, prepared reports, workspaces and data-link files travel between
+// people. A connection string read from them may name its ODBC driver only by
+// a name registered with the driver manager, or a data source: a driver or
+// data source given as a path, a file data source and the key that writes
+// one would let the document load a library or read a file of its author's
+// choosing. A description of that origin also borrows the saved credentials
+// of a registered database only when it points at the same place.
+//
+// What the user types or builds in the program's own dialogs keeps every
+// form the driver manager accepts.
+
+#include "platform/data/DbError.h"
+
+#include <QString>
+
+namespace tabulix {
+
+class TConnectionAttrs;
+
+enum TConnectionOrigin {
+    coUserInput, // typed or built by the user in this program
+    coDocument   // read from a template, prepared report, workspace or data-link file
+};
+
+// The refusal of a connection string: never retried, never answered by
+// asking for a login.
+class EConnectionRefused : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// The text Qt's ODBC driver hands to the driver manager for a database name
+// and credentials: a name holding ".dsn" becomes a file data source, one
+// naming a driver or a server is used as it stands, any other is a data
+// source name; the credentials are appended as they are.
+QString QtOdbcConnectText(const QString &databaseName, const QString &user, const QString &password);
+
+// Raises EConnectionRefused when an ODBC connection text of outside origin
+// names its driver otherwise than by a registered name, names a data source
+// by a path, or uses FILEDSN or SAVEFILE. Text of the user's own passes.
+void CheckOdbcConnectionString(const QString &odbcText, TConnectionOrigin origin);
+
+// The same for an ADO connection string, as it will be translated for the
+// driver manager. A data-link reference is read and its text checked as
+// outside input whoever gave the reference. Errors of the translation itself
+// are left to the opening, which reports them.
+void CheckAdoConnectionString(const QString &connectionString, TConnectionOrigin origin);
+
+// Whether a registered database's description and a given one point at the
+// same place: same engine, same driver (and ODBC driver id and data
+// source), same server, port and database, compared as the registered list
+// compares them (letter case ignored, the database without its tag).
+bool SameConnectionTarget(const TConnectionAttrs &registered, const TConnectionAttrs &given);
+
+// Whether a registered database may lend its saved connection (and with it
+// its user name and password) to a description of that origin.
+bool MayUseSavedConnection(const TConnectionAttrs &registered, const TConnectionAttrs &given,
+                           TConnectionOrigin origin);
+
+// The origin an opening checks its connection string with once a document's
+// description has been matched to a registered database: the user's own
+// when every text of it that reaches the driver manager (database, data
+// source, server, user name) is the registered one letter for letter, since
+// the user typed that entry; otherwise the origin given.
+TConnectionOrigin OriginAfterLookup(const TConnectionAttrs &registered, const TConnectionAttrs &given,
+                                    TConnectionOrigin origin);
+
+} // namespace tabulix
