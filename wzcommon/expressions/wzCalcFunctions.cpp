@@ -3,6 +3,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/expressions/wzNum2Letters_eng.h"
@@ -11,10 +12,13 @@
 #include "wzcommon/foundation/wzFileUtils.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QStringMatcher>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -341,8 +345,12 @@ void fnSubstrCount(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v,
 
 void fnConcat(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
 {
-    if (checked(p, "SS", "concat", err))
-        stringResult(str(p[0]) + str(p[1]), v);
+    if (!checked(p, "SS", "concat", err))
+        return;
+    const QString a = str(p[0]);
+    const QString b = str(p[1]);
+    CheckBuiltTextLength(qint64(a.size()) + b.size(), QStringLiteral("concat"));
+    stringResult(a + b, v);
 }
 
 void fnUnquote(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
@@ -422,13 +430,56 @@ QString sFileDir(const QString &s)
     return s.left(i + 1);
 }
 QString sFileVersion(const QString &s) { return GetFileVersionString(s); }
+// UTF-16 code units that UTF-8 bytes decode to: one per byte that starts a
+// character, two for a character beyond the 16-bit range.
+qint64 utf8Units(const QByteArray &bytes, qsizetype from)
+{
+    qint64 units = 0;
+    for (qsizetype i = from; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        if ((b & 0xC0) != 0x80)
+            ++units;
+        if ((b & 0xF8) == 0xF0)
+            ++units;
+    }
+    return units;
+}
+
 QString sFileText(const QString &s)
 {
     // Devices and pipes would block the report or never end.
     const QFileInfo info(s);
     if (info.exists() && !info.isFile())
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". Not a regular file.").arg(s));
-    return LoadTextFile(s);
+    QFile file(s);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(s, file.errorString()));
+    // A byte-order mark chooses the encoding, as for every text file read;
+    // without one the ANSI page. Each character takes at most three bytes
+    // (UTF-8), two (UTF-16) or one (ANSI): more bytes than that for the
+    // cap are more characters than the cap, refused before they are read.
+    int bomLength = 0;
+    const TEncoding *bom = TEncoding::DetectBOM(file.peek(4), &bomLength);
+    const TEncoding *encoding = bom ? bom : TEncoding::ANSI();
+    const qint64 bytesPerChar = encoding == TEncoding::UTF8() ? 3 : bom ? 2 : 1;
+    const qint64 byteLimit = bomLength + bytesPerChar * MaxBuiltTextLength;
+    static const QString name = QStringLiteral("extract_file_text");
+    if (file.size() > byteLimit)
+        throw ETextTooLong(CalcErrMessage(ceTextTooLong, name, QStringLiteral("more than 16777216")));
+    const QByteArray bytes = file.read(byteLimit + 1);
+    if (bytes.size() > byteLimit)
+        throw ETextTooLong(CalcErrMessage(ceTextTooLong, name, QStringLiteral("more than 16777216")));
+    const qint64 body = bytes.size() - bomLength;
+    qint64 units = body;
+    if (encoding == TEncoding::UTF8())
+        units = utf8Units(bytes, bomLength);
+    else if (bom)
+        units = body / 2;
+    CheckBuiltTextLength(units, name);
+    QString text = encoding->GetString(bytes.mid(bomLength));
+    // Bytes that are no UTF-8 may decode to more than counted.
+    CheckBuiltTextLength(text.size(), name);
+    return text;
 }
 
 constexpr char nTrim[] = "trim", nTrimLeft[] = "trim_left", nTrimRight[] = "trim_right",
@@ -459,11 +510,56 @@ void fnSubstr(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool
     stringResult(s.mid(from, n), v);
 }
 
+// Every match, left to right without overlapping, replaced into a text
+// made at its final length: one pass, whatever the number of matches.
+QString replaceAll(const QString &text, const QString &search, const QString &replacement, qint64 hits)
+{
+    QString out(text.size() + hits * (replacement.size() - search.size()), Qt::Uninitialized);
+    QChar *dst = out.data();
+    const QChar *src = text.constData();
+    auto put = [&dst](const QChar *from, qsizetype count) {
+        std::copy(from, from + count, dst);
+        dst += count;
+    };
+    if (search.size() == 1) {
+        const QChar wanted = search.front();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (src[i] == wanted)
+                put(replacement.constData(), replacement.size());
+            else
+                *dst++ = src[i];
+        }
+        return out;
+    }
+    const QStringMatcher matcher(search);
+    qsizetype from = 0;
+    for (qsizetype at = matcher.indexIn(text, 0); at >= 0; at = matcher.indexIn(text, from)) {
+        put(src + from, at - from);
+        put(replacement.constData(), replacement.size());
+        from = at + search.size();
+    }
+    put(src + from, text.size() - from);
+    return out;
+}
+
 void fnStringReplace(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
                      QString &err)
 {
-    if (checked(p, "SSS", "string_replace", err))
-        stringResult(ReplaceAllSubstrings(str(p[0]), str(p[1]), str(p[2]), false), v);
+    if (!checked(p, "SSS", "string_replace", err))
+        return;
+    const QString text = str(p[0]);
+    const QString search = str(p[1]);
+    const QString replacement = str(p[2]);
+    if (search.isEmpty())
+        return stringResult(text, v);
+    // The length of the result is known from the number of matches before
+    // it is built: a few nested calls would double it each time.
+    const qint64 hits = search.size() == 1 ? text.count(search.front()) : CountSubstrings(text, search);
+    if (hits == 0)
+        return stringResult(text, v);
+    CheckBuiltTextLength(text.size() + hits * (replacement.size() - search.size()),
+                         QStringLiteral("string_replace"));
+    stringResult(replaceAll(text, search, replacement, hits), v);
 }
 
 template <bool Left>
@@ -473,10 +569,7 @@ void fnPad(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
         return;
     const QString s = str(p[0]);
     const int length = qMax(0, integer(p[1]));
-    if (length > MaxBuiltTextLength) {
-        err = CalcErrMessage(ceTextTooLong, QLatin1String(Left ? "lpad" : "rpad"), QString::number(length));
-        return;
-    }
+    CheckBuiltTextLength(length, QLatin1String(Left ? "lpad" : "rpad"));
     const QString padText = str(p[2]);
     const QChar pad = padText.isEmpty() ? QLatin1Char(' ') : padText.at(0);
     if (s.size() >= length)

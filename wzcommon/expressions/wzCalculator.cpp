@@ -44,14 +44,18 @@ bool isDayNumberKind(quint16 k) { return k == vkDate || k == vkTime || k == vkDa
 
 QString quotePascalString(QStringView text)
 {
+    // Runs between apostrophes are copied whole: texts here can be long.
+    const qsizetype quotes = text.count(u'\'');
     QString out;
-    out.reserve(text.size() + 2);
+    out.reserve(text.size() + quotes + 2);
     out += u'\'';
-    for (QChar c : text) {
-        out += c;
-        if (c == u'\'')
-            out += u'\'';
+    qsizetype from = 0;
+    for (qsizetype at = quotes ? text.indexOf(u'\'') : -1; at >= 0; at = text.indexOf(u'\'', from)) {
+        out += text.mid(from, at - from + 1);
+        out += u'\'';
+        from = at + 1;
     }
+    out += text.mid(from);
     out += u'\'';
     return out;
 }
@@ -238,6 +242,7 @@ QString CalcErrMessage(TCalcErr code, const QString &arg1, const QString &arg2)
         "Escape characters not allowed.",
         "Parentheses not balanced.",
         "Function '%1' cannot build a text of %2 characters: at most 16777216 are allowed.",
+        "The expression builds more than %1 characters of text in all.",
     };
     const int index = int(code) - 1;
     QString text = QString::fromLatin1(texts[index]);
@@ -251,6 +256,12 @@ QString CalcErrMessage(TCalcErr code, const QString &arg1, const QString &arg2)
             text.replace(second, 2, arg2);
     }
     return QStringLiteral("CalcErr-%1: ").arg(int(code), 5, 10, QLatin1Char('0')) + text;
+}
+
+void CheckBuiltTextLength(qint64 Length, const QString &Builder)
+{
+    if (Length > MaxBuiltTextLength)
+        throw ETextTooLong(CalcErrMessage(ceTextTooLong, Builder, QString::number(Length)));
 }
 
 TFunctionParamType ValueKindToParamType(quint16 kind)
@@ -318,6 +329,82 @@ QString UnquotePascalString(const QString &Text)
                                                                 : Text;
     s.replace(QLatin1String("''"), QLatin1String("'"));
     return s;
+}
+
+QString TextLiteralBody(QStringView Text)
+{
+    QString out;
+    out.reserve(Text.size() + 2);
+    QChar previous;
+    for (QChar c : Text) {
+        if (c == u'\'') {
+            out += QLatin1String("''");
+        } else if (c.unicode() < 32 || ((c == u'<' || c == u'>') && c == previous)) {
+            // A line break or NUL would end the literal: close it, write
+            // the code, open it again. "<<" and ">>" are broken up the same
+            // way, so that the text never holds the markers of embedded
+            // expressions.
+            out += u'\'';
+            out += u'#';
+            out += QString::number(c.unicode());
+            out += u'\'';
+            previous = QChar();
+            continue;
+        } else {
+            out += c;
+        }
+        previous = c;
+    }
+    return out;
+}
+
+QString TextLiteral(QStringView Text)
+{
+    return u'\'' + TextLiteralBody(Text) + u'\'';
+}
+
+QString ValueLiteral(const QString &Value)
+{
+    const QString t = Value.trimmed();
+    if (t.isEmpty())
+        return Value;
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return t;
+    // Sign, digits, one decimal point (the language's "." or the user's
+    // separator, as results are written), an exponent: nothing else.
+    const QChar userPoint = DefaultFormatSettings().DecimalSeparator;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    const bool negative = t[0] == u'-';
+    if (t[0] == u'-' || t[0] == u'+')
+        ++i;
+    const qsizetype digitsFrom = i;
+    auto digits = [&] {
+        const qsizetype from = i;
+        while (i < n && t[i] >= u'0' && t[i] <= u'9')
+            ++i;
+        return i > from;
+    };
+    bool number = digits();
+    if (number && i < n && (t[i] == u'.' || t[i] == userPoint)) {
+        ++i;
+        number = digits();
+    }
+    if (number && i < n && (t[i] == u'e' || t[i] == u'E')) {
+        ++i;
+        if (i < n && (t[i] == u'-' || t[i] == u'+'))
+            ++i;
+        number = digits();
+    }
+    if (!number || i != n)
+        return TextLiteral(Value);
+    QString literal = t.mid(digitsFrom);
+    const qsizetype point = literal.indexOf(userPoint);
+    if (point >= 0)
+        literal[point] = u'.';
+    // In brackets, so that "10 - x" never reads as "10 - -5".
+    return negative ? QLatin1String("(-") + literal + u')' : literal;
 }
 
 bool IsNumberText(const QString &Text, bool AllowFloat)
@@ -471,6 +558,18 @@ struct Engine {
     std::vector<std::unique_ptr<EvalState>> states;
     int depth = 0;
     std::optional<FormatSettings> evalSettings;
+    // Characters of text built so far by the evaluation under way.
+    qint64 builtChars = 0;
+
+    // Every text the evaluation builds passes here with its length before
+    // it is made: one text within the cap, all of them within the total.
+    void noteBuilt(qint64 length, const QString &builder)
+    {
+        CheckBuiltTextLength(length, builder);
+        if (builtChars + length > MaxBuiltTextTotal)
+            throw ETextTooLong(CalcErrMessage(ceTextsTooLong, QString::number(MaxBuiltTextTotal)));
+        builtChars += length;
+    }
 
     const QString &trueText()
     {
@@ -761,6 +860,7 @@ bool Engine::applyArithmetic(const Item &item, std::vector<Value> &stack, QStrin
             static const QString dbnull = QStringLiteral("dbnull");
             setText(l, vkDbNull, dbnull);
         } else if (op == opAdd && isStringKind(l.kind) && isStringKind(r.kind)) {
+            noteBuilt(qint64(l.text.size()) + r.text.size(), item.text);
             l.text = l.text + r.text;
             l.kind = vkString;
             l.quoted = QString();
@@ -967,6 +1067,10 @@ Outcome Engine::callFunction(const Item &item, EvalState &st, QString &err)
     }
     if (cancel)
         return Outcome::Cancelled;
+    // Functions that can be asked for long texts check before they build;
+    // this holds the rest (upper case, formats, values from outside) to the
+    // same cap.
+    noteBuilt(st.value.AValue.size(), item.text.toLower());
     stack.resize(base + 1);
     setText(stack[base], ParamTypeToValueKind(st.value.AType), st.value.AValue);
     return Outcome::Ok;
@@ -1134,8 +1238,10 @@ QString Engine::evaluateOne(const QString &expr, bool &cancel, quint16 &resultTy
     if (states.size() <= size_t(depth))
         states.push_back(std::make_unique<EvalState>());
     EvalState &st = *states[size_t(depth)];
-    if (depth == 0)
+    if (depth == 0) {
         evalSettings.reset();
+        builtChars = 0;
+    }
     ++depth;
     struct DepthGuard {
         int &d;
@@ -1324,7 +1430,9 @@ QString TWzCalculator::Parse(const QString &sText, bool PartialParse, bool &Canc
     const QString close = m_calcType == ctWzReport ? QStringLiteral(">>>") : QStringLiteral(")");
 
     QStringList results;
+    qint64 resultsChars = 0;
     // A piece may hold an earlier piece again; there it stands for its value.
+    // The text grows by the results put in, each checked before it goes in.
     auto expand = [&](const QString &s) {
         if (results.isEmpty() || !s.contains(marks[0]))
             return s;
@@ -1336,6 +1444,8 @@ QString TWzCalculator::Parse(const QString &sText, bool PartialParse, bool &Canc
                 bool ok = false;
                 const qsizetype index = end > i ? s.mid(i + 1, end - i - 1).toLongLong(&ok) : -1;
                 if (ok && index >= 0 && index < results.size()) {
+                    CheckBuiltTextLength(qint64(out.size()) + results[index].size() + (s.size() - end - 1),
+                                         QStringLiteral("parse"));
                     out += results[index];
                     i = end;
                     continue;
@@ -1366,15 +1476,21 @@ QString TWzCalculator::Parse(const QString &sText, bool PartialParse, bool &Canc
             }
             ResultType = kind;
             const QString placeholder = marks[0] + QString::number(results.size()) + marks[1];
+            resultsChars += result.size();
+            if (resultsChars > MaxBuiltTextTotal)
+                throw ETextTooLong(CalcErrMessage(ceTextsTooLong, QString::number(MaxBuiltTextTotal)));
             results.append(result);
             text.replace(wholeStart, wholeLen, placeholder);
             text.replace(whole, placeholder);
         }
+        return expand(text);
+    } catch (const ETextTooLong &e) {
+        CancelCalcExpression = false;
+        return e.message();
     } catch (const Exception &e) {
         CancelCalcExpression = false;
         return QStringLiteral("Calculation error: ") + e.message();
     }
-    return expand(text);
 }
 
 qint32 TWzCalculator::GetFunctionParamCount(const QString &FunctionName,

@@ -12,6 +12,8 @@
 // external-function list and case setting), so evaluating the same text again
 // does no tokenizing.
 
+#include "platform/rtl/Exceptions.h"
+
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -116,12 +118,32 @@ enum TCalcErr {
     ceUnterminatedString,
     ceEscapeNotAllowed,
     ceParenthesesNotBalanced,
-    ceTextTooLong                 // %s function, %s characters
+    ceTextTooLong,                // %s function, %s characters
+    ceTextsTooLong                // %s characters
 };
 
-// The longest text a function builds to a length it is given: one
-// expression in a template cannot ask for gigabytes.
+// The longest text an expression builds: a function result, texts joined by
+// "+", a file read, a variable's value, the whole text of embedded
+// expressions. One expression in a template cannot ask for gigabytes.
 inline constexpr int MaxBuiltTextLength = 16777216;
+
+// What one evaluation may build in all, counting every text it makes on the
+// way: many texts of the longest length kept side by side would otherwise
+// add up to gigabytes just the same.
+inline constexpr qint64 MaxBuiltTextTotal = 4 * qint64(MaxBuiltTextLength);
+
+// Raised where a text would grow past MaxBuiltTextLength; the calculator
+// turns it into the result's error text like any other failure.
+class ETextTooLong : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// The one check of every text an expression builds: called with the length
+// the text WILL have, before anything is allocated for it. Raises
+// ETextTooLong with the CalcErr-00024 message naming the builder (a function
+// name or an operator).
+void CheckBuiltTextLength(qint64 Length, const QString &Builder);
 
 // The message of a code with its "%s" places filled in order.
 QString CalcErrMessage(TCalcErr code, const QString &arg1 = QString(),
@@ -238,5 +260,21 @@ bool NameInCommaList(QStringView Name, QStringView List, bool CaseSensitive);
 
 // Without enclosing apostrophes, doubled apostrophes made single.
 QString UnquotePascalString(const QString &Text);
+
+// The text as a string literal of the language: apostrophes doubled,
+// control characters (which end a literal) and the second of two "<" or ">"
+// (which would make the markers of embedded expressions) as #nnn codes.
+QString TextLiteral(QStringView Text);
+
+// What stands between the apostrophes of a literal for the text: the same
+// escaping, so that it can be put inside a literal already open.
+QString TextLiteralBody(QStringView Text);
+
+// A value that has no type of its own (a report variable's text) as a
+// literal of the type it reads as: a plain decimal number (with "." or the
+// user's decimal separator) as a number, True and False as Booleans,
+// anything else as a string literal. Inserted into an expression, it is
+// always exactly one value, never code.
+QString ValueLiteral(const QString &Value);
 
 } // namespace tabulix

@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/rtl/NumberFormat.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/expressions/wzPascalParser.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <vector>
 
 namespace tabulix {
 
@@ -45,24 +47,67 @@ bool isWordBoundaryAfter(QChar c)
     return c == u' ' || c == u')' || c == u'*' || c == u'+' || c == u'-' || c == u'/';
 }
 
-// Replaces `word` where it stands alone between operators, blanks and
-// brackets, so that LEFT in LEFTMARGIN stays.
-QString replacePlaceholder(const QString &text, const QString &word, const QString &replacement)
+// One placeholder of a print script and what it stands for: `code` where
+// it stands in the script's code, `inLiteral` where it stands inside one of
+// the script's quoted texts.
+struct Placeholder {
+    QString word;
+    QString code;
+    QString inLiteral;
+};
+
+// Replaces each placeholder where it stands alone between operators, blanks
+// and brackets, so that LEFT in LEFTMARGIN stays. One pass over the script:
+// what was put in is never searched again, comments are left as they are,
+// and a value put inside a quoted text is escaped for it, so that a value
+// can never close a literal or a comment and become code. A script that
+// cannot be read gets only the placeholders that are numbers.
+QString replacePlaceholders(const QString &text, const std::vector<Placeholder> &placeholders, int numbers)
 {
-    QString result;
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype at = text.indexOf(word, from);
-        if (at < 0)
-            break;
-        const qsizetype end = at + word.size();
-        const bool before = at == 0 || isWordBoundaryBefore(text.at(at - 1));
-        const bool after = end == text.size() || isWordBoundaryAfter(text.at(end));
-        result += text.mid(from, at - from);
-        result += before && after ? replacement : word;
-        from = end;
+    enum : char { Code, Literal, Comment };
+    QByteArray region(text.size(), Code);
+    TPascalTokens tokens;
+    const bool readable = PascalTokenizeSource(text, tokens);
+    if (readable) {
+        qsizetype pos = 0;
+        for (const TPascalToken &t : tokens) {
+            pos += t.BlanksBeforeToken.size();
+            const char kind = t.TokenType == ptString || t.TokenType == ptWideString ? Literal
+                              : t.TokenType == ptComment                          ? Comment
+                                                                                  : Code;
+            for (qsizetype k = 0; k < t.TokenString.size() && pos + k < text.size(); ++k)
+                region[pos + k] = kind;
+            pos += t.TokenString.size();
+        }
     }
-    result += text.mid(from);
+    const size_t usable = readable ? placeholders.size() : size_t(numbers);
+
+    QString result;
+    result.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const char kind = region[i];
+        const Placeholder *found = nullptr;
+        if (kind != Comment && (i == 0 || isWordBoundaryBefore(text.at(i - 1)))) {
+            for (size_t p = 0; p < usable && !found; ++p) {
+                const Placeholder &candidate = placeholders[p];
+                const qsizetype end = i + candidate.word.size();
+                if (end > text.size() || region[end - 1] != kind
+                    || QStringView(text).mid(i, candidate.word.size()) != candidate.word)
+                    continue;
+                if (end == text.size() || isWordBoundaryAfter(text.at(end)))
+                    found = &candidate;
+            }
+        }
+        if (!found) {
+            result += text.at(i++);
+            continue;
+        }
+        const QString &value = kind == Literal ? found->inLiteral : found->code;
+        CheckBuiltTextLength(qint64(result.size()) + value.size() + (text.size() - i), found->word);
+        result += value;
+        i += found->word.size();
+    }
     return result;
 }
 
@@ -576,18 +621,28 @@ void TWZPrintable::OnPrintEvent(QRect &R, bool &AVisible)
         if (kind < 0 || assign < 0)
             return;
 
-        QString expression = statement.mid(assign + 2).trimmed();
-        expression = replacePlaceholder(expression, targetWords[tLeft], QString::number(R.x()));
-        expression = replacePlaceholder(expression, targetWords[tTop], QString::number(R.y()));
-        expression = replacePlaceholder(expression, targetWords[tWidth], QString::number(R.width()));
-        expression = replacePlaceholder(expression, targetWords[tHeight], QString::number(R.height()));
-        expression = replacePlaceholder(expression, targetWords[tVisible], QStringLiteral("True"));
+        // A variable's value, from data or from the command line, goes in as
+        // one value of the type it reads as (a number, True or False, else a
+        // quoted text), never as expression text of its own.
+        std::vector<Placeholder> placeholders;
+        const QString numbers[] = {QString::number(R.x()), QString::number(R.y()), QString::number(R.width()),
+                                   QString::number(R.height()), QStringLiteral("True")};
+        for (int k = tLeft; k <= tVisible; ++k)
+            placeholders.push_back({targetWords[k], numbers[k], numbers[k]});
         if (const TStringList *values = options.VariableValues()) {
             for (qsizetype v = 0; v < values->Count(); ++v) {
                 const QString name = values->Names(v).trimmed();
-                if (!name.isEmpty())
-                    expression = replacePlaceholder(expression, variablePrefix + name, options.GetVariableValue(name));
+                if (name.isEmpty())
+                    continue;
+                const QString value = options.GetVariableValue(name);
+                placeholders.push_back({variablePrefix + name, ValueLiteral(value), TextLiteralBody(value)});
             }
+        }
+        QString expression;
+        try {
+            expression = replacePlaceholders(statement.mid(assign + 2).trimmed(), placeholders, tVisible + 1);
+        } catch (const ETextTooLong &e) {
+            FOwnReport->RaiseReportError(PrefixErrorWithObjectName(e.message(), this, FOwnReport));
         }
 
         // An evaluation error goes on to page formatting; a value that is

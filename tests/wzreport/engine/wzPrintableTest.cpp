@@ -5,6 +5,8 @@
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <limits>
 
@@ -424,6 +426,71 @@ TEST_F(PrintScriptTest, VariablesAreReadAndStored)
     box->OnPrintEvent(r, visible);
     EXPECT_EQ(options.GetVariableValue("VARIABLES.TOTAL"), "13");
     EXPECT_EQ(options.GetVariableValue("COUNT"), "9");
+    options.FreeVariableValues();
+}
+
+// With the report's own evaluation: a value read from data or the
+// command line that spells a file function is printed as that text and the
+// file is never read.
+TEST_F(PrintableTest, VariableValuesThatSpellCodeStayText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString secret = dir.filePath("secret.txt");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("SECRET");
+    }
+    const QString call = "extract_file_text('" + secret + "')";
+    const QStringList values = {
+        call,
+        "a' + " + call + " + '",
+        "<<<" + call + ">>>",
+        "} " + call + " {",
+        "line\n' + " + call + "\n+ '",
+        "x VARIABLES.B y",
+    };
+    TWZTestBox *box = onBand(4);
+    box->SetName("Box1");
+    TwzReportReportOptions &options = *report.ReportOptions();
+    options.SetVariables({"A=0", "B=0", "OUT=0", "INNER=0", "COUNT=0"});
+    box->SetOnPrint("VARIABLES.OUT := VARIABLES.A; VARIABLES.INNER := 'in VARIABLES.A .' { VARIABLES.A };"
+                    "VARIABLES.COUNT := VARIABLES.COUNT + 1");
+    for (const QString &value : values) {
+        SCOPED_TRACE(value.toStdString());
+        options.CreateVariableValues();
+        options.VariableValues()->FromStringList({"A=" + value, "B=" + call, "OUT=", "INNER=", "COUNT=41"});
+        QRect r(0, 0, 1, 1);
+        bool visible = true;
+        box->OnPrintEvent(r, visible);
+        EXPECT_EQ(options.GetVariableValue("OUT"), value);
+        EXPECT_EQ(options.GetVariableValue("INNER"), "in " + value + " .");
+        EXPECT_EQ(options.GetVariableValue("COUNT"), "42");
+        options.FreeVariableValues();
+    }
+}
+
+// A statement that would grow past the cap of expression texts is an
+// evaluation error of the object, raised before the text is built.
+TEST_F(PrintableTest, PrintScriptTextsStayWithinTheCap)
+{
+    TWZTestBox *box = onBand(4);
+    box->SetName("Box1");
+    TwzReportReportOptions &options = *report.ReportOptions();
+    options.SetVariables({"A=0"});
+    options.CreateVariableValues();
+    options.VariableValues()->FromStringList({"A=" + QString(MaxBuiltTextLength / 2 - 10, u'a')});
+    box->SetOnPrint("VARIABLES.A := VARIABLES.A + VARIABLES.A + VARIABLES.A");
+    QRect r(0, 0, 1, 1);
+    bool visible = true;
+    const QString message = errorOf([&] { box->OnPrintEvent(r, visible); });
+    EXPECT_TRUE(message.startsWith("Box1:\r\nCalcErr-00024: Function 'VARIABLES.A' cannot build a text of "))
+        << message.left(200).toStdString();
+    // Two of them stay within it.
+    box->SetOnPrint("VARIABLES.A := VARIABLES.A + VARIABLES.A");
+    box->OnPrintEvent(r, visible);
+    EXPECT_EQ(options.GetVariableValue("A").size(), MaxBuiltTextLength - 20);
     options.FreeVariableValues();
 }
 
