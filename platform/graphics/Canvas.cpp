@@ -10,7 +10,9 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tabulix {
 
@@ -220,54 +222,131 @@ void TCanvas::drawWithMode(const std::function<void(QPainter &)> &draw)
     }
 }
 
+namespace {
+
+// A device coordinate of a mapped logical one, rounded as the painter's own
+// mapping of points rounds; far beyond any device it only has to stay far.
+qint64 devicePixel(qreal v)
+{
+    constexpr qreal limit = qreal(qint64(1) << 52);
+    return qRound64(std::clamp(v, -limit, limit));
+}
+
+// The minor axis's offset at step j of a line that moves `minor` pixels
+// across `major` steps: the nearest pixel to the exact line, halves rounded
+// on, as the classic integer walk picks them.
+qint64 minorOffset(qint64 j, qint64 minor, qint64 major)
+{
+    const __int128 numerator = __int128(2) * minor * j + major;
+    return qint64(numerator / (__int128(2) * major));
+}
+
+} // namespace
+
 void TCanvas::strokeLine(QPainter &p, QPoint from, QPoint to)
 {
     QPen pen = qtPen();
     p.setBrush(Qt::NoBrush);
     if (pen.isCosmetic() && !m_vector) {
         // Stepped in device pixels from the start, leaving out the end pixel
-        // whichever way the line runs (Qt's own lines are symmetric).
+        // whichever way the line runs (Qt's own lines are symmetric). Only
+        // the steps that land on the target are visited, so a line far
+        // longer than the page costs no more than one across it.
         const QTransform t = p.worldTransform();
-        const QPoint a = t.map(from);
-        const QPoint b = t.map(to);
+        const QPointF fa = t.map(QPointF(from));
+        const QPointF fb = t.map(QPointF(to));
+        const qint64 ax = devicePixel(fa.x()), ay = devicePixel(fa.y());
+        const qint64 bx = devicePixel(fb.x()), by = devicePixel(fb.y());
+        const qint64 dx = std::abs(bx - ax), dy = std::abs(by - ay);
+        const qint64 sx = ax < bx ? 1 : -1, sy = ay < by ? 1 : -1;
+        const qint64 steps = std::max(dx, dy);
+        if (steps == 0)
+            return;
+        QRect target(0, 0, p.device()->width(), p.device()->height());
+        if (p.hasClipping())
+            target &= t.mapRect(p.clipBoundingRect()).toAlignedRect();
+        if (target.isEmpty())
+            return;
+        const bool xMajor = dx >= dy;
+        const qint64 minorLength = xMajor ? dy : dx;
+        const qint64 majorStart = xMajor ? ax : ay, minorStart = xMajor ? ay : ax;
+        const qint64 majorSign = xMajor ? sx : sy, minorSign = xMajor ? sy : sx;
+        const qint64 majorLow = xMajor ? target.left() : target.top();
+        const qint64 majorHigh = xMajor ? target.right() : target.bottom();
+        const qint64 minorLow = xMajor ? target.top() : target.left();
+        const qint64 minorHigh = xMajor ? target.bottom() : target.right();
+        // Steps whose major coordinate lies on the target.
+        qint64 first = 0, last = steps - 1;
+        if (majorSign > 0) {
+            first = std::max(first, majorLow - majorStart);
+            last = std::min(last, majorHigh - majorStart);
+        } else {
+            first = std::max(first, majorStart - majorHigh);
+            last = std::min(last, majorStart - majorLow);
+        }
+        if (first > last)
+            return;
+        // The minor offset grows with the step: bisect for the steps whose
+        // minor coordinate lies on the target too.
+        const qint64 offsetLow = minorSign > 0 ? minorLow - minorStart : minorStart - minorHigh;
+        const qint64 offsetHigh = minorSign > 0 ? minorHigh - minorStart : minorStart - minorLow;
+        const auto offsetAt = [&](qint64 j) { return minorOffset(j, minorLength, steps); };
+        qint64 lo = first, hi = last + 1;
+        while (lo < hi) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            if (offsetAt(mid) >= offsetLow)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        first = lo;
+        lo = first, hi = last + 1;
+        while (lo < hi) {
+            const qint64 mid = lo + (hi - lo) / 2;
+            if (offsetAt(mid) > offsetHigh)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        last = lo - 1;
+        if (first > last)
+            return;
+
         const QVector<qreal> dashes = dashPattern(Pen.Style);
-        int period = 0;
+        qint64 period = 0;
         for (qreal d : dashes)
-            period += int(d);
+            period += qint64(d);
+        p.save();
+        p.resetTransform();
+        p.setPen(QPen(pen.color(), 0));
+        // Drawn in small batches: the pixels of a line are never all held.
+        constexpr int batch = 512;
         QPolygon pixels;
-        int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
-        int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
-        int err = dx + dy;
-        int x = a.x(), y = a.y();
-        for (int step = 0; !(x == b.x() && y == b.y()); ++step) {
-            bool on = true;
+        pixels.reserve(batch);
+        for (qint64 j = first; j <= last; ++j) {
             if (period > 0) {
-                int pos = step % period;
+                qint64 pos = j % period;
+                bool on = true;
                 for (int i = 0; i < dashes.size(); ++i) {
-                    if (pos < int(dashes[i])) {
+                    if (pos < qint64(dashes[i])) {
                         on = i % 2 == 0;
                         break;
                     }
-                    pos -= int(dashes[i]);
+                    pos -= qint64(dashes[i]);
                 }
+                if (!on)
+                    continue;
             }
-            if (on)
-                pixels << QPoint(x, y);
-            const int e2 = 2 * err;
-            if (e2 >= dy) {
-                err += dy;
-                x += sx;
-            }
-            if (e2 <= dx) {
-                err += dx;
-                y += sy;
+            const qint64 major = majorStart + majorSign * j;
+            const qint64 minor = minorStart + minorSign * offsetAt(j);
+            pixels << (xMajor ? QPoint(int(major), int(minor)) : QPoint(int(minor), int(major)));
+            if (pixels.size() == batch) {
+                p.drawPoints(pixels);
+                pixels.clear();
             }
         }
-        p.save();
-        p.resetTransform();
-        QPen dotPen(pen.color(), 0);
-        p.setPen(dotPen);
-        p.drawPoints(pixels);
+        if (!pixels.isEmpty())
+            p.drawPoints(pixels);
         p.restore();
     } else if (pen.isCosmetic()) {
         p.setPen(pen);
@@ -645,6 +724,27 @@ void TCanvas::SelectClipRegion(const QRegion &region)
 void TCanvas::ExcludeClip()
 {
     m_painter.setClipping(false);
+}
+
+QRect TCanvas::ClipBox() const
+{
+    QRect device(0, 0, m_device->width(), m_device->height());
+    const QTransform &t = m_painter.worldTransform();
+    if (m_painter.hasClipping())
+        device &= t.mapRect(m_painter.clipBoundingRect()).toAlignedRect();
+    if (device.isEmpty())
+        return QRect();
+    bool invertible = false;
+    const QTransform back = t.inverted(&invertible);
+    if (!invertible)
+        return QRect();
+    // A pixel's worth either side, so that rounding never leaves out a
+    // logical coordinate that lands on the device.
+    const QRectF logical = back.mapRect(QRectF(device.adjusted(-1, -1, 1, 1)));
+    constexpr qreal limit = qreal(std::numeric_limits<int>::max() / 2);
+    const auto edge = [&](qreal v) { return int(std::clamp(v, -limit, limit)); };
+    return QRect(QPoint(edge(std::floor(logical.left())) - 1, edge(std::floor(logical.top())) - 1),
+                 QPoint(edge(std::ceil(logical.right())) + 1, edge(std::ceil(logical.bottom())) + 1));
 }
 
 bool TCanvas::HasClip() const

@@ -132,6 +132,9 @@ public:
     void SelectClipRegion(const QRegion &region);
     void ExcludeClip();
     bool HasClip() const;
+    // The logical rectangle that can still receive pixels (the target
+    // within the clip), a pixel larger on each side; empty when nothing can.
+    QRect ClipBox() const;
 
     // State stack: pens, brush, font, modes, mapping, clip.
     int SaveDC();

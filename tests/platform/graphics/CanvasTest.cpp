@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
+#include <vector>
 
 using namespace tabulix;
 
@@ -440,4 +442,144 @@ TEST(CanvasState, MappingClipSaveRestoreAndPixels)
     EXPECT_EQ(canvas.Pixel(90, 5), clWhite);
     canvas.SetPixel(90, 5, clBtnFace);
     EXPECT_EQ(canvas.Pixel(90, 5), ColorToRGB(clBtnFace));
+}
+
+namespace {
+
+// One-pixel lines as the integer walk has always drawn them: every step from
+// the start, the end left out, dashes counted in steps from the start.
+QImage referenceLine(QImage image, QPoint a, QPoint b, TPenStyle style, QPoint shift)
+{
+    a += shift;
+    b += shift;
+    std::vector<int> dashes;
+    if (style == psDash)
+        dashes = {18, 6};
+    else if (style == psDot)
+        dashes = {3, 3};
+    else if (style == psDashDot)
+        dashes = {9, 6, 3, 6};
+    int period = 0;
+    for (int d : dashes)
+        period += d;
+    const int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
+    const int dy = -std::abs(b.y() - a.y()), sy = a.y() < b.y() ? 1 : -1;
+    int err = dx + dy, x = a.x(), y = a.y();
+    for (int step = 0; !(x == b.x() && y == b.y()); ++step) {
+        bool on = true;
+        if (period > 0) {
+            int pos = step % period;
+            for (size_t i = 0; i < dashes.size(); ++i) {
+                if (pos < dashes[i]) {
+                    on = i % 2 == 0;
+                    break;
+                }
+                pos -= dashes[i];
+            }
+        }
+        if (on && image.rect().contains(x, y))
+            image.setPixel(x, y, black);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+TEST(CanvasLines, ClippedLinesKeepThePixelsOfTheFullWalk)
+{
+    // Lines that start and end on the image, beyond each edge, in every
+    // direction and slope, with the patterns counted from their start.
+    std::mt19937 random(4106);
+    std::uniform_int_distribution<int> coordinate(-80, 180);
+    const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDot};
+    for (int i = 0; i < 600; ++i) {
+        const QPoint a(coordinate(random), coordinate(random) / 2);
+        const QPoint b(coordinate(random), coordinate(random) / 2);
+        const TPenStyle style = styles[i % 4];
+        const QPoint shift = i % 3 == 0 ? QPoint(7, -5) : QPoint();
+        QImage image = blank();
+        {
+            TCanvas canvas(&image);
+            canvas.SetViewportOrg(shift);
+            if (i % 5 == 0)
+                canvas.IntersectClipRect(QRect(10, 5, 50, 30));
+            canvas.Pen = TPen{clBlack, 1, style, pmCopy};
+            canvas.MoveTo(a.x(), a.y());
+            canvas.LineTo(b.x(), b.y());
+        }
+        QImage want = referenceLine(blank(), a, b, style, shift);
+        if (i % 5 == 0) {
+            const QRect clip = QRect(10, 5, 50, 30).translated(shift);
+            for (int y = 0; y < want.height(); ++y)
+                for (int x = 0; x < want.width(); ++x)
+                    if (!clip.contains(x, y))
+                        want.setPixel(x, y, white);
+        }
+        ASSERT_EQ(mismatches(image, [&](int x, int y) { return want.pixel(x, y); }), "")
+            << "line " << i << " (" << a.x() << "," << a.y() << ")-(" << b.x() << "," << b.y() << ") style "
+            << int(style);
+    }
+}
+
+TEST(CanvasLines, ALineFarLongerThanThePageDrawsOnlyWhatThePageShows)
+{
+    // 2^30 steps across, half as many down: the pixels on the image are
+    // those nearest to y = 40 + x / 2, halves rounded down the page, whichever
+    // way the line is drawn; the start lies far off to the left and up.
+    const int half = 1 << 29;
+    for (bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards);
+        QImage image = blank(300, 100);
+        {
+            TCanvas canvas(&image);
+            canvas.Pen = TPen{clBlack, 1, psSolid, pmCopy};
+            const QPoint a(-half, 40 - half / 2), b(half, 40 + half / 2);
+            canvas.MoveTo(backwards ? b.x() : a.x(), backwards ? b.y() : a.y());
+            canvas.LineTo(backwards ? a.x() : b.x(), backwards ? a.y() : b.y());
+        }
+        if (!backwards) {
+            EXPECT_EQ(mismatches(image, [](int x, int y) { return y == 40 + (x + 1) / 2 ? black : white; }), "");
+        } else {
+            // Walked from the other end, halves round up the page instead.
+            EXPECT_EQ(mismatches(image, [](int x, int y) { return y == 40 + x / 2 ? black : white; }), "");
+        }
+    }
+
+    // Along an edge and through the corner of a mapped canvas: the clipped
+    // ends are the first and last pixels of the image.
+    QImage image = blank(300, 100);
+    {
+        TCanvas canvas(&image);
+        canvas.SetMapModeAnisotropic(QSize(96, 96), QSize(600, 600));
+        canvas.Pen = TPen{clBlack, 0, psSolid, pmCopy};
+        canvas.MoveTo(-half, 0);
+        canvas.LineTo(half, 0);
+    }
+    EXPECT_EQ(mismatches(image, [](int, int y) { return y == 0 ? black : white; }), "");
+}
+
+TEST(CanvasLines, TheClipBoxCoversWhatCanStillBePainted)
+{
+    QImage image = blank(200, 100);
+    TCanvas canvas(&image);
+    EXPECT_TRUE(canvas.ClipBox().contains(QRect(0, 0, 200, 100)));
+    EXPECT_FALSE(canvas.ClipBox().contains(QPoint(210, 50)));
+    canvas.IntersectClipRect(QRect(20, 10, 30, 40));
+    EXPECT_TRUE(canvas.ClipBox().contains(QRect(20, 10, 30, 40)));
+    EXPECT_FALSE(canvas.ClipBox().contains(QPoint(60, 10)));
+    // Scaled down by half: logical pixels reach twice as far.
+    canvas.SelectClipRect(QRect(0, 0, 1000, 1000));
+    canvas.SetMapModeAnisotropic(QSize(2, 2), QSize(1, 1));
+    EXPECT_TRUE(canvas.ClipBox().contains(QRect(0, 0, 400, 200)));
+    canvas.IntersectClipRect(QRect(5000, 5000, 10, 10));
+    EXPECT_TRUE(canvas.ClipBox().isEmpty());
 }
