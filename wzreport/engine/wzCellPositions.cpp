@@ -3,6 +3,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <QIODevice>
@@ -275,6 +276,11 @@ void TwzReportCellPositions::LoadFromStream(QIODevice &Stream)
             if (withBand)
                 p->BandIndex = qint8(b[at + 26]);
             p->StreamPos = quint32(int32At(at + (withBand ? 27 : 26)));
+            // Boxes as page records hold them; the grid adds edges and sizes.
+            const auto edge = [](qint32 v) { return v >= -MaxRecordEdge && v <= MaxRecordEdge; };
+            const auto extent = [](qint32 v) { return v >= -MaxRecordExtent && v <= MaxRecordExtent; };
+            if (!edge(p->Left) || !edge(p->Top) || !extent(p->Width) || !extent(p->Height))
+                throw EReadError(invalidStructure);
         }
     } catch (...) {
         EndUpdate();
@@ -361,14 +367,16 @@ void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages
                 overlap = true;
         }
         TIntArray scratch;
-        qint32 shift = 0;
+        qint64 shift = 0;
         for (qsizetype k = 0; k < n; ++k) {
             const TInterval &interval = intervals[k];
-            insertSorted(scratch, interval.x1 - shift);
+            // The gaps taken out lie between this row and the first one.
+            const qint32 moved = qint32(interval.x1 - shift);
+            insertSorted(scratch, moved);
             if (shift != 0) {
                 for (int i = first; i <= last; ++i) {
                     if (Items(i)->Top == interval.x1)
-                        Items(i)->Top = interval.x1 - shift;
+                        Items(i)->Top = moved;
                 }
             }
             if (SuppressBlankRows)
@@ -376,11 +384,11 @@ void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages
             const bool lastInterval = k == n - 1;
             if (lastInterval || overlap
                 || std::abs(qint64(intervals[k + 1].x1) - qint64(interval.x2)) > VertCellDiff) {
-                if (insertSorted(scratch, interval.x2 - shift) && lastInterval)
+                if (insertSorted(scratch, qint32(interval.x2 - shift)) && lastInterval)
                     BlankRowPositions.append(scratch.last());
             }
             if (CollapseBlankRows && !overlap && !lastInterval) {
-                const qint32 gap = intervals[k + 1].x1 - interval.x2;
+                const qint64 gap = qint64(intervals[k + 1].x1) - interval.x2;
                 if (gap > 0)
                     shift += gap;
             }

@@ -1,6 +1,7 @@
 #include "wzreport/engine/wzDrawing.h"
 
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Picture.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
@@ -11,7 +12,9 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tabulix {
 
@@ -56,6 +59,25 @@ QString TWZPageRecordReader::ReadText()
     const qint32 count = ReadInt32();
     need(qint64(count) * (m_major < 3 ? 1 : 2));
     return ReadStreamText(m_stream, m_major, count);
+}
+
+qint32 TWZPageRecordReader::ReadSize()
+{
+    return std::clamp(ReadInt32(), -MaxRecordSize, MaxRecordSize);
+}
+
+QRect TWZPageRecordReader::ReadRect()
+{
+    const qint64 left = ReadInt32();
+    const qint64 right = ReadInt32();
+    const qint64 top = ReadInt32();
+    const qint64 bottom = ReadInt32();
+    for (qint64 edge : {left, right, top, bottom})
+        if (edge < -MaxRecordEdge || edge > MaxRecordEdge)
+            RaiseInvalidReportStructure();
+    if (std::abs(right - left) > MaxRecordExtent || std::abs(bottom - top) > MaxRecordExtent)
+        RaiseInvalidReportStructure();
+    return RectFromEdges(int(left), int(top), int(right), int(bottom));
 }
 
 TWZPageRecordWriter::TWZPageRecordWriter(QIODevice &stream)
@@ -173,7 +195,7 @@ int rescale(qint32 value, int formatted, int present)
     if (formatted <= 0 || present <= 0 || formatted == present)
         return value;
     const double scaled = std::nearbyint(double(value) * present / formatted);
-    if (std::fabs(scaled) > MaxPagePixels)
+    if (std::fabs(scaled) > MaxRecordEdge)
         RaiseInvalidReportStructure();
     return int(scaled);
 }
@@ -223,26 +245,47 @@ int drawFrame(TCanvas &canvas, const QRect &r, int frame, int penStyle, int penW
     }
     const int across = std::min(penWidth, w);
     const int down = std::min(penWidth, h);
-    for (int i = 0; i < across; ++i) {
-        if (frame & wzFrameLeft) {
+    // One line per pixel of the pen: only those on the canvas are drawn,
+    // so a wide pen costs what the canvas shows of it.
+    const QRect visible = canvas.ClipBox();
+    if (visible.isEmpty())
+        return penWidth;
+    const auto drawn = [](int count, int first, int step, int low, int high) {
+        // The i in [0, count) with first + step * i in [low, high].
+        qint64 from = 0, to = qint64(count) - 1;
+        if (step > 0) {
+            from = std::max<qint64>(from, qint64(low) - first);
+            to = std::min<qint64>(to, qint64(high) - first);
+        } else {
+            from = std::max<qint64>(from, qint64(first) - high);
+            to = std::min<qint64>(to, qint64(first) - low);
+        }
+        return std::pair<int, int>(int(std::max<qint64>(from, 0)), int(std::max<qint64>(to + 1, 0)));
+    };
+    const auto [leftFrom, leftTo] = drawn(across, r.left(), 1, visible.left(), visible.right());
+    if (frame & wzFrameLeft)
+        for (int i = leftFrom; i < leftTo; ++i) {
             canvas.MoveTo(r.left() + i, r.top());
             canvas.LineTo(r.left() + i, r.top() + h);
         }
-        if (frame & wzFrameRight) {
+    const auto [rightFrom, rightTo] = drawn(across, r.left() + w - 1, -1, visible.left(), visible.right());
+    if (frame & wzFrameRight)
+        for (int i = rightFrom; i < rightTo; ++i) {
             canvas.MoveTo(r.left() + w - i - 1, r.top());
             canvas.LineTo(r.left() + w - i - 1, r.top() + h);
         }
-    }
-    for (int i = 0; i < down; ++i) {
-        if (frame & wzFrameTop) {
+    const auto [topFrom, topTo] = drawn(down, r.top(), 1, visible.top(), visible.bottom());
+    if (frame & wzFrameTop)
+        for (int i = topFrom; i < topTo; ++i) {
             canvas.MoveTo(r.left(), r.top() + i);
             canvas.LineTo(r.left() + w, r.top() + i);
         }
-        if (frame & wzFrameBottom) {
+    const auto [bottomFrom, bottomTo] = drawn(down, r.top() + h - 1, -1, visible.top(), visible.bottom());
+    if (frame & wzFrameBottom)
+        for (int i = bottomFrom; i < bottomTo; ++i) {
             canvas.MoveTo(r.left(), r.top() + h - i - 1);
             canvas.LineTo(r.left() + w, r.top() + h - i - 1);
         }
-    }
     return penWidth;
 }
 
@@ -280,15 +323,17 @@ void TWZPrintable::TransferVisibility(bool &AVisible)
 
 QRect TWZPrintable::ReadRecordRect(TWZPageRecordReader &in) const
 {
-    const qint32 left = in.ReadInt32();
-    const qint32 right = in.ReadInt32();
-    const qint32 top = in.ReadInt32();
-    const qint32 bottom = in.ReadInt32();
+    const QRect stored = in.ReadRect();
+    const int left = stored.left(), top = stored.top(), right = RectRight(stored), bottom = RectBottom(stored);
     const int formattedX = FOwnReport ? FOwnReport->PageOptions()->ScreenPixelsPerInchX() : ScreenPixelsPerInchX;
     const int formattedY = FOwnReport ? FOwnReport->PageOptions()->ScreenPixelsPerInchY() : ScreenPixelsPerInchY;
-    return RectFromEdges(rescale(left, formattedX, ScreenPixelsPerInchX), rescale(top, formattedY, ScreenPixelsPerInchY),
-                         rescale(right, formattedX, ScreenPixelsPerInchX),
-                         rescale(bottom, formattedY, ScreenPixelsPerInchY));
+    const int l = rescale(left, formattedX, ScreenPixelsPerInchX);
+    const int t = rescale(top, formattedY, ScreenPixelsPerInchY);
+    const int r = rescale(right, formattedX, ScreenPixelsPerInchX);
+    const int b = rescale(bottom, formattedY, ScreenPixelsPerInchY);
+    if (std::abs(qint64(r) - l) > MaxRecordExtent || std::abs(qint64(b) - t) > MaxRecordExtent)
+        RaiseInvalidReportStructure();
+    return RectFromEdges(l, t, r, b);
 }
 
 TColor TWZPrintable::ColorOfText(const QString &text)
@@ -390,7 +435,7 @@ void TWZPrintable::DrawBackgroundAndFrame(TCanvas *Canvas, QRect &OutRect)
             record.Frame = in.ReadInt32();
             const qint32 penIndex = in.ReadInt32();
             record.PenStyle = in.ReadInt32();
-            record.PenWidth = in.ReadInt32();
+            record.PenWidth = in.ReadSize();
             record.HyperLinkType = in.ReadInt32();
             record.HyperLink = in.ReadText();
             record.Background = brushIndex > 0 ? LegacyColorIndexToColor(brushIndex - 1) : clNone;
@@ -398,7 +443,7 @@ void TWZPrintable::DrawBackgroundAndFrame(TCanvas *Canvas, QRect &OutRect)
         } else {
             record.Frame = in.ReadInt32();
             record.PenStyle = in.ReadInt32();
-            record.PenWidth = in.ReadInt32();
+            record.PenWidth = in.ReadSize();
             record.HyperLinkType = in.ReadInt32();
             record.HyperLink = in.ReadText();
             record.Background = in.ReadInt32();
@@ -459,7 +504,15 @@ void TWZPrintable::GetBitmap(bool IncludeBk, QImage *Bmp)
         return;
     FObjectState = osLiteDrawing;
     const QRect size = IncludeBk ? QRect(0, 0, FWidthPix, FHeightPix) : GetForegroundRect();
-    *Bmp = QImage(std::max(0, size.width()), std::max(0, size.height()), QImage::Format_RGB32);
+    const qint64 width = std::max(0, size.width());
+    const qint64 height = std::max(0, size.height());
+    // An object larger than any picture may be (a line across a far
+    // longer page than paper has) gives none rather than all the memory.
+    if (width * height > TPicture::maxPixels) {
+        *Bmp = QImage();
+        return;
+    }
+    *Bmp = QImage(int(width), int(height), QImage::Format_RGB32);
     if (Bmp->isNull())
         return;
     Bmp->fill(Qt::white);

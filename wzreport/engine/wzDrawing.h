@@ -8,6 +8,7 @@
 
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Font.h"
+#include "wzreport/engine/wzEngineUtils.h"
 
 #include <QRect>
 #include <QString>
@@ -38,6 +39,17 @@ struct TWZPageRecord {
 // has no page table and no object boxes to read.
 [[noreturn]] void RaiseIncompletePages();
 
+// What formatting can write: positions and sizes within MaxPagePixels, so a
+// box's edges reach a position plus a size plus the band's and page's
+// offsets. A record beyond these is damaged or made by hand. An edge plus
+// an extent, give or take a few sizes, stays an int.
+inline constexpr qint32 MaxRecordEdge = 2 * MaxPagePixels + MaxPagePixels / 4;
+inline constexpr qint32 MaxRecordExtent = MaxPagePixels + MaxPagePixels / 4;
+// Pen widths and text indents are taken up to this either way.
+inline constexpr qint32 MaxRecordSize = MaxPagePixels / 4;
+// Font sizes in points, either way.
+inline constexpr qint32 MaxRecordFontSize = 16384;
+
 // Reads record fields, checking every value and every counted text against
 // the bytes left in the stream, so that a damaged record fails with
 // WZR-00004 before anything is allocated for it.
@@ -48,6 +60,11 @@ public:
     qint32 ReadInt32();
     bool ReadBool();
     QString ReadText();
+    // A pen width, indent or font size, clamped to MaxRecordSize.
+    qint32 ReadSize();
+    // Left, right, top, bottom; refused beyond MaxRecordEdge or with a
+    // width or height beyond MaxRecordExtent.
+    QRect ReadRect();
     int MajorVersion() const { return m_major; }
 
 private:

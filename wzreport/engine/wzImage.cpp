@@ -45,6 +45,38 @@ QImage onWhiteBitmap(const QImage &picture)
     return out;
 }
 
+// Whether the size a BMP claims fits the bytes it brings: formatting writes
+// its pictures uncompressed, so a picture that claims more pixels than its
+// bytes can hold (or more than any picture may have) was made by hand.
+bool bitmapFitsItsBytes(const QByteArray &bytes)
+{
+    if (bytes.size() < 26)
+        return bytes.size() >= 14;
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const quint32 headerSize = qFromLittleEndian<quint32>(b + 14);
+    qint64 width = 0, height = 0, bitCount = 0, compression = 0;
+    if (headerSize == 12) {
+        width = qFromLittleEndian<quint16>(b + 18);
+        height = qFromLittleEndian<quint16>(b + 20);
+        bitCount = qFromLittleEndian<quint16>(b + 24);
+    } else {
+        if (bytes.size() < 34)
+            return true;
+        width = qFromLittleEndian<qint32>(b + 18);
+        height = std::abs(qint64(qFromLittleEndian<qint32>(b + 22)));
+        bitCount = qFromLittleEndian<quint16>(b + 28);
+        compression = qFromLittleEndian<quint32>(b + 30);
+    }
+    if (width < 0)
+        return false;
+    if (width * height > TPicture::maxPixels)
+        return false;
+    if (compression != 0 && compression != 3)
+        return true;
+    const qint64 stride = (width * std::max<qint64>(bitCount, 1) + 31) / 32 * 4;
+    return stride * height <= bytes.size();
+}
+
 // The BMP file form of a page record; its length comes from its header and
 // must lie within the stream.
 QImage readRecordBitmap(QIODevice &stream)
@@ -57,6 +89,8 @@ QImage readRecordBitmap(QIODevice &stream)
         RaiseInvalidReportStructure();
     const QByteArray bytes = stream.read(length);
     if (bytes.size() != qint64(length))
+        RaiseInvalidReportStructure();
+    if (!bitmapFitsItsBytes(bytes))
         RaiseInvalidReportStructure();
     try {
         return TPicture::fromData(bytes).image();

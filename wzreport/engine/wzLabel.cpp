@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabulix {
@@ -68,9 +69,11 @@ int mulDiv(int a, int b, int c)
     return c == 0 ? -1 : int(std::lround(double(a) * b / c));
 }
 
+// Offsets of turned text: one beyond MaxRecordSize lies off any page, and
+// is kept there so that adding it to a position stays an int.
 int roundEven(double v)
 {
-    return int(std::nearbyint(v));
+    return int(std::nearbyint(std::clamp(v, -double(MaxRecordSize), double(MaxRecordSize))));
 }
 
 // What a text is printed with.
@@ -130,8 +133,8 @@ void drawRotated(TCanvas &canvas, QRect r, const TLabelLook &look)
     const int H = canvas.TextHeight(QStringLiteral("I"));
     const int h2 = H / 2;
     const int W2 = r.width() / 2;
-    const int CX = (left + right) / 2;
-    const int CY = (top + bottom) / 2;
+    const int CX = int((qint64(left) + right) / 2);
+    const int CY = int((qint64(top) + bottom) / 2);
     const auto rad = [](double degrees) { return degrees * 3.14 / 180; };
     int quadrant;
     double L, M;
@@ -584,12 +587,19 @@ void TWZLabel::DrawForeGround(TCanvas *Canvas, QRect &OutRect)
         if (!look.text.isEmpty()) {
             const bool legacy = in.MajorVersion() < 3;
             const qint32 colorIndex = legacy ? in.ReadInt32() : 0;
-            look.size = in.ReadInt32();
+            // Letters of some metres are the most a page can show.
+            look.size = std::clamp(in.ReadSize(), -MaxRecordFontSize, MaxRecordFontSize);
             look.style = in.ReadInt32();
             look.charset = in.ReadInt32();
             look.name = in.ReadText();
             look.angle = in.ReadInt32();
-            look.indent = in.ReadInt32();
+            // Formatting writes the angle turned into 0..359; records of
+            // the older engines are turned here.
+            if (legacy)
+                look.angle = ((look.angle % 360) + 360) % 360;
+            else if (look.angle < 0 || look.angle > 359)
+                RaiseInvalidReportStructure();
+            look.indent = in.ReadSize();
             look.align = in.ReadInt32();
             look.vertAlign = in.ReadInt32();
             look.wordWrap = in.ReadBool();

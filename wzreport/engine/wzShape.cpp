@@ -122,7 +122,7 @@ void TWZShape::DrawForeGround(TCanvas *Canvas, QRect &OutRect)
         record.PenStyle = in.ReadInt32();
         if (in.MajorVersion() < 3) {
             record.Line = LegacyColorIndexToColor(in.ReadInt32());
-            record.PenWidth = in.ReadInt32();
+            record.PenWidth = in.ReadSize();
             record.PenMode = in.ReadInt32();
             record.BrushStyle = in.ReadInt32();
             record.Background = LegacyColorIndexToColor(in.ReadInt32());
@@ -130,7 +130,7 @@ void TWZShape::DrawForeGround(TCanvas *Canvas, QRect &OutRect)
             record.HyperLinkType = in.ReadInt32();
             record.HyperLink = in.ReadText();
         } else {
-            record.PenWidth = in.ReadInt32();
+            record.PenWidth = in.ReadSize();
             record.PenMode = in.ReadInt32();
             record.BrushStyle = in.ReadInt32();
             shape = in.ReadInt32();

@@ -7,6 +7,9 @@
 
 #include <array>
 
+#include <cstring>
+#include <limits>
+
 using namespace tabulix;
 using namespace tabulix::test;
 
@@ -126,6 +129,16 @@ TEST(CellPositions, DamagedBlocksAreRefused)
         EXPECT_EQ(errorOf([&] { loadAtEnd(withCount(count)); }), invalid) << count;
     EXPECT_EQ(errorOf([&] { loadAtEnd("abc"); }), invalid);
     EXPECT_EQ(loadAtEnd(withCount(0)), 0);
+
+    // Boxes no page record holds: the grid would add their edges and sizes
+    // beyond an int. Left, top, width and height of the second record.
+    for (int field : {0, 4, 12, 16}) {
+        for (qint32 value : {std::numeric_limits<qint32>::max(), std::numeric_limits<qint32>::min()}) {
+            QByteArray bytes = good.data();
+            std::memcpy(bytes.data() + 31 + field, &value, 4);
+            EXPECT_EQ(errorOf([&] { loadAtEnd(bytes); }), invalid) << field << " " << value;
+        }
+    }
 }
 
 TEST(CellPositions, FilterKeepsAllowedKindsAndPages)
