@@ -156,7 +156,21 @@ PositionFields positionFieldsOf(QIODevice &stream, qint64 pagesStart, int cellRe
     return fields;
 }
 
+qint32 versionCodeOf(const QString &version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    const auto part = [&](int i) { return std::clamp(parts.value(i).toInt(), 0, 99); };
+    return EncodeVersionCode(part(0), std::min(part(1), 9), std::min(part(2), 9), std::min(part(3), 9));
+}
+
 } // namespace
+
+QString TWZReport::PageLayoutVersion() const
+{
+    if (FStatic && !FReportOptions->EngineVersion().isEmpty())
+        return FReportOptions->EngineVersion();
+    return CurrentEngineVersion;
+}
 
 void TWZReport::HeaderToStream(QIODevice &Stream)
 {
@@ -166,8 +180,10 @@ void TWZReport::HeaderToStream(QIODevice &Stream)
     const qint64 start = Stream.pos();
     out.WriteInt32(0);
     out.WriteBuffer(signature.constData(), signature.size());
-    out.WriteInt32(EncodeVersionCode(options.ReportEngineMajorVersion(), options.ReportEngineMinorVersion(),
-                                     options.ReportEngineReleaseVersion(), options.ReportEngineBuildVersion()));
+    // Pages this engine formatted are in its own layout whatever engine
+    // made the template; a prepared report keeps the layout it was read in.
+    const QString pagesVersion = PageLayoutVersion();
+    out.WriteInt32(versionCodeOf(pagesVersion));
     out.WriteSingle(float(Now()));
     const QString executable = QCoreApplication::instance() ? QCoreApplication::applicationFilePath() : QString();
     out.WriteWideString(QGuiApplication::applicationDisplayName() + QLatin1Char(' ')
@@ -199,17 +215,22 @@ void TWZReport::HeaderToStream(QIODevice &Stream)
     out.WriteWideString(page.PaperSizeName());
     out.WriteWideString(options.PaperSourceName());
     out.WriteInt32(DuplexModeToInt(options.DuplexMode()));
-    out.WriteWideString(options.ReportVersion());
-    for (int i = 0; i < 3; ++i)
-        out.WriteWideString(QStringLiteral(" "));
-    const bool withCopies = CompareVersions(options.EngineVersion(), QStringLiteral("4.0.1.4")) >= 0;
-    out.WriteInt32(withCopies ? options.PrinterCopies() : 0);
-    out.WriteInt32(0);
-    out.WriteInt32(0);
-    out.WriteBuffer("\0\0\0", 3);
+    // The reader expects these fields by the version in the signature.
+    if (CompareVersions(pagesVersion, QStringLiteral("3.0.3.5")) >= 0) {
+        out.WriteWideString(options.ReportVersion());
+        for (int i = 0; i < 3; ++i)
+            out.WriteWideString(QStringLiteral(" "));
+        const bool withCopies = CompareVersions(options.EngineVersion(), QStringLiteral("4.0.1.4")) >= 0;
+        out.WriteInt32(withCopies ? options.PrinterCopies() : 0);
+        out.WriteInt32(0);
+        out.WriteInt32(0);
+        out.WriteBuffer("\0\0\0", 3);
+    }
     // The password is stored as a one-way verifier, never readable again.
-    if (!FStaticPassword.isEmpty() && !IsPasswordVerifier(FStaticPassword))
+    if (!FStaticPassword.isEmpty() && !FStaticPasswordIsVerifier) {
         FStaticPassword = MakePasswordVerifier(FStaticPassword);
+        FStaticPasswordIsVerifier = true;
+    }
     out.WriteWideString(FStaticPassword);
     const qint64 end = Stream.pos();
     Stream.seek(block2);
@@ -346,9 +367,11 @@ void TWZReport::HeaderFromStream(QIODevice &Stream, bool Skip)
         if (in.EightBit()) {
             // The 8-bit scramble works on the stored bytes.
             FStaticPassword = TEncoding::ANSI()->GetString(UnscramblePasswordAnsi(in.RawBytes(count)));
+            FStaticPasswordIsVerifier = false;
         } else {
             const QString stored = in.TextOf(count);
-            FStaticPassword = IsPasswordVerifier(stored) ? stored : UnscramblePassword(stored);
+            FStaticPasswordIsVerifier = IsPasswordVerifier(stored);
+            FStaticPassword = FStaticPasswordIsVerifier ? stored : UnscramblePassword(stored);
         }
     } catch (const OutOfRange &) {
         return;
@@ -367,11 +390,19 @@ void TWZReport::HeaderFromFile(const QString &FileName)
     SetModified(false);
 }
 
+void TWZReport::SetStaticPassword(const QString &value)
+{
+    if (FStaticPasswordIsVerifier && value == FStaticPassword)
+        return;
+    FStaticPassword = value;
+    FStaticPasswordIsVerifier = false;
+}
+
 bool TWZReport::CheckStaticPassword(const QString &Entered) const
 {
     if (FStaticPassword.isEmpty())
         return true;
-    if (IsPasswordVerifier(FStaticPassword))
+    if (FStaticPasswordIsVerifier)
         return VerifyPassword(FStaticPassword, Entered);
     // A password read from an older file: compare digests, so that the time
     // taken tells nothing about the text.
@@ -402,7 +433,7 @@ void TWZReport::SaveStaticReport(const QString &FileName)
         writeFileAtomically(FileName, [&](QIODevice &file) {
             HeaderReader in(*pages);
             in.Seek(0);
-            if (FReportOptions->ReportEngineMajorVersion() <= 2) {
+            if (FStatic && FReportOptions->ReportEngineMajorVersion() <= 2) {
                 while (!pages->atEnd()) {
                     const QByteArray chunk = pages->read(1 << 20);
                     if (chunk.isEmpty() || file.write(chunk) != chunk.size())
@@ -419,7 +450,9 @@ void TWZReport::SaveStaticReport(const QString &FileName)
                 damaged();
             const qint64 pagesStart = qint64(block2) + length;
             TwzReportCellPositions layout;
-            layout.ReportEngineVersion = FReportOptions->EngineVersion();
+            // The cell records are in the layout of the engine that
+            // formatted the pages.
+            layout.ReportEngineVersion = PageLayoutVersion();
             const PositionFields fields = positionFieldsOf(*pages, pagesStart, layout.RecordSize());
 
             HeaderToStream(file);

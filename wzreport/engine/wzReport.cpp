@@ -239,6 +239,7 @@ void TWZReport::SetToDefaults()
     FReportOptions->SetToDefaults();
     FPageOptions->SetToDefaults();
     FStaticPassword.clear();
+    FStaticPasswordIsVerifier = false;
     ResetLegacySettings();
 }
 
@@ -323,6 +324,7 @@ void TWZReport::Assign(const TPersistent *source)
         FReportOptions->Assign(src->FReportOptions.get());
         FPageOptions->Assign(src->FPageOptions.get());
         FStaticPassword = src->FStaticPassword;
+        FStaticPasswordIsVerifier = src->FStaticPasswordIsVerifier;
         FTemplateFileName = src->FTemplateFileName;
         {
             TReportLoadingScope loading(this, -1);

@@ -358,6 +358,9 @@ public:
     // (Skip: only steps over it), making the report static; HeaderFromFile
     // reads a file's header; SaveStaticReport saves the formatted pages
     // with a new header, to a temporary file beside the target first.
+    // The engine version whose layout the pages are in: the prepared
+    // report's own, or this engine's for pages it formatted.
+    QString PageLayoutVersion() const;
     void HeaderToStream(QIODevice &Stream);
     void HeaderFromStream(QIODevice &Stream, bool Skip);
     void HeaderFromFile(const QString &FileName);
@@ -441,7 +444,11 @@ public:
     bool DestroyExternalStream() const { return FDestroyExternalStream; }
     void SetDestroyExternalStream(bool value) { FDestroyExternalStream = value; }
     QString StaticPassword() const { return FStaticPassword; }
-    void SetStaticPassword(const QString &value) { FStaticPassword = value; }
+    // A new password is kept as typed until the header is written, which
+    // stores a verifier of it; handing back the verifier this report holds
+    // keeps it. Whatever the text looks like, it is a password unless it
+    // came from a file or from the header writer.
+    void SetStaticPassword(const QString &value);
     int CurrentPage() const { return FCurrentPage; }
     void SetCurrentPage(int value) { FCurrentPage = value; }
     int PageCount() const { return FPageCount; }
@@ -536,6 +543,8 @@ private:
     QList<TWZPrintable *> FDoublePassComponents;
     bool FRemoveFilterOnUnload = false;
     QString FStaticPassword;
+    // FStaticPassword holds a verifier (read from a file or made on writing).
+    bool FStaticPasswordIsVerifier = false;
     qint32 FCurrentPage = 0;
     bool FModified = false;
     qint32 FLockCount = 0;

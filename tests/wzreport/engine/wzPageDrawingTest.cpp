@@ -400,3 +400,61 @@ TEST_F(PageDrawingTest, APreparedReportShowsTheSamePages)
     EXPECT_TRUE(again.Picture() == second);
     prepared.UnloadPreview();
 }
+
+TEST_F(PageDrawingTest, TemplatesOfEveryStoredVersionSaveAsPreparedReports)
+{
+    // Whatever engine stored the template, its pages are formatted in this
+    // engine's layout, and the prepared report says so.
+    struct Case {
+        const char *name;
+        QString version;
+    };
+    const Case cases[] = {
+        {"v3-template.dtt", QString()}, {"2.1.2.0", "2.1.2.0"}, {"3.0.2.0", "3.0.2.0"},
+        {"3.0.3.5", "3.0.3.5"},         {"4.0.1.8", "4.0.1.8"}, {"4.0.1.9", "4.0.1.9"},
+        {"current", CurrentEngineVersion},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TWZReport source;
+        if (c.version.isEmpty()) {
+            source.LoadFromFile(QString(TABULIX_FIXTURES_DIR) + "/engine/v3-template.dtt");
+            ASSERT_EQ(source.ReportOptions()->EngineVersion(), "3.1.0.0");
+            // Its own data lie in a database of its author's; a list stands in.
+            source.DataOptions()->SetFilter(QString());
+            source.ReportOptions()->SetGroupingExpression1(QString());
+            source.DataOptions()->SetDataSourceType(rdstList);
+            source.DataOptions()->DataList()->FromStringList({"one", "two"});
+        } else {
+            buildListReport(source);
+            source.ReportOptions()->SetEngineVersion(c.version);
+        }
+        TPreviewImage shown;
+        ASSERT_TRUE(source.FormatPages(100, &shown, nullptr, nullptr, nullptr));
+        TPreviewImage first(794, 1123);
+        source.DrawPage(false, false, 1, 100, &first, nullptr, nullptr);
+        const QString file = dir.filePath(QString("%1.stt").arg(c.name));
+        source.SaveStaticReport(file);
+        const int pages = source.PageCount();
+        source.UnloadPreview();
+
+        TWZReport prepared;
+        prepared.HeaderFromFile(file);
+        ASSERT_TRUE(prepared.Static());
+        EXPECT_EQ(prepared.ReportOptions()->EngineVersion(), CurrentEngineVersion);
+        TPreviewImage target;
+        ASSERT_TRUE(prepared.FormatPages(100, &target, nullptr, nullptr, nullptr));
+        EXPECT_EQ(prepared.PageCount(), pages);
+        TPreviewImage again(794, 1123);
+        prepared.DrawPage(false, false, 1, 100, &again, nullptr, nullptr);
+        EXPECT_TRUE(again.Picture() == first.Picture());
+        TwzReportCellPositions boxes;
+        prepared.ReadCellPositions(1, QStringList(), boxes);
+        EXPECT_GT(boxes.Count(), 0);
+        // Saved once more from the prepared report, its cell records are
+        // read in the layout it was written in.
+        prepared.SaveStaticReport(dir.filePath(QString("%1-again.stt").arg(c.name)));
+        prepared.UnloadPreview();
+    }
+}

@@ -7,11 +7,14 @@
 #include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzShape.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+
+#include <limits>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -461,5 +464,202 @@ TEST_F(PreparedReportTest, DamagedPreparedReportsFailCleanly)
             damaged.SetStream(&buffer);
             errorOf([&] { damaged.SaveStaticReport(dir.filePath("damaged.stt")); });
         }
+    }
+}
+
+namespace {
+
+// Page records written field by field, so that any field can hold what no
+// formatting run writes.
+class RawRecords {
+public:
+    RawRecords() { m_buffer.open(QIODevice::WriteOnly); }
+    RawRecords &Int(qint32 v)
+    {
+        TBinaryWriter(m_buffer).WriteInt32(v);
+        return *this;
+    }
+    RawRecords &Byte(quint8 v)
+    {
+        TBinaryWriter(m_buffer).WriteUInt8(v);
+        return *this;
+    }
+    RawRecords &Text(const QString &s)
+    {
+        TBinaryWriter(m_buffer).WriteWideString(s);
+        return *this;
+    }
+    RawRecords &Bytes(const QByteArray &b)
+    {
+        m_buffer.write(b);
+        return *this;
+    }
+    // Kind, visibility, the box's edges and the frame fields of a band,
+    // label or picture.
+    RawRecords &Box(qint32 kind, qint32 left, qint32 right, qint32 top, qint32 bottom, qint32 frame = 0,
+                    qint32 penStyle = 0, qint32 penWidth = 1)
+    {
+        return Int(kind).Byte(1).Int(left).Int(right).Int(top).Int(bottom).Int(frame).Int(penStyle).Int(penWidth).Int(0)
+            .Text("").Int(clNone).Int(clBlack);
+    }
+    RawRecords &Label(qint32 left, qint32 top, qint32 size, qint32 angle, qint32 indent, bool wrap = false)
+    {
+        return Box(101, left, left + 120, top, top + 20).Text("Total").Int(size).Int(0).Int(1).Text("Arial").Int(angle)
+            .Int(indent).Int(0).Int(0).Byte(wrap ? 1 : 0).Int(clBlack);
+    }
+    // A picture whose BMP header claims width x height pixels of 24 bits
+    // and brings `pixelBytes` bytes.
+    RawRecords &Picture(qint32 width, qint32 height, int pixelBytes)
+    {
+        Box(104, 10, 110, 10, 110).Byte(0).Byte(0).Byte(0).Byte(0).Int(1).Int(0);
+        const quint32 length = 54 + quint32(pixelBytes);
+        Bytes("BM").Int(qint32(length)).Int(0).Int(54);
+        Int(40).Int(width).Int(height);
+        TBinaryWriter(m_buffer).WriteUInt16(1);
+        TBinaryWriter(m_buffer).WriteUInt16(24);
+        Int(0).Int(pixelBytes).Int(2835).Int(2835).Int(0).Int(0);
+        return Bytes(QByteArray(pixelBytes, '\x40'));
+    }
+    RawRecords &Shape(qint32 left, qint32 right, qint32 top, qint32 bottom, qint32 penWidth, qint32 shape)
+    {
+        return Int(106).Byte(1).Int(left).Int(right).Int(top).Int(bottom).Int(0).Int(penWidth).Int(0).Int(0).Int(shape)
+            .Int(0).Text("").Int(clWhite).Int(clBlack);
+    }
+    const QByteArray &Data() const { return m_buffer.data(); }
+
+private:
+    QBuffer m_buffer;
+};
+
+// A prepared report of one page holding the records: the header, the page,
+// no cell positions and the page table.
+QByteArray preparedReportOf(TWZReport &report, const QByteArray &records)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    report.HeaderToStream(out);
+    const qint32 page = qint32(out.pos());
+    TBinaryWriter w(out);
+    w.WriteInt32(qint32(4 + records.size()));
+    w.WriteInt32(1);
+    out.write(records);
+    w.WriteInt32(0);
+    w.WriteInt32(page);
+    w.WriteInt32(4);
+    return out.data();
+}
+
+} // namespace
+
+TEST_F(PreparedReportTest, PageRecordValuesAreCheckedWhereTheyAreRead)
+{
+    const qint32 big = 1 << 30;
+    const qint32 most = std::numeric_limits<qint32>::max();
+    const qint32 least = std::numeric_limits<qint32>::min();
+    struct Case {
+        const char *name;
+        QByteArray records;
+        bool refused;
+    };
+    Case cases[] = {
+        // Sizes no formatting writes: refused.
+        {"edge beyond any page", RawRecords().Box(4, least, 100, 0, 100).Data(), true},
+        {"box wider than any object", RawRecords().Box(4, -big + 1, big - 1, 0, 10).Data(), true},
+        {"label turned by 400 degrees", RawRecords().Label(10, 10, 10, 400, 2).Data(), true},
+        {"label turned by a negative angle", RawRecords().Label(10, 10, 10, least, 2).Data(), true},
+        {"picture claiming 60,000 x 60,000 pixels", RawRecords().Picture(60000, 60000, 16).Data(), true},
+        {"picture claiming more rows than it brings", RawRecords().Picture(100, 100, 3000).Data(), true},
+        // Sizes taken up to what a page can show: drawn.
+        {"frame of pen width 2^30", RawRecords().Box(4, 100, 300, 100, 160, 15, 0, big).Data(), false},
+        {"dashed left frame of pen width 2^30",
+         RawRecords().Box(4, -(1 << 29), 300, 200, 260, 1, 1, big).Data(), false},
+        {"label indented by the largest int", RawRecords().Label(10, 300, 10, 0, most).Data(), false},
+        {"label indented by the smallest int", RawRecords().Label(10, 300, 10, 90, least, true).Data(), false},
+        {"label of the largest font size", RawRecords().Label(10, 300, most, 0, 2).Data(), false},
+        {"shape of the largest pen width", RawRecords().Shape(10, 110, 400, 450, most, 2).Data(), false},
+        {"line far longer than the page", RawRecords().Shape(-(1 << 28), 1 << 28, 500, 500, 1, 3).Data(), false},
+        {"picture of its own size", RawRecords().Picture(2, 2, 16).Data(), false},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = dir.filePath("crafted.stt");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(preparedReportOf(report, c.records));
+        out.close();
+        TWZReport opened;
+        opened.HeaderFromFile(file);
+        ASSERT_TRUE(opened.Static());
+        TPreviewImage image;
+        const QString drawing = errorOf([&] { opened.FormatPages(100, &image, nullptr, nullptr, nullptr); });
+        TwzReportCellPositions boxes;
+        const QString reading = errorOf([&] { opened.ReadCellPositions(1, QStringList(), boxes); });
+        EXPECT_EQ(drawing, c.refused ? invalid : QString());
+        EXPECT_EQ(reading, c.refused ? invalid : QString());
+        if (QString(c.name) == "frame of pen width 2^30") {
+            // The frame fills the box, as wide a pen as it can hold.
+            EXPECT_EQ(image.Picture().pixel(200, 110) & 0xFFFFFF, 0u);
+            EXPECT_EQ(image.Picture().pixel(99, 130) & 0xFFFFFF, 0xFFFFFFu);
+        }
+        opened.UnloadPreview();
+    }
+}
+
+TEST_F(PreparedReportTest, AHandMadeReportOfAFewHundredBytesIsRefusedAtOnce)
+{
+    // A frame of pen width 2^30 around a page-wide band, and a picture that
+    // claims 60,000 x 60,000 pixels.
+    RawRecords records;
+    records.Box(4, 0, 794, 0, 1123, 15, 0, 1 << 30).Picture(60000, 60000, 0);
+    TWZReport plain;
+    const QByteArray bytes = preparedReportOf(plain, records.Data());
+    EXPECT_LT(bytes.size(), 512);
+    const QString file = dir.filePath("small.stt");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    TWZReport opened;
+    opened.HeaderFromFile(file);
+    TPreviewImage image;
+    EXPECT_EQ(errorOf([&] { opened.FormatPages(100, &image, nullptr, nullptr, nullptr); }), invalid);
+    opened.UnloadPreview();
+}
+
+TEST_F(PreparedReportTest, APasswordThatLooksLikeAVerifierIsStillAPassword)
+{
+    TWZReport other;
+    other.SetStaticPassword("other");
+    QBuffer otherHeader;
+    otherHeader.open(QIODevice::ReadWrite);
+    other.HeaderToStream(otherHeader);
+    const QString verifierOfOther = other.StaticPassword();
+    ASSERT_TRUE(verifierOfOther.startsWith("$argon2"));
+
+    for (const QString &password : {QString("$argon2id$v=19$not-a-verifier"), verifierOfOther}) {
+        SCOPED_TRACE(password.toStdString());
+        report.SetStaticPassword(password);
+        QBuffer header;
+        header.open(QIODevice::ReadWrite);
+        report.HeaderToStream(header);
+        EXPECT_NE(report.StaticPassword(), password);
+
+        TWZReport back;
+        back.HeaderFromStream(header, false);
+        ASSERT_TRUE(back.Static());
+        EXPECT_TRUE(back.CheckStaticPassword(password));
+        EXPECT_FALSE(back.CheckStaticPassword("other"));
+        EXPECT_FALSE(back.CheckStaticPassword(""));
+
+        // The options dialog hands back the verifier it was shown: kept.
+        const QString held = back.StaticPassword();
+        back.SetStaticPassword(held);
+        QBuffer again;
+        again.open(QIODevice::ReadWrite);
+        back.HeaderToStream(again);
+        EXPECT_EQ(back.StaticPassword(), held);
+        TWZReport third;
+        third.HeaderFromStream(again, false);
+        EXPECT_TRUE(third.CheckStaticPassword(password));
     }
 }
