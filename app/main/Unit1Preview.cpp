@@ -8,6 +8,7 @@
 #include "app/main/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QAction>
@@ -17,6 +18,17 @@
 #include <QTabWidget>
 
 namespace tabulix {
+
+namespace {
+
+// A count outside what a job may ask for is never cut to 16 bits: it
+// prints once. An unattended print refuses it before it goes out.
+int copiesToApply(int Copies)
+{
+    return PrinterCopiesInRange(Copies) ? Copies : 1;
+}
+
+} // namespace
 
 void TForm1::RunPreview(TwzReportExportType ExpType, const QString &ExpFileName)
 {
@@ -66,7 +78,7 @@ void TForm1::RunPreview(TwzReportExportType ExpType, const QString &ExpFileName)
     ApplyPageOptions();
     if (const TDeviceMode *mode = Printer().DeviceMode()) {
         TDeviceMode copies = *mode;
-        copies.dmCopies = short(std::max(1, report->ReportOptions()->PrinterCopies()));
+        copies.dmCopies = short(copiesToApply(report->ReportOptions()->PrinterCopies()));
         Printer().SetDeviceMode(copies);
     }
     UpdatePrinterPageMetrics();
@@ -173,14 +185,16 @@ void TForm1::SelectPrinter()
         return;
     const QString wanted = commandLinePrinter ? commandLine.PrinterName : report->ReportOptions()->PrinterName();
     int index = -1;
-    const bool useDefault =
-        wanted.compare(GetLngText(40072, QStringLiteral("Default printer")), Qt::CaseInsensitive) == 0
-        || wanted.compare(QLatin1String("Default printer"), Qt::CaseInsensitive) == 0;
+    const bool useDefault = IsDefaultPrinterName(wanted);
     bool chosen = true;
     if (!useDefault) {
         const QStringList printers = Printer().Printers();
         index = int(printers.indexOf(wanted));
-        if (index < 0) {
+        if (index < 0 && commandLinePrinter && UnattendedPrintPending()) {
+            // Nobody is there to pick another: the print is refused before
+            // it goes out (UnattendedPrintRefusal).
+            chosen = false;
+        } else if (index < 0) {
             const QString message =
                 GetLngText(59, QStringLiteral("Printer %s not found.")).replace(QLatin1String("%s"), wanted)
                 + QLatin1Char(' ') + GetLngText(60, QStringLiteral("Select the printer from the list:"));
@@ -216,10 +230,10 @@ void TForm1::ApplyPrinterOptions()
     TWZReport *report = Report();
     TCommandLineState &commandLine = CommandLineState();
     const bool running = commandLine.PreviewRunning;
-    const int copies = running && commandLine.Copies > 0 ? commandLine.Copies : report->ReportOptions()->PrinterCopies();
+    const int copies = CommandLineCopiesOr(report->ReportOptions()->PrinterCopies());
     if (const TDeviceMode *mode = Printer().DeviceMode()) {
         TDeviceMode changed = *mode;
-        changed.dmCopies = short(std::max(1, copies));
+        changed.dmCopies = short(copiesToApply(copies));
         Printer().SetDeviceMode(changed);
     }
     const QString paperSource = running ? commandLine.PaperSource : QString();

@@ -61,4 +61,17 @@ void SetPrinterDuplexMode(TDuplexMode Mode);
 void SetPrinterPaperSize(int PaperSize);
 void ResetPrinterDeviceMode();
 
+// How many copies one job may ask for. The device mode keeps the count in
+// 16 bits; a larger number is a slip or a crafted file, never a wish.
+inline constexpr int MaxPrinterCopies = 9999;
+inline bool PrinterCopiesInRange(int Copies)
+{
+    return Copies >= 1 && Copies <= MaxPrinterCopies;
+}
+// The refusal of a count outside that range.
+inline QString PrinterCopiesOutOfRangeMessage(const QString &Copies)
+{
+    return QStringLiteral("The number of copies must be between 1 and %1: %2.").arg(MaxPrinterCopies).arg(Copies);
+}
+
 } // namespace tabulix

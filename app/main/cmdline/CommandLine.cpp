@@ -1,17 +1,20 @@
 #include "app/main/cmdline/CommandLine.h"
 
 #include "app/main/myutils.h"
+#include "platform/graphics/Printer.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/foundation/WZStrUtils.h"
+#include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportHelpers.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QRegularExpression>
 
 #include <cstring>
 #include <strings.h>
@@ -274,10 +277,18 @@ TParsedCommandLine ParseCommandLine(const QStringList &Arguments, TCommandLineSt
         } else if (is(QStringLiteral("/printercopies="))) {
             if (State.Copies == 1) {
                 // A value that is no whole number counts as one below 1: the
-                // report's own copies.
+                // report's own copies. A count beyond what a job may ask for
+                // is refused when the command line is carried out.
+                static const QRegularExpression count(QStringLiteral("^\\+?\\d+$"));
+                const QString text = valueOf(QStringLiteral("/printercopies=")).trimmed();
                 bool ok = false;
-                const int copies = valueOf(QStringLiteral("/printercopies=")).trimmed().toInt(&ok);
-                State.Copies = ok && copies >= 1 ? copies : 0;
+                const qlonglong copies = text.toLongLong(&ok);
+                if (count.match(text).hasMatch() && (!ok || copies > MaxPrinterCopies)) {
+                    parsed.RefusedCopies = text;
+                    State.Copies = 0;
+                } else {
+                    State.Copies = ok && copies >= 1 ? int(copies) : 0;
+                }
             }
         } else if (is(QStringLiteral("/username="))) {
             parsed.UserName = valueOf(QStringLiteral("/username="));
@@ -434,6 +445,10 @@ void ApplyCommandLine(const TParsedCommandLine &Parsed, TCommandLineState &State
 
     if (!listsValid(Parsed, error))
         invalid = true;
+    if (!Parsed.RefusedCopies.isEmpty()) {
+        invalid = true;
+        error += QLatin1Char('\n') + PrinterCopiesOutOfRangeMessage(Parsed.RefusedCopies);
+    }
     if (invalid) {
         reportFailure(Host, error, QStringLiteral("params"));
         return;
@@ -449,6 +464,23 @@ void ApplyCommandLine(const TParsedCommandLine &Parsed, TCommandLineState &State
         return;
     if (!State.StaticPassword.isEmpty())
         Host.AddStaticPassword(State.StaticPassword);
+    // An unattended print goes out as asked or not at all: a template that
+    // did not load whole, or a printer that is not there, ends the run
+    // before any data is read.
+    if (preview && UnattendedPrintPending()) {
+        const QStringList loadingErrors = Host.ReportLoadingErrors(path);
+        QString refusal;
+        if (!loadingErrors.isEmpty())
+            refusal = GetLngText(36, QStringLiteral("An error occurred while loading template.")) + QLatin1Char('\n')
+                      + loadingErrors.join(QLatin1Char('\n'));
+        else
+            refusal = UnattendedPrintRefusal(1);
+        if (!refusal.isEmpty()) {
+            State.Print = false;
+            reportFailure(Host, refusal);
+            return;
+        }
+    }
     if (preview) {
         struct TRunningMark {
             TCommandLineState &state;
@@ -510,6 +542,40 @@ void EndFailedCommandLineRun(TCommandLineHost &Host)
 void SetCommandLinePrinted()
 {
     CommandLineState().Printed = true;
+}
+
+bool IsDefaultPrinterName(const QString &Name)
+{
+    return Name.compare(GetLngText(40072, QStringLiteral("Default printer")), Qt::CaseInsensitive) == 0
+           || Name.compare(QLatin1String("Default printer"), Qt::CaseInsensitive) == 0;
+}
+
+bool UnattendedPrintPending()
+{
+    const TCommandLineState &state = CommandLineState();
+    return state.PrintAndCloseRun && state.Print;
+}
+
+int CommandLineCopiesOr(int ReportCopies)
+{
+    const TCommandLineState &state = CommandLineState();
+    return state.PreviewRunning && state.Copies > 0 ? state.Copies : ReportCopies;
+}
+
+QString UnattendedPrintRefusal(int ReportCopies)
+{
+    if (!UnattendedPrintPending())
+        return QString();
+    const TCommandLineState &state = CommandLineState();
+    const QString &printer = state.PrinterName;
+    if (!printer.isEmpty() && !IsDefaultPrinterName(printer) && !Printer().Printers().contains(printer))
+        return GetLngText(59, QStringLiteral("Printer %s not found.")).replace(QLatin1String("%s"), printer);
+    // The report's own count is refused even where the command line's
+    // stands for it: a file that asks for it is not printed unattended.
+    for (const int copies : {ReportCopies, CommandLineCopiesOr(ReportCopies)})
+        if (!PrinterCopiesInRange(copies))
+            return PrinterCopiesOutOfRangeMessage(QString::number(copies));
+    return QString();
 }
 
 int CommandLineExitStatus(int EventLoopStatus)

@@ -73,6 +73,8 @@ struct TParsedCommandLine {
     QString ParamTypes;
     QString VarNames;
     QString VarValues;
+    // A "/printercopies=" value beyond what a job may ask for, as written.
+    QString RefusedCopies;
     // Held here until the command-line preview runs.
     QString UserName;
     QString Password;
@@ -122,6 +124,9 @@ public:
     virtual void FocusSqlEditor() = 0;
     // Adds a prepared-report password to the known ones.
     virtual void AddStaticPassword(const QString &Password) = 0;
+    // What loading the report file Path reported, one error a line; a
+    // report that did not load at all gives a line of its own.
+    virtual QStringList ReportLoadingErrors(const QString &Path) const = 0;
     // Closes the main window, which ends the program.
     virtual void CloseMainWindow() = 0;
 };
@@ -142,6 +147,19 @@ void SetUnattendedRun(bool On);
 void EndFailedCommandLineRun(TCommandLineHost &Host);
 // The preview reports that the command-line print succeeded.
 void SetCommandLinePrinted();
+
+// "Default printer", also in the program's language: the default printer.
+bool IsDefaultPrinterName(const QString &Name);
+// A print asked for with "/print /closewhendone" is still to come: nobody
+// stands by to correct what it would print, so doubtful values refuse it.
+bool UnattendedPrintPending();
+// The copies the command-line print applies: the command line's while its
+// preview runs and it gave some, else the report's.
+int CommandLineCopiesOr(int ReportCopies);
+// Why the pending unattended print must not go out (a printer name that no
+// installed printer has, a copy count outside what a job may ask for);
+// empty when it may, and always outside such a run.
+QString UnattendedPrintRefusal(int ReportCopies);
 // The program's exit status: a print-and-close run gives 0 only when it
 // printed and the event loop ended normally, otherwise 1.
 int CommandLineExitStatus(int EventLoopStatus);

@@ -2,6 +2,7 @@
 
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
+#include "wzreport/engine/wzReport.h"
 #include "wzcommon/controls/wzSynEdit.h"
 
 #include <QAction>
@@ -82,6 +83,17 @@ void TMainWindowCommandLineHost::FocusSqlEditor()
 void TMainWindowCommandLineHost::AddStaticPassword(const QString &Password)
 {
     m_form.AddStaticPassword(Password);
+}
+
+QStringList TMainWindowCommandLineHost::ReportLoadingErrors(const QString &Path) const
+{
+    TWZReport *report = m_form.Report();
+    QStringList errors = report->LastLoadingErrros();
+    // A report that failed to load keeps the name of the one before, or none.
+    const QString loaded = QFileInfo(report->TemplateFileName()).canonicalFilePath();
+    if (QFileInfo(Path).isFile() && (loaded.isEmpty() || loaded != QFileInfo(Path).canonicalFilePath()))
+        errors << QStringLiteral("The report was not loaded: \"%1\"").arg(Path);
+    return errors;
 }
 
 void TMainWindowCommandLineHost::CloseMainWindow()

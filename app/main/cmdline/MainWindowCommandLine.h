@@ -21,6 +21,7 @@ public:
     void RunPreviewPage() override;
     void FocusSqlEditor() override;
     void AddStaticPassword(const QString &Password) override;
+    QStringList ReportLoadingErrors(const QString &Path) const override;
     void CloseMainWindow() override;
 
 private:

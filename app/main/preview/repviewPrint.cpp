@@ -147,7 +147,7 @@ void applyPrintRequest(const TPrintRequest &request)
         printer.SetPrinterIndex(index);
     if (const TDeviceMode *mode = printer.DeviceMode()) {
         TDeviceMode changed = *mode;
-        changed.dmCopies = short(std::max(1, request.Copies));
+        changed.dmCopies = short(std::clamp(request.Copies, 1, MaxPrinterCopies));
         changed.dmOrientation = request.Orientation;
         changed.dmFields |= DM_COPIES | DM_ORIENTATION;
         printer.SetDeviceMode(changed);
@@ -554,14 +554,22 @@ bool TPreviewFrm::RunAfterFormatActions()
     if (state.Print) {
         bool printed = false;
         try {
-            if (TForm1 *main = Form1())
-                main->ApplyPrinterOptions();
-            Printer().OutputFileName.clear();
-            if (Printer().Printers().isEmpty() || !Printer().DeviceMode()) {
-                PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK, MB_ICONSTOP);
+            // Checked before the options are applied: a printer that is not
+            // there is not asked for, a doubtful count not cut to fit.
+            const QString refusal = UnattendedPrintRefusal(m_report->ReportOptions()->PrinterCopies());
+            if (!refusal.isEmpty()) {
+                PromptMessage(refusal, QString(), MB_OK, MB_ICONSTOP);
             } else {
-                PrintReport(1, m_report->PageCount(), state.StretchPrint);
-                printed = !Printer().Aborted();
+                if (TForm1 *main = Form1())
+                    main->ApplyPrinterOptions();
+                Printer().OutputFileName.clear();
+                if (Printer().Printers().isEmpty() || !Printer().DeviceMode()) {
+                    PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK,
+                                  MB_ICONSTOP);
+                } else {
+                    PrintReport(1, m_report->PageCount(), state.StretchPrint);
+                    printed = !Printer().Aborted();
+                }
             }
         } catch (...) {
             state.Print = false;

@@ -173,10 +173,11 @@ protected:
 
 // A prepared report of one page, formatted from a list of one value.
 inline QString savePrepared(const QString &path, const QString &description, const QString &author = QString(),
-                            const QString &password = QString())
+                            const QString &password = QString(), int copies = 1)
 {
     TWZReport report;
     report.SetStaticPassword(password);
+    report.ReportOptions()->SetPrinterCopies(copies);
     report.ReportOptions()->SetDescription(description);
     report.ReportOptions()->SetAuthor(author);
     report.DataOptions()->SetDataSourceType(rdstList);

@@ -103,15 +103,14 @@ protected:
         QString errors;
         qint64 pid = 0;
     };
-    // Runs the program on the offscreen platform (or under a wrapper such
+    // Starts the program on the offscreen platform (or under a wrapper such
     // as xvfb-run) with the test's home and scheduler.
-    Run run(const QStringList &arguments, const QStringList &wrapper = {})
+    void start(QProcess &program, const QStringList &arguments, const QStringList &wrapper = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        QProcess program;
         program.setProcessEnvironment(env);
         if (wrapper.isEmpty()) {
             program.setProgram(QStringLiteral(TABULIX_PROGRAM));
@@ -121,6 +120,12 @@ protected:
             program.setArguments(wrapper.mid(1) + QStringList{QStringLiteral(TABULIX_PROGRAM)} + arguments);
         }
         program.start();
+    }
+    // Runs it until it ends by itself.
+    Run run(const QStringList &arguments, const QStringList &wrapper = {})
+    {
+        QProcess program;
+        start(program, arguments, wrapper);
         Run result;
         result.pid = program.processId();
         // Generous: a busy two-core machine formats and prints 1,000 rows well within this.
@@ -130,6 +135,36 @@ protected:
             program.waitForFinished();
         }
         result.exitStatus = program.exitCode();
+        result.errors = QString::fromLocal8Bit(program.readAllStandardError());
+        return result;
+    }
+    // Runs the program until the job after the `before` first ones is
+    // queued (a run without "/closewhendone" stays open for its user), then
+    // ends it.
+    Run runUntilQueued(const QStringList &arguments, int before)
+    {
+        QProcess program;
+        start(program, arguments);
+        EXPECT_TRUE(program.waitForStarted());
+        Run result;
+        result.pid = program.processId();
+        // Generous, as for the runs that end by themselves.
+        const QDeadlineTimer deadline(180000);
+        // The document is whole once it ends with the PDF trailer.
+        const auto queued = [&] {
+            const QStringList files = jobFiles();
+            if (files.size() <= before)
+                return false;
+            QFile file(files.at(before));
+            return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF");
+        };
+        while (!queued() && program.state() == QProcess::Running && !deadline.hasExpired())
+            program.waitForFinished(100);
+        result.finished = program.state() != QProcess::Running;
+        EXPECT_FALSE(result.finished) << "a run without /closewhendone stays open";
+        EXPECT_TRUE(queued()) << "the job is queued";
+        program.kill();
+        program.waitForFinished();
         result.errors = QString::fromLocal8Bit(program.readAllStandardError());
         return result;
     }
@@ -388,11 +423,69 @@ TEST_F(CommandLinePrintInterop, StretchedPrintingAndAnUnknownPrinter)
     EXPECT_EQ(images.size(), pages);
     EXPECT_EQ(tool(QStringLiteral("pdftotext"), {stretched, QStringLiteral("-")}).trimmed(), QString());
 
-    // A printer that is not there: its question goes unanswered and the
-    // report goes to the current printer, the scheduler's default.
-    const QString current = printed({orders, "/print", "/closewhendone", "/printername=NoSuchQueue"}, 1, "current.pdf");
+    // A printer that is not there, in a run that stays open for its user:
+    // the printer is asked for, the question goes unanswered and the report
+    // goes to the current printer, the scheduler's default.
+    const Run open = runUntilQueued({orders, "/print", "/printername=NoSuchQueue"}, 1);
+    EXPECT_TRUE(open.errors.contains("Printer NoSuchQueue not found. Select the printer from the list:"))
+        << open.errors.toStdString();
+    const QString current = job(1, "current.pdf");
     ASSERT_FALSE(current.isEmpty()) << cups.log().toStdString();
     checkPrinted(current, QStringLiteral("595 x 842 pts (A4)"), pages);
+}
+
+TEST_F(CommandLinePrintInterop, UnattendedRunsPrintOnlyWhatWasAskedFor)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    // The same template with one object of a class that does not exist.
+    const QString broken = home.path("broken.dtt");
+    {
+        QFile in(orders);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray text = in.readAll();
+        const qsizetype at = text.indexOf(": TWZLabel");
+        ASSERT_GE(at, 0) << text.left(400).toStdString();
+        text.replace(at, 10, ": TWZBogus");
+        QFile out(broken);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text);
+    }
+    // Not a template at all.
+    const QString garbage = home.path("garbage.dtt");
+    {
+        QFile out(garbage);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(64, '\x7f'));
+    }
+    // A prepared report whose header asks for 70,000 copies, which the
+    // printer's 16 bits would make 4,464.
+    const QString many = savePrepared(home.path("many.stt"), "Many", QString(), QString(), 70000);
+    struct Case {
+        QStringList arguments;
+        QStringList messages;
+    };
+    const QString copies = "The number of copies must be between 1 and 9999: 70000.";
+    const QList<Case> cases{
+        {{orders, "/print", "/closewhendone", "/printername=NoSuchQueue"}, {"Printer NoSuchQueue not found."}},
+        {{broken, "/print", "/closewhendone", "/printername=" + pdfQueue},
+         {"An error occurred while loading template.\n", "TWZBogus"}},
+        {{garbage, "/print", "/closewhendone", "/printername=" + pdfQueue},
+         {"WZR-00004", "An error occurred while loading template.\nThe report was not loaded: \"" + garbage + "\""}},
+        {{orders, "/print", "/closewhendone", "/printercopies=70000"}, {"Invalid command line parameters.\n" + copies}},
+        {{many, "/print", "/closewhendone"}, {copies}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const Run result = run(c.arguments);
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 1);
+        for (const QString &message : c.messages)
+            EXPECT_TRUE(result.errors.contains(message)) << result.errors.toStdString();
+        EXPECT_FALSE(programAlive());
+    }
+    EXPECT_EQ(jobFiles(), QStringList());
+    EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
 }
 
 TEST_F(CommandLinePrintInterop, UnattendedFailuresEndWithTheirMessageAndPrintNothing)

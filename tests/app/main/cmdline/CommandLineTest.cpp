@@ -6,9 +6,11 @@
 
 #include "app/main/myutils.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,8 @@ class RecordingHost : public TCommandLineHost {
 public:
     QStringList calls;
     bool hasRepository = false;
+    // What loading the selected report reported.
+    QStringList loadingErrors;
     // Runs inside the preview, while the command-line preview is marked.
     std::function<void()> duringPreview;
 
@@ -50,6 +54,7 @@ public:
     }
     void FocusSqlEditor() override { calls << QStringLiteral("FocusSql"); }
     void AddStaticPassword(const QString &Password) override { calls << QStringLiteral("Password:") + Password; }
+    QStringList ReportLoadingErrors(const QString &) const override { return loadingErrors; }
     void CloseMainWindow() override { calls << QStringLiteral("Close"); }
 };
 
@@ -376,6 +381,149 @@ TEST_F(CommandLine, UnattendedPrintRunsEndOnFailure)
     rerun({"@orders.dtt", "-bogus", "/print", "/closewhendone"});
     EXPECT_FALSE(host.calls.contains("Close"));
     EXPECT_EQ(CommandLineExitStatus(0), 1);
+}
+
+TEST_F(CommandLine, CopyCountsBeyondWhatAJobMayAskForAreRefused)
+{
+    struct Case {
+        QStringList arguments;
+        int copies;
+        QString refused;
+    };
+    const QList<Case> cases{
+        {{"@orders.dtt", "/p", "/printercopies=9999"}, 9999, ""},
+        // 70,000 would wrap to 4,464 in the printer's 16 bits.
+        {{"@orders.dtt", "/p", "/printercopies=70000"}, 0, "70000"},
+        {{"@orders.dtt", "/p", "/printercopies=10000"}, 0, "10000"},
+        {{"@orders.dtt", "/p", "/printercopies=+10000"}, 0, "+10000"},
+        // Too large for any integer: still a count, still refused.
+        {{"@orders.dtt", "/p", "/printercopies=99999999999999999999"}, 0, "99999999999999999999"},
+        // The first count that changes the copies stays the one that counts.
+        {{"@orders.dtt", "/p", "/printercopies=70000", "/printercopies=2"}, 0, "70000"},
+        {{"@orders.dtt", "/p", "/printercopies=2", "/printercopies=70000"}, 2, ""},
+        // Below 1 and words mean the report's own copies, as before.
+        {{"@orders.dtt", "/p", "/printercopies=0"}, 0, ""},
+        {{"@orders.dtt", "/p", "/printercopies=many"}, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        rerun(c.arguments);
+        EXPECT_EQ(state().Copies, c.copies);
+        EXPECT_EQ(parsed.RefusedCopies, c.refused);
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(prompts.isEmpty());
+            EXPECT_TRUE(host.calls.contains("Preview"));
+            continue;
+        }
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, "Invalid command line parameters.\nThe number of copies must be between 1 "
+                                      "and 9999: " + c.refused + ".");
+        EXPECT_EQ(prompts[0].HelpTopic, "params");
+        EXPECT_FALSE(host.calls.contains("Preview"));
+    }
+}
+
+TEST_F(CommandLine, UnattendedPrintsRefuseAMissingPrinterAndABrokenTemplate)
+{
+    SetPrinterBackend(test::officePrinters());
+    const auto restore = qScopeGuard([] {
+        SetUnattendedRun(false);
+        SetPrinterBackend(std::make_unique<test::FakePrinterBackend>());
+    });
+    struct Case {
+        QStringList arguments;
+        QStringList loadingErrors;
+        QString refusal;
+    };
+    const QString loadFailure = "An error occurred while loading template.\nClass TWZBogus not found on line 12";
+    const QList<Case> cases{
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=NoSuchQueue"}, {},
+         "Printer NoSuchQueue not found."},
+        // Names are compared as written.
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=laser"}, {}, "Printer laser not found."},
+        {{"@orders.stt", "/print", "/closewhendone", "/printername=NoSuchQueue"}, {},
+         "Printer NoSuchQueue not found."},
+        {{"@orders.dtt", "/print", "/closewhendone"}, {"Class TWZBogus not found on line 12"}, loadFailure},
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=Laser"}, {"Class TWZBogus not found on line 12"},
+         loadFailure},
+        // What may print.
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=Label"}, {}, ""},
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=default PRINTER"}, {}, ""},
+        // Someone is there to answer: the printer is asked for when the
+        // preview applies it, and the loading errors were shown already.
+        {{"@orders.dtt", "/print", "/printername=NoSuchQueue"}, {}, ""},
+        {{"@orders.dtt", "/print"}, {"Class TWZBogus not found on line 12"}, ""},
+        {{"@orders.dtt", "/p", "/closewhendone", "/printername=NoSuchQueue"}, {"Class TWZBogus"}, ""},
+    };
+    for (const bool unattended : {true, false}) {
+        SetUnattendedRun(unattended);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.arguments.join(u' ').toStdString() + (unattended ? " (no display)" : " (display)"));
+            ResetCommandLineState();
+            host = RecordingHost();
+            host.loadingErrors = c.loadingErrors;
+            prompts.clear();
+            run(c.arguments);
+            if (c.refusal.isEmpty()) {
+                EXPECT_TRUE(prompts.isEmpty());
+                EXPECT_TRUE(host.calls.contains("Preview"));
+                continue;
+            }
+            ASSERT_EQ(prompts.size(), 1);
+            EXPECT_EQ(prompts[0].Message, c.refusal);
+            EXPECT_EQ(prompts[0].Icon, int(MB_ICONSTOP));
+            EXPECT_FALSE(host.calls.contains("Preview"));
+            EXPECT_FALSE(state().Print);
+            // Without a display nobody closes the window: the run does.
+            EXPECT_EQ(host.calls.contains("Close"), unattended);
+            EXPECT_EQ(CommandLineExitStatus(0), 1);
+        }
+    }
+}
+
+TEST_F(CommandLine, TheRefusalOfAPendingUnattendedPrint)
+{
+    SetPrinterBackend(test::officePrinters());
+    const auto restore = qScopeGuard([] { SetPrinterBackend(std::make_unique<test::FakePrinterBackend>()); });
+    TCommandLineState &s = CommandLineState();
+    struct Case {
+        bool closeWhenDone;
+        QString printer;
+        int commandLineCopies;
+        int reportCopies;
+        QString refusal;
+    };
+    const QString range = "The number of copies must be between 1 and 9999: ";
+    const QList<Case> cases{
+        {true, "", 1, 1, ""},
+        {true, "Laser", 0, 9999, ""},
+        {true, "Default printer", 0, 70000, range + "70000."},
+        {true, "", 0, 10000, range + "10000."},
+        // A template or prepared report may hold any number.
+        {true, "", 0, 0, range + "0."},
+        {true, "", 0, -3, range + "-3."},
+        // A file that asks for such a count is refused even where the
+        // command line's count stands for its own.
+        {true, "", 2, 70000, range + "70000."},
+        {true, "", 2, 1, ""},
+        {true, "Nowhere", 2, 1, "Printer Nowhere not found."},
+        // Someone is there: the preview applies what it can.
+        {false, "Nowhere", 0, 70000, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.printer.toStdString() + " " + std::to_string(c.reportCopies));
+        ResetCommandLineState();
+        s.Print = true;
+        s.CloseWhenDone = c.closeWhenDone;
+        s.PrintAndCloseRun = c.closeWhenDone;
+        s.PrinterName = c.printer;
+        s.Copies = c.commandLineCopies;
+        s.PreviewRunning = true;
+        EXPECT_EQ(UnattendedPrintRefusal(c.reportCopies), c.refusal);
+        // Once printed (or refused) nothing is pending any more.
+        s.Print = false;
+        EXPECT_EQ(UnattendedPrintRefusal(c.reportCopies), QString());
+    }
 }
 
 // --- system values and macros ---------------------------------------------------

@@ -424,6 +424,78 @@ TEST_F(PreviewPrintGui, ThePrintAskedForOnTheCommandLineFollowsTheFormatting)
     EXPECT_EQ(jobFiles().size(), 1);
 }
 
+TEST_F(PreviewPrintGui, AnUnattendedPrintRefusesACopyCountItCannotHonour)
+{
+    START_QUEUES(cups);
+    // A prepared report carries its count in its header.
+    report.ReportOptions()->SetPrinterCopies(70000);
+    {
+        TPreviewImage image;
+        ASSERT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        report.SaveStaticReport(dir.filePath("copies.stt"));
+        report.UnloadPreview();
+    }
+    TWZReport prepared;
+    prepared.HeaderFromFile(dir.filePath("copies.stt"));
+    ASSERT_EQ(prepared.ReportOptions()->PrinterCopies(), 70000);
+
+    struct Case {
+        const char *name;
+        TWZReport *report;
+        int copies;
+        int commandLineCopies;
+        QString refusal;
+    };
+    const QString range = QStringLiteral("The number of copies must be between 1 and 9999: ");
+    const QList<Case> cases{
+        // 70,000 would wrap to 4,464 in the printer's 16 bits.
+        {"template", &report, 70000, 0, range + "70000."},
+        {"template at the limit", &report, 10000, 0, range + "10000."},
+        {"template without copies", &report, 0, 0, range + "0."},
+        {"prepared report", &prepared, 70000, 0, range + "70000."},
+        // Also where the command line's count would stand for the file's.
+        {"command line", &prepared, 70000, 2, range + "70000."},
+        {"template in range", &report, 9999, 0, QString()},
+    };
+    int queued = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.report == &report)
+            report.ReportOptions()->SetPrinterCopies(c.copies);
+        ResetCommandLineState();
+        TCommandLineState &state = CommandLineState();
+        state.Print = true;
+        state.CloseWhenDone = true;
+        state.PrintAndCloseRun = true;
+        state.PreviewRunning = true;
+        state.Copies = c.commandLineCopies;
+        state.PrinterName = pdfQueue;
+        prompts.clear();
+        UpdatePageMetrics();
+        auto preview = std::make_unique<TPreviewFrm>(c.report);
+        // The run closes the preview once it is done: it is only shown.
+        preview->show();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!state.Print && !preview->Formatting, 30000); }();
+        EXPECT_FALSE(preview->isVisible());
+        if (c.refusal.isEmpty()) {
+            ++queued;
+            EXPECT_TRUE(state.Printed);
+            EXPECT_TRUE(printed(queued - 1).startsWith("%PDF"));
+            EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
+        } else {
+            EXPECT_FALSE(state.Printed);
+            ASSERT_EQ(prompts.size(), 1);
+            EXPECT_EQ(prompts[0].Message, c.refusal);
+            EXPECT_EQ(prompts[0].Icon, int(MB_ICONSTOP));
+        }
+        preview.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Nothing else went out.
+    QTest::qWait(300);
+    EXPECT_EQ(jobFiles().size(), queued);
+}
+
 TEST_F(PreviewPrintGui, WithoutAPrinterEveryPrintCommandSaysSo)
 {
     SetPrinterBackend(std::make_unique<FakePrinterBackend>());
