@@ -3,7 +3,7 @@
 
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 
-#include "OdbcTestSupport.h"
+#include "tests/wzcommon/dataaccess/OdbcTestSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DataAccessTestSupport.h"
