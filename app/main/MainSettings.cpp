@@ -455,8 +455,15 @@ void ReadPlacement(const TRegistryKey &key, const QRect &current, TMainSettings 
     const int top = key.ReadInteger(kPlacement, QStringLiteral("MainTop"), current.y());
     const int right = key.ReadInteger(kPlacement, QStringLiteral("MainRight"), current.x() + current.width());
     const int bottom = key.ReadInteger(kPlacement, QStringLiteral("MainBottom"), current.y() + current.height());
-    QRect rect(QPoint(left, top), QSize(right - left, bottom - top));
-    const int monitor = MonitorFromRect(rect);
+    // Edges that no window can span (or turned round) are as good as off
+    // every monitor.
+    const qint64 width = qint64(right) - left;
+    const qint64 height = qint64(bottom) - top;
+    const bool spans = width >= 0 && width <= INT_MAX && height >= 0 && height <= INT_MAX;
+    QRect rect;
+    if (spans)
+        rect = QRect(QPoint(left, top), QSize(int(width), int(height)));
+    const int monitor = spans ? MonitorFromRect(rect) : -1;
     if (monitor < 0 || !Monitors().at(monitor).Primary) {
         const int primary = PrimaryMonitor();
         if (primary >= 0)

@@ -26,6 +26,8 @@
 #include <QSettings>
 #include <QTabBar>
 
+#include <climits>
+
 using namespace tabulix;
 using tabulix::test::ScopedMonitors;
 using tabulix::test::TemporaryHome;
@@ -385,6 +387,31 @@ TEST_F(SettingsGui, AWindowStoredOnTheSecondMonitorOpensOnTheFirstOnesWorkArea)
         EXPECT_EQ(form.Settings.MainRect, c.expected);
         EXPECT_EQ(form.geometry(), c.expected);
         EXPECT_EQ(form.isMaximized(), c.maximized);
+    }
+}
+
+TEST_F(SettingsGui, PlacementEdgesNoWindowCanSpanGiveThePrimaryWorkArea)
+{
+    ScopedMonitors monitors(tabulix::test::twoMonitors());
+    const QString big = QString::number(INT_MAX), small = QString::number(INT_MIN);
+    const struct {
+        QString left, top, right, bottom;
+    } cases[] = {
+        {"-50", "-50", big, big},
+        {small, "0", big, "100"},
+        {"0", small, "100", big},
+        {"500", "10", "100", "300"},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(storeFile());
+        storeValues({{"Placement", "MainLeft", c.left},
+                     {"Placement", "MainTop", c.top},
+                     {"Placement", "MainRight", c.right},
+                     {"Placement", "MainBottom", c.bottom}});
+        TMainSettings read;
+        ReadPlacement(TRegistryKey(storeFile()), QRect(10, 10, 800, 600), read);
+        EXPECT_EQ(read.MainRect, QRect(0, 0, 1024, 740))
+            << QStringList{c.left, c.top, c.right, c.bottom}.join(u' ').toStdString();
     }
 }
 
