@@ -43,12 +43,17 @@ QStringList items(const QComboBox *box)
     return list;
 }
 
-// Shows the dialog of a parameter and waits until its suggestions are in.
+// Shows the dialog of a parameter and waits until its suggestions are in:
+// once they are, the value box has the focus. The wait is for that, not for
+// a fixed time, so a busy machine does not fail the test.
 void showParam(TParamFrm &dialog, const TwzSQLParam &p)
 {
     dialog.SetParam(p);
     showActive(&dialog);
-    QTest::qWait(20);
+    if (dialog.TypeCombo->currentIndex() >= 0)
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.ValueCombo->hasFocus(); }));
+    else
+        QTest::qWait(20);
     dialog.ValueCombo->hidePopup();
 }
 
@@ -144,7 +149,9 @@ TEST_F(ParamFrmGui, ChosenWordsBecomeTheirValuesAndDatesStayAsChosen)
         const int index = dialog.ValueCombo->findText(entry);
         EXPECT_GE(index, 0) << entry.toStdString();
         dialog.ValueCombo->setCurrentIndex(index);
-        QTest::qWait(200);
+        // A chosen entry starts the dialog's timer; its value is in once
+        // the timer has run, however late a loaded machine runs it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.Timer3->isActive(); })) << entry.toStdString();
         return dialog.ValueCombo->currentText();
     };
     const auto dateOf = [](TDateTime value) { return FormatDateTime("ddddd", value); };
