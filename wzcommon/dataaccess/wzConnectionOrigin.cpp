@@ -19,6 +19,18 @@ const QString kRefused = QStringLiteral(
     throw EConnectionRefused(kRefused.arg(reason));
 }
 
+[[noreturn]] void refuseDriverPath(const QString &value)
+{
+    refuse(QStringLiteral("the ODBC driver \"%1\" is given by a path; only a driver registered with the ODBC driver "
+                          "manager or a data source may be named.")
+               .arg(value));
+}
+
+[[noreturn]] void refuseDsnPath(const QString &value)
+{
+    refuse(QStringLiteral("the data source \"%1\" is given by a path; only a data source name may be used.").arg(value));
+}
+
 bool isPath(const QString &value)
 {
     return value.contains(u'/') || value.contains(u'\\');
@@ -54,10 +66,9 @@ void checkPlainPieces(const QString &text, const TStringList &drivers)
         if (isKey(key, "FILEDSN") || isKey(key, "SAVEFILE"))
             refuse(QStringLiteral("the key %1 is not allowed there.").arg(key.toUpper()));
         if (isKey(key, "DRIVER") && isPath(value) && !registeredDriver(value, drivers))
-            refuse(QStringLiteral("the ODBC driver is given by a path; only a driver registered with the ODBC "
-                                  "driver manager or a data source may be named."));
+            refuseDriverPath(value);
         if (isKey(key, "DSN") && isPath(value))
-            refuse(QStringLiteral("the data source is given by a path; only a data source name may be used."));
+            refuseDsnPath(value);
     }
 }
 
@@ -98,14 +109,11 @@ void CheckOdbcConnectionString(const QString &odbcText, TConnectionOrigin origin
             refuse(QStringLiteral("the key %1 is not allowed there.").arg(item.Key.toUpper()));
         if (isKey(item.Key, "DRIVER") && !registeredDriver(value, drivers)) {
             if (isPath(value))
-                refuse(QStringLiteral("the ODBC driver \"%1\" is given by a path; only a driver registered with the "
-                                      "ODBC driver manager or a data source may be named.")
-                           .arg(value));
+                refuseDriverPath(value);
             refuse(QStringLiteral("no ODBC driver named \"%1\" is registered with the driver manager.").arg(value));
         }
         if (isKey(item.Key, "DSN") && isPath(value))
-            refuse(QStringLiteral("the data source \"%1\" is given by a path; only a data source name may be used.")
-                       .arg(value));
+            refuseDsnPath(value);
     }
     checkPlainPieces(odbcText, drivers);
 }

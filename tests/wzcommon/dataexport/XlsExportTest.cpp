@@ -225,11 +225,20 @@ TEST(XlsExport, RecordsSideBySideAndMappingsWithoutTarget)
     TFieldMappings m;
     m.AddEx(QStringLiteral("a"), QStringLiteral("A"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {}, {}, {});
     m.AddEx(QStringLiteral("b"), QString(), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {},
-            dir.filePath(QStringLiteral("b.txt")), {});
+            QStringLiteral("b.txt"), {});
     m.AddEx(QStringLiteral("c"), QStringLiteral("C"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {}, {}, {});
     partial.SetSrcDataset(ds.get());
     partial.SetMappings(&m);
-    EXPECT_EQ(cells(parse(exportXls(partial, *ds))),
+    // Field files are named below the export file's folder.
+    const auto exportIntoDir = [&](TWZExport2XLS &e, const QString &name) {
+        QString target = dir.filePath(name);
+        e.ExportToFile(target);
+        EXPECT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+        QFile file(target);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return file.readAll();
+    };
+    EXPECT_EQ(cells(parse(exportIntoDir(partial, QStringLiteral("partial.xls")))),
               (QStringList{"0,0:T:A", "0,1:T:C", "1,0:I:11", "1,1:I:13", "2,0:I:21", "2,1:I:23", "3,0:I:31",
                            "3,1:I:33"}));
     QFile b(dir.filePath(QStringLiteral("b.txt")));
@@ -243,7 +252,7 @@ TEST(XlsExport, RecordsSideBySideAndMappingsWithoutTarget)
     single.SetMaxRows(1);
     single.SetSrcDataset(ds.get());
     single.SetMappings(&m);
-    EXPECT_EQ(cells(parse(exportXls(single, *ds))),
+    EXPECT_EQ(cells(parse(exportIntoDir(single, QStringLiteral("single.xls")))),
               (QStringList{"0,0:T:A", "0,1:I:11", "1,0:T:C", "1,1:I:13"}));
 }
 
