@@ -1,6 +1,7 @@
 // Language modules: texts replaced per id with English as the fallback, the
 // length limit, and the reports of missing or damaged modules.
 #include "app/main/myutils.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ struct LanguageFixture : ::testing::Test {
     }};
     void SetUp() override
     {
-        SetLanguageModuleFolder(QStringLiteral(TABULIX_FIXTURES_DIR "/app/lang"));
+        SetLanguageModuleFolder(tabulix::test::fixturePath(QStringLiteral("app/lang")));
         SetStartedWithArguments(false);
     }
     void TearDown() override

@@ -419,7 +419,7 @@ TEST_F(PageDrawingTest, TemplatesOfEveryStoredVersionSaveAsPreparedReports)
         SCOPED_TRACE(c.name);
         TWZReport source;
         if (c.version.isEmpty()) {
-            source.LoadFromFile(QString(TABULIX_FIXTURES_DIR) + "/engine/v3-template.dtt");
+            source.LoadFromFile(tabulix::test::fixturePath(QStringLiteral("engine/v3-template.dtt")));
             ASSERT_EQ(source.ReportOptions()->EngineVersion(), "3.1.0.0");
             // Its own data lie in a database of its author's; a list stands in.
             source.DataOptions()->SetFilter(QString());

@@ -4,6 +4,7 @@
 #include "ReportExportTestSupport.h"
 
 #include "tests/support/OfficeConversion.h"
+#include "tests/support/TestSupport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportTxt.h"
@@ -106,7 +107,7 @@ TEST_F(FormattedExportTest, TextMatchesItsGoldenFileAlsoFromThePreparedReport)
 {
     format();
     const QByteArray text = exportTo(TwzReportExportTxt(&report), "list.txt");
-    EXPECT_EQ(text, readFile(QString(TABULIX_FIXTURES_DIR) + "/export/list-report.txt"));
+    EXPECT_EQ(text, readFile(tabulix::test::fixturePath(QStringLiteral("export/list-report.txt"))));
     const QByteArray xls = exportTo(TwzReportExportXls(&report), "list.xls");
 
     const QString prepared = dir.filePath("list.stt");
