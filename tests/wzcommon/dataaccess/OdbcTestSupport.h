@@ -6,7 +6,10 @@
 // The driver manager keeps the first configuration paths it reads for the
 // life of the process, so every test of a program shares one folder (made on
 // first use, kept until the program ends) and rewrites its files instead of
-// pointing the variables somewhere new.
+// pointing the variables somewhere new. The variables are set before the
+// first test runs (below): otherwise a test that reaches the driver manager
+// without a configuration of its own would fix the system's paths for the
+// rest of the process, and the tests after it would depend on the order.
 
 #include <QByteArray>
 #include <QFile>
@@ -23,6 +26,9 @@ public:
     ~PrivateOdbcConfig() { reset(); }
     PrivateOdbcConfig(const PrivateOdbcConfig &) = delete;
     PrivateOdbcConfig &operator=(const PrivateOdbcConfig &) = delete;
+
+    // Points ODBCSYSINI and ODBCINI at the shared folder.
+    static void pointDriverManager() { (void)sharedFolder(); }
 
     QString path(const QString &name) const { return sharedFolder().filePath(name); }
     QString folder() const { return sharedFolder().path(); }
@@ -58,5 +64,7 @@ private:
         write(QStringLiteral("user-odbc.ini"), {});
     }
 };
+
+inline const bool odbcConfigPointedAtStart = (PrivateOdbcConfig::pointDriverManager(), true);
 
 } // namespace tabulix::test
