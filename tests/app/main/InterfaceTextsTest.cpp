@@ -206,6 +206,7 @@ protected:
         UnloadLanguageModule();
         AppEnvironment().LanguageIndex = 0;
         SetLanguageModuleFolder(QString());
+        SetStartedWithArguments(false);
     }
 
     // Every text of the tables, in English or in the module's language.

@@ -28,6 +28,7 @@ struct LanguageFixture : ::testing::Test {
     {
         UnloadLanguageModule();
         SetLanguageModuleFolder(QString());
+        SetStartedWithArguments(false);
     }
 };
 
