@@ -174,9 +174,11 @@ void TForm1::LoadWorkspace()
     while (RepositoryWithoutDatabase(index))
         m_repositories->Delete(index);
     const QString examples = AppEnvironment().ExamplesFolder;
-    if (m_repositories->Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir())
+    if (m_repositories->Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir()) {
         m_repositories->AddDirectory(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"),
                                      false);
+        CheckMDBExampleRepository();
+    }
     if (!read)
         SetDialogFoldersToExamples();
     m_databases->SetMaxCount(Settings.DBHistoryCount);

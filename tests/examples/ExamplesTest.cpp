@@ -12,7 +12,9 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wzcommon/dataaccess/OdbcTestSupport.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReport.h"
@@ -27,6 +29,10 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -129,7 +135,189 @@ protected:
     }
 };
 
+// The first start with an empty configuration, the examples folder beside
+// the program and the SQLite ODBC driver registered.
+class ExamplesFirstStartGui : public tabulix::test::PageTest {
+protected:
+    // The driver manager keeps the configuration folder it reads first, so
+    // the examples' data source is made in the program's shared one.
+    tabulix::test::PrivateOdbcConfig odbc;
+    TemporaryHome home;
+    const QString savedExamples = AppEnvironment().ExamplesFolder;
+    QStringList messages;
+    TScopedPromptHandler prompts{[this](const TPromptRequest &request) -> std::optional<int> {
+        messages << request.Dialog + u' ' + request.Message;
+        return EscapeAnswer(request.Buttons);
+    }};
+
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        qputenv("ODBCSYSINI", QFile::encodeName(odbc.folder()));
+        qputenv("ODBCINI", QFile::encodeName(odbc.path(QStringLiteral("user-odbc.ini"))));
+        odbc.write(QStringLiteral("odbcinst.ini"),
+                   "[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n");
+        AppEnvironment().ExamplesFolder = examples;
+    }
+    void TearDown() override
+    {
+        AppEnvironment().ExamplesFolder = savedExamples;
+        PageTest::TearDown();
+    }
+
+    // The main window as the program shows it, after its start.
+    static void start(ExampleForm &form)
+    {
+        QSignalSpy shown(&form, &TForm1::AfterShow);
+        form.resize(1000, 640);
+        form.show();
+        ASSERT_TRUE(shown.count() > 0 || shown.wait(10000));
+    }
+
+    // What the engine lays out for the report the window holds.
+    static QStringList formatted(ExampleForm &form)
+    {
+        TWZReport &report = *form.Report();
+        EXPECT_TRUE(form.OpenDS());
+        UpdatePageMetrics();
+        TPreviewImage image;
+        EXPECT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        QStringList objects;
+        for (const tabulix::test::PrintedObject &o : tabulix::test::readPrinted(report).objects)
+            objects << QStringLiteral("%1 %2 %3 %4,%5 %6x%7 %8")
+                           .arg(o.page)
+                           .arg(o.kind)
+                           .arg(o.band)
+                           .arg(o.box.left())
+                           .arg(o.box.top())
+                           .arg(o.box.width())
+                           .arg(o.box.height())
+                           .arg(o.text);
+        report.UnloadPreview();
+        form.CloseDS();
+        return objects;
+    }
+};
+
 } // namespace
+
+TEST_F(ExamplesFirstStartGui, ListsEveryExampleWithItsDescriptionAndRegistersTheDatabaseAndDataSource)
+{
+    // The description each example carries.
+    QMap<QString, QString> descriptions;
+    for (const QString &name : QDir(examples).entryList({QStringLiteral("*.dtt")}, QDir::Files, QDir::Name)) {
+        TWZReport report;
+        report.LoadFromFile(examples + u'/' + name);
+        descriptions[name] = report.ReportOptions()->Description();
+        EXPECT_FALSE(descriptions[name].trimmed().isEmpty()) << name.toStdString();
+    }
+    ASSERT_EQ(descriptions.size(), 10);
+
+    ExampleForm form;
+    start(form);
+    ASSERT_TRUE(form.CurrentRepository());
+    EXPECT_EQ(form.CurrentRepository()->Name(), "Tabulix Examples");
+    QMap<QString, QString> listed;
+    for (int row = 1; row < form.Grid->RowCount(); ++row)
+        if (const TwzReportDescr *descr = form.RowDescr(row))
+            listed[QFileInfo(descr->FileName).fileName()] = descr->Description;
+    EXPECT_EQ(listed, descriptions);
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), QStringLiteral("examples"),
+                                QStringLiteral("first-start"));
+
+    // The example database and its repository of stored reports.
+    EXPECT_TRUE(form.DBConnectionInfoList()->AliasExists(QStringLiteral("Tabulix Examples (SQLite)")));
+    TwzReportRepositoryList &repositories = *form.ReportRepositoryList();
+    ASSERT_GE(repositories.IndexOfName(QStringLiteral("Tabulix Examples - Reports Stored in Database")), 0);
+
+    // The data source "tabulix" reaches the example database.
+    EXPECT_TRUE(ODBCDataSourceExists(QStringLiteral("tabulix")));
+    EXPECT_TRUE(odbc.read(QStringLiteral("user-odbc.ini")).contains(QFile::encodeName(examples + "/tabulix.sqlite")));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), QStringLiteral("examples-dsn"));
+        db.setDatabaseName(QStringLiteral("tabulix"));
+        ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+        QSqlQuery query(QStringLiteral("select count(*) from customers"), db);
+        ASSERT_TRUE(query.next()) << query.lastError().text().toStdString();
+        EXPECT_EQ(query.value(0).toInt(), 100);
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("examples-dsn"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+TEST_F(ExamplesFirstStartGui, TheStoredReportPreviewsTheSamePagesAsItsFileTwin)
+{
+    ExampleForm form;
+    start(form);
+    ASSERT_TRUE(form.SetRepository(QStringLiteral("Tabulix Examples - Reports Stored in Database")));
+    ASSERT_EQ(form.Grid->RowCount(), 2) << "one stored report";
+    const TwzReportDescr *stored = form.RowDescr(1);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->KeyFieldValues, "1");
+    form.Grid->FocusCell(1, 1, true);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form.Report()->ReportOptions()->Description(), stored->Description);
+    const QStringList fromDatabase = formatted(form);
+
+    form.Report()->Clear();
+    form.Report()->LoadFromFile(examples + QStringLiteral("/orders-by-month.dtt"));
+    EXPECT_EQ(form.Report()->ReportOptions()->Description(), stored->Description) << "the file twin";
+    const QStringList fromFile = formatted(form);
+    EXPECT_GT(fromFile.size(), 100);
+    EXPECT_EQ(fromDatabase, fromFile);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
+}
+
+// The program itself, started on an X server with an empty home: it finds
+// the examples folder beside itself, shows them in its window and makes the
+// example data source.
+TEST(ExamplesProgramInterop, StartsIntoItsExamplesOnAnXServer)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    {
+        QFile odbcinst(home.filePath(QStringLiteral("odbcinst.ini")));
+        ASSERT_TRUE(odbcinst.open(QIODevice::WriteOnly));
+        odbcinst.write("[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n");
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("ODBCSYSINI"), home.path());
+    environment.insert(QStringLiteral("ODBCINI"), home.filePath(QStringLiteral("odbc.ini")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("PROGRAM"), QStringLiteral(TABULIX_PROGRAM));
+    environment.insert(QStringLiteral("SHOT"), home.filePath(QStringLiteral("first-start.png")));
+    // Waits for the main window by its title, lets it settle, takes the
+    // screen and closes the program.
+    const QString script = QStringLiteral(
+        "\"$PROGRAM\" & pid=$!\n"
+        "for i in $(seq 150); do\n"
+        "  xwininfo -root -tree | grep -q '\"Tabulix Examples - Tabulix\"' && break; sleep 0.2\n"
+        "done\n"
+        "sleep 2\n"
+        "xwininfo -root -tree | grep '\"Tabulix'\n"
+        "import -window root \"$SHOT\"\n"
+        "kill $pid; wait $pid\n"
+        "exit 0\n");
+    const tabulix::test::ProgramRun run = tabulix::test::runWithTimeLimit(
+        QStringLiteral("xvfb-run"),
+        {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), QStringLiteral("bash"),
+         QStringLiteral("-c"), script},
+        120000, {}, environment);
+    ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains("\"Tabulix Examples - Tabulix\"")) << "the window shows the examples: "
+                                                                      << run.out.toStdString();
+    const QImage shot(home.filePath(QStringLiteral("first-start.png")));
+    ASSERT_FALSE(shot.isNull());
+    tabulix::test::keepArtefact(shot, QStringLiteral("examples"), QStringLiteral("program-first-start"));
+    QFile odbc(home.filePath(QStringLiteral("odbc.ini")));
+    ASSERT_TRUE(odbc.open(QIODevice::ReadOnly)) << "the example data source";
+    const QByteArray dataSources = odbc.readAll();
+    EXPECT_TRUE(dataSources.contains("[tabulix]")) << dataSources.toStdString();
+    EXPECT_TRUE(dataSources.contains(QFile::encodeName(examples + "/tabulix.sqlite"))) << dataSources.toStdString();
+}
 
 TEST_F(ExamplesInterop, EveryExampleFormatsAndItsPdfHoldsTheTotalsOfTheDatabase)
 {
