@@ -4,7 +4,7 @@
 // stays where the small run left it.
 
 #include "bench/support/BenchSupport.h"
-#include "wzreport/export/wzOds.h"
+#include "wzcommon/documents/wzOds.h"
 
 #include <QGuiApplication>
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "platform/graphics/Font.h"
-#include "wzreport/export/wzPDFDocument.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 
 #include <QFile>
 #include <QGuiApplication>

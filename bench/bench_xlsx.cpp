@@ -4,7 +4,7 @@
 // files and compare their values.
 
 #include "bench/support/BenchSupport.h"
-#include "wzreport/export/wzXlsx.h"
+#include "wzcommon/documents/wzXlsx.h"
 
 #include <QCoreApplication>
 #include <QFile>

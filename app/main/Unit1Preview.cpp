@@ -8,7 +8,7 @@
 #include "app/main/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
-#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QAction>

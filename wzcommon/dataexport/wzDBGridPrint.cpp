@@ -10,8 +10,8 @@
 #include "wzcommon/dataexport/wzExportDocument.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
-#include "wzreport/engine/wzEngineUtils.h"
-#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>

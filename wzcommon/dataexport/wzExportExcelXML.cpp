@@ -6,9 +6,9 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
+#include "wzcommon/documents/WZXml.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
-#include "wzreport/export/WZXml.h"
 
 #include <QDateTime>
 #include <QIODevice>

@@ -15,8 +15,8 @@
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/expressions/wzDBStats.h"
+#include "wzcommon/expressions/wzExpressionType.h"
 #include "wzcommon/foundation/WZStrUtils.h"
-#include "wzreport/engine/wzReportHelpers.h"
 
 #include <QSqlQuery>
 

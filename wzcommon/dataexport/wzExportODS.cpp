@@ -2,7 +2,7 @@
 
 #include "platform/os/SystemInfo.h"
 #include "platform/rtl/FormatSettings.h"
-#include "wzreport/export/wzXlsx.h"
+#include "wzcommon/documents/wzXlsx.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -6,7 +6,7 @@
 // standard picture of the grid) and a named range per sheet.
 
 #include "wzcommon/dataexport/wzExportSheet.h"
-#include "wzreport/export/wzOds.h"
+#include "wzcommon/documents/wzOds.h"
 
 namespace tabulix {
 

@@ -9,8 +9,8 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
-#include "wzreport/export/wzPDFDocument.h"
 
 #include <cmath>
 

@@ -6,10 +6,10 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/documents/wzXlsx.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/foundation/wzFileUtils.h"
-#include "wzreport/export/wzXlsx.h"
 
 #include <QCoreApplication>
 

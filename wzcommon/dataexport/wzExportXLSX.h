@@ -5,7 +5,7 @@
 // their cells, column widths from the grid and a defined name per sheet.
 
 #include "wzcommon/dataexport/wzExportSheet.h"
-#include "wzreport/export/wzXlsx.h"
+#include "wzcommon/documents/wzXlsx.h"
 
 namespace tabulix {
 

@@ -6,9 +6,9 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/documents/WZXml.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
-#include "wzreport/export/WZXml.h"
 
 #include <QIODevice>
 

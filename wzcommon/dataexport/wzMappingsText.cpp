@@ -9,14 +9,14 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
+#include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzHtml.h"
+#include "wzcommon/documents/wzXlsx.h"
 #include "wzcommon/expressions/wzHTMLParser.h"
 #include "wzcommon/expressions/wzPascalParser.h"
 #include "wzcommon/foundation/wzColDefs.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
 #include "wzcommon/foundation/wzEnvVars.h"
-#include "wzreport/export/WZXml.h"
-#include "wzreport/export/wzHtml.h"
-#include "wzreport/export/wzXlsx.h"
 
 #include <QFile>
 #include <QIODevice>

@@ -3,8 +3,8 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataexport/wzExportRTF.h"
+#include "wzcommon/documents/wzXlsx.h"
 #include "wzcommon/expressions/wzCalculator.h"
-#include "wzreport/export/wzXlsx.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -10,6 +10,7 @@
 
 #include <QIODevice>
 
+#include <cmath>
 #include <vector>
 
 namespace tabulix {
@@ -269,6 +270,13 @@ QString ElapsedTimeText(quint32 startTick)
 float MulDivFloat(float number, float numerator, float denominator)
 {
     return number * numerator / denominator;
+}
+
+int MulDivRounded(int Number, int Numerator, int Denominator)
+{
+    if (Denominator == 0)
+        return 0;
+    return int(std::llround(double(qint64(Number) * Numerator) / Denominator));
 }
 
 qint64 MaxInt64(qint64 a, qint64 b)

@@ -46,6 +46,8 @@ QString MillisecondsToText(quint32 milliseconds);
 QString ElapsedTimeText(quint32 startTick);
 
 float MulDivFloat(float number, float numerator, float denominator);
+// number x numerator / denominator, rounded; 0 for a zero denominator.
+int MulDivRounded(int Number, int Numerator, int Denominator);
 qint64 MaxInt64(qint64 a, qint64 b);
 qint64 MinInt64(qint64 a, qint64 b);
 QString StreamToHex(QIODevice &stream);

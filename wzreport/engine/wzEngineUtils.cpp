@@ -236,13 +236,6 @@ TColor LegacyColorIndexToColor(int Index)
     return Index >= 1 && Index <= 23 ? legacyPalette[Index - 1] : clBlack;
 }
 
-int MulDivRounded(int Number, int Numerator, int Denominator)
-{
-    if (Denominator == 0)
-        return 0;
-    return int(std::llround(double(qint64(Number) * Numerator) / Denominator));
-}
-
 int RoundToPagePixels(double Pixels, const QString &Name, double Value)
 {
     if (!std::isfinite(Pixels) || std::fabs(Pixels) > MaxPagePixels)

@@ -8,7 +8,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Font.h"
-#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 
 #include <QString>
 
@@ -35,9 +35,6 @@ inline constexpr int MaxPagePixels = 1 << 29;
 // "<Name> = <Value> is out of range", Value being what the caller was given
 // (millimetres, or the pixels of a print script).
 int RoundToPagePixels(double Pixels, const QString &Name, double Value);
-
-// number x numerator / denominator, rounded; 0 for a zero denominator.
-int MulDivRounded(int Number, int Numerator, int Denominator);
 
 // --- process-wide values (user-interface thread only) -----------------------
 

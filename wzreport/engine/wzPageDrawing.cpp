@@ -10,6 +10,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzDrawing.h"

@@ -3,6 +3,7 @@
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzFileUtils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 

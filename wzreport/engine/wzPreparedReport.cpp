@@ -16,10 +16,10 @@
 #include "wzcommon/expressions/wzContentDetection.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzEngineUtils.h"
-#include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
 

@@ -27,9 +27,6 @@ enum TWZDataSourceType { dstADO, dstFireDAC, dstInterbase, dstBDE, dstFolderAndF
 // and numbers the expression uses. Variables is the report's name=value
 // list of variables (null for none).
 TFieldType GuessExpressionFieldType(const QString &Text, const TStrings *Variables);
-// The same guess with the given comma-terminated list of the function and
-// constant names that count as known.
-TFieldType GuessExpressionFieldTypeByNames(const QString &Text, const QString &KnownNames);
 
 // A name the report's variables (a name=value list) do not have yet.
 bool IsValidNewVariableName(const QString &Name, const TStrings &Variables);

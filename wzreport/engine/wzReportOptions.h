@@ -8,7 +8,7 @@
 
 #include "platform/classes/Component.h"
 #include "platform/rtl/StringList.h"
-#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // the page's own objects laid over it. Pictures of images, shapes and
 // check boxes go to a folder beside the page.
 
-#include "wzreport/export/wzHtml.h"
+#include "wzcommon/documents/wzHtml.h"
 #include "wzreport/export/wzReportExport.h"
 
 #include <QTemporaryFile>

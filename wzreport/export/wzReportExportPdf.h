@@ -5,7 +5,7 @@
 // fonts, images, shapes and check boxes as pictures, backgrounds and frames
 // as vector fills and lines, and hyperlinks as link annotations.
 
-#include "wzreport/export/wzPDFDocument.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 #include "wzreport/export/wzReportExport.h"
 
 #include <QList>

@@ -7,8 +7,8 @@
 // their cells, objects over several cells become merged ranges, and bands
 // lay their background and frame over the cells of their rows.
 
+#include "wzcommon/documents/wzXlsx.h"
 #include "wzreport/export/wzReportExport.h"
-#include "wzreport/export/wzXlsx.h"
 
 #include <QList>
 

@@ -7,7 +7,7 @@
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/foundation/WZStrUtils.h"
-#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportHelpers.h"
 
 #include <QCoreApplication>

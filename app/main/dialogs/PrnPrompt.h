@@ -4,7 +4,7 @@
 // orientation in the print dialog: the report is formatted again for it, or
 // the printer chosen before comes back.
 
-#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 
 #include "platform/graphics/Printer.h"
 

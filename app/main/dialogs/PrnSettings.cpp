@@ -4,8 +4,8 @@
 #include "app/main/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
-#include "wzreport/engine/wzPrinterUtils.h"
 
 #include <QLabel>
 #include <QPointer>

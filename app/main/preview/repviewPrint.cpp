@@ -17,8 +17,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
-#include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
 

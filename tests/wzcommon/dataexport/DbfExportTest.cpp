@@ -4,7 +4,7 @@
 #include "ExportTestSupport.h"
 
 #include "platform/rtl/DateTime.h"
-#include "tests/wzreport/export/ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 #include "wzcommon/dataexport/wzExportDBF.h"
 
 #include <QJsonArray>

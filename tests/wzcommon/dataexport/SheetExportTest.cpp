@@ -5,7 +5,7 @@
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
-#include "tests/wzreport/export/ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 #include "wzcommon/dataexport/wzExportODS.h"
 #include "wzcommon/dataexport/wzExportXLSX.h"
 

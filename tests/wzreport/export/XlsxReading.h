@@ -5,7 +5,7 @@
 // parts for what each cell's style holds (openpyxl redraws the frames of
 // merged ranges itself, so those are read from the styles part).
 
-#include "tests/wzreport/export/ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

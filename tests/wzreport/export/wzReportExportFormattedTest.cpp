@@ -10,7 +10,7 @@
 #include "wzreport/export/wzReportExportTxt.h"
 #include "wzreport/export/wzReportExportTypes.h"
 
-#include "ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 
 #include "FormattedReportFixture.h"
 #include "ReportExportTestSupport.h"
-#include "ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include "tests/support/GuiTestSupport.h"
 #include "wzreport/engine/wzEngineUtils.h"

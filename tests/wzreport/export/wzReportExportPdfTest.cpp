@@ -1,6 +1,6 @@
-#include "PdfTestSupport.h"
+#include "tests/wzcommon/documents/PdfTestSupport.h"
 #include "ReportExportTestSupport.h"
-#include "ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include "wzreport/export/wzReportExportPdf.h"
 

@@ -1,5 +1,5 @@
 #include "ReportExportTestSupport.h"
-#include "ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include "tests/support/OfficeConversion.h"
 #include "wzreport/engine/wzReportOptions.h"

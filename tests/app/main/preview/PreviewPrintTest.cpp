@@ -3,8 +3,8 @@
 // "TabulixPlain" (Letter only, no bins, no duplex). Both queues are stopped,
 // so each job waits in the spool folder as the program sent it. Exports from the preview through the
 // export options dialog; the spreadsheets read back by openpyxl and LibreOffice.
-#include "app/main/preview/repview.h"
 #include "app/main/preview/PreviewStatusBar.h"
+#include "app/main/preview/repview.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/OfficeConversion.h"
@@ -20,9 +20,9 @@
 #include "platform/os/UserPrompt.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
-#include "wzreport/engine/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportTypes.h"
 

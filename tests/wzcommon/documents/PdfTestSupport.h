@@ -3,7 +3,7 @@
 // Helpers of the PDF writer tests: a document written into memory, and the
 // pieces of a written file that the tests look at.
 
-#include "wzreport/export/wzPDFDocument.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "wzreport/export/wzPdfWriter.h"
+#include "wzcommon/documents/wzPdfWriter.h"
 
 #include "platform/rtl/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "wzreport/export/wzFormatMaskParser.h"
+#include "wzcommon/documents/wzFormatMaskParser.h"
 
 #include "platform/rtl/Exceptions.h"
 

@@ -1,17 +1,17 @@
 // The package of the ODS writer: its folder, the parts written at the start
 // and at the end, the font faces and the zipping.
 
-#include "wzreport/export/wzOds.h"
+#include "wzcommon/documents/wzOds.h"
 
 #include "platform/graphics/FontFamilies.h"
 #include "platform/os/FolderZipper.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
+#include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzFormatMaskParser.h"
+#include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzFileUtils.h"
-#include "wzreport/export/WZXml.h"
-#include "wzreport/export/wzFormatMaskParser.h"
-#include "wzreport/export/wzSheetText.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "wzreport/export/wzSheetText.h"
+#include "wzcommon/documents/wzSheetText.h"
 
-#include "wzreport/export/WZXml.h"
+#include "wzcommon/documents/WZXml.h"
 
 namespace tabulix {
 

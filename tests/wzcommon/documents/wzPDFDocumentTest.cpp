@@ -1,10 +1,10 @@
 // The PDF writer's file structure and page content, checked on the bytes it
 // writes.
 
-#include "wzreport/export/wzPDFDocument.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 
 #include "platform/rtl/Exceptions.h"
-#include "tests/wzreport/export/PdfTestSupport.h"
+#include "tests/wzcommon/documents/PdfTestSupport.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 // The ODS writer's markup and parts, checked on the package folder it
 // leaves behind when given one.
 
-#include "wzreport/export/wzOds.h"
+#include "wzcommon/documents/wzOds.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"

@@ -1,4 +1,4 @@
-#include "wzreport/export/wzPDFDocument.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"

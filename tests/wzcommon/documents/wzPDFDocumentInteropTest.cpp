@@ -1,6 +1,6 @@
 // PDF documents read back by qpdf and poppler-utils.
 
-#include "wzreport/export/wzPDFDocument.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 
 #include "tests/support/TestSupport.h"
 

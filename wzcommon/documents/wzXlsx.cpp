@@ -1,10 +1,10 @@
-#include "wzreport/export/wzXlsx.h"
+#include "wzcommon/documents/wzXlsx.h"
 
 #include "platform/os/FolderZipper.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzFileUtils.h"
-#include "wzreport/export/WZXml.h"
-#include "wzreport/export/wzSheetText.h"
 
 #include <QDir>
 #include <QFileInfo>

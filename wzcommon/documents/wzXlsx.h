@@ -8,7 +8,7 @@
 #include "platform/data/Field.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Picture.h"
-#include "wzreport/export/wzPackageFolder.h"
+#include "wzcommon/documents/wzPackageFolder.h"
 
 #include <QByteArray>
 #include <QDateTime>

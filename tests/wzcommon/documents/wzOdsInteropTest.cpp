@@ -1,10 +1,10 @@
 // Spreadsheets read back by unzip, xmllint, odfpy and LibreOffice.
 
-#include "wzreport/export/wzOds.h"
+#include "wzcommon/documents/wzOds.h"
 
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/OfficeConversion.h"
-#include "tests/wzreport/export/ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,11 +1,11 @@
 // Cell styles and pictures of the XLSX writer.
 
-#include "wzreport/export/wzXlsx.h"
+#include "wzcommon/documents/wzXlsx.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
-#include "wzreport/export/WZXml.h"
-#include "wzreport/export/wzSheetText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The XLSX writer's parts, checked on the package folder it leaves behind
 // when given one.
 
-#include "wzreport/export/wzXlsx.h"
+#include "wzcommon/documents/wzXlsx.h"
 
 #include "platform/rtl/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "wzreport/export/WZXml.h"
+#include "wzcommon/documents/WZXml.h"
 
 namespace tabulix {
 

@@ -1,12 +1,12 @@
-#include "wzreport/export/wzOds.h"
+#include "wzcommon/documents/wzOds.h"
 
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
+#include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzFileUtils.h"
-#include "wzreport/export/WZXml.h"
-#include "wzreport/export/wzSheetText.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "wzreport/export/wzPackageFolder.h"
+#include "wzcommon/documents/wzPackageFolder.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzFileUtils.h"

@@ -1,9 +1,9 @@
-#include "wzreport/export/wzFormatMaskParser.h"
+#include "wzcommon/documents/wzFormatMaskParser.h"
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
-#include "wzreport/export/WZXml.h"
+#include "wzcommon/documents/WZXml.h"
 
 #include <QBuffer>
 

@@ -1,9 +1,9 @@
 // Workbooks read back by xmllint, openpyxl and LibreOffice.
 
-#include "wzreport/export/wzXlsx.h"
+#include "wzcommon/documents/wzXlsx.h"
 
 #include "tests/support/OfficeConversion.h"
-#include "tests/wzreport/export/ToolRun.h"
+#include "tests/wzcommon/documents/ToolRun.h"
 
 #include <QDir>
 #include <QDirIterator>

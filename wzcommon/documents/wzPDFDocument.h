@@ -10,12 +10,12 @@
 // numbers handed out would clash.
 
 #include "platform/data/Field.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Picture.h"
+#include "wzcommon/documents/wzPdfWriter.h"
 #include "wzcommon/foundation/wzTypes.h"
-#include "wzreport/engine/wzEngineUtils.h"
-#include "wzreport/export/wzPdfWriter.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "wzreport/engine/wzPrinterUtils.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"

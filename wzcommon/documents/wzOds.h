@@ -9,7 +9,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/DateTime.h"
-#include "wzreport/export/wzPackageFolder.h"
+#include "wzcommon/documents/wzPackageFolder.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The drawing side of the PDF document: content operators, text boxes and
 // the watermark.
 
-#include "wzreport/export/wzPDFDocument.h"
+#include "wzcommon/documents/wzPDFDocument.h"
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"

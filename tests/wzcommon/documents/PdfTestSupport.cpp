@@ -1,4 +1,4 @@
-#include "tests/wzreport/export/PdfTestSupport.h"
+#include "tests/wzcommon/documents/PdfTestSupport.h"
 
 namespace tabulix::test {
 

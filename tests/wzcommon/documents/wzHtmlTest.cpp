@@ -1,4 +1,4 @@
-#include "wzreport/export/wzHtml.h"
+#include "wzcommon/documents/wzHtml.h"
 
 #include "tests/support/TestSupport.h"
 
