@@ -273,6 +273,9 @@ bool TwzReportExport::Execute()
                             .arg(FPageStart)
                             .arg(FPageEnd)
                             .arg(FReport->PageCount()));
+    // A report without pages gives no document: the target stays as it was.
+    if (last < first)
+        return false;
     const TPageStreamWindowScope window(*FReport);
     LocatePageTable();
     BeginExport();

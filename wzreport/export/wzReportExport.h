@@ -51,8 +51,9 @@ public:
     explicit TwzReportExport(TWZReport *Report);
     ~TwzReportExport() override;
 
-    // Runs the whole export; failures raise, and then the target file is
-    // left as it was.
+    // Runs the whole export. True when the document was written; false
+    // when the report has no pages, and then nothing is written. Failures
+    // raise, and then the target file is left as it was.
     virtual bool Execute();
 
     TWZReport *Report() const { return FReport; }

@@ -180,7 +180,8 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
     exporter->SetPageStart(PageStart);
     exporter->SetPageEnd(PageEnd);
     exporter->SetReportExportAfterWritePage(OnAfterWritePage);
-    exporter->Execute();
+    if (!exporter->Execute())
+        throw Exception(QStringLiteral("The report has no pages to export; \"%1\" was not written.").arg(FileName));
 }
 
 void ExportReportToImage(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparateFiles,

@@ -38,6 +38,8 @@ TwzReportExportType NameToExportType(const QString &Name);
 // enhanced metafile, 1 bitmap.
 int ExportTypeToPictureKind(TwzReportExportType ExpType);
 
+// Exports the formatted pages. Failures raise, a report without pages too;
+// the file is then left as it was.
 void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
                   int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
                   QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,

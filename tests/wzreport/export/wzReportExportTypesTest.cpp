@@ -3,6 +3,7 @@
 
 #include "tests/support/OfficeConversion.h"
 #include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzReportExportTxt.h"
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QDir>
@@ -167,6 +168,43 @@ TEST_F(PictureExportTest, TheDispatcherRefusesPictureTypesAndRunsTheText)
                  [&](QObject *, int d, int) { done << d; }, {}, {});
     EXPECT_EQ(readFile(text), "page 2\npage 3\n");
     EXPECT_EQ(done, (QList<int>{1, 2}));
+}
+
+TEST_F(ExportTest, AReportWithoutPagesWritesNoDocumentAndSaysSo)
+{
+    // Formatting that gave no page leaves nothing to export: no exporter
+    // may pass an empty or half-made file off as the export.
+    writePages({});
+    ASSERT_EQ(report.PageCount(), 0);
+    for (const TwzReportExportType type : {retPdf, retXlsx, retHtml, retXls, RetText}) {
+        const QString name = ExportTypeToName(type);
+        const QString file = dir.filePath("empty" + ExportTypeToExt(type, true));
+        {
+            QFile kept(file);
+            ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+            kept.write("the user's file");
+        }
+        const QString error = errorOf([&] {
+            ExportReport(&report, file, type, false, 2, 2, {}, {}, u'\t', "\r\n", {}, -1, -1, true, true, {}, {}, {});
+        });
+        EXPECT_TRUE(error.contains("no pages")) << name.toStdString() << ": " << error.toStdString();
+        EXPECT_EQ(readFile(file), "the user's file") << name.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{QFileInfo(file).fileName()})
+            << name.toStdString();
+        QFile::remove(file);
+    }
+
+    // The exporter itself answers false, and with pages again true.
+    TwzReportExportTxt exporter(&report);
+    exporter.SetFileName(dir.filePath("direct.txt"));
+    EXPECT_FALSE(exporter.Execute());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("direct.txt")));
+    writePages({{label(0, 0, "a")}});
+    TwzReportExportTxt again(&report);
+    again.SetFileName(dir.filePath("direct.txt"));
+    EXPECT_TRUE(again.Execute());
+    EXPECT_EQ(readFile(dir.filePath("direct.txt")), "a\r\n");
 }
 
 TEST_F(PictureExportOfficeInterop, TheMetafileOpens)
