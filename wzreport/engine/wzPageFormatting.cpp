@@ -22,6 +22,7 @@
 #include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzPageFile.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReportFunctions.h"
 #include "wzreport/engine/wzShape.h"
@@ -69,20 +70,20 @@ const QString needCalcMark = QStringLiteral("NEED_CALC:");
 // Ends a run that a handler asked to stop.
 struct TFormatAborted {};
 
-int kindCode(const TWZPrintable &object, bool pageLevel)
+TWZPageKindCode kindCode(const TWZPrintable &object, bool pageLevel)
 {
     if (const auto *band = qobject_cast<const TWZBand *>(&object))
-        return band->Index();
-    int code = 100;
+        return TWZPageKindCode::ForBand(band->Index());
+    TWZPageObjectKind kind = TWZPageObjectKind::Printable;
     if (qobject_cast<const TWZLabel *>(&object))
-        code = 101;
+        kind = TWZPageObjectKind::Label;
     else if (qobject_cast<const TWZImage *>(&object))
-        code = 104;
+        kind = TWZPageObjectKind::Image;
     else if (qobject_cast<const TWZShape *>(&object))
-        code = 106;
+        kind = TWZPageObjectKind::Shape;
     else if (qobject_cast<const TWZCheckbox *>(&object))
-        code = 107;
-    return pageLevel && code > 100 ? code + 100 : code;
+        kind = TWZPageObjectKind::Checkbox;
+    return TWZPageKindCode::ForObject(kind, pageLevel);
 }
 
 [[noreturn]] void raisePageFileTooLarge()
@@ -631,8 +632,7 @@ void TWZPageFormatter::printObject(int x, int y, int bandIndex, TWZPrintable &ob
 void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int bandIndex)
 {
     const bool pageLevel = bandIndex == -1;
-    const int kind = kindCode(object, pageLevel);
-    TBinaryWriter(stream).WriteInt32(kind);
+    TBinaryWriter(stream).WriteInt32(kindCode(object, pageLevel).code());
     const qint64 p = stream.pos();
 
     const TWZObjectState saved = object.ObjectState();
@@ -667,7 +667,9 @@ void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int b
     const int right = int32At(9);
     const int top = int32At(13);
     const int bottom = int32At(17);
-    const int boxBand = object.IsBand() ? bandIndex : (pageLevel || written == 100) ? -1 : bandIndex;
+    // A plain printable belongs to no band.
+    const bool plainObject = written == qint32(TWZPageObjectKind::Printable);
+    const int boxBand = object.IsBand() ? bandIndex : (pageLevel || plainObject) ? -1 : bandIndex;
     ++objectCounter;
     record.Left = left;
     record.Top = top;
