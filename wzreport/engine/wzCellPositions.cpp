@@ -17,11 +17,6 @@ namespace {
 
 const QString invalidStructure = QStringLiteral("WZR-00004: Invalid report structure.");
 
-bool isBand(int objectType)
-{
-    return objectType < 100;
-}
-
 // Inserts into an ascending list without repeats; true when it was new.
 bool insertSorted(TIntArray &list, qint32 value)
 {
@@ -58,7 +53,9 @@ bool readsBefore(const PositionValues &a, const PositionValues &b)
         return a.top < b.top;
     if (a.left != b.left)
         return a.left < b.left;
-    return isBand(a.objectType) && (!isBand(b.objectType) || a.objectType < b.objectType);
+    const TWZPageKindCode kindA(a.objectType);
+    const TWZPageKindCode kindB(b.objectType);
+    return kindA.isBand() && (!kindB.isBand() || a.objectType < b.objectType);
 }
 
 // The edges of the boxes along one axis, with the tolerance that snaps a
@@ -144,16 +141,16 @@ void TwzReportCellPosition::Assign(const TPersistent *source)
 
 QString CellPositionClassName(int ObjectType)
 {
-    if (isBand(ObjectType))
+    switch (TWZPageKindCode(ObjectType).kind()) {
+    case TWZPageObjectKind::Band:
         return QStringLiteral("TwzBand");
-    switch (ObjectType % 100) {
-    case 1:
+    case TWZPageObjectKind::Label:
         return QStringLiteral("TwzLabel");
-    case 4:
+    case TWZPageObjectKind::Image:
         return QStringLiteral("TwzImage");
-    case 6:
+    case TWZPageObjectKind::Shape:
         return QStringLiteral("TwzShape");
-    case 7:
+    case TWZPageObjectKind::Checkbox:
         return QStringLiteral("TwzCheckbox");
     default:
         return QString();
@@ -401,7 +398,7 @@ void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages
     for (int i = 0; i < Count(); ++i) {
         TwzReportCellPosition &p = *Items(i);
         // Page-level objects take no part in shaping the grid.
-        if (p.ObjectType >= 200)
+        if (p.KindCode().isPageLevel())
             continue;
         columns.Add(p.Left, p.Width);
         if (p.PageNum > page) {

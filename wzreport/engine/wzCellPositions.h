@@ -7,6 +7,7 @@
 
 #include "platform/classes/Collection.h"
 #include "wzcommon/foundation/wzTypes.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 
 #include <QStringList>
 
@@ -33,8 +34,9 @@ public:
     qint32 InitWidth = 0;
     qint32 InitHeight = 0;
     qint32 ZOrder = -1;
-    // Band index 0..12 for a band, 100 + kind on a band, 200 + kind on the page.
+    // The kind code of the object's record in the page stream.
     quint16 ObjectType = 0;
+    TWZPageKindCode KindCode() const { return TWZPageKindCode(ObjectType); }
     qint32 PageNum = 0;
     // -1 for an object placed on the page itself.
     qint8 BandIndex = -1;

@@ -17,6 +17,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzShape.h"
 
@@ -70,27 +71,25 @@ private:
 
 std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, bool Drawing)
 {
+    const TWZPageKindCode code(Kind);
+    if (!code.isKnown())
+        RaiseInvalidReportStructure();
     std::unique_ptr<TWZPrintable> object;
-    switch (Kind) {
-    case 101:
-    case 201:
+    switch (code.kind()) {
+    case TWZPageObjectKind::Label:
         object = std::make_unique<TWZLabel>();
         break;
-    case 104:
-    case 204:
+    case TWZPageObjectKind::Image:
         object = std::make_unique<TWZImage>();
         break;
-    case 106:
-    case 206:
+    case TWZPageObjectKind::Shape:
         object = std::make_unique<TWZShape>();
         break;
-    case 107:
-    case 207:
+    case TWZPageObjectKind::Checkbox:
         object = std::make_unique<TWZCheckbox>();
         break;
     default:
-        if ((Kind < 0 || Kind > 12) && Kind != 100)
-            RaiseInvalidReportStructure();
+        // A band or a plain printable.
         if (Drawing)
             object = std::make_unique<TWZBand>();
         else
@@ -283,23 +282,23 @@ void TWZReport::ReadCellPositions(int PageNum, const QStringList &ClassNames, Tw
         const qint64 at = stream.pos();
         if (at + 4 > span.End)
             RaiseInvalidReportStructure();
-        const qint32 kind = TBinaryReader(stream).ReadInt32();
-        if (kind >= 200)
+        const TWZPageKindCode kind(TBinaryReader(stream).ReadInt32());
+        if (kind.isPageLevel())
             bandIndex = -1;
-        std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind, false);
+        std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind.code(), false);
         object->SetObjectState(osReading);
         QRect box;
         bool visible = true;
         object->Draw(nullptr, box, visible);
-        if (kind < 100)
-            bandIndex = qint8(kind);
+        if (kind.isBand())
+            bandIndex = qint8(kind.code());
         const QString className = object->ClassName();
         const bool allowed = ClassNames.isEmpty()
             || std::any_of(ClassNames.begin(), ClassNames.end(), [&](const QString &name) {
                    return name.compare(className, Qt::CaseInsensitive) == 0;
                });
         if (visible && allowed)
-            Positions.Add(box.left(), box.top(), ++zOrder, box.width(), box.height(), quint16(kind), PageNum,
+            Positions.Add(box.left(), box.top(), ++zOrder, box.width(), box.height(), quint16(kind.code()), PageNum,
                           bandIndex, quint32(at));
     }
 }
@@ -317,11 +316,10 @@ std::unique_ptr<TWZPrintable> TWZReport::PreviewObjectAtPos(const QPoint &P, boo
     for (int i = 0; i < positions.Count(); ++i) {
         const TwzReportCellPosition &cell = *positions.Items(i);
         FStream->seek(cell.StreamPos);
-        const qint32 kind = TBinaryReader(*FStream).ReadInt32();
-        const bool plain = kind <= 12 || kind == 100;
-        if (plain && !AllObjects)
+        const TWZPageKindCode kind(TBinaryReader(*FStream).ReadInt32());
+        if (kind.isPlain() && !AllObjects)
             continue;
-        std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind, false);
+        std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind.code(), false);
         object->SetObjectState(osReading);
         QRect box;
         bool visible = true;

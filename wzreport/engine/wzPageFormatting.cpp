@@ -22,6 +22,7 @@
 #include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzPageFile.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReportFunctions.h"
 #include "wzreport/engine/wzShape.h"
@@ -69,20 +70,20 @@ const QString needCalcMark = QStringLiteral("NEED_CALC:");
 // Ends a run that a handler asked to stop.
 struct TFormatAborted {};
 
-int kindCode(const TWZPrintable &object, bool pageLevel)
+TWZPageKindCode kindCode(const TWZPrintable &object, bool pageLevel)
 {
     if (const auto *band = qobject_cast<const TWZBand *>(&object))
-        return band->Index();
-    int code = 100;
+        return TWZPageKindCode::ForBand(band->Index());
+    TWZPageObjectKind kind = TWZPageObjectKind::Printable;
     if (qobject_cast<const TWZLabel *>(&object))
-        code = 101;
+        kind = TWZPageObjectKind::Label;
     else if (qobject_cast<const TWZImage *>(&object))
-        code = 104;
+        kind = TWZPageObjectKind::Image;
     else if (qobject_cast<const TWZShape *>(&object))
-        code = 106;
+        kind = TWZPageObjectKind::Shape;
     else if (qobject_cast<const TWZCheckbox *>(&object))
-        code = 107;
-    return pageLevel && code > 100 ? code + 100 : code;
+        kind = TWZPageObjectKind::Checkbox;
+    return TWZPageKindCode::ForObject(kind, pageLevel);
 }
 
 [[noreturn]] void raisePageFileTooLarge()
@@ -122,7 +123,7 @@ private:
     // Visible, and allowed on this page.
     bool shownHere(int index) const
     {
-        return band(index).Visible() && (r.FCurrentPage > 1 || band(index).OnFirstPage());
+        return band(index).Visible() && (r.CurrentPage() > 1 || band(index).OnFirstPage());
     }
     int footerHeight() const { return shownHere(bandPageFooter) ? heightOf(bandPageFooter) : 0; }
     int headerHeight() const;
@@ -141,7 +142,7 @@ private:
     void bandStep(int index, bool groupFooter);
     void dataBand();
     void doPendingFills();
-    bool canStepBack() const { return !movedBack && !dataEnded && r.FRecNo > 1; }
+    bool canStepBack() const { return !movedBack && !dataEnded && r.RecNo() > 1; }
     void stepBack();
     void stepForward();
 
@@ -201,10 +202,10 @@ private:
 int TWZPageFormatter::headerHeight() const
 {
     int height = topMargin;
-    const bool laterPage = r.FPageCount > 1;
+    const bool laterPage = r.PageCount() > 1;
     if (band(bandPageHeader).Visible() && (laterPage || band(bandPageHeader).OnFirstPage()))
         height += heightOf(bandPageHeader);
-    if (band(bandTitle).Visible() && r.FPageCount == 1)
+    if (band(bandTitle).Visible() && r.PageCount() == 1)
         height += heightOf(bandTitle);
     if (band(bandColumnHeader).Visible() && (laterPage || band(bandColumnHeader).OnFirstPage()))
         height += heightOf(bandColumnHeader);
@@ -222,10 +223,12 @@ void TWZPageFormatter::Run()
 
     stream.seek(0);
     r.HeaderToStream(stream);
-    r.FPageCount = 0;
-    r.FCurrentPage = 0;
-    r.FGroupRecNo.fill(0);
-    r.FGroupNumber.fill(0);
+    r.SetPageCount(0);
+    r.SetCurrentPage(0);
+    for (int level = 1; level <= 3; ++level) {
+        r.SetGroupRecNo(level, 0);
+        r.SetGroupNumber(level, 0);
+    }
 
     if (data.IsDatasetEmpty()) {
         startPage();
@@ -248,13 +251,12 @@ void TWZPageFormatter::processRecord()
     headerPrinted = false;
     pendingFills = false;
     ++recordCounter;
-    r.FRecNo = recordCounter;
+    r.SetRecNo(recordCounter);
     if (recordCounter == 1)
         startPage();
     else
-        ++r.FPageRecNo;
-    for (qint32 &number : r.FGroupRecNo)
-        ++number;
+        r.SetPageRecNo(r.PageRecNo() + 1);
+    r.MoveGroupRecNos(1);
     ++recordsOnPage;
 
     // Group changes; a change counts on every level below it, and the first
@@ -330,29 +332,27 @@ void TWZPageFormatter::doPendingFills()
 // one record, and every record number with it.
 void TWZPageFormatter::stepBack()
 {
-    const qint32 recNo = r.FRecNo;
+    const qint32 recNo = r.RecNo();
     data.DatasetPrev();
-    r.FRecNo = recNo - 1;
-    --r.FPageRecNo;
-    for (qint32 &number : r.FGroupRecNo)
-        --number;
+    r.SetRecNo(recNo - 1);
+    r.SetPageRecNo(r.PageRecNo() - 1);
+    r.MoveGroupRecNos(-1);
 }
 
 void TWZPageFormatter::stepForward()
 {
-    const qint32 recNo = r.FRecNo;
+    const qint32 recNo = r.RecNo();
     data.DatasetNext();
-    r.FRecNo = recNo + 1;
-    ++r.FPageRecNo;
-    for (qint32 &number : r.FGroupRecNo)
-        ++number;
+    r.SetRecNo(recNo + 1);
+    r.SetPageRecNo(r.PageRecNo() + 1);
+    r.MoveGroupRecNos(1);
 }
 
 // --- pages ------------------------------------------------------------------
 
 void TWZPageFormatter::startPage()
 {
-    if (r.FPageCount == 1)
+    if (r.PageCount() == 1)
         r.DrawPage(false, false, 1, zoom, image1, image2, formCanvas);
     y = topMargin;
     columnOffset = 0;
@@ -360,16 +360,16 @@ void TWZPageFormatter::startPage()
     lastBand = -1;
     if (TWZDBStats *stats = r.DBStats())
         stats->ResetAll(-1, false);
-    r.FPageRecNo = 1;
-    ++r.FPageCount;
-    r.FCurrentPage = r.FPageCount;
-    if (r.FPageCount > 1 && r.OnAfterFormatPage) {
+    r.SetPageRecNo(1);
+    r.SetPageCount(r.PageCount() + 1);
+    r.SetCurrentPage(r.PageCount());
+    if (r.PageCount() > 1 && r.OnAfterFormatPage) {
         bool abort = false;
-        r.OnAfterFormatPage(&r, r.FPageCount, abort);
+        r.OnAfterFormatPage(&r, r.PageCount(), abort);
         if (abort) {
             // The page asked for is never started.
-            --r.FPageCount;
-            r.FCurrentPage = r.FPageCount;
+            r.SetPageCount(r.PageCount() - 1);
+            r.SetCurrentPage(r.PageCount());
             throw TFormatAborted();
         }
     }
@@ -382,10 +382,10 @@ void TWZPageFormatter::startPage()
     pageTable.append(entry, 4);
     TBinaryWriter out(stream);
     out.WriteInt32(0); // the page's length, once it is known
-    out.WriteInt32(r.FPageCount);
+    out.WriteInt32(r.PageCount());
 
     headerBand(bandPageHeader, leftMargin);
-    if (r.FCurrentPage == 1 && band(bandTitle).Visible()) {
+    if (r.CurrentPage() == 1 && band(bandTitle).Visible()) {
         const int height = heightOf(bandTitle);
         const QRect box = RectFromEdges(leftMargin, y, leftMargin + r.BandWidth(bandTitle), y + height);
         emitBand(bandTitle, box, limitOf(bandTitle, height));
@@ -457,7 +457,7 @@ void TWZPageFormatter::pageTotals()
 void TWZPageFormatter::pageFooter(bool lastPage)
 {
     const TWZBand &footer = band(bandPageFooter);
-    if (!footer.Visible() || (lastPage && !footer.OnLastPage()) || !(r.FCurrentPage > 1 || footer.OnFirstPage()))
+    if (!footer.Visible() || (lastPage && !footer.OnLastPage()) || !(r.CurrentPage() > 1 || footer.OnFirstPage()))
         return;
     const int savedHeight = bandHeight;
     const int savedLimit = adjustLimit;
@@ -484,7 +484,7 @@ void TWZPageFormatter::columnCheck(int height)
     ++columnNumber;
     columnOffset += r.BandWidth(bandColumnHeader) + page.ColumnSpace();
     y = topMargin + (shownHere(bandPageHeader) ? heightOf(bandPageHeader) : 0)
-        + (r.FCurrentPage == 1 && band(bandTitle).Visible() ? heightOf(bandTitle) : 0);
+        + (r.CurrentPage() == 1 && band(bandTitle).Visible() ? heightOf(bandTitle) : 0);
     headerBand(bandColumnHeader, columnOffset + leftMargin);
 }
 
@@ -561,8 +561,8 @@ void TWZPageFormatter::endOfData()
     if (data.DataSourceType() != rdstDB) {
         const int last = data.DataSourceType() == rdstFileSystem ? int(data.FileFolderList().size())
                                                                   : int(data.DataList()->Count());
-        if (r.FRecNo > last)
-            r.FRecNo = last;
+        if (r.RecNo() > last)
+            r.SetRecNo(last);
     }
     if (recordCounter > 0) {
         const TwzReportReportOptions &options = *r.ReportOptions();
@@ -631,8 +631,7 @@ void TWZPageFormatter::printObject(int x, int y, int bandIndex, TWZPrintable &ob
 void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int bandIndex)
 {
     const bool pageLevel = bandIndex == -1;
-    const int kind = kindCode(object, pageLevel);
-    TBinaryWriter(stream).WriteInt32(kind);
+    TBinaryWriter(stream).WriteInt32(kindCode(object, pageLevel).code());
     const qint64 p = stream.pos();
 
     const TWZObjectState saved = object.ObjectState();
@@ -667,7 +666,9 @@ void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int b
     const int right = int32At(9);
     const int top = int32At(13);
     const int bottom = int32At(17);
-    const int boxBand = object.IsBand() ? bandIndex : (pageLevel || written == 100) ? -1 : bandIndex;
+    // A plain printable belongs to no band.
+    const bool plainObject = written == qint32(TWZPageObjectKind::Printable);
+    const int boxBand = object.IsBand() ? bandIndex : (pageLevel || plainObject) ? -1 : bandIndex;
     ++objectCounter;
     record.Left = left;
     record.Top = top;
@@ -675,7 +676,7 @@ void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int b
     record.Width = right - left;
     record.Height = bottom - top;
     record.ObjectType = quint16(written);
-    record.PageNum = r.FCurrentPage;
+    record.PageNum = r.CurrentPage();
     record.BandIndex = qint8(boxBand);
     record.StreamPos = quint32(p - 4);
     WriteCellPositionRecord(boxes, record);
@@ -685,10 +686,10 @@ void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int b
 
 void TWZPageFormatter::secondPass()
 {
-    if (!r.FDoublePass || r.FDoublePassAnchors.isEmpty())
+    if (!r.DoublePass() || r.DoublePassAnchors().isEmpty())
         return;
-    r.FFinalPass = true;
-    const TDoublePassAnchors anchors = r.FDoublePassAnchors;
+    r.SetFinalPass(true);
+    const TDoublePassAnchors anchors = r.DoublePassAnchors();
     for (const TDoublePassAnchor &anchor : anchors) {
         const qint64 saved = stream.pos();
         stream.seek(anchor.StreamPos);
@@ -724,7 +725,7 @@ void TWZPageFormatter::secondPass()
         stream.seek(saved);
         redraw = true;
     }
-    r.FDoublePassAnchors.clear();
+    r.DoublePassAnchors().clear();
 }
 
 void TWZPageFormatter::finishStream()
@@ -973,6 +974,7 @@ bool TWZReport::FormatPages(int ZoomFactor, TPreviewImage *Image1, TPreviewImage
         TWZPageFormatter formatter(*this, ZoomFactor, Image1, Image2, PreviewFormCanvas);
         try {
             formatter.Run();
+            // Ignored: a handler stopped the run, which the false result tells.
         } catch (const TFormatAborted &) {
             return false;
         }

@@ -34,7 +34,6 @@ class TPreviewImage;
 class TStrings;
 class TwzPageFile;
 class TWZDBStats;
-class TWZPageFormatter;
 class TwzReportCellPositions;
 
 // Registers the option components, the band and the report for streaming,
@@ -326,6 +325,9 @@ public:
     // Level 1 to 3.
     int GroupRecNo(int Level) const;
     void SetGroupRecNo(int Level, int value);
+    // Moves the record number of every group level by Delta, as the walk
+    // steps a record forward or back.
+    void MoveGroupRecNos(int Delta);
     int GroupNumber(int Level) const;
     void SetGroupNumber(int Level, int value);
     // Formatting needs a second pass, and the second pass is running.
@@ -496,7 +498,6 @@ public:
     std::function<void(QObject *Sender, const QString &AData)> OnUndoRedo;
 
 private:
-    friend class TWZPageFormatter;
     // Every band's and object's pixels from millimetres at this resolution.
     void ApplyPixelGeometry(float PixPerMMx, float PixPerMMy);
     void ApplyVariableInitValues(const TStrings *VarInitValues);

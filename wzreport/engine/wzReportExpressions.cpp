@@ -61,6 +61,12 @@ void TWZReport::SetGroupRecNo(int Level, int value)
         FGroupRecNo[Level - 1] = value;
 }
 
+void TWZReport::MoveGroupRecNos(int Delta)
+{
+    for (qint32 &number : FGroupRecNo)
+        number += Delta;
+}
+
 int TWZReport::GroupNumber(int Level) const
 {
     return Level >= 1 && Level <= 3 ? FGroupNumber[Level - 1] : 0;

@@ -7,6 +7,7 @@
 #include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzImage.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -445,22 +446,22 @@ void TwzReportExport::RebuildCellPositions()
             pos = stream.pos();
             if (pos > end)
                 RaiseInvalidReportStructure();
-            const qint32 type = read.RecordType;
-            if (type < 100)
-                bandIndex = type;
-            else if (type >= 200)
+            const TWZPageKindCode kind(read.RecordType);
+            if (kind.isBand())
+                bandIndex = kind.code();
+            else if (kind.isPageLevel())
                 bandIndex = -1;
-            if (!read.Visible || type < 100)
+            if (!read.Visible || kind.isBand())
                 continue;
-            if (!FAllowedClasses.contains(CellPositionClassName(type), Qt::CaseInsensitive)
-                || CellPositionClassName(type).isEmpty())
+            const QString className = CellPositionClassName(kind.code());
+            if (!FAllowedClasses.contains(className, Qt::CaseInsensitive) || className.isEmpty())
                 continue;
             if (!FSeparatePages && (bandIndex == 0 || bandIndex == 8 || (bandIndex == 2 && page > 1)))
                 continue;
             const QRect &r = read.R;
             FCellCoords->Add(SnapToGrid(r.left(), h), SnapToGrid(r.top(), v), zorder++,
                              SnapToGrid(RectRight(r) - r.left(), h), SnapToGrid(RectBottom(r) - r.top(), v),
-                             quint16(type), page, qint8(bandIndex), quint32(read.StreamPos));
+                             quint16(kind.code()), page, qint8(bandIndex), quint32(read.StreamPos));
         }
     }
 }
@@ -558,12 +559,13 @@ void TwzReportExport::ExportPage(int PageNum)
 
 void TwzReportExport::HandOver(TwzReportCellPosition &Position)
 {
-    TReadObject read = ReadObjectAt(Position.StreamPos, Position.ObjectType < 100);
-    FInBand = read.RecordType < 200;
-    const bool band = read.RecordType < 100;
+    TReadObject read = ReadObjectAt(Position.StreamPos, Position.KindCode().isBand());
+    const TWZPageKindCode kind(read.RecordType);
+    FInBand = !kind.isPageLevel();
+    const bool band = kind.isBand();
     if (band)
-        FBandIndex = read.RecordType;
-    WriteObject(read.Object.get(), read.RecordType > 200, Position, read.R);
+        FBandIndex = kind.code();
+    WriteObject(read.Object.get(), kind.isPageLevel(), Position, read.R);
     if (band)
         FPreviousBandIndex = FBandIndex;
     FPreviousTop = read.R.top();

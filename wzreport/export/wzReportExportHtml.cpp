@@ -6,6 +6,7 @@
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
@@ -18,21 +19,6 @@
 namespace tabulix {
 
 namespace {
-
-bool isLabelKind(int ObjectType)
-{
-    return ObjectType >= 100 && ObjectType % 100 == 1;
-}
-
-bool isShapeKind(int ObjectType)
-{
-    return ObjectType >= 100 && ObjectType % 100 == 6;
-}
-
-bool isPictureKind(int ObjectType)
-{
-    return ObjectType >= 100 && (ObjectType % 100 == 4 || ObjectType % 100 == 6 || ObjectType % 100 == 7);
-}
 
 // A CSS string: quotes, backslashes, line ends and angle brackets escaped,
 // so that no name can end the string, the rule or the style element.
@@ -481,10 +467,11 @@ TwzReportExportHtml::TObjectLook TwzReportExportHtml::LookOf(TWZPrintable &Obj, 
         l.BorderWidth = Obj.PenWidth();
         l.PenStyle = Obj.PenStyle();
     };
-    if (ObjectType < 100) {
+    const TWZPageObjectKind kind = TWZPageKindCode(ObjectType).kind();
+    if (kind == TWZPageObjectKind::Band) {
         look.HorzAlign = 0;
         boxOf(look);
-    } else if (auto *label = isLabelKind(ObjectType) ? qobject_cast<TWZLabel *>(&Obj) : nullptr) {
+    } else if (auto *label = kind == TWZPageObjectKind::Label ? qobject_cast<TWZLabel *>(&Obj) : nullptr) {
         look.FontColor = label->ForegroundColor();
         look.FontSize = label->FontSize();
         look.FontName = label->FontName();
@@ -495,7 +482,7 @@ TwzReportExportHtml::TObjectLook TwzReportExportHtml::LookOf(TWZPrintable &Obj, 
         look.WordWrap = label->WordWrap();
         look.Padding = label->TextIndent();
         boxOf(look);
-    } else if (isShapeKind(ObjectType)) {
+    } else if (kind == TWZPageObjectKind::Shape) {
         look.HorzAlign = 0;
     } else {
         look.HorzAlign = 2;
@@ -514,11 +501,12 @@ int TwzReportExportHtml::StyleOf(const TObjectLook &Look, TCssPosition Position,
 
 QString TwzReportExportHtml::DataOf(TWZPrintable &Obj, int ObjectType)
 {
-    if (ObjectType < 100)
+    const TWZPageKindCode kind(ObjectType);
+    if (kind.isBand())
         return QString();
-    if (auto *label = isLabelKind(ObjectType) ? qobject_cast<TWZLabel *>(&Obj) : nullptr)
+    if (auto *label = kind.kind() == TWZPageObjectKind::Label ? qobject_cast<TWZLabel *>(&Obj) : nullptr)
         return MakeHtmlCellText(label->Text(), label->HyperLink(), label->WordWrap());
-    const QString data = isPictureKind(ObjectType) ? MakeObjectImageTag(Obj) : QString();
+    const QString data = kind.isPicture() ? MakeObjectImageTag(Obj) : QString();
     const QString link = Obj.HyperLink().trimmed();
     if (link.isEmpty() || !IsExportableHyperlink(link))
         return data;
@@ -558,7 +546,7 @@ void TwzReportExportHtml::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
         return;
     }
 
-    const bool band = type < 100;
+    const bool band = Position.KindCode().isBand();
     if (band)
         FLastBandStyle = StyleOf(LookOf(*Obj, type), cpStatic, 0, 0, 0, 0);
     if (FCurRow < Position.Row) {

@@ -4,6 +4,7 @@
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
@@ -16,19 +17,19 @@ namespace tabulix {
 
 namespace {
 
-bool isPictureKind(int Type)
+// The kind a position's code is drawn as. Only the codes formatting writes
+// name a kind here; any other code from a stored position draws as a band
+// below 100 and as a plain printable from 100 on.
+TWZPageObjectKind drawnKindOf(qint32 Code)
 {
-    switch (Type) {
-    case 104:
-    case 106:
-    case 107:
-    case 204:
-    case 206:
-    case 207:
-        return true;
-    default:
-        return false;
-    }
+    const TWZPageKindCode kind(Code);
+    return kind.isKnown() || kind.isBand() ? kind.kind() : TWZPageObjectKind::Printable;
+}
+
+bool isPictureKind(qint32 Code)
+{
+    const TWZPageKindCode kind(Code);
+    return kind.isKnown() && kind.isPicture();
 }
 
 TColor colorOf(const QString &Text, TColor Default)
@@ -104,7 +105,7 @@ void TwzReportExportPdf::BeginExport()
 void TwzReportExportPdf::CollectObjects(bool &Unicode)
 {
     for (TCellRef &p : FCellRefs) {
-        TReadObject read = ReadObjectAt(p.StreamPos, p.ObjectType < 100);
+        TReadObject read = ReadObjectAt(p.StreamPos, TWZPageKindCode(p.ObjectType).isBand());
         if (!read.Visible)
             continue;
         TPDFObjectPointer pointer;
@@ -237,9 +238,8 @@ void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCel
     if (index < 0)
         return; // not printed
     const TPDFObjectPointer &pointer = FObjectPointers.at(index);
-    switch (Position.ObjectType) {
-    case 101:
-    case 201: {
+    switch (drawnKindOf(Position.ObjectType)) {
+    case TWZPageObjectKind::Label: {
         auto *label = qobject_cast<TWZLabel *>(Obj);
         const TRectF b = DrawBackgroundAndFrame(*Obj);
         if (!label)
@@ -258,30 +258,28 @@ void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCel
                            LabelVertAlignToTextLayout(label->VertAlign()), label->WordWrap(), true, b, t, remaining);
         return;
     }
-    case 104:
-    case 204: {
+    case TWZPageObjectKind::Image: {
         const TRectF b = DrawBackgroundAndFrame(*Obj);
         DrawPicture(pointer, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
         return;
     }
-    case 106:
-    case 206: {
+    case TWZPageObjectKind::Shape: {
         // A shape is its own picture, background included.
         const TRectF b =
             PixelRectToPDFRect(FPDFPageHeight, Obj->LeftPix(), Obj->WidthPix(), Obj->TopPix(), Obj->HeightPix());
         DrawPicture(pointer, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
         return;
     }
-    case 107:
-    case 207: {
+    case TWZPageObjectKind::Checkbox: {
         const TRectF b = DrawBackgroundAndFrame(*Obj);
         const float s = 0.8f * std::min(b.Right - b.Left, b.Bottom - b.Top);
         DrawPicture(pointer, (b.Left + b.Right) / 2 - s / 2, (b.Top + b.Bottom) / 2 - s / 2, s, s);
         return;
     }
+    case TWZPageObjectKind::Band:
+        DrawBackgroundAndFrame(*Obj);
+        return;
     default:
-        if (Position.ObjectType < 100)
-            DrawBackgroundAndFrame(*Obj);
         return;
     }
 }

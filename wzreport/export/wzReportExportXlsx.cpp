@@ -7,6 +7,7 @@
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
@@ -24,6 +25,7 @@ TColor colorOf(const QString &Text, TColor Default)
     TColor color = clNone;
     try {
         color = HtmlToColor(Text);
+        // Ignored: a text that names no colour takes the default.
     } catch (const EConvertError &) {
         // Ignored: a colour text that is not one takes the default.
         color = clNone;
@@ -41,21 +43,6 @@ int SheetTextRotation(int Angle)
     if (a >= 270)
         return 90 + (360 - a);
     return a <= 180 ? 90 : 180;
-}
-
-enum TObjectKind { okBand, okLabel, okImage, okShape, okCheckbox, okOther };
-
-TObjectKind kindOf(const TwzReportCellPosition &Position)
-{
-    if (Position.ObjectType < 100)
-        return okBand;
-    switch (Position.ObjectType % 100) {
-    case 1: return okLabel;
-    case 4: return okImage;
-    case 6: return okShape;
-    case 7: return okCheckbox;
-    default: return okOther;
-    }
 }
 
 // One side of a border: its style and its colour.
@@ -273,7 +260,8 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
         PlacePicture(*Obj, Position.Col);
         return;
     }
-    const TObjectKind kind = kindOf(Position);
+    const TWZPageKindCode code = Position.KindCode();
+    const TWZPageObjectKind kind = code.kind();
     const int row = Position.Row;
     const int col = Position.Col;
     if (row > FCurRow) {
@@ -282,26 +270,27 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
         while (FCurRow < row - 1)
             AddFillerRow();
     }
-    if (kind == okBand) {
+    if (kind == TWZPageObjectKind::Band) {
         FLastBandStyleIndex = BoxStyle(*Obj);
         ++FLastBandNumber;
     }
     if (row > FCurRow) {
         NewRow();
         StampRow();
-    } else if (kind == okBand && FRowOpened && FPageTableRows.last().Cells.isEmpty()) {
+    } else if (kind == TWZPageObjectKind::Band && FRowOpened && FPageTableRows.last().Cells.isEmpty()) {
         // The row a page opens before its first object belongs to the band
         // that starts on it.
         StampRow();
     }
-    if (kind == okBand)
+    if (kind == TWZPageObjectKind::Band)
         return;
     if (FPageTableRows.isEmpty()) {
         // An object without a row of its own still needs one to lie in.
         NewRow();
         StampRow();
     }
-    const bool picture = kind == okImage || kind == okShape || (kind == okCheckbox && FCheckboxesAsImages);
+    // A check box is a picture only when asked; otherwise it is a boolean.
+    const bool picture = code.isPicture() && (kind != TWZPageObjectKind::Checkbox || FCheckboxesAsImages);
     if (col < FCurCol) {
         // The cell is covered in this row already: a text is left out, a
         // picture still lies on its own cell.
@@ -319,9 +308,9 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     cell.ColSpan = Position.ColSpan;
     cell.RowSpan = Position.RowSpan;
     switch (kind) {
-    case okImage: cell.StyleIndex = BoxStyle(*Obj); break;
-    case okShape: cell.StyleIndex = 0; break;
-    case okCheckbox:
+    case TWZPageObjectKind::Image: cell.StyleIndex = BoxStyle(*Obj); break;
+    case TWZPageObjectKind::Shape: cell.StyleIndex = 0; break;
+    case TWZPageObjectKind::Checkbox:
         cell.StyleIndex = BoxStyle(*Obj);
         if (!FCheckboxesAsImages) {
             auto *checkbox = qobject_cast<TWZCheckbox *>(Obj);
@@ -329,7 +318,7 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
             cell.DataType = xdtBoolean;
         }
         break;
-    case okLabel:
+    case TWZPageObjectKind::Label:
         if (auto *label = qobject_cast<TWZLabel *>(Obj)) {
             cell.StyleIndex = TextStyle(*label);
             cell.Data = label->Text();

@@ -22,7 +22,7 @@ QList<PrintedObject> PrintedReport::on(int band, int kind) const
 QStringList PrintedReport::texts(int band) const
 {
     QStringList result;
-    for (const PrintedObject &o : on(band, 101))
+    for (const PrintedObject &o : on(band, kindCode(TWZPageObjectKind::Label)))
         result << o.text;
     return result;
 }
@@ -31,7 +31,7 @@ QList<int> PrintedReport::bandsOf(int page) const
 {
     QList<int> result;
     for (const PrintedObject &o : objects) {
-        if (o.page == page && o.kind <= 12)
+        if (o.page == page && TWZPageKindCode(o.kind).isBand())
             result << o.kind;
     }
     return result;
@@ -64,7 +64,7 @@ PrintedReport readPrinted(TWZReport &report)
         object.band = cell.BandIndex;
         object.box = QRect(cell.Left, cell.Top, cell.Width, cell.Height);
         object.streamPos = cell.StreamPos;
-        if (object.kind == 101 || object.kind == 201) {
+        if (TWZPageKindCode(object.kind).kind() == TWZPageObjectKind::Label) {
             stream->seek(cell.StreamPos + 4);
             auto label = std::make_unique<TWZLabel>(&report);
             label->SetObjectState(osReading);

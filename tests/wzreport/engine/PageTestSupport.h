@@ -9,6 +9,7 @@
 #include "platform/graphics/Printer.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QList>
@@ -17,6 +18,12 @@
 #include <QStringList>
 
 namespace tabulix::test {
+
+// The stored kind code of an object of this kind, on a band or on the page.
+constexpr int kindCode(TWZPageObjectKind kind, bool onPage = false)
+{
+    return TWZPageKindCode::ForObject(kind, onPage).code();
+}
 
 struct PrintedObject {
     int page = 0;

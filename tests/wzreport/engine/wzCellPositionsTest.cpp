@@ -55,7 +55,7 @@ std::vector<quint32> insertionOrder(const TwzReportCellPositions &positions)
             const TwzReportCellPosition *s = *at;
             if (s->PageNum > n->PageNum || (s->PageNum == n->PageNum && s->Top > n->Top)
                 || (s->PageNum == n->PageNum && s->Top == n->Top && s->Left > n->Left)
-                || (s->PageNum == n->PageNum && s->Top == n->Top && s->Left == n->Left && n->ObjectType < 100
+                || (s->PageNum == n->PageNum && s->Top == n->Top && s->Left == n->Left && n->KindCode().isBand()
                     && n->ObjectType < s->ObjectType))
                 break;
         }

@@ -4,6 +4,7 @@
 #include "platform/os/Environment.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzCheckbox.h"
+#include "wzreport/engine/wzPageObjectKind.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -113,12 +114,12 @@ TEST_F(CheckboxTest, TransparentBoxesTakeTheBackgroundColour)
 
 class DBCheckboxTest : public CheckboxTest {
 protected:
-    // Writes the box as formatting would, with kind 107 in front.
+    // Writes the box as formatting would, with the check box's kind in front.
     qint64 print(TWZDBCheckbox &box)
     {
         box.SetWidthPix(40);
         box.SetHeightPix(20);
-        return write(box, 107, box.ClientRect());
+        return write(box, TWZPageKindCode::ForObject(TWZPageObjectKind::Checkbox, false).code(), box.ClientRect());
     }
     // Checked, unchecked, or "-" for neither, with the kind code written.
     QString printed(TWZDBCheckbox &box)
@@ -159,7 +160,7 @@ TEST_F(DBCheckboxTest, AListFieldAgainstTheConditions)
     for (int i = 0; i < 4; ++i) {
         const qint32 kind = TWZPageRecordReader(stream, 4).ReadInt32();
         const qint64 at = stream.pos() - 4;
-        if (kind == 107) {
+        if (TWZPageKindCode(kind).kind() == TWZPageObjectKind::Checkbox) {
             auto back = read<TWZCheckbox>(at);
             EXPECT_EQ(back->GetChecked(), i == 1) << i;
         } else {

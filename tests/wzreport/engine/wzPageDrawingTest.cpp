@@ -292,11 +292,11 @@ TEST_F(PageDrawingTest, TheObjectUnderThePointerAndTheBoxesOfAPage)
     bool stampSeen = false;
     for (int i = 0; i < boxes.Count(); ++i) {
         const TwzReportCellPosition &b = *boxes.Items(i);
-        if (b.ObjectType == 206) {
+        if (b.ObjectType == kindCode(TWZPageObjectKind::Shape, true)) {
             stampSeen = true;
             EXPECT_EQ(b.BandIndex, -1);
         }
-        if (b.ObjectType == 101 && b.BandIndex == 4 && itemBox.isNull())
+        if (b.ObjectType == kindCode(TWZPageObjectKind::Label) && b.BandIndex == 4 && itemBox.isNull())
             itemBox = QRect(b.Left, b.Top, b.Width, b.Height);
         if (b.ObjectType == 4 && bandBox.isNull())
             bandBox = QRect(b.Left, b.Top, b.Width, b.Height);

@@ -441,13 +441,13 @@ TEST_F(LinePagesTest, PageLevelObjectsAndTheKindsRecorded)
     box->SetHeightMM(4);
     const PrintedReport printed = format();
 
-    const QList<PrintedObject> stamps = printed.on(-1, 201);
+    const QList<PrintedObject> stamps = printed.on(-1, kindCode(TWZPageObjectKind::Label, true));
     ASSERT_EQ(stamps.size(), 2);
     EXPECT_EQ(stamps[0].page, 1);
     EXPECT_EQ(stamps[1].page, 2);
     EXPECT_EQ(stamps[0].box.topLeft(), QPoint(378, 378));
     EXPECT_EQ(stamps[0].text, "draft");
-    const QList<PrintedObject> plain = printed.on(-1, 100);
+    const QList<PrintedObject> plain = printed.on(-1, kindCode(TWZPageObjectKind::Printable));
     ASSERT_EQ(plain.size(), 2);
     EXPECT_EQ(plain[0].box.topLeft(), QPoint(53, 53));
     // The kind code in the stream and in the box agree.

@@ -30,7 +30,7 @@ namespace tabulix::test {
 // when text is "x"), an image, a shape, or a band (kind below 100), at
 // `box` in page pixels.
 struct PageItem {
-    int kind = 101;
+    int kind = kindCode(TWZPageObjectKind::Label);
     QRect box;
     QString text;
     // Sets the object's other properties before its record is written.
@@ -38,7 +38,7 @@ struct PageItem {
 };
 inline PageItem label(int x, int y, const QString &text, int w = 40, int h = 12)
 {
-    return {101, QRect(x, y, w, h), text};
+    return {kindCode(TWZPageObjectKind::Label), QRect(x, y, w, h), text};
 }
 using PageItems = QList<PageItem>;
 
@@ -87,19 +87,20 @@ protected:
                 // One object of each kind, owned by the report: objects write
                 // their records into their report's page stream.
                 TWZPrintable *object = nullptr;
-                const int objectKind = item.kind >= 100 ? item.kind % 100 : 0;
-                if (objectKind == 1) {
+                const TWZPageKindCode code(item.kind);
+                const TWZPageObjectKind objectKind = code.kind();
+                if (objectKind == TWZPageObjectKind::Label) {
                     object = of<TWZLabel>(text);
                     text->SetToDefaults();
                     text->SetText(item.text);
-                } else if (objectKind == 7) {
+                } else if (objectKind == TWZPageObjectKind::Checkbox) {
                     object = of<TWZCheckbox>(check);
                     check->SetToDefaults();
                     check->SetChecked(item.text == "x");
-                } else if (objectKind == 4) {
+                } else if (objectKind == TWZPageObjectKind::Image) {
                     object = of<TWZImage>(image);
                     image->SetToDefaults();
-                } else if (objectKind == 6) {
+                } else if (objectKind == TWZPageObjectKind::Shape) {
                     object = of<TWZShape>(shape);
                     shape->SetToDefaults();
                 } else {
@@ -119,12 +120,12 @@ protected:
                 QRect box = item.box;
                 bool visible = true;
                 object->Draw(nullptr, box, visible);
-                if (item.kind < 100)
+                if (code.isBand())
                     band = item.kind;
-                else if (item.kind >= 200)
+                else if (code.isPageLevel())
                     band = -1;
                 cells.Add(item.box.left(), item.box.top(), z++, item.box.width(), item.box.height(),
-                          quint16(item.kind), page, qint8(item.kind < 100 ? item.kind : band), quint32(at));
+                          quint16(item.kind), page, qint8(band), quint32(at));
             }
             const qint64 end = stream.size();
             stream.seek(pageAt);

@@ -30,7 +30,7 @@ namespace {
 
 PageItem textItem(QRect box, const QString &value, std::function<void(TWZLabel &)> setUp = {})
 {
-    return {101, box, value, [setUp](TWZPrintable &o) {
+    return {kindCode(TWZPageObjectKind::Label), box, value, [setUp](TWZPrintable &o) {
                 if (setUp)
                     setUp(static_cast<TWZLabel &>(o));
             }};
@@ -242,7 +242,8 @@ TEST_F(HtmlExportTest, PicturesGoToTheFolderBesideThePage)
 {
     PageItems page;
     for (int i = 0; i < 10; ++i)
-        page << PageItem{106, QRect(10 + 30 * i, 10, 20, i == 9 ? 1 : 10), QString(), {}};
+        page << PageItem{kindCode(TWZPageObjectKind::Shape), QRect(10 + 30 * i, 10, 20, i == 9 ? 1 : 10), QString(),
+                         {}};
     // An old picture of the same name is replaced; a link there is not
     // written through.
     const QString folder = dir.filePath("report_files");
@@ -293,7 +294,7 @@ TEST_F(HtmlExportTest, AFailedExportKeepsTheEarlierPage)
     }
     // A file where the picture folder should be: the picture cannot be saved.
     QFile(dir.filePath("report_files")).open(QIODevice::WriteOnly);
-    writePages({{PageItem{106, QRect(10, 10, 20, 10), QString(), {}}}});
+    writePages({{PageItem{kindCode(TWZPageObjectKind::Shape), QRect(10, 10, 20, 10), QString(), {}}}});
     TwzReportExportHtml exporter(&report);
     exporter.SetFileName(file());
     EXPECT_FALSE(errorOf([&] { exporter.Execute(); }).isEmpty());

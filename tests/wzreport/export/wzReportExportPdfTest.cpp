@@ -44,7 +44,7 @@ protected:
 
 PageItem pdfLabel(QRect box, const QString &text, std::function<void(TWZLabel &)> setUp = {})
 {
-    return {101, box, text, [setUp](TWZPrintable &o) {
+    return {kindCode(TWZPageObjectKind::Label), box, text, [setUp](TWZPrintable &o) {
                 auto &l = static_cast<TWZLabel &>(o);
                 l.SetFontName("Arial");
                 l.SetFontSize(10);
@@ -84,8 +84,9 @@ TEST_F(PdfExportTest, FontsLinksAndTheFirstBaseline)
 TEST_F(PdfExportTest, PicturesOfCheckBoxesAndShapes)
 {
     const QByteArray pdf = exportPdf({{
-        {107, QRect(100, 100, 40, 20), "x"},
-        {206, QRect(300, 100, 50, 50), "", [](TWZPrintable &o) { o.SetBackgroundColor("#ff0000"); }},
+        {kindCode(TWZPageObjectKind::Checkbox), QRect(100, 100, 40, 20), "x"},
+        {kindCode(TWZPageObjectKind::Shape, true), QRect(300, 100, 50, 50), "",
+         [](TWZPrintable &o) { o.SetBackgroundColor("#ff0000"); }},
     }});
     const QString text = content(pdf);
     // A 16-point square in the middle of the 40 x 20 box (lower edge 680).

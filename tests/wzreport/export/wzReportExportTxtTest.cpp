@@ -152,7 +152,7 @@ TEST_F(ReportExportTest, APageRangeHandsOverItsPagesWithRowsAndProgress)
 TEST_F(ReportExportTest, ObjectsInOneCellKeepTheirOrderAndBandsAreHandedOver)
 {
     writePages({{{4, QRect(0, 80, 700, 20)}, label(10, 80, "first"), label(10, 80, "second"),
-                 {207, QRect(300, 80, 10, 10), "x"}}});
+                 {kindCode(TWZPageObjectKind::Checkbox, true), QRect(300, 80, 10, 10), "x"}}});
     RecordingExport exporter(&report);
     exporter.SetFileName(dir.filePath("cells"));
     exporter.Execute();
@@ -292,8 +292,13 @@ TEST_F(ReportExportTest, TextLinesFollowTheGrid)
         {"tops 16 and 19 share a row", {{label(0, 16, "a"), label(100, 19, "b")}}, "a\tb\r\n"},
         {"tops 11 and 14 do not", {{label(0, 11, "a"), label(100, 14, "b")}}, "a\r\n\tb\r\n"},
         {"a new page is a new line", {{label(0, 500, "a")}, {label(0, 100, "b")}}, "a\r\nb\r\n"},
-        {"check boxes", {{{107, QRect(0, 0, 12, 12), "x"}, {107, QRect(100, 0, 12, 12), ""}}}, "T\tF\r\n"},
-        {"page-level objects are left out", {{label(0, 0, "a"), {201, QRect(100, 0, 40, 12), "p"}}}, "a\r\n"},
+        {"check boxes",
+         {{{kindCode(TWZPageObjectKind::Checkbox), QRect(0, 0, 12, 12), "x"},
+           {kindCode(TWZPageObjectKind::Checkbox), QRect(100, 0, 12, 12), ""}}},
+         "T\tF\r\n"},
+        {"page-level objects are left out",
+         {{label(0, 0, "a"), {kindCode(TWZPageObjectKind::Label, true), QRect(100, 0, 40, 12), "p"}}},
+         "a\r\n"},
         {"line breaks stay", {{label(0, 0, "one\r\ntwo")}}, "one\r\ntwo\r\n"},
         {"an empty report", {{}}, "\r\n"},
     };
@@ -331,7 +336,9 @@ TEST_F(ReportExportTest, XlsCellRecords)
          {headers + PageItems{label(100, 40, "x"), label(400, 40, "y")}},
          {"LABEL 0,0 A", "LABEL 0,1 B", "LABEL 0,2 C", "LABEL 0,3 D", "LABEL 0,4 E", "BLANK 1,0", "LABEL 1,1 x",
           "BLANK 1,2", "BLANK 1,3", "LABEL 1,4 y"}},
-        {"check boxes", {{{107, QRect(0, 0, 12, 12), "x"}, {107, QRect(100, 0, 12, 12), ""}}},
+        {"check boxes",
+         {{{kindCode(TWZPageObjectKind::Checkbox), QRect(0, 0, 12, 12), "x"},
+           {kindCode(TWZPageObjectKind::Checkbox), QRect(100, 0, 12, 12), ""}}},
          {"LABEL 0,0 TRUE", "LABEL 0,1 FALSE"}},
         {"later pages start new rows",
          {{label(0, 0, "a")}, {}, {label(0, 0, "b")}},

@@ -23,7 +23,8 @@ protected:
         ExportTest::SetUp();
         QList<PageItems> pages;
         for (int page = 1; page <= 3; ++page) {
-            pages << PageItems{{101, QRect(10, 20, 80, 30), QString("page %1").arg(page), [](TWZPrintable &o) {
+            pages << PageItems{{kindCode(TWZPageObjectKind::Label), QRect(10, 20, 80, 30), QString("page %1").arg(page),
+                                [](TWZPrintable &o) {
                                     auto &l = static_cast<TWZLabel &>(o);
                                     l.SetForegroundColor("#ff0000");
                                     l.SetBackgroundColor("#00c000");

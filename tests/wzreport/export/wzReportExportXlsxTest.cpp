@@ -29,7 +29,7 @@ PageItem band(int index, QRect box, std::function<void(TWZPrintable &)> setUp = 
 
 PageItem textItem(QRect box, const QString &value, std::function<void(TWZLabel &)> setUp = {})
 {
-    return {101, box, value, [setUp](TWZPrintable &o) {
+    return {kindCode(TWZPageObjectKind::Label), box, value, [setUp](TWZPrintable &o) {
                 if (setUp)
                     setUp(static_cast<TWZLabel &>(o));
             }};
@@ -187,7 +187,7 @@ TEST_F(XlsxReportExportInterop, ASpanningLabelIsMergedAndFramedOnItsOuterSidesOn
         // Starts inside the wide label's cells: left out.
         textItem(QRect(100, 40, 100, 20), "hidden"),
         // A picture there still lies on its own cell.
-        picture(106, QRect(200, 40, 40, 20)),
+        picture(kindCode(TWZPageObjectKind::Shape), QRect(200, 40, 40, 20)),
     }});
     const QString wide = cellOf(book, "wide");
     ASSERT_FALSE(wide.isEmpty());
@@ -234,8 +234,9 @@ TEST_F(XlsxReportExportInterop, CheckBoxesBecomePicturesOrBooleanCells)
 {
     const PageItems page = {
         textItem(QRect(0, 0, 100, 20), "head"),
-        {107, QRect(0, 40, 40, 20), "x", [](TWZPrintable &o) { o.SetBackgroundColor("#FF0000"); }},
-        {107, QRect(100, 40, 40, 20), "", {}},
+        {kindCode(TWZPageObjectKind::Checkbox), QRect(0, 40, 40, 20), "x",
+         [](TWZPrintable &o) { o.SetBackgroundColor("#FF0000"); }},
+        {kindCode(TWZPageObjectKind::Checkbox), QRect(100, 40, 40, 20), "", {}},
     };
     const QJsonObject pictures = exportXlsx({page});
     EXPECT_EQ(pictures["images"].toArray().size(), 2);
@@ -270,12 +271,12 @@ TEST_F(XlsxReportExportInterop, ImagesKeepTheirBitmapUnlessStretchedAndPageObjec
     };
     const QJsonObject book = exportXlsx({{
         textItem(QRect(0, 0, 100, 20), "head"),
-        picture(104, QRect(0, 40, 60, 40), withBitmap(false)),
-        picture(104, QRect(100, 40, 60, 40), withBitmap(true)),
+        picture(kindCode(TWZPageObjectKind::Image), QRect(0, 40, 60, 40), withBitmap(false)),
+        picture(kindCode(TWZPageObjectKind::Image), QRect(100, 40, 60, 40), withBitmap(true)),
         // A shape: a picture and a cell without style.
-        picture(106, QRect(200, 40, 30, 10)),
+        picture(kindCode(TWZPageObjectKind::Shape), QRect(200, 40, 30, 10)),
         // On the page outside the bands.
-        {201, QRect(300, 100, 50, 20), "on the page", {}},
+        {kindCode(TWZPageObjectKind::Label, true), QRect(300, 100, 50, 20), "on the page", {}},
     }});
     const QJsonArray images = book["images"].toArray();
     ASSERT_EQ(images.size(), 4);
