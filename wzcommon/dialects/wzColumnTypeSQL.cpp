@@ -86,24 +86,313 @@ bool SQLTypeTakesSize(TDBDrv Drv, const QString &TypeName)
 
 // --- column type text ------------------------------------------------------------
 
-
 namespace tabulix {
 
 namespace {
 
-bool oneOf(TDBDrv d, std::initializer_list<TDBDrv> list)
+// Sets of field types and of dialects as bit masks, so that the rules below
+// stay plain constant data.
+static_assert(FieldTypeCount <= 64 && DBDrvCount <= 64);
+
+using TypeSet = quint64;
+using DrvSet = quint64;
+
+constexpr TypeSet types(std::initializer_list<TFieldType> list)
 {
-    return std::find(list.begin(), list.end(), d) != list.end();
+    TypeSet set = 0;
+    for (TFieldType t : list)
+        set |= TypeSet(1) << t;
+    return set;
 }
 
-bool oneOf(TFieldType t, std::initializer_list<TFieldType> list)
+constexpr DrvSet drvs(std::initializer_list<TDBDrv> list)
 {
-    return std::find(list.begin(), list.end(), t) != list.end();
+    DrvSet set = 0;
+    for (TDBDrv d : list)
+        set |= DrvSet(1) << d;
+    return set;
 }
 
-bool isFileGroup(TDBDrv d)
+constexpr DrvSet anyTarget = 0;
+
+bool contains(TypeSet set, TFieldType t)
 {
-    return oneOf(d, {ddDBASE, ddPDOX, ddTXT, ddHTML, ddACCESS, ddLotus, ddExcel, ddOds, ddXML, ddCSV});
+    return t >= 0 && t < FieldTypeCount && (set & types({t}));
+}
+
+bool contains(DrvSet set, TDBDrv d)
+{
+    return d >= 0 && d < DBDrvCount && (set & drvs({d}));
+}
+
+// Targets that hold tables in files, read through a file driver.
+constexpr DrvSet fileTargets = drvs({ddDBASE, ddPDOX, ddTXT, ddHTML, ddACCESS, ddLotus, ddExcel, ddOds, ddXML, ddCSV});
+// The same without Access and Paradox: they keep bytes as text.
+constexpr DrvSet textFileTargets = drvs({ddDBASE, ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV});
+constexpr DrvSet ibFamily = drvs({ddIB, ddFB});
+constexpr DrvSet pgFamily = drvs({ddPGSQL, ddRedshift});
+
+constexpr TypeSet stringTypes = types({ftString, ftWideString});
+constexpr TypeSet fixedCharTypes = types({ftFixedChar, ftFixedWideChar});
+constexpr TypeSet characterTypes = stringTypes | fixedCharTypes;
+constexpr TypeSet floatTypes = types({ftFloat, ftBCD, ftFMTBcd, ftExtended, ftSingle});
+constexpr TypeSet bcdTypes = types({ftBCD, ftFMTBcd});
+constexpr TypeSet blobTypes = types({ftBlob, ftGraphic, ftTypedBinary, ftDataSet});
+constexpr TypeSet memoTypes = types({ftMemo, ftOraClob, ftWideMemo});
+
+// When a rule applies, besides its field types and targets. p and s are the
+// column's size and scale as they stand when the type is chosen.
+enum class When {
+    Always,
+    Sized,           // p > 0
+    Unsized,         // p < 1
+    SizedUnscaled,   // p > 0, s < 0
+    SizedScaled,     // p > 0, s >= 0
+    Max,             // p == -1: the largest the server keeps
+    Over254,
+    Under256,
+    Over4000,
+    Over8000,
+    Over16382,
+    DoublePrecision, // the source type is DOUBLE PRECISION
+    Serial,          // the source type is a PostgreSQL serial
+    MySQLText,       // the source type is TINYTEXT, TEXT or LONGTEXT
+};
+
+// How the type text takes its size.
+enum class Shape {
+    Plain,            // name
+    Length,           // name(p)
+    Fixed,            // name(a), or name(a, b) with b >= 0
+    LengthAndScale,   // name(p, s)
+    LengthAndSubtype, // name(p, a): the local SQL's blob kinds
+    Decimal,          // name(p, s), or name(p) without a scale
+    Literal,          // name as it stands, recorded with size a and scale b
+    Character,        // the character rule of the file tables
+    UpperSQLType,     // the source type in capitals
+};
+
+struct TypeRule {
+    TypeSet fieldTypes;
+    DrvSet targets; // anyTarget: every target no earlier rule took
+    When when;
+    Shape shape;
+    const char *name = "";
+    int a = -1;
+    int b = -1;
+};
+
+using enum When;
+using enum Shape;
+
+// The type of a column per field type and target: the first rule that
+// matches wins, so the rules of one field type run from the particular to
+// the general and end with one for any target.
+const TypeRule columnTypeRules[] = {
+    // Strings; a zero length counts as ten.
+    {stringTypes, fileTargets, Always, Character},
+    {stringTypes, ibFamily, Over16382, Plain, "BLOB SUB_TYPE 1"},
+    {stringTypes, ibFamily, Always, Length, "VARCHAR"},
+    {stringTypes, pgFamily, Sized, Length, "VARCHAR"},
+    {stringTypes, pgFamily, Always, Plain, "TEXT"},
+    {stringTypes, drvs({ddORA}), Over4000, Literal, "CLOB", 0},
+    {stringTypes, drvs({ddORA}), Always, Length, "VARCHAR2"},
+    {types({ftWideString}), drvs({ddMSSQL}), Max, Plain, "NVARCHAR(max)"},
+    {types({ftWideString}), drvs({ddMSSQL}), Over4000, Plain, "NVARCHAR(max)"},
+    {types({ftWideString}), drvs({ddMSSQL}), Always, Length, "NVARCHAR"},
+    {types({ftString}), drvs({ddMSSQL}), Max, Plain, "VARCHAR(max)"},
+    {types({ftString}), drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
+    {types({ftWideString}), drvs({ddSYBASE, ddSQLite}), Always, Length, "NVARCHAR"},
+    {types({ftString}), drvs({ddSYBASE}), Always, Length, "NVARCHAR"},
+    {stringTypes, drvs({ddVFoxPro}), Always, Length, "CHAR"},
+    {stringTypes, anyTarget, Always, Length, "VARCHAR"},
+
+    // Fixed-length characters; a zero length counts as ten except for file
+    // tables and SQLite.
+    {fixedCharTypes, fileTargets, Always, Character},
+    {types({ftFixedWideChar}), drvs({ddSQLite}), Sized, Length, "NCHAR"},
+    {types({ftFixedWideChar}), drvs({ddSQLite}), Always, Plain, "NCHAR"},
+    {fixedCharTypes, anyTarget, Sized, Length, "CHAR"},
+    {fixedCharTypes, anyTarget, Always, Plain, "CHAR"},
+
+    // Integers.
+    {types({ftSmallint, ftShortint}), drvs({ddVFoxPro}), Always, Plain, "INTEGER"},
+    {types({ftSmallint, ftShortint}), anyTarget, Always, Plain, "SMALLINT"},
+    {types({ftInteger, ftLongWord}), anyTarget, Always, Plain, "INTEGER"},
+    {types({ftWord, ftByte}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "TINYINT"},
+    {types({ftWord, ftByte}), drvs({ddVFoxPro}), Always, Plain, "INTEGER"},
+    {types({ftWord, ftByte}), anyTarget, Always, Plain, "SMALLINT"},
+    {types({ftLargeint}), drvs({ddFB, ddPGSQL, ddRedshift, ddMSSQL, ddMYSQL, ddSYBASE, ddSQLite}), Always, Plain,
+     "BIGINT"},
+    {types({ftLargeint}), drvs({ddDB2}), Always, Fixed, "DECIMAL", 19, 0},
+    {types({ftLargeint}), anyTarget, Always, Plain, "INTEGER"},
+    {types({ftAutoInc}), drvs({ddACCESS}), Always, Plain, "COUNTER"},
+    {types({ftAutoInc}), drvs({ddIB, ddFB, ddORA, ddSYBASE}), Always, Plain, "FLOAT"},
+    {types({ftAutoInc}), drvs({ddPGSQL}), Serial, UpperSQLType},
+    {types({ftAutoInc}), anyTarget, Always, Plain, "INTEGER"},
+
+    // Booleans.
+    {types({ftBoolean}), drvs({ddTXT, ddCSV}), Always, Fixed, "TEXT", 1},
+    {types({ftBoolean}), ibFamily, Always, Fixed, "VARCHAR", 1},
+    {types({ftBoolean}), drvs({ddORA}), Always, Fixed, "VARCHAR2", 1},
+    {types({ftBoolean}), pgFamily | drvs({ddSQLite}), Always, Plain, "BOOLEAN"},
+    {types({ftBoolean}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "BIT"},
+    {types({ftBoolean}), drvs({ddMYSQL}), Always, Literal, "TINYINT(1)"},
+    {types({ftBoolean}), drvs({ddINFORMIX}), Always, Plain, "INTEGER"},
+    {types({ftBoolean}), drvs({ddDB2}), Always, Plain, "SMALLINT"},
+    {types({ftBoolean}), anyTarget, Always, Plain, "LOGICAL"},
+
+    // Floating point and decimals; PostgreSQL's precision is capped first.
+    {floatTypes, ibFamily, DoublePrecision, Plain, "DOUBLE PRECISION"},
+    {floatTypes, drvs({ddORA}), Unsized, Plain, "NUMBER"},
+    {floatTypes, drvs({ddORA}), Always, Decimal, "NUMBER"},
+    {floatTypes, pgFamily, Unsized, Plain, "DOUBLE PRECISION"},
+    {floatTypes, pgFamily, Always, Decimal, "NUMERIC"},
+    {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedUnscaled, Length, "FLOAT"},
+    {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedScaled, LengthAndScale, "DECIMAL"},
+    {types({ftExtended}), drvs({ddACCESS}), Always, Plain, "NUMBER"},
+    {floatTypes, anyTarget, Always, Plain, "FLOAT"},
+    {types({ftCurrency}), ibFamily, Always, Fixed, "NUMERIC", 18, 0},
+    {types({ftCurrency}), drvs({ddRedshift, ddMYSQL, ddDB2}), Always, Fixed, "DECIMAL", 19, 4},
+    {types({ftCurrency}), drvs({ddORA, ddVFoxPro}), Always, Plain, "FLOAT"},
+    {types({ftCurrency}), drvs({ddINFORMIX}), Unsized, Fixed, "MONEY", 19, 4},
+    {types({ftCurrency}), drvs({ddINFORMIX}), Always, Decimal, "MONEY"},
+    {types({ftCurrency}), anyTarget, Always, Plain, "MONEY"},
+
+    // Dates and times.
+    {types({ftDate}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "DATETIME"},
+    {types({ftDate}), anyTarget, Always, Plain, "DATE"},
+    {types({ftTime}), drvs({ddDBASE}), Always, Fixed, "TEXT", 12},
+    {types({ftTime}), drvs({ddORA}), Always, Plain, "DATE"},
+    {types({ftTime}), drvs({ddVFoxPro}), Always, Plain, "DATETIME"},
+    {types({ftTime}), anyTarget, Always, Plain, "TIME"},
+    {types({ftDateTime}), drvs({ddDBASE, ddORA}), Always, Plain, "DATE"},
+    {types({ftDateTime}), drvs({ddMSSQL, ddMYSQL, ddSYBASE, ddDB2, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
+    {types({ftDateTime}), anyTarget, Always, Plain, "TIMESTAMP"},
+    {types({ftTimeStamp}), drvs({ddDBASE}), Always, Plain, "DATE"},
+    {types({ftTimeStamp}), drvs({ddMSSQL, ddSYBASE, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
+    {types({ftTimeStamp}), anyTarget, Always, Plain, "TIMESTAMP"},
+
+    // Bytes.
+    {types({ftBytes}), textFileTargets, Always, Length, "VARCHAR"},
+    {types({ftBytes}), drvs({ddACCESS}), Over254, Fixed, "BINARY", 255},
+    {types({ftBytes}), drvs({ddACCESS}), Always, Length, "BINARY"},
+    {types({ftBytes}), drvs({ddIB, ddFB, ddVFoxPro, ddORA}), Always, Plain, "BLOB"},
+    {types({ftBytes}), pgFamily, Always, Plain, "BYTEA"},
+    {types({ftBytes}), drvs({ddMSSQL, ddMYSQL, ddSYBASE}), Always, Length, "BINARY"},
+    {types({ftBytes}), anyTarget, Always, Length, "BYTES"},
+    {types({ftVarBytes}), textFileTargets, Always, Length, "VARCHAR"},
+    {types({ftVarBytes}), drvs({ddIB, ddFB, ddVFoxPro}), Always, Plain, "BLOB"},
+    {types({ftVarBytes}), pgFamily, Always, Plain, "BYTEA"},
+    {types({ftVarBytes}), drvs({ddORA}), Always, Length, "RAW"},
+    {types({ftVarBytes}), drvs({ddMYSQL}), Always, Plain, "TINYBLOB"},
+    {types({ftVarBytes}), anyTarget, Always, Length, "VARBINARY"},
+
+    // Large objects.
+    {blobTypes, drvs({ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV, ddVFoxPro}), Always, Fixed, "TEXT", 255},
+    {blobTypes, drvs({ddACCESS, ddMSSQL, ddSYBASE}), Always, Plain, "IMAGE"},
+    {blobTypes, ibFamily, Always, Plain, "BLOB SUB_TYPE 0"},
+    {blobTypes, pgFamily, Always, Plain, "BYTEA"},
+    {blobTypes, anyTarget, Always, Plain, "BLOB"},
+    {types({ftOraBlob}), pgFamily, Always, Plain, "BYTEA"},
+    {types({ftOraBlob}), drvs({ddORA}), Always, Plain, "BLOB"},
+    {types({ftOraBlob}), anyTarget, Always, Fixed, "VARCHAR", 254},
+    {memoTypes, drvs({ddDBASE, ddTXT, ddACCESS, ddLotus, ddCSV, ddVFoxPro}), Always, Plain, "MEMO"},
+    {memoTypes, drvs({ddPDOX, ddHTML, ddExcel, ddOds, ddXML}), Always, Fixed, "TEXT", 255},
+    {memoTypes, ibFamily, Always, Plain, "BLOB SUB_TYPE 1"},
+    {memoTypes, pgFamily, Always, Plain, "TEXT"},
+    {types({ftWideMemo}), drvs({ddORA}), Always, Plain, "NCLOB"},
+    {types({ftOraClob}), drvs({ddORA}), Always, Plain, "CLOB"},
+    {memoTypes, drvs({ddORA}), Under256, Plain, "CLOB"},
+    {memoTypes, drvs({ddORA}), Always, Length, "VARCHAR2"},
+    {memoTypes, drvs({ddMSSQL}), Max, Plain, "VARCHAR(max)"},
+    {memoTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
+    {memoTypes, drvs({ddMSSQL}), Unsized, Plain, "TEXT"},
+    {memoTypes, drvs({ddMSSQL}), Always, Length, "VARCHAR"},
+    {memoTypes, drvs({ddMYSQL}), MySQLText, UpperSQLType},
+    {memoTypes, drvs({ddMYSQL}), Always, Plain, "MEDIUMTEXT"},
+    {memoTypes, drvs({ddSYBASE}), Always, Fixed, "VARCHAR", 255},
+    {memoTypes, drvs({ddDB2}), Always, Plain, "CLOB"},
+    {types({ftWideMemo}), drvs({ddSQLite}), Always, Plain, "NCLOB"},
+    {memoTypes, drvs({ddSQLite}), Always, Plain, "CLOB"},
+    {memoTypes, anyTarget, Always, Plain, "BLOB"},
+    {types({ftFmtMemo}), drvs({ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV, ddVFoxPro}), Always, Fixed,
+     "TEXT", 255},
+    {types({ftFmtMemo}), drvs({ddACCESS}), Always, Plain, "LONGBINARY"},
+    {types({ftFmtMemo}), ibFamily, Always, Plain, "BLOB SUB_TYPE 0"},
+    {types({ftFmtMemo}), pgFamily, Always, Plain, "BYTEA"},
+    {types({ftFmtMemo}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "BINARY"},
+    {types({ftFmtMemo}), anyTarget, Always, Plain, "BLOB"},
+
+    {types({ftGuid}), pgFamily, Always, Plain, "UUID"},
+    {types({ftGuid}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "UNIQUEIDENTIFIER"},
+    {types({ftGuid}), anyTarget, Always, Plain, "INTEGER"},
+};
+
+// The local SQL of the file tables ahead of the rules above.
+constexpr DrvSet localSQLTargets = drvs({ddBdeStd, ddDBASE, ddPDOX});
+const TypeRule localSQLRules[] = {
+    {characterTypes, localSQLTargets, Always, Character},
+    {types({ftBoolean}), localSQLTargets, Always, Plain, "BOOLEAN"},
+    {bcdTypes, localSQLTargets, Always, LengthAndScale, "DECIMAL"},
+    {types({ftAutoInc}), localSQLTargets, Always, Plain, "AUTOINC"},
+    {types({ftBlob, ftTypedBinary}), localSQLTargets, Always, LengthAndSubtype, "BLOB", 2},
+    {types({ftMemo, ftWideMemo}), localSQLTargets, Always, LengthAndSubtype, "BLOB", 1},
+    {types({ftGraphic}), localSQLTargets, Always, LengthAndSubtype, "BLOB", 5},
+    {types({ftFmtMemo}), localSQLTargets, Always, LengthAndSubtype, "BLOB", 3},
+    {types({ftParadoxOle, ftDBaseOle}), localSQLTargets, Always, LengthAndSubtype, "BLOB", 4},
+};
+
+// dBase files through ADO keep binary data as text.
+const TypeRule adoDBaseRules[] = {
+    {types({ftBlob, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary}), drvs({ddDBASE}), Always, Fixed,
+     "TEXT", 254},
+};
+
+// The column being typed.
+struct Column {
+    TFieldType dt = ftUnknown;
+    int p = 0;
+    int s = -1;
+    QString sqlType;
+};
+
+bool holds(When when, const Column &c)
+{
+    switch (when) {
+    case Always: return true;
+    case Sized: return c.p > 0;
+    case Unsized: return c.p < 1;
+    case SizedUnscaled: return c.p > 0 && c.s < 0;
+    case SizedScaled: return c.p > 0 && c.s >= 0;
+    case Max: return c.p == -1;
+    case Over254: return c.p > 254;
+    case Under256: return c.p < 256;
+    case Over4000: return c.p > 4000;
+    case Over8000: return c.p > 8000;
+    case Over16382: return c.p > 16382;
+    case DoublePrecision: return c.sqlType.toUpper() == QLatin1String("DOUBLE PRECISION");
+    case Serial: return c.sqlType.toLower().contains(QLatin1String("serial"));
+    case MySQLText: {
+        const QString u = c.sqlType.toUpper();
+        return u == QLatin1String("TINYTEXT") || u == QLatin1String("TEXT") || u == QLatin1String("LONGTEXT");
+    }
+    }
+    return false;
+}
+
+template <std::size_t N>
+const TypeRule *findRule(const TypeRule (&rules)[N], const Column &c, TDBDrv target)
+{
+    for (const TypeRule &rule : rules) {
+        if (!contains(rule.fieldTypes, c.dt))
+            continue;
+        if (rule.targets != anyTarget && !contains(rule.targets, target))
+            continue;
+        if (holds(rule.when, c))
+            return &rule;
+    }
+    return nullptr;
 }
 
 struct TypeText {
@@ -128,6 +417,7 @@ TypeText sizedScale(const QString &name, int p, int s)
     return {name + u'(' + QString::number(p) + QStringLiteral(", ") + QString::number(s) + u')', p, s};
 }
 
+// Character columns of the file tables: long ones become blobs or memos.
 TypeText characterRule(TDbEngine engine, TDBDrv target, int p)
 {
     if (engine == grwBDE && (target == ddBdeStd || target == ddPDOX) && p > 255)
@@ -136,7 +426,7 @@ TypeText characterRule(TDbEngine engine, TDBDrv target, int p)
         return sizedScale(QStringLiteral("BLOB"), 254, 1);
     if (target == ddACCESS && p > 255)
         return plain(QStringLiteral("MEMO"));
-    if (oneOf(target, {ddDBASE, ddDBASESimple, ddFoxPro}) && p > 254) {
+    if ((target == ddDBASE || target == ddDBASESimple || target == ddFoxPro) && p > 254) {
         if (p == 255)
             return sized(QStringLiteral("CHAR"), 254);
         return plain(QStringLiteral("MEMO"));
@@ -144,9 +434,111 @@ TypeText characterRule(TDbEngine engine, TDBDrv target, int p)
     return sized(target == ddACCESS ? QStringLiteral("TEXT") : QStringLiteral("CHAR"), p);
 }
 
-TypeText decimalText(const QString &name, int p, int s)
+TypeText typeText(const TypeRule &rule, const Column &c, TDbEngine engine, TDBDrv target)
 {
-    return s >= 0 ? sizedScale(name, p, s) : sized(name, p);
+    const QString name = QString::fromLatin1(rule.name);
+    switch (rule.shape) {
+    case Plain: return plain(name);
+    case Length: return sized(name, c.p);
+    case Fixed: return rule.b >= 0 ? sizedScale(name, rule.a, rule.b) : sized(name, rule.a);
+    case LengthAndScale: return sizedScale(name, c.p, c.s);
+    case LengthAndSubtype: return sizedScale(name, c.p, rule.a);
+    case Decimal: return c.s >= 0 ? sizedScale(name, c.p, c.s) : sized(name, c.p);
+    case Literal: return {name, rule.a, rule.b};
+    case Character: return characterRule(engine, target, c.p);
+    case UpperSQLType: return plain(c.sqlType.toUpper());
+    }
+    return plain(name);
+}
+
+// Adjustments of the size before the rules look at it.
+void settleSize(Column &c, TDBDrv target)
+{
+    if (c.p == 0 && contains(stringTypes, c.dt))
+        c.p = 10;
+    if (c.p == 0 && contains(fixedCharTypes, c.dt) && !contains(fileTargets, target) && target != ddSQLite)
+        c.p = 10;
+    if (contains(floatTypes, c.dt) && contains(pgFamily, target))
+        c.p = std::min(c.p, target == ddRedshift ? 38 : 53);
+}
+
+// A field type no rule knows: the source type as it stands, else text.
+TypeText unknownTypeText(Column &c, const TwzColDef *colDef, TDBDrv target)
+{
+    if (!colDef || c.sqlType.isEmpty())
+        return sized(QStringLiteral("VARCHAR"), c.p < 1 ? 254 : c.p);
+    TypeText t{c.sqlType, c.p, c.s};
+    if (c.p != 0 && c.p != -1)
+        t.text += u'(' + QString::number(c.p) + u')';
+    if ((target == ddIB || target == ddFB) && c.dt == ftUnknown) {
+        const QString lower = c.sqlType.toLower();
+        if (lower == QLatin1String("blob sub_type 0"))
+            c.dt = ftBlob;
+        else if (lower == QLatin1String("blob sub_type 1"))
+            c.dt = ftMemo;
+    }
+    return t;
+}
+
+// What follows the type: NOT NULL, character set, collation, default,
+// computed and identity clauses, written by the target dialect's own column
+// text where it has one.
+struct Clauses {
+    bool notNull = false;
+    QString defaultValue, charset, collation, identityType, identityParams, computed, comment;
+    bool stored = false;
+};
+
+QString clausesText(Clauses &c, TFieldType dt, const QString &typeName, TDBDrv target, TDBDrv source)
+{
+    switch (target) {
+    case ddIB:
+        return IBColumnTypeText(nullptr, 0, c.notNull, QString(), c.defaultValue, c.computed, QString(), QString(),
+                                QString(), QString(), QString(), c.charset, c.collation, true);
+    case ddFB:
+        return FBColumnTypeText(nullptr, 0, c.notNull, QString(), c.defaultValue, c.computed, QString(), QString(),
+                                QString(), QString(), QString(), c.charset, c.collation, c.identityType,
+                                c.identityParams, true);
+    case ddPGSQL:
+    case ddRedshift:
+        return PGColumnTypeText(QString(), FieldTypeToName(dt), c.defaultValue, c.computed, c.stored, QString(),
+                                QString(), QString(), c.notNull, c.comment, c.collation, c.identityType,
+                                c.identityParams, nullptr, false, true);
+    case ddORA:
+        return OraColumnTypeText(QString(), QString(), c.defaultValue, c.computed, QString(), QString(), QString(),
+                                 QString(), c.notNull, QString(), c.collation, c.identityType, c.identityParams,
+                                 nullptr, true);
+    case ddMSSQL:
+        return MSSQLColumnTypeText(QString(), QString(), c.defaultValue, c.computed, c.stored, QString(), QString(),
+                                   QString(), c.collation, c.notNull, c.identityType, c.identityParams, QString(),
+                                   nullptr, true);
+    case ddMYSQL:
+        return MySQLColumnTypeText(QString(), typeName, QString(), c.defaultValue, QString(), c.computed, c.stored,
+                                   QString(), QString(), QString(), c.notNull, c.comment, true, c.charset,
+                                   c.collation, c.identityType, c.identityParams, nullptr, false, true);
+    default: break;
+    }
+    QString suffix;
+    if (c.notNull)
+        suffix += QStringLiteral(" NOT NULL");
+    if (!c.charset.isEmpty())
+        suffix += QStringLiteral(" CHARACTER SET ") + c.charset;
+    if (!c.collation.isEmpty())
+        suffix += QStringLiteral(" COLLATE ") + c.collation;
+    if (target == ddDB2 && !c.computed.isEmpty()) {
+        suffix += QStringLiteral(" GENERATED ALWAYS AS ") + EncloseInBrackets(c.computed, u'(');
+        if (c.stored)
+            suffix += QStringLiteral(" STORED");
+    } else {
+        // Between dialects only a number survives as a default.
+        if (source != ddUnknown && source != target && !IsNumberText(c.defaultValue, true))
+            c.defaultValue.clear();
+        if (!c.defaultValue.isEmpty())
+            suffix += QStringLiteral(" DEFAULT ") + QuoteDefaultValue(c.defaultValue, dt, typeName, target);
+    }
+    if (!c.identityType.isEmpty())
+        suffix += QStringLiteral(" GENERATED ") + c.identityType + QStringLiteral(" AS IDENTITY");
+    return suffix.trimmed();
 }
 
 } // namespace
@@ -155,437 +547,82 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
                          TDBDrv Source)
 {
     const bool fromFieldDef = FieldDef && (!ColDef || Update);
-    TFieldType dt = ftUnknown;
-    int p = 0, s = -1;
-    bool notNull = false;
-    QString defaultValue, charset, collation, identityType, identityParams, computed, comment, sqlType;
-    bool stored = false;
+    Column col;
+    Clauses clauses;
     if (fromFieldDef) {
-        dt = FieldDef->DataType;
-        if (dt == ftBCD || dt == ftFMTBcd) {
-            p = 0;
-            s = FieldDef->Size;
-        } else {
-            p = FieldDef->Size;
-            s = -1;
-        }
-        notNull = FieldDef->Required;
+        col.dt = FieldDef->DataType;
+        // A BCD field definition's size is its scale.
+        if (col.dt == ftBCD || col.dt == ftFMTBcd)
+            col.s = FieldDef->Size;
+        else
+            col.p = FieldDef->Size;
+        clauses.notNull = FieldDef->Required;
     } else {
-        p = ColDef->Size();
-        s = ColDef->Scale();
-        notNull = ColDef->Required();
-        dt = ColDef->DataType();
-        comment = ColDef->Comment();
-        sqlType = ColDef->SQLType();
+        col.p = ColDef->Size();
+        col.s = ColDef->Scale();
+        clauses.notNull = ColDef->Required();
+        col.dt = ColDef->DataType();
+        clauses.comment = ColDef->Comment();
+        col.sqlType = ColDef->SQLType();
         const QString def = ColDef->DefaultValue();
         if (Target == Source || Source == ddUnknown) {
-            defaultValue = def;
-            charset = ColDef->Charset();
-            collation = ColDef->Collation();
-            identityType = ColDef->IdentityType();
-            identityParams = ColDef->IdentityParams();
-            computed = ColDef->Computed().trimmed();
-            stored = ColDef->ComputedStored();
+            clauses.defaultValue = def;
+            clauses.charset = ColDef->Charset();
+            clauses.collation = ColDef->Collation();
+            clauses.identityType = ColDef->IdentityType();
+            clauses.identityParams = ColDef->IdentityParams();
+            clauses.computed = ColDef->Computed().trimmed();
+            clauses.stored = ColDef->ComputedStored();
         } else if (IsNumberText(def, true) || IsQuotedIdentifier(def, 2)) {
-            defaultValue = def;
+            clauses.defaultValue = def;
         }
-        if (dt == ftUnknown && !sqlType.isEmpty())
-            dt = FieldTypeFromSQLType(sqlType, Target);
-        if (p < 1 && Source != Target && IsCharFieldDataType(ColDef->DataType()))
-            p = 8190;
+        if (col.dt == ftUnknown && !col.sqlType.isEmpty())
+            col.dt = FieldTypeFromSQLType(col.sqlType, Target);
+        if (col.p < 1 && Source != Target && IsCharFieldDataType(ColDef->DataType()))
+            col.p = 8190;
     }
-    if (ColDef && sqlType.isEmpty())
-        sqlType = ColDef->SQLType();
+    if (ColDef && col.sqlType.isEmpty())
+        col.sqlType = ColDef->SQLType();
 
-    if ((dt == ftBCD || dt == ftFMTBcd) && p < 1)
-        p = Target == ddORA ? 38 : IsDatabaseDrv(Target) ? 20 : 12;
-    if (p < s)
-        s = p;
+    if ((col.dt == ftBCD || col.dt == ftFMTBcd) && col.p < 1)
+        col.p = Target == ddORA ? 38 : IsDatabaseDrv(Target) ? 20 : 12;
+    if (col.p < col.s)
+        col.s = col.p;
 
-    TypeText t;
-    bool done = false;
-    // Local SQL of the file tables.
-    if (Engine == grwBDE && oneOf(Target, {ddBdeStd, ddDBASE, ddPDOX})) {
-        done = true;
-        if (oneOf(dt, {ftString, ftFixedChar, ftWideString, ftFixedWideChar}))
-            t = characterRule(Engine, Target, p);
-        else if (dt == ftBoolean)
-            t = plain(QStringLiteral("BOOLEAN"));
-        else if (dt == ftBCD || dt == ftFMTBcd)
-            t = sizedScale(QStringLiteral("DECIMAL"), p, s);
-        else if (dt == ftAutoInc)
-            t = plain(QStringLiteral("AUTOINC"));
-        else if (dt == ftBlob || dt == ftTypedBinary)
-            t = sizedScale(QStringLiteral("BLOB"), p, 2);
-        else if (dt == ftMemo || dt == ftWideMemo)
-            t = sizedScale(QStringLiteral("BLOB"), p, 1);
-        else if (dt == ftGraphic)
-            t = sizedScale(QStringLiteral("BLOB"), p, 5);
-        else if (dt == ftFmtMemo)
-            t = sizedScale(QStringLiteral("BLOB"), p, 3);
-        else if (dt == ftParadoxOle || dt == ftDBaseOle)
-            t = sizedScale(QStringLiteral("BLOB"), p, 4);
-        else
-            done = false;
-    }
-    if (!done && Engine == grwADO && Target == ddDBASE
-        && oneOf(dt, {ftBlob, ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary})) {
-        t = sized(QStringLiteral("TEXT"), 254);
-        done = true;
-    }
-    if (!done && ColDef && !fromFieldDef && !ColDef->SQLTypeFull().isEmpty() && (Target == Source || Source == ddUnknown))
+    const TypeRule *rule = nullptr;
+    if (Engine == grwBDE)
+        rule = findRule(localSQLRules, col, Target);
+    else if (Engine == grwADO)
+        rule = findRule(adoDBaseRules, col, Target);
+    // A column kept in its own dialect keeps the text it was read with.
+    if (!rule && ColDef && !fromFieldDef && !ColDef->SQLTypeFull().isEmpty()
+        && (Target == Source || Source == ddUnknown))
         return ColDef->SQLTypeFull();
-    if (!done) {
-        switch (dt) {
-        case ftString:
-        case ftWideString:
-            if (p == 0)
-                p = 10;
-            if (isFileGroup(Target))
-                t = characterRule(Engine, Target, p);
-            else if (Target == ddIB || Target == ddFB)
-                t = p > 16382 ? plain(QStringLiteral("BLOB SUB_TYPE 1")) : sized(QStringLiteral("VARCHAR"), p);
-            else if (Target == ddPGSQL || Target == ddRedshift)
-                t = p > 0 ? sized(QStringLiteral("VARCHAR"), p) : plain(QStringLiteral("TEXT"));
-            else if (Target == ddORA)
-                t = p < 4001 ? sized(QStringLiteral("VARCHAR2"), p) : TypeText{QStringLiteral("CLOB"), 0, -1};
-            else if (Target == ddMSSQL) {
-                const QString name = dt == ftWideString ? QStringLiteral("NVARCHAR") : QStringLiteral("VARCHAR");
-                if (p == -1 || (dt == ftWideString && p > 4000) || p > 8000)
-                    t = plain(name + QStringLiteral("(max)"));
-                else
-                    t = sized(name, p);
-            } else if (Target == ddSYBASE)
-                t = sized(QStringLiteral("NVARCHAR"), p);
-            else if (Target == ddSQLite)
-                t = sized(dt == ftWideString ? QStringLiteral("NVARCHAR") : QStringLiteral("VARCHAR"), p);
-            else if (Target == ddVFoxPro)
-                t = sized(QStringLiteral("CHAR"), p);
-            else
-                t = sized(QStringLiteral("VARCHAR"), p);
-            break;
-        case ftSmallint:
-        case ftShortint: t = plain(Target == ddVFoxPro ? QStringLiteral("INTEGER") : QStringLiteral("SMALLINT")); break;
-        case ftInteger:
-        case ftLongWord: t = plain(QStringLiteral("INTEGER")); break;
-        case ftWord:
-        case ftByte:
-            t = plain(oneOf(Target, {ddMSSQL, ddSYBASE}) ? QStringLiteral("TINYINT")
-                      : Target == ddVFoxPro                ? QStringLiteral("INTEGER")
-                                                           : QStringLiteral("SMALLINT"));
-            break;
-        case ftBoolean:
-            if (Target == ddTXT || Target == ddCSV)
-                t = sized(QStringLiteral("TEXT"), 1);
-            else if (Target == ddIB || Target == ddFB)
-                t = sized(QStringLiteral("VARCHAR"), 1);
-            else if (Target == ddORA)
-                t = sized(QStringLiteral("VARCHAR2"), 1);
-            else if (oneOf(Target, {ddPGSQL, ddRedshift, ddSQLite}))
-                t = plain(QStringLiteral("BOOLEAN"));
-            else if (oneOf(Target, {ddMSSQL, ddSYBASE}))
-                t = plain(QStringLiteral("BIT"));
-            else if (Target == ddMYSQL)
-                t = {QStringLiteral("TINYINT(1)"), -1, -1};
-            else if (Target == ddINFORMIX)
-                t = plain(QStringLiteral("INTEGER"));
-            else if (Target == ddDB2)
-                t = plain(QStringLiteral("SMALLINT"));
-            else
-                t = plain(QStringLiteral("LOGICAL"));
-            break;
-        case ftFloat:
-        case ftBCD:
-        case ftFMTBcd:
-        case ftExtended:
-        case ftSingle:
-            if ((Target == ddIB || Target == ddFB) && sqlType.toUpper() == QLatin1String("DOUBLE PRECISION"))
-                t = plain(QStringLiteral("DOUBLE PRECISION"));
-            else if (Target == ddORA)
-                t = p < 1 ? plain(QStringLiteral("NUMBER")) : decimalText(QStringLiteral("NUMBER"), p, s);
-            else if (Target == ddRedshift || Target == ddPGSQL) {
-                p = std::min(p, Target == ddRedshift ? 38 : 53);
-                t = p < 1 ? plain(QStringLiteral("DOUBLE PRECISION")) : decimalText(QStringLiteral("NUMERIC"), p, s);
-            } else if (oneOf(Target, {ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}) && p > 0)
-                t = s < 0 ? sized(QStringLiteral("FLOAT"), p) : sizedScale(QStringLiteral("DECIMAL"), p, s);
-            else if (Target == ddACCESS)
-                t = plain(dt == ftExtended ? QStringLiteral("NUMBER") : QStringLiteral("FLOAT"));
-            else
-                t = plain(QStringLiteral("FLOAT"));
-            break;
-        case ftCurrency:
-            if (Target == ddIB || Target == ddFB)
-                t = sizedScale(QStringLiteral("NUMERIC"), 18, 0);
-            else if (oneOf(Target, {ddRedshift, ddMYSQL, ddDB2}))
-                t = sizedScale(QStringLiteral("DECIMAL"), 19, 4);
-            else if (Target == ddORA || Target == ddVFoxPro)
-                t = plain(QStringLiteral("FLOAT"));
-            else if (Target == ddINFORMIX)
-                t = p < 1 ? sizedScale(QStringLiteral("MONEY"), 19, 4) : decimalText(QStringLiteral("MONEY"), p, s);
-            else
-                t = plain(QStringLiteral("MONEY"));
-            break;
-        case ftDate: t = plain(oneOf(Target, {ddMSSQL, ddSYBASE}) ? QStringLiteral("DATETIME") : QStringLiteral("DATE")); break;
-        case ftTime:
-            if (Target == ddDBASE)
-                t = sized(QStringLiteral("TEXT"), 12);
-            else
-                t = plain(Target == ddORA        ? QStringLiteral("DATE")
-                          : Target == ddVFoxPro ? QStringLiteral("DATETIME")
-                                                : QStringLiteral("TIME"));
-            break;
-        case ftDateTime:
-            if (Target == ddDBASE || Target == ddORA)
-                t = plain(QStringLiteral("DATE"));
-            else if (Target == ddPGSQL || Target == ddRedshift)
-                t = plain(QStringLiteral("TIMESTAMP"));
-            else if (oneOf(Target, {ddMSSQL, ddMYSQL, ddSYBASE, ddDB2, ddSQLite, ddVFoxPro}))
-                t = plain(QStringLiteral("DATETIME"));
-            else
-                t = plain(QStringLiteral("TIMESTAMP"));
-            break;
-        case ftTimeStamp:
-            if (Target == ddDBASE)
-                t = plain(QStringLiteral("DATE"));
-            else if (oneOf(Target, {ddMSSQL, ddSYBASE, ddSQLite, ddVFoxPro}))
-                t = plain(QStringLiteral("DATETIME"));
-            else
-                t = plain(QStringLiteral("TIMESTAMP"));
-            break;
-        case ftBytes:
-            if (oneOf(Target, {ddDBASE, ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV}))
-                t = sized(QStringLiteral("VARCHAR"), p);
-            else if (Target == ddACCESS)
-                t = sized(QStringLiteral("BINARY"), p > 254 ? 255 : p);
-            else if (oneOf(Target, {ddIB, ddFB, ddVFoxPro, ddORA}))
-                t = plain(QStringLiteral("BLOB"));
-            else if (Target == ddPGSQL || Target == ddRedshift)
-                t = plain(QStringLiteral("BYTEA"));
-            else if (oneOf(Target, {ddMSSQL, ddMYSQL, ddSYBASE}))
-                t = sized(QStringLiteral("BINARY"), p);
-            else
-                t = sized(QStringLiteral("BYTES"), p);
-            break;
-        case ftVarBytes:
-            if (oneOf(Target, {ddDBASE, ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV}))
-                t = sized(QStringLiteral("VARCHAR"), p);
-            else if (oneOf(Target, {ddIB, ddFB, ddVFoxPro}))
-                t = plain(QStringLiteral("BLOB"));
-            else if (Target == ddPGSQL || Target == ddRedshift)
-                t = plain(QStringLiteral("BYTEA"));
-            else if (Target == ddORA)
-                t = sized(QStringLiteral("RAW"), p);
-            else if (Target == ddMYSQL)
-                t = plain(QStringLiteral("TINYBLOB"));
-            else
-                t = sized(QStringLiteral("VARBINARY"), p);
-            break;
-        case ftAutoInc:
-            if (Target == ddACCESS)
-                t = plain(QStringLiteral("COUNTER"));
-            else if (oneOf(Target, {ddIB, ddFB, ddORA, ddSYBASE}))
-                t = plain(QStringLiteral("FLOAT"));
-            else if (Target == ddPGSQL && sqlType.toLower().contains(QLatin1String("serial")))
-                t = plain(sqlType.toUpper());
-            else
-                t = plain(QStringLiteral("INTEGER"));
-            break;
-        case ftBlob:
-        case ftGraphic:
-        case ftTypedBinary:
-        case ftDataSet:
-            if (oneOf(Target, {ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV, ddVFoxPro}))
-                t = sized(QStringLiteral("TEXT"), 255);
-            else if (oneOf(Target, {ddACCESS, ddMSSQL, ddSYBASE}))
-                t = plain(QStringLiteral("IMAGE"));
-            else if (Target == ddIB || Target == ddFB)
-                t = plain(QStringLiteral("BLOB SUB_TYPE 0"));
-            else if (Target == ddPGSQL || Target == ddRedshift)
-                t = plain(QStringLiteral("BYTEA"));
-            else
-                t = plain(QStringLiteral("BLOB"));
-            break;
-        case ftMemo:
-        case ftOraClob:
-        case ftWideMemo:
-            if (oneOf(Target, {ddDBASE, ddTXT, ddACCESS, ddLotus, ddCSV, ddVFoxPro}))
-                t = plain(QStringLiteral("MEMO"));
-            else if (oneOf(Target, {ddPDOX, ddHTML, ddExcel, ddOds, ddXML}))
-                t = sized(QStringLiteral("TEXT"), 255);
-            else if (Target == ddIB || Target == ddFB)
-                t = plain(QStringLiteral("BLOB SUB_TYPE 1"));
-            else if (Target == ddPGSQL || Target == ddRedshift)
-                t = plain(QStringLiteral("TEXT"));
-            else if (Target == ddORA) {
-                if (dt == ftWideMemo)
-                    t = plain(QStringLiteral("NCLOB"));
-                else if (dt == ftOraClob || p < 256)
-                    t = plain(QStringLiteral("CLOB"));
-                else
-                    t = sized(QStringLiteral("VARCHAR2"), p);
-            } else if (Target == ddMSSQL) {
-                if (p == -1 || p > 8000)
-                    t = plain(QStringLiteral("VARCHAR(max)"));
-                else if (p < 1)
-                    t = plain(QStringLiteral("TEXT"));
-                else
-                    t = sized(QStringLiteral("VARCHAR"), p);
-            } else if (Target == ddMYSQL) {
-                const QString u = sqlType.toUpper();
-                t = plain(u == QLatin1String("TINYTEXT") || u == QLatin1String("TEXT") || u == QLatin1String("LONGTEXT")
-                              ? u
-                              : QStringLiteral("MEDIUMTEXT"));
-            } else if (Target == ddSYBASE)
-                t = sized(QStringLiteral("VARCHAR"), 255);
-            else if (Target == ddDB2)
-                t = plain(QStringLiteral("CLOB"));
-            else if (Target == ddSQLite)
-                t = plain(dt == ftWideMemo ? QStringLiteral("NCLOB") : QStringLiteral("CLOB"));
-            else
-                t = plain(QStringLiteral("BLOB"));
-            t.s = -1;
-            break;
-        case ftFmtMemo:
-            if (oneOf(Target, {ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV, ddVFoxPro}))
-                t = sized(QStringLiteral("TEXT"), 255);
-            else if (Target == ddACCESS)
-                t = plain(QStringLiteral("LONGBINARY"));
-            else if (Target == ddIB || Target == ddFB)
-                t = plain(QStringLiteral("BLOB SUB_TYPE 0"));
-            else if (Target == ddPGSQL || Target == ddRedshift)
-                t = plain(QStringLiteral("BYTEA"));
-            else if (Target == ddMSSQL || Target == ddSYBASE)
-                t = plain(QStringLiteral("BINARY"));
-            else
-                t = plain(QStringLiteral("BLOB"));
-            break;
-        case ftFixedChar:
-        case ftFixedWideChar:
-            if (isFileGroup(Target)) {
-                t = characterRule(Engine, Target, p);
-            } else if (Target == ddSQLite) {
-                const QString name = dt == ftFixedWideChar ? QStringLiteral("NCHAR") : QStringLiteral("CHAR");
-                t = p > 0 ? sized(name, p) : plain(name);
-            } else {
-                if (p == 0)
-                    p = 10;
-                t = p > 0 ? sized(QStringLiteral("CHAR"), p) : plain(QStringLiteral("CHAR"));
-            }
-            t.s = -1;
-            break;
-        case ftLargeint:
-            if (oneOf(Target, {ddFB, ddPGSQL, ddRedshift, ddMSSQL, ddMYSQL, ddSYBASE, ddSQLite}))
-                t = plain(QStringLiteral("BIGINT"));
-            else if (Target == ddDB2)
-                t = sizedScale(QStringLiteral("DECIMAL"), 19, 0);
-            else
-                t = plain(QStringLiteral("INTEGER"));
-            break;
-        case ftOraBlob:
-            if (Target == ddPGSQL || Target == ddRedshift)
-                t = plain(QStringLiteral("BYTEA"));
-            else if (Target == ddORA)
-                t = plain(QStringLiteral("BLOB"));
-            else
-                t = sized(QStringLiteral("VARCHAR"), 254);
-            break;
-        case ftGuid:
-            t = plain(oneOf(Target, {ddPGSQL, ddRedshift})   ? QStringLiteral("UUID")
-                      : oneOf(Target, {ddMSSQL, ddSYBASE}) ? QStringLiteral("UNIQUEIDENTIFIER")
-                                                           : QStringLiteral("INTEGER"));
-            break;
-        default:
-            if (ColDef && !sqlType.isEmpty()) {
-                t = {sqlType, p, s};
-                if (p != 0 && p != -1)
-                    t.text += u'(' + QString::number(p) + u')';
-                if ((Target == ddIB || Target == ddFB) && dt == ftUnknown) {
-                    const QString lower = sqlType.toLower();
-                    if (lower == QLatin1String("blob sub_type 0"))
-                        dt = ftBlob;
-                    else if (lower == QLatin1String("blob sub_type 1"))
-                        dt = ftMemo;
-                }
-            } else {
-                t = sized(QStringLiteral("VARCHAR"), p < 1 ? 254 : p);
-            }
-            break;
-        }
+    TypeText t;
+    if (rule) {
+        t = typeText(*rule, col, Engine, Target);
+    } else {
+        settleSize(col, Target);
+        rule = findRule(columnTypeRules, col, Target);
+        t = rule ? typeText(*rule, col, Engine, Target) : unknownTypeText(col, ColDef, Target);
     }
 
-    // The clauses after the type.
-    QString typeText = t.text;
-    QString suffix;
-    switch (Target) {
-    case ddIB:
-    case ddFB:
-        if (!computed.isEmpty())
-            typeText.clear();
-        suffix = Target == ddIB
-                     ? IBColumnTypeText(nullptr, 0, notNull, QString(), defaultValue, computed, QString(), QString(),
-                                        QString(), QString(), QString(), charset, collation, true)
-                     : FBColumnTypeText(nullptr, 0, notNull, QString(), defaultValue, computed, QString(), QString(),
-                                        QString(), QString(), QString(), charset, collation, identityType,
-                                        identityParams, true);
-        break;
-    case ddPGSQL:
-    case ddRedshift:
-        suffix = PGColumnTypeText(QString(), FieldTypeToName(dt), defaultValue, computed, stored, QString(), QString(),
-                                  QString(), notNull, comment, collation, identityType, identityParams, nullptr, false,
-                                  true);
-        break;
-    case ddORA:
-        suffix = OraColumnTypeText(QString(), QString(), defaultValue, computed, QString(), QString(), QString(),
-                                   QString(), notNull, QString(), collation, identityType, identityParams, nullptr, true);
-        break;
-    case ddMSSQL:
-        if (!computed.isEmpty())
-            typeText.clear();
-        suffix = MSSQLColumnTypeText(QString(), QString(), defaultValue, computed, stored, QString(), QString(),
-                                     QString(), collation, notNull, identityType, identityParams, QString(), nullptr,
-                                     true);
-        break;
-    case ddMYSQL:
-        suffix = MySQLColumnTypeText(QString(), t.text.section(u'(', 0, 0), QString(), defaultValue, QString(), computed,
-                                     stored, QString(), QString(), QString(), notNull, comment, true, charset,
-                                     collation, identityType, identityParams, nullptr, false, true);
-        break;
-    default: {
-        if (notNull)
-            suffix += QStringLiteral(" NOT NULL");
-        if (!charset.isEmpty())
-            suffix += QStringLiteral(" CHARACTER SET ") + charset;
-        if (!collation.isEmpty())
-            suffix += QStringLiteral(" COLLATE ") + collation;
-        if (Target == ddDB2 && !computed.isEmpty()) {
-            suffix += QStringLiteral(" GENERATED ALWAYS AS ") + EncloseInBrackets(computed, u'(');
-            if (stored)
-                suffix += QStringLiteral(" STORED");
-        } else {
-            if (Source != ddUnknown && Source != Target && !IsNumberText(defaultValue, true))
-                defaultValue.clear();
-            if (!defaultValue.isEmpty())
-                suffix += QStringLiteral(" DEFAULT ")
-                          + QuoteDefaultValue(defaultValue, dt, t.text.section(u'(', 0, 0), Target);
-        }
-        if (!identityType.isEmpty())
-            suffix += QStringLiteral(" GENERATED ") + identityType + QStringLiteral(" AS IDENTITY");
-        suffix = suffix.trimmed();
-        break;
-    }
-    }
-    QString result = typeText;
+    const QString typeName = t.text.section(u'(', 0, 0);
+    // A computed column of these dialects has its expression in place of a type.
+    const bool typeless = (Target == ddIB || Target == ddFB || Target == ddMSSQL) && !clauses.computed.isEmpty();
+    const QString suffix = clausesText(clauses, col.dt, typeName, Target, Source);
+    QString result = typeless ? QString() : t.text;
     if (!result.isEmpty() && !suffix.isEmpty())
         result += u' ';
     result += suffix;
 
     if (!result.isEmpty() && ColDef && Update) {
-        ColDef->SetDataType(dt);
-        ColDef->SetSQLType(t.text.section(u'(', 0, 0));
+        ColDef->SetDataType(col.dt);
+        ColDef->SetSQLType(typeName);
         ColDef->SetSize(t.p);
         ColDef->SetScale(t.s);
-        ColDef->SetRequired(notNull);
-        ColDef->SetDefaultValue(defaultValue);
+        ColDef->SetRequired(clauses.notNull);
+        ColDef->SetDefaultValue(clauses.defaultValue);
         ColDef->SetSQLTypeFull(result);
     }
     return result;

@@ -1,7 +1,13 @@
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
+#include "tests/support/TestSupport.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
+#include <QFile>
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using namespace tabulix;
 
@@ -119,6 +125,132 @@ TEST(GetColumnTypeSQL, UpdateWritesTheChosenTypeBack)
     // Without the flag the stored full text is used as it stands.
     TwzColDef *kept = addDef(defs, ftString, 30, -1, false, "VARCHAR2", "", "VARCHAR2(30 CHAR)");
     EXPECT_EQ(GetColumnTypeSQL(nullptr, kept, grwFireDAC, ddORA, false, ddORA).toStdString(), "VARCHAR2(30 CHAR)");
+}
+
+const char *const fieldTypeNames[] = {
+    "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
+    "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",
+    "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar", "ftWideString",
+    "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob", "ftVariant",
+    "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar", "ftWideMemo",
+    "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint", "ftByte", "ftExtended", "ftConnection",
+    "ftParams", "ftStream", "ftTimeStampOffset", "ftObject", "ftSingle"};
+static_assert(std::size(fieldTypeNames) == FieldTypeCount);
+
+const char *const drvNames[] = {
+    "ddBdeStd", "ddUnknown", "ddDBASE", "ddPDOX", "ddASCII", "ddTXT", "ddHTML", "ddSQL", "ddACCESS", "ddIB", "ddFB",
+    "ddPGSQL", "ddRedshift", "ddIngres", "ddSQLBase", "ddPervasive", "ddORA", "ddMSSQL", "ddMSSQLCE", "ddMYSQL",
+    "ddMariaDB", "ddSYBASE", "ddINFORMIX", "ddDB2", "ddSQLite", "ddDBISAM", "ddAbsDB", "ddTeradata",
+    "ddSQLAnywhere", "ddAdvantageDB", "ddLotus", "ddExcelXlsx", "ddExcelXML", "ddExcel", "ddExcelOLE", "ddSylk",
+    "ddOds", "ddWordOLE", "ddXML", "ddCSV", "ddDBASESimple", "ddFoxPro", "ddVFoxPro", "ddRTF", "ddPDF", "ddJSON",
+    "ddCustom"};
+static_assert(std::size(drvNames) == DBDrvCount);
+
+// The sizes a field definition gives around the limits of the dialects.
+const int tableSizes[] = {0, 1, 255, 256, 4001, 8001, 16383, -1};
+
+// The engines whose local rules differ, with the targets they matter for.
+struct EngineTargets {
+    TDbEngine engine;
+    const char *name;
+    QList<TDBDrv> targets; // empty: every target
+};
+const EngineTargets tableEngines[] = {
+    {grwFireDAC, "FireDAC", {}},
+    {grwBDE, "BDE", {ddBdeStd, ddDBASE, ddPDOX}},
+    {grwADO, "ADO", {ddDBASE}},
+};
+
+// Every field type for every target: the table holds, per field type, engine
+// and group of targets, the type texts for each of tableSizes.
+TEST(GetColumnTypeSQL, EveryFieldTypeForEveryTargetAsTheTableSays)
+{
+    QFile file(test::fixturePath(QStringLiteral("dialects/column_types.txt")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    auto indexOf = [](const auto &names, const QString &name) {
+        for (int i = 0; i < int(std::size(names)); ++i)
+            if (name == QLatin1String(names[i]))
+                return i;
+        return -1;
+    };
+    QSet<QString> seen;
+    int checked = 0;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype colon = line.indexOf(QStringLiteral(": "));
+        ASSERT_GT(colon, 0) << line.toStdString();
+        const QStringList head = line.left(colon).split(u' ');
+        const QStringList expected = line.mid(colon + 2).split(QStringLiteral(" | "));
+        ASSERT_GE(head.size(), 3) << line.toStdString();
+        ASSERT_EQ(expected.size(), qsizetype(std::size(tableSizes))) << line.toStdString();
+        const int type = indexOf(fieldTypeNames, head[0]);
+        ASSERT_GE(type, 0) << line.toStdString();
+        const auto engine = std::find_if(std::begin(tableEngines), std::end(tableEngines),
+                                         [&](const EngineTargets &e) { return head[1] == QLatin1String(e.name); });
+        ASSERT_NE(engine, std::end(tableEngines)) << line.toStdString();
+        for (const QString &target : head.mid(2)) {
+            const int drv = indexOf(drvNames, target);
+            ASSERT_GE(drv, 0) << line.toStdString();
+            EXPECT_FALSE(seen.contains(head[0] + u' ' + head[1] + u' ' + target)) << "listed twice: " << line.toStdString();
+            seen.insert(head[0] + u' ' + head[1] + u' ' + target);
+            for (int i = 0; i < int(std::size(tableSizes)); ++i) {
+                TFieldDef fd;
+                fd.DataType = TFieldType(type);
+                fd.Size = tableSizes[i];
+                EXPECT_EQ(GetColumnTypeSQL(&fd, nullptr, engine->engine, TDBDrv(drv), false, ddUnknown).toStdString(),
+                          expected[i].toStdString())
+                    << head[0].toStdString() << " " << head[1].toStdString() << " " << target.toStdString()
+                    << " size " << tableSizes[i];
+                ++checked;
+            }
+        }
+    }
+    // Nothing left out: every field type with every target the engine covers.
+    int pairs = 0;
+    for (const EngineTargets &e : tableEngines)
+        pairs += FieldTypeCount * (e.targets.size() ? int(e.targets.size()) : DBDrvCount);
+    EXPECT_EQ(seen.size(), pairs);
+    EXPECT_EQ(checked, pairs * int(std::size(tableSizes)));
+}
+
+// The rules that look at the source column's own type name.
+TEST(GetColumnTypeSQL, SourceTypeNamesThatDecideTheType)
+{
+    const struct {
+        TFieldType type;
+        int size;
+        const char *sqlType;
+        TDBDrv target;
+        const char *expected, *storedType;
+    } cases[] = {
+        {ftFloat, 0, "double precision", ddFB, "DOUBLE PRECISION", "DOUBLE PRECISION"},
+        {ftFloat, 8, "FLOAT", ddFB, "FLOAT(8)", "FLOAT"},
+        {ftAutoInc, 0, "bigserial", ddPGSQL, "BIGSERIAL", "BIGSERIAL"},
+        {ftAutoInc, 0, "int4", ddPGSQL, "INTEGER", "INTEGER"},
+        {ftMemo, 0, "tinytext", ddMYSQL, "TINYTEXT", "TINYTEXT"},
+        {ftMemo, 0, "clob", ddMYSQL, "MEDIUMTEXT", "MEDIUMTEXT"},
+        // An unknown field type is read from the source type's name.
+        {ftUnknown, 0, "blob sub_type 1", ddFB, "BLOB SUB_TYPE 1", "BLOB SUB_TYPE 1"},
+        // No rule for the field type: the source type with its size.
+        {ftADT, 12, "point", ddPGSQL, "point(12)", "point"},
+        // Precision beyond what PostgreSQL and Redshift keep is capped.
+        {ftFloat, 60, "", ddPGSQL, "NUMERIC(53)", "NUMERIC"},
+        {ftFloat, 60, "", ddRedshift, "NUMERIC(38)", "NUMERIC"},
+    };
+    for (const auto &c : cases) {
+        TwzColDefs defs;
+        TwzColDef *def = addDef(defs, c.type, c.size, -1, false, c.sqlType);
+        EXPECT_EQ(GetColumnTypeSQL(nullptr, def, grwFireDAC, c.target, true, ddUnknown).toStdString(), c.expected)
+            << c.sqlType;
+        EXPECT_EQ(def->SQLType().toStdString(), c.storedType) << c.sqlType;
+    }
+    // The field type read from the name is written back.
+    TwzColDefs defs;
+    TwzColDef *text = addDef(defs, ftUnknown, 0, -1, false, "blob sub_type 1");
+    GetColumnTypeSQL(nullptr, text, grwFireDAC, ddFB, true, ddUnknown);
+    EXPECT_EQ(text->DataType(), ftMemo);
 }
 
 } // namespace
