@@ -333,7 +333,7 @@ bool TForm1::ShowDatabaseHint(const QPoint &GlobalPos)
         return false;
     const TConnectionAttrs *attrs = m_databases->GetItem(index)->ConnectionAttrs();
     // The password never shows, whatever the attributes hold.
-    const QString text = attrs->GetAsList(QStringLiteral(": "), false, false, false, false, true, false, false).trimmed();
+    const QString text = attrs->GetAsList(QStringLiteral(": "), aloIncludeReadOnly).trimmed();
     const QString data = QStringLiteral("<ListItemSeparator>: </ListItemSeparator>");
     if (!m_databaseHint) {
         m_databaseHint = new TwzHintPropertyList(this);

@@ -223,10 +223,21 @@ void TWZButton::paintEvent(QPaintEvent *event)
     const bool focused = hasFocus();
     const QImage face = PaintFace(size(), font, [&](TCanvas &canvas) {
         canvas.Brush.Color = m_color;
-        PaintButton(false, canvas, rect(), -1, m_imageIndex, m_images, m_wordWrap, dropDownWidth, false,
-                    m_dropDown && state == wzdsDown, m_dropDown, false, m_hilightMode, m_numGlyphs, &m_glyph,
-                    text(), state, m_edgeType, m_drawFocus, focused, m_shadowed, false, m_flat,
-                    m_focusText ? m_focusedTextColor : m_fontColor, m_hiLightColor, m_color);
+        TwzButtonFace face;
+        face.Edge = {.EdgeType = m_edgeType, .ShowFocus = m_drawFocus, .Focused = focused, .Gradient = m_shadowed,
+                     .Flat = m_flat, .LightColor = m_hiLightColor, .Color = m_color};
+        face.Caption = text();
+        face.WordWrap = m_wordWrap;
+        face.FontColor = m_focusText ? m_focusedTextColor : m_fontColor;
+        face.Glyph = &m_glyph;
+        face.NumGlyphs = m_numGlyphs;
+        face.ImageList = m_images;
+        face.ImageIndex = m_imageIndex;
+        face.HilightMode = m_hilightMode;
+        face.DropDown = m_dropDown;
+        face.DropDownPressed = m_dropDown && state == wzdsDown;
+        face.DropDownWidth = dropDownWidth;
+        PaintButton(canvas, rect(), state, face);
     });
     QPainter painter(this);
     painter.drawImage(0, 0, face);

@@ -195,11 +195,28 @@ int TwzSoftButton::PaintState()
     return m_hot ? wzdsHot : wzdsNormal;
 }
 
+TwzButtonFace TwzSoftButton::Face() const
+{
+    TwzButtonFace face;
+    // The focus line shows whenever the button asks for it.
+    face.Edge = {.Soft = true, .EdgeType = m_edgeType, .ShowFocus = m_showFocus, .Focused = m_showFocus,
+                 .Gradient = m_shadowed, .Transparent = m_transparent, .Flat = m_flat, .LightColor = Color(),
+                 .Color = Color()};
+    face.Caption = Caption();
+    face.FontColor = FontColor();
+    face.Glyph = &m_glyph;
+    face.NumGlyphs = m_numGlyphs;
+    face.ImageList = m_images;
+    face.ImageIndex = m_imageIndex;
+    face.DisabledImageIndex = m_disabledImageIndex;
+    face.GlyphRight = m_layout == blGlyphRight;
+    face.HilightMode = m_hilightMode;
+    return face;
+}
+
 void TwzSoftButton::PaintContent(TCanvas &canvas, int paintState)
 {
-    PaintButton(true, canvas, rect(), m_disabledImageIndex, m_imageIndex, m_images, false, 0, false, false, false,
-                m_layout == blGlyphRight, m_hilightMode, m_numGlyphs, &m_glyph, Caption(), paintState, m_edgeType,
-                m_showFocus, m_showFocus, m_shadowed, m_transparent, m_flat, FontColor(), Color(), Color());
+    PaintButton(canvas, rect(), paintState, Face());
 }
 
 void TwzSoftButton::paintEvent(QPaintEvent *)
@@ -419,10 +436,12 @@ void TwzPopupButton::PaintContent(TCanvas &canvas, int paintState)
         TwzSoftButton::PaintContent(canvas, paintState);
         return;
     }
-    PaintButton(true, canvas, rect(), DisabledImageIndex(), ImageIndex(), Images(), false, DropDownWidth(),
-                m_separateDropDown, m_state == bsDropDown, true, Layout() == blGlyphRight, HilightMode(),
-                NumGlyphs(), &Glyph(), Caption(), paintState, EdgeType(), ShowFocus(), ShowFocus(), Shadowed(),
-                Transparent(), Flat(), FontColor(), Color(), Color());
+    TwzButtonFace face = Face();
+    face.DropDown = true;
+    face.Split = m_separateDropDown;
+    face.DropDownPressed = m_state == bsDropDown;
+    face.DropDownWidth = DropDownWidth();
+    PaintButton(canvas, rect(), paintState, face);
 }
 
 bool TwzPopupButton::InDropDownPart(QPoint pos) const

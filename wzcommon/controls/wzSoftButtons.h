@@ -81,6 +81,8 @@ protected:
     // The state painted: 0 normal, 1 hot, 2 pressed, 3 disabled.
     int PaintState();
     virtual void PaintContent(TCanvas &canvas, int paintState);
+    // The button's settings as the painter takes them, without a drop-down part.
+    TwzButtonFace Face() const;
 
     // The mouse's part of the framework: notification, then the button's
     // own handling.

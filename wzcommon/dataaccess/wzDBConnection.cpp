@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabulix {
@@ -433,34 +434,74 @@ QString TConnectionAttrs::GetParamValueFromList(TConnectionParameter param, cons
     return QString();
 }
 
+namespace {
+
+TAttrListOptions attrListOptions(bool clientNames, bool includeBlank, bool includePassword, bool includeDriverID,
+                                 bool includeReadOnly, bool includeApp, bool includeTechnical)
+{
+    TAttrListOptions options;
+    options.setFlag(aloClientNames, clientNames);
+    options.setFlag(aloIncludeBlank, includeBlank);
+    options.setFlag(aloIncludePassword, includePassword);
+    options.setFlag(aloIncludeDriverID, includeDriverID);
+    options.setFlag(aloIncludeReadOnly, includeReadOnly);
+    options.setFlag(aloIncludeApp, includeApp);
+    options.setFlag(aloIncludeTechnical, includeTechnical);
+    return options;
+}
+
+} // namespace
+
+void TConnectionAttrs::GetProperties(TStringList &list, TAttrListOptions options) const
+{
+    const QString text = GetAsList(QStringLiteral("="), options);
+    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        list.Add(line);
+}
+
 void TConnectionAttrs::GetProperties(TStringList &list, bool clientNames, bool includeBlank, bool includePassword,
                                      bool includeDriverID, bool includeReadOnly, bool includeApp,
                                      bool includeTechnical) const
 {
-    const QString text = GetAsList(QStringLiteral("="), clientNames, includeBlank, includePassword, includeDriverID,
-                                   includeReadOnly, includeApp, includeTechnical);
-    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
-        list.Add(line);
+    GetProperties(list, attrListOptions(clientNames, includeBlank, includePassword, includeDriverID, includeReadOnly,
+                                        includeApp, includeTechnical));
+}
+
+QString TConnectionAttrs::GetAsList(const QString &nameValueSeparator, TAttrListOptions options) const
+{
+    // The attributes left out unless asked for.
+    const struct {
+        TConnectionParameter parameter;
+        TAttrListOption keptBy;
+    } leftOut[] = {{cprPassword, aloIncludePassword},
+                   {cprDriverID, aloIncludeDriverID},
+                   {cprReadOnly, aloIncludeReadOnly},
+                   {cprApplication, aloIncludeApp},
+                   {cprScriptSeparator, aloIncludeTechnical}};
+    QString out;
+    for (int i = 0; i < Count(); ++i) {
+        const TConnectionAttr *a = GetItem(i);
+        const QString value = a->Value();
+        const TConnectionParameter p = a->Parameter();
+        if (value.isEmpty() && !options.testFlag(aloIncludeBlank))
+            continue;
+        if (std::any_of(std::begin(leftOut), std::end(leftOut),
+                        [&](const auto &l) { return l.parameter == p && !options.testFlag(l.keptBy); }))
+            continue;
+        const QString name = options.testFlag(aloClientNames) && !a->ParameterClientName().isEmpty()
+                                 ? a->ParameterClientName()
+                                 : keyName(p);
+        out += name + nameValueSeparator + value + QStringLiteral("\r\n");
+    }
+    return out;
 }
 
 QString TConnectionAttrs::GetAsList(const QString &nameValueSeparator, bool clientNames, bool includeBlank,
                                     bool includePassword, bool includeDriverID, bool includeReadOnly,
                                     bool includeApp, bool includeTechnical) const
 {
-    QString out;
-    for (int i = 0; i < Count(); ++i) {
-        const TConnectionAttr *a = GetItem(i);
-        const QString value = a->Value();
-        const TConnectionParameter p = a->Parameter();
-        if ((value.isEmpty() && !includeBlank) || (p == cprPassword && !includePassword)
-            || (p == cprDriverID && !includeDriverID) || (p == cprReadOnly && !includeReadOnly)
-            || (p == cprApplication && !includeApp) || (p == cprScriptSeparator && !includeTechnical))
-            continue;
-        const QString name = clientNames && !a->ParameterClientName().isEmpty() ? a->ParameterClientName()
-                                                                                : keyName(p);
-        out += name + nameValueSeparator + value + QStringLiteral("\r\n");
-    }
-    return out;
+    return GetAsList(nameValueSeparator, attrListOptions(clientNames, includeBlank, includePassword, includeDriverID,
+                                                         includeReadOnly, includeApp, includeTechnical));
 }
 
 void TConnectionAttrs::ExportToList(TStringList &list, bool visibleOnly) const

@@ -11,6 +11,7 @@
 #include "platform/rtl/DateTime.h"
 #include "wzcommon/foundation/wzTypes.h"
 
+#include <QFlags>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -120,6 +121,20 @@ struct TClientLibraryLookup {
 // Installs `lookup` and returns the previous one.
 TClientLibraryLookup SetClientLibraryLookup(TClientLibraryLookup lookup);
 
+// What a list of connection attributes shows: display names instead of key
+// names, and which attributes it keeps that it would otherwise leave out.
+enum TAttrListOption {
+    aloClientNames = 0x1,
+    aloIncludeBlank = 0x2,
+    aloIncludePassword = 0x4,
+    aloIncludeDriverID = 0x8,
+    aloIncludeReadOnly = 0x10,
+    aloIncludeApp = 0x20,
+    aloIncludeTechnical = 0x40 // the script separator
+};
+Q_DECLARE_FLAGS(TAttrListOptions, TAttrListOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TAttrListOptions)
+
 class TConnectionAttrs : public TCollection {
     Q_OBJECT
 public:
@@ -147,8 +162,12 @@ public:
     // The value of the parameter's key in an AsString text.
     static QString GetParamValueFromList(TConnectionParameter param, const QString &paramsAsString);
 
+    // One "name, separator, value" line per attribute, each ended by CR LF.
+    QString GetAsList(const QString &nameValueSeparator, TAttrListOptions options = {}) const;
     QString GetAsList(const QString &nameValueSeparator, bool clientNames, bool includeBlank, bool includePassword,
                       bool includeDriverID, bool includeReadOnly, bool includeApp, bool includeTechnical) const;
+    // The same lines with "=", appended to the list.
+    void GetProperties(TStringList &list, TAttrListOptions options = {}) const;
     void GetProperties(TStringList &list, bool clientNames, bool includeBlank, bool includePassword,
                        bool includeDriverID, bool includeReadOnly, bool includeApp, bool includeTechnical) const;
     void ExportToList(TStringList &list, bool visibleOnly) const;

@@ -39,6 +39,18 @@ struct TDBObjectScriptOptions {
     bool InlineConstraints = false;
 };
 
+// Which constraints a constraint script writes, and in what form.
+struct TConstraintDDLOptions {
+    bool PrimaryKey = false;
+    bool ForeignKeys = false;
+    bool Unique = false;
+    bool Check = false;
+    bool Exclusion = false;            // PostgreSQL's exclusion constraints
+    bool IncludeNotNullChecks = false; // Oracle: the checks that only say NOT NULL
+    bool Inline = false;               // clauses for inside CREATE TABLE, not ALTER TABLE statements
+    bool FillAttrs = false;            // the constraint records are cleared and filled
+};
+
 inline constexpr char16_t ScriptLineBreak[] = u"\r\n";
 // Stands in a section whose catalogue query failed.
 inline constexpr char16_t CannotExtractDDLMarker[] = u"/* Cannot extract DDL */";

@@ -321,25 +321,27 @@ QString OraMakeIndexName(const QString &Text)
 
 QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
                             const QString &NewTableName, const QString &NewSchemaName, const QString &Prefix,
-                            const QString &Terminator, bool PrimaryKey, bool ForeignKeys, bool Unique, bool Check,
-                            bool IncludeNotNullChecks, bool Inline, bool FillAttributes,
+                            const QString &Terminator, const TConstraintDDLOptions &Options,
                             TDBConstraintAttrs &ConstraintAttrs)
 {
     QString result;
-    if (FillAttributes)
+    if (Options.FillAttrs)
         ConstraintAttrs.clear();
     const TTableNames names(TableName, SchemaName, NewTableName, NewSchemaName);
     const struct {
         TConstraintKind kind;
         bool wanted;
-    } kinds[] = {{ckPrimary, PrimaryKey}, {ckForeign, ForeignKeys}, {ckCheck, Check}, {ckUnique, Unique}};
+    } kinds[] = {{ckPrimary, Options.PrimaryKey},
+                 {ckForeign, Options.ForeignKeys},
+                 {ckCheck, Options.Check},
+                 {ckUnique, Options.Unique}};
     for (const auto &k : kinds) {
         if (!k.wanted)
             continue;
-        TConstraintWriter writer(k.kind, names, Dataset, Prefix, Terminator, Inline, result,
-                                 FillAttributes ? &ConstraintAttrs : nullptr);
+        TConstraintWriter writer(k.kind, names, Dataset, Prefix, Terminator, Options.Inline, result,
+                                 Options.FillAttrs ? &ConstraintAttrs : nullptr);
         bool filterOnClient = false;
-        const auto q = openConstraintQuery(Dataset, k.kind, names, IncludeNotNullChecks, filterOnClient);
+        const auto q = openConstraintQuery(Dataset, k.kind, names, Options.IncludeNotNullChecks, filterOnClient);
         for (; !q->Eof(); q->Next()) {
             if (filterOnClient && q->Text(QStringLiteral("SEARCH_CONDITION")).contains(kNotNull))
                 continue;
@@ -347,9 +349,22 @@ QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const Q
         }
         writer.Complete();
     }
-    if (Inline && !result.isEmpty())
+    if (Options.Inline && !result.isEmpty())
         result += kLineBreak;
     return result;
+}
+
+QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
+                            const QString &NewTableName, const QString &NewSchemaName, const QString &Prefix,
+                            const QString &Terminator, bool PrimaryKey, bool ForeignKeys, bool Unique, bool Check,
+                            bool IncludeNotNullChecks, bool Inline, bool FillAttributes,
+                            TDBConstraintAttrs &ConstraintAttrs)
+{
+    return OraGetConstraintDDL(Dataset, TableName, SchemaName, NewTableName, NewSchemaName, Prefix, Terminator,
+                               {.PrimaryKey = PrimaryKey, .ForeignKeys = ForeignKeys, .Unique = Unique, .Check = Check,
+                                .IncludeNotNullChecks = IncludeNotNullChecks, .Inline = Inline,
+                                .FillAttrs = FillAttributes},
+                               ConstraintAttrs);
 }
 
 QString OraGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,

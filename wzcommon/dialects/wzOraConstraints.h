@@ -5,6 +5,7 @@
 // constraint and index records beside the text.
 
 #include "platform/data/DataSet.h"
+#include "wzcommon/dialects/wzDialectScript.h"
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QString>
@@ -21,6 +22,10 @@ QString OraMakeIndexName(const QString &Text);
 // Primary key, foreign keys, check and unique constraints of TableName in
 // SchemaName, in that order, written for NewTableName in NewSchemaName.
 // Catalogue failures reach the caller.
+QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
+                            const QString &NewTableName, const QString &NewSchemaName, const QString &Prefix,
+                            const QString &Terminator, const TConstraintDDLOptions &Options,
+                            TDBConstraintAttrs &ConstraintAttrs);
 QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
                             const QString &NewTableName, const QString &NewSchemaName, const QString &Prefix,
                             const QString &Terminator, bool PrimaryKey, bool ForeignKeys, bool Unique, bool Check,

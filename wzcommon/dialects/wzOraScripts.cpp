@@ -380,8 +380,10 @@ QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
     auto constraints = [&](bool primaryKey, bool foreignKeys, bool checks, bool includeNotNull) {
         TDBConstraintAttrs attrs;
         return OraGetConstraintDDL(ds, frame.SourceName(), frame.SourceOwner(), frame.ShortTarget,
-                                   frame.TargetOwnerName(), QString(), frame.Terminator, primaryKey, foreignKeys,
-                                   checks, checks, includeNotNull, false, false, attrs);
+                                   frame.TargetOwnerName(), QString(), frame.Terminator,
+                                   {.PrimaryKey = primaryKey, .ForeignKeys = foreignKeys, .Unique = checks,
+                                    .Check = checks, .IncludeNotNullChecks = includeNotNull},
+                                   attrs);
     };
     if (!external) {
         if (frame.Options.CheckConstraints)

@@ -274,8 +274,7 @@ QString PGGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString
 
 QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
                            const QString &NewTableName, const QString &NewSchemaName, const QString &LinePrefix,
-                           const QString &Terminator, bool IncludePrimary, bool IncludeForeign, bool IncludeUnique,
-                           bool IncludeCheck, bool IncludeExclusion, bool InlineForm, bool FillAttrs,
+                           const QString &Terminator, const TConstraintDDLOptions &Options,
                            TDBConstraintAttrs &ConstraintAttrs, const QString &ObjectId)
 {
     const TPGNames n = splitNames(Dataset, TableName, SchemaName, NewTableName, NewSchemaName);
@@ -289,8 +288,8 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
     const struct {
         bool included;
         const char *type;
-    } kinds[] = {{IncludePrimary, "p"}, {IncludeForeign, "f"}, {IncludeUnique, "u"}, {IncludeCheck, "c"},
-                 {IncludeExclusion, "x"}};
+    } kinds[] = {{Options.PrimaryKey, "p"}, {Options.ForeignKeys, "f"}, {Options.Unique, "u"}, {Options.Check, "c"},
+                 {Options.Exclusion, "x"}};
     int redshift = 0;
     PGGetServerMajorVersion(Dataset, redshift);
     if (redshift < 1)
@@ -302,13 +301,13 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
     sql += QStringLiteral("group by a.oid, a.conname, a.contype, a.confdeltype, a.confupdtype, a.condeferrable, "
                           "a.condeferred order by case contype when 'p' then '1' when 'f' then '2'||conname else "
                           "'3' end");
-    if (FillAttrs)
+    if (Options.FillAttrs)
         ConstraintAttrs.clear();
 
     QString result;
     TCatalogQuery q(Dataset, sql);
     for (; !q.Eof(); q.Next()) {
-        if (InlineForm && !result.isEmpty())
+        if (Options.Inline && !result.isEmpty())
             result += QStringLiteral(",") + kLineBreak;
         const QString type = q.Text(1).trimmed().toLower();
         const QString expr = q.Text(2).trimmed();
@@ -352,22 +351,35 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
         attr.Expression = expr;
         attr.Columns = cols;
         attr.Enabled = true;
-        if (FillAttrs)
+        if (Options.FillAttrs)
             ConstraintAttrs.append(attr);
 
         // The server's own definition already carries the actions and the
         // deferrable clauses.
         const QString head = QStringLiteral("CONSTRAINT ") + PGQuoteDBObjectName(name, QString(), true);
-        if (InlineForm)
+        if (Options.Inline)
             result += LinePrefix + head + kLineBreak + LinePrefix + QStringLiteral("  ") + expr;
         else
             result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + kLineBreak
                       + QStringLiteral("  ADD ") + head + kLineBreak + LinePrefix + QStringLiteral("  ") + expr
                       + Terminator + kLineBreak;
     }
-    if (InlineForm && !result.isEmpty())
+    if (Options.Inline && !result.isEmpty())
         result += kLineBreak;
     return result;
+}
+
+QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
+                           const QString &NewTableName, const QString &NewSchemaName, const QString &LinePrefix,
+                           const QString &Terminator, bool IncludePrimary, bool IncludeForeign, bool IncludeUnique,
+                           bool IncludeCheck, bool IncludeExclusion, bool InlineForm, bool FillAttrs,
+                           TDBConstraintAttrs &ConstraintAttrs, const QString &ObjectId)
+{
+    return PGGetConstraintDDL(Dataset, TableName, SchemaName, NewTableName, NewSchemaName, LinePrefix, Terminator,
+                              {.PrimaryKey = IncludePrimary, .ForeignKeys = IncludeForeign, .Unique = IncludeUnique,
+                               .Check = IncludeCheck, .Exclusion = IncludeExclusion, .Inline = InlineForm,
+                               .FillAttrs = FillAttrs},
+                              ConstraintAttrs, ObjectId);
 }
 
 QString PGGetTablePartitions(TDataSet *Dataset, const QString &ObjectId, const QString &TableName,

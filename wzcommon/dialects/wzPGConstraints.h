@@ -42,6 +42,10 @@ QString PGGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString
 // server defines it; a copy gets names made from the new table's name.
 QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
                            const QString &NewTableName, const QString &NewSchemaName, const QString &LinePrefix,
+                           const QString &Terminator, const TConstraintDDLOptions &Options,
+                           TDBConstraintAttrs &ConstraintAttrs, const QString &ObjectId);
+QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QString &SchemaName,
+                           const QString &NewTableName, const QString &NewSchemaName, const QString &LinePrefix,
                            const QString &Terminator, bool IncludePrimary, bool IncludeForeign, bool IncludeUnique,
                            bool IncludeCheck, bool IncludeExclusion, bool InlineForm, bool FillAttrs,
                            TDBConstraintAttrs &ConstraintAttrs, const QString &ObjectId);

@@ -227,9 +227,11 @@ QString TPGTableScript::inlineConstraints()
 {
     const TDBObjectScriptOptions *o = m_c.options;
     return PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName, m_c.targetSchemaPart,
-                              QStringLiteral("  "), m_c.terminator, o->PrimaryKey, o->ForeignKeys,
-                              o->CheckConstraints, o->CheckConstraints, o->CheckConstraints, true,
-                              o->InlineConstraints, m_constraints, m_c.objectId);
+                              QStringLiteral("  "), m_c.terminator,
+                              {.PrimaryKey = o->PrimaryKey, .ForeignKeys = o->ForeignKeys,
+                               .Unique = o->CheckConstraints, .Check = o->CheckConstraints,
+                               .Exclusion = o->CheckConstraints, .Inline = true, .FillAttrs = o->InlineConstraints},
+                              m_constraints, m_c.objectId);
 }
 
 void TPGTableScript::writeHead()
@@ -467,8 +469,9 @@ QString TPGTableScript::Write()
         writeSection(m_c.title(QStringLiteral("Create check constraints"), QStringLiteral("Create partition check constraints")),
                      [&]() -> QString {
                          return PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
-                                                   m_c.targetSchemaPart, QString(), m_c.terminator, false, false, false,
-                                                   true, true, false, true, m_constraints, m_c.objectId);
+                                                   m_c.targetSchemaPart, QString(), m_c.terminator,
+                                                   {.Check = true, .Exclusion = true, .FillAttrs = true},
+                                                   m_constraints, m_c.objectId);
                      });
     }
     if (m_c.wants(&TDBObjectScriptOptions::PrimaryKey) && m_hasIndexes && !inlineForm) {
@@ -482,8 +485,8 @@ QString TPGTableScript::Write()
         writeSection(m_c.title(QStringLiteral("Create foreign keys"), QStringLiteral("Create partition foreign keys")), [&]() -> QString {
             TDBConstraintAttrs unused;
             return PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
-                                      m_c.targetSchemaPart, QString(), m_c.terminator, false, true, false, false,
-                                      false, false, false, unused, m_c.objectId);
+                                      m_c.targetSchemaPart, QString(), m_c.terminator, {.ForeignKeys = true}, unused,
+                                      m_c.objectId);
         });
     }
     if (m_c.wants(&TDBObjectScriptOptions::Indexes) && !m_foreign) {
@@ -494,8 +497,9 @@ QString TPGTableScript::Write()
             const bool checks = m_c.wants(&TDBObjectScriptOptions::CheckConstraints);
             if (!m_constraints.isEmpty() && checks)
                 PGGetConstraintDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.sourceName,
-                                   m_c.sourceSchemaPart, QString(), m_c.terminator, false, false, inlineForm,
-                                   false, true, false, true, backed, m_c.objectId);
+                                   m_c.sourceSchemaPart, QString(), m_c.terminator,
+                                   {.Unique = inlineForm, .Exclusion = true, .FillAttrs = true}, backed,
+                                   m_c.objectId);
             return PGGetIndexDDL(m_c.dataset, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
                                  m_c.targetSchemaPart, QString(), QStringLiteral(", "), m_c.terminator,
                                  ikAllButPrimaryKey, false, m_indexes, !backed.isEmpty(), backed,

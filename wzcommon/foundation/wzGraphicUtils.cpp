@@ -476,11 +476,9 @@ QImage *SharedGlyphWorkBitmap()
     return shared.get();
 }
 
-void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, TwzControlEdgeType edgeType,
-                     bool /*showFocus*/, bool /*focused*/, bool gradient, bool transparent, bool flat,
-                     TColor lightColor, TColor color)
+void DrawControlEdge(TCanvas &canvas, QRect &rect, int state, const TwzEdgeStyle &style)
 {
-    const bool rounded = edgeType != efRect && edgeType != efEllipse;
+    const bool rounded = style.EdgeType != efRect && style.EdgeType != efEllipse;
     const QRect outer = rect;
     const int l = outer.left(), t = outer.top(), r = outer.left() + outer.width() - 1,
               b = outer.top() + outer.height() - 1;
@@ -502,26 +500,26 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
     const bool hotOrDown = state == wzdsHot || state == wzdsDown;
     TColor light = clBtnHighlight, mid = clBtnShadow, dark = cl3DDkShadow;
     if (hotOrDown) {
-        const TColor base = lightColor == color ? clHighlight : lightColor;
+        const TColor base = style.LightColor == style.Color ? clHighlight : style.LightColor;
         light = DarkenColor(base, 15);
         mid = DarkenColor(base, 30);
         dark = DarkenColor(base, 45);
     }
 
     canvas.SaveDC();
-    const bool ellipse = edgeType == efEllipse;
+    const bool ellipse = style.EdgeType == efEllipse;
     TColor outline = clNone;
     auto first = [&](TColor c) {
         if (outline == clNone)
             outline = c;
-        ring(canvas, rect, edgeType, c);
+        ring(canvas, rect, style.EdgeType, c);
     };
     switch (state) {
     case wzdsHot:
-        canvas.Brush = transparent ? TBrush{light, bsClear} : TBrush{light, bsSolid};
+        canvas.Brush = style.Transparent ? TBrush{light, bsClear} : TBrush{light, bsSolid};
         if (!ellipse) {
             first(dark);
-        } else if (flat) {
+        } else if (style.Flat) {
             first(mid);
             first(light);
         } else {
@@ -534,37 +532,37 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
         canvas.Brush = TBrush{light, bsSolid};
         if (ellipse) {
             first(dark);
-            if (!flat)
+            if (!style.Flat)
                 first(light);
         } else {
-            first(edgeType == efRect ? light : dark);
+            first(style.EdgeType == efRect ? light : dark);
         }
         break;
     case wzdsDisabled:
-        if (!transparent) {
+        if (!style.Transparent) {
             canvas.Brush.Style = bsClear;
             first(clBtnShadow);
-            if (ellipse && !flat)
+            if (ellipse && !style.Flat)
                 first(clBtnHighlight);
         }
         break;
     default:
-        if (!transparent) {
+        if (!style.Transparent) {
             canvas.Brush = TBrush{clBtnFace, bsSolid};
             if (ellipse) {
                 first(clBtnShadow);
-                if (!flat)
+                if (!style.Flat)
                     first(clBtnHighlight);
             } else {
-                first(flat ? clBtnShadow : cl3DDkShadow);
-                if (!flat)
+                first(style.Flat ? clBtnShadow : cl3DDkShadow);
+                if (!style.Flat)
                     first(clBtnHighlight);
             }
         }
         break;
     }
 
-    if (!transparent || hotOrDown) {
+    if (!style.Transparent || hotOrDown) {
         QPainterPath clip;
         const QRectF area(rect);
         if (ellipse)
@@ -576,10 +574,10 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
         canvas.painter().setClipPath(clip, Qt::IntersectClip);
     }
 
-    if (gradient && state != wzdsDisabled && (!flat || state == wzdsDown) && !rect.isEmpty()) {
-        TColor from = clWhite, to = DarkenColor(color, 30);
+    if (style.Gradient && state != wzdsDisabled && (!style.Flat || state == wzdsDown) && !rect.isEmpty()) {
+        TColor from = clWhite, to = DarkenColor(style.Color, 30);
         if (state == wzdsHot)
-            to = DarkenColor(lightColor, 30);
+            to = DarkenColor(style.LightColor, 30);
         else if (state == wzdsDown) {
             from = clBtnShadow;
             to = clWhite;
@@ -598,7 +596,7 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
     }
     canvas.RestoreDC();
 
-    if (transparent && (state == wzdsNormal || state == wzdsDisabled))
+    if (style.Transparent && (state == wzdsNormal || state == wzdsDisabled))
         return;
 
     if (rounded && outline != clNone) {
@@ -609,10 +607,10 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
             QRgb raw;
         };
         const Corner corners[4] = {
-            {roundsTopLeft(edgeType), l, t, 1, 1, corner[0], rawCorner[0]},
-            {roundsTopRight(edgeType), r, t, -1, 1, corner[1], rawCorner[1]},
-            {roundsBottomLeft(edgeType), l, b, 1, -1, corner[2], rawCorner[2]},
-            {roundsBottomRight(edgeType), r, b, -1, -1, corner[3], rawCorner[3]},
+            {roundsTopLeft(style.EdgeType), l, t, 1, 1, corner[0], rawCorner[0]},
+            {roundsTopRight(style.EdgeType), r, t, -1, 1, corner[1], rawCorner[1]},
+            {roundsBottomLeft(style.EdgeType), l, b, 1, -1, corner[2], rawCorner[2]},
+            {roundsBottomRight(style.EdgeType), r, b, -1, -1, corner[3], rawCorner[3]},
         };
         for (const Corner &c : corners) {
             if (!c.on)
@@ -629,6 +627,16 @@ void DrawControlEdge(bool /*soft*/, TCanvas &canvas, QRect &rect, int state, Twz
             }
         }
     }
+}
+
+void DrawControlEdge(bool soft, TCanvas &canvas, QRect &rect, int state, TwzControlEdgeType edgeType,
+                     bool showFocus, bool focused, bool gradient, bool transparent, bool flat,
+                     TColor lightColor, TColor color)
+{
+    DrawControlEdge(canvas, rect, state,
+                    {.Soft = soft, .EdgeType = edgeType, .ShowFocus = showFocus, .Focused = focused,
+                     .Gradient = gradient, .Transparent = transparent, .Flat = flat, .LightColor = lightColor,
+                     .Color = color});
 }
 
 void DrawDropDownArrow(TCanvas &canvas, const QRect &rect, bool pressed, int state, int dropDownWidth)
@@ -655,27 +663,23 @@ void DrawImageListGlyphDisabled(const TImageList &imageList, TCanvas &canvas, in
     paintEmbossed(canvas, work, x, y, threshold);
 }
 
-void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImageIndex, int imageIndex,
-                 const TImageList *imageList, bool wordWrap, int dropDownWidth, bool split,
-                 bool dropDownPressed, bool dropDown, bool glyphRight, TwzButtonHilightMode hilightMode,
-                 int numGlyphs, const QImage *glyph, const QString &caption, int state,
-                 TwzControlEdgeType edgeType, bool showFocus, bool focused, bool gradient,
-                 bool transparent, bool flat, TColor fontColor, TColor lightColor, TColor color)
+void PaintButton(TCanvas &canvas, const QRect &rect, int state, const TwzButtonFace &face)
 {
-    const int ddw = dropDown ? std::max(0, dropDownWidth) : 0;
+    const int ddw = face.DropDown ? std::max(0, face.DropDownWidth) : 0;
     QRect inner = rect;
-    if (dropDown && split) {
+    if (face.DropDown && face.Split) {
         QRect main(rect.left(), rect.top(), rect.width() - ddw - 1, rect.height());
         QRect part(main.left() + main.width(), rect.top(), ddw + 1, rect.height());
-        const TwzControlEdgeType mainEdge = edgeType == efRoundRect ? efRoundRectLeft : edgeType;
-        const TwzControlEdgeType partEdge = edgeType == efRoundRect ? efRoundRectRight : edgeType;
-        DrawControlEdge(soft, canvas, main, state, mainEdge, showFocus, focused, gradient, transparent, flat,
-                        lightColor, color);
-        DrawControlEdge(soft, canvas, part, dropDownPressed ? wzdsDown : state, partEdge, showFocus, focused,
-                        gradient, transparent, flat, lightColor, color);
+        // A rounded button rounds the outer sides of its two parts.
+        const bool rounded = face.Edge.EdgeType == efRoundRect;
+        TwzEdgeStyle edge = face.Edge;
+        edge.EdgeType = rounded ? efRoundRectLeft : face.Edge.EdgeType;
+        DrawControlEdge(canvas, main, state, edge);
+        edge.EdgeType = rounded ? efRoundRectRight : face.Edge.EdgeType;
+        DrawControlEdge(canvas, part, face.DropDownPressed ? wzdsDown : state, edge);
         if (state != wzdsDisabled) {
             const int x = rect.left() + rect.width() - ddw - 1;
-            const bool sunken = dropDownPressed;
+            const bool sunken = face.DropDownPressed;
             canvas.painter().fillRect(QRect(x - 1, rect.top() + 2, 1, rect.height() - 4),
                                       ColorToQColor(sunken ? cl3DDkShadow : clBtnShadow));
             canvas.painter().fillRect(QRect(x, rect.top() + 2, 1, rect.height() - 4),
@@ -683,27 +687,26 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
         }
         inner = main;
     } else {
-        if (dropDown && dropDownPressed)
+        if (face.DropDown && face.DropDownPressed)
             state = wzdsDown;
-        DrawControlEdge(soft, canvas, inner, state, edgeType, showFocus, focused, gradient, transparent, flat,
-                        lightColor, color);
+        DrawControlEdge(canvas, inner, state, face.Edge);
     }
     const QRect content(rect.left(), rect.top(), rect.width() - ddw, rect.height());
 
     // Glyph size and image.
-    const int n = std::max(1, numGlyphs);
+    const int n = std::max(1, face.NumGlyphs);
     int gw = 0, gh = 0;
     QImage strip;
     bool listImage = false;
-    if (glyph && !glyph->isNull()) {
-        strip = *glyph;
-        gw = glyph->width() / n;
-        gh = glyph->height();
-    } else if (imageList && imageIndex >= 0 && imageIndex < imageList->Count()) {
-        strip = imageList->Image(imageIndex);
+    if (face.Glyph && !face.Glyph->isNull()) {
+        strip = *face.Glyph;
+        gw = face.Glyph->width() / n;
+        gh = face.Glyph->height();
+    } else if (face.ImageList && face.ImageIndex >= 0 && face.ImageIndex < face.ImageList->Count()) {
+        strip = face.ImageList->Image(face.ImageIndex);
         listImage = true;
-        gw = imageList->Width();
-        gh = imageList->Height();
+        gw = face.ImageList->Width();
+        gh = face.ImageList->Height();
         if (strip.width() == n * strip.height()) {
             gw = strip.width() / n;
             gh = strip.height();
@@ -716,7 +719,7 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
         pick = n > 3 ? 3 : (n > 2 ? 2 : 0);
     else if (state == wzdsDisabled)
         pick = n > 1 ? 1 : 0;
-    else if (focused)
+    else if (face.Edge.Focused)
         pick = n > 4 ? 4 : 0;
 
     // Layout.
@@ -731,7 +734,7 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
         }
         return canvas.TextWidth(shown);
     };
-    QString text = caption;
+    QString text = face.Caption;
     const int gap = gw > 0 && !text.isEmpty() ? 6 : 0;
     int textWidth = text.isEmpty() ? 0 : shownWidth(text);
     if (gw + gap + textWidth > rect.width() - ddw - 5 && !text.isEmpty()) {
@@ -739,37 +742,37 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
         textWidth = shownWidth(text);
     }
     int textHeight = canvas.TextHeight(text);
-    if (wordWrap && !text.isEmpty() && gw == 0) {
+    if (face.WordWrap && !text.isEmpty() && gw == 0) {
         QRect measure(0, 0, content.width() - 4, 0);
         textHeight = canvas.DrawText(text, measure, DT_WORDBREAK | DT_CALCRECT | DT_CENTER);
         textWidth = measure.width();
     }
     const int groupWidth = gw + gap + textWidth;
     const int groupLeft = content.left() + (content.width() - groupWidth) / 2;
-    const int glyphX = glyphRight ? groupLeft + textWidth + gap : groupLeft;
+    const int glyphX = face.GlyphRight ? groupLeft + textWidth + gap : groupLeft;
     const int glyphY = content.top() + (content.height() - gh) / 2;
-    const int textX = glyphRight ? groupLeft : groupLeft + gw + gap;
+    const int textX = face.GlyphRight ? groupLeft : groupLeft + gw + gap;
     const int textY = content.top() + (content.height() - textHeight) / 2;
 
     // Caption.
     if (!text.isEmpty()) {
         canvas.SaveDC();
         canvas.SetBkMode(TRANSPARENT);
-        const unsigned flags = (wordWrap && gw == 0 ? DT_WORDBREAK | DT_CENTER : DT_SINGLELINE);
+        const unsigned flags = (face.WordWrap && gw == 0 ? DT_WORDBREAK | DT_CENTER : DT_SINGLELINE);
         auto draw = [&](int dx, int dy, TColor c) {
             canvas.Font.Color = c;
             QRect r(textX + dx, textY + dy, textWidth + 1, textHeight);
             canvas.DrawText(text, r, flags);
         };
-        const TColor normal = focused ? fontColor : canvas.Font.Color;
-        const int shift = glyphRight && state == wzdsDown ? 1 : 0;
+        const TColor normal = face.Edge.Focused ? face.FontColor : canvas.Font.Color;
+        const int shift = face.GlyphRight && state == wzdsDown ? 1 : 0;
         if (state == wzdsDisabled) {
             draw(1, 1, clWhite);
             draw(0, 0, clGrayText);
-        } else if (hotOrDownState(state) && hilightMode == bhmTextShadow) {
+        } else if (hotOrDownState(state) && face.HilightMode == bhmTextShadow) {
             draw(shift - 1, -1, clBtnHighlight);
             draw(shift, 0, normal);
-        } else if (hotOrDownState(state) && hilightMode == bhmTextGrey) {
+        } else if (hotOrDownState(state) && face.HilightMode == bhmTextGrey) {
             draw(shift, 0, clGrayText);
             const int up = state == wzdsHot ? -2 : 0;
             draw(shift + up, up, normal);
@@ -780,14 +783,14 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
     }
 
     // Focus line.
-    if (showFocus && focused) {
-        const int inset = 2 + (flat || state == wzdsHot || state == wzdsDown ? 1 : 0);
+    if (face.Edge.ShowFocus && face.Edge.Focused) {
+        const int inset = 2 + (face.Edge.Flat || state == wzdsHot || state == wzdsDown ? 1 : 0);
         const int right = rect.left() + rect.width() - ddw;
         const QColor c = ColorToQColor(clHighlight);
         for (int i = 0; i < 2; ++i) {
             const int y = rect.top() + rect.height() - inset - i;
             int x1 = rect.left() + inset, x2 = right - inset;
-            if (edgeType == efEllipse) {
+            if (face.Edge.EdgeType == efEllipse) {
                 const double a = rect.width() / 2.0, bAxis = rect.height() / 2.0;
                 const double cy = rect.top() + bAxis, cx = rect.left() + a;
                 const double k = std::max(0.0, 1.0 - std::pow((y + 0.5 - cy) / bAxis, 2));
@@ -804,22 +807,22 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
     if (gw > 0 && gh > 0) {
         int gx = glyphX, gy = glyphY;
         const bool big = rect.width() >= 20 || rect.height() >= 20;
-        if (state == wzdsDown && big && hilightMode != bhmGlyphShadow) {
+        if (state == wzdsDown && big && face.HilightMode != bhmGlyphShadow) {
             ++gx;
             ++gy;
         }
         const QImage image = strip.copy(listImage && strip.width() != n * strip.height() ? 0 : pick * gw, 0,
                                         gw, gh);
-        if (state == wzdsHot && hilightMode == bhmGlyphShadow) {
+        if (state == wzdsHot && face.HilightMode == bhmGlyphShadow) {
             // The glyph's shape in grey, one pixel right and down of where
             // the lifted glyph is drawn.
             const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
-            const QRgb key = glyph ? image.pixel(0, gh - 1) : 0;
+            const QRgb key = face.Glyph ? image.pixel(0, gh - 1) : 0;
             const QColor grey = ColorToQColor(clBtnShadow);
             for (int y = 0; y < gh; ++y)
                 for (int x = 0; x < gw; ++x) {
                     const QRgb p = alpha.pixel(x, y);
-                    const bool visible = glyph ? (p & 0xFFFFFFu) != (key & 0xFFFFFFu) : qAlpha(p) >= 128;
+                    const bool visible = face.Glyph ? (p & 0xFFFFFFu) != (key & 0xFFFFFFu) : qAlpha(p) >= 128;
                     if (visible)
                         canvas.painter().fillRect(QRect(gx + x, gy + y, 1, 1), grey);
                 }
@@ -840,26 +843,54 @@ void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImag
                 PaintBitmapTransparent(canvas, gx, gy, clDefault, image);
             }
         } else if (state == wzdsDisabled) {
-            if (disabledImageIndex >= 0)
-                canvas.Draw(gx, gy, imageList->Image(disabledImageIndex));
+            if (face.DisabledImageIndex >= 0)
+                canvas.Draw(gx, gy, face.ImageList->Image(face.DisabledImageIndex));
             else
-                DrawImageListGlyphDisabled(*imageList, canvas, gx, SharedGlyphWorkBitmap(),
-                                           imageList->GrayscaleFactor, imageIndex, gy);
+                DrawImageListGlyphDisabled(*face.ImageList, canvas, gx, SharedGlyphWorkBitmap(),
+                                           face.ImageList->GrayscaleFactor, face.ImageIndex, gy);
         } else {
             canvas.Draw(gx, gy, image);
         }
     }
 
-    if (dropDown)
-        DrawDropDownArrow(canvas, rect, dropDownPressed || state == wzdsDown, state, ddw);
+    if (face.DropDown)
+        DrawDropDownArrow(canvas, rect, face.DropDownPressed || state == wzdsDown, state, ddw);
+}
+
+void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImageIndex, int imageIndex,
+                 const TImageList *imageList, bool wordWrap, int dropDownWidth, bool split,
+                 bool dropDownPressed, bool dropDown, bool glyphRight, TwzButtonHilightMode hilightMode,
+                 int numGlyphs, const QImage *glyph, const QString &caption, int state,
+                 TwzControlEdgeType edgeType, bool showFocus, bool focused, bool gradient,
+                 bool transparent, bool flat, TColor fontColor, TColor lightColor, TColor color)
+{
+    TwzButtonFace face;
+    face.Edge = {.Soft = soft, .EdgeType = edgeType, .ShowFocus = showFocus, .Focused = focused,
+                 .Gradient = gradient, .Transparent = transparent, .Flat = flat, .LightColor = lightColor,
+                 .Color = color};
+    face.Caption = caption;
+    face.WordWrap = wordWrap;
+    face.FontColor = fontColor;
+    face.Glyph = glyph;
+    face.NumGlyphs = numGlyphs;
+    face.ImageList = imageList;
+    face.ImageIndex = imageIndex;
+    face.DisabledImageIndex = disabledImageIndex;
+    face.GlyphRight = glyphRight;
+    face.HilightMode = hilightMode;
+    face.DropDown = dropDown;
+    face.Split = split;
+    face.DropDownPressed = dropDownPressed;
+    face.DropDownWidth = dropDownWidth;
+    PaintButton(canvas, rect, state, face);
 }
 
 void DrawInplaceEditButton(TCanvas &canvas, const QRect &rect, int kind, bool hot, bool pressed, bool enabled)
 {
     const int state = !enabled ? wzdsDisabled : pressed ? wzdsDown : hot ? wzdsHot : wzdsNormal;
     QRect r = rect;
-    DrawControlEdge(true, canvas, r, state, efRect, false, false, true, false, false, RGB(166, 202, 240),
-                    RGB(214, 214, 214));
+    DrawControlEdge(canvas, r, state,
+                    {.Soft = true, .Gradient = true, .LightColor = RGB(166, 202, 240), .Color = RGB(214, 214, 214)});
     const int cx = rect.left() + rect.width() / 2;
     const int cy = rect.top() + rect.height() / 2;
     if (kind == 1) {

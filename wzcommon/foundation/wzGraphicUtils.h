@@ -77,11 +77,49 @@ constexpr int wzdsHot = 1;
 constexpr int wzdsDown = 2;
 constexpr int wzdsDisabled = 3;
 
+// How the edge and face of a control are drawn.
+struct TwzEdgeStyle {
+    bool Soft = false; // kept for the callers; every edge is drawn the same way
+    TwzControlEdgeType EdgeType = efRect;
+    bool ShowFocus = false;
+    bool Focused = false;
+    bool Gradient = false;
+    bool Transparent = false;
+    bool Flat = false;
+    TColor LightColor = clBtnFace;
+    TColor Color = clBtnFace;
+};
+
+// What an owner-drawn button shows on a face of its edge style.
+struct TwzButtonFace {
+    TwzEdgeStyle Edge;
+    QString Caption;
+    bool WordWrap = false;
+    TColor FontColor = clBtnText; // of the caption while focused
+    // A glyph strip of NumGlyphs pictures (normal, disabled, hot, down,
+    // focused) wins over an image of the list.
+    const QImage *Glyph = nullptr;
+    int NumGlyphs = 1;
+    const TImageList *ImageList = nullptr;
+    int ImageIndex = -1;
+    int DisabledImageIndex = -1;
+    bool GlyphRight = false;
+    TwzButtonHilightMode HilightMode = bhmNormal;
+    // A drop-down part DropDownWidth wide on the right; Split draws it with
+    // an edge of its own.
+    bool DropDown = false;
+    bool Split = false;
+    bool DropDownPressed = false;
+    int DropDownWidth = 0;
+};
+
 // Draws edge and face; rect becomes the inner area left for the content.
+void DrawControlEdge(TCanvas &canvas, QRect &rect, int state, const TwzEdgeStyle &style);
 void DrawControlEdge(bool soft, TCanvas &canvas, QRect &rect, int state, TwzControlEdgeType edgeType,
                      bool showFocus, bool focused, bool gradient, bool transparent, bool flat,
                      TColor lightColor, TColor color);
 
+void PaintButton(TCanvas &canvas, const QRect &rect, int state, const TwzButtonFace &face);
 void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImageIndex, int imageIndex,
                  const TImageList *imageList, bool wordWrap, int dropDownWidth, bool split,
                  bool dropDownPressed, bool dropDown, bool glyphRight, TwzButtonHilightMode hilightMode,

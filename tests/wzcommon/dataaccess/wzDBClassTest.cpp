@@ -3,6 +3,7 @@
 #include "DataAccessTestSupport.h"
 #include "platform/classes/StreamForm.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/StreamBytes.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 
 #include <QBuffer>
@@ -14,22 +15,6 @@ using namespace tabulix;
 namespace {
 
 class LegacyConnectionListTest : public test::TempSettingsTest {};
-
-QByteArray save(TwzDBInfoList &list)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    list.SaveToStream(buffer);
-    return buffer.data();
-}
-
-void load(TwzDBInfoList &list, const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    list.LoadFromStream(buffer);
-}
 
 } // namespace
 
@@ -56,14 +41,14 @@ TEST_F(LegacyConnectionListTest, OlderWorkspaceConvertsWithDuplicatesMergedAndPa
     EXPECT_EQ(legacy.GetItem(3)->Password(), QStringLiteral("adopw"));
 
     // The stream keeps the scrambled form, as older workspaces hold it.
-    const QByteArray bytes = save(legacy);
+    const QByteArray bytes = test::savedBytes(legacy);
     const QString text = ObjectBinaryToText(bytes);
     EXPECT_FALSE(text.contains(QStringLiteral("masterkey")));
     EXPECT_TRUE(text.contains(QStringLiteral("DBDrv = ddFB")));
     EXPECT_TRUE(text.contains(QStringLiteral("BaseType = grwIB")));
 
     TwzDBInfoList read;
-    load(read, bytes);
+    test::loadBytes(read, bytes);
     ASSERT_EQ(read.Count(), 4);
     EXPECT_EQ(read.GetItem(0)->Password(), QStringLiteral("masterkey"));
 

@@ -337,15 +337,25 @@ TEST_F(ConnectionAttrsTest, ModifiedTurnsOnWithARealChangeOnly)
     EXPECT_FALSE(attrs.Modified());
 }
 
-TEST_F(ConnectionAttrsTest, ListsLeaveOutWhatTheFlagsExclude)
+namespace {
+
+// PostgreSQL attributes with a password, read-only set and a display name.
+void fillListSample(TConnectionAttrs &attrs)
 {
-    TConnectionAttrs attrs;
     attrs.Initialize(grwFireDAC, ddPGSQL, dntAlias);
     attrs.SetParamValue(cprServer, QStringLiteral("db.example"));
     attrs.SetParamValue(cprPassword, QStringLiteral("pw"));
     attrs.SetParamValue(cprReadOnly, QStringLiteral("True"));
     attrs.GetItem(0)->SetParameterClientName(QStringLiteral("Connection name"));
     attrs.SetParamValue(cprName, QStringLiteral("n"));
+}
+
+} // namespace
+
+TEST_F(ConnectionAttrsTest, ListsLeaveOutWhatTheFlagsExclude)
+{
+    TConnectionAttrs attrs;
+    fillListSample(attrs);
     EXPECT_EQ(attrs.GetAsList(QStringLiteral(": "), true, false, false, false, false, false, false),
               QStringLiteral("Connection name: n\r\nDatabaseEngine: FD\r\nDatabaseType: POSTGRESQL\r\n"
                              "Server: db.example\r\nPort: 5432\r\nUnknownFormat: BYTEA\r\nCharacterSet: UTF8\r\n"));
@@ -359,6 +369,59 @@ TEST_F(ConnectionAttrsTest, ListsLeaveOutWhatTheFlagsExclude)
     EXPECT_EQ(visible.IndexOfName(QStringLiteral("DriverID")), -1);
     EXPECT_EQ(visible.IndexOfName(QStringLiteral("DatabaseEngine")), -1);
     EXPECT_GE(visible.IndexOfName(QStringLiteral("Server")), 0);
+}
+
+TEST_F(ConnectionAttrsTest, ListOptionsKeepWhatEachFlagNames)
+{
+    TConnectionAttrs attrs;
+    fillListSample(attrs);
+    const QString plain = attrs.GetAsList(QStringLiteral("="));
+    EXPECT_EQ(attrs.GetAsList(QStringLiteral("="), false, false, false, false, false, false, false), plain);
+    const auto lines = [](const QString &list) { return list.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
+    const struct {
+        TAttrListOption option;
+        const char *added;   // the line only the option brings
+        const char *dropped; // a line the option takes away
+    } cases[] = {
+        {aloClientNames, "Connection name=n", "Name=n"},
+        {aloIncludeBlank, "VendorLib=", nullptr},
+        {aloIncludePassword, "Password=pw", nullptr},
+        {aloIncludeDriverID, "DriverID=PG", nullptr},
+        {aloIncludeReadOnly, "ReadOnly=True", nullptr},
+        {aloIncludeApp, "ApplicationName=%AppName% %AppVersion%", nullptr},
+        {aloIncludeTechnical, "ScriptSeparator=;", nullptr},
+    };
+    for (const auto &c : cases) {
+        const QStringList before = lines(plain), after = lines(attrs.GetAsList(QStringLiteral("="), c.option));
+        QStringList added, dropped;
+        for (const QString &line : after)
+            if (!before.contains(line))
+                added << line;
+        for (const QString &line : before)
+            if (!after.contains(line))
+                dropped << line;
+        if (c.option == aloIncludeBlank) {
+            // Every attribute without a value, the client library among them.
+            EXPECT_TRUE(added.contains(QString::fromLatin1(c.added)));
+            for (const QString &line : added)
+                EXPECT_TRUE(line.endsWith(u'=')) << line.toStdString();
+        } else {
+            EXPECT_EQ(added, QStringList{QString::fromLatin1(c.added)}) << c.added;
+        }
+        EXPECT_EQ(dropped, c.dropped ? QStringList{QString::fromLatin1(c.dropped)} : QStringList()) << c.added;
+    }
+    const TAttrListOptions all = aloClientNames | aloIncludeBlank | aloIncludePassword | aloIncludeDriverID
+                                 | aloIncludeReadOnly | aloIncludeApp | aloIncludeTechnical;
+    EXPECT_EQ(attrs.GetAsList(QStringLiteral(": "), all),
+              attrs.GetAsList(QStringLiteral(": "), true, true, true, true, true, true, true));
+
+    // The property list gets the same lines, after what it held.
+    TStringList properties;
+    properties.Add(QStringLiteral("kept=1"));
+    attrs.GetProperties(properties, aloIncludePassword);
+    EXPECT_EQ(properties.Strings(0), QStringLiteral("kept=1"));
+    EXPECT_EQ(properties.Text().mid(QStringLiteral("kept=1\r\n").size()),
+              attrs.GetAsList(QStringLiteral("="), aloIncludePassword));
 }
 
 TEST_F(ConnectionAttrsTest, PasswordIsKeptProtectedAndDamagedFormsReadEmpty)

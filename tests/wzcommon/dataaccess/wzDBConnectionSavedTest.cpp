@@ -3,9 +3,9 @@
 #include "DataAccessTestSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/StreamBytes.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 
-#include <QBuffer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,22 +15,6 @@ using namespace tabulix;
 namespace {
 
 class SavedConnectionsTest : public test::TempSettingsTest {};
-
-QByteArray save(TDBConnectionInfoList &list)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    list.SaveToStream(buffer);
-    return buffer.data();
-}
-
-void load(TDBConnectionInfoList &list, const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    list.LoadFromStream(buffer);
-}
 
 QStringList names(const TDBConnectionInfoList &list)
 {
@@ -71,7 +55,7 @@ TEST_F(SavedConnectionsTest, ListWithPasswordsStreamsAndReloadsEqualWithoutClear
     TDBConnectionInfoList list;
     fillSample(list);
     list.SetMaxCount(20);
-    const QByteArray bytes = save(list);
+    const QByteArray bytes = test::savedBytes(list);
 
     for (const QString &pw : {QStringLiteral("Fb-Pass#1"), QStringLiteral("pg;pass=x")}) {
         EXPECT_FALSE(bytes.contains(pw.toUtf8())) << pw.toStdString();
@@ -83,7 +67,7 @@ TEST_F(SavedConnectionsTest, ListWithPasswordsStreamsAndReloadsEqualWithoutClear
 
     TDBConnectionInfoList read;
     read.SetMaxCount(10);
-    load(read, bytes);
+    test::loadBytes(read, bytes);
     EXPECT_EQ(read.MaxCount(), 60);
     ASSERT_EQ(names(read), names(list));
     for (int i = 0; i < list.Count(); ++i) {
@@ -109,12 +93,12 @@ TEST_F(SavedConnectionsTest, PasswordsOfAnotherKeyReadEmptyAndTheRestLoads)
 {
     TDBConnectionInfoList list;
     fillSample(list);
-    const QByteArray bytes = save(list);
+    const QByteArray bytes = test::savedBytes(list);
 
     QTemporaryDir otherUser;
     ScopedEnvironmentVariable config(QStringLiteral("XDG_CONFIG_HOME"), otherUser.path());
     TDBConnectionInfoList read;
-    load(read, bytes);
+    test::loadBytes(read, bytes);
     ASSERT_EQ(names(read), names(list));
     for (int i = 0; i < read.Count(); ++i) {
         EXPECT_EQ(read.GetItem(i)->Password(), QString());
@@ -134,7 +118,7 @@ TEST_F(SavedConnectionsTest, LoadingBringsEntriesToTheCurrentTemplate)
     other->ConnectionAttrs()->DeleteParam(cprProtocol); // saved before the template knew it
 
     TDBConnectionInfoList read;
-    load(read, save(list));
+    test::loadBytes(read, test::savedBytes(list));
     const TConnectionAttrs &a = *read.GetItem(0)->ConnectionAttrs();
     const TConnectionAttrs &b = *read.GetItem(1)->ConnectionAttrs();
     EXPECT_EQ(a.GetParamValue(cprPort), QStringLiteral("3050"));
@@ -150,10 +134,10 @@ TEST_F(SavedConnectionsTest, DamagedStreamKeepsThePreviousEntries)
 {
     TDBConnectionInfoList list;
     fillSample(list);
-    QByteArray bytes = save(list);
+    QByteArray bytes = test::savedBytes(list);
     TDBConnectionInfoList read;
     read.Add(QStringLiteral("kept"), QString(), QString(), QString(), ddSQLite, dntFile, grwFireDAC);
-    EXPECT_THROW(load(read, bytes.left(bytes.size() / 2)), Exception);
+    EXPECT_THROW(test::loadBytes(read, bytes.left(bytes.size() / 2)), Exception);
     EXPECT_EQ(names(read), QStringList{QStringLiteral("kept")});
     EXPECT_THROW(read.LoadFromFile(settingsDir.filePath(QStringLiteral("missing.workspace"))), EFOpenError);
     EXPECT_EQ(names(read), QStringList{QStringLiteral("kept")});

@@ -10,8 +10,8 @@
 #include "wzreport/engine/wzShape.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/Mutation.h"
+#include "tests/support/StreamBytes.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -21,22 +21,6 @@ using namespace tabulix;
 using namespace tabulix::test;
 
 namespace {
-
-QByteArray saved(TWZReport &report)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    report.SaveToStream(buffer);
-    return buffer.data();
-}
-
-void load(TWZReport &report, const QByteArray &bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    report.LoadFromStream(buffer);
-}
 
 qint32 intAt(const QByteArray &bytes, qsizetype offset)
 {
@@ -136,7 +120,7 @@ protected:
 TEST_F(TemplateFormatTest, TextFormWrapsEveryObjectOnce)
 {
     TWZReport empty;
-    const QString text = QString::fromLatin1(saved(empty));
+    const QString text = QString::fromLatin1(test::savedBytes(empty));
     const QStringList lines = text.split("\r\n");
     EXPECT_EQ(lines.first(), "object TWZReport");
     EXPECT_EQ(lines.at(1), "  object ReportOptions: TwzReportReportOptions");
@@ -156,7 +140,7 @@ TEST_F(TemplateFormatTest, TextFormWrapsEveryObjectOnce)
 TEST_F(TemplateFormatTest, BinaryFormHeaderAndBlocks)
 {
     report.ReportOptions()->SetFormat(rfBinary);
-    const QByteArray bytes = saved(report);
+    const QByteArray bytes = test::savedBytes(report);
     EXPECT_EQ(intAt(bytes, 0), 4021);
     EXPECT_EQ(intAt(bytes, 4), 9);
     EXPECT_EQ(bytes.mid(8, 9), "TwzReport");
@@ -179,11 +163,11 @@ TEST_F(TemplateFormatTest, BothFormsRoundTrip)
     EXPECT_FALSE(copy.Modified());
 
     report.ReportOptions()->SetFormat(rfBinary);
-    const QByteArray binary = saved(report);
+    const QByteArray binary = test::savedBytes(report);
     TWZReport fromBinary;
-    load(fromBinary, binary);
+    test::loadBytes(fromBinary, binary);
     EXPECT_TRUE(fromBinary.LastLoadingErrros().isEmpty()) << fromBinary.LastLoadingErrros().join('\n').toStdString();
-    EXPECT_EQ(saved(fromBinary), binary);
+    EXPECT_EQ(test::savedBytes(fromBinary), binary);
     // Binary to text gives the properties the text form had.
     fromBinary.ReportOptions()->SetFormat(rfText);
     copy.ReportOptions()->SetFormat(rfText);
@@ -249,11 +233,11 @@ TEST_F(TemplateFormatTest, SettingsOnlyLoadingLeavesTheObjects)
     EXPECT_TRUE(objectNames(&other).isEmpty());
 
     report.ReportOptions()->SetFormat(rfBinary);
-    const QByteArray binary = saved(report);
+    const QByteArray binary = test::savedBytes(report);
     TWZReport binaryOther;
     new TWZTestBox(binaryOther.Bands[2]);
     binaryOther.SetNonVisualOnly(true);
-    load(binaryOther, binary);
+    test::loadBytes(binaryOther, binary);
     EXPECT_EQ(binaryOther.ReportOptions()->Description(), "Monthly");
     EXPECT_EQ(binaryOther.Bands[2]->ComponentCount(), 1);
 }
@@ -285,35 +269,35 @@ TEST_F(TemplateFormatTest, NewerAndUnknownVersionsAbortWhenTheHostSaysSo)
 
     // The binary form tells its version by its code.
     report.ReportOptions()->SetFormat(rfBinary);
-    QByteArray binary = saved(report);
+    QByteArray binary = test::savedBytes(report);
     binary[0] = char(0x88), binary[1] = char(0x13); // 5000
     TWZReport other;
     other.OnBeforeLoad = [](QObject *, const QString &, bool &abort) { abort = true; };
-    load(other, binary);
+    test::loadBytes(other, binary);
     EXPECT_EQ(other.LastLoadingErrros(), QStringList{"Abort: Report Version = 5.0.0.0"});
 }
 
 TEST_F(TemplateFormatTest, DamagedStreamsFailCleanly)
 {
     report.ReportOptions()->SetFormat(rfBinary);
-    const QByteArray binary = saved(report);
+    const QByteArray binary = test::savedBytes(report);
     const QString invalid = "WZR-00004: Invalid report structure.";
     TWZReport other;
-    EXPECT_EQ(errorOf([&] { load(other, "object"); }), invalid);
+    EXPECT_EQ(errorOf([&] { test::loadBytes(other, "object"); }), invalid);
     QByteArray code = binary;
     code[0] = char(0xE7), code[1] = char(0x03); // 999
-    EXPECT_EQ(errorOf([&] { load(other, code); }), invalid);
+    EXPECT_EQ(errorOf([&] { test::loadBytes(other, code); }), invalid);
     QByteArray old = binary;
     old[0] = char(0xE8), old[1] = char(0x03); // 1000: major 1
-    EXPECT_EQ(errorOf([&] { load(other, old); }), invalid);
+    EXPECT_EQ(errorOf([&] { test::loadBytes(other, old); }), invalid);
     // An end position before its block, or a count the stream cannot hold.
     QByteArray backwards = binary;
     backwards[41] = 4, backwards[42] = 0, backwards[43] = 0, backwards[44] = 0;
-    EXPECT_EQ(errorOf([&] { load(other, backwards); }), invalid);
+    EXPECT_EQ(errorOf([&] { test::loadBytes(other, backwards); }), invalid);
     QByteArray huge = binary;
     const qint32 count = intAt(binary, 41);
     huge[count + 3] = char(0x7F);
-    EXPECT_EQ(errorOf([&] { load(other, huge); }), invalid);
+    EXPECT_EQ(errorOf([&] { test::loadBytes(other, huge); }), invalid);
 
     // Damaged variants of both forms: an error or loading messages, never a
     // crash or a hang.
@@ -322,7 +306,7 @@ TEST_F(TemplateFormatTest, DamagedStreamsFailCleanly)
     for (int i = 0; i < 1500; ++i) {
         QByteArray bytes = mutated(i % 2 ? binary : text, random);
         TWZReport damaged;
-        errorOf([&] { load(damaged, bytes); });
+        errorOf([&] { test::loadBytes(damaged, bytes); });
     }
 }
 
@@ -361,13 +345,13 @@ TEST_F(TemplateFormatTest, OlderTemplatesMoveTheirSettingsIntoTheOptions)
     };
 
     TWZReport fromText;
-    load(fromText, fixture("v3-template.dtt"));
+    test::loadBytes(fromText, fixture("v3-template.dtt"));
     expectUpgraded(fromText);
     // The text form leaves the load unmarked, the binary one marks it.
     EXPECT_FALSE(fromText.Modified());
 
     TWZReport fromBinary;
-    load(fromBinary, fixture("v3-template-binary.dtt"));
+    test::loadBytes(fromBinary, fixture("v3-template-binary.dtt"));
     expectUpgraded(fromBinary);
     EXPECT_TRUE(fromBinary.Modified());
 }
