@@ -68,6 +68,7 @@ void TBitmap::ReadStreamData(const QByteArray &data)
     try {
         m_image = TPicture::fromData(data.mid(4, count)).image();
     } catch (const Exception &) {
+        // Ignored: bytes that no reader decodes are kept as they came, so that saving writes them back unchanged.
         m_undecoded = data;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 
 #include <QFile>
 #include <QIODevice>
@@ -80,10 +81,8 @@ public:
             m_s.EndUpdate();
             return;
         }
-        try {
-            m_s.EndUpdate();
-        } catch (...) {
-        }
+        ignoreErrors<AnyError>("ending the update while another failure is already on its way out",
+                               [&] { m_s.EndUpdate(); });
     }
     UpdateScope(const UpdateScope &) = delete;
     UpdateScope &operator=(const UpdateScope &) = delete;

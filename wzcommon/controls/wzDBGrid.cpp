@@ -451,6 +451,7 @@ int TWZDBGrid::ImageIndexOf(const TField *field) const
         try {
             text = field->AsString();
         } catch (const std::exception &) {
+            // Ignored: a value that cannot be read is taken as empty.
             text.clear();
         }
     }
@@ -460,6 +461,7 @@ int TWZDBGrid::ImageIndexOf(const TField *field) const
         try {
             return field->AsBoolean() ? 6 : 7;
         } catch (const std::exception &) {
+            // Ignored: a boolean that cannot be read draws as unchecked.
             return 7;
         }
     }
@@ -830,6 +832,7 @@ void TWZDBGrid::DrawDataContent(TCanvas &canvas, TField *field, TColumn *column,
         try {
             text = field->AsString();
         } catch (const std::exception &) {
+            // Ignored: a memo that cannot be read leaves its cell blank; painting goes on.
             return;
         }
         DrawGridCellText(canvas, text, rect, p.Alignment, tlTop, m_rowHeightFactor != 0);

@@ -409,6 +409,7 @@ QString TWZDBGrid::GetEditText(int col, int row)
     try {
         text = TDBGrid::GetEditText(col, row);
     } catch (const Exception &) {
+        // Ignored: the editor starts empty when the cell's text cannot be read.
         text.clear();
     }
     TColumn *column = ColumnAt(col);
@@ -428,6 +429,7 @@ QString TWZDBGrid::GetEditText(int col, int row)
         }
         return text;
     } catch (const Exception &) {
+        // Ignored: the editor starts empty when the field's value cannot be read.
         return QString();
     }
 }
@@ -484,6 +486,7 @@ void TWZDBGrid::EditButtonClick()
             if (!field->IsNull())
                 value = field->AsDateTime();
         } catch (const Exception &) {
+            // Ignored: a date that cannot be read opens the calendar on today.
             value = Now();
         }
         m_calendar->SetDateTime(value);

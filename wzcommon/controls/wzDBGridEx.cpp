@@ -30,6 +30,7 @@ QString stringValueOf(const TField *field)
     try {
         return field->AsString();
     } catch (const std::exception &) {
+        // Ignored: a value that cannot be read shows as an empty cell of the record view.
         return QString();
     }
 }
@@ -753,6 +754,7 @@ void TwzDBGridEx::RecordViewEditButtonClick()
             if (!field->IsNull())
                 value = field->AsDateTime();
         } catch (const std::exception &) {
+            // Ignored: a date that cannot be read opens the calendar on today.
             value = Now();
         }
         calendar->SetDateTime(value);
@@ -808,6 +810,7 @@ void TwzDBGridEx::RecordViewSelectCell(int, int row, bool &canSelect)
     try {
         field = RowField(row);
     } catch (const std::exception &) {
+        // Ignored: a row without a readable field selects nothing.
         field = nullptr;
     }
     if (!field || row == m_stringGrid->Row())

@@ -788,6 +788,7 @@ bool TWZDBGrid::ShowGridHint(QPoint pos)
             try {
                 text = field->AsString();
             } catch (const std::exception &) {
+                // Ignored: a value that cannot be read gives an empty hint.
                 text.clear();
             }
             if (m_trimTrailingSpaces) {

@@ -393,6 +393,7 @@ void TWZDBGrid::AutosizeColumns(TColumn *column)
                         else
                             text = field->DisplayText();
                     } catch (const std::exception &) {
+                        // Ignored: a value that cannot be read is measured as the "???" its cell shows.
                         text = QStringLiteral("???");
                     }
                     int &w = widest[i - first];

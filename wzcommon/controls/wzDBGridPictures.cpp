@@ -28,6 +28,7 @@ QImage decodePicture(const QByteArray &data)
     try {
         return TPicture::fromData(data).image();
     } catch (const std::exception &) {
+        // Ignored: a damaged or unknown picture shows as none.
         return QImage();
     }
 }
@@ -103,6 +104,7 @@ TCellGraphic TWZDBGrid::FillBlobFieldGraphic(TDBGridCellParams &params, TField *
     try {
         stream = field->CreateBlobReadStream();
     } catch (const std::exception &) {
+        // Ignored: a blob that cannot be opened draws no picture.
         stream.reset();
     }
     if (!stream)

@@ -174,6 +174,7 @@ QString TWZDBGrid::CellCopyText(TColumn *column)
             text = field->DisplayText();
         return m_trimTrailingSpaces && IsCharField(type) ? TrimmedCharText(text) : text;
     } catch (const Exception &) {
+        // Ignored: a value that cannot be read is copied as an empty cell.
         return QString();
     }
 }
@@ -433,6 +434,7 @@ void TWZDBGrid::GetRectProps(int col1, int row1, int col2, int row2, int &valueC
             if (field->IsNull() && field->AsString().isEmpty())
                 return;
         } catch (const Exception &) {
+            // Ignored: a value that cannot be read does not count in the selection's figures.
             return;
         }
         if (IsDateTimeField(field->DataType())) {
@@ -447,6 +449,7 @@ void TWZDBGrid::GetRectProps(int col1, int row1, int col2, int row2, int &valueC
                 try {
                     value = field->AsDateTime();
                 } catch (const Exception &) {
+                    // Ignored: a date that cannot be read does not count in the selection's range.
                     return;
                 }
                 dateMin = dateMin ? std::min(*dateMin, value) : value;

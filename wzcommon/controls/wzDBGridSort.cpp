@@ -6,6 +6,7 @@
 
 #include "platform/data/SqlDataSet.h"
 #include "platform/graphics/WaitCursor.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/expressions/wzCalculator.h"
@@ -299,10 +300,7 @@ void TWZDBGrid::Sort(int columnIndex, bool adding)
             ds->SetIndexFieldNames(keys);
         } catch (const Exception &) {
             // The table keeps the order it had.
-            try {
-                ds->SetIndexFieldNames(previous);
-            } catch (const Exception &) {
-            }
+            ignoreErrors("the table keeps whatever order it is left with", [&] { ds->SetIndexFieldNames(previous); });
         }
         return;
     }

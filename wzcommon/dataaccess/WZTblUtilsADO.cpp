@@ -4,6 +4,7 @@
 #include "platform/data/AdoConnectionString.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -770,10 +771,8 @@ void TOpener::registerConnection()
     entry->ConnectionObjects()->SetConnection(conn);
     int serverVersion = 0;
     if (conn) {
-        try {
-            serverVersion = majorVersion(conn->Properties(QStringLiteral("DBMS Version")));
-        } catch (const Exception &) {
-        }
+        ignoreErrors("a server that does not tell its version is taken as version 0",
+                     [&] { serverVersion = majorVersion(conn->Properties(QStringLiteral("DBMS Version"))); });
     }
     entry->ConnectionObjects()->DBServerVersion = serverVersion;
     entry->TempPassword = Password;

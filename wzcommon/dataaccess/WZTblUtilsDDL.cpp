@@ -230,6 +230,7 @@ std::unique_ptr<TSQLQuery> queryLike(const TDataSet *DataSet)
     try {
         return CreateQueryLikeDataset(DataSet);
     } catch (const Exception &) {
+        // Ignored: a connection that cannot take another query gives none, as a dataset without a connection does.
         return nullptr;
     }
 }

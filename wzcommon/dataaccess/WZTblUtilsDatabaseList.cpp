@@ -36,6 +36,7 @@ void readFirstColumn(TDataSet *query, const QString &sql, TStrings &list)
         }
         query->Close();
     } catch (const Exception &) {
+        // Ignored: the list offers what was read before the failure; the user may still type a name.
         query->Close();
     }
 }
@@ -70,6 +71,7 @@ int GetDatabaseList(TStrings &List, TDBDrv Drv, TDataSet *Query,
                                   ConnectionAttrs, nullptr, false, true, false, user, password, index, name, error,
                                   coUserInput);
     } catch (const Exception &) {
+        // Ignored: a server that cannot be reached offers no databases; the user may still type a name.
         opened = false;
     }
     std::unique_ptr<QObject> owned(connection);

@@ -6,6 +6,7 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
@@ -741,10 +742,11 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
         entry->SetUser_Name(User);
     if (Engine == grwFireDAC) {
         if (auto *c = qobject_cast<TSQLConnection *>(DBObj)) {
-            try {
-                entry->ConnectionObjects()->DBServerVersion = c->ServerVersion().section(QLatin1Char('.'), 0, 0).toInt();
-            } catch (const Exception &) {
-            }
+            ignoreErrors("a server that does not tell its version is taken as version 0",
+                         [&] {
+                             entry->ConnectionObjects()->DBServerVersion =
+                                 c->ServerVersion().section(QLatin1Char('.'), 0, 0).toInt();
+                         });
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/data/AdoConnection.h"
 #include "platform/data/AdoConnectionString.h"
 #include "platform/graphics/WaitCursor.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -304,6 +305,7 @@ QString GetConnectionStringFromUdl(const QString &connectionString)
     try {
         return ReadDataLinkInitString(DataLinkPath(connectionString));
     } catch (const Exception &) {
+        // Ignored: an unreadable data link gives no connection string; opening with it then fails with its own message.
         return {};
     }
 }
@@ -904,27 +906,19 @@ bool ADOTableExists(TADOConnection *connection, const QString &tableName, const 
         return false;
     TWaitCursor hourglass;
     TDBDrv drv = ddUnknown;
-    try {
-        drv = GetDbDriverFromADOConnection(connection, QString());
-    } catch (const Exception &) {
-    }
+    ignoreErrors("an unknown dialect leaves the catalogue as the connection names it",
+                 [&] { drv = GetDbDriverFromADOConnection(connection, QString()); });
     QString user, catalog;
-    try {
-        user = connection->Properties(QStringLiteral("USER NAME"));
-    } catch (const Exception &) {
-    }
-    try {
-        catalog = connection->Properties(QStringLiteral("Current Catalog"));
-    } catch (const Exception &) {
-    }
+    ignoreErrors("a connection that does not tell its user is searched without one",
+                 [&] { user = connection->Properties(QStringLiteral("USER NAME")); });
+    ignoreErrors("a connection that does not tell its catalogue is searched without one",
+                 [&] { catalog = connection->Properties(QStringLiteral("Current Catalog")); });
     const QString dataFolder = connection->Target().Folder;
     if (drv == ddDBASE || drv == ddPDOX || drv == ddTXT || drv == ddXML || drv == ddCSV)
         catalog = dataFolder;
     TStringList names;
-    try {
-        GetADOTableList(connection, QString(), QString(), QString(), true, names);
-    } catch (const Exception &) {
-    }
+    ignoreErrors("a table list that cannot be read holds no table of that name",
+                 [&] { GetADOTableList(connection, QString(), QString(), QString(), true, names); });
     const QString qualifiedSecond = secondName.isEmpty() ? QString() : secondName + u'.' + tableName;
     for (qsizetype i = 0; i < names.Count(); ++i) {
         const QString n = names[i];
@@ -969,10 +963,8 @@ TDBDrv GetDbDriverFromADOConnection(TADOConnection *connection, const QString &p
             driverText = providerText;
     }
     if (driverText.isEmpty() && connection) {
-        try {
-            driverText = connection->Properties(QStringLiteral("DBMS Name"));
-        } catch (const Exception &) {
-        }
+        ignoreErrors("a connection that does not tell its server's name is known by its provider",
+                     [&] { driverText = connection->Properties(QStringLiteral("DBMS Name")); });
         if (driverText.isEmpty())
             driverText = connection->Provider();
     }

@@ -144,6 +144,7 @@ void CheckAdoConnectionString(const QString &connectionString, TConnectionOrigin
     } catch (const EConnectionRefused &) {
         throw;
     } catch (const Exception &) {
+        // Ignored: a string that cannot be translated cannot be opened either; the opening reports it.
         return;
     }
     if (target.Kind == atkOdbc)

@@ -44,6 +44,7 @@ QString GetFieldGridText(const TField *field)
             return field->DisplayText();
         }
     } catch (const std::exception &) {
+        // Ignored: a value that cannot be read exports as an empty cell.
         return QString();
     }
 }

@@ -306,6 +306,7 @@ void TWZDBGridPrint::FormatSingleRow(TCanvas &measure)
             try {
                 text = field ? field->DisplayText() : QString();
             } catch (const std::exception &) {
+                // Ignored: a value that cannot be read is measured as the "???" it prints.
                 text = QStringLiteral("???");
             }
             SelectFont(measure, FDBGrid->ExportColumnFont(i), false);
@@ -530,6 +531,7 @@ void TWZDBGridPrint::DrawDataCell(TCanvas &ACanvas, bool IsPreview, double Previ
     try {
         text = AField->DisplayText();
     } catch (const std::exception &) {
+        // Ignored: a value that cannot be read prints as "???".
         text = QStringLiteral("???");
     }
     if (FDBGrid && FDBGrid->ExportTrimTrailingSpaces() && IsStringFieldType(type))

@@ -621,6 +621,7 @@ QString TWZExport2HTML::MakeImageTag(const TField *Field, int GridColumn, const 
             else
                 picture.saveToFile(path, kind);
         } catch (const Exception &) {
+            // Ignored: a picture that cannot be saved gets no tag; the cell keeps its text.
             return QString();
         }
         width = picture.width();

@@ -143,6 +143,7 @@ std::unique_ptr<TCustomSQLDataSet> describeTable(const QString &tableName, TDBDr
             openEmptySelect(*query, bracketed);
             quotedName = bracketed;
         } catch (const Exception &) {
+            // Ignored: the bracketed name was a second guess; the plain name's query is read as it stands.
         }
     }
     return query;
@@ -211,6 +212,7 @@ void GetDatasetTableColumnDefs(TDataSet *DataSet, TwzColDefs &ColDefs)
         QString quotedName;
         GetDBObjectDDL(tableName, QString(), drv, query.get(), ColDefs, quotedName);
     } catch (const Exception &) {
+        // Ignored: the dataset's own field definitions below stand in for the catalogue.
     }
     for (int i = 0; i < ColDefs.Count(); ++i) {
         TwzColDef *def = ColDefs.Items(i);

@@ -3,6 +3,7 @@
 #include "platform/data/AdoConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
@@ -197,10 +198,8 @@ QString connectionUserName(TDbEngine engine, QObject *connection, const QString 
             return QString();
         QString user = GetConnectionStringUserId(ado->ConnectionString());
         if (user.isEmpty()) {
-            try {
-                user = ado->Properties(QStringLiteral("USER NAME"));
-            } catch (const Exception &) {
-            }
+            ignoreErrors("a connection that does not tell its user is listed without one",
+                         [&] { user = ado->Properties(QStringLiteral("USER NAME")); });
         }
         return user;
     }

@@ -42,6 +42,7 @@ QString ScriptSectionBody(const std::function<QString()> &Body)
     try {
         return Body();
     } catch (const Exception &) {
+        // Ignored: a section that cannot be read is marked in the script, which goes on.
         return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     }
 }

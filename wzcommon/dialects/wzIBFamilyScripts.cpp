@@ -504,6 +504,7 @@ QString tableScript(const TScript &s, const QString &columnDDL)
                 columns = readColumns(s, &names);
                 namesRead = true;
             } catch (const Exception &) {
+                // Ignored: columns that cannot be read are marked in the script below.
                 columns.clear();
             }
         }
@@ -519,6 +520,7 @@ QString tableScript(const TScript &s, const QString &columnDDL)
                                                s.options->PrimaryKey, s.options->ForeignKeys, checks, checks, true,
                                                true, constraints);
                 } catch (const Exception &) {
+                    // Ignored: constraints that cannot be read inline are left to the separate statements.
                     clauses.clear();
                     constraints.clear();
                 }

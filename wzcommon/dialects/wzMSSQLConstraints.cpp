@@ -290,6 +290,7 @@ QString MSSQLGetTableComment(const QString &QualifiedName, const QString &TableN
         sql += QStringLiteral("WHERE ep.minor_id = 0");
         return CatalogScalar(Dataset, sql).trimmed();
     } catch (const Exception &) {
+        // Ignored: a comment that cannot be read is left out of the script.
         return QString();
     }
 }

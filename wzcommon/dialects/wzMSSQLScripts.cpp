@@ -145,6 +145,7 @@ QString definitionScript(const QString &type, const TObjectName &source, const T
                 if (found || i > 0)
                     break;
             } catch (const Exception &) {
+                // Ignored: the next, older catalogue query is tried.
             }
         }
         if (found) {
@@ -161,6 +162,7 @@ QString definitionScript(const QString &type, const TObjectName &source, const T
                       + QStringLiteral("))"),
                   result);
     } catch (const Exception &) {
+        // Ignored: a definition that cannot be read is marked in the script by the caller.
         result.clear();
     }
     if (copy)
@@ -202,6 +204,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
                     inlineText = constraints(options->PrimaryKey, options->ForeignKeys, options->CheckConstraints,
                                              true, QStringLiteral("  "), &attrs);
                 } catch (const Exception &) {
+                    // Ignored: constraints that cannot be read inline are left to the separate statements.
                     inlineText.clear();
                 }
             }
@@ -313,6 +316,7 @@ QString MSSQLGetDBObjectDDL(const QString &ObjectType, const QString &ObjectName
             try {
                 schema = MSSQLGetCurrentSchema(Dataset);
             } catch (const Exception &) {
+                // Ignored: without a current schema the name is scripted as written.
                 schema.clear();
             }
         }

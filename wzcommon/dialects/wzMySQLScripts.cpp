@@ -70,6 +70,7 @@ bool hasAutoIncrementColumn(TDataSet *dataset, const TObjectName &table)
                                        + QStringLiteral("' AND LOWER(EXTRA) LIKE '%auto_increment%'"))
                     .isEmpty();
     } catch (const Exception &) {
+        // Ignored: a table whose columns cannot be read is taken as having no auto-increment column.
         return false;
     }
 }
@@ -133,6 +134,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, const 
                         inlineForm && options->CheckConstraints, inlineForm && options->CheckConstraints, true, true,
                         constraints);
                 } catch (const Exception &) {
+                    // Ignored: constraints that cannot be read inline are left to the separate statements.
                     constraintText.clear();
                     constraints.clear();
                     primaryKeyInside = false;

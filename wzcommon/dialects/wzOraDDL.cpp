@@ -100,6 +100,7 @@ QString OraGetTableComment(const QString &QualifiedName, const QString &TableNam
     try {
         return CatalogScalar(Dataset, sql).trimmed();
     } catch (const Exception &) {
+        // Ignored: a comment that cannot be read is left out of the script.
         return QString();
     }
 }
@@ -154,6 +155,7 @@ QString OraGetDDLThroughPackage(const QString &ErrorText, const QString &ObjectT
         }
         return text.trimmed();
     } catch (const Exception &) {
+        // Ignored: no definition read in pieces; the caller marks the script.
         return QString();
     }
 }

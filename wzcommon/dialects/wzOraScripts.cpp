@@ -1,6 +1,7 @@
 #include "wzcommon/dialects/wzOraScripts.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "platform/rtl/NumberFormat.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dialects/wzOraConstraints.h"
@@ -192,6 +193,7 @@ QString privilegeSection(const TOraScriptFrame &frame, bool columns)
     try {
         return text + queryLines(frame.Dataset, sql, frame.Terminator);
     } catch (const Exception &) {
+        // Ignored: without rights on the DBA views the ALL views below are asked.
     }
     sql.replace(QStringLiteral("FROM sys.dba_") + view, QStringLiteral("FROM sys.all_") + view);
     sql.replace(QStringLiteral(" owner ="), QStringLiteral(" table_schema ="));
@@ -316,6 +318,7 @@ QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
             partitioned = q.Text(QStringLiteral("ISPARTITIONED")).trimmed() == QLatin1String("YES");
         }
     } catch (const Exception &) {
+        // Ignored: a table whose kind cannot be read is scripted as a plain table.
         external = partitioned = false;
     }
 
@@ -470,6 +473,7 @@ QString viewScript(TOraScriptFrame &frame)
             script += QStringLiteral("CREATE OR REPLACE VIEW ") + frame.Target + kLineBreak + QStringLiteral("AS")
                       + kLineBreak + q.Text(0).trimmed();
     } catch (const Exception &) {
+        // Ignored: a view that cannot be read is marked in the script.
         return QStringView(CannotExtractDDLMarker) + kLineBreak;
     }
     script = TrimRightText(script);
@@ -561,6 +565,7 @@ QString directoryScript(TOraScriptFrame &frame)
             frame.AddAttribute(QStringLiteral("DIRECTORY_PATH"), q.Text(QStringLiteral("DIRECTORY_PATH")));
         }
     } catch (const Exception &) {
+        // Ignored: a directory that cannot be read is marked in the script.
         return QStringView(CannotExtractDDLMarker) + kLineBreak;
     }
     if (frame.Options.Grants)
@@ -655,6 +660,7 @@ QString storedCodeScript(TOraScriptFrame &frame, const QString &targetName)
             script += line;
         }
     } catch (const Exception &) {
+        // Ignored: a source that cannot be read is marked in the script; a trigger's is left empty.
         if (!trigger)
             return QStringView(CannotExtractDDLMarker) + kLineBreak;
         script.clear();
@@ -745,10 +751,8 @@ QString userScript(TOraScriptFrame &frame)
         if (!e.message().contains(QLatin1String("00942")))
             return marker;
         bool self = false;
-        try {
-            self = OraGetCurrentUser(frame.Dataset).compare(frame.Source, Qt::CaseInsensitive) == 0;
-        } catch (const Exception &) {
-        }
+        ignoreErrors("a current user that cannot be read is taken for another user",
+                     [&] { self = OraGetCurrentUser(frame.Dataset).compare(frame.Source, Qt::CaseInsensitive) == 0; });
         if (!self) {
             // Another user's definition is not readable: only when he came.
             try {
@@ -757,6 +761,7 @@ QString userScript(TOraScriptFrame &frame)
                 if (!created.Eof())
                     frame.AddAttribute(QStringLiteral("CREATED"), created.Text(QStringLiteral("CREATED")));
             } catch (const Exception &) {
+                // Ignored: the creation date is a courtesy; the marker says enough.
             }
             return marker;
         }
@@ -772,6 +777,7 @@ QString userScript(TOraScriptFrame &frame)
                 addUserAttributes(frame, q, false);
             }
         } catch (const Exception &) {
+            // Ignored: a user that cannot be read is marked in the script.
             return marker;
         }
     }
@@ -821,6 +827,7 @@ QString roleScript(TOraScriptFrame &frame)
                              frame.Terminator)
                       .section(kLineBreak, 0, 0, QString::SectionIncludeTrailingSep);
     } catch (const Exception &) {
+        // Ignored: a role that cannot be read is marked in the script.
         return QStringView(CannotExtractDDLMarker) + kLineBreak;
     }
     if (!frame.Options.Grants)
@@ -892,6 +899,7 @@ QString withViewFallbacks(const TOraScriptFrame &frame, QString sql, const QStri
             TCatalogQuery q(frame.Dataset, sql);
             return read(q);
         } catch (const Exception &) {
+            // Ignored: the next catalogue view is tried; after the last the script is marked.
         }
     }
     return QStringView(CannotExtractDDLMarker) + kLineBreak;
@@ -904,6 +912,7 @@ QString dbmsJobScript(TOraScriptFrame &frame)
         // The job number is pasted into the query: only a number passes.
         job = WholeNumberText(frame.Source);
     } catch (const Exception &) {
+        // Ignored: a job name that is not a number cannot be scripted; the script is marked.
         return QStringView(CannotExtractDDLMarker) + kLineBreak;
     }
     const QString sql = QStringLiteral("SELECT job, what, to_char(next_date, 'dd-mm-yyyy hh24:mi:ss') as next_date, "

@@ -298,6 +298,7 @@ void TPGTableScript::writePlainBody()
         try {
             list = inlineConstraints();
         } catch (const Exception &) {
+            // Ignored: constraints that cannot be read inline are left to the separate statements.
             list.clear();
         }
     }
@@ -348,6 +349,7 @@ void TPGTableScript::writePartitions()
         PGGetTablePartitions(m_c.dataset, m_c.objectId, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
                              m_c.targetSchemaPart, true, records);
     } catch (const Exception &) {
+        // Ignored: the marker below stands for the partitions that cannot be read.
         m_script += CannotExtractDDLMarker + kLineBreak;
     }
     const int n = int(records.size());
@@ -531,6 +533,7 @@ QString writeViewScript(TPGScriptContext &c)
                      + kLineBreak;
         }
     } catch (const Exception &) {
+        // Ignored: a view that cannot be read gives no script; the caller marks it.
         script.clear();
     }
     const QString target = PGQuoteDBObjectName(c.targetName, c.targetSchemaPart, false);
@@ -639,6 +642,7 @@ QString writeTriggerScript(TPGScriptContext &c)
             }
         }
     } catch (const Exception &) {
+        // Ignored: a trigger that cannot be read gives no script; the caller marks it.
         script.clear();
     }
     addClosingAttributes(c, QString());
@@ -1005,6 +1009,7 @@ QString writeExtensionScript(TPGScriptContext &c)
                     c.objectId = q.Text(QStringLiteral("oid")).trimmed();
             }
         } catch (const Exception &) {
+            // Ignored: the extension's attributes are a courtesy; its statement stands without them.
         }
     }
     addClosingAttributes(c, QString());
@@ -1053,6 +1058,7 @@ QString writePublicationScript(TPGScriptContext &c)
         if (c.objectId.isEmpty())
             c.objectId = q->Text(0).trimmed();
     } catch (const Exception &) {
+        // Ignored: a publication that cannot be read is marked in the script.
         return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
     }
     if (!flags[0]) {
@@ -1070,6 +1076,7 @@ QString writePublicationScript(TPGScriptContext &c)
             if (!tables.isEmpty())
                 script += kLineBreak + QStringLiteral("  FOR TABLE") + kLineBreak + tables.join(QStringLiteral(",\r\n"));
         } catch (const Exception &) {
+            // Ignored: a table list that cannot be read is marked in the script.
             return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
         }
     }
@@ -1464,6 +1471,7 @@ QString writeSubscriptionScript(TPGScriptContext &c)
                       + QStringLiteral("\r\n  )");
         }
     } catch (const Exception &) {
+        // Ignored: a subscription that cannot be read is marked in the script.
         return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
     }
     script += c.terminator + kLineBreak;
@@ -1624,6 +1632,7 @@ QString PGGetDBObjectDDL(const QString &ObjectId, const QString &ObjectType, con
                         Attributes->SetValue(QStringLiteral("TYPE"), QStringLiteral("VIEW"));
                 }
             } catch (const Exception &) {
+                // Ignored: a name that cannot be found among the views is scripted as a table.
             }
         }
         if (!schema.isEmpty())

@@ -3,6 +3,7 @@
 #include "platform/data/DbError.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dataaccess/WZTblUtilsQuote.h"
@@ -297,10 +298,8 @@ QString GetColumnDefs(TDBDrv Drv, TDataSet *Dataset, const QString &TableName, T
         Dataset->Close();
         return result;
     } catch (const Exception &) {
-        try {
-            Dataset->Close();
-        } catch (...) {
-        }
+        // Ignored: columns that cannot be read give none; the caller marks the script.
+        ignoreErrors<AnyError>("closing a catalogue cursor whose read already failed", [&] { Dataset->Close(); });
         return QString();
     }
 }

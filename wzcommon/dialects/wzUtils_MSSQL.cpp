@@ -102,6 +102,7 @@ void MSSQLSplitObjectName(const QString &Name, const QString &DefaultSchema, TDa
             try {
                 SchemaName = CatalogScalar(Dataset, QStringLiteral("select schema_name()")).trimmed();
             } catch (const Exception &) {
+                // Ignored: without a current schema the name stays unqualified.
                 SchemaName.clear();
             }
         }
@@ -202,6 +203,7 @@ void readVersion(TDataSet *Dataset, int &year, int &productMajor)
         year = q.Text(1).trimmed().toInt();
         productMajor = q.Text(QStringLiteral("ProductVersion")).section(u'.', 0, 0).trimmed().toInt();
     } catch (const Exception &) {
+        // Ignored: a server that does not tell its version is taken as the oldest.
         year = 0;
         productMajor = 0;
     }
@@ -230,6 +232,7 @@ bool MSSQLHasInformationSchema(TDataSet *Dataset)
         TCatalogQuery q(Dataset, QStringLiteral("SELECT 1 FROM INFORMATION_SCHEMA.TABLES"));
         return !q.Eof();
     } catch (const Exception &) {
+        // Ignored: a server that cannot be asked is taken as having no information schema.
         return false;
     }
 }
@@ -426,6 +429,7 @@ QString MSSQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
             return modern();
         }
     } catch (const Exception &) {
+        // Ignored: columns that cannot be read give none; the caller marks the script.
         return QString();
     }
 }

@@ -1,6 +1,7 @@
 #include "wzcommon/dialects/wzUtils_MySQL.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
@@ -190,6 +191,7 @@ void MySQLSplitObjectName(const QString &Name, const QString &DefaultSchema, TDa
             try {
                 SchemaName = MySQLGetCurrentDatabase(Dataset);
             } catch (const Exception &) {
+                // Ignored: without a current database the name stays unqualified.
                 SchemaName.clear();
             }
         }
@@ -279,6 +281,7 @@ bool MySQLHasInformationSchema(TDataSet *Dataset)
         TCatalogQuery q(Dataset, QStringLiteral("SELECT 1 FROM INFORMATION_SCHEMA.TABLES"));
         return !q.Eof();
     } catch (const Exception &) {
+        // Ignored: a server that cannot be asked is taken as having no information schema.
         return false;
     }
 }
@@ -305,6 +308,7 @@ QString MySQLGetTableComment(const QString &FullName, const QString &ObjectName,
                             + SQLLiteral(unbacktick(object), ddMYSQL);
         return CatalogScalar(Dataset, sql).trimmed();
     } catch (const Exception &) {
+        // Ignored: a comment that cannot be read is left out of the script.
         return QString();
     }
 }
@@ -471,10 +475,8 @@ QString MySQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
         }
         return result;
     } catch (const Exception &) {
-        try {
-            Dataset->Close();
-        } catch (...) {
-        }
+        // Ignored: columns that cannot be read give none; the caller marks the script.
+        ignoreErrors<AnyError>("closing a catalogue cursor whose read already failed", [&] { Dataset->Close(); });
         return QString();
     }
 }

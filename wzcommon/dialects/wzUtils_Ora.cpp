@@ -1,6 +1,7 @@
 #include "wzcommon/dialects/wzUtils_Ora.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "wzcommon/dialects/wzDialectScript.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
@@ -99,6 +100,7 @@ bool OraUserIsDBA(TDataSet *Dataset)
         TCatalogQuery q(Dataset, QStringLiteral("SELECT 1 FROM user_role_privs WHERE granted_role = 'DBA'"));
         return !q.Eof();
     } catch (const Exception &) {
+        // Ignored: a user whose roles cannot be read is taken as no DBA; the ALL views serve him.
         return false;
     }
 }
@@ -263,10 +265,8 @@ QString OraGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QStr
         }
         return lines.isEmpty() ? QString() : lines.join(QStringLiteral(",\r\n")) + QStringLiteral("\r\n");
     } catch (const Exception &) {
-        try {
-            Dataset->Close();
-        } catch (...) {
-        }
+        // Ignored: columns that cannot be read give none; the caller marks the script.
+        ignoreErrors<AnyError>("closing a catalogue cursor whose read already failed", [&] { Dataset->Close(); });
         return QString();
     }
 }

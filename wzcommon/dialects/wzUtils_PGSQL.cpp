@@ -1,6 +1,7 @@
 #include "wzcommon/dialects/wzUtils_PGSQL.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 
@@ -74,6 +75,7 @@ void PGSplitObjectName(const QString &Name, const QString &DefaultSchema, TDataS
             try {
                 SchemaName = CatalogScalar(Dataset, QStringLiteral("select current_schema()")).trimmed();
             } catch (const Exception &) {
+                // Ignored: without a current schema the name stays unqualified.
                 SchemaName.clear();
             }
         }
@@ -519,10 +521,8 @@ QString PGGetColumnDefs(TDataSet *Dataset, const QString &TableId, const QString
         }
         return result;
     } catch (const Exception &) {
-        try {
-            Dataset->Close();
-        } catch (...) {
-        }
+        // Ignored: columns that cannot be read give none; the caller marks the script.
+        ignoreErrors<AnyError>("closing a catalogue cursor whose read already failed", [&] { Dataset->Close(); });
         return QString();
     }
 }
@@ -550,6 +550,7 @@ QString PGGetTableComment(const QString &FullName, const QString &ObjectName, co
         }
         return CatalogScalar(Dataset, sql).trimmed();
     } catch (const Exception &) {
+        // Ignored: a comment that cannot be read is left out of the script.
         return QString();
     }
 }

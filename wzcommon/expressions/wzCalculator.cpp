@@ -1756,6 +1756,7 @@ QString ExtractWrappedExpression(const QString &Text, const QString &FunctionNam
         if (Engine::of(calc).findPiece(Text, wholeStart, wholeLen, innerStart, innerLen))
             return Text.mid(innerStart, innerLen);
     } catch (const Exception &) {
+        // Ignored: text the scanner cannot read holds no wrapped expression; it is returned whole.
     }
     return Text;
 }

@@ -67,6 +67,7 @@ int DetectContentFormat(QIODevice &stream)
         // are recognised too.
         return detectFromText(TEncoding::DecodeText(head));
     } catch (...) {
+        // Ignored: a stream that cannot be read is of no known content.
         return cfNone;
     }
 }

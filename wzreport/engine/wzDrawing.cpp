@@ -341,10 +341,10 @@ TColor TWZPrintable::ColorOfText(const QString &text)
     TColorExpressionEvaluator evaluate;
     if (FOwnReport && FOwnReport->InPreview()) {
         evaluate = [this](const QString &expression) -> std::optional<QString> {
-            // A colour that cannot be evaluated draws as no colour.
             try {
                 return FOwnReport->ExpressionValue(expression, this);
             } catch (const Exception &) {
+                // Ignored: a colour that cannot be evaluated draws as no colour.
                 return std::nullopt;
             }
         };

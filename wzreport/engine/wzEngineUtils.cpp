@@ -110,6 +110,7 @@ void UpdatePageMetrics()
         DefaultPageWidthPix = width;
         DefaultPageHeightPix = height;
     } catch (...) {
+        // Ignored: without a usable printer the default page is A4.
         DefaultPageWidthPix = a4Width;
         DefaultPageHeightPix = a4Height;
     }
@@ -189,6 +190,7 @@ QString NormalizeColorText(const QString &Text)
         try {
             HtmlToColor(s);
         } catch (const EConvertError &) {
+            // Ignored: a colour that is not one reads as black.
             s = QStringLiteral("#000000");
         }
     }
@@ -202,6 +204,7 @@ TColor htmlColorOrNone(const QString &text)
     try {
         return HtmlToColor(text);
     } catch (const EConvertError &) {
+        // Ignored: a colour text that is not one means no colour.
         return clNone;
     }
 }

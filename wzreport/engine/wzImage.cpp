@@ -95,6 +95,7 @@ QImage readRecordBitmap(QIODevice &stream)
     try {
         return TPicture::fromData(bytes).image();
     } catch (const Exception &) {
+        // Ignored: a bitmap no reader decodes loads as an empty picture; the report stands.
         return QImage();
     }
 }
@@ -284,6 +285,7 @@ void TWZImage::LoadPictureFromStream(QIODevice &data)
         if (picture.kind() == kind && !picture.isEmpty())
             FBitmap->SetImage(onWhiteBitmap(picture.image()));
     } catch (const Exception &) {
+        // Ignored: a picture no reader decodes loads as none; the report stands.
         FBitmap->Clear();
     }
 }

@@ -719,6 +719,7 @@ TFieldType TWZDBText::DataType() const
     try {
         return report->DataOptions()->DatasetFieldDataType(Text());
     } catch (const Exception &) {
+        // Ignored: a field that cannot be found has no known type.
         return ftUnknown;
     }
 }
@@ -731,6 +732,7 @@ bool TWZDBText::DrawsBoolean()
     try {
         return isBooleanText(report->DataOptions()->DatasetFieldStringVal(Text()));
     } catch (const Exception &) {
+        // Ignored: a value that cannot be read draws as text, not as a check box.
         return false;
     }
 }
@@ -744,6 +746,7 @@ QString TWZDBText::GetValue()
         try {
             value = report->DataOptions()->DatasetFieldStringVal(Text());
         } catch (const Exception &) {
+            // Ignored: a field that cannot be read shows the label's own text.
             value = Text();
         }
     }

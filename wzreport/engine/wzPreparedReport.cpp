@@ -374,6 +374,7 @@ void TWZReport::HeaderFromStream(QIODevice &Stream, bool Skip)
             FStaticPassword = FStaticPasswordIsVerifier ? stored : UnscramblePassword(stored);
         }
     } catch (const OutOfRange &) {
+        // Ignored: a header cut short is not taken for a prepared report; drawing its pages reports it.
         return;
     }
     FStatic = true;

@@ -657,6 +657,8 @@ void TWZPrintable::OnPrintEvent(QRect &R, bool &AVisible)
             try {
                 options.SetVariableValue(target, value);
             } catch (const Exception &) {
+                // Ignored: a variable that cannot take the value ends the script quietly,
+                // as a value that is no number does.
                 return;
             }
             continue;
@@ -665,6 +667,7 @@ void TWZPrintable::OnPrintEvent(QRect &R, bool &AVisible)
         try {
             number = StrToFloat(value);
         } catch (const Exception &) {
+            // Ignored: a value that is no number ends the script quietly.
             return;
         }
         const int pixels = RoundToPagePixels(number, Name() + QLatin1Char('.') + target, number);

@@ -145,6 +145,7 @@ bool PrinterSupportsDuplex()
         TPrinter &printer = Printer();
         return !printer.Printers().isEmpty() && printer.DeviceMode() && printer.SupportsDuplex();
     } catch (...) {
+        // Ignored: a printer that cannot be asked is taken as printing one side.
         return false;
     }
 }

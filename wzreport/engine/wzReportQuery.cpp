@@ -4,6 +4,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzreport/engine/wzReportFunctions.h"
@@ -50,10 +51,7 @@ public:
         try {
             begin(m_connection.DriverName());
         } catch (...) {
-            try {
-                end();
-            } catch (...) {
-            }
+            ignoreErrors<AnyError>("the failure to begin is the one worth raising", [&] { end(); });
             throw;
         }
     }

@@ -70,6 +70,7 @@ void describe(TwzReportDescr &descr, const std::function<void(TWZReport &)> &rea
         descr.Author = options.Author().trimmed();
         descr.Modifier = options.ChangedBy().trimmed();
     } catch (const Exception &) {
+        // Ignored: an unreadable template is listed with "???" for what it would tell.
         descr.Description = descr.Author = descr.Modifier = unreadable;
     }
 }

@@ -1,6 +1,7 @@
 #include "wzreport/engine/wzUndoRedo.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 
 namespace tabulix {
 
@@ -22,10 +23,8 @@ void TUndoRedoCommandGroup::Undo()
             // Put back what this step already took back; the first error
             // is the one worth showing.
             for (qsizetype j = i + 1; j < UndoRedoCommands.size(); ++j) {
-                try {
-                    UndoRedoCommands.at(j)->Redo();
-                } catch (...) {
-                }
+                ignoreErrors<AnyError>("the first failure is the one raised; putting back goes as far as it can",
+                                       [&] { UndoRedoCommands.at(j)->Redo(); });
             }
             throw;
         }
@@ -42,10 +41,8 @@ void TUndoRedoCommandGroup::Redo()
             UndoRedoCommands.at(i)->Redo();
         } catch (...) {
             for (qsizetype j = i - 1; j >= 0; --j) {
-                try {
-                    UndoRedoCommands.at(j)->Undo();
-                } catch (...) {
-                }
+                ignoreErrors<AnyError>("the first failure is the one raised; taking back goes as far as it can",
+                                       [&] { UndoRedoCommands.at(j)->Undo(); });
             }
             throw;
         }

@@ -25,6 +25,7 @@ TColor colorOf(const QString &Text, TColor Default)
     try {
         color = HtmlToColor(Text);
     } catch (const EConvertError &) {
+        // Ignored: a colour text that is not one takes the default.
         color = clNone;
     }
     return color == clNone ? Default : color;
