@@ -720,7 +720,10 @@ void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool Uni
     auto handle = [&](char16_t kind) -> bool { // false: stop
         const qint32 offset = qint32(parser.TokenStart()) + 1;
         const QString text = parser.TokenString();
-        const QString upper = text.toUpper();
+        // The upper-case form serves the block search, the unique list and
+        // the first keyword; other calls do without it for every token.
+        const bool needUpper = Mode == 2 || UniqueTokens || firstKeyword.isEmpty();
+        const QString upper = needUpper ? text.toUpper() : QString();
 
         if (Mode == 2) {
             bool boundary = kind == u';';
@@ -813,7 +816,8 @@ void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool Uni
         if (Mode == 1 && appended && isFirstKeyword)
             return false;
         prevKind = kind;
-        prevUpper = upper;
+        if (Mode == 2)
+            prevUpper = upper;
         return true;
     };
 
