@@ -223,223 +223,234 @@ void TWZSQLParser::runToLineEnd()
 
 char16_t TWZSQLParser::NextToken()
 {
-    const QChar *d = m_text.constData();
     m_blanksStart = m_pos;
     skipBlanks();
     m_tokenStart = m_pos;
     m_floatType = 0;
-    const char16_t c = d[m_pos].unicode();
-    const bool mysql = m_dbDrv == ddMYSQL;
-    const bool pg = m_dbDrv == ddPGSQL || m_dbDrv == ddRedshift;
-    int len = 1;
-    char16_t kind;
+    m_token = scanToken();
+    return m_token;
+}
 
+// Reads the token at m_pos, leaves m_pos after it and returns its kind.
+char16_t TWZSQLParser::scanToken()
+{
+    const char16_t c = m_text.at(m_pos).unicode();
+    int len = 1;
     if (c == 0) {
         if (m_pos >= m_length && m_invalidUtf8)
             throw EAssertionFailed(QStringLiteral("Invalid UTF8 Character"));
-        kind = stEndOfText;
-    } else if (isLetterAt(m_pos, &len)) {
-        m_pos += len;
-        for (;;) {
-            const char16_t n = d[m_pos].unicode();
-            if (isDigit(n) || n == u'#') {
-                ++m_pos;
-            } else if (isLetterAt(m_pos, &len) || isNamePartAt(m_pos, &len)) {
-                m_pos += len;
-            } else {
-                break;
-            }
-        }
-        kind = stIdentifier;
-    } else if (c == u'[') {
-        ++m_pos;
-        while (d[m_pos].unicode() != 0 && d[m_pos].unicode() != u']')
-            ++m_pos;
-        if (d[m_pos].unicode() == u']')
-            ++m_pos;
-        kind = stIdentifier;
-    } else if (isDigit(c) || c == u'-') {
-        if (c == u'-' && d[m_pos + 1].unicode() == u'-') {
-            runToLineEnd();
-            kind = stComment;
-        } else {
-            ++m_pos;
-            kind = stInteger;
-            while (isDigit(d[m_pos].unicode()))
-                ++m_pos;
-            for (;;) {
-                const char16_t n = d[m_pos].unicode();
-                if (!(n == u'+' || n == u'-' || n == u'.' || isDigit(n) || n == u'E' || n == u'e'))
-                    break;
-                ++m_pos;
-                kind = stFloat;
-            }
-            const char16_t t = d[m_pos].unicode();
-            if (t == u'C' || t == u'c' || t == u'D' || t == u'd' || t == u'F' || t == u'f'
-                || t == u'S' || t == u's') {
-                m_floatType = t;
-                ++m_pos;
-                kind = stFloat;
-            }
-        }
-    } else if (c == u'\'') {
-        ++m_pos;
-        for (;;) {
-            const char16_t n = d[m_pos].unicode();
-            if (n == 0)
-                break;
-            // MySQL strings escape with a backslash as well; without this a
-            // value such as 'O\'Brien' would swallow the rest of the script.
-            if (n == u'\\' && mysql && d[m_pos + 1].unicode() != 0) {
-                m_pos += 2;
-                continue;
-            }
-            ++m_pos;
-            if (n == u'\'') {
-                if (d[m_pos].unicode() == u'\'') {
-                    ++m_pos;
-                    continue;
-                }
-                break;
-            }
-        }
-        kind = stString;
-    } else if (c == u'"') {
-        ++m_pos;
-        while (d[m_pos].unicode() != 0 && d[m_pos].unicode() != u'"')
-            ++m_pos;
-        if (d[m_pos].unicode() == u'"')
-            ++m_pos;
-        kind = stString;
-    } else if (c == u'`') {
-        ++m_pos;
-        if (mysql) {
-            for (;;) {
-                const char16_t n = d[m_pos].unicode();
-                if (n == 0 || n == u'\n' || n == u'\r')
-                    break;
-                ++m_pos;
-                if (n == u'`') {
-                    if (d[m_pos].unicode() == u'`') {
-                        ++m_pos;
-                        continue;
-                    }
-                    break;
-                }
-            }
-            kind = stString;
-        } else {
-            kind = c;
-        }
-    } else if (c == u'#') {
-        if (mysql) {
-            runToLineEnd();
-            kind = stComment;
-        } else {
-            ++m_pos;
-            kind = c;
-        }
-    } else if (c == u'{') {
-        ++m_pos;
-        if (m_dbDrv == ddINFORMIX) {
-            while (d[m_pos].unicode() != 0 && d[m_pos].unicode() != u'}')
-                ++m_pos;
-            if (d[m_pos].unicode() == u'}')
-                ++m_pos;
-            kind = stComment;
-        } else {
-            kind = c;
-        }
-    } else if (c == u'/') {
-        ++m_pos;
-        if (d[m_pos].unicode() == u'*') {
-            ++m_pos;
-            for (;;) {
-                const char16_t n = d[m_pos].unicode();
-                if (n == 0)
-                    break;
-                ++m_pos;
-                if (n == u'*' && d[m_pos].unicode() == u'/') {
-                    ++m_pos;
-                    break;
-                }
-            }
-            kind = stComment;
-        } else {
-            kind = c;
-        }
-    } else if (c == u'<') {
-        ++m_pos;
-        kind = c;
-        if (d[m_pos].unicode() == u'<') {
-            for (qsizetype q = m_pos + 1; d[q].unicode() >= 33; ++q) {
-                if (d[q].unicode() == u'>' && d[q + 1].unicode() == u'>') {
-                    m_pos = q + 2;
-                    kind = stPlaceholder;
-                    break;
-                }
-            }
-        }
-    } else if (c == u':') {
-        const char16_t n = d[m_pos + 1].unicode();
-        if (n == u'=' || (pg && (n == u':' || (m_pos > 0 && d[m_pos - 1].unicode() == u':')))) {
-            ++m_pos;
-            kind = c;
-        } else {
-            ++m_pos;
-            if (n == u'\'') {
-                ++m_pos;
-                for (;;) {
-                    const char16_t q = d[m_pos].unicode();
-                    if (q == 0)
-                        break;
-                    ++m_pos;
-                    if (q == u'\'') {
-                        if (d[m_pos].unicode() == u'\'') {
-                            ++m_pos;
-                            continue;
-                        }
-                        break;
-                    }
-                }
-            } else {
-                for (;;) {
-                    const char16_t q = d[m_pos].unicode();
-                    if (q <= 32 || q == u'"' || q == u'\'' || q == u')' || q == u',' || q == u';'
-                        || q == u'`')
-                        break;
-                    ++m_pos;
-                }
-            }
-            kind = stParameter;
-        }
-    } else if (c == u'@') {
-        ++m_pos;
-        if (m_dbDrv == ddMSSQL || m_dbDrv == ddSYBASE) {
-            for (;;) {
-                if (isDigit(d[m_pos].unicode())) {
-                    ++m_pos;
-                } else if (isLetterAt(m_pos, &len) || isNamePartAt(m_pos, &len)) {
-                    m_pos += len;
-                } else {
-                    break;
-                }
-            }
-            kind = stVariable;
-        } else {
-            kind = c;
-        }
-    } else {
-        // A character outside ASCII is taken whole (both halves of a
-        // surrogate pair), so the token list never stops in the middle of
-        // a symbol such as a non-breaking space.
-        ++m_pos;
-        if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(d[m_pos].unicode()))
-            ++m_pos;
-        kind = c;
+        return stEndOfText;
     }
-    m_token = kind;
+    if (isLetterAt(m_pos, &len)) {
+        m_pos += len;
+        scanNameRest(true);
+        return stIdentifier;
+    }
+    if (isDigit(c) || c == u'-')
+        return scanNumberOrLineComment(c);
+    const bool mysql = m_dbDrv == ddMYSQL;
+    switch (c) {
+    case u'[':
+        ++m_pos;
+        skipPast(u']');
+        return stIdentifier;
+    case u'\'':
+        ++m_pos;
+        // MySQL strings escape with a backslash as well; without this a
+        // value such as 'O\'Brien' would swallow the rest of the script.
+        skipQuoted(u'\'', mysql, false);
+        return stString;
+    case u'"':
+        ++m_pos;
+        skipPast(u'"');
+        return stString;
+    case u'`':
+        ++m_pos;
+        if (!mysql)
+            return c;
+        skipQuoted(u'`', false, true);
+        return stString;
+    case u'#':
+        if (!mysql) {
+            ++m_pos;
+            return c;
+        }
+        runToLineEnd();
+        return stComment;
+    case u'{':
+        ++m_pos;
+        if (m_dbDrv != ddINFORMIX)
+            return c;
+        skipPast(u'}');
+        return stComment;
+    case u'/':
+        ++m_pos;
+        if (m_text.at(m_pos).unicode() != u'*')
+            return c;
+        ++m_pos;
+        skipBlockComment();
+        return stComment;
+    case u'<':
+        ++m_pos;
+        return scanPlaceholder() ? char16_t(stPlaceholder) : c;
+    case u':':
+        return scanColon();
+    case u'@':
+        ++m_pos;
+        if (m_dbDrv != ddMSSQL && m_dbDrv != ddSYBASE)
+            return c;
+        scanNameRest(false);
+        return stVariable;
+    default:
+        break;
+    }
+    // A character outside ASCII is taken whole (both halves of a surrogate
+    // pair), so the token list never stops in the middle of a symbol such as
+    // a non-breaking space.
+    ++m_pos;
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_text.at(m_pos).unicode()))
+        ++m_pos;
+    return c;
+}
+
+// The rest of a name: letters, digits, name parts and, after a letter
+// start, "#" as well.
+void TWZSQLParser::scanNameRest(bool hashes)
+{
+    int len = 1;
+    for (;;) {
+        const char16_t n = m_text.at(m_pos).unicode();
+        if (isDigit(n) || (hashes && n == u'#'))
+            ++m_pos;
+        else if (isLetterAt(m_pos, &len) || isNamePartAt(m_pos, &len))
+            m_pos += len;
+        else
+            return;
+    }
+}
+
+// "--" starts a comment to the line's end; otherwise digits, optionally
+// after "-", and what makes them a float.
+char16_t TWZSQLParser::scanNumberOrLineComment(char16_t c)
+{
+    const QChar *d = m_text.constData();
+    if (c == u'-' && d[m_pos + 1].unicode() == u'-') {
+        runToLineEnd();
+        return stComment;
+    }
+    ++m_pos;
+    char16_t kind = stInteger;
+    while (isDigit(d[m_pos].unicode()))
+        ++m_pos;
+    for (;;) {
+        const char16_t n = d[m_pos].unicode();
+        if (!(n == u'+' || n == u'-' || n == u'.' || isDigit(n) || n == u'E' || n == u'e'))
+            break;
+        ++m_pos;
+        kind = stFloat;
+    }
+    const char16_t t = d[m_pos].unicode();
+    if (t == u'C' || t == u'c' || t == u'D' || t == u'd' || t == u'F' || t == u'f' || t == u'S'
+        || t == u's') {
+        m_floatType = t;
+        ++m_pos;
+        kind = stFloat;
+    }
     return kind;
+}
+
+// Up to and past the next `close`, or to the end of the text.
+void TWZSQLParser::skipPast(char16_t close)
+{
+    const QChar *d = m_text.constData();
+    while (d[m_pos].unicode() != 0 && d[m_pos].unicode() != close)
+        ++m_pos;
+    if (d[m_pos].unicode() == close)
+        ++m_pos;
+}
+
+// Past the quote that ends a quoted text whose opening quote is read; a
+// doubled quote stands for one. `backslash`: "\x" escapes any character;
+// `lineEnds`: a line break ends the text unclosed.
+void TWZSQLParser::skipQuoted(char16_t quote, bool backslash, bool lineEnds)
+{
+    const QChar *d = m_text.constData();
+    for (;;) {
+        const char16_t n = d[m_pos].unicode();
+        if (n == 0 || (lineEnds && (n == u'\n' || n == u'\r')))
+            return;
+        if (n == u'\\' && backslash && d[m_pos + 1].unicode() != 0) {
+            m_pos += 2;
+            continue;
+        }
+        ++m_pos;
+        if (n == quote) {
+            if (d[m_pos].unicode() != quote)
+                return;
+            ++m_pos;
+        }
+    }
+}
+
+// Past the "*/" of a block comment whose "/*" is read, or to the end.
+void TWZSQLParser::skipBlockComment()
+{
+    const QChar *d = m_text.constData();
+    for (;;) {
+        const char16_t n = d[m_pos].unicode();
+        if (n == 0)
+            return;
+        ++m_pos;
+        if (n == u'*' && d[m_pos].unicode() == u'/') {
+            ++m_pos;
+            return;
+        }
+    }
+}
+
+// After a "<": a placeholder "<<name>>" runs to a ">>" before the next
+// blank. A run that holds no ">>" from some point on holds none from any
+// later point either, so it is scanned once, however many "<" it has.
+bool TWZSQLParser::scanPlaceholder()
+{
+    const QChar *d = m_text.constData();
+    if (d[m_pos].unicode() != u'<')
+        return false;
+    const qsizetype from = m_pos + 1;
+    if (from >= m_openRunFrom && from <= m_openRunEnd)
+        return false;
+    qsizetype q = from;
+    for (; d[q].unicode() >= 33; ++q) {
+        if (d[q].unicode() == u'>' && d[q + 1].unicode() == u'>') {
+            m_pos = q + 2;
+            return true;
+        }
+    }
+    m_openRunFrom = from;
+    m_openRunEnd = q;
+    return false;
+}
+
+// ":=", PostgreSQL's "::" casts, or a parameter ":name" or ":'quoted name'".
+char16_t TWZSQLParser::scanColon()
+{
+    const QChar *d = m_text.constData();
+    const bool pg = m_dbDrv == ddPGSQL || m_dbDrv == ddRedshift;
+    const char16_t n = d[m_pos + 1].unicode();
+    ++m_pos;
+    if (n == u'=' || (pg && (n == u':' || (m_pos > 1 && d[m_pos - 2].unicode() == u':'))))
+        return u':';
+    if (n == u'\'') {
+        ++m_pos;
+        skipQuoted(u'\'', false, false);
+        return stParameter;
+    }
+    for (;;) {
+        const char16_t q = d[m_pos].unicode();
+        if (q <= 32 || q == u'"' || q == u'\'' || q == u')' || q == u',' || q == u';' || q == u'`')
+            return stParameter;
+        ++m_pos;
+    }
 }
 
 QString TWZSQLParser::TokenString() const
@@ -709,7 +720,10 @@ void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool Uni
     auto handle = [&](char16_t kind) -> bool { // false: stop
         const qint32 offset = qint32(parser.TokenStart()) + 1;
         const QString text = parser.TokenString();
-        const QString upper = text.toUpper();
+        // The upper-case form serves the block search, the unique list and
+        // the first keyword; other calls do without it for every token.
+        const bool needUpper = Mode == 2 || UniqueTokens || firstKeyword.isEmpty();
+        const QString upper = needUpper ? text.toUpper() : QString();
 
         if (Mode == 2) {
             bool boundary = kind == u';';
@@ -802,7 +816,8 @@ void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool Uni
         if (Mode == 1 && appended && isFirstKeyword)
             return false;
         prevKind = kind;
-        prevUpper = upper;
+        if (Mode == 2)
+            prevUpper = upper;
         return true;
     };
 

@@ -97,6 +97,14 @@ private:
     bool isLetterAt(qsizetype p, int *len) const;
     bool isNamePartAt(qsizetype p, int *len) const;
     void runToLineEnd();
+    char16_t scanToken();
+    void scanNameRest(bool hashes);
+    char16_t scanNumberOrLineComment(char16_t c);
+    void skipPast(char16_t close);
+    void skipQuoted(char16_t quote, bool backslash, bool lineEnds);
+    void skipBlockComment();
+    bool scanPlaceholder();
+    char16_t scanColon();
     qint64 byteOffset(qsizetype index) const;
 
     QIODevice *m_stream = nullptr;
@@ -114,6 +122,10 @@ private:
     char16_t m_token = stEndOfText;
     char16_t m_floatType = 0;
     TDBDrv m_dbDrv = ddBdeStd;
+    // The last run of characters found to hold no ">>" from m_openRunFrom
+    // to its end m_openRunEnd.
+    qsizetype m_openRunFrom = -1;
+    qsizetype m_openRunEnd = -2;
     mutable qsizetype m_byteCacheIndex = 0;
     mutable qint64 m_byteCacheOffset = 0;
 };

@@ -82,8 +82,7 @@ void fnIif(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
     const TFunctionParam &chosen =
         p[0].ParamValue.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? p[1] : p[2];
     v.AType = chosen.ParamType;
-    v.AValue = chosen.ParamType == fptString ? UnquotePascalString(chosen.ParamValue)
-                                             : chosen.ParamValue;
+    v.AValue = chosen.ParamValue;
 }
 
 // --- shared by the functions below ------------------------------------------
@@ -120,19 +119,28 @@ bool checked(const TFunctionParams &p, const char *types, const char *name, QStr
     return false;
 }
 
+// A string parameter holds its value; any other its text.
 QString str(const TFunctionParam &p)
 {
-    return UnquotePascalString(p.ParamValue);
+    return p.ParamType == fptString ? p.ParamValue : UnquotePascalString(p.ParamValue);
+}
+
+// A parameter's text as the language writes it: a string in quotes, which
+// is never read as a number, so that a string where a number belongs fails
+// with its quoted text in the message.
+QString written(const TFunctionParam &p)
+{
+    return p.ParamType == fptString ? QuotePascalString(p.ParamValue) : p.ParamValue;
 }
 
 double num(TWzCalculator &calc, const TFunctionParam &p)
 {
-    return StrToFloat(p.ParamValue, calc.EvalFormatSettings());
+    return StrToFloat(written(p), calc.EvalFormatSettings());
 }
 
 int integer(const TFunctionParam &p)
 {
-    return StrToInt(p.ParamValue);
+    return StrToInt(written(p));
 }
 
 // A computed number: refused when it is no number, as the platform's
@@ -356,7 +364,7 @@ void fnConcat(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool
 void fnUnquote(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
 {
     if (checked(p, "S", "unquote", err))
-        stringResult(UnquotePascalString(p[0].ParamValue), v);
+        stringResult(str(p[0]), v);
 }
 
 void fnLength(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &, QString &err)
@@ -522,12 +530,24 @@ QString replaceAll(const QString &text, const QString &search, const QString &re
         dst += count;
     };
     if (search.size() == 1) {
+        // Short replacements are written in place: a library copy for each
+        // of millions of hits would cost more than the text itself.
         const QChar wanted = search.front();
+        const QChar *r = replacement.constData();
+        const qsizetype rn = replacement.size();
         for (qsizetype i = 0; i < text.size(); ++i) {
-            if (src[i] == wanted)
-                put(replacement.constData(), replacement.size());
-            else
+            if (src[i] != wanted) {
                 *dst++ = src[i];
+                continue;
+            }
+            switch (rn) {
+            case 4: dst[3] = r[3]; [[fallthrough]];
+            case 3: dst[2] = r[2]; [[fallthrough]];
+            case 2: dst[1] = r[1]; [[fallthrough]];
+            case 1: dst[0] = r[0]; [[fallthrough]];
+            case 0: dst += rn; break;
+            default: put(r, rn); break;
+            }
         }
         return out;
     }
@@ -631,7 +651,7 @@ void fnNumberToWords(TWzCalculator &calc, const TFunctionParams &p, TFunctionVal
                      QString &err)
 {
     v.AType = fptString;
-    if (p[0].ParamValue.isEmpty()) {
+    if (p[0].ParamType != fptString && p[0].ParamValue.isEmpty()) {
         v.AValue = QString();
         return;
     }
@@ -648,7 +668,7 @@ void numeralForm(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, b
                  QString &err)
 {
     v.AType = fptString;
-    if (p[0].ParamValue.isEmpty()) {
+    if (p[0].ParamType != fptString && p[0].ParamValue.isEmpty()) {
         v.AValue = QString();
         return;
     }
@@ -663,7 +683,7 @@ constexpr char nOrdinal[] = "ordinal_number", nQuantitative[] = "quantitative_nu
 void fnParse(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, bool &cancel,
              QString &err)
 {
-    const QString text = UnquotePascalString(p[0].ParamValue);
+    const QString text = str(p[0]);
     bool partial = false;
     if (calc.CalcType() == ctWzReport)
         partial = text.contains(QLatin1String("<<<"));

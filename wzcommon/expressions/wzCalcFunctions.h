@@ -9,9 +9,9 @@
 
 namespace tabulix {
 
-// Computes one call. Params hold the values as the evaluation carries them
-// (strings quoted, numbers with "." as decimal point); a string result is
-// returned plain and quoted by the calculator. Failures are reported through
+// Computes one call. Params hold the values: strings as they are (not
+// quoted, unlike what external functions get), numbers with "." as decimal
+// point; a string result is returned plain. Failures are reported through
 // ErrMsg or by raising an Exception.
 using TBuiltinFunctionProc = void (*)(TWzCalculator &Calculator, const TFunctionParams &Params,
                                       TFunctionValue &Value, bool &CancelCalcExpression,

@@ -42,24 +42,6 @@ bool isStringKind(quint16 k) { return k == vkString || k == vkWideString; }
 bool isNumberKind(quint16 k) { return k == vkInteger || k == vkFloat; }
 bool isDayNumberKind(quint16 k) { return k == vkDate || k == vkTime || k == vkDateTime; }
 
-QString quotePascalString(QStringView text)
-{
-    // Runs between apostrophes are copied whole: texts here can be long.
-    const qsizetype quotes = text.count(u'\'');
-    QString out;
-    out.reserve(text.size() + quotes + 2);
-    out += u'\'';
-    qsizetype from = 0;
-    for (qsizetype at = quotes ? text.indexOf(u'\'') : -1; at >= 0; at = text.indexOf(u'\'', from)) {
-        out += text.mid(from, at - from + 1);
-        out += u'\'';
-        from = at + 1;
-    }
-    out += text.mid(from);
-    out += u'\'';
-    return out;
-}
-
 // The value of a string literal as the tokenizer hands it over: quoted parts
 // with '' for one apostrophe, and #nnn character codes. `plain` tells whether
 // the literal is one quoted part, so it can stand as its own quoted form.
@@ -321,6 +303,24 @@ bool NameInCommaList(QStringView Name, QStringView List, bool CaseSensitive)
     return false;
 }
 
+QString QuotePascalString(QStringView Text)
+{
+    // Runs between apostrophes are copied whole: texts here can be long.
+    const qsizetype quotes = Text.count(u'\'');
+    QString out;
+    out.reserve(Text.size() + quotes + 2);
+    out += u'\'';
+    qsizetype from = 0;
+    for (qsizetype at = quotes ? Text.indexOf(u'\'') : -1; at >= 0; at = Text.indexOf(u'\'', from)) {
+        out += Text.mid(from, at - from + 1);
+        out += u'\'';
+        from = at + 1;
+    }
+    out += Text.mid(from);
+    out += u'\'';
+    return out;
+}
+
 QString UnquotePascalString(const QString &Text)
 {
     if (Text.size() < 2)
@@ -480,7 +480,7 @@ const QString &travelText(Value &v)
 {
     if (v.kind == vkString) {
         if (v.quoted.isNull())
-            v.quoted = quotePascalString(v.text);
+            v.quoted = QuotePascalString(v.text);
         return v.quoted;
     }
     if (v.text.isNull() && v.hasNum)
@@ -1041,7 +1041,13 @@ Outcome Engine::callFunction(const Item &item, EvalState &st, QString &err)
         TFunctionParam &p = st.params[j];
         p.ParamName = QString();
         p.ParamType = ValueKindToParamType(v.kind);
-        p.ParamValue = travelText(v);
+        // The calculator's own functions take a string's value as it is, so
+        // that a long text is neither quoted nor read back at every call;
+        // functions from outside get the quoted form strings travel in.
+        if (item.external || !isStringKind(v.kind))
+            p.ParamValue = travelText(v);
+        else
+            p.ParamValue = v.kind == vkString ? v.text : UnquotePascalString(v.text);
     }
     bool cancel = false;
     QString callErr;
@@ -1118,7 +1124,7 @@ bool Engine::rebuild(const Postfix &pf, EvalState &st, qsizetype cancelAt, QStri
     std::vector<QString> texts;
     texts.reserve(st.stack.size() + pf.items.size());
     for (Value &v : st.stack)
-        texts.push_back(v.kind == vkWideString ? quotePascalString(v.text) : travelText(v));
+        texts.push_back(v.kind == vkWideString ? QuotePascalString(v.text) : travelText(v));
 
     auto flipSign = [](const QString &t) {
         return t.startsWith(u'-') ? t.mid(1) : QLatin1Char('-') + t;

@@ -261,6 +261,10 @@ bool NameInCommaList(QStringView Name, QStringView List, bool CaseSensitive);
 // Without enclosing apostrophes, doubled apostrophes made single.
 QString UnquotePascalString(const QString &Text);
 
+// The form a string travels in to external functions: in apostrophes, with
+// each apostrophe doubled. UnquotePascalString gives the text back.
+QString QuotePascalString(QStringView Text);
+
 // The text as a string literal of the language: apostrophes doubled,
 // control characters (which end a literal) and the second of two "<" or ">"
 // (which would make the markers of embedded expressions) as #nnn codes.

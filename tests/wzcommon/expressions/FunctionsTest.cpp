@@ -228,6 +228,32 @@ TEST_F(Functions, FunctionsOfStrings)
     RUN_TABLE(cases);
 }
 
+// Built-in functions take a string as its value, not as its quoted text: an
+// apostrophe, an empty string or a text that looks like a number or a
+// literal reaches them, and comes back, as it is; a string where a number
+// belongs still fails with its quoted text.
+TEST_F(Functions, StringsReachFunctionsAsTheirValues)
+{
+    const Case cases[] = {
+        {"string_replace('it''s', '''', '''''')", "it''s", nullptr, vkString},
+        {"concat('''', concat('', ''''))", "''", nullptr, vkString},
+        {"length('''''') + length(emptystr)", "2", nullptr, vkFloat},
+        {"upper(iif(true, 'o''k', ''))", "O'K", nullptr, vkString},
+        {"iif(false, 1, '''x''')", "'x'", nullptr, vkString},
+        {"parse('''a'' + ''b''')", "ab", nullptr, vkString},
+        {"pos('''', 'a''b')", "2", nullptr, vkFloat},
+        {"substr('''12''', 2, 2)", "12", nullptr, vkString},
+        {"trim(' '' ') + '|'", "'|", nullptr, vkString},
+        {"power('2', 2)", "Calculation error: ''2'' is not a valid floating point value", nullptr, 0},
+        {"min(1, 'it''s')", "Calculation error: ''it''s'' is not a valid floating point value", nullptr, 0},
+        {"number_to_words(emptystr, 'en-US', '')",
+         "CalcErr-00001: Type mismatch in 'number_to_words' function.", nullptr, 0},
+        {"ordinal_number('', 'en-US', 'A', 'M')",
+         "CalcErr-00001: Type mismatch in 'ordinal_number' function.", nullptr, 0},
+    };
+    RUN_TABLE(cases);
+}
+
 TEST_F(Functions, FunctionsOfNumberWords)
 {
     const Case cases[] = {

@@ -79,6 +79,11 @@ TEST(SQLTokenizerTest, TokenKindsByDialect)
         {ddORA, QStringLiteral("x::int"), {{"x", 1}, {"::int", 6}}},
         {ddORA, QStringLiteral(":a+1 :a) :'q n' :="), {{":a+1", 6}, {":a", 6}, {")", 41}, {":'q n'", 6}, {":", 58}, {"=", 61}}},
         {ddUnknown, QStringLiteral("a <<b c>> <<d>>"), {{"a", 1}, {"<", 60}, {"<", 60}, {"b", 1}, {"c", 1}, {">", 62}, {">", 62}, {"<<d>>", 7}}},
+        // A run of "<" with no ">>" after it is single characters, however
+        // many; a placeholder after a blank or in the run's end still counts.
+        {ddUnknown, QStringLiteral("<<<x>> <<< <<a <<b>>"),
+         {{"<<<x>>", 7}, {"<", 60}, {"<", 60}, {"<", 60}, {"<", 60}, {"<", 60}, {"a", 1}, {"<<b>>", 7}}},
+        {ddUnknown, QStringLiteral("<<<<a<<b>>"), {{"<<<<a<<b>>", 7}}},
         {ddUnknown, QStringLiteral("select a--x"), {{"select", 1}, {"a", 1}, {"--x", 5}}},
         {ddUnknown, QStringLiteral("1-2 1e+5 7 1.5D - x"), {{"1-2", 4}, {"1e+5", 4}, {"7", 3}, {"1.5D", 4}, {"-", 3}, {"x", 1}}},
         {ddMSSQL, QStringLiteral("@v [a b] #t"), {{"@v", 9}, {"[a b]", 1}, {"#", 35}, {"t", 1}}},
@@ -96,6 +101,21 @@ TEST(SQLTokenizerTest, TokenKindsByDialect)
         SCOPED_TRACE(c.text.toStdString());
         EXPECT_EQ(pieces(tokenize(c.text, c.d)), c.expected);
     }
+}
+
+// Each "<" of a long run is its own token; the run is read once, not once
+// for each of its characters.
+TEST(SQLTokenizerTest, LongRunsOfAnglesAreSingleCharacters)
+{
+    const int n = 200000;
+    const QString text = QString(n, u'<') + QStringLiteral("a <<p>>");
+    TSQLTokens tokens;
+    SQLTokenize(text, ddUnknown, 0, false, true, true, 0, 0, 0, tokens);
+    ASSERT_EQ(tokens.size(), size_t(n + 2));
+    EXPECT_EQ(tokens[size_t(n) - 1].TokenString, QStringLiteral("<"));
+    EXPECT_EQ(tokens[size_t(n)].TokenString, QStringLiteral("a"));
+    EXPECT_EQ(tokens.back().TokenString, QStringLiteral("<<p>>"));
+    EXPECT_EQ(tokens.back().TokenType, stPlaceholder);
 }
 
 TEST(SQLTokenizerTest, RemovedCommentsKeepTheirLines)

@@ -471,6 +471,44 @@ TEST_F(PrintableTest, VariableValuesThatSpellCodeStayText)
     }
 }
 
+// A variable's value goes into a print script as one value of the type it
+// reads as, in code and inside a quoted text alike; an apostrophe or a
+// function call in it changes neither the statement it is in nor the ones
+// after it.
+TEST_F(PrintableTest, PrintScriptVariablesAreValuesOfTheirType)
+{
+    TWZTestBox *box = onBand(4);
+    box->SetName("Box1");
+    TwzReportReportOptions &options = *report.ReportOptions();
+    options.SetVariables({"A=0", "CODE=0", "SAID=0", "DONE=0"});
+    const struct {
+        const char *value;
+        const char *code; // an expression of VARIABLES.A
+        const char *result;
+    } cases[] = {
+        {" 4 ", "VARIABLES.A * 2", "8"},
+        {"-5", "10 - VARIABLES.A", "15"},
+        {"it's extract_file_text('x')", "VARIABLES.A + '!'", "it's extract_file_text('x')!"},
+        {"True", "not VARIABLES.A", "False"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        box->SetOnPrint(QStringLiteral("VARIABLES.CODE := %1; VARIABLES.SAID := 'was VARIABLES.A .'; WIDTH := 7; "
+                                       "VARIABLES.DONE := 'yes'")
+                            .arg(QLatin1String(c.code)));
+        options.CreateVariableValues();
+        options.VariableValues()->FromStringList({"A=" + QString::fromUtf8(c.value), "CODE=", "SAID=", "DONE="});
+        QRect r(0, 0, 1, 1);
+        bool visible = true;
+        box->OnPrintEvent(r, visible);
+        EXPECT_EQ(options.GetVariableValue("CODE"), c.result);
+        EXPECT_EQ(options.GetVariableValue("SAID"), "was " + QString::fromUtf8(c.value) + " .");
+        EXPECT_EQ(r.width(), 7);
+        EXPECT_EQ(options.GetVariableValue("DONE"), "yes");
+        options.FreeVariableValues();
+    }
+}
+
 // A statement that would grow past the cap of expression texts is an
 // evaluation error of the object, raised before the text is built.
 TEST_F(PrintableTest, PrintScriptTextsStayWithinTheCap)
