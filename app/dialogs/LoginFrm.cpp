@@ -1,7 +1,6 @@
 #include "app/dialogs/LoginFrm.h"
 
 #include "app/main/dialogs/DialogKit.h"
-#include "app/main/Unit1.h"
 #include "app/main/myutils.h"
 #include "platform/os/Clipboard.h"
 #include "wzcommon/controls/wzButton.h"
@@ -10,6 +9,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPointer>
 #include <QToolButton>
 
@@ -30,7 +30,11 @@ QWidget *LoginOwnerWindow()
         return modal;
     if (QWidget *active = QApplication::activeWindow(); active && active->isVisible() && !(active->windowType() == Qt::Popup))
         return active;
-    return Form1();
+    // The program's main window, shown but not active.
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow *>(window) && window->isVisible())
+            return window;
+    return nullptr;
 }
 
 TLoginFrm::TLoginFrm(QWidget *owner)

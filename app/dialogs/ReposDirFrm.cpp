@@ -30,8 +30,10 @@ QString withName(QString text, const QString &name)
 
 } // namespace
 
-TReposDirFrm::TReposDirFrm(QWidget *owner, const TDBConnectionInfoList *Databases)
-    : QDialog(VisibleOwner(owner), kDialogFlags), m_databases(Databases)
+TReposDirFrm::TReposDirFrm(QWidget *owner, const TDBConnectionInfoList *Databases, TWZOpenDialog *OpenDialog,
+                           TWZDirDialog *DirDialog)
+    : QDialog(VisibleOwner(owner), kDialogFlags), m_databases(Databases), m_openDialog(OpenDialog),
+      m_dirDialog(DirDialog)
 {
     setModal(true);
     setFixedSize(kWidth, kHeight);
@@ -146,10 +148,9 @@ QString TReposDirFrm::PathText() const
 void TReposDirFrm::BrowseBtnClick()
 {
     const QString path = PathText();
-    TForm1 *main = Form1();
     if (IsFile) {
         std::unique_ptr<TWZOpenDialog> own;
-        TWZOpenDialog *dialog = main ? main->OpenDlg : nullptr;
+        TWZOpenDialog *dialog = m_openDialog;
         if (!dialog) {
             own = std::make_unique<TWZOpenDialog>();
             dialog = own.get();
@@ -161,7 +162,7 @@ void TReposDirFrm::BrowseBtnClick()
             PathEdit->setEditText(dialog->FileName);
     } else {
         std::unique_ptr<TWZDirDialog> own;
-        TWZDirDialog *dialog = main ? main->DirDlg : nullptr;
+        TWZDirDialog *dialog = m_dirDialog;
         if (!dialog) {
             own = std::make_unique<TWZDirDialog>();
             dialog = own.get();
@@ -188,8 +189,7 @@ void TReposDirFrm::OkBtnClick()
             return Refuse(GetLngText(99, QStringLiteral("Name required.")), AliasEdit);
         // The connection keeps its own alias in any case; any other
         // connection's name is taken, whatever its case.
-        const TDBConnectionInfoList *databases =
-            m_databases ? m_databases : (Form1() ? Form1()->DBConnectionInfoList() : nullptr);
+        const TDBConnectionInfoList *databases = m_databases;
         if (databases && alias.compare(OldAlias.trimmed(), Qt::CaseInsensitive) != 0 &&
             databases->IndexOfName(alias) >= 0)
             return Refuse(withName(GetLngText(117, QStringLiteral("The name '%s' is already taken.")), alias),
@@ -220,13 +220,14 @@ TChangeReportFolderOrFileType TReposDirFrm::Answer() const
 
 TChangeReportFolderOrFileType ShowReposDirDialog(QWidget *Owner, const QString &RepositoryName, bool IsFile,
                                                  QString &Path, QString &Alias,
-                                                 const TDBConnectionInfoList *Databases)
+                                                 const TDBConnectionInfoList *Databases, TWZOpenDialog *OpenDialog,
+                                                 TWZDirDialog *DirDialog)
 {
     TChangeReportFolderOrFileType answer = crftCancel;
     bool shown = false;
     const int seam = ExecuteDialog(QStringLiteral("RepositoryFolder"), [&] {
         shown = true;
-        QPointer<TReposDirFrm> dialog = new TReposDirFrm(Owner, Databases);
+        QPointer<TReposDirFrm> dialog = new TReposDirFrm(Owner, Databases, OpenDialog, DirDialog);
         TDialogDeleter guard(dialog);
         dialog->Setup(RepositoryName, IsFile, Path, Alias);
         CenterFormOnOwner(dialog);

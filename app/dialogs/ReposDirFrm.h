@@ -18,13 +18,18 @@ namespace tabulix {
 
 class TDBConnectionInfoList;
 class TWZButton;
+class TWZDirDialog;
+class TWZOpenDialog;
 
 class TReposDirFrm : public QDialog {
     Q_OBJECT
 public:
-    // The registered connections checked for a taken alias are the main
-    // window's unless a list is given.
-    explicit TReposDirFrm(QWidget *owner = nullptr, const TDBConnectionInfoList *Databases = nullptr);
+    // Databases: the registered connections checked for a taken alias
+    // (none checked without a list). The browse button asks through the
+    // file and folder dialogs given (the main window's, which keep their
+    // last folder), else through dialogs of its own.
+    explicit TReposDirFrm(QWidget *owner = nullptr, const TDBConnectionInfoList *Databases = nullptr,
+                          TWZOpenDialog *OpenDialog = nullptr, TWZDirDialog *DirDialog = nullptr);
 
     // Sets the texts of the variant and shows the repository's name, path
     // and alias; the alias is remembered as OldAlias.
@@ -64,6 +69,8 @@ private:
     void Refuse(const QString &Message, QWidget *Box);
 
     const TDBConnectionInfoList *m_databases;
+    TWZOpenDialog *m_openDialog;
+    TWZDirDialog *m_dirDialog;
 };
 
 // Asks what becomes of a repository whose folder (or, IsFile, database file)
@@ -73,6 +80,8 @@ private:
 // alias as they came, IDYES a deletion, anything else cancels.
 TChangeReportFolderOrFileType ShowReposDirDialog(QWidget *Owner, const QString &RepositoryName, bool IsFile,
                                                  QString &Path, QString &Alias,
-                                                 const TDBConnectionInfoList *Databases = nullptr);
+                                                 const TDBConnectionInfoList *Databases = nullptr,
+                                                 TWZOpenDialog *OpenDialog = nullptr,
+                                                 TWZDirDialog *DirDialog = nullptr);
 
 } // namespace tabulix

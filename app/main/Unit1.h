@@ -5,6 +5,7 @@
 // and the program's menu of commands.
 
 #include "app/main/MainSettings.h"
+#include "app/main/Unit1Preview.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportTypes.h"
@@ -328,6 +329,11 @@ public:
     // Hides and frees the window; nothing when none exists. Never throws.
     virtual void FreePreviewWindow();
     virtual bool PreviewWindowExists() const;
+    // The preview window's host and the preview run.
+    TMainPreview &MainPreview() { return m_mainPreview; }
+private:
+    TMainPreview m_mainPreview{*this};
+public:
     TwzPanel *PopupPanel = nullptr;
     // Icons of the export kinds, made when the window is first shown.
     QList<QImage> ExportTypeImages;

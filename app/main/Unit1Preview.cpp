@@ -2,12 +2,15 @@
 // asked once per run, the printer and paper of the report or of the command
 // line applied, and the preview window shown inside the Preview page or as
 // a window of its own.
-#include "app/main/Unit1.h"
+#include "app/main/Unit1Preview.h"
 
+#include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
+#include "app/main/preview/repview.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 
@@ -30,113 +33,272 @@ int copiesToApply(int Copies)
 
 } // namespace
 
+// --- the preview's host ---------------------------------------------------------------
+
+TMainPreview::TMainPreview(TForm1 &main)
+    : m_main(main)
+{
+}
+
+TMainPreview::~TMainPreview()
+{
+    for (const QPointer<TPreviewFrm> &window : std::as_const(m_made))
+        delete window.data();
+}
+
+bool &TMainPreview::RunFlag()
+{
+    return m_main.PreviewRunning;
+}
+
+TWarningDescrs &TMainPreview::ReportWarnings()
+{
+    return m_main.ReportWarnings;
+}
+
+TCommandLineState &TMainPreview::CommandLine()
+{
+    return CommandLineState();
+}
+
+QString TMainPreview::UnattendedPrintRefusal(int reportCopies)
+{
+    return ::tabulix::UnattendedPrintRefusal(reportCopies);
+}
+
+void TMainPreview::ApplyPrinterOptions()
+{
+    m_main.ApplyPrinterOptions();
+}
+
+void TMainPreview::CloseHost()
+{
+    m_main.close();
+}
+
+QWidget *TMainPreview::HostWindow() const
+{
+    return &m_main;
+}
+
+const TwzReportRepository *TMainPreview::Repository() const
+{
+    return m_main.CurrentRepository();
+}
+
+void TMainPreview::RefreshRepository()
+{
+    m_main.RefreshBtnClick(nullptr);
+}
+
+QList<QImage> TMainPreview::ExportTypeImages() const
+{
+    return m_main.ExportTypeImages;
+}
+
+bool TMainPreview::CloseReportData(TWZReport *report)
+{
+    if (report != m_main.Report())
+        return false;
+    m_main.CloseDS();
+    return true;
+}
+
+// --- the window -------------------------------------------------------------------------
+
+namespace {
+
+bool executeWindow(TPreviewFrm *preview)
+{
+    if (!preview)
+        return false;
+    if (!preview->Integrated())
+        return preview->exec() == QDialog::Accepted;
+    preview->show();
+    preview->setFocus();
+    preview->FormatReport();
+    bool &running = preview->Host().RunFlag();
+    const bool formatted = running;
+    running = false;
+    return formatted;
+}
+
+void freeWindow(TPreviewFrm *preview)
+{
+    if (!preview)
+        return;
+    try {
+        preview->Release();
+        // Ignored: freeing the preview never stops the main window.
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+bool TMainPreview::CreateWindow(bool integrated, bool builderEnabled, const QString &printCaption,
+                                TwzReportExportType expType, const QString &expFileName)
+{
+    freeWindow(PreviewFrm());
+    m_made.removeAll(nullptr);
+    auto *preview = new TPreviewFrm(*this, m_main.Report(), &m_main);
+    m_made << preview;
+    preview->ExternalExpType = expType;
+    preview->ExternalExpFileName = expFileName;
+    preview->PrintBtn->setToolTip(printCaption);
+    if (integrated) {
+        preview->MakeIntegrated(m_main.PreviewPanel);
+        preview->RepBuilderBtn->setEnabled(builderEnabled);
+        // The report builder closes the preview and opens the design of
+        // the report.
+        preview->OnDesignRequest = [this] {
+            m_main.Guarded([this] {
+                m_main.ClosePreview();
+                if (m_main.DesignTab() == 3)
+                    m_main.DesignPagesChange();
+                else
+                    m_main.SetDesignTab(3);
+            });
+        };
+    }
+    return true;
+}
+
+bool CreateMainPreview(TForm1 &main, bool integrated, bool builderEnabled, const QString &printCaption,
+                       TwzReportExportType expType, const QString &expFileName)
+{
+    return main.MainPreview().CreateWindow(integrated, builderEnabled, printCaption, expType, expFileName);
+}
+
+bool ExecuteMainPreview()
+{
+    return executeWindow(PreviewFrm());
+}
+
+void FreeMainPreview()
+{
+    freeWindow(PreviewFrm());
+}
+
+// --- the preview run ------------------------------------------------------------------
+
 void TForm1::RunPreview(TwzReportExportType ExpType, const QString &ExpFileName)
 {
-    TWZReport *report = Report();
+    m_mainPreview.Run(ExpType, ExpFileName);
+}
+
+void TForm1::ClosePreview()
+{
+    m_mainPreview.Close();
+}
+
+void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
+{
+    TWZReport *report = m_main.Report();
     const bool isTemplate = !report->Static();
     if (isTemplate) {
-        if (!IsDataOpen())
-            OpenDS();
-        if (!IsDataOpen()) {
-            CommandLineState().Print = false;
+        if (!m_main.IsDataOpen())
+            m_main.OpenDS();
+        if (!m_main.IsDataOpen()) {
+            CommandLine().Print = false;
             return;
         }
     }
-    ClosePreview();
+    Close();
 
     if (!isTemplate && !report->CheckStaticPassword(QString())) {
         bool known = false;
-        for (const QString &password : KnownPreparedReportPasswords)
+        for (const QString &password : m_main.KnownPreparedReportPasswords)
             if (report->CheckStaticPassword(password)) {
                 known = true;
                 break;
             }
         if (!known) {
             QString password;
-            if (!AskPreparedReportPassword(
+            if (!m_main.AskPreparedReportPassword(
                     [report](const QString &entered) { return report->CheckStaticPassword(entered); }, password)) {
-                CommandLineState().Print = false;
+                CommandLine().Print = false;
                 return;
             }
-            AddStaticPassword(password);
+            m_main.AddStaticPassword(password);
         }
     }
 
     {
         // Showing the page here is not a request for another run.
-        const QSignalBlocker blocker(Pages);
-        Pages->setCurrentWidget(PreviewSheet);
+        const QSignalBlocker blocker(m_main.Pages);
+        m_main.Pages->setCurrentWidget(m_main.PreviewSheet);
     }
-    TPreviewRequest request;
-    request.Integrated = Settings.IntegratedPreview;
+    TForm1::TPreviewRequest request;
+    request.Integrated = m_main.Settings.IntegratedPreview;
     request.BuilderEnabled = isTemplate;
     request.PrintCaption = GetLngText(40736, QStringLiteral("Print"));
     if (!Printer().Printers().isEmpty())
         request.PrintCaption += QStringLiteral(" (") + Printer().PrinterName() + QLatin1Char(')');
     request.ExpType = ExpType;
     request.ExpFileName = ExpFileName;
-    ApplyPageOptions();
+    m_main.ApplyPageOptions();
     if (const TDeviceMode *mode = Printer().DeviceMode()) {
         TDeviceMode copies = *mode;
         copies.dmCopies = short(copiesToApply(report->ReportOptions()->PrinterCopies()));
         Printer().SetDeviceMode(copies);
     }
     UpdatePrinterPageMetrics();
-    if (!CreatePreviewWindow(request)) {
-        CommandLineState().Print = false;
-        const QSignalBlocker blocker(Pages);
-        Pages->setCurrentWidget(DesignSheet);
+    if (!m_main.CreatePreviewWindow(request)) {
+        CommandLine().Print = false;
+        const QSignalBlocker blocker(m_main.Pages);
+        m_main.Pages->setCurrentWidget(m_main.DesignSheet);
         return;
     }
 
     if (request.Integrated) {
         bool formatted = false;
         try {
-            formatted = ExecutePreviewWindow();
+            formatted = m_main.ExecutePreviewWindow();
         } catch (...) {
-            PreviewRunning = false;
-            FreePreviewWindow();
-            const QSignalBlocker blocker(Pages);
-            Pages->setCurrentWidget(DesignSheet);
+            m_main.PreviewRunning = false;
+            m_main.FreePreviewWindow();
+            const QSignalBlocker blocker(m_main.Pages);
+            m_main.Pages->setCurrentWidget(m_main.DesignSheet);
             throw;
         }
         if (formatted) {
-            PreviewRunning = false;
-            FPreviewFormatted = true;
+            m_main.PreviewRunning = false;
+            m_main.FPreviewFormatted = true;
         } else {
-            PreviewRunning = false;
-            FreePreviewWindow();
-            Pages->setCurrentWidget(DesignSheet);
+            m_main.PreviewRunning = false;
+            m_main.FreePreviewWindow();
+            m_main.Pages->setCurrentWidget(m_main.DesignSheet);
         }
-        CommandLineState().Print = false;
+        CommandLine().Print = false;
         return;
     }
 
     bool builder = false;
     try {
-        builder = ExecutePreviewWindow();
+        builder = m_main.ExecutePreviewWindow();
     } catch (...) {
-        FreePreviewWindow();
-        CommandLineState().Print = false;
+        m_main.FreePreviewWindow();
+        CommandLine().Print = false;
         throw;
     }
-    FreePreviewWindow();
-    CommandLineState().Print = false;
+    m_main.FreePreviewWindow();
+    CommandLine().Print = false;
     if (builder) {
-        Pages->setCurrentWidget(DesignSheet);
-        SetDesignTab(3);
+        m_main.Pages->setCurrentWidget(m_main.DesignSheet);
+        m_main.SetDesignTab(3);
     }
 }
 
-void TForm1::ClosePreview()
+void TMainPreview::Close()
 {
-    FPreviewFormatted = false;
-    if (!Settings.IntegratedPreview || !PreviewWindowExists())
+    m_main.FPreviewFormatted = false;
+    if (!m_main.Settings.IntegratedPreview || !m_main.PreviewWindowExists())
         return;
-    PreviewRunning = false;
-    FreePreviewWindow();
-    if (Pages->currentWidget() == PreviewSheet)
-        Pages->setCurrentWidget(DesignSheet);
+    m_main.PreviewRunning = false;
+    m_main.FreePreviewWindow();
+    if (m_main.Pages->currentWidget() == m_main.PreviewSheet)
+        m_main.Pages->setCurrentWidget(m_main.DesignSheet);
 }
 
 bool TForm1::FindStaticPassword(const QString &Password) const

@@ -305,7 +305,8 @@ bool TForm1::RepositoryWithoutDatabase(int &ReposIndex) const
 TChangeReportFolderOrFileType TForm1::ShowReposDirDialog(const QString &RepositoryName, bool FolderMode,
                                                          QString &FolderOrFile, QString &Alias)
 {
-    return tabulix::ShowReposDirDialog(this, RepositoryName, !FolderMode, FolderOrFile, Alias, m_databases.get());
+    return tabulix::ShowReposDirDialog(this, RepositoryName, !FolderMode, FolderOrFile, Alias, m_databases.get(),
+                                       OpenDlg, DirDlg);
 }
 
 TChangeReportFolderOrFileType TForm1::CheckRepositoryFolderOrFile(int ReposIndex)

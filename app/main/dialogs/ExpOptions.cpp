@@ -2,7 +2,6 @@
 
 #include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
-#include "app/main/Unit1.h"
 #include "app/main/dialogs/DialogKit.h"
 #include "app/main/myutils.h"
 #include "wzcommon/controls/wzButton.h"
@@ -160,7 +159,7 @@ TExportDocumentInfo &ExportDocumentInfo()
 }
 
 TExpOptionsFrm::TExpOptionsFrm(QWidget *Owner, TWZReport *Report)
-    : QDialog(VisibleOwner(Owner), kDialogFlags), m_report(Report ? Report : (Form1() ? Form1()->Report() : nullptr))
+    : QDialog(VisibleOwner(Owner), kDialogFlags), m_report(Report)
 {
     setObjectName(QStringLiteral("ExpOptionsFrm"));
     setModal(true);

@@ -48,8 +48,9 @@ public:
     // Most recent export files kept.
     static constexpr int MaxExportFiles = 40;
 
-    // Reads the settings and the recent files. Without a report the main
-    // window's is used.
+    // Reads the settings and the recent files. The report exported gives
+    // the file name, the password, the author, the title and the pages; the
+    // caller passes it (without one these start empty).
     explicit TExpOptionsFrm(QWidget *Owner = nullptr, TWZReport *Report = nullptr);
     // Writes the recent files.
     ~TExpOptionsFrm() override;
@@ -185,8 +186,8 @@ private:
 // fills the page and stays until FreeEmbeddedExportOptions; the result is
 // false. Modal: true on OK with the file in FileName; a handler of the
 // prompt seam answers in its place as "ExportOptions" (IDOK keeps FileName).
-// Images are the tab pictures of the ten types. Without a report the main
-// window's is used.
+// Images are the tab pictures of the ten types; Report is the report
+// exported.
 bool ShowExportOptions(QWidget *Owner, TwzReportExportType ExportType, bool ShowAllTabs, QWidget *ParentSheet,
                        QString &FileName, const QList<QImage> *Images = nullptr, TWZReport *Report = nullptr);
 // The embedded dialog; null when there is none.

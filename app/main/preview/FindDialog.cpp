@@ -1,6 +1,5 @@
 #include "app/main/preview/FindDialog.h"
 
-#include "app/main/Unit1.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/repview.h"
 #include "platform/rtl/Exceptions.h"
@@ -128,13 +127,11 @@ void TFindDialog::Find()
     }
 }
 
-TFindDialog *SharedFindDialog()
+TFindDialog *SharedFindDialog(QWidget *owner)
 {
     static QPointer<TFindDialog> dialog;
-    if (!dialog) {
-        // Owned by the main window while there is one, so that it goes with it.
-        dialog = new TFindDialog(Form1());
-    }
+    if (!dialog)
+        dialog = new TFindDialog(owner ? owner->window() : nullptr);
     return dialog;
 }
 

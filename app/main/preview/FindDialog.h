@@ -46,7 +46,8 @@ public:
     QPushButton *CancelBtn = nullptr;
 };
 
-// The one find dialog of the program, made on first use.
-TFindDialog *SharedFindDialog();
+// The one find dialog of the program, made on first use as a child of the
+// owner's window (the main window), so that it goes with it.
+TFindDialog *SharedFindDialog(QWidget *owner = nullptr);
 
 } // namespace tabulix

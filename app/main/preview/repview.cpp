@@ -4,7 +4,6 @@
 
 #include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
-#include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/PreviewStatusBar.h"
@@ -71,22 +70,6 @@ QString PageNumberText(int page, int count)
 }
 
 } // namespace
-
-bool &PreviewRunning()
-{
-    static bool own = false;
-    if (TForm1 *main = Form1())
-        return main->PreviewRunning;
-    return own;
-}
-
-TWarningDescrs &PreviewReportWarnings()
-{
-    static TWarningDescrs own;
-    if (TForm1 *main = Form1())
-        return main->ReportWarnings;
-    return own;
-}
 
 TPreviewFrm *PreviewFrm()
 {
@@ -238,8 +221,9 @@ void TPreviewPageImage::leaveEvent(QEvent *)
 
 // --- the window ---------------------------------------------------------------------
 
-TPreviewFrm::TPreviewFrm(TWZReport *report, QWidget *owner)
+TPreviewFrm::TPreviewFrm(TPreviewHost &host, TWZReport *report, QWidget *owner)
     : QDialog(owner)
+    , m_host(host)
     , m_report(report)
 {
     setObjectName(QStringLiteral("PreviewFrm"));
@@ -258,7 +242,7 @@ TPreviewFrm::TPreviewFrm(TWZReport *report, QWidget *owner)
     resize(527, 347);
     setMinimumSize(543, 385);
     Arguments = QCoreApplication::arguments().mid(1);
-    CommandLinePreview = CommandLineState().PreviewRunning;
+    CommandLinePreview = m_host.CommandLine().PreviewRunning;
 
     m_formCanvasImage = std::make_unique<QImage>(ScreenMeasureImage());
     m_formCanvas = std::make_unique<TCanvas>(m_formCanvasImage.get());
@@ -341,9 +325,9 @@ void TPreviewFrm::BuildControls()
     place(LastBtn, "LastBtn", QStyle::SP_MediaSkipForward, 25, 8);
     const std::array<TwzSoftButton *, 4> navigation{FirstBtn, PrevBtn, NextBtn, LastBtn};
     for (int i = 0; i < 4; ++i) {
-        navigation[i]->setProperty("Tag", i + 1);
+        const TPageMove move = TPageMove(i);
         navigation[i]->setEnabled(false);
-        navigation[i]->OnClick = [this, i](QObject *) { Guarded([this, i] { MoveToPage(i + 1); }); };
+        navigation[i]->OnClick = [this, move](QObject *) { Guarded([this, move] { MoveToPage(move); }); };
     }
     SaveBtn = new TwzPopupButton(ToolPanel);
     place(SaveBtn, "SaveBtn", QStyle::SP_DialogSaveButton, 38, 1);
@@ -427,10 +411,10 @@ void TPreviewFrm::BuildMenus()
         connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
         return action;
     };
-    NFirstPage = item(PopupMenu, "NFirstPage", [this] { MoveToPage(1); });
-    NPrevPage = item(PopupMenu, "NPrevPage", [this] { MoveToPage(2); });
-    NNextPage = item(PopupMenu, "NNextPage", [this] { MoveToPage(3); });
-    NLastPage = item(PopupMenu, "NLastPage", [this] { MoveToPage(4); });
+    NFirstPage = item(PopupMenu, "NFirstPage", [this] { MoveToPage(TPageMove::First); });
+    NPrevPage = item(PopupMenu, "NPrevPage", [this] { MoveToPage(TPageMove::Previous); });
+    NNextPage = item(PopupMenu, "NNextPage", [this] { MoveToPage(TPageMove::Next); });
+    NLastPage = item(PopupMenu, "NLastPage", [this] { MoveToPage(TPageMove::Last); });
     for (int i = 0; i < 4; ++i)
         QList<QAction *>{NFirstPage, NPrevPage, NNextPage, NLastPage}[i]->setData(i + 1);
     PopupMenu->addSeparator();
@@ -557,7 +541,7 @@ void TPreviewFrm::ReadPlacement()
     if (firstPreviewOfRun) {
         firstPreviewOfRun = false;
         const QList<TMonitorInfo> monitors = Monitors();
-        TForm1 *main = Form1();
+        QWidget *main = m_host.HostWindow();
         const int mainMonitor = main ? MonitorFromRect(main->frameGeometry()) : -1;
         const int storedMonitor = MonitorFromRect(stored);
         if (mainMonitor >= 0 && storedMonitor != mainMonitor)
@@ -654,12 +638,12 @@ void TPreviewFrm::FormatReport()
     // One formatting at a time: a preview started while an earlier one
     // still winds down fails instead of formatting inside it.
     if (m_inFormat || ReportFormatting) {
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
         return;
     }
     m_inFormat = true;
     PrepareTime = tickCount();
-    PreviewRunning() = true;
+    m_host.RunFlag() = true;
     ProgressValue = 0;
     PrevProgress = 0;
     RepBuilderBtn->setEnabled(!m_report->Static());
@@ -686,20 +670,18 @@ void TPreviewFrm::FormatReport()
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     }
     if (!ok)
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
     SyncImages();
 
     if (ok) {
         if (MainSettings().CloseDatasetAfterFormatting && m_report->DataOptions()->Dataset()) {
-            if (TForm1 *main = Form1(); main && main->Report() == m_report)
-                main->CloseDS();
-            else if (m_report->DataOptions()->IsDatasetActive())
+            if (!m_host.CloseReportData(m_report) && m_report->DataOptions()->IsDatasetActive())
                 m_report->DataOptions()->DeactivateDataset();
         }
         CurPage = 1;
         ShowPageNumber();
         SetPanel(3, lng(40781, "%d warning(s)").replace(QLatin1String("%d"),
-                                                       QString::number(PreviewReportWarnings().size())));
+                                                       QString::number(m_host.ReportWarnings().size())));
         if (m_report->PageCount() > 1) {
             NextBtn->setEnabled(true);
             LastBtn->setEnabled(true);
@@ -717,7 +699,7 @@ void TPreviewFrm::FormatReport()
         // Printing ends the preview state; the formatting itself succeeded.
         bool stays = true;
         Guarded([this, &stays] { stays = RunAfterFormatActions(); });
-        PreviewRunning() = stays;
+        m_host.RunFlag() = stays;
     }
     AfterFormatting();
 }
@@ -744,7 +726,7 @@ void TPreviewFrm::ReportAfterFormatPage(qint32 PageCount, bool &NeedAbort)
     SetPanel(1, ElapsedTimeText(PrepareTime));
     SyncImages();
     QCoreApplication::processEvents();
-    NeedAbort = !PreviewRunning();
+    NeedAbort = !m_host.RunFlag();
 }
 
 void TPreviewFrm::ReportFormatProgress(qint32 RecCount)
@@ -782,8 +764,8 @@ void TPreviewFrm::WMStartFormat()
         return;
     m_startHandled = true;
     FormatReport();
-    if (PreviewRunning())
-        PreviewRunning() = false;
+    if (m_host.RunFlag())
+        m_host.RunFlag() = false;
     else if (currentPreview == this && !m_releasePending)
         close();
 }
@@ -792,21 +774,21 @@ void TPreviewFrm::done(int r)
 {
     if (m_inFormat) {
         // The preview state is never ended under a running formatting.
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
         m_closePending = true;
         m_pendingResult = r;
         return;
     }
     if (m_report && m_report->InPreview())
         m_report->UnloadPreview();
-    PreviewRunning() = false;
+    m_host.RunFlag() = false;
     QDialog::done(r);
 }
 
 void TPreviewFrm::closeEvent(QCloseEvent *event)
 {
     if (m_inFormat) {
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
         m_closePending = true;
         m_pendingResult = Rejected;
         event->ignore();
@@ -820,7 +802,7 @@ void TPreviewFrm::Release()
     if (currentPreview == this)
         currentPreview = nullptr;
     if (m_inFormat) {
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
         m_releasePending = true;
         return;
     }
@@ -832,7 +814,7 @@ void TPreviewFrm::CloseReport(bool NeedUnload)
 {
     if (Image2)
         Image2->hide();
-    PreviewReportWarnings().clear();
+    m_host.ReportWarnings().clear();
     if (m_report->InPreview() && NeedUnload)
         m_report->UnloadPreview();
     delete Image1;
@@ -848,61 +830,6 @@ void TPreviewFrm::resizeEvent(QResizeEvent *event)
     QDialog::resizeEvent(event);
     StatusBar->SetPanelWidth(0, StatusBar->width() / 2);
     StatusBar->SetPanelWidth(2, StatusBar->width() / 4);
-}
-
-// --- the main window's preview -------------------------------------------------------------
-
-bool CreateMainPreview(TForm1 &main, bool integrated, bool builderEnabled, const QString &printCaption,
-                       TwzReportExportType expType, const QString &expFileName)
-{
-    FreeMainPreview();
-    auto *preview = new TPreviewFrm(main.Report(), &main);
-    preview->ExternalExpType = expType;
-    preview->ExternalExpFileName = expFileName;
-    preview->PrintBtn->setToolTip(printCaption);
-    if (integrated) {
-        preview->MakeIntegrated(main.PreviewPanel);
-        preview->RepBuilderBtn->setEnabled(builderEnabled);
-        // The report builder closes the preview and opens the design of
-        // the report.
-        preview->OnDesignRequest = [&main] {
-            main.Guarded([&main] {
-                main.ClosePreview();
-                if (main.DesignTab() == 3)
-                    main.DesignPagesChange();
-                else
-                    main.SetDesignTab(3);
-            });
-        };
-    }
-    return true;
-}
-
-bool ExecuteMainPreview()
-{
-    TPreviewFrm *preview = PreviewFrm();
-    if (!preview)
-        return false;
-    if (!preview->Integrated())
-        return preview->exec() == QDialog::Accepted;
-    preview->show();
-    preview->setFocus();
-    preview->FormatReport();
-    const bool formatted = PreviewRunning();
-    PreviewRunning() = false;
-    return formatted;
-}
-
-void FreeMainPreview()
-{
-    TPreviewFrm *preview = PreviewFrm();
-    if (!preview)
-        return;
-    try {
-        preview->Release();
-    } catch (...) {
-        // Freeing the preview never stops the main window.
-    }
 }
 
 } // namespace tabulix

@@ -6,6 +6,7 @@
 // report, zooms, searches the page, follows links, copies the page as a
 // picture and shows the printer's non-printable area.
 
+#include "app/main/preview/PreviewHost.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportTypes.h"
@@ -32,12 +33,6 @@ class TwzPopupButton;
 class TwzPopupMenu;
 class TwzSoftButton;
 class TPreviewStatusBar;
-
-// True while a preview formats or prints; clearing it stops the run at the
-// next page. It is the main window's flag while one exists.
-bool &PreviewRunning();
-// The warnings of the last formatting, filled by the main window's check.
-TWarningDescrs &PreviewReportWarnings();
 
 // Opens a link clicked in the preview; only http, https and mailto links
 // ever reach it. Tests install their own; an empty one puts back the
@@ -116,10 +111,17 @@ private:
     TPreviewImage m_image;
 };
 
+// The commands of the navigation buttons and menu items.
+enum class TPageMove { First, Previous, Next, Last };
+// The commands of the print button and its menu: at once on the current
+// printer, through the print dialog, or a printer file sent unchanged.
+enum class TPrintCommand { Quick, Dialog, PrinterFile };
+
 class TPreviewFrm : public QDialog {
     Q_OBJECT
 public:
-    explicit TPreviewFrm(TWZReport *report, QWidget *owner = nullptr);
+    // The host outlives the window.
+    TPreviewFrm(TPreviewHost &host, TWZReport *report, QWidget *owner = nullptr);
     ~TPreviewFrm() override;
 
     // Makes the window a borderless child filling the panel (the main
@@ -137,8 +139,7 @@ public:
     void Zoom(int sz);
     void NFindNextClick();
     void FindBtnClick();
-    // Navigation by tag: 1 first, 2 previous, 3 next, 4 last.
-    void MoveToPage(int tag);
+    void MoveToPage(TPageMove move);
     void CopyPage(bool shift);
     void ToggleEdge();
     void ShowReportInfo();
@@ -152,11 +153,9 @@ public:
     bool ExportReport(TwzReportExportType FileType, const QString &FileName);
     // Sends a printer file unchanged to the printer of an index.
     void PrintPrnFile(const QString &FileName, int PrinterIndex);
-    // The print commands by tag: 0 at once, 1 through the print dialog,
-    // 3 a printer file.
-    void PrintBtnClick(int tag);
-    // The export commands by the tag of their export type.
-    void NTextClick(int tag);
+    void PrintBtnClick(TPrintCommand command);
+    // Asks the export options of a type and exports into the file chosen.
+    void NTextClick(TwzReportExportType type);
     // The print and export asked for by the command line or the main
     // window, right after a successful formatting.
     bool RunAfterFormatActions();
@@ -169,6 +168,7 @@ public:
     void Release();
 
     TWZReport *Report() const { return m_report; }
+    TPreviewHost &Host() const { return m_host; }
 
     // State of the preview.
     bool FPrinterChanged = false;
@@ -287,6 +287,7 @@ private:
     // The quick-print caption and the print button's hint name the printer.
     void UpdatePrintCaptions();
 
+    TPreviewHost &m_host;
     // The main window may free its report before its children.
     QPointer<TWZReport> m_report;
     bool m_integrated = false;
@@ -303,19 +304,5 @@ private:
 
 // The preview window while one exists; a released window no longer counts.
 TPreviewFrm *PreviewFrm();
-
-class TForm1;
-// The main window's preview operations. Create makes the window over the
-// main window's report: inside its preview panel when integrated, else as
-// a separate window; the report-builder button enabled as asked, the print
-// caption as the print button's hint, the export to run after formatting.
-bool CreateMainPreview(TForm1 &main, bool integrated, bool builderEnabled, const QString &printCaption,
-                       TwzReportExportType expType, const QString &expFileName);
-// Integrated: shows and focuses the window and formats the report; true
-// when the formatting ran to its end. Separate: shows the window modally;
-// true when it was left asking for the report builder.
-bool ExecuteMainPreview();
-// Hides the window and frees it (once a running formatting has returned).
-void FreeMainPreview();
 
 } // namespace tabulix

@@ -3,7 +3,6 @@
 // frame of the printer's non-printable area.
 #include "app/main/preview/repview.h"
 
-#include "app/main/Unit1.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/FindDialog.h"
 #include "app/main/preview/PreviewStatusBar.h"
@@ -92,30 +91,28 @@ static void drawShownPage(TPreviewFrm &frm)
 
 // --- paging ---------------------------------------------------------------------------
 
-void TPreviewFrm::MoveToPage(int tag)
+void TPreviewFrm::MoveToPage(TPageMove move)
 {
     if (!Image1)
         return;
     FFoundRect = QRect();
     const int count = m_report->PageCount();
-    switch (tag) {
-    case 1:
+    switch (move) {
+    case TPageMove::First:
         CurPage = 1;
         break;
-    case 2:
+    case TPageMove::Previous:
         CurPage = std::max(1, CurPage - 1);
         break;
-    case 3:
+    case TPageMove::Next:
         CurPage = CurPage + 1;
         break;
-    case 4:
+    case TPageMove::Last:
         if (!Formatting)
             CurPage = count;
         else if (count > 2)
             CurPage = count - 2;
         break;
-    default:
-        return;
     }
     // While formatting the last counted page is still being laid out.
     const int shown = Formatting ? std::max(1, count - 1) : std::max(1, count);
@@ -201,7 +198,7 @@ bool TPreviewFrm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     QScrollBar *bar = ScrollBox1->verticalScrollBar();
     switch (key) {
     case Qt::Key_Escape:
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
         if (Printer().Printing() && !Printer().Aborted()) {
             SetPanel(0, lng(40785, "Printing canceled by user"));
             ProgressValue = 0;
@@ -357,7 +354,7 @@ void TPreviewFrm::ShowHelp()
 
 void TPreviewFrm::FindBtnClick()
 {
-    TFindDialog *dialog = SharedFindDialog();
+    TFindDialog *dialog = SharedFindDialog(m_host.HostWindow());
     dialog->SetDirectionEnabled(false);
     dialog->show();
     dialog->raise();
@@ -367,7 +364,7 @@ void TPreviewFrm::NFindNextClick()
 {
     if (!Image1)
         return;
-    TFindDialog *dialog = SharedFindDialog();
+    TFindDialog *dialog = SharedFindDialog(m_host.HostWindow());
     // The highlight goes first.
     if (!FFoundRect.isEmpty())
         HighlightFound();
@@ -419,7 +416,7 @@ void TPreviewFrm::ScrollToRect(const QRect &rect)
 
 bool TPreviewFrm::LinksActive() const
 {
-    return ZoomFactor == 100 && !Formatting && !PreviewRunning() && !Printer().Printing();
+    return ZoomFactor == 100 && !Formatting && !m_host.RunFlag() && !Printer().Printing();
 }
 
 void TPreviewFrm::RemoveMouseFrame()

@@ -5,7 +5,6 @@
 #include "app/main/preview/repview.h"
 
 #include "app/main/MainSettings.h"
-#include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/dialogs/ExpOptions.h"
 #include "app/main/dialogs/PrnPrompt.h"
@@ -65,30 +64,21 @@ TFileOpener &exportFileOpener()
     return opener;
 }
 
-// The export items: object name, tag, caption and type.
+// The export items: object name, caption and type.
 struct TExportItem {
     const char *name;
-    int tag;
     int textId;
     const char *english;
     TwzReportExportType type;
 };
 constexpr TExportItem exportItems[] = {
-    {"NSTT", 10, 41001, "Static report (STT)", retStt}, {"NPDF", 3, 41002, "PDF", retPdf},
-    {"NXLSX", 4, 41003, "XLSX", retXlsx},                {"NHTML", 1, 41004, "HTML", retHtml},
-    {"NXLS", 2, 41005, "XLS", retXls},                   {"NText", 0, 41006, "Text", RetText},
-    {"NBMP", 20, 41011, "Bitmap", retBmp},               {"NPNG", 25, 41012, "PNG", retPng},
-    {"NJPG", 22, 41013, "JPEG", retJpeg},                {"NGIF", 24, 41014, "GIF", retGif},
-    {"NEMF", 23, 41015, "Metafile", retEmf},
+    {"NSTT", 41001, "Static report (STT)", retStt}, {"NPDF", 41002, "PDF", retPdf},
+    {"NXLSX", 41003, "XLSX", retXlsx},                {"NHTML", 41004, "HTML", retHtml},
+    {"NXLS", 41005, "XLS", retXls},                   {"NText", 41006, "Text", RetText},
+    {"NBMP", 41011, "Bitmap", retBmp},                {"NPNG", 41012, "PNG", retPng},
+    {"NJPG", 41013, "JPEG", retJpeg},                 {"NGIF", 41014, "GIF", retGif},
+    {"NEMF", 41015, "Metafile", retEmf},
 };
-
-TwzReportExportType exportTypeOfTag(int tag)
-{
-    for (const TExportItem &item : exportItems)
-        if (item.tag == tag)
-            return item.type;
-    return RetText;
-}
 
 // Asks the platform's print dialog; false on Cancel.
 bool runPrintDialog(QWidget *owner, TPrintRequest &request)
@@ -203,9 +193,8 @@ void TPreviewFrm::BuildPrintExportMenus()
         QAction *action = NExport->addAction(captionOf(entry.textId, entry.english)
                                              + (entry.type == retPdf ? QStringLiteral(" (Beta)") : QString()));
         action->setObjectName(QString::fromLatin1(entry.name));
-        action->setData(entry.tag);
-        const int tag = entry.tag;
-        connect(action, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { NTextClick(tag); }); });
+        const TwzReportExportType type = entry.type;
+        connect(action, &QAction::triggered, this, [this, type] { Guarded([this, type] { NTextClick(type); }); });
         QAction **field = nullptr;
         switch (entry.type) {
         case retStt: field = &NSTT; break;
@@ -228,17 +217,17 @@ void TPreviewFrm::BuildPrintExportMenus()
     }
     NEMF->setVisible(false);
 
-    const auto printItem = [this](const char *name, int tag) {
+    const auto printItem = [this](const char *name, TPrintCommand command) {
         QAction *action = NPopupPrint->addAction(QString());
         action->setObjectName(QString::fromLatin1(name));
-        action->setData(tag);
-        connect(action, &QAction::triggered, this, [this, tag] { Guarded([this, tag] { PrintBtnClick(tag); }); });
+        connect(action, &QAction::triggered, this,
+                [this, command] { Guarded([this, command] { PrintBtnClick(command); }); });
         return action;
     };
-    NPrintQuick = printItem("NPrintQuick", 0);
+    NPrintQuick = printItem("NPrintQuick", TPrintCommand::Quick);
     NPopupPrint->setDefaultAction(NPrintQuick);
-    NPrint = printItem("NPrint", 1);
-    NPrintFromFile = printItem("NPrintFromFile", 3);
+    NPrint = printItem("NPrint", TPrintCommand::Dialog);
+    NPrintFromFile = printItem("NPrintFromFile", TPrintCommand::PrinterFile);
     NCheckPrnSettings = NPopupPrint->addAction(QString());
     NCheckPrnSettings->setObjectName(QStringLiteral("NCheckPrnSettings"));
     connect(NCheckPrnSettings, &QAction::triggered, this, [this] {
@@ -252,7 +241,7 @@ void TPreviewFrm::BuildPrintExportMenus()
     NPrint->setText(lng(40736, "Print") + QStringLiteral("..."));
     NPrintFromFile->setText(lng(40773, "Print from PRN file..."));
     NCheckPrnSettings->setText(lng(40772, "View Current Printer Settings..."));
-    PrintBtn->OnClick = [this](QObject *) { Guarded([this] { PrintBtnClick(0); }); };
+    PrintBtn->OnClick = [this](QObject *) { Guarded([this] { PrintBtnClick(TPrintCommand::Quick); }); };
     UpdatePrintCaptions();
 }
 
@@ -280,7 +269,7 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
     SetWindowNoTopMost(this);
     BeginTaskbarProgress();
     const auto finish = [&] {
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
         if (printer.Printing())
             printer.EndDoc();
         EndTaskbarProgress(Qt::ArrowCursor);
@@ -297,10 +286,10 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
     };
     try {
         printer.Title = m_report->ReportOptions()->DocumentTitle();
-        PreviewRunning() = true;
+        m_host.RunFlag() = true;
         printer.BeginDoc();
         for (int p = startp; p <= endp; ++p) {
-            if (!PreviewRunning() && printer.Printing() && !printer.Aborted()) {
+            if (!m_host.RunFlag() && printer.Printing() && !printer.Aborted()) {
                 printer.Abort();
                 break;
             }
@@ -328,7 +317,7 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
         AfterFormatting();
 }
 
-void TPreviewFrm::PrintBtnClick(int tag)
+void TPreviewFrm::PrintBtnClick(TPrintCommand command)
 {
     if (Formatting || m_inFormat)
         return;
@@ -338,12 +327,12 @@ void TPreviewFrm::PrintBtnClick(int tag)
         return;
     }
     const int pageCount = m_report->PageCount();
-    if (tag == 0) {
+    if (command == TPrintCommand::Quick) {
         printer.OutputFileName.clear();
         PrintReport(1, pageCount, MainSettings().StretchPrinting);
         return;
     }
-    if (tag == 3) {
+    if (command == TPrintCommand::PrinterFile) {
         const int index = printer.PrinterIndex();
         FileRequest request;
         request.kind = FileRequest::Open;
@@ -359,8 +348,6 @@ void TPreviewFrm::PrintBtnClick(int tag)
             PrintPrnFile(answer->trimmed(), index);
         return;
     }
-    if (tag != 1)
-        return;
 
     // The print dialog.
     const TPrinterChoice previous = TPrinterChoice::Current();
@@ -410,7 +397,7 @@ void TPreviewFrm::PrintBtnClick(int tag)
         UpdatePageMetrics();
         InitImage();
         FormatReport();
-        PreviewRunning() = false;
+        m_host.RunFlag() = false;
         if (!m_report->InPreview() || m_report->PageCount() < 1) {
             printer.OutputFileName.clear();
             return;
@@ -464,16 +451,13 @@ void TPreviewFrm::PrintPrnFile(const QString &FileName, int PrinterIndex)
 
 // --- exporting ------------------------------------------------------------------------------
 
-void TPreviewFrm::NTextClick(int tag)
+void TPreviewFrm::NTextClick(TwzReportExportType type)
 {
     if (Formatting || m_inFormat)
         return;
-    const TwzReportExportType type = exportTypeOfTag(tag);
     SetWindowNoTopMost(this);
     QString fileName;
-    QList<QImage> images;
-    if (TForm1 *main = Form1())
-        images = main->ExportTypeImages;
+    const QList<QImage> images = m_host.ExportTypeImages();
     const bool ok = ShowExportOptions(this, type, false, nullptr, fileName, images.isEmpty() ? nullptr : &images,
                                       m_report);
     if (!Integrated())
@@ -485,8 +469,7 @@ void TPreviewFrm::NTextClick(int tag)
         return;
     if (type != retStt)
         return;
-    TForm1 *main = Form1();
-    const TwzReportRepository *repository = main ? main->CurrentRepository() : nullptr;
+    const TwzReportRepository *repository = m_host.Repository();
     if (!repository)
         return;
     const QString folder = QDir::cleanPath(QFileInfo(fileName).absolutePath()) + QLatin1Char('/');
@@ -494,7 +477,7 @@ void TPreviewFrm::NTextClick(int tag)
     if (!current.isEmpty() && !current.endsWith(QLatin1Char('/')))
         current += QLatin1Char('/');
     if (!current.isEmpty() && QDir::cleanPath(current) + QLatin1Char('/') == folder)
-        main->RefreshBtnClick(nullptr);
+        m_host.RefreshRepository();
 }
 
 bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &FileName)
@@ -550,18 +533,17 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
 
 bool TPreviewFrm::RunAfterFormatActions()
 {
-    TCommandLineState &state = CommandLineState();
+    TCommandLineState &state = m_host.CommandLine();
     if (state.Print) {
         bool printed = false;
         try {
             // Checked before the options are applied: a printer that is not
             // there is not asked for, a doubtful count not cut to fit.
-            const QString refusal = UnattendedPrintRefusal(m_report->ReportOptions()->PrinterCopies());
+            const QString refusal = m_host.UnattendedPrintRefusal(m_report->ReportOptions()->PrinterCopies());
             if (!refusal.isEmpty()) {
                 PromptMessage(refusal, QString(), MB_OK, MB_ICONSTOP);
             } else {
-                if (TForm1 *main = Form1())
-                    main->ApplyPrinterOptions();
+                m_host.ApplyPrinterOptions();
                 Printer().OutputFileName.clear();
                 if (Printer().Printers().isEmpty() || !Printer().DeviceMode()) {
                     PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK,
@@ -579,11 +561,10 @@ bool TPreviewFrm::RunAfterFormatActions()
         state.Print = false;
         state.PrinterName.clear();
         if (printed)
-            SetCommandLinePrinted();
+            state.Printed = true;
         if (state.CloseWhenDone) {
             close();
-            if (TForm1 *main = Form1())
-                main->close();
+            m_host.CloseHost();
             return false;
         }
         return true;

@@ -6,6 +6,7 @@
 #include "app/main/preview/PreviewStatusBar.h"
 #include "app/main/preview/repview.h"
 #include "tests/app/main/AppTestSupport.h"
+#include "tests/app/main/preview/PreviewTestHost.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/PrivateCups.h"
@@ -92,7 +93,7 @@ protected:
     std::unique_ptr<TPreviewFrm> formattedPreview()
     {
         UpdatePageMetrics();
-        auto preview = std::make_unique<TPreviewFrm>(&report);
+        auto preview = std::make_unique<TPreviewFrm>(host, &report);
         showActive(preview.get());
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!preview->Formatting, 30000); }();
         return preview;
@@ -158,6 +159,7 @@ protected:
         return EscapeAnswer(request.Buttons);
     }};
     QTemporaryDir dir;
+    TPreviewTestHost host;
     TWZReport report;
     QString spool;
     QString path;
@@ -182,8 +184,8 @@ TEST_F(PreviewPrintGui, QuickPrintDrawsTextOrStretchedPicturesOnTheCurrentPrinte
     EXPECT_EQ(preview->NPrintQuick->text(), "Print (TabulixPdf)");
     EXPECT_EQ(preview->PrintBtn->toolTip(), "Print (TabulixPdf)");
     EXPECT_EQ(preview->NPopupPrint->defaultAction(), preview->NPrintQuick);
-    preview->MoveToPage(3);
-    preview->MoveToPage(3);
+    preview->MoveToPage(TPageMove::Next);
+    preview->MoveToPage(TPageMove::Next);
     ASSERT_EQ(preview->CurPage, 3);
 
     // Drawn on the printer: the text itself, every page, in order.
@@ -212,11 +214,11 @@ TEST_F(PreviewPrintGui, QuickPrintDrawsTextOrStretchedPicturesOnTheCurrentPrinte
     EXPECT_EQ(report.CurrentPage(), 3);
     EXPECT_TRUE(preview->StatusBar->isEnabled());
     EXPECT_EQ(preview->PanelText(0), QString());
-    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(host.Running);
 
     // Stretched: one picture per page and no text.
     MainSettings().StretchPrinting = true;
-    preview->PrintBtnClick(0);
+    preview->PrintBtnClick(TPrintCommand::Quick);
     const QByteArray stretched = printed(1);
     ASSERT_TRUE(stretched.startsWith("%PDF"));
     const QString file2 = keep(stretched, "stretched.pdf");
@@ -242,7 +244,7 @@ TEST_F(PreviewPrintGui, ThePrintDialogWithTheSamePrinterPrintsItsRangeWithoutAsk
         request.ToPage = 3;
         return true;
     });
-    preview->PrintBtnClick(1);
+    preview->PrintBtnClick(TPrintCommand::Dialog);
     EXPECT_EQ(asked.PrinterName, pdfQueue);
     EXPECT_EQ(asked.MinPage, 1);
     EXPECT_EQ(asked.MaxPage, pages);
@@ -268,7 +270,7 @@ TEST_F(PreviewPrintGui, ThePrintDialogWithTheSamePrinterPrintsItsRangeWithoutAsk
 
     // Cancel prints nothing.
     SetPrintRequestHandler([](TPrintRequest &) -> std::optional<bool> { return false; });
-    preview->PrintBtnClick(1);
+    preview->PrintBtnClick(TPrintCommand::Dialog);
     QTest::qWait(500);
     EXPECT_EQ(jobFiles().size(), 1);
 }
@@ -300,7 +302,7 @@ TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenC
 
     // Cancelled: TabulixPdf with its copies and paper stays, nothing queued.
     printerChangeAnswer = IDCANCEL;
-    preview->PrintBtnClick(1);
+    preview->PrintBtnClick(TPrintCommand::Dialog);
     EXPECT_TRUE(preview->FPrinterChanged);
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_EQ(prompts.last().Dialog, "PrinterChange");
@@ -315,7 +317,7 @@ TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenC
     // Confirmed: formatted again for Letter, fewer pages, the range cut to
     // them, printed on TabulixPlain.
     printerChangeAnswer = IDOK;
-    preview->PrintBtnClick(1);
+    preview->PrintBtnClick(TPrintCommand::Dialog);
     EXPECT_EQ(Printer().PrinterName(), plainQueue);
     EXPECT_EQ(preview->NPrintQuick->text(), "Print (TabulixPlain)");
     const int letterPages = report.PageCount();
@@ -338,7 +340,7 @@ TEST_F(PreviewPrintGui, EscAfterTheFirstPageCancelsTheJob)
     ASSERT_GT(report.PageCount(), 2);
     // Esc reaches the window while the first page is out.
     QTimer::singleShot(0, preview.get(), [&] { QTest::keyClick(preview.get(), Qt::Key_Escape); });
-    preview->PrintBtnClick(0);
+    preview->PrintBtnClick(TPrintCommand::Quick);
     EXPECT_TRUE(Printer().Aborted());
     EXPECT_FALSE(Printer().Printing());
     EXPECT_EQ(preview->PanelText(0), "Printing canceled by user");
@@ -368,7 +370,7 @@ TEST_F(PreviewPrintGui, APrinterFileReachesThePrinterByteForByte)
         requests << request;
         return prn;
     });
-    preview->PrintBtnClick(3);
+    preview->PrintBtnClick(TPrintCommand::PrinterFile);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].title, "Specify a PRN file, to which report was printed:");
     EXPECT_EQ(printed(0), data) << cups.log().toStdString();
@@ -411,7 +413,9 @@ TEST_F(PreviewPrintGui, ThePrintAskedForOnTheCommandLineFollowsTheFormatting)
     EXPECT_TRUE(state.Printed);
     EXPECT_FALSE(state.Print);
     EXPECT_TRUE(state.PrinterName.isEmpty());
-    // Without "/closewhendone" the preview stays.
+    EXPECT_EQ(host.PrinterOptionsApplied, 1);
+    // Without "/closewhendone" the preview stays, and so does its host.
+    EXPECT_EQ(host.HostCloses, 0);
     EXPECT_TRUE(preview->isVisible());
     EXPECT_TRUE(report.InPreview());
     EXPECT_EQ(preview->PanelText(2), QStringLiteral("Page 1 of %1").arg(pages));
@@ -419,7 +423,7 @@ TEST_F(PreviewPrintGui, ThePrintAskedForOnTheCommandLineFollowsTheFormatting)
     preview->CloseReport(true);
     preview->InitImage();
     preview->FormatReport();
-    PreviewRunning() = false;
+    host.Running = false;
     QTest::qWait(300);
     EXPECT_EQ(jobFiles().size(), 1);
 }
@@ -472,11 +476,17 @@ TEST_F(PreviewPrintGui, AnUnattendedPrintRefusesACopyCountItCannotHonour)
         state.PrinterName = pdfQueue;
         prompts.clear();
         UpdatePageMetrics();
-        auto preview = std::make_unique<TPreviewFrm>(c.report);
+        const int applied = host.PrinterOptionsApplied;
+        const int closes = host.HostCloses;
+        auto preview = std::make_unique<TPreviewFrm>(host, c.report);
         // The run closes the preview once it is done: it is only shown.
         preview->show();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!state.Print && !preview->Formatting, 30000); }();
         EXPECT_FALSE(preview->isVisible());
+        // "/closewhendone" closes the host too; a refused print never gets
+        // as far as the printer options.
+        EXPECT_EQ(host.HostCloses, closes + 1);
+        EXPECT_EQ(host.PrinterOptionsApplied, applied + (c.refusal.isEmpty() ? 1 : 0));
         if (c.refusal.isEmpty()) {
             ++queued;
             EXPECT_TRUE(state.Printed);
@@ -511,10 +521,10 @@ TEST_F(PreviewPrintGui, WithoutAPrinterEveryPrintCommandSaysSo)
         asked = true;
         return QString();
     });
-    for (int tag : {0, 1, 3}) {
+    for (TPrintCommand command : {TPrintCommand::Quick, TPrintCommand::Dialog, TPrintCommand::PrinterFile}) {
         prompts.clear();
-        preview->PrintBtnClick(tag);
-        ASSERT_EQ(prompts.size(), 1) << tag;
+        preview->PrintBtnClick(command);
+        ASSERT_EQ(prompts.size(), 1) << int(command);
         EXPECT_EQ(prompts[0].Message, "There is no printer currently selected.");
         EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     }
@@ -735,7 +745,7 @@ TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
     // An end page of 0 is the last page.
     MainSettings().ExportPageEnd = 0;
     const QString file = dir.filePath("after.txt");
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     preview.ExternalExpType = RetText;
     preview.ExternalExpFileName = file;
     showActive(&preview);
@@ -749,7 +759,7 @@ TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
     preview.CloseReport(true);
     preview.InitImage();
     preview.FormatReport();
-    PreviewRunning() = false;
+    host.Running = false;
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(prompts.size(), 1);
 }

@@ -3,6 +3,7 @@
 #include "app/main/preview/PreviewStatusBar.h"
 #include "app/main/preview/repview.h"
 #include "tests/app/main/AppTestSupport.h"
+#include "tests/app/main/preview/PreviewTestHost.h"
 #include "tests/support/ServerClients.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
@@ -209,6 +210,7 @@ protected:
     }};
     QTemporaryDir dir;
     QString path;
+    TPreviewTestHost host;
     TWZReport report;
     int enginePages = 0;
     QMap<int, QImage> enginePictures;
@@ -221,7 +223,7 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     engineRun({1, 2});
     ASSERT_GT(enginePages, 10);
 
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     EXPECT_TRUE(preview.Formatting);
     EXPECT_EQ(preview.PanelText(0), "Formatting... (Press Esc to cancel)");
     preview.show();
@@ -229,7 +231,7 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     QTRY_VERIFY(!preview.Formatting);
     QCoreApplication::processEvents();
     EXPECT_TRUE(preview.isVisible());
-    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(host.Running);
     EXPECT_EQ(report.PageCount(), enginePages);
     EXPECT_EQ(preview.PanelText(2), QStringLiteral("Page 1 of %1").arg(enginePages));
     EXPECT_EQ(preview.PanelText(3), "0 warning(s)");
@@ -271,16 +273,16 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
         keepArtefact(preview.screen()->grabWindow(0).toImage(), "app/preview", "separate-screen");
     }
 
-    preview.MoveToPage(3);
+    preview.MoveToPage(TPageMove::Next);
     EXPECT_EQ(preview.CurPage, 2);
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[2]), 0);
     EXPECT_EQ(preview.PanelText(2), QStringLiteral("Page 2 of %1").arg(enginePages));
     EXPECT_TRUE(preview.FirstBtn->isEnabled());
-    preview.MoveToPage(4);
+    preview.MoveToPage(TPageMove::Last);
     EXPECT_EQ(preview.CurPage, enginePages);
     EXPECT_FALSE(preview.NextBtn->isEnabled());
     EXPECT_FALSE(preview.LastBtn->isEnabled());
-    preview.MoveToPage(1);
+    preview.MoveToPage(TPageMove::First);
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), enginePictures[1]), 0);
 
     // Closing ends the report's preview state.
@@ -292,7 +294,7 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
 
 TEST_F(PreviewGui, ZoomCommandsKeysAndTheWheel)
 {
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     showActive(&preview);
     QTRY_VERIFY(!preview.Formatting);
     const QSize page = preview.Image1->Image().Picture().size();
@@ -361,12 +363,12 @@ TEST_F(PreviewGui, ZoomCommandsKeysAndTheWheel)
 TEST_F(PreviewGui, LastWhileFormattingAndEscStoppingIt)
 {
     engineRun({5});
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     QList<int> lastAt;
     const auto inner = report.OnAfterFormatPage;
     report.OnAfterFormatPage = [&](QObject *sender, qint32 count, bool &abort) {
         if (count == 2 || count == 7) {
-            preview.MoveToPage(4);
+            preview.MoveToPage(TPageMove::Last);
             lastAt << preview.CurPage;
         }
         if (count == 7) {
@@ -386,7 +388,7 @@ TEST_F(PreviewGui, LastWhileFormattingAndEscStoppingIt)
     EXPECT_EQ(lastAt, (QList<int>{1, 5}));
     // Esc stopped the formatting at the next page and closed the window.
     EXPECT_EQ(report.PageCount(), 8);
-    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(host.Running);
     QTRY_VERIFY(!preview.isVisible());
     EXPECT_FALSE(report.InPreview());
     EXPECT_TRUE(prompts.isEmpty());
@@ -395,7 +397,7 @@ TEST_F(PreviewGui, LastWhileFormattingAndEscStoppingIt)
 TEST_F(PreviewGui, AFormattingErrorIsShownAndClosesTheWindow)
 {
     place<TWZExpression>(report.Bands[4], "no_such_function(1)", 100);
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     preview.show();
     QTRY_VERIFY(!preview.Formatting);
     ASSERT_EQ(prompts.size(), 1);
@@ -403,7 +405,7 @@ TEST_F(PreviewGui, AFormattingErrorIsShownAndClosesTheWindow)
     EXPECT_EQ(prompts[0].Buttons, MB_OK);
     EXPECT_TRUE(prompts[0].Message.contains("Calculation error")) << prompts[0].Message.toStdString();
     QTRY_VERIFY(!preview.isVisible());
-    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(host.Running);
     EXPECT_FALSE(report.InPreview());
 }
 
@@ -411,7 +413,7 @@ TEST_F(PreviewGui, IntegratedPreviewFormatsOnlyWhenAskedAndEscEndsIt)
 {
     QWidget panel;
     panel.resize(700, 500);
-    auto *preview = new TPreviewFrm(&report);
+    auto *preview = new TPreviewFrm(host, &report);
     preview->MakeIntegrated(&panel);
     showActive(&panel);
     QCoreApplication::processEvents();
@@ -431,7 +433,7 @@ TEST_F(PreviewGui, IntegratedPreviewFormatsOnlyWhenAskedAndEscEndsIt)
         pagesWhenStopped = count;
     };
     preview->FormatReport();
-    EXPECT_FALSE(PreviewRunning());
+    EXPECT_FALSE(host.Running);
     EXPECT_EQ(pagesWhenStopped, 3);
     EXPECT_FALSE(preview->isVisible());
     EXPECT_FALSE(report.InPreview());
@@ -445,7 +447,7 @@ TEST_F(PreviewGui, IntegratedPreviewFormatsOnlyWhenAskedAndEscEndsIt)
 TEST_F(PreviewGui, AReleaseDuringFormattingWaitsForIt)
 {
     QWidget panel;
-    auto *preview = new TPreviewFrm(&report);
+    auto *preview = new TPreviewFrm(host, &report);
     preview->MakeIntegrated(&panel);
     QPointer<TPreviewFrm> watched(preview);
     const auto inner = report.OnAfterFormatPage;
@@ -466,7 +468,7 @@ TEST_F(PreviewGui, AReleaseDuringFormattingWaitsForIt)
 TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
 {
     engineRun({1});
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     preview.show();
     QTRY_VERIFY(!preview.Formatting);
     TFindDialog *find = SharedFindDialog();
@@ -509,7 +511,7 @@ TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
 
 TEST_F(PreviewGui, LinksOpenAtFullSizeOnlyAndOnlyForTheWeb)
 {
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     showActive(&preview);
     QTRY_VERIFY(!preview.Formatting);
     const QRect web = boxOf(preview, "web");
@@ -545,7 +547,7 @@ TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
 {
     report.ReportOptions()->SetDescription("Rows | all of them");
     report.ReportOptions()->SetAuthor("Ann");
-    TPreviewFrm preview(&report);
+    TPreviewFrm preview(host, &report);
     showActive(&preview);
     QTRY_VERIFY(!preview.Formatting);
 
@@ -568,8 +570,8 @@ TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
     EXPECT_GT(differingPixels(framed, plain), framed.width());
     keepArtefact(framed, "app/preview", "edge");
     // A page change draws it again.
-    preview.MoveToPage(3);
-    preview.MoveToPage(1);
+    preview.MoveToPage(TPageMove::Next);
+    preview.MoveToPage(TPageMove::First);
     EXPECT_NE(preview.Image1->Image().Picture().pixel(21, 30), plain.pixel(21, 30));
     preview.ToggleEdge();
     EXPECT_EQ(differingPixels(preview.Image1->Image().Picture(), plain), 0);
@@ -601,7 +603,7 @@ TEST_F(PreviewGui, CaptionsFollowTheFileOrTheTitle)
     for (const auto &c : cases) {
         report.SetTemplateFileName(QString::fromUtf8(c.file));
         report.ReportOptions()->SetDocumentTitle(QString::fromUtf8(c.title));
-        TPreviewFrm preview(&report);
+        TPreviewFrm preview(host, &report);
         EXPECT_EQ(preview.windowTitle(), QString::fromUtf8(c.caption));
     }
 }
@@ -613,7 +615,7 @@ TEST_F(PreviewGui, CommandLineStartValuesReachTheFirstFormattingOnly)
     QWidget panel;
     // Made while the preview asked for on the command line runs.
     CommandLineState().PreviewRunning = true;
-    auto *preview = new TPreviewFrm(&report);
+    auto *preview = new TPreviewFrm(host, &report);
     ResetCommandLineState();
     EXPECT_TRUE(preview->CommandLinePreview);
     preview->MakeIntegrated(&panel);
@@ -628,7 +630,32 @@ TEST_F(PreviewGui, CommandLineStartValuesReachTheFirstFormattingOnly)
     EXPECT_FALSE(boxOf(*preview, "<none|none>").isEmpty());
     delete preview;
     // A window made outside a command-line run takes none.
-    EXPECT_FALSE(TPreviewFrm(&report).CommandLinePreview);
+    EXPECT_FALSE(TPreviewFrm(host, &report).CommandLinePreview);
+}
+
+// The plain host holds no data of its own: asked to close the report's data
+// after formatting, it leaves that to the window.
+TEST_F(PreviewGui, TheDataClosesAfterFormattingOnlyWhenTheSettingsSaySo)
+{
+    QWidget panel;
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close);
+        MainSettings().CloseDatasetAfterFormatting = close;
+        const int asked = host.DataCloseRequests;
+        auto preview = std::make_unique<TPreviewFrm>(host, &report);
+        preview->MakeIntegrated(&panel);
+        preview->FormatReport();
+        ASSERT_TRUE(report.InPreview());
+        EXPECT_EQ(host.DataCloseRequests, asked + (close ? 1 : 0));
+        EXPECT_EQ(report.DataOptions()->IsDatasetActive(), !close);
+        // The pages stay to be browsed.
+        preview->MoveToPage(TPageMove::Last);
+        EXPECT_EQ(preview->CurPage, report.PageCount());
+        EXPECT_GT(preview->CurPage, 10);
+        preview.reset();
+        report.UnloadPreview();
+        report.DataOptions()->ActivateDataset();
+    }
 }
 
 TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
@@ -636,7 +663,7 @@ TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
     ScopedMonitors monitors(twoMonitors());
     const QRect onSecond(1100, 100, 700, 500);
     {
-        TPreviewFrm first(&report);
+        TPreviewFrm first(host, &report);
         first.setGeometry(onSecond);
     }
     EXPECT_EQ(ReadRegInteger("Placement", "RPreviewLeft", 0), 1100);
@@ -644,12 +671,12 @@ TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
     EXPECT_EQ(ReadRegInteger("Placement", "RPreviewBottom", 0), 600);
     EXPECT_FALSE(ReadRegBool("Placement", "RPreviewMaximized", true));
     // A later preview of the run takes the stored rectangle as it stands.
-    TPreviewFrm second(&report);
+    TPreviewFrm second(host, &report);
     EXPECT_EQ(second.geometry(), onSecond);
     // An integrated preview writes nothing.
     QWidget panel;
     {
-        auto *integrated = new TPreviewFrm(&report);
+        auto *integrated = new TPreviewFrm(host, &report);
         integrated->MakeIntegrated(&panel);
         integrated->setGeometry(0, 0, 300, 200);
         delete integrated;
@@ -777,6 +804,7 @@ public:
     {
         try {
             m_conn.ExecSQL("drop table " + m_name);
+            // Ignored: a destructor never throws; a table left over has a name of its own.
         } catch (...) {
         }
     }
@@ -809,7 +837,7 @@ TEST_F(PreviewDb, ThePreviewOfAServerTableMatchesTheEngine)
 
     engineRun({1}, &pg);
     ASSERT_EQ(enginePages, 20);
-    TPreviewFrm preview(&pg);
+    TPreviewFrm preview(host, &pg);
     preview.show();
     QTRY_VERIFY(!preview.Formatting);
     EXPECT_EQ(preview.PanelText(2), "Page 1 of 20");
