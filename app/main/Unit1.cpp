@@ -1,6 +1,9 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/AppStartup.h"
+#include "app/main/MainDataSources.h"
+#include "app/main/MainWorkspace.h"
+#include "app/main/ReportList.h"
 #include "app/main/Splash.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/myutils.h"
@@ -38,6 +41,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QLibrary>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -136,6 +140,17 @@ TForm1::TForm1(QWidget *parent)
     OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
     SaveDlg = new TWZSaveDialog(this);
     SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+    m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
+    m_dataSources = std::make_unique<MainDataSources>(
+        *m_databases, CommandLineState(),
+        MainDataSources::TQuestions{
+            [this](TConnectionAttrs &Attrs, int &DBIndex) {
+                QString name;
+                return ConnectReportDatabase(Attrs.User_Name(), Attrs.Password(), &Attrs, DBIndex, name, true, true,
+                                             coDocument);
+            },
+            [this](const QString &Name, QString &Value) { return ApplySqlMacros(Name, Value); },
+            [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); }});
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -158,7 +173,7 @@ TForm1::TForm1(QWidget *parent)
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.
-    if (QAction *ukrainian = Command(QStringLiteral("NUkrainian")))
+    if (QAction *ukrainian = Command(TCommand::NUkrainian))
         ukrainian->setVisible(false);
     TAppEnvironment &env = AppEnvironment();
     if (env.LanguageIndex == 1)
@@ -210,11 +225,11 @@ TForm1::~TForm1()
     WriteReg();
 }
 
-QAction *TForm1::AddCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
+QAction *TForm1::AddCommand(QMenu *menu, TCommand command, const QString &text, const QKeySequence &shortcut,
                             const std::function<void()> &handler, bool enabled)
 {
     auto *action = new QAction(text, this);
-    action->setObjectName(name);
+    action->setObjectName(CommandName(command));
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
     action->setEnabled(enabled);
@@ -222,7 +237,7 @@ QAction *TForm1::AddCommand(QMenu *menu, const QString &name, const QString &tex
         connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
     if (menu)
         menu->addAction(action);
-    m_commands.insert(name, action);
+    m_commands[size_t(command)] = action;
     return action;
 }
 
@@ -231,88 +246,91 @@ void TForm1::BuildMenu()
     QMenuBar *bar = menuBar();
     NFile = bar->addMenu(QStringLiteral("Report"));
     NFile->setObjectName(QStringLiteral("NFile"));
-    AddCommand(NFile, QStringLiteral("NNew"), QStringLiteral("New..."), keys("Ctrl+N"), [this] { AddBtnClick(); },
+    AddCommand(NFile, TCommand::NNew, QStringLiteral("New..."), keys("Ctrl+N"), [this] { AddBtnClick(); },
                false);
     NFile->addSeparator();
-    AddCommand(NFile, QStringLiteral("NNewGridwiseTool"), QStringLiteral("Create New Report using Gridwise Pro..."),
+    AddCommand(NFile, TCommand::NNewGridwiseTool, QStringLiteral("Create New Report using Gridwise Pro..."),
                {}, {}, false);
-    AddCommand(NFile, QStringLiteral("NEditGridwiseTool"), QStringLiteral("Edit in Gridwise Pro..."), {}, {}, false);
+    AddCommand(NFile, TCommand::NEditGridwiseTool, QStringLiteral("Edit in Gridwise Pro..."), {}, {}, false);
     NFile->addSeparator();
-    AddCommand(NFile, QStringLiteral("NSave"), QStringLiteral("Save"), keys("Ctrl+S"), {}, false);
-    AddCommand(NFile, QStringLiteral("NSaveAs"), QStringLiteral("Save As..."), {}, {}, false);
-    AddCommand(NFile, QStringLiteral("NDelete"), QStringLiteral("Delete"), {}, [this] { DelBtnClick(); }, false);
-    AddCommand(NFile, QStringLiteral("NRename"), QStringLiteral("Rename..."), {}, {}, false);
-    AddCommand(NFile, QStringLiteral("NDuplicate"), QStringLiteral("Duplicate..."), {}, {}, false);
-    AddCommand(NFile, QStringLiteral("NEmail"), QStringLiteral("Email"), {}, {}, false)->setVisible(false);
+    AddCommand(NFile, TCommand::NSave, QStringLiteral("Save"), keys("Ctrl+S"), {}, false);
+    AddCommand(NFile, TCommand::NSaveAs, QStringLiteral("Save As..."), {}, {}, false);
+    AddCommand(NFile, TCommand::NDelete, QStringLiteral("Delete"), {}, [this] { DelBtnClick(); }, false);
+    AddCommand(NFile, TCommand::NRename, QStringLiteral("Rename..."), {}, {}, false);
+    AddCommand(NFile, TCommand::NDuplicate, QStringLiteral("Duplicate..."), {}, {}, false);
+    AddCommand(NFile, TCommand::NEmail, QStringLiteral("Email"), {}, {}, false)->setVisible(false);
     NFile->addSeparator();
-    AddCommand(NFile, QStringLiteral("NFindRep"), QStringLiteral("Find in Repository..."), keys("Ctrl+Shift+F"), {},
+    AddCommand(NFile, TCommand::NFindRep, QStringLiteral("Find in Repository..."), keys("Ctrl+Shift+F"), {},
                false);
-    AddCommand(NFile, QStringLiteral("NFindRepNext"), QStringLiteral("Search Again"), keys("Ctrl+F3"), {}, false);
+    AddCommand(NFile, TCommand::NFindRepNext, QStringLiteral("Search Again"), keys("Ctrl+F3"), {}, false);
     NFile->addSeparator();
-    AddCommand(NFile, QStringLiteral("NExit"), QStringLiteral("Exit"), {}, [this] { NExitClick(); }, true);
+    AddCommand(NFile, TCommand::NExit, QStringLiteral("Exit"), {}, [this] { NExitClick(); }, true);
 
     NRepository = bar->addMenu(QStringLiteral("Repository"));
     NRepository->setObjectName(QStringLiteral("NRepository"));
-    AddCommand(NRepository, QStringLiteral("NDir"), QStringLiteral("Open / Register Report Repository..."), {}, {},
+    AddCommand(NRepository, TCommand::NDir, QStringLiteral("Open / Register Report Repository..."), {}, {},
                false);
-    AddCommand(NRepository, QStringLiteral("NBack"), QStringLiteral("Back"), {}, {}, false);
-    AddCommand(NRepository, QStringLiteral("NForward"), QStringLiteral("Forward"), {}, {}, false);
-    AddCommand(NRepository, QStringLiteral("NRefresh"), QStringLiteral("Refresh"), keys("F5"),
-               [this] { RefreshBtnClick(Command(QStringLiteral("NRefresh"))); }, true);
-    AddCommand(NRepository, QStringLiteral("NExplore"), QStringLiteral("Explore Repository Folder"), {},
+    AddCommand(NRepository, TCommand::NBack, QStringLiteral("Back"), {}, {}, false);
+    AddCommand(NRepository, TCommand::NForward, QStringLiteral("Forward"), {}, {}, false);
+    AddCommand(NRepository, TCommand::NRefresh, QStringLiteral("Refresh"), keys("F5"),
+               [this] { RefreshBtnClick(Command(TCommand::NRefresh)); }, true);
+    AddCommand(NRepository, TCommand::NExplore, QStringLiteral("Explore Repository Folder"), {},
                [this] { NExploreClick(); }, false);
     NRepository->addSeparator();
-    AddCommand(NRepository, QStringLiteral("NClearPsw"), QStringLiteral("Clear Saved Database Passwords"), {}, {},
+    AddCommand(NRepository, TCommand::NClearPsw, QStringLiteral("Clear Saved Database Passwords"), {}, {},
                false);
-    AddCommand(NRepository, QStringLiteral("NRepositoryHistory"), QStringLiteral("Registered Repositories..."), {},
+    AddCommand(NRepository, TCommand::NRepositoryHistory, QStringLiteral("Registered Repositories..."), {},
                {}, false);
-    AddCommand(NRepository, QStringLiteral("NDBHistory"), QStringLiteral("Registered Databases..."), {}, {}, false);
+    AddCommand(NRepository, TCommand::NDBHistory, QStringLiteral("Registered Databases..."), {}, {}, false);
 
     NView = bar->addMenu(QStringLiteral("View"));
     NView->setObjectName(QStringLiteral("NView"));
-    AddCommand(NView, QStringLiteral("NShowExt"), QStringLiteral("Show File Extensions"), {}, {}, false);
-    QAction *icons = AddCommand(NView, QStringLiteral("NShowIcons"), QStringLiteral("Show Icons"), {},
+    AddCommand(NView, TCommand::NShowExt, QStringLiteral("Show File Extensions"), {}, {}, false);
+    QAction *icons = AddCommand(NView, TCommand::NShowIcons, QStringLiteral("Show Icons"), {},
                                 [this] { NShowIconsClick(); }, true);
-    AddCommand(NView, QStringLiteral("NMultilineDescr"), QStringLiteral("Multi-Line Descriptions"), {}, {}, false);
-    AddCommand(NView, QStringLiteral("NAutosize"), QStringLiteral("Show Full Descriptions in Grid"), {}, {}, false);
-    AddCommand(NView, QStringLiteral("NInnerPreview"), QStringLiteral("Integrated Preview"), {}, {}, false);
-    for (const char *name : {"NShowExt", "NShowIcons", "NMultilineDescr", "NAutosize", "NInnerPreview"})
-        Command(QString::fromLatin1(name))->setCheckable(true);
+    AddCommand(NView, TCommand::NMultilineDescr, QStringLiteral("Multi-Line Descriptions"), {}, {}, false);
+    AddCommand(NView, TCommand::NAutosize, QStringLiteral("Show Full Descriptions in Grid"), {}, {}, false);
+    AddCommand(NView, TCommand::NInnerPreview, QStringLiteral("Integrated Preview"), {}, {}, false);
+    for (TCommand command :
+         {TCommand::NShowExt, TCommand::NShowIcons, TCommand::NMultilineDescr, TCommand::NAutosize,
+          TCommand::NInnerPreview})
+        Command(command)->setCheckable(true);
     Q_UNUSED(icons);
 
     NTools = bar->addMenu(QStringLiteral("Tools"));
     NTools->setObjectName(QStringLiteral("NTools"));
-    AddCommand(NTools, QStringLiteral("NPreview"), QStringLiteral("Preview"), keys("Ctrl+P"), {}, false);
+    AddCommand(NTools, TCommand::NPreview, QStringLiteral("Preview"), keys("Ctrl+P"), {}, false);
 
     NService = bar->addMenu(QStringLiteral("Options"));
     NService->setObjectName(QStringLiteral("NService"));
-    AddCommand(NService, QStringLiteral("NOptions"), QStringLiteral("Environment Options..."), {}, {}, false);
-    AddCommand(NService, QStringLiteral("NEditorProp"), QStringLiteral("Editor Options..."), {}, {}, false);
-    AddCommand(NService, QStringLiteral("NDisableEditing"), QStringLiteral("Disable / Enable Report Editing"), {}, {},
+    AddCommand(NService, TCommand::NOptions, QStringLiteral("Environment Options..."), {}, {}, false);
+    AddCommand(NService, TCommand::NEditorProp, QStringLiteral("Editor Options..."), {}, {}, false);
+    AddCommand(NService, TCommand::NDisableEditing, QStringLiteral("Disable / Enable Report Editing"), {}, {},
                false)
         ->setCheckable(true);
-    AddCommand(NService, QStringLiteral("NPrinter"), QStringLiteral("&Printer Setup..."), {}, {}, false);
+    AddCommand(NService, TCommand::NPrinter, QStringLiteral("&Printer Setup..."), {}, {}, false);
     NLanguage = NService->addMenu(QStringLiteral("Language"));
     NLanguage->setObjectName(QStringLiteral("NLanguage"));
     const struct {
-        const char *name, *text;
-    } languages[] = {{"NEnglish", "English"}, {"NGerman", "German"},  {"NUkrainian", "Ukrainian"},
-                     {"NPolish", "Polish"},   {"NFrench", "French"},  {"NSpanish", "Spanish"}};
+        TCommand command;
+        const char *text;
+    } languages[] = {{TCommand::NEnglish, "English"}, {TCommand::NGerman, "German"},
+                     {TCommand::NUkrainian, "Ukrainian"}, {TCommand::NPolish, "Polish"},
+                     {TCommand::NFrench, "French"}, {TCommand::NSpanish, "Spanish"}};
     for (const auto &language : languages)
-        AddCommand(NLanguage, QString::fromLatin1(language.name), QString::fromLatin1(language.text), {}, {}, false)
-            ->setCheckable(true);
+        AddCommand(NLanguage, language.command, QString::fromLatin1(language.text), {}, {}, false)->setCheckable(true);
 
     NHelp = bar->addMenu(QStringLiteral("Help"));
     NHelp->setObjectName(QStringLiteral("NHelp"));
-    AddCommand(NHelp, QStringLiteral("NHelpContents"), QStringLiteral("Help Contents"), {}, {}, false);
-    AddCommand(NHelp, QStringLiteral("NTasks"), QStringLiteral("Typical Tasks' Solutions"), {}, {}, false);
-    AddCommand(NHelp, QStringLiteral("NFAQ"), QStringLiteral("Frequently Asked Questions (online)"), {}, {}, false);
+    AddCommand(NHelp, TCommand::NHelpContents, QStringLiteral("Help Contents"), {}, {}, false);
+    AddCommand(NHelp, TCommand::NTasks, QStringLiteral("Typical Tasks' Solutions"), {}, {}, false);
+    AddCommand(NHelp, TCommand::NFAQ, QStringLiteral("Frequently Asked Questions (online)"), {}, {}, false);
     NHelp->addSeparator();
-    AddCommand(NHelp, QStringLiteral("NSoftwareUpdate"), QStringLiteral("Software Update"), {}, {}, false)
+    AddCommand(NHelp, TCommand::NSoftwareUpdate, QStringLiteral("Software Update"), {}, {}, false)
         ->setVisible(false);
-    AddCommand(NHelp, QStringLiteral("NUpdate"), QStringLiteral("Check for Update..."), {}, {}, false);
+    AddCommand(NHelp, TCommand::NUpdate, QStringLiteral("Check for Update..."), {}, {}, false);
     NHelp->addSeparator();
-    AddCommand(NHelp, QStringLiteral("NAbout"), QStringLiteral("About..."), {}, {}, false);
+    AddCommand(NHelp, TCommand::NAbout, QStringLiteral("About..."), {}, {}, false);
 }
 
 void TForm1::BindButton(TwzSoftButton *button, const QString &name, const QString &hint, QAction *command)
@@ -345,23 +363,25 @@ void TForm1::BuildLeftSide()
     Panel4->resize(Panel3->width(), 29);
     Panel4->SetAlign(alTop);
     const struct {
-        const char *name, *command, *hint;
+        const char *name;
+        TCommand command;
+        const char *hint;
         bool popup;
     } buttons[] = {
-        {"BackBtn", "NBack", "Back", true},
-        {"ForwardBtn", "NForward", "Forward", true},
-        {"DirBtn", "NDir", "Open / Register Report Repository...", false},
-        {"RefreshBtn", "NRefresh", "Refresh (F5)", false},
-        {"AddBtn", "NNew", "Create Report Template (Ctrl+N)", false},
-        {"DelBtn", "NDelete", "Delete Report Template", false},
-        {"SaveRepBtn", "NSave", "Save Report Template (Ctrl+S)", false},
-        {"FindRepBtn", "NFindRep", "Find Report in Repository", false},
+        {"BackBtn", TCommand::NBack, "Back", true},
+        {"ForwardBtn", TCommand::NForward, "Forward", true},
+        {"DirBtn", TCommand::NDir, "Open / Register Report Repository...", false},
+        {"RefreshBtn", TCommand::NRefresh, "Refresh (F5)", false},
+        {"AddBtn", TCommand::NNew, "Create Report Template (Ctrl+N)", false},
+        {"DelBtn", TCommand::NDelete, "Delete Report Template", false},
+        {"SaveRepBtn", TCommand::NSave, "Save Report Template (Ctrl+S)", false},
+        {"FindRepBtn", TCommand::NFindRep, "Find Report in Repository", false},
     };
     int x = 2;
     for (const auto &b : buttons) {
         TwzSoftButton *button = b.popup ? new TwzPopupButton(Panel4) : new TwzSoftButton(Panel4);
         BindButton(button, QString::fromLatin1(b.name), QString::fromLatin1(b.hint),
-                   Command(QString::fromLatin1(b.command)));
+                   Command(b.command));
         button->move(x, 2);
         x += button->width() + (b.popup ? 6 : 1);
     }
@@ -378,6 +398,7 @@ void TForm1::BuildLeftSide()
 
     Grid = new TwzStringGrid(Panel3);
     Grid->setObjectName(QStringLiteral("Grid"));
+    m_reportList = std::make_unique<ReportList>(*Grid, *m_repositories, Settings);
     Grid->SetReadOnly(true);
     Grid->SetOptions(Grid->Options() | goRowSelect | goColSizing | goThumbTracking);
     Grid->SetCellHints(true);
@@ -458,23 +479,24 @@ void TForm1::BuildPages()
     // The editors' tool buttons; those of the editor commands are enabled
     // once the commands are there.
     const struct {
-        const char *name;
+        TCommand command;
         QStyle::StandardPixmap icon;
     } editorButtons[] = {
-        {"OpenTextBtn", QStyle::SP_DialogOpenButton}, {"SaveTextBtn", QStyle::SP_DialogSaveButton},
-        {"PrintBtn", QStyle::SP_FileDialogDetailedView}, {"CutBtn", QStyle::SP_DialogDiscardButton},
-        {"CopyBtn", QStyle::SP_FileLinkIcon},         {"PasteBtn", QStyle::SP_DialogApplyButton},
-        {"UndoBtn", QStyle::SP_ArrowLeft},            {"RedoBtn", QStyle::SP_ArrowRight},
-        {"SearchBtn", QStyle::SP_FileDialogContentsView}, {"ReplaceBtn", QStyle::SP_BrowserReload},
-        {"CommentBtn", QStyle::SP_FileDialogInfoView},
+        {TCommand::OpenTextBtn, QStyle::SP_DialogOpenButton}, {TCommand::SaveTextBtn, QStyle::SP_DialogSaveButton},
+        {TCommand::PrintBtn, QStyle::SP_FileDialogDetailedView}, {TCommand::CutBtn, QStyle::SP_DialogDiscardButton},
+        {TCommand::CopyBtn, QStyle::SP_FileLinkIcon},         {TCommand::PasteBtn, QStyle::SP_DialogApplyButton},
+        {TCommand::UndoBtn, QStyle::SP_ArrowLeft},            {TCommand::RedoBtn, QStyle::SP_ArrowRight},
+        {TCommand::SearchBtn, QStyle::SP_FileDialogContentsView}, {TCommand::ReplaceBtn, QStyle::SP_BrowserReload},
+        {TCommand::CommentBtn, QStyle::SP_FileDialogInfoView},
     };
     int editorX = 2;
     for (const auto &b : editorButtons) {
         auto *button = new TwzSoftButton(DesignToolPanel);
-        const QString name = QString::fromLatin1(b.name);
-        QAction *command = name == QLatin1String("PrintBtn")
-                               ? AddCommand(nullptr, name, QStringLiteral("Print"), {}, [this] { PrintBtnClick(); }, true)
-                               : AddCommand(nullptr, name, QString(), {}, {}, false);
+        const QString name = CommandName(b.command);
+        QAction *command = b.command == TCommand::PrintBtn
+                               ? AddCommand(nullptr, b.command, QStringLiteral("Print"), {}, [this] { PrintBtnClick(); },
+                                            true)
+                               : AddCommand(nullptr, b.command, QString(), {}, {}, false);
         BindButton(button, name, QString(), command);
         button->SetGlyph(standardGlyph(b.icon));
         button->move(editorX, 2);
@@ -720,14 +742,32 @@ void TForm1::BuildStatusBar()
     }
 }
 
+QString TForm1::CommandName(TCommand command)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<TCommand>().valueToKey(int(command)));
+}
+
+QAction *TForm1::Command(TCommand command) const
+{
+    QAction *action = m_commands.at(size_t(command));
+    Q_ASSERT(action);
+    return action;
+}
+
 QAction *TForm1::Command(const QString &name) const
 {
-    return m_commands.value(name);
+    bool known = false;
+    const int value = QMetaEnum::fromType<TCommand>().keyToValue(name.toLatin1().constData(), &known);
+    return known && value >= 0 && value < int(TCommand::Count) ? m_commands.at(size_t(value)) : nullptr;
 }
 
 QStringList TForm1::CommandNames() const
 {
-    return m_commands.keys();
+    QStringList names;
+    for (int i = 0; i < int(TCommand::Count); ++i)
+        names << CommandName(TCommand(i));
+    names.sort();
+    return names;
 }
 
 void TForm1::Guarded(const std::function<void()> &handler)
@@ -766,13 +806,13 @@ void TForm1::ReadReg()
         Settings.LeftPaneWidth = Panel3->width();
         ReadSettingsValues(key, AppEnvironment().LanguageIndex, Settings);
 
-        Command(QStringLiteral("NShowExt"))->setChecked(Settings.ShowExtension);
-        Command(QStringLiteral("NShowIcons"))->setChecked(Settings.ShowIcons);
-        Command(QStringLiteral("NMultilineDescr"))->setChecked(Settings.MultilineDescr);
-        Command(QStringLiteral("NAutosize"))->setChecked(Settings.FullDescription && Settings.MultilineDescr);
-        Command(QStringLiteral("NDisableEditing"))->setChecked(!Settings.CanEdit);
+        Command(TCommand::NShowExt)->setChecked(Settings.ShowExtension);
+        Command(TCommand::NShowIcons)->setChecked(Settings.ShowIcons);
+        Command(TCommand::NMultilineDescr)->setChecked(Settings.MultilineDescr);
+        Command(TCommand::NAutosize)->setChecked(Settings.FullDescription && Settings.MultilineDescr);
+        Command(TCommand::NDisableEditing)->setChecked(!Settings.CanEdit);
         DesignPages->setVisible(Settings.CanEdit);
-        Command(QStringLiteral("NInnerPreview"))->setChecked(Settings.IntegratedPreview);
+        Command(TCommand::NInnerPreview)->setChecked(Settings.IntegratedPreview);
         SetOnlineHelp(Settings.OnlineHelp);
         DSMemo->SetSQLCompletion(Settings.SQLCompletion);
         DSMemo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
@@ -888,7 +928,7 @@ void TForm1::UpdateCaption()
 
 void TForm1::UpdateCommandStates()
 {
-    Command(QStringLiteral("NExplore"))->setEnabled(!m_repositoryFolder.isEmpty());
+    Command(TCommand::NExplore)->setEnabled(!m_repositoryFolder.isEmpty());
 }
 
 void TForm1::RefreshGrid()
@@ -967,7 +1007,7 @@ void TForm1::NExploreClick()
 
 void TForm1::NShowIconsClick()
 {
-    QAction *item = Command(QStringLiteral("NShowIcons"));
+    QAction *item = Command(TCommand::NShowIcons);
     Settings.ShowIcons = item->isChecked();
     RefreshRepository(false);
 }

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,6 +63,9 @@ class TCellParams;
 class TStrings;
 class TwzSynEdit;
 class TwzSQLLexer;
+class MainWorkspace;
+class MainDataSources;
+class ReportList;
 
 // The answers to a repository whose folder or database file is missing.
 enum TChangeReportFolderOrFileType { crftNone, crftChange, crftDelete, crftCancel };
@@ -97,9 +101,29 @@ public:
     // The one report component.
     TWZReport *Report() const { return m_report.get(); }
 
-    // A command by its component name ("NNew", "AddBtn", ...).
+    // The window's commands: the menu items, the language items and the
+    // editors' tool buttons, each named as its component.
+    enum class TCommand {
+        NNew, NNewGridwiseTool, NEditGridwiseTool, NSave, NSaveAs, NDelete, NRename, NDuplicate, NEmail, NFindRep,
+        NFindRepNext, NExit,
+        NDir, NBack, NForward, NRefresh, NExplore, NClearPsw, NRepositoryHistory, NDBHistory,
+        NShowExt, NShowIcons, NMultilineDescr, NAutosize, NInnerPreview,
+        NPreview,
+        NOptions, NEditorProp, NDisableEditing, NPrinter,
+        NEnglish, NGerman, NUkrainian, NPolish, NFrench, NSpanish,
+        NHelpContents, NTasks, NFAQ, NSoftwareUpdate, NUpdate, NAbout,
+        OpenTextBtn, SaveTextBtn, PrintBtn, CutBtn, CopyBtn, PasteBtn, UndoBtn, RedoBtn, SearchBtn, ReplaceBtn,
+        CommentBtn,
+        Count
+    };
+    Q_ENUM(TCommand)
+    // The command; every one is made with the window, so never null.
+    QAction *Command(TCommand command) const;
+    // A command by its component name ("NNew", "PrintBtn", ...); null for a
+    // name no command has.
     QAction *Command(const QString &name) const;
     QStringList CommandNames() const;
+    static QString CommandName(TCommand command);
 
     // Editing is allowed: "Can Edit" on and not read-only.
     bool EditingAllowed() const;
@@ -361,6 +385,9 @@ public:
                              TDbKind Dnt, const QString &DBServer, const QString &DBName,
                              const QString &LastErrorMessage, bool NeedRelog, bool AllowSaveDBPassword,
                              QString &UserName, QString &Password, bool &SaveDBPassword, bool &Cancelled);
+    // Commits what is pending and closes the connection. A commit the server
+    // refuses is shown; unless the user discards the changes, the connection
+    // stays open with them and the result is false.
     static bool DisconnectDatabaseObject(TDbEngine Engine, QObject *Connection);
     static void CloseRegisteredConnection(TDBConnectionInfoList *List, int Index);
     static bool IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index);
@@ -425,10 +452,7 @@ public:
 
     // Parts of the window.
     TwzPanel *Panel3 = nullptr;
-    TwzPanel *Panel4 = nullptr;
     TwzStringGrid *Grid = nullptr;
-    TwzSplitter *Splitter1 = nullptr;
-    TwzPanel *Panel2 = nullptr;
     QTabWidget *Pages = nullptr;
     QWidget *DesignSheet = nullptr;
     QWidget *PreviewSheet = nullptr;
@@ -439,7 +463,6 @@ public:
     QStackedWidget *MemoPages = nullptr;
     QWidget *TabText = nullptr;
     QWidget *TabData = nullptr;
-    QStackedWidget *EditorStack = nullptr;
     TwzSynEdit *DescrMemo = nullptr;
     TSQLEdit *DSMemo = nullptr;
     TwzSynEdit *ReportMemo = nullptr;
@@ -450,15 +473,11 @@ public:
     TwzSoftButton *MoreBtn2 = nullptr;
     // The data-source panel above the SQL editor.
     TwzPanel *DSPanel = nullptr;
-    QLabel *DatabaseLabel = nullptr;
-    QLabel *DatasetLabel = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label2 = nullptr;
     QLabel *Label4 = nullptr;
     TWZCombobox *DSCombo = nullptr;
-    TwzSoftButton *DSComboBtn = nullptr;
     TwzSoftButton *OpenDSBtn = nullptr;
-    TwzSoftButton *OpenDSGRWBtn = nullptr;
     QRadioButton *RBtnQuery = nullptr;
     QRadioButton *RBtnTable = nullptr;
     QRadioButton *RBtnXml = nullptr;
@@ -466,26 +485,13 @@ public:
     TwzSoftButton *ParamEditBtn = nullptr;
     TWZCombobox *CmbTableName = nullptr;
     // What is shown of a prepared report.
-    QLabel *Label16 = nullptr;
-    QLabel *Label18 = nullptr;
-    QLabel *Label20 = nullptr;
-    QLabel *Label22 = nullptr;
     QLabel *Label7 = nullptr;
-    QLabel *Label23 = nullptr;
-    TwzSoftButton *FixBtn = nullptr;
-    TwzSoftButton *SingleRecViewBtn = nullptr;
-    QLabel *lblChooseExportFormat = nullptr;
     TWZDirDialog *DirDlg = nullptr;
     TWZDBGrid *DBGrid = nullptr;
     TwzDBNavigator *DBNavigator = nullptr;
     TDataSource *DataSource = nullptr;
     QList<QLabel *> StatusPanels;
     QMenu *NFile = nullptr;
-    QMenu *NRepository = nullptr;
-    QMenu *NView = nullptr;
-    QMenu *NTools = nullptr;
-    QMenu *NService = nullptr;
-    QMenu *NLanguage = nullptr;
     QMenu *NHelp = nullptr;
 
     // State of the window.
@@ -526,7 +532,7 @@ private:
     void PrepareRepositorySwitch();
     void FinishRepositorySwitch(int Previous);
     void CheckLanguageItem(int index);
-    QAction *AddCommand(QMenu *menu, const QString &name, const QString &text, const QKeySequence &shortcut,
+    QAction *AddCommand(QMenu *menu, TCommand command, const QString &text, const QKeySequence &shortcut,
                         const std::function<void()> &handler, bool enabled);
     QImage standardGlyph(int icon) const;
     void BindButton(TwzSoftButton *button, const QString &name, const QString &hint, QAction *command);
@@ -538,12 +544,42 @@ private:
     void UpdateCommandStates();
     // A new report component with the window's handlers of its events.
     void NewReport();
+    // Empties the editors and combos of the design tabs and disables the
+    // pages: no report stands behind them.
+    void ClearDesignEditors();
+    // The row's report could not be read: "???" in its descriptor and list.
+    void MarkRowUnreadable(int Row);
     void ApplyReportChangedBy();
+
+    // Parts of the window only its own code reaches.
+    TwzPanel *Panel4 = nullptr;
+    TwzSplitter *Splitter1 = nullptr;
+    TwzPanel *Panel2 = nullptr;
+    QStackedWidget *EditorStack = nullptr;
+    QLabel *DatabaseLabel = nullptr;
+    QLabel *DatasetLabel = nullptr;
+    TwzSoftButton *DSComboBtn = nullptr;
+    TwzSoftButton *OpenDSGRWBtn = nullptr;
+    QLabel *Label16 = nullptr;
+    QLabel *Label18 = nullptr;
+    QLabel *Label20 = nullptr;
+    QLabel *Label22 = nullptr;
+    QLabel *Label23 = nullptr;
+    TwzSoftButton *FixBtn = nullptr;
+    TwzSoftButton *SingleRecViewBtn = nullptr;
+    QLabel *lblChooseExportFormat = nullptr;
+    QMenu *NRepository = nullptr;
+    QMenu *NView = nullptr;
+    QMenu *NTools = nullptr;
+    QMenu *NService = nullptr;
+    QMenu *NLanguage = nullptr;
 
     std::unique_ptr<TWZReport> m_report;
     std::unique_ptr<TDBConnectionInfoList> m_databases;
     std::unique_ptr<TwzReportRepositoryList> m_repositories;
-    std::vector<std::unique_ptr<TwzReportDescrObj>> m_rowDescrs;
+    std::unique_ptr<MainWorkspace> m_workspace;
+    std::unique_ptr<MainDataSources> m_dataSources;
+    std::unique_ptr<ReportList> m_reportList;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
@@ -554,7 +590,7 @@ private:
     Qt::MouseButton m_swallowRelease = Qt::NoButton;
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
-    QMap<QString, QAction *> m_commands;
+    std::array<QAction *, size_t(TCommand::Count)> m_commands{};
     QMap<QString, TwzSoftButton *> m_buttons;
     QString m_repositoryName;
     QString m_repositoryFolder;
@@ -564,7 +600,6 @@ private:
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
     std::unique_ptr<TDataSet> m_ds;
-    QImage m_kindIcons[2];
 };
 
 } // namespace tabulix

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/ParamFrm.h"
+#include "app/main/MainDataSources.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
 #include "platform/data/AdoConnection.h"
@@ -72,46 +73,6 @@ private:
 
 // Steps back from past the last record (but not before the first), closes
 // and frees; closing errors do not matter here.
-void closeAndFree(std::unique_ptr<TDataSet> &dataset)
-{
-    if (!dataset)
-        return;
-    try {
-        if (dataset->Active() && dataset->Eof() && !dataset->Bof())
-            dataset->Prior();
-        dataset->Close();
-    } catch (const Exception &) {
-    }
-    dataset.reset();
-}
-
-// Databases whose drivers cannot read comments in a statement.
-bool commentsUnsupported(const TConnectionAttrs &attrs)
-{
-    const TDbEngine engine = attrs.DBInterface();
-    const TDBDrv drv = attrs.DBDriver();
-    if (engine == grwFireDAC && drv == ddACCESS)
-        return true;
-    if (engine != grwADO)
-        return false;
-    const QString connection = attrs.ConnectionString().toLower();
-    if (connection.contains(QLatin1String(".jet.")) || connection.contains(QLatin1String(".ace.")))
-        return true;
-    switch (drv) {
-    case ddDBASE:
-    case ddPDOX:
-    case ddTXT:
-    case ddHTML:
-    case ddACCESS:
-    case ddLotus:
-    case ddExcelXlsx:
-    case ddExcel:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The number after a marker in an error text, up to the first non-digit.
 int numberAfter(const QString &text, qsizetype from)
 {
@@ -203,69 +164,19 @@ bool TForm1::ShowLogin(TLoginValues &Values)
     return ShowLoginDialog(Values, LoginOwnerWindow());
 }
 
-bool TForm1::DisconnectDatabaseObject(TDbEngine, QObject *Connection)
+bool TForm1::DisconnectDatabaseObject(TDbEngine Engine, QObject *Connection)
 {
-    if (!Connection)
-        return false;
-    if (auto *sql = qobject_cast<TSQLConnection *>(Connection)) {
-        if (sql->InTransaction()) {
-            try {
-                sql->Commit();
-            } catch (const Exception &) {
-            }
-        }
-        sql->Close();
-    } else if (auto *ado = qobject_cast<TADOConnection *>(Connection)) {
-        ado->Close();
-    } else if (auto *bde = qobject_cast<TBdeDatabase *>(Connection)) {
-        bde->Close();
-    }
-    return true;
+    return MainDataSources::DisconnectDatabaseObject(Engine, Connection);
 }
 
 void TForm1::CloseRegisteredConnection(TDBConnectionInfoList *List, int Index)
 {
-    if (!List || Index < 0 || Index >= List->Count())
-        return;
-    TDBConnectionInfo *info = List->GetItem(Index);
-    TDbConnectionObjects *objects = info->ConnectionObjects();
-    if (!objects || !objects->Connection())
-        return;
-    const TDbEngine engine = info->ConnectionAttrs()->DBInterface();
-    try {
-        if (DisconnectDatabaseObject(engine, objects->Connection())) {
-            // Every component the program made for the connection goes.
-            QList<TDbConnectionObjects *> children = info->ChildConnections();
-            for (qsizetype i = children.size() - 1; i >= 0; --i) {
-                TDbConnectionObjects *child = children[i];
-                if (!child->Connection() || DisconnectDatabaseObject(engine, child->Connection())) {
-                    delete child->Trans();
-                    delete child->Connection();
-                    child->SetConnection(nullptr);
-                }
-            }
-            delete objects->Trans();
-            delete objects->Connection();
-        }
-    } catch (const Exception &) {
-    }
-    objects->SetTrans(nullptr);
-    objects->SetConnection(nullptr);
+    MainDataSources::CloseRegisteredConnection(List, Index);
 }
 
 bool TForm1::IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index)
 {
-    if (!List || Index < 0 || Index >= List->Count())
-        return false;
-    const TDbConnectionObjects *objects = List->GetItem(Index)->ConnectionObjects();
-    QObject *connection = objects ? objects->Connection() : nullptr;
-    if (auto *sql = qobject_cast<TSQLConnection *>(connection))
-        return sql->Connected();
-    if (auto *ado = qobject_cast<TADOConnection *>(connection))
-        return ado->Connected();
-    if (auto *bde = qobject_cast<TBdeDatabase *>(connection))
-        return bde->Connected();
-    return false;
+    return MainDataSources::IsDBConnectionConnected(List, Index);
 }
 
 bool TForm1::CheckConnect(TConnectionAttrs &Attrs)
@@ -288,111 +199,22 @@ bool TForm1::CheckConnect(TConnectionAttrs &Attrs)
 
 bool TForm1::CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet)
 {
-    TConnectionAttrs *attrs = Options->ConnectionAttrs();
-    int index = -1;
-    QString dbName;
-    if (!ConnectReportDatabase(attrs->User_Name(), attrs->Password(), attrs, index, dbName, true, true, coDocument))
-        return false;
-    if (index < 0 || index >= m_databases->Count())
-        return false;
-    TDBConnectionInfo *info = m_databases->GetItem(index);
-    QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
-    if (!IsDBConnectionConnected(m_databases.get(), index))
-        return false;
-
-    closeAndFree(DataSet);
-    const TDbEngine engine = info->ConnectionAttrs()->DBInterface();
-    const TDBDrv drv = info->ConnectionAttrs()->DBDriver();
-    const QString text = Options->DatasetText();
-    if (engine == grwBDE) {
-        auto *db = qobject_cast<TBdeDatabase *>(connection);
-        if (!db)
-            throw EDatabaseError(QStringLiteral("The connection is not a database of the alias table."));
-        if (Options->DatasetType() == rdstQuery)
-            throw ENotSupported(QStringLiteral("SQL statements on dBase and text tables are not available on this "
-                                               "system; open the table instead."));
-        const QString table = text.trimmed();
-        DataSet = db->IsAlias() ? CreateBdeTable(db->DatabaseName, table)
-                                : CreateFileTable(QDir(db->Folder()).filePath(table));
-    } else {
-        QString sql = Options->DatasetType() == rdstQuery
-                          ? text
-                          : QStringLiteral("select * from ")
-                                + QuoteDBObjectName(QStringLiteral("TABLE"), text.trimmed(), QString(), drv, engine);
-        if (sql.contains(QLatin1String("/*")) && commentsUnsupported(*info->ConnectionAttrs()))
-            sql = DeleteSQLComments(sql, drv);
-        sql = ApplyMacros(sql, drv);
-
-        TSQLConnection *sqlConnection = qobject_cast<TSQLConnection *>(connection);
-        if (auto *ado = qobject_cast<TADOConnection *>(connection))
-            sqlConnection = ado->SqlConnection();
-        if (!sqlConnection)
-            throw EDatabaseError(QStringLiteral("The connection offers no SQL tables or queries."));
-        auto query = std::make_unique<TSQLQuery>();
-        query->SetConnection(sqlConnection);
-        query->SetSQL(sql);
-        DataSet = std::move(query);
-        if (!ApplyReportQueryParams(DataSet.get(), Options->ParamList(), index)) {
-            DataSet.reset();
-            return false;
-        }
-    }
-    return true;
+    return m_dataSources->CreateReportDataset(Options, DataSet);
 }
 
 QString TForm1::ApplyMacros(const QString &Sql, TDBDrv Drv)
 {
-    TSQLTokens tokens;
-    SQLTokenize(Sql, Drv, stPlaceholder, true, false, false, 0, 0, 0, tokens);
-    QString result = Sql;
-    QStringList done;
-    for (const TSQLToken &token : tokens) {
-        if (token.TokenString.size() <= 4)
-            continue;
-        const QString name = token.TokenString.mid(2, token.TokenString.size() - 4);
-        // One answer for every use of a macro.
-        if (done.contains(name, Qt::CaseInsensitive))
-            continue;
-        done << name;
-        QString value;
-        if (ApplySqlMacros(name, value))
-            result.replace(QStringLiteral("<<") + name + QStringLiteral(">>"), value, Qt::CaseInsensitive);
-    }
-    return result;
+    return m_dataSources->ApplyMacros(Sql, Drv);
 }
 
 bool TForm1::ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex)
 {
-    TwzSQLParams params = Params ? Params->GetSQLParams() : TwzSQLParams();
-    // The command line's values answer the parameters of its preview.
-    const TCommandLineState &commandLine = CommandLineState();
-    if (commandLine.PreviewRunning && !commandLine.SQLParams.isEmpty())
-        MergeSQLParams(params, commandLine.SQLParams);
-    const TConnectionAttrs *attrs = DBIndex >= 0 && DBIndex < m_databases->Count()
-                                        ? m_databases->GetItem(DBIndex)->ConnectionAttrs()
-                                        : nullptr;
-    const TDbEngine engine = attrs ? attrs->DBInterface() : grwUnknown;
-    const TDBDrv drv = attrs ? attrs->DBDriver() : ddUnknown;
-    return ApplySQLParams(
-        nullptr, engine, drv,
-        [this, drv](QObject *sender, QObject *, TDbEngine dbe, TwzSQLParam &param, bool &cancelled) {
-            CheckSQLParam(sender, drv, dbe, param, cancelled);
-        },
-        params, DataSet);
+    return m_dataSources->ApplyReportQueryParams(DataSet, Params, DBIndex);
 }
 
 void TForm1::CheckSQLParam(QObject *, TDBDrv Drv, TDbEngine, TwzSQLParam &SQLParam, bool &Cancelled)
 {
-    TFieldType type = ftUnknown;
-    QString value;
-    if (tabulix::GetSystemParamValue(SQLParam.Name, type, value)) {
-        SQLParam.Datatype = type;
-        SQLParam.Value = value;
-        SQLParam.IsNull = value == QLatin1String("NULL");
-        SQLParam.ValuePrompt = false;
-        return;
-    }
-    Cancelled = !AskQueryParam(Drv, SQLParam);
+    m_dataSources->CheckSQLParam(Drv, SQLParam, Cancelled);
 }
 
 bool TForm1::AskQueryParam(TDBDrv Drv, TwzSQLParam &Param)
@@ -468,12 +290,14 @@ void TForm1::CloseDS()
         try {
             if (options->IsDatasetActive())
                 options->DeactivateDataset();
+        // Ignored: the data is being closed; a dataset that fails to let go
+        // is detached and freed below all the same.
         } catch (const Exception &) {
         }
         options->SetDataset(nullptr);
     }
     DataSource->SetDataSet(nullptr);
-    closeAndFree(m_ds);
+    MainDataSources::CloseAndFree(m_ds);
     if (DesignTab() == 1 && MemoPages->currentWidget() == TabData)
         MemoPages->setCurrentWidget(TabText);
     UpdateStatus();
@@ -495,6 +319,7 @@ bool TForm1::TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, in
         }
         try {
             Options->DeactivateDataset();
+        // Ignored: the test opened the source, which is what it reports.
         } catch (const Exception &) {
         }
         return true;
@@ -514,7 +339,7 @@ bool TForm1::TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, in
             ErrorPosition(e.message(), ErrLine, ErrCol);
         }
     }
-    closeAndFree(dataset);
+    MainDataSources::CloseAndFree(dataset);
     return opened;
 }
 
@@ -554,7 +379,7 @@ void TForm1::DSChanged()
     TConnectionAttrs previous;
     previous.Assign(data->ConnectionAttrs());
     report->SetModified(true);
-    Command(QStringLiteral("NSave"))->setEnabled(true);
+    Command(TCommand::NSave)->setEnabled(true);
 
     const int index = m_databases->IndexOfName(DSCombo->Text().trimmed());
     if (index >= 0)
@@ -671,6 +496,8 @@ bool TForm1::CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &
                     if (folder.isEmpty())
                         folder = GetConnectionStringValue(connection, QString::fromLatin1(key));
                 folder.remove(QLatin1Char('"'));
+            // Ignored: a connection string naming no folder leaves the
+            // schema question without a folder to offer.
             } catch (const Exception &) {
             }
         }

@@ -122,18 +122,18 @@ void TForm1::BuildEvents()
     for (QMenu *menu : {NFile, NView, NTools, NService})
         connect(menu, &QMenu::aboutToShow, this, [this] { Guarded([this] { ClosePreview(); }); });
 
-    auto bind = [this](const char *name, const std::function<void()> &handler) {
-        QAction *action = Command(QString::fromLatin1(name));
+    auto bind = [this](TCommand command, const std::function<void()> &handler) {
+        QAction *action = Command(command);
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
     };
-    bind("NShowExt", [this] { NShowExtClick(); });
-    bind("NMultilineDescr", [this] { NMultilineDescrClick(); });
-    bind("NAutosize", [this] { NAutosizeClick(); });
-    bind("NInnerPreview", [this] { NInnerPreviewClick(); });
-    bind("NPrinter", [this] { NPrinterClick(); });
-    connect(Command(QStringLiteral("NPreview")), &QAction::triggered, this, [this] { Guarded([this] { NPreviewClick(); }); });
-    connect(Command(QStringLiteral("NOptions")), &QAction::triggered, this, [this] { Guarded([this] { NOptionsClick(); }); });
+    bind(TCommand::NShowExt, [this] { NShowExtClick(); });
+    bind(TCommand::NMultilineDescr, [this] { NMultilineDescrClick(); });
+    bind(TCommand::NAutosize, [this] { NAutosizeClick(); });
+    bind(TCommand::NInnerPreview, [this] { NInnerPreviewClick(); });
+    bind(TCommand::NPrinter, [this] { NPrinterClick(); });
+    connect(Command(TCommand::NPreview), &QAction::triggered, this, [this] { Guarded([this] { NPreviewClick(); }); });
+    connect(Command(TCommand::NOptions), &QAction::triggered, this, [this] { Guarded([this] { NOptionsClick(); }); });
 }
 
 void TForm1::FormResize()
@@ -198,11 +198,11 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
         return false;
     }
     const bool inList = Grid->hasFocus() || Grid->viewport()->hasFocus();
-    if (key == Qt::Key_F && shift == Qt::ControlModifier && inList && Command(QStringLiteral("NFindRep"))->isEnabled()) {
+    if (key == Qt::Key_F && shift == Qt::ControlModifier && inList && Command(TCommand::NFindRep)->isEnabled()) {
         FindRepBtnClick();
         return true;
     }
-    if (key == Qt::Key_F3 && shift == Qt::NoModifier && inList && Command(QStringLiteral("NFindRepNext"))->isEnabled()) {
+    if (key == Qt::Key_F3 && shift == Qt::NoModifier && inList && Command(TCommand::NFindRepNext)->isEnabled()) {
         EFindNextClick();
         return true;
     }
@@ -298,31 +298,31 @@ void TForm1::NPreviewClick()
 
 void TForm1::NInnerPreviewClick()
 {
-    Settings.IntegratedPreview = Command(QStringLiteral("NInnerPreview"))->isChecked();
+    Settings.IntegratedPreview = Command(TCommand::NInnerPreview)->isChecked();
 }
 
 void TForm1::NShowExtClick()
 {
-    Settings.ShowExtension = Command(QStringLiteral("NShowExt"))->isChecked();
+    Settings.ShowExtension = Command(TCommand::NShowExt)->isChecked();
     RefreshRepository(false);
 }
 
 void TForm1::NAutosizeClick()
 {
-    Settings.FullDescription = Command(QStringLiteral("NAutosize"))->isChecked();
+    Settings.FullDescription = Command(TCommand::NAutosize)->isChecked();
     if (Settings.FullDescription) {
         Settings.MultilineDescr = true;
-        Command(QStringLiteral("NMultilineDescr"))->setChecked(true);
+        Command(TCommand::NMultilineDescr)->setChecked(true);
     }
     RefreshGrid();
 }
 
 void TForm1::NMultilineDescrClick()
 {
-    Settings.MultilineDescr = Command(QStringLiteral("NMultilineDescr"))->isChecked();
+    Settings.MultilineDescr = Command(TCommand::NMultilineDescr)->isChecked();
     if (!Settings.MultilineDescr) {
         Settings.FullDescription = false;
-        Command(QStringLiteral("NAutosize"))->setChecked(false);
+        Command(TCommand::NAutosize)->setChecked(false);
     }
     RefreshGrid();
 }
@@ -337,10 +337,10 @@ void TForm1::NOptionsClick()
 void TForm1::ApplyEnvironmentOptions()
 {
     ApplyFormStyle(this);
-    QAction *full = Command(QStringLiteral("NAutosize"));
-    QAction *multi = Command(QStringLiteral("NMultilineDescr"));
-    QAction *ext = Command(QStringLiteral("NShowExt"));
-    QAction *icons = Command(QStringLiteral("NShowIcons"));
+    QAction *full = Command(TCommand::NAutosize);
+    QAction *multi = Command(TCommand::NMultilineDescr);
+    QAction *ext = Command(TCommand::NShowExt);
+    QAction *icons = Command(TCommand::NShowIcons);
     bool changed = false;
     if (full->isChecked() != Settings.FullDescription || multi->isChecked() != Settings.MultilineDescr) {
         full->setChecked(Settings.FullDescription);

@@ -3,6 +3,7 @@
 // makes, with its event handlers.
 #include "app/main/Unit1.h"
 
+#include "app/main/ReportList.h"
 #include "app/main/myutils.h"
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/Exceptions.h"
@@ -61,63 +62,11 @@ bool copyFileOver(const QString &source, const QString &target)
     return out.commit();
 }
 
-// The program's pictures of a template (1: a page of bands) and of a
-// prepared report (2: a stack of printed pages), 32 by 32 pixels.
-QImage drawKindIcon(int Index)
-{
-    QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QColor frame(64, 64, 64);
-    auto page = [&](int x, int y) {
-        const QPolygon outline({QPoint(x, y), QPoint(x + 16, y), QPoint(x + 22, y + 6), QPoint(x + 22, y + 27),
-                                QPoint(x, y + 27)});
-        p.setPen(frame);
-        p.setBrush(Qt::white);
-        p.drawPolygon(outline);
-        p.drawLine(x + 16, y, x + 16, y + 6);
-        p.drawLine(x + 16, y + 6, x + 22, y + 6);
-    };
-    if (Index == 2) {
-        page(8, 1);
-        page(4, 4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x1E, 0x6F, 0xC8));
-        for (int line = 0; line < 5; ++line)
-            p.drawRect(8, 12 + line * 3, line % 2 ? 10 : 14, 1);
-    } else {
-        page(5, 2);
-        const QColor bands[] = {QColor(0x2E, 0x8B, 0x57), QColor(0xDA, 0xA5, 0x20), QColor(0x2E, 0x8B, 0x57)};
-        p.setPen(Qt::NoPen);
-        for (int band = 0; band < 3; ++band) {
-            p.setBrush(bands[band]);
-            p.drawRect(8, 9 + band * 6, 16, 4);
-        }
-    }
-    return image;
-}
-
-// A colour of the settings; a damaged text gives the fallback instead of an
-// error at every repaint.
-TColor settingColor(const QString &text, TColor fallback)
-{
-    try {
-        const TColor color = HtmlToColor(text);
-        return color == clNone ? fallback : color;
-    } catch (const Exception &) {
-        return fallback;
-    }
-}
-
 } // namespace
 
 QImage TForm1::ReportKindIcon(int Index)
 {
-    QImage &icon = m_kindIcons[Index == 2 ? 1 : 0];
-    if (icon.isNull())
-        icon = drawKindIcon(Index).scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return icon;
+    return m_reportList->KindIcon(Index);
 }
 
 void TForm1::NewReport()
@@ -180,51 +129,8 @@ void TForm1::GridColumnSizeChanged()
 
 void TForm1::GridGetCellParams(int ACol, int ARow, TCellParams &Params)
 {
-    if (!isVisible())
-        return;
-    if (ARow == 0) {
-        QString name, colorText;
-        bool bold = false, italic = false, underline = false, strikeOut = false;
-        int size = 8;
-        if (ParseFontText(Settings.ColHdrsFont, name, colorText, bold, italic, underline, strikeOut, size)) {
-            Params.Font.Name = name;
-            Params.Font.setSize(size);
-            Params.Font.Style.set(fsBold, bold);
-            Params.Font.Style.set(fsItalic, italic);
-            Params.Font.Style.set(fsUnderline, underline);
-            Params.Font.Style.set(fsStrikeOut, strikeOut);
-            Params.Font.Color = settingColor(colorText, Params.Font.Color);
-        }
-        return;
-    }
-    const TwzReportRepository *repo = CurrentRepository();
-    const bool selected = Params.State & gdSelected;
-    if (repo && !repo->IsEmpty()) {
-        // One line, centred, in every column but the description.
-        if (ACol < Grid->ColCount() - 1)
-            Params.Layout = tlCenter;
-        if (selected) {
-            Params.BackColor = clHighlight;
-            Params.Font.Color = clHighlightText;
-        } else {
-            const TwzReportDescr *descr = RowDescr(ARow);
-            const QString colorText = descr && descr->IsStatic ? Settings.SttColor : Settings.DttColor;
-            Params.BackColor = colorText.size() > 3 ? settingColor(colorText, clWindow) : clWindow;
-            if (ACol >= 1 && Params.Text.startsWith(QLatin1String("???")))
-                Params.Font.Color = clRed;
-        }
-    }
-    if (ACol == 0) {
-        if (Settings.ShowIcons) {
-            const TwzReportDescr *descr = RowDescr(ARow);
-            if (descr) {
-                Params.Bitmap = ReportKindIcon(descr->IsStatic ? 2 : 1);
-                Params.TextOffset = 20;
-            }
-        }
-        if (!selected)
-            Params.Font.Color = clGray;
-    }
+    if (isVisible())
+        m_reportList->CellParams(ACol, ARow, Params);
 }
 
 void TForm1::GridDropFiles(int, int, const QStringList &Files)

@@ -3,6 +3,7 @@
 // prepared report, and the Query / Table / XML choice of the data source.
 #include "app/main/Unit1.h"
 
+#include "app/main/ReportList.h"
 #include "app/main/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -55,7 +56,23 @@ int LeadingEmptyLines(const QString &text)
     return count;
 }
 
+// The error of a row whose report is gone: the file name for a folder, the
+// key values for a database record.
+QString ReportNotFoundText(const TwzReportRepository &Repository, const TwzReportDescr &Descr)
+{
+    if (Repository.IsFolder())
+        return GetLngText(28, QStringLiteral("File does not exist:")) + QStringLiteral("\n\"") + Descr.FileName
+               + QLatin1Char('"');
+    return QStringLiteral("The report \"%1\" is no longer in the repository \"%2\".")
+        .arg(Descr.KeyFieldValues, Repository.Name());
+}
+
 } // namespace
+
+void TForm1::MarkRowUnreadable(int Row)
+{
+    m_reportList->MarkUnreadable(Row);
+}
 
 void TForm1::CloseStaticReport()
 {
@@ -104,17 +121,31 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
                != IDYES)
         return;
 
+    // False when the report is no longer where the row says: its file or
+    // record went away after the list was read.
     auto load = [&] {
         try {
             TReportUpdateLock lock(report);
             report->Clear();
             report->SetModified(false);
-            repo->LoadReport(descr, *report);
+            if (!repo->LoadReport(descr, *report))
+                return false;
         } catch (const Exception &e) {
             ShowErrorMessage(e.message());
             if (e.message().contains(QLatin1String("WZR-00004")))
                 report->SetModified(false);
         }
+        return true;
+    };
+    // The cleared report must not pass for the row's report: the row is
+    // marked unreadable, the editors emptied and the pages disabled.
+    auto refuse = [&] {
+        // Not the template of any file now: choosing a row loads again.
+        report->SetTemplateFileName(QString());
+        ShowErrorMessage(ReportNotFoundText(*repo, descr));
+        MarkRowUnreadable(Row);
+        ClearDesignEditors();
+        UpdateStatus();
     };
     if (isTemplate) {
         const QString loadedName = report->TemplateFileName();
@@ -123,14 +154,20 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
         const bool differentRecord = descr.FileName.isEmpty() && loadedName.isEmpty()
                                      && descr.Description != report->ReportOptions()->Description();
         if (differentFile || differentRecord || reload || report->Static()) {
-            load();
+            if (!load()) {
+                refuse();
+                return;
+            }
             if (report->OnChange)
                 report->OnChange(report);
             if (report->OnUpdateColumnsState)
                 report->OnUpdateColumnsState(report);
         }
     } else {
-        load();
+        if (!load()) {
+            refuse();
+            return;
+        }
         TwzReportReportOptions *options = report->ReportOptions();
         QString description = options->Description();
         description.replace(QLatin1String("\r\n"), QLatin1String(" "));
@@ -162,10 +199,9 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     if (!tabsShown)
         DSPanel->hide();
     Label3->setVisible(!tabsShown);
-    Command(QStringLiteral("NEditGridwiseTool"))->setEnabled(isTemplate && !report->Modified());
-    for (const char *name : {"DelBtn", "NDelete", "NPreview", "NEmail", "NSaveAs"})
-        if (QAction *command = Command(QString::fromLatin1(name)))
-            command->setEnabled(true);
+    Command(TCommand::NEditGridwiseTool)->setEnabled(isTemplate && !report->Modified());
+    for (TCommand command : {TCommand::NDelete, TCommand::NPreview, TCommand::NEmail, TCommand::NSaveAs})
+        Command(command)->setEnabled(true);
 
     if (!report->LastLoadingErrros().isEmpty())
         ShowErrorMessage(report->LastLoadingErrros().join(QLatin1Char('\n')));
@@ -184,7 +220,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
         else
             DSCombo->setCurrentIndex(-1);
 
-        QAction *comment = Command(QStringLiteral("CommentBtn"));
+        QAction *comment = Command(TCommand::CommentBtn);
         if (Tab == 1) {
             DSPanel->show();
             if (comment)

@@ -28,22 +28,8 @@ void TForm1::ReportBeforeLoad(QObject *, const QString &AVersion, bool &NeedAbor
     ParseVersionNumber(AVersion, major, minor, release, build);
     if (major < 1 || major > 90 || (major == 1 && (minor < 4 || release > 0))) {
         NeedAbort = true;
-        if (!m_checkingTemplate) {
-            for (TwzSynEdit *editor :
-                 {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
-                editor->clear();
-                editor->setModified(false);
-            }
-            m_dsMemoMarked = false;
-            for (TWZCombobox *combo : {CmbTableName, DSCombo}) {
-                const QSignalBlocker blocker(combo);
-                combo->setCurrentIndex(-1);
-                combo->setEditText(QString());
-                combo->SetModified(false);
-            }
-            ParamEdit->clear();
-            Pages->setEnabled(false);
-        }
+        if (!m_checkingTemplate)
+            ClearDesignEditors();
         ShowErrorMessage(GetLngText(156, QStringLiteral("Unknown data format.")));
         return;
     }
@@ -52,6 +38,23 @@ void TForm1::ReportBeforeLoad(QObject *, const QString &AVersion, bool &NeedAbor
                                                      "Tabulix version. Some of report properties may be loaded "
                                                      "incorrectly.")),
                       QString(), MB_OK, MB_ICONEXCLAMATION);
+}
+
+void TForm1::ClearDesignEditors()
+{
+    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
+        editor->clear();
+        editor->setModified(false);
+    }
+    m_dsMemoMarked = false;
+    for (TWZCombobox *combo : {CmbTableName, DSCombo}) {
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(-1);
+        combo->setEditText(QString());
+        combo->SetModified(false);
+    }
+    ParamEdit->clear();
+    Pages->setEnabled(false);
 }
 
 void TForm1::ReportBeforePreview(QObject *, const TWarningDescrs &WarningDescrs, bool &NeedAbort)
@@ -128,12 +131,12 @@ void TForm1::ReportChange(QObject *)
     }
     const bool modified = report->Modified();
     const bool hasFile = descr && !descr->FileName.isEmpty();
-    Command(QStringLiteral("NSave"))->setEnabled(modified);
-    Command(QStringLiteral("NRename"))->setEnabled(!modified && hasFile);
-    Command(QStringLiteral("NDuplicate"))->setEnabled(!modified && descr && !hasFile);
-    Command(QStringLiteral("NEditGridwiseTool"))->setEnabled(!modified && hasFile);
-    Command(QStringLiteral("NFindRep"))->setEnabled(true);
-    Command(QStringLiteral("NFindRepNext"))->setEnabled(true);
+    Command(TCommand::NSave)->setEnabled(modified);
+    Command(TCommand::NRename)->setEnabled(!modified && hasFile);
+    Command(TCommand::NDuplicate)->setEnabled(!modified && descr && !hasFile);
+    Command(TCommand::NEditGridwiseTool)->setEnabled(!modified && hasFile);
+    Command(TCommand::NFindRep)->setEnabled(true);
+    Command(TCommand::NFindRepNext)->setEnabled(true);
 
     if (modified && !report->Undoing() && !report->Redoing() && !Settings.ReportChangedBy.isEmpty()
         && report->ReportOptions()->ChangedBy().trimmed().isEmpty()) {

@@ -165,10 +165,11 @@ QString textOf(const TextEntry &entry)
 
 // Language indexes of the language items.
 const struct {
-    const char *name;
+    TForm1::TCommand command;
     int index;
-} languageItems[] = {{"NEnglish", 0}, {"NUkrainian", 1}, {"NGerman", 2},
-                     {"NPolish", 3},  {"NFrench", 4},    {"NSpanish", 5}};
+} languageItems[] = {{TForm1::TCommand::NEnglish, 0}, {TForm1::TCommand::NUkrainian, 1},
+                     {TForm1::TCommand::NGerman, 2},  {TForm1::TCommand::NPolish, 3},
+                     {TForm1::TCommand::NFrench, 4},  {TForm1::TCommand::NSpanish, 5}};
 
 QStringList keyFieldNames(const TwzReportRepository *repository)
 {
@@ -185,7 +186,7 @@ QStringList keyFieldNames(const TwzReportRepository *repository)
 void TForm1::BindLanguageItems()
 {
     for (const auto &item : languageItems) {
-        QAction *action = Command(QString::fromLatin1(item.name));
+        QAction *action = Command(item.command);
         action->setData(item.index);
         action->setEnabled(true);
         connect(action, &QAction::triggered, this, [this, action] { Guarded([this, action] { NEnglishClick(action); }); });
@@ -195,7 +196,7 @@ void TForm1::BindLanguageItems()
 void TForm1::CheckLanguageItem(int index)
 {
     for (const auto &item : languageItems)
-        Command(QString::fromLatin1(item.name))->setChecked(item.index == index);
+        Command(item.command)->setChecked(item.index == index);
 }
 
 void TForm1::NEnglishClick(QAction *Sender)
@@ -245,8 +246,8 @@ void TForm1::ApplyInterfaceTexts()
             menu->setTitle(textOf(entry));
     }
     // Both searches are reached by their shortcuts wherever the focus is.
-    Command(QStringLiteral("NFindRep"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
-    Command(QStringLiteral("NFindRepNext"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+F3")));
+    Command(TCommand::NFindRep)->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+F")));
+    Command(TCommand::NFindRepNext)->setShortcut(QKeySequence(QStringLiteral("Ctrl+F3")));
 
     const int pageIds[] = {701, 702, 705};
     const char *pageTexts[] = {"Edit", "Preview or Print", "Export"};

@@ -1,12 +1,12 @@
-// The main window's workspace (registered databases and repositories kept
-// between runs, older workspaces imported) and the switching between
-// repositories whose reports fill the report list.
+// Switching between the repositories of the workspace, whose reports fill
+// the report list; the workspace itself is kept by MainWorkspace.
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/main/AppStartup.h"
+#include "app/main/MainWorkspace.h"
+#include "app/main/ReportList.h"
 #include "app/main/myutils.h"
-#include "platform/os/PrivateFiles.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDialogs.h"
@@ -24,67 +24,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
-#include <QStringDecoder>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QtEndian>
 
 namespace tabulix {
 
 namespace {
-
-// Header and folder counts beyond this are not a workspace.
-constexpr qint32 kMaxWorkspaceCount = 1000;
-
-qint32 readInt32(QIODevice &file)
-{
-    char bytes[4];
-    if (file.read(bytes, 4) != 4)
-        throw Exception(QStringLiteral("The workspace file ends too early: %1").arg(file.errorString()));
-    return qFromLittleEndian<qint32>(bytes);
-}
-
-QByteArray readBytes(QIODevice &file, qint32 count)
-{
-    if (count < 0 || count > file.size() - file.pos())
-        throw Exception(QStringLiteral("The workspace file is damaged: an entry of %1 bytes does not fit.").arg(count));
-    const QByteArray bytes = file.read(count);
-    if (bytes.size() != count)
-        throw Exception(QStringLiteral("The workspace file ends too early: %1").arg(file.errorString()));
-    return bytes;
-}
-
-QString utf8Text(QByteArray bytes)
-{
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    return QString::fromUtf8(bytes);
-}
-
-void writeInt32(QIODevice &file, qint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    file.write(bytes, 4);
-}
-
-void writeEntry(QIODevice &file, const QByteArray &bytes)
-{
-    writeInt32(file, qint32(bytes.size()));
-    file.write(bytes);
-}
-
-void bindTranslation(TDBConnectionInfoList &databases)
-{
-    for (int i = 0; i < databases.Count(); ++i) {
-        TConnectionAttrs *attrs = databases.GetItem(i)->ConnectionAttrs();
-        attrs->OnTranslateConnectionAttrName = [](TConnectionParameter param, QString &name) {
-            name = TForm1::TranslateConnectionAttrName(param);
-        };
-        attrs->TranslateConnectionAttrNames();
-    }
-}
 
 } // namespace
 
@@ -96,210 +41,42 @@ TwzReportRepository *TForm1::CurrentRepository() const
 
 QString TForm1::WorkspaceFileName() const
 {
-    const QString folder = AppEnvironment().SettingsFolder;
-    return folder.isEmpty() ? QString() : folder + QStringLiteral("/tabulix.workspace");
+    return m_workspace->FileName();
 }
 
 QString TForm1::PreviousWorkspaceFileName(bool &IsOld) const
 {
-    const int previous = AppEnvironment().MajorVersion - 1;
-    if (previous < 0)
-        return QString();
-    IsOld = previous < 6;
-    return GetSettingsFolder(previous) + (IsOld ? QStringLiteral("/tabulix.dat") : QStringLiteral("/tabulix.workspace"));
+    return m_workspace->PreviousFileName(IsOld);
 }
 
 void TForm1::SetDialogFoldersToExamples()
 {
-    OpenDlg->InitialDir = AppEnvironment().ExamplesFolder;
-    SaveDlg->InitialDir = OpenDlg->InitialDir;
+    m_workspace->SetDialogFoldersToExamples();
 }
 
 void TForm1::CheckMDBExampleRepository()
 {
-    // The example database is made by the build beside the example
-    // templates; without it there is nothing to register.
-    const QString database = AppEnvironment().ExamplesFolder + QStringLiteral("/tabulix.sqlite");
-    if (!QFileInfo(database).isFile())
-        return;
-    const QString name = QStringLiteral("Tabulix Examples (SQLite)");
-    if (!m_databases->AliasExists(name)) {
-        TConnectionAttrs attrs;
-        attrs.OnTranslateConnectionAttrName = [](TConnectionParameter param, QString &text) {
-            text = TForm1::TranslateConnectionAttrName(param);
-        };
-        attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
-        attrs.SetParamValue(cprName, name);
-        attrs.SetParamValue(cprDatabase, database);
-        if (!attrs.AttrByParam(cprReadOnly))
-            attrs.Add(cprReadOnly, QString(), false, false, QStringLiteral("True"), QStringLiteral("True"),
-                      QStringLiteral("False;True"), false, false);
-        attrs.SetParamValue(cprDbKind, DbKindToName(dntFile));
-        if (TConnectionAttr *kind = attrs.AttrByParam(cprDbKind))
-            kind->SetIsCustom(true);
-        attrs.TranslateConnectionAttrNames();
-        attrs.SetModified(false);
-        if (TDBConnectionInfo *entry = m_databases->Add(attrs))
-            entry->SetName(name);
-    }
-    TwzReportRepository *repository =
-        m_repositories->Add(QStringLiteral("Tabulix Examples - Reports Stored in Database"), name, rdstQuery,
-                            QStringLiteral("select * from reports"), QStringLiteral("ReportContent"));
-    if (repository)
-        repository->SetKeyFieldNames(QStringLiteral("ID"));
+    m_workspace->CheckExampleRepository();
 }
 
 void TForm1::LoadWorkspace()
 {
-    m_databases->SetMaxCount(Settings.DBHistoryCount);
-    m_repositories->SetMaxCount(Settings.RepositoryCount);
-    m_repositories->SetConnectionInfoList(m_databases.get());
-
-    bool read = false;
-    const QString current = WorkspaceFileName();
-    if (!current.isEmpty() && QFileInfo(current).isFile()) {
-        read = LoadWorkspaceFile(current, false, false);
-    } else {
-        bool isOld = false;
-        const QString previous = PreviousWorkspaceFileName(isOld);
-        if (!previous.isEmpty() && QFileInfo(previous).isFile() &&
-            PromptMessage(GetLngText(133, QStringLiteral("A workspace from the previous version of the program is "
-                                                         "found:\r\n\r\n%s\r\n\r\nDo you wish to import it?"))
-                              .replace(QLatin1String("%s"), QDir::toNativeSeparators(previous)),
-                          QString(), MB_YESNO, MB_ICONQUESTION) == IDYES)
-            read = LoadWorkspaceFile(previous, isOld, false);
-    }
-
-    int index = -1;
-    while (RepositoryWithoutDatabase(index))
-        m_repositories->Delete(index);
-    const QString examples = AppEnvironment().ExamplesFolder;
-    if (m_repositories->Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir()) {
-        m_repositories->AddDirectory(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"),
-                                     false);
-        CheckMDBExampleRepository();
-    }
-    if (!read)
-        SetDialogFoldersToExamples();
-    m_databases->SetMaxCount(Settings.DBHistoryCount);
-    m_repositories->SetMaxCount(Settings.RepositoryCount);
+    m_workspace->Load();
 }
 
 bool TForm1::LoadWorkspaceFile(const QString &FileName, bool IsOld, bool FromDbHistory)
 {
-    Q_UNUSED(FromDbHistory); // the registered-databases window reads the same way
-    QFile file(FileName);
-    try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw Exception(QStringLiteral("Cannot open the workspace file \"%1\": %2")
-                                .arg(QDir::toNativeSeparators(FileName), file.errorString()));
-        const qint32 headerLength = readInt32(file);
-        if (headerLength < 0 || headerLength > kMaxWorkspaceCount) {
-            SetDialogFoldersToExamples();
-            return false;
-        }
-        readBytes(file, headerLength);
-        const qint32 folders = readInt32(file);
-        if (folders < 0 || folders > kMaxWorkspaceCount) {
-            SetDialogFoldersToExamples();
-            return false;
-        }
-        for (qint32 i = 0; i < folders; ++i) {
-            const QString folder = utf8Text(readBytes(file, readInt32(file)));
-            if (i == 0) {
-                OpenDlg->InitialDir = folder;
-                SaveDlg->InitialDir = folder;
-            }
-        }
-        if (!file.atEnd()) {
-            if (IsOld) {
-                TwzDBInfoList legacy;
-                legacy.SetMaxCount(Settings.DBHistoryCount);
-                legacy.LoadFromStream(file);
-                m_databases->Assign(&legacy);
-            } else {
-                TDBConnectionInfoList databases;
-                databases.SetMaxCount(Settings.DBHistoryCount);
-                databases.LoadFromStream(file);
-                m_databases->Assign(&databases);
-            }
-            bindTranslation(*m_databases);
-            if (IsOld) {
-                QStringList lines = utf8Text(file.readAll()).split(u'\n');
-                for (QString &line : lines)
-                    if (line.endsWith(u'\r'))
-                        line.chop(1);
-                for (int i = int(lines.size()) - 1; i >= 0; --i)
-                    if (lines[i].isEmpty() || !QFileInfo(lines[i]).isDir())
-                        lines.removeAt(i);
-                for (const QString &folder : lines) {
-                    QString name = folder;
-                    while (name.size() > 1 && (name.endsWith(u'/') || name.endsWith(u'\\')))
-                        name.chop(1);
-                    m_repositories->AddDirectory(folder, name, QString(), false);
-                }
-            } else {
-                m_repositories->LoadFromStream(file);
-                m_repositories->SetConnectionInfoList(m_databases.get());
-            }
-        }
-        return true;
-    } catch (const std::exception &e) {
-        file.close();
-        // What was read is written back at close; the file as it was stays
-        // beside it.
-        const QString backup = FileName + QStringLiteral(".bak");
-        QFile::remove(backup);
-        QFile::copy(FileName, backup);
-        const auto *own = dynamic_cast<const Exception *>(&e);
-        ShowErrorMessage(own ? own->message() : QString::fromLocal8Bit(e.what()));
-        return false;
-    }
+    return m_workspace->LoadFile(FileName, IsOld, FromDbHistory);
 }
 
 bool TForm1::SaveWorkspace(const QString &FileName)
 {
-    // Written beside and renamed over the old file, so a failed write keeps
-    // the previous workspace.
-    // The workspace names databases and their users: it is readable by the
-    // user alone, in a folder only the user enters.
-    MakePrivateFolder(QFileInfo(FileName).absolutePath());
-    QSaveFile file(FileName);
-    QString error;
-    try {
-        if (file.open(QIODevice::WriteOnly) && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            const QByteArray header = QByteArrayLiteral("TBX") + AppEnvironment().VersionText.toUtf8();
-            writeInt32(file, qint32(header.size()));
-            file.write(header);
-            writeInt32(file, 1);
-            writeEntry(file, OpenDlg->InitialDir.toUtf8());
-            m_databases->SaveToStream(file);
-            m_repositories->SaveToStream(file);
-            if (file.commit())
-                return true;
-        }
-        error = file.errorString();
-    } catch (const Exception &e) {
-        error = e.message();
-    } catch (const std::exception &e) {
-        error = QString::fromLocal8Bit(e.what());
-    }
-    file.cancelWriting();
-    ShowErrorMessage(QStringLiteral("The workspace could not be saved to \"%1\": %2")
-                         .arg(QDir::toNativeSeparators(FileName), error));
-    return false;
+    return m_workspace->Save(FileName);
 }
 
 bool TForm1::RepositoryWithoutDatabase(int &ReposIndex) const
 {
-    for (int i = 0; i < m_repositories->Count(); ++i) {
-        const QString name = m_repositories->GetItem(i)->DBConnectionInfoName();
-        if (!name.isEmpty() && !m_databases->AliasExists(name)) {
-            ReposIndex = i;
-            return true;
-        }
-    }
-    return false;
+    return m_workspace->RepositoryWithoutDatabase(ReposIndex);
 }
 
 TChangeReportFolderOrFileType TForm1::ShowReposDirDialog(const QString &RepositoryName, bool FolderMode,
@@ -370,7 +147,7 @@ bool TForm1::SetRepository(const QString &Value)
         break;
     }
     if (i == -1) {
-        Command(QStringLiteral("NExplore"))->setEnabled(false);
+        Command(TCommand::NExplore)->setEnabled(false);
         ChangeRepository(Value, QString());
         return true;
     }
@@ -382,7 +159,7 @@ bool TForm1::SetRepository(const QString &Value)
     const int chosen = m_repositories->IndexOfName(Value);
     ChangeRepository(Value, chosen >= 0 ? m_repositories->GetItem(chosen)->DBConnectionInfoName() : QString());
     const TwzReportRepository *now = CurrentRepository();
-    Command(QStringLiteral("NExplore"))->setEnabled(now && now->IsFolder());
+    Command(TCommand::NExplore)->setEnabled(now && now->IsFolder());
     return true;
 }
 
@@ -394,7 +171,7 @@ void TForm1::SetDirectory(const QString &DirName, const QString &RepositoryName,
         return;
     }
     ChangeDir(DirName, RepositoryName, DbName);
-    Command(QStringLiteral("NExplore"))->setEnabled(true);
+    Command(TCommand::NExplore)->setEnabled(true);
 }
 
 void TForm1::PrepareRepositorySwitch()
@@ -456,10 +233,7 @@ void TForm1::ChangeRepository(const QString &RepositoryName, const QString &DbNa
 
 const TwzReportDescr *TForm1::RowDescr(int Row) const
 {
-    if (Row < Grid->FixedRows() || Row >= Grid->RowCount())
-        return nullptr;
-    const auto *descr = qobject_cast<TwzReportDescrObj *>(Grid->Objects(0, Row).value<QObject *>());
-    return descr ? &descr->ReportDescr : nullptr;
+    return m_reportList->RowDescr(Row);
 }
 
 int TForm1::SelectedRow() const
@@ -469,31 +243,8 @@ int TForm1::SelectedRow() const
 
 QString TForm1::GetRepFileName(int Row) const
 {
-    const TwzReportRepository *repo = CurrentRepository();
-    const TwzReportDescr *descr = RowDescr(Row);
-    if (!repo || !repo->IsFolder() || repo->IsEmpty() || !descr)
-        return QString();
-    // File names differ by case here: a report's own extension in any case
-    // is kept, so that the name always finds the file.
-    const QFileInfo file(descr->FileName);
-    const QString suffix = file.suffix().toLower();
-    if (suffix == QLatin1String("dtt") || suffix == QLatin1String("stt"))
-        return file.fileName();
-    return file.completeBaseName() + (descr->IsStatic ? QStringLiteral(".stt") : QStringLiteral(".dtt"));
+    return m_reportList->FileName(Row);
 }
-
-namespace {
-
-// What finds a row again after the list was read anew: the file name in a
-// folder repository, the key values in a database one.
-QString RowKey(const TForm1 &form, int Row)
-{
-    if (const TwzReportDescr *descr = form.RowDescr(Row))
-        return descr->FileName.isEmpty() ? descr->KeyFieldValues : QFileInfo(descr->FileName).fileName();
-    return QString();
-}
-
-} // namespace
 
 bool TForm1::RefreshRepository(bool Rescan)
 {
@@ -502,14 +253,10 @@ bool TForm1::RefreshRepository(bool Rescan)
     const Qt::CursorShape cursor = ScreenCursor();
     BeginTaskbarProgress();
     const int topRow = Grid->TopRow();
-    const QString selected = Grid->RowCount() > Grid->FixedRows() ? RowKey(*this, Grid->Row()) : QString();
+    const QString selected = Grid->RowCount() > Grid->FixedRows() ? m_reportList->RowKey(Grid->Row()) : QString();
     m_refreshing = true;
 
-    m_rowDescrs.clear();
-    Grid->SetRowCount(Grid->FixedRows() + 1);
-    Grid->ClearRows(Grid->FixedRows(), 1);
-    for (int col = 0; col < Grid->ColCount(); ++col)
-        Grid->SetObjects(col, Grid->FixedRows(), QVariant());
+    m_reportList->Clear();
     Grid->SetDefaultRowHeight(QFontMetrics(Grid->font()).height() + 3 + (Grid->Options() & goHorzLine ? 1 : 0));
     Grid->AutoadjustColWidths(-1);
 
@@ -523,24 +270,7 @@ bool TForm1::RefreshRepository(bool Rescan)
             ShowErrorMessage(e.message());
         }
         SetGridTitles(repo);
-        Grid->SetRowCount(std::max(2, int(reports.size()) + 1));
-        Grid->ClearRows(1, 1);
-        for (int k = 0; k < reports.size(); ++k) {
-            const TwzReportDescr &report = reports[k];
-            const int row = k + 1;
-            int col = 1;
-            if (!report.KeyFieldValues.isEmpty()) {
-                for (const QString &value : SplitKeyFieldValues(report.KeyFieldValues))
-                    Grid->SetCells(col++, row, value);
-            } else {
-                const QFileInfo file(report.FileName);
-                Grid->SetCells(col++, row, Settings.ShowExtension ? file.fileName() : file.completeBaseName());
-            }
-            Grid->SetCells(Grid->ColCount() - 1, row, report.Description);
-            Grid->SetCells(0, row, report.IsStatic ? QStringLiteral("stt") : QStringLiteral("dtt"));
-            m_rowDescrs.push_back(std::unique_ptr<TwzReportDescrObj>(TwzReportDescrObj::ReportDescrToObj(report)));
-            Grid->SetObjects(0, row, QVariant::fromValue<QObject *>(m_rowDescrs.back().get()));
-        }
+        m_reportList->Fill(reports);
         if (Grid->SortItems().isEmpty()) {
             Grid->SortBy(QStringLiteral("0"));
             Grid->FocusCell(Grid->Col() >= 0 ? Grid->Col() : 1, 1, true);
@@ -577,10 +307,11 @@ bool TForm1::RefreshRepository(bool Rescan)
     for (const char *name : {"OpenDSBtn", "OpenDSGRWBtn"})
         if (QWidget *button = findChild<QWidget *>(QString::fromLatin1(name)))
             button->setEnabled(!empty && button->isEnabled());
-    for (const char *name : {"NDelete", "NRename", "NFindRep", "NFindRepNext", "NDuplicate", "NPreview", "NEmail",
-                             "NSaveAs", "NSave", "NEditGridwiseTool"})
+    for (TCommand command : {TCommand::NDelete, TCommand::NRename, TCommand::NFindRep, TCommand::NFindRepNext,
+                             TCommand::NDuplicate, TCommand::NPreview, TCommand::NEmail, TCommand::NSaveAs,
+                             TCommand::NSave, TCommand::NEditGridwiseTool})
         if (empty)
-            Command(QString::fromLatin1(name))->setEnabled(false);
+            Command(command)->setEnabled(false);
 
     Grid->SetAcceptFiles(repo != nullptr);
     SetHint(Grid, repo ? QStringLiteral("|") + GetLngText(159, QStringLiteral("You can drag files here")) : QString());
@@ -591,7 +322,7 @@ bool TForm1::RefreshRepository(bool Rescan)
 bool TForm1::SearchFile(const QString &FileName)
 {
     for (int row = 1; row < Grid->RowCount(); ++row) {
-        if (RowKey(*this, row).compare(FileName, Qt::CaseInsensitive) != 0
+        if (m_reportList->RowKey(row).compare(FileName, Qt::CaseInsensitive) != 0
             && GetRepFileName(row).compare(FileName, Qt::CaseInsensitive) != 0)
             continue;
         Grid->FocusCell(std::max(Grid->Col(), 0), row, true);

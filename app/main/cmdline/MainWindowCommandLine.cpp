@@ -27,8 +27,7 @@ void TMainWindowCommandLineHost::SetReadOnlyMode(const QString &Label)
     m_form.MemoPages->hide();
     m_form.Label3->setText(Label);
     m_form.Label3->show();
-    if (QAction *command = m_form.Command(QStringLiteral("NDisableEditing")))
-        command->setEnabled(false);
+    m_form.Command(TForm1::TCommand::NDisableEditing)->setEnabled(false);
 }
 
 void TMainWindowCommandLineHost::SetDirectory(const QString &Folder)

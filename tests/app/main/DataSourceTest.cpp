@@ -705,4 +705,80 @@ TEST_F(DataSourceGui, CheckConnectTestsWithoutRegistering)
     EXPECT_EQ(form.DBConnectionInfoList()->Count(), registered) << "a test registers nothing";
 }
 
+// A commit the server refuses (a deferred foreign key here) is shown with
+// the server's message; the changes stay on the open connection until the
+// user discards them.
+TEST_F(DataSourceGui, ARefusedCommitKeepsTheChangesUntilTheUserDiscardsThem)
+{
+    const QString file = home.path("pending.sqlite");
+    const auto children = [&file] {
+        TSQLConnection reader;
+        reader.DatabaseName = file;
+        reader.Open();
+        QSqlQuery q(reader.Database());
+        return q.exec("select count(*) from CHILD") && q.next() ? q.value(0).toInt() : -1;
+    };
+    const auto pendingOn = [](TSQLConnection &connection) {
+        QSqlQuery q(connection.Database());
+        return q.exec("select count(*) from CHILD") && q.next() ? q.value(0).toInt() : -1;
+    };
+    TSQLConnection connection;
+    connection.DatabaseName = file;
+    connection.Open();
+    connection.ExecSQL("PRAGMA foreign_keys = ON");
+    connection.ExecSQL("CREATE TABLE PARENT (ID INTEGER PRIMARY KEY)");
+    connection.ExecSQL("CREATE TABLE CHILD (ID INTEGER, PARENT_ID INTEGER REFERENCES PARENT (ID) "
+                       "DEFERRABLE INITIALLY DEFERRED)");
+
+    // A commit that goes through closes without a question.
+    connection.StartTransaction();
+    connection.ExecSQL("INSERT INTO PARENT VALUES (1)");
+    connection.ExecSQL("INSERT INTO CHILD VALUES (1, 1)");
+    EXPECT_TRUE(TForm1::DisconnectDatabaseObject(grwFireDAC, &connection));
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_EQ(children(), 1);
+
+    // A refused one: No keeps the connection open with the edit pending.
+    connection.Open();
+    connection.ExecSQL("PRAGMA foreign_keys = ON");
+    connection.StartTransaction();
+    connection.ExecSQL("INSERT INTO CHILD VALUES (2, 99)");
+    answer = IDNO;
+    EXPECT_FALSE(TForm1::DisconnectDatabaseObject(grwFireDAC, &connection));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    EXPECT_TRUE(prompts[0].Message.contains("FOREIGN KEY constraint failed", Qt::CaseInsensitive))
+        << prompts[0].Message.toStdString();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(pendingOn(connection), 2) << "the edit is still there to be mended";
+
+    // The next close asks again rather than dropping the kept edit.
+    prompts.clear();
+    EXPECT_FALSE(TForm1::DisconnectDatabaseObject(grwFireDAC, &connection));
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(pendingOn(connection), 2);
+
+    // Mended, the kept edit is saved by the close.
+    prompts.clear();
+    connection.ExecSQL("INSERT INTO PARENT VALUES (99)");
+    EXPECT_TRUE(TForm1::DisconnectDatabaseObject(grwFireDAC, &connection));
+    EXPECT_TRUE(prompts.isEmpty());
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(children(), 2);
+
+    // Yes lets a refused edit go: undone, not half saved, and the connection
+    // closed.
+    connection.Open();
+    connection.ExecSQL("PRAGMA foreign_keys = ON");
+    connection.StartTransaction();
+    connection.ExecSQL("INSERT INTO CHILD VALUES (3, 77)");
+    answer = IDYES;
+    EXPECT_TRUE(TForm1::DisconnectDatabaseObject(grwFireDAC, &connection));
+    EXPECT_EQ(prompts.size(), 1);
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(children(), 2);
+}
+
 } // namespace

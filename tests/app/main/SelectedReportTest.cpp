@@ -233,6 +233,41 @@ TEST_F(SelectedReportGui, APreparedReportIsShownAsInformation)
     tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "prepared-report-information");
 }
 
+TEST_F(SelectedReportGui, AReportDeletedMeanwhileIsReportedAndItsRowMarkedUnreadable)
+{
+    // The list was read with the files present; another program deletes
+    // them before their rows are chosen.
+    for (const char *name : {"b.dtt", "c.stt"}) {
+        DesignForm form;
+        open(form);
+        const int row = rowOf(form, name);
+        ASSERT_GT(row, 0);
+        ASSERT_TRUE(QFile::remove(folder + "/" + name));
+        prompts.clear();
+        // Chosen as the user does: the list's selection loads the row.
+        form.Grid->SetRow(row);
+        QStringList shown;
+        for (const TPromptRequest &prompt : prompts)
+            shown << prompt.Message;
+        ASSERT_EQ(prompts.size(), 1) << name << ": " << shown.join(" / ").toStdString();
+        EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+        EXPECT_TRUE(prompts[0].Message.startsWith("File does not exist:")) << prompts[0].Message.toStdString();
+        EXPECT_TRUE(prompts[0].Message.contains(name));
+        EXPECT_EQ(form.RowDescr(row)->Description, "???") << name;
+        EXPECT_EQ(form.Grid->Cells(form.Grid->ColCount() - 1, row), "???");
+        // Nothing passes for the vanished report: no empty template to edit
+        // or save over it.
+        EXPECT_FALSE(form.Pages->isEnabled()) << name;
+        EXPECT_TRUE(form.ReportMemo->text().isEmpty());
+        EXPECT_FALSE(form.Report()->Modified());
+
+        // The other rows still load.
+        select(form, "a.dtt");
+        EXPECT_TRUE(form.Pages->isEnabled());
+        EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Orders\nby month");
+    }
+}
+
 TEST_F(SelectedReportGui, EditingOffShowsTheReasonInPlaceOfTheTabs)
 {
     DesignForm form;

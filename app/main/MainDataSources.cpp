@@ -1,0 +1,284 @@
+// The report's database data: the dataset of a database source with its
+// macros and parameters, and closing the registered connections.
+#include "app/main/MainDataSources.h"
+
+#include "app/main/cmdline/CommandLine.h"
+#include "app/main/myutils.h"
+#include "platform/data/AdoConnection.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/dataaccess/WZTblUtilsOpen.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/dataaccess/wzFileTables.h"
+#include "wzcommon/dialects/WZTblUtilsObjectName.h"
+#include "wzcommon/expressions/WZSQLParser.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportParams.h"
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QVariant>
+
+namespace tabulix {
+
+namespace {
+
+// Marks a connection whose refused changes the user chose to keep.
+constexpr const char *keptChangesProperty = "keptChangesAfterRefusedCommit";
+
+// Databases whose drivers cannot read comments in a statement.
+bool commentsUnsupported(const TConnectionAttrs &attrs)
+{
+    const TDbEngine engine = attrs.DBInterface();
+    const TDBDrv drv = attrs.DBDriver();
+    if (engine == grwFireDAC && drv == ddACCESS)
+        return true;
+    if (engine != grwADO)
+        return false;
+    const QString connection = attrs.ConnectionString().toLower();
+    if (connection.contains(QLatin1String(".jet.")) || connection.contains(QLatin1String(".ace.")))
+        return true;
+    switch (drv) {
+    case ddDBASE:
+    case ddPDOX:
+    case ddTXT:
+    case ddHTML:
+    case ddACCESS:
+    case ddLotus:
+    case ddExcelXlsx:
+    case ddExcel:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+MainDataSources::MainDataSources(TDBConnectionInfoList &databases, const TCommandLineState &commandLine,
+                                 TQuestions questions)
+    : m_databases(databases), m_commandLine(commandLine), m_questions(std::move(questions))
+{
+}
+
+void MainDataSources::CloseAndFree(std::unique_ptr<TDataSet> &dataset)
+{
+    if (!dataset)
+        return;
+    try {
+        if (dataset->Active() && dataset->Eof() && !dataset->Bof())
+            dataset->Prior();
+        dataset->Close();
+    // Ignored: the dataset is freed next whatever its connection says.
+    } catch (const Exception &) {
+    }
+    dataset.reset();
+}
+
+bool MainDataSources::DisconnectDatabaseObject(TDbEngine, QObject *Connection)
+{
+    if (!Connection)
+        return false;
+    if (auto *sql = qobject_cast<TSQLConnection *>(Connection)) {
+        // Changes kept after a refused commit are still in the server's open
+        // transaction, which the connection no longer counts as its own.
+        const bool kept = sql->property(keptChangesProperty).toBool();
+        if (sql->InTransaction() || kept) {
+            try {
+                if (kept) {
+                    QSqlDatabase db = sql->Database();
+                    if (!db.commit())
+                        TSQLConnection::RaiseSqlError(db.lastError());
+                    sql->setProperty(keptChangesProperty, QVariant());
+                } else {
+                    sql->Commit();
+                }
+            } catch (const Exception &e) {
+                // The server refused the changes: closing now would drop them
+                // without a word. They are only let go when the user says so.
+                const int answer = PromptMessage(
+                    QStringLiteral("The changes made on the connection could not be saved:\n%1\n\nDiscard them "
+                                   "and close the connection?")
+                        .arg(e.message()),
+                    QString(), MB_YESNO, MB_ICONSTOP);
+                if (answer != IDYES) {
+                    sql->setProperty(keptChangesProperty, true);
+                    return false;
+                }
+                sql->setProperty(keptChangesProperty, QVariant());
+                // The server may have ended the transaction with the failed
+                // commit; whatever is left of it is undone before the close.
+                sql->Database().rollback();
+            }
+        }
+        sql->Close();
+    } else if (auto *ado = qobject_cast<TADOConnection *>(Connection)) {
+        ado->Close();
+    } else if (auto *bde = qobject_cast<TBdeDatabase *>(Connection)) {
+        bde->Close();
+    }
+    return true;
+}
+
+void MainDataSources::CloseRegisteredConnection(TDBConnectionInfoList *List, int Index)
+{
+    if (!List || Index < 0 || Index >= List->Count())
+        return;
+    TDBConnectionInfo *info = List->GetItem(Index);
+    TDbConnectionObjects *objects = info->ConnectionObjects();
+    if (!objects || !objects->Connection())
+        return;
+    const TDbEngine engine = info->ConnectionAttrs()->DBInterface();
+    try {
+        if (DisconnectDatabaseObject(engine, objects->Connection())) {
+            // Every component the program made for the connection goes.
+            QList<TDbConnectionObjects *> children = info->ChildConnections();
+            for (qsizetype i = children.size() - 1; i >= 0; --i) {
+                TDbConnectionObjects *child = children[i];
+                if (!child->Connection() || DisconnectDatabaseObject(engine, child->Connection())) {
+                    delete child->Trans();
+                    delete child->Connection();
+                    child->SetConnection(nullptr);
+                }
+            }
+            delete objects->Trans();
+            delete objects->Connection();
+        } else {
+            // Still connected with changes the user kept: the entry keeps
+            // its connection so that they are not lost with it.
+            return;
+        }
+    // Ignored: a refused commit was asked about above; what is left is closing
+    // a connection the server may already have dropped.
+    } catch (const Exception &) {
+    }
+    objects->SetTrans(nullptr);
+    objects->SetConnection(nullptr);
+}
+
+bool MainDataSources::IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index)
+{
+    if (!List || Index < 0 || Index >= List->Count())
+        return false;
+    const TDbConnectionObjects *objects = List->GetItem(Index)->ConnectionObjects();
+    QObject *connection = objects ? objects->Connection() : nullptr;
+    if (auto *sql = qobject_cast<TSQLConnection *>(connection))
+        return sql->Connected();
+    if (auto *ado = qobject_cast<TADOConnection *>(connection))
+        return ado->Connected();
+    if (auto *bde = qobject_cast<TBdeDatabase *>(connection))
+        return bde->Connected();
+    return false;
+}
+
+bool MainDataSources::CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet)
+{
+    TConnectionAttrs *attrs = Options->ConnectionAttrs();
+    int index = -1;
+    if (!m_questions.ConnectDatabase(*attrs, index))
+        return false;
+    if (index < 0 || index >= m_databases.Count())
+        return false;
+    TDBConnectionInfo *info = m_databases.GetItem(index);
+    QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
+    if (!IsDBConnectionConnected(&m_databases, index))
+        return false;
+
+    CloseAndFree(DataSet);
+    const TDbEngine engine = info->ConnectionAttrs()->DBInterface();
+    const TDBDrv drv = info->ConnectionAttrs()->DBDriver();
+    const QString text = Options->DatasetText();
+    if (engine == grwBDE) {
+        auto *db = qobject_cast<TBdeDatabase *>(connection);
+        if (!db)
+            throw EDatabaseError(QStringLiteral("The connection is not a database of the alias table."));
+        if (Options->DatasetType() == rdstQuery)
+            throw ENotSupported(QStringLiteral("SQL statements on dBase and text tables are not available on this "
+                                               "system; open the table instead."));
+        const QString table = text.trimmed();
+        DataSet = db->IsAlias() ? CreateBdeTable(db->DatabaseName, table)
+                                : CreateFileTable(QDir(db->Folder()).filePath(table));
+    } else {
+        QString sql = Options->DatasetType() == rdstQuery
+                          ? text
+                          : QStringLiteral("select * from ")
+                                + QuoteDBObjectName(QStringLiteral("TABLE"), text.trimmed(), QString(), drv, engine);
+        if (sql.contains(QLatin1String("/*")) && commentsUnsupported(*info->ConnectionAttrs()))
+            sql = DeleteSQLComments(sql, drv);
+        sql = ApplyMacros(sql, drv);
+
+        TSQLConnection *sqlConnection = qobject_cast<TSQLConnection *>(connection);
+        if (auto *ado = qobject_cast<TADOConnection *>(connection))
+            sqlConnection = ado->SqlConnection();
+        if (!sqlConnection)
+            throw EDatabaseError(QStringLiteral("The connection offers no SQL tables or queries."));
+        auto query = std::make_unique<TSQLQuery>();
+        query->SetConnection(sqlConnection);
+        query->SetSQL(sql);
+        DataSet = std::move(query);
+        if (!ApplyReportQueryParams(DataSet.get(), Options->ParamList(), index)) {
+            DataSet.reset();
+            return false;
+        }
+    }
+    return true;
+}
+
+QString MainDataSources::ApplyMacros(const QString &Sql, TDBDrv Drv)
+{
+    TSQLTokens tokens;
+    SQLTokenize(Sql, Drv, stPlaceholder, true, false, false, 0, 0, 0, tokens);
+    QString result = Sql;
+    QStringList done;
+    for (const TSQLToken &token : tokens) {
+        if (token.TokenString.size() <= 4)
+            continue;
+        const QString name = token.TokenString.mid(2, token.TokenString.size() - 4);
+        // One answer for every use of a macro.
+        if (done.contains(name, Qt::CaseInsensitive))
+            continue;
+        done << name;
+        QString value;
+        if (m_questions.MacroValue(name, value))
+            result.replace(QStringLiteral("<<") + name + QStringLiteral(">>"), value, Qt::CaseInsensitive);
+    }
+    return result;
+}
+
+bool MainDataSources::ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex)
+{
+    TwzSQLParams params = Params ? Params->GetSQLParams() : TwzSQLParams();
+    // The command line's values answer the parameters of its preview.
+    if (m_commandLine.PreviewRunning && !m_commandLine.SQLParams.isEmpty())
+        MergeSQLParams(params, m_commandLine.SQLParams);
+    const TConnectionAttrs *attrs = DBIndex >= 0 && DBIndex < m_databases.Count()
+                                        ? m_databases.GetItem(DBIndex)->ConnectionAttrs()
+                                        : nullptr;
+    const TDbEngine engine = attrs ? attrs->DBInterface() : grwUnknown;
+    const TDBDrv drv = attrs ? attrs->DBDriver() : ddUnknown;
+    return ApplySQLParams(
+        nullptr, engine, drv,
+        [this, drv](QObject *, QObject *, TDbEngine, TwzSQLParam &param, bool &cancelled) {
+            CheckSQLParam(drv, param, cancelled);
+        },
+        params, DataSet);
+}
+
+void MainDataSources::CheckSQLParam(TDBDrv Drv, TwzSQLParam &SQLParam, bool &Cancelled)
+{
+    TFieldType type = ftUnknown;
+    QString value;
+    if (tabulix::GetSystemParamValue(SQLParam.Name, type, value)) {
+        SQLParam.Datatype = type;
+        SQLParam.Value = value;
+        SQLParam.IsNull = value == QLatin1String("NULL");
+        SQLParam.ValuePrompt = false;
+        return;
+    }
+    Cancelled = !m_questions.QueryParam(Drv, SQLParam);
+}
+
+} // namespace tabulix

@@ -1,0 +1,69 @@
+#pragma once
+
+// The report's database data of the main window: the dataset of a database
+// source made from the registered connection, with SQL macros replaced and
+// query parameters given their values, and the closing of the registered
+// connections.
+
+#include "platform/data/DbKinds.h"
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace tabulix {
+
+class TDataSet;
+class TDBConnectionInfoList;
+class TConnectionAttrs;
+class TwzParamList;
+class TwzReportDataOptions;
+struct TCommandLineState;
+struct TwzSQLParam;
+
+class MainDataSources {
+public:
+    // The questions the data asks, answered by the window (or a test).
+    struct TQuestions {
+        // Connects the registered database of the attributes, registering
+        // it as the most recent one; the index is filled in. Failures raise.
+        std::function<bool(TConnectionAttrs &Attrs, int &DBIndex)> ConnectDatabase;
+        // The value of an SQL macro; false when none was given.
+        std::function<bool(const QString &Name, QString &Value)> MacroValue;
+        // The value of a query parameter; false when cancelled.
+        std::function<bool(TDBDrv Drv, TwzSQLParam &Param)> QueryParam;
+    };
+
+    MainDataSources(TDBConnectionInfoList &databases, const TCommandLineState &commandLine, TQuestions questions);
+
+    // The dataset of the report's database source, not opened. False when
+    // a question was cancelled or the database is not connected.
+    bool CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet);
+    // Replaces each SQL macro of the text by its value, asking once per name.
+    QString ApplyMacros(const QString &Sql, TDBDrv Drv);
+    // Gives the dataset's parameters their values: the system's own, the
+    // command line's, else asked. False when cancelled.
+    bool ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex);
+    void CheckSQLParam(TDBDrv Drv, TwzSQLParam &SQLParam, bool &Cancelled);
+
+    // Commits what is pending and closes the connection. A commit the
+    // server refuses is shown; unless the user discards the changes, the
+    // connection stays open with them and the result is false.
+    static bool DisconnectDatabaseObject(TDbEngine Engine, QObject *Connection);
+    // Closes and frees the connections of a registered database.
+    static void CloseRegisteredConnection(TDBConnectionInfoList *List, int Index);
+    static bool IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index);
+    // Closes and frees a dataset of the window.
+    static void CloseAndFree(std::unique_ptr<TDataSet> &DataSet);
+
+private:
+    TDBConnectionInfoList &m_databases;
+    const TCommandLineState &m_commandLine;
+    TQuestions m_questions;
+};
+
+} // namespace tabulix
