@@ -8,6 +8,16 @@
 
 namespace tabulix {
 
+bool IsDateTimeDataType(TFieldType type)
+{
+    switch (type) {
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsIntegerDataType(TFieldType type)
 {
     switch (type) {
@@ -29,14 +39,24 @@ bool IsFloatDataType(TFieldType type)
     }
 }
 
-bool IsStringDataType(TFieldType type)
+bool IsNumericDataType(TFieldType type)
+{
+    return IsIntegerDataType(type) || IsFloatDataType(type);
+}
+
+bool IsCharDataType(TFieldType type)
 {
     switch (type) {
-    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftGuid:
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar:
         return true;
     default:
         return false;
     }
+}
+
+bool IsStringDataType(TFieldType type)
+{
+    return IsCharDataType(type) || type == ftGuid;
 }
 
 bool IsMemoDataType(TFieldType type)
@@ -44,37 +64,39 @@ bool IsMemoDataType(TFieldType type)
     return type == ftMemo || type == ftWideMemo || type == ftFmtMemo || type == ftOraClob;
 }
 
-bool IsBinaryDataType(TFieldType type)
+bool IsTextDataType(TFieldType type)
+{
+    return IsCharDataType(type) || IsMemoDataType(type);
+}
+
+bool IsBinaryBlobDataType(TFieldType type)
 {
     switch (type) {
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftParadoxOle:
-    case ftDBaseOle: case ftTypedBinary: case ftOraBlob: case ftStream:
+    case ftBlob: case ftGraphic: case ftParadoxOle: case ftDBaseOle: case ftTypedBinary: case ftOraBlob:
         return true;
     default:
         return false;
     }
+}
+
+bool IsBinaryDataType(TFieldType type)
+{
+    return type == ftBytes || type == ftVarBytes || type == ftStream || IsBinaryBlobDataType(type);
 }
 
 bool IsBlobDataType(TFieldType type)
 {
-    return IsMemoDataType(type)
-        || (IsBinaryDataType(type) && type != ftBytes && type != ftVarBytes);
+    return IsMemoDataType(type) || IsBinaryBlobDataType(type);
 }
 
-bool IsDateTimeDataType(TFieldType type)
+bool IsBooleanDataType(TFieldType type)
 {
-    switch (type) {
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
-    case ftTimeStampOffset:
-        return true;
-    default:
-        return false;
-    }
+    return type == ftBoolean;
 }
 
 QMetaType MetaTypeOfDataType(TFieldType type)
 {
-    if (type == ftBoolean)
+    if (IsBooleanDataType(type))
         return QMetaType::fromType<bool>();
     if (IsIntegerDataType(type))
         return QMetaType::fromType<qlonglong>();

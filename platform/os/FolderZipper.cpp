@@ -1,5 +1,6 @@
 #include "platform/os/FolderZipper.h"
 
+#include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
@@ -96,13 +97,12 @@ DeflatedPiece deflatePiece(const QByteArray &input, const QByteArray &dictionary
 
 void putU16(QByteArray &b, quint32 v)
 {
-    b.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF));
+    AppendUInt16LE(b, quint16(v));
 }
 
 void putU32(QByteArray &b, quint32 v)
 {
-    putU16(b, v & 0xFFFF);
-    putU16(b, v >> 16);
+    AppendUInt32LE(b, v);
 }
 
 // The modification time as DOS stores it: local time, two-second steps,

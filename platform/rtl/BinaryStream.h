@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtEndian>
 
 #include <array>
 #include <cstdint>
@@ -15,6 +16,31 @@ class QIODevice;
 namespace tabulix {
 
 using TExtended80 = std::array<std::uint8_t, 10>;
+
+// Little-endian integers in memory, for records built or parsed in a buffer.
+// The caller makes sure the bytes are there.
+inline std::uint16_t LoadUInt16LE(const void *at) { return qFromLittleEndian<std::uint16_t>(at); }
+inline std::uint32_t LoadUInt32LE(const void *at) { return qFromLittleEndian<std::uint32_t>(at); }
+inline std::int32_t LoadInt32LE(const void *at) { return qFromLittleEndian<std::int32_t>(at); }
+inline void StoreUInt32LE(void *at, std::uint32_t v) { qToLittleEndian(v, at); }
+inline void AppendUInt16LE(QByteArray &out, std::uint16_t v)
+{
+    char bytes[2];
+    qToLittleEndian(v, bytes);
+    out.append(bytes, 2);
+}
+inline void AppendUInt32LE(QByteArray &out, std::uint32_t v)
+{
+    char bytes[4];
+    qToLittleEndian(v, bytes);
+    out.append(bytes, 4);
+}
+inline QByteArray UInt32LEBytes(std::uint32_t v)
+{
+    QByteArray out;
+    AppendUInt32LE(out, v);
+    return out;
+}
 
 // Exact for every finite double; NaN keeps its sign and top payload bits.
 TExtended80 DoubleToExtended(double value);

@@ -22,11 +22,6 @@ const TColor magenta = TColor(0xFF00FF);
 // The line under the application title in the watermark of a closed grid.
 const char *const makerLine = "Tabulix database reports";
 
-bool isMemoType(TFieldType t)
-{
-    return IsGridMemoType(t);
-}
-
 // VCL-style edges: right and bottom are one past the last pixel.
 struct Edges {
     int left, top, right, bottom;
@@ -465,7 +460,7 @@ int TWZDBGrid::ImageIndexOf(const TField *field) const
             return 7;
         }
     }
-    if (isMemoType(type))
+    if (IsGridMemoType(type))
         return (m_rowHeightFactor > 0 || m_showMemo) ? -1 : 1;
     if (type == ftFmtMemo)
         return 8;
@@ -827,7 +822,7 @@ void TWZDBGrid::DrawDataContent(TCanvas &canvas, TField *field, TColumn *column,
     }
     const TFieldType type = field->DataType();
     const bool zoomed = m_rowHeightFactor > 0;
-    if (isMemoType(type) && (zoomed || m_showMemo)) {
+    if (IsGridMemoType(type) && (zoomed || m_showMemo)) {
         QString text;
         try {
             text = field->AsString();

@@ -70,12 +70,6 @@ void DrawGridCellText(TCanvas &canvas, const QString &text, const QRect &rect, T
 // field has a size.
 QString FieldTypeHintText(const TField *field);
 
-// Long text kinds the grid shows as memos.
-inline bool IsGridMemoType(TFieldType t)
-{
-    return t == ftMemo || t == ftOraClob || t == ftWideMemo;
-}
-
 // One column of a layout kept while the dataset is closed.
 struct TwzDbGridColumnDef {
     QString FieldName;

@@ -1,6 +1,7 @@
 #include "wzcommon/controls/wzDBGridEditor.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzDBGrid.h"
@@ -21,8 +22,8 @@ bool IsCalendarField(const TField *field)
 {
     if (!field)
         return false;
-    const TFieldType type = field->DataType();
-    return type == ftDate || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
+    // A time alone has no day to pick.
+    return IsDateTimeDataType(field->DataType()) && field->DataType() != ftTime;
 }
 
 // --- TwzDBGridInplaceEdit ------------------------------------------------------
@@ -387,7 +388,7 @@ bool TWZDBGrid::CanEditShow()
         const TFieldType type = field->DataType();
         if (m_drawGraphic && type == ftGraphic)
             return false;
-        if ((type == ftMemo || type == ftOraClob || type == ftWideMemo) && m_rowHeightFactor > 0)
+        if (IsGridMemoType(type) && m_rowHeightFactor > 0)
             return false;
         if (type == ftBoolean && m_drawBool && CellRect(Col(), Row()).width() >= 13) {
             const QPoint mouse = viewport()->mapFromGlobal(QCursor::pos());
@@ -419,11 +420,11 @@ QString TWZDBGrid::GetEditText(int col, int row)
         return text;
     try {
         const TFieldType type = field->DataType();
-        if ((type == ftMemo || type == ftOraClob || type == ftWideMemo) && m_showMemo && m_rowHeightFactor == 0)
+        if (IsGridMemoType(type) && m_showMemo && m_rowHeightFactor == 0)
             return field->AsString();
         text = field->AsString();
         if (m_trimTrailingSpaces &&
-            (type == ftString || type == ftWideString || type == ftFixedChar || type == ftFixedWideChar)) {
+            IsCharDataType(type)) {
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);
         }

@@ -19,11 +19,6 @@ namespace tabulix {
 
 namespace {
 
-bool isRecordViewDateType(TFieldType t)
-{
-    return t == ftDate || t == ftDateTime || t == ftTimeStamp || t == ftOraTimeStamp;
-}
-
 // A field's string value; empty when it cannot be read.
 QString stringValueOf(const TField *field)
 {
@@ -708,7 +703,7 @@ void TwzDBGridEx::RecordViewGetEditButtonStyle(int, int row, TInplaceButtonStyle
     if (ds && ds->CanModify() && !column->PickList().isEmpty())
         style = ibAuto;
     else if (column->ButtonStyle() == TColumnButtonStyle::cbsEllipsis)
-        style = isRecordViewDateType(field->DataType()) ? ibPseudoAuto : ibEllipsis;
+        style = IsCalendarField(field) ? ibPseudoAuto : ibEllipsis;
 }
 
 void TwzDBGridEx::RecordViewGetPicklist(int, int row, QStringList &pickList)
@@ -728,7 +723,7 @@ void TwzDBGridEx::RecordViewEditButtonClick()
     TField *field = RowField(row);
     if (!field)
         return;
-    if (isRecordViewDateType(field->DataType())) {
+    if (IsCalendarField(field)) {
         if (Calendar() && Calendar()->isVisible()) {
             HideCalendar();
             return;

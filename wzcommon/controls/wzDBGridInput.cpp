@@ -61,10 +61,9 @@ bool isSizingOrMoving(TGridState state)
 // rows, where they are drawn whole already.
 bool hasNoDataHint(TFieldType type, bool zoomed)
 {
-    if (zoomed && (type == ftString || type == ftMemo || type == ftWideString || type == ftOraClob ||
-                   type == ftWideMemo))
+    if (zoomed && (type == ftString || type == ftWideString || IsGridMemoType(type)))
         return true;
-    return type == ftUnknown || type == ftBlob || (type >= ftGraphic && type <= ftTypedBinary);
+    return IsGridBinaryFieldType(type);
 }
 
 } // namespace

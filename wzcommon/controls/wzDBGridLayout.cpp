@@ -5,6 +5,7 @@
 #include "wzcommon/controls/wzDBGrid.h"
 
 #include "platform/rtl/AtomicFile.h"
+#include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzDBGridColumnsStream.h"
 #include "wzcommon/foundation/wzTypes.h"
@@ -14,7 +15,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QWheelEvent>
-#include <QtEndian>
 
 namespace tabulix {
 
@@ -30,17 +30,12 @@ constexpr qint32 kOldLayoutFormat = 40;
 
 void writeInt32(QIODevice &device, qint32 value)
 {
-    const qint32 le = qToLittleEndian(value);
-    if (device.write(reinterpret_cast<const char *>(&le), 4) != 4)
-        throw EWriteError(QStringLiteral("Stream write error"));
+    TBinaryWriter(device).WriteInt32(value);
 }
 
 qint32 readInt32(QIODevice &device)
 {
-    qint32 le = 0;
-    if (device.read(reinterpret_cast<char *>(&le), 4) != 4)
-        throw EReadError(QStringLiteral("Stream read error"));
-    return qFromLittleEndian(le);
+    return TBinaryReader(device).ReadInt32();
 }
 
 } // namespace

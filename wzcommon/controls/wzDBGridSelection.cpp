@@ -3,6 +3,7 @@
 
 #include "wzcommon/controls/wzDBGrid.h"
 
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/dataexport/wzExportText.h"
@@ -24,11 +25,6 @@ namespace {
 
 constexpr TGridRect kNoRect{-1, -1, -1, -1};
 
-bool IsCharField(TFieldType type)
-{
-    return type == ftString || type == ftWideString || type == ftFixedChar || type == ftFixedWideChar;
-}
-
 // The text without the blanks a fixed-width character field pads it with.
 QString TrimmedCharText(QString text)
 {
@@ -37,16 +33,6 @@ QString TrimmedCharText(QString text)
         --end;
     text.truncate(end);
     return text;
-}
-
-bool IsMemoField(TFieldType type)
-{
-    return type == ftMemo || type == ftOraClob || type == ftWideMemo;
-}
-
-bool IsDateTimeField(TFieldType type)
-{
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
 }
 
 } // namespace
@@ -166,13 +152,13 @@ QString TWZDBGrid::CellCopyText(TColumn *column)
             return QString();
         const TFieldType type = field->DataType();
         QString text;
-        if (IsMemoField(type) && (m_rowHeightFactor > 0 || m_showMemo))
+        if (IsGridMemoType(type) && (m_rowHeightFactor > 0 || m_showMemo))
             text = field->AsString();
         else if ((type == ftBytes || type == ftVarBytes) && (m_rowHeightFactor >= 1 || m_showBytes))
             text = BytesToHexLiteral(field->AsBytes());
         else
             text = field->DisplayText();
-        return m_trimTrailingSpaces && IsCharField(type) ? TrimmedCharText(text) : text;
+        return m_trimTrailingSpaces && IsCharDataType(type) ? TrimmedCharText(text) : text;
     } catch (const Exception &) {
         // Ignored: a value that cannot be read is copied as an empty cell.
         return QString();
@@ -189,7 +175,7 @@ void TWZDBGrid::CopyRectToClipboard(int col1, int row1, int col2, int row2, bool
         TColumn *column = ColumnAt(col1);
         TField *field = column ? column->Field() : nullptr;
         if (field && IsBlobFieldType(field->DataType()) &&
-            !(IsMemoField(field->DataType()) && (m_rowHeightFactor > 0 || m_showMemo))) {
+            !(IsGridMemoType(field->DataType()) && (m_rowHeightFactor > 0 || m_showMemo))) {
             TActiveRecordScope keep(DataLink());
             SetActiveRecordOfRow(row1);
             TDBGridCellParams params;
@@ -247,7 +233,7 @@ void TWZDBGrid::CopyToClipboard()
     if (!field)
         return;
     const QString text = field->AsString();
-    setClipboardText(m_trimTrailingSpaces && IsCharField(field->DataType()) ? TrimmedCharText(text) : text);
+    setClipboardText(m_trimTrailingSpaces && IsCharDataType(field->DataType()) ? TrimmedCharText(text) : text);
 }
 
 namespace {
@@ -437,7 +423,7 @@ void TWZDBGrid::GetRectProps(int col1, int row1, int col2, int row2, int &valueC
             // Ignored: a value that cannot be read does not count in the selection's figures.
             return;
         }
-        if (IsDateTimeField(field->DataType())) {
+        if (IsDateTimeDataType(field->DataType())) {
             ++valueCount;
             const bool isTime = field->DataType() == ftTime;
             if (!timeOnly)

@@ -194,7 +194,7 @@ void TWZDBGrid::CanSortColumn(int col, int row, bool &allowed)
         return;
     const TFieldType type = field->DataType();
     if (IsBlobFieldType(type)) {
-        const bool memo = type == ftMemo || type == ftOraClob || type == ftWideMemo;
+        const bool memo = IsGridMemoType(type);
         const TDBDrv drv = GetDbDriver();
         if (!(memo && m_showMemo && (drv == ddPGSQL || drv == ddRedshift || drv == ddSQLite)))
             return;

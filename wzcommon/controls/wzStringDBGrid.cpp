@@ -5,6 +5,7 @@
 
 #include "wzcommon/controls/wzDBGridEx.h"
 
+#include "platform/data/FieldTypeInfo.h"
 #include "wzcommon/controls/wzHints.h"
 
 #include <QHelpEvent>
@@ -13,16 +14,6 @@
 #include <QScopeGuard>
 
 namespace tabulix {
-
-namespace {
-
-bool isPictureFieldType(TFieldType t)
-{
-    return t == ftBlob || t == ftGraphic || t == ftParadoxOle || t == ftDBaseOle || t == ftTypedBinary
-        || t == ftOraBlob;
-}
-
-} // namespace
 
 // --- the view ------------------------------------------------------------------
 
@@ -67,7 +58,7 @@ void TwzStringDBGrid::DrawCell(TCanvas &canvas, int col, int row, QRect rect, TG
 {
     TColumn *column = col == ColCount() - 1 && row >= FixedRows() ? RowColumn(row) : nullptr;
     TField *field = column ? column->Field() : nullptr;
-    if (!field || !isPictureFieldType(field->DataType())) {
+    if (!field || !IsBinaryBlobDataType(field->DataType())) {
         TwzStringGrid::DrawCell(canvas, col, row, rect, state);
         return;
     }

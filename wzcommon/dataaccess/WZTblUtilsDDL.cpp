@@ -137,7 +137,8 @@ QString bareColumnName(const QString &Name, TDBDrv Drv, TDbEngine Engine)
     return IsQuotedIdentifier(Name, style) ? UnquoteByStyle(Name, style) : Name;
 }
 
-bool isCharType(TFieldType Type)
+// The varying char kinds, the ones a target column gets a default size for.
+bool isVaryingCharType(TFieldType Type)
 {
     return Type == ftString || Type == ftWideString;
 }
@@ -478,7 +479,7 @@ void InitFieldMappingTargetTypes(TFieldMappings *FieldMappings, TDataSet *SrcDat
                 } else {
                     column.SetDataType(mapping->SrcFieldType());
                 }
-                if (isCharType(column.DataType()) && column.Size() <= 0)
+                if (isVaryingCharType(column.DataType()) && column.Size() <= 0)
                     column.SetSize(254);
             }
         } else if (TwzColDef *source = sourceColumnOf(*mapping, SrcColDefs, TargetDrv, TargetEngine)) {

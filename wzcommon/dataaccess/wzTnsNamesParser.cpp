@@ -3,6 +3,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
+#include "platform/rtl/Utf8.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
 #include <QBuffer>
@@ -27,27 +28,11 @@ inline bool isIdentStart(char c)
 // identifier part (start or part); 0 otherwise.
 int utf8IdentLength(const char *p, bool start)
 {
-    const auto c = static_cast<unsigned char>(p[0]);
-    int n;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
+    // At most one sequence's bytes: the terminating zero ends a cut one.
+    int n = 0;
+    const char32_t cp = DecodeUtf8Char(p, 4, &n);
+    if (n < 2)
         return 0;
-    }
-    for (int i = 1; i < n; ++i) {
-        const auto b = static_cast<unsigned char>(p[i]); // the terminating zero stops a cut sequence
-        if ((b & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (b & 0x3F);
-    }
     switch (QChar::category(cp)) {
     case QChar::Letter_Lowercase:
     case QChar::Letter_Modifier:

@@ -1,5 +1,6 @@
 #include "wzcommon/dataexport/wzDBGridCellParams.h"
 
+#include "platform/data/FieldTypeInfo.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
 #include <exception>
@@ -8,26 +9,23 @@ namespace tabulix {
 
 bool IsStringFieldType(TFieldType fieldType)
 {
-    switch (fieldType) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftFixedWideChar:
-        return true;
-    default:
-        return false;
-    }
+    return IsCharDataType(fieldType);
 }
 
 bool IsGridBinaryFieldType(TFieldType fieldType)
 {
-    return fieldType == ftUnknown || fieldType == ftFmtMemo || IsBinaryBlobFieldType(fieldType);
+    return fieldType == ftUnknown || fieldType == ftFmtMemo || IsBinaryBlobDataType(fieldType);
+}
+
+bool IsGridMemoType(TFieldType fieldType)
+{
+    return IsMemoDataType(fieldType) && fieldType != ftFmtMemo;
 }
 
 bool IsBinaryCellFieldType(TFieldType fieldType)
 {
     return fieldType == ftBytes || fieldType == ftVarBytes || fieldType == ftFmtMemo
-        || IsBinaryBlobFieldType(fieldType);
+        || IsBinaryBlobDataType(fieldType);
 }
 
 QString GetFieldGridText(const TField *field)

@@ -30,6 +30,8 @@ using TGridDrawState = unsigned;
 bool IsStringFieldType(TFieldType fieldType);
 // The binary types a grid shows as pictures or icons rather than text.
 bool IsGridBinaryFieldType(TFieldType fieldType);
+// Long text kinds the grid shows as memos; formatted memos count as binary.
+bool IsGridMemoType(TFieldType fieldType);
 // The binary types a cell never shows as text: bytes, blobs, graphics,
 // formatted memos and OLE objects.
 bool IsBinaryCellFieldType(TFieldType fieldType);

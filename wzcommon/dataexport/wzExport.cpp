@@ -5,6 +5,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DbfDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/data/TextDataSet.h"
 #include "platform/rtl/AtomicFile.h"
@@ -415,21 +416,8 @@ void CalcColumnSizes(TDBDrv Drv, TDataSet *DataSet, bool Force, std::unique_ptr<
         int width = -1;
         if (field->Size() == 255 && (type == ftString || type == ftWideString))
             width = 10;
-        else if (Force) {
-            switch (type) {
-            case ftString:
-            case ftFixedChar:
-            case ftWideString:
-            case ftFixedWideChar:
-                width = field->Size();
-                break;
-            case ftMemo:
-                width = 10;
-                break;
-            default:
-                width = 1;
-            }
-        }
+        else if (Force)
+            width = IsCharDataType(type) ? field->Size() : type == ftMemo ? 10 : 1;
         if (width >= 0) {
             fieldIndexes.append(i);
             widths.append(width);

@@ -5,6 +5,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
@@ -37,16 +38,11 @@ void applyFont(TDBGridCellParams &p, const TFont &font)
     p.FontStyle = font.Style;
 }
 
+// The result kinds of a totals expression that may still hold a number:
+// unknown, the char kinds and the plain and wide memos.
 bool isStringResultType(TFieldType type)
 {
-    return type == ftUnknown || type == ftString || type == ftWideString || type == ftFixedChar
-           || type == ftFixedWideChar || type == ftMemo || type == ftWideMemo;
-}
-
-bool isBinaryBlobType(TFieldType type)
-{
-    return type == ftBlob || type == ftGraphic || type == ftParadoxOle || type == ftDBaseOle
-           || type == ftTypedBinary || type == ftOraBlob;
+    return type == ftUnknown || IsCharDataType(type) || type == ftMemo || type == ftWideMemo;
 }
 
 // Sets the level for a scope and puts the previous one back.
@@ -99,25 +95,11 @@ TFieldType TWZExport::CellDataType(int GridColumn, int MappingIndex, bool Totals
     return expression ? FCellParams->DataType : (Field ? Field->DataType() : ftUnknown);
 }
 
+// Every number kind but the formatted decimals and single bytes, whose cells
+// are written as text.
 bool IsNumberCellType(TFieldType Type)
 {
-    switch (Type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftExtended:
-    case ftSingle:
-        return true;
-    default:
-        return false;
-    }
+    return IsNumericDataType(Type) && Type != ftFMTBcd && Type != ftByte;
 }
 
 void TWZExport::ResolveMappingField(TFieldMapping &Mapping, int MappingIndex, int &GridColumn, TField *&Field) const
@@ -350,7 +332,7 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
     const QString path = FilePathInExportFolder(FileName);
 
     const TField *field = m->SrcIsExpression() ? nullptr : CellField(GridColumn, MappingIndex);
-    if (!field || !isBinaryBlobType(field->DataType())) {
+    if (!field || !IsBinaryBlobDataType(field->DataType())) {
         QByteArray bytes = TEncoding::UTF8()->GetPreamble();
         bytes += FCellParams->Text.toUtf8();
         writeFileAtomically(path, bytes);

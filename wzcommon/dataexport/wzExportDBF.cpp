@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
@@ -29,11 +30,6 @@ namespace {
 bool isMemoKind(char kind)
 {
     return kind == 'M' || kind == 'B' || kind == 'G';
-}
-
-bool isCharacterType(TFieldType type)
-{
-    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar;
 }
 
 void putLE32(QByteArray &b, int at, quint32 v)
@@ -285,7 +281,7 @@ void TWZExport2DBF::GetColProperties(const QString &ColName, TFieldType DataType
             if (size >= 254) {
                 ColType = 'M';
                 size = 10;
-            } else if (!isCharacterType(DataType) && measured >= 0) {
+            } else if (!IsCharDataType(DataType) && measured >= 0) {
                 size = std::min(254, int(std::nearbyint(measured * 1.3 + 0.5)));
             }
             Size = quint16(size);
@@ -663,7 +659,7 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
                 text = BytesToHexLiteral(Field->AsBytes());
             else
                 text = GetFieldText(Field, c.Mapping);
-            if (TrimTrailingSpaces() && isCharacterType(c.DataType)) {
+            if (TrimTrailingSpaces() && IsCharDataType(c.DataType)) {
                 qsizetype end = text.size();
                 while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
                     --end;

@@ -2,6 +2,7 @@
 
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Encoding.h"
@@ -16,11 +17,6 @@
 namespace tabulix {
 
 namespace {
-
-bool isDateType(TFieldType type)
-{
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
-}
 
 QString dataElement(const char *type, const QString &text)
 {
@@ -91,7 +87,7 @@ QString TWZExport2ExcelXML::GetCellStyleID(TFieldType DataType) const
     case ftSingle:
         return FloatFormat().isEmpty() ? QString() : QStringLiteral("Decimal");
     default:
-        return isDateType(DataType) && !DateTimeFormat().isEmpty() ? QStringLiteral("DateLiteral") : QString();
+        return IsDateTimeDataType(DataType) && !DateTimeFormat().isEmpty() ? QStringLiteral("DateLiteral") : QString();
     }
 }
 
@@ -269,7 +265,7 @@ void TWZExport2ExcelXML::WriteCell(int GridColumn, int MappingIndex, bool Totals
                 line += IsNumberText(number, true) ? dataElement("Number", number) : stringData(p.Text);
             } else if (type == ftBoolean) {
                 line += dataElement("String", XmlEscape(p.Text.left(1), false));
-            } else if (isDateType(type)) {
+            } else if (IsDateTimeDataType(type)) {
                 TDateTime value = 0;
                 if (field)
                     line += dataElement("DateTime", dateTimeText(field->AsDateTime()));

@@ -6,6 +6,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/data/Params.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -17,6 +18,7 @@
 #include "wzcommon/expressions/wzDBStats.h"
 #include "wzcommon/expressions/wzExpressionType.h"
 #include "wzcommon/foundation/WZStrUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
 
 #include <QSqlQuery>
 
@@ -72,29 +74,6 @@ bool isWholeNumber(const TFunctionParam &p, qint64 &value)
     return true;
 }
 
-bool isNumericFieldType(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftLongWord:
-    case ftShortint:
-    case ftExtended:
-    case ftSingle:
-    case ftAutoInc:
-    case ftByte:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The parameter type of a date, time or date-time field; fptUnknown for others.
 TFunctionParamType dateParamType(TFieldType type)
 {
@@ -112,29 +91,12 @@ TFunctionParamType dateParamType(TFieldType type)
     }
 }
 
-bool isIntegerFieldType(TFieldType type)
-{
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftAutoInc:
-    case ftByte:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A value of the given type as the evaluator takes it.
 void setTypedValue(TFieldType type, const QVariant &value, TFunctionValue &out)
 {
-    if (isNumericFieldType(type)) {
+    if (IsNumericFieldType(type)) {
         out.AType = fptNumeric;
-        out.AValue = isIntegerFieldType(type) ? QString::number(value.toLongLong()) : numberText(value.toDouble());
+        out.AValue = IsIntegerDataType(type) ? QString::number(value.toLongLong()) : numberText(value.toDouble());
         return;
     }
     if (type == ftBoolean) {
@@ -167,8 +129,8 @@ void fieldValue(const TField &field, TFunctionValue &out)
             out.AValue.clear();
         return;
     }
-    if (isNumericFieldType(type))
-        setTypedValue(type, isIntegerFieldType(type) ? QVariant(field.AsLargeInt()) : QVariant(field.AsFloat()), out);
+    if (IsNumericFieldType(type))
+        setTypedValue(type, IsIntegerDataType(type) ? QVariant(field.AsLargeInt()) : QVariant(field.AsFloat()), out);
     else if (type == ftBoolean)
         setTypedValue(type, field.AsBoolean(), out);
     else if (dateParamType(type) != fptUnknown)
@@ -183,7 +145,7 @@ void replacementValue(const QString &function, TFieldType type, const TFunctionP
 {
     const QString text = unquoted(replacement);
     const FormatSettings dot = TWzCalculator().EvalFormatSettings();
-    if (isNumericFieldType(type)) {
+    if (IsNumericFieldType(type)) {
         double number = 0;
         if (!TryStrToFloat(text.trimmed(), number, dot))
             typeMismatch(function);

@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Picture.h"
 #include "platform/os/SystemInfo.h"
@@ -21,28 +22,19 @@ namespace {
 constexpr TColor kHeaderGrey = 0xD6D6D6; // RGB 214, 214, 214
 constexpr TColor kFrameSilver = 0xC0C0C0;
 
+// The binary blobs drawn as pictures; OLE objects hold no picture to draw.
 bool isPictureFieldType(TFieldType type)
 {
-    return type == ftBlob || type == ftGraphic || type == ftTypedBinary || type == ftOraBlob;
+    return IsBinaryBlobDataType(type) && type != ftParadoxOle && type != ftDBaseOle;
 }
 
 int pixelWidthOfField(const TField *field)
 {
     if (!field)
         return 100;
-    switch (field->DataType()) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftFixedWideChar:
+    if (IsCharDataType(field->DataType()))
         return std::max(field->Size(), 200);
-    case ftMemo:
-    case ftOraClob:
-    case ftWideMemo:
-        return 200;
-    default:
-        return 100;
-    }
+    return IsGridMemoType(field->DataType()) ? 200 : 100;
 }
 
 int toPoints(double pixels)

@@ -5,6 +5,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
@@ -219,7 +220,7 @@ QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)
         return r.Error.isEmpty() && !r.Cancelled ? r.Value : QString();
     }
     const TFieldType type = Field->DataType();
-    const bool memo = type == ftMemo || type == ftWideMemo || type == ftOraClob;
+    const bool memo = IsGridMemoType(type);
     const bool binary = IsBinaryCellFieldType(type);
     if ((memo && !FIncludeMemo) || binary) {
         if (Field->IsNull())
@@ -249,7 +250,7 @@ QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)
     QString text = !format.isEmpty() && !Field->IsNull() ? FormatDateTime(format, Field->AsDateTime())
                                                          : Field->AsString();
     if (FTrimTrailingSpaces
-        && (type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar)) {
+        && IsCharDataType(type)) {
         qsizetype end = text.size();
         while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
             --end;

@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
@@ -24,25 +25,9 @@ namespace tabulix {
 
 namespace {
 
-bool isMemoType(TFieldType type)
-{
-    return type == ftMemo || type == ftFmtMemo || type == ftOraClob || type == ftWideMemo;
-}
-
-bool isBinaryType(TFieldType type)
-{
-    return type == ftBytes || type == ftVarBytes || IsBinaryBlobFieldType(type);
-}
-
 bool isQuotedType(TFieldType type)
 {
-    return type == ftString || type == ftBoolean || type == ftFixedChar || type == ftWideString
-           || type == ftFixedWideChar || isMemoType(type);
-}
-
-bool isDateType(TFieldType type)
-{
-    return type == ftDate || type == ftTime || type == ftDateTime || type == ftTimeStamp || type == ftOraTimeStamp;
+    return IsTextDataType(type) || IsBooleanDataType(type);
 }
 
 // The dialects whose date-time literal is the plain "YYYY-MM-DD hh:mm:ss".
@@ -663,7 +648,7 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
     TFieldType type = Field ? Field->DataType() : m->SrcFieldType();
     if (Field && Field->IsNull() && !IsAsciiTableDataset(SrcDataset()))
         return null;
-    if ((isMemoType(type) && !IncludeMemo()) || isBinaryType(type))
+    if ((IsMemoDataType(type) && !IncludeMemo()) || IsBinaryDataType(type))
         return null;
     QString text;
     if (FromCellParams) {
@@ -735,7 +720,7 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
             return quoted(first);
         }
     }
-    if (isDateType(type)) {
+    if (IsDateTimeDataType(type)) {
         const TDateTime value = Field ? Field->AsDateTime() : StrToDateTime(text);
         if (!copy) {
             // The dialects with a plain date-time literal would give a time

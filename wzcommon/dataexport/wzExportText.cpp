@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
@@ -23,20 +24,11 @@ namespace tabulix {
 
 namespace {
 
-bool isIntegerType(TFieldType t)
+// The date kinds the schema's date-time format rewrites; a time alone keeps
+// its text, as that format would give it a day.
+bool isSchemaDateType(TFieldType t)
 {
-    return t == ftSmallint || t == ftInteger || t == ftWord || t == ftAutoInc || t == ftLargeint || t == ftLongWord
-           || t == ftShortint;
-}
-
-bool isMemoType(TFieldType t)
-{
-    return t == ftMemo || t == ftFmtMemo || t == ftOraClob || t == ftWideMemo;
-}
-
-bool isDateType(TFieldType t)
-{
-    return t == ftDate || t == ftDateTime || t == ftTimeStamp || t == ftOraTimeStamp;
+    return IsDateTimeDataType(t) && t != ftTime;
 }
 
 QString memoTypeName(TFieldType t)
@@ -71,7 +63,7 @@ TSchemaColumn SchemaColumnType(const QString &FieldName, TFieldType FieldType, i
         return {pick(Schema, "Integer", "Integer", "NUMBER"), qMax(Size, 14)};
     case ftInteger:
     case ftAutoInc:
-    case ftLongWord:
+    case ftLongWord: // the width of an integer here; the table writer's schema gives it 20
         return {pick(Schema, "Integer", "Integer", "NUMBER"), qMax(Size, 18)};
     case ftBoolean:
         return {pick(Schema, "Bit", "Bit", "BOOL"), 1};
@@ -507,7 +499,7 @@ void TWZExport2Text::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
 QString TWZExport2Text::SchemaValue(const Column &C, int MappingIndex, QString Value) const
 {
     const bool sized = FFixedFormat && ColSizes();
-    if (isIntegerType(C.Type)) {
+    if (IsIntegerDataType(C.Type)) {
         const QString before = Value;
         const double number = StrToFloat(Value.trimmed());
         Value = QString::number(qint64(std::nearbyint(number)));
@@ -517,15 +509,15 @@ QString TWZExport2Text::SchemaValue(const Column &C, int MappingIndex, QString V
         Value = FSchema == ttADO && Value.trimmed().isEmpty() ? QStringLiteral("F") : Value.left(1);
         if (sized)
             FitToColumn(MappingIndex, Value);
-    } else if (isDateType(C.Type) && FSchema == ttADO && !FSchemaDateTimeFormat.isEmpty()) {
+    } else if (isSchemaDateType(C.Type) && FSchema == ttADO && !FSchemaDateTimeFormat.isEmpty()) {
         TDateTime stamp = 0;
         if (!Value.trimmed().isEmpty() && TryStrToDateTime(Value.trimmed(), stamp)) {
             Value = FormatDateTime(FSchemaDateTimeFormat, stamp);
             if (sized)
                 FitToColumn(MappingIndex, Value);
         }
-    } else if (isMemoType(C.Type) || C.Type == ftBytes || C.Type == ftVarBytes) {
-        if (isMemoType(C.Type)) {
+    } else if (IsMemoDataType(C.Type) || C.Type == ftBytes || C.Type == ftVarBytes) {
+        if (IsMemoDataType(C.Type)) {
             Value.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
             if (SeparatorChar() == QLatin1String("\t"))
                 Value.replace(QLatin1Char('\t'), QLatin1Char(' '));

@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
@@ -15,23 +16,6 @@
 namespace tabulix {
 
 namespace {
-
-bool isTextType(TFieldType type)
-{
-    switch (type) {
-    case ftString:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftFixedChar:
-    case ftWideString:
-    case ftOraClob:
-    case ftFixedWideChar:
-    case ftWideMemo:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isNameChar(QChar c)
 {
@@ -284,7 +268,7 @@ void TWZExport2XML::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         const TFieldType type = CellDataType(GridColumn, MappingIndex, Totals, field);
         QString value = p.Text;
         bool cdata = false;
-        if (isTextType(type)) {
+        if (IsTextDataType(type)) {
             value = StripNulAndDleChars(value);
             if (FXMLSchema == 0 && FXMLUseCData) {
                 value = cdataSection(value);

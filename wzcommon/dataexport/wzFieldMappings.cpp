@@ -1,6 +1,7 @@
 #include "wzcommon/dataexport/wzFieldMappings.h"
 
 #include "platform/classes/PropertyTable.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/AtomicFile.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
@@ -165,8 +166,7 @@ QString TFieldMapping::TrgSQLSpecification() const
         column.SetPrimaryFlag(FTrgPrimaryKey);
     } else {
         column.SetDataType(FSrcFieldType);
-        if (FSrcFieldType == ftString || FSrcFieldType == ftWideString || FSrcFieldType == ftFixedChar
-            || FSrcFieldType == ftFixedWideChar)
+        if (IsCharDataType(FSrcFieldType))
             column.SetSize(FSrcFieldSize > 0 ? FSrcFieldSize : 254);
     }
     const TFieldMappings *owner = Mappings();

@@ -1,5 +1,6 @@
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 
+#include "platform/data/FieldTypeInfo.h"
 #include "wzcommon/dialects/wzUtils_FB.h"
 #include "wzcommon/dialects/wzUtils_IB.h"
 #include "wzcommon/dialects/wzUtils_MSSQL.h"
@@ -17,32 +18,13 @@
 
 namespace tabulix {
 
-namespace {
-
-bool isTextualFieldType(TFieldType t)
-{
-    switch (t) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftFixedWideChar:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
-    case ftWideMemo: return true;
-    default: return false;
-    }
-}
-
-} // namespace
-
 QString QuoteDefaultValue(const QString &Value, TFieldType FieldType, const QString &SQLType, TDBDrv Drv)
 {
     // Only a well-formed literal counts as quoted: 'a'b' would close early.
     if (Value.isEmpty() || IsQuotedIdentifier(Value, 2))
         return Value;
     const QString upperType = SQLType.toUpper();
-    const bool textual = isTextualFieldType(FieldType) || upperType.contains(QLatin1String("CHAR"))
+    const bool textual = IsTextDataType(FieldType) || upperType.contains(QLatin1String("CHAR"))
                          || (Drv == ddMYSQL && upperType.contains(QLatin1String("ENUM")));
     if (!textual && (FieldType != ftUnknown || IsNumberText(Value, true)))
         return Value;

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Utf8.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
@@ -72,42 +73,14 @@ QString decodeUtf8Prefix(const QByteArray &bytes, qsizetype from, bool *bad)
 {
     QString out;
     out.reserve(bytes.size() - from);
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const char *p = bytes.constData();
     const qsizetype n = bytes.size();
     qsizetype i = from;
     *bad = false;
     while (i < n) {
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            out.append(QChar(b));
-            ++i;
-            continue;
-        }
-        int extra;
-        char32_t cp;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = b & 0x1F;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = b & 0x0F;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = b & 0x07;
-        } else {
-            *bad = true;
-            break;
-        }
-        bool ok = true;
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        int length = 0;
+        const char32_t cp = DecodeUtf8Char(p + i, n - i, &length);
+        if (length == 0) {
             *bad = true;
             break;
         }
@@ -117,7 +90,7 @@ QString decodeUtf8Prefix(const QByteArray &bytes, qsizetype from, bool *bad)
         } else {
             out.append(QChar(char16_t(cp)));
         }
-        i += extra + 1;
+        i += length;
     }
     return out;
 }

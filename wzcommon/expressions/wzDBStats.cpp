@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
@@ -13,33 +14,18 @@ namespace tabulix {
 
 namespace {
 
-bool isDateType(TFieldType t)
+// The date kinds whose minimum and maximum are kept; Oracle time stamps and
+// stamps with an offset are counted but not aggregated.
+bool isAggregatedDateType(TFieldType t)
 {
-    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp;
+    return IsDateTimeDataType(t) && t != ftOraTimeStamp && t != ftTimeStampOffset;
 }
 
-bool isNumberType(TFieldType t)
+// Numbers and the char kinds, whose text is read as a number; single bytes
+// are counted but not aggregated.
+bool isAggregatedNumberType(TFieldType t)
 {
-    switch (t) {
-    case ftString:
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftAutoInc:
-    case ftFixedChar:
-    case ftWideString:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftFixedWideChar:
-    case ftLongWord:
-    case ftShortint:
-    case ftExtended:
-    case ftSingle: return true;
-    default: return false;
-    }
+    return IsCharDataType(t) || (IsNumericDataType(t) && t != ftByte);
 }
 
 } // namespace
@@ -123,7 +109,7 @@ void TWZDBStat::Fill(TWzCalculator *Calculator, bool BackupData)
     ++m_count;
 
     const FormatSettings &user = DefaultFormatSettings();
-    if (isDateType(type)) {
+    if (isAggregatedDateType(type)) {
         TDateTime d = 0;
         if (!TryStrToDateTime(text, d, user))
             d = 0;
@@ -136,7 +122,7 @@ void TWZDBStat::Fill(TWzCalculator *Calculator, bool BackupData)
                 m_max = d;
         }
         m_nullField = false;
-    } else if (isNumberType(type)) {
+    } else if (isAggregatedNumberType(type)) {
         double v = 0;
         if (!TryStrToFloat(text, v, user))
             v = 0;

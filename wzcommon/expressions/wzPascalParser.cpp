@@ -4,6 +4,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Utf8.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
 #include <QIODevice>
@@ -169,27 +170,11 @@ TwzPascalParser::CharClass TwzPascalParser::classAt(qsizetype pos, int *length) 
     *length = 1;
     if (c < 128 || !m_utf8)
         return isAsciiIdentStart(char(c)) ? ccIdentStart : ccOther;
-    int n;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
+    // At most one sequence's bytes: the terminating zero ends a cut one.
+    int n = 0;
+    const char32_t cp = DecodeUtf8Char(m_buffer + pos, 4, &n);
+    if (n == 0)
         invalidUtf8();
-    }
-    for (int i = 1; i < n; ++i) {
-        // The terminating zero stops a sequence that runs past the buffer.
-        const auto b = static_cast<unsigned char>(m_buffer[pos + i]);
-        if ((b & 0xC0) != 0x80)
-            invalidUtf8();
-        cp = (cp << 6) | (b & 0x3F);
-    }
     *length = n;
     if (IsUnicodeIdentifierStart(cp))
         return ccIdentStart;

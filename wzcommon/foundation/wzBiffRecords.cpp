@@ -1,5 +1,7 @@
 #include "wzcommon/foundation/wzBiffRecords.h"
 
+#include "platform/rtl/BinaryStream.h"
+
 
 #include <cstring>
 
@@ -9,14 +11,12 @@ namespace {
 
 void put16(QByteArray &out, quint16 v)
 {
-    const char b[2] = {char(v & 0xFF), char(v >> 8)};
-    out.append(b, 2);
+    AppendUInt16LE(out, v);
 }
 
 void put32(QByteArray &out, quint32 v)
 {
-    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-    out.append(b, 4);
+    AppendUInt32LE(out, v);
 }
 
 void cellHead(QByteArray &out, quint16 id, quint16 length, quint16 row, quint16 col, quint16 format)

@@ -2,6 +2,7 @@
 
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -316,62 +317,25 @@ TFieldType FieldTypeFromSQLType(const QString &sqlType, TDBDrv dbDrv)
 
 bool IsBlobFieldType(TFieldType f)
 {
-    switch (f) {
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob:
-    case ftOraClob:
-    case ftWideMemo:
-        return true;
-    default:
-        return false;
-    }
+    return IsBlobDataType(f);
 }
 
 bool IsBinaryBlobFieldType(TFieldType f)
 {
-    switch (f) {
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob:
-        return true;
-    default:
-        return false;
-    }
+    return IsBinaryBlobDataType(f);
 }
 
 bool IsCharFieldDataType(TFieldType f)
 {
-    return f == ftString || f == ftFixedChar || f == ftWideString || f == ftFixedWideChar;
+    return IsCharDataType(f);
 }
 
+// The quantities that expressions, totals and number cells treat as numbers.
+// Counters (auto-increment) and single bytes are left out: they identify
+// rather than measure, and their values reach expressions as text.
 bool IsNumericFieldType(TFieldType f)
 {
-    switch (f) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftLargeint:
-    case ftFMTBcd:
-    case ftLongWord:
-    case ftShortint:
-    case ftExtended:
-    case ftSingle:
-        return true;
-    default:
-        return false;
-    }
+    return IsNumericDataType(f) && f != ftAutoInc && f != ftByte;
 }
 
 bool FieldTypeHasSize(TFieldType f)

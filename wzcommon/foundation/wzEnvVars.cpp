@@ -5,6 +5,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Utf8.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
 #include <QBuffer>
@@ -63,37 +64,9 @@ bool TwzVarParser::isUtf8() const
 // The code point of the UTF-8 sequence at pos and its length in bytes.
 char32_t TwzVarParser::decodeAt(qsizetype pos, int *length) const
 {
-    const auto byte = [this](qsizetype i) { return quint8(m_data.at(i)); };
-    const quint8 lead = byte(pos);
-    int extra = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        *length = 1;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2;
-        cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3;
-        cp = lead & 0x07;
-    } else {
+    const char32_t cp = DecodeUtf8Char(m_data.constData() + pos, m_data.size() - pos, length);
+    if (*length == 0)
         throw EAssertionFailed(QStringLiteral("Invalid UTF8 Character"));
-    }
-    if (pos + extra >= m_data.size())
-        throw EAssertionFailed(QStringLiteral("Invalid UTF8 Character"));
-    for (int i = 1; i <= extra; ++i) {
-        const quint8 b = byte(pos + i);
-        if ((b & 0xC0) != 0x80)
-            throw EAssertionFailed(QStringLiteral("Invalid UTF8 Character"));
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t minimum[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        throw EAssertionFailed(QStringLiteral("Invalid UTF8 Character"));
-    *length = extra + 1;
     return cp;
 }
 

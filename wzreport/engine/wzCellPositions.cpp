@@ -255,9 +255,7 @@ void TwzReportCellPositions::LoadFromStream(QIODevice &Stream)
     if (block.size() != bytes)
         throw EReadError(invalidStructure);
     const auto *b = reinterpret_cast<const uchar *>(block.constData());
-    const auto int32At = [&](qsizetype at) {
-        return qint32(quint32(b[at]) | quint32(b[at + 1]) << 8 | quint32(b[at + 2]) << 16 | quint32(b[at + 3]) << 24);
-    };
+    const auto int32At = [&](qsizetype at) { return LoadInt32LE(b + at); };
     const bool withBand = size == 31;
     BeginUpdate();
     try {
@@ -268,7 +266,7 @@ void TwzReportCellPositions::LoadFromStream(QIODevice &Stream)
             p->ZOrder = int32At(at + 8);
             p->Width = int32At(at + 12);
             p->Height = int32At(at + 16);
-            p->ObjectType = quint16(b[at + 20] | b[at + 21] << 8);
+            p->ObjectType = LoadUInt16LE(b + at + 20);
             p->PageNum = int32At(at + 22);
             if (withBand)
                 p->BandIndex = qint8(b[at + 26]);

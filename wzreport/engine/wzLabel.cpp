@@ -1,6 +1,7 @@
 #include "wzreport/engine/wzLabel.h"
 
 #include "platform/classes/PropertyTable.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
@@ -43,11 +44,6 @@ QString trimRight(const QString &text)
     while (n > 0 && text.at(n - 1) <= QLatin1Char(' '))
         --n;
     return text.left(n);
-}
-
-bool isDateType(TFieldType t)
-{
-    return t == ftDate || t == ftTime || t == ftDateTime || t == ftTimeStamp || t == ftOraTimeStamp;
 }
 
 bool isBooleanText(const QString &value)
@@ -763,7 +759,7 @@ QString TWZDBText::GetValue()
     if (!FMask.isEmpty()) {
         if (IsNumericFieldType(type))
             return FormatFloat(FMask, StrToFloat(value));
-        if (isDateType(type))
+        if (IsDateTimeDataType(type))
             return formatDate(FMask, StrToDateTime(value));
         return value;
     }
@@ -868,7 +864,7 @@ QString TWZExpression::FormatExpressionValue(const QString &Value)
         return Value;
     TFieldType kind = DataType();
     double number = 0;
-    if (!isDateType(kind)) {
+    if (!IsDateTimeDataType(kind)) {
         if (TryStrToFloat(Value, number))
             kind = ftFloat;
         else if (kind == ftFloat)
@@ -881,7 +877,7 @@ QString TWZExpression::FormatExpressionValue(const QString &Value)
     const QString m = FMask.toLower();
     const bool dateLetters = m.contains(QLatin1Char('y')) || m.contains(QLatin1Char('d')) || m.contains(QLatin1Char('m'))
         || m.contains(QLatin1Char('h')) || m.contains(QLatin1Char('s')) || m.contains(QLatin1Char('n'));
-    if (isDateType(kind) || ((kind == ftString || kind == ftWideString) && dateLetters)) {
+    if (IsDateTimeDataType(kind) || ((kind == ftString || kind == ftWideString) && dateLetters)) {
         TDateTime date = 0;
         if (!TryStrToDateTime(Value, date))
             return Value;

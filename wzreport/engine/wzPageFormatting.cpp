@@ -377,9 +377,7 @@ void TWZPageFormatter::startPage()
     pageStart = stream.pos();
     checkPosition(pageStart);
     const quint32 position = quint32(pageStart);
-    const char entry[4] = {char(position & 0xFF), char((position >> 8) & 0xFF), char((position >> 16) & 0xFF),
-                           char((position >> 24) & 0xFF)};
-    pageTable.append(entry, 4);
+    AppendUInt32LE(pageTable, position);
     TBinaryWriter out(stream);
     out.WriteInt32(0); // the page's length, once it is known
     out.WriteInt32(r.PageCount());
@@ -657,10 +655,7 @@ void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int b
         return;
     if (head.size() < 21)
         RaiseInvalidReportStructure();
-    const auto int32At = [&head](int offset) {
-        return qint32(quint32(quint8(head[offset])) | quint32(quint8(head[offset + 1])) << 8
-                      | quint32(quint8(head[offset + 2])) << 16 | quint32(quint8(head[offset + 3])) << 24);
-    };
+    const auto int32At = [&head](int offset) { return LoadInt32LE(head.constData() + offset); };
     const int written = int32At(0);
     const int left = int32At(5);
     const int right = int32At(9);

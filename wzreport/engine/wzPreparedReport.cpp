@@ -114,15 +114,12 @@ private:
 
 qint32 int32At(const QByteArray &bytes, qsizetype at)
 {
-    const auto *b = reinterpret_cast<const uchar *>(bytes.constData() + at);
-    return qint32(quint32(b[0]) | quint32(b[1]) << 8 | quint32(b[2]) << 16 | quint32(b[3]) << 24);
+    return LoadInt32LE(bytes.constData() + at);
 }
 
 QByteArray int32Bytes(qint32 value)
 {
-    const quint32 v = quint32(value);
-    const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-    return QByteArray(b, 4);
+    return UInt32LEBytes(quint32(value));
 }
 
 // The places after the pages that hold stream positions: the page table's

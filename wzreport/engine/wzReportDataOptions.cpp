@@ -4,6 +4,7 @@
 #include "platform/data/AdoConnection.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
@@ -82,11 +83,6 @@ QStringList splitLines(const QString &text)
 
 QString itemName(const QString &path) { return QFileInfo(path).fileName(); }
 QString itemType(const QString &path) { return QFileInfo(path).suffix().toUpper(); }
-
-bool isStringField(TFieldType type)
-{
-    return type == ftString || type == ftFixedChar || type == ftWideString || type == ftFixedWideChar;
-}
 
 // The type named in a comment right behind ":Name", as in
 // ":d /* paramtype=date */"; empty without one.
@@ -883,7 +879,7 @@ QString TwzReportDataOptions::DatasetFieldStringVal(const QString &FieldName) co
     const TField *field = DatabaseField(FieldName);
     QString text = field->AsString();
     if (FOwnReport && FOwnReport->ReportOptions()->TrimTrailingSpaces() && GetDatasetEngine(FDataset) == grwADO
-        && isStringField(field->DataType())) {
+        && IsCharDataType(field->DataType())) {
         qsizetype end = text.size();
         while (end > 0 && text.at(end - 1) == u' ')
             --end;

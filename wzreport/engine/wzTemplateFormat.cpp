@@ -47,8 +47,7 @@ public:
         char bytes[4];
         if (m_stream.read(bytes, 4) != 4)
             throw EReadError(invalidStructure);
-        return qint32(quint32(quint8(bytes[0])) | quint32(quint8(bytes[1])) << 8 | quint32(quint8(bytes[2])) << 16
-                      | quint32(quint8(bytes[3])) << 24);
+        return LoadInt32LE(bytes);
     }
     void SkipText()
     {
@@ -83,8 +82,8 @@ private:
 
 void writeInt(QIODevice &stream, qint32 value)
 {
-    const quint32 v = quint32(value);
-    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    char bytes[4];
+    StoreUInt32LE(bytes, quint32(value));
     stream.write(bytes, 4);
 }
 

@@ -155,11 +155,9 @@ QByteArray TwzReportExportXls::CellAddress() const
     if (FCurCol > 0xFFFF)
         throw Exception(QStringLiteral("The report has more than 65536 columns, which is more than an XLS "
                                        "worksheet holds. Export it to XLSX instead."));
-    QByteArray bytes(4, '\0');
-    bytes[0] = char(FCurRow & 0xFF);
-    bytes[1] = char((FCurRow >> 8) & 0xFF);
-    bytes[2] = char(FCurCol & 0xFF);
-    bytes[3] = char((FCurCol >> 8) & 0xFF);
+    QByteArray bytes;
+    AppendUInt16LE(bytes, quint16(FCurRow));
+    AppendUInt16LE(bytes, quint16(FCurCol));
     return bytes;
 }
 

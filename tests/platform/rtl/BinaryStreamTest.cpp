@@ -252,3 +252,35 @@ TEST(BinaryStream, FailedWritesRaiseWriteError)
     EXPECT_THROW(w.WriteExtended(1.0), EWriteError);
     EXPECT_THROW(w.WriteWideString(QStringLiteral("x")), EWriteError);
 }
+
+namespace {
+
+// The in-memory helpers lay bytes out as the stream writer does, and read
+// back signed values from their two's complement.
+TEST(BinaryStreamTest, MemoryHelpersAreLittleEndianLikeTheWriter)
+{
+    QByteArray built;
+    AppendUInt16LE(built, 0xBEEF);
+    AppendUInt32LE(built, 0xFFFFFFFEu);
+    built += UInt32LEBytes(0x01020304u);
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    TBinaryWriter w(buffer);
+    w.WriteUInt16(0xBEEF);
+    w.WriteInt32(-2);
+    w.WriteUInt32(0x01020304u);
+    EXPECT_EQ(built, buffer.data());
+    EXPECT_EQ(built.mid(6), QByteArray("\x04\x03\x02\x01"));
+
+    EXPECT_EQ(LoadUInt16LE(built.constData()), 0xBEEF);
+    EXPECT_EQ(LoadInt32LE(built.constData() + 2), -2);
+    EXPECT_EQ(LoadUInt32LE(built.constData() + 2), 0xFFFFFFFEu);
+    EXPECT_EQ(LoadUInt32LE(built.constData() + 6), 0x01020304u);
+
+    char slot[4] = {};
+    StoreUInt32LE(slot, 0xA1B2C3D4u);
+    EXPECT_EQ(QByteArray(slot, 4), QByteArray("\xD4\xC3\xB2\xA1"));
+}
+
+} // namespace

@@ -100,6 +100,31 @@ TEST(ExportFunctions, FieldFunctions)
     EXPECT_EQ(f.e.Evaluate(QStringLiteral("dataset_field_val(1, 'id')")).Value, QString());
 }
 
+// The field functions sort kinds as the report engine does: counters and
+// single bytes are no numbers, so a null one takes a replacement as text,
+// while a small integer reads it as a number.
+TEST(ExportFunctions, CountersAndBytesAreNoNumbers)
+{
+    TMemDataSet ds;
+    ds.AddFieldDef(QStringLiteral("qty"), ftSmallint);
+    ds.AddFieldDef(QStringLiteral("counter"), ftAutoInc);
+    ds.AddFieldDef(QStringLiteral("small"), ftByte);
+    ds.CreateDataSet();
+    ds.Append();
+    ds.Post();
+    ds.First();
+    TProbeExport e;
+    e.SetSrcDataset(&ds);
+    e.CheckMappings();
+    e.CreateCalculator();
+    EXPECT_EQ(e.Evaluate(QStringLiteral("dataset_nvl(1, 'qty', '2.50')")).Value, QStringLiteral("2.5"));
+    EXPECT_EQ(e.Evaluate(QStringLiteral("dataset_nvl(1, 'counter', '2.50')")).Value, QStringLiteral("2.50"));
+    EXPECT_EQ(e.Evaluate(QStringLiteral("dataset_nvl(1, 'small', '2.50')")).Value, QStringLiteral("2.50"));
+    // A number replacement for a number field must be one.
+    EXPECT_TRUE(e.Evaluate(QStringLiteral("dataset_nvl(1, 'qty', 'x')")).Error.contains(QLatin1String("CalcErr-00001")));
+    EXPECT_TRUE(e.Evaluate(QStringLiteral("dataset_nvl(1, 'counter', 'x')")).Error.isEmpty());
+}
+
 TEST(ExportFunctions, ParameterValues)
 {
     SQLiteItems db;
