@@ -12,6 +12,7 @@
 #include "platform/graphics/Printer.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
+#include "tests/app/main/preview/PreviewTestHost.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QApplication>
@@ -53,11 +54,12 @@ void BM_PreviewPrinting(benchmark::State &state)
     for (auto _ : state) {
         TWZReport report;
         tabulix::bench::buildOrderListReport(report, rows);
+        tabulix::test::TPreviewTestHost host;
         QWidget panel;
-        auto *preview = new TPreviewFrm(&report);
+        auto *preview = new TPreviewFrm(host, &report);
         preview->MakeIntegrated(&panel);
         preview->FormatReport();
-        PreviewRunning() = false;
+        host.Running = false;
         pages = report.PageCount();
         if (pages < 2) {
             state.SkipWithError("the report was not formatted");
@@ -106,8 +108,9 @@ void BM_PreviewPaging(benchmark::State &state)
     for (auto _ : state) {
         TWZReport report;
         tabulix::bench::buildOrderListReport(report, rows);
+        tabulix::test::TPreviewTestHost host;
         QWidget panel;
-        auto *preview = new TPreviewFrm(&report);
+        auto *preview = new TPreviewFrm(host, &report);
         preview->MakeIntegrated(&panel);
         preview->FormatReport();
         pages = report.PageCount();
@@ -119,7 +122,7 @@ void BM_PreviewPaging(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         while (preview->CurPage < pages)
-            preview->MoveToPage(3);
+            preview->MoveToPage(TPageMove::Next);
         seconds = timer.nsecsElapsed() / 1e9;
         // Only the paging counts, not the formatting before it.
         state.SetIterationTime(seconds);
