@@ -4,8 +4,6 @@
 // database repository, is gone: give the repository another path (and its
 // connection another alias), delete the repository, or leave it as it is.
 
-#include "app/main/Unit1.h"
-
 #include <QDialog>
 #include <QString>
 
@@ -20,6 +18,9 @@ class TDBConnectionInfoList;
 class TWZButton;
 class TWZDirDialog;
 class TWZOpenDialog;
+
+// The answers to a repository whose folder or database file is missing.
+enum TChangeReportFolderOrFileType { crftNone, crftChange, crftDelete, crftCancel };
 
 class TReposDirFrm : public QDialog {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // macros and parameters, and closing the registered connections.
 #include "app/main/MainDataSources.h"
 
+#include "app/main/BusyStatus.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
 #include "platform/data/AdoConnection.h"
@@ -25,6 +26,17 @@
 namespace tabulix {
 
 namespace {
+
+// The number after a marker in an error text, up to the first non-digit.
+int numberAfter(const QString &text, qsizetype from)
+{
+    qsizetype end = from;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    bool ok = false;
+    const int value = text.mid(from, end - from).toInt(&ok);
+    return ok ? value : 0;
+}
 
 // Marks a connection whose refused changes the user chose to keep.
 constexpr const char *keptChangesProperty = "keptChangesAfterRefusedCommit";
@@ -279,6 +291,68 @@ void MainDataSources::CheckSQLParam(TDBDrv Drv, TwzSQLParam &SQLParam, bool &Can
         return;
     }
     Cancelled = !m_questions.QueryParam(Drv, SQLParam);
+}
+
+bool MainDataSources::TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
+{
+    if (Options->DataSourceType() != rdstDB) {
+        try {
+            Options->ActivateDataset();
+        } catch (const Exception &e) {
+            ShowErrorMessage(e.message());
+            return false;
+        }
+        try {
+            Options->DeactivateDataset();
+        // Ignored: the test opened the source, which is what it reports.
+        } catch (const Exception &) {
+        }
+        return true;
+    }
+    std::unique_ptr<TDataSet> dataset;
+    if (!CreateReportDataset(Options, dataset))
+        return false;
+    bool opened = false;
+    {
+        TBusyStatus busy(m_questions.StatusPanel ? m_questions.StatusPanel() : nullptr, GetLngText(920, QStringLiteral("Opening dataset...")));
+        try {
+            dataset->Open();
+            opened = true;
+        } catch (const Exception &e) {
+            ShowErrorMessage(GetLngText(30, QStringLiteral("Table opening error.")) + QLatin1Char('\n')
+                             + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + e.message());
+            ErrorPosition(e.message(), ErrLine, ErrCol);
+        }
+    }
+    CloseAndFree(dataset);
+    return opened;
+}
+
+void MainDataSources::ErrorPosition(const QString &Error, int &Line, int &Col)
+{
+    const QString text = Error.toLower();
+    Line = 0;
+    Col = 1;
+    const QLatin1String lineNumber("line number: "), tokenUnknown("token unknown - line ");
+    if (const qsizetype at = text.indexOf(lineNumber); at >= 0) {
+        bool ok = false;
+        const int value = text.mid(at + lineNumber.size()).trimmed().toInt(&ok);
+        Line = ok ? value : 0;
+    } else if (const qsizetype at = text.indexOf(tokenUnknown); at >= 0) {
+        qsizetype pos = at + tokenUnknown.size();
+        Line = numberAfter(text, pos);
+        while (pos < text.size() && text[pos].isDigit())
+            ++pos;
+        if (pos < text.size() && text[pos] == QLatin1Char(','))
+            ++pos;
+        while (pos < text.size() && text[pos] == QLatin1Char(' '))
+            ++pos;
+        if (text.mid(pos).startsWith(QLatin1String("char "))) {
+            const int col = numberAfter(text, pos + 5);
+            if (col > 0)
+                Col = col;
+        }
+    }
 }
 
 } // namespace tabulix

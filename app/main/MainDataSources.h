@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QObject;
 
 namespace tabulix {
@@ -36,6 +37,8 @@ public:
         std::function<bool(const QString &Name, QString &Value)> MacroValue;
         // The value of a query parameter; false when cancelled.
         std::function<bool(TDBDrv Drv, TwzSQLParam &Param)> QueryParam;
+        // The status-bar panel that says what is being opened; may be null.
+        std::function<QLabel *()> StatusPanel;
     };
 
     MainDataSources(TDBConnectionInfoList &databases, const TCommandLineState &commandLine, TQuestions questions);
@@ -49,6 +52,11 @@ public:
     // command line's, else asked. False when cancelled.
     bool ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex);
     void CheckSQLParam(TDBDrv Drv, TwzSQLParam &SQLParam, bool &Cancelled);
+    // Opens the data source for a test; an opening error is shown, with the
+    // line and column it names (line 0 when none).
+    bool TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
+    // The line and column an opening error names; line 0 when none.
+    static void ErrorPosition(const QString &Error, int &Line, int &Col);
 
     // Commits what is pending and closes the connection. A commit the
     // server refuses is shown; unless the user discards the changes, the

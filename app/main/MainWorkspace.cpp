@@ -69,7 +69,7 @@ void bindTranslation(TDBConnectionInfoList &databases)
     for (int i = 0; i < databases.Count(); ++i) {
         TConnectionAttrs *attrs = databases.GetItem(i)->ConnectionAttrs();
         attrs->OnTranslateConnectionAttrName = [](TConnectionParameter param, QString &name) {
-            name = TForm1::TranslateConnectionAttrName(param);
+            name = TranslateConnectionAttrName(param);
         };
         attrs->TranslateConnectionAttrNames();
     }
@@ -116,7 +116,7 @@ void MainWorkspace::CheckExampleRepository()
     if (!m_databases.AliasExists(name)) {
         TConnectionAttrs attrs;
         attrs.OnTranslateConnectionAttrName = [](TConnectionParameter param, QString &text) {
-            text = TForm1::TranslateConnectionAttrName(param);
+            text = TranslateConnectionAttrName(param);
         };
         attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
         attrs.SetParamValue(cprName, name);

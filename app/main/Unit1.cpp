@@ -1,6 +1,7 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/AppStartup.h"
+#include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportList.h"
@@ -131,8 +132,10 @@ TForm1::TForm1(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
-    if (!mainForm)
+    if (!mainForm) {
         mainForm = this;
+        SetMainWindowAnchor({this, [this] { return PreparingCommandLinePreview; }});
+    }
     m_databases = std::make_unique<TDBConnectionInfoList>();
     m_repositories = std::make_unique<TwzReportRepositoryList>();
     m_repositories->SetConnectionInfoList(m_databases.get());
@@ -150,7 +153,16 @@ TForm1::TForm1(QWidget *parent)
                                              coDocument);
             },
             [this](const QString &Name, QString &Value) { return ApplySqlMacros(Name, Value); },
-            [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); }});
+            [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); },
+            [this] { return StatusPanels.value(1); }});
+    m_connections = std::make_unique<MainConnections>(
+        *m_databases, Settings, this,
+        MainConnections::TQuestions{
+            [this](TLoginValues &Values) { return ShowLogin(Values); },
+            [this](const QString &FileName, const TConnectionAttrs &Attrs) {
+                return ShowTextFileSchemaEditor(FileName, Attrs);
+            },
+            [this] { return StatusPanels.value(1); }});
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -212,8 +224,10 @@ TForm1::TForm1(QWidget *parent)
 TForm1::~TForm1()
 {
     qApp->removeEventFilter(this);
-    if (mainForm == this)
+    if (mainForm == this) {
         mainForm = nullptr;
+        SetMainWindowAnchor({});
+    }
     if (!m_closed)
         FormClose();
     ClosePreview();
@@ -673,7 +687,7 @@ void TForm1::BuildDataSourcePanel()
     DSCombo->setObjectName(QStringLiteral("DSCombo"));
     DSCombo->setMinimumWidth(200);
     DSCombo->OnDrawItem = [this](QObject *, TCanvas &canvas, int index, const QRect &rect, TOwnerDrawState state) {
-        DrawDatabaseComboItem(DSCombo, canvas, index, rect, state);
+        DrawDatabaseComboItem(DSCombo, canvas, index, rect, state, m_databases.get());
     };
     DSCombo->installEventFilter(this);
     DSComboBtn = toolButton("DSComboBtn", QStringLiteral("..."));
@@ -1073,59 +1087,6 @@ void TForm1::SetDesignTab(int index)
     DesignPages->setCurrentIndex(index);
 }
 
-
-QString TForm1::TranslateConnectionAttrName(TConnectionParameter Param)
-{
-    static const struct {
-        TConnectionParameter param;
-        int id;
-        const char *english;
-    } names[] = {
-        {cprDatabase, 4001, "Database"},
-        {cprServer, 4009, "Server"},
-        {cprPort, 4010, "Port"},
-        {cprApplication, 4022, "Application name"},
-        {cprCharSet, 4011, "Charset"},
-        {cprUserName, 4002, "User name"},
-        {cprPassword, 4008, "Password"},
-        {cprOSAuthent, 4017, "OS authentication"},
-        {cprCompress, 4012, "Compress"},
-        {cprVendorLib, 4018, "Vendor library"},
-        {cprVendorHomePath, 4019, "Vendor homepath"},
-        {cprProtocol, 4016, "Protocol"},
-        {cprAuthMode, 4015, "Authentication mode"},
-        {cprSystemDB, 4013, "System database"},
-        {cprOpenMode, 4021, "Open mode"},
-        {cprStringFormat, 4014, "String format"},
-        {cprSharedCache, 4030, "Shared cache"},
-        {cprLockingMode, 4031, "Locking mode"},
-        {cprSynchronous, 4032, "Synchronization mode"},
-        {cprForeignKeys, 4033, "Foreign keys"},
-        {cprGUIDFormat, 4034, "GUID format"},
-        {cprDateTimeFormat, 4035, "Date and time format"},
-        {cprExtensions, 4036, "Extensions"},
-        {cprSQLiteAdvanced, 4037, "SQLite advanced"},
-        {cprMetaDefCatalog, 4038, "Default database name"},
-        {cprBusyTimeout, 4039, "Busy timeout"},
-        {cprEncrypt, 4040, "Encryption"},
-        {cprName, 4003, "Database alias"},
-        {cprDbType, 4004, "Driver"},
-        {cprDbEngine, 4005, "Interface"},
-        {cprDbKind, 4006, "Data source kind"},
-        {cprConnectionString, 4007, "Connection string"},
-        {cprTableNames, 4024, "Table names"},
-        {cprSchemaFiles, 4025, "Schema files"},
-        {cprSQLFiles, 4026, "SQL files"},
-        {cprReportFiles, 4027, "Report files"},
-        {cprSpecificFormat, 4023, "Specific format"},
-        {cprUnknownFormat, 4028, "Unknown field types"},
-        {cprDataSource, 4029, "Data source"},
-    };
-    for (const auto &n : names)
-        if (n.param == Param)
-            return GetLngText(n.id, QString::fromLatin1(n.english));
-    return QString();
-}
 
 void TForm1::ProcessParams()
 {

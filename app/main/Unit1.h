@@ -4,6 +4,7 @@
 // the Design, Preview and Export pages on the right, the status bar below,
 // and the program's menu of commands.
 
+#include "app/dialogs/ReposDirFrm.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1Preview.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
@@ -64,11 +65,9 @@ class TStrings;
 class TwzSynEdit;
 class TwzSQLLexer;
 class MainWorkspace;
+class MainConnections;
 class MainDataSources;
 class ReportList;
-
-// The answers to a repository whose folder or database file is missing.
-enum TChangeReportFolderOrFileType { crftNone, crftChange, crftDelete, crftCancel };
 
 class TForm1;
 // The program's main window while one exists.
@@ -178,8 +177,6 @@ public:
     // and the window carries on.
     void Guarded(const std::function<void()> &handler);
 
-    // The display name of a connection parameter; empty for one without.
-    static QString TranslateConnectionAttrName(TConnectionParameter Param);
 
     // The registered databases and repositories.
     TDBConnectionInfoList *DBConnectionInfoList() const { return m_databases.get(); }
@@ -578,6 +575,7 @@ private:
     std::unique_ptr<TDBConnectionInfoList> m_databases;
     std::unique_ptr<TwzReportRepositoryList> m_repositories;
     std::unique_ptr<MainWorkspace> m_workspace;
+    std::unique_ptr<MainConnections> m_connections;
     std::unique_ptr<MainDataSources> m_dataSources;
     std::unique_ptr<ReportList> m_reportList;
     bool m_refreshing = false;

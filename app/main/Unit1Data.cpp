@@ -1,38 +1,24 @@
-// The report's data: connecting its registered database, making, opening,
-// testing and closing its dataset with SQL macros and parameters, following
-// a data source edited in the window, the table list of the data-source
-// panel and the question for a schema of a text table.
+// The main window's side of the report's data: its entry points into the
+// connections and the data sources, opening and closing the report's dataset
+// into the data sheet, following a data source edited on the data-source
+// tab, the table list of that tab and the questions the data asks.
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/ParamFrm.h"
+#include "app/main/BusyStatus.h"
+#include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
-#include "platform/data/AdoConnection.h"
-#include "platform/data/SqlConnection.h"
-#include "platform/data/SqlDataSet.h"
-#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
-#include "wzcommon/dataaccess/WZTblUtils.h"
-#include "wzcommon/dataaccess/WZTblUtilsOpen.h"
-#include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
-#include "wzcommon/dataaccess/wzFileTables.h"
-#include "wzcommon/dataaccess/wzODBCUtils.h"
-#include "wzcommon/dialects/WZTblUtilsObjectList.h"
-#include "wzcommon/dialects/WZTblUtilsObjectName.h"
-#include "wzcommon/expressions/WZSQLParser.h"
 #include "wzreport/engine/wzReportDataOptions.h"
-#include "wzreport/engine/wzReportParams.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -42,95 +28,19 @@
 
 namespace tabulix {
 
-namespace {
-
-// The hourglass and a status text while something slow runs; both come
-// back also when it fails.
-class TBusyStatus {
-public:
-    TBusyStatus(QLabel *panel, const QString &text)
-        : m_panel(panel), m_previous(panel ? panel->text() : QString()), m_cursor(ScreenCursor())
-    {
-        if (m_panel)
-            m_panel->setText(text);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        SetScreenCursor(Qt::WaitCursor);
-    }
-    ~TBusyStatus()
-    {
-        SetScreenCursor(m_cursor);
-        if (m_panel)
-            m_panel->setText(m_previous);
-    }
-    TBusyStatus(const TBusyStatus &) = delete;
-    TBusyStatus &operator=(const TBusyStatus &) = delete;
-
-private:
-    QLabel *m_panel;
-    QString m_previous;
-    Qt::CursorShape m_cursor;
-};
-
-// Steps back from past the last record (but not before the first), closes
-// and frees; closing errors do not matter here.
-// The number after a marker in an error text, up to the first non-digit.
-int numberAfter(const QString &text, qsizetype from)
-{
-    qsizetype end = from;
-    while (end < text.size() && text[end].isDigit())
-        ++end;
-    bool ok = false;
-    const int value = text.mid(from, end - from).toInt(&ok);
-    return ok ? value : 0;
-}
-
-} // namespace
-
 // --- connections -------------------------------------------------------------------
 
 bool TForm1::ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
                                    int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
                                    TConnectionOrigin Origin)
 {
-    const QString unknown = GetLngText(155, QStringLiteral("Unknown database: %s"));
-    if (DBIndex < 0 && (!Attrs || Attrs->Count() == 0))
-        throw Exception(QString(unknown).replace(QLatin1String("%s"), QString()));
-    if (Attrs && Attrs->DBInterface() != grwFireDAC) {
-        const QString database = Attrs->DBName().trimmed();
-        if (database.isEmpty())
-            throw Exception(QString(unknown).replace(QLatin1String("%s"), QString()));
-        Attrs->SetParamValue(cprDatabase, database);
-    }
-    std::optional<TBusyStatus> busy;
-    if (ShowStatus)
-        busy.emplace(StatusPanels.value(1),
-                     DbEngineToName(Attrs ? Attrs->DBInterface() : grwUnknown) + QStringLiteral(": ")
-                         + GetLngText(903, QStringLiteral("Opening database...")));
-    TConnectionAttrs fallback;
-    TConnectionAttrs &attrs = Attrs ? *Attrs : fallback;
-    if (!Attrs && DBIndex >= 0 && DBIndex < m_databases->Count())
-        fallback.Assign(m_databases->GetItem(DBIndex)->ConnectionAttrs());
-    attrs.SetModified(false);
-    QObject *connection = nullptr;
-    QString user = UserName, password = Password, error;
-    const bool connected = OpenDBConnection(
-        nullptr, connection, false,
-        LoginCallback(),
-        {}, {}, this, m_databases.get(), attrs, nullptr, MostRecent, true, false, user, password, DBIndex,
-        DBName, error, Origin);
-    if (!connected && !error.isEmpty())
-        throw Exception(error);
-    return connected;
+    return m_connections->ConnectReportDatabase(UserName, Password, Attrs, DBIndex, DBName, MostRecent, ShowStatus,
+                                                Origin);
 }
 
 TOnGetConnectionParamsEvent TForm1::LoginCallback()
 {
-    return [this](QObject *sender, QObject *dbObj, const QString &descr, TDbEngine engine, TDBDrv drv, TDbKind kind,
-                  const QString &server, const QString &database, const QString &lastError, bool relog,
-                  bool allowSave, QString &userName, QString &pass, bool &save, bool &cancelled) {
-        GetConnectionParams(sender, dbObj, descr, engine, drv, kind, server, database, lastError, relog, allowSave,
-                            userName, pass, save, cancelled);
-    };
+    return m_connections->LoginCallback();
 }
 
 void TForm1::GetConnectionParams(QObject *, QObject *, const QString &DBDescr, TDbEngine, TDBDrv, TDbKind,
@@ -138,25 +48,8 @@ void TForm1::GetConnectionParams(QObject *, QObject *, const QString &DBDescr, T
                                  bool AllowSaveDBPassword, QString &UserName, QString &Password,
                                  bool &SaveDBPassword, bool &Cancelled)
 {
-    // The command-line preview logs in with the values given with it.
-    if (QString user, password; TakeCommandLineLogin(user, password)) {
-        UserName = user;
-        Password = password;
-        SaveDBPassword = false;
-        Cancelled = false;
-        return;
-    }
-    TLoginValues values;
-    values.Database = DBDescr.isEmpty() ? DBName : DBDescr;
-    values.LastError = LastErrorMessage;
-    values.UserName = UserName;
-    values.SavePassword = AllowSaveDBPassword && SaveDBPassword;
-    Cancelled = !ShowLogin(values);
-    if (Cancelled)
-        return;
-    UserName = values.UserName;
-    Password = values.Password;
-    SaveDBPassword = AllowSaveDBPassword && values.SavePassword;
+    m_connections->GetConnectionParams(DBDescr, DBName, LastErrorMessage, AllowSaveDBPassword, UserName, Password,
+                                       SaveDBPassword, Cancelled);
 }
 
 bool TForm1::ShowLogin(TLoginValues &Values)
@@ -181,18 +74,7 @@ bool TForm1::IsDBConnectionConnected(const TDBConnectionInfoList *List, int Inde
 
 bool TForm1::CheckConnect(TConnectionAttrs &Attrs)
 {
-    QObject *connection = nullptr;
-    QString user, password, name, error;
-    int index = -1;
-    const bool connected = OpenDBConnection(
-        nullptr, connection, true,
-        LoginCallback(),
-        {}, {}, nullptr, nullptr, Attrs, nullptr, false, true, false, user, password, index, name, error,
-        coUserInput);
-    delete connection;
-    if (!connected && !error.isEmpty())
-        ShowErrorMessage(error);
-    return connected;
+    return m_connections->CheckConnect(Attrs);
 }
 
 // --- the report's dataset -------------------------------------------------------------
@@ -310,64 +192,12 @@ TDataSet *TForm1::DS() const
 
 bool TForm1::TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
 {
-    if (Options->DataSourceType() != rdstDB) {
-        try {
-            Options->ActivateDataset();
-        } catch (const Exception &e) {
-            ShowErrorMessage(e.message());
-            return false;
-        }
-        try {
-            Options->DeactivateDataset();
-        // Ignored: the test opened the source, which is what it reports.
-        } catch (const Exception &) {
-        }
-        return true;
-    }
-    std::unique_ptr<TDataSet> dataset;
-    if (!CreateReportDataset(Options, dataset))
-        return false;
-    bool opened = false;
-    {
-        TBusyStatus busy(StatusPanels.value(1), GetLngText(920, QStringLiteral("Opening dataset...")));
-        try {
-            dataset->Open();
-            opened = true;
-        } catch (const Exception &e) {
-            ShowErrorMessage(GetLngText(30, QStringLiteral("Table opening error.")) + QLatin1Char('\n')
-                             + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + e.message());
-            ErrorPosition(e.message(), ErrLine, ErrCol);
-        }
-    }
-    MainDataSources::CloseAndFree(dataset);
-    return opened;
+    return m_dataSources->TestReportDataSource(Options, ErrCol, ErrLine);
 }
 
 void TForm1::ErrorPosition(const QString &Error, int &Line, int &Col)
 {
-    const QString text = Error.toLower();
-    Line = 0;
-    Col = 1;
-    const QLatin1String lineNumber("line number: "), tokenUnknown("token unknown - line ");
-    if (const qsizetype at = text.indexOf(lineNumber); at >= 0) {
-        bool ok = false;
-        const int value = text.mid(at + lineNumber.size()).trimmed().toInt(&ok);
-        Line = ok ? value : 0;
-    } else if (const qsizetype at = text.indexOf(tokenUnknown); at >= 0) {
-        qsizetype pos = at + tokenUnknown.size();
-        Line = numberAfter(text, pos);
-        while (pos < text.size() && text[pos].isDigit())
-            ++pos;
-        if (pos < text.size() && text[pos] == QLatin1Char(','))
-            ++pos;
-        while (pos < text.size() && text[pos] == QLatin1Char(' '))
-            ++pos;
-        if (text.mid(pos).startsWith(QLatin1String("char "))) {
-            const int col = numberAfter(text, pos + 5);
-            if (col > 0)
-                Col = col;
-        }
-    }
+    MainDataSources::ErrorPosition(Error, Line, Col);
 }
 
 // --- the data source edited in the window ------------------------------------------
@@ -432,101 +262,12 @@ void TForm1::CmbTableNameDropDown(QObject *)
 
 QStringList TForm1::GetTableListByDBIndex(int Index, QString &Error)
 {
-    Error.clear();
-    try {
-        TConnectionAttrs *attrs = m_databases->GetItem(Index)->ConnectionAttrs();
-        int index = Index;
-        QString dbName;
-        if (!ConnectReportDatabase(attrs->User_Name(), attrs->Password(), attrs, index, dbName, false, true,
-                                   coUserInput))
-            return {};
-        TDBConnectionInfo *info = m_databases->GetItem(index);
-        QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
-        QString folder;
-        if (auto *bde = qobject_cast<TBdeDatabase *>(connection))
-            folder = bde->Folder();
-        TStringList list;
-        QString user = attrs->User_Name();
-        GetDBObjectList(list, false, false, true, true, attrs->DBInterface(), !folder.isEmpty(), attrs->DBDriver(),
-                        folder, dbName, user, connection);
-        return list.ToStringList();
-    } catch (const Exception &e) {
-        Error = e.message();
-        return {};
-    }
+    return m_connections->GetTableListByDBIndex(Index, Error);
 }
 
 bool TForm1::CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard)
 {
-    const TDbEngine engine = Attrs.DBInterface();
-    const TDBDrv drv = Attrs.DBDriver();
-    if ((engine != grwADO && engine != grwBDE) || TblName.trimmed().isEmpty()
-        || (drv != ddBdeStd && drv != ddASCII && drv != ddTXT && drv != ddCSV))
-        return true;
-    const QString lower = TblName.toLower();
-    if (!lower.endsWith(QLatin1String(".txt")) && !lower.endsWith(QLatin1String(".csv")))
-        return true;
-
-    // The folder of the table.
-    const QString database = Attrs.DBName();
-    auto odbcFolder = [](const QString &dsn) {
-        if (!IsODBCEnvironmentReady() || !ODBCDataSourceExists(dsn))
-            return QString();
-        TStringList settings;
-        GetODBCDataSourceSettings(dsn, settings);
-        QString folder = settings.Values(QStringLiteral("DefaultDir"));
-        if (folder.isEmpty())
-            folder = settings.Values(QStringLiteral("DBQ"));
-        return folder;
-    };
-    QString folder;
-    if (engine == grwBDE) {
-        folder = GetAliasParamValue(QStringLiteral("PATH"), database);
-        if (folder.isEmpty())
-            folder = odbcFolder(database);
-    } else {
-        folder = odbcFolder(database);
-        const QString connection = Attrs.ConnectionString();
-        if (folder.isEmpty() && !connection.isEmpty()) {
-            try {
-                folder = GetConnectionStringDatabasePath(connection);
-                if (folder.isEmpty() && connection.contains(QLatin1String("DSN="), Qt::CaseInsensitive))
-                    folder = odbcFolder(GetConnectionStringValue(connection, QStringLiteral("DSN")));
-                for (const char *key : {"DefaultDir", "Data Source", "DATABASE"})
-                    if (folder.isEmpty())
-                        folder = GetConnectionStringValue(connection, QString::fromLatin1(key));
-                folder.remove(QLatin1Char('"'));
-            // Ignored: a connection string naming no folder leaves the
-            // schema question without a folder to offer.
-            } catch (const Exception &) {
-            }
-        }
-    }
-    if (folder.isEmpty())
-        folder = database;
-    if (QFileInfo(folder).isFile())
-        folder = QFileInfo(folder).absolutePath();
-
-    const QString file = QDir(folder).filePath(TblName.trimmed());
-    if (!QFileInfo(file).isFile())
-        return true;
-    const bool hasSchema = engine == grwADO ? HasSchemaIniEntry(file)
-                                            : QFileInfo::exists(QFileInfo(file).path() + QLatin1Char('/')
-                                                                + QFileInfo(file).completeBaseName()
-                                                                + QStringLiteral(".sch"));
-    if (hasSchema || !Settings.AskCreateSchema)
-        return true;
-    const int answer =
-        PromptMessage(GetLngText(184, QStringLiteral("The text table has no schema.")) + QLatin1Char(' ')
-                          + GetLngText(185, QStringLiteral("For the correct interpretation of the field structure, it "
-                                                           "is recommended to create the schema."))
-                          + QLatin1Char('\n') + GetLngText(186, QStringLiteral("Do you wish to create the schema now?")),
-                      QStringLiteral("creating-text-schema"), IsWizard ? MB_YESNOCANCEL : MB_YESNO, MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDYES)
-        ShowTextFileSchemaEditor(file, Attrs);
-    return true;
+    return m_connections->CheckCreateNewSchema(Attrs, TblName, IsWizard);
 }
 
 bool TForm1::ShowTextFileSchemaEditor(const QString &FileName, const TConnectionAttrs &)

@@ -138,6 +138,7 @@ class TwzStringGrid;
 class TDBConnectionInfo;
 class TDBConnectionInfoList;
 class TwzOwnerDrawCombo;
+class TwzReportDataOptions;
 
 // Gives a window the program's look: plain push buttons become TWZButtons
 // (name, place, caption, flags, tab order and click handlers kept), tool
@@ -148,6 +149,15 @@ void ApplyFormStyle(QWidget *Form);
 // Places a dialog over its owner (its parent window, else the main window)
 // and on the owner's monitor.
 void CenterFormOnOwner(QWidget *Form);
+// The program's main window, over which dialogs without a parent are
+// placed, set by the window while it exists. While a command-line preview is
+// prepared the window is not yet where it will be shown, so dialogs centre on
+// the place the settings keep for it.
+struct TMainWindowAnchor {
+    QWidget *Window = nullptr;
+    std::function<bool()> PreparingCommandLinePreview;
+};
+void SetMainWindowAnchor(TMainWindowAnchor Anchor);
 // Puts a window into, or takes it out of, the stay-on-top band; its place
 // and size stay and it is not activated.
 void SetWindowTopMost(QWidget *Window);
@@ -170,10 +180,10 @@ bool IsXMLFileConnection(const TDBConnectionInfo &Info);
 
 // Owner-drawn items of the database combos (the registered database's icon
 // and name) and of the path combos (an ODBC or a file picture and the text;
-// the item's data "ODBC" chooses the first). The databases are the main
-// window's unless a list is given.
+// the item's data "ODBC" chooses the first). Databases: the registered
+// databases whose names the combo lists.
 void DrawDatabaseComboItem(TwzOwnerDrawCombo *Combo, TCanvas &Canvas, int Index, const QRect &Rect,
-                           TOwnerDrawState State, const TDBConnectionInfoList *Databases = nullptr);
+                           TOwnerDrawState State, const TDBConnectionInfoList *Databases);
 void DrawPathComboItem(TwzOwnerDrawCombo *Combo, TCanvas *Canvas, int Index, TOwnerDrawState State,
                        const QRect &Rect);
 // The program's own pictures: the control images 23 (a database) and 38 (a
@@ -183,8 +193,15 @@ void DrawPathComboItem(TwzOwnerDrawCombo *Combo, TCanvas *Canvas, int Index, TOw
 QImage ControlImage(int Index);
 QImage ProgramBitmap(int Id);
 
+// The report whose database fields the field property lists, and how its
+// data source is opened when the user agrees to open it (false: not opened).
+struct TReportFieldSource {
+    TwzReportDataOptions *DataOptions = nullptr;
+    std::function<bool()> OpenData;
+};
 // Appends the pick list of a report property of the inspector to List.
-void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType, int DataSourceType);
+void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType, int DataSourceType,
+                           const TReportFieldSource &Fields = {});
 
 QString BoolToYesNoText(bool Value);
 bool YesNoTextToBool(const QString &Text);
@@ -229,9 +246,12 @@ void UpdatePrinterPageMetrics();
 QString ReportFormatName(int Index);
 
 // --- connection-parameter grids ---------------------------------------------
-// Column 0 holds an attribute's key name, column 1 its value. The saved
-// connections are the main window's unless a list is given.
+// Column 0 holds an attribute's key name, column 1 its value. The pick
+// lists offer the folders and files of the saved connections given.
 
+// The display name of a connection parameter in the user's language; empty
+// for one without.
+QString TranslateConnectionAttrName(TConnectionParameter Param);
 void ConParamsGridGetCellParams(TwzStringGrid *Grid, int Col, int Row, const TConnectionAttrs &Attrs,
                                 TCellParams &Params);
 void ConParamsGridGetEditButtonStyle(TwzStringGrid *Grid, int Row, const TConnectionAttrs &Attrs,

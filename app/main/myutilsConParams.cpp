@@ -2,7 +2,6 @@
 // a connection's attributes looks, which editor it gets and what it offers.
 #include "app/main/myutils.h"
 
-#include "app/main/Unit1.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
@@ -51,13 +50,6 @@ bool isServerWithDatabaseList(TDBDrv drv)
     return drv == ddPGSQL || drv == ddRedshift || drv == ddMSSQL || drv == ddMYSQL || drv == ddMariaDB;
 }
 
-const TDBConnectionInfoList *savedConnections(const TDBConnectionInfoList *given)
-{
-    if (given)
-        return given;
-    return Form1() ? Form1()->DBConnectionInfoList() : nullptr;
-}
-
 void appendDistinct(QStringList &list, const TStrings &strings)
 {
     for (int i = 0; i < strings.Count(); ++i)
@@ -92,7 +84,7 @@ void ConParamsGridGetCellParams(TwzStringGrid *Grid, int Col, int Row, const TCo
 
     const TConnectionParameter parameter = ConnectionParameterFromName(keyName);
     if (Col == 0) {
-        const QString translated = TForm1::TranslateConnectionAttrName(parameter);
+        const QString translated = TranslateConnectionAttrName(parameter);
         if (!translated.isEmpty())
             Params.Text = translated;
     }
@@ -179,7 +171,7 @@ void ConParamsGridGetPicklist(TwzStringGrid *Grid, int Row, TConnectionAttrs &At
     const TConnectionAttr *attr = rowAttr(Grid, Row, Attrs);
     if (!attr)
         return;
-    const TDBConnectionInfoList *saved = savedConnections(Databases);
+    const TDBConnectionInfoList *saved = Databases;
     const TDBDrv drv = driverOf(Attrs);
     TStringList strings;
     switch (attr->Parameter()) {
@@ -228,6 +220,59 @@ void ConParamsGridGetPicklist(TwzStringGrid *Grid, int Row, TConnectionAttrs &At
         break;
     }
     appendDistinct(PickList, strings);
+}
+
+QString TranslateConnectionAttrName(TConnectionParameter Param)
+{
+    static const struct {
+        TConnectionParameter param;
+        int id;
+        const char *english;
+    } names[] = {
+        {cprDatabase, 4001, "Database"},
+        {cprServer, 4009, "Server"},
+        {cprPort, 4010, "Port"},
+        {cprApplication, 4022, "Application name"},
+        {cprCharSet, 4011, "Charset"},
+        {cprUserName, 4002, "User name"},
+        {cprPassword, 4008, "Password"},
+        {cprOSAuthent, 4017, "OS authentication"},
+        {cprCompress, 4012, "Compress"},
+        {cprVendorLib, 4018, "Vendor library"},
+        {cprVendorHomePath, 4019, "Vendor homepath"},
+        {cprProtocol, 4016, "Protocol"},
+        {cprAuthMode, 4015, "Authentication mode"},
+        {cprSystemDB, 4013, "System database"},
+        {cprOpenMode, 4021, "Open mode"},
+        {cprStringFormat, 4014, "String format"},
+        {cprSharedCache, 4030, "Shared cache"},
+        {cprLockingMode, 4031, "Locking mode"},
+        {cprSynchronous, 4032, "Synchronization mode"},
+        {cprForeignKeys, 4033, "Foreign keys"},
+        {cprGUIDFormat, 4034, "GUID format"},
+        {cprDateTimeFormat, 4035, "Date and time format"},
+        {cprExtensions, 4036, "Extensions"},
+        {cprSQLiteAdvanced, 4037, "SQLite advanced"},
+        {cprMetaDefCatalog, 4038, "Default database name"},
+        {cprBusyTimeout, 4039, "Busy timeout"},
+        {cprEncrypt, 4040, "Encryption"},
+        {cprName, 4003, "Database alias"},
+        {cprDbType, 4004, "Driver"},
+        {cprDbEngine, 4005, "Interface"},
+        {cprDbKind, 4006, "Data source kind"},
+        {cprConnectionString, 4007, "Connection string"},
+        {cprTableNames, 4024, "Table names"},
+        {cprSchemaFiles, 4025, "Schema files"},
+        {cprSQLFiles, 4026, "SQL files"},
+        {cprReportFiles, 4027, "Report files"},
+        {cprSpecificFormat, 4023, "Specific format"},
+        {cprUnknownFormat, 4028, "Unknown field types"},
+        {cprDataSource, 4029, "Data source"},
+    };
+    for (const auto &n : names)
+        if (n.param == Param)
+            return GetLngText(n.id, QString::fromLatin1(n.english));
+    return QString();
 }
 
 } // namespace tabulix

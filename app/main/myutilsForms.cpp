@@ -4,7 +4,6 @@
 #include "app/main/myutils.h"
 
 #include "app/main/MainSettings.h"
-#include "app/main/Unit1.h"
 #include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -154,7 +153,7 @@ void ApplyFormStyle(QWidget *Form)
 
     const int rowHeight = QFontMetrics(QApplication::font()).height() + 3;
     const TMainSettings &settings = MainSettings();
-    const bool mainWindow = qobject_cast<TForm1 *>(Form) != nullptr;
+    const bool mainWindow = Form->inherits("tabulix::TForm1");
     QList<QWidget *> widgets = Form->findChildren<QWidget *>();
     std::reverse(widgets.begin(), widgets.end());
     for (QWidget *widget : widgets) {
@@ -188,22 +187,37 @@ void ApplyFormStyle(QWidget *Form)
     }
 }
 
+namespace {
+
+TMainWindowAnchor &mainWindowAnchor()
+{
+    static TMainWindowAnchor anchor;
+    return anchor;
+}
+
+} // namespace
+
+void SetMainWindowAnchor(TMainWindowAnchor Anchor)
+{
+    mainWindowAnchor() = std::move(Anchor);
+}
+
 void CenterFormOnOwner(QWidget *Form)
 {
     if (!Form)
         return;
     QWidget *anchor = Form->parentWidget() ? Form->parentWidget()->window() : nullptr;
     if (!anchor)
-        anchor = Form1();
+        anchor = mainWindowAnchor().Window;
     if (!anchor || anchor == Form)
         return;
 
     QRect rect = Form->frameGeometry();
     const int anchorMonitor = MonitorFromPoint(anchor->frameGeometry().center());
-    TForm1 *main = Form1();
+    const TMainWindowAnchor &main = mainWindowAnchor();
     const TMainSettings &settings = MainSettings();
-    if (anchor == main && settings.MainRect.left() > 0 && main->PreparingCommandLinePreview &&
-        !main->isMaximized())
+    if (anchor == main.Window && settings.MainRect.left() > 0 && main.PreparingCommandLinePreview
+        && main.PreparingCommandLinePreview() && !anchor->isMaximized())
         rect = centredOn(rect, midPoint(settings.MainRect));
     else
         rect = centredOn(rect, midPoint(anchor->frameGeometry()));
@@ -363,8 +377,6 @@ void DrawDatabaseComboItem(TwzOwnerDrawCombo *Combo, TCanvas &Canvas, int Index,
         }
         return;
     }
-    if (!Databases && Form1())
-        Databases = Form1()->DBConnectionInfoList();
     int image = 23;
     if (Databases) {
         const int index = Databases->IndexOfName(text);

@@ -3,7 +3,6 @@
 // folders and a few database checks.
 #include "app/main/myutils.h"
 
-#include "app/main/Unit1.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/graphics/Printer.h"
@@ -64,12 +63,11 @@ enum : int {
     pidAggregationRange = 311,
 };
 
-void fillDatabaseFields(QStringList &list, int dataSourceType)
+void fillDatabaseFields(QStringList &list, int dataSourceType, const TReportFieldSource &source)
 {
-    TForm1 *form = Form1();
-    if (!form || !form->Report())
+    TwzReportDataOptions *options = source.DataOptions;
+    if (!options)
         return;
-    TwzReportDataOptions *options = form->Report()->DataOptions();
     if (dataSourceType != rdstDB) {
         TStringList fields;
         options->GetDatasetFieldList(fields);
@@ -82,7 +80,8 @@ void fillDatabaseFields(QStringList &list, int dataSourceType)
                                                           "data source. Do you wish to open it now?")),
                           QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
             return;
-        form->OpenDS();
+        if (!source.OpenData || !source.OpenData())
+            return;
     }
     if (TDataSet *ds = dataset())
         for (int i = 0; i < ds->FieldCount(); ++i)
@@ -166,7 +165,8 @@ QString ReportFormatName(int Index)
     return Index == rfBinary ? QStringLiteral("rfBinary") : QStringLiteral("rfText");
 }
 
-void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType, int DataSourceType)
+void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType, int DataSourceType,
+                           const TReportFieldSource &Fields)
 {
     Q_UNUSED(SelectionType); // the lists are the same for every selection
     switch (PropertyId) {
@@ -197,7 +197,7 @@ void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType,
         }
         return;
     case pidDatabaseField:
-        fillDatabaseFields(List, DataSourceType);
+        fillDatabaseFields(List, DataSourceType, Fields);
         return;
     case pidImageType: {
         TStringList names;

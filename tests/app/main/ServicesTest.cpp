@@ -367,10 +367,11 @@ TEST_F(ServicesGui, DatabaseFieldListOpensTheDataSourceOnlyWhenTheUserAgrees)
     attrs.SetParamValue(cprDatabase, file);
     options->ConnectionAttrs()->Assign(&attrs);
     options->SetDatasetText("SELECT * FROM orders");
+    const TReportFieldSource source{options, [&form] { return form.OpenDS(); }};
 
     QStringList fields;
     answer = IDNO;
-    FillPropertyValueList(181, fields, 0, rdstDB);
+    FillPropertyValueList(181, fields, 0, rdstDB, source);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.startsWith("In order to access database fields"));
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
@@ -378,12 +379,12 @@ TEST_F(ServicesGui, DatabaseFieldListOpensTheDataSourceOnlyWhenTheUserAgrees)
     EXPECT_TRUE(fields.isEmpty());
 
     answer = IDYES;
-    FillPropertyValueList(181, fields, 0, rdstDB);
+    FillPropertyValueList(181, fields, 0, rdstDB, source);
     EXPECT_EQ(fields, QStringList({"ID", "CUSTOMER", "TOTAL"}));
     EXPECT_EQ(prompts.size(), 2);
     // An open data source is not asked about again.
     fields.clear();
-    FillPropertyValueList(181, fields, 0, rdstDB);
+    FillPropertyValueList(181, fields, 0, rdstDB, source);
     EXPECT_EQ(fields.size(), 3);
     EXPECT_EQ(prompts.size(), 2);
 
@@ -392,7 +393,7 @@ TEST_F(ServicesGui, DatabaseFieldListOpensTheDataSourceOnlyWhenTheUserAgrees)
     TStringList own;
     options->GetDatasetFieldList(own);
     fields.clear();
-    FillPropertyValueList(181, fields, 0, rdstFileSystem);
+    FillPropertyValueList(181, fields, 0, rdstFileSystem, source);
     EXPECT_EQ(fields.size(), own.Count());
     EXPECT_GT(fields.size(), 0);
     EXPECT_EQ(prompts.size(), 2);

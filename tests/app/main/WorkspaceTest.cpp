@@ -300,7 +300,7 @@ TEST(Workspace, ConnectionParametersHaveDisplayNames)
                  {cprMetaDefCatalog, "Default database name"}, {cprDataSource, "Data source"},
                  {cprPassKey, ""},              {cprDriverID, ""}};
     for (const Case &c : cases)
-        EXPECT_EQ(TForm1::TranslateConnectionAttrName(c.param), c.name) << c.name;
+        EXPECT_EQ(TranslateConnectionAttrName(c.param), c.name) << c.name;
 }
 
 TEST_F(WorkspaceGui, ChoosingARepositoryKeepsTheWayBackAndForthInOrder)
