@@ -5,6 +5,7 @@
 #include "app/main/MainDataSources.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportList.h"
+#include "app/main/ToolbarOverflow.h"
 #include "app/main/Splash.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/myutils.h"
@@ -1177,7 +1178,7 @@ bool TForm1::event(QEvent *event)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
-    if (PopupPanelFilter(watched, event))
+    if (m_toolbarOverflow && m_toolbarOverflow->Filter(watched, event))
         return true;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this &&

@@ -68,6 +68,7 @@ class MainWorkspace;
 class MainConnections;
 class MainDataSources;
 class ReportList;
+class ToolbarOverflow;
 
 class TForm1;
 // The program's main window while one exists.
@@ -355,7 +356,8 @@ public:
 private:
     TMainPreview m_mainPreview{*this};
 public:
-    TwzPanel *PopupPanel = nullptr;
+    // The panel of the tool buttons that do not fit, while open.
+    TwzPanel *PopupPanel() const;
     // Icons of the export kinds, made when the window is first shown.
     QList<QImage> ExportTypeImages;
 
@@ -492,7 +494,6 @@ public:
     QMenu *NHelp = nullptr;
 
     // State of the window.
-    int PopupDelta = 0;
     int FNewRow = -1;
     bool FSearchInGrid = false;
     int FDSMemoErrLine = 0;
@@ -523,8 +524,6 @@ private:
     void BindLanguageItems();
     void BuildEvents();
     QLabel *CreateConnectionPanel(QWidget *parent);
-    QList<QWidget *> ToolbarControls(QWidget *toolbar) const;
-    bool PopupPanelFilter(QObject *watched, QEvent *event);
     void SetDialogFoldersToExamples();
     void PrepareRepositorySwitch();
     void FinishRepositorySwitch(int Previous);
@@ -578,6 +577,7 @@ private:
     std::unique_ptr<MainConnections> m_connections;
     std::unique_ptr<MainDataSources> m_dataSources;
     std::unique_ptr<ReportList> m_reportList;
+    std::unique_ptr<ToolbarOverflow> m_toolbarOverflow;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
@@ -585,7 +585,6 @@ private:
     bool m_textSheetShown = true;
     bool m_dsMemoMarked = false;
     QsciLexer *m_xmlLexer = nullptr;
-    Qt::MouseButton m_swallowRelease = Qt::NoButton;
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
     std::array<QAction *, size_t(TCommand::Count)> m_commands{};

@@ -5,6 +5,7 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/AppStartup.h"
+#include "app/main/ToolbarOverflow.h"
 #include "app/main/dialogs/ExpOptions.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/repview.h"
@@ -90,13 +91,8 @@ void TForm1::UpdateStatus()
 
 void TForm1::BuildEvents()
 {
-    PopupPanel = new TwzPanel(this);
-    PopupPanel->setObjectName(QStringLiteral("PopupPanel"));
-    PopupPanel->setFocusPolicy(Qt::StrongFocus);
-    PopupPanel->hide();
-    MoreBtn2->setProperty("Tag", 1);
-    MoreBtn2->setEnabled(true);
-    MoreBtn2->OnClick = [this](QObject *sender) { MoreBtnClick(sender); };
+    m_toolbarOverflow = std::make_unique<ToolbarOverflow>(*this, *DesignToolPanel, *MoreBtn2, *Panel4,
+                                                          *DatasetLabel);
     Splitter1->OnMoved = [this](QObject *) {
         Guarded([this] {
             HidePopupPanel();
@@ -191,8 +187,8 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
             PreviewRunning = false;
             return true;
         }
-        if (PopupPanel->isVisible()) {
-            HidePopupPanel();
+        if (m_toolbarOverflow->IsOpen()) {
+            m_toolbarOverflow->Hide();
             return true;
         }
         return false;
@@ -381,139 +377,24 @@ void TForm1::StatusBarDblClick()
 
 // --- the panel of tool buttons that do not fit ----------------------------------
 
-QList<QWidget *> TForm1::ToolbarControls(QWidget *toolbar) const
-{
-    QList<QWidget *> controls;
-    for (QObject *child : toolbar->children())
-        if (auto *widget = qobject_cast<QWidget *>(child); widget && !widget->isWindow())
-            controls << widget;
-    std::stable_sort(controls.begin(), controls.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
-    return controls;
-}
-
 void TForm1::LayoutToolbarOverflow()
 {
-    if (PopupPanel && PopupPanel->isVisible())
-        return;
-    QList<QWidget *> controls;
-    for (QWidget *control : ToolbarControls(DesignToolPanel))
-        if (!control->objectName().startsWith(QLatin1String("MoreBtn")))
-            controls << control;
-    const int client = DesignToolPanel->contentsRect().width();
-    int rightmost = 0;
-    bool hidden = false;
-    for (int i = 0; i < controls.size(); ++i) {
-        QWidget *control = controls[i];
-        const int right = control->x() + control->width();
-        const int slack = i < controls.size() - 2 ? control->width() - 1 : 0;
-        const bool fits = right + slack < client;
-        control->setVisible(fits);
-        if (fits)
-            rightmost = std::max(rightmost, right);
-        else
-            hidden = true;
-    }
-    if (hidden) {
-        MoreBtn2->move(rightmost + DatasetLabel->x(), MoreBtn2->y());
-        MoreBtn2->show();
-        MoreBtn2->raise();
-    } else {
-        MoreBtn2->hide();
-    }
+    m_toolbarOverflow->Layout();
 }
 
 void TForm1::MoreBtnClick(QObject *Sender)
 {
-    if (PopupPanel->isVisible()) {
-        HidePopupPanel();
-        return;
-    }
-    auto *more = qobject_cast<QWidget *>(Sender);
-    QWidget *toolbar = more && more->property("Tag").toInt() == 1 ? DesignToolPanel : static_cast<QWidget *>(Panel4);
-    QList<QWidget *> controls;
-    for (QWidget *control : ToolbarControls(toolbar))
-        if (control != more)
-            controls << control;
-    int visible = 0;
-    for (QWidget *control : controls)
-        visible += control->isVisible() ? 1 : 0;
-    QList<QWidget *> moved;
-    for (int i = visible; i < controls.size(); ++i)
-        moved << controls[i];
-    if (moved.isEmpty())
-        return;
-    PopupDelta = moved.first()->x();
-    for (QWidget *control : moved)
-        PopupDelta = std::min(PopupDelta, control->x());
-    PopupDelta -= 3;
-    int right = 0;
-    for (QWidget *control : moved) {
-        control->setParent(PopupPanel);
-        control->move(control->x() - PopupDelta, control->y());
-        control->show();
-        right = std::max(right, control->x() + control->width());
-    }
-    PopupPanel->resize(right + 4, toolbar->height());
-
-    // Below the button, or above it where the screen ends; inside the window.
-    const QPoint below = more ? more->mapTo(this, QPoint(0, more->height())) : QPoint(0, 0);
-    QPoint at = below;
-    const QScreen *screen = this->screen();
-    if (more && screen && mapToGlobal(below).y() + PopupPanel->height() > screen->geometry().bottom())
-        at.setY(below.y() - more->height() - PopupPanel->height());
-    if (at.x() + PopupPanel->width() > width() - 6)
-        at.setX(width() - 6 - PopupPanel->width());
-    const int clientTop = menuBar() ? menuBar()->height() : 0;
-    if (at.y() < clientTop && more) {
-        at.setY(clientTop);
-        at.setX(more->mapTo(this, QPoint(0, 0)).x() - PopupPanel->width());
-    }
-    PopupPanel->move(at);
-    PopupPanel->raise();
-    PopupPanel->show();
-    PopupPanel->setFocus();
+    m_toolbarOverflow->Toggle(Sender);
 }
 
 void TForm1::HidePopupPanel()
 {
-    if (!PopupPanel->isVisible())
-        return;
-    PopupPanel->hide();
-    QWidget *toolbar = PopupPanel->mapToGlobal(QPoint(0, 0)).y() > DesignToolPanel->mapToGlobal(QPoint(0, 0)).y()
-                           ? DesignToolPanel
-                           : static_cast<QWidget *>(Panel4);
-    for (QWidget *control : ToolbarControls(PopupPanel)) {
-        control->setParent(toolbar);
-        control->move(control->x() + PopupDelta, control->y());
-        control->show();
-    }
-    if (toolbar == DesignToolPanel)
-        MoreBtn2->raise();
-    LayoutToolbarOverflow();
+    m_toolbarOverflow->Hide();
 }
 
-bool TForm1::PopupPanelFilter(QObject *watched, QEvent *event)
+TwzPanel *TForm1::PopupPanel() const
 {
-    // The release of a click that closed the panel goes nowhere either.
-    if (m_swallowRelease != Qt::NoButton && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent *>(event)->button() == m_swallowRelease) {
-        m_swallowRelease = Qt::NoButton;
-        return true;
-    }
-    if (!PopupPanel || !PopupPanel->isVisible())
-        return false;
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick &&
-        event->type() != QEvent::NonClientAreaMouseButtonPress)
-        return false;
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    auto *widget = qobject_cast<QWidget *>(watched);
-    const bool onPanel = widget && (widget == PopupPanel || PopupPanel->isAncestorOf(widget));
-    if (event->type() == QEvent::NonClientAreaMouseButtonPress || mouse->button() != Qt::LeftButton || !onPanel) {
-        HidePopupPanel();
-        m_swallowRelease = mouse->button();
-        return true;
-    }
-    return false;
+    return m_toolbarOverflow->Panel();
 }
 
 } // namespace tabulix

@@ -97,12 +97,12 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
     ASSERT_TRUE(form.MoreBtn2->isVisible());
 
     QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());
-    ASSERT_TRUE(form.PopupPanel->isVisible()) << form.MoreBtn2->isEnabled();
-    QList<QWidget *> onPanel = form.PopupPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(form.PopupPanel()->isVisible()) << form.MoreBtn2->isEnabled();
+    QList<QWidget *> onPanel = form.PopupPanel()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
     std::sort(onPanel.begin(), onPanel.end());
     std::sort(hidden.begin(), hidden.end());
     EXPECT_EQ(onPanel, hidden) << "the panel holds exactly the buttons that do not fit";
-    const QRect panel = form.PopupPanel->geometry();
+    const QRect panel = form.PopupPanel()->geometry();
     const QPoint moreBottom = form.MoreBtn2->mapTo(&form, QPoint(0, form.MoreBtn2->height()));
     EXPECT_TRUE(panel.top() == moreBottom.y() || panel.bottom() < moreBottom.y() - form.MoreBtn2->height() + 1);
     EXPECT_LE(panel.right(), form.width() - 6);
@@ -113,7 +113,7 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
     // A click outside closes the panel and never reaches the list.
     const int row = form.Grid->Row();
     QTest::mouseClick(form.Grid->viewport(), Qt::RightButton, {}, form.Grid->CellRect(1, 1).center());
-    EXPECT_FALSE(form.PopupPanel->isVisible());
+    EXPECT_FALSE(form.PopupPanel()->isVisible());
     EXPECT_FALSE(form.NFile->isVisible()) << "the list's menu did not open";
     EXPECT_EQ(form.Grid->Row(), row);
     for (QWidget *w : hidden)
@@ -121,9 +121,9 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
 
     // Esc closes it too.
     QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());
-    ASSERT_TRUE(form.PopupPanel->isVisible());
+    ASSERT_TRUE(form.PopupPanel()->isVisible());
     QTest::keyClick(&form, Qt::Key_Escape);
-    EXPECT_FALSE(form.PopupPanel->isVisible());
+    EXPECT_FALSE(form.PopupPanel()->isVisible());
     form.close();
 }
 
