@@ -4,6 +4,7 @@
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainWorkspace.h"
+#include "app/main/ReportChecks.h"
 #include "app/main/ReportList.h"
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/Splash.h"
@@ -156,6 +157,15 @@ TForm1::TForm1(QWidget *parent)
             [this](const QString &Name, QString &Value) { return ApplySqlMacros(Name, Value); },
             [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); },
             [this] { return StatusPanels.value(1); }});
+    m_reportChecks = std::make_unique<ReportChecks>(
+        Settings, ReportChecks::TQuestions{
+                      [this](const TWarningDescrs &Warnings, QWidget *Owner) {
+                          return ShowReportWarningsDialog(Warnings, Owner);
+                      },
+                      [this](TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) {
+                          return ShowObsoleteFunctionsDialog(Changes, Ignore, Owner);
+                      },
+                      [this] { return ReportQuestionOwner(); }});
     m_connections = std::make_unique<MainConnections>(
         *m_databases, Settings, this,
         MainConnections::TQuestions{
@@ -215,7 +225,6 @@ TForm1::TForm1(QWidget *parent)
     NewReport();
 
     UpdateStatus();
-    ReportWarnings.clear();
     KnownPreparedReportPasswords.clear();
     UpdateCaption();
     UpdateCommandStates();
@@ -235,7 +244,6 @@ TForm1::~TForm1()
     KnownPreparedReportPasswords.clear();
     CommandLineState().SQLParams.clear();
     FDBUserNames.clear();
-    ReportWarnings.clear();
     m_report.reset();
     WriteReg();
 }

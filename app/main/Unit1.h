@@ -67,6 +67,7 @@ class TwzSQLLexer;
 class MainWorkspace;
 class MainConnections;
 class MainDataSources;
+class ReportChecks;
 class ReportList;
 class ToolbarOverflow;
 
@@ -269,6 +270,8 @@ public:
     // Stores the warnings of a formatting; with warnings to show, the
     // warnings dialog decides whether the preview goes on.
     bool CheckReportWarnings(const TWarningDescrs &WarningDescrs);
+    // The warnings of the last formatting, for the preview's warnings panel.
+    TWarningDescrs &ReportWarnings();
 
     // Dialogs of other windows, shown through these operations. The report
     // warnings: true to go on with the preview. The obsolete functions: true
@@ -502,7 +505,6 @@ public:
     bool FPreviewFormatted = false;
     QString FLastRepository;
     QStringList FDBUserNames;
-    TWarningDescrs ReportWarnings;
 
 Q_SIGNALS:
     // After the window was shown, once.
@@ -546,6 +548,8 @@ private:
     // The row's report could not be read: "???" in its descriptor and list.
     void MarkRowUnreadable(int Row);
     void ApplyReportChangedBy();
+    // The window the report's questions are shown over.
+    QWidget *ReportQuestionOwner();
 
     // Parts of the window only its own code reaches.
     TwzPanel *Panel4 = nullptr;
@@ -577,6 +581,7 @@ private:
     std::unique_ptr<MainConnections> m_connections;
     std::unique_ptr<MainDataSources> m_dataSources;
     std::unique_ptr<ReportList> m_reportList;
+    std::unique_ptr<ReportChecks> m_reportChecks;
     std::unique_ptr<ToolbarOverflow> m_toolbarOverflow;
     bool m_refreshing = false;
     bool m_reloadRequested = false;

@@ -53,7 +53,7 @@ bool &TMainPreview::RunFlag()
 
 TWarningDescrs &TMainPreview::ReportWarnings()
 {
-    return m_main.ReportWarnings;
+    return m_main.ReportWarnings();
 }
 
 TCommandLineState &TMainPreview::CommandLine()

@@ -1,15 +1,12 @@
-// The handlers of the report component's events: the version check before
-// loading, the warnings check before a preview, obsolete functions, the
-// command states that follow a change and the name of the user written into
-// a changed report.
+// The handlers of the report component's events: the checks of ReportChecks
+// with what they mean for the window (the design editors emptied after a
+// failed load), and the command states that follow a change.
 #include "app/main/Unit1.h"
 
+#include "app/main/ReportChecks.h"
 #include "app/main/myutils.h"
-#include "platform/graphics/Colors.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSynEdit.h"
-#include "wzcommon/foundation/wzMiscUtils.h"
-#include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
 
@@ -24,20 +21,11 @@ namespace tabulix {
 
 void TForm1::ReportBeforeLoad(QObject *, const QString &AVersion, bool &NeedAbort)
 {
-    int major = 1, minor = 0, release = 0, build = 0;
-    ParseVersionNumber(AVersion, major, minor, release, build);
-    if (major < 1 || major > 90 || (major == 1 && (minor < 4 || release > 0))) {
-        NeedAbort = true;
-        if (!m_checkingTemplate)
-            ClearDesignEditors();
-        ShowErrorMessage(GetLngText(156, QStringLiteral("Unknown data format.")));
+    if (m_reportChecks->AcceptVersion(AVersion))
         return;
-    }
-    if (CompareVersions(AVersion, CurrentEngineVersion) > 0)
-        PromptMessage(GetLngText(112, QStringLiteral("The report template was created in a newer Gridwise Pro / "
-                                                     "Tabulix version. Some of report properties may be loaded "
-                                                     "incorrectly.")),
-                      QString(), MB_OK, MB_ICONEXCLAMATION);
+    NeedAbort = true;
+    if (!m_checkingTemplate)
+        ClearDesignEditors();
 }
 
 void TForm1::ClearDesignEditors()
@@ -65,57 +53,37 @@ void TForm1::ReportBeforePreview(QObject *, const TWarningDescrs &WarningDescrs,
 
 bool TForm1::CheckReportWarnings(const TWarningDescrs &WarningDescrs)
 {
-    ReportWarnings = WarningDescrs;
-    if (WarningDescrs.isEmpty() || !Settings.ShowReportWarnings)
-        return true;
+    return m_reportChecks->CheckWarnings(WarningDescrs);
+}
+
+TWarningDescrs &TForm1::ReportWarnings()
+{
+    return m_reportChecks->Warnings();
+}
+
+QWidget *TForm1::ReportQuestionOwner()
+{
     // Over the separate preview while it runs, else over this window.
-    QWidget *owner = !Settings.IntegratedPreview && PreviewWindowExists() && QApplication::activeModalWidget()
-                         ? QApplication::activeModalWidget()
-                         : this;
-    return ShowReportWarningsDialog(WarningDescrs, owner);
+    return !Settings.IntegratedPreview && PreviewWindowExists() && QApplication::activeModalWidget()
+               ? QApplication::activeModalWidget()
+               : this;
 }
 
 bool TForm1::ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *)
 {
-    QStringList lines;
-    for (const TWarningDescr &warning : WarningDescrs) {
-        QString line = warning.ComponentName;
-        if (!warning.PropertyName.isEmpty())
-            line += QLatin1Char('.') + warning.PropertyName;
-        if (!warning.ProblemName.isEmpty())
-            line += QStringLiteral(": ") + warning.ProblemName;
-        lines << line;
-    }
-    return PromptMessage(QStringLiteral("Report warnings") + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
-                         QString(), MB_OKCANCEL, MB_ICONEXCLAMATION)
-           == IDOK;
+    return ReportChecks::AskWarnings(WarningDescrs);
 }
 
 void TForm1::ReportBeforeReplaceObsoleteFunctions(QObject *, TPropertyChangeParams &PropertyChangeParams,
                                                   bool &NeedAbort, bool &Ignore)
 {
-    QWidget *owner = !Settings.IntegratedPreview && PreviewWindowExists() && QApplication::activeModalWidget()
-                         ? QApplication::activeModalWidget()
-                         : this;
-    if (!ShowObsoleteFunctionsDialog(PropertyChangeParams, Ignore, owner))
+    if (!m_reportChecks->CheckObsoleteFunctions(PropertyChangeParams, Ignore))
         NeedAbort = true;
 }
 
 bool TForm1::ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore, QWidget *)
 {
-    QStringList lines;
-    for (const TPropertyChangeParam &change : PropertyChangeParams)
-        lines << change.ComponentName + QLatin1Char('.') + change.PropertyName + QStringLiteral(": ")
-                     + change.SourceValue + QStringLiteral(" -> ") + change.TargetValue;
-    // Yes applies the proposals, No keeps the texts as they are, Cancel stops.
-    const int answer = PromptMessage(QStringLiteral("The report uses obsolete functions. Replace them as proposed?")
-                                         + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
-                                     QString(), MB_YESNOCANCEL, MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDNO)
-        Ignore = true;
-    return true;
+    return ReportChecks::AskObsoleteFunctions(PropertyChangeParams, Ignore);
 }
 
 void TForm1::ReportChange(QObject *)
@@ -148,18 +116,8 @@ void TForm1::ReportChange(QObject *)
 
 void TForm1::ApplyReportChangedBy()
 {
-    TWZReport *report = Report();
-    if (!report || Settings.ReportChangedBy.isEmpty() || !report->ReportOptions()->ChangedBy().trimmed().isEmpty())
-        return;
-    TWZChangeEvent handler = std::move(report->OnChange);
-    report->OnChange = nullptr;
-    try {
-        report->ReportOptions()->SetChangedBy(Settings.ReportChangedBy);
-    } catch (...) {
-        report->OnChange = std::move(handler);
-        throw;
-    }
-    report->OnChange = std::move(handler);
+    if (TWZReport *report = Report())
+        m_reportChecks->ApplyChangedBy(*report);
 }
 
 void TForm1::ReportUpdateColumnsState(QObject *)

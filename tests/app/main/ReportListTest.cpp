@@ -508,7 +508,7 @@ TEST_F(ReportListGui, ARefusedWarningsCheckStopsThePreview)
     report->OnBeforePreview(report, warnings, needAbort);
     EXPECT_TRUE(needAbort);
     EXPECT_EQ(form.calls, QStringList({"warnings 1", "warnings 1"}));
-    EXPECT_EQ(form.ReportWarnings.size(), 1) << "kept for the preview";
+    EXPECT_EQ(form.ReportWarnings().size(), 1) << "kept for the preview";
 
     // With the setting off the warnings are kept but not shown.
     form.Settings.ShowReportWarnings = false;

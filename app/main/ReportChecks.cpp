@@ -1,0 +1,100 @@
+// What the main window checks when the report asks.
+#include "app/main/ReportChecks.h"
+
+#include "app/main/MainSettings.h"
+#include "app/main/myutils.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+namespace tabulix {
+
+ReportChecks::ReportChecks(const TMainSettings &settings, TQuestions questions)
+    : m_settings(settings), m_questions(std::move(questions))
+{
+}
+
+QWidget *ReportChecks::owner() const
+{
+    return m_questions.Owner ? m_questions.Owner() : nullptr;
+}
+
+bool ReportChecks::AcceptVersion(const QString &Version) const
+{
+    int major = 1, minor = 0, release = 0, build = 0;
+    ParseVersionNumber(Version, major, minor, release, build);
+    if (major < 1 || major > 90 || (major == 1 && (minor < 4 || release > 0))) {
+        ShowErrorMessage(GetLngText(156, QStringLiteral("Unknown data format.")));
+        return false;
+    }
+    if (CompareVersions(Version, CurrentEngineVersion) > 0)
+        PromptMessage(GetLngText(112, QStringLiteral("The report template was created in a newer Gridwise Pro / "
+                                                     "Tabulix version. Some of report properties may be loaded "
+                                                     "incorrectly.")),
+                      QString(), MB_OK, MB_ICONEXCLAMATION);
+    return true;
+}
+
+bool ReportChecks::CheckWarnings(const TWarningDescrs &Warnings)
+{
+    m_warnings = Warnings;
+    if (Warnings.isEmpty() || !m_settings.ShowReportWarnings)
+        return true;
+    return m_questions.Warnings ? m_questions.Warnings(Warnings, owner()) : AskWarnings(Warnings);
+}
+
+bool ReportChecks::CheckObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore)
+{
+    return m_questions.ObsoleteFunctions ? m_questions.ObsoleteFunctions(Changes, Ignore, owner())
+                                         : AskObsoleteFunctions(Changes, Ignore);
+}
+
+void ReportChecks::ApplyChangedBy(TWZReport &Report) const
+{
+    if (m_settings.ReportChangedBy.isEmpty() || !Report.ReportOptions()->ChangedBy().trimmed().isEmpty())
+        return;
+    TWZChangeEvent handler = std::move(Report.OnChange);
+    Report.OnChange = nullptr;
+    try {
+        Report.ReportOptions()->SetChangedBy(m_settings.ReportChangedBy);
+    } catch (...) {
+        Report.OnChange = std::move(handler);
+        throw;
+    }
+    Report.OnChange = std::move(handler);
+}
+
+bool ReportChecks::AskWarnings(const TWarningDescrs &Warnings)
+{
+    QStringList lines;
+    for (const TWarningDescr &warning : Warnings) {
+        QString line = warning.ComponentName;
+        if (!warning.PropertyName.isEmpty())
+            line += QLatin1Char('.') + warning.PropertyName;
+        if (!warning.ProblemName.isEmpty())
+            line += QStringLiteral(": ") + warning.ProblemName;
+        lines << line;
+    }
+    return PromptMessage(QStringLiteral("Report warnings") + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
+                         QString(), MB_OKCANCEL, MB_ICONEXCLAMATION)
+           == IDOK;
+}
+
+bool ReportChecks::AskObsoleteFunctions(const TPropertyChangeParams &Changes, bool &Ignore)
+{
+    QStringList lines;
+    for (const TPropertyChangeParam &change : Changes)
+        lines << change.ComponentName + QLatin1Char('.') + change.PropertyName + QStringLiteral(": ")
+                     + change.SourceValue + QStringLiteral(" -> ") + change.TargetValue;
+    // Yes applies the proposals, No keeps the texts as they are, Cancel stops.
+    const int answer = PromptMessage(QStringLiteral("The report uses obsolete functions. Replace them as proposed?")
+                                         + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
+                                     QString(), MB_YESNOCANCEL, MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDNO)
+        Ignore = true;
+    return true;
+}
+
+} // namespace tabulix
