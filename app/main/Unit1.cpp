@@ -562,6 +562,7 @@ void TForm1::BuildPages()
     auto *data = new QVBoxLayout(TabData);
     data->setContentsMargins(0, 0, 0, 0);
     DataSource = new TDataSource(this);
+    DataSource->setObjectName(QStringLiteral("DataSource"));
     auto *dataTools = new TwzPanel(TabData);
     dataTools->setObjectName(QStringLiteral("DataToolPanel"));
     dataTools->setFixedHeight(29);

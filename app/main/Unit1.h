@@ -365,8 +365,6 @@ public:
     QList<QImage> ExportTypeImages;
 
     // The open and save dialogs shared by the windows.
-    TWZOpenDialog *OpenDlg = nullptr;
-    TWZSaveDialog *SaveDlg = nullptr;
     // --- the report's data ---------------------------------------------------
     // Opens the report's data: a database source through a dataset of the
     // window's own (DS), other sources by the report itself. False when the
@@ -453,58 +451,33 @@ public:
     void SetDesignTab(int index);
 
     // Parts of the window.
-    TwzPanel *Panel3 = nullptr;
     TwzStringGrid *Grid = nullptr;
     QTabWidget *Pages = nullptr;
     QWidget *DesignSheet = nullptr;
     QWidget *PreviewSheet = nullptr;
     QWidget *PreviewPanel = nullptr;
-    QWidget *ExportSheet = nullptr;
     QTabBar *DesignPages = nullptr;
     QLabel *Label3 = nullptr;
     QStackedWidget *MemoPages = nullptr;
-    QWidget *TabText = nullptr;
-    QWidget *TabData = nullptr;
     TwzSynEdit *DescrMemo = nullptr;
     TSQLEdit *DSMemo = nullptr;
     TwzSynEdit *ReportMemo = nullptr;
-    TwzSQLLexer *SynSQL = nullptr;
-    QsciLexerPascal *SynDFM = nullptr;
-    TwzPanel *DesignToolPanel = nullptr;
-    TwzSoftButton *PrintBtn = nullptr;
     TwzSoftButton *MoreBtn2 = nullptr;
     // The data-source panel above the SQL editor.
-    TwzPanel *DSPanel = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label4 = nullptr;
     TWZCombobox *DSCombo = nullptr;
     TwzSoftButton *OpenDSBtn = nullptr;
     QRadioButton *RBtnQuery = nullptr;
     QRadioButton *RBtnTable = nullptr;
     QRadioButton *RBtnXml = nullptr;
     QLineEdit *ParamEdit = nullptr;
-    TwzSoftButton *ParamEditBtn = nullptr;
     TWZCombobox *CmbTableName = nullptr;
     // What is shown of a prepared report.
-    QLabel *Label7 = nullptr;
-    TWZDirDialog *DirDlg = nullptr;
-    TWZDBGrid *DBGrid = nullptr;
-    TwzDBNavigator *DBNavigator = nullptr;
-    TDataSource *DataSource = nullptr;
     QList<QLabel *> StatusPanels;
     QMenu *NFile = nullptr;
-    QMenu *NHelp = nullptr;
 
     // State of the window.
-    int FNewRow = -1;
-    bool FSearchInGrid = false;
-    int FDSMemoErrLine = 0;
-    int FReportMemoErrLine = 0;
     int FPrevReportRepositoryItemIndex = -1;
     bool FPreviewFormatted = false;
-    QString FLastRepository;
-    QStringList FDBUserNames;
 
 Q_SIGNALS:
     // After the window was shown, once.
@@ -552,6 +525,33 @@ private:
     QWidget *ReportQuestionOwner();
 
     // Parts of the window only its own code reaches.
+    TWZOpenDialog *OpenDlg = nullptr;
+    TWZSaveDialog *SaveDlg = nullptr;
+    TwzPanel *Panel3 = nullptr;
+    QWidget *ExportSheet = nullptr;
+    QWidget *TabText = nullptr;
+    QWidget *TabData = nullptr;
+    TwzSQLLexer *SynSQL = nullptr;
+    QsciLexerPascal *SynDFM = nullptr;
+    TwzPanel *DesignToolPanel = nullptr;
+    TwzSoftButton *PrintBtn = nullptr;
+    TwzPanel *DSPanel = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label4 = nullptr;
+    TwzSoftButton *ParamEditBtn = nullptr;
+    QLabel *Label7 = nullptr;
+    TWZDirDialog *DirDlg = nullptr;
+    TWZDBGrid *DBGrid = nullptr;
+    TwzDBNavigator *DBNavigator = nullptr;
+    TDataSource *DataSource = nullptr;
+    QMenu *NHelp = nullptr;
+    int FNewRow = -1;
+    bool FSearchInGrid = false;
+    int FDSMemoErrLine = 0;
+    int FReportMemoErrLine = 0;
+    QString FLastRepository;
+    QStringList FDBUserNames;
     TwzPanel *Panel4 = nullptr;
     TwzSplitter *Splitter1 = nullptr;
     TwzPanel *Panel2 = nullptr;

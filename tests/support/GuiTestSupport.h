@@ -9,10 +9,13 @@
 #include "platform/graphics/Colors.h"
 
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 class QWidget;
 
@@ -60,5 +63,16 @@ int countPixels(const QImage &image, const QRect &rect, QRgb colour);
 // Number of pixels in which two pictures of the same size differ; -1 when
 // their sizes differ.
 int differingPixels(const QImage &a, const QImage &b);
+
+// A part of a window that the window keeps to itself, found by its object
+// name as a user finds it by its place; a missing part fails the test.
+template <class T>
+T *namedPart(const QObject &window, const char *name)
+{
+    T *part = window.findChild<T *>(QString::fromLatin1(name));
+    if (!part)
+        throw std::runtime_error(std::string("the window has no part named ") + name);
+    return part;
+}
 
 } // namespace tabulix::test

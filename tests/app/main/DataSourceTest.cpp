@@ -222,17 +222,17 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     ASSERT_NE(form.DS(), nullptr);
     EXPECT_TRUE(form.DS()->Active());
     EXPECT_TRUE(form.IsDataOpen());
-    EXPECT_EQ(form.DataSource->DataSet(), form.DS()) << "the grid shows the dataset";
+    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DS()) << "the grid shows the dataset";
     EXPECT_EQ(form.Report()->DataOptions()->Dataset(), form.DS());
     EXPECT_EQ(countRecords(form.DS()), 1000);
     EXPECT_TRUE(form.calls.isEmpty()) << "no macros, no parameters, no login";
 
     // The data tab's grid shows the records.
-    EXPECT_EQ(form.MemoPages->currentWidget(), form.TabData);
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabData"));
     form.DS()->First();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(form.DBGrid->isVisible());
-    const QImage shot = tabulix::test::grabImage(form.DBGrid);
+    ASSERT_TRUE(tabulix::test::namedPart<TWZDBGrid>(form, "DBGrid")->isVisible());
+    const QImage shot = tabulix::test::grabImage(tabulix::test::namedPart<TWZDBGrid>(form, "DBGrid"));
     tabulix::test::keepArtefact(shot, "app", "data-source-grid");
     const QRect firstRow(40, 30, std::min(300, shot.width() - 40), 14);
     EXPECT_GT(firstRow.width() * firstRow.height() - tabulix::test::countPixels(shot, firstRow, qRgb(255, 255, 255)),
@@ -249,10 +249,10 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     EXPECT_TRUE(TForm1::IsDBConnectionConnected(databases, index));
 
     form.CloseDS();
-    EXPECT_EQ(form.MemoPages->currentWidget(), form.TabText) << "back to the SQL text";
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText")) << "back to the SQL text";
     EXPECT_EQ(form.DS(), nullptr);
     EXPECT_FALSE(form.IsDataOpen());
-    EXPECT_EQ(form.DataSource->DataSet(), nullptr);
+    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), nullptr);
     EXPECT_EQ(form.Report()->DataOptions()->Dataset(), nullptr);
 
     // Closing the registered connection frees what was made for it.
@@ -566,7 +566,7 @@ TEST(DataSourceDb, APostgreSQLSourceAsksItsLoginAndOpens)
     ASSERT_TRUE(form.OpenDS());
     EXPECT_EQ(form.calls.filter("macro"), QStringList({"macro <<LAST>> :"}));
     EXPECT_EQ(countRecords(form.DS()), 1000);
-    EXPECT_EQ(form.DataSource->DataSet(), form.DS());
+    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DS());
     form.CloseDS();
 }
 

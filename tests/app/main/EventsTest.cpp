@@ -82,18 +82,18 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
     EXPECT_FALSE(form.MoreBtn2->isVisible()) << "everything fits in a wide window";
 
     // A wider report list leaves the editors' tool bar too narrow.
-    form.Panel3->resize(520, form.Panel3->height());
+    tabulix::test::namedPart<TwzPanel>(form, "Panel3")->resize(520, tabulix::test::namedPart<TwzPanel>(form, "Panel3")->height());
     form.resize(760, 600);
     QApplication::processEvents();
     form.FormResize();
     QList<QWidget *> hidden;
-    for (QWidget *w : form.DesignToolPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *w : tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (!w->objectName().startsWith("MoreBtn") && !w->isVisible())
             hidden << w;
     ASSERT_FALSE(hidden.isEmpty());
-    for (QWidget *w : form.DesignToolPanel->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *w : tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (w->isVisible() && !w->objectName().startsWith("MoreBtn"))
-            EXPECT_LE(w->geometry().right(), form.DesignToolPanel->width()) << w->objectName().toStdString();
+            EXPECT_LE(w->geometry().right(), tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->width()) << w->objectName().toStdString();
     ASSERT_TRUE(form.MoreBtn2->isVisible());
 
     QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());
@@ -117,7 +117,7 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
     EXPECT_FALSE(form.NFile->isVisible()) << "the list's menu did not open";
     EXPECT_EQ(form.Grid->Row(), row);
     for (QWidget *w : hidden)
-        EXPECT_EQ(w->parentWidget(), form.DesignToolPanel);
+        EXPECT_EQ(w->parentWidget(), tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel"));
 
     // Esc closes it too.
     QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());
@@ -211,7 +211,7 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
     EXPECT_EQ(form.calls.value(0), "free export options");
     EXPECT_EQ(form.calls.value(1), "preview");
     EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
-    form.Pages->setCurrentWidget(form.ExportSheet);
+    form.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(form, "ExportSheet"));
     EXPECT_TRUE(form.calls.contains("export options"));
 
     // Full descriptions need multi-line ones, and the other way round.

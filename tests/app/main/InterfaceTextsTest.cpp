@@ -240,14 +240,14 @@ protected:
             EXPECT_EQ(form.Pages->tabText(i), expected(pageTexts[i].first, pageTexts[i].second));
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(form.DesignPages->tabText(i), expected(tabTexts[i].first, tabTexts[i].second));
-        EXPECT_EQ(form.TabText->windowTitle(), expected(706, "Text"));
-        EXPECT_EQ(form.TabData->windowTitle(), expected(707, "Data"));
-        EXPECT_EQ(form.DirDlg->Title, expected(20074, "Select folder"));
-        EXPECT_EQ(form.DBGrid->Caption(), expected(40954, "Data Browser"));
+        EXPECT_EQ(tabulix::test::namedPart<QWidget>(form, "TabText")->windowTitle(), expected(706, "Text"));
+        EXPECT_EQ(tabulix::test::namedPart<QWidget>(form, "TabData")->windowTitle(), expected(707, "Data"));
+        EXPECT_EQ(tabulix::test::namedPart<TWZDirDialog>(form, "DirDlg")->Title, expected(20074, "Select folder"));
+        EXPECT_EQ(tabulix::test::namedPart<TWZDBGrid>(form, "DBGrid")->Caption(), expected(40954, "Data Browser"));
         QStringList navigator;
         for (const auto &[id, english] : navigatorTexts)
             navigator << expected(id, english);
-        EXPECT_EQ(form.DBNavigator->Hints(), navigator);
+        EXPECT_EQ(tabulix::test::namedPart<TwzDBNavigator>(form, "DBNavigator")->Hints(), navigator);
         // Long hints show only in the status bar.
         for (TwzSynEdit *editor : {form.DescrMemo, form.ReportMemo}) {
             EXPECT_EQ(editor->toolTip(), "");

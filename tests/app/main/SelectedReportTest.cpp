@@ -197,7 +197,7 @@ TEST_F(SelectedReportGui, APreparedReportIsShownAsInformation)
     EXPECT_TRUE(form.Label3->isVisible());
     EXPECT_EQ(form.Label3->text(), "Static reports cannot be edited");
     EXPECT_FALSE(form.MemoPages->isVisible()) << "no editor for a prepared report";
-    EXPECT_FALSE(form.DSPanel->isVisible());
+    EXPECT_FALSE(tabulix::test::namedPart<TwzPanel>(form, "DSPanel")->isVisible());
     EXPECT_EQ(label("Label16")->text(), "Sales of the year") << "line breaks become blanks";
     EXPECT_EQ(label("Label18")->text(), "Mira");
     EXPECT_EQ(label("Label22")->text(), QString::fromLatin1(CurrentEngineVersionBytes()));
@@ -385,21 +385,21 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     form.resize(900, 600);
     open(form);
     form.show();
-    const auto label1 = [&form] { return form.Label1; };
+    const auto label1 = [&form] { return tabulix::test::namedPart<QLabel>(form, "Label1"); };
 
     // A table: its name in the table combo, no parameters.
     select(form, "b.dtt", 1);
     form.SetDesignTab(1);
-    EXPECT_TRUE(form.DSPanel->isVisible());
+    EXPECT_TRUE(tabulix::test::namedPart<TwzPanel>(form, "DSPanel")->isVisible());
     EXPECT_TRUE(form.RBtnTable->isChecked());
     EXPECT_TRUE(form.RBtnQuery->isEnabled());
     EXPECT_FALSE(form.RBtnXml->isEnabled());
     EXPECT_TRUE(form.CmbTableName->isVisible());
     EXPECT_EQ(form.CmbTableName->Text(), "STOCK");
     EXPECT_FALSE(form.ParamEdit->isVisible());
-    EXPECT_FALSE(form.ParamEditBtn->isVisible());
+    EXPECT_FALSE(tabulix::test::namedPart<TwzSoftButton>(form, "ParamEditBtn")->isVisible());
     EXPECT_EQ(label1()->text(), "Table name:");
-    EXPECT_EQ(form.MemoPages->currentWidget(), form.TabData) << "no text sheet for a table";
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabData")) << "no text sheet for a table";
     tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "data-source-table");
 
     // Query chosen by the user: the parameters come back, the SQL editor is
@@ -409,11 +409,11 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     EXPECT_TRUE(form.RBtnQuery->isChecked());
     EXPECT_EQ(form.Report()->DataOptions()->DatasetType(), rdstQuery);
     EXPECT_TRUE(form.ParamEdit->isVisible());
-    EXPECT_TRUE(form.ParamEditBtn->isVisible());
+    EXPECT_TRUE(tabulix::test::namedPart<TwzSoftButton>(form, "ParamEditBtn")->isVisible());
     EXPECT_FALSE(form.CmbTableName->isVisible());
     EXPECT_EQ(label1()->text(), "SQL parameters:");
     EXPECT_TRUE(form.DSMemoModified());
-    EXPECT_EQ(form.MemoPages->currentWidget(), form.TabText) << "the text sheet is back";
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText")) << "the text sheet is back";
 
     // Back to Table: the combo takes the dataset's name and the type follows.
     QTest::mouseClick(form.RBtnTable, Qt::LeftButton, {}, QPoint(5, form.RBtnTable->height() / 2));
@@ -435,11 +435,11 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     EXPECT_FALSE(label1()->isVisible());
     EXPECT_FALSE(form.ParamEdit->isVisible());
     EXPECT_EQ(form.DSMemo->text(), "<data/>");
-    EXPECT_EQ(form.MemoPages->currentWidget(), form.TabText);
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText"));
 
     // Other tabs hide the panel.
     form.SetDesignTab(0);
-    EXPECT_FALSE(form.DSPanel->isVisible());
+    EXPECT_FALSE(tabulix::test::namedPart<TwzPanel>(form, "DSPanel")->isVisible());
     EXPECT_EQ(form.DescrMemo->text(), "Xml");
 }
 

@@ -322,7 +322,7 @@ TEST_F(SettingsGui, TheWindowFollowsTheValuesRead)
     EXPECT_TRUE(form.DSMemo->SQLCompletion());
     EXPECT_FALSE(form.DSMemo->FNamesCompletion());
     EXPECT_TRUE(form.DSMemo->TNamesCompletion());
-    EXPECT_EQ(form.Panel3->width(), 260);
+    EXPECT_EQ(tabulix::test::namedPart<TwzPanel>(form, "Panel3")->width(), 260);
     EXPECT_EQ(form.Grid->ColWidths(form.Grid->ColCount() - 1), 123);
 
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(form.DescrMemo), static_cast<TwzSynEdit *>(form.DSMemo),
@@ -331,18 +331,18 @@ TEST_F(SettingsGui, TheWindowFollowsTheValuesRead)
         EXPECT_EQ(editor->font().pointSize(), 13);
         EXPECT_EQ(editor->paper(), QColor(Qt::white));
     }
-    EXPECT_EQ(form.SynSQL->color(QsciLexerSQL::Keyword), QColor(255, 0, 0));
-    EXPECT_TRUE(form.SynSQL->font(QsciLexerSQL::Keyword).bold());
-    EXPECT_TRUE(form.SynSQL->font(QsciLexerSQL::Keyword).italic());
-    EXPECT_EQ(form.SynSQL->paper(QsciLexerSQL::SingleQuotedString), QColor(255, 255, 0));
-    EXPECT_EQ(form.SynSQL->color(QsciLexerSQL::Number), QColor(0, 0, 0)) << "indexes past the palette are black";
-    EXPECT_EQ(form.SynSQL->color(QsciLexerSQL::Comment), QColor(255, 0, 0)) << "the comment default, red";
-    EXPECT_TRUE(form.SynSQL->font(QsciLexerSQL::Comment).italic());
+    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Keyword), QColor(255, 0, 0));
+    EXPECT_TRUE(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Keyword).bold());
+    EXPECT_TRUE(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Keyword).italic());
+    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->paper(QsciLexerSQL::SingleQuotedString), QColor(255, 255, 0));
+    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Number), QColor(0, 0, 0)) << "indexes past the palette are black";
+    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Comment), QColor(255, 0, 0)) << "the comment default, red";
+    EXPECT_TRUE(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Comment).italic());
     // The template editor copies strings, numbers, identifiers and keywords.
-    EXPECT_EQ(form.SynDFM->color(QsciLexerPascal::Keyword), QColor(255, 0, 0));
-    EXPECT_TRUE(form.SynDFM->font(QsciLexerPascal::Keyword).bold());
-    EXPECT_EQ(form.SynDFM->paper(QsciLexerPascal::SingleQuotedString), QColor(255, 255, 0));
-    EXPECT_EQ(form.SynDFM->font(QsciLexerPascal::Identifier).family(), "DejaVu Sans Mono");
+    EXPECT_EQ(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->color(QsciLexerPascal::Keyword), QColor(255, 0, 0));
+    EXPECT_TRUE(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->font(QsciLexerPascal::Keyword).bold());
+    EXPECT_EQ(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->paper(QsciLexerPascal::SingleQuotedString), QColor(255, 255, 0));
+    EXPECT_EQ(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->font(QsciLexerPascal::Identifier).family(), "DejaVu Sans Mono");
 }
 
 TEST_F(SettingsGui, PaneWidthIsClampedAndFontSizeComesBackAtTheNextStart)
@@ -350,19 +350,19 @@ TEST_F(SettingsGui, PaneWidthIsClampedAndFontSizeComesBackAtTheNextStart)
     for (const auto &[stored, expected] : {std::pair{"100", 152}, std::pair{"900", 500}}) {
         storeValues({{"Settings", "LeftPaneWidth", stored}});
         TForm1 form;
-        EXPECT_EQ(form.Panel3->width(), expected) << stored;
+        EXPECT_EQ(tabulix::test::namedPart<TwzPanel>(form, "Panel3")->width(), expected) << stored;
     }
     {
         TForm1 form;
-        QFont font = form.SynSQL->font(QsciLexerSQL::Default);
+        QFont font = tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Default);
         font.setPointSize(15);
-        form.SynSQL->setFont(font, QsciLexerSQL::Default);
-        form.Panel3->resize(222, form.Panel3->height());
+        tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->setFont(font, QsciLexerSQL::Default);
+        tabulix::test::namedPart<TwzPanel>(form, "Panel3")->resize(222, tabulix::test::namedPart<TwzPanel>(form, "Panel3")->height());
     }
     TForm1 form;
     EXPECT_EQ(form.Settings.CodeEditor.FontSize, 15);
     EXPECT_EQ(form.DescrMemo->font().pointSize(), 15);
-    EXPECT_EQ(form.Panel3->width(), 222);
+    EXPECT_EQ(tabulix::test::namedPart<TwzPanel>(form, "Panel3")->width(), 222);
 }
 
 TEST_F(SettingsGui, AWindowStoredOnTheSecondMonitorOpensOnTheFirstOnesWorkArea)

@@ -126,7 +126,7 @@ TEST_F(WorkspaceGui, WrittenAndReadBackWithTheLayoutAnotherReaderSees)
     {
         TForm1 form;
         addFolders(form, home.path("repos"), 2);
-        form.OpenDlg->InitialDir = initial;
+        tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir = initial;
         ASSERT_TRUE(form.SaveWorkspace(workspace()));
     }
     const char *script = R"(
@@ -154,8 +154,8 @@ print(entry)
     EXPECT_EQ(lines[3], initial);
 
     TForm1 form;
-    EXPECT_EQ(form.OpenDlg->InitialDir, initial);
-    EXPECT_EQ(form.SaveDlg->InitialDir, initial);
+    EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, initial);
+    EXPECT_EQ(tabulix::test::namedPart<TWZSaveDialog>(form, "SaveDlg")->InitialDir, initial);
     EXPECT_EQ(names(form), QStringList({"R0", "R1"}));
     EXPECT_TRUE(form.DBConnectionInfoList()->AliasExists(form.ReportRepositoryList()->GetItem(0)->DBConnectionInfoName()));
     EXPECT_EQ(form.ReportRepositoryList()->GetItem(1)->DirectoryName(), home.path("repos/r1"));
@@ -179,7 +179,7 @@ TEST_F(WorkspaceGui, ImpossibleCountsAreIgnoredAndABreakKeepsWhatWasRead)
         prompts.clear();
         EXPECT_EQ(form.LoadWorkspaceFile(workspace(), false, false), c.accepted) << c.headerLength;
         EXPECT_TRUE(prompts.isEmpty()) << "no message for an impossible header";
-        EXPECT_EQ(form.OpenDlg->InitialDir, c.accepted ? "/abc" : home.path("Examples"));
+        EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, c.accepted ? "/abc" : home.path("Examples"));
     }
     writeFile(workspace(), int32(3) + "TBX" + int32(1001));
     {
@@ -207,7 +207,7 @@ TEST_F(WorkspaceGui, ImpossibleCountsAreIgnoredAndABreakKeepsWhatWasRead)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     EXPECT_TRUE(form.DBConnectionInfoList()->AliasExists("Kept"));
-    EXPECT_EQ(form.OpenDlg->InitialDir, home.path("Examples")) << "a workspace not read whole";
+    EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, home.path("Examples")) << "a workspace not read whole";
     EXPECT_EQ(readFile(workspace() + ".bak"), broken);
     form.close();
     EXPECT_NE(readFile(workspace()), broken) << "what was read is written at close";
@@ -268,7 +268,7 @@ TEST_F(WorkspaceGui, ThePreviousVersionsWorkspaceIsOfferedAndImported)
         EXPECT_TRUE(form.DBConnectionInfoList()->AliasExists("Orders"));
         ASSERT_EQ(form.ReportRepositoryList()->Count(), 1) << "the missing folder is dropped";
         EXPECT_EQ(form.ReportRepositoryList()->GetItem(0)->DirectoryName(), kept);
-        EXPECT_EQ(form.OpenDlg->InitialDir, "/old/");
+        EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, "/old/");
     }
     AppEnvironment().MajorVersion = MajorVersionOf(ProgramVersionText());
 }

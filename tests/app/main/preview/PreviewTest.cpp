@@ -1010,10 +1010,10 @@ TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsThroughTheIntegrate
     main.Settings.LastExportType = RetText;
     main.Settings.ExportOpenFile = false;
 
-    main.Pages->setCurrentWidget(main.ExportSheet);
+    main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
     TExpOptionsFrm *dialog = EmbeddedExportOptions();
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(main.ExportSheet->isAncestorOf(dialog));
+    EXPECT_TRUE(tabulix::test::namedPart<QWidget>(main, "ExportSheet")->isAncestorOf(dialog));
     EXPECT_EQ(dialog->ExportType, RetText);
     EXPECT_EQ(dialog->OKBtn->text(), "Export");
     EXPECT_FALSE(dialog->CancelBtn->isVisible());
@@ -1034,7 +1034,7 @@ TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsThroughTheIntegrate
     EXPECT_TRUE(text.readAll().contains("name 1"));
 
     // Leaving the page frees the embedded dialog.
-    main.Pages->setCurrentWidget(main.ExportSheet);
+    main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
     ASSERT_TRUE(EmbeddedExportOptions());
     main.Pages->setCurrentWidget(main.DesignSheet);
     EXPECT_EQ(EmbeddedExportOptions(), nullptr);
