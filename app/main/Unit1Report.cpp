@@ -4,6 +4,7 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/ReportList.h"
+#include "app/main/TemplateTextCheck.h"
 #include "app/main/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -29,7 +30,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryFile>
+#include <QScopeGuard>
 // QScintilla's headers use the bare keyword.
 #define slots Q_SLOTS
 #include <Qsci/qscilexerxml.h>
@@ -398,59 +399,21 @@ void TForm1::RBtnQueryClick(QObject *Sender)
 
 bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
 {
-    QString text = Text;
-    if (text.trimmed().toLower().startsWith(QLatin1String("reportversion")))
-        text = QStringLiteral("[Report Template]\n") + text;
-    // A private scratch file: nobody else can put a file in its place.
-    QTemporaryFile scratchFile(QDir::tempPath() + QStringLiteral("/~temprepXXXXXX.dtt"));
-    QStringList errors;
-    if (!scratchFile.open()) {
-        errors << scratchFile.errorString();
-    } else {
-        // UTF-8 with its byte-order mark keeps every character typed into
-        // the editor; the template reader knows the mark.
-        scratchFile.write(QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
-        scratchFile.close();
-        TWZReport scratch;
-        scratch.OnBeforeLoad = [this](QObject *sender, const QString &version, bool &needAbort) {
+    m_checkingTemplate = true;
+    const auto done = qScopeGuard([this] { m_checkingTemplate = false; });
+    const TTemplateTextCheck check =
+        tabulix::CheckTemplateText(Text, [this](QObject *sender, const QString &version, bool &needAbort) {
             ReportBeforeLoad(sender, version, needAbort);
-        };
-        m_checkingTemplate = true;
-        try {
-            scratch.LoadFromFile(scratchFile.fileName());
-            errors = scratch.LastLoadingErrros();
-        } catch (const Exception &e) {
-            errors << e.message();
-        }
-        m_checkingTemplate = false;
-    }
-    if (errors.isEmpty()) {
-        Report()->SetAsText(text);
+        });
+    if (check.Loads()) {
+        Report()->SetAsText(check.Text);
         return true;
     }
-    ErrLine = -1;
-    for (const QString &error : errors) {
-        if (error.contains(QLatin1String("Report version "))) {
-            ErrLine = 1;
-            continue;
-        }
-        const qsizetype at = error.indexOf(QLatin1String(" on line "));
-        if (at > 0 && ErrLine < 0) {
-            QString number = error.mid(at + 9).trimmed();
-            qsizetype digits = 0;
-            while (digits < number.size() && number[digits].isDigit())
-                ++digits;
-            bool ok = false;
-            const int line = number.left(digits).toInt(&ok);
-            if (ok)
-                ErrLine = line;
-        }
-    }
-    QStringList shown;
-    for (const QString &error : errors)
-        shown << (error.size() > 200 ? error.left(197) + QStringLiteral("...") : error);
+    ErrLine = check.ErrLine;
+    if (check.Errors.isEmpty())
+        return false;
     ShowErrorMessage(GetLngText(36, QStringLiteral("An error occurred while loading template.")) + QLatin1Char('\n')
-                     + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + shown.join(QLatin1Char('\n')));
+                     + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + check.ShownErrors());
     return false;
 }
 
