@@ -57,6 +57,10 @@ public:
 
     TwzReportPaintBox *PaintBox() const { return FPaintBox; }
 
+    // Files dropped from the desktop reach OnDropFiles.
+    bool AcceptFiles() const { return FAcceptFiles; }
+    void SetAcceptFiles(bool value);
+
     TWZReport *Report() const { return FReport; }
     void SetReport(TWZReport *value);
     bool CanUndo() const;
@@ -154,6 +158,8 @@ public:
     std::function<void(QObject *Sender, TWZPrintable *Obj, bool AddToSelection, bool IsDataSource, bool IsPage,
                        bool LeftMargin, bool RightMargin, bool TopMargin, bool BottomMargin)>
         OnSelectObject;
+    // Local files dropped at a client point.
+    std::function<void(QObject *Sender, int X, int Y, const QStringList &AFiles)> OnDropFiles;
     // The host's key event; runs before the surface's own handling.
     std::function<void(QObject *Sender, QKeyEvent *Event)> OnKeyDown;
     // The pop-up menu at a client point.
@@ -177,6 +183,9 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     bool viewportEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint P, bool DoubleClick);
@@ -215,6 +224,7 @@ private:
 
     TwzReportPaintBox *FPaintBox;
     QPointer<TWZReport> FReport;
+    bool FAcceptFiles = false;
     int FPageWidth = 0;
     int FPageHeight = 0;
     bool FResizing = false;

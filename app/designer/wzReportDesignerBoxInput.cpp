@@ -11,8 +11,10 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QCursor>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -922,6 +924,45 @@ void TwzReportDesignerBox::wheelEvent(QWheelEvent *event)
     else if (event->angleDelta().y() > 0)
         vb->setValue(qMax(vb->value() - step, 0));
     event->accept();
+}
+
+// --- dropped files ----------------------------------------------------------
+
+void TwzReportDesignerBox::SetAcceptFiles(bool value)
+{
+    if (FAcceptFiles == value)
+        return;
+    FAcceptFiles = value;
+    viewport()->setAcceptDrops(value);
+    setAcceptDrops(value);
+}
+
+void TwzReportDesignerBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (FAcceptFiles && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TwzReportDesignerBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (FAcceptFiles && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TwzReportDesignerBox::dropEvent(QDropEvent *event)
+{
+    if (!FAcceptFiles || !OnDropFiles)
+        return;
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    if (!files.isEmpty()) {
+        const QPoint p = event->position().toPoint();
+        OnDropFiles(this, p.x(), p.y(), files);
+    }
 }
 
 // --- hints ------------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "DesignerSurfaceSupport.h"
 
+#include <QCursor>
 #include <QHelpEvent>
+#include <QMimeData>
 #include <QScrollBar>
 
 namespace tabulix::test {
@@ -337,6 +339,103 @@ TEST_F(SurfaceEditingGui, HintsNameTheObjectAndTheMarginHintsAlternate)
     dragTo(centre(texts[0]) + QPoint(8, 0));
     EXPECT_EQ(hintText(centre(texts[2])), QString());
     release(centre(texts[0]) + QPoint(8, 0));
+}
+
+} // namespace
+} // namespace tabulix::test
+
+namespace tabulix::test {
+namespace {
+
+class SurfaceScrollingGui : public SurfaceTest {
+protected:
+    QSize ViewSize() const override { return QSize(400, 300); }
+    // A drag step with the pointer where a window system would have it.
+    void dragWithPointer(QPoint p)
+    {
+        QCursor::setPos(vp()->mapToGlobal(p));
+        dragTo(p);
+    }
+};
+
+TEST_F(SurfaceScrollingGui, ADragPastTheRightEdgeScrollsAndTakesThePointerAlong)
+{
+    QScrollBar *h = box->horizontalScrollBar();
+    ASSERT_EQ(h->value(), 0);
+    const QPoint start = centre(texts[1]);
+    const int w = vp()->width();
+    QCursor::setPos(vp()->mapToGlobal(start));
+    press(start);
+    // The object's right edge passes the viewport's edge at the first step;
+    // the second step, further right, scrolls by the pointer's advance.
+    const QPoint first(start.x() + w - RectRight(box->ItemRect(texts[1])) + 10, start.y());
+    dragWithPointer(first);
+    EXPECT_EQ(h->value(), 0);
+    dragWithPointer(first + QPoint(20, 0));
+    EXPECT_EQ(h->value(), 20);
+    // The pointer went back by the scrolled amount: the same page point.
+    EXPECT_EQ(vp()->mapFromGlobal(QCursor::pos()), first);
+    release(first);
+    // Measured from the press in page coordinates: 20 pixels further.
+    const int moved = first.x() + 20 - start.x();
+    EXPECT_EQ(texts[1]->LeftPix(), 130 + 8 * (moved / 8));
+}
+
+TEST_F(SurfaceEditingGui, AResizeRepaintsOnlyItsOutlineHandlesAndGuideLines)
+{
+    box->SelectReportObject(sums[1], false);
+    const QRect r = box->ItemRect(sums[1]);
+    const QPoint handle(RectRight(r) - 2, RectBottom(r) - 2);
+    hover(handle);
+    press(handle);
+    QCoreApplication::processEvents();
+    QRegion allowed;
+    auto allow = [&] {
+        for (TDesignArea area : {darSelection, darResizing, darSizingAndLocatingComparingMarkers})
+            for (const QRect &rect : box->AreaRects(area))
+                allowed += rect;
+    };
+    allow();
+    PaintRecorder recorder;
+    vp()->installEventFilter(&recorder);
+    dragTo(handle + QPoint(-16, 0));
+    allow();
+    QCoreApplication::processEvents();
+    vp()->removeEventFilter(&recorder);
+    keepArtefact(picture(), QStringLiteral("designer"), QStringLiteral("surface-resizing"));
+    // The resize frame is the object's rectangle with the right edge pulled in.
+    EXPECT_EQ(box->AreaRects(darResizing).value(0), r.adjusted(-1, -1, -16 + 1, 1));
+    const QRect outside = (recorder.painted - allowed).boundingRect();
+    EXPECT_FALSE(recorder.painted.isEmpty());
+    EXPECT_TRUE(outside.isEmpty()) << outside.x() << "," << outside.y() << " " << outside.width() << "x"
+                                   << outside.height();
+    release(handle + QPoint(-16, 0));
+    EXPECT_EQ(sums[1]->WidthPix(), 84);
+    EXPECT_EQ(undoSteps(), 1);
+}
+
+TEST_F(SurfaceEditingGui, DroppedFilesReachTheHostWithTheDropPoint)
+{
+    QStringList got;
+    QPoint at;
+    box->OnDropFiles = [&](QObject *, int x, int y, const QStringList &files) {
+        got = files;
+        at = QPoint(x, y);
+    };
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a report.dtt")), QUrl(QStringLiteral("https://x.test/b"))});
+    auto drop = [&] {
+        QDragEnterEvent enter(QPoint(120, 340), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp(), &enter);
+        QDropEvent event(QPointF(120, 340), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(vp(), &event);
+    };
+    drop();
+    EXPECT_TRUE(got.isEmpty());
+    box->SetAcceptFiles(true);
+    drop();
+    EXPECT_EQ(got, QStringList{QStringLiteral("/tmp/a report.dtt")});
+    EXPECT_EQ(at, QPoint(120, 340));
 }
 
 } // namespace

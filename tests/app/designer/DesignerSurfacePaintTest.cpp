@@ -191,18 +191,6 @@ TEST_F(SurfacePaintGui, HandlesFollowFocusSelectionSizeAndInversion)
             << p.x() << "," << p.y();
 }
 
-// Records what the viewport repaints.
-class PaintRecorder : public QObject {
-public:
-    QRegion painted;
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
 TEST_F(SurfacePaintGui, AMoveShowsAGuideLineAndRepaintsOnlyWhatChanged)
 {
     // texts[1] left of 130 meets texts[0] at 10 after a 120-pixel drag.

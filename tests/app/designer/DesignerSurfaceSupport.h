@@ -16,6 +16,8 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzShape.h"
 
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -26,6 +28,18 @@ namespace tabulix::test {
 
 // Band indexes of the fixture.
 enum : int { bPageHeader = 0, bColumnHeader = 2, bData = 4, bTotals = 7, bPageFooter = 8 };
+
+// Records what the viewport repaints.
+class PaintRecorder : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
 
 class SurfaceTest : public GuiTest {
 protected:
