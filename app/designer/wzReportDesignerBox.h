@@ -142,6 +142,8 @@ public:
     bool IsObjectSelected(const TWZPrintable *Obj) const;
     void AddObjectToSelection(TWZPrintable *Obj);
     void RemoveObjectFromSelection(const TWZPrintable *Obj);
+    // Empties the report and its selection and shows it from the top.
+    void ClearAll();
     bool InAction(TDesignerActionType &ActionType) const;
     void Cancel();
 

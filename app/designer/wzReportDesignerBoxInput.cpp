@@ -232,6 +232,18 @@ void TwzReportDesignerBox::SelectAll()
     RedrawArea(darAll);
 }
 
+void TwzReportDesignerBox::ClearAll()
+{
+    FSelectedObjects.clear();
+    if (FReport)
+        FReport->Clear();
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    FAdding = false;
+    UpdateSelectRect();
+    SelectReport();
+}
+
 bool TwzReportDesignerBox::InAction(TDesignerActionType &ActionType) const
 {
     if (FAdding)

@@ -124,6 +124,22 @@ TEST_F(SurfaceSelectionGui, AnObjectFreedElsewhereLeavesTheSelectionAtOnce)
     EXPECT_TRUE(selected().isEmpty());
 }
 
+TEST_F(SurfaceSelectionGui, ClearAllEmptiesTheReportAndSelectsIt)
+{
+    box->SelectReportObject(texts[0], false);
+    box->SelectReportObject(shape, true);
+    int reportSelections = 0;
+    box->OnSelectObject = [&](QObject *, TWZPrintable *obj, bool, bool source, bool page, bool, bool, bool, bool) {
+        reportSelections += !obj && !source && !page;
+    };
+    box->ClearAll();
+    EXPECT_TRUE(selected().isEmpty());
+    EXPECT_EQ(box->SelectType(), -1);
+    EXPECT_EQ(report->ComponentCount(), 0);
+    EXPECT_EQ(reportSelections, 1);
+    picture();
+}
+
 TEST_F(SurfaceEditingGui, DragsMoveInGridStepsOrPixelsWithF12)
 {
     struct Case {
