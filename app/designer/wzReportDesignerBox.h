@@ -1,0 +1,268 @@
+#pragma once
+
+// The designer surface: one page of a report template at screen resolution,
+// its bands in display order, their objects, the page-level objects, the dot
+// grid, the selection marks and the feedback of the running mouse action.
+// The surface keeps no copy of the report: it reads the objects' pixels when
+// it paints, and every change goes through the objects' undoable setters.
+//
+// The viewport is the paint box: it is never moved, the page is painted
+// shifted by the scroll offsets instead.
+
+#include <QAbstractScrollArea>
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace tabulix {
+
+class TCanvas;
+class TComponent;
+class TWZBand;
+class TWZPrintable;
+class TWZReport;
+class TwzReportDesignerBox;
+
+enum TDesignArea {
+    darAll,
+    darSelection,
+    darMoving,
+    darResizing,
+    darColResizing,
+    darBandResizing,
+    darColMoving,
+    darMouseSelection,
+    darSizingAndLocatingComparingMarkers
+};
+
+enum TDesignerActionType { datAdding, datResizing, datColResizing, datMoving, datColMoving };
+
+// The paint box: the viewport of the designer box, which paints it and
+// takes its mouse input.
+class TwzReportPaintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TwzReportPaintBox(QWidget *parent = nullptr);
+};
+
+class TwzReportDesignerBox : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TwzReportDesignerBox(QWidget *parent = nullptr);
+    ~TwzReportDesignerBox() override;
+
+    TwzReportPaintBox *PaintBox() const { return FPaintBox; }
+
+    // Files dropped from the desktop reach OnDropFiles.
+    bool AcceptFiles() const { return FAcceptFiles; }
+    void SetAcceptFiles(bool value);
+
+    TWZReport *Report() const { return FReport; }
+    void SetReport(TWZReport *value);
+    bool CanUndo() const;
+    bool CanRedo() const;
+
+    // The selection in selection order; the last entry is the current object.
+    // Objects freed elsewhere have already left it.
+    QList<TWZPrintable *> SelectedObjects() const;
+    TWZPrintable *SelectedObject() const;
+    bool Selecting() const { return FSelecting; }
+    int SelectType() const { return FSelectType; }
+    int BandIndex() const { return FBandIndex; }
+    int CompIndex() const { return FCompIndex; }
+
+    int PageWidth() const { return FPageWidth; }
+    int PageHeight() const { return FPageHeight; }
+    void SetPageWidth(int value);
+    void SetPageHeight(int value);
+    int ScrollCoef() const { return FScrollCoef; }
+    void SetScrollCoef(int value) { FScrollCoef = qMax(1, value); }
+
+    QStringList SpecialHints;
+    QStringList BandNames;
+    QStringList ObjectTypeNames;
+
+    bool Adding() const { return FAdding; }
+    void SetAdding(bool value) { FAdding = value; }
+    int AddType() const { return FAddType; }
+    void SetAddType(int value) { FAddType = value; }
+
+    bool ShowGrid() const { return FShowGrid; }
+    void SetShowGrid(bool value);
+    bool InvertSelectionPoints() const { return FInvertSelectionPoints; }
+    void SetInvertSelectionPoints(bool value);
+    int GridSize() const { return FGridSize; }
+    void SetGridSize(int value);
+
+    // Geometry in client coordinates of the paint box.
+    int OffsetX() const;
+    int OffsetY() const;
+    // The band's rectangle; empty at the band's place when it is hidden.
+    QRect BandRectOnScreen(int bandIndex) const;
+    // An object's rectangle: at its band's position, or at its page
+    // position for a page-level object; the band's own for a band.
+    QRect ItemRect(const TWZPrintable *item) const;
+    // Where a band is hit: its rectangle across the printable width.
+    QRect BandArea(int bandIndex) const;
+    // The right and bottom ends of the printable area.
+    int PrintableRight() const;
+    int PrintableBottom() const;
+    // The part of the client area that shows the page.
+    QRect PaintBoxRect() const;
+    QRect SelectRect() const { return FSelectRect; }
+    // The four guide lines: left, right, top, bottom.
+    std::array<QRect, 4> SizingLines() const
+    {
+        return {FLeftSizingLine, FRightSizingLine, FTopSizingLine, FBottomSizingLine};
+    }
+    // The rectangles that RedrawArea invalidates for an area.
+    QList<QRect> AreaRects(TDesignArea Area) const;
+
+    void RedrawArea(TDesignArea Area);
+    void UpdateSelectRect();
+    void UpdateView();
+    bool ScrollInView();
+    bool SelectedObjectNotInView() const;
+    QString GetBandName(int Index) const;
+    QString ObjectStrType(const TComponent *Component) const;
+    QString GetObjectName(const TComponent *Component) const;
+
+    // Selection.
+    void SelectReportObject(TWZPrintable *Obj, bool AddToSelection);
+    void SelectReport();
+    void SelectDataSource();
+    void SelectPage(bool LeftMargin, bool RightMargin, bool TopMargin, bool BottomMargin);
+    void SelectAllBands();
+    void SelectAll();
+    void DeSelectAll();
+    bool IsObjectSelected(const TWZPrintable *Obj) const;
+    void AddObjectToSelection(TWZPrintable *Obj);
+    void RemoveObjectFromSelection(const TWZPrintable *Obj);
+    // Empties the report and its selection and shows it from the top.
+    void ClearAll();
+    bool InAction(TDesignerActionType &ActionType) const;
+    void Cancel();
+
+    // The kind code of an item (plus 100 for a page-level object).
+    static int SelectTypeOf(const TWZPrintable *Obj);
+    // The item under a client point: page-level objects first, then each
+    // visible band's objects and the band; null when none.
+    TWZPrintable *ItemAt(QPoint P) const;
+
+    // Events.
+    std::function<void(QObject *Sender)> BeforeChangeSelection;
+    std::function<void(QObject *Sender, TWZPrintable *Obj, const QString &ObjName)> OnDefaultAction;
+    std::function<void(QObject *Sender, bool NeedUpdateSelection)> OnMoveResizeActionEnd;
+    std::function<void(QObject *Sender, TWZPrintable *Obj, bool AddToSelection, bool IsDataSource, bool IsPage,
+                       bool LeftMargin, bool RightMargin, bool TopMargin, bool BottomMargin)>
+        OnSelectObject;
+    // Local files dropped at a client point.
+    std::function<void(QObject *Sender, int X, int Y, const QStringList &AFiles)> OnDropFiles;
+    // The host's key event; runs before the surface's own handling.
+    std::function<void(QObject *Sender, QKeyEvent *Event)> OnKeyDown;
+    // The pop-up menu at a client point.
+    std::function<void(QObject *Sender, QPoint P)> OnPopup;
+
+    // Paints the page into an image the size of the client area; the
+    // viewport shows it. Public for the benchmarks.
+    void PaintTo(QImage &image, const QRect &area);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint P, bool DoubleClick);
+    void MouseMove(QPoint P);
+    void MouseUp();
+    void KeyDown(QKeyEvent *event);
+    void HoverTest(QPoint P);
+    bool ToolTip(QPoint P);
+    void PurgeSelection();
+    // Clears the selection for the report, the data source or the page.
+    void SelectNoObject(bool IsDataSource, bool IsPage, bool LeftMargin, bool RightMargin, bool TopMargin,
+                        bool BottomMargin);
+    void UpdateScrollRanges();
+    void SetSelectionKind(TWZPrintable *Obj);
+    int Step() const { return FF12Down ? 1 : FGridSize; }
+    void ResetSteps(QPoint P);
+    void StartMove(QPoint P, const QRect &clip);
+    // The rectangle of the current object with the running action's deltas.
+    QRect ProspectiveRect() const;
+    QRect ResizedRect(const QRect &r) const;
+    bool FindSizingLines(const TWZPrintable *Obj, const QRect &P);
+    void ClearSizingLines();
+    void ShowSizingLines();
+    void EndResize();
+    void EndMove();
+    void EndMouseSelection();
+    void KeyMoveResize(int key, Qt::KeyboardModifiers mods);
+    bool IsColumnBandObject(const TWZPrintable *Obj) const;
+    void SwitchColumnsOff();
+    void FireChange(int commands);
+    void ScrollBy(QScrollBar *bar, int delta);
+    QRect ClampRect() const { return FClipRect; }
+
+    void DrawSelectionMarks(TCanvas &canvas, const QRect &R, bool current, bool single);
+    void DrawSizingLines(TCanvas &canvas);
+
+    TwzReportPaintBox *FPaintBox;
+    QPointer<TWZReport> FReport;
+    bool FAcceptFiles = false;
+    int FPageWidth = 0;
+    int FPageHeight = 0;
+    bool FResizing = false;
+    bool FColResizing = false;
+    bool FMoving = false;
+    bool FColMoving = false;
+    bool FSelecting = false;
+    bool FMouseSelecting = false;
+    bool FAdding = false;
+    int FScrollCoef = 1;
+    int FX = -1, FY = -1;
+    int FPrevX = -1, FPrevY = -1;
+    int FDeltaX = 0, FDeltaY = 0;
+    int FPrevDeltaY = 0;
+    int FResizeDirection = 0;
+    QRect FSelectRect;
+    QRect FMoveRect;
+    QRect FMouseRect;
+    QPoint FMouseStart;
+    QRect FLeftSizingLine, FRightSizingLine, FTopSizingLine, FBottomSizingLine;
+    int FSelectType = -1;
+    int FAddType = -1;
+    int FBandIndex = -1;
+    int FCompIndex = -1;
+    bool FShowGrid = false;
+    bool FInvertSelectionPoints = false;
+    int FGridSize = 8;
+    int FSpecialHintCount = 0;
+    QList<QPointer<TWZPrintable>> FSelectedObjects;
+
+    // Where the pointer may go during the running action (client
+    // coordinates); the pointer's position is clamped to it.
+    QRect FClipRect;
+    bool FF12Down = false;
+    Qt::KeyboardModifiers FShiftState;
+    bool FSizeCursor = false;
+};
+
+} // namespace tabulix

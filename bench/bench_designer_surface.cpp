@@ -1,0 +1,168 @@
+// The designer surface on an A4 template with 100, 1,000 or 5,000 labels
+// spread over the data band and the page: a full paint of the client area,
+// a paint of the moving outline only, and a scripted 200-step drag of one
+// object on the 1,000-object template; frames per second and the process's
+// peak memory. Runs on Qt's offscreen platform unless a display is set.
+
+#include "app/designer/wzReportDesignerBox.h"
+#include "bench/support/BenchSupport.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace tabulix;
+
+struct Fixture {
+    // Objects are made on small scratch reports and then moved over: a new
+    // object looks for a free name among all the report's objects, which
+    // makes thousands of them on one report take minutes.
+    std::vector<std::unique_ptr<TWZReport>> scratch;
+    std::unique_ptr<TWZReport> report;
+    std::unique_ptr<QWidget> host;
+    TwzReportDesignerBox *box = nullptr;
+    TWZLabel *first = nullptr;
+
+    explicit Fixture(int objects)
+    {
+        RegisterReportModelClasses();
+        report = std::make_unique<TWZReport>();
+        TwzReportPageOptions &page = *report->PageOptions();
+        page.SetLeftMarginMM(10);
+        page.SetRightMarginMM(10);
+        page.SetTopMarginMM(10);
+        page.SetBottomMarginMM(10);
+        report->Sizing(794, 1123);
+        TWZBand *data = report->Bands[4];
+        data->SetVisible(true);
+        data->SetHeightMM(200);
+        for (int i = 0; i < objects; ++i) {
+            if (i % 250 == 0)
+                scratch.push_back(std::make_unique<TWZReport>());
+            // Half on the data band, half on the page, in a loose grid.
+            TComponent *owner = i % 2 ? static_cast<TComponent *>(report.get()) : data;
+            TComponent *maker = i % 2 ? static_cast<TComponent *>(scratch.back().get()) : scratch.back()->Bands[4];
+            auto *label = new TWZLabel(maker);
+            label->SetName(QStringLiteral("L%1").arg(i));
+            owner->InsertComponent(label);
+            label->SetText(QStringLiteral("Label %1").arg(i));
+            label->SetLeftPix((i * 37) % 680);
+            label->SetTopPix(i % 2 ? 800 + (i * 13) % 280 : (i * 11) % 740);
+            label->SetWidthPix(60);
+            label->SetHeightPix(16);
+            if (!first && owner == data)
+                first = label;
+        }
+        report->LoadBuilder();
+        host = std::make_unique<QWidget>();
+        host->resize(850, 1180);
+        auto *layout = new QVBoxLayout(host.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        box = new TwzReportDesignerBox(host.get());
+        layout->addWidget(box);
+        box->SetReport(report.get());
+        box->SetPageWidth(794);
+        box->SetPageHeight(1123);
+        box->SetShowGrid(true);
+        host->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+Fixture &fixture(int objects)
+{
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto &f = fixtures[objects];
+    if (!f)
+        f = std::make_unique<Fixture>(objects);
+    return *f;
+}
+
+void BM_FullPaint(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    QImage image(f.box->viewport()->size(), QImage::Format_RGB32);
+    for (auto _ : state)
+        f.box->PaintTo(image, image.rect());
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_FullPaint)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void sendMouse(QWidget *w, QEvent::Type type, QPoint p, Qt::MouseButtons buttons)
+{
+    QMouseEvent e(type, p, w->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+void BM_MovingOutlinePaint(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    QWidget *vp = f.box->viewport();
+    const QPoint start = f.box->ItemRect(f.first).center();
+    sendMouse(vp, QEvent::MouseButtonPress, start, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseMove, start + QPoint(16, 8), Qt::LeftButton);
+    QImage image(vp->size(), QImage::Format_RGB32);
+    QRect outline;
+    for (const QRect &r : f.box->AreaRects(darMoving))
+        outline |= r;
+    for (auto _ : state)
+        f.box->PaintTo(image, outline);
+    sendMouse(vp, QEvent::MouseButtonRelease, start + QPoint(16, 8), Qt::NoButton);
+    f.report->Undo();
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_MovingOutlinePaint)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A 200-step drag with every step painted as the window system would.
+void BM_ScriptedDrag(benchmark::State &state)
+{
+    Fixture &f = fixture(1000);
+    QWidget *vp = f.box->viewport();
+    constexpr int kSteps = 200;
+    for (auto _ : state) {
+        const QPoint start = f.box->ItemRect(f.first).center();
+        sendMouse(vp, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int i = 1; i <= kSteps; ++i) {
+            sendMouse(vp, QEvent::MouseMove, start + QPoint(i % 120, (i / 2) % 60), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        sendMouse(vp, QEvent::MouseButtonRelease, start + QPoint(kSteps % 120, (kSteps / 2) % 60), Qt::NoButton);
+        state.PauseTiming();
+        if (f.report->CanUndo())
+            f.report->Undo();
+        state.ResumeTiming();
+    }
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()) * kSteps, benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_ScriptedDrag)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
+    ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
