@@ -42,29 +42,42 @@ void *realloc(void *p, std::size_t size)
 namespace tabulix {
 namespace {
 
-const char *const expressions[] = {
-    // three operators, two field references: the headline figure
-    "Price * Qty + 1.5 * 2",
-    "1 + 2 * 3",
-    "(Price + 10) / 2",
-    "Price * Qty * (1 + Tax / 100)",
-    "Price * Qty + Tax",
-    "'Total: ' + Name",
-    "Name + ', ' + City",
-    "iif(Qty > 2, 'many', 'few')",
-    "iif(Price * Qty > 100, Price * Qty * 0.9, Price * Qty)",
-    "Price > 10 and Qty < 5",
-    "Name = 'Smith'",
-    "not (Qty = 0)",
-    "Qty mod 2 = 0",
-    "Born + 30",
-    "Born < Due",
-    "10 div 3 + 7 mod 4",
-    "2 ^ 10 - 1",
-    "-Price + Qty",
-    "Qty <> 0 or Price = 0",
-    "'A' + 'B' + 'C'",
+struct Case {
+    const char *expression;
+    const char *result; // with the record below
 };
+
+const Case cases[] = {
+    // three operators, two field references: the headline figure
+    {"Price * Qty + 1.5 * 2", "40.5"},
+    {"1 + 2 * 3", "7"},
+    {"(Price + 10) / 2", "11.25"},
+    {"Price * Qty * (1 + Tax / 100)", "45"},
+    {"Price * Qty + Tax", "57.5"},
+    {"'Total: ' + Name", "Total: Smith"},
+    {"Name + ', ' + City", "Smith, Leeds"},
+    {"iif(Qty > 2, 'many', 'few')", "many"},
+    {"iif(Price * Qty > 100, Price * Qty * 0.9, Price * Qty)", "37.5"},
+    {"Price > 10 and Qty < 5", "True"},
+    {"Name = 'Smith'", "True"},
+    {"not (Qty = 0)", "True"},
+    {"Qty mod 2 = 0", "False"},
+    {"Born + 30", "45030"},
+    {"Born < Due", "True"},
+    {"10 div 3 + 7 mod 4", "6"},
+    {"2 ^ 10 - 1", "1023"},
+    {"-Price + Qty", "-9.5"},
+    {"Qty <> 0 or Price = 0", "True"},
+    {"'A' + 'B' + 'C'", "ABC"},
+};
+
+// A result that is not the expression's value stops the run.
+void requireResult(const Case &c, const QString &result)
+{
+    bench::require(result == QLatin1String(c.result), QStringLiteral("%1 gave \"%2\", expected \"%3\"")
+                                                          .arg(QLatin1String(c.expression), result,
+                                                               QLatin1String(c.result)));
+}
 
 // One record's fields, made once so the handler itself allocates nothing.
 struct Record {
@@ -97,15 +110,15 @@ void setUp(TWzCalculator &calc, const Record &rec)
 
 void BM_Expression(benchmark::State &state)
 {
-    const QString expr = QString::fromLatin1(expressions[state.range(0)]);
+    const Case &c = cases[state.range(0)];
+    const QString expr = QString::fromLatin1(c.expression);
     Record rec;
     TWzCalculator calc;
     setUp(calc, rec);
     bool cancel = false;
     quint16 kind = 0;
     QString result = calc.Parse(expr, false, cancel, kind); // parsed and cached once
-    if (result.contains(QLatin1String("CalcErr-")) || result.contains(QLatin1String("Calculation error")))
-        state.SkipWithError(result.toStdString().c_str());
+    requireResult(c, result);
 
     const long long before = g_allocations.load();
     for (auto _ : state) {
@@ -113,20 +126,22 @@ void BM_Expression(benchmark::State &state)
         benchmark::DoNotOptimize(result);
     }
     const long long allocations = g_allocations.load() - before;
+    // The cached evaluation gives what the first one gave.
+    requireResult(c, result);
     state.SetItemsProcessed(state.iterations());
-    state.SetLabel(expressions[state.range(0)]);
+    state.SetLabel(c.expression);
     state.counters["allocs_per_eval"] =
         benchmark::Counter(double(allocations) / double(state.iterations()));
     bench::reportPeakMemory(state);
 }
-BENCHMARK(BM_Expression)->DenseRange(0, int(std::size(expressions)) - 1);
+BENCHMARK(BM_Expression)->DenseRange(0, int(std::size(cases)) - 1);
 
 // All twenty in turn, as one data row of a report would evaluate them.
 void BM_AllExpressions(benchmark::State &state)
 {
-    QString exprs[std::size(expressions)];
-    for (size_t i = 0; i < std::size(expressions); ++i)
-        exprs[i] = QString::fromLatin1(expressions[i]);
+    QString exprs[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i)
+        exprs[i] = QString::fromLatin1(cases[i].expression);
     Record rec;
     TWzCalculator calc;
     setUp(calc, rec);
@@ -140,7 +155,9 @@ void BM_AllExpressions(benchmark::State &state)
             benchmark::DoNotOptimize(result);
         }
     }
-    const double evaluations = double(state.iterations()) * double(std::size(expressions));
+    const double evaluations = double(state.iterations()) * double(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        requireResult(cases[i], calc.Parse(exprs[i], false, cancel, kind));
     state.SetItemsProcessed(qint64(evaluations));
     state.counters["allocs_per_eval"] =
         benchmark::Counter(double(g_allocations.load() - before) / evaluations);
@@ -152,7 +169,7 @@ BENCHMARK(BM_AllExpressions);
 // by changing the function list), for comparison.
 void BM_ParseEveryTime(benchmark::State &state)
 {
-    const QString expr = QString::fromLatin1(expressions[0]);
+    const QString expr = QString::fromLatin1(cases[0].expression);
     Record rec;
     TWzCalculator calc;
     setUp(calc, rec);
@@ -167,6 +184,7 @@ void BM_ParseEveryTime(benchmark::State &state)
         result = calc.Parse(expr, false, cancel, kind);
         benchmark::DoNotOptimize(result);
     }
+    requireResult(cases[0], result);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParseEveryTime);

@@ -56,11 +56,14 @@ void BM_FormatPages(benchmark::State &state)
 
         QElapsedTimer timer;
         timer.start();
-        if (!report.FormatPages(100, nullptr, nullptr, nullptr, nullptr))
-            state.SkipWithError("formatting was aborted");
+        tabulix::bench::require(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                                QStringLiteral("formatting was aborted"));
         seconds = timer.nsecsElapsed() / 1e9;
         engineMiB = (statusKiB("VmHWM:") - before) / 1024.0;
         pages = report.PageCount();
+        state.PauseTiming();
+        tabulix::bench::requireOrderListPages(report, rows);
+        state.ResumeTiming();
 
         QIODevice &stream = *report.Stream();
         const qint64 size = stream.size();

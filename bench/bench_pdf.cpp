@@ -36,6 +36,16 @@ QString boxText(int page, int box)
     return QStringLiteral("Page %1, line %2: customer order details and delivery notes").arg(page).arg(box);
 }
 
+// Both writers' files hold the pages and the texts of the first and the last.
+void requirePages(const QString &file, int pages)
+{
+    tabulix::bench::requirePdf(file, pages,
+                               {{1, boxText(0, 0)},
+                                {1, boxText(0, kBoxesPerPage - 1)},
+                                {pages, boxText(pages - 1, kBoxesPerPage - kRightAligned - 1)},
+                                {pages, boxText(pages - 1, kBoxesPerPage - 1)}});
+}
+
 double gPagesPerSecond[2];
 
 void recordRate(benchmark::State &state, int index, int pages, std::chrono::steady_clock::duration elapsed,
@@ -57,7 +67,8 @@ void BM_PdfDocument(benchmark::State &state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
+        if (!file.open(QIODevice::WriteOnly))
+            tabulix::bench::require(false, QStringLiteral("cannot write ") + path);
         TwzPDFDocument doc(&file);
         const QString font = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
         doc.WriteHeader(true, false, 842, 595, 36, 36, 36, 36, QStringLiteral("bench"), QStringLiteral("bench"),
@@ -80,6 +91,7 @@ void BM_PdfDocument(benchmark::State &state)
         elapsed += std::chrono::steady_clock::now() - start;
         bytes = file.size();
     }
+    requirePages(path, pages);
     recordRate(state, 0, pages, elapsed, bytes);
 }
 
@@ -115,11 +127,13 @@ void BM_Libharu(benchmark::State &state)
                 HPDF_Page_EndText(page);
             }
         }
-        HPDF_SaveToFile(pdf, path.constData());
+        if (HPDF_SaveToFile(pdf, path.constData()) != HPDF_OK)
+            tabulix::bench::require(false, QStringLiteral("libharu could not save the file"));
         HPDF_Free(pdf);
         elapsed += std::chrono::steady_clock::now() - start;
         bytes = QFile(QString::fromLocal8Bit(path)).size();
     }
+    requirePages(QString::fromLocal8Bit(path), pages);
     recordRate(state, 1, pages, elapsed, bytes);
 }
 

@@ -60,8 +60,8 @@ void BM_ReportToPdf(benchmark::State &state)
         timer.start();
         TWZReport report;
         tabulix::bench::buildOrderListReport(report, rows);
-        if (!report.FormatPages(100, nullptr, nullptr, nullptr, nullptr))
-            state.SkipWithError("formatting was aborted");
+        tabulix::bench::require(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                                QStringLiteral("formatting was aborted"));
         pages = report.PageCount();
         formattedMiB = statusKiB("VmHWM:") / 1024.0;
         QElapsedTimer exportTimer;
@@ -75,8 +75,19 @@ void BM_ReportToPdf(benchmark::State &state)
         peakMiB = statusKiB("VmHWM:") / 1024.0;
 
         state.PauseTiming();
+        tabulix::bench::requireOrderListPages(report, rows);
+        tabulix::bench::requirePdf(ours, pages,
+                                   {{1, QStringLiteral("Orders by group")},
+                                    {1, QStringLiteral("Page 1")},
+                                    {1, tabulix::bench::orderNote(1)},
+                                    {pages, QStringLiteral("Page %1").arg(pages)},
+                                    {pages, tabulix::bench::orderNote(rows)},
+                                    {pages, QStringLiteral("Grand total")}});
         if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER"))
+        {
             printing = printThroughQt(report, peer);
+            tabulix::bench::requirePdf(peer, pages, {{pages, QStringLiteral("Grand total")}});
+        }
         report.UnloadPreview();
         state.ResumeTiming();
     }

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -64,6 +65,27 @@ const Export kExports[] = {
      }},
 };
 
+// The first and the last order and the grand total are in the file (the
+// workbook's texts in its shared strings).
+void requireExported(const QString &file, int rows)
+{
+    const QList<QByteArray> texts = {tabulix::bench::orderNote(1).toUtf8(), tabulix::bench::orderNote(rows).toUtf8(),
+                                     QByteArrayLiteral("Grand total")};
+    if (QFileInfo(file).suffix() != QLatin1String("xlsx")) {
+        tabulix::bench::requireFileHolds(file, texts);
+        return;
+    }
+    const QString strings = file + QStringLiteral(".strings.xml");
+    {
+        QFile out(strings);
+        tabulix::bench::require(out.open(QIODevice::WriteOnly), QStringLiteral("cannot write ") + strings);
+        out.write(tabulix::bench::runTool(QStringLiteral("unzip"),
+                                          {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")}));
+    }
+    tabulix::bench::requireFileHolds(strings, texts);
+    QFile::remove(strings);
+}
+
 // Export name -> rows -> seconds.
 std::map<std::string, std::map<int, double>> gSeconds;
 
@@ -74,11 +96,10 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
     for (auto _ : state) {
         TWZReport report;
         tabulix::bench::buildOrderListReport(report, rows);
-        if (!report.FormatPages(100, nullptr, nullptr, nullptr, nullptr)) {
-            state.SkipWithError("formatting was aborted");
-            return;
-        }
+        tabulix::bench::require(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                                QStringLiteral("formatting was aborted"));
         const int pages = report.PageCount();
+        tabulix::bench::requireOrderListPages(report, rows);
         malloc_trim(0);
         const double formattedMiB = statusKiB("VmRSS:") / 1024.0;
         for (const Export &e : kExports) {
@@ -101,6 +122,7 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
             const double seconds = timer.nsecsElapsed() / 1e9;
             const double peakMiB = statusKiB("VmHWM:") / 1024.0;
             const double fileMiB = QFileInfo(file).size() / 1048576.0;
+            requireExported(file, rows);
             gSeconds[e.name][rows] = seconds;
             const std::string prefix = std::string(e.name) + "_";
             state.counters[prefix + "rows_per_s"] = rows / seconds;

@@ -1,10 +1,13 @@
 #include "bench/support/BenchSupport.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include <sys/resource.h>
 
@@ -21,6 +24,68 @@ void reportPeakMemory(benchmark::State &state)
 {
     state.counters["peak_MiB"] =
         benchmark::Counter(static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0));
+}
+
+void require(bool ok, const QString &what)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "\nBENCHMARK CHECK FAILED: %s\n", what.toLocal8Bit().constData());
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::exit(1);
+}
+
+QByteArray runTool(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    const bool finished = p.waitForFinished(-1);
+    const QByteArray out = p.readAllStandardOutput();
+    require(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
+            QStringLiteral("%1 %2 failed: %3").arg(program, args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError())));
+    return out;
+}
+
+void requirePdf(const QString &file, int pages, const QList<PageText> &texts)
+{
+    const QByteArray info = runTool(QStringLiteral("pdfinfo"), {file});
+    int found = -1;
+    for (const QByteArray &line : info.split('\n')) {
+        if (line.startsWith("Pages:"))
+            found = line.mid(6).trimmed().toInt();
+    }
+    require(found == pages, QStringLiteral("%1 has %2 pages; expected %3").arg(file).arg(found).arg(pages));
+    for (const PageText &t : texts) {
+        const QString page = QString::number(t.page);
+        // Lines as the page shows them, blanks runs made one.
+        const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
+                                                       {QStringLiteral("-f"), page, QStringLiteral("-l"), page,
+                                                        QStringLiteral("-enc"), QStringLiteral("UTF-8"), file,
+                                                        QStringLiteral("-")}))
+                                 .simplified();
+        require(text.contains(t.text.simplified()),
+                QStringLiteral("page %1 of %2 lacks \"%3\"").arg(t.page).arg(file, t.text));
+    }
+}
+
+void requireFileHolds(const QString &file, const QList<QByteArray> &texts)
+{
+    QFile f(file);
+    require(f.open(QIODevice::ReadOnly), QStringLiteral("%1 cannot be read").arg(file));
+    qsizetype longest = 0;
+    for (const QByteArray &t : texts)
+        longest = std::max(longest, t.size());
+    QList<bool> seen(texts.size(), false);
+    QByteArray window;
+    while (!f.atEnd()) {
+        window += f.read(4 << 20);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            seen[i] = seen[i] || window.contains(texts[i]);
+        window = window.right(longest);
+    }
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        require(seen[i], QStringLiteral("%1 lacks \"%2\"").arg(file, QString::fromUtf8(texts[i])));
 }
 
 QTemporaryDir &scratchFolder()

@@ -4,7 +4,11 @@
 
 #include <cstdint>
 
-class QString;
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
 class QTemporaryDir;
 
 namespace tabulix::bench {
@@ -15,6 +19,27 @@ std::int64_t peakResidentBytes();
 // Records the process's peak memory as a counter of the benchmark, so every
 // result line shows it beside the items per second.
 void reportPeakMemory(benchmark::State &state);
+
+// Checks what a benchmark produced, once and outside its timed loop: when
+// `ok` is false the run stops at once with `what` on stderr and exit status
+// 1, so that a wrong result is never reported as a time.
+void require(bool ok, const QString &what);
+
+// Runs a program and returns what it wrote to stdout; a failure to run or
+// an exit status other than 0 stops the run.
+QByteArray runTool(const QString &program, const QStringList &args);
+
+// Checks a PDF file with poppler's tools: its page count, and texts that
+// given pages (from 1) hold. Stops the run when one is wrong.
+struct PageText {
+    int page;
+    QString text;
+};
+void requirePdf(const QString &file, int pages, const QList<PageText> &texts);
+
+// Checks that a file holds every one of `texts` (read in pieces, so that
+// large files are no burden). Stops the run when one is missing.
+void requireFileHolds(const QString &file, const QList<QByteArray> &texts);
 
 // A folder for the files of this run, removed at exit.
 QTemporaryDir &scratchFolder();

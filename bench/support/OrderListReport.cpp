@@ -4,6 +4,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
@@ -138,6 +139,41 @@ void buildOrderListReport(TWZReport &report, int rows)
     TWZBand *totals = show(7, 6);
     add<TWZLabel>(totals, QStringLiteral("Grand total"), 26, 37);
     add<TWZExpression>(totals, QStringLiteral("dataset_sum(1, 0, 'amount')"), 64, 19)->SetAlign(1);
+}
+
+QString orderNote(int id)
+{
+    return QStringLiteral("Order %1").arg(id, 7, 10, QLatin1Char('0'));
+}
+
+void requireOrderListPages(TWZReport &report, int rows)
+{
+    const int pages = report.PageCount();
+    require(pages > 0, QStringLiteral("%1 rows gave no page").arg(rows));
+    // Band records by band index, over every page.
+    qint64 bands[TWZPageKindCode::LastBandIndex + 1] = {};
+    for (int page = 1; page <= pages; ++page) {
+        TwzReportCellPositions boxes;
+        report.ReadCellPositions(page, QStringList(), boxes);
+        for (int i = 0; i < boxes.Count(); ++i) {
+            const TWZPageKindCode kind = boxes.Items(i)->KindCode();
+            if (kind.isBand() && kind.code() >= 0 && kind.code() <= TWZPageKindCode::LastBandIndex)
+                ++bands[kind.code()];
+        }
+    }
+    const int groups = rows / (rows / 100);
+    require(bands[4] == rows && bands[3] == groups && bands[5] == groups && bands[7] == 1 && bands[0] == pages
+                && bands[8] == pages,
+            QStringLiteral("%1 rows on %2 pages gave %3 data bands, %4 group headers, %5 group footers, %6 grand "
+                           "totals, %7 page headers, %8 page footers")
+                .arg(rows)
+                .arg(pages)
+                .arg(bands[4])
+                .arg(bands[3])
+                .arg(bands[5])
+                .arg(bands[7])
+                .arg(bands[0])
+                .arg(bands[8]));
 }
 
 int runReportBenchmarks(int argc, char **argv, const std::map<int, double> &seconds)

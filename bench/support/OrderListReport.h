@@ -27,6 +27,13 @@ bool makeOrderDatabase();
 // The report over the first `rows` orders, with its data open.
 void buildOrderListReport(TWZReport &report, int rows);
 
+// Checks the formatted pages of the report over `rows` orders: a data band
+// per order, a group header and footer per group, one grand total. Stops
+// the run when they are wrong. Call before the preview is unloaded.
+void requireOrderListPages(TWZReport &report, int rows);
+// The note of an order as the data band prints it (word-wrapped after it).
+QString orderNote(int id);
+
 // The main program of a report benchmark: the application, the screen, the
 // database, the benchmarks; then the time of 1,000,000 rows against
 // 100,000 from `seconds` (rows -> seconds), which linear time keeps near 10.

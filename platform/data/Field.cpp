@@ -220,6 +220,9 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
                                                         : *static_cast<const qulonglong *>(value.constData());
             if (u <= qulonglong(std::numeric_limits<qlonglong>::max()))
                 return qlonglong(u);
+            // An unsigned 64-bit value above the signed range stays unsigned
+            // rather than wrapping to a negative one.
+            return u;
         }
         if (id == QMetaType::LongLong || id == QMetaType::Short || id == QMetaType::Long
             || id == QMetaType::SChar || id == QMetaType::Char) {
@@ -234,7 +237,13 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             n = value.toBool() ? 1 : 0;
             ok = true;
         } else {
-            n = value.toString().trimmed().toLongLong(&ok);
+            const QString text = value.toString().trimmed();
+            n = text.toLongLong(&ok);
+            if (!ok) {
+                const qulonglong u = text.toULongLong(&ok);
+                if (ok)
+                    return u;
+            }
             if (!ok && id != QMetaType::QString && id != QMetaType::QByteArray)
                 n = value.toLongLong(&ok);
         }
@@ -467,7 +476,11 @@ qint64 TField::AsLargeInt() const
     const QVariant v = AsVariant();
     if (!v.isValid())
         return 0;
-    return NormalizeFieldValue(ftLargeint, v).toLongLong();
+    const QVariant n = NormalizeFieldValue(ftLargeint, v);
+    if (n.typeId() == QMetaType::ULongLong)
+        throw EConvertError(QStringLiteral("Value %1 of field '%2' is out of the 64-bit integer range")
+                                .arg(n.toString(), m_def.Name));
+    return n.toLongLong();
 }
 
 double TField::AsFloat() const

@@ -142,6 +142,25 @@ bool FirebirdTextBlob(const QSqlDatabase &db, const QString &table, const QStrin
     return q.exec() && q.next() && q.value(0).toInt() == 1;
 }
 
+bool FirebirdServerFills(const QSqlDatabase &db, const QString &table, const QString &column)
+{
+    if (table.isEmpty())
+        return false;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // An identity column, or any column of a table with an active trigger
+    // before insert (1; 17, 25 and 113 for triggers of several actions).
+    if (!q.prepare(QStringLiteral("select 1 from rdb$relation_fields where rdb$relation_name = ? and rdb$field_name = ? "
+                                  "and rdb$identity_type is not null union all "
+                                  "select 1 from rdb$triggers where rdb$relation_name = ? "
+                                  "and rdb$trigger_type in (1, 17, 25, 113) and coalesce(rdb$trigger_inactive, 0) = 0")))
+        return false;
+    q.addBindValue(table);
+    q.addBindValue(column);
+    q.addBindValue(table);
+    return q.exec() && q.next();
+}
+
 TFieldDef FieldDefFromSQLiteDeclaredType(const QString &declaredType)
 {
     static const QRegularExpression rx(QStringLiteral(R"(^\s*([A-Za-z_ ]+?)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"));
@@ -203,7 +222,8 @@ TFieldDef FieldDefFromQtField(const QString &driverName, const QSqlField &field,
     if (def.DataType == ftUnknown)
         def = fromMetaType(field);
     def.Name = field.name();
-    def.Required = field.requiredStatus() == QSqlField::Required;
+    // An auto-increment column is filled by the server when left empty.
+    def.Required = field.requiredStatus() == QSqlField::Required && !field.isAutoValue();
     def.ReadOnly = field.isReadOnly() && driverName != QLatin1String("QSQLITE");
     return def;
 }

@@ -14,6 +14,9 @@ namespace tabulix {
 // Field type, size and precision of a SQLite declared type.
 TFieldDef FieldDefFromSQLiteDeclaredType(const QString &declaredType);
 
+// Whether the Firebird server may fill the column on insert: an identity
+// column, or a column of a table with a trigger before insert.
+bool FirebirdServerFills(const QSqlDatabase &db, const QString &table, const QString &column);
 // True for a Firebird blob column of sub-type text; the driver reports every
 // blob as bytes.
 bool FirebirdTextBlob(const QSqlDatabase &db, const QString &table, const QString &column);

@@ -31,6 +31,7 @@ struct SQLiteApi {
     decltype(&sqlite3_column_bytes) columnBytes = nullptr;
     decltype(&sqlite3_column_bytes16) columnBytes16 = nullptr;
     decltype(&sqlite3_column_decltype) columnDecltype = nullptr;
+    decltype(&sqlite3_column_name) columnName = nullptr;
     bool complete = false;
 };
 
@@ -56,6 +57,7 @@ const SQLiteApi &api()
                      & resolve(a.columnBytes, "sqlite3_column_bytes")
                      & resolve(a.columnBytes16, "sqlite3_column_bytes16");
         resolve(a.columnDecltype, "sqlite3_column_decltype");
+        resolve(a.columnName, "sqlite3_column_name");
         dlclose(lib); // the Qt driver keeps the library loaded
         return a;
     }();
@@ -217,6 +219,16 @@ QString SQLiteDeclaredType(const QSqlQuery &query, int column)
         return QString();
     const char *decl = fn(statement, column);
     return decl ? QString::fromUtf8(decl) : QString();
+}
+
+QString SQLiteColumnName(const QSqlQuery &query, int column)
+{
+    sqlite3_stmt *statement = statementOf(query);
+    const auto fn = api().columnName;
+    if (!statement || !fn)
+        return QString();
+    const char *name = fn(statement, column);
+    return name ? QString::fromUtf8(name) : QString();
 }
 
 } // namespace tabulix

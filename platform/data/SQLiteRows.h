@@ -39,4 +39,8 @@ private:
 // expression or another driver.
 QString SQLiteDeclaredType(const QSqlQuery &query, int column);
 
+// The name of a SQLite result column as SQLite gives it; Qt's driver drops
+// every double quote from it. Empty for another driver.
+QString SQLiteColumnName(const QSqlQuery &query, int column);
+
 } // namespace tabulix

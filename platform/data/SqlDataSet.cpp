@@ -3,6 +3,7 @@
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/NativeFieldTypes.h"
 #include "platform/data/SQLiteRows.h"
+#include "platform/rtl/IgnoreErrors.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -120,14 +121,24 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
     ExecuteSelect();
     const QSqlRecord rec = m_query->record();
     const QString driver = m_connection->DriverName();
+    const bool sqlite = driver == QLatin1String("QSQLITE");
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField field = rec.field(i);
-        TFieldDef def = FieldDefFromQtField(driver, field,
-                                            driver == QLatin1String("QSQLITE") ? SQLiteDeclaredType(*m_query, i) : QString());
+        TFieldDef def = FieldDefFromQtField(driver, field, sqlite ? SQLiteDeclaredType(*m_query, i) : QString());
         if (driver == QLatin1String("QIBASE") && def.DataType == ftBlob
             && FirebirdTextBlob(m_connection->Database(), field.tableName(), field.name()))
             def.DataType = ftWideMemo;
-        TFieldDef &added = MutableFieldDefs().Add(rec.fieldName(i), def.DataType, def.Size, def.Required);
+        if (def.Required && driver == QLatin1String("QIBASE")
+            && FirebirdServerFills(m_connection->Database(), field.tableName(), field.name()))
+            def.Required = false;
+        QString name = rec.fieldName(i);
+        if (sqlite) {
+            // The column's own name, double quotes and all.
+            const QString own = SQLiteColumnName(*m_query, i);
+            if (!own.isEmpty())
+                name = own;
+        }
+        TFieldDef &added = MutableFieldDefs().Add(name, def.DataType, def.Size, def.Required);
         added.Precision = def.Precision;
         added.ReadOnly = def.ReadOnly;
     }
@@ -136,6 +147,8 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
 void TCustomSQLDataSet::InternalClose()
 {
     m_pending = false;
+    m_tableColumnsRead = false;
+    m_tableColumns.clear();
     m_rowReader.reset();
     m_query.reset();
 }
@@ -239,7 +252,8 @@ QString TCustomSQLDataSet::KeyCondition(const QVariantList &values, QVariantList
     return parts.join(QStringLiteral(" and "));
 }
 
-void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, bool expectOneRow)
+void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, bool expectOneRow,
+                                 QVariantList *returned)
 {
     CheckConnection();
     m_connection->FinishPendingResults();
@@ -252,12 +266,27 @@ void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, 
         TSQLConnection::RaiseSqlError(db.lastError());
     try {
         QSqlQuery q(db);
+        q.setForwardOnly(true);
         if (!q.prepare(sql))
             TSQLConnection::RaiseSqlError(q.lastError());
         for (const QVariant &v : binds)
             q.addBindValue(v);
         if (!q.exec())
             TSQLConnection::RaiseSqlError(q.lastError());
+        if (returned) {
+            // The row the statement hands back, read before the commit ends it.
+            returned->clear();
+            if (q.isSelect() && q.next()) {
+                for (int i = 0; i < q.record().count(); ++i)
+                    returned->append(q.value(i));
+            } else if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
+                TSQLConnection::RaiseSqlError(q.lastError());
+            } else {
+                const QVariant id = q.lastInsertId();
+                if (id.isValid() && !id.isNull())
+                    returned->append(id);
+            }
+        }
         const int affected = q.numRowsAffected();
         if (expectOneRow && affected == 0)
             throw EDatabaseError(QStringLiteral("Record not found or changed by another user"));
@@ -270,6 +299,42 @@ void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, 
         if (ownTransaction)
             db.rollback();
         throw;
+    }
+}
+
+QList<int> TCustomSQLDataSet::ServerFilledFields(const QVariantList &newValues)
+{
+    if (!m_tableColumnsRead) {
+        m_tableColumnsRead = true;
+        m_tableColumns.clear();
+        const QSqlRecord rec = m_connection->Database().record(UpdateTable());
+        for (int i = 0; i < rec.count(); ++i)
+            m_tableColumns.append(rec.fieldName(i));
+    }
+    QStringList keys;
+    if (m_tableColumns.isEmpty()) {
+        // The driver cannot list the table: at least the key comes back.
+        ignoreErrors<AnyError>("a table without a key has nothing to read back", [&] { keys = WriteKeyFields(); });
+    }
+    QList<int> fields;
+    for (int i = 0; i < FieldDefs().Count(); ++i) {
+        const QVariant &v = newValues.at(i);
+        if (v.isValid() && !v.isNull())
+            continue;
+        const QString &name = FieldDefs()[i].Name;
+        const QStringList &columns = m_tableColumns.isEmpty() ? keys : m_tableColumns;
+        if (columns.contains(name) || columns.contains(name, Qt::CaseInsensitive))
+            fields.append(i);
+    }
+    return fields;
+}
+
+void TCustomSQLDataSet::TakeServerValues(const QList<int> &fields, const QVariantList &values,
+                                         QVariantList &newValues) const
+{
+    for (int k = 0; k < fields.size() && k < values.size(); ++k) {
+        const int i = fields.at(k);
+        newValues[i] = NormalizeFieldValue(FieldDefs()[i].DataType, values.at(k));
     }
 }
 
@@ -292,9 +357,66 @@ void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList
         }
         if (names.isEmpty())
             throw EDatabaseError(QStringLiteral("The new record has no values"));
-        RunWrite(QStringLiteral("insert into %1 (%2) values (%3)")
-                     .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                 binds, false);
+        QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                          .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        // What the server fills in itself (a generated key, a default) is
+        // read back, so that the record shows it without a refresh.
+        const QList<int> filled = ServerFilledFields(newValues);
+        if (filled.isEmpty()) {
+            RunWrite(sql, binds, false);
+            return;
+        }
+        const QString driver = m_connection->DriverName();
+        QVariantList returned;
+        if (driver == QLatin1String("QPSQL") || driver == QLatin1String("QIBASE")
+            || driver == QLatin1String("QSQLITE")) {
+            QStringList columns;
+            for (int i : filled)
+                columns << m_connection->QuoteIdentifier(FieldDefs()[i].Name);
+            sql += QStringLiteral(" returning ") + columns.join(QStringLiteral(", "));
+            RunWrite(sql, binds, false, &returned);
+            TakeServerValues(filled, returned, newValues);
+            return;
+        }
+        RunWrite(sql, binds, false, &returned);
+        if (driver != QLatin1String("QMYSQL"))
+            return;
+        // MySQL hands back only the auto-increment value: it goes to the one
+        // key field left empty, and the record is read again by its key.
+        QStringList keys;
+        ignoreErrors<AnyError>("a table without a key has nothing to read back", [&] { keys = WriteKeyFields(); });
+        QList<int> emptyKeys;
+        for (int i : filled)
+            if (keys.contains(FieldDefs()[i].Name, Qt::CaseInsensitive))
+                emptyKeys << i;
+        if (emptyKeys.size() == 1 && !returned.isEmpty())
+            TakeServerValues(emptyKeys, returned, newValues);
+        else if (!emptyKeys.isEmpty())
+            return;
+        QList<int> rest;
+        QStringList columns;
+        for (int i : filled) {
+            if (emptyKeys.contains(i))
+                continue;
+            rest << i;
+            columns << m_connection->QuoteIdentifier(FieldDefs()[i].Name);
+        }
+        if (rest.isEmpty())
+            return;
+        QVariantList keyBinds;
+        const QString where = KeyCondition(newValues, keyBinds);
+        QSqlQuery q(m_connection->Database());
+        q.setForwardOnly(true);
+        if (q.prepare(QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where))) {
+            for (const QVariant &v : std::as_const(keyBinds))
+                q.addBindValue(v);
+            if (q.exec() && q.next()) {
+                QVariantList values;
+                for (int k = 0; k < rest.size(); ++k)
+                    values << q.value(k);
+                TakeServerValues(rest, values, newValues);
+            }
+        }
         return;
     }
     for (int i = 0; i < FieldDefs().Count(); ++i) {

@@ -54,7 +54,13 @@ private:
     void FinishPending();
     QStringList WriteKeyFields() const;
     QString KeyCondition(const QVariantList &values, QVariantList &binds) const;
-    void RunWrite(const QString &sql, const QVariantList &binds, bool expectOneRow);
+    // Runs a write; `returned` receives the row the statement hands back, or
+    // else the id of the row it inserted.
+    void RunWrite(const QString &sql, const QVariantList &binds, bool expectOneRow,
+                  QVariantList *returned = nullptr);
+    // Fields of a new record left empty that are columns of the update table.
+    QList<int> ServerFilledFields(const QVariantList &newValues);
+    void TakeServerValues(const QList<int> &fields, const QVariantList &values, QVariantList &newValues) const;
 
     QPointer<TSQLConnection> m_connection;
     std::unique_ptr<QSqlQuery> m_query;
@@ -62,6 +68,9 @@ private:
     // of m_query, and goes with it.
     std::unique_ptr<TSQLiteRowReader> m_rowReader;
     bool m_pending = false;
+    // Columns of the update table, read once per opening.
+    QStringList m_tableColumns;
+    bool m_tableColumnsRead = false;
 };
 
 class TSQLQuery : public TCustomSQLDataSet {

@@ -95,23 +95,45 @@ void GetBdeTableNames(const QString &aliasName, TStrings &list)
     list.AddStrings(names);
 }
 
-std::unique_ptr<TDataSet> CreateBdeTable(const QString &aliasName, const QString &tableName, QObject *owner)
+namespace {
+
+// Table names come from report files: keep them inside the folder.
+void checkTableName(const QString &tableName)
 {
-    // Table names come from report files: keep them inside the folder.
     if (tableName.isEmpty() || tableName.contains(QLatin1Char('/')) || tableName.contains(QLatin1Char('\\'))
         || tableName == QLatin1String(".") || tableName == QLatin1String(".."))
         throw EInvalidOperation(QStringLiteral("Invalid table name: %1").arg(tableName));
-    const QDir dir(standardAliasFolder(aliasName));
-    QString file;
-    if (!QFileInfo(tableName).suffix().isEmpty()) {
-        file = findEntry(dir, tableName);
-    } else {
-        for (const QString &ext : QStringList{QStringLiteral("dbf")} + textExtensions() + QStringList{QStringLiteral("db")}) {
-            file = findEntry(dir, tableName + QLatin1Char('.') + ext);
-            if (!file.isEmpty())
-                break;
-        }
+}
+
+// The table's file in `folder`, empty when there is none.
+QString tableFile(const QString &folder, const QString &tableName)
+{
+    checkTableName(tableName);
+    const QDir dir(folder);
+    if (!QFileInfo(tableName).suffix().isEmpty())
+        return findEntry(dir, tableName);
+    for (const QString &ext : QStringList{QStringLiteral("dbf")} + textExtensions() + QStringList{QStringLiteral("db")}) {
+        const QString file = findEntry(dir, tableName + QLatin1Char('.') + ext);
+        if (!file.isEmpty())
+            return file;
     }
+    return {};
+}
+
+} // namespace
+
+std::unique_ptr<TDataSet> CreateFolderTable(const QString &folder, const QString &tableName, QObject *owner)
+{
+    const QString file = tableFile(folder, tableName);
+    if (file.isEmpty())
+        throw EFOpenError(QStringLiteral("Table %1 does not exist in %2").arg(tableName, QDir::toNativeSeparators(folder)));
+    return CreateFileTable(file, owner);
+}
+
+std::unique_ptr<TDataSet> CreateBdeTable(const QString &aliasName, const QString &tableName, QObject *owner)
+{
+    checkTableName(tableName);
+    const QString file = tableFile(standardAliasFolder(aliasName), tableName);
     if (file.isEmpty())
         throw EFOpenError(QStringLiteral("Table %1 does not exist in alias %2").arg(tableName, aliasName));
     return CreateFileTable(file, owner);

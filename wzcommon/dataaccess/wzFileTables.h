@@ -33,6 +33,10 @@ void GetBdeTableNames(const QString &aliasName, TStrings &list);
 // finds "<name>.dbf" first, then the text tables. Raises EInvalidOperation
 // for a name that would leave the alias's folder, EFOpenError for a missing
 // table.
+// A closed dataset over a table file in `folder`, found as CreateBdeTable
+// finds it, with the same errors.
+std::unique_ptr<TDataSet> CreateFolderTable(const QString &folder, const QString &tableName,
+                                            QObject *owner = nullptr);
 std::unique_ptr<TDataSet> CreateBdeTable(const QString &aliasName, const QString &tableName,
                                          QObject *owner = nullptr);
 

@@ -1,8 +1,11 @@
 #include "wzcommon/dialects/WZTblUtilsColumns.h"
 
+#include "platform/data/DbfDataSet.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/data/TextDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/dataaccess/wzFileTables.h"
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 #include "wzcommon/dialects/wzDialectScript.h"
@@ -19,6 +22,8 @@
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzColDefs.h"
+
+#include <QFileInfo>
 
 #include <memory>
 
@@ -112,21 +117,63 @@ void openEmptySelect(TSQLQuery &query, const QString &quotedName)
     query.Open();
 }
 
+// A table file in the folder of a file dataset (a text or dBase table of an
+// alias or a folder), described by the file driver's own field list. The
+// dataset's own table is described by its own field definitions.
+struct DescribedTable {
+    std::unique_ptr<TDataSet> owned;
+    TDataSet *dataSet = nullptr;
+    TDbEngine engine = grwUnknown;
+};
+
+QString fileDataSetName(const TDataSet *dataSet)
+{
+    if (const auto *text = qobject_cast<const TTextDataSet *>(dataSet))
+        return text->FileName();
+    if (const auto *dbf = qobject_cast<const TDbfDataSet *>(dataSet))
+        return dbf->FileName();
+    return QString();
+}
+
+DescribedTable describeFileTable(const QString &tableName, TDataSet *dataSet, const QString &fileName)
+{
+    DescribedTable described;
+    described.engine = grwBDE;
+    const QFileInfo own(fileName);
+    if (tableName.compare(own.fileName(), Qt::CaseInsensitive) == 0
+        || tableName.compare(own.completeBaseName(), Qt::CaseInsensitive) == 0) {
+        if (dataSet->FieldDefs().Count() == 0)
+            dataSet->FieldDefsUpdate();
+        described.dataSet = dataSet;
+        return described;
+    }
+    described.owned = CreateFolderTable(own.absolutePath(), tableName);
+    described.owned->FieldDefsUpdate();
+    described.dataSet = described.owned.get();
+    return described;
+}
+
 // Field definitions of the table as the connection's driver describes them.
 // The dataset stays alive for the caller to read its field definitions.
-std::unique_ptr<TCustomSQLDataSet> describeTable(const QString &tableName, TDBDrv drv, TDataSet *dataSet,
-                                                  QString &quotedName)
+DescribedTable describeTable(const QString &tableName, TDBDrv drv, TDataSet *dataSet, QString &quotedName)
 {
+    const QString fileName = fileDataSetName(dataSet);
+    if (!fileName.isEmpty())
+        return describeFileTable(tableName, dataSet, fileName);
     const auto *source = qobject_cast<const TCustomSQLDataSet *>(dataSet);
     if (!source || !source->Connection())
         throw EDatabaseError(QStringLiteral("The dataset has no database connection"));
+    DescribedTable described;
     const TDbEngine engine = source->DbEngine();
+    described.engine = engine;
     if (engine != grwADO) {
         auto table = std::make_unique<TSQLTable>();
         table->SetConnection(source->Connection());
         table->SetTableName(tableName);
         table->FieldDefsUpdate();
-        return table;
+        described.dataSet = table.get();
+        described.owned = std::move(table);
+        return described;
     }
     auto query = std::make_unique<TSQLQuery>();
     query->SetConnection(source->Connection());
@@ -146,7 +193,9 @@ std::unique_ptr<TCustomSQLDataSet> describeTable(const QString &tableName, TDBDr
             // Ignored: the bracketed name was a second guess; the plain name's query is read as it stands.
         }
     }
-    return query;
+    described.dataSet = query.get();
+    described.owned = std::move(query);
+    return described;
 }
 
 } // namespace
@@ -166,9 +215,9 @@ QString GetDBObjectDDL(const QString &TableName, const QString &Schema, const QS
         }
     }
     if (ColDefs.Count() == 0) {
-        std::unique_ptr<TCustomSQLDataSet> described = describeTable(TableName, Drv, DataSet, QuotedName);
-        const TDbEngine engine = described->DbEngine();
-        const TFieldDefs &fieldDefs = described->FieldDefs();
+        const DescribedTable described = describeTable(TableName, Drv, DataSet, QuotedName);
+        const TDbEngine engine = described.engine;
+        const TFieldDefs &fieldDefs = described.dataSet->FieldDefs();
         for (int i = 0; i < fieldDefs.Count(); ++i) {
             const TFieldDef *fd = &fieldDefs[i];
             TwzColDef *def = ColDefs.AddItem(fd->Name, fd->DataType, false, fd->Size, -1, QString(), QString(),

@@ -1,5 +1,6 @@
 #include "wzcommon/dialects/wzColumnTypeSQL.h"
 
+#include "platform/data/DbError.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "wzcommon/dialects/wzUtils_FB.h"
 #include "wzcommon/dialects/wzUtils_IB.h"
@@ -433,6 +434,32 @@ TypeText typeText(const TypeRule &rule, const Column &c, TDbEngine engine, TDBDr
     return plain(name);
 }
 
+// The most digits a decimal of the server keeps; 0 where there is no limit
+// to keep to.
+int decimalDigitsLimit(TDBDrv target)
+{
+    switch (target) {
+    case ddIB:
+    case ddFB: return 18;
+    case ddMSSQL:
+    case ddSYBASE:
+    case ddORA:
+    case ddRedshift: return 38;
+    case ddMYSQL: return 65;
+    case ddPGSQL: return 1000;
+    case ddDB2: return 31;
+    case ddINFORMIX: return 32;
+    default: return 0;
+    }
+}
+
+bool isDecimalTypeName(const QString &name)
+{
+    return name.compare(QLatin1String("DECIMAL"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("NUMERIC"), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String("NUMBER"), Qt::CaseInsensitive) == 0;
+}
+
 // Adjustments of the size before the rules look at it.
 void settleSize(Column &c, TDBDrv target)
 {
@@ -534,9 +561,11 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
     if (fromFieldDef) {
         col.dt = FieldDef->DataType;
         // A BCD field definition's size is its scale.
-        if (col.dt == ftBCD || col.dt == ftFMTBcd)
+        if (col.dt == ftBCD || col.dt == ftFMTBcd) {
             col.s = FieldDef->Size;
-        else
+            if (FieldDef->Precision > 0)
+                col.p = FieldDef->Precision;
+        } else
             col.p = FieldDef->Size;
         clauses.notNull = FieldDef->Required;
     } else {
@@ -566,8 +595,12 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
     if (ColDef && col.sqlType.isEmpty())
         col.sqlType = ColDef->SQLType();
 
-    if ((col.dt == ftBCD || col.dt == ftFMTBcd) && col.p < 1)
+    const int digitsLimit = decimalDigitsLimit(Target);
+    if ((col.dt == ftBCD || col.dt == ftFMTBcd) && col.p < 1) {
         col.p = Target == ddORA ? 38 : IsDatabaseDrv(Target) ? 20 : 12;
+        if (digitsLimit > 0 && col.s >= 0)
+            col.p = std::min(col.p, digitsLimit);
+    }
     if (col.p < col.s)
         col.s = col.p;
 
@@ -590,6 +623,16 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
     }
 
     const QString typeName = t.text.section(u'(', 0, 0);
+    // A decimal the server cannot hold would fail at the server or lose
+    // digits: say so here, naming the column.
+    if (digitsLimit > 0 && t.p > digitsLimit && (col.dt == ftBCD || col.dt == ftFMTBcd) && isDecimalTypeName(typeName)) {
+        const QString column = FieldDef ? FieldDef->Name : ColDef ? ColDef->Name() : QString();
+        throw EDatabaseError(QStringLiteral("Column %1 holds decimals of %2 digits; %3 keeps at most %4 digits")
+                                 .arg(column)
+                                 .arg(t.p)
+                                 .arg(typeName)
+                                 .arg(digitsLimit));
+    }
     // A computed column of these dialects has its expression in place of a type.
     const bool typeless = (Target == ddIB || Target == ddFB || Target == ddMSSQL) && !clauses.computed.isEmpty();
     const QString suffix = clausesText(clauses, col.dt, typeName, Target, Source);

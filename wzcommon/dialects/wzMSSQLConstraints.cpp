@@ -43,7 +43,7 @@ const QString kForeignKeyQuery = QStringLiteral(
 
 const QString kCheckQuery = QStringLiteral(
     "SELECT con.name AS ConsName, sch.name AS SchemaName, t.name AS TableName, col.name AS ColumnName, "
-    "con.definition, con.is_disabled, con.is_system_named FROM sys.check_constraints con join sys.objects t on "
+    "con.definition, con.is_disabled, con.is_not_trusted, con.is_system_named FROM sys.check_constraints con join sys.objects t on "
     "con.parent_object_id = t.object_id join sys.schemas sch ON sch.schema_id = t.schema_id left join "
     "sys.all_columns col on con.parent_column_id = col.column_id and con.parent_object_id = col.object_id WHERE "
     "sch.name = '%SchemaName%' AND t.name = '%TableName%' ORDER BY 2, 3, 1, 4");
@@ -64,7 +64,7 @@ const QString kIndexQuery = QStringLiteral(
 
 // Index names are unique per table only: the table is part of the lookup.
 const QString kIndexColumnQuery = QStringLiteral(
-    "SELECT col.name as col_name, ic.is_descending_key FROM sys.indexes i JOIN sys.index_columns ic ON i.object_id = "
+    "SELECT col.name as col_name, ic.is_descending_key, ic.is_included_column FROM sys.indexes i JOIN sys.index_columns ic ON i.object_id = "
     "ic.object_id and i.index_id = ic.index_id JOIN sys.columns col ON ic.object_id = col.object_id and ic.column_id "
     "= col.column_id JOIN sys.tables t ON t.object_id = i.object_id JOIN sys.schemas s ON s.schema_id = t.schema_id "
     "WHERE i.name = ");
@@ -154,8 +154,14 @@ public:
             break;
         }
         QString statement = m_head + body;
-        if (!m_inline)
+        if (!m_inline) {
             statement += m_terminator + kLineBreak;
+            // A disabled check is added unchecked and switched off, as the
+            // server has it.
+            if (m_disabled)
+                statement += QStringLiteral("ALTER TABLE ") + targetTable() + QStringLiteral(" NOCHECK CONSTRAINT ")
+                             + bracketed(m_ownName) + m_terminator + kLineBreak;
+        }
         if (m_inline && !m_text.isEmpty())
             m_text += QStringLiteral(",\r\n");
         m_text += statement;
@@ -166,7 +172,7 @@ public:
         attr.ConstraintType = QString(QLatin1Char("pfcu"[m_kind]));
         attr.Expression = body;
         attr.Columns = columns;
-        attr.Enabled = true;
+        attr.Enabled = !m_serverDisabled;
         if (m_kind == ckForeign) {
             attr.FKRefTable = bracketed(m_refSchema) + u'.' + bracketed(m_refTable);
             attr.FKRefColumns = refColumns;
@@ -184,9 +190,16 @@ private:
         return keyword + QString(rule).replace(u'_', u' ');
     }
 
+    QString targetTable() const
+    {
+        return enclosed(m_names.newSchema) + u'.' + enclosed(m_names.newTable);
+    }
+
     void Start(const TCatalogQuery &q, const QString &name, const QString &schema)
     {
         m_pending = true;
+        m_disabled = m_serverDisabled = false;
+        m_ownName = name;
         m_name = name;
         m_schema = schema;
         m_columns.clear();
@@ -200,14 +213,23 @@ private:
             m_deleteRule = q.Text(QStringLiteral("DeleteRule")).trimmed();
             m_updateRule = q.Text(QStringLiteral("UpdateRule")).trimmed();
         }
-        if (m_kind == ckCheck)
+        bool unchecked = false;
+        if (m_kind == ckCheck) {
             m_definition = q.Text(QStringLiteral("definition")).trimmed();
+            // Inside CREATE TABLE a check cannot be switched off.
+            m_serverDisabled = isTrue(q.Text(QStringLiteral("is_disabled")));
+            m_disabled = !m_inline && m_serverDisabled;
+            unchecked = m_disabled || (!m_inline && isTrue(q.Text(QStringLiteral("is_not_trusted"))));
+        }
         m_head = m_inline ? m_prefix
-                          : QStringLiteral("ALTER TABLE ") + enclosed(m_names.newSchema) + u'.'
-                                + enclosed(m_names.newTable) + QStringLiteral("\r\n  ADD ");
-        if (isTrue(q.Text(QStringLiteral("is_system_named"))))
+                          : QStringLiteral("ALTER TABLE ") + targetTable()
+                                + (unchecked ? QStringLiteral(" WITH NOCHECK") : QString())
+                                + QStringLiteral("\r\n  ADD ");
+        // A disabled check keeps a name, so that it can be switched off.
+        if (isTrue(q.Text(QStringLiteral("is_system_named"))) && !m_disabled)
             return;
         const QString ownName = m_names.sameTable ? name : GeneratedName(q);
+        m_ownName = ownName;
         m_head += QStringLiteral("CONSTRAINT ") + (m_kind == ckForeign ? enclosed(ownName) : bracketed(ownName))
                   + kLineBreak + m_prefix + QStringLiteral("  ");
     }
@@ -249,7 +271,8 @@ private:
     QSet<QString> m_usedNames;
 
     bool m_pending = false;
-    QString m_name, m_schema, m_head, m_definition;
+    bool m_disabled = false, m_serverDisabled = false;
+    QString m_name, m_schema, m_head, m_definition, m_ownName;
     QString m_refSchema, m_refTable, m_deleteRule, m_updateRule;
     QStringList m_columns, m_refColumns;
 };
@@ -367,15 +390,22 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         attr.PrimaryKey = isTrue(indexes.Text(QStringLiteral("is_primary_key")));
         attr.Unique = isTrue(indexes.Text(QStringLiteral("is_unique")));
 
-        QStringList columns, written;
+        QStringList columns, written, included;
         bool descending = false;
         {
             TCatalogQuery keys(second.get(), kIndexColumnQuery + SQLLiteral(name, ddMSSQL)
                                                  + QStringLiteral(" AND t.name = ") + tableValue
                                                  + QStringLiteral(" AND s.name = ") + schemaValue
-                                                 + QStringLiteral(" ORDER BY ic.key_ordinal"));
+                                                 + QStringLiteral(" ORDER BY ic.is_included_column, ic.key_ordinal, "
+                                                                  "ic.index_column_id"));
             for (; !keys.Eof(); keys.Next()) {
                 const QString column = keys.Text(QStringLiteral("col_name")).trimmed();
+                // Included columns are stored in the index but are no part
+                // of its key.
+                if (isTrue(keys.Text(QStringLiteral("is_included_column")))) {
+                    included << bracketed(column);
+                    continue;
+                }
                 columns << column;
                 QString key = bracketed(column);
                 if (isTrue(keys.Text(QStringLiteral("is_descending_key")))) {
@@ -404,6 +434,8 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
             result += QStringLiteral("CREATE ") + (attr.Unique ? QStringLiteral("UNIQUE ") : QString())
                       + QStringLiteral("INDEX ") + bracketed(name) + QStringLiteral(" ON ") + target
                       + QStringLiteral(" (") + writtenList + u')';
+            if (!included.isEmpty())
+                result += QStringLiteral(" INCLUDE (") + included.join(QStringLiteral(", ")) + u')';
         }
         result += Terminator + kLineBreak;
         if (FillAttributes) {

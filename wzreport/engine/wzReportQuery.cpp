@@ -9,6 +9,7 @@
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzreport/engine/wzReportFunctions.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -39,7 +40,8 @@ QString readingStatement(const QString &sql, TDBDrv drv)
 }
 
 // Keeps the connection from writing while the query runs: a read-only
-// transaction rolled back afterwards, or SQLite's query_only switch. A
+// transaction rolled back afterwards, or SQLite's query_only switch, or
+// where the driver has neither a transaction rolled back afterwards. A
 // transaction the connection already has open is left as it is.
 class ReadOnlyScope {
 public:
@@ -86,6 +88,12 @@ private:
             current.finish();
             m_mode = QueryOnly;
             m_connection.ExecSQL(QStringLiteral("PRAGMA query_only = 1"));
+        } else if (m_connection.Database().driver()->hasFeature(QSqlDriver::Transactions)) {
+            // Firebird and ODBC sources: the driver cannot make the
+            // transaction read-only, so whatever the statement (a selectable
+            // procedure, a function) writes is rolled back with it.
+            m_connection.StartTransaction();
+            m_mode = Transaction;
         }
     }
     void end()

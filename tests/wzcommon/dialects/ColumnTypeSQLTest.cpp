@@ -87,7 +87,7 @@ TEST(GetColumnTypeSQL, FromColumnDefinitionsAcrossDialects)
         // A computed column keeps its expression in its own dialect only.
         {ftInteger, 0, -1, false, "int", "", "", "[a]*2", ddMSSQL, ddMSSQL, "AS [a]*2"},
         {ftInteger, 0, -1, false, "int", "", "", "[a]*2", ddMSSQL, ddPGSQL, "INTEGER"},
-        {ftBCD, 0, 0, false, "NUMERIC", "", "", "", ddFB, ddFB, "DECIMAL(20, 0)"},
+        {ftBCD, 0, 0, false, "NUMERIC", "", "", "", ddFB, ddFB, "DECIMAL(18, 0)"},
         {ftUnknown, 8, -1, false, "geometry", "", "", "", ddPGSQL, ddPGSQL, "geometry(8)"},
         {ftString, 20, -1, false, "VARCHAR", "x", "", "", ddUnknown, ddFB, "VARCHAR(20) DEFAULT 'x'"},
         {ftString, 20, -1, true, "VARCHAR", "It's", "", "", ddUnknown, ddMYSQL, "VARCHAR(20) NOT NULL DEFAULT 'It''s'"},

@@ -152,7 +152,8 @@ TEST(MSSQLIndexes, ScriptedForACopyAndForTheTableItself)
     const auto keys = db.cat.statementsWith(QStringLiteral("sys.index_columns"));
     ASSERT_EQ(keys.size(), 4);
     EXPECT_TRUE(keys.at(1).sql.endsWith(
-        QStringLiteral("WHERE i.name = 'IX_T_ab' AND t.name = 'T' AND s.name = 'dbo' ORDER BY ic.key_ordinal")))
+        QStringLiteral("WHERE i.name = 'IX_T_ab' AND t.name = 'T' AND s.name = 'dbo' ORDER BY ic.is_included_column, "
+                       "ic.key_ordinal, ic.index_column_id")))
         << s(keys.at(1).sql);
 
     EXPECT_EQ(s(MSSQLGetIndexDDL(&db.q, QStringLiteral("T"), QStringLiteral("dbo"), QStringLiteral("T"),
@@ -186,6 +187,58 @@ TEST(MSSQLIndexes, QueriesAndFilters)
         ASSERT_EQ(sent.size(), 1);
         EXPECT_TRUE(sent.at(0).sql.endsWith(QString::fromUtf8(c.tail))) << s(sent.at(0).sql);
     }
+}
+
+// What the server keeps beside the key: the included columns of an index
+// stay out of its key, and checks that are switched off or were added
+// unchecked are scripted so.
+TEST(MSSQLIndexes, IncludedColumnsAndUncheckedConstraints)
+{
+    RecordedMSSQL db;
+    db.cat.answer(QStringLiteral("is_unique_constraint = 0"), kIndexColumns, QStringLiteral("IX_T_cover\t0\t0\n"));
+    // The catalogue lists the included columns after the key ones.
+    db.cat.answer(QStringLiteral("WHERE i.name = 'IX_T_cover'"), kIndexKeyColumns,
+                  QStringLiteral("a\t0\t0\nb\t1\t0\nnote\t0\t1\nprice\t0\t1\n"));
+    TDBIndexAttrs indexes;
+    EXPECT_EQ(s(MSSQLGetIndexDDL(&db.q, QStringLiteral("T"), QStringLiteral("dbo"), QStringLiteral("T"),
+                                 QStringLiteral("dbo"), QStringLiteral(";"), QStringLiteral(";"), mikAll, true, indexes)),
+              "CREATE INDEX [IX_T_cover] ON dbo.[T] (a, b DESC) INCLUDE (note, price);\r\n");
+    ASSERT_EQ(indexes.size(), 1);
+    EXPECT_EQ(s(indexes.front().ColNames), "a;b");
+    EXPECT_EQ(s(MSSQLGetIndexDDL(&db.q, QStringLiteral("T"), QStringLiteral("dbo"), QStringLiteral("T2"),
+                                 QStringLiteral("dbo"), QStringLiteral(";"), QStringLiteral(";"), mikAll, false, indexes)),
+              "CREATE INDEX [IX_tt2_a_b] ON dbo.[T2] (a, b DESC) INCLUDE (note, price);\r\n");
+
+    RecordedMSSQL checks;
+    checks.cat.answer(QStringLiteral("sys.check_constraints"),
+                      {QStringLiteral("ConsName"), QStringLiteral("SchemaName"), QStringLiteral("TableName"),
+                       QStringLiteral("ColumnName"), QStringLiteral("definition"), QStringLiteral("is_disabled"),
+                       QStringLiteral("is_not_trusted"), QStringLiteral("is_system_named")},
+                      QStringLiteral("CK_off\tdbo\torders\tqty\t([qty]>(0))\t1\t1\t0\n"
+                                     "CK_sys\tdbo\torders\tqty\t([qty]<(9))\t1\t1\t1\n"
+                                     "CK_untrusted\tdbo\torders\tqty\t([qty]<(10))\t0\t1\t0\n"
+                                     "CK_on\tdbo\torders\tqty\t([qty]<(11))\t0\t0\t0\n"));
+    TDBConstraintAttrs attrs;
+    TDBConstraintAttrs scratch;
+    EXPECT_EQ(s(MSSQLGetConstraintDDL(&checks.q, QStringLiteral("dbo.orders"), QStringLiteral("dbo"),
+                                      QStringLiteral("dbo.orders"), QStringLiteral("dbo"), QString(), QStringLiteral(";"),
+                                      false, false, false, true, false, true, attrs)),
+              "ALTER TABLE [dbo].[orders] WITH NOCHECK\r\n  ADD CONSTRAINT [CK_off]\r\n  CHECK (([qty]>(0)));\r\n"
+              "ALTER TABLE [dbo].[orders] NOCHECK CONSTRAINT [CK_off];\r\n"
+              "ALTER TABLE [dbo].[orders] WITH NOCHECK\r\n  ADD CONSTRAINT [CK_sys]\r\n  CHECK (([qty]<(9)));\r\n"
+              "ALTER TABLE [dbo].[orders] NOCHECK CONSTRAINT [CK_sys];\r\n"
+              "ALTER TABLE [dbo].[orders] WITH NOCHECK\r\n  ADD CONSTRAINT [CK_untrusted]\r\n  CHECK (([qty]<(10)));\r\n"
+              "ALTER TABLE [dbo].[orders]\r\n  ADD CONSTRAINT [CK_on]\r\n  CHECK (([qty]<(11)));\r\n");
+    ASSERT_EQ(attrs.size(), 4);
+    EXPECT_FALSE(attrs.at(0).Enabled);
+    EXPECT_FALSE(attrs.at(1).Enabled);
+    EXPECT_TRUE(attrs.at(2).Enabled);
+    EXPECT_TRUE(attrs.at(3).Enabled);
+    // Inside CREATE TABLE nothing can be switched off; the attributes still say so.
+    EXPECT_FALSE(MSSQLGetConstraintDDL(&checks.q, QStringLiteral("dbo.orders"), QStringLiteral("dbo"),
+                                       QStringLiteral("dbo.orders"), QStringLiteral("dbo"), QStringLiteral("  "),
+                                       QString(), false, false, false, true, true, false, scratch)
+                     .contains(QLatin1String("NOCHECK")));
 }
 
 } // namespace

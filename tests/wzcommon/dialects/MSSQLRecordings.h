@@ -24,6 +24,8 @@ inline const QStringList kMSSQLColumnDefColumns = {
 inline const QStringList kPrimaryKeyColumns = {QStringLiteral("ConsName"),    QStringLiteral("SchemaName"),
                                                QStringLiteral("TableName"),   QStringLiteral("key_ordinal"),
                                                QStringLiteral("ColumnName"),  QStringLiteral("is_system_named")};
+inline const QStringList kIndexKeyColumns = {QStringLiteral("col_name"), QStringLiteral("is_descending_key"),
+                                             QStringLiteral("is_included_column")};
 inline const QStringList kIndexColumns = {QStringLiteral("index_name"), QStringLiteral("is_primary_key"),
                                           QStringLiteral("is_unique")};
 
@@ -45,10 +47,10 @@ inline void recordOrdersConstraints(RecordedCatalogue &cat)
     cat.answer(QStringLiteral("sys.check_constraints"),
                {QStringLiteral("ConsName"), QStringLiteral("SchemaName"), QStringLiteral("TableName"),
                 QStringLiteral("ColumnName"), QStringLiteral("definition"), QStringLiteral("is_disabled"),
-                QStringLiteral("is_system_named")},
-               QStringLiteral("CK__orders__discount__5EBF139D\tdbo\torders\tdiscount\t([discount]<(50))\t0\t1\n"
-                              "CK_orders_qty\tdbo\torders\tqty\t([qty]>(0))\t0\t0\n"
-                              "CK_orders_total\tdbo\torders\t\\N\t([total]>=[paid])\t0\t0\n"));
+                QStringLiteral("is_not_trusted"), QStringLiteral("is_system_named")},
+               QStringLiteral("CK__orders__discount__5EBF139D\tdbo\torders\tdiscount\t([discount]<(50))\t0\t0\t1\n"
+                              "CK_orders_qty\tdbo\torders\tqty\t([qty]>(0))\t0\t0\t0\n"
+                              "CK_orders_total\tdbo\torders\t\\N\t([total]>=[paid])\t0\t0\t0\n"));
     cat.answer(QStringLiteral("is_unique_constraint = 1"),
                {QStringLiteral("ConsName"), QStringLiteral("SchemaName"), QStringLiteral("TableName"),
                 QStringLiteral("key_ordinal"), QStringLiteral("column_name"), QStringLiteral("is_desc"),
@@ -65,14 +67,14 @@ inline void recordIndexes(RecordedCatalogue &cat)
     const struct {
         const char *name, *rows;
     } keys[] = {
-        {"PK_T", "id\t0\n"},
-        {"IX_T_ab", "a\t0\nb\t0\n"},
-        {"UX_T_ab", "a\tfalse\nb\tfalse\n"},
-        {"IX_T_d", "d\ttrue\n"},
+        {"PK_T", "id\t0\t0\n"},
+        {"IX_T_ab", "a\t0\t0\nb\t0\t0\n"},
+        {"UX_T_ab", "a\tfalse\tfalse\nb\tfalse\tfalse\n"},
+        {"IX_T_d", "d\ttrue\tfalse\n"},
     };
     for (const auto &k : keys)
         cat.answer(QStringLiteral("WHERE i.name = '%1'").arg(QLatin1String(k.name)),
-                   {QStringLiteral("col_name"), QStringLiteral("is_descending_key")}, QString::fromUtf8(k.rows));
+                   kIndexKeyColumns, QString::fromUtf8(k.rows));
     cat.answer(QStringLiteral("is_unique_constraint = 0"), kIndexColumns,
                QStringLiteral("PK_T\t1\t1\n"
                               "\\N\t0\t0\n"
@@ -98,7 +100,7 @@ struct OrdersServer : RecordedMSSQL {
         recordOrdersConstraints(cat);
         cat.answer(QStringLiteral("is_unique_constraint = 0"), kIndexColumns, QStringLiteral("IX_orders_qty\t0\t0\n"));
         cat.answer(QStringLiteral("WHERE i.name = 'IX_orders_qty'"),
-                   {QStringLiteral("col_name"), QStringLiteral("is_descending_key")}, QStringLiteral("qty\t1\n"));
+                   kIndexKeyColumns, QStringLiteral("qty\t1\t0\n"));
         cat.answer(QStringLiteral("SELECT @@Version"),
                    {QStringLiteral("version"), QStringLiteral("MajorVersion"), QStringLiteral("ProductLevel"),
                     QStringLiteral("Edition"), QStringLiteral("ProductVersion")},

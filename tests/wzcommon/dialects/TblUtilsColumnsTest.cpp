@@ -9,6 +9,9 @@
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/RecordedSqlDriver.h"
+#include "wzcommon/dataaccess/wzFileTables.h"
+
+#include <QFile>
 
 #include <QTemporaryDir>
 
@@ -121,6 +124,56 @@ TEST(DBObjectDDL, FileTableOverADOIsRetriedOnceWithItsNameInBrackets)
         EXPECT_THROW(GetDBObjectDDL(QStringLiteral("Sales"), QString(), ddCSV, &query, defs, quoted), Exception);
         EXPECT_TRUE(catalogue.statementsWith(bracketed).isEmpty());
     }
+}
+
+} // namespace
+
+namespace {
+
+QString columnNames(const TwzColDefs &defs)
+{
+    QStringList names;
+    for (int i = 0; i < defs.Count(); ++i)
+        names << defs.Items(i)->Name();
+    return names.join(u',');
+}
+
+// A table of a folder or alias has no connection: its columns come from the
+// file driver, for its own table and the other tables beside it, and a name
+// never leads out of the folder.
+TEST(DBObjectDDL, FileTablesGoThroughTheFileDriver)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char *name, const char *text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write("orders.csv", "id,customer,total\n1,Ann,10\n");
+    write("Parts.csv", "code,qty\nA1,3\n");
+    const std::unique_ptr<TDataSet> orders = CreateFileTable(dir.filePath(QStringLiteral("orders.csv")));
+
+    const struct {
+        const char *table;
+        const char *columns;
+    } cases[] = {{"orders", "id,customer,total"}, {"orders.csv", "id,customer,total"}, {"parts", "code,qty"}};
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.table);
+        TwzColDefs defs;
+        QString quoted;
+        GetDBObjectDDL(QString::fromLatin1(k.table), QString(), ddCSV, orders.get(), defs, quoted);
+        EXPECT_EQ(columnNames(defs), QString::fromLatin1(k.columns));
+        EXPECT_EQ(defs.DBDrv(), ddCSV);
+        for (int i = 0; i < defs.Count(); ++i)
+            EXPECT_FALSE(defs.Items(i)->SQLTypeFull().isEmpty());
+    }
+    TwzColDefs defs;
+    QString quoted;
+    EXPECT_THROW(GetDBObjectDDL(QStringLiteral("missing"), QString(), ddCSV, orders.get(), defs, quoted), EFOpenError);
+    EXPECT_THROW(GetDBObjectDDL(QStringLiteral("../orders"), QString(), ddCSV, orders.get(), defs, quoted),
+                 EInvalidOperation);
+    // The dataset itself is left as it was.
+    EXPECT_FALSE(orders->Active());
 }
 
 } // namespace

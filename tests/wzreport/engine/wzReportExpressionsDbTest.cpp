@@ -21,6 +21,12 @@ protected:
     TWZReport report;
 };
 
+class ReportExpressionsDbFirebird : public ReportTest {
+protected:
+    PrivateHome home;
+    TWZReport report;
+};
+
 TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
 {
     TABULIX_REQUIRE_SERVICE(s, GetParam().service);
@@ -72,5 +78,45 @@ TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ReportExpressionsDb, testing::ValuesIn(kReportServers), serverCaseName);
+
+// Firebird: a selectable procedure can write while query_res reads from it;
+// what it wrote is rolled back with the transaction query_res ran in.
+TEST_F(ReportExpressionsDbFirebird, QueryResultLeavesNoWriteBehind)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::Firebird);
+    const QString table = "rqf_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    ASSERT_TRUE(runClient(Service::Firebird, s,
+                          QStringLiteral("create table %1 (id integer, name varchar(10));\n"
+                                         "insert into %1 values (1, 'Ann');\ncommit;\n"
+                                         "set term ^;\n"
+                                         "create procedure %1_p returns (n integer) as begin "
+                                         "insert into %1 values (99, 'ghost'); n = 1; suspend; end^\n"
+                                         "set term ;^\ncommit;\n")
+                              .arg(table))
+                    .ok());
+    struct Drop {
+        const ServiceSettings &s;
+        QString table;
+        ~Drop() { runClient(Service::Firebird, s, QStringLiteral("drop procedure %1_p;\ndrop table %1;\n").arg(table)); }
+    } drop{s, table};
+
+    TwzReportDataOptions &data = *report.DataOptions();
+    describeServer(data, ddFB, s, s.password);
+    data.SetDatasetText("select id from " + table);
+    QString error;
+    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
+    data.ActivateDataset();
+    data.DatasetFirst();
+    auto *box = new TWZTestBox(report.Bands[4]);
+    box->SetName("Box1");
+    EXPECT_EQ(report.ExpressionValue(QStringLiteral("query_res(1, 'select n from %1_p')").arg(table), box), "1");
+    EXPECT_EQ(clientScalar(Service::Firebird, s, "select count(*) from " + table + ";"), "1");
+    auto *connection = qobject_cast<TSQLConnection *>(data.DBObj());
+    ASSERT_NE(connection, nullptr);
+    EXPECT_FALSE(connection->InTransaction());
+    // The procedure can only be dropped once no connection uses it.
+    data.DeactivateDataset();
+    connection->Close();
+}
 
 } // namespace
