@@ -1,6 +1,8 @@
 // What the main window checks when the report asks.
 #include "app/main/ReportChecks.h"
 
+#include "app/dialogs/RepWarn.h"
+
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
@@ -40,7 +42,7 @@ bool ReportChecks::CheckWarnings(const TWarningDescrs &Warnings)
     m_warnings = Warnings;
     if (Warnings.isEmpty() || !m_settings.ShowReportWarnings)
         return true;
-    return m_questions.Warnings ? m_questions.Warnings(Warnings, owner()) : AskWarnings(Warnings);
+    return m_questions.Warnings ? m_questions.Warnings(Warnings, owner()) : ShowReportWarnings(Warnings, owner());
 }
 
 bool ReportChecks::CheckObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore)
@@ -62,22 +64,6 @@ void ReportChecks::ApplyChangedBy(TWZReport &Report) const
         throw;
     }
     Report.OnChange = std::move(handler);
-}
-
-bool ReportChecks::AskWarnings(const TWarningDescrs &Warnings)
-{
-    QStringList lines;
-    for (const TWarningDescr &warning : Warnings) {
-        QString line = warning.ComponentName;
-        if (!warning.PropertyName.isEmpty())
-            line += QLatin1Char('.') + warning.PropertyName;
-        if (!warning.ProblemName.isEmpty())
-            line += QStringLiteral(": ") + warning.ProblemName;
-        lines << line;
-    }
-    return PromptMessage(QStringLiteral("Report warnings") + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
-                         QString(), MB_OKCANCEL, MB_ICONEXCLAMATION)
-           == IDOK;
 }
 
 bool ReportChecks::AskObsoleteFunctions(const TPropertyChangeParams &Changes, bool &Ignore)

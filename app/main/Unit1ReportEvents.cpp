@@ -3,6 +3,8 @@
 // failed load), and the command states that follow a change.
 #include "app/main/Unit1.h"
 
+#include "app/dialogs/RepWarn.h"
+
 #include "app/main/ReportChecks.h"
 #include "app/main/myutils.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -69,9 +71,9 @@ QWidget *TForm1::ReportQuestionOwner()
                : this;
 }
 
-bool TForm1::ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *)
+bool TForm1::ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner)
 {
-    return ReportChecks::AskWarnings(WarningDescrs);
+    return ShowReportWarnings(WarningDescrs, Owner);
 }
 
 void TForm1::ReportBeforeReplaceObsoleteFunctions(QObject *, TPropertyChangeParams &PropertyChangeParams,
