@@ -1,4 +1,5 @@
 #include "app/main/Unit1.h"
+#include "app/dialogs/GetFile.h"
 
 #include "app/main/AppStartup.h"
 #include "app/main/MainConnections.h"
@@ -145,6 +146,8 @@ TForm1::TForm1(QWidget *parent)
     OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
     SaveDlg = new TWZSaveDialog(this);
     SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+    if (mainForm == this)
+        SetSharedFileDialogs({OpenDlg, SaveDlg});
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
     m_dataSources = std::make_unique<MainDataSources>(
         *m_databases, CommandLineState(),
@@ -237,6 +240,7 @@ TForm1::~TForm1()
     if (mainForm == this) {
         mainForm = nullptr;
         SetMainWindowAnchor({});
+        SetSharedFileDialogs({});
     }
     if (!m_closed)
         FormClose();
