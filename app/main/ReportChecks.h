@@ -20,7 +20,7 @@ class ReportChecks {
 public:
     // The questions, answered by the window's dialogs (or a test); Owner is
     // the window the questions are shown over. Without a question the
-    // report warnings dialog asks, and the proposals are ignored.
+    // report warnings and obsolete-functions dialogs ask.
     struct TQuestions {
         std::function<bool(const TWarningDescrs &Warnings, QWidget *Owner)> Warnings;
         std::function<bool(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner)> ObsoleteFunctions;
@@ -43,9 +43,6 @@ public:
     // Writes the settings' user name into a report that names nobody as its
     // changer, without raising the report's change event again.
     void ApplyChangedBy(TWZReport &Report) const;
-
-    // The plain question used until the obsolete-functions dialog is given.
-    static bool AskObsoleteFunctions(const TPropertyChangeParams &Changes, bool &Ignore);
 
 private:
     QWidget *owner() const;
