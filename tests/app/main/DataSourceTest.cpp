@@ -8,6 +8,7 @@
 #include "app/dialogs/ParamFrm.h"
 #include "wzcommon/controls/wzButton.h"
 #include "app/main/Unit1.h"
+#include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Password.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
@@ -70,11 +71,14 @@ public:
     int formattedPages = 0;
     bool previewOpen = false;
     TPreviewRequest lastRequest;
+    // The window's own dialogs ask, driven by the test.
+    bool realDialogs = false;
 
     bool ShowEnterValueDialog(const QString &Caption, const QString &Label, QString &Value) override
     {
         calls << QStringLiteral("macro ") + Label;
-        Q_UNUSED(Caption);
+        if (realDialogs)
+            return TForm1::ShowEnterValueDialog(Caption, Label, Value);
         const QString name = Label.mid(2, Label.indexOf(QLatin1String(">>")) - 2);
         if (!macroAnswers.contains(name))
             return false;
@@ -101,7 +105,6 @@ public:
         Values.Password = loginPassword;
         return true;
     }
-    bool realDialogs = false;
     bool AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password) override
     {
         calls << QStringLiteral("password");
@@ -530,6 +533,26 @@ TEST_F(DataSourceGui, TheReportsPrinterIsChosen)
     EXPECT_TRUE(form.calls.isEmpty());
 }
 
+TEST_F(DataSourceGui, AMacrosValueIsTypedInTheInputDialog)
+{
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"EnterValue"}, prompts));
+    DataForm form;
+    form.realDialogs = true;
+    useOrders(form, rdstQuery, "select * from ORDERS where CUSTOMER = <<REGION>>");
+    QString caption, label;
+    tabulix::test::whenShown<TEnterFrm>([&](TEnterFrm *dialog) {
+        caption = dialog->windowTitle();
+        label = dialog->Label1->text();
+        QTest::keyClicks(dialog->Edit1, QStringLiteral("'Customer 5'"));
+        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+    });
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(caption, "Value required.");
+    EXPECT_EQ(label, "<<REGION>> :");
+    EXPECT_EQ(GetDatasetSQLText(form.DS()), "select * from ORDERS where CUSTOMER = 'Customer 5'");
+    EXPECT_EQ(countRecords(form.DS()), 27);
+}
+
 TEST_F(DataSourceGui, AMissingPrinterIsPickedFromTheInstalledOnes)
 {
     auto backend = std::make_unique<tabulix::test::FakePrinterBackend>();
@@ -545,12 +568,7 @@ TEST_F(DataSourceGui, AMissingPrinterIsPickedFromTheInstalledOnes)
     struct Restore {
         ~Restore() { SetPrinterBackend(createSystemPrinterBackend()); }
     } restore;
-    TScopedPromptHandler dialogsRun([this](const TPromptRequest &request) -> std::optional<int> {
-        if (request.Dialog == "GetFile")
-            return std::nullopt;
-        prompts << request;
-        return EscapeAnswer(request.Buttons);
-    });
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"GetFile"}, prompts));
 
     DataForm form;
     form.realDialogs = true;
@@ -583,12 +601,7 @@ TEST_F(DataSourceGui, APreparedReportsPasswordIsAskedInItsDialog)
     const QString folder = home.path("prepared");
     QDir().mkpath(folder);
     tabulix::test::savePrepared(folder + "/locked.stt", "Locked", "Ann", "s3cret");
-    TScopedPromptHandler dialogsRun([this](const TPromptRequest &request) -> std::optional<int> {
-        if (request.Dialog == "Password")
-            return std::nullopt;
-        prompts << request;
-        return EscapeAnswer(request.Buttons);
-    });
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"Password"}, prompts));
     DataForm form;
     form.realDialogs = true;
     form.Settings.IntegratedPreview = true;

@@ -526,12 +526,7 @@ TEST_F(ReportListGui, ARefusedWarningsCheckStopsThePreview)
 
 TEST_F(ReportListGui, ObsoleteFunctionsAreReviewedInTheirDialogBeforeTheyAreReplaced)
 {
-    TScopedPromptHandler dialogsRun([this](const TPromptRequest &request) -> std::optional<int> {
-        if (request.Dialog == "ObsoleteFunctions" || request.Dialog == "ReportWarnings")
-            return std::nullopt;
-        prompts << request;
-        return EscapeAnswer(request.Buttons);
-    });
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"ObsoleteFunctions", "ReportWarnings"}, prompts));
     const auto prepare = [](TWZReport *report) {
         report->Clear();
         auto *label = new TWZLabel(report->Bands[4]);

@@ -41,6 +41,18 @@ protected:
     void SetUp() override { MainSettings() = TMainSettings(); }
 };
 
+// A prompt handler that lets the named dialogs run and records everything
+// else, answered as Esc would.
+inline TPromptHandler lettingRun(const QStringList &dialogs, QList<TPromptRequest> &recorded)
+{
+    return [dialogs, &recorded](const TPromptRequest &request) -> std::optional<int> {
+        if (dialogs.contains(request.Dialog))
+            return std::nullopt;
+        recorded << request;
+        return EscapeAnswer(request.Buttons);
+    };
+}
+
 // The help topics shown while it lives, by their page names without ".htm".
 class HelpRecorder {
 public:

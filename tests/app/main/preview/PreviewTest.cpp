@@ -671,12 +671,7 @@ TEST_F(PreviewGui, ADoubleClickOnTheWarningsPanelListsThemToReadOnly)
 
     // No warnings: nothing opens.
     doubleClick(preview.StatusBar, warningsPanel);
-    TScopedPromptHandler dialogsRun([this](const TPromptRequest &request) -> std::optional<int> {
-        if (request.Dialog == "ReportWarnings")
-            return std::nullopt;
-        prompts << request;
-        return EscapeAnswer(request.Buttons);
-    });
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"ReportWarnings"}, prompts));
     TWarningDescr warning;
     warning.WarningType = 13;
     warning.ComponentName = QStringLiteral("Label1");
