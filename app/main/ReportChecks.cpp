@@ -1,6 +1,9 @@
 // What the main window checks when the report asks.
 #include "app/main/ReportChecks.h"
 
+#include "app/dialogs/PropReplace.h"
+#include "app/dialogs/RepWarn.h"
+
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
@@ -40,13 +43,13 @@ bool ReportChecks::CheckWarnings(const TWarningDescrs &Warnings)
     m_warnings = Warnings;
     if (Warnings.isEmpty() || !m_settings.ShowReportWarnings)
         return true;
-    return m_questions.Warnings ? m_questions.Warnings(Warnings, owner()) : AskWarnings(Warnings);
+    return m_questions.Warnings ? m_questions.Warnings(Warnings, owner()) : ShowReportWarnings(Warnings, owner());
 }
 
 bool ReportChecks::CheckObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore)
 {
     return m_questions.ObsoleteFunctions ? m_questions.ObsoleteFunctions(Changes, Ignore, owner())
-                                         : AskObsoleteFunctions(Changes, Ignore);
+                                         : ShowObsoleteFunctionsDialog(nullptr, Changes, Ignore, owner());
 }
 
 void ReportChecks::ApplyChangedBy(TWZReport &Report) const
@@ -62,39 +65,6 @@ void ReportChecks::ApplyChangedBy(TWZReport &Report) const
         throw;
     }
     Report.OnChange = std::move(handler);
-}
-
-bool ReportChecks::AskWarnings(const TWarningDescrs &Warnings)
-{
-    QStringList lines;
-    for (const TWarningDescr &warning : Warnings) {
-        QString line = warning.ComponentName;
-        if (!warning.PropertyName.isEmpty())
-            line += QLatin1Char('.') + warning.PropertyName;
-        if (!warning.ProblemName.isEmpty())
-            line += QStringLiteral(": ") + warning.ProblemName;
-        lines << line;
-    }
-    return PromptMessage(QStringLiteral("Report warnings") + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
-                         QString(), MB_OKCANCEL, MB_ICONEXCLAMATION)
-           == IDOK;
-}
-
-bool ReportChecks::AskObsoleteFunctions(const TPropertyChangeParams &Changes, bool &Ignore)
-{
-    QStringList lines;
-    for (const TPropertyChangeParam &change : Changes)
-        lines << change.ComponentName + QLatin1Char('.') + change.PropertyName + QStringLiteral(": ")
-                     + change.SourceValue + QStringLiteral(" -> ") + change.TargetValue;
-    // Yes applies the proposals, No keeps the texts as they are, Cancel stops.
-    const int answer = PromptMessage(QStringLiteral("The report uses obsolete functions. Replace them as proposed?")
-                                         + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')),
-                                     QString(), MB_YESNOCANCEL, MB_ICONQUESTION);
-    if (answer == IDCANCEL)
-        return false;
-    if (answer == IDNO)
-        Ignore = true;
-    return true;
 }
 
 } // namespace tabulix

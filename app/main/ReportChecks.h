@@ -19,7 +19,8 @@ struct TMainSettings;
 class ReportChecks {
 public:
     // The questions, answered by the window's dialogs (or a test); Owner is
-    // the window the questions are shown over.
+    // the window the questions are shown over. Without a question the
+    // report warnings and obsolete-functions dialogs ask.
     struct TQuestions {
         std::function<bool(const TWarningDescrs &Warnings, QWidget *Owner)> Warnings;
         std::function<bool(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner)> ObsoleteFunctions;
@@ -42,12 +43,6 @@ public:
     // Writes the settings' user name into a report that names nobody as its
     // changer, without raising the report's change event again.
     void ApplyChangedBy(TWZReport &Report) const;
-
-    // The plain questions used until a window gives its own dialogs: the
-    // warnings listed with OK and Cancel; the proposals listed with Yes
-    // (apply), No (ignore) and Cancel.
-    static bool AskWarnings(const TWarningDescrs &Warnings);
-    static bool AskObsoleteFunctions(const TPropertyChangeParams &Changes, bool &Ignore);
 
 private:
     QWidget *owner() const;

@@ -1,6 +1,9 @@
 #include "app/main/Unit1.h"
+#include "app/dialogs/EnterFrm.h"
+#include "app/dialogs/GetFile.h"
 
 #include "app/main/AppStartup.h"
+#include "app/main/cmdline/CommandLine.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainWorkspace.h"
@@ -145,6 +148,12 @@ TForm1::TForm1(QWidget *parent)
     OpenDlg->setObjectName(QStringLiteral("OpenDlg"));
     SaveDlg = new TWZSaveDialog(this);
     SaveDlg->setObjectName(QStringLiteral("SaveDlg"));
+    if (mainForm == this)
+        SetSharedFileDialogs({OpenDlg, SaveDlg});
+    if (mainForm == this)
+        SetValueDialog([](const QString &Title, const QString &Label, QString &Value, QWidget *Owner) {
+            return tabulix::ShowEnterValueDialog(Title, Label, Value, Owner);
+        });
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
     m_dataSources = std::make_unique<MainDataSources>(
         *m_databases, CommandLineState(),
@@ -237,6 +246,8 @@ TForm1::~TForm1()
     if (mainForm == this) {
         mainForm = nullptr;
         SetMainWindowAnchor({});
+        SetSharedFileDialogs({});
+        SetValueDialog({});
     }
     if (!m_closed)
         FormClose();

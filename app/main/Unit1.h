@@ -4,6 +4,7 @@
 // the Design, Preview and Export pages on the right, the status bar below,
 // and the program's menu of commands.
 
+#include "app/dialogs/PropReplace.h"
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1Preview.h"
@@ -281,6 +282,9 @@ public:
     virtual bool ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner);
     virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore,
                                              QWidget *Owner);
+    // The expression builder on a text of the report, for the dialogs that
+    // edit expressions; empty while the program has none.
+    virtual TExpressionEditor ExpressionEditor();
     virtual bool ShowImportReportFields(TwzReportRepository *Repository, const QString &FileName,
                                         TStrings &FieldValues);
 

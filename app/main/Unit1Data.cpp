@@ -3,6 +3,7 @@
 // into the data sheet, following a data source edited on the data-source
 // tab, the table list of that tab and the questions the data asks.
 #include "app/main/Unit1.h"
+#include "app/dialogs/EnterFrm.h"
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/ParamFrm.h"
@@ -126,7 +127,7 @@ bool TForm1::ApplySqlMacros(const QString &Name, QString &Value)
 
 bool TForm1::ShowEnterValueDialog(const QString &Caption, const QString &Label, QString &Value)
 {
-    return AskValueThroughSeam(Caption, Label, Value, this);
+    return tabulix::ShowEnterValueDialog(Caption, Label, Value, this);
 }
 
 bool TForm1::OpenDS()

@@ -3,6 +3,8 @@
 // line applied, and the preview window shown inside the Preview page or as
 // a window of its own.
 #include "app/main/Unit1Preview.h"
+#include "app/dialogs/GetFile.h"
+#include "app/dialogs/Password.h"
 
 #include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
@@ -15,7 +17,6 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QAction>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -314,26 +315,7 @@ void TForm1::AddStaticPassword(const QString &Password)
 
 bool TForm1::AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password)
 {
-    QString typed;
-    const QString question = GetLngText(20004, QStringLiteral("Password:"));
-    const int answer = ExecuteDialog(QStringLiteral("Password"), [&] {
-        for (;;) {
-            bool ok = false;
-            typed = QInputDialog::getText(this, GetLngText(20007, QStringLiteral("Password")),
-                                          question, QLineEdit::Password,
-                                          QString(), &ok);
-            if (!ok)
-                return IDCANCEL;
-            if (Check(typed))
-                return IDOK;
-            ShowErrorMessage(GetLngText(171, QStringLiteral("Incorrect password.")));
-        }
-    }, question);
-    // An answer without a typed password (an unattended run) opens nothing.
-    if (answer != IDOK || !Check(typed))
-        return false;
-    Password = typed;
-    return true;
+    return ShowPasswordDialog(Check, Password, QString(), this);
 }
 
 // --- printer and paper -------------------------------------------------------------
@@ -375,15 +357,7 @@ bool TForm1::ShowPrinterPickList(const QString &Caption, const QString &Message,
                                  int &Index)
 {
     QString picked;
-    const int answer = ExecuteDialog(QStringLiteral("PickList"), [&] {
-        bool ok = false;
-        picked = QInputDialog::getItem(this, Caption, Message, Printers, 0, false, &ok);
-        return ok ? IDOK : IDCANCEL;
-    }, Message);
-    if (answer != IDOK || !Printers.contains(picked))
-        return false;
-    Index = int(Printers.indexOf(picked));
-    return true;
+    return ShowGetFileDialog(picked, Index, Caption, QString(), Message, this, &Printers);
 }
 
 void TForm1::ApplyPrinterOptions()

@@ -3,6 +3,9 @@
 // failed load), and the command states that follow a change.
 #include "app/main/Unit1.h"
 
+#include "app/dialogs/PropReplace.h"
+#include "app/dialogs/RepWarn.h"
+
 #include "app/main/ReportChecks.h"
 #include "app/main/myutils.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -69,9 +72,9 @@ QWidget *TForm1::ReportQuestionOwner()
                : this;
 }
 
-bool TForm1::ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *)
+bool TForm1::ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner)
 {
-    return ReportChecks::AskWarnings(WarningDescrs);
+    return ShowReportWarnings(WarningDescrs, Owner);
 }
 
 void TForm1::ReportBeforeReplaceObsoleteFunctions(QObject *, TPropertyChangeParams &PropertyChangeParams,
@@ -81,9 +84,16 @@ void TForm1::ReportBeforeReplaceObsoleteFunctions(QObject *, TPropertyChangePara
         NeedAbort = true;
 }
 
-bool TForm1::ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore, QWidget *)
+bool TForm1::ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore, QWidget *Owner)
 {
-    return ReportChecks::AskObsoleteFunctions(PropertyChangeParams, Ignore);
+    return tabulix::ShowObsoleteFunctionsDialog(Report(), PropertyChangeParams, Ignore, Owner, ExpressionEditor());
+}
+
+TExpressionEditor TForm1::ExpressionEditor()
+{
+    // The expression builder is not part of this program yet: the texts
+    // are edited in the dialog's own boxes.
+    return {};
 }
 
 void TForm1::ReportChange(QObject *)

@@ -34,6 +34,7 @@ enum : int {
     MB_ICONINFORMATION = 64,
     IDOK = 1,
     IDCANCEL = 2,
+    IDIGNORE = 5,
     IDYES = 6,
     IDNO = 7,
 };

@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QRegularExpression>
 
 #include <cstring>
@@ -761,8 +760,25 @@ std::optional<QString> WizardDatabaseComboText()
     return wizardCombo() ? wizardCombo()() : std::nullopt;
 }
 
+namespace {
+
+TValueDialog &valueDialog()
+{
+    static TValueDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void SetValueDialog(TValueDialog Dialog)
+{
+    valueDialog() = std::move(Dialog);
+}
+
 bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Value, QWidget *Owner)
 {
+    if (valueDialog())
+        return valueDialog()(Title, Label, Value, Owner);
     TPromptRequest request;
     request.Dialog = QStringLiteral("EnterValue");
     request.Caption = Title;
@@ -775,11 +791,8 @@ bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Va
         if (const std::optional<int> answer = handler(request))
             return *answer == IDOK;
     }
-    bool ok = false;
-    const QString typed = QInputDialog::getText(Owner, Title, Label, QLineEdit::Normal, Value, &ok);
-    if (ok)
-        Value = typed;
-    return ok;
+    // Nobody to ask: the value is not given.
+    return false;
 }
 
 // --- the process's argument memory -------------------------------------------

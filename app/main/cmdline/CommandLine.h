@@ -200,8 +200,13 @@ std::optional<QString> WizardDatabaseComboText();
 
 // The value request of the prompt seam: a handler answering it gives
 // IDOK (the value stays as passed) or IDCANCEL; without a handler the
-// input box asks over Owner.
+// program's input dialog asks over Owner, and without one nothing is
+// answered.
 bool AskValueThroughSeam(const QString &Title, const QString &Label, QString &Value, QWidget *Owner = nullptr);
+// The input dialog the program's window gives while it exists; it asks the
+// seam first.
+using TValueDialog = std::function<bool(const QString &Title, const QString &Label, QString &Value, QWidget *Owner)>;
+void SetValueDialog(TValueDialog Dialog);
 
 // The process's argument memory, so that password values can be wiped from
 // what other users see of the command line.

@@ -1,6 +1,7 @@
 // The preview window: its controls and menus, its placement, the formatting
 // of the report with its progress, and its opening and closing.
 #include "app/main/preview/repview.h"
+#include "app/dialogs/RepWarn.h"
 
 #include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
@@ -399,6 +400,17 @@ void TPreviewFrm::BuildControls()
 
     StatusBar = new TPreviewStatusBar(this);
     layout->addWidget(StatusBar);
+    // The warnings panel: the list of the last formatting, to read only.
+    StatusBar->OnDblClickRight = [this] {
+        Guarded([this] {
+            if (m_host.ReportWarnings().isEmpty())
+                return;
+            SetWindowNoTopMost(this);
+            ShowReportWarnings(m_host.ReportWarnings(), this, true);
+            if (!Integrated())
+                SetWindowTopMost(this);
+        });
+    };
 }
 
 void TPreviewFrm::BuildMenus()

@@ -3,6 +3,7 @@
 // check for a changed printer, printer files sent unchanged, exports with
 // the options dialog, and what the command line asks for after formatting.
 #include "app/main/preview/repview.h"
+#include "app/dialogs/GetFile.h"
 
 #include "app/main/MainSettings.h"
 #include "app/main/cmdline/CommandLine.h"
@@ -12,7 +13,6 @@
 #include "app/main/myutils.h"
 #include "app/main/preview/PreviewStatusBar.h"
 #include "platform/graphics/Printer.h"
-#include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -27,7 +27,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPageSize>
@@ -334,18 +333,15 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
     }
     if (command == TPrintCommand::PrinterFile) {
         const int index = printer.PrinterIndex();
-        FileRequest request;
-        request.kind = FileRequest::Open;
-        request.title = lng(40774, "Specify a PRN file, to which report was printed:");
-        std::optional<QString> answer = askFileRequest(request);
-        if (!answer) {
-            SetWindowNoTopMost(this);
-            answer = QFileDialog::getOpenFileName(this, request.title);
-            if (!Integrated())
-                SetWindowTopMost(this);
-        }
-        if (answer && !answer->trimmed().isEmpty())
-            PrintPrnFile(answer->trimmed(), index);
+        QString fileName;
+        int unused = -1;
+        SetWindowNoTopMost(this);
+        const bool chosen = ShowGetFileDialog(fileName, unused, QString(), QString(),
+                                              lng(40774, "Specify a PRN file, to which report was printed:"), this);
+        if (!Integrated())
+            SetWindowTopMost(this);
+        if (chosen)
+            PrintPrnFile(fileName, index);
         return;
     }
 

@@ -8,6 +8,11 @@
 #include "app/dialogs/ParamFrm.h"
 #include "wzcommon/controls/wzButton.h"
 #include "app/main/Unit1.h"
+#include "app/dialogs/EnterFrm.h"
+#include "app/dialogs/GetFile.h"
+#include "app/dialogs/Password.h"
+#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/myutils.h"
 #include "platform/data/DataSet.h"
@@ -37,6 +42,9 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -63,11 +71,14 @@ public:
     int formattedPages = 0;
     bool previewOpen = false;
     TPreviewRequest lastRequest;
+    // The window's own dialogs ask, driven by the test.
+    bool realDialogs = false;
 
     bool ShowEnterValueDialog(const QString &Caption, const QString &Label, QString &Value) override
     {
         calls << QStringLiteral("macro ") + Label;
-        Q_UNUSED(Caption);
+        if (realDialogs)
+            return TForm1::ShowEnterValueDialog(Caption, Label, Value);
         const QString name = Label.mid(2, Label.indexOf(QLatin1String(">>")) - 2);
         if (!macroAnswers.contains(name))
             return false;
@@ -97,14 +108,19 @@ public:
     bool AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password) override
     {
         calls << QStringLiteral("password");
+        if (realDialogs)
+            return TForm1::AskPreparedReportPassword(Check, Password);
         if (!Check(passwordAnswer))
             return false;
         Password = passwordAnswer;
         return true;
     }
-    bool ShowPrinterPickList(const QString &Caption, const QString &Message, const QStringList &, int &) override
+    bool ShowPrinterPickList(const QString &Caption, const QString &Message, const QStringList &Printers,
+                             int &Index) override
     {
         calls << QStringLiteral("printers ") + Caption + QStringLiteral(": ") + Message;
+        if (realDialogs)
+            return TForm1::ShowPrinterPickList(Caption, Message, Printers, Index);
         return false;
     }
     bool ExecuteDesigner() override
@@ -515,6 +531,103 @@ TEST_F(DataSourceGui, TheReportsPrinterIsChosen)
     options->SetSelectPrinter(false);
     form.SelectPrinter();
     EXPECT_TRUE(form.calls.isEmpty());
+}
+
+TEST_F(DataSourceGui, AMacrosValueIsTypedInTheInputDialog)
+{
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"EnterValue"}, prompts));
+    DataForm form;
+    form.realDialogs = true;
+    useOrders(form, rdstQuery, "select * from ORDERS where CUSTOMER = <<REGION>>");
+    QString caption, label;
+    tabulix::test::whenShown<TEnterFrm>([&](TEnterFrm *dialog) {
+        caption = dialog->windowTitle();
+        label = dialog->Label1->text();
+        QTest::keyClicks(dialog->Edit1, QStringLiteral("'Customer 5'"));
+        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+    });
+    ASSERT_TRUE(form.OpenDS());
+    EXPECT_EQ(caption, "Value required.");
+    EXPECT_EQ(label, "<<REGION>> :");
+    EXPECT_EQ(GetDatasetSQLText(form.DS()), "select * from ORDERS where CUSTOMER = 'Customer 5'");
+    EXPECT_EQ(countRecords(form.DS()), 27);
+}
+
+TEST_F(DataSourceGui, AMissingPrinterIsPickedFromTheInstalledOnes)
+{
+    auto backend = std::make_unique<tabulix::test::FakePrinterBackend>();
+    for (const char *name : {"Office", "Plotter", "Labels"}) {
+        tabulix::test::FakePrinter printer;
+        printer.name = QString::fromLatin1(name);
+        printer.papers = {{"A4", 9, QSize(2100, 2970), "A4"}};
+        printer.defaults = tabulix::test::a4Defaults();
+        backend->printers.push_back(printer);
+    }
+    backend->defaultName = "Office";
+    SetPrinterBackend(std::move(backend));
+    struct Restore {
+        ~Restore() { SetPrinterBackend(createSystemPrinterBackend()); }
+    } restore;
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"GetFile"}, prompts));
+
+    DataForm form;
+    form.realDialogs = true;
+    TwzReportReportOptions *options = form.Report()->ReportOptions();
+    options->SetSelectPrinter(true);
+    options->SetPrinterName("Nowhere 9");
+    QString prompt;
+    QStringList offered;
+    tabulix::test::whenShown<TFileFrm>([&](TFileFrm *dialog) {
+        prompt = dialog->Label1->text();
+        for (int i = 0; i < dialog->FileEdit->count(); ++i)
+            offered << dialog->FileEdit->itemText(i);
+        dialog->FileEdit->setCurrentIndex(2);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    });
+    form.SelectPrinter();
+    EXPECT_EQ(prompt, "Printer Nowhere 9 not found. Select the printer from the list:");
+    EXPECT_EQ(offered, QStringList({"Office", "Plotter", "Labels"}));
+    EXPECT_EQ(Printer().PrinterName(), "Labels");
+    EXPECT_TRUE(prompts.isEmpty()) << "no file is checked";
+
+    // Cancelled, the printer stays.
+    tabulix::test::whenShown<TFileFrm>([](TFileFrm *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    form.SelectPrinter();
+    EXPECT_EQ(Printer().PrinterName(), "Labels");
+}
+
+TEST_F(DataSourceGui, APreparedReportsPasswordIsAskedInItsDialog)
+{
+    const QString folder = home.path("prepared");
+    QDir().mkpath(folder);
+    tabulix::test::savePrepared(folder + "/locked.stt", "Locked", "Ann", "s3cret");
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"Password"}, prompts));
+    DataForm form;
+    form.realDialogs = true;
+    form.Settings.IntegratedPreview = true;
+    form.ChangeDir(folder, "Prepared", "Report files");
+    ASSERT_TRUE(form.Report()->Static());
+
+    // A wrong entry is refused in the dialog, the right one previews.
+    QStringList messages;
+    tabulix::test::whenShown<TPassFrm>([this, &messages](TPassFrm *dialog) {
+        QTest::keyClicks(dialog->Edit1, QStringLiteral("S3CRET"));
+        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+        for (const TPromptRequest &request : prompts)
+            messages << request.Message;
+        dialog->Edit1->clear();
+        QTest::keyClicks(dialog->Edit1, QStringLiteral("s3cret"));
+        QTest::keyClick(dialog->Edit1, Qt::Key_Return);
+    });
+    form.RunPreview();
+    EXPECT_EQ(messages, QStringList({"Incorrect password."}));
+    EXPECT_EQ(form.calls, QStringList({"password", "create integrated", "run"}));
+    EXPECT_EQ(form.KnownPreparedReportPasswords, QStringList({"s3cret"}));
+
+    // Once known, the run does not ask again.
+    form.calls.clear();
+    form.RunPreview();
+    EXPECT_FALSE(form.calls.contains("password"));
 }
 
 // The same data source on the PostgreSQL test server, with its login asked.

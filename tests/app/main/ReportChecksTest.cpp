@@ -17,9 +17,8 @@ namespace {
 TWarningDescrs oneWarning()
 {
     TWarningDescr warning;
+    warning.WarningType = 13;
     warning.ComponentName = QStringLiteral("Label1");
-    warning.PropertyName = QStringLiteral("Expression");
-    warning.ProblemName = QStringLiteral("Unknown field");
     return {warning};
 }
 
@@ -54,7 +53,7 @@ TEST(ReportChecks, WarningsAreKeptAndAskedOnlyWhenTheSettingsShowThem)
     EXPECT_EQ(checks.Warnings().size(), 1);
 }
 
-TEST(ReportChecks, PlainQuestionsMapTheAnswers)
+TEST(ReportChecks, WithoutQuestionsTheWarningsDialogAsksThroughTheSeam)
 {
     TMainSettings settings;
     ReportChecks checks(settings, {});
@@ -67,28 +66,10 @@ TEST(ReportChecks, PlainQuestionsMapTheAnswers)
 
     EXPECT_TRUE(checks.CheckWarnings(oneWarning()));
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].Message.contains("Label1.Expression: Unknown field"));
+    EXPECT_EQ(prompts[0].Dialog, "ReportWarnings");
+    EXPECT_EQ(prompts[0].Message, "Report Warnings\nObject 'Label1': text not specified");
     answer = IDCANCEL;
     EXPECT_FALSE(checks.CheckWarnings(oneWarning()));
-
-    TPropertyChangeParam change;
-    change.ComponentName = QStringLiteral("Label1");
-    change.PropertyName = QStringLiteral("Expression");
-    change.SourceValue = QStringLiteral("old()");
-    change.TargetValue = QStringLiteral("new()");
-    TPropertyChangeParams changes{change};
-    const struct {
-        int answer;
-        bool result;
-        bool ignore;
-    } cases[] = {{IDYES, true, false}, {IDNO, true, true}, {IDCANCEL, false, false}};
-    for (const auto &c : cases) {
-        answer = c.answer;
-        bool ignore = false;
-        EXPECT_EQ(checks.CheckObsoleteFunctions(changes, ignore), c.result) << c.answer;
-        EXPECT_EQ(ignore, c.ignore) << c.answer;
-    }
-    EXPECT_TRUE(prompts.last().Message.contains("Label1.Expression: old() -> new()"));
 }
 
 TEST(ReportChecks, TheChangerIsWrittenOnceWithoutAnotherChangeEvent)

@@ -4,11 +4,16 @@
 // dropped on the list; the commands that follow the modified flag; the user's
 // name written into a changed report once; the warnings check before a
 // preview.
+#include "app/dialogs/PropReplace.h"
 #include "app/main/Unit1.h"
+#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "wzreport/engine/wzImage.h"
+#include "wzreport/engine/wzLabel.h"
 #include "app/main/myutils.h"
 #include "platform/rtl/StringList.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -21,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QDropEvent>
 #include <QMimeData>
@@ -516,6 +522,58 @@ TEST_F(ReportListGui, ARefusedWarningsCheckStopsThePreview)
     report->OnBeforePreview(report, warnings, needAbort);
     EXPECT_FALSE(needAbort);
     EXPECT_EQ(form.calls.size(), 2);
+}
+
+TEST_F(ReportListGui, ObsoleteFunctionsAreReviewedInTheirDialogBeforeTheyAreReplaced)
+{
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"ObsoleteFunctions", "ReportWarnings"}, prompts));
+    const auto prepare = [](TWZReport *report) {
+        report->Clear();
+        auto *label = new TWZLabel(report->Bands[4]);
+        label->SetName(QStringLiteral("Label1"));
+        label->SetText(QStringLiteral("x"));
+        label->SetOnPrint(QStringLiteral("X := STR(PAGECOUNT())"));
+        auto *expression = new TWZExpression(report->Bands[4]);
+        expression->SetName(QStringLiteral("Expr1"));
+        expression->SetText(QStringLiteral("FIELDVAL(Name)"));
+        auto *image = new TWZFileImage(report->Bands[1]);
+        image->SetName(QStringLiteral("Image1"));
+        image->SetSource(QStringLiteral("=FILENAME() + '.png'"));
+        report->ReportOptions()->SetGroupingExpression2(QStringLiteral("FIELDVAL(Dept)"));
+        return expression;
+    };
+    TForm1 form;
+    TWZReport *report = form.Report();
+
+    // Apply with an edited proposal: the report takes the edited text.
+    TWZExpression *expression = prepare(report);
+    QStringList captions;
+    tabulix::test::whenShown<TPropReplaceFrm>([&captions](TPropReplaceFrm *dialog) {
+        for (const TPropReplaceFrm::TBlock &block : dialog->Blocks)
+            captions << block.Caption->text();
+        for (const TPropReplaceFrm::TBlock &block : dialog->Blocks)
+            if (block.Caption->text() == "Expr1.Expression") {
+                block.Proposed->setText(QStringLiteral("upper(dataset_field_val(1, 'Name'))"));
+            }
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(report->ReplaceObsoleteFunctions());
+    captions.sort();
+    EXPECT_EQ(captions, QStringList({"Expr1.Expression", "Image1.File name", "Label1.On Print",
+                                     "Report.Grouping expression 2"}));
+    EXPECT_EQ(expression->Text(), "upper(dataset_field_val(1, 'Name'))");
+    EXPECT_EQ(report->ReportOptions()->GroupingExpression2(), "dataset_field_val(1, 'Dept')");
+
+    // Ignore keeps the texts; Cancel stops.
+    for (const bool ignore : {true, false}) {
+        expression = prepare(report);
+        tabulix::test::whenShown<TPropReplaceFrm>([ignore](TPropReplaceFrm *dialog) {
+            QTest::mouseClick(ignore ? dialog->IgnoreBtn : dialog->CancelBtn, Qt::LeftButton);
+        });
+        EXPECT_EQ(report->ReplaceObsoleteFunctions(), ignore);
+        EXPECT_EQ(expression->Text(), "FIELDVAL(Name)");
+        EXPECT_EQ(report->ReportOptions()->GroupingExpression2(), "FIELDVAL(Dept)");
+    }
 }
 
 } // namespace

@@ -488,6 +488,28 @@ TEST_F(CommandLinePrintInterop, UnattendedRunsPrintOnlyWhatWasAskedFor)
     EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
 }
 
+TEST_F(CommandLinePrintInterop, UnattendedRunEndsOnTheReportsWarnings)
+{
+    START_QUEUES(cups);
+    // The order list with a label that says nothing: a warning the dialog
+    // would show before formatting.
+    TWZReport report;
+    describeSQLiteQuery(report, database, ordersSql);
+    layOutOrders(report);
+    place<TWZLabel>(report.Bands[1], QString(), 60)->SetName(QStringLiteral("EmptyLabel"));
+    const QString warned = home.path("warned.dtt");
+    report.SaveToFile(warned);
+
+    const Run result = run({warned, "/print", "/printername=" + pdfQueue, "/closewhendone"});
+    ASSERT_TRUE(result.finished) << "the program ends by itself";
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_TRUE(result.errors.contains("Report Warnings\nObject 'EmptyLabel': text not specified"))
+        << result.errors.toStdString();
+    EXPECT_FALSE(programAlive());
+    EXPECT_EQ(jobFiles(), QStringList());
+    EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+}
+
 TEST_F(CommandLinePrintInterop, UnattendedFailuresEndWithTheirMessageAndPrintNothing)
 {
     START_QUEUES(cups);

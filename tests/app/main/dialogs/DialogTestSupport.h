@@ -7,11 +7,13 @@
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
 #include "tests/app/main/AppTestSupport.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
 
 #include <QApplication>
 #include <QList>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -37,6 +39,41 @@ protected:
         return answer;
     }};
     void SetUp() override { MainSettings() = TMainSettings(); }
+};
+
+// A prompt handler that lets the named dialogs run and records everything
+// else, answered as Esc would.
+inline TPromptHandler lettingRun(const QStringList &dialogs, QList<TPromptRequest> &recorded)
+{
+    return [dialogs, &recorded](const TPromptRequest &request) -> std::optional<int> {
+        if (dialogs.contains(request.Dialog))
+            return std::nullopt;
+        recorded << request;
+        return EscapeAnswer(request.Buttons);
+    };
+}
+
+// The help topics shown while it lives, by their page names without ".htm".
+class HelpRecorder {
+public:
+    HelpRecorder()
+    {
+        SetOnlineHelp(true);
+        SetOnlineHelpBaseAddress(QStringLiteral("https://help.example.org/"));
+        SetHelpOpener([this](const QUrl &url) {
+            topics << url.fileName().chopped(4);
+            return true;
+        });
+    }
+    ~HelpRecorder()
+    {
+        SetHelpOpener({});
+        SetOnlineHelpBaseAddress(QString());
+        SetOnlineHelp(false);
+    }
+    HelpRecorder(const HelpRecorder &) = delete;
+    HelpRecorder &operator=(const HelpRecorder &) = delete;
+    QStringList topics;
 };
 
 // Runs `act` on the modal dialog of type T as soon as it shows; the test

@@ -6,12 +6,14 @@
 #include "app/main/preview/PreviewStatusBar.h"
 #include "app/main/preview/repview.h"
 #include "tests/app/main/AppTestSupport.h"
+#include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "tests/app/main/preview/PreviewTestHost.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
+#include "app/dialogs/GetFile.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
@@ -28,6 +30,7 @@
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -151,7 +154,7 @@ protected:
     std::optional<int> printerChangeAnswer = IDCANCEL;
     TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
         // The export options are answered in the dialog itself.
-        if (request.Dialog == u"ExportOptions")
+        if (request.Dialog == u"ExportOptions" || request.Dialog == u"GetFile")
             return std::nullopt;
         prompts << request;
         if (request.Dialog == u"PrinterChange")
@@ -365,14 +368,22 @@ TEST_F(PreviewPrintGui, APrinterFileReachesThePrinterByteForByte)
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(data);
     }
+    // The file-name dialog asks; its browse button finds the file.
     QList<FileRequest> requests;
     ScopedFileRequestHandler files([&](const FileRequest &request) -> std::optional<QString> {
         requests << request;
         return prn;
     });
+    QString prompt;
+    whenShown<TFileFrm>([&prompt](TFileFrm *dialog) {
+        prompt = dialog->Label1->text();
+        QTest::mouseClick(dialog->BrowseBtn, Qt::LeftButton);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    });
     preview->PrintBtnClick(TPrintCommand::PrinterFile);
+    EXPECT_EQ(prompt, "Specify a PRN file, to which report was printed:");
     ASSERT_EQ(requests.size(), 1);
-    EXPECT_EQ(requests[0].title, "Specify a PRN file, to which report was printed:");
+    EXPECT_EQ(requests[0].title, "Select a file");
     EXPECT_EQ(printed(0), data) << cups.log().toStdString();
     ASSERT_EQ(jobFiles().size(), 1);
     int exitCode = -1;

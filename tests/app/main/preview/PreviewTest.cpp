@@ -1,8 +1,10 @@
+#include "app/dialogs/RepWarn.h"
 #include "app/main/dialogs/ExpOptions.h"
 #include "app/main/preview/FindDialog.h"
 #include "app/main/preview/PreviewStatusBar.h"
 #include "app/main/preview/repview.h"
 #include "tests/app/main/AppTestSupport.h"
+#include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "tests/app/main/preview/PreviewTestHost.h"
 #include "tests/support/ServerClients.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollArea>
@@ -656,6 +659,37 @@ TEST_F(PreviewGui, TheDataClosesAfterFormattingOnlyWhenTheSettingsSaySo)
         report.UnloadPreview();
         report.DataOptions()->ActivateDataset();
     }
+}
+
+TEST_F(PreviewGui, ADoubleClickOnTheWarningsPanelListsThemToReadOnly)
+{
+    engineRun({1});
+    TPreviewFrm preview(host, &report);
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    const QPoint warningsPanel(preview.StatusBar->PanelRect(2).right() + 10, preview.StatusBar->height() / 2);
+
+    // No warnings: nothing opens.
+    doubleClick(preview.StatusBar, warningsPanel);
+    TScopedPromptHandler dialogsRun(tabulix::test::lettingRun({"ReportWarnings"}, prompts));
+    TWarningDescr warning;
+    warning.WarningType = 13;
+    warning.ComponentName = QStringLiteral("Label1");
+    host.Warnings << warning;
+    bool shown = false;
+    whenShown<TRepWarnFrm>([&shown](TRepWarnFrm *dialog) {
+        shown = true;
+        EXPECT_FALSE(dialog->IgnoreBtn->isVisible());
+        EXPECT_EQ(dialog->Button1->text(), "&Close");
+        ASSERT_EQ(dialog->ListBox1->count(), 1);
+        EXPECT_EQ(dialog->ListBox1->item(0)->text(), "Object 'Label1': text not specified");
+        EXPECT_FALSE(dialog->parentWidget()->windowFlags() & Qt::WindowStaysOnTopHint);
+        QTest::mouseClick(dialog->Button1, Qt::LeftButton);
+    });
+    doubleClick(preview.StatusBar, warningsPanel);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(preview.windowFlags() & Qt::WindowStaysOnTopHint) << "on top again";
+    EXPECT_EQ(host.Warnings.size(), 1);
 }
 
 TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
