@@ -390,6 +390,9 @@ void TWZExportSheet::WriteCell(int GridColumn, int MappingIndex, bool Totals)
             break;
         }
         case svkBoolean:
+            // A null stays an empty cell, never FALSE.
+            if (field ? field->IsNull() : p.IsNull || p.Text.trimmed().isEmpty())
+                break;
             cell.Value = (field && !field->IsNull() && field->AsBoolean())
                                  || p.Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
                              ? QStringLiteral("1")
