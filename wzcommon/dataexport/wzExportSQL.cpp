@@ -675,6 +675,14 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
             literal.replace(QLatin1Char('\r'), QStringLiteral("' || ASCII_CHAR(13) || '"));
             literal.replace(QLatin1Char('\n'), QStringLiteral("' || ASCII_CHAR(10) || '"));
         }
+        // The SQLite shell reads a carriage return before a line feed
+        // inside a literal as part of the line end; both are spelt out.
+        if (FTargetDBType == ddSQLite
+            && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')))) {
+            literal.replace(QStringLiteral("\r\n"), QStringLiteral("' || char(13) || char(10) || '"));
+            literal.replace(QLatin1Char('\r'), QStringLiteral("' || char(13) || '"));
+            literal.replace(QLatin1Char('\n'), QStringLiteral("' || char(10) || '"));
+        }
         // SQL Server's script tools end a batch at a line that is only GO,
         // even inside a literal; a value's line ends are spelt out, so no
         // line of the value starts a line of the script.
@@ -726,7 +734,8 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
             // The dialects with a plain date-time literal would give a time
             // column the day 1899-12-30 with it, which a time column does
             // not read back.
-            if (type == ftTime && plainDateTimeLiteral(FTargetDBType))
+            if (type == ftTime
+                && (plainDateTimeLiteral(FTargetDBType) || FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift))
                 return QLatin1Char('\'') + FormatDateTime(QStringLiteral("hh:nn:ss"), value) + QLatin1Char('\'');
             return DateTimeToSQLLiteral(type, FTargetDBType, value);
         }
