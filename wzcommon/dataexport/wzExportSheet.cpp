@@ -384,7 +384,7 @@ void TWZExportSheet::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         }
         case svkFloat: {
             double value = 0;
-            const QString text = p.Text.trimmed();
+            const QString text = ExactFloatText(field, p.Text.trimmed());
             if (TryStrToFloat(text, value) && std::isfinite(value))
                 cell.Value = text;
             break;
