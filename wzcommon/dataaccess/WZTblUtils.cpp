@@ -87,7 +87,8 @@ QString DateTimeToSQLLiteral(TFieldType FieldType, TDBDrv DBDrv, TDateTime Value
 {
     int y = 0, m = 0, d = 0, h = 0, n = 0, s = 0, ms = 0;
     DecodeDateTime(Value, y, m, d, h, n, s, ms);
-    const QString year = QString::number(y), month = two(m), day = two(d);
+    // Four-digit years: "99-01-01" reads as 1999.
+    const QString year = QString::number(y).rightJustified(4, u'0'), month = two(m), day = two(d);
     const QString hour = two(h), minute = two(n), second = two(s);
     const bool hasTime = h != 0 || n != 0 || s != 0;
     const QString time = hour + QLatin1Char(':') + minute + QLatin1Char(':') + second;

@@ -393,6 +393,10 @@ protected:
     // The text of one value: the field's (formatted) text, or the mapping's
     // expression evaluated when there is no field.
     QString GetFieldText(const TField *Field, int MappingIndex);
+    // A real number's text with every place the value has, in place of a
+    // text that only shows it to the usual 15 digits; a text formatted or
+    // changed otherwise stays as it is.
+    static QString ExactFloatText(const TField *Field, const QString &Text);
     void SetExportLevel(TExportLevel value) { FExportLevel = value; }
     bool ExportOnlyFieldFiles() const { return FExportOnlyFieldFiles; }
     void SetAppendingWriteHeader(bool value) { FAppendingWriteHeader = value; }

@@ -21,6 +21,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 namespace tabulix {
@@ -52,12 +53,19 @@ QByteArray be32(quint32 v)
 }
 
 // Julian day and milliseconds of the day, as FoxPro stores date-times.
+// Before 1899-12-30 the whole days count back and the fraction is still
+// the time of that day (-1.25 is 1899-12-29 06:00), so the day is the
+// value's whole part and the time its fraction's size.
 QByteArray julianBytes(TDateTime value)
 {
-    const double days = std::floor(value);
-    const quint32 day = quint32(qint64(days) + 2415019);
-    const quint32 msec = quint32(std::llround((value - days) * 86400000.0));
-    return le32(day) + le32(msec);
+    const double days = std::trunc(value);
+    qint64 msec = std::llround(std::fabs(value - days) * 86400000.0);
+    qint64 day = qint64(days) + 2415019;
+    if (msec >= 86400000) {
+        msec -= 86400000;
+        ++day;
+    }
+    return le32(quint32(day)) + le32(quint32(msec));
 }
 
 // Types the lower levels cannot hold, whose mappings are left out.
@@ -192,9 +200,10 @@ void TWZExport2DBF::GetColProperties(const QString &ColName, TFieldType DataType
     case ftSmallint:
     case ftInteger:
     case ftWord:
-    case ftLargeint:
     case ftLongWord:
     case ftShortint: ColType = vii ? 'I' : 'N'; break;
+    // Level 7's integer kind has four bytes; 64-bit values take digits.
+    case ftLargeint: ColType = 'N'; break;
     case ftFloat:
     case ftExtended:
     case ftSingle: ColType = 'N'; break;
@@ -318,6 +327,7 @@ void TWZExport2DBF::GetColProperties(const QString &ColName, TFieldType DataType
         case ftLargeint: size = 20; break;
         default: break;
         }
+        // dBase III's numbers have at most 19 places.
         size = std::clamp(size, 1, FVersion == dBaseIII ? 19 : 20);
         scale = std::max(0, std::min(scale, size - 2));
         Size = quint16(size);
@@ -343,7 +353,10 @@ void TWZExport2DBF::CheckMappings()
             quint16 size = 0;
             quint8 scale = 0;
             GetColProperties(m->SrcFieldName(), m->SrcFieldType(), scale, size, kind, m->SrcFieldSize());
-            m->SetTrgFieldType(DBaseFieldTypeToFieldType(QLatin1Char(kind)));
+            // An integer column keeps its integer type, so that it gets an
+            // integer's width and no decimals.
+            const bool integer = kind == 'N' && scale == 0 && IsIntegerDataType(m->SrcFieldType());
+            m->SetTrgFieldType(integer ? m->SrcFieldType() : DBaseFieldTypeToFieldType(QLatin1Char(kind)));
             m->SetTrgFieldSize(size);
             m->SetTrgFieldScale(scale);
         }
@@ -565,20 +578,30 @@ QByteArray TWZExport2DBF::TextBytes(const QString &Text, bool Oem) const
 
 QByteArray TWZExport2DBF::NumberBytes(const Column &c, double Value) const
 {
-    QString text = c.Scale > 0 ? QString::number(Value, 'f', c.Scale)
-                               : QString::number(std::nearbyint(Value), 'f', 0);
+    return NumberText(c, c.Scale > 0 ? QString::number(Value, 'f', c.Scale)
+                                     : QString::number(std::nearbyint(Value), 'f', 0));
+}
+
+QByteArray TWZExport2DBF::NumberText(const Column &c, const QString &Text) const
+{
     // Right-aligned with leading blanks, as the readers of the format expect;
-    // a number that does not fit is marked, never cut into another number.
-    if (text.size() > c.Size)
-        text = QString(c.Size, QLatin1Char('*'));
-    return text.rightJustified(c.Size, QLatin1Char(' ')).toLatin1();
+    // a number that does not fit fails its record, never cut into another
+    // number nor starred.
+    if (Text.size() > c.Size || Text.contains(QLatin1String("inf")) || Text.contains(QLatin1String("nan")))
+        throw Exception(QStringLiteral("The value %1 does not fit the dBase column %2 of %3 places.")
+                            .arg(Text, Mappings()->GetItem(c.Mapping)->TrgFieldName())
+                            .arg(c.Size));
+    return Text.rightJustified(c.Size, QLatin1Char(' ')).toLatin1();
 }
 
 QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const QString &Text, bool Null,
                                     bool Expression)
 {
     const int size = c.Size;
-    const auto fit = [size](QByteArray bytes, char pad) {
+    // A named result type: with the string builder on, a plain return of
+    // "bytes + padding" would hand back an expression over this call's
+    // locals, read after they are gone.
+    const auto fit = [size](QByteArray bytes, char pad) -> QByteArray {
         if (bytes.size() > size)
             bytes.truncate(size);
         return bytes + QByteArray(size - bytes.size(), pad);
@@ -613,12 +636,20 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
                 return QByteArray(size, ' ');
             return NumberBytes(c, v);
         }
-        if (Field && (Field->DataType() == ftLargeint || Field->DataType() == ftInteger) && c.Scale == 0)
-            return NumberBytes(c, double(Field->AsLargeInt()));
+        // Integers are written from their own value: through a double a
+        // 64-bit value would lose its last places.
+        if (Field && IsIntegerDataType(Field->DataType()) && c.Scale == 0)
+            return NumberText(c, QString::number(Field->AsLargeInt()));
         return NumberBytes(c, number());
     case 'I':
-    case '+':
-        return le32(quint32(qint32(Field ? Field->AsLargeInt() : qint64(std::nearbyint(number())))));
+    case '+': {
+        const qint64 value = Field ? Field->AsLargeInt() : qint64(std::nearbyint(number()));
+        if (value < std::numeric_limits<qint32>::min() || value > std::numeric_limits<qint32>::max())
+            throw Exception(QStringLiteral("The value %1 does not fit the 32-bit dBase column %2.")
+                                .arg(value)
+                                .arg(Mappings()->GetItem(c.Mapping)->TrgFieldName()));
+        return le32(quint32(qint32(value)));
+    }
     case 'Y': {
         QByteArray b(8, '\0');
         qToLittleEndian(qint64(std::llround(number() * 10000.0)), b.data());

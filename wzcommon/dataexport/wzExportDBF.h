@@ -89,6 +89,7 @@ private:
     int MeasuredWidth(const QString &ColName) const;
     QByteArray CellBytes(const Column &c, const TField *Field, const QString &Text, bool Null, bool Expression);
     QByteArray NumberBytes(const Column &c, double Value) const;
+    QByteArray NumberText(const Column &c, const QString &Text) const;
     QByteArray TextBytes(const QString &Text, bool Oem) const;
     QString AppendMemo(const Column &c, const TField *Field, const QString &Text);
     void OpenMemoFile();

@@ -26,7 +26,9 @@ QString dataElement(const char *type, const QString &text)
 
 QString stringData(const QString &text)
 {
-    return dataElement("String", XmlEscape(StripNulAndDleChars(text), false));
+    // A raw carriage return reads back as a line feed.
+    return dataElement("String",
+                       XmlEscape(StripNulAndDleChars(text), false).replace(QLatin1Char('\r'), QLatin1String("&#13;")));
 }
 
 QString dateTimeText(TDateTime value)
@@ -34,9 +36,10 @@ QString dateTimeText(TDateTime value)
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
     DecodeDateTime(value, year, month, day, hour, minute, second, msec);
     const auto two = [](int n) { return QString::number(n).rightJustified(2, QLatin1Char('0')); };
-    return QString::number(year) + QLatin1Char('-') + two(month) + QLatin1Char('-') + two(day) + QLatin1Char('T')
-           + two(hour) + QLatin1Char(':') + two(minute) + QLatin1Char(':') + two(second) + QLatin1Char('.')
-           + QString::number(msec).rightJustified(3, QLatin1Char('0'));
+    // Four-digit years: "99-01-01" would read as 1999.
+    return QString::number(year).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + two(month) + QLatin1Char('-')
+           + two(day) + QLatin1Char('T') + two(hour) + QLatin1Char(':') + two(minute) + QLatin1Char(':') + two(second)
+           + QLatin1Char('.') + QString::number(msec).rightJustified(3, QLatin1Char('0'));
 }
 
 // A computed date: in the user's form, or in the ISO form that expressions

@@ -172,7 +172,7 @@ void TWZExport2Ods::DocumentWriteCell(const TSheetCell &Cell)
     TwzOdsDocument &doc = Document();
     const TOdsDataType type = cellType(Cell.Kind);
     QString value = Cell.Value;
-    if (Cell.Kind == svkBoolean)
+    if (Cell.Kind == svkBoolean && !value.isEmpty())
         value = value == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     int image = -1;
     if (!Cell.Picture.isEmpty())

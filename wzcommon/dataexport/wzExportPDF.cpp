@@ -192,6 +192,23 @@ void TWZExport2PDF::SetUpColumns(bool &HasPictures)
     }
     if (tableWidth > float(FPageWidth) - 2 * FPageMargin)
         std::swap(FPageWidth, FPageHeight);
+    // The rows are drawn across one page: a column that starts past the
+    // right margin, or runs off the paper, would be missing from a file
+    // that looks complete. The run is refused and names them.
+    QStringList cut;
+    float x = FPageMargin;
+    for (int i = 0; i < FColumns.size(); ++i) {
+        const float w = float(FColumns.at(i).PDFWidth);
+        const QString name = Mappings()->GetItem(i)->TrgFieldName();
+        if (!name.isEmpty() && (x > float(FPageWidth) - FPageMargin || x + w > float(FPageWidth)))
+            cut << name;
+        x += w + 1 + b;
+    }
+    if (!cut.isEmpty())
+        throw Exception(QStringLiteral("The columns %1 do not fit across the PDF page (%2 points wide); leave "
+                                       "columns out or make them narrower.")
+                            .arg(cut.join(QStringLiteral(", ")))
+                            .arg(FPageWidth));
 }
 
 void TWZExport2PDF::WriteHeader()

@@ -9,6 +9,7 @@
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
 #include "wzcommon/expressions/wzDBStats.h"
@@ -16,12 +17,14 @@
 #include "wzcommon/foundation/wzMiscUtils.h"
 
 #include <QBuffer>
+#include <QLocale>
 #include <QFileDevice>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cmath>
 #include <cstdio>
 
 namespace tabulix {
@@ -209,6 +212,19 @@ int TWZExport::GetColumnWidth(int MappingIndex) const
 {
     const int column = MappingGridColumn(MappingIndex);
     return column < 0 ? 88 : FDBGrid->ExportColumnWidth(column);
+}
+
+QString TWZExport::ExactFloatText(const TField *Field, const QString &Text)
+{
+    if (!Field || Field->IsNull() || !IsFloatDataType(Field->DataType()))
+        return Text;
+    const double value = Field->AsFloat();
+    double shown = 0;
+    if (!std::isfinite(value) || !TryStrToFloat(Text.trimmed(), shown)
+        || shown != StrToFloat(FloatToStr(value)))
+        return Text;
+    return QString::number(value, 'g', QLocale::FloatingPointShortest)
+        .replace(QLatin1Char('.'), DefaultFormatSettings().DecimalSeparator);
 }
 
 QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)

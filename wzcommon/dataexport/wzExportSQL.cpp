@@ -5,6 +5,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
@@ -653,13 +654,13 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
     QString text;
     if (FromCellParams) {
         const TDBGridCellParams &p = CellParams();
-        text = p.Text;
+        text = ExactFloatText(Field, p.Text);
         if (type == ftUnknown)
             type = p.DataType;
         if (p.IsNull)
             return null;
     } else {
-        text = GetFieldText(Field, MappingIndex);
+        text = ExactFloatText(Field, GetFieldText(Field, MappingIndex));
     }
     const auto quoted = [&](QString value) -> QString {
         if (copy)
@@ -667,6 +668,13 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
         // MySQL reads a backslash in a string as an escape.
         if (IsMySql())
             value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        // The SQLite shell reads a carriage return inside a literal as part
+        // of a line end and drops it. Such a text is written as its UTF-8
+        // bytes: one expression however many lines it has (a chain of
+        // char(13) pieces is refused past a thousand).
+        if (FTargetDBType == ddSQLite && value.contains(QLatin1Char('\r')))
+            return QStringLiteral("CAST(X'") + QString::fromLatin1(value.toUtf8().toHex().toUpper())
+                   + QStringLiteral("' AS TEXT)");
         QString literal = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
         // Firebird's script tool reads line ends inside a literal as its own
         // line ends; they are spelt out so the value stays as it was.
@@ -726,8 +734,18 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
             // The dialects with a plain date-time literal would give a time
             // column the day 1899-12-30 with it, which a time column does
             // not read back.
-            if (type == ftTime && plainDateTimeLiteral(FTargetDBType))
-                return QLatin1Char('\'') + FormatDateTime(QStringLiteral("hh:nn:ss"), value) + QLatin1Char('\'');
+            int hour = 0, minute = 0, second = 0, msec = 0;
+            DecodeTime(value, hour, minute, second, msec);
+            const bool milliseconds = msec != 0;
+            if (type == ftTime
+                && (plainDateTimeLiteral(FTargetDBType) || FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift))
+                return QLatin1Char('\'')
+                       + FormatDateTime(milliseconds ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), value)
+                       + QLatin1Char('\'');
+            // Milliseconds are kept where the literal is the plain ISO text.
+            if (milliseconds && type != ftDate && plainDateTimeLiteral(FTargetDBType))
+                return QLatin1Char('\'') + FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value)
+                       + QLatin1Char('\'');
             return DateTimeToSQLLiteral(type, FTargetDBType, value);
         }
         FormatSettings fs = DefaultFormatSettings();

@@ -384,12 +384,15 @@ void TWZExportSheet::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         }
         case svkFloat: {
             double value = 0;
-            const QString text = p.Text.trimmed();
+            const QString text = ExactFloatText(field, p.Text.trimmed());
             if (TryStrToFloat(text, value) && std::isfinite(value))
                 cell.Value = text;
             break;
         }
         case svkBoolean:
+            // A null stays an empty cell, never FALSE.
+            if (field ? field->IsNull() : p.IsNull || p.Text.trimmed().isEmpty())
+                break;
             cell.Value = (field && !field->IsNull() && field->AsBoolean())
                                  || p.Text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0
                              ? QStringLiteral("1")

@@ -2,9 +2,12 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/NumberFormat.h"
 
 #include <QImage>
 #include <QPainter>
+
+#include <cmath>
 
 namespace tabulix {
 
@@ -146,7 +149,18 @@ void TWZExport2Xlsx::DocumentWriteHeaderCell(const QString &Text, const TSheetCe
 void TWZExport2Xlsx::DocumentWriteCell(const TSheetCell &Cell)
 {
     TwzXlsxDocument &doc = Document();
-    doc.AddColData(Cell.Value, cellType(Cell.Kind), AddStyle(Cell.Look, Cell.Mask), 0);
+    QString value = Cell.Value;
+    if ((Cell.Kind == svkDate || Cell.Kind == svkDateTime || Cell.Kind == svkTime) && !value.isEmpty()) {
+        // Before 1899-12-30 a date-time counts its days back while its time
+        // still counts forward from the day's start (-1.25 is 1899-12-29
+        // 06:00); a sheet's serial counts both on one line (-0.75).
+        const double v = StrToFloat(value);
+        if (v < 0) {
+            const double days = std::trunc(v);
+            value = FloatToStr(days + std::fabs(v - days));
+        }
+    }
+    doc.AddColData(value, cellType(Cell.Kind), AddStyle(Cell.Look, Cell.Mask), 0);
     if (!Cell.Picture.isEmpty())
         doc.AddImage(&Cell.Picture, doc.Col(), doc.Row(), Cell.PictureWidth, Cell.PictureHeight);
 }

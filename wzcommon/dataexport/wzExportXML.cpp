@@ -30,6 +30,9 @@ QString cdataSection(const QString &text)
 {
     QString kept = XmlUnescape(XmlEscape(text, false), false);
     kept.replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>"));
+    // A reader turns a carriage return inside the section into a line feed;
+    // it stands outside as a reference.
+    kept.replace(QLatin1Char('\r'), QLatin1String("]]>&#13;<![CDATA["));
     return QStringLiteral("<![CDATA[") + kept + QStringLiteral("]]>");
 }
 
@@ -282,6 +285,8 @@ void TWZExport2XML::WriteCell(int GridColumn, int MappingIndex, bool Totals)
             // Every value is escaped, whatever its type, so the document
             // stays well-formed.
             value = XmlEscape(value, FXMLSchema == 1);
+            // A raw carriage return reads back as a line feed.
+            value.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
         }
         if (FXMLSchema == 1) {
             // Line breaks and tabs as references: an XML reader turns them

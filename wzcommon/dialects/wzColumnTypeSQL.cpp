@@ -231,6 +231,8 @@ const TypeRule columnTypeRules[] = {
     {floatTypes, drvs({ddORA}), Always, Decimal, "NUMBER"},
     {floatTypes, pgFamily, Unsized, Plain, "DOUBLE PRECISION"},
     {floatTypes, pgFamily, Always, Decimal, "NUMERIC"},
+    // MySQL's FLOAT has single precision: a double needs DOUBLE.
+    {floatTypes, drvs({ddMYSQL}), Unsized, Plain, "DOUBLE"},
     {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedUnscaled, Length, "FLOAT"},
     {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedScaled, LengthAndScale, "DECIMAL"},
     {types({ftExtended}), drvs({ddACCESS}), Always, Plain, "NUMBER"},
@@ -254,6 +256,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftDateTime}), anyTarget, Always, Plain, "TIMESTAMP"},
     {types({ftTimeStamp}), drvs({ddDBASE}), Always, Plain, "DATE"},
     {types({ftTimeStamp}), drvs({ddMSSQL, ddSYBASE, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
+    // MySQL's TIMESTAMP holds 1970 to 2038 only, and no milliseconds.
+    {types({ftTimeStamp}), drvs({ddMYSQL}), Always, Literal, "DATETIME(3)"},
     {types({ftTimeStamp}), anyTarget, Always, Plain, "TIMESTAMP"},
 
     // Bytes.

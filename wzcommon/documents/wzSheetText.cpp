@@ -30,6 +30,10 @@ QString NormalizeAppVersion(const QString &current, const QString &value)
 QString PrepareSheetCellText(const QString &text, bool raw)
 {
     QString s = raw ? text : XmlEscape(text, false);
+    // A raw carriage return reads back as a line feed; as a reference it
+    // stays itself.
+    if (!raw)
+        s.replace(u'\r', QLatin1String("&#13;"));
     if (s.size() > MaxSheetCellText) {
         s.truncate(MaxSheetCellText);
         if (s.back().isHighSurrogate())

@@ -96,7 +96,7 @@ bool plainAscii(QStringView s, qsizetype limit, bool raw)
         const char16_t u = c.unicode();
         if (u >= 0x80)
             return false;
-        if (!raw && (u < 32 ? u != 9 && u != 10 && u != 13 : u == u'&' || u == u'<' || u == u'>'))
+        if (!raw && (u < 32 ? u != 9 && u != 10 : u == u'&' || u == u'<' || u == u'>'))
             return false;
     }
     return true;
@@ -431,6 +431,18 @@ int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, 
             p = put(p, " s=\"");
             p = putNumber(p, StyleIndex);
             *p++ = '"';
+        }
+        // A typed cell without a value (a null) is a blank cell with its
+        // style: an empty value of a number or a boolean is no value.
+        if (DataVal.isEmpty() && type != xdtText && type != xdtInlineText) {
+            p = put(p, "/>");
+            FMaxCol = std::max(FMaxCol, FCol);
+            c.truncate(p - base);
+            FRowMaxHeight = std::max(FRowMaxHeight, RowHeight);
+            if (FMinCol == -1)
+                FMinCol = 0;
+            FSheetMaxCol = std::max(FSheetMaxCol, FCol);
+            return FCol;
         }
         switch (type) {
         case xdtText: p = put(p, " t=\"s\"><v>"); break;

@@ -93,10 +93,10 @@ TEST(DbfExport, ColumnKindsByLevel)
         const char *kinds;
     };
     const Case cases[] = {
-        {dBaseIII, 0x83, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N19,9 MONEY:N19,9 STAMP:C30,0"},
-        {dBaseIV, 0x8B, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N20,9 MONEY:N20,9 STAMP:D8,0"},
-        {dBaseV, 0x8B, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N20,9 MONEY:N20,9 STAMP:D8,0 DATA:B10,0"},
-        {dFoxPro, 0xF5, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N20,9 MONEY:Y8,4 STAMP:T8,0 DATA:B10,0"},
+        {dBaseIII, 0x83, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N11,0 MONEY:N19,9 STAMP:C30,0"},
+        {dBaseIV, 0x8B, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N11,0 MONEY:N20,9 STAMP:D8,0"},
+        {dBaseV, 0x8B, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N11,0 MONEY:N20,9 STAMP:D8,0 DATA:B10,0"},
+        {dFoxPro, 0xF5, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N11,0 MONEY:Y8,4 STAMP:T8,0 DATA:B10,0"},
         {dBaseVII, 0x8C, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:I4,0 MONEY:N20,9 STAMP:@8,0 DATA:B10,0"},
     };
     for (const Case &c : cases) {
@@ -146,8 +146,8 @@ TEST(DbfExport, RecordsAndMemoBlocks)
     ASSERT_EQ(exportToFile(e, *ds, file), QString());
     const Table t = readTable(file);
     EXPECT_EQ(t.records, 3u);
-    EXPECT_EQ(t.field(0, 0), QByteArray("       42.000000000").rightJustified(19, ' '));
-    EXPECT_EQ(t.field(1, 0), QByteArray(19, ' '));
+    EXPECT_EQ(t.field(0, 0), QByteArray("42").rightJustified(11, ' '));
+    EXPECT_EQ(t.field(1, 0), QByteArray(11, ' '));
     EXPECT_EQ(t.field(0, 1), QByteArray("20240305"));
     EXPECT_EQ(t.field(0, 3), QByteArray("T"));
     EXPECT_EQ(t.field(0, 2), QByteArray("         1"));

@@ -126,9 +126,11 @@ TEST(PdfExport, ColumnWidthsAndPageTurn)
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("name\\s+qty\\s+notes")))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("name 2\\s+2\\s+memo 2")))) << text.toStdString();
 
+    // Five columns of 150 points are wider than the upright page and fit
+    // the turned one.
     std::vector<ColumnSpec> eight;
     QVariantList row;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 5; ++i) {
         eight.push_back({QStringLiteral("s%1").arg(i), ftString, 50});
         row << QStringLiteral("v%1").arg(i);
     }
@@ -279,16 +281,30 @@ TEST(PdfExport, ColumnsPastTheMargin)
         row << QStringLiteral("val%1").arg(i);
     }
     auto ds = memTable(columns, {row});
+    // Landscape, 720 points between the margins: col0 to col2 fit, col3
+    // starts at 36 + 3 * 226 = 714 and runs off the paper, col4 starts past
+    // the margin. The run is refused with their names and leaves no file
+    // that would look complete.
     TWZExport2PDF e;
-    const QString path = exportPdf(e, *ds, dir, QStringLiteral("margin.pdf"));
-    ASSERT_FALSE(path.isEmpty());
-    // Landscape, 720 points between the margins: col0 to col2 start inside
-    // it, col3 starts at 36 + 3 * 226 = 714 and crosses it, col4 is out.
-    const QString text = pageText(path, 1);
-    for (const char *inside : {"col0", "col3", "val0", "val3"})
+    const QString path = dir.filePath(QStringLiteral("margin.pdf"));
+    QString failure;
+    try {
+        failure = exportToFile(e, *ds, path);
+    } catch (const Exception &error) {
+        failure = error.message();
+    }
+    EXPECT_TRUE(failure.contains(QLatin1String("col3, col4"))) << failure.toStdString();
+    EXPECT_FALSE(failure.contains(QLatin1String("col2"))) << failure.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+
+    // Without them every column is on the page, as pdftotext reads it.
+    auto fits = memTable({columns.begin(), columns.begin() + 3}, {row.mid(0, 3)});
+    TWZExport2PDF three;
+    const QString threePath = exportPdf(three, *fits, dir, QStringLiteral("three.pdf"));
+    ASSERT_FALSE(threePath.isEmpty());
+    const QString text = pageText(threePath, 1);
+    for (const char *inside : {"col0", "col2", "val0", "val2"})
         EXPECT_TRUE(text.contains(QLatin1String(inside))) << inside << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("col4")));
-    EXPECT_FALSE(text.contains(QStringLiteral("val4")));
 }
 
 // A 96 x 96 picture (72 points) in a 14-point row becomes 15 x 15 points,

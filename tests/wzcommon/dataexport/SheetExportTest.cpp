@@ -542,7 +542,7 @@ TEST(SheetExportOfficeInterop, LibreOfficeReadsTheCells)
     const QList<QStringList> expected = {{"id", "name", "price", "paid"},
                                          {"1", "Ünïcode, \"quoted\"", "2.25", "TRUE"},
                                          {"2", "Кириллица <tag> & more", "-1000.5", "FALSE"},
-                                         {"3", "", "", "FALSE"}};
+                                         {"3", "", "", ""}}; // a null boolean is an empty cell
     for (const QString &suffix : {QStringLiteral("xlsx"), QStringLiteral("ods")}) {
         std::unique_ptr<TWZExportSheet> e;
         if (suffix == QLatin1String("xlsx"))

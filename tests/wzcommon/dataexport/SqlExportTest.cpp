@@ -163,8 +163,8 @@ TEST(SqlExport, CopyBlocks)
     other.SetSQLStatementType(sttCopy);
     other.SetMaxRows(1);
     const QString inserts = script(other, *ds);
-    EXPECT_EQ(inserts.toStdString(), "BEGIN TRANSACTION;\r\nINSERT INTO MYTABLE(id, note, price, \"at\") VALUES (1, 'tab\there\\ and\r\nbreak', "
-                                     "2.5, '2024-03-05 14:07:09');\r\nCOMMIT;\r\n");
+    EXPECT_EQ(inserts.toStdString(), "BEGIN TRANSACTION;\r\nINSERT INTO MYTABLE(id, note, price, \"at\") VALUES (1, CAST(X'" + QByteArray("tab\there\\ and\r\nbreak").toHex().toUpper().toStdString() + "' AS TEXT), "
+                                     "2.5, '2024-03-05 14:07:09.045');\r\nCOMMIT;\r\n");
     EXPECT_EQ(other.SQLStatementType(), sttInsert);
 }
 
