@@ -144,9 +144,12 @@ void TWZPrintable::Init(const QMetaObject &cls)
         FOwnReport = printable->OwnReport();
     if (!FIsBand) {
         TWZReport *report = FOwnReport;
-        const auto used = [report, owner](const QString &name) {
+        // The report's names are read once: the first free number of a stem
+        // is then found without a search through the report per number.
+        const QSet<QString> taken = report ? report->ReportObjectNames() : QSet<QString>();
+        const auto used = [report, owner, &taken](const QString &name) {
             if (report)
-                return report->FindReportObject(name) != nullptr;
+                return taken.contains(name.toCaseFolded());
             return owner && owner->FindComponent(name) != nullptr;
         };
         SetName(MakeUniqueObjectName(used, 0, ClassNameOf(&cls).mid(3), QString()));

@@ -336,8 +336,8 @@ void TCreateDeleteObjectCommand::CreateObject()
 
 void TCreateDeleteObjectCommand::MakeNameUnique(const QString &ClassName)
 {
-    TWZReport *report = FReport;
-    const auto used = [report](const QString &name) { return report->FindReportObject(name) != nullptr; };
+    const QSet<QString> taken = FReport->ReportObjectNames();
+    const auto used = [&taken](const QString &name) { return taken.contains(name.toCaseFolded()); };
     const QString stem = (FObjectClassName.isEmpty() ? ClassName : FObjectClassName).mid(3);
     if (FObjectName.isEmpty()) {
         const QString name = MakeUniqueObjectName(used, 0, stem, QString());

@@ -660,6 +660,23 @@ TComponent *TWZReport::FindReportObject(const QString &Name) const
     return nullptr;
 }
 
+QSet<QString> TWZReport::ReportObjectNames() const
+{
+    QSet<QString> names{QStringLiteral("reportoptions"), QStringLiteral("pageoptions"),
+                        QStringLiteral("dataoptions")};
+    const auto add = [&names](const TComponent &owner) {
+        for (int i = 0; i < owner.ComponentCount(); ++i)
+            if (!owner.Components(i)->Name().isEmpty())
+                names.insert(owner.Components(i)->Name().toCaseFolded());
+    };
+    add(*this);
+    for (TWZBand *band : Bands) {
+        names.insert(band->Name().toCaseFolded());
+        add(*band);
+    }
+    return names;
+}
+
 TWZPrintable *TWZReport::FindComponentByName(const QString &ComponentName) const
 {
     if (auto *c = qobject_cast<TWZPrintable *>(FindComponent(ComponentName)))

@@ -16,6 +16,7 @@
 #include "wzreport/engine/wzUndoRedo.h"
 
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -253,6 +254,9 @@ public:
     // Option component, page-level object, band or band object of that
     // name (ignoring case); null when none.
     TComponent *FindReportObject(const QString &Name) const;
+    // Every name FindReportObject finds, case-folded: a new name is
+    // checked against it without a search through the report per try.
+    QSet<QString> ReportObjectNames() const;
     // Page-level object or band object (not bands); null when none.
     TWZPrintable *FindComponentByName(const QString &ComponentName) const;
     // The band at display position 0..12 (BandOrder).

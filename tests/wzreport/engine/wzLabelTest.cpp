@@ -371,3 +371,17 @@ TEST_F(LabelTest, IsOnPaperCountsTextThatGrowsOntoThePage)
 }
 
 } // namespace
+
+TEST_F(LabelTest, NewObjectsTakeTheFirstNameNoOtherPartOfTheReportUses)
+{
+    // Names are told apart without regard to case, across the report's
+    // page-level objects, its bands and their objects.
+    TWZLabel &first = label(QStringLiteral("a"));
+    first.SetName(QStringLiteral("LABEL2"));
+    auto *onPage = new TWZLabel(&report);
+    EXPECT_EQ(onPage->Name(), QStringLiteral("Label1"));
+    onPage->SetName(QStringLiteral("label3"));
+    report.Bands[0]->SetName(QStringLiteral("Label1"));
+    EXPECT_EQ(label(QStringLiteral("b")).Name(), QStringLiteral("Label4"));
+    EXPECT_EQ(label(QStringLiteral("c")).Name(), QStringLiteral("Label5"));
+}
