@@ -81,8 +81,20 @@ public:
 
 class ExamplesInterop : public tabulix::test::PageTest {
 protected:
+    // The driver manager keeps the configuration folder it reads first for
+    // the whole process: the window's start reads it here, so it must be the
+    // program's shared one, not this test's home, or a later test finds no
+    // driver there.
+    tabulix::test::PrivateOdbcConfig odbc;
     TemporaryHome home;
     QTemporaryDir out;
+
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        qputenv("ODBCSYSINI", QFile::encodeName(odbc.folder()));
+        qputenv("ODBCINI", QFile::encodeName(odbc.path(QStringLiteral("user-odbc.ini"))));
+    }
     // Any message box is a fault here: it is recorded and answered as
     // Escape would.
     QStringList messages;
