@@ -264,6 +264,9 @@ TEST_F(GridPrint, ColumnBandsFollowThePageWidthAndFramesLandWhereTheGeometryPuts
     EXPECT_EQ(small.pixel(100, 49), kGreen);
 
     // An empty dataset still gives one row page per band, the header alone.
+    // The printer above holds bookmarks of the dataset being replaced: it
+    // goes first.
+    p.reset();
     makeData(0);
     makeGrid();
     auto empty = printer();
