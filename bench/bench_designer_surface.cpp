@@ -19,17 +19,12 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace {
 
 using namespace tabulix;
 
 struct Fixture {
-    // Objects are made on small scratch reports and then moved over: a new
-    // object looks for a free name among all the report's objects, which
-    // makes thousands of them on one report take minutes.
-    std::vector<std::unique_ptr<TWZReport>> scratch;
     std::unique_ptr<TWZReport> report;
     std::unique_ptr<QWidget> host;
     TwzReportDesignerBox *box = nullptr;
@@ -49,14 +44,10 @@ struct Fixture {
         data->SetVisible(true);
         data->SetHeightMM(200);
         for (int i = 0; i < objects; ++i) {
-            if (i % 250 == 0)
-                scratch.push_back(std::make_unique<TWZReport>());
             // Half on the data band, half on the page, in a loose grid.
             TComponent *owner = i % 2 ? static_cast<TComponent *>(report.get()) : data;
-            TComponent *maker = i % 2 ? static_cast<TComponent *>(scratch.back().get()) : scratch.back()->Bands[4];
-            auto *label = new TWZLabel(maker);
+            auto *label = new TWZLabel(owner);
             label->SetName(QStringLiteral("L%1").arg(i));
-            owner->InsertComponent(label);
             label->SetText(QStringLiteral("Label %1").arg(i));
             label->SetLeftPix((i * 37) % 680);
             label->SetTopPix(i % 2 ? 800 + (i * 13) % 280 : (i * 11) % 740);

@@ -152,6 +152,12 @@ public:
     // The item under a client point: page-level objects first, then each
     // visible band's objects and the band; null when none.
     TWZPrintable *ItemAt(QPoint P) const;
+    // Walks what can be seen in hit-test order: page-level objects, then
+    // for each visible band its objects and the band itself, topmost first.
+    // Each item comes with its visible rectangle (an object's clipped to the
+    // page or its band); a visitor that returns true ends the walk.
+    using VisibleItemVisitor = std::function<bool(TWZPrintable *item, const QRect &visible, bool isBand)>;
+    void VisitVisibleItems(const VisibleItemVisitor &visit) const;
 
     // Events.
     std::function<void(QObject *Sender)> BeforeChangeSelection;

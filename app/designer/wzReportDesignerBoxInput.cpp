@@ -288,18 +288,15 @@ void TwzReportDesignerBox::ResetSteps(QPoint P)
     FY = P.y();
 }
 
-TWZPrintable *TwzReportDesignerBox::ItemAt(QPoint P) const
+void TwzReportDesignerBox::VisitVisibleItems(const VisibleItemVisitor &visit) const
 {
     if (!FReport)
-        return nullptr;
-    const QRect box = PaintBoxRect();
-    if (!box.contains(P))
-        return nullptr;
+        return;
     const QRect page(-OffsetX(), -OffsetY(), FPageWidth, FPageHeight);
     for (int i = FReport->ComponentCount() - 1; i >= 0; --i) {
         auto *obj = qobject_cast<TWZPrintable *>(FReport->Components(i));
-        if (obj && ItemRect(obj).intersected(page).contains(P))
-            return obj;
+        if (obj && visit(obj, ItemRect(obj).intersected(page), false))
+            return;
     }
     for (int index : kDisplayOrder) {
         TWZBand *band = FReport->Bands[index];
@@ -308,13 +305,25 @@ TWZPrintable *TwzReportDesignerBox::ItemAt(QPoint P) const
         const QRect area = BandArea(index);
         for (int i = band->ComponentCount() - 1; i >= 0; --i) {
             auto *obj = qobject_cast<TWZPrintable *>(band->Components(i));
-            if (obj && ItemRect(obj).intersected(area).contains(P))
-                return obj;
+            if (obj && visit(obj, ItemRect(obj).intersected(area), false))
+                return;
         }
-        if (area.contains(P))
-            return band;
+        if (visit(band, area, true))
+            return;
     }
-    return nullptr;
+}
+
+TWZPrintable *TwzReportDesignerBox::ItemAt(QPoint P) const
+{
+    if (!PaintBoxRect().contains(P))
+        return nullptr;
+    TWZPrintable *hit = nullptr;
+    VisitVisibleItems([&](TWZPrintable *item, const QRect &visible, bool) {
+        if (visible.contains(P))
+            hit = item;
+        return hit != nullptr;
+    });
+    return hit;
 }
 
 void TwzReportDesignerBox::StartMove(QPoint P, const QRect &clip)
@@ -766,30 +775,17 @@ void TwzReportDesignerBox::EndMouseSelection()
         AddObjectToSelection(obj);
         last = obj;
     };
-    const QRect page(-OffsetX(), -OffsetY(), FPageWidth, FPageHeight);
-    for (int i = FReport->ComponentCount() - 1; i >= 0; --i) {
-        auto *obj = qobject_cast<TWZPrintable *>(FReport->Components(i));
-        if (obj && ItemRect(obj).intersected(page).intersects(FMouseRect))
-            collect(obj);
-    }
-    TWZBand *fallback = nullptr;
-    for (int index : kDisplayOrder) {
-        TWZBand *band = FReport->Bands[index];
-        if (!band->Visible())
-            continue;
-        const QRect area = BandArea(index);
-        for (int i = band->ComponentCount() - 1; i >= 0; --i) {
-            auto *obj = qobject_cast<TWZPrintable *>(band->Components(i));
-            if (obj && ItemRect(obj).intersected(area).intersects(FMouseRect))
-                collect(obj);
-        }
-        if (area.contains(FMouseRect)) {
+    // A band wholly around the rubber band is taken only when nothing else is.
+    TWZPrintable *fallback = nullptr;
+    VisitVisibleItems([&](TWZPrintable *item, const QRect &visible, bool isBand) {
+        if (isBand && visible.contains(FMouseRect)) {
             if (!collected && !fallback)
-                fallback = band;
-        } else if (area.intersects(FMouseRect)) {
-            collect(band);
+                fallback = item;
+        } else if (visible.intersects(FMouseRect)) {
+            collect(item);
         }
-    }
+        return false;
+    });
     if (!collected && fallback)
         collect(fallback);
     const Qt::KeyboardModifiers saved = FShiftState;

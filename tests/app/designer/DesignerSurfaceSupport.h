@@ -8,6 +8,7 @@
 
 #include "app/designer/wzReportDesignerBox.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/wzreport/engine/ReportTestSupport.h"
 #include "wzcommon/controls/wzHints.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
@@ -23,6 +24,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace tabulix::test {
 
@@ -45,12 +47,7 @@ class SurfaceTest : public GuiTest {
 protected:
     void SetUp() override
     {
-        m_saved = {ScreenPixelsPerInchX, ScreenPixelsPerInchY, ScreenPixelsPerMMX,
-                   ScreenPixelsPerMMY,   DefaultPageWidthPix,  DefaultPageHeightPix};
-        ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
-        ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
-        DefaultPageWidthPix = 794;
-        DefaultPageHeightPix = 1123;
+        m_screen.emplace();
         RegisterReportModelClasses();
         report = std::make_unique<TWZReport>();
         TwzReportPageOptions &page = *report->PageOptions();
@@ -121,12 +118,7 @@ protected:
     {
         window.reset();
         report.reset();
-        ScreenPixelsPerInchX = m_saved.ppiX;
-        ScreenPixelsPerInchY = m_saved.ppiY;
-        ScreenPixelsPerMMX = m_saved.ppmmX;
-        ScreenPixelsPerMMY = m_saved.ppmmY;
-        DefaultPageWidthPix = m_saved.width;
-        DefaultPageHeightPix = m_saved.height;
+        m_screen.reset();
     }
 
     // The window's size: large enough for the whole page unless a suite
@@ -200,11 +192,7 @@ protected:
     TWZLabel *pageLabel = nullptr;
 
 private:
-    struct Saved {
-        qint32 ppiX, ppiY;
-        float ppmmX, ppmmY;
-        qint32 width, height;
-    } m_saved{};
+    std::optional<PinnedScreen> m_screen;
 };
 
 } // namespace tabulix::test

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -32,22 +33,20 @@ private:
     QString m_caption;
 };
 
-// Pins the engine's screen to 96 pixels per inch and A4, registers the
-// model classes, and puts the values before back afterwards.
-class ReportTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// Pins the engine's screen to 96 pixels per inch and an A4 page while it
+// lives, and puts the values before back when it goes.
+class PinnedScreen {
+public:
+    PinnedScreen()
+        : m_saved{ScreenPixelsPerInchX, ScreenPixelsPerInchY, ScreenPixelsPerMMX,
+                  ScreenPixelsPerMMY,   DefaultPageWidthPix,  DefaultPageHeightPix}
     {
-        m_saved = {ScreenPixelsPerInchX, ScreenPixelsPerInchY, ScreenPixelsPerMMX, ScreenPixelsPerMMY,
-                   DefaultPageWidthPix, DefaultPageHeightPix};
         ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
         ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
         DefaultPageWidthPix = 794;
         DefaultPageHeightPix = 1123;
-        RegisterReportModelClasses();
-        RegisterClass<TWZTestBox>();
     }
-    void TearDown() override
+    ~PinnedScreen()
     {
         ScreenPixelsPerInchX = m_saved.ppiX;
         ScreenPixelsPerInchY = m_saved.ppiY;
@@ -56,13 +55,31 @@ protected:
         DefaultPageWidthPix = m_saved.width;
         DefaultPageHeightPix = m_saved.height;
     }
+    PinnedScreen(const PinnedScreen &) = delete;
+    PinnedScreen &operator=(const PinnedScreen &) = delete;
 
 private:
     struct Saved {
         qint32 ppiX, ppiY;
         float ppmmX, ppmmY;
         qint32 width, height;
-    } m_saved{};
+    } m_saved;
+};
+
+// Pins the engine's screen (see PinnedScreen) and registers the model
+// classes for each test.
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_screen.emplace();
+        RegisterReportModelClasses();
+        RegisterClass<TWZTestBox>();
+    }
+    void TearDown() override { m_screen.reset(); }
+
+private:
+    std::optional<PinnedScreen> m_screen;
 };
 
 // Sets a property by name with the report locked, the way property
