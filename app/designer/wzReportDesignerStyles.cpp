@@ -79,14 +79,17 @@ public:
             auto *shape = new TWZShape(owner);
             shape->SetWidthPix(obj->WidthPix());
             shape->SetHeightPix(obj->HeightPix());
+            // Taken from the object's own top: on the page and on the title
+            // band objects do not stand at the band's top as the restyled
+            // column bands' objects do.
             if (m_scheme == Rounded) {
                 shape->SetBackgroundColor(QStringLiteral("#CCCCBB"));
                 shape->SetShape(1);
-                shape->SetTopPix(0);
+                shape->SetTopPix(qMax(0, obj->TopPix() - 1));
                 shape->SetLeftPix(obj->LeftPix());
             } else {
                 shape->SetBackgroundColor(QStringLiteral("#000000"));
-                shape->SetTopPix(2);
+                shape->SetTopPix(obj->TopPix() + 2);
                 shape->SetLeftPix(obj->LeftPix() + 2);
             }
             shape->SetZOrder(0);

@@ -155,9 +155,15 @@ TEST_F(SurfaceClipboardGui, AnExpressionOnATotalsBandGetsItsCalculationKind)
 TEST_F(SurfaceClipboardGui, PlacedObjectsAreNamedOnAndCanBeDraggedAtOnce)
 {
     const QPoint click = box->BandRectOnScreen(bData).topLeft() + QPoint(115, 5);
+    QStringList events;
+    box->BeforeAddingObject = [&](QObject *) { events << QStringLiteral("before"); };
+    box->AfterAddingObject = [&](QObject *) {
+        events << QStringLiteral("after ") + (box->SelectedObject() ? box->SelectedObject()->Name() : QString());
+    };
     box->SetAddType(0);
     box->SetAdding(true);
     press(click);
+    EXPECT_EQ(events, (QStringList{QStringLiteral("before"), QStringLiteral("after Label1")}));
     TWZPrintable *first = box->SelectedObject();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->Name(), QStringLiteral("Label1"));
@@ -274,6 +280,10 @@ TEST_F(SurfaceClipboardGui, CuttingOneOrTwoAndDeletingOnlyBands)
     EXPECT_EQ(box->SelectType(), -1);
     EXPECT_TRUE(report->Modified());
     EXPECT_TRUE(clipboardText().contains(QStringLiteral("object DBText1: TWZDBText")));
+    // Cutting from a column band is a free-form change: columns go off in
+    // the same step.
+    EXPECT_FALSE(report->ReportOptions()->EnableColumns());
+    EXPECT_EQ(undoSteps(), 1);
 
     int reportSelected = 0;
     box->OnSelectObject = [&](QObject *, TWZPrintable *obj, bool, bool, bool, bool, bool, bool, bool) {
@@ -297,10 +307,12 @@ TEST_F(SurfaceClipboardGui, CuttingOneOrTwoAndDeletingOnlyBands)
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_FALSE(report->Modified());
     EXPECT_EQ(box->SelectedObjects().size(), 13);
-    // Deleting an object of the page leaves columns on.
+    // Deleting an object of the page leaves columns as they are.
+    report->ReportOptions()->SetEnableColumns(true);
     box->SelectReportObject(shape, false);
     box->DeleteSelection();
     EXPECT_EQ(report->ComponentCount(), 1);
+    EXPECT_TRUE(report->ReportOptions()->EnableColumns());
 }
 
 TEST_F(SurfaceClipboardGui, TheClipboardHoldsObjectsOnlyWhenItsTextBeginsWithOne)

@@ -119,8 +119,8 @@ TEST_F(SurfaceStylesGui, ShadowedTwiceGivesOneShadowBehindEachObject)
             for (TWZShape *s : shapes) {
                 // Behind every object, 2 pixels right and down, its size.
                 EXPECT_LT(s->ComponentIndex(), obj->ComponentIndex());
-                if (s->LeftPix() == obj->LeftPix() + 2 && s->TopPix() == 2 && s->WidthPix() == obj->WidthPix()
-                    && s->HeightPix() == obj->HeightPix())
+                if (s->LeftPix() == obj->LeftPix() + 2 && s->TopPix() == obj->TopPix() + 2
+                    && s->WidthPix() == obj->WidthPix() && s->HeightPix() == obj->HeightPix())
                     ++found;
             }
             EXPECT_EQ(found, 1) << obj->Name().toStdString();
@@ -139,10 +139,17 @@ TEST_F(SurfaceStylesGui, RoundedBacksObjectsWithRoundedShapes)
         ASSERT_EQ(shapes.size(), framedObjects(owner).size()) << owner->Name().toStdString();
         for (TWZShape *s : shapes) {
             EXPECT_EQ(s->Shape(), 1);
-            EXPECT_EQ(s->TopPix(), 0);
             EXPECT_EQ(s->BackgroundColor(), QStringLiteral("#CCCCBB"));
         }
     }
+    // Restyled column-band objects stand at 1, their backings at the top;
+    // the page's note keeps its place and its backing stands behind it.
+    for (TWZShape *s : shapesOf(report->Bands[bColumnHeader]))
+        EXPECT_EQ(s->TopPix(), 0);
+    const QList<TWZShape *> onPage = shapesOf(report.get());
+    ASSERT_EQ(onPage.size(), 1);
+    EXPECT_EQ(onPage.first()->TopPix(), pageLabel->TopPix() - 1);
+    EXPECT_EQ(onPage.first()->LeftPix(), pageLabel->LeftPix());
     const QList<TWZShape *> heads = shapesOf(report->Bands[bColumnHeader]);
     QList<int> lefts;
     for (TWZShape *s : heads)
