@@ -8,6 +8,7 @@
 #include "platform/classes/ClassRegistry.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/os/Clipboard.h"
+#include "platform/rtl/Exceptions.h"
 #include "wzcommon/expressions/wzPascalParser.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzBand.h"
@@ -260,11 +261,16 @@ void TwzReportDesignerBox::Paste()
         std::erase_if(blocks, [](const TDfmObject &block) {
             return block.ClassName.isEmpty() || !block.Text.startsWith(QLatin1String("object"), Qt::CaseInsensitive);
         });
-        // A class this program does not know fails the paste before
-        // anything is created, so that no half paste lands in the undo
-        // history.
-        for (const TDfmObject &block : blocks)
-            FindClass(block.ClassName);
+        // A class this program does not know, or one that is no object of
+        // a band or the page (a report, a band, its options), fails the
+        // paste before anything is created, so that no half paste lands in
+        // the undo history.
+        for (const TDfmObject &block : blocks) {
+            const TRegisteredClass &registered = FindClass(block.ClassName);
+            if (!registered.meta || !registered.meta->inherits(&TWZPrintable::staticMetaObject)
+                || registered.meta->inherits(&TWZBand::staticMetaObject))
+                throw EReadError(QStringLiteral("%1 is no report object and cannot be pasted").arg(block.ClassName));
+        }
         TransactionScope transaction(*FReport);
         const bool toOldParent = target == FDeletedOwner.data();
         for (const TDfmObject &block : blocks) {

@@ -378,10 +378,19 @@ TEST_F(SurfaceClipboardGui, AFailedPasteClosesItsStepAndLaterChangesStillMarkThe
     report->SetModified(false);
     texts[1]->SetLeftPix(texts[1]->LeftPix() + 4);
     EXPECT_TRUE(report->Modified());
+    // Registered classes that are no objects of a band or the page.
+    const int steps = undoSteps();
+    for (const char *foreign :
+         {"object R: TWZReport\r\nend\r\n", "object B: TWZBand\r\nend\r\n", "object C: TConnectionAttrs\r\nend\r\n"}) {
+        setClipboardText(QString::fromLatin1(foreign));
+        box->SelectReportObject(texts[0], false);
+        EXPECT_THROW(box->Paste(), EReadError) << foreign;
+        EXPECT_EQ(report->Bands[bData]->ComponentCount(), count) << foreign;
+        EXPECT_EQ(undoSteps(), steps) << foreign;
+    }
     // An empty or foreign text creates nothing and leaves no selection.
     setClipboardText(QStringLiteral("just words"));
     box->SelectReportObject(texts[0], false);
-    const int steps = undoSteps();
     box->Paste();
     EXPECT_EQ(undoSteps(), steps);
     EXPECT_TRUE(box->SelectedObjects().isEmpty());
