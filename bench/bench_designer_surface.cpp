@@ -2,10 +2,14 @@
 // spread over the data band and the page: a full paint of the client area,
 // a paint of the moving outline only, and a scripted 200-step drag of one
 // object on the 1,000-object template; frames per second and the process's
-// peak memory. Runs on Qt's offscreen platform unless a display is set.
+// peak memory. Also pasting 500 objects into one band and restyling a
+// 1,000-object report in the Shadowed style, in objects per second.
+// Runs on Qt's offscreen platform unless a display is set.
 
 #include "app/designer/wzReportDesignerBox.h"
 #include "bench/support/BenchSupport.h"
+#include "platform/os/Clipboard.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
@@ -142,6 +146,49 @@ void BM_ScriptedDrag(benchmark::State &state)
     tabulix::bench::reportPeakMemory(state);
 }
 BENCHMARK(BM_ScriptedDrag)->Unit(benchmark::kMillisecond);
+
+// Copies 500 labels of the data band and pastes them back into it, the
+// paste undone outside the timing.
+void BM_Paste(benchmark::State &state)
+{
+    constexpr int kObjects = 500;
+    Fixture f(0);
+    TWZBand *data = f.report->Bands[4];
+    QString text;
+    for (int i = 0; i < kObjects; ++i) {
+        auto *label = new TWZLabel(data);
+        label->SetName(QStringLiteral("P%1").arg(i));
+        label->SetLeftPix((i * 37) % 680);
+        label->SetTopPix((i * 11) % 700);
+        label->SetWidthPix(60);
+        label->SetHeightPix(16);
+        text += ComponentToText(label);
+    }
+    setClipboardText(text);
+    for (auto _ : state) {
+        f.box->SelectReportObject(data, false);
+        f.box->Paste();
+        state.PauseTiming();
+        f.box->Undo();
+        state.ResumeTiming();
+    }
+    state.counters["objects/s"] = benchmark::Counter(double(state.iterations()) * kObjects,
+                                                     benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_Paste)->Unit(benchmark::kMillisecond);
+
+// Restyles the 1,000-object report in the Shadowed style: the shadows of
+// the run before are freed and made again.
+void BM_RestyleShadowed(benchmark::State &state)
+{
+    Fixture f(1000);
+    for (auto _ : state)
+        f.box->RecreateReportBySchema(3);
+    state.counters["objects/s"] = benchmark::Counter(double(state.iterations()) * 1000, benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_RestyleShadowed)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -66,6 +66,8 @@ TwzReportDesignerBox::TwzReportDesignerBox(QWidget *parent)
     horizontalScrollBar()->setTracking(true);
     verticalScrollBar()->setTracking(true);
     FPaintBox->setFocusProxy(this);
+    FMoveIndexes.fill(-1);
+    FResizeIndexes.fill(-1);
 }
 
 TwzReportDesignerBox::~TwzReportDesignerBox()
@@ -355,6 +357,8 @@ void TwzReportDesignerBox::RedrawArea(TDesignArea Area)
 
 void TwzReportDesignerBox::UpdateView()
 {
+    if (FColMoving)
+        UpdateMoveRect();
     if (FSelecting)
         UpdateSelectRect();
     RedrawArea(darAll);
@@ -650,6 +654,9 @@ void TwzReportDesignerBox::PaintTo(QImage &image, const QRect &area)
             canvas.FillRect(edges(0, FPageHeight - offY, clientW, clientH));
         canvas.RestoreDC();
     }
+
+    if (FColMoving || FColResizing)
+        DrawColumnFeedback(canvas);
 
     if (FMouseSelecting) {
         canvas.SaveDC();

@@ -173,6 +173,40 @@ public:
     // The pop-up menu at a client point.
     std::function<void(QObject *Sender, QPoint P)> OnPopup;
 
+    // New objects, the clipboard and undo.
+    // The class written into a new object's text for a palette kind.
+    static QString AddTypeClassName(int addType);
+    // Places an object of the armed kind on a band (by its index) or the
+    // page (-1) at a point inside it, then presses again at the client
+    // point so that the new object can be dragged at once.
+    void PlaceNewObject(TComponent *Parent, int ParentBandIndex, QPoint Pos, QPoint ClientPoint,
+                        Qt::MouseButton Button = Qt::LeftButton, Qt::KeyboardModifiers Shift = Qt::NoModifier);
+    void CopySelection();
+    void CutSelection();
+    void DeleteSelection();
+    void Paste();
+    bool ClipboardHasObject();
+    QString GetSelectedAsString() const;
+    void Undo();
+    void Redo();
+    // Re-creates the report in a style: 0 Modern, 1 Classic, 2 Elegant,
+    // 3 Shadowed, 4 Rounded, 5 Grayed. Holding Ctrl enlarges by 1.4.
+    void RecreateReportBySchema(int Schema);
+    // Waits between the tries of a busy clipboard; sleeps unless replaced.
+    std::function<void(int Milliseconds)> ClipboardRetryWait;
+
+    // Column gestures: per band index, the column member of the dragged
+    // column (-1 none) and the target or resized column's members.
+    const std::array<int, 13> &MoveIndexes() const { return FMoveIndexes; }
+    const std::array<int, 13> &ResizeIndexes() const { return FResizeIndexes; }
+    QRect MoveRect() const { return FMoveRect; }
+    void UpdateMoveRect();
+
+    std::function<void(QObject *Sender)> BeforeAddingObject;
+    std::function<void(QObject *Sender)> AfterAddingObject;
+    std::function<void(QObject *Sender)> OnDeleteSelection;
+    std::function<void(QObject *Sender)> OnNeedUpdateTree;
+
     // Paints the page into an image the size of the client area; the
     // viewport shows it. Public for the benchmarks.
     void PaintTo(QImage &image, const QRect &area);
@@ -227,6 +261,21 @@ private:
     void ScrollBy(QScrollBar *bar, int delta);
     QRect ClampRect() const { return FClipRect; }
 
+    enum class SelectionAction { Copy, Cut, Delete };
+    void CopyCutDelete(SelectionAction Mode);
+    template <class Read>
+    auto WithClipboardRetry(Read read);
+
+    // Column gestures.
+    bool StartColumnResize(QPoint P, Qt::KeyboardModifiers Shift);
+    void TrackColumnResize(QPoint P);
+    void EndColumnResize();
+    bool StartColumnMove(TWZPrintable *Obj, QPoint P, Qt::KeyboardModifiers Shift);
+    void TrackColumnMove(QPoint P);
+    void EndColumnMove();
+    int ColumnMember(int bandIndex, const TWZPrintable *like) const;
+    void DrawColumnFeedback(TCanvas &canvas);
+
     void DrawSelectionMarks(TCanvas &canvas, const QRect &R, bool current, bool single);
     void DrawSizingLines(TCanvas &canvas);
 
@@ -262,6 +311,9 @@ private:
     int FGridSize = 8;
     int FSpecialHintCount = 0;
     QList<QPointer<TWZPrintable>> FSelectedObjects;
+    QPointer<TComponent> FDeletedOwner;
+    std::array<int, 13> FMoveIndexes;
+    std::array<int, 13> FResizeIndexes;
 
     // Where the pointer may go during the running action (client
     // coordinates); the pointer's position is clamped to it.

@@ -3,6 +3,8 @@
 
 #include "app/designer/wzReportDesignerBox.h"
 
+#include "app/designer/wzDesignerTransaction.h"
+
 #include "wzcommon/controls/wzHints.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
@@ -23,14 +25,12 @@
 
 namespace tabulix {
 
+using designer::isColumnBandIndex;
+using designer::TransactionScope;
+
 namespace {
 
 constexpr std::array<int, 13> kDisplayOrder = {0, 1, 2, 3, 9, 10, 4, 12, 11, 5, 6, 7, 8};
-
-bool isColumnBandIndex(int index)
-{
-    return (index >= 2 && index <= 7) || (index >= 9 && index <= 12);
-}
 
 QPoint clampTo(QPoint p, const QRect &r)
 {
@@ -50,22 +50,6 @@ public:
 
 private:
     Qt::KeyboardModifiers &m_state;
-};
-
-// Closes an undo transaction also when a change inside it fails.
-class TransactionScope {
-public:
-    explicit TransactionScope(TWZReport &report) : m_manager(*report.UndoRedoManager())
-    {
-        m_manager.BeginTransaction();
-    }
-    ~TransactionScope() { m_manager.EndTransaction(); }
-    TransactionScope(const TransactionScope &) = delete;
-    TransactionScope &operator=(const TransactionScope &) = delete;
-    int Execute() { return m_manager.ExecCommandGroup(); }
-
-private:
-    TUndoRedoManager &m_manager;
 };
 
 } // namespace
@@ -360,11 +344,16 @@ void TwzReportDesignerBox::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifie
     PurgeSelection();
     const QRect pageRect(-OffsetX(), -OffsetY(), FPageWidth, FPageHeight);
 
-    // A press on a handle starts a resize.
-    if (FSizeCursor && FSelecting) {
+    // A press on a handle starts a resize, or with Alt a column resize.
+    if (FSizeCursor && FSelecting && !FAdding) {
         if (Button != Qt::LeftButton)
             return;
         ResetSteps(P);
+        if (StartColumnResize(P, Shift)) {
+            viewport()->grabMouse();
+            RedrawArea(darColResizing);
+            return;
+        }
         FResizing = true;
         FPrevX = P.x();
         FPrevY = P.y();
@@ -411,7 +400,27 @@ void TwzReportDesignerBox::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifie
     }
 
     TWZPrintable *hit = ItemAt(P);
+    // While placing is armed, a band's objects are passed over: the new
+    // object goes on the band under them.
+    if (FAdding && hit && qobject_cast<TWZBand *>(hit->Owner())) {
+        hit = nullptr;
+        VisitVisibleItems([&](TWZPrintable *item, const QRect &visible, bool isBand) {
+            if (visible.contains(P) && (isBand || !qobject_cast<TWZBand *>(item->Owner())))
+                hit = item;
+            return hit != nullptr;
+        });
+    }
+    const bool placing = FAdding && Button == Qt::LeftButton;
     auto *band = qobject_cast<TWZBand *>(hit);
+    if (placing && band) {
+        const QRect b = BandRectOnScreen(band->Index());
+        PlaceNewObject(band, band->Index(), P - b.topLeft(), P, Button, Shift);
+        return;
+    }
+    if (placing) {
+        PlaceNewObject(FReport, -1, P + QPoint(OffsetX(), OffsetY()), P, Button, Shift);
+        return;
+    }
     if (hit && !band) {
         SelectReportObject(hit, false);
         if (Button == Qt::LeftButton) {
@@ -419,7 +428,8 @@ void TwzReportDesignerBox::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifie
                 if (OnDefaultAction)
                     OnDefaultAction(this, hit, hit->Name());
             } else if (auto *owner = qobject_cast<TWZBand *>(hit->Owner())) {
-                StartMove(P, BandRectOnScreen(owner->Index()));
+                if (!StartColumnMove(hit, P, Shift))
+                    StartMove(P, BandRectOnScreen(owner->Index()));
             } else {
                 StartMove(P, pageRect);
             }
@@ -527,6 +537,11 @@ void TwzReportDesignerBox::MouseMove(QPoint P)
             FDeltaY = dY;
             RedrawArea(darBandResizing);
         }
+    } else if (FColResizing) {
+        if (P.x() != FX)
+            TrackColumnResize(P);
+    } else if (FColMoving) {
+        TrackColumnMove(P);
     } else if (FMoving) {
         if (dX != FDeltaX || dY != FDeltaY) {
             RedrawArea(darSizingAndLocatingComparingMarkers);
@@ -627,6 +642,10 @@ void TwzReportDesignerBox::MouseUp()
             EndResize();
         else if (FMoving)
             EndMove();
+        else if (FColResizing)
+            EndColumnResize();
+        else
+            EndColumnMove();
         FResizing = FColResizing = FMoving = FColMoving = false;
         if (OnMoveResizeActionEnd)
             OnMoveResizeActionEnd(this, !moving);
