@@ -210,4 +210,12 @@ quint8 NameToCharset(const QString &Name)
     return 0;
 }
 
+QStringList CharsetNames()
+{
+    QStringList names;
+    for (const CharsetRow &row : charsetRows)
+        names << QString::fromLatin1(row.name);
+    return names;
+}
+
 } // namespace tabulix

@@ -6,6 +6,7 @@
 // beginning of a text, so that "land" is the landscape orientation.
 
 #include <QString>
+#include <QStringList>
 
 namespace tabulix {
 
@@ -43,6 +44,8 @@ int NameToPenMode(const QString &Name);
 // gives an empty text, and only the exact name is accepted.
 QString CharsetToName(int Charset);
 quint8 NameToCharset(const QString &Name);
+// Every charset name, in the order of the numbers.
+QStringList CharsetNames();
 
 // Number of codes of each table, from 0 (the orientation has two).
 inline constexpr int HorzAlignmentCount = 3;

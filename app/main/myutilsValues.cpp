@@ -222,13 +222,7 @@ void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType,
              << QString() << QStringLiteral("hh:mm AM/PM");
         return;
     case pidFontCharset:
-        List << QStringLiteral("ANSI") << QStringLiteral("Default") << QStringLiteral("Symbol")
-             << QStringLiteral("Macintosh") << QStringLiteral("Shift-jis") << QStringLiteral("Hangeul")
-             << QStringLiteral("Johab") << QStringLiteral("GB2312") << QStringLiteral("ChineseBig5")
-             << QStringLiteral("Greek") << QStringLiteral("Turkish") << QStringLiteral("Vietnamese")
-             << QStringLiteral("Hebrew") << QStringLiteral("Arabic") << QStringLiteral("Baltic")
-             << QStringLiteral("Cyrillic") << QStringLiteral("Thai") << QStringLiteral("EastEurope")
-             << QStringLiteral("OEM");
+        List << CharsetNames();
         return;
     case pidOrientation:
         List << OrientationToName(false) << OrientationToName(true);
