@@ -116,8 +116,9 @@ TEST_F(ReportGeneratorTest, ColumnsFollowTheFieldTypes)
         EXPECT_EQ(heading->LeftPix(), e.left);
         EXPECT_EQ(heading->WidthPix(), e.width);
         if (auto *text = qobject_cast<TWZLabel *>(object)) {
-            if (e.align >= 0)
+            if (e.align >= 0) {
                 EXPECT_EQ(text->Align(), e.align);
+            }
             EXPECT_EQ(text->AutoStretch(), e.memo);
             EXPECT_EQ(text->WordWrap(), e.memo);
         }
