@@ -3,6 +3,7 @@
 // folders and a few database checks.
 #include "app/main/myutils.h"
 
+#include "app/main/PropertyValueTexts.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/graphics/Printer.h"
@@ -39,6 +40,13 @@ void appendStrings(QStringList &list, const TStrings &strings)
 {
     for (int i = 0; i < strings.Count(); ++i)
         list << strings.Strings(i);
+}
+
+// The texts of codes 0 to Count - 1, in code order.
+void appendTexts(QStringList &list, int count, QString (*textOf)(int))
+{
+    for (int code = 0; code < count; ++code)
+        list << textOf(code);
 }
 
 // Property ids of the inspector whose lists are named here.
@@ -214,24 +222,32 @@ void FillPropertyValueList(int PropertyId, QStringList &List, int SelectionType,
              << QString() << QStringLiteral("hh:mm AM/PM");
         return;
     case pidFontCharset:
-        List << QStringLiteral("ANSI") << QStringLiteral("Default") << QStringLiteral("Symbol")
-             << QStringLiteral("Macintosh") << QStringLiteral("Shift-jis") << QStringLiteral("Hangeul")
-             << QStringLiteral("Johab") << QStringLiteral("GB2312") << QStringLiteral("ChineseBig5")
-             << QStringLiteral("Greek") << QStringLiteral("Turkish") << QStringLiteral("Vietnamese")
-             << QStringLiteral("Hebrew") << QStringLiteral("Arabic") << QStringLiteral("Baltic")
-             << QStringLiteral("Cyrillic") << QStringLiteral("Thai") << QStringLiteral("EastEurope")
-             << QStringLiteral("OEM");
+        List << CharsetNames();
         return;
     case pidOrientation:
+        List << OrientationToName(false) << OrientationToName(true);
+        return;
     case pidFrame:
     case pidPen:
+        appendTexts(List, PenStyleCount, PenStyleToName);
+        return;
     case pidHorzAlignment:
+        appendTexts(List, HorzAlignmentCount, HorzAlignmentToName);
+        return;
     case pidVertAlignment:
+        appendTexts(List, VertAlignmentCount, VertAlignmentToName);
+        return;
     case pidBrush:
+        appendTexts(List, BrushStyleCount, BrushStyleToName);
+        return;
     case pidPenMode:
+        appendTexts(List, PenModeCount, PenModeToName);
+        return;
     case pidShape:
+        appendTexts(List, ShapeTypeCount, ShapeTypeToName);
+        return;
     case pidAggregationRange:
-        // Texts of property values, listed where they are translated.
+        appendTexts(List, AggregationRangeCount, AggregationRangeToName);
         return;
     default:
         List << BoolToYesNoText(true) << BoolToYesNoText(false);
