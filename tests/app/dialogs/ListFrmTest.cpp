@@ -134,6 +134,24 @@ TEST_F(ListFrmGui, VariableLinesAreCheckedAndNormalised)
     EXPECT_EQ(editor.Lines(), (QStringList{"TOTAL=7", "PRICE= 10"}));
 }
 
+TEST_F(ListFrmGui, InsAddsAndADoubleClickChangesALine)
+{
+    TListFrm editor;
+    editor.SetLines({"first"});
+    showActive(&editor);
+    QString started = "unset";
+    answerItem({"second"}, &started);
+    QTest::keyClick(editor.ListBox1, Qt::Key_Insert);
+    EXPECT_TRUE(started.isEmpty()) << "outside variables mode a new line starts empty";
+    EXPECT_EQ(editor.Lines(), (QStringList{"first", "second"}));
+
+    answerItem({"changed"}, &started);
+    doubleClick(editor.ListBox1->viewport(), rowCentre(editor.ListBox1, 0));
+    EXPECT_EQ(started, "first");
+    EXPECT_EQ(editor.Lines(), (QStringList{"changed", "second"}));
+    EXPECT_TRUE(editor.isVisible()) << "expanded, a double click edits rather than picks";
+}
+
 TEST_F(ListFrmGui, ClipboardLinesAreAddedUntilAnInvalidName)
 {
     const struct {

@@ -350,6 +350,35 @@ TEST_F(TextFileSchGui, AliasTableSchemaHasNoTitlesNorThousands)
         << section.value("Field1").toString().toStdString();
     EXPECT_TRUE(section.value("Field2").toString().startsWith("Field2,CHAR"));
     EXPECT_FALSE(QFile::exists(home.path("texts/Schema.ini")));
+
+    // The text driver reads the file by it.
+    std::unique_ptr<TDataSet> table = CreateFileTable(csv);
+    table->Open();
+    ASSERT_EQ(table->FieldCount(), 2);
+    EXPECT_EQ(table->Fields(0)->FieldName(), "Field1");
+    EXPECT_EQ(table->Fields(0)->DataType(), ftFloat);
+    EXPECT_EQ(table->Fields(1)->DataType(), ftString);
+    EXPECT_EQ(table->RecordCount(), 2);
+    table->First();
+    EXPECT_EQ(table->Fields(1)->AsString(), "Ann");
+}
+
+TEST_F(TextFileSchGui, TheCountDialogHasItsHelp)
+{
+    HelpRecorder help;
+    TGetIntFrm dialog(25, "creating-text-schema");
+    showActive(&dialog);
+    QTest::keyClick(&dialog, Qt::Key_F1);
+    QTest::mouseClick(dialog.HelpBtn, Qt::LeftButton);
+    EXPECT_EQ(help.topics, (QStringList{"creating-text-schema", "creating-text-schema"}));
+    // The arrows stay inside the valid range.
+    dialog.CountEdit->setValue(25);
+    dialog.CountEdit->stepUp();
+    EXPECT_EQ(dialog.CountEdit->value(), 25);
+    dialog.CountEdit->setValue(1);
+    dialog.CountEdit->stepDown();
+    EXPECT_EQ(dialog.CountEdit->value(), 1);
+    keepArtefact(grabImage(&dialog), "dialogs", "field-count");
 }
 
 TEST_F(TextFileSchGui, ANameTheSchemaCannotHoldIsRefused)
