@@ -222,9 +222,20 @@ TEST_F(TextFileSchGui, DraggingAFixedColumnSetsItsSize)
         int width;
         int size;
     };
-    QList<Case> cases{{4 + 8 * letter, 8}, {4 + 3 * letter + letter / 3, 3}};
+    QList<Case> cases{{4 + 9 * letter, 9}, {4 + 3 * letter + letter / 3, 3}};
     if (letter % 2 == 0)
         cases << Case{4 + 5 * letter + letter / 2, 6} << Case{4 + 6 * letter + letter / 2, 6};
+    // A drag of the column's right border by two letters.
+    QWidget *view = editor.Grd->viewport();
+    const QRect cell = editor.Grd->CellRect(1, 1);
+    const QPoint border(cell.left() + cell.width() + 1, cell.center().y());
+    QTest::mousePress(view, Qt::LeftButton, {}, border);
+    QTest::mouseMove(view, border + QPoint(2 * letter, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, border + QPoint(2 * letter, 0));
+    EXPECT_EQ(editor.Grd->ColWidths(1), 8 * letter + 4);
+    EXPECT_EQ(editor.ColDefs().Items(1)->Size(), 8);
+    EXPECT_EQ(editor.StatusText(), "Total size of fields (27) exceeds the line length (25).");
+
     for (const Case &c : cases) {
         editor.Grd->SetColWidths(1, c.width);
         EXPECT_EQ(editor.ColDefs().Items(1)->Size(), c.size) << c.width;
