@@ -664,7 +664,15 @@ void TTextFileSchFrm::FixedBtnClick()
                                   + QLatin1Char(' ')
                                   + GetLngText(188, QStringLiteral("The fixed-length format cannot be applied.")),
                               QString(), MB_OK, MB_ICONSTOP);
-                SoftCheckSeparator(PrevSeparator);
+                // A character of the "Another" box has no radio of its own:
+                // going back to that radio keeps the fields as they were.
+                if (QByteArrayLiteral("\t ,;|").contains(PrevSeparator)) {
+                    SoftCheckSeparator(PrevSeparator);
+                } else {
+                    ++FUpdating;
+                    SepBtn5->setChecked(true);
+                    --FUpdating;
+                }
                 return;
             }
     }

@@ -257,6 +257,20 @@ TEST_F(TextFileSchGui, RaggedLinesKeepTheirSeparator)
     EXPECT_EQ(editor.ColDefs().Count(), 2);
 }
 
+TEST_F(TextFileSchGui, RaggedLinesKeepASeparatorOfTheirOwn)
+{
+    TTextFileSchFrm editor(fixture("hashes.txt", "a#b#c\r\ndd#e#f\r\n"), *textAttrs(grwADO));
+    showActive(&editor);
+    editor.SepBtn5->click();
+    QTest::keyClicks(editor.SepEdit, "#");
+    ASSERT_EQ(editor.ColDefs().Count(), 3);
+    editor.FixedBtn->click();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(editor.SepBtn5->isChecked());
+    EXPECT_EQ(editor.GetSeparator(), '#');
+    EXPECT_EQ(editor.ColDefs().Count(), 3) << "the fields stay as they were";
+}
+
 TEST_F(TextFileSchGui, StatusShowsTheMemoSelection)
 {
     TTextFileSchFrm editor(fixture("sales.csv", kSemicolons), *textAttrs(grwADO));
