@@ -150,3 +150,24 @@ TEST_F(ImportFieldsGui, ShowHandsBackTheLinesOnlyOnOk)
     EXPECT_FALSE(ShowImportReportFields(nullptr, irmImport, values, "a.dtt", repo));
     EXPECT_EQ(dialogs.last().Dialog, "ImportReportFields");
 }
+
+TEST_F(ImportFieldsGui, ATableWithoutTypableFieldsGivesNoLine)
+{
+    const QString bare = home.path("bare.sqlite");
+    ASSERT_TRUE(createSQLiteTable(bare, "CREATE TABLE reports (Picture BLOB, REPORT BLOB)"));
+    TDBConnectionInfoList otherDatabases;
+    TwzReportRepositoryList otherRepositories;
+    otherRepositories.SetConnectionInfoList(&otherDatabases);
+    TwzReportRepository *only = addStoredRepository(otherDatabases, otherRepositories, bare, "Picture");
+    QString error;
+    ASSERT_TRUE(only->OpenDataset(false, error)) << error.toStdString();
+    TStringList values;
+    values.FromStringList({"Picture=1"});
+    TfrmFields dialog(only, irmImport, "a.dtt");
+    dialog.Fill(values);
+    EXPECT_EQ(dialog.Grid->RowCount(), 2);
+    EXPECT_EQ(dialog.Grid->Rows(1), (QStringList{"", ""}));
+    dialog.GetValues(values);
+    EXPECT_EQ(values.Count(), 0);
+    only->CheckFreeDbObj();
+}

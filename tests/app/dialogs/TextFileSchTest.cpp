@@ -296,6 +296,19 @@ TEST_F(TextFileSchGui, StatusShowsTheMemoSelection)
     HelpRecorder help;
     QTest::keyClick(&editor, Qt::Key_F1);
     EXPECT_EQ(help.topics, QStringList{"creating-text-schema"});
+
+    // A larger window keeps the buttons at its bottom right and gives the
+    // room to the memo and the preview.
+    const int gridHeight = editor.Grd->height();
+    editor.resize(editor.width() + 160, editor.height() + 120);
+    QApplication::processEvents();
+    EXPECT_EQ(editor.HelpBtn->geometry().right(), editor.width() - 9);
+    EXPECT_EQ(editor.OkBtn->y(), editor.HelpBtn->y());
+    EXPECT_GT(editor.HelpBtn->y(), editor.height() - 70);
+    EXPECT_EQ(editor.StatusPanel0->width(), editor.width() * 2 / 3);
+    EXPECT_EQ(editor.Grd->width(), editor.width() - 16);
+    EXPECT_GE(editor.Grd->height(), gridHeight);
+    EXPECT_EQ(editor.Memo->width(), editor.width() - 16);
 }
 
 TEST_F(TextFileSchGui, AdoSchemaReadsBackThroughConfigParserAndTheDriver)
