@@ -7,6 +7,7 @@
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/ParamFrm.h"
+#include "app/dialogs/TextFileSch.h"
 #include "app/main/BusyStatus.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
@@ -19,7 +20,6 @@
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -271,13 +271,9 @@ bool TForm1::CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &
     return m_connections->CheckCreateNewSchema(Attrs, TblName, IsWizard);
 }
 
-bool TForm1::ShowTextFileSchemaEditor(const QString &FileName, const TConnectionAttrs &)
+bool TForm1::ShowTextFileSchemaEditor(const QString &FileName, const TConnectionAttrs &Attrs)
 {
-    // The schema editor of text tables takes the file here once it exists.
-    PromptMessage(QStringLiteral("The schema editor for %1 is not available in this version.")
-                      .arg(QDir::toNativeSeparators(FileName)),
-                  QString(), MB_OK, MB_ICONINFORMATION);
-    return false;
+    return tabulix::ShowTextFileSchemaEditor(FileName, Attrs, this);
 }
 
 } // namespace tabulix

@@ -3,6 +3,7 @@
 // makes, with its event handlers.
 #include "app/main/Unit1.h"
 
+#include "app/dialogs/ImportFields.h"
 #include "app/main/ReportList.h"
 #include "app/main/myutils.h"
 #include "platform/graphics/Colors.h"
@@ -18,13 +19,9 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
@@ -203,38 +200,7 @@ void TForm1::GridDropFiles(int, int, const QStringList &Files)
 
 bool TForm1::ShowImportReportFields(TwzReportRepository *Repository, const QString &FileName, TStrings &FieldValues)
 {
-    TStringList names;
-    Repository->GetKeyFieldNamesList(names);
-    const QStringList fields = names.ToStringList();
-    QStringList answered;
-    const int answer = ExecuteDialog(QStringLiteral("ImportReportFields"), [&] {
-        QDialog dialog(this);
-        dialog.setWindowTitle(QFileInfo(FileName).fileName());
-        auto *form = new QFormLayout(&dialog);
-        QList<QLineEdit *> edits;
-        for (const QString &field : fields) {
-            auto *edit = new QLineEdit(&dialog);
-            edit->setText(FieldValues.Values(field));
-            form->addRow(field + QLatin1Char(':'), edit);
-            edits << edit;
-        }
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-        connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-        connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-        form->addRow(buttons);
-        if (dialog.exec() != QDialog::Accepted)
-            return IDCANCEL;
-        for (QLineEdit *edit : edits)
-            answered << edit->text();
-        return IDOK;
-    });
-    // An answer without values (an unattended run) adds nothing.
-    if (answer != IDOK || answered.size() != fields.size())
-        return false;
-    FieldValues.Clear();
-    for (int i = 0; i < fields.size(); ++i)
-        FieldValues.Add(fields[i] + QLatin1Char('=') + answered[i]);
-    return true;
+    return tabulix::ShowImportReportFields(this, irmImport, FieldValues, FileName, Repository);
 }
 
 } // namespace tabulix

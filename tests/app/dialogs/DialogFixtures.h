@@ -1,0 +1,61 @@
+#pragma once
+
+// What the data-source dialog tests share with the main window's tests of
+// their callers: a text driver's connection attributes, a schema file's
+// section as Python's configparser reads it, and typing into a grid cell.
+
+#include "tests/support/TestSupport.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace tabulix::test {
+
+// The attributes of a folder of text tables under ADO or the alias table.
+inline std::unique_ptr<TConnectionAttrs> textAttrs(TDbEngine engine, const QString &folder = QString())
+{
+    auto attrs = std::make_unique<TConnectionAttrs>();
+    attrs->Initialize(engine, engine == grwBDE ? ddBdeStd : ddTXT, dntFile);
+    if (!folder.isEmpty())
+        attrs->SetParamValue(cprDatabase, folder);
+    return attrs;
+}
+
+// The section of a schema file, names in their case, as configparser reads
+// it; empty when there is no such section.
+inline QJsonObject readSchemaSection(const QString &schemaFile, const QString &section)
+{
+    const QString script = QStringLiteral("import configparser, json, sys\n"
+                                          "p = configparser.ConfigParser(interpolation=None)\n"
+                                          "p.optionxform = str\n"
+                                          "p.read(sys.argv[1], encoding='latin-1')\n"
+                                          "print(json.dumps(dict(p[sys.argv[2]]) if p.has_section(sys.argv[2]) "
+                                          "else {}))\n");
+    const ProgramRun run = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
+                                            {QStringLiteral("-c"), script, schemaFile, section}, 60000);
+    EXPECT_TRUE(run.succeeded()) << run.err.toStdString();
+    return QJsonDocument::fromJson(run.out).object();
+}
+
+// Types into a cell's editor over what it holds and leaves it with Enter.
+inline void typeIntoCell(TwzStringGrid *grid, int col, int row, const QString &text)
+{
+    grid->FocusCell(col, row, true);
+    grid->ShowEditor();
+    QLineEdit *editor = grid->InplaceEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    editor->del();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+}
+
+} // namespace tabulix::test

@@ -1,0 +1,115 @@
+// The main window opening the data-source dialogs where it asks: the key
+// values of a report file dropped on a repository kept in a database table,
+// asked again after a key the table holds already, and the schema of a
+// text table that has none.
+#include "app/dialogs/ImportFields.h"
+#include "app/dialogs/TextFileSch.h"
+#include "app/main/Unit1.h"
+#include "tests/app/dialogs/DialogFixtures.h"
+#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+class DialogCallersGui : public DialogGuiTest {};
+
+QString sqlite(const QString &database, const QString &sql)
+{
+    const ProgramRun run = runWithTimeLimit("sqlite3", {"-bail", database}, 60000, sql.toUtf8());
+    EXPECT_TRUE(run.succeeded()) << run.err.toStdString();
+    return QString::fromUtf8(run.out).trimmed();
+}
+
+} // namespace
+
+TEST_F(DialogCallersGui, ADroppedReportIsAddedUnderTheAnsweredKeys)
+{
+    const QString database = home.path("store.sqlite");
+    ASSERT_TRUE(createSQLiteTable(database, "CREATE TABLE reports (Dept VARCHAR(20), No INTEGER, Notes TEXT, "
+                                            "Picture BLOB, REPORT BLOB, UNIQUE (Dept, No))"));
+    sqlite(database, "INSERT INTO reports (Dept, No) VALUES ('Sales', 1);");
+    const QString report = home.path("monthly.dtt");
+    {
+        TWZReport scratch;
+        scratch.ReportOptions()->SetDescription("Monthly");
+        scratch.SaveToFile(report);
+    }
+    TForm1 form;
+    addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), database, "Dept;No");
+    ASSERT_TRUE(form.SetRepository("Stored"));
+
+    // The first answer names a record the table holds: the repository
+    // refuses it and the dialog comes back with what was typed.
+    int shown = 0;
+    std::function<void(TfrmFields *)> answer = [&](TfrmFields *dialog) {
+        ++shown;
+        EXPECT_EQ(dialog->windowTitle(), "Import Report");
+        EXPECT_EQ(dialog->FileEdit->text(), report);
+        if (shown == 1) {
+            typeIntoCell(dialog->Grid, 1, 1, "Sales");
+            typeIntoCell(dialog->Grid, 1, 2, "1");
+            whenShown<TfrmFields>(answer);
+        } else {
+            EXPECT_EQ(dialog->Grid->Cells(1, 1), "Sales");
+            EXPECT_EQ(dialog->Grid->Cells(1, 2), "1");
+            typeIntoCell(dialog->Grid, 1, 1, "R&D \"x\"; y");
+            typeIntoCell(dialog->Grid, 1, 3, "kept");
+        }
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    };
+    whenShown<TfrmFields>(answer);
+    form.GridDropFiles(0, 0, {report});
+    EXPECT_EQ(shown, 2);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, "WZR-11003: A record with such key field values already exists.");
+    // The record without a report is not listed; the new one is.
+    ASSERT_EQ(form.Grid->RowCount(), 2);
+    EXPECT_TRUE(form.Grid->Rows(1).contains("Monthly")) << form.Grid->Rows(1).join(" / ").toStdString();
+    TwzReportRepositoryList &list = *form.ReportRepositoryList();
+    list.GetItem(list.IndexOfName("Stored"))->CheckFreeDbObj();
+    EXPECT_EQ(sqlite(database, "SELECT Dept || '|' || No || '|' || ifnull(Notes, '') || '|' || (REPORT IS NOT NULL) "
+                               "FROM reports ORDER BY rowid;"),
+              "Sales|1||0\nR&D \"x\"; y|1|kept|1");
+}
+
+TEST_F(DialogCallersGui, TheOfferOfASchemaOpensTheEditor)
+{
+    const QString folder = home.path("texts");
+    QDir().mkpath(folder);
+    QFile people(folder + "/people.csv");
+    ASSERT_TRUE(people.open(QIODevice::WriteOnly));
+    people.write("ID,NAME\r\n1,Ann\r\n");
+    people.close();
+    const std::unique_ptr<TConnectionAttrs> ado = textAttrs(grwADO, folder);
+    TForm1 form;
+
+    // Cancel in the editor writes nothing.
+    answer = IDYES;
+    whenShown<TTextFileSchFrm>([](TTextFileSchFrm *editor) { QTest::mouseClick(editor->CancelBtn, Qt::LeftButton); });
+    EXPECT_TRUE(form.CheckCreateNewSchema(*ado, "people.csv", false));
+    EXPECT_FALSE(QFile::exists(folder + "/Schema.ini"));
+
+    whenShown<TTextFileSchFrm>([](TTextFileSchFrm *editor) {
+        EXPECT_EQ(editor->windowTitle(), "people.csv / Schema");
+        QTest::mouseClick(editor->OkBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(form.CheckCreateNewSchema(*ado, "people.csv", false));
+    const QJsonObject section = readSchemaSection(folder + "/Schema.ini", "people.csv");
+    EXPECT_EQ(section.value("Format").toString(), "CSVDelimited");
+    EXPECT_EQ(section.value("ColNameHeader").toString(), "True");
+    EXPECT_EQ(section.value("Col2").toString(), "NAME Char Width 10");
+}
