@@ -875,7 +875,10 @@ bool TTextFileSchFrm::eventFilter(QObject *watched, QEvent *event)
 bool TTextFileSchFrm::WriteSchema()
 {
     const char separator = GetSeparator();
-    const QString separatorText = separator == 0 ? QString() : QString(QLatin1Char(separator));
+    // A lone blank would describe a fixed-length file: a blank separator goes by its code.
+    const QString separatorText = separator == 0     ? QString()
+                                  : separator == ' ' ? QStringLiteral("#32")
+                                                     : QString(QLatin1Char(separator));
     // Numbers were proposed in the user's format: the schema reads them so.
     const QString decimal = QString(DefaultFormatSettings().DecimalSeparator);
     try {

@@ -113,7 +113,13 @@ bool readSch(const QString &fileName, TTextTableLayout &layout)
         return false;
     layout.Fixed = sch.ReadString(sec, QStringLiteral("FILETYPE")).compare(QLatin1String("FIXED"), Qt::CaseInsensitive) == 0;
     const QString sep = sch.ReadString(sec, QStringLiteral("SEPARATOR"), QStringLiteral(","));
-    layout.Delimiter = sep == QLatin1String("#9") || sep.isEmpty() ? QLatin1Char('\t') : sep.at(0);
+    // A separator may be written by its character code: "#9" is a tab, "#32" a blank.
+    bool isCode = false;
+    const int code = sep.startsWith(QLatin1Char('#')) ? sep.mid(1).toInt(&isCode) : 0;
+    if (isCode && code > 0 && code < 128)
+        layout.Delimiter = QChar(code);
+    else
+        layout.Delimiter = sep.isEmpty() ? QLatin1Char('\t') : sep.at(0);
     const QString quote = sch.ReadString(sec, QStringLiteral("QuoteChar"));
     layout.Quote = quote.isEmpty() ? QChar() : quote.at(0);
     layout.HeaderLine = false;

@@ -19,6 +19,9 @@ public:
     explicit TIniFile(const QString &fileName, const TEncoding *encoding = nullptr);
 
     const QString &FileName() const { return m_fileName; }
+    // The encoding the next UpdateFile writes in, with its byte-order mark.
+    const TEncoding *Encoding() const { return m_encoding; }
+    void SetEncoding(const TEncoding *encoding) { m_encoding = encoding; }
     QStringList ReadSections() const;
     QStringList ReadSection(const QString &section) const; // the keys, in order
     bool SectionExists(const QString &section) const;

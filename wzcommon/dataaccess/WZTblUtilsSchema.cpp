@@ -92,6 +92,10 @@ QString firstOf(const QString &s) { return s.trimmed().left(1); }
 
 bool isTab(const QString &separator) { return separator == QLatin1String("#9") || separator == QLatin1String("\t"); }
 
+// A single blank means fixed length; a blank that separates fields is
+// written by its code, as a tab is.
+bool isSpace(const QString &separator) { return separator == QLatin1String("#32"); }
+
 // Column names travel as 8-bit text of the ANSI page, as the drivers read them.
 QString ansiName(const QString &name) { return TEncoding::ANSI()->GetString(TEncoding::ANSI()->GetBytes(name)); }
 
@@ -113,6 +117,11 @@ void WriteTextSchemaFile(const QString &textFileName, const QString &separator, 
         if (section.contains(QLatin1Char(']')) || section.contains(QLatin1Char('\n')) || section.contains(QLatin1Char('\r')))
             throw EInvalidOperation(QStringLiteral("The file name \"%1\" cannot be described in Schema.ini.").arg(section));
         TIniFile ini(info.dir().filePath(QStringLiteral("Schema.ini")));
+        const bool utf8 = encoding && encoding->CodePage() == 65001;
+        // Names outside the ANSI page need a file that can hold them: the
+        // byte-order mark tells every reader it is UTF-8.
+        if (utf8)
+            ini.SetEncoding(TEncoding::UTF8());
         ini.EraseSection(section);
         ini.WriteString(section, QStringLiteral("ColNameHeader"), headerLine ? QStringLiteral("True") : QStringLiteral("False"));
         if (fixed) {
@@ -125,7 +134,8 @@ void WriteTextSchemaFile(const QString &textFileName, const QString &separator, 
             else if (isTab(separator))
                 format = QStringLiteral("TabDelimited");
             else
-                format = QStringLiteral("Delimited(") + separator + QLatin1Char(')');
+                format = QStringLiteral("Delimited(") + (isSpace(separator) ? QStringLiteral(" ") : separator) +
+                         QLatin1Char(')');
             ini.WriteString(section, QStringLiteral("Format"), format);
             ini.WriteString(section, QStringLiteral("CurrencyThousandSymbol"), firstOf(thousandSymbol));
             const QString dec = firstOf(decimalSymbol).isEmpty() ? QStringLiteral(".") : firstOf(decimalSymbol);
@@ -136,11 +146,13 @@ void WriteTextSchemaFile(const QString &textFileName, const QString &separator, 
         }
         ini.WriteString(section, QStringLiteral("MaxScanRows"), QStringLiteral("25"));
         const bool utf16 = encoding && (encoding->CodePage() == 1200 || encoding->CodePage() == 1201);
-        ini.WriteString(section, QStringLiteral("CharacterSet"), utf16 ? QStringLiteral("Unicode") : QStringLiteral("ANSI"));
+        // A UTF-8 file is read as UTF-8 and keeps its column names whole.
+        ini.WriteString(section, QStringLiteral("CharacterSet"),
+                        utf16 ? QStringLiteral("Unicode") : utf8 ? QStringLiteral("65001") : QStringLiteral("ANSI"));
         for (int i = 0; i < colDefs.Count(); ++i) {
             const TwzColDef *c = colDefs.Items(i);
             const TypeWidth tw = schemaIniType(c->DataType());
-            const QString name = ansiName(c->Name());
+            const QString name = utf8 ? c->Name() : ansiName(c->Name());
             int width;
             if (fixed)
                 width = tw.width == 0 ? sizeOr255(c->Size()) : c->Size();

@@ -36,7 +36,9 @@ inline QJsonObject readSchemaSection(const QString &schemaFile, const QString &s
     const QString script = QStringLiteral("import configparser, json, sys\n"
                                           "p = configparser.ConfigParser(interpolation=None)\n"
                                           "p.optionxform = str\n"
-                                          "p.read(sys.argv[1], encoding='latin-1')\n"
+                                          "b = open(sys.argv[1], 'rb').read()\n"
+                                          "utf8 = b.startswith(b'\\xef\\xbb\\xbf')\n"
+                                          "p.read_string(b.decode('utf-8-sig' if utf8 else 'latin-1'))\n"
                                           "print(json.dumps(dict(p[sys.argv[2]]) if p.has_section(sys.argv[2]) "
                                           "else {}))\n");
     const ProgramRun run = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),

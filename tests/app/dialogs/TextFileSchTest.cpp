@@ -358,7 +358,10 @@ TEST_F(TextFileSchGui, TabSeparatedUtf8IsReadInItsEncoding)
     const QJsonObject section = readSchemaSection(home.path("texts/Schema.ini"), "cities.txt");
     EXPECT_EQ(section.value("Format").toString(), "TabDelimited");
     EXPECT_EQ(section.value("ColNameHeader").toString(), "True");
-    EXPECT_TRUE(section.contains("Col2"));
+    // The names stay whole and the driver reads the file as UTF-8.
+    EXPECT_EQ(section.value("CharacterSet").toString(), "65001");
+    EXPECT_TRUE(section.value("Col2").toString().startsWith(QStringLiteral("Город ")))
+        << section.value("Col2").toString().toStdString();
 }
 
 TEST_F(TextFileSchGui, AliasTableSchemaHasNoTitlesNorThousands)

@@ -1,5 +1,6 @@
 #include "platform/data/TextDriver.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 #include "wzcommon/foundation/wzColDefs.h"
@@ -105,4 +106,34 @@ TEST(TextTableRoundTrip, FixedWidthWithSchFile)
     TTextTableReader t2(plain, none);
     EXPECT_EQ(t2.Columns()[1].Name, QStringLiteral("b"));
     EXPECT_EQ(t2.Rows()[0][0], QVariant(QStringLiteral("1")));
+}
+
+// Fields separated by blanks stay separated fields in both schema files,
+// and a UTF-8 file keeps its column names whole in Schema.ini.
+TEST(TextTableRoundTrip, BlankSeparatorsAndUtf8NamesSurviveTheSchema)
+{
+    QTemporaryDir dir;
+    const QString txt = dir.filePath(QStringLiteral("people.txt"));
+    writeBytes(txt, QStringLiteral("Імʼя Місто\nОлена Київ\nIvan Lviv\n").toUtf8());
+    TwzColDefs defs;
+    add(defs, "Імʼя", ftString, 10);
+    add(defs, "Місто", ftString, 10);
+    for (const bool schemaIni : {true, false}) {
+        SCOPED_TRACE(schemaIni ? "Schema.ini" : ".sch");
+        WriteTextSchemaFile(txt, QStringLiteral("#32"), QString(), QString(), QString(), schemaIni, schemaIni,
+                            TEncoding::UTF8(), defs, nullptr);
+        TTextTableLayout layout;
+        ASSERT_TRUE(ReadTextTableSchema(txt, layout));
+        EXPECT_FALSE(layout.Fixed);
+        EXPECT_EQ(layout.Delimiter, QLatin1Char(' '));
+        if (!schemaIni)
+            continue;
+        TTextTableReader table(txt, layout);
+        ASSERT_EQ(table.Columns().size(), 2);
+        EXPECT_EQ(table.Columns()[0].Name, QStringLiteral("Імʼя"));
+        ASSERT_EQ(table.Rows().size(), 2);
+        EXPECT_EQ(table.Rows()[0][0].toString(), QStringLiteral("Олена"));
+        EXPECT_EQ(table.Rows()[1][1].toString(), QStringLiteral("Lviv"));
+        QFile::remove(dir.filePath(QStringLiteral("Schema.ini")));
+    }
 }
