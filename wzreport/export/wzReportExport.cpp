@@ -356,8 +356,20 @@ void TwzReportExport::PrepareCellPositions()
     FCellCoords->ReportEngineVersion = version.isEmpty() ? CurrentEngineVersion : version;
     FCellRefs.clear();
     FPagedPositions = false;
+    FPagedRefs = false;
     FPageBoxes.clear();
     FPageGrid.reset();
+    if (stored && FCompactPositions && FRefsPageByPage && IndexPageBoxes()) {
+        // Read through once, so that a damaged box is reported before
+        // anything is written.
+        for (size_t page = 1; page < FPageBoxes.size(); ++page)
+            LoadPageBoxes(int(page), false);
+        FCellCoords->Clear();
+        FPagedRefs = true;
+        FColCount = FColumnPositions.size();
+        FRowCount = FRowPositions.size();
+        return;
+    }
     if (stored && !FCompactPositions && FSortObjects && FCalculateColumnAndRowPositions && IndexPageBoxes()) {
         FPagedPositions = true;
         LayPagedGrid();
@@ -437,7 +449,7 @@ bool TwzReportExport::IndexPageBoxes()
     return true;
 }
 
-void TwzReportExport::LoadPageBoxes(int PageNum)
+void TwzReportExport::LoadPageBoxes(int PageNum, bool Sorted)
 {
     FCellCoords->Clear();
     if (PageNum < 1 || size_t(PageNum) >= FPageBoxes.size() || FPageBoxes[size_t(PageNum)].Count == 0)
@@ -446,7 +458,8 @@ void TwzReportExport::LoadPageBoxes(int PageNum)
     loadBoxes(PageStream(), FBoxesStart + boxes.First * FBoxRecordSize, qint64(boxes.Count) * FBoxRecordSize,
               *FCellCoords);
     FCellCoords->Filter(FAllowedClasses, FPageStart, FPageEnd);
-    FCellCoords->Sort();
+    if (Sorted)
+        FCellCoords->Sort();
 }
 
 void TwzReportExport::LayPagedGrid()
@@ -609,6 +622,7 @@ TwzReportExport::TReadObject TwzReportExport::ReadObjectAt(qint64 StreamPos, boo
 
 void TwzReportExport::EndExport()
 {
+    FPagedRefs = false;
     FPageBoxes.clear();
     FPageGrid.reset();
     FPagedPositions = false;
@@ -641,7 +655,19 @@ void TwzReportExport::ExportPage(int PageNum)
     if (FCompactPositions) {
         if (!FRefPosition)
             FRefPosition = std::make_unique<TwzReportCellPosition>();
-        if (PageNum >= 1 && size_t(PageNum) < FPageRefs.size()) {
+        if (FPagedRefs) {
+            LoadPageBoxes(PageNum, false);
+            for (int i = 0; i < FCellCoords->Count(); ++i) {
+                const TCellRef ref = RefOf(*FCellCoords->Items(i));
+                FRefPosition->StreamPos = ref.StreamPos;
+                FRefPosition->ObjectType = ref.ObjectType;
+                FRefPosition->PageNum = ref.PageNum;
+                FRefPosition->BandIndex = ref.BandIndex;
+                FRefPosition->ZOrder = ref.ZOrder;
+                HandOver(*FRefPosition);
+            }
+            FCellCoords->Clear();
+        } else if (PageNum >= 1 && size_t(PageNum) < FPageRefs.size()) {
             for (const quint32 index : FPageRefs[size_t(PageNum)]) {
                 const TCellRef &ref = FCellRefs[index];
                 FRefPosition->StreamPos = ref.StreamPos;
@@ -747,6 +773,7 @@ void TwzReportExport::WriteLine(QIODevice &Stream, const QString &Text)
 
 void TwzReportExport::ClearCellCoords()
 {
+    FPagedRefs = false;
     FPageBoxes.clear();
     FPageGrid.reset();
     FPagedPositions = false;

@@ -190,6 +190,10 @@ protected:
         return {Position.StreamPos, Position.ObjectType, Position.BandIndex, Position.PageNum, Position.ZOrder, -1};
     }
     bool FCompactPositions = false;
+    // Set by an exporter of compact positions that never reads FCellRefs:
+    // each page's references are then read as the page is exported.
+    bool FRefsPageByPage = false;
+    bool FPagedRefs = false;
     // The stored boxes of each page (by page number, 0 unused) when the
     // grid is laid a page at a time; FCellCoords then holds one page.
     struct TPageBoxes {
@@ -234,8 +238,9 @@ private:
     bool IndexPageBoxes();
     // The grid's columns and rows, one page's boxes at a time.
     void LayPagedGrid();
-    // The exported boxes of one page in FCellCoords, sorted.
-    void LoadPageBoxes(int PageNum);
+    // The exported boxes of one page in FCellCoords, in stored order or
+    // sorted.
+    void LoadPageBoxes(int PageNum, bool Sorted = true);
     // FCellCoords holds page PageNum's boxes with their cells.
     void PlacePageCells(int PageNum);
     void IndexPages();
