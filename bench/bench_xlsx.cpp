@@ -1,9 +1,11 @@
 // XLSX output: our workbook writer beside libxlsxwriter writing the same
-// 100,000 rows x 20 cells (numbers and strings, shared strings in both).
-// Prints the time ratio and both peak memories, then has openpyxl read both
-// files and compare their values.
+// 100,000 rows x 20 cells (numbers and strings, shared strings in both),
+// and beside libxlsxwriter's constant-memory mode (texts in the cells, rows
+// streamed). Prints the time ratios and the peak memories, then has openpyxl
+// read the files and compare their values.
 
 #include "bench/support/BenchSupport.h"
+#include "bench/support/OrderListReport.h"
 #include "wzcommon/documents/wzXlsx.h"
 
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <malloc.h>
 
 using namespace tabulix;
 
@@ -32,8 +35,8 @@ QTemporaryDir &scratch()
 double numberAt(int row, int col) { return row * 0.5 + col; }
 QString textAt(int row, int col) { return QStringLiteral("Customer %1 / %2").arg((row * 7 + col) % 500).arg(col); }
 
-double gSeconds[2];
-double gPeakMiB[2];
+double gSeconds[3];
+double gPeakMiB[3];
 
 void record(benchmark::State &state, int index, int rows, std::chrono::steady_clock::duration elapsed)
 {
@@ -69,14 +72,26 @@ void BM_XlsxDocument(benchmark::State &state)
     record(state, 0, rows, elapsed);
 }
 
-void BM_Libxlsxwriter(benchmark::State &state)
+// Peer 1 keeps shared strings as ours does; peer 2 is the constant-memory
+// mode, whose peak is its own (taken from where the run starts).
+void runPeer(benchmark::State &state, int index)
 {
     const int rows = int(state.range(0));
-    const QByteArray path = scratch().filePath(QStringLiteral("peer.xlsx")).toLocal8Bit();
+    const bool constantMemory = index == 2;
+    const QByteArray path =
+        scratch().filePath(constantMemory ? QStringLiteral("peer-cm.xlsx") : QStringLiteral("peer.xlsx")).toLocal8Bit();
+    if (constantMemory) {
+        // What the run before freed goes back first.
+        malloc_trim(0);
+        tabulix::bench::resetPeak();
+    }
     std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        lxw_workbook *wb = workbook_new(path.constData());
+        lxw_workbook_options options = {};
+        options.constant_memory = constantMemory ? LXW_TRUE : LXW_FALSE;
+        lxw_workbook *wb = workbook_new_opt(path.constData(), &options);
+        tabulix::bench::require(wb != nullptr, QStringLiteral("libxlsxwriter made no workbook"));
         lxw_worksheet *ws = workbook_add_worksheet(wb, "Data");
         for (int r = 0; r < rows; ++r) {
             for (int c = 0; c < kCols; ++c) {
@@ -86,16 +101,27 @@ void BM_Libxlsxwriter(benchmark::State &state)
                     worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), textAt(r, c).toUtf8().constData(), nullptr);
             }
         }
-        workbook_close(wb);
+        tabulix::bench::require(workbook_close(wb) == LXW_NO_ERROR, QStringLiteral("libxlsxwriter failed to write"));
         elapsed += std::chrono::steady_clock::now() - start;
     }
-    record(state, 1, rows, elapsed);
+    record(state, index, rows, elapsed);
+}
+
+void BM_Libxlsxwriter(benchmark::State &state)
+{
+    runPeer(state, 1);
+}
+
+void BM_LibxlsxwriterConstantMemory(benchmark::State &state)
+{
+    runPeer(state, 2);
 }
 
 // Ours first (small, then the compared size) so the peak after each shows
 // whether memory grows with the rows before the peer runs.
 BENCHMARK(BM_XlsxDocument)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Libxlsxwriter)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_LibxlsxwriterConstantMemory)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 const char *const compareScript = R"(
 import sys, openpyxl
@@ -118,17 +144,30 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (gSeconds[0] > 0 && gSeconds[1] > 0) {
-        std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter %.2f s, time ratio ours/libxlsxwriter %.2f\n", kCols,
-                    gSeconds[0], gSeconds[1], gSeconds[0] / gSeconds[1]);
-        std::printf("peak memory after ours %.1f MiB, after libxlsxwriter %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
+    const auto compare = [](const char *peer) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("/usr/bin/python3"),
                 {QStringLiteral("-c"), QString::fromLatin1(compareScript), scratch().filePath(QStringLiteral("ours.xlsx")),
-                 scratch().filePath(QStringLiteral("peer.xlsx"))});
+                 scratch().filePath(QString::fromLatin1(peer))});
         p.waitForFinished(-1);
         std::printf("%s", p.readAll().constData());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    bool same = true;
+    if (gSeconds[0] > 0 && gSeconds[1] > 0) {
+        std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter %.2f s, time ratio ours/libxlsxwriter %.2f\n", kCols,
+                    gSeconds[0], gSeconds[1], gSeconds[0] / gSeconds[1]);
+        std::printf("peak memory after ours %.1f MiB, after libxlsxwriter %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
+        same = compare("peer.xlsx") && same;
     }
+    if (gSeconds[0] > 0 && gSeconds[2] > 0) {
+        std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter constant memory %.2f s, time ratio %.2f; "
+                    "its own peak %.1f MiB\n",
+                    kCols, gSeconds[0], gSeconds[2], gSeconds[0] / gSeconds[2], gPeakMiB[2]);
+        same = compare("peer-cm.xlsx") && same;
+    }
+    if (!same)
+        return 1;
     return 0;
 }

@@ -372,16 +372,59 @@ QString TwzXlsxDocument::prepareCellText(const QString &text) const
     return PrepareSheetCellText(text, UseRawData);
 }
 
+const char *TwzXlsxDocument::keepSharedString(const QByteArray &utf8)
+{
+    constexpr qsizetype blockSize = 1 << 20;
+    const qsizetype size = utf8.size();
+    if (size > FSharedStringBlockFree) {
+        // A text longer than a block gets one of its own.
+        const qsizetype bytes = std::max(size, blockSize);
+        FSharedStringBlocks.push_back(std::make_unique<char[]>(size_t(bytes)));
+        FSharedStringBlockEnd = FSharedStringBlocks.back().get();
+        FSharedStringBlockFree = bytes;
+    }
+    char *at = FSharedStringBlockEnd;
+    if (size > 0)
+        std::memcpy(at, utf8.constData(), size_t(size));
+    FSharedStringBlockEnd += size;
+    FSharedStringBlockFree -= size;
+    return at;
+}
+
+void TwzXlsxDocument::growSharedStringSlots()
+{
+    const size_t slots = std::max<size_t>(1024, FSharedStringSlots.size() * 2);
+    FSharedStringSlots.assign(slots, -1);
+    const size_t mask = slots - 1;
+    for (size_t i = 0; i < FSharedStrings.size(); ++i) {
+        size_t at = FSharedStrings[i].Hash & mask;
+        while (FSharedStringSlots[at] >= 0)
+            at = (at + 1) & mask;
+        FSharedStringSlots[at] = qint32(i);
+    }
+}
+
 int TwzXlsxDocument::sharedStringIndex(const QString &text)
 {
     ++FSharedStringCount;
-    const auto it = FSharedStringIndex.constFind(text);
-    if (it != FSharedStringIndex.constEnd())
-        return it.value();
-    const int index = int(FSharedStrings.size());
-    FSharedStrings.append(text);
-    FSharedStringIndex.insert(text, index);
-    return index;
+    const QByteArray utf8 = text.toUtf8();
+    const auto hash = quint32(qHash(QByteArrayView(utf8), 0));
+    // At most half full, so that a search ends soon.
+    if (FSharedStringSlots.size() < 2 * (FSharedStrings.size() + 1))
+        growSharedStringSlots();
+    const size_t mask = FSharedStringSlots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const qint32 index = FSharedStringSlots[at];
+        if (index < 0) {
+            FSharedStringSlots[at] = qint32(FSharedStrings.size());
+            FSharedStrings.push_back({keepSharedString(utf8), quint32(utf8.size()), hash});
+            return FSharedStringSlots[at];
+        }
+        const TSharedString &kept = FSharedStrings[size_t(index)];
+        if (kept.Hash == hash && qsizetype(kept.Size) == utf8.size()
+            && std::memcmp(kept.Data, utf8.constData(), kept.Size) == 0)
+            return index;
+    }
 }
 
 int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, int StyleIndex, int RowHeight,
@@ -741,12 +784,32 @@ void TwzXlsxDocument::writeContentTypes()
 
 void TwzXlsxDocument::writeSharedStrings()
 {
-    QByteArray x = QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount) + "\" uniqueCount=\""
-                   + num(FSharedStrings.size()) + "\">";
-    for (const QString &s : std::as_const(FSharedStrings))
-        x += "<si><t>" + s.toUtf8() + "</t></si>";
+    const QString relative = QStringLiteral("xl/sharedStrings.xml");
+    writePart(relative, QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount)
+                            + "\" uniqueCount=\"" + num(qint64(FSharedStrings.size())) + "\">");
+    // The strings follow a piece at a time rather than as one buffer.
+    const QString path = FPackage.filePath(relative);
+    QFile file(path);
+    const auto failed = [&] {
+        return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EFOpenError(failed());
+    QByteArray x;
+    const auto flush = [&] {
+        if (file.write(x) != x.size())
+            throw EWriteError(failed());
+        x.clear();
+    };
+    for (const TSharedString &s : FSharedStrings) {
+        x += "<si><t>";
+        x.append(s.Data, qsizetype(s.Size));
+        x += "</t></si>";
+        if (x.size() >= (1 << 20))
+            flush();
+    }
     x += "</sst>";
-    writePart(QStringLiteral("xl/sharedStrings.xml"), x);
+    flush();
 }
 
 void TwzXlsxDocument::writeCoreProperties()

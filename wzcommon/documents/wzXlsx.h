@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace tabulix {
 
@@ -285,8 +286,21 @@ private:
     QHash<int, QList<int>> FMergedIndex;
     TXlsxHyperlinks FHyperlinks;
     TXlsxDefinedRanges FDefinedRanges;
-    QStringList FSharedStrings;
-    QHash<QString, int> FSharedStringIndex;
+    // The shared strings as UTF-8 in the order of their indexes, in blocks
+    // that never move, found again through an open hash table of indexes:
+    // a long report has a text of its own on most rows.
+    struct TSharedString {
+        const char *Data = nullptr;
+        quint32 Size = 0;
+        quint32 Hash = 0;
+    };
+    const char *keepSharedString(const QByteArray &utf8);
+    void growSharedStringSlots();
+    std::vector<TSharedString> FSharedStrings;
+    std::vector<qint32> FSharedStringSlots;
+    std::vector<std::unique_ptr<char[]>> FSharedStringBlocks;
+    qsizetype FSharedStringBlockFree = 0;
+    char *FSharedStringBlockEnd = nullptr;
     qint64 FSharedStringCount = 0;
 
     QList<TXlsxFontStyle> FFonts;

@@ -334,26 +334,20 @@ void TwzReportCellPositions::Sort()
     EndUpdate();
 }
 
-void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages*/, bool SuppressBlankRows,
-                                                            bool SuppressBlankCols, bool /*CollapseBlankCols*/,
-                                                            bool CollapseBlankRows, bool AdjustCellBounds,
-                                                            TIntArray &ColPositions, TIntArray &RowPositions,
-                                                            TIntArray &BlankRowPositions)
-{
-    ColPositions.clear();
-    RowPositions.clear();
-    BlankRowPositions.clear();
-    const int endOffset = SmartOverlap ? 1 : 0;
-    IntervalList columns(HorzCellDiff, AdjustCellBounds, endOffset);
-    IntervalList rows(VertCellDiff, AdjustCellBounds, endOffset);
-    TPageRowPositions pageRows;
-    int page = 1;
-    int first = -1;
-    int last = -1;
+// ---- the grid -----------------------------------------------------------------
+
+struct TwzCellGrid::Impl {
+    Impl(int horz, int vert, bool smartOverlap, bool adjust)
+        : columns(horz, adjust, smartOverlap ? 1 : 0)
+        , rows(vert, adjust, smartOverlap ? 1 : 0)
+        , vertCellDiff(vert)
+    {
+    }
 
     // The rows of one page; with CollapseBlankRows the gaps between them
     // are taken out of the row positions and the tops below them.
-    const auto closePage = [&] {
+    void closePage(TwzReportCellPositions &Positions, TPageRowPositions &Rows, TIntArray &BlankRows)
+    {
         const TIntervals &intervals = rows.Intervals();
         const qsizetype n = intervals.size();
         bool overlap = false;
@@ -370,19 +364,19 @@ void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages
             insertSorted(scratch, moved);
             if (shift != 0) {
                 for (int i = first; i <= last; ++i) {
-                    if (Items(i)->Top == interval.x1)
-                        Items(i)->Top = moved;
+                    if (Positions.Items(i)->Top == interval.x1)
+                        Positions.Items(i)->Top = moved;
                 }
             }
-            if (SuppressBlankRows)
+            if (suppressBlankRows)
                 continue;
             const bool lastInterval = k == n - 1;
             if (lastInterval || overlap
-                || std::abs(qint64(intervals[k + 1].x1) - qint64(interval.x2)) > VertCellDiff) {
+                || std::abs(qint64(intervals[k + 1].x1) - qint64(interval.x2)) > vertCellDiff) {
                 if (insertSorted(scratch, qint32(interval.x2 - shift)) && lastInterval)
-                    BlankRowPositions.append(scratch.last());
+                    BlankRows.append(scratch.last());
             }
-            if (CollapseBlankRows && !overlap && !lastInterval) {
+            if (collapseBlankRows && !overlap && !lastInterval) {
                 const qint64 gap = qint64(intervals[k + 1].x1) - interval.x2;
                 if (gap > 0)
                     shift += gap;
@@ -390,41 +384,78 @@ void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages
         }
         rows.Clear();
         for (qint32 value : scratch)
-            pageRows.push_back({value, page});
-    };
+            Rows.push_back({value, page});
+    }
 
-    for (int i = 0; i < Count(); ++i) {
-        TwzReportCellPosition &p = *Items(i);
+    IntervalList columns;
+    IntervalList rows;
+    int vertCellDiff;
+    bool suppressBlankRows = false;
+    bool suppressBlankCols = false;
+    bool collapseBlankRows = false;
+    int page = 1;
+    int first = -1;
+    int last = -1;
+};
+
+TwzCellGrid::TwzCellGrid(int HorzCellDiff, int VertCellDiff, bool SmartOverlap, bool SuppressBlankRows,
+                         bool SuppressBlankCols, bool CollapseBlankRows, bool AdjustCellBounds)
+    : d(std::make_unique<Impl>(HorzCellDiff, VertCellDiff, SmartOverlap, AdjustCellBounds))
+{
+    d->suppressBlankRows = SuppressBlankRows;
+    d->suppressBlankCols = SuppressBlankCols;
+    d->collapseBlankRows = CollapseBlankRows;
+}
+
+TwzCellGrid::~TwzCellGrid() = default;
+
+void TwzCellGrid::Add(TwzReportCellPositions &Positions, int First, int End, TPageRowPositions &Rows,
+                      TIntArray &BlankRows)
+{
+    for (int i = First; i < End; ++i) {
+        TwzReportCellPosition &p = *Positions.Items(i);
         // Page-level objects take no part in shaping the grid.
         if (p.KindCode().isPageLevel())
             continue;
-        columns.Add(p.Left, p.Width);
-        if (p.PageNum > page) {
-            if (!rows.IsEmpty())
-                closePage();
-            page = p.PageNum;
-            first = i;
-        } else if (first < 0) {
-            first = i;
+        d->columns.Add(p.Left, p.Width);
+        if (p.PageNum > d->page) {
+            if (!d->rows.IsEmpty())
+                d->closePage(Positions, Rows, BlankRows);
+            d->page = p.PageNum;
+            d->first = i;
+        } else if (d->first < 0) {
+            d->first = i;
         }
-        last = i;
-        rows.Add(p.Top, p.Height);
+        d->last = i;
+        d->rows.Add(p.Top, p.Height);
     }
-    for (const TInterval &interval : columns.Intervals()) {
-        insertSorted(ColPositions, interval.x1);
-        if (!SuppressBlankCols)
-            insertSorted(ColPositions, interval.x2);
-    }
-    if (!rows.IsEmpty())
-        closePage();
-    for (const TPageRowPosition &r : pageRows)
-        RowPositions.append(r.Position);
+}
 
+void TwzCellGrid::ClosePage(TwzReportCellPositions &Positions, TPageRowPositions &Rows, TIntArray &BlankRows)
+{
+    if (!d->rows.IsEmpty())
+        d->closePage(Positions, Rows, BlankRows);
+}
+
+TIntArray TwzCellGrid::ColumnPositions() const
+{
+    TIntArray positions;
+    for (const TInterval &interval : d->columns.Intervals()) {
+        insertSorted(positions, interval.x1);
+        if (!d->suppressBlankCols)
+            insertSorted(positions, interval.x2);
+    }
+    return positions;
+}
+
+void TwzCellGrid::PlaceCells(TwzReportCellPositions &Positions, int First, int End, const TIntArray &ColPositions,
+                             const TPageRowPositions &Rows, int RowOffset)
+{
     const auto pageRowLess = [](const TPageRowPosition &a, const TPageRowPosition &b) {
         return a.PageNum != b.PageNum ? a.PageNum < b.PageNum : a.Position < b.Position;
     };
-    for (int i = 0; i < Count(); ++i) {
-        TwzReportCellPosition &p = *Items(i);
+    for (int i = First; i < End; ++i) {
+        TwzReportCellPosition &p = *Positions.Items(i);
         // The column: the last column position at or before the left edge.
         const auto colAfter = std::upper_bound(ColPositions.cbegin(), ColPositions.cend(), p.Left);
         if (colAfter != ColPositions.cbegin()) {
@@ -436,15 +467,15 @@ void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages
             p.ColSpan = k - j;
         }
         // The row: the last row position of the box's page at or above its top.
-        const auto rowAfter = std::upper_bound(pageRows.cbegin(), pageRows.cend(), TPageRowPosition{p.Top, p.PageNum},
-                                               pageRowLess);
-        if (rowAfter != pageRows.cbegin() && (rowAfter - 1)->PageNum == p.PageNum) {
-            const qint32 r = qint32(rowAfter - pageRows.cbegin()) - 1;
-            const qint32 lastPixel = p.Height + pageRows[size_t(r)].Position - 1;
+        const auto rowAfter =
+            std::upper_bound(Rows.cbegin(), Rows.cend(), TPageRowPosition{p.Top, p.PageNum}, pageRowLess);
+        if (rowAfter != Rows.cbegin() && (rowAfter - 1)->PageNum == p.PageNum) {
+            const qint32 r = RowOffset + qint32(rowAfter - Rows.cbegin()) - 1;
+            const qint32 lastPixel = p.Height + (rowAfter - 1)->Position - 1;
             const TPageRowPosition wanted{lastPixel, p.PageNum};
-            const auto found = std::lower_bound(pageRows.cbegin(), pageRows.cend(), wanted, pageRowLess);
-            const bool present = found != pageRows.cend() && found->PageNum == p.PageNum && found->Position == lastPixel;
-            const qint32 k = present ? qint32(found - pageRows.cbegin()) : 0;
+            const auto found = std::lower_bound(Rows.cbegin(), Rows.cend(), wanted, pageRowLess);
+            const bool present = found != Rows.cend() && found->PageNum == p.PageNum && found->Position == lastPixel;
+            const qint32 k = present ? RowOffset + qint32(found - Rows.cbegin()) : 0;
             p.Row = r;
             // When the box's last pixel row is no row position (its end fell
             // within the tolerance of the next row), the span would come out
@@ -452,6 +483,25 @@ void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages
             p.RowSpan = k - r < 0 ? 1 : k - r;
         }
     }
+}
+
+void TwzReportCellPositions::CalculateColumnAndRowPositions(bool /*SeparatePages*/, bool SuppressBlankRows,
+                                                            bool SuppressBlankCols, bool /*CollapseBlankCols*/,
+                                                            bool CollapseBlankRows, bool AdjustCellBounds,
+                                                            TIntArray &ColPositions, TIntArray &RowPositions,
+                                                            TIntArray &BlankRowPositions)
+{
+    RowPositions.clear();
+    BlankRowPositions.clear();
+    TwzCellGrid grid(HorzCellDiff, VertCellDiff, SmartOverlap, SuppressBlankRows, SuppressBlankCols,
+                     CollapseBlankRows, AdjustCellBounds);
+    TPageRowPositions pageRows;
+    grid.Add(*this, 0, Count(), pageRows, BlankRowPositions);
+    grid.ClosePage(*this, pageRows, BlankRowPositions);
+    ColPositions = grid.ColumnPositions();
+    for (const TPageRowPosition &r : pageRows)
+        RowPositions.append(r.Position);
+    TwzCellGrid::PlaceCells(*this, 0, Count(), ColPositions, pageRows, 0);
 }
 
 } // namespace tabulix

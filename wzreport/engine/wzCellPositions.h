@@ -11,6 +11,7 @@
 
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -108,6 +109,35 @@ public:
     bool SmartOverlap = true;
     QString ReportEngineVersion;
     bool SeparatePages = true;
+};
+
+// Lays the grid of columns and rows over positions in reading order. Fed a
+// page at a time it needs only the page in hand: a page's rows are its own,
+// and of the pages before it only the column edges carry over.
+class TwzCellGrid {
+public:
+    TwzCellGrid(int HorzCellDiff, int VertCellDiff, bool SmartOverlap, bool SuppressBlankRows, bool SuppressBlankCols,
+                bool CollapseBlankRows, bool AdjustCellBounds);
+    ~TwzCellGrid();
+    TwzCellGrid(const TwzCellGrid &) = delete;
+    TwzCellGrid &operator=(const TwzCellGrid &) = delete;
+
+    // Snaps the boxes of Positions[First, End) to the edges gathered so far
+    // and gathers theirs. A page's rows are closed when a later page starts
+    // or by ClosePage: its row positions go to Rows, the blank row below
+    // it to BlankRows.
+    void Add(TwzReportCellPositions &Positions, int First, int End, TPageRowPositions &Rows, TIntArray &BlankRows);
+    void ClosePage(TwzReportCellPositions &Positions, TPageRowPositions &Rows, TIntArray &BlankRows);
+    // The column positions of the edges gathered so far.
+    TIntArray ColumnPositions() const;
+    // Gives Positions[First, End) their cells. Rows holds the grid's rows
+    // from row RowOffset on, in page and position order.
+    static void PlaceCells(TwzReportCellPositions &Positions, int First, int End, const TIntArray &ColPositions,
+                           const TPageRowPositions &Rows, int RowOffset);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace tabulix

@@ -187,6 +187,24 @@ private:
     std::unique_ptr<TPageStreamWindow> m_window;
 };
 
+// The stored boxes of Bytes bytes from At into Into, checked as the whole
+// block is.
+void loadBoxes(QIODevice &Stream, qint64 At, qint64 Bytes, TwzReportCellPositions &Into)
+{
+    if (At < 0 || At > Stream.size() || !Stream.seek(At))
+        RaiseInvalidReportStructure();
+    QByteArray data = Stream.read(Bytes);
+    if (data.size() != Bytes)
+        RaiseInvalidReportStructure();
+    // The block is read from its end, behind its byte count.
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(data.size());
+    TBinaryWriter(buffer).WriteInt32(qint32(Bytes));
+    Into.Clear();
+    Into.LoadFromStream(buffer);
+}
+
 } // namespace
 
 // ---- the exporter --------------------------------------------------------------
@@ -337,6 +355,28 @@ void TwzReportExport::PrepareCellPositions()
     const QString version = FReport->ReportOptions()->EngineVersion();
     FCellCoords->ReportEngineVersion = version.isEmpty() ? CurrentEngineVersion : version;
     FCellRefs.clear();
+    FPagedPositions = false;
+    FPagedRefs = false;
+    FPageBoxes.clear();
+    FPageGrid.reset();
+    if (stored && FCompactPositions && FRefsPageByPage && IndexPageBoxes()) {
+        // Read through once, so that a damaged box is reported before
+        // anything is written.
+        for (size_t page = 1; page < FPageBoxes.size(); ++page)
+            LoadPageBoxes(int(page), false);
+        FCellCoords->Clear();
+        FPagedRefs = true;
+        FColCount = FColumnPositions.size();
+        FRowCount = FRowPositions.size();
+        return;
+    }
+    if (stored && !FCompactPositions && FSortObjects && FCalculateColumnAndRowPositions && IndexPageBoxes()) {
+        FPagedPositions = true;
+        LayPagedGrid();
+        FColCount = FColumnPositions.size();
+        FRowCount = FRowPositions.size();
+        return;
+    }
     if (stored && FCompactPositions) {
         LoadCellRefs();
     } else if (stored) {
@@ -365,6 +405,109 @@ void TwzReportExport::PrepareCellPositions()
     IndexPages();
 }
 
+bool TwzReportExport::IndexPageBoxes()
+{
+    // Anything out of the ordinary goes the way of the whole block, which
+    // also reports a damaged one as it always did.
+    QIODevice &stream = PageStream();
+    const qint64 blockEnd = stream.size() - FPageAnchorsSize - 4;
+    if (blockEnd < 4)
+        return false;
+    SeekPageStream(blockEnd - 4);
+    const qint32 blockSize = TBinaryReader(stream).ReadInt32();
+    const int recordSize = FCellCoords->RecordSize();
+    if (blockSize < 0 || blockSize % recordSize != 0 || blockSize > blockEnd - 4)
+        return false;
+    const int pages = std::max(FReport->PageCount(), 0);
+    std::vector<TPageBoxes> index(size_t(pages) + 1);
+    const qint64 start = blockEnd - 4 - blockSize;
+    const qint64 records = blockSize / recordSize;
+    constexpr qint64 sliceRecords = 4096;
+    constexpr int pageNumAt = 22;
+    int current = 0;
+    for (qint64 first = 0; first < records; first += sliceRecords) {
+        const qint64 count = std::min(sliceRecords, records - first);
+        SeekPageStream(start + first * recordSize);
+        const QByteArray data = stream.read(count * recordSize);
+        if (data.size() != count * recordSize)
+            return false;
+        const auto *b = reinterpret_cast<const uchar *>(data.constData());
+        for (qint64 i = 0; i < count; ++i) {
+            const qint32 page = LoadInt32LE(b + i * recordSize + pageNumAt);
+            if (page != current) {
+                if (page <= current || page > pages)
+                    return false;
+                current = page;
+                index[size_t(page)].First = first + i;
+            }
+            ++index[size_t(current)].Count;
+        }
+    }
+    FPageBoxes = std::move(index);
+    FBoxesStart = start;
+    FBoxRecordSize = recordSize;
+    return true;
+}
+
+void TwzReportExport::LoadPageBoxes(int PageNum, bool Sorted)
+{
+    FCellCoords->Clear();
+    if (PageNum < 1 || size_t(PageNum) >= FPageBoxes.size() || FPageBoxes[size_t(PageNum)].Count == 0)
+        return;
+    const TPageBoxes &boxes = FPageBoxes[size_t(PageNum)];
+    loadBoxes(PageStream(), FBoxesStart + boxes.First * FBoxRecordSize, qint64(boxes.Count) * FBoxRecordSize,
+              *FCellCoords);
+    FCellCoords->Filter(FAllowedClasses, FPageStart, FPageEnd);
+    if (Sorted)
+        FCellCoords->Sort();
+}
+
+void TwzReportExport::LayPagedGrid()
+{
+    FColumnPositions.clear();
+    FRowPositions.clear();
+    FBlankRowPositions.clear();
+    TwzCellGrid grid(HorzStep(), VertStep(), FCellCoords->SmartOverlap, FSuppressBlankRows, FSuppressBlankCols,
+                     FCollapseBlankRows, FAdjustCellBounds);
+    TPageRowPositions rows;
+    for (size_t page = 1; page < FPageBoxes.size(); ++page) {
+        FPageBoxes[page].RowOffset = qint32(FRowPositions.size());
+        // Every page is read, also outside the exported range, so that a
+        // damaged box is reported wherever it lies.
+        LoadPageBoxes(int(page));
+        rows.clear();
+        grid.Add(*FCellCoords, 0, FCellCoords->Count(), rows, FBlankRowPositions);
+        grid.ClosePage(*FCellCoords, rows, FBlankRowPositions);
+        for (const TPageRowPosition &r : rows)
+            FRowPositions.append(r.Position);
+    }
+    FCellCoords->Clear();
+    FColumnPositions = grid.ColumnPositions();
+}
+
+void TwzReportExport::PlacePageCells(int PageNum)
+{
+    if (!FPageGrid || PageNum < FPageGridNext) {
+        FPageGrid = std::make_unique<TwzCellGrid>(HorzStep(), VertStep(), FCellCoords->SmartOverlap,
+                                                  FSuppressBlankRows, FSuppressBlankCols, FCollapseBlankRows,
+                                                  FAdjustCellBounds);
+        FPageGridNext = 1;
+    }
+    TPageRowPositions rows;
+    TIntArray blankRows;
+    // Pages skipped since the last one still shape the columns.
+    for (int page = FPageGridNext; page <= PageNum; ++page) {
+        LoadPageBoxes(page);
+        rows.clear();
+        FPageGrid->Add(*FCellCoords, 0, FCellCoords->Count(), rows, blankRows);
+        FPageGrid->ClosePage(*FCellCoords, rows, blankRows);
+    }
+    FPageGridNext = PageNum + 1;
+    const qint32 offset =
+        PageNum >= 1 && size_t(PageNum) < FPageBoxes.size() ? FPageBoxes[size_t(PageNum)].RowOffset : 0;
+    TwzCellGrid::PlaceCells(*FCellCoords, 0, FCellCoords->Count(), FColumnPositions, rows, offset);
+}
+
 void TwzReportExport::LoadCellRefs()
 {
     QIODevice &stream = PageStream();
@@ -384,16 +527,7 @@ void TwzReportExport::LoadCellRefs()
     slice.ReportEngineVersion = FCellCoords->ReportEngineVersion;
     for (qint64 at = start; at < blockEnd - 4; at += sliceRecords * recordSize) {
         const qint64 bytes = std::min(sliceRecords * recordSize, blockEnd - 4 - at);
-        SeekPageStream(at);
-        QByteArray data = stream.read(bytes);
-        if (data.size() != bytes)
-            RaiseInvalidReportStructure();
-        QBuffer buffer(&data);
-        buffer.open(QIODevice::ReadWrite);
-        buffer.seek(data.size());
-        TBinaryWriter(buffer).WriteInt32(qint32(bytes));
-        slice.Clear();
-        slice.LoadFromStream(buffer);
+        loadBoxes(stream, at, bytes, slice);
         slice.Filter(FAllowedClasses, FPageStart, FPageEnd);
         for (int i = 0; i < slice.Count(); ++i) {
             const TwzReportCellPosition &p = *slice.Items(i);
@@ -488,6 +622,10 @@ TwzReportExport::TReadObject TwzReportExport::ReadObjectAt(qint64 StreamPos, boo
 
 void TwzReportExport::EndExport()
 {
+    FPagedRefs = false;
+    FPageBoxes.clear();
+    FPageGrid.reset();
+    FPagedPositions = false;
     FPagePositions.clear();
     FPageRefs.clear();
     FCellRefs.clear();
@@ -517,7 +655,19 @@ void TwzReportExport::ExportPage(int PageNum)
     if (FCompactPositions) {
         if (!FRefPosition)
             FRefPosition = std::make_unique<TwzReportCellPosition>();
-        if (PageNum >= 1 && size_t(PageNum) < FPageRefs.size()) {
+        if (FPagedRefs) {
+            LoadPageBoxes(PageNum, false);
+            for (int i = 0; i < FCellCoords->Count(); ++i) {
+                const TCellRef ref = RefOf(*FCellCoords->Items(i));
+                FRefPosition->StreamPos = ref.StreamPos;
+                FRefPosition->ObjectType = ref.ObjectType;
+                FRefPosition->PageNum = ref.PageNum;
+                FRefPosition->BandIndex = ref.BandIndex;
+                FRefPosition->ZOrder = ref.ZOrder;
+                HandOver(*FRefPosition);
+            }
+            FCellCoords->Clear();
+        } else if (PageNum >= 1 && size_t(PageNum) < FPageRefs.size()) {
             for (const quint32 index : FPageRefs[size_t(PageNum)]) {
                 const TCellRef &ref = FCellRefs[index];
                 FRefPosition->StreamPos = ref.StreamPos;
@@ -531,23 +681,31 @@ void TwzReportExport::ExportPage(int PageNum)
         }
         FCurrentRef = -1;
     } else {
+        std::vector<TwzReportCellPosition *> stored;
+        if (FPagedPositions) {
+            PlacePageCells(PageNum);
+            for (int i = 0; i < FCellCoords->Count(); ++i)
+                stored.push_back(FCellCoords->Items(i));
+        }
+        const std::vector<TwzReportCellPosition *> &positions =
+            FPagedPositions || PageNum < 1 || size_t(PageNum) >= FPagePositions.size()
+                ? stored
+                : FPagePositions[size_t(PageNum)];
         QList<TwzReportCellPosition *> page;
-        if (PageNum >= 1 && size_t(PageNum) < FPagePositions.size()) {
-            for (TwzReportCellPosition *p : FPagePositions[size_t(PageNum)]) {
-                if (!FSortObjects) {
-                    page.append(p);
-                    continue;
-                }
-                // Row by row, column by column; equal cells keep their order.
-                qsizetype at = page.size();
-                for (qsizetype j = 0; j < page.size(); ++j) {
-                    if (page[j]->Row > p->Row || (page[j]->Row == p->Row && page[j]->Col > p->Col)) {
-                        at = j;
-                        break;
-                    }
-                }
-                page.insert(at, p);
+        for (TwzReportCellPosition *p : positions) {
+            if (!FSortObjects) {
+                page.append(p);
+                continue;
             }
+            // Row by row, column by column; equal cells keep their order.
+            qsizetype at = page.size();
+            for (qsizetype j = 0; j < page.size(); ++j) {
+                if (page[j]->Row > p->Row || (page[j]->Row == p->Row && page[j]->Col > p->Col)) {
+                    at = j;
+                    break;
+                }
+            }
+            page.insert(at, p);
         }
         for (TwzReportCellPosition *p : page)
             HandOver(*p);
@@ -615,6 +773,10 @@ void TwzReportExport::WriteLine(QIODevice &Stream, const QString &Text)
 
 void TwzReportExport::ClearCellCoords()
 {
+    FPagedRefs = false;
+    FPageBoxes.clear();
+    FPageGrid.reset();
+    FPagedPositions = false;
     FPagePositions.clear();
     FPageRefs.clear();
     FCellRefs.clear();

@@ -4,7 +4,10 @@
 // document. It reads the page table and the object boxes at the end of the
 // report's page stream, lays a grid of columns and rows over the boxes,
 // re-creates every object of every exported page from its record and hands
-// it to the subclass's WriteObject, page by page.
+// it to the subclass's WriteObject, page by page. Where the boxes are stored
+// page after page, only one page's boxes are held at a time: a first read
+// gathers the grid's edges, and each page's cells are laid again as the page
+// is exported.
 //
 // The output goes to a temporary file beside the target, which replaces the
 // target only when the whole export succeeded.
@@ -187,6 +190,26 @@ protected:
         return {Position.StreamPos, Position.ObjectType, Position.BandIndex, Position.PageNum, Position.ZOrder, -1};
     }
     bool FCompactPositions = false;
+    // Set by an exporter of compact positions that never reads FCellRefs:
+    // each page's references are then read as the page is exported.
+    bool FRefsPageByPage = false;
+    bool FPagedRefs = false;
+    // The stored boxes of each page (by page number, 0 unused) when the
+    // grid is laid a page at a time; FCellCoords then holds one page.
+    struct TPageBoxes {
+        qint64 First = 0;
+        qint32 Count = 0;
+        // The grid row of the page's first row.
+        qint32 RowOffset = 0;
+    };
+    bool FPagedPositions = false;
+    std::vector<TPageBoxes> FPageBoxes;
+    qint64 FBoxesStart = 0;
+    int FBoxRecordSize = 0;
+    // Lays the pages' cells again in order: a page's columns snap to the
+    // edges of the pages before it as they did when the grid was laid.
+    std::unique_ptr<TwzCellGrid> FPageGrid;
+    int FPageGridNext = 1;
     std::vector<TCellRef> FCellRefs;
     std::vector<std::vector<quint32>> FPageRefs;
     std::unique_ptr<TwzReportCellPosition> FRefPosition;
@@ -210,6 +233,16 @@ private:
     void RebuildCellPositions();
     // The stored boxes read a slice at a time into FCellRefs.
     void LoadCellRefs();
+    // Where the stored boxes of each page are, when they lie page after
+    // page; false when they do not, and the whole block is read instead.
+    bool IndexPageBoxes();
+    // The grid's columns and rows, one page's boxes at a time.
+    void LayPagedGrid();
+    // The exported boxes of one page in FCellCoords, in stored order or
+    // sorted.
+    void LoadPageBoxes(int PageNum, bool Sorted = true);
+    // FCellCoords holds page PageNum's boxes with their cells.
+    void PlacePageCells(int PageNum);
     void IndexPages();
     void HandOver(TwzReportCellPosition &Position);
     // The stream offset of page PageNum's block, from the page table.

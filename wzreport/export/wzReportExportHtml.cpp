@@ -163,6 +163,7 @@ void TwzReportExportHtml::BeginExport()
     // Divisions stand at their own places: they need neither the grid nor
     // the boxes of every object held at once.
     FCompactPositions = FDocumentLayout == hdlDivs;
+    FRefsPageByPage = FCompactPositions;
     FCalculateColumnAndRowPositions = FDocumentLayout == hdlTable;
     TwzReportExport::BeginExport();
     UpdateEncoding();

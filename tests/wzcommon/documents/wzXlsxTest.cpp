@@ -416,3 +416,45 @@ TEST(wzXlsxTest, PicturesAndDrawings)
     EXPECT_TRUE(types.contains(u"/xl/drawings/drawing2.xml"));
     EXPECT_EQ(QImage(w.dir.filePath("package/xl/media/Image1.png")).size(), QSize(96, 48));
 }
+
+TEST(wzXlsxTest, SharedStringsKeepOneIndexPerTextInFirstSeenOrder)
+{
+    // Enough texts to grow the lookup table many times and fill several
+    // blocks of kept text, the longest text a cell holds, the empty text,
+    // texts that differ only past a common start, and each text met again.
+    Workbook w;
+    w.doc.UseSharedStrings = true;
+    w.sheet();
+    QStringList texts;
+    for (int i = 0; i < 30000; ++i)
+        texts.append(QStringLiteral("order %1 · note with some length to fill the blocks ").arg(i).repeated(2));
+    texts.append(QString());
+    texts.append(QString(32767, u'z'));
+    texts.append(QStringLiteral("order 1"));
+    texts.append(QStringLiteral("order 10"));
+    QByteArray expectedIndexes;
+    int count = 0;
+    w.doc.AddRow(0, false);
+    for (int pass = 0; pass < 2; ++pass) {
+        // The second pass meets every text again, backwards.
+        for (qsizetype n = 0; n < texts.size(); ++n) {
+            const qsizetype i = pass == 0 ? n : texts.size() - 1 - n;
+            w.doc.AddColData(texts[i], xdtText, 1);
+            ++count;
+            if (n % 16000 == 15999)
+                w.doc.AddRow(0, false);
+            expectedIndexes += "<v>" + QByteArray::number(i) + "</v>";
+        }
+    }
+    w.doc.WriteFooter();
+    QByteArray indexes;
+    static const QRegularExpression value(QStringLiteral("<v>\\d+</v>"));
+    for (const QRegularExpressionMatch &m : value.globalMatch(w.sheetData(1)))
+        indexes += m.captured().toUtf8();
+    EXPECT_TRUE(indexes == expectedIndexes);
+    QString expected = QStringLiteral("count=\"%1\" uniqueCount=\"%2\">").arg(count).arg(texts.size());
+    for (const QString &t : texts)
+        expected += u"<si><t>" + t + u"</t></si>";
+    expected += u"</sst>";
+    EXPECT_TRUE(w.part("xl/sharedStrings.xml").endsWith(expected));
+}

@@ -303,3 +303,91 @@ TEST(CellPositions, RowSpanOfABoxMovedOntoTheRowAboveIsOne)
     EXPECT_EQ(positions.Items(1)->Row, 1);
     EXPECT_EQ(positions.Items(1)->RowSpan, 1);
 }
+
+TEST(CellPositions, GridLaidPageByPageMatchesTheWholeReport)
+{
+    // Exports hold one page's boxes at a time: the columns of the pages read
+    // so far, the page's own rows and the row offset of the page must give
+    // each box the cell the grid over all pages gives it. Boxes near each
+    // other's edges make the tolerances snap; some pages are empty or hold
+    // only page-level objects.
+    QRandomGenerator random(9071);
+    for (int round = 0; round < 120; ++round) {
+        const bool adjust = round % 2 == 0;
+        const bool suppressBlankCols = round % 3 == 0;
+        const bool collapseBlankRows = round % 5 < 2;
+        const bool suppressBlankRows = round % 7 == 0;
+        const int pages = 1 + random.bounded(5);
+        std::vector<std::vector<Box>> byPage(size_t(pages) + 1);
+        for (int page = 1; page <= pages; ++page) {
+            const int n = random.bounded(4) == 0 ? 0 : random.bounded(25);
+            for (int i = 0; i < n; ++i) {
+                const quint16 kinds[] = {4, 101, 101, 102, 104, 201};
+                const quint16 kind = kinds[random.bounded(6)];
+                const qint32 left = random.bounded(12) * 9 + random.bounded(4);
+                const qint32 top = random.bounded(10) * 13 + random.bounded(5);
+                byPage[size_t(page)].push_back({left, top, 5 + random.bounded(40), 4 + random.bounded(25), kind, page,
+                                                qint8(kind == 201 ? -1 : 4)});
+            }
+        }
+        // Each box is known by its place among all boxes.
+        const auto load = [&](TwzReportCellPositions &into, int first, int last) {
+            quint32 stream = 0;
+            for (int page = 1; page < first; ++page)
+                stream += quint32(byPage[size_t(page)].size());
+            for (int page = first; page <= last; ++page) {
+                for (const Box &b : byPage[size_t(page)])
+                    into.Add(b.left, b.top, qint32(stream), b.width, b.height, b.type, b.page, b.band, stream++);
+            }
+            into.Sort();
+        };
+
+        TwzReportCellPositions whole;
+        load(whole, 1, pages);
+        Grid expected;
+        whole.CalculateColumnAndRowPositions(true, suppressBlankRows, suppressBlankCols, false, collapseBlankRows,
+                                             adjust, expected.cols, expected.rows, expected.blank);
+
+        // The first read: edges of every page, its rows after the rows
+        // before it.
+        Grid paged;
+        std::vector<int> offsets(size_t(pages) + 1);
+        TwzCellGrid first(4, 4, true, suppressBlankRows, suppressBlankCols, collapseBlankRows, adjust);
+        for (int page = 1; page <= pages; ++page) {
+            offsets[size_t(page)] = int(paged.rows.size());
+            TwzReportCellPositions one;
+            load(one, page, page);
+            TPageRowPositions rows;
+            first.Add(one, 0, one.Count(), rows, paged.blank);
+            first.ClosePage(one, rows, paged.blank);
+            for (const TPageRowPosition &r : rows)
+                paged.rows.append(r.Position);
+        }
+        paged.cols = first.ColumnPositions();
+        ASSERT_EQ(paged.cols, expected.cols) << "round " << round;
+        ASSERT_EQ(paged.rows, expected.rows) << "round " << round;
+        ASSERT_EQ(paged.blank, expected.blank) << "round " << round;
+
+        // The second read gives each page's boxes their cells.
+        TwzCellGrid again(4, 4, true, suppressBlankRows, suppressBlankCols, collapseBlankRows, adjust);
+        int at = 0;
+        for (int page = 1; page <= pages; ++page) {
+            TwzReportCellPositions one;
+            load(one, page, page);
+            TPageRowPositions rows;
+            TIntArray blank;
+            again.Add(one, 0, one.Count(), rows, blank);
+            again.ClosePage(one, rows, blank);
+            TwzCellGrid::PlaceCells(one, 0, one.Count(), paged.cols, rows, offsets[size_t(page)]);
+            for (int i = 0; i < one.Count(); ++i, ++at) {
+                const TwzReportCellPosition &p = *one.Items(i);
+                const TwzReportCellPosition &w = *whole.Items(at);
+                ASSERT_EQ(p.StreamPos, w.StreamPos);
+                EXPECT_EQ((std::array{p.Left, p.Top, p.Width, p.Height, p.Col, p.ColSpan, p.Row, p.RowSpan}),
+                          (std::array{w.Left, w.Top, w.Width, w.Height, w.Col, w.ColSpan, w.Row, w.RowSpan}))
+                    << "round " << round << ", page " << page << ", box " << i;
+            }
+        }
+        ASSERT_EQ(at, whole.Count());
+    }
+}

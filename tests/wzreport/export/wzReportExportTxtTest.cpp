@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/OfficeConversion.h"
 #include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzReportExportHtml.h"
 #include "wzreport/export/wzReportExportTxt.h"
 
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <limits>
+#include <memory>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -234,6 +237,76 @@ TEST_F(ReportExportTest, DamagedPageStreamsStopWithoutTouchingTheTarget)
     page.replace(tableStart + 4, 4, QByteArray::fromHex("ffffff00"));
     damaged("page beyond the end", page);
     EXPECT_TRUE(QDir(dir.path()).entryList({".kept.txt*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+TEST_F(ReportExportTest, BoxesReadPageByPageGiveTheCellsOfAllBoxesReadAtOnce)
+{
+    // Boxes stored page after page are read a page at a time; stored in any
+    // other page order they are read at once. Both give the same document, also
+    // where a later page's boxes snap to the edges of an earlier page's and
+    // for a range of pages. A box cut short on the last page is refused
+    // before anything is written, however the boxes are read.
+    const QRect band(0, 0, 400, 200);
+    writePages({{{4, band, {}, {}}, label(10, 10, "a1", 50, 12), label(70, 10, "b1", 40, 12), label(10, 40, "c1", 100, 30)},
+                {{4, band, {}, {}}, label(12, 12, "a2", 50, 12), label(67, 30, "b2", 60, 12), label(150, 12, "c2", 20, 40)},
+                {label(8, 90, "a3", 140, 12), label(111, 110, "b3", 9, 9)}});
+    const QByteArray ordered = stream.data();
+    // The same records with the last page's first: each page keeps the
+    // order of its own.
+    const qint32 tableSize = qFromLittleEndian<qint32>(ordered.constData() + ordered.size() - 4);
+    const qsizetype blockEnd = ordered.size() - 4 - tableSize - 4;
+    const qint32 blockSize = qFromLittleEndian<qint32>(ordered.constData() + blockEnd);
+    constexpr int record = 31;
+    ASSERT_EQ(blockSize % record, 0);
+    const qsizetype blockStart = blockEnd - blockSize;
+    QByteArray byPage[4];
+    for (qsizetype at = blockStart; at < blockEnd; at += record)
+        byPage[qFromLittleEndian<qint32>(ordered.constData() + at + 22)] += ordered.mid(at, record);
+    ASSERT_TRUE(byPage[0].isEmpty());
+    QByteArray shuffled = ordered;
+    shuffled.replace(blockStart, blockSize, QByteArray(byPage[3] + byPage[1] + byPage[2]));
+    ASSERT_NE(shuffled, ordered);
+    QByteArray damaged = ordered;
+    qToLittleEndian<qint32>(std::numeric_limits<qint32>::max(), damaged.data() + blockEnd - record);
+
+    const auto exported = [&](const QByteArray &bytes, int kind, int first, int last) {
+        stream.buffer() = bytes;
+        stream.seek(0);
+        std::unique_ptr<TwzReportExport> exporter;
+        if (kind == 0) {
+            exporter = std::make_unique<TwzReportExportTxt>(&report);
+        } else {
+            auto html = std::make_unique<TwzReportExportHtml>(&report);
+            html->SetDocumentLayout(kind == 1 ? hdlTable : hdlDivs);
+            exporter = std::move(html);
+        }
+        exporter->SetSuppressBlankRows(false);
+        exporter->SetSuppressBlankCols(false);
+        exporter->SetAdjustCellBounds(true);
+        exporter->SetPageStart(first);
+        exporter->SetPageEnd(last);
+        const QString file = dir.filePath(QStringLiteral("out%1").arg(kind));
+        QFile::remove(file);
+        exporter->SetFileName(file);
+        QString error;
+        try {
+            exporter->Execute();
+        } catch (const Exception &e) {
+            // Compared below: the refusal is the outcome under test.
+            error = e.message();
+        }
+        return std::pair{error, QFile::exists(file) ? readFile(file) : QByteArray("<none>")};
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const auto &[first, last] : {std::pair{-1, -1}, std::pair{2, 3}}) {
+            const auto expected = exported(shuffled, kind, first, last);
+            EXPECT_EQ(expected.first, QString()) << kind;
+            EXPECT_TRUE(expected.second.contains(first == 2 ? "a3" : "a1")) << kind;
+            const auto got = exported(ordered, kind, first, last);
+            EXPECT_EQ(got, expected) << kind << " pages " << first << "-" << last;
+        }
+        EXPECT_EQ(exported(damaged, kind, -1, -1), std::pair(invalid, QByteArray("<none>"))) << kind;
+    }
 }
 
 TEST_F(ReportExportTest, EncodingNamesAndTheirMarks)
