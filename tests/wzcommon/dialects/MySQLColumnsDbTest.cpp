@@ -47,7 +47,8 @@ class MySQLColumnsDb : public testing::Test {};
 TEST_F(MySQLColumnsDb, ColumnPartRebuildsEveryColumnFamily)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::MariaDB);
-    const ClientRun made = runClient(Service::MariaDB, settings, QString::fromUtf8(kMySQLFixture), ClientAccount::Admin);
+    const ClientRun made =
+        runClient(Service::MariaDB, settings, QString::fromUtf8(kMySQLFixture), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
     ServerQuery server(Service::MariaDB, settings);

@@ -141,8 +141,8 @@ TEST_P(MySQLScriptsDb, ScriptsRebuildTheDatabase)
     QStringList attributes;
     const RoundTripResult r = roundTrip(
         Service::MariaDB, settings, QString::fromUtf8(kMySQLSetup),
-        [&] { return scriptMySQLDatabase(settings, mysqlEverythingButDrop(inlineForm), &attributes); }, QString::fromUtf8(kMySQLDrop),
-        kScope, kMySQLAllowed);
+        [&] { return scriptMySQLDatabase(settings, mysqlEverythingButDrop(inlineForm), &attributes); },
+        QString::fromUtf8(kMySQLDrop), kScope, kMySQLAllowed);
     ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
     EXPECT_TRUE(r.before.contains(QLatin1String("FULLTEXT KEY `ft_title`"))) << s(r.before);
     EXPECT_TRUE(r.before.contains(QLatin1String("PROCEDURE `rt_my_proc`"))) << s(r.before);
@@ -167,7 +167,8 @@ TEST(MySQLScriptsCopyDb, CopiesRunBesideTheirSources)
     const QString makeOther = QStringLiteral("DROP DATABASE IF EXISTS %1;\nCREATE DATABASE %1;\n"
                                              "GRANT ALL PRIVILEGES ON %1.* TO 'tabulix'@'127.0.0.1';\n")
                                   .arg(other);
-    ASSERT_TRUE(runClient(Service::MariaDB, settings, QString::fromUtf8(kMySQLSetup) + makeOther, ClientAccount::Admin).ok());
+    ASSERT_TRUE(
+        runClient(Service::MariaDB, settings, QString::fromUtf8(kMySQLSetup) + makeOther, ClientAccount::Admin).ok());
 
     TDBObjectScriptOptions options = mysqlEverythingButDrop(false);
     options.CopyData = true;

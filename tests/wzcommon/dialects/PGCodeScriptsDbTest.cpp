@@ -120,7 +120,8 @@ TEST(PGViewScriptsDb, ScriptsRebuildTheViews)
 TEST(PGViewScriptsDb, CopyRunsBesideItsSourceAndMissingViewWritesNothing)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCodeSetup), ClientAccount::Admin);
+    const ClientRun made =
+        runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCodeSetup), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
     const TDBObjectScriptOptions options = commentsAndGrants();
     QString script, trigger, missing;

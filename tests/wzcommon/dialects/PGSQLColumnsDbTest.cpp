@@ -83,7 +83,8 @@ QString pgColumnsOf(const QString &schema)
 TEST(PGColumnsDb, ColumnPartRebuildsEveryColumnFamily)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGFixture), ClientAccount::Admin);
+    const ClientRun made =
+        runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGFixture), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
     ServerQuery server(Service::PostgreSQL, settings);

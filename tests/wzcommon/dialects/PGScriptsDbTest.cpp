@@ -156,7 +156,8 @@ TEST_P(PGScriptsDb, ScriptsRebuildTheSchema)
             ServerQuery server(Service::PostgreSQL, settings);
             return scriptSchema(server, options, &attributes);
         },
-        QString::fromUtf8(kPGDrop), {QStringLiteral("rt_pgs")}, inlineForm ? QList<AllowedDifference>() : kUniqueAsIndex);
+        QString::fromUtf8(kPGDrop), {QStringLiteral("rt_pgs")},
+        inlineForm ? QList<AllowedDifference>() : kUniqueAsIndex);
     ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
     EXPECT_TRUE(r.before.contains(QLatin1String("measures_12b"))) << r.before.toStdString();
     EXPECT_EQ(r.after.toStdString(), r.before.toStdString()) << r.script.toStdString();

@@ -87,7 +87,8 @@ TEST(PGScriptTables, QueryFollowsTheServerAndNilOptionsGiveHeadAndBody)
         TStringList attrs;
         EXPECT_EQ(s(PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("s.t"), QString(),
                                      QStringLiteral(";"), &db.q, nullptr, &attrs, kPGTableColumns)),
-                  s(QStringLiteral("-- Create table\r\nCREATE TABLE s.t (\r\n") + kPGTableColumns + QStringLiteral(");\r\n")))
+                  s(QStringLiteral("-- Create table\r\nCREATE TABLE s.t (\r\n") + kPGTableColumns +
+                    QStringLiteral(");\r\n")))
             << c.version;
         EXPECT_EQ(s(attrs.Text()), "OWNER=owner 1\r\nObjectId=16384\r\n") << c.version;
         const auto sent = db.cat.statementsWith(QStringLiteral("as TABLE_TYPE"));
