@@ -17,6 +17,8 @@ set(_tabulix_unity_standalone
   app/designer/wzReportDesignerBoxInput.cpp
   app/dialogs/EnterFrm.cpp
   app/dialogs/GetFile.cpp
+  app/dialogs/ImportFields.cpp
+  app/dialogs/ListFrm.cpp
   app/dialogs/LoginFrm.cpp
   app/dialogs/ParamFrm.cpp
   app/dialogs/Password.cpp
@@ -54,6 +56,7 @@ set(_tabulix_unity_standalone
   wzreport/engine/wzReportRepository.cpp
   wzreport/engine/wzTemplateFormat.cpp
   wzreport/export/wzReportExportXlsx.cpp
+  tests/app/dialogs/ListFrmTest.cpp
   tests/app/main/SelectedReportTest.cpp
   tests/app/main/WorkspaceTest.cpp
   tests/wzcommon/dataaccess/ADOUtilsTest.cpp
