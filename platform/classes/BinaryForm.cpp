@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kSignature[4] = {'T', 'P', 'F', '0'};
 // Nesting deeper than this is a corrupt or hostile stream, not a template.
-constexpr int kMaxDepth = 200;
+constexpr int kMaxBinaryFormDepth = 200;
 
 [[noreturn]] void invalidStream()
 {
@@ -155,7 +155,7 @@ public:
 
     TStreamObject object(int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > kMaxBinaryFormDepth)
             invalidStream();
         TStreamObject o;
         const quint8 first = peek();
@@ -193,7 +193,7 @@ public:
 
     TStreamValue value(int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > kMaxBinaryFormDepth)
             invalidStream();
         TStreamValue v;
         const quint8 tag = m_in.ReadUInt8();

@@ -11,15 +11,15 @@ namespace tabulix {
 
 namespace {
 
-struct Registry {
+struct ClassTable {
     QMutex mutex;
     QHash<QString, std::shared_ptr<TRegisteredClass>> byName; // key: lower-case name
     QStringList order;                                        // names as registered
 };
 
-Registry &registry()
+ClassTable &classTable()
 {
-    static Registry r;
+    static ClassTable r;
     return r;
 }
 
@@ -28,7 +28,7 @@ Registry &registry()
 void RegisterClass(const QMetaObject *meta, std::function<TComponent *(TComponent *)> createComponent)
 {
     const QString name = TPersistent::ClassNameOf(meta);
-    Registry &r = registry();
+    ClassTable &r = classTable();
     QMutexLocker lock(&r.mutex);
     const QString key = name.toLower();
     auto it = r.byName.constFind(key);
@@ -47,14 +47,14 @@ void RegisterClass(const QMetaObject *meta, std::function<TComponent *(TComponen
 
 QStringList RegisteredClassNames()
 {
-    Registry &r = registry();
+    ClassTable &r = classTable();
     QMutexLocker lock(&r.mutex);
     return r.order;
 }
 
 void UnRegisterClass(const QMetaObject *meta)
 {
-    Registry &r = registry();
+    ClassTable &r = classTable();
     QMutexLocker lock(&r.mutex);
     const QString key = TPersistent::ClassNameOf(meta).toLower();
     auto it = r.byName.find(key);
@@ -66,7 +66,7 @@ void UnRegisterClass(const QMetaObject *meta)
 
 const TRegisteredClass *GetClass(const QString &name)
 {
-    Registry &r = registry();
+    ClassTable &r = classTable();
     QMutexLocker lock(&r.mutex);
     // Entries are never freed while registered; a class is unregistered
     // only by code that no longer streams it.

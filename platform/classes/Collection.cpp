@@ -183,3 +183,6 @@ void TCollection::RemoveItem(TCollectionItem *item)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_Collection.cpp"

@@ -132,3 +132,6 @@ void TComponent::Loaded()
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_Component.cpp"

@@ -46,3 +46,6 @@ QString TPersistent::ClassNameOf(const QMetaObject *meta)
 void TPersistent::DefineProperties(TPropertyTable &) const {}
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_Persistent.cpp"

@@ -184,7 +184,7 @@ QVariant fromRawInt(QMetaType type, qint64 value)
                                      QString::fromLatin1(what)));
 }
 
-[[noreturn]] void invalidValue()
+[[noreturn]] void invalidPropertyValue()
 {
     throw EConvertError(QStringLiteral("Invalid property value"));
 }
@@ -399,7 +399,7 @@ void SetOrdinalProp(TPersistent *object, const TPropertyInfo &info, qint64 value
         throw EConvertError(QStringLiteral("Value %1 is out of range for property %2").arg(value).arg(info.name));
     QVariant v(value);
     if (!v.convert(info.meta.metaType()))
-        invalidValue();
+        invalidPropertyValue();
     writeVariant(object, info, v);
 }
 
@@ -412,7 +412,7 @@ void SetFloatProp(TPersistent *object, const TPropertyInfo &info, double value)
 {
     QVariant v(value);
     if (!v.convert(info.meta.metaType()))
-        invalidValue();
+        invalidPropertyValue();
     writeVariant(object, info, v);
 }
 
@@ -537,7 +537,7 @@ void SetPropValue(TPersistent *object, const QString &name, const QVariant &valu
         if (value.typeId() == QMetaType::QString) {
             qint64 v = 0;
             if (!info->ValueOf(value.toString(), v))
-                invalidValue();
+                invalidPropertyValue();
             SetOrdinalProp(target, *info, v);
         } else {
             SetOrdinalProp(target, *info, value.toLongLong());
@@ -549,7 +549,7 @@ void SetPropValue(TPersistent *object, const QString &name, const QVariant &valu
             for (const QString &w : value.toStringList()) {
                 qint64 bit = 0;
                 if (!info->ValueOf(w.trimmed(), bit))
-                    invalidValue();
+                    invalidPropertyValue();
                 mask |= bit;
             }
             SetOrdinalProp(target, *info, mask);
@@ -564,7 +564,7 @@ void SetPropValue(TPersistent *object, const QString &name, const QVariant &valu
         bool ok = false;
         const qint64 v = value.toLongLong(&ok);
         if (!ok && value.typeId() != QMetaType::Bool)
-            invalidValue();
+            invalidPropertyValue();
         SetOrdinalProp(target, *info, value.typeId() == QMetaType::Bool ? qint64(value.toBool()) : v);
         return;
     }
@@ -576,7 +576,7 @@ void SetPropValue(TPersistent *object, const QString &name, const QVariant &valu
         bool ok = false;
         const double v = value.toDouble(&ok);
         if (!ok)
-            invalidValue();
+            invalidPropertyValue();
         SetFloatProp(target, *info, v);
         return;
     }
@@ -588,7 +588,7 @@ void SetPropValue(TPersistent *object, const QString &name, const QVariant &valu
         return;
     case pkBinary:
         if (!info->readData)
-            invalidValue();
+            invalidPropertyValue();
         info->readData(target, value.toByteArray());
         return;
     case pkObject:
@@ -599,7 +599,7 @@ void SetPropValue(TPersistent *object, const QString &name, const QVariant &valu
                 return;
             }
         }
-        invalidValue();
+        invalidPropertyValue();
     default:
         writeVariant(target, *info, value);
         return;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kStringLineLength = 64; // characters of a string per text line
 constexpr int kBinaryBytesPerLine = 32;
-constexpr int kMaxDepth = 200;
+constexpr int kMaxTextFormDepth = 200;
 const QLatin1String kLineBreak("\r\n");
 
 // ---- numbers ---------------------------------------------------------------
@@ -309,7 +309,7 @@ public:
 
     TStreamObject object(int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > kMaxTextFormDepth)
             error(QStringLiteral("Objects nested too deeply"));
         TStreamObject o;
         o.line = m_tokenLine;
@@ -398,7 +398,7 @@ private:
 
     TStreamValue value(int depth)
     {
-        if (depth > kMaxDepth)
+        if (depth > kMaxTextFormDepth)
             error(QStringLiteral("Values nested too deeply"));
         TStreamValue v;
         switch (m_kind) {

@@ -191,3 +191,6 @@ QStringList TADOConnection::GetTableNames(bool systemTables) const
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_AdoConnection.cpp"

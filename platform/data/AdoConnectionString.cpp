@@ -10,7 +10,7 @@ namespace tabulix {
 
 namespace {
 
-bool isBlank(QChar c)
+bool isSpaceOrTab(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
@@ -36,7 +36,7 @@ void parseRange(const QString &text, qsizetype from, qsizetype to, bool nested, 
 {
     qsizetype pos = from;
     while (pos < to) {
-        while (pos < to && (isBlank(text[pos]) || text[pos] == u';'))
+        while (pos < to && (isSpaceOrTab(text[pos]) || text[pos] == u';'))
             ++pos;
         if (pos >= to)
             break;
@@ -53,7 +53,7 @@ void parseRange(const QString &text, qsizetype from, qsizetype to, bool nested, 
         item.ValueStart = eq + 1;
         item.Nested = nested;
         qsizetype w = item.ValueStart;
-        while (w < to && isBlank(text[w]))
+        while (w < to && isSpaceOrTab(text[w]))
             ++w;
         qsizetype sep;
         bool quoted = false;
@@ -88,7 +88,7 @@ QString normalizedKey(const QString &key)
     return k.trimmed();
 }
 
-bool hasLineBreak(const QString &value)
+bool valueHasLineBreak(const QString &value)
 {
     return value.contains(u'\n') || value.contains(u'\r');
 }
@@ -96,7 +96,7 @@ bool hasLineBreak(const QString &value)
 // The closing character is doubled inside.
 QString quoted(const QString &value, QChar open, QChar close)
 {
-    if (hasLineBreak(value))
+    if (valueHasLineBreak(value))
         throw EConvertError(QStringLiteral("A user name or password cannot contain a line break."));
     if (value.isEmpty())
         return value;
@@ -149,7 +149,7 @@ namespace {
 
 QString quotedWhenNeeded(const QString &value, QChar open, QChar close)
 {
-    if (hasLineBreak(value))
+    if (valueHasLineBreak(value))
         throw EConvertError(QStringLiteral("\"%1\" cannot be written into a connection string: it contains a line break.")
                                 .arg(QString(value).replace(u'\r', u' ').replace(u'\n', u' ')));
     static const QRegularExpression special(QStringLiteral("[;={}\"']|^\\s|\\s$"));

@@ -1195,3 +1195,6 @@ void TDataLink::Event(int event, TField *field, int info)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_DataSet.cpp"

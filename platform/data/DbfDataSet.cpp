@@ -51,3 +51,6 @@ bool TDbfDataSet::InternalFetch(int count, TFetchedRows &rows)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_DbfDataSet.cpp"

@@ -8,10 +8,10 @@ namespace tabulix {
 
 namespace {
 
-enum TokKind { tkEnd, tkIdent, tkField, tkString, tkNumber, tkOp, tkLParen, tkRParen };
+enum TokKind { ftkEnd, ftkIdent, ftkField, ftkString, ftkNumber, ftkOp, ftkLParen, ftkRParen };
 
 struct Tok {
-    TokKind kind = tkEnd;
+    TokKind kind = ftkEnd;
     QString text;
     int pos = 0;
 };
@@ -51,25 +51,25 @@ QList<Tok> tokenize(const QString &s)
                 }
                 v += s.at(i++);
             }
-            t.kind = tkString;
+            t.kind = ftkString;
             t.text = v;
         } else if (c == QLatin1Char('[') || c == QLatin1Char('"')) {
             const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : QLatin1Char('"');
             const int end = int(s.indexOf(close, i + 1));
             if (end < 0)
                 filterError(QStringLiteral("unterminated field name"), t.pos);
-            t.kind = tkField;
+            t.kind = ftkField;
             t.text = s.mid(i + 1, end - i - 1);
             i = end + 1;
         } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s.at(i + 1).isDigit())
                    || (c == QLatin1Char('-') && i + 1 < n && (s.at(i + 1).isDigit() || s.at(i + 1) == QLatin1Char('.'))
-                       && (out.isEmpty() || out.last().kind == tkOp || out.last().kind == tkLParen
-                           || out.last().kind == tkIdent))) {
+                       && (out.isEmpty() || out.last().kind == ftkOp || out.last().kind == ftkLParen
+                           || out.last().kind == ftkIdent))) {
             int j = i + 1;
             while (j < n && (s.at(j).isDigit() || s.at(j) == QLatin1Char('.')
                              || s.at(j) == QLatin1Char('e') || s.at(j) == QLatin1Char('E')))
                 ++j;
-            t.kind = tkNumber;
+            t.kind = ftkNumber;
             t.text = s.mid(i, j - i);
             i = j;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
@@ -77,14 +77,14 @@ QList<Tok> tokenize(const QString &s)
             while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == QLatin1Char('_')
                              || s.at(j) == QLatin1Char('$')))
                 ++j;
-            t.kind = tkIdent;
+            t.kind = ftkIdent;
             t.text = s.mid(i, j - i);
             i = j;
         } else if (c == QLatin1Char('(')) {
-            t.kind = tkLParen;
+            t.kind = ftkLParen;
             ++i;
         } else if (c == QLatin1Char(')')) {
-            t.kind = tkRParen;
+            t.kind = ftkRParen;
             ++i;
         } else if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('=')
                    || c == QLatin1Char('!')) {
@@ -96,7 +96,7 @@ QList<Tok> tokenize(const QString &s)
                 filterError(QStringLiteral("unexpected '!'"), i);
             if (op == QLatin1String("!="))
                 op = QStringLiteral("<>");
-            t.kind = tkOp;
+            t.kind = ftkOp;
             t.text = op;
             i += int(op.size() == 2 || s.mid(i, 2) == QLatin1String("!=") ? 2 : 1);
         } else {
@@ -243,7 +243,7 @@ public:
     std::unique_ptr<Node> parse()
     {
         auto n = parseOr();
-        if (cur().kind != tkEnd)
+        if (cur().kind != ftkEnd)
             filterError(QStringLiteral("unexpected '%1'").arg(tokenText(cur())), cur().pos);
         return n;
     }
@@ -252,14 +252,14 @@ private:
     const Tok &cur() const { return m_toks.at(m_i); }
     bool isWord(const char *w) const
     {
-        return cur().kind == tkIdent && cur().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
+        return cur().kind == ftkIdent && cur().text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
     static QString tokenText(const Tok &t)
     {
         switch (t.kind) {
-        case tkEnd: return QStringLiteral("end of text");
-        case tkLParen: return QStringLiteral("(");
-        case tkRParen: return QStringLiteral(")");
+        case ftkEnd: return QStringLiteral("end of text");
+        case ftkLParen: return QStringLiteral("(");
+        case ftkRParen: return QStringLiteral(")");
         default: return t.text;
         }
     }
@@ -292,10 +292,10 @@ private:
     }
     std::unique_ptr<Node> parseCompare()
     {
-        if (cur().kind == tkLParen) {
+        if (cur().kind == ftkLParen) {
             ++m_i;
             auto inner = parseOr();
-            if (cur().kind != tkRParen)
+            if (cur().kind != ftkRParen)
                 filterError(QStringLiteral("')' expected"), cur().pos);
             ++m_i;
             return inner;
@@ -323,13 +323,13 @@ private:
         }
         if (isWord("like")) {
             ++m_i;
-            if (cur().kind != tkString)
+            if (cur().kind != ftkString)
                 filterError(QStringLiteral("pattern text expected"), cur().pos);
             const QString pattern = cur().text;
             ++m_i;
             return std::make_unique<LikeNode>(std::move(a), pattern, ci, negate);
         }
-        if (cur().kind != tkOp)
+        if (cur().kind != ftkOp)
             filterError(QStringLiteral("comparison expected before '%1'").arg(tokenText(cur())), cur().pos);
         const QString op = cur().text;
         ++m_i;
@@ -362,10 +362,10 @@ private:
         const Tok t = cur();
         Operand o;
         switch (t.kind) {
-        case tkString:
+        case ftkString:
             o.literal = t.text;
             break;
-        case tkNumber: {
+        case ftkNumber: {
             bool ok = false;
             const double d = t.text.toDouble(&ok);
             if (!ok)
@@ -373,7 +373,7 @@ private:
             o.literal = d;
             break;
         }
-        case tkIdent:
+        case ftkIdent:
             if (t.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
                 o.literal = true;
                 break;
@@ -385,7 +385,7 @@ private:
             if (t.text.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
                 break;
             [[fallthrough]];
-        case tkField:
+        case ftkField:
             o.field = m_defs.IndexOf(t.text);
             if (o.field < 0)
                 filterError(QStringLiteral("field '%1' not found").arg(t.text), t.pos);

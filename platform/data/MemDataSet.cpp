@@ -70,3 +70,6 @@ bool TMemDataSet::InternalFetch(int, TFetchedRows &rows)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_MemDataSet.cpp"

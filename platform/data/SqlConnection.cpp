@@ -349,3 +349,6 @@ QString TSQLConnection::QuoteTableName(const QString &name) const
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_SqlConnection.cpp"

@@ -490,3 +490,6 @@ QString TSQLTable::SelectSQL() const
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_SqlDataSet.cpp"

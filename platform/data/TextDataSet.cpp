@@ -56,3 +56,6 @@ bool TTextDataSet::InternalFetch(int count, TFetchedRows &rows)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_TextDataSet.cpp"

@@ -85,3 +85,6 @@ QImage DeviceIndependentBitmap(const QImage &image)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_Bitmap.cpp"

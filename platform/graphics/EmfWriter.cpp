@@ -42,7 +42,7 @@ constexpr quint32 EMR_HEADER = 1;
 constexpr quint32 EMR_EOF = 14;
 constexpr quint32 EMR_STRETCHDIBITS = 81;
 constexpr quint32 ENHMETA_SIGNATURE = 0x464D4520;
-constexpr quint32 SRCCOPY = 0x00CC0020;
+constexpr quint32 kEmfSrcCopy = 0x00CC0020;
 constexpr int headerSize = 108;
 constexpr int stretchHeaderSize = 80;
 constexpr int bitmapInfoSize = 40;
@@ -112,7 +112,7 @@ QByteArray encodeEnhancedMetafile(const QImage &source)
     le.u32(stretchHeaderSize + bitmapInfoSize);
     le.u32(quint32(bitsSize));
     le.u32(0); // colours are RGB values
-    le.u32(SRCCOPY);
+    le.u32(kEmfSrcCopy);
     le.i32(w); // destination size
     le.i32(h);
 

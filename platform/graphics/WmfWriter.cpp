@@ -14,7 +14,7 @@ constexpr quint16 META_SETWINDOWORG = 0x020B;
 constexpr quint16 META_SETWINDOWEXT = 0x020C;
 constexpr quint16 META_STRETCHDIB = 0x0F43;
 constexpr quint16 MM_ANISOTROPIC = 8;
-constexpr quint32 SRCCOPY = 0x00CC0020;
+constexpr quint32 kWmfSrcCopy = 0x00CC0020;
 
 } // namespace
 
@@ -68,7 +68,7 @@ QByteArray encodeWindowsMetafile(const QImage &image)
     s << quint32(4) << META_SETMAPMODE << MM_ANISOTROPIC;
     s << quint32(5) << META_SETWINDOWORG << qint16(0) << qint16(0);
     s << quint32(5) << META_SETWINDOWEXT << h << w;
-    s << stretchWords << META_STRETCHDIB << SRCCOPY << quint16(0) // colours are RGB values
+    s << stretchWords << META_STRETCHDIB << kWmfSrcCopy << quint16(0) // colours are RGB values
       << h << w << qint16(0) << qint16(0)                           // source size and origin
       << h << w << qint16(0) << qint16(0);                          // destination size and origin
     s.writeRawData(dib.constData(), int(dib.size()));

@@ -8,8 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace tabulix::test {
+
+// Qt texts as standard strings, which GoogleTest prints in a failed check.
+inline std::string s(const QString &text)
+{
+    return text.toStdString();
+}
+
+// The permission bits of a file, -1 when it cannot be read.
+int modeOf(const QString &path);
 
 // Absolute path of a file below tests/fixtures.
 QString fixturePath(const QString &relative);

@@ -279,3 +279,6 @@ void TWZButton::changeEvent(QEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzButton.cpp"

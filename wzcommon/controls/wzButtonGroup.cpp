@@ -400,3 +400,6 @@ void TwzCustomButtonGroup::changeEvent(QEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzButtonGroup.cpp"

@@ -12,12 +12,6 @@
 
 namespace tabulix {
 
-namespace {
-
-constexpr int kColorRole = Qt::UserRole;
-
-} // namespace
-
 // --- TwzOwnerDrawCombo ---------------------------------------------------------
 
 TwzOwnerDrawCombo::TwzOwnerDrawCombo(QWidget *parent)
@@ -101,7 +95,7 @@ int TwzOwnerDrawCombo::ItemHeight() const
 
 TColor TwzOwnerDrawCombo::ItemColorData(int index) const
 {
-    const QVariant data = itemData(index, kColorRole);
+    const QVariant data = itemData(index, kComboColorRole);
     return data.isValid() ? TColor(data.toInt()) : clNone;
 }
 
@@ -645,3 +639,6 @@ TColor FixedColor(int index)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzComboBoxes.cpp"

@@ -18,6 +18,9 @@
 
 namespace tabulix {
 
+// The item data role under which the colour boxes keep each item's colour.
+inline constexpr int kComboColorRole = Qt::UserRole;
+
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 // Font types of the font combo's items.

@@ -9,12 +9,6 @@
 
 namespace tabulix {
 
-namespace {
-
-constexpr int kColorRole = Qt::UserRole;
-
-} // namespace
-
 // --- TWZCombo ------------------------------------------------------------------
 
 TWZCombo::TWZCombo(QWidget *parent)
@@ -87,7 +81,7 @@ void TWZColorCombo::SetDefaultColor(TColor color)
 {
     m_defaultColor = color;
     if (m_hasDefault && count() > 0) {
-        setItemData(0, QVariant(int(color)), kColorRole);
+        setItemData(0, QVariant(int(color)), kComboColorRole);
         if (currentIndex() == 0)
             m_colorValue = color;
     }
@@ -223,7 +217,7 @@ void TWZFontCombo::SetFontName(const QString &name)
     }
     if (index >= 0) {
         m_fontName = itemText(index);
-        m_fontType = itemData(index, kColorRole).toInt();
+        m_fontType = itemData(index, kComboColorRole).toInt();
     }
     update();
 }
@@ -234,7 +228,7 @@ void TWZFontCombo::Change()
     if (index < 0)
         return;
     const QString name = itemText(index);
-    const int type = itemData(index, kColorRole).toInt();
+    const int type = itemData(index, kComboColorRole).toInt();
     if (name == m_fontName && type == m_fontType)
         return;
     m_fontName = name;
@@ -245,7 +239,7 @@ void TWZFontCombo::Change()
 void TWZFontCombo::DrawItem(TCanvas &canvas, int index, const QRect &rect, TOwnerDrawState)
 {
     canvas.FillRect(rect);
-    if (itemData(index, kColorRole).toInt() & TRUETYPE_FONTTYPE) {
+    if (itemData(index, kComboColorRole).toInt() & TRUETYPE_FONTTYPE) {
         static const QImage mark = LoadResourceBitmap(QStringLiteral("TT"));
         canvas.Draw(rect.left() + 3, rect.top() + 2, mark);
     }

@@ -296,3 +296,6 @@ int ScreenWidthOf(const QWidget *widget)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzControlKit.cpp"

@@ -17,7 +17,6 @@ namespace {
 const TColor pastedCellColor = TColor(0xFFDDFF); // RGB 255, 221, 255
 const TColor selectedCellColor = TColor(0xFFDCC0); // RGB 192, 220, 255
 const TColor selectedColumnMark = TColor(0x66C0FF); // RGB 255, 192, 102
-const TColor magenta = TColor(0xFF00FF);
 
 // The line under the application title in the watermark of a closed grid.
 const char *const makerLine = "Tabulix database reports";
@@ -739,7 +738,7 @@ void TWZDBGrid::PaintCell(TCanvas &canvas, TColumn *column, TField *field, int c
             const int shift = pressed ? 1 : 0;
             const int x = (e.left + e.right) / 2 - bitmap.width() / 2 + shift;
             const int y = (e.top + e.bottom) / 2 - bitmap.height() / 2 + shift;
-            PaintBitmapTransparent(canvas, x, y, magenta, bitmap);
+            PaintBitmapTransparent(canvas, x, y, clFuchsia, bitmap);
         }
         return;
     }
@@ -843,3 +842,6 @@ void TWZDBGrid::DrawDataContent(TCanvas &canvas, TField *field, TColumn *column,
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDBGrid.cpp"

@@ -763,3 +763,6 @@ bool TDBGrid::CanEditShow()
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDBGridBase.cpp"

@@ -159,3 +159,6 @@ void CopyGridColumns(const TDBGrid &source, TDBGrid &target)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDBGridColumnsStream.cpp"

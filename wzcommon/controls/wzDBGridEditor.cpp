@@ -540,3 +540,6 @@ void TWZDBGrid::WriteCalendarDate(TField *field)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDBGridEditor.cpp"

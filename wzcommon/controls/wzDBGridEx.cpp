@@ -864,3 +864,6 @@ void TwzDBGridEx::RecordViewMouseDown()
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDBGridEx.cpp"

@@ -28,7 +28,6 @@ namespace tabulix {
 
 namespace {
 
-const TColor magenta = TColor(0xFF00FF);
 // A wheel notch, in eighths of a degree.
 constexpr int wheelNotch = 120;
 constexpr int panPeriodMs = 40;
@@ -725,7 +724,7 @@ void TWZDBGrid::DrawPanOrigin(TCanvas &canvas)
                                                   : QStringLiteral("DBG_INTEL1");
     const QImage mark = LoadResourceBitmap(name);
     if (!mark.isNull())
-        PaintBitmapTransparent(canvas, m_wheelPanPos.x(), m_wheelPanPos.y(), magenta, mark);
+        PaintBitmapTransparent(canvas, m_wheelPanPos.x(), m_wheelPanPos.y(), clFuchsia, mark);
 }
 
 // --- marks over the cells ---------------------------------------------------------

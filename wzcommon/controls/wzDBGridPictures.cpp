@@ -16,8 +16,6 @@ namespace tabulix {
 
 namespace {
 
-const TColor magenta = TColor(0xFF00FF);
-
 const char *const bitmapNames[16] = {"DBG_BLOB", "DBG_MEMO", "DBG_PIC", "DBG_OLE", "DBG_TRUE", "DBG_FALSE",
                                      "DBG_RTF", nullptr, nullptr, nullptr, nullptr, nullptr, "DBG_CBTN_SGL",
                                      "DBG_CBTN_MUL", "DBG_DTT", "DBG_STT"};
@@ -168,7 +166,7 @@ void TWZDBGrid::DrawCellGraphic(TCanvas &canvas, const QRect &rect, bool isStand
         // Standard icons keep their own size: one too large for the cell is
         // cut to the fitted area, not shrunk.
         canvas.IntersectClipRect(QRect(left, top, w, h));
-        PaintBitmapTransparent(canvas, left, top, magenta, picture);
+        PaintBitmapTransparent(canvas, left, top, clFuchsia, picture);
     } else {
         canvas.Brush.Style = bsClear;
         canvas.StretchDraw(QRect(left, top, w, h), picture);

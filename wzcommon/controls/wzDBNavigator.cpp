@@ -468,3 +468,6 @@ void TwzDBNavigator::keyPressEvent(QKeyEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDBNavigator.cpp"

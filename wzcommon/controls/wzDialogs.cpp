@@ -218,3 +218,6 @@ bool TWZDirDialog::Execute()
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDialogs.cpp"

@@ -863,3 +863,6 @@ void LoadToolWindowLayout(QWidget *Form, QSettings &Ini, bool &Visible)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDock.cpp"

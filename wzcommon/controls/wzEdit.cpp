@@ -556,3 +556,6 @@ bool TCustomWZEdit::event(QEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzEdit.cpp"

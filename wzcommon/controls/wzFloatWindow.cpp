@@ -204,3 +204,6 @@ void TTransparentDragDockObject::EraseDragDockImage()
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzFloatWindow.cpp"

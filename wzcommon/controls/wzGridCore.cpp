@@ -1124,3 +1124,6 @@ void TCustomGrid::PaintOwnLines(TCanvas &canvas, int bottom)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzGridCore.cpp"

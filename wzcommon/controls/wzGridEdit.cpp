@@ -539,3 +539,6 @@ bool TwzGridEdit::event(QEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzGridEdit.cpp"

@@ -345,3 +345,6 @@ void SetHintPauses(int shortPause, int pause)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzHints.cpp"

@@ -793,3 +793,6 @@ void TWZListBox::dropEvent(QDropEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzListBox.cpp"

@@ -365,3 +365,6 @@ TwzMenuStyle *MenuStyle()
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzMenus.cpp"

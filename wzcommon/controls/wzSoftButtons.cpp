@@ -494,3 +494,6 @@ void TwzPopupButton::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzSoftButtons.cpp"

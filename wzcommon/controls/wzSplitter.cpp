@@ -351,3 +351,6 @@ void TwzPanel::paintEvent(QPaintEvent *)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzSplitter.cpp"

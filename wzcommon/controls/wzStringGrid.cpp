@@ -770,3 +770,6 @@ void TwzStringGrid::dropEvent(QDropEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzStringGrid.cpp"

@@ -245,3 +245,6 @@ void TwzStringGridEx::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzStringGridEx.cpp"

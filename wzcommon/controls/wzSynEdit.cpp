@@ -376,3 +376,6 @@ void TSQLEdit::DeleteCommentsInSelection()
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzSynEdit.cpp"

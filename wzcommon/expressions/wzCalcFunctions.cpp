@@ -87,9 +87,6 @@ void fnIif(TWzCalculator &, const TFunctionParams &p, TFunctionValue &v, bool &,
 
 // --- shared by the functions below ------------------------------------------
 
-const char *const MsgInvalidOp = "Invalid floating point operation";
-const char *const MsgOverflow = "Floating point overflow";
-const char *const MsgZeroDivide = "Floating point division by zero";
 
 // The types a function accepts, one letter per parameter: S string,
 // N numeric, B Boolean, D date, time or date and time; "-" any.
@@ -205,7 +202,7 @@ void fnPower(TWzCalculator &calc, const TFunctionParams &p, TFunctionValue &v, b
     const double a = num(calc, p[0]);
     const double b = num(calc, p[1]);
     if (a == 0 && b < 0)
-        throw EZeroDivide(QString::fromLatin1(MsgZeroDivide));
+        throw EZeroDivide(QString::fromLatin1(MsgFloatZeroDivide));
     numberResult(calc, std::pow(a, b), v);
 }
 
@@ -238,7 +235,7 @@ double mExp(double x) { return std::exp(x); }
 double mLn(double x)
 {
     if (x == 0)
-        throw EZeroDivide(QString::fromLatin1(MsgZeroDivide));
+        throw EZeroDivide(QString::fromLatin1(MsgFloatZeroDivide));
     return std::log(x);
 }
 double mCos(double x) { return std::cos(x); }

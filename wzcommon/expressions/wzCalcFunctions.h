@@ -30,4 +30,9 @@ TBuiltinFunctionProc FindBuiltinFunction(QStringView LowerName);
 // defaults.
 void SetBuiltinParamDefs(QStringView LowerName, TFunctionParamDefs &Defs);
 
+// Texts of the platform's arithmetic failures.
+inline constexpr const char *MsgInvalidOp = "Invalid floating point operation";
+inline constexpr const char *MsgOverflow = "Floating point overflow";
+inline constexpr const char *MsgFloatZeroDivide = "Floating point division by zero";
+
 } // namespace tabulix

@@ -20,11 +20,9 @@ namespace {
 
 const QString OperatorList = QStringLiteral("^,*,/,mod,div,+,-,not,and,or,xor,>,<,=,<>,>=,<=,");
 
-// Texts of the platform's arithmetic failures.
-const char *const MsgFloatZeroDivide = "Floating point division by zero";
+// The platform's integer division failure; the floating point ones are
+// shared with the built-in functions.
 const char *const MsgIntZeroDivide = "Division by zero";
-const char *const MsgInvalidOp = "Invalid floating point operation";
-const char *const MsgOverflow = "Floating point overflow";
 
 // Embedded expressions evaluated through parse() inside parse() ... stop here
 // instead of exhausting the stack.

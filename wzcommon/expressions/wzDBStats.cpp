@@ -263,3 +263,6 @@ int TWZDBStats::CheckAddStat(TDataSet *Dataset, const QString &sGroupLevel,
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzDBStats.cpp"

@@ -12,7 +12,7 @@ const char *const kOnes[] = {"",        "one",     "two",       "three",    "fou
                              "five",    "six",     "seven",     "eight",    "nine",
                              "ten",     "eleven",  "twelve",    "thirteen", "fourteen",
                              "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-const char *const kTens[] = {"",      "",      "twenty",  "thirty", "forty",
+const char *const kTensEng[] = {"",      "",      "twenty",  "thirty", "forty",
                              "fifty", "sixty", "seventy", "eighty", "ninety"};
 
 void appendBelowThousand(int n, QStringList &words)
@@ -22,7 +22,7 @@ void appendBelowThousand(int n, QStringList &words)
         n %= 100;
     }
     if (n >= 20) {
-        words << QLatin1String(kTens[n / 10]);
+        words << QLatin1String(kTensEng[n / 10]);
         n %= 10;
     }
     if (n > 0)

@@ -12,7 +12,7 @@ const char *const kHundreds[] = {"",         "сто",      "двісті",    "
 const char *const kTeens[] = {"десять",     "одинадцять",  "дванадцять",   "тринадцять",
                               "чотирнадцять", "п`ятнадцять", "шістнадцять", "сімнадцять",
                               "вісімнадцять", "дев`ятнадцять"};
-const char *const kTens[] = {"",         "",         "двадцять",   "тридцять",   "сорок",
+const char *const kTensUkr[] = {"",         "",         "двадцять",   "тридцять",   "сорок",
                              "п`ятдесят", "шістдесят", "сімдесят", "вісімдесят", "дев`яносто"};
 const char *const kUnits[] = {"",     "один",  "два",  "три",   "чотири",
                               "п`ять", "шість", "сім", "вісім", "дев`ять"};
@@ -38,7 +38,7 @@ GroupClass appendGroup(int n, bool feminine, QString &out)
         return gcMany;
     }
     if (tens >= 2)
-        out += u(kTens[tens]) + QLatin1Char(' ');
+        out += u(kTensUkr[tens]) + QLatin1Char(' ');
     if (units != 0) {
         if (feminine && units == 1)
             out += u("одна ");

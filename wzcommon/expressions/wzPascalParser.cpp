@@ -17,12 +17,12 @@ namespace tabulix {
 
 namespace {
 
-constexpr qsizetype kBufSize = 16384;
+constexpr qsizetype kParserBufSize = 16384;
 
-inline bool isDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 inline bool isHexDigit(char c)
 {
-    return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return isDecimalDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 inline bool isAsciiIdentStart(char c)
 {
@@ -30,7 +30,7 @@ inline bool isAsciiIdentStart(char c)
 }
 inline int hexValue(char c)
 {
-    if (isDigit(c))
+    if (isDecimalDigit(c))
         return c - '0';
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
@@ -54,9 +54,9 @@ bool allAscii(const char *p, qsizetype n)
 TwzPascalParser::TwzPascalParser(QIODevice &stream)
     : m_stream(&stream)
 {
-    qsizetype capacity = kBufSize;
+    qsizetype capacity = kParserBufSize;
     if (!stream.isSequential())
-        capacity = std::min<qint64>(kBufSize, std::max<qint64>(0, stream.size() - stream.pos()) + 1);
+        capacity = std::min<qint64>(kParserBufSize, std::max<qint64>(0, stream.size() - stream.pos()) + 1);
     init(capacity);
 }
 
@@ -196,7 +196,7 @@ char16_t TwzPascalParser::NextToken()
     if (cls == ccIdentStart) {
         p += len;
         for (;;) {
-            if (isDigit(m_buffer[p])) {
+            if (isDecimalDigit(m_buffer[p])) {
                 ++p;
                 continue;
             }
@@ -205,15 +205,15 @@ char16_t TwzPascalParser::NextToken()
             p += len;
         }
         kind = ptSymbol;
-    } else if (isDigit(c) || c == '-' || c == '+') {
+    } else if (isDecimalDigit(c) || c == '-' || c == '+') {
         ++p;
-        while (isDigit(m_buffer[p]))
+        while (isDecimalDigit(m_buffer[p]))
             ++p;
         kind = ptInteger;
         for (;;) {
             const char d = m_buffer[p];
             const char prev = m_buffer[p - 1];
-            if (d == '.' || isDigit(d) || d == 'E' || d == 'e'
+            if (d == '.' || isDecimalDigit(d) || d == 'E' || d == 'e'
                 || ((d == '+' || d == '-') && (prev == 'E' || prev == 'e'))) {
                 ++p;
                 kind = ptFloat;
@@ -313,7 +313,7 @@ char16_t TwzPascalParser::scanString()
         if (c == '#') {
             ++p;
             char32_t code = 0;
-            while (isDigit(m_buffer[p])) {
+            while (isDecimalDigit(m_buffer[p])) {
                 code = code * 10 + char32_t(m_buffer[p] - '0');
                 if (code > 0x10FFFF)
                     ErrorStr(invalid);
@@ -352,7 +352,7 @@ char16_t TwzPascalParser::scanString()
             if (m_buffer[p] == '#') {
                 ++p;
                 char32_t code = 0;
-                while (isDigit(m_buffer[p]))
+                while (isDecimalDigit(m_buffer[p]))
                     code = code * 10 + char32_t(m_buffer[p++] - '0');
                 if (code <= 0xFFFF)
                     value.append(QChar(char16_t(code)));
@@ -454,7 +454,7 @@ QString TwzPascalParser::TokenComponentIdent()
             Error(QStringLiteral("Identifier expected"));
         p += len;
         for (;;) {
-            if (isDigit(m_buffer[p])) {
+            if (isDecimalDigit(m_buffer[p])) {
                 ++p;
                 continue;
             }

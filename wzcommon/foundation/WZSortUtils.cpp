@@ -44,16 +44,6 @@ double dateValue(const QString &text, const FormatSettings &settings)
     return value;
 }
 
-QString upperAscii(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 32);
-    }
-    return result;
-}
-
 bool isTrue(const QString &text)
 {
     return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
@@ -99,7 +89,7 @@ public:
             break;
         case ssAlphaNoCase:
             for (int r = 0; r < matrix.size(); ++r)
-                m_texts.append(upperAscii(cellOf(matrix, r, col)));
+                m_texts.append(UpperAscii(cellOf(matrix, r, col)));
             break;
         case ssNumeric:
         case ssFinancial:
@@ -175,7 +165,7 @@ int CompareMatrixCells(const TStringMatrix &matrix, int col, int row1, TSortStyl
     case ssAlphaCase:
         return signOf(QString::compare(a, b, Qt::CaseSensitive));
     case ssAlphaNoCase:
-        return signOf(QString::compare(upperAscii(a), upperAscii(b), Qt::CaseSensitive));
+        return signOf(QString::compare(UpperAscii(a), UpperAscii(b), Qt::CaseSensitive));
     case ssAnsiAlphaCase:
     case ssAnsiAlphaNoCase: {
         QCollator collator{QLocale::system()};

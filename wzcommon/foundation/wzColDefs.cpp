@@ -365,3 +365,6 @@ bool FieldTypeHasSize(TFieldType f)
 }
 
 } // namespace tabulix
+
+// The meta-object code of this file's classes, compiled with it.
+#include "moc_wzColDefs.cpp"

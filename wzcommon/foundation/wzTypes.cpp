@@ -83,16 +83,6 @@ bool readsBackAsOther(int drv)
     return drv == ddASCII || drv == ddDBASESimple;
 }
 
-QString upperAscii(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    }
-    return result;
-}
-
 const char *const connectionParameterNames[ConnectionParameterCount] = {
     "",               "Database",       "Server",        "Port",
     "ApplicationName", "CharacterSet",  "User_Name",     "Password",
@@ -128,7 +118,7 @@ const LocationTag locationTags[] = {
 
 TDBDrv DBDrvFromCode(const QString &code)
 {
-    QString word = upperAscii(code.trimmed());
+    QString word = UpperAscii(code.trimmed());
     word.remove(u' ');
     word.remove(u'-');
     if (word.isEmpty())
@@ -545,6 +535,16 @@ void InsertIntoIntArray(TIntArray &array, qsizetype index, qint32 value)
                                    .arg(array.size()));
     }
     array.insert(index, value);
+}
+
+QString UpperAscii(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result) {
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    }
+    return result;
 }
 
 } // namespace tabulix

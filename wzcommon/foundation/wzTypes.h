@@ -346,4 +346,8 @@ QString BytesToHexLiteral(const QByteArray &bytes);
 // EAssertionFailed and leaves the array untouched.
 void InsertIntoIntArray(TIntArray &array, qsizetype index, qint32 value);
 
+// The text with a..z made upper case and every other character kept, for
+// comparisons that must not depend on the locale.
+QString UpperAscii(const QString &text);
+
 } // namespace tabulix

@@ -40,7 +40,7 @@ struct Row {
     bool ok;
 };
 
-const QList<Row> kRows = {
+const QList<Row> kDbfRows = {
     {1, QStringLiteral("Caf\u00e9"), QStringLiteral("Gr\u00fc\u00dfe aus K\u00f6ln, \"quoted\"\nline two; third"), 12.5,
      QDate(2024, 3, 1), true},
     {2, QStringLiteral("Bravo"), QString(600, QLatin1Char('x')) + QStringLiteral(" \u20ac end"), 0.25, QDate(), false},
@@ -61,7 +61,7 @@ QString csvField(const QString &s)
 QByteArray sourceCsv()
 {
     QString out = QStringLiteral("ID,N,10,0;NAME,C,20;NOTE,M;PRICE,N,10,2;DAY,D;OK,L\n");
-    for (const Row &r : kRows)
+    for (const Row &r : kDbfRows)
         out += QStringLiteral("%1;%2;%3;%4;%5;%6\n")
                    .arg(r.id)
                    .arg(csvField(r.name), csvField(r.note), QString::number(r.price, 'f', 2),
@@ -101,10 +101,10 @@ TEST(DbfDriverOfficeInterop, MemoTableWrittenByTheOfficeSuiteReadsAsItsSourceAnd
     QVariantList values;
     while (reader.ReadNext(values))
         ours.append(values);
-    ASSERT_EQ(ours.size(), kRows.size());
-    for (qsizetype i = 0; i < kRows.size(); ++i) {
+    ASSERT_EQ(ours.size(), kDbfRows.size());
+    for (qsizetype i = 0; i < kDbfRows.size(); ++i) {
         SCOPED_TRACE(i);
-        const Row &r = kRows[i];
+        const Row &r = kDbfRows[i];
         const QVariantList &v = ours[i];
         EXPECT_EQ(v[0].toLongLong(), r.id);
         EXPECT_EQ(v[1].toString(), r.name);

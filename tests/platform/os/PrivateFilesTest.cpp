@@ -1,4 +1,5 @@
 #include "platform/os/PrivateFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,13 +14,7 @@ using namespace tabulix;
 
 namespace {
 
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 07777);
-}
+using test::modeOf;
 
 // The umask most systems give their users, whose files others may read.
 class ScopedUmask {

@@ -2,6 +2,7 @@
 
 #include "platform/os/Environment.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,13 +26,7 @@ protected:
     ScopedEnvironmentVariable config{QStringLiteral("XDG_CONFIG_HOME"), dir.path() + QStringLiteral("/config")};
 };
 
-int modeOf(const QString &path)
-{
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return -1;
-    return int(st.st_mode & 07777);
-}
+using test::modeOf;
 
 } // namespace
 

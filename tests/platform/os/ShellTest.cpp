@@ -19,7 +19,7 @@ using namespace tabulix;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &content)
+void writeTestFile(const QString &path, const QByteArray &content)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -51,7 +51,7 @@ TEST(ShellTest, MoveToTrashLandsInTheUsersTrash)
     ScopedEnvironmentVariable data(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
     const QString file = home.path() + QStringLiteral("/work/report.dtt");
     ASSERT_TRUE(QDir().mkpath(home.path() + QStringLiteral("/work")));
-    writeFile(file, "template");
+    writeTestFile(file, "template");
 
     ASSERT_TRUE(moveToTrash(file));
     EXPECT_FALSE(QFileInfo::exists(file));
@@ -66,8 +66,8 @@ TEST(ShellTest, DeletePermanentlyRemovesFilesAndFolderTrees)
     QTemporaryDir dir;
     const QString tree = dir.path() + QStringLiteral("/a/b");
     ASSERT_TRUE(QDir().mkpath(tree));
-    writeFile(tree + QStringLiteral("/x.txt"), "x");
-    writeFile(dir.path() + QStringLiteral("/y.txt"), "y");
+    writeTestFile(tree + QStringLiteral("/x.txt"), "x");
+    writeTestFile(dir.path() + QStringLiteral("/y.txt"), "y");
     EXPECT_TRUE(deletePermanently(dir.path() + QStringLiteral("/y.txt")));
     EXPECT_TRUE(deletePermanently(dir.path() + QStringLiteral("/a")));
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
@@ -98,7 +98,7 @@ TEST(ShellTest, MailGoesToXdgEmailAsSeparateArguments)
     const QString script = bin.path() + QStringLiteral("/xdg-email");
     // Writes each argument on a line of its own; renames at the end so the
     // test never reads a half-written record.
-    writeFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8()
+    writeTestFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record.toUtf8()
                           + ".tmp\"\n/bin/mv \"" + record.toUtf8() + ".tmp\" \"" + record.toUtf8() + "\"\n");
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ScopedEnvironmentVariable path(QStringLiteral("PATH"), bin.path());

@@ -3,6 +3,7 @@
 
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,7 @@ using namespace tabulix;
 
 namespace {
 
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
+using test::s;
 
 const TDateTime Sample = EncodeDateTime(2024, 2, 29, 13, 5, 9, 123);
 

@@ -46,7 +46,7 @@ FormatSettings pointSettings()
     return fs;
 }
 
-FormatSettings commaSettings()
+FormatSettings fixtureCommaSettings()
 {
     FormatSettings fs = pointSettings();
     fs.DecimalSeparator = QLatin1Char(',');
@@ -313,7 +313,7 @@ TEST(FormatFixture, MatchesIndependentImplementation)
     const std::vector<Row> rows = loadRows();
     ASSERT_GT(rows.size(), 7000u);
     const FormatSettings point = pointSettings();
-    const FormatSettings comma = commaSettings();
+    const FormatSettings comma = fixtureCommaSettings();
     std::vector<KnownDifference> known = knownDifferences();
     int compared = 0;
     for (const Row &r : rows) {

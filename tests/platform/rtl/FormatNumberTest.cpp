@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,7 @@ using namespace tabulix;
 
 namespace {
 
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
+using test::s;
 
 FormatSettings commaSettings()
 {

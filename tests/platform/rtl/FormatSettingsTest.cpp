@@ -1,6 +1,7 @@
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,7 @@ using namespace tabulix;
 
 namespace {
 
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
+using test::s;
 
 } // namespace
 

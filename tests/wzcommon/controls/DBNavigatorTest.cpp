@@ -22,13 +22,13 @@ namespace {
 
 // A SQLite table of three people the tests change through the navigator,
 // read back with the sqlite3 program.
-struct PeopleDb {
+struct NavigatorPeopleDb {
     QTemporaryDir dir;
     QString path;
     TSQLConnection conn;
     TSQLTable table;
     TDataSource source;
-    PeopleDb()
+    NavigatorPeopleDb()
     {
         path = openSqliteFile(conn, dir.path(), QStringLiteral("people.sqlite"));
         conn.ExecSQL(QStringLiteral("create table people (id integer primary key, name varchar(20))"));
@@ -52,7 +52,7 @@ QList<bool> enabledStates(const TwzDBNavigator &nav)
 
 class DBNavigatorGui : public GuiTest {
 protected:
-    PeopleDb db;
+    NavigatorPeopleDb db;
     TwzDBNavigator nav;
 };
 

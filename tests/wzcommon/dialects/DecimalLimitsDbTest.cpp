@@ -31,7 +31,7 @@ void PrintTo(const DecimalServer &s, std::ostream *os)
     *os << s.name;
 }
 
-const DecimalServer kServers[] = {
+const DecimalServer kDecimalServers[] = {
     {"Firebird", Service::Firebird, ddFB, 18},
     {"MariaDB", Service::MariaDB, ddMYSQL, 65},
     {"PostgreSQL", Service::PostgreSQL, ddPGSQL, 53, false},
@@ -82,7 +82,7 @@ TEST_P(DecimalLimitsDb, ColumnTextsMakeTablesTheServerAccepts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DecimalLimitsDb, testing::ValuesIn(kServers),
+INSTANTIATE_TEST_SUITE_P(Servers, DecimalLimitsDb, testing::ValuesIn(kDecimalServers),
                          [](const testing::TestParamInfo<DecimalServer> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/support/ServerClients.h"
+#include "tests/support/TestSupport.h"
 #include "wzcommon/foundation/wzColDefs.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@
 #include <string>
 
 namespace tabulix::test {
-
-inline std::string s(const QString &q)
-{
-    return q.toStdString();
-}
 
 // What one column record must hold. identityParams and stored are checked
 // only when given.

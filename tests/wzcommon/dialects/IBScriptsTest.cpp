@@ -143,7 +143,7 @@ struct TableServer : KeyServer {
     }
 };
 
-const QString kColumns = QStringLiteral("  ID INTEGER NOT NULL,\r\n  TITLE_TEXT VARCHAR(30)\r\n");
+const QString kIBTableColumns = QStringLiteral("  ID INTEGER NOT NULL,\r\n  TITLE_TEXT VARCHAR(30)\r\n");
 
 TEST_P(IBScripts, TableScripts)
 {
@@ -153,7 +153,7 @@ TEST_P(IBScripts, TableScripts)
     {
         TableServer db(u.drv);
         EXPECT_EQ(s(u.script(QStringLiteral("table"), QStringLiteral("T"), QStringLiteral(";"), &db.q, &options,
-                             nullptr, kColumns)),
+                             nullptr, kIBTableColumns)),
                   "/* Create table */\r\nCREATE TABLE T (\r\n  ID INTEGER NOT NULL,\r\n  TITLE_TEXT VARCHAR(30)\r\n);\r\n"
                   "COMMIT;\r\n/* Create primary key */\r\nALTER TABLE T\r\n  ADD CONSTRAINT PK_T\r\n  PRIMARY KEY "
                   "(ID);\r\n");
@@ -163,7 +163,7 @@ TEST_P(IBScripts, TableScripts)
         TDBObjectScriptOptions inlineOptions = options;
         inlineOptions.InlineConstraints = inlineOptions.IncludeDrop = inlineOptions.CommentOutDrop = true;
         EXPECT_EQ(s(u.script(QStringLiteral("TABLE"), QStringLiteral("T"), QStringLiteral("^"), &db.q, &inlineOptions,
-                             nullptr, kColumns)),
+                             nullptr, kIBTableColumns)),
                   "/* DROP TABLE T;^ */\r\n/* Create table */\r\nCREATE TABLE T (\r\n  ID INTEGER NOT NULL,\r\n  "
                   "TITLE_TEXT VARCHAR(30),\r\n  CONSTRAINT PK_T\r\n    PRIMARY KEY (ID)\r\n);^\r\nCOMMIT;^\r\n");
     }
@@ -174,7 +174,7 @@ TEST_P(IBScripts, TableScripts)
         TDBObjectScriptOptions grants;
         grants.Grants = true;
         EXPECT_EQ(s(u.script(QStringLiteral("TABLE"), QStringLiteral("T"), QStringLiteral(";"), &db.q, &grants,
-                             nullptr, kColumns)),
+                             nullptr, kIBTableColumns)),
                   "/* Grant object privileges */\r\n/* Cannot extract DDL */\r\n");
     }
 }

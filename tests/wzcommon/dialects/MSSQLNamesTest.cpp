@@ -113,7 +113,7 @@ TEST(MSSQLColumnTypeText, SizesAndClauses)
               "DEFAULT 'x' NOT NULL");
 }
 
-const QStringList &kColumns = kMSSQLColumnDefColumns;
+const QStringList &kMSSQLNameColumns = kMSSQLColumnDefColumns;
 
 const QString kVersionColumnsKey = QStringLiteral("SELECT @@Version");
 const QStringList kVersionColumns = {QStringLiteral("version"), QStringLiteral("MajorVersion"),
@@ -162,7 +162,7 @@ protected:
 TEST_F(MSSQLColumns, OldServerReadsTheLegacyCatalogue)
 {
     open(QStringLiteral("Microsoft SQL Server 2000\t2000\tSP4\tStandard\t8.00.2039"));
-    catalogue.answer(QStringLiteral("FROM syscolumns c"), kColumns,
+    catalogue.answer(QStringLiteral("FROM syscolumns c"), kMSSQLNameColumns,
                      QStringLiteral("1\tid\tint\t4\t10\t0\t\\N\t\\N\t\\N\t0\t\\N\t0\t\\N\t1\t1\n"
                                     "2\tName\tnvarchar\t100\t0\t0\tthe name\t('x')\t\\N\t0\tLatin1_General_CI_AS  \t1\t\\N\t1\t1\n"));
     TwzColDefs defs;
@@ -181,7 +181,7 @@ TEST_F(MSSQLColumns, NewServerReadsTheSysViews)
 {
     open(QStringLiteral("Microsoft SQL Server 2019\t2019\tRTM\tDeveloper\t15.0.2000.5"));
     catalogue.answer(QStringLiteral("SELECT o.object_id"), {QStringLiteral("object_id")}, QStringLiteral("245575913"));
-    catalogue.answer(QStringLiteral("sys.all_columns"), kColumns,
+    catalogue.answer(QStringLiteral("sys.all_columns"), kMSSQLNameColumns,
                      QStringLiteral("1\tid\tint\t4\t10\t0\t\\N\t\\N\t\\N\t\\N\t\\N\t0\tIDENTITY\t1\t1\n"
                                     "2\tnote\tvarchar\t-1\t0\t0\t\\N\t\\N\t\\N\t\\N\tLatin1_General_CI_AS\t1\t\\N\t0\t0\n"
                                     "3\ttotal\tint\t4\t10\t0\t\\N\t\\N\t([id]*(2))\t1\t\\N\t1\t\\N\t0\t0\n"));
@@ -203,7 +203,7 @@ TEST_F(MSSQLColumns, UnknownVersionFallsBackOnTheServersOwnMessage)
     open(QStringLiteral("Unknown\t\\N\t\\N\t\\N\t\\N"));
     catalogue.fail(QStringLiteral("FROM syscolumns c"), QStringLiteral("Invalid object name 'sysproperties'."));
     catalogue.answer(QStringLiteral("SELECT o.object_id"), {QStringLiteral("object_id")}, QStringLiteral("77"));
-    catalogue.answer(QStringLiteral("sys.all_columns"), kColumns,
+    catalogue.answer(QStringLiteral("sys.all_columns"), kMSSQLNameColumns,
                      QStringLiteral("1\tid\tint\t4\t10\t0\t\\N\t\\N\t\\N\t\\N\t\\N\t0\t\\N\t0\t0\n"));
     EXPECT_EQ(s(MSSQLGetColumnDefs(&query, QStringLiteral("t"), QString(), nullptr)), "  id INT NOT NULL\r\n");
 

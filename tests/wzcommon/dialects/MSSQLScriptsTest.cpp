@@ -10,7 +10,7 @@ using namespace tabulix::test;
 
 namespace {
 
-QString golden(const QString &name)
+QString mssqlScriptGolden(const QString &name)
 {
     return goldenScript(QStringLiteral("mssql/") + name);
 }
@@ -32,7 +32,7 @@ TEST(MSSQLScripts, TablesWithAndWithoutOptions)
         const TDBObjectScriptOptions options = allOptions();
         EXPECT_EQ(s(MSSQLGetDBObjectDDL(QStringLiteral("TABLE"), QStringLiteral("orders"), QStringLiteral("dbo"),
                                         QStringLiteral("\r\nGO"), &db.q, &options, &attrs, kOrdersColumns)),
-                  s(golden(QStringLiteral("table_all_options.sql"))));
+                  s(mssqlScriptGolden(QStringLiteral("table_all_options.sql"))));
         EXPECT_EQ(s(attrs.Text()), "COMMENTS=Customer orders\r\n");
     }
     {
@@ -44,7 +44,7 @@ TEST(MSSQLScripts, TablesWithAndWithoutOptions)
             options.CheckConstraints = options.Indexes = true;
         EXPECT_EQ(s(MSSQLGetDBObjectDDL(QStringLiteral("TABLE"), QStringLiteral("orders"), QStringLiteral("dbo"),
                                         QString(), &db.q, &options, nullptr, QString())),
-                  s(golden(QStringLiteral("table_inline.sql"))));
+                  s(mssqlScriptGolden(QStringLiteral("table_inline.sql"))));
     }
 }
 

@@ -15,7 +15,7 @@ using namespace tabulix::test;
 
 namespace {
 
-const char kFixture[] = R"(DROP TABLE IF EXISTS `My Table`, `My Table 2`;
+const char kMySQLFixture[] = R"(DROP TABLE IF EXISTS `My Table`, `My Table 2`;
 CREATE TABLE `My Table` (
   ti tinyint, tiu tinyint unsigned, si smallint, siu smallint unsigned, mi mediumint,
   i int NOT NULL AUTO_INCREMENT, iu int unsigned, bi bigint, biu bigint unsigned,
@@ -47,7 +47,8 @@ class MySQLColumnsDb : public testing::Test {};
 TEST_F(MySQLColumnsDb, ColumnPartRebuildsEveryColumnFamily)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::MariaDB);
-    const ClientRun made = runClient(Service::MariaDB, settings, QString::fromUtf8(kFixture), ClientAccount::Admin);
+    const ClientRun made =
+        runClient(Service::MariaDB, settings, QString::fromUtf8(kMySQLFixture), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
     ServerQuery server(Service::MariaDB, settings);

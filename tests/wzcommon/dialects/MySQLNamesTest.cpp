@@ -155,7 +155,7 @@ TEST_F(MySQLRecorded, VersionDatabaseAndInformationSchema)
     }
 }
 
-const QStringList kColumns = {
+const QStringList kMySQLNameColumns = {
     QStringLiteral("FIELD_POSITION"),  QStringLiteral("FIELD_NAME"),     QStringLiteral("FIELD_TYPE"),
     QStringLiteral("CHARACT_LENGTH"),  QStringLiteral("FIELD_PRECISION"), QStringLiteral("FIELD_SCALE"),
     QStringLiteral("is_nullable"),     QStringLiteral("DEFAULT_SOURCE"), QStringLiteral("DATA_TYPE"),
@@ -166,9 +166,9 @@ const QStringList kColumns = {
 TEST_F(MySQLRecorded, MySQL8DefaultForms)
 {
     open(QStringLiteral("8.0.36"));
-    catalogue.answer(QStringLiteral("c.table_name = 'Orders'"), kColumns);
+    catalogue.answer(QStringLiteral("c.table_name = 'Orders'"), kMySQLNameColumns);
     catalogue.answer(
-        QStringLiteral("c.table_name = 'orders'"), kColumns,
+        QStringLiteral("c.table_name = 'orders'"), kMySQLNameColumns,
         QStringLiteral(
             "1\tid\tint\t\\N\t10\t0\tNO\t\\N\tint\t\t\\N\t\\N\tPRI\tauto_increment\t\t42\t8.0.36\n"
             "2\tname\tvarchar\t40\t\\N\t\\N\tYES\tIt's\tvarchar(40)\tthe 'name'\tutf8mb4\tutf8mb4_0900_ai_ci\t\t\t\t42\t8.0.36\n"
@@ -199,7 +199,7 @@ TEST_F(MySQLRecorded, MySQL8DefaultForms)
 TEST_F(MySQLRecorded, HostileNamesStayInsideTheirLiterals)
 {
     open(QStringLiteral("10.11.6-MariaDB"));
-    catalogue.answer(QStringLiteral("information_schema.COLUMNS"), kColumns);
+    catalogue.answer(QStringLiteral("information_schema.COLUMNS"), kMySQLNameColumns);
     catalogue.answer(QStringLiteral("TABLE_COMMENT"), {QStringLiteral("TABLE_COMMENT")}, QStringLiteral("x"));
     EXPECT_EQ(s(MySQLGetColumnDefs(&query, QStringLiteral("t\\' OR 1=1 -- "), QStringLiteral("s"), QString(), QString(),
                                    nullptr, false, nullptr)),

@@ -20,7 +20,7 @@ namespace {
 // Keys of every kind, named and server-named foreign keys and checks, a
 // column check, a prefix index on TEXT, a full-text and a multi-column
 // index, comments holding quotes, a view and two routines.
-const char kSetup[] = R"(DROP VIEW IF EXISTS rt_my_view;
+const char kMySQLSetup[] = R"(DROP VIEW IF EXISTS rt_my_view;
 DROP PROCEDURE IF EXISTS rt_my_proc;
 DROP FUNCTION IF EXISTS rt_my_func;
 DROP TABLE IF EXISTS rt_my_orders, rt_my_customers;
@@ -71,13 +71,13 @@ RETURN a * b$$
 DELIMITER ;
 )";
 
-const char kDrop[] = "DROP VIEW rt_my_view;\nDROP PROCEDURE rt_my_proc;\nDROP FUNCTION rt_my_func;\n"
+const char kMySQLDrop[] = "DROP VIEW rt_my_view;\nDROP PROCEDURE rt_my_proc;\nDROP FUNCTION rt_my_func;\n"
                      "DROP TABLE rt_my_orders, rt_my_customers;\n";
 
 const QStringList kScope = {QStringLiteral("rt_my_customers"), QStringLiteral("rt_my_orders"),
                             QStringLiteral("rt_my_view")};
 
-TDBObjectScriptOptions everythingButDrop(bool inlineConstraints)
+TDBObjectScriptOptions mysqlEverythingButDrop(bool inlineConstraints)
 {
     TDBObjectScriptOptions o;
     o.CreateTable = o.ObjectComments = o.ColumnComments = o.Indexes = o.PrimaryKey = o.ForeignKeys =
@@ -88,7 +88,7 @@ TDBObjectScriptOptions everythingButDrop(bool inlineConstraints)
 
 // The differences a script leaves by design: a column's check comes back as
 // a check of the table, and routine parameters stand one a line.
-const QList<AllowedDifference> kAllowed = {
+const QList<AllowedDifference> kMySQLAllowed = {
     {QRegularExpression(QStringLiteral(",\\n  CONSTRAINT `qty` CHECK \\(`qty` > 0\\)")), QString(),
      QStringLiteral("the column check is written as a table check")},
     {QRegularExpression(QStringLiteral(" CHECK \\(`qty` > 0\\),")), QStringLiteral(","),
@@ -99,7 +99,7 @@ const QList<AllowedDifference> kAllowed = {
      QStringLiteral("`rt_my_func`(a int, b decimal(10,2))"), QStringLiteral("routine parameters one a line")},
 };
 
-QString scriptDatabase(const ServiceSettings &settings, const TDBObjectScriptOptions &options,
+QString scriptMySQLDatabase(const ServiceSettings &settings, const TDBObjectScriptOptions &options,
                        QStringList *attributes = nullptr)
 {
     ServerQuery server(Service::MariaDB, settings);
@@ -140,9 +140,9 @@ TEST_P(MySQLScriptsDb, ScriptsRebuildTheDatabase)
     const bool inlineForm = GetParam();
     QStringList attributes;
     const RoundTripResult r = roundTrip(
-        Service::MariaDB, settings, QString::fromUtf8(kSetup),
-        [&] { return scriptDatabase(settings, everythingButDrop(inlineForm), &attributes); }, QString::fromUtf8(kDrop),
-        kScope, kAllowed);
+        Service::MariaDB, settings, QString::fromUtf8(kMySQLSetup),
+        [&] { return scriptMySQLDatabase(settings, mysqlEverythingButDrop(inlineForm), &attributes); },
+        QString::fromUtf8(kMySQLDrop), kScope, kMySQLAllowed);
     ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
     EXPECT_TRUE(r.before.contains(QLatin1String("FULLTEXT KEY `ft_title`"))) << s(r.before);
     EXPECT_TRUE(r.before.contains(QLatin1String("PROCEDURE `rt_my_proc`"))) << s(r.before);
@@ -154,7 +154,7 @@ TEST_P(MySQLScriptsDb, ScriptsRebuildTheDatabase)
     EXPECT_TRUE(all.contains(QStringLiteral("PROCEDURE: DEFINER=tabulix@127.0.0.1\r\nLANGUAGE=SQL\r\nSQL SECURITY=INVOKER\r\n"
                                             "DETERMINISTIC=NO\r\nCOMMENT=counts an order's lines")))
         << s(all);
-    runClient(Service::MariaDB, settings, QString::fromUtf8(kDrop), ClientAccount::Admin);
+    runClient(Service::MariaDB, settings, QString::fromUtf8(kMySQLDrop), ClientAccount::Admin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, MySQLScriptsDb, testing::Bool(),
@@ -167,9 +167,10 @@ TEST(MySQLScriptsCopyDb, CopiesRunBesideTheirSources)
     const QString makeOther = QStringLiteral("DROP DATABASE IF EXISTS %1;\nCREATE DATABASE %1;\n"
                                              "GRANT ALL PRIVILEGES ON %1.* TO 'tabulix'@'127.0.0.1';\n")
                                   .arg(other);
-    ASSERT_TRUE(runClient(Service::MariaDB, settings, QString::fromUtf8(kSetup) + makeOther, ClientAccount::Admin).ok());
+    ASSERT_TRUE(
+        runClient(Service::MariaDB, settings, QString::fromUtf8(kMySQLSetup) + makeOther, ClientAccount::Admin).ok());
 
-    TDBObjectScriptOptions options = everythingButDrop(false);
+    TDBObjectScriptOptions options = mysqlEverythingButDrop(false);
     options.CopyData = true;
     // 60 characters: every generated name must be cut to stay within 64.
     const QString longName = QStringLiteral("orders_copy_") + QString(48, u'x');
@@ -238,7 +239,7 @@ TEST(MySQLScriptsCopyDb, CopiesRunBesideTheirSources)
 
     runClient(Service::MariaDB, settings,
               QStringLiteral("DROP DATABASE %1;\nDROP TABLE orders_copy, %2;\n").arg(other, longName) +
-                  QString::fromUtf8(kDrop),
+                  QString::fromUtf8(kMySQLDrop),
               ClientAccount::Admin);
 }
 

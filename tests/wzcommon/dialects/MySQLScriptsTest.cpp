@@ -131,8 +131,8 @@ TEST(MySQLConstraints, NoChecksBeforeVersion8)
 }
 
 // shop.t for the object script: the caller hands the column text in.
-struct TableServer : RecordedQuery {
-    TableServer() : RecordedQuery(ddMYSQL)
+struct MySQLTableServer : RecordedQuery {
+    MySQLTableServer() : RecordedQuery(ddMYSQL)
     {
         cat.answer(QStringLiteral("select version()"), {QStringLiteral("version")}, QStringLiteral("8.0.36"));
         cat.answer(QStringLiteral("LIKE '%auto_increment%'"), {QStringLiteral("one")});
@@ -150,13 +150,13 @@ struct TableServer : RecordedQuery {
     }
 };
 
-const QString kColumns = QStringLiteral("  a int NOT NULL,\r\n  b int\r\n");
+const QString kMySQLTableColumns = QStringLiteral("  a int NOT NULL,\r\n  b int\r\n");
 
-QString tableScript(TableServer &db, const TDBObjectScriptOptions *options, TStrings *attrs,
+QString tableScript(MySQLTableServer &db, const TDBObjectScriptOptions *options, TStrings *attrs,
                     const QString &type = QStringLiteral("TABLE"))
 {
     return MySQLGetDBObjectDDL(type, QStringLiteral("t"), QStringLiteral("shop"), QStringLiteral(";"), &db.q, options,
-                               attrs, kColumns);
+                               attrs, kMySQLTableColumns);
 }
 
 TEST(MySQLScripts, OptionRules)
@@ -164,14 +164,14 @@ TEST(MySQLScripts, OptionRules)
     const QString create = QStringLiteral("-- Create table\r\nCREATE TABLE shop.t (\r\n  a int NOT NULL,\r\n  b int\r\n)");
     {
         // Without options: the table alone, its next auto-increment value.
-        TableServer db;
+        MySQLTableServer db;
         TStringList attrs;
         EXPECT_EQ(s(tableScript(db, nullptr, &attrs)), s(create + QStringLiteral("\r\nAUTO_INCREMENT = 7;\r\n")));
         EXPECT_EQ(s(attrs.Text()), "AUTO_INCREMENT=7\r\n");
     }
     {
         // Under its own name: no copy; the comment once, as a table option.
-        TableServer db;
+        MySQLTableServer db;
         TStringList attrs;
         TDBObjectScriptOptions options;
         options.CreateTable = options.CopyData = options.ObjectComments = options.IncludeDrop =
@@ -184,34 +184,34 @@ TEST(MySQLScripts, OptionRules)
     {
         // Without CREATE TABLE the comment has its own statement; a copy
         // takes the rows.
-        TableServer db;
+        MySQLTableServer db;
         TStringList attrs;
         TDBObjectScriptOptions options;
         options.CopyData = options.ObjectComments = true;
         EXPECT_EQ(s(MySQLObjectScript(QStringLiteral("TABLE"), QStringLiteral("Copy"), QStringLiteral("shop"),
                                       QStringLiteral("t"), QStringLiteral("shop"), QStringLiteral(";"), &db.q,
-                                      &options, &attrs, kColumns)),
+                                      &options, &attrs, kMySQLTableColumns)),
                   "-- Copy table data\r\nINSERT INTO shop.`Copy`\r\nSELECT * FROM shop.t;\r\n"
                   "-- Add object comments\r\nALTER TABLE shop.`Copy` COMMENT 'it''s';\r\n");
         EXPECT_EQ(s(attrs.Text()), "COMMENTS=it's\r\n");
     }
     {
         // A view asked for as a table is written as one.
-        TableServer db;
+        MySQLTableServer db;
         TDBObjectScriptOptions options;
         options.CreateTable = options.ViewAsTable = true;
         EXPECT_EQ(s(tableScript(db, &options, nullptr, QStringLiteral("VIEW"))),
                   s(create + QStringLiteral("\r\nAUTO_INCREMENT = 7;\r\n")));
     }
     {
-        TableServer db;
+        MySQLTableServer db;
         EXPECT_EQ(s(tableScript(db, nullptr, nullptr, QStringLiteral("SEQUENCE"))), "");
     }
 }
 
 TEST(MySQLScripts, RoutinesWithoutTheRoutineTableAndLockedUsers)
 {
-    TableServer db;
+    MySQLTableServer db;
     TDBObjectScriptOptions options;
     options.IncludeDrop = true;
     EXPECT_EQ(s(MySQLGetDBObjectDDL(QStringLiteral("PROCEDURE"), QStringLiteral("p"), QStringLiteral("shop"),

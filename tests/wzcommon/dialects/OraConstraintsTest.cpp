@@ -10,7 +10,7 @@ using namespace tabulix::test;
 
 namespace {
 
-QString golden(const QString &name)
+QString oraGolden(const QString &name)
 {
     return goldenScript(QStringLiteral("ora/") + name);
 }
@@ -64,7 +64,7 @@ void recordConstraints(RecordedCatalogue &cat)
 
 // Indexes of S.T: the primary key's, two on (A, B), a descending one, one
 // that mixes a column with a descending key, and one on an expression.
-void recordIndexes(RecordedCatalogue &cat)
+void recordOraIndexes(RecordedCatalogue &cat)
 {
     cat.answer(QStringLiteral("'INDEX', 'IX_AB'"), {QStringLiteral("DDL")},
                QStringLiteral("CREATE INDEX \"S\".\"IX_AB\" ON \"S\".\"T\" (\"A\", \"B\")"));
@@ -119,7 +119,7 @@ TEST(OraConstraints, ScriptedForTheTableItself)
     TDBConstraintAttrs attrs;
     attrs.append(TDBConstraintAttr{});
     EXPECT_EQ(s(constraints(&ora.q, QStringLiteral("T"), QStringLiteral("T"), QString(), QString(), false, &attrs)),
-              s(golden(QStringLiteral("constraints_same_table.sql"))));
+              s(oraGolden(QStringLiteral("constraints_same_table.sql"))));
     EXPECT_FALSE(ora.q.Active());
 
     ASSERT_EQ(attrs.size(), 9);
@@ -164,13 +164,13 @@ TEST(OraConstraints, ScriptedForACopy)
     recordConstraints(ora.cat);
     EXPECT_EQ(s(constraints(&ora.q, QStringLiteral("T"), QStringLiteral("t2"), QString(), QStringLiteral("\r\n/"),
                             false)),
-              s(golden(QStringLiteral("constraints_copy.sql"))));
+              s(oraGolden(QStringLiteral("constraints_copy.sql"))));
     // A copy asks the server for none of its texts.
     for (const auto &st : ora.cat.log())
         EXPECT_FALSE(st.sql.contains(QStringLiteral("DBMS_METADATA"))) << s(st.sql);
 
     EXPECT_EQ(s(constraints(&ora.q, QStringLiteral("T"), QStringLiteral("T2"), QStringLiteral("  "), QString(), true)),
-              s(golden(QStringLiteral("constraints_inline.sql"))));
+              s(oraGolden(QStringLiteral("constraints_inline.sql"))));
     TDBConstraintAttrs none;
     EXPECT_EQ(s(OraGetConstraintDDL(&ora.q, QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("T2"),
                                     QStringLiteral("S"), QString(), QString(), false, false, false, false, false, true,
@@ -266,12 +266,12 @@ TEST(OraConstraints, CatalogueQueries)
 TEST(OraIndexes, ScriptedForACopyAndForTheTableItself)
 {
     RecordedOra ora;
-    recordIndexes(ora.cat);
+    recordOraIndexes(ora.cat);
     TDBIndexAttrs attrs;
     EXPECT_EQ(s(OraGetIndexDDL(&ora.q, QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("T2"),
                                QStringLiteral("S"), QString(), QStringLiteral(";"), QString(), oikAll, true, false,
                                attrs, false, {})),
-              s(golden(QStringLiteral("indexes_copy.sql"))));
+              s(oraGolden(QStringLiteral("indexes_copy.sql"))));
     EXPECT_FALSE(ora.q.Active());
     ASSERT_EQ(attrs.size(), 6);
     const struct {
@@ -300,7 +300,7 @@ TEST(OraIndexes, ScriptedForACopyAndForTheTableItself)
     EXPECT_EQ(s(OraGetIndexDDL(&ora.q, QStringLiteral("T"), QStringLiteral("S"), QStringLiteral("T"),
                                QStringLiteral("S"), QString(), QStringLiteral(", "), QStringLiteral("\r\n/"), oikAll,
                                false, false, attrs, false, {})),
-              s(golden(QStringLiteral("indexes_same_table.sql"))));
+              s(oraGolden(QStringLiteral("indexes_same_table.sql"))));
     EXPECT_EQ(attrs.size(), 6);
 }
 
@@ -331,7 +331,7 @@ TEST(OraIndexes, QueriesFiltersAndSkips)
     // named like a constraint of the list is passed over, and AttributesOnly
     // writes nothing.
     RecordedOra ora;
-    recordIndexes(ora.cat);
+    recordOraIndexes(ora.cat);
     TDBConstraintAttrs inlineConstraints(1);
     inlineConstraints[0].ConstraintName = QStringLiteral("UX_AB");
     TDBIndexAttrs attrs;

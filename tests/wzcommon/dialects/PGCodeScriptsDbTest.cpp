@@ -20,7 +20,7 @@ namespace {
 // grants and a view on a view; row and statement triggers before and after,
 // with WHEN, one disabled; sequences cached, descending and cycling (used),
 // stepped (used) and never used, with a grant.
-const char kSetup[] = R"(DROP SCHEMA IF EXISTS rt_pgv CASCADE;
+const char kPGCodeSetup[] = R"(DROP SCHEMA IF EXISTS rt_pgv CASCADE;
 DROP ROLE IF EXISTS rt_pgv_reader;
 CREATE ROLE rt_pgv_reader;
 CREATE SCHEMA rt_pgv AUTHORIZATION tabulix;
@@ -48,7 +48,7 @@ SELECT nextval('rt_pgv.countdown'), nextval('rt_pgv.countdown'), nextval('rt_pgv
 RESET ROLE;
 )";
 
-const char kDrop[] = R"(SET ROLE tabulix;
+const char kPGCodeDrop[] = R"(SET ROLE tabulix;
 DROP VIEW rt_pgv."Cheap Names", rt_pgv.cheap;
 DROP TRIGGER items_touch ON rt_pgv.items;
 DROP TRIGGER "Items Gone" ON rt_pgv.items;
@@ -56,7 +56,7 @@ DROP TRIGGER items_off ON rt_pgv.items;
 DROP SEQUENCE rt_pgv.cached, rt_pgv.countdown, rt_pgv.stepped, rt_pgv.unused;
 RESET ROLE;
 )";
-const char kCleanup[] = "DROP SCHEMA IF EXISTS rt_pgv CASCADE;\nDROP ROLE IF EXISTS rt_pgv_reader;\n";
+const char kPGCodeCleanup[] = "DROP SCHEMA IF EXISTS rt_pgv CASCADE;\nDROP ROLE IF EXISTS rt_pgv_reader;\n";
 
 TDBObjectScriptOptions commentsAndGrants()
 {
@@ -79,7 +79,7 @@ TEST(PGViewScriptsDb, ScriptsRebuildTheViews)
     const TDBObjectScriptOptions options = commentsAndGrants();
     TStringList attributes;
     const RoundTripResult r = roundTrip(
-        Service::PostgreSQL, settings, QString::fromUtf8(kSetup),
+        Service::PostgreSQL, settings, QString::fromUtf8(kPGCodeSetup),
         [&] {
             ServerQuery server(Service::PostgreSQL, settings);
             QString script;
@@ -97,7 +97,7 @@ TEST(PGViewScriptsDb, ScriptsRebuildTheViews)
                                        options, &attributes);
             return script;
         },
-        QString::fromUtf8(kDrop), {QStringLiteral("rt_pgv")});
+        QString::fromUtf8(kPGCodeDrop), {QStringLiteral("rt_pgv")});
     ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
     EXPECT_TRUE(r.before.contains(QLatin1String("GRANT SELECT(\"Name\") ON TABLE rt_pgv.\"Cheap Names\""))) << s(r.before);
     EXPECT_EQ(r.after.toStdString(), r.before.toStdString()) << r.script.toStdString();
@@ -114,13 +114,14 @@ TEST(PGViewScriptsDb, ScriptsRebuildTheViews)
                            QStringLiteral("SELECT nextval('rt_pgv.countdown') || ' ' || nextval('rt_pgv.stepped') || ' ' "
                                           "|| nextval('rt_pgv.unused') || ' ' || nextval('rt_pgv.cached');")),
               QStringLiteral("98 8 7 1"));
-    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCodeCleanup), ClientAccount::Admin);
 }
 
 TEST(PGViewScriptsDb, CopyRunsBesideItsSourceAndMissingViewWritesNothing)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kSetup), ClientAccount::Admin);
+    const ClientRun made =
+        runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCodeSetup), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
     const TDBObjectScriptOptions options = commentsAndGrants();
     QString script, trigger, missing;
@@ -155,7 +156,7 @@ TEST(PGViewScriptsDb, CopyRunsBesideItsSourceAndMissingViewWritesNothing)
                   .join(u',')
                   .toStdString(),
               "Touch Copy,items_touch");
-    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCodeCleanup), ClientAccount::Admin);
 }
 
 // Functions in SQL and PL/pgSQL with every clause the catalogue keeps, a

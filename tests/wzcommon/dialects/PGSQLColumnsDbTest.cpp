@@ -15,7 +15,7 @@ using namespace tabulix::test;
 
 namespace {
 
-const char kFixture[] = R"(DROP SCHEMA IF EXISTS rt_pga CASCADE;
+const char kPGFixture[] = R"(DROP SCHEMA IF EXISTS rt_pga CASCADE;
 DROP SCHEMA IF EXISTS rt_pgb CASCADE;
 CREATE SCHEMA rt_pga AUTHORIZATION tabulix;
 CREATE SCHEMA rt_pgb AUTHORIZATION tabulix;
@@ -62,7 +62,7 @@ CREATE TABLE rt_pga."My Table" (
 COMMENT ON COLUMN rt_pga."My Table".v40 IS 'the ''v'' column';
 )";
 
-QString columnsOf(const QString &schema)
+QString pgColumnsOf(const QString &schema)
 {
     return QStringLiteral(
                "SELECT a.attname || '|' || format_type(a.atttypid, a.atttypmod) || '|' || a.attnotnull::text || '|' || "
@@ -83,7 +83,8 @@ QString columnsOf(const QString &schema)
 TEST(PGColumnsDb, ColumnPartRebuildsEveryColumnFamily)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kFixture), ClientAccount::Admin);
+    const ClientRun made =
+        runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGFixture), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
     ServerQuery server(Service::PostgreSQL, settings);
@@ -100,9 +101,9 @@ TEST(PGColumnsDb, ColumnPartRebuildsEveryColumnFamily)
     ASSERT_TRUE(rebuilt.ok()) << rebuilt.err.toStdString() << "\n" << script.toStdString();
 
     // Serial columns own a sequence of their new table's schema.
-    QStringList source = clientRows(Service::PostgreSQL, settings, columnsOf(QStringLiteral("rt_pga")));
+    QStringList source = clientRows(Service::PostgreSQL, settings, pgColumnsOf(QStringLiteral("rt_pga")));
     source.replaceInStrings(QStringLiteral("rt_pga.\"My Table_"), QStringLiteral("rt_pgb.\"My Table_"));
-    const QStringList target = clientRows(Service::PostgreSQL, settings, columnsOf(QStringLiteral("rt_pgb")));
+    const QStringList target = clientRows(Service::PostgreSQL, settings, pgColumnsOf(QStringLiteral("rt_pgb")));
     ASSERT_EQ(source.size(), 36);
     EXPECT_EQ(target.join(u'\n').toStdString(), source.join(u'\n').toStdString());
 

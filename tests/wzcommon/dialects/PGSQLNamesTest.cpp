@@ -167,7 +167,7 @@ TEST_F(PGRecorded, VersionTexts)
     }
 }
 
-const QStringList kColumns = {
+const QStringList kPGNameColumns = {
     QStringLiteral("FIELD_POSITION"), QStringLiteral("FIELD_NAME"),      QStringLiteral("FIELD_TYPE"),
     QStringLiteral("FIELD_TYPE_ALT"), QStringLiteral("attidentity"),     QStringLiteral("attgenerated"),
     QStringLiteral("DATA_TYPE"),      QStringLiteral("CHARACT_LENGTH"),  QStringLiteral("FIELD_PRECISION"),
@@ -197,7 +197,7 @@ TEST_F(PGRecorded, ColumnQueryFollowsTheServerVersion)
     for (const auto &c : cases) {
         RecordedCatalogue cat;
         cat.answer(QStringLiteral("select version()"), {QStringLiteral("version")}, QString::fromUtf8(c.version));
-        cat.answer(QStringLiteral("pg_catalog.pg_attribute"), kColumns);
+        cat.answer(QStringLiteral("pg_catalog.pg_attribute"), kPGNameColumns);
         TSQLConnection cn;
         openRecordedConnection(cn, cat, ddPGSQL);
         TSQLQuery q;
@@ -219,8 +219,8 @@ TEST_F(PGRecorded, ColumnsFromRecordedRows)
     open(QStringLiteral("PostgreSQL 15.4 on x86_64"));
     // FIELD_POSITION .. identity_cycle, as the catalogue answers for one
     // table of each kind of column.
-    catalogue.answer(QStringLiteral("c.relname = 'Orders'"), kColumns);
-    catalogue.answer(QStringLiteral("c.relname = 'orders'"), kColumns,
+    catalogue.answer(QStringLiteral("c.relname = 'Orders'"), kPGNameColumns);
+    catalogue.answer(QStringLiteral("c.relname = 'orders'"), kPGNameColumns,
                      QStringLiteral(
                          "1\tid\tinteger\tinteger\t\t\t\\N\t4\t32\t0\tNO\tnextval('orders_id_seq'::regclass)\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\n"
                          "2\tOrder\tvarchar\tcharacter varying(40)\t\t\t\\N\t40\t\\N\t\\N\tYES\t'it''s'::character varying\tthe \"order\"\tC\t\\N\t\\N\t\\N\t\\N\t\\N\t\\N\n"

@@ -21,7 +21,7 @@ namespace {
 // descending columns, comments with quotes, table and column grants, a range
 // partitioned table of 12 partitions (one partitioned again), an inheriting
 // child and a foreign table.
-const char kSetup[] = R"(DROP SCHEMA IF EXISTS rt_pgs CASCADE;
+const char kPGSetup[] = R"(DROP SCHEMA IF EXISTS rt_pgs CASCADE;
 DROP SERVER IF EXISTS rt_pgs_remote CASCADE;
 DROP ROLE IF EXISTS rt_pgs_reader;
 CREATE ROLE rt_pgs_reader;
@@ -82,20 +82,20 @@ INSERT INTO rt_pgs.measures VALUES (1, '2026-01-15', 1.5), (2000, '2026-12-24', 
 RESET ROLE;
 )";
 
-const char kDrop[] = R"(SET ROLE tabulix;
+const char kPGDrop[] = R"(SET ROLE tabulix;
 DROP TABLE rt_pgs.events_archive, rt_pgs.events, rt_pgs.measures, rt_pgs."Order Lines", rt_pgs.customers;
 DROP FOREIGN TABLE rt_pgs.remote_orders;
 RESET ROLE;
 )";
 
-const char kCleanup[] = "DROP SCHEMA IF EXISTS rt_pgs CASCADE;\nDROP SERVER IF EXISTS rt_pgs_remote CASCADE;\n"
+const char kPGCleanup[] = "DROP SCHEMA IF EXISTS rt_pgs CASCADE;\nDROP SERVER IF EXISTS rt_pgs_remote CASCADE;\n"
                         "DROP ROLE IF EXISTS rt_pgs_reader;\n";
 
 // The tables in an order their scripts can run in.
 const char *const kTables[] = {"customers", "\"Order Lines\"", "measures", "events", "events_archive",
                                "remote_orders"};
 
-TDBObjectScriptOptions everythingButDrop(bool inlineConstraints)
+TDBObjectScriptOptions pgEverythingButDrop(bool inlineConstraints)
 {
     TDBObjectScriptOptions o;
     o.CreateTable = o.CreatePartitions = o.Grants = o.ObjectComments = o.ColumnComments = o.Indexes =
@@ -148,15 +148,16 @@ TEST_P(PGScriptsDb, ScriptsRebuildTheSchema)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
     const bool inlineForm = GetParam();
-    const TDBObjectScriptOptions options = everythingButDrop(inlineForm);
+    const TDBObjectScriptOptions options = pgEverythingButDrop(inlineForm);
     QStringList attributes;
     const RoundTripResult r = roundTrip(
-        Service::PostgreSQL, settings, QString::fromUtf8(kSetup),
+        Service::PostgreSQL, settings, QString::fromUtf8(kPGSetup),
         [&] {
             ServerQuery server(Service::PostgreSQL, settings);
             return scriptSchema(server, options, &attributes);
         },
-        QString::fromUtf8(kDrop), {QStringLiteral("rt_pgs")}, inlineForm ? QList<AllowedDifference>() : kUniqueAsIndex);
+        QString::fromUtf8(kPGDrop), {QStringLiteral("rt_pgs")},
+        inlineForm ? QList<AllowedDifference>() : kUniqueAsIndex);
     ASSERT_TRUE(r.failure.isEmpty()) << r.failure.toStdString() << "\n" << r.script.toStdString();
     EXPECT_TRUE(r.before.contains(QLatin1String("measures_12b"))) << r.before.toStdString();
     EXPECT_EQ(r.after.toStdString(), r.before.toStdString()) << r.script.toStdString();
@@ -174,7 +175,7 @@ TEST_P(PGScriptsDb, ScriptsRebuildTheSchema)
     EXPECT_TRUE(all.contains(QStringLiteral("SERVER=rt_pgs_remote\r\nschema_name=sales\r\ntable_name=orders\r\n")))
         << s(all);
     EXPECT_TRUE(all.contains(QStringLiteral("COMMENTS=the customer's lines\r\nOWNER=tabulix\r\nObjectId="))) << s(all);
-    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCleanup), ClientAccount::Admin);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, PGScriptsDb, testing::Bool(),
@@ -183,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Forms, PGScriptsDb, testing::Bool(),
 TEST(PGScriptsCopyDb, CopiesRunBesideTheirSources)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kSetup), ClientAccount::Admin);
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGSetup), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
 
-    TDBObjectScriptOptions options = everythingButDrop(false);
+    TDBObjectScriptOptions options = pgEverythingButDrop(false);
     options.CopyData = true;
     options.Grants = false;
     const QString longName = QString(62, u'm');
@@ -250,15 +251,15 @@ TEST(PGScriptsCopyDb, CopiesRunBesideTheirSources)
         EXPECT_LE(index.indexOf(u' '), 64) << s(index);
     }
     EXPECT_TRUE(indexes.join(u'\n').contains(QLatin1String("orders_copy_customer_id_amount_idx"))) << s(indexes.join(u'\n'));
-    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCleanup), ClientAccount::Admin);
 }
 
 TEST(PGScriptsDropDb, ScriptsWithTheirDropRunTwice)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kSetup), ClientAccount::Admin);
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGSetup), ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
-    TDBObjectScriptOptions options = everythingButDrop(false);
+    TDBObjectScriptOptions options = pgEverythingButDrop(false);
     options.IncludeDrop = options.DropCascade = options.ExistenceClauses = true;
     QString script;
     {
@@ -280,7 +281,7 @@ TEST(PGScriptsDropDb, ScriptsWithTheirDropRunTwice)
     EXPECT_EQ(clientScalar(Service::PostgreSQL, settings,
                            QStringLiteral("SELECT count(*) FROM pg_inherits WHERE inhparent = 'rt_pgs.measures'::regclass;")),
               QStringLiteral("12"));
-    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kCleanup), ClientAccount::Admin);
+    runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCleanup), ClientAccount::Admin);
 }
 
 } // namespace

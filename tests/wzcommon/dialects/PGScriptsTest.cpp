@@ -53,8 +53,8 @@ TEST(PGScriptTexts, ReturnsTableColumnsOneALine)
 }
 
 // A server of the given version text holding s.t, an ordinary table.
-struct TableServer : RecordedQuery {
-    explicit TableServer(const char *version, bool tableAnswers = true) : RecordedQuery(ddPGSQL)
+struct PGTableServer : RecordedQuery {
+    explicit PGTableServer(const char *version, bool tableAnswers = true) : RecordedQuery(ddPGSQL)
     {
         cat.answer(QStringLiteral("select version()"), {QStringLiteral("version")}, QString::fromUtf8(version));
         cat.answer(QStringLiteral("c.relkind = 'v'"), {QStringLiteral("one")});
@@ -68,7 +68,7 @@ struct TableServer : RecordedQuery {
     }
 };
 
-const QString kColumns = QStringLiteral("  id integer NOT NULL,\r\n  name text\r\n");
+const QString kPGTableColumns = QStringLiteral("  id integer NOT NULL,\r\n  name text\r\n");
 
 TEST(PGScriptTables, QueryFollowsTheServerAndNilOptionsGiveHeadAndBody)
 {
@@ -83,11 +83,12 @@ TEST(PGScriptTables, QueryFollowsTheServerAndNilOptionsGiveHeadAndBody)
          false, false},
     };
     for (const auto &c : cases) {
-        TableServer db(c.version);
+        PGTableServer db(c.version);
         TStringList attrs;
         EXPECT_EQ(s(PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("s.t"), QString(),
-                                     QStringLiteral(";"), &db.q, nullptr, &attrs, kColumns)),
-                  s(QStringLiteral("-- Create table\r\nCREATE TABLE s.t (\r\n") + kColumns + QStringLiteral(");\r\n")))
+                                     QStringLiteral(";"), &db.q, nullptr, &attrs, kPGTableColumns)),
+                  s(QStringLiteral("-- Create table\r\nCREATE TABLE s.t (\r\n") + kPGTableColumns +
+                    QStringLiteral(");\r\n")))
             << c.version;
         EXPECT_EQ(s(attrs.Text()), "OWNER=owner 1\r\nObjectId=16384\r\n") << c.version;
         const auto sent = db.cat.statementsWith(QStringLiteral("as TABLE_TYPE"));
@@ -105,25 +106,25 @@ TEST(PGScriptTables, QueryFollowsTheServerAndNilOptionsGiveHeadAndBody)
 
 TEST(PGScriptTables, FailingSectionsLeaveTheirMarker)
 {
-    TableServer db("PostgreSQL 15.5 on x86_64-pc-linux-gnu");
+    PGTableServer db("PostgreSQL 15.5 on x86_64-pc-linux-gnu");
     db.cat.fail(QStringLiteral("pg_catalog.pg_constraint a"), QStringLiteral("permission denied"));
     db.cat.fail(QStringLiteral("'COMMENT ON COLUMN"), QStringLiteral("permission denied"));
     TDBObjectScriptOptions options;
     options.CreateTable = options.CheckConstraints = options.ForeignKeys = options.ColumnComments = true;
     options.IncludeDrop = options.ExistenceClauses = options.DropCascade = true;
     EXPECT_EQ(s(PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("s.t"), QString(),
-                                 QStringLiteral(";"), &db.q, &options, nullptr, kColumns)),
+                                 QStringLiteral(";"), &db.q, &options, nullptr, kPGTableColumns)),
               s(QStringLiteral("DROP TABLE IF EXISTS s.t CASCADE;\r\n-- Create table\r\nCREATE TABLE IF NOT EXISTS "
                                "s.t (\r\n")
-                + kColumns
+                + kPGTableColumns
                 + QStringLiteral(");\r\n-- Add column comments\r\n/* Cannot extract DDL */\r\n"
                                  "-- Create check constraints\r\n/* Cannot extract DDL */\r\n"
                                  "-- Create foreign keys\r\n/* Cannot extract DDL */\r\n")));
     // The table query itself is not a section: its failure is the script's.
-    TableServer broken("PostgreSQL 15.5 on x86_64-pc-linux-gnu", false);
+    PGTableServer broken("PostgreSQL 15.5 on x86_64-pc-linux-gnu", false);
     broken.cat.fail(QStringLiteral("as TABLE_TYPE"), QStringLiteral("server closed the connection"));
     EXPECT_THROW(PGGetDBObjectDDL(QString(), QStringLiteral("TABLE"), QStringLiteral("s.t"), QString(),
-                                  QStringLiteral(";"), &broken.q, &options, nullptr, kColumns),
+                                  QStringLiteral(";"), &broken.q, &options, nullptr, kPGTableColumns),
                  Exception);
 }
 

@@ -17,7 +17,7 @@ using namespace tabulix::test;
 
 namespace {
 
-struct Target {
+struct QuotingTarget {
     const char *label;
     TDBDrv drv;
     std::optional<Service> service; // none: a SQLite file through sqlite3
@@ -25,7 +25,7 @@ struct Target {
     const char *literalQuery;       // %1: the literal
 };
 
-const Target kTargets[] = {
+const QuotingTarget kTargets[] = {
     {"PostgreSQL", ddPGSQL, Service::PostgreSQL,
      "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema() AND table_name = :n",
      "SELECT %1;"},
@@ -45,7 +45,7 @@ const char *const kHostileNames[] = {
     "\xD0\x98\xD0\xBC\xD1\x8F", "t;drop",
 };
 
-class QuotingDb : public testing::TestWithParam<Target> {
+class QuotingDb : public testing::TestWithParam<QuotingTarget> {
 protected:
     QTemporaryDir dir;
     std::optional<ServiceSettings> settings;
@@ -54,7 +54,7 @@ protected:
     // Empty when the target can be used.
     QString open()
     {
-        const Target &t = GetParam();
+        const QuotingTarget &t = GetParam();
         if (!t.service) {
             conn.SetDriverName(QStringLiteral("QSQLITE"));
             conn.DatabaseName = dir.filePath(QStringLiteral("names.db"));
@@ -70,7 +70,7 @@ protected:
 
     ClientRun client(const QString &script)
     {
-        const Target &t = GetParam();
+        const QuotingTarget &t = GetParam();
         if (t.service)
             return runClient(*t.service, *settings, script);
         const ProgramRun p = runWithTimeLimit(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), conn.DatabaseName},

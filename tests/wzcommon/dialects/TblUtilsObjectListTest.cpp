@@ -101,7 +101,7 @@ TEST(DBObjectList, OracleWithTheDBARoleReadsTheDBAViewsAndQualifiesEveryOwner)
 }
 
 const QString kVersionKey = QStringLiteral("SELECT @@Version");
-const QStringList kVersionColumns = {QStringLiteral("version"), QStringLiteral("MajorVersion"),
+const QStringList kObjectListVersionColumns = {QStringLiteral("version"), QStringLiteral("MajorVersion"),
                                      QStringLiteral("ProductLevel"), QStringLiteral("Edition"),
                                      QStringLiteral("ProductVersion")};
 
@@ -132,7 +132,7 @@ TEST(DBObjectList, SQLServerStatementFollowsTheServerVersion)
     };
     for (const auto &c : cases) {
         RecordedCatalogue catalogue;
-        catalogue.answer(kVersionKey, kVersionColumns, QString::fromUtf8(c.version));
+        catalogue.answer(kVersionKey, kObjectListVersionColumns, QString::fromUtf8(c.version));
         if (c.informationSchema)
             catalogue.answer(QStringLiteral("SELECT 1 FROM INFORMATION_SCHEMA.TABLES"), {QStringLiteral("X:int")},
                              QStringLiteral("1"));

@@ -3,6 +3,7 @@
 #include "wzcommon/expressions/wzAmountWords.h"
 #include "wzcommon/expressions/wzNum2Letters_eng.h"
 #include "wzcommon/expressions/wzNum2Letters_ukr.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,7 @@ struct AmountCase {
     const char *words;
 };
 
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
+using test::s;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "tests/support/TestSupport.h"
 
 #include <QBuffer>
 
@@ -12,10 +13,7 @@ using namespace tabulix;
 
 namespace {
 
-std::string s(const QString &text)
-{
-    return text.toStdString();
-}
+using test::s;
 
 } // namespace
 
