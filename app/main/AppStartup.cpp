@@ -204,14 +204,16 @@ std::unique_ptr<TForm1> StartProgram()
 int RunProgram()
 {
     InstallApplicationPromptSeams();
-    if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-        // Nobody can answer: messages go to the log with the answer Escape
-        // would give.
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (offscreen || AsksForUnattendedPrint(QCoreApplication::arguments())) {
+        // Nobody can answer, with or without a display: messages go to the
+        // log with the answer Escape would give.
         SetPromptHandler([](const TPromptRequest &request) -> std::optional<int> {
             std::fprintf(stderr, "%s: %s\n", qPrintable(request.Caption), qPrintable(request.Message));
             return EscapeAnswer(request.Buttons);
         });
-        std::fprintf(stderr, "Tabulix %s runs without a display.\n", qPrintable(ProgramVersionText()));
+        if (offscreen)
+            std::fprintf(stderr, "Tabulix %s runs without a display.\n", qPrintable(ProgramVersionText()));
         SetUnattendedRun(true);
     }
     std::unique_ptr<TForm1> form = StartProgram();

@@ -40,6 +40,7 @@
 #undef slots
 #include <Qsci/qsciprinter.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -52,6 +53,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -259,20 +261,66 @@ TForm1::~TForm1()
     WriteReg();
 }
 
+namespace {
+
+// The report file commands and the repository search: until their work is
+// wired to them (TForm1::BindCommand) they stay disabled whatever enables
+// them, so that a menu item or button never looks available and does
+// nothing.
+class TCommandAction : public QAction {
+public:
+    TCommandAction(const QString &text, QObject *parent, bool needsHandler)
+        : QAction(text, parent)
+    {
+        if (needsHandler)
+            connect(this, &QAction::enabledChanged, this, [this](bool on) {
+                if (on && !property(kHandlerProperty).toBool())
+                    setEnabled(false);
+            });
+    }
+    static constexpr const char *kHandlerProperty = "tabulixHandler";
+};
+
+bool commandNeedsHandler(TForm1::TCommand command)
+{
+    using C = TForm1::TCommand;
+    switch (command) {
+    case C::NSave:
+    case C::NSaveAs:
+    case C::NRename:
+    case C::NDuplicate:
+    case C::NEmail:
+    case C::NFindRep:
+    case C::NFindRepNext:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 QAction *TForm1::AddCommand(QMenu *menu, TCommand command, const QString &text, const QKeySequence &shortcut,
                             const std::function<void()> &handler, bool enabled)
 {
-    auto *action = new QAction(text, this);
+    auto *action = new TCommandAction(text, this, commandNeedsHandler(command));
     action->setObjectName(CommandName(command));
     if (!shortcut.isEmpty())
         action->setShortcut(shortcut);
-    action->setEnabled(enabled);
+    m_commands[size_t(command)] = action;
     if (handler)
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+        BindCommand(command, handler);
+    action->setEnabled(enabled);
     if (menu)
         menu->addAction(action);
-    m_commands[size_t(command)] = action;
     return action;
+}
+
+void TForm1::BindCommand(TCommand command, const std::function<void()> &handler)
+{
+    QAction *action = Command(command);
+    action->setProperty(TCommandAction::kHandlerProperty, true);
+    connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
 }
 
 void TForm1::BuildMenu()
@@ -858,12 +906,50 @@ void TForm1::ReadReg()
     ApplyEditorSettings();
 }
 
+// The stored placement is the frame's top-left corner and the size of the
+// window inside its frame: a frame's size is only known once a window
+// manager has framed the window, so it is neither stored nor restored, and
+// what is restored is exactly what was stored.
 void TForm1::ApplyWindowPlacement()
 {
-    if (Settings.MainRect.isValid())
-        setGeometry(Settings.MainRect);
+    if (Settings.MainRect.isValid()) {
+        resize(Settings.MainRect.size());
+        // A top-level window's position is that of its frame.
+        move(Settings.MainRect.topLeft());
+    }
     if (Settings.MainMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+QRect TForm1::StoredPlacement() const
+{
+    if (!isMaximized() && !isMinimized() && !isFullScreen())
+        return QRect(pos(), size());
+    // The frame of the normal state lies around its inner rectangle as the
+    // frame of the window does now, or as it did when last seen unmaximized.
+    const QRect normal = normalGeometry();
+    return QRect(normal.topLeft() - QPoint(m_frameMargins.left(), m_frameMargins.top()), normal.size());
+}
+
+void TForm1::KeepFrameOnScreen()
+{
+    if (!isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    const QRect frame = frameGeometry();
+    QScreen *target = QGuiApplication::screenAt(frame.center());
+    if (!target)
+        target = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!target)
+        return;
+    const QRect area = target->availableGeometry();
+    if (area.contains(frame))
+        return;
+    // In as far as it fits; a frame larger than the screen keeps its title
+    // bar and left edge on it.
+    const int x = std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() + 1 - frame.width()));
+    const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    if (QPoint(x, y) != frame.topLeft())
+        move(x, y);
 }
 
 namespace {
@@ -944,7 +1030,7 @@ void TForm1::WriteReg()
     if (!key.IsOpen())
         return;
     Settings.LastRepository = m_repositoryName;
-    Settings.MainRect = isMaximized() ? normalGeometry() : geometry();
+    Settings.MainRect = StoredPlacement();
     Settings.MainMaximized = isMaximized();
     Settings.LeftPaneWidth = Panel3->width();
     // The SQL editor's highlighter holds the font the editors show.
@@ -1018,9 +1104,19 @@ void TForm1::DelBtnClick()
         IDYES)
         return;
     CloseDS();
-    // The repository deletes the report of the selected row; its list of
-    // rows comes with the repository view.
+    TwzReportRepository *repo = CurrentRepository();
+    const TwzReportDescr *descr = RowDescr(row);
+    if (!repo || !descr)
+        return;
+    // The row's descriptor goes with the list that is rebuilt below.
+    const TwzReportDescr target = *descr;
+    const bool deleted = repo->DeleteReport(target);
     RefreshRepository(false);
+    GridSelectionMove();
+    if (!deleted) {
+        const QString name = target.FileName.isEmpty() ? target.Description : target.FileName;
+        ShowErrorMessage(QStringLiteral("The report could not be deleted:\n\"%1\"").arg(name));
+    }
 }
 
 void TForm1::RefreshBtnClick(QObject *sender)
@@ -1136,12 +1232,34 @@ void TForm1::CheckForUpdates() {}
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    RememberFrameMargins();
     Guarded([this] { FormResize(); });
+}
+
+void TForm1::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    RememberFrameMargins();
+}
+
+void TForm1::RememberFrameMargins()
+{
+    if (!isVisible() || windowState() != Qt::WindowNoState)
+        return;
+    const QRect frame = frameGeometry();
+    const QRect inner = geometry();
+    m_frameMargins = QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                              frame.bottom() - inner.bottom());
 }
 
 void TForm1::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!m_frameChecked) {
+        m_frameChecked = true;
+        RememberFrameMargins();
+        KeepFrameOnScreen();
+    }
     Guarded([this] { FormShow(); });
     if (m_afterShowPosted)
         return;

@@ -13,6 +13,7 @@
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QMainWindow>
+#include <QMargins>
 #include <QMap>
 #include <QStringList>
 
@@ -121,6 +122,9 @@ public:
     Q_ENUM(TCommand)
     // The command; every one is made with the window, so never null.
     QAction *Command(TCommand command) const;
+    // Wires the work of a command to it; a report file command or the
+    // repository search stays disabled until it is wired.
+    void BindCommand(TCommand command, const std::function<void()> &handler);
     // A command by its component name ("NNew", "PrintBtn", ...); null for a
     // name no command has.
     QAction *Command(const QString &name) const;
@@ -138,6 +142,12 @@ public:
     void WriteReg();
     // Gives the window the placement read.
     void ApplyWindowPlacement();
+    // The placement to store: the frame's top-left corner and the inner
+    // size of the window's normal state.
+    QRect StoredPlacement() const;
+    // Moves the window so that its whole frame lies in the work area of a
+    // screen, in as far as it fits.
+    void KeepFrameOnScreen();
     // The editors' font and colours from the settings.
     void ApplyEditorSettings();
 
@@ -328,6 +338,9 @@ public:
 
     // A preview formatting or printing runs; clearing it stops the run.
     bool PreviewRunning = false;
+    // The selected row's report that failed to load (its file, or its key
+    // values in a database repository); empty while the report loaded.
+    const QString &FailedReport() const { return m_failedReport; }
 
     // The preview window as RunPreview and ClosePreview drive it. One window
     // exists at a time, owned by this window, from CreatePreviewWindow to
@@ -493,6 +506,7 @@ protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void BuildMenu();
@@ -601,6 +615,11 @@ private:
     QString m_repositoryName;
     QString m_repositoryFolder;
     bool m_afterShowPosted = false;
+    QString m_failedReport;
+    // The frame's margins as last seen around the window in its normal state.
+    QMargins m_frameMargins;
+    bool m_frameChecked = false;
+    void RememberFrameMargins();
     bool m_closed = false;
     // A template text is being checked in a scratch report.
     bool m_checkingTemplate = false;

@@ -196,6 +196,17 @@ void TForm1::ClosePreview()
 void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
 {
     TWZReport *report = m_main.Report();
+    // A report that failed to load is not shown in its place: neither an
+    // empty one nor what was read of it.
+    if (!m_main.FailedReport().isEmpty()) {
+        CommandLine().Print = false;
+        {
+            const QSignalBlocker blocker(m_main.Pages);
+            m_main.Pages->setCurrentWidget(m_main.DesignSheet);
+        }
+        ShowErrorMessage(QStringLiteral("The report was not loaded: \"%1\"").arg(m_main.FailedReport()));
+        return;
+    }
     const bool isTemplate = !report->Static();
     if (isTemplate) {
         if (!m_main.IsDataOpen())

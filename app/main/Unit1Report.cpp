@@ -122,9 +122,11 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
                != IDYES)
         return;
 
+    const QString reportName = descr.FileName.isEmpty() ? descr.KeyFieldValues : descr.FileName;
     // False when the report is no longer where the row says: its file or
     // record went away after the list was read.
     auto load = [&] {
+        m_failedReport.clear();
         try {
             TReportUpdateLock lock(report);
             report->Clear();
@@ -132,12 +134,22 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             if (!repo->LoadReport(descr, *report))
                 return false;
         } catch (const Exception &e) {
-            ShowErrorMessage(e.message());
-            if (e.message().contains(QLatin1String("WZR-00004")))
-                report->SetModified(false);
+            // What was read of a damaged report is dropped: the report must
+            // not pass for this row's, nor keep the name of the one before.
+            {
+                TReportUpdateLock lock(report);
+                report->Clear();
+                report->SetTemplateFileName(QString());
+            }
+            report->SetModified(false);
+            m_failedReport = reportName;
+            ShowErrorMessage(e.message() + QStringLiteral("\n\"%1\"").arg(reportName));
         }
         return true;
     };
+    // The row whose report just failed is not read again on every tab
+    // change; Refresh tries again.
+    const bool stillFailed = !reload && !m_failedReport.isEmpty() && m_failedReport == reportName;
     // The cleared report must not pass for the row's report: the row is
     // marked unreadable, the editors emptied and the pages disabled.
     auto refuse = [&] {
@@ -154,7 +166,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
                                    && !(descr.FileName.isEmpty() && loadedName.isEmpty());
         const bool differentRecord = descr.FileName.isEmpty() && loadedName.isEmpty()
                                      && descr.Description != report->ReportOptions()->Description();
-        if (differentFile || differentRecord || reload || report->Static()) {
+        if ((differentFile || differentRecord || reload || report->Static()) && !stillFailed) {
             if (!load()) {
                 refuse();
                 return;
@@ -165,7 +177,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
                 report->OnUpdateColumnsState(report);
         }
     } else {
-        if (!load()) {
+        if (!stillFailed && !load()) {
             refuse();
             return;
         }

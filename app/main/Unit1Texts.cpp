@@ -193,6 +193,21 @@ void TForm1::BindLanguageItems()
     }
 }
 
+namespace {
+
+// The index of the language whose texts are shown: that of the loaded
+// module, English without one.
+int languageInForce()
+{
+    const QString module = QFileInfo(LoadedLanguageModule()).fileName();
+    for (const auto &item : languageItems)
+        if (!module.isEmpty() && LanguageModuleFileName(item.index).compare(module, Qt::CaseInsensitive) == 0)
+            return item.index;
+    return 0;
+}
+
+} // namespace
+
 void TForm1::CheckLanguageItem(int index)
 {
     for (const auto &item : languageItems)
@@ -204,11 +219,14 @@ void TForm1::NEnglishClick(QAction *Sender)
     TAppEnvironment &env = AppEnvironment();
     int index = Sender ? Sender->data().toInt() : env.LanguageIndex;
     if (Sender || LoadedLanguageModule().isEmpty()) {
+        // A module that fails to read leaves the texts shown as they were.
         if (!LoadLanguageModule(Sender == nullptr, index)) {
             CheckLanguageItem(env.LanguageIndex);
             return;
         }
-        env.LanguageIndex = index;
+        // A module that is not there leaves English in force whatever was
+        // chosen: the tick and the stored choice follow what the user reads.
+        env.LanguageIndex = languageInForce();
     }
     CheckLanguageItem(env.LanguageIndex);
 

@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -120,20 +121,21 @@ void setTopMost(QWidget *window, bool on)
     if (!window)
         return;
     window = window->window();
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
+    Qt::WindowFlags flags = window->windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == on)
         return;
-    // Changing the flags hides a shown window; it comes back where it was,
-    // without taking the focus.
-    const bool shown = window->isVisible();
-    const QRect geometry = window->geometry();
-    const bool noActivate = window->testAttribute(Qt::WA_ShowWithoutActivating);
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (shown) {
-        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
-        window->setGeometry(geometry);
-        window->show();
-        window->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    QWindow *handle = window->windowHandle();
+    if (!handle) {
+        window->setWindowFlags(flags);
+        return;
     }
+    // A window that exists is told directly: setting a widget's flags hides
+    // it, and hiding a dialog ends its modal loop while it would show again
+    // as a modal window nobody waits for, deaf to the user and blocking the
+    // rest of the program.
+    window->overrideWindowFlags(flags);
+    handle->setFlags(flags);
 }
 
 } // namespace

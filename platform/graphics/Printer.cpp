@@ -110,6 +110,11 @@ public:
     {
         QPrinter p(QPrinter::HighResolution);
         p.setPrinterName(printer);
+        // A new job starts on A4 whatever the printer takes; the margins of
+        // a paper the printer does not have would be none at all.
+        const QPageSize paper = QPrinterInfo::printerInfo(printer).defaultPageSize();
+        if (paper.isValid())
+            p.setPageSize(paper);
         QPageLayout layout = p.pageLayout();
         layout.setUnits(QPageLayout::Millimeter);
         return layout.minimumMargins();
@@ -381,7 +386,22 @@ void TPrinter::BeginDoc()
     } else {
         job->setPageSize(QPageSize(QPageSize::A4));
     }
-    job->setFullPage(true);
+    // The canvas starts at the corner of the printable area and covers only
+    // that area, as the physical offsets and page size reported above say:
+    // pages placed by subtracting the offsets land at their place on paper.
+    if (m_mode) {
+        const QMarginsF oriented = landscape(m_mode)
+                                       ? QMarginsF(m_margins.top(), m_margins.right(), m_margins.bottom(), m_margins.left())
+                                       : m_margins;
+        QPageLayout layout = job->pageLayout();
+        layout.setMode(QPageLayout::FullPageMode);
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMargins(oriented);
+        job->setPageLayout(layout);
+        job->setFullPage(false);
+    } else {
+        job->setFullPage(true);
+    }
 
     m_canvas = std::make_unique<TCanvas>(job.get());
     m_job = std::move(job);

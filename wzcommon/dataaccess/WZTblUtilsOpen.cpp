@@ -269,6 +269,19 @@ QString conninfoQuoted(QString value)
     return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
+// An SQLite database given by a file name must exist; the in-memory
+// database and URI forms are left to the driver.
+void checkSQLiteFileExists(const QString &database)
+{
+    if (database.isEmpty() || database == QLatin1String(":memory:")
+        || database.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return;
+    // No login can help: refused without asking for one.
+    if (!QFileInfo(database).isFile())
+        throw EConnectionRefused(
+            QStringLiteral("Database file \"%1\" does not exist.").arg(QDir::toNativeSeparators(database)));
+}
+
 // Sets up a Qt SQL connection from the parameter lines of a description.
 void applyFDParams(TSQLConnection &c, const QStringList &params)
 {
@@ -659,6 +672,10 @@ bool TEngineOpener::connect(QString &error)
             if (!c)
                 throw EDatabaseError(QStringLiteral("The connection object does not belong to this engine."));
             applyFDParams(*c, params);
+            // SQLite would create an empty file where the database is
+            // missing; only the blank-database command makes one.
+            if (c->DriverName() == QLatin1String("QSQLITE"))
+                checkSQLiteFileExists(c->DatabaseName);
             if (c->DriverName() == QLatin1String("QODBC"))
                 CheckOdbcConnectionString(QtOdbcConnectText(c->DatabaseName, c->UserName, c->Password),
                                           CheckOrigin);

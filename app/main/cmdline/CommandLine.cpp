@@ -531,6 +531,20 @@ void SetUnattendedRun(bool On)
     unattended() = On;
 }
 
+bool AsksForUnattendedPrint(const QStringList &Arguments)
+{
+    bool print = false;
+    bool close = false;
+    for (const QString &argument : Arguments.mid(1)) {
+        if (!IsCommandLineSwitch(argument))
+            continue;
+        const QString normalized = NormalizeCommandLineSwitch(argument);
+        print = print || normalized == QLatin1String("/print");
+        close = close || normalized == QLatin1String("/closewhendone");
+    }
+    return print && close;
+}
+
 void EndFailedCommandLineRun(TCommandLineHost &Host)
 {
     const TCommandLineState &state = CommandLineState();

@@ -142,6 +142,9 @@ void ProcessCommandLine(const QStringList &Arguments, TCommandLineHost &Host);
 // its main window as soon as a failure has been reported.
 bool UnattendedRun();
 void SetUnattendedRun(bool On);
+// Whether the arguments (the first is the program) ask for a print that
+// closes the program when done: such a run never waits for a person.
+bool AsksForUnattendedPrint(const QStringList &Arguments);
 // After a failure that ends the command-line run: without a display a print
 // run closes the main window (the failure's message was written already).
 void EndFailedCommandLineRun(TCommandLineHost &Host);

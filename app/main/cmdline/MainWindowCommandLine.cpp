@@ -90,7 +90,8 @@ QStringList TMainWindowCommandLineHost::ReportLoadingErrors(const QString &Path)
     QStringList errors = report->LastLoadingErrros();
     // A report that failed to load keeps the name of the one before, or none.
     const QString loaded = QFileInfo(report->TemplateFileName()).canonicalFilePath();
-    if (QFileInfo(Path).isFile() && (loaded.isEmpty() || loaded != QFileInfo(Path).canonicalFilePath()))
+    if (!m_form.FailedReport().isEmpty()
+        || (QFileInfo(Path).isFile() && (loaded.isEmpty() || loaded != QFileInfo(Path).canonicalFilePath())))
         errors << QStringLiteral("The report was not loaded: \"%1\"").arg(Path);
     return errors;
 }

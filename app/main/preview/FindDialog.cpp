@@ -130,8 +130,18 @@ void TFindDialog::Find()
 TFindDialog *SharedFindDialog(QWidget *owner)
 {
     static QPointer<TFindDialog> dialog;
-    if (!dialog)
-        dialog = new TFindDialog(owner ? owner->window() : nullptr);
+    QWidget *window = owner ? owner->window() : nullptr;
+    if (!dialog) {
+        dialog = new TFindDialog(window);
+    } else if (window && dialog->parentWidget() != window) {
+        // A modal window (the separate preview) blocks every other one: the
+        // dialog must belong to the window it searches, or it could be
+        // neither reached nor closed.
+        const bool shown = dialog->isVisible();
+        dialog->setParent(window, dialog->windowFlags());
+        if (shown)
+            dialog->show();
+    }
     return dialog;
 }
 

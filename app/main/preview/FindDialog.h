@@ -46,8 +46,8 @@ public:
     QPushButton *CancelBtn = nullptr;
 };
 
-// The one find dialog of the program, made on first use as a child of the
-// owner's window (the main window), so that it goes with it.
+// The one find dialog of the program, a child of the owner's window so that
+// it goes with it; given another owner it moves to that one's window.
 TFindDialog *SharedFindDialog(QWidget *owner = nullptr);
 
 } // namespace tabulix

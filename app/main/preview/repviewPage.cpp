@@ -354,7 +354,9 @@ void TPreviewFrm::ShowHelp()
 
 void TPreviewFrm::FindBtnClick()
 {
-    TFindDialog *dialog = SharedFindDialog(m_host.HostWindow());
+    // The window the user sees: the main window for the integrated preview,
+    // the modal preview window itself otherwise.
+    TFindDialog *dialog = SharedFindDialog(window());
     dialog->SetDirectionEnabled(false);
     dialog->show();
     dialog->raise();
@@ -364,7 +366,7 @@ void TPreviewFrm::NFindNextClick()
 {
     if (!Image1)
         return;
-    TFindDialog *dialog = SharedFindDialog(m_host.HostWindow());
+    TFindDialog *dialog = SharedFindDialog(window());
     // The highlight goes first.
     if (!FFoundRect.isEmpty())
         HighlightFound();

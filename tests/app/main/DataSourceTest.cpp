@@ -8,6 +8,7 @@
 #include "app/dialogs/ParamFrm.h"
 #include "wzcommon/controls/wzButton.h"
 #include "app/main/Unit1.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Password.h"
@@ -506,6 +507,40 @@ TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
     form.Report()->DataOptions()->UpdateParams();
     form.RunPreview();
     EXPECT_EQ(form.calls, QStringList({"param ID"}));
+}
+
+TEST_F(DataSourceGui, AMissingDatabaseFileIsNamedAndNotCreated)
+{
+    DataForm form;
+    useOrders(form, rdstQuery, "select * from ORDERS order by ID");
+    const QString missing = home.path("gone/orders.sqlite");
+    QDir().mkpath(home.path("gone"));
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprName, "Gone");
+    attrs.SetParamValue(cprDatabase, missing);
+    form.Report()->DataOptions()->SetConnectionAttrs(&attrs);
+    prompts.clear();
+    // Both ways a user meets it: opening the data and the preview, each
+    // under the window's own error handling, which shows the message.
+    const TControlErrorHandler previous =
+        SetControlErrorHandler([](const QString &message) { ShowApplicationError(message); });
+    const auto restore = qScopeGuard([&previous] { SetControlErrorHandler(previous); });
+    form.Guarded([&] { form.OpenDS(); });
+    EXPECT_FALSE(form.IsDataOpen());
+    form.Guarded([&] { form.RunPreview(); });
+    EXPECT_FALSE(form.calls.contains("login")) << "no login can help";
+    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_EQ(form.formattedPages, 0);
+    EXPECT_FALSE(QFileInfo::exists(missing)) << "no empty database is left behind";
+    const QString expected = "Database file \"" + missing + "\" does not exist.";
+    int named = 0;
+    for (const TPromptRequest &prompt : prompts) {
+        named += prompt.Message.contains(expected) ? 1 : 0;
+        EXPECT_FALSE(prompt.Message.contains("no such table")) << prompt.Message.toStdString();
+    }
+    EXPECT_GE(named, 1) << (prompts.isEmpty() ? std::string("no message") : prompts[0].Message.toStdString())
+                        << form.calls.join('|').toStdString();
 }
 
 TEST_F(DataSourceGui, TheReportsPrinterIsChosen)

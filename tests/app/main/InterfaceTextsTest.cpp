@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -308,6 +309,27 @@ TEST_F(InterfaceTextsGui, AModuleThatFailsToLoadChangesOnlyTheCheckMark)
     EXPECT_TRUE(form.Command("NGerman")->isChecked());
     EXPECT_FALSE(form.Command("NPolish")->isChecked());
     EXPECT_EQ(form.Command("NExit")->text(), germanOf(313, "Exit")) << "the texts stay";
+    form.close();
+}
+
+TEST_F(InterfaceTextsGui, AModuleThatIsNotInstalledLeavesEnglishTicked)
+{
+    TForm1 form;
+    form.Command("NGerman")->trigger();
+    ASSERT_TRUE(form.Command("NGerman")->isChecked());
+    ASSERT_FALSE(QFileInfo::exists(home.path("lang/spanish.lng")));
+    prompts.clear();
+    form.Command("NSpanish")->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Message.startsWith("File does not exist:"));
+    // English is in force: its texts, its tick, and it is what is kept.
+    EXPECT_EQ(LoadedLanguageModule(), "");
+    EXPECT_EQ(form.Command("NExit")->text(), "Exit");
+    EXPECT_TRUE(form.Command("NEnglish")->isChecked());
+    for (const char *name : {"NSpanish", "NGerman"})
+        EXPECT_FALSE(form.Command(QString::fromLatin1(name))->isChecked()) << name;
+    EXPECT_EQ(AppEnvironment().LanguageIndex, 0);
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "main-window-missing-language");
     form.close();
 }
 

@@ -43,6 +43,14 @@ namespace {
 // A main window whose later dialogs are recorded.
 class ListForm : public TForm1 {
 public:
+    // The report file commands stay off until their work is wired; these
+    // tests check when they are offered once they do something.
+    ListForm()
+    {
+        for (const TCommand command : {TCommand::NSave, TCommand::NSaveAs, TCommand::NRename, TCommand::NDuplicate,
+                                       TCommand::NEmail, TCommand::NFindRep, TCommand::NFindRepNext})
+            BindCommand(command, [this, command] { calls << CommandName(command); });
+    }
     QStringList calls;
     bool saveAnswer = true;
     bool warningsAnswer = true;
@@ -353,6 +361,67 @@ TEST_F(ReportListGui, ARowIsLeftOnlyWhenTheChangedReportAllows)
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "b.dtt"));
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Second");
     EXPECT_FALSE(form.ReportMemo->isModified());
+}
+
+TEST_F(ReportListGui, DeleteRemovesTheReportOrSaysWhyNot)
+{
+    TForm1 form;
+    openFolder(form, "delete", {{"a.dtt", "First"}, {"b.dtt", "Second"}, {"c.dtt", "Third"}});
+    select(form, "a.dtt");
+    QAction *del = form.Command("NDelete");
+    ASSERT_TRUE(del->isEnabled());
+
+    // "No" keeps everything.
+    answer = IDNO;
+    del->trigger();
+    EXPECT_TRUE(QFileInfo::exists(folder + "/a.dtt"));
+    EXPECT_EQ(form.Grid->RowCount(), 4);
+
+    // "Yes" takes the file out of the folder and its row out of the list,
+    // and the row now selected is the one whose report is loaded.
+    answer = IDYES;
+    prompts.clear();
+    del->trigger();
+    EXPECT_EQ(messages(), QStringList({"Delete report?"}));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/a.dtt"));
+    EXPECT_EQ(rowOf(form, "a.dtt"), -1);
+    EXPECT_EQ(form.Grid->RowCount(), 3);
+    const TwzReportDescr *selected = form.RowDescr(form.Grid->Row());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(form.Report()->ReportOptions()->Description(), selected->Description);
+
+    // A file that went away behind the list's back cannot be deleted: the
+    // user is told which one, and the list shows what is there.
+    select(form, "c.dtt");
+    ASSERT_TRUE(QFile::remove(folder + "/c.dtt"));
+    prompts.clear();
+    del->trigger();
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
+    EXPECT_EQ(shown[1], "The report could not be deleted:\n\"" + folder + "/c.dtt\"");
+    EXPECT_EQ(rowOf(form, "c.dtt"), -1);
+    EXPECT_TRUE(QFileInfo::exists(folder + "/b.dtt"));
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "after-delete");
+}
+
+TEST_F(ReportListGui, CommandsWithoutTheirWorkStayDisabled)
+{
+    TForm1 form;
+    openFolder(form, "unbuilt", {{"a.dtt", "First"}, {"b.dtt", "Second"}});
+    select(form, "a.dtt");
+    form.ReportChange(form.Report());
+    form.Report()->SetModified(true);
+    form.Report()->SetModified(false);
+    for (const char *name : {"NSave", "NSaveAs", "NRename", "NDuplicate", "NEmail", "NFindRep", "NFindRepNext"})
+        EXPECT_FALSE(form.Command(QString::fromLatin1(name))->isEnabled()) << name;
+    for (const char *name : {"SaveRepBtn", "FindRepBtn"}) {
+        const QWidget *button = form.findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(button->isEnabled()) << name;
+    }
+    // Wired commands stay as their rules say.
+    EXPECT_TRUE(form.Command("NDelete")->isEnabled());
+    EXPECT_TRUE(form.Command("NExit")->isEnabled());
 }
 
 TEST_F(ReportListGui, DroppedFoldersAndFilesReachTheFolderRepository)

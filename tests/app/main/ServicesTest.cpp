@@ -33,6 +33,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -219,6 +221,39 @@ TEST_F(ServicesGui, TopMostBandKeepsThePlaceAndTheBusyCursorComesBack)
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EndTaskbarProgress(before);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ServicesGui, OnTopChangesLeaveAModalDialogRunning)
+{
+    // A modal window (the separate preview) goes below and above its own
+    // dialogs while it runs: its loop must go on, and once it ends nothing
+    // modal may stay behind to keep the rest of the program from the mouse.
+    QWidget main;
+    main.show();
+    QDialog dialog(&main);
+    dialog.resize(300, 200);
+    bool runningAfterChanges = false;
+    bool onTopAfterChanges = false;
+    bool closedByTheUser = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        SetWindowTopMost(&dialog);
+        SetWindowNoTopMost(&dialog);
+        SetWindowTopMost(&dialog);
+        // Closed later, from the dialog's own loop if it still runs.
+        QTimer::singleShot(0, &dialog, [&] {
+            runningAfterChanges = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+            onTopAfterChanges = dialog.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint)
+                                && dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            closedByTheUser = true;
+            dialog.done(QDialog::Accepted);
+        });
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_TRUE(closedByTheUser) << "the loop ended only when the dialog was closed";
+    EXPECT_TRUE(runningAfterChanges);
+    EXPECT_TRUE(onTopAfterChanges);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(Services, TextsDatesAndNames)

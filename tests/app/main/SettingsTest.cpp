@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QTabBar>
 
@@ -387,6 +389,65 @@ TEST_F(SettingsGui, AWindowStoredOnTheSecondMonitorOpensOnTheFirstOnesWorkArea)
         EXPECT_EQ(form.Settings.MainRect, c.expected);
         EXPECT_EQ(form.geometry(), c.expected);
         EXPECT_EQ(form.isMaximized(), c.maximized);
+    }
+}
+
+TEST_F(SettingsGui, TheWindowComesBackWhereItWasAndWhollyOnTheScreen)
+{
+    const auto storePlacement = [](const QRect &r) {
+        storeValues({{"Placement", "MainLeft", QString::number(r.left())},
+                     {"Placement", "MainTop", QString::number(r.top())},
+                     {"Placement", "MainRight", QString::number(r.left() + r.width())},
+                     {"Placement", "MainBottom", QString::number(r.top() + r.height())},
+                     {"Placement", "MainMaximized", "0"}});
+    };
+    const auto stored = [] {
+        const TRegistryKey key(storeFile());
+        const int left = key.ReadInteger("Placement", "MainLeft", -1);
+        const int top = key.ReadInteger("Placement", "MainTop", -1);
+        return QRect(QPoint(left, top), QSize(key.ReadInteger("Placement", "MainRight", -1) - left,
+                                              key.ReadInteger("Placement", "MainBottom", -1) - top));
+    };
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    const QRect placed(area.left() + 40, area.top() + 30, 640, 420);
+    storePlacement(placed);
+    // Several starts in a row: the frame stands where it stood, the window
+    // keeps its size, and nothing creeps.
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE(start);
+        {
+            TForm1 form;
+            tabulix::test::showActive(&form);
+            EXPECT_EQ(form.frameGeometry().topLeft(), placed.topLeft());
+            EXPECT_EQ(form.size(), placed.size());
+            if (start == 0)
+                EXPECT_NE(form.frameGeometry(), form.geometry()) << "the window has a frame around it";
+            form.close();
+        }
+        EXPECT_EQ(stored(), placed);
+    }
+    // Moved by the user, it comes back at the new place.
+    {
+        TForm1 form;
+        tabulix::test::showActive(&form);
+        form.move(placed.topLeft() + QPoint(25, 15));
+        form.close();
+    }
+    EXPECT_EQ(stored(), placed.translated(25, 15));
+
+    // A frame stored with its title bar above the screen, or its left edge
+    // off it, is brought whole onto the screen.
+    for (const QRect &off : {QRect(area.left() + 40, area.top() - 20, 700, 450),
+                             QRect(area.left() - 30, area.top() + 10, 700, 450)}) {
+        storePlacement(off);
+        TForm1 form;
+        tabulix::test::showActive(&form);
+        EXPECT_TRUE(area.contains(form.frameGeometry()))
+            << form.frameGeometry().x() << "," << form.frameGeometry().y();
+        EXPECT_EQ(form.size(), off.size());
+        form.close();
     }
 }
 

@@ -150,8 +150,14 @@ TEST(PrinterTest, PdfJobTakesPaperAndOrientationOfTheDeviceMode)
     QTemporaryDir dir;
     printer.OutputFileName = dir.filePath("a5.pdf");
     printer.BeginDoc();
-    EXPECT_NEAR(printer.Canvas().device()->widthMM(), 210, 1);
-    EXPECT_NEAR(printer.Canvas().device()->heightMM(), 148, 1);
+    // A5 across; the canvas is its printable area, from the corner that
+    // the physical offsets give.
+    const double mmPerPixel = 25.4 / printer.PixelsPerInchX();
+    EXPECT_NEAR(printer.PhysicalWidth() * mmPerPixel, 210, 1);
+    EXPECT_NEAR(printer.PhysicalHeight() * mmPerPixel, 148, 1);
+    EXPECT_NEAR(printer.Canvas().device()->widthMM(), printer.PageWidth() * mmPerPixel, 1);
+    EXPECT_NEAR(printer.Canvas().device()->heightMM(), printer.PageHeight() * mmPerPixel, 1);
+    EXPECT_GT(printer.PhysicalOffsetX(), 0);
     printer.EndDoc();
     EXPECT_EQ(pdfPageCount(printer.OutputFileName), 1);
 }

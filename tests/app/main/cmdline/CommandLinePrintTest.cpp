@@ -12,10 +12,14 @@
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzReportExportTypes.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/wzreport/engine/DataTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -314,6 +318,86 @@ TEST_F(CommandLinePrintInterop, PrintsTheTemplateOnTheNamedQueueAndEnds)
     }
 }
 
+// The first ink of page 1 of a PDF, in points from the top-left corner of
+// the paper, and the page rendered at 72 dpi.
+struct FirstInk {
+    QPoint at{-1, -1};
+    QImage page;
+};
+
+FirstInk firstInk(const QString &pdf, const QString &folder, const char *name)
+{
+    FirstInk ink;
+    const QString prefix = QDir(folder).filePath(QString::fromLatin1(name));
+    runCupsTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-f"),
+                                             QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                             QStringLiteral("-singlefile"), QStringLiteral("-png"), pdf, prefix});
+    ink.page = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    int left = INT_MAX, top = INT_MAX;
+    for (int y = 0; y < ink.page.height(); ++y)
+        for (int x = 0; x < ink.page.width(); ++x)
+            if (qGray(ink.page.pixel(x, y)) < 160) {
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+    if (left != INT_MAX)
+        ink.at = QPoint(left, top);
+    return ink;
+}
+
+TEST_F(CommandLinePrintInterop, PrintedPagesSitWhereTheExportPutsThem)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    // The export of the same template, formatted for the A4 queue.
+    const QString exported = home.path("export.pdf");
+    {
+        UpdatePageMetrics();
+        TWZReport report;
+        openSQLiteReportData(report, database, ordersSql);
+        layOutOrders(report);
+        TPreviewImage image;
+        ASSERT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        ExportReport(&report, exported, retPdf, false, 0, 0, QStringLiteral("Order list"), QString(), u',',
+                     QStringLiteral("\n"), QString(), 1, 1, false, false, nullptr, QString(), QString());
+        report.UnloadPreview();
+    }
+    const QString a4 = printed({orders, "/print", "/printername=" + pdfQueue, "/closewhendone"}, 0, "a4.pdf");
+    const QString letter =
+        printed({orders, "/print", "/printername=" + plainQueue, "/closewhendone"}, 1, "letter.pdf");
+    ASSERT_FALSE(a4.isEmpty()) << cups.log().toStdString();
+    ASSERT_FALSE(letter.isEmpty()) << cups.log().toStdString();
+
+    const FirstInk onExport = firstInk(exported, home.path(), "export");
+    const FirstInk onA4 = firstInk(a4, home.path(), "a4");
+    const FirstInk onLetter = firstInk(letter, home.path(), "letter");
+    ASSERT_GE(onExport.at.x(), 0);
+    std::printf("first ink of page 1 (pt): export %d,%d; A4 queue %d,%d; Letter queue %d,%d\n", onExport.at.x(),
+                onExport.at.y(), onA4.at.x(), onA4.at.y(), onLetter.at.x(), onLetter.at.y());
+    // 0.5 mm is 1.4 pt; at 72 dpi that is one pixel either way.
+    for (const FirstInk *printedInk : {&onA4, &onLetter}) {
+        EXPECT_LE(std::abs(printedInk->at.x() - onExport.at.x()), 1) << printedInk->at.x();
+        EXPECT_LE(std::abs(printedInk->at.y() - onExport.at.y()), 1) << printedInk->at.y();
+        // Nothing in the queues' unprintable border of 12 pt.
+        EXPECT_GE(printedInk->at.x(), 12);
+        EXPECT_GE(printedInk->at.y(), 12);
+    }
+    EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {letter}).contains(QStringLiteral("612 x 792 pts (letter)")));
+
+    // The three side by side: export, A4 queue, Letter queue.
+    const int height = std::max({onExport.page.height(), onA4.page.height(), onLetter.page.height()});
+    QImage sideBySide(onExport.page.width() + onA4.page.width() + onLetter.page.width() + 20, height,
+                      QImage::Format_RGB32);
+    sideBySide.fill(Qt::gray);
+    {
+        QPainter painter(&sideBySide);
+        painter.drawImage(0, 0, onExport.page);
+        painter.drawImage(onExport.page.width() + 10, 0, onA4.page);
+        painter.drawImage(onExport.page.width() + onA4.page.width() + 20, 0, onLetter.page);
+    }
+    keepArtefact(sideBySide, "app/cmdline", "export-a4-letter");
+}
+
 TEST_F(CommandLinePrintInterop, PaperAndJobOptionsReachThePrinter)
 {
     START_QUEUES(cups);
@@ -484,6 +568,69 @@ TEST_F(CommandLinePrintInterop, UnattendedRunsPrintOnlyWhatWasAskedFor)
             EXPECT_TRUE(result.errors.contains(message)) << result.errors.toStdString();
         EXPECT_FALSE(programAlive());
     }
+    EXPECT_EQ(jobFiles(), QStringList());
+    EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+}
+
+TEST_F(CommandLinePrintInterop, UnattendedRunsNeverWaitAndPrintNothingInPlaceOfAFailedReport)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    // A folder of a good template and a truncated copy of it (its first
+    // 1,500 bytes), sorted after it.
+    const QString pair = home.path("pair");
+    QDir().mkpath(pair);
+    QByteArray whole;
+    {
+        QFile in(orders);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        whole = in.readAll();
+        ASSERT_GT(whole.size(), 1500);
+    }
+    const auto write = [](const QString &file, const QByteArray &bytes) {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    };
+    write(pair + "/a-orders.dtt", whole);
+    const QString truncated = pair + "/z-truncated.dtt";
+    write(truncated, whole.left(1500));
+    // The truncated copy alone in its folder.
+    QDir().mkpath(home.path("alone"));
+    const QString alone = home.path("alone/z-truncated.dtt");
+    write(alone, whole.left(1500));
+    // A template whose SQLite database is not there.
+    const QString missingDb = home.path("gone/orders.sqlite");
+    QDir().mkpath(home.path("gone"));
+    const QString lost = home.path("lost.dtt");
+    {
+        TWZReport report;
+        describeSQLiteQuery(report, missingDb, ordersSql);
+        layOutOrders(report);
+        report.SaveToFile(lost);
+    }
+    struct Case {
+        QString report;
+        QString message;
+    };
+    const QList<Case> cases{
+        {truncated, "The report was not loaded: \"" + truncated + "\""},
+        {alone, "The report was not loaded: \"" + alone + "\""},
+        {lost, "Database file \"" + missingDb + "\" does not exist."},
+    };
+    // Without a display and with one: the run never waits for a person.
+    const QList<QStringList> wrappers{{}, {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"}};
+    for (const QStringList &wrapper : wrappers) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QString((wrapper.isEmpty() ? QString("offscreen ") : QString("xvfb ")) + c.report).toStdString());
+            const Run result = run({c.report, "/print", "/printername=" + pdfQueue, "/closewhendone"}, wrapper);
+            ASSERT_TRUE(result.finished) << "the program ends by itself";
+            EXPECT_EQ(result.exitStatus, 1);
+            EXPECT_TRUE(result.errors.contains(c.message)) << result.errors.toStdString();
+            EXPECT_FALSE(programAlive());
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(missingDb)) << "no empty database is made";
     EXPECT_EQ(jobFiles(), QStringList());
     EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
 }

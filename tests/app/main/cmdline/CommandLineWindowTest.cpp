@@ -10,12 +10,14 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportParams.h"
+#include "wzreport/engine/wzReportRepository.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,6 +167,54 @@ TEST_F(CommandLineWindowGui, ReadOnlyModeHidesTheDesignTabs)
     EXPECT_EQ(form.RepositoryFolder(), folder);
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Orders");
     EXPECT_TRUE(prompts.isEmpty());
+}
+
+TEST_F(CommandLineWindowGui, ADamagedTemplateIsNamedAndNothingTakesItsPlace)
+{
+    saveOrdersTemplate("select * from ORDERS");
+    // Its first 1,500 bytes, beside the good one and sorted after it.
+    const QString truncated = folder + "/z-truncated.dtt";
+    {
+        QFile in(folder + "/orders.dtt");
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray head = in.read(1500);
+        ASSERT_EQ(head.size(), 1500);
+        QFile out(truncated);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(head);
+    }
+    CommandLineForm form;
+    process(form, {truncated, "/p"});
+    EXPECT_FALSE(form.calls.contains("preview")) << form.calls.join('|').toStdString();
+    EXPECT_EQ(form.formattedPages, 0);
+    EXPECT_NE(form.Pages->currentWidget(), form.PreviewSheet);
+    // The damaged file's row stays chosen, with nothing of the other report.
+    const TwzReportDescr *selected = form.RowDescr(form.Grid->Row());
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->FileName, truncated);
+    EXPECT_EQ(form.FailedReport(), truncated);
+    EXPECT_NE(form.Report()->ReportOptions()->Description(), "Orders");
+    EXPECT_NE(form.Report()->TemplateFileName(), folder + "/orders.dtt");
+    EXPECT_NE(form.DescrMemo->text(), "Orders");
+    // Every message names the file; the loading error is shown once.
+    QStringList shown;
+    int loadingErrors = 0;
+    for (const TPromptRequest &p : prompts) {
+        shown << p.Message;
+        EXPECT_TRUE(p.Message.contains(truncated)) << p.Message.toStdString();
+        loadingErrors += p.Message.contains("WZR-00004") ? 1 : 0;
+    }
+    EXPECT_EQ(loadingErrors, 1) << shown.join('|').toStdString();
+    keepArtefact(grabImage(&form), "app", "damaged-template");
+
+    // Choosing the good report loads it, and its preview runs.
+    prompts.clear();
+    form.Grid->FocusCell(1, form.Grid->Row() == 1 ? 2 : 1, true);
+    EXPECT_TRUE(form.FailedReport().isEmpty());
+    EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Orders");
+    form.RunPreview();
+    EXPECT_TRUE(form.calls.contains("preview"));
+    EXPECT_GE(form.formattedPages, 1);
 }
 
 TEST_F(CommandLineWindowGui, DataSourceSwitchFocusesTheSqlEditor)

@@ -23,8 +23,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -817,6 +819,59 @@ TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
     FreeMainPreview();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+TEST_F(MainPreviewGui, FindBelongsToTheWindowItSearches)
+{
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    // Used once in the integrated preview, the dialog is the main window's.
+    ASSERT_TRUE(CreateMainPreview(main, true, true, "Print", retNone, QString()));
+    ASSERT_TRUE(ExecuteMainPreview());
+    PreviewFrm()->FindBtnClick();
+    TFindDialog *find = SharedFindDialog();
+    EXPECT_EQ(find->parentWidget(), &main);
+    find->hide();
+    FreeMainPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The separate preview is modal and blocks every window that is not its
+    // own: Ctrl+F there gives a dialog of the preview, which takes text.
+    ASSERT_TRUE(CreateMainPreview(main, false, true, "Print", retNone, QString()));
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    bool ownedByPreview = false;
+    bool previewModal = false;
+    bool shown = false;
+    QString typed;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, preview, [&] {
+        if (preview->Formatting || !preview->isVisible())
+            return;
+        watch.stop();
+        QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_F, Qt::ControlModifier);
+        TFindDialog *dialog = SharedFindDialog();
+        ownedByPreview = dialog->parentWidget() == preview;
+        previewModal = QApplication::activeModalWidget() == preview;
+        shown = dialog->isVisible();
+        dialog->FindEdit->clear();
+        QTest::keyClicks(dialog->FindEdit, "name 7");
+        typed = dialog->FindText();
+        keepArtefact(grabImage(dialog), "app/preview", "find-over-separate");
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        preview->close();
+    });
+    watch.start();
+    ExecuteMainPreview();
+    EXPECT_TRUE(ownedByPreview);
+    EXPECT_TRUE(previewModal);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(typed, "name 7");
+    FreeMainPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // --- the same rows on PostgreSQL -------------------------------------------------------------
