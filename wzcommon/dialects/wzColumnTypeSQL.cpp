@@ -205,8 +205,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftWord, ftByte}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "TINYINT"},
     {types({ftWord, ftByte}), drvs({ddVFoxPro}), Always, Plain, "INTEGER"},
     {types({ftWord, ftByte}), anyTarget, Always, Plain, "SMALLINT"},
-    {types({ftLargeint}), drvs({ddFB, ddPGSQL, ddRedshift, ddMSSQL, ddMYSQL, ddSYBASE, ddSQLite}), Always, Plain,
-     "BIGINT"},
+    {types({ftLargeint}), drvs({ddFB, ddPGSQL, ddRedshift, ddMSSQL, ddMYSQL, ddMariaDB, ddSYBASE, ddSQLite}), Always,
+     Plain, "BIGINT"},
     {types({ftLargeint}), drvs({ddDB2}), Always, Fixed, "DECIMAL", 19, 0},
     {types({ftLargeint}), anyTarget, Always, Plain, "INTEGER"},
     {types({ftAutoInc}), drvs({ddACCESS}), Always, Plain, "COUNTER"},
@@ -220,7 +220,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftBoolean}), drvs({ddORA}), Always, Fixed, "VARCHAR2", 1},
     {types({ftBoolean}), pgFamily | drvs({ddSQLite}), Always, Plain, "BOOLEAN"},
     {types({ftBoolean}), drvs({ddMSSQL, ddSYBASE}), Always, Plain, "BIT"},
-    {types({ftBoolean}), drvs({ddMYSQL}), Always, Literal, "TINYINT(1)"},
+    // MariaDB has no LOGICAL type.
+    {types({ftBoolean}), drvs({ddMYSQL, ddMariaDB}), Always, Literal, "TINYINT(1)"},
     {types({ftBoolean}), drvs({ddINFORMIX}), Always, Plain, "INTEGER"},
     {types({ftBoolean}), drvs({ddDB2}), Always, Plain, "SMALLINT"},
     {types({ftBoolean}), anyTarget, Always, Plain, "LOGICAL"},
@@ -235,10 +236,14 @@ const TypeRule columnTypeRules[] = {
     {floatTypes, drvs({ddMYSQL}), Unsized, Plain, "DOUBLE"},
     {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedUnscaled, Length, "FLOAT"},
     {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedScaled, LengthAndScale, "DECIMAL"},
+    // MariaDB's FLOAT(p) is single precision up to p = 24 and refused past
+    // 53, so a real without a scale is a DOUBLE there.
+    {floatTypes, drvs({ddMariaDB}), SizedScaled, LengthAndScale, "DECIMAL"},
+    {floatTypes, drvs({ddMariaDB}), Always, Plain, "DOUBLE"},
     {types({ftExtended}), drvs({ddACCESS}), Always, Plain, "NUMBER"},
     {floatTypes, anyTarget, Always, Plain, "FLOAT"},
     {types({ftCurrency}), ibFamily, Always, Fixed, "NUMERIC", 18, 0},
-    {types({ftCurrency}), drvs({ddRedshift, ddMYSQL, ddDB2}), Always, Fixed, "DECIMAL", 19, 4},
+    {types({ftCurrency}), drvs({ddRedshift, ddMYSQL, ddMariaDB, ddDB2}), Always, Fixed, "DECIMAL", 19, 4},
     {types({ftCurrency}), drvs({ddORA, ddVFoxPro}), Always, Plain, "FLOAT"},
     {types({ftCurrency}), drvs({ddINFORMIX}), Unsized, Fixed, "MONEY", 19, 4},
     {types({ftCurrency}), drvs({ddINFORMIX}), Always, Decimal, "MONEY"},
@@ -250,14 +255,18 @@ const TypeRule columnTypeRules[] = {
     {types({ftTime}), drvs({ddDBASE}), Always, Fixed, "TEXT", 12},
     {types({ftTime}), drvs({ddORA}), Always, Plain, "DATE"},
     {types({ftTime}), drvs({ddVFoxPro}), Always, Plain, "DATETIME"},
+    // MariaDB keeps milliseconds only in a column that asks for them.
+    {types({ftTime}), drvs({ddMariaDB}), Always, Literal, "TIME(3)"},
     {types({ftTime}), anyTarget, Always, Plain, "TIME"},
     {types({ftDateTime}), drvs({ddDBASE, ddORA}), Always, Plain, "DATE"},
     {types({ftDateTime}), drvs({ddMSSQL, ddMYSQL, ddSYBASE, ddDB2, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
+    // MariaDB's TIMESTAMP holds 1970 to 2038 only.
+    {types({ftDateTime}), drvs({ddMariaDB}), Always, Literal, "DATETIME(3)"},
     {types({ftDateTime}), anyTarget, Always, Plain, "TIMESTAMP"},
     {types({ftTimeStamp}), drvs({ddDBASE}), Always, Plain, "DATE"},
     {types({ftTimeStamp}), drvs({ddMSSQL, ddSYBASE, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
     // MySQL's TIMESTAMP holds 1970 to 2038 only, and no milliseconds.
-    {types({ftTimeStamp}), drvs({ddMYSQL}), Always, Literal, "DATETIME(3)"},
+    {types({ftTimeStamp}), drvs({ddMYSQL, ddMariaDB}), Always, Literal, "DATETIME(3)"},
     {types({ftTimeStamp}), anyTarget, Always, Plain, "TIMESTAMP"},
 
     // Bytes.
@@ -266,7 +275,7 @@ const TypeRule columnTypeRules[] = {
     {types({ftBytes}), drvs({ddACCESS}), Always, Length, "BINARY"},
     {types({ftBytes}), drvs({ddIB, ddFB, ddVFoxPro, ddORA}), Always, Plain, "BLOB"},
     {types({ftBytes}), pgFamily, Always, Plain, "BYTEA"},
-    {types({ftBytes}), drvs({ddMSSQL, ddMYSQL, ddSYBASE}), Always, Length, "BINARY"},
+    {types({ftBytes}), drvs({ddMSSQL, ddMYSQL, ddMariaDB, ddSYBASE}), Always, Length, "BINARY"},
     {types({ftBytes}), anyTarget, Always, Length, "BYTES"},
     {types({ftVarBytes}), textFileTargets, Always, Length, "VARCHAR"},
     {types({ftVarBytes}), drvs({ddIB, ddFB, ddVFoxPro}), Always, Plain, "BLOB"},
@@ -296,8 +305,9 @@ const TypeRule columnTypeRules[] = {
     {memoTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Unsized, Plain, "TEXT"},
     {memoTypes, drvs({ddMSSQL}), Always, Length, "VARCHAR"},
-    {memoTypes, drvs({ddMYSQL}), MySQLText, UpperSQLType},
-    {memoTypes, drvs({ddMYSQL}), Always, Plain, "MEDIUMTEXT"},
+    // MariaDB's BLOB holds 64 KB of bytes, not a long text.
+    {memoTypes, drvs({ddMYSQL, ddMariaDB}), MySQLText, UpperSQLType},
+    {memoTypes, drvs({ddMYSQL, ddMariaDB}), Always, Plain, "MEDIUMTEXT"},
     {memoTypes, drvs({ddSYBASE}), Always, Fixed, "VARCHAR", 255},
     {memoTypes, drvs({ddDB2}), Always, Plain, "CLOB"},
     {types({ftWideMemo}), drvs({ddSQLite}), Always, Plain, "NCLOB"},

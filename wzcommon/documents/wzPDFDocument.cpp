@@ -424,8 +424,16 @@ void TwzPDFDocument::WritePageFooter()
     BeginObject(page.Resources);
     writeLine("<<");
     QByteArray fonts;
-    for (qsizetype i = 0; i < FFonts.size(); ++i)
+    for (qsizetype i = 0; i < FFonts.size(); ++i) {
         fonts += '/' + FFonts.at(i).InternalName.toLatin1() + ' ' + num(FFontStartingObjectNo + i) + " 0 R ";
+        // The fallback faces drawn so far.
+        if (FFonts.at(i).Faces) {
+            for (const auto &face : FFonts.at(i).Faces->Faces().mid(1)) {
+                if (face->ObjectNo != 0)
+                    fonts += '/' + face->ResourceName.toLatin1() + ' ' + num(face->ObjectNo) + " 0 R ";
+            }
+        }
+    }
     writeLine("/Font << " + fonts.chopped(fonts.isEmpty() ? 0 : 1) + " >>");
     writeLine("/ProcSet [ /PDF /Text ]");
     if (page.XObjectStartIndex >= 0) {
@@ -590,67 +598,117 @@ void TwzPDFDocument::WriteFonts()
     writeLine(">>");
     EndObject();
     for (qsizetype i = 0; i < FFonts.size(); ++i) {
-        const TPDFFont &font = FFonts.at(i);
-        const QByteArray name = pdfName(font.Name);
-        const int c = nextObjectNo();
-        BeginObject(c);
-        writeLine("<< /Type /FontDescriptor");
-        writeLine("/FontName /" + name);
-        writeLine("/FontFamily /" + name);
-        for (const char *line : {"/Flags 32", "/FontBBox [-122 -680 623 1021 ]", "/ItalicAngle 0", "/Ascent 613",
-                                 "/Descent -188", "/Leading 117", "/CapHeight 1133", "/StemV 88",
-                                 "/AvgWidth 600", "/MxWidth 744", "/MissingWidth 600", ">>"})
-            writeLine(line);
-        EndObject();
-
-        BeginObject(c + 1);
-        writeLine("<<");
-        WriteToUnicodeCMap(font, name);
-        EndObject();
-
-        BeginObject(c + 2);
-        writeLine("<< /Type /Font");
-        writeLine("/Subtype /CIDFontType2");
-        writeLine("/BaseFont /" + name);
-        writeLine("/CIDSystemInfo " + num(systemInfo) + " 0 R");
-        writeLine("/FontDescriptor " + num(c) + " 0 R");
-        QByteArray widths;
-        for (const QString &w : font.CWidths)
-            widths += w.toLatin1() + ' ';
-        writeLine("/W [" + widths + ']');
-        writeLine(">>");
-        EndObject();
-
-        BeginObject(FFontStartingObjectNo + int(i));
-        writeLine("<< /Type /Font");
-        writeLine("/Subtype /Type0");
-        writeLine("/BaseFont /" + name);
-        writeLine("/Encoding /Identity-H");
-        writeLine("/DescendantFonts [" + num(c + 2) + " 0 R]");
-        writeLine("/ToUnicode " + num(c + 1) + " 0 R");
-        writeLine(">>");
-        EndObject();
+        TPDFFont &font = FFonts[i];
+        const auto &faces = facesOf(font).Faces();
+        faces.first()->ObjectNo = FFontStartingObjectNo + int(i);
+        for (const auto &face : faces) {
+            if (face->ObjectNo != 0)
+                WriteEmbeddedFace(*face, systemInfo);
+        }
     }
 }
 
-void TwzPDFDocument::WriteToUnicodeCMap(const TPDFFont &font, const QByteArray &name)
+// A face as a Type0 font over one CID font whose numbers are the glyph
+// numbers, with the subset of the font file, its real widths and the text
+// of each glyph.
+void TwzPDFDocument::WriteEmbeddedFace(TwzPdfFontFace &face, int systemInfo)
+{
+    // The subset's tag: six capitals that follow from the glyphs it holds.
+    quint32 hash = 2166136261u;
+    for (auto it = face.UsedGlyphs().cbegin(); it != face.UsedGlyphs().cend(); ++it)
+        hash = (hash ^ it.key()) * 16777619u;
+    QByteArray tag;
+    for (int k = 0; k < 6; ++k) {
+        tag += char('A' + hash % 26);
+        hash /= 26;
+    }
+    const QByteArray name = tag + '+' + face.PostScriptName().toLatin1();
+
+    const int file = nextObjectNo();
+    BeginObject(file);
+    const QByteArray subset = face.Subset();
+    // The stream's /Length1 gives the font file's own length.
+    writeLine("<<");
+    WriteStreamData(subset, true, false);
+    EndObject();
+
+    const int descriptor = file + 1;
+    BeginObject(descriptor);
+    const QList<int> box = face.BoundingBox();
+    writeLine("<< /Type /FontDescriptor");
+    writeLine("/FontName /" + name);
+    writeLine("/Flags " + num(face.FixedPitch() ? 32 + 1 : 32));
+    writeLine("/FontBBox [" + num(box.at(0)) + ' ' + num(box.at(1)) + ' ' + num(box.at(2)) + ' ' + num(box.at(3))
+              + ']');
+    writeLine("/ItalicAngle " + num(face.ItalicAngle()));
+    writeLine("/Ascent " + num(face.Ascent()));
+    writeLine("/Descent " + num(face.Descent()));
+    writeLine("/CapHeight " + num(face.CapHeight()));
+    writeLine("/StemV 80");
+    writeLine("/FontFile2 " + num(file) + " 0 R");
+    writeLine(">>");
+    EndObject();
+
+    const int toUnicode = file + 2;
+    BeginObject(toUnicode);
+    writeLine("<<");
+    WriteToUnicodeCMap(face, name);
+    EndObject();
+
+    const int cidFont = file + 3;
+    BeginObject(cidFont);
+    writeLine("<< /Type /Font");
+    writeLine("/Subtype /CIDFontType2");
+    writeLine("/BaseFont /" + name);
+    writeLine("/CIDSystemInfo " + num(systemInfo) + " 0 R");
+    writeLine("/FontDescriptor " + num(descriptor) + " 0 R");
+    writeLine("/CIDToGIDMap /Identity");
+    writeLine("/DW " + num(face.GlyphWidth(0)));
+    QByteArray widths;
+    for (auto it = face.UsedGlyphs().cbegin(); it != face.UsedGlyphs().cend(); ++it)
+        widths += num(it.key()) + " [" + num(face.GlyphWidth(it.key())) + "] ";
+    writeLine("/W [" + widths + ']');
+    writeLine(">>");
+    EndObject();
+
+    BeginObject(face.ObjectNo);
+    writeLine("<< /Type /Font");
+    writeLine("/Subtype /Type0");
+    writeLine("/BaseFont /" + name);
+    writeLine("/Encoding /Identity-H");
+    writeLine("/DescendantFonts [" + num(cidFont) + " 0 R]");
+    writeLine("/ToUnicode " + num(toUnicode) + " 0 R");
+    writeLine(">>");
+    EndObject();
+}
+
+void TwzPDFDocument::WriteToUnicodeCMap(const TwzPdfFontFace &face, const QByteArray &name)
 {
     QByteArray map;
     const auto line = [&map](const QByteArray &text) { map += text + "\r\n"; };
     for (const char *text : {"/CIDInit /ProcSet findresource begin", "12 dict begin", "begincmap", "/CIDSystemInfo",
-                             "<< /Registry (Adobe)", "/Ordering (UCS)", "/Ordering (Identity)", "/Supplement 0",
-                             ">> def"})
+                             "<< /Registry (Adobe)", "/Ordering (UCS)", "/Supplement 0", ">> def"})
         line(text);
     line("/CMapName /" + name + " def");
     for (const char *text : {"/CMapType 2 def", "1 begincodespacerange", "<0000> <FFFF>", "endcodespacerange"})
         line(text);
-    const qsizetype count = font.CMap.size();
-    for (qsizetype start = 0; start < count; start += 99) {
-        const qsizetype end = std::min(count, start + 99);
+    // Glyphs that stand for no text of their own (the later glyphs of a
+    // cluster) are left out, and so is the missing-character glyph, which
+    // stands for whatever no face could draw.
+    QList<QByteArray> entries;
+    for (auto it = face.UsedGlyphs().cbegin(); it != face.UsedGlyphs().cend(); ++it) {
+        if (it.value().isEmpty() || it.key() == 0)
+            continue;
+        QByteArray text;
+        for (QChar c : it.value())
+            text += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+        entries.append('<' + QByteArray::number(it.key(), 16).rightJustified(4, '0').toUpper() + "> <" + text + '>');
+    }
+    for (qsizetype start = 0; start < entries.size(); start += 100) {
+        const qsizetype end = std::min(entries.size(), start + 100);
         line(num(end - start) + " beginbfchar");
         for (qsizetype i = start; i < end; ++i)
-            line('<' + QByteArray::number(i + 1, 16).rightJustified(4, '0').toUpper() + "> <"
-                 + font.CMap.at(i).toLatin1() + '>');
+            line(entries.at(i));
         line("endbfchar");
     }
     for (const char *text : {"endcmap", "CMapName currentdict /CMap defineresource pop", "end", "end"})

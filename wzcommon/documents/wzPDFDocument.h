@@ -14,6 +14,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Picture.h"
+#include "wzcommon/documents/wzPdfFonts.h"
 #include "wzcommon/documents/wzPdfWriter.h"
 #include "wzcommon/foundation/wzTypes.h"
 
@@ -71,12 +72,9 @@ struct TPDFFont {
     QString InternalName;
     bool Bold = false;
     bool Italic = false;
-    // Unicode mode: the code of every distinct character drawn with the font
-    // (4 hexadecimal digits, 8 for a surrogate pair), in order of first use,
-    // and one width entry per character.
-    QStringList CMap;
-    QStringList CWidths;
-    QHash<QString, int> CMapIndex; // code -> glyph number
+    // Unicode mode: the font files that draw the text, with the glyphs
+    // used; made when the font is first drawn.
+    std::shared_ptr<TwzPdfFontSet> Faces;
 };
 
 struct TPDFHyperlink {
@@ -133,8 +131,6 @@ public:
     // Characters per font-size unit of width, to estimate what fits a line.
     static float PDFTextLenCoef(const QString &FontName, bool Bold, bool Italic);
     static QByteArray EscapeText(const QByteArray &s);
-    // Glyph numbers of s in F, 4 hexadecimal digits each; grows F's map.
-    static QByteArray ToUnicode(const QString &s, TPDFFont &F);
 
     // Wraps, aligns, clips and writes Text in R. With CalcOnly only R is
     // updated (no page needed). Lines beyond the page's last line go to
@@ -163,7 +159,12 @@ private:
     void WriteStreamData(const QByteArray &data, bool isCMap, bool neverCompress);
     void WriteImageObject(const TPDFXObject &x, const TPicture &G);
     void WriteFonts();
-    void WriteToUnicodeCMap(const TPDFFont &font, const QByteArray &name);
+    void WriteEmbeddedFace(TwzPdfFontFace &face, int systemInfo);
+    void WriteToUnicodeCMap(const TwzPdfFontFace &face, const QByteArray &name);
+    TwzPdfFontSet &facesOf(TPDFFont &font);
+    // A line in Unicode mode: glyph runs with a font switch where the face
+    // changes; face is the face selected so far in the text object.
+    void writeGlyphLine(TPDFFont &font, int fontSize, const QString &line, int &face);
     void WriteAnnotations();
     void WriteXRef();
     void WriteTrailer(qint64 xrefPos);

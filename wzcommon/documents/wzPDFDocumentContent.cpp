@@ -157,29 +157,38 @@ QByteArray TwzPDFDocument::EscapeText(const QByteArray &s)
     return out;
 }
 
-QByteArray TwzPDFDocument::ToUnicode(const QString &s, TPDFFont &F)
+TwzPdfFontSet &TwzPDFDocument::facesOf(TPDFFont &font)
 {
-    QByteArray out;
-    out.reserve(s.size() * 4);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        QString code = QString::fromLatin1(hex4(c.unicode()));
-        // A character outside the basic plane is one glyph whose text is
-        // its surrogate pair.
-        if (c.isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-            code += QString::fromLatin1(hex4(s.at(i + 1).unicode()));
-            ++i;
+    if (!font.Faces)
+        font.Faces = std::make_shared<TwzPdfFontSet>(measureFamily(font.Name), font.Bold, font.Italic);
+    return *font.Faces;
+}
+
+void TwzPDFDocument::writeGlyphLine(TPDFFont &font, int fontSize, const QString &line, int &face)
+{
+    TwzPdfFontSet &faces = facesOf(font);
+    for (const TPdfGlyphRun &run : faces.Shape(line)) {
+        TwzPdfFontFace &f = *faces.Faces().at(run.Face);
+        if (run.Face != face) {
+            if (run.Face > 0 && f.ObjectNo == 0) {
+                // The fallback face joins the document when first drawn; its
+                // objects are written with the other fonts at the end.
+                f.ObjectNo = nextObjectNo();
+                FHighestObjectNo = f.ObjectNo;
+                f.ResourceName = font.InternalName + u'x' + QString::number(run.Face);
+            }
+            const QString name = run.Face == 0 ? font.InternalName : f.ResourceName;
+            Stream_WriteLine('/' + name.toLatin1() + ' ' + QByteArray::number(fontSize) + " Tf");
+            face = run.Face;
         }
-        int cid = F.CMapIndex.value(code, 0);
-        if (cid == 0) {
-            F.CMap.append(code);
-            cid = int(F.CMap.size());
-            F.CWidths.append(QString::number(cid) + QStringLiteral(" [600]"));
-            F.CMapIndex.insert(code, cid);
+        QByteArray glyphs = "[<";
+        for (qsizetype g = 0; g < run.Glyphs.size(); ++g) {
+            glyphs += hex4(run.Glyphs.at(g));
+            if (run.Adjust.at(g) != 0 && g + 1 < run.Glyphs.size())
+                glyphs += "> " + QByteArray::number(run.Adjust.at(g)) + " <";
         }
-        out += hex4(uint(cid));
+        Stream_WriteLine(glyphs + ">] TJ");
     }
-    return out;
 }
 
 TPDFFont &TwzPDFDocument::fontByInternalName(const QString &name)
@@ -266,6 +275,7 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
     Stream_WriteLine('/' + PDFFontInternalName.toLatin1() + ' ' + QByteArray::number(FontSize) + " Tf");
 
     TStringArray remaining;
+    int face = 0;
     double previousX = 0;
     bool first = true;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -276,7 +286,8 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
         }
         double x = R.Left;
         if (AAlignment != taLeftJustify) {
-            const double w = measureMetrics(font, FontSize).horizontalAdvance(line);
+            const double w = FUnicode ? facesOf(font).Measure(line, FontSize)
+                                      : measureMetrics(font, FontSize).horizontalAdvance(line);
             x = AAlignment == taCenter ? (double(R.Right) + R.Left) / 2 - w / 2 : R.Right - w;
         }
         if (first) {
@@ -287,7 +298,7 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
         }
         previousX = x;
         if (FUnicode)
-            Stream_WriteLine('<' + ToUnicode(line, font) + "> Tj");
+            writeGlyphLine(font, FontSize, line, face);
         else
             Stream_WriteLine('(' + EscapeText(TEncoding::ANSI()->GetBytes(line)) + ") Tj");
     }
@@ -319,9 +330,10 @@ void TwzPDFDocument::WriteWatermark(const QString &AText, TWatermarkType AType, 
     case wmtBottomLeft: Stream_SetTextMatrix(0, FPageMarginLeft, 0); break;
     default: Stream_SetTextMatrix(90, 10, FPageMarginBottom); break;
     }
-    if (FUnicode && !FFonts.isEmpty())
-        Stream_WriteLine('<' + ToUnicode(AText, FFonts.first()) + "> Tj");
-    else
+    if (FUnicode && !FFonts.isEmpty()) {
+        int face = 0;
+        writeGlyphLine(FFonts.first(), 10, AText, face);
+    } else
         Stream_WriteLine('(' + EscapeText(TEncoding::ANSI()->GetBytes(AText)) + ") Tj");
     Stream_WriteLine("ET");
     Stream_WriteLine("Q");

@@ -490,9 +490,14 @@ void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, 
             if (trimRight)
                 rest = trimRightControls(rest);
         }
-        const qsizetype w = std::max(0, width);
-        if (rest.size() > w)
+        qsizetype w = std::max(0, width);
+        if (rest.size() > w) {
+            // A character outside the basic plane is kept whole or not at all.
+            if (keepEnd ? (w > 0 && rest.at(rest.size() - w).isLowSurrogate())
+                        : (w > 0 && rest.at(w - 1).isHighSurrogate()))
+                --w;
             rest = keepEnd ? rest.right(w) : rest.left(w);
+        }
         lines.Add(rest);
         return;
     }
@@ -540,10 +545,16 @@ void SplitTextToLines(const QString &text, int width, bool wrap, bool trimLeft, 
                 qsizetype blank = cut - 1;
                 while (blank >= 1 && rest.at(blank) != u' ' && rest.at(blank) != u'\t')
                     --blank;
-                if (blank >= 1)
+                if (blank >= 1) {
                     cut = blank;
-                else
+                } else {
                     hardCut = true;
+                    // A hard cut never parts a surrogate pair: the pair goes
+                    // to the next line, or whole on this one when it would
+                    // be the line's only character.
+                    if (rest.at(cut - 1).isHighSurrogate() && rest.at(cut).isLowSurrogate())
+                        cut += cut > 1 ? -1 : 1;
+                }
             }
         }
 

@@ -15,6 +15,7 @@
 #include "wzcommon/dataexport/wzExportXLSX.h"
 #include "wzcommon/dataexport/wzExportXML.h"
 
+#include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -407,3 +409,64 @@ TEST_P(ExportValuesDb, ScriptsLoadTheirValues)
 
 INSTANTIATE_TEST_SUITE_P(Servers, ExportValuesDb, testing::Values(kDbServers[1], kDbServers[2]),
                          [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
+
+// A script for a MariaDB connection creates columns that hold what the
+// source holds: booleans and their nulls, 64-bit integers, doubles to
+// 1e±300, times and date-times with milliseconds from the year 1 to 9999,
+// and long texts beyond the Basic Multilingual Plane.
+TEST(ExportValuesMariaDB, ScriptForAMariaDBConnectionKeepsItsValues)
+{
+    TABULIX_OPEN_DB(db, DbKind::MariaDB);
+    const QString table = db.uniqueName(QStringLiteral("xm"));
+    TableGuard guard(db.conn(), table);
+    QString memo;
+    while (memo.size() < 40000)
+        memo += QStringLiteral("a\U0001F600\u05E9\r\n");
+    auto ds = memTable(
+        {{QStringLiteral("id"), ftInteger},
+         {QStringLiteral("b"), ftBoolean},
+         {QStringLiteral("i"), ftLargeint},
+         {QStringLiteral("d"), ftFloat},
+         {QStringLiteral("t"), ftTime},
+         {QStringLiteral("s"), ftTimeStamp},
+         {QStringLiteral("w"), ftDateTime},
+         {QStringLiteral("m"), ftMemo}},
+        {{1, true, std::numeric_limits<qint64>::max(), 1e300, EncodeTime(23, 59, 59, 999),
+          EncodeDateTime(1, 1, 1, 0, 0, 0, 1), EncodeDateTime(1969, 7, 20, 20, 17, 40, 250), memo},
+         {2, false, std::numeric_limits<qint64>::min(), -2.5e-300, EncodeTime(0, 0, 0, 0),
+          EncodeDateTime(9999, 12, 31, 23, 59, 59, 999), EncodeDateTime(1800, 1, 1, 6, 0, 0, 0), QStringLiteral("x")},
+         {3, QVariant(), qint64(9007199254740993), 0.1, QVariant(), QVariant(), QVariant(), QVariant()}});
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddMariaDB);
+    e.SetTableName(table);
+    e.SetAddDDL(true);
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("script.sql"));
+    ASSERT_EQ(exportFile(e, *ds, file), QString());
+    const QString script = QString::fromUtf8(readFile(file));
+    // The script is UTF-8; the client is told so, as with
+    // --default-character-set=utf8mb4 on its command line.
+    db.client(QStringLiteral("SET NAMES utf8mb4;\n") + script);
+    const QString select =
+        QStringLiteral(
+            "select concat_ws('|', id, ifnull(b, '<null>'), i, (d = 1e300 or d = -2.5e-300 or d = 0.1), "
+            "ifnull(t, '<null>'), ifnull(s, '<null>'), ifnull(w, '<null>'), ifnull(char_length(m), '<null>'), "
+            "ifnull(sha2(m, 256), '<null>')) from %1 order by id")
+            .arg(table);
+    const auto sha = [](const QString &text) {
+        return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256).toHex());
+    };
+    const qsizetype memoLength = memo.toUcs4().size();
+    EXPECT_EQ(db.client(select),
+              (QStringList{QStringLiteral("1|1|9223372036854775807|1|23:59:59.999|0001-01-01 00:00:00.001|"
+                                          "1969-07-20 20:17:40.250|%1|%2")
+                               .arg(memoLength)
+                               .arg(sha(memo)),
+                           QStringLiteral("2|0|-9223372036854775808|1|00:00:00.000|9999-12-31 23:59:59.999|"
+                                          "1800-01-01 06:00:00.000|1|%1")
+                               .arg(sha(QStringLiteral("x"))),
+                           QStringLiteral("3|<null>|9007199254740993|1|<null>|<null>|<null>|<null>|<null>")}))
+        << script.left(2000).toStdString();
+}

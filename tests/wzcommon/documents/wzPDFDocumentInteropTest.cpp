@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tabulix;
 
 namespace {
@@ -154,8 +156,16 @@ TEST(wzPDFDocumentInterop, ReadersAcceptBothModes)
         const Result fonts = run(QStringLiteral("pdffonts"), {pdf});
         ASSERT_EQ(fonts.exitCode, 0) << fonts.output.toStdString();
         if (o.unicode) {
-            EXPECT_TRUE(fonts.output.contains(QStringLiteral("Identity-H"))) << fonts.output.toStdString();
-            EXPECT_TRUE(fonts.output.contains(QStringLiteral("Courier New"))) << fonts.output.toStdString();
+            // Every font is a subset embedded with its text map:
+            // name, type, encoding, emb, sub, uni, object, generation.
+            const QStringList rows = fonts.output.split(u'\n', Qt::SkipEmptyParts).mid(2);
+            EXPECT_GE(rows.size(), 2) << fonts.output.toStdString();
+            for (const QString &row : rows) {
+                EXPECT_TRUE(row.contains(QRegularExpression(
+                    QStringLiteral("^[A-Z]{6}\\+\\S+ +CID TrueType +Identity-H +yes +yes +yes "))))
+                    << row.toStdString();
+            }
+            EXPECT_TRUE(fonts.output.contains(QStringLiteral("+LiberationMono-Bold"))) << fonts.output.toStdString();
         } else {
             EXPECT_TRUE(fonts.output.contains(QRegularExpression(QStringLiteral("Helvetica +Type 1 +WinAnsi"))))
                 << fonts.output.toStdString();
@@ -164,3 +174,66 @@ TEST(wzPDFDocumentInterop, ReadersAcceptBothModes)
         }
     }
 }
+
+// Arabic, Hebrew, characters beyond the Basic Multilingual Plane and Latin
+// in one Unicode document: the readers get the text back in logical order
+// from embedded subsets, and right-to-left words are drawn right to left.
+TEST(wzPDFDocumentInterop, UnicodeTextComesBackFromEmbeddedSubsets)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pdf = dir.filePath(QStringLiteral("scripts.pdf"));
+    const QString arabic = QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645");
+    const QString hebrew = QStringLiteral("\u05E9\u05DC\u05D5\u05DD");
+    const QString math = QString::fromUcs4(U"\U0001F600 \U0001F0A1 = 2");
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        TwzPDFDocument doc(&file);
+        const QString body = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
+        doc.WriteHeader(true, true, 842, 595, 30, 30, 30, 30, {}, {}, {}, {});
+        doc.WritePageHeader();
+        float top = 800;
+        for (const QString &line : {arabic, hebrew, math, QStringLiteral("Total 42")}) {
+            TStringArray remaining;
+            TRectF r{30, top, 500, top - 20};
+            doc.WriteTextBox(line, false, body, 14, clBlack, taLeftJustify, tlTop, false, false, {}, r, remaining);
+            top -= 40;
+        }
+        doc.WritePageFooter();
+        doc.WriteFooter();
+    }
+    const Result check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    EXPECT_EQ(check.exitCode, 0) << check.output.toStdString();
+
+    const Result fonts = run(QStringLiteral("pdffonts"), {pdf});
+    ASSERT_EQ(fonts.exitCode, 0) << fonts.output.toStdString();
+    const QStringList rows = fonts.output.split(u'\n', Qt::SkipEmptyParts).mid(2);
+    // Liberation Sans and the DejaVu Sans fallback for Arabic, the face and
+    // the playing card.
+    ASSERT_EQ(rows.size(), 2) << fonts.output.toStdString();
+    for (const QString &row : rows)
+        EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral(" yes +yes +yes ")))) << row.toStdString();
+
+    const Result text = run(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                                          QStringLiteral("-")});
+    ASSERT_EQ(text.exitCode, 0) << text.output.toStdString();
+    // The reader joins the words of the symbol line in its reading-order
+    // mode; its word boxes below keep them apart.
+    for (const QString &t : {arabic, hebrew, QString::fromUcs4(U"\U0001F600"), QString::fromUcs4(U"\U0001F0A1"),
+                             QStringLiteral("Total 42")})
+        EXPECT_TRUE(text.output.contains(t)) << t.toStdString() << " missing in:\n" << text.output.toStdString();
+
+    // Drawn right to left: the reader puts the Hebrew word's first letter
+    // to the right of its last.
+    const Result boxes = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                              QStringLiteral("-")});
+    ASSERT_EQ(boxes.exitCode, 0) << boxes.output.toStdString();
+    QString reversed = hebrew;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_TRUE(boxes.output.contains(u'>' + reversed + u'<')) << boxes.output.toStdString();
+    for (const QString &word : math.split(u' '))
+        EXPECT_TRUE(boxes.output.contains(u'>' + word + QStringLiteral("</word>"))) << word.toStdString();
+}
+

@@ -212,7 +212,7 @@ TEST(wzPDFDocumentTest, UncompressedStreamsEndDirectlyWithEndstream)
         const qsizetype dataEnd = m.capturedEnd() + m.captured(1).toLongLong();
         EXPECT_EQ(out.mid(dataEnd, 9), "endstream") << m.captured(0).toStdString();
     }
-    EXPECT_EQ(streams, 3); // image, page content, character map
+    EXPECT_EQ(streams, 4); // image, page content, font file, character map
     EXPECT_EQ(pdfStreamData(out, 5), QByteArray(3 * 2 * 3, '\0'));
 }
 
@@ -418,37 +418,68 @@ TEST(wzPDFDocumentTest, TextBoxMeasuringModeWritesNothing)
 
 TEST(wzPDFDocumentTest, UnicodeGlyphsAndCharacterMaps)
 {
-    TPDFFont font;
-    EXPECT_EQ(TwzPDFDocument::ToUnicode(QStringLiteral("aЖa"), font), "000100020001");
-    EXPECT_EQ(font.CMap, (QStringList{"0061", "0416"}));
-    EXPECT_EQ(font.CWidths, (QStringList{"1 [600]", "2 [600]"}));
-    // One glyph for a character outside the basic plane.
-    EXPECT_EQ(TwzPDFDocument::ToUnicode(QString::fromUcs4(U"\U0001F600"), font), "0003");
-    EXPECT_EQ(font.CMap.last(), "D83DDE00");
-
     MemoryPdf pdf;
     const QString f = pdf.doc->CheckAddFont(QStringLiteral("Courier New"), false, false);
     pdf.header(false, true);
     pdf.doc->WritePageHeader();
+    // 96 Cyrillic and 25 Greek letters.
     QString text;
-    for (int i = 0; i < 150; ++i)
+    for (int i = 0; i < 96; ++i)
         text += QChar(0x0400 + i);
+    for (int i = 0; i < 25; ++i)
+        text += QChar(0x03B1 + i);
     TStringArray remaining;
     TRectF r{0, 500, 5000, 0};
     pdf.doc->WriteTextBox(text, false, f, 10, clBlack, taLeftJustify, tlTop, false, true, {}, r, remaining);
     const QByteArray out = pdf.finish();
-    // 1-3 fixed, 4 the font, 5 page, 6 contents, 7 resources, 8 system info, 9-11 the font's parts.
+    // 1-3 fixed, 4 the font, 5 page, 6 contents, 7 resources, 8 system info,
+    // 9-12 the font file, descriptor, text map and CID font.
     EXPECT_EQ(pdfObject(out, 8), "<< /Registry (Adobe)\r\n/Ordering (Identity)\r\n/Supplement 0\r\n>>\r\n");
-    EXPECT_TRUE(pdfObject(out, 9).startsWith("<< /Type /FontDescriptor\r\n/FontName /Courier#20New\r\n"));
-    const QByteArray map = pdfStreamData(out, 10);
-    EXPECT_TRUE(map.contains("endcodespacerange\r\n99 beginbfchar\r\n<0001> <0400>\r\n"));
-    EXPECT_TRUE(map.contains("<0063> <0462>\r\nendbfchar\r\n51 beginbfchar\r\n<0064> <0463>\r\n"));
-    EXPECT_TRUE(map.contains("<0096> <0495>\r\nendbfchar\r\nendcmap\r\n"));
-    EXPECT_TRUE(pdfObject(out, 10).startsWith(QByteArray("<<\r\n/Length " + QByteArray::number(map.size()) + " /Length1 ")));
-    const QByteArray cidFont = pdfObject(out, 11);
-    EXPECT_TRUE(cidFont.contains("/CIDSystemInfo 8 0 R\r\n/FontDescriptor 9 0 R\r\n/W [1 [600] 2 [600] "));
-    EXPECT_TRUE(cidFont.contains("150 [600] ]"));
-    EXPECT_EQ(pdfObject(out, 4), "<< /Type /Font\r\n/Subtype /Type0\r\n/BaseFont /Courier#20New\r\n"
-                                 "/Encoding /Identity-H\r\n/DescendantFonts [11 0 R]\r\n/ToUnicode 10 0 R\r\n>>\r\n");
-    EXPECT_TRUE(pdfStreamData(out, 6).contains("<000100020003"));
+    const QByteArray file = pdfStreamData(out, 9);
+    EXPECT_TRUE(file.startsWith(QByteArray("\x00\x01\x00\x00", 4))) << file.left(16).toHex().toStdString();
+    EXPECT_TRUE(pdfObject(out, 9).startsWith(QByteArray("<<\r\n/Length " + QByteArray::number(file.size())
+                                                        + " /Length1 " + QByteArray::number(file.size()) + "\r\n")));
+    const QByteArray descriptor = pdfObject(out, 10);
+    EXPECT_TRUE(QString::fromLatin1(descriptor).contains(
+        QRegularExpression(QStringLiteral("^<< /Type /FontDescriptor\r\n/FontName /[A-Z]{6}\\+LiberationMono\r\n"))))
+        << descriptor.toStdString();
+    EXPECT_TRUE(descriptor.contains("/Flags 33\r\n")) << descriptor.toStdString();
+    EXPECT_TRUE(descriptor.contains("/FontFile2 9 0 R\r\n")) << descriptor.toStdString();
+    // Each glyph's text: the 121 characters in 100 and 21 entries.
+    const QByteArray map = pdfStreamData(out, 11);
+    EXPECT_EQ(map.count("> <04") + map.count("> <03"), 121) << map.toStdString();
+    EXPECT_TRUE(map.contains("> <0416>\r\n")) << map.toStdString();
+    EXPECT_TRUE(map.contains("endcodespacerange\r\n100 beginbfchar\r\n")) << map.toStdString();
+    EXPECT_TRUE(map.contains("endbfchar\r\n21 beginbfchar\r\n")) << map.toStdString();
+    // The monospaced face's real width, 600 thousandths of the em.
+    const QByteArray cidFont = pdfObject(out, 12);
+    EXPECT_TRUE(cidFont.contains("/CIDSystemInfo 8 0 R\r\n/FontDescriptor 10 0 R\r\n/CIDToGIDMap /Identity\r\n"))
+        << cidFont.toStdString();
+    EXPECT_EQ(cidFont.count(" [600] "), 121) << cidFont.toStdString();
+    const QByteArray type0 = pdfObject(out, 4);
+    EXPECT_TRUE(type0.contains("/Subtype /Type0\r\n")) << type0.toStdString();
+    EXPECT_TRUE(type0.contains("/Encoding /Identity-H\r\n/DescendantFonts [12 0 R]\r\n/ToUnicode 11 0 R\r\n"))
+        << type0.toStdString();
+}
+
+// A character the font lacks is drawn from the fallback face, which joins
+// the page's fonts; a character outside the basic plane is one glyph.
+TEST(wzPDFDocumentTest, FallbackFaceForMissingCharacters)
+{
+    MemoryPdf pdf;
+    const QString f = pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    pdf.header(false, true);
+    pdf.doc->WritePageHeader();
+    TStringArray remaining;
+    TRectF r{0, 500, 5000, 0};
+    pdf.doc->WriteTextBox(QStringLiteral("a\u0628b") + QString::fromUcs4(U"\U0001F600"), false, f, 10, clBlack,
+                          taLeftJustify, tlTop, false, true, {}, r, remaining);
+    const QByteArray out = pdf.finish();
+    const QByteArray content = pdfStreamData(out, 6);
+    EXPECT_EQ(content.count(" Tf\r\n"), 4) << content.toStdString(); // F0, F0x1, F0, F0x1
+    EXPECT_TRUE(content.contains("/F0x1 10 Tf\r\n")) << content.toStdString();
+    // The fallback face's Type0 font took the number after the resources.
+    EXPECT_TRUE(pdfObject(out, 7).contains("/F0 4 0 R /F0x1 8 0 R")) << pdfObject(out, 7).toStdString();
+    const QByteArray whole = out;
+    EXPECT_TRUE(whole.contains("> <D83DDE00>\r\n")) << "the face maps to its surrogate pair";
 }

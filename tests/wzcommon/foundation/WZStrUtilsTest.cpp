@@ -378,3 +378,35 @@ TEST(StrSplitLines, WithoutWrappingOneLineIsCut)
     EXPECT_EQ(split(q("  a\r\nb"), 10, false, true), QStringList({"  a\r\nb"}));
     EXPECT_EQ(split(q("abc"), 0, false), QStringList({""}));
 }
+
+// Widths count UTF-16 units; a character outside the basic plane takes two
+// and is never cut in half, wrapped or not.
+TEST(StrSplitLines, CutsNeverPartASurrogatePair)
+{
+    using namespace Qt::StringLiterals;
+    const QString face = QString::fromUcs4(U"\U0001F600");
+    struct Case {
+        QString text;
+        int width;
+        bool wrap;
+        bool keepEnd;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {u"ab" + face + u"cd", 3, true, false, {u"ab"_s, face + u"c", u"d"_s}},
+        {face + face + face, 3, true, false, {face, face, face}},
+        {face + face, 1, true, false, {face, face}},
+        {u"ab" + face + u"cd", 3, false, false, {u"ab"_s}},
+        {u"ab" + face + u"cd", 3, false, true, {u"cd"_s}},
+        {face + u"cd", 3, false, true, {u"cd"_s}},
+        {u"a" + face, 3, false, false, {u"a" + face}},
+    };
+    for (const Case &c : cases) {
+        const QStringList lines = split(c.text, c.width, c.wrap, false, false, c.keepEnd);
+        EXPECT_EQ(lines, c.lines) << c.text.toStdString() << " width " << c.width;
+        for (const QString &line : lines)
+            EXPECT_FALSE(line.toUcs4().contains(0xFFFD) || (!line.isEmpty() && line.back().isHighSurrogate())
+                         || (!line.isEmpty() && line.front().isLowSurrogate()))
+                << line.toStdString();
+    }
+}

@@ -1,0 +1,409 @@
+#include "wzcommon/documents/wzPdfFonts.h"
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QFont>
+
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tabulix {
+
+namespace {
+
+// The face's tables come from the framework's copy of the font, so the face
+// is the one the framework picked for the family and style.
+hb_blob_t *referenceTable(hb_face_t *, hb_tag_t tag, void *user)
+{
+    const auto *raw = static_cast<const QRawFont *>(user);
+    const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+    auto *data = new QByteArray(raw->fontTable(name));
+    if (data->isEmpty()) {
+        delete data;
+        return nullptr;
+    }
+    return hb_blob_create(data->constData(), uint(data->size()), HB_MEMORY_MODE_READONLY, data,
+                          [](void *p) { delete static_cast<QByteArray *>(p); });
+}
+
+int bigEndian16(const QByteArray &table, int offset)
+{
+    if (offset + 2 > table.size())
+        return 0;
+    return qint16((uchar(table.at(offset)) << 8) | uchar(table.at(offset + 1)));
+}
+
+enum class Strong { Left, Right, Number, Neutral, Mark };
+
+Strong strongOf(char32_t c)
+{
+    switch (QChar::direction(c)) {
+    case QChar::DirL:
+    case QChar::DirLRE:
+    case QChar::DirLRO: return Strong::Left;
+    case QChar::DirR:
+    case QChar::DirAL:
+    case QChar::DirRLE:
+    case QChar::DirRLO: return Strong::Right;
+    case QChar::DirEN:
+    case QChar::DirAN: return Strong::Number;
+    case QChar::DirNSM: return Strong::Mark;
+    default: return Strong::Neutral;
+    }
+}
+
+// Embedding levels of a line of one paragraph: the base direction is that
+// of the first strong character; right-to-left letters take level 1,
+// left-to-right ones the next even level, numbers in right-to-left context
+// level 2, neutrals the level of equal neighbours or else the base level.
+QList<int> embeddingLevels(const QList<char32_t> &text)
+{
+    const qsizetype n = text.size();
+    QList<Strong> kinds(n);
+    int base = 0;
+    bool baseFound = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        kinds[i] = strongOf(text.at(i));
+        if (!baseFound && (kinds[i] == Strong::Left || kinds[i] == Strong::Right)) {
+            base = kinds[i] == Strong::Right ? 1 : 0;
+            baseFound = true;
+        }
+    }
+    const int leftLevel = base == 1 ? 2 : 0;
+    QList<int> levels(n, base);
+    // A number follows the strong character before it.
+    Strong lastStrong = base == 1 ? Strong::Right : Strong::Left;
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (kinds[i]) {
+        case Strong::Left:
+            levels[i] = leftLevel;
+            lastStrong = Strong::Left;
+            break;
+        case Strong::Right:
+            levels[i] = 1;
+            lastStrong = Strong::Right;
+            break;
+        case Strong::Number: levels[i] = lastStrong == Strong::Right ? 2 : leftLevel; break;
+        default: break;
+        }
+    }
+    // Neutrals and marks: a mark takes its base's level, a neutral the
+    // direction its neighbours share (numbers count as right-to-left).
+    const auto sideOf = [&](qsizetype i) {
+        if (kinds[i] == Strong::Left)
+            return 0;
+        return (kinds[i] == Strong::Right || levels[i] == 2) ? 1 : (kinds[i] == Strong::Number ? 0 : -1);
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        if (kinds[i] == Strong::Mark) {
+            levels[i] = i > 0 ? levels[i - 1] : base;
+            continue;
+        }
+        if (kinds[i] != Strong::Neutral)
+            continue;
+        qsizetype end = i;
+        while (end < n && (kinds[end] == Strong::Neutral || kinds[end] == Strong::Mark))
+            ++end;
+        int before = base;
+        for (qsizetype k = i - 1; k >= 0; --k) {
+            if (sideOf(k) >= 0) {
+                before = sideOf(k);
+                break;
+            }
+        }
+        const int after = end < n ? std::max(0, sideOf(end)) : base;
+        const int level = before == after ? (before == 1 ? 1 : leftLevel) : base;
+        for (qsizetype k = i; k < end; ++k)
+            levels[k] = level;
+        i = end - 1;
+    }
+    return levels;
+}
+
+QRawFont rawFontOf(const QString &family, bool bold, bool italic)
+{
+    QFont f(family);
+    f.setBold(bold);
+    f.setItalic(italic);
+    f.setStyleStrategy(QFont::NoFontMerging);
+    return QRawFont::fromFont(f);
+}
+
+} // namespace
+
+// --- a face -------------------------------------------------------------------
+
+TwzPdfFontFace::TwzPdfFontFace(const QRawFont &Font) : FRaw(Font)
+{
+    if (!FRaw.isValid() || FRaw.fontTable("head").isEmpty())
+        return;
+    FFace = hb_face_create_for_tables(referenceTable, &FRaw, nullptr);
+    FUnitsPerEm = int(std::max(1u, hb_face_get_upem(FFace)));
+    FFont = hb_font_create(FFace);
+}
+
+TwzPdfFontFace::~TwzPdfFontFace()
+{
+    if (FFont)
+        hb_font_destroy(FFont);
+    if (FFace)
+        hb_face_destroy(FFace);
+}
+
+bool TwzPdfFontFace::Covers(char32_t Code) const
+{
+    hb_codepoint_t glyph = 0;
+    return FFont && hb_font_get_nominal_glyph(FFont, Code, &glyph) && glyph != 0;
+}
+
+QString TwzPdfFontFace::PostScriptName() const
+{
+    QString name;
+    if (FFace) {
+        char buffer[128] = {};
+        unsigned size = sizeof buffer;
+        hb_ot_name_get_utf8(FFace, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &size, buffer);
+        name = QString::fromUtf8(buffer);
+    }
+    if (name.isEmpty())
+        name = FRaw.familyName();
+    // Letters, digits and hyphens only: the name goes into a PDF name.
+    QString safe;
+    for (QChar c : std::as_const(name)) {
+        if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-')
+            safe += c;
+    }
+    return safe.isEmpty() ? QStringLiteral("Font") : safe;
+}
+
+int TwzPdfFontFace::ToPdfUnits(double FontUnits) const
+{
+    return int(std::lround(FontUnits * 1000.0 / FUnitsPerEm));
+}
+
+int TwzPdfFontFace::GlyphWidth(uint Gid) const
+{
+    return FFont ? ToPdfUnits(hb_font_get_glyph_h_advance(FFont, Gid)) : 0;
+}
+
+int TwzPdfFontFace::Ascent() const
+{
+    hb_font_extents_t e{};
+    return FFont && hb_font_get_h_extents(FFont, &e) ? ToPdfUnits(e.ascender) : 800;
+}
+
+int TwzPdfFontFace::Descent() const
+{
+    hb_font_extents_t e{};
+    return FFont && hb_font_get_h_extents(FFont, &e) ? ToPdfUnits(e.descender) : -200;
+}
+
+int TwzPdfFontFace::CapHeight() const
+{
+    hb_position_t v = 0;
+    if (FFont && hb_ot_metrics_get_position(FFont, HB_OT_METRICS_TAG_CAP_HEIGHT, &v) && v > 0)
+        return ToPdfUnits(v);
+    return Ascent();
+}
+
+QList<int> TwzPdfFontFace::BoundingBox() const
+{
+    const QByteArray head = FRaw.fontTable("head");
+    return {ToPdfUnits(bigEndian16(head, 36)), ToPdfUnits(bigEndian16(head, 38)), ToPdfUnits(bigEndian16(head, 40)),
+            ToPdfUnits(bigEndian16(head, 42))};
+}
+
+int TwzPdfFontFace::ItalicAngle() const
+{
+    return bigEndian16(FRaw.fontTable("post"), 4);
+}
+
+bool TwzPdfFontFace::FixedPitch() const
+{
+    const QByteArray post = FRaw.fontTable("post");
+    return post.size() >= 16 && (post.at(12) || post.at(13) || post.at(14) || post.at(15));
+}
+
+void TwzPdfFontFace::MarkUsed(uint Gid, const QString &Text)
+{
+    auto it = FUsed.find(Gid);
+    if (it == FUsed.end())
+        FUsed.insert(Gid, Text);
+    else if (it->isEmpty())
+        *it = Text;
+}
+
+QByteArray TwzPdfFontFace::Subset() const
+{
+    if (!FFace)
+        throw EWriteError(QStringLiteral("The font %1 cannot be embedded.").arg(FRaw.familyName()));
+    hb_subset_input_t *input = hb_subset_input_create_or_fail();
+    if (!input)
+        throw EWriteError(QStringLiteral("The font %1 cannot be embedded.").arg(FRaw.familyName()));
+    hb_set_t *glyphs = hb_subset_input_glyph_set(input);
+    hb_set_add(glyphs, 0);
+    for (auto it = FUsed.cbegin(); it != FUsed.cend(); ++it)
+        hb_set_add(glyphs, it.key());
+    // The content names glyphs by their numbers in the whole font.
+    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    hb_face_t *subset = hb_subset_or_fail(FFace, input);
+    hb_subset_input_destroy(input);
+    if (!subset)
+        throw EWriteError(QStringLiteral("The font %1 cannot be embedded.").arg(FRaw.familyName()));
+    hb_blob_t *blob = hb_face_reference_blob(subset);
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob, &length);
+    QByteArray bytes(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    hb_face_destroy(subset);
+    if (bytes.isEmpty())
+        throw EWriteError(QStringLiteral("The font %1 cannot be embedded.").arg(FRaw.familyName()));
+    return bytes;
+}
+
+// --- a font with its fallback ------------------------------------------------------
+
+TwzPdfFontSet::TwzPdfFontSet(const QString &Family, bool Bold, bool Italic)
+{
+    auto primary = std::make_shared<TwzPdfFontFace>(rawFontOf(Family, Bold, Italic));
+    FFaces.append(primary);
+    // DejaVu Sans covers the scripts the Liberation faces lack (Arabic,
+    // many symbols).
+    const QRawFont fallback = rawFontOf(QStringLiteral("DejaVu Sans"), Bold, Italic);
+    if (fallback.isValid() && fallback.familyName() != rawFontOf(Family, Bold, Italic).familyName())
+        FFaces.append(std::make_shared<TwzPdfFontFace>(fallback));
+}
+
+QList<TPdfGlyphRun> TwzPdfFontSet::Shape(const QString &Line)
+{
+    return shape(Line, true);
+}
+
+double TwzPdfFontSet::Measure(const QString &Line, double Size)
+{
+    double width = 0;
+    for (const TPdfGlyphRun &run : shape(Line, false))
+        width += run.Width;
+    return width * Size / 1000.0;
+}
+
+QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
+{
+    QList<TPdfGlyphRun> runs;
+    if (Line.isEmpty() || !FFaces.first()->IsValid())
+        return runs;
+    // Code points with their UTF-16 offsets.
+    QList<char32_t> codes;
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < Line.size(); ++i) {
+        offsets.append(i);
+        const QChar c = Line.at(i);
+        if (c.isHighSurrogate() && i + 1 < Line.size() && Line.at(i + 1).isLowSurrogate()) {
+            codes.append(QChar::surrogateToUcs4(c, Line.at(i + 1)));
+            ++i;
+        } else {
+            codes.append(c.unicode());
+        }
+    }
+    const qsizetype n = codes.size();
+    const QList<int> levels = embeddingLevels(codes);
+    QList<int> faces(n, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (strongOf(codes.at(i)) == Strong::Mark && i > 0) {
+            faces[i] = faces[i - 1];
+            continue;
+        }
+        if (!FFaces.first()->Covers(codes.at(i))) {
+            for (qsizetype f = 1; f < FFaces.size(); ++f) {
+                if (FFaces.at(f)->Covers(codes.at(i))) {
+                    faces[i] = int(f);
+                    break;
+                }
+            }
+        }
+    }
+
+    struct Piece {
+        qsizetype from, to; // code points
+        int level, face;
+    };
+    QList<Piece> pieces;
+    for (qsizetype i = 0; i < n;) {
+        qsizetype j = i + 1;
+        while (j < n && levels.at(j) == levels.at(i) && faces.at(j) == faces.at(i))
+            ++j;
+        pieces.append({i, j, levels.at(i), faces.at(i)});
+        i = j;
+    }
+    // From the highest level down to the lowest odd one, every sequence at
+    // that level or above is reversed.
+    const int highest = std::ranges::max(levels);
+    int lowestOdd = highest + 1;
+    for (int l : levels)
+        if (l % 2 == 1)
+            lowestOdd = std::min(lowestOdd, l);
+    for (int level = highest; level >= lowestOdd; --level) {
+        for (qsizetype i = 0; i < pieces.size();) {
+            if (pieces.at(i).level < level) {
+                ++i;
+                continue;
+            }
+            qsizetype j = i;
+            while (j < pieces.size() && pieces.at(j).level >= level)
+                ++j;
+            std::reverse(pieces.begin() + i, pieces.begin() + j);
+            i = j;
+        }
+    }
+
+    hb_buffer_t *buffer = hb_buffer_create();
+    for (const Piece &p : std::as_const(pieces)) {
+        TwzPdfFontFace &face = *FFaces.at(p.face);
+        const qsizetype start = offsets.at(p.from);
+        const qsizetype end = p.to < n ? offsets.at(p.to) : Line.size();
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t *>(Line.utf16()), int(Line.size()), unsigned(start),
+                            int(end - start));
+        hb_buffer_set_direction(buffer, p.level % 2 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(face.HbFont(), buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
+        // The text of a cluster runs to the next cluster in logical order.
+        QList<unsigned> clusters;
+        for (unsigned g = 0; g < count; ++g)
+            clusters.append(info[g].cluster);
+        std::ranges::sort(clusters);
+        TPdfGlyphRun run;
+        run.Face = p.face;
+        unsigned previousCluster = ~0u;
+        for (unsigned g = 0; g < count; ++g) {
+            const uint gid = info[g].codepoint;
+            const int width = face.GlyphWidth(gid);
+            const int advance = face.ToPdfUnits(pos[g].x_advance);
+            run.Glyphs.append(gid);
+            run.Adjust.append(width - advance);
+            run.Width += advance;
+            if (!Mark)
+                continue;
+            QString text;
+            if (info[g].cluster != previousCluster) {
+                const auto next = std::ranges::upper_bound(clusters, info[g].cluster);
+                const qsizetype clusterEnd = next == clusters.end() ? end : qsizetype(*next);
+                text = Line.mid(qsizetype(info[g].cluster), clusterEnd - qsizetype(info[g].cluster));
+            }
+            previousCluster = info[g].cluster;
+            face.MarkUsed(gid, text);
+        }
+        runs.append(run);
+    }
+    hb_buffer_destroy(buffer);
+    return runs;
+}
+
+} // namespace tabulix
