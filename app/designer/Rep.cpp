@@ -1,9 +1,11 @@
 #include "app/designer/Rep.h"
 
+#include "app/designer/RepTree.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
+#include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
@@ -15,6 +17,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QEventLoop>
 #include <QFontComboBox>
 #include <QHelpEvent>
@@ -29,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 
 #include <cmath>
 
@@ -199,16 +203,31 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     CreatePalette();
     CreateStatusBar();
     CreateKeys();
+    CreateTree();
     ApplySettingsToMenus();
 
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         UnselectBtn->setChecked(true);
+        UpdateTree();
         UpdateStatusPosition();
     };
-    ReportDesignerBox->OnSelectObject = [this](QObject *, TWZPrintable *, bool, bool, bool, bool, bool, bool, bool) {
+    ReportDesignerBox->OnNeedUpdateTree = [this](QObject *) { UpdateTree(); };
+    ReportDesignerBox->OnDeleteSelection = [this](QObject *) { UpdateTree(); };
+    ReportDesignerBox->OnSelectObject = [this](QObject *, TWZPrintable *, bool, bool IsDataSource, bool IsPage, bool,
+                                               bool, bool, bool) {
+        if (IsDataSource || IsPage) {
+            const QSignalBlocker blocker(TreeFrm->Tree());
+            TreeFrm->Tree()->clearSelection();
+            QTreeWidgetItem *node = IsPage ? TreeFrm->PageNode() : TreeFrm->Tree()->topLevelItem(0)->child(0);
+            TreeFrm->Tree()->setCurrentItem(node);
+        } else {
+            UpdateSelection();
+        }
         QMetaObject::invokeMethod(
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
     };
+    if (report)
+        report->OnUndoRedo = [this](QObject *, const QString &) { UpdateTree(); };
     ReportDesignerBox->OnMoveResizeActionEnd = [this](QObject *, bool) { UpdateStatusPosition(); };
     ReportDesignerBox->viewport()->installEventFilter(this);
     ReportDesignerBox->installEventFilter(this);
@@ -217,8 +236,151 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
 
 TRepFrm::~TRepFrm()
 {
-    if (FReport)
+    if (FReport) {
         FReport->UnloadBuilder();
+        FReport->OnUndoRedo = nullptr;
+    }
+}
+
+void TRepFrm::CreateTree()
+{
+    TreeDock = new QDockWidget(GetLngText(40445, QStringLiteral("Object Tree")), this);
+    TreeDock->setObjectName(QStringLiteral("TreeDock"));
+    TreeFrm = new TTreeFrm(TreeDock);
+    TreeFrm->SetReport(FReport);
+    TreeFrm->Tree()->setToolTip(GetLngText(40446, QStringLiteral("Report objects")));
+    TreeDock->setWidget(TreeFrm);
+    addDockWidget(Qt::LeftDockWidgetArea, TreeDock);
+    TreeDock->resize(207, TreeDock->height());
+
+    QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
+    root->setText(0, GetLngText(40401, QStringLiteral("Report")));
+    root->child(0)->setText(0, GetLngText(40020, QStringLiteral("Data source")));
+    TreeFrm->PageNode()->setText(0, sPage);
+    TreeFrm->BandsNode()->setText(0, GetLngText(40403, QStringLiteral("Bands")));
+    for (int i = 0; i < 13; ++i)
+        TreeFrm->BandNode(i)->setText(0, ReportDesignerBox->BandNames.value(TTreeFrm::DisplayOrder[i]));
+
+    QAction *tree = Command(QStringLiteral("NTree"));
+    tree->setEnabled(true);
+    TreeDock->setVisible(tree->isChecked());
+    connect(tree, &QAction::triggered, TreeDock, &QWidget::setVisible);
+    connect(TreeDock, &QDockWidget::visibilityChanged, this, [this, tree] {
+        if (isVisible())
+            tree->setChecked(TreeDock->isVisible());
+    });
+    connect(TreeFrm->Tree(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { TreeClicked(node); });
+    connect(TreeFrm->Tree(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
+        if (node && !(QApplication::mouseButtons() & Qt::LeftButton))
+            TreeClicked(node);
+    });
+    // Working in the tree ends placing a new object.
+    TreeFrm->Tree()->installEventFilter(this);
+}
+
+void TRepFrm::TreeClicked(QTreeWidgetItem *node)
+{
+    if (!node || Loading)
+        return;
+    QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
+    if (node == root)
+        ReportDesignerBox->SelectReport();
+    else if (node == root->child(0))
+        ReportDesignerBox->SelectDataSource();
+    else if (node == TreeFrm->PageNode())
+        ReportDesignerBox->SelectPage(false, false, false, false);
+    else if (node == TreeFrm->BandsNode())
+        ReportDesignerBox->SelectAllBands();
+    else if (TWZPrintable *object = GetObjectFromNode(node))
+        ReportDesignerBox->SelectReportObject(object, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    AbsIndex = int(TreeFrm->Nodes().indexOf(node));
+}
+
+QTreeWidgetItem *TRepFrm::GetNodeFromObject(const TWZPrintable *Obj) const
+{
+    if (!Obj || !FReport)
+        return nullptr;
+    if (auto *band = qobject_cast<const TWZBand *>(Obj)) {
+        for (int i = 0; i < 13; ++i)
+            if (FReport->Bands[TTreeFrm::DisplayOrder[i]] == band)
+                return TreeFrm->BandNode(i);
+        return nullptr;
+    }
+    QTreeWidgetItem *parent = nullptr;
+    if (Obj->Owner() == FReport)
+        parent = TreeFrm->PageNode();
+    for (int i = 0; i < 13 && !parent; ++i)
+        if (FReport->Bands[TTreeFrm::DisplayOrder[i]] == Obj->Owner())
+            parent = TreeFrm->BandNode(i);
+    if (!parent)
+        return nullptr;
+    // Objects are listed in component order below their parent node.
+    const TComponent *owner = Obj->Owner();
+    int row = 0;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
+        if (!object || qobject_cast<TWZBand *>(object))
+            continue;
+        if (object == Obj)
+            return parent->child(row);
+        ++row;
+    }
+    return nullptr;
+}
+
+TWZPrintable *TRepFrm::GetObjectFromNode(const QTreeWidgetItem *Node) const
+{
+    if (!Node || !FReport)
+        return nullptr;
+    const QTreeWidgetItem *parent = Node->parent();
+    if (parent == TreeFrm->BandsNode())
+        return FReport->Bands[TTreeFrm::DisplayOrder[parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node))]];
+    TComponent *owner = nullptr;
+    if (parent == TreeFrm->PageNode())
+        owner = FReport;
+    else if (parent && parent->parent() == TreeFrm->BandsNode())
+        owner = FReport->Bands[TTreeFrm::DisplayOrder[TreeFrm->BandsNode()->indexOfChild(
+            const_cast<QTreeWidgetItem *>(parent))]];
+    if (!owner)
+        return nullptr;
+    const int row = parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node));
+    int seen = 0;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
+        if (!object || qobject_cast<TWZBand *>(object))
+            continue;
+        if (seen++ == row)
+            return object;
+    }
+    return nullptr;
+}
+
+void TRepFrm::UpdateSelection()
+{
+    QTreeWidget *tree = TreeFrm->Tree();
+    const QSignalBlocker blocker(tree);
+    tree->clearSelection();
+    const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
+    QTreeWidgetItem *current = nullptr;
+    for (TWZPrintable *object : selected)
+        if (QTreeWidgetItem *node = GetNodeFromObject(object)) {
+            node->setSelected(true);
+            current = node;
+        }
+    if (!current && selected.isEmpty())
+        current = tree->topLevelItem(0);
+    if (current) {
+        tree->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+        current->setSelected(true);
+        tree->scrollToItem(current);
+    }
+    AbsIndex = int(TreeFrm->Nodes().indexOf(current));
+}
+
+void TRepFrm::UpdateTree()
+{
+    TreeFrm->UpdateTree();
+    UpdateSelection();
 }
 
 QAction *TRepFrm::AddCommand(const char *name, int captionId, const char *caption, const QString &shortcut,
@@ -542,6 +704,10 @@ void TRepFrm::ToggleFontStyle(const char *button)
 
 void TRepFrm::HelpKey()
 {
+    if (TreeFrm->Tree()->hasFocus()) {
+        ShowHelp(QStringLiteral("report-objects"));
+        return;
+    }
     const int addType = ReportDesignerBox->AddType();
     if (ReportDesignerBox->Adding() && addType >= 0 && addType < int(std::size(addTypeTopics)))
         ShowHelp(QString::fromLatin1(addTypeTopics[addType]));
@@ -609,6 +775,7 @@ void TRepFrm::UpdatePageSize()
 void TRepFrm::UpdateControls()
 {
     UpdateCaption();
+    UpdateTree();
     UpdatePageSize();
 }
 
@@ -719,6 +886,10 @@ bool TRepFrm::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (TreeFrm && watched == TreeFrm->Tree() && event->type() == QEvent::FocusIn)
+        UnselectBtnClick();
+    if (TreeFrm && watched == TreeFrm->Tree() && event->type() == QEvent::Wheel)
+        return false;
     if (watched == ReportDesignerBox->viewport() && event->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);

@@ -13,6 +13,8 @@
 #include <functional>
 
 class QActionGroup;
+class QDockWidget;
+class QTreeWidgetItem;
 class QButtonGroup;
 class QLabel;
 class QMenu;
@@ -21,6 +23,8 @@ class QToolButton;
 
 namespace tabulix {
 
+class TTreeFrm;
+class TWZPrintable;
 class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
@@ -61,7 +65,19 @@ public:
     // The help topics shown by the window; the desktop's help by default.
     std::function<void(const QString &topic)> ShowHelp;
 
+    // Selection between the surface and the tree: the node of an object
+    // (a band or a band's or the page's object), and the object of a node;
+    // null for the report, data source, page and bands nodes.
+    QTreeWidgetItem *GetNodeFromObject(const TWZPrintable *Obj) const;
+    TWZPrintable *GetObjectFromNode(const QTreeWidgetItem *Node) const;
+    // Selects the node of the surface's selection.
+    void UpdateSelection();
+    // Rebuilds the tree and selects the node of the current selection.
+    void UpdateTree();
+
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
+    TTreeFrm *TreeFrm = nullptr;
+    QDockWidget *TreeDock = nullptr;
     bool Loading = false;
     int AbsIndex = -1;
     int PageW = 0;
@@ -86,6 +102,8 @@ private:
     QAction *AddCommand(const char *name, int captionId, const char *caption, const QString &shortcut = {},
                         const QString &glyph = {});
     void HelpKey();
+    void CreateTree();
+    void TreeClicked(QTreeWidgetItem *node);
     void ToggleFontStyle(const char *button);
     void ShowStatusHint(int panel, QPoint globalPos);
     QPixmap StatusBitmap(int panel) const;

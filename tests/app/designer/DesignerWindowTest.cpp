@@ -2,6 +2,7 @@
 // options kept in the settings, the palette, keys and the status bar.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepTree.h"
 #include "app/main/MainSettings.h"
 #include "tests/app/designer/DesignerSurfaceSupport.h"
 
@@ -15,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTreeWidget>
 
 namespace tabulix::test {
 namespace {
@@ -336,6 +338,94 @@ TEST_F(DesignerWindowTest, ExecuteRunsModallyUntilClosed)
     EXPECT_TRUE(recordingInside);
     EXPECT_FALSE(frm->isVisible());
     EXPECT_FALSE(report->UseUndoRedo());
+}
+
+// The tree lists the fixture in display order, and each node leads to its
+// object and back.
+TEST_F(DesignerWindowTest, TreeListsTheReportAndRoundTripsEveryObject)
+{
+    open();
+    TTreeFrm *tree = frm->TreeFrm;
+    ASSERT_TRUE(tree->isVisible());
+    QStringList captions;
+    for (QTreeWidgetItem *node : tree->Nodes())
+        captions << node->text(0);
+    const QStringList expected = {"Report",         "Data source",    "Page",           "Shape1",
+                                  "Note",           "Bands",          "Page header",    "Title",
+                                  "Report title",   "Column header",  "Head1",          "Head2",
+                                  "Head3",          "Group 1 header", "Group 2 header", "Group 3 header",
+                                  "Data",           "DBText1",        "DBText2",        "DBText3",
+                                  "Group 3 totals", "Group 2 totals", "Group 1 totals", "Page totals",
+                                  "Totals",         "Sum1",           "Sum2",           "Sum3",
+                                  "Page footer"};
+    EXPECT_EQ(captions, expected);
+    // The bands node stands after the page-level objects.
+    EXPECT_EQ(tree->Nodes().indexOf(tree->BandsNode()), 5);
+    EXPECT_FALSE(tree->FindNodeByName(QStringLiteral("Shape1"))->icon(0).isNull());
+
+    std::vector<TWZPrintable *> objects = {title, shape, pageLabel, report->Bands[bData], report->Bands[bTotals]};
+    for (int i = 0; i < 3; ++i)
+        objects.insert(objects.end(), {heads[i], texts[i], sums[i]});
+    for (TWZPrintable *object : objects) {
+        SCOPED_TRACE(object->Name().toStdString());
+        QTreeWidgetItem *node = frm->GetNodeFromObject(object);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(frm->GetObjectFromNode(node), object);
+    }
+    EXPECT_EQ(frm->GetObjectFromNode(tree->BandsNode()), nullptr);
+
+    // Two objects of one name give two nodes; the name finds the first.
+    auto *twin = make<TWZLabel>(report->Bands[bTotals], "DBText1", 400, 2, 50, 18);
+    frm->UpdateTree();
+    EXPECT_EQ(tree->FindNodeByName(QStringLiteral("DBText1")), frm->GetNodeFromObject(texts[0]));
+    EXPECT_EQ(frm->GetObjectFromNode(frm->GetNodeFromObject(twin)), twin);
+    keep(QStringLiteral("tree"));
+}
+
+TEST_F(DesignerWindowTest, TreeAndSurfaceShareOneSelection)
+{
+    open();
+    QTreeWidget *tree = frm->TreeFrm->Tree();
+    auto click = [tree](QTreeWidgetItem *node, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, tree->visualItemRect(node).center());
+    };
+    // Opening selects the report node.
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
+
+    click(frm->GetNodeFromObject(heads[1]));
+    EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[1]});
+    click(frm->GetNodeFromObject(heads[2]), Qt::ShiftModifier);
+    EXPECT_EQ(surface()->SelectedObjects(), (QList<TWZPrintable *>{heads[1], heads[2]}));
+
+    // Selecting on the surface selects the node.
+    QTest::mouseClick(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, centre(sums[0]));
+    EXPECT_EQ(tree->currentItem(), frm->GetNodeFromObject(sums[0]));
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{frm->GetNodeFromObject(sums[0])});
+
+    // The bands node selects every band.
+    click(frm->TreeFrm->BandsNode());
+    EXPECT_EQ(surface()->SelectedObjects().size(), 13);
+
+    // Entering the tree ends placing.
+    QTest::mouseClick(frm->PaletteButton(0), Qt::LeftButton);
+    ASSERT_TRUE(surface()->Adding());
+    surface()->setFocus();
+    ASSERT_FALSE(tree->hasFocus());
+    click(frm->GetNodeFromObject(title));
+    ASSERT_TRUE(tree->hasFocus());
+    EXPECT_FALSE(surface()->Adding());
+    EXPECT_TRUE(frm->UnselectButton()->isChecked());
+    QTest::keyClick(tree, Qt::Key_F1);
+    EXPECT_EQ(topics.last(), QStringLiteral("report-objects"));
+
+    // Deleting on the surface and undoing it rebuild the tree.
+    surface()->SelectReportObject(texts[1], false);
+    surface()->DeleteSelection();
+    EXPECT_EQ(frm->TreeFrm->FindNodeByName(QStringLiteral("DBText2")), nullptr);
+    surface()->Undo();
+    EXPECT_NE(frm->TreeFrm->FindNodeByName(QStringLiteral("DBText2")), nullptr);
+    keep(QStringLiteral("tree-selection"));
 }
 
 } // namespace
