@@ -3,6 +3,7 @@
 // prepared report, and the Query / Table / XML choice of the data source.
 #include "app/main/Unit1.h"
 
+#include "app/designer/Rep.h"
 #include "app/main/ReportList.h"
 #include "app/main/TemplateTextCheck.h"
 #include "app/main/myutils.h"
@@ -499,11 +500,18 @@ int TForm1::CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs)
 
 bool TForm1::ExecuteDesigner()
 {
-    // The report designer window takes the report here once it exists; until
-    // then the builder tab says so instead of opening nothing silently.
-    PromptMessage(QStringLiteral("The report builder is not available in this version."), QString(), MB_OK,
-                  MB_ICONINFORMATION);
-    return false;
+    if (!m_report)
+        return false;
+    TRepFrm designer(m_report.get(), Settings, this);
+    auto active = [this] { return m_report && m_report->DataOptions()->IsDatasetActive(); };
+    designer.DataSetActive = active;
+    designer.ToggleDataSet = [this, active] {
+        if (active())
+            CloseDS();
+        else
+            OpenDS();
+    };
+    return designer.Execute();
 }
 
 } // namespace tabulix
