@@ -4,13 +4,12 @@
 // on grp (100 groups); a data band of eight fields (the note word-wrapped);
 // a group footer with the group's sum of amount; a page footer; a report
 // footer with the grand total. Prints rows per second, milliseconds per
-// page, the peak memory formatting added above the opened data, and the
-// page-file bytes per printed object; then the time of 1,000,000 rows
-// against 100,000 (linear time keeps it near 10).
+// page, the peak memory formatting added above the opened data (the rows
+// it reads included), and the page-file bytes per printed object; then the
+// time of 1,000,000 rows against 100,000 (linear time keeps it near 10).
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
-#include "platform/data/DataSet.h"
 #include "platform/graphics/Font.h"
 #include "platform/rtl/BinaryStream.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -46,11 +45,8 @@ void BM_FormatPages(benchmark::State &state)
     for (auto _ : state) {
         TWZReport report;
         tabulix::bench::buildOrderListReport(report, rows);
-        // The data's own rows are read first, so that what is measured
-        // below is the formatting.
-        TDataSet &dataset = *report.DataOptions()->Dataset();
-        dataset.Last();
-        dataset.First();
+        // Formatting reads the query itself, forward-only: what it adds
+        // above the opened data is its own and the rows it holds at a time.
         resetPeak();
         const qint64 before = statusKiB("VmRSS:");
 

@@ -105,31 +105,41 @@ void TDataSet::SetUniDirectional(bool value)
     m_uniDirectional = value;
 }
 
+void TDataSet::SetLookBack(int records)
+{
+    m_lookBack = std::max(0, records);
+}
+
 void TDataSet::DiscardPassedRows()
 {
-    const int rowId = CurrentRowId();
-    if (!m_uniDirectional || m_cur <= 0 || rowId <= 0)
+    // The first record kept: the current one, or as far back as the
+    // look-back reaches.
+    const int keep = m_cur - std::min(m_cur, m_lookBack);
+    if (!m_uniDirectional || keep <= 0 || keep >= m_view.size())
+        return;
+    const int rowId = m_view.at(keep);
+    if (rowId <= 0)
         return;
     for (int id = 0; id < rowId; ++id)
         KeepSpareRow(std::move(m_rows[size_t(id)].values));
     m_rows.erase(m_rows.begin(), m_rows.begin() + rowId);
-    m_view.remove(0, m_cur);
+    m_view.remove(0, keep);
     for (int &id : m_view)
         id -= rowId;
-    m_passed += m_cur;
-    m_cur = 0;
+    m_passed += keep;
+    m_cur -= keep;
 }
 
-void TDataSet::CheckCanGoBack() const
+void TDataSet::CheckCanGoBack(int distance) const
 {
-    if (m_passed > 0)
+    if (m_passed > 0 && m_cur - distance < 0)
         throw EDatabaseError(QStringLiteral("Operation not allowed on a unidirectional dataset"));
 }
 
 void TDataSet::Refresh()
 {
     CheckBrowseMode();
-    CheckCanGoBack();
+    CheckCanGoBack(m_cur + 1);
     const int oldPosition = m_cur;
     QList<int> keyIndexes;
     QVariantList keyValues;
@@ -506,7 +516,7 @@ void TDataSet::CheckBrowseMode()
 void TDataSet::First()
 {
     CheckBrowseMode();
-    CheckCanGoBack();
+    CheckCanGoBack(m_cur + 1);
     // The flags first: the links are told of the move and read them.
     const int position = EnsurePosition(0) ? 0 : -1;
     m_bof = true;
@@ -556,7 +566,7 @@ int TDataSet::MoveBy(int distance)
         return 0;
     }
     if (distance < 0)
-        CheckCanGoBack();
+        CheckCanGoBack(-distance);
     // About to read further: what lies behind can go first.
     if (distance > 0 && m_cur + distance >= m_view.size())
         DiscardPassedRows();

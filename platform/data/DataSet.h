@@ -79,6 +79,10 @@ public:
     // and RecordCount still read every row. Set while the dataset is closed.
     bool UniDirectional() const { return m_uniDirectional; }
     void SetUniDirectional(bool value);
+    // Forward-only, the records kept behind the current one, so that Prior
+    // (or MoveBy) may step back as far; 0 by default.
+    int LookBack() const { return m_lookBack; }
+    void SetLookBack(int records);
 
     TDataSetNotifyEvent BeforeOpen;
     TDataSetNotifyEvent AfterOpen;
@@ -214,9 +218,11 @@ private:
     bool FetchMore();
     // Keeps a passed record's list for a later fetch to fill again.
     void KeepSpareRow(QVariantList &&values);
-    // Forward-only: forgets the rows before the current one.
+    // Forward-only: forgets the rows before the current one but for the
+    // look-back.
     void DiscardPassedRows();
-    void CheckCanGoBack() const;
+    // Raises when the record `distance` places back is already let go.
+    void CheckCanGoBack(int distance) const;
     bool EnsurePosition(int position);
     void RebuildView(int keepRowId);
     bool RowVisible(int rowId) const;
@@ -257,6 +263,7 @@ private:
     mutable QHash<int, int> m_viewIndex;
     // Forward-only: the view positions already let go, and the mode itself.
     int m_passed = 0;
+    int m_lookBack = 0;
     bool m_uniDirectional = false;
     bool m_bof = true;
     bool m_eof = true;

@@ -11,6 +11,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/IgnoreErrors.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/expressions/wzDBStats.h"
@@ -966,13 +967,28 @@ bool TWZReport::FormatPages(int ZoomFactor, TPreviewImage *Image1, TPreviewImage
             TWZReport &report;
             ~Cleanup() { report.FreeTempResources(); }
         } cleanup{*this};
+        // The formatter reads the records once, stepping back one record at
+        // most (for the footers of a group or a page), so that its own query
+        // need not keep every record it read.
+        const bool forward = FDataOptions->BeginForwardReading(1);
+        const auto endForward = [&] {
+            if (forward)
+                ignoreErrors<AnyError>("the run's own error is the one reported",
+                                       [&] { FDataOptions->EndForwardReading(); });
+        };
         TWZPageFormatter formatter(*this, ZoomFactor, Image1, Image2, PreviewFormCanvas);
         try {
             formatter.Run();
             // Ignored: a handler stopped the run, which the false result tells.
         } catch (const TFormatAborted &) {
+            endForward();
             return false;
+        } catch (...) {
+            endForward();
+            throw;
         }
+        if (forward)
+            FDataOptions->EndForwardReading();
         if (FPageFile)
             FPageFile->Flush();
         FPagesComplete = true;

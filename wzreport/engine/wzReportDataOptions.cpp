@@ -297,6 +297,7 @@ void TwzReportDataOptions::ReleaseDBObj()
 
 void TwzReportDataOptions::FreeOwnedDataset()
 {
+    FReadingForward = false;
     if (FDataset && FOwnsDataset) {
         FDataset->Close();
         delete FDataset;
@@ -726,6 +727,41 @@ int TwzReportDataOptions::RecordCount() const
     if (FDataSourceType == rdstFileSystem)
         return int(FFileFolderList.size());
     return FDataList ? int(FDataList->Count()) : 0;
+}
+
+bool TwzReportDataOptions::BeginForwardReading(int lookBack)
+{
+    if (FReadingForward || FDataSourceType != rdstDB || !FOwnsDataset || !DatabaseSQLBased() || !FDataset->Active()
+        || FDataset->State() != dsBrowse || FDataset->UniDirectional() || !FDataset->Sort().trimmed().isEmpty()
+        || !FDataset->IndexFieldNames().trimmed().isEmpty())
+        return false;
+    FDataset->Close();
+    FDataset->SetUniDirectional(true);
+    FDataset->SetLookBack(lookBack);
+    try {
+        FDataset->Open();
+    } catch (...) {
+        // The query failed to run again: the dataset stays closed, in the
+        // mode it had, and the error goes to the caller.
+        FDataset->SetUniDirectional(false);
+        FDataset->SetLookBack(0);
+        throw;
+    }
+    FReadingForward = true;
+    return true;
+}
+
+void TwzReportDataOptions::EndForwardReading()
+{
+    if (!FReadingForward)
+        return;
+    FReadingForward = false;
+    if (!FDataset)
+        return;
+    FDataset->Close();
+    FDataset->SetUniDirectional(false);
+    FDataset->SetLookBack(0);
+    FDataset->Open();
 }
 
 void TwzReportDataOptions::DatasetFirst()

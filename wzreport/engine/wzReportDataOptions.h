@@ -112,6 +112,15 @@ public:
     void ApplySortOrder();
     QString CheckFilter(const QString &AFilter) const { return AFilter.trimmed(); }
 
+    // Page formatting reads its own query's records once, from the first to
+    // the last, stepping back at most `lookBack` records: the query runs
+    // again forward-only, so that the records passed are let go instead of
+    // kept. False, and nothing changed, for a dataset a host handed in, one
+    // sorted on the client or one that is not open. EndForwardReading opens
+    // the query again as it was before.
+    bool BeginForwardReading(int lookBack);
+    void EndForwardReading();
+
     void DatasetFirst();
     void DatasetNext();
     void DatasetPrev();
@@ -168,6 +177,8 @@ private:
     TDBConnectionInfoList *FDBConnectionInfoList = nullptr;
     TDataSet *FDataset = nullptr;
     bool FOwnsDataset = false;
+    // The dataset was made forward-only by BeginForwardReading.
+    bool FReadingForward = false;
     bool FDestroyDbObj = false;
     QObject *FDBObj = nullptr;
     std::unique_ptr<TStringList> FDataList;

@@ -8,6 +8,7 @@
 
 #include <QDate>
 
+#include <algorithm>
 #include <utility>
 
 namespace tabulix {
@@ -540,6 +541,61 @@ TEST(DataSet, ForwardOnlyReadsOnePassAndRefusesToGoBack)
     q.Last();
     q.First();
     EXPECT_EQ(q.RecNo(), 1);
+}
+
+// A forward-only pass that steps back one record, as a report does for the
+// footer of a group: across fetch batches, and with a filter that skips rows,
+// so that the kept record is the previous visible one.
+TEST(DataSet, ForwardOnlyLookBackKeepsThePreviousRecords)
+{
+    struct Case {
+        const char *filter;
+        int lookBack;
+        QList<int> ids; // the visible ids, in order
+    };
+    QList<int> all, late;
+    for (int i = 1; i <= 1000; ++i) {
+        all << i;
+        if (i % 28 + 1 > 14) // born after the 14th: runs of 14 kept and 14 skipped
+            late << i;
+    }
+    const Case cases[] = {{"", 1, all}, {"born > '2020-01-14'", 1, late}, {"", 3, all}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        NumberedRows fixture(1000);
+        TSQLQuery &q = fixture.query;
+        q.SetUniDirectional(true);
+        q.SetLookBack(c.lookBack);
+        if (*c.filter) {
+            q.SetFilter(QString::fromLatin1(c.filter));
+            q.SetFiltered(true);
+        }
+        q.Open();
+        const auto id = [&q] { return q.FieldByName(QStringLiteral("id"))->AsInteger(); };
+        int n = 0;
+        for (q.First(); !q.Eof(); q.Next()) {
+            ASSERT_EQ(id(), c.ids.at(n));
+            ASSERT_EQ(q.RecNo(), n + 1);
+            const int back = std::min(n, c.lookBack);
+            if (back > 0) {
+                ASSERT_EQ(q.MoveBy(-back), -back);
+                ASSERT_EQ(id(), c.ids.at(n - back));
+                ASSERT_EQ(q.RecNo(), n - back + 1);
+                ASSERT_FALSE(q.Bof());
+                ASSERT_EQ(q.MoveBy(back), back);
+                ASSERT_EQ(id(), c.ids.at(n));
+            }
+            ++n;
+        }
+        EXPECT_EQ(n, c.ids.size());
+        // At the end the look-back still holds, but no further: the records
+        // before it were let go.
+        q.MoveBy(-c.lookBack);
+        EXPECT_EQ(id(), c.ids.at(n - 1 - c.lookBack));
+        EXPECT_THROW(q.Prior(), EDatabaseError);
+        EXPECT_THROW(q.First(), EDatabaseError);
+        EXPECT_EQ(id(), c.ids.at(n - 1 - c.lookBack));
+    }
 }
 
 TEST(DataSet, DateTextsOfTheServerRead)

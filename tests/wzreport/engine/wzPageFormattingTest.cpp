@@ -1,6 +1,7 @@
 #include "PageTestSupport.h"
 
 #include "platform/data/DataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
@@ -129,6 +130,83 @@ TEST_F(SqlitePagesTest, GroupsTotalsAndThePageCountOverAThousandRows)
     }
     // Page 1 when page 2 began, and again once the count was written.
     EXPECT_EQ(report.drawn, (QList<int>{1, 1}));
+}
+
+// The formatter reads its own query forward-only, keeping one record behind
+// for the footers of groups and pages. What it prints must be what the same
+// report prints over a dataset the host hands in, which it reads as it is:
+// also where a group or a page ends just as the next batch of rows is read.
+TEST_F(SqlitePagesTest, ReadingForwardPrintsWhatABidirectionalDatasetPrints)
+{
+    struct Case {
+        int groupSize;
+        int recordsPerPage;
+    };
+    const Case cases[] = {{256, 64}, {100, 37}, {1000, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "groups of " << c.groupSize << ", " << c.recordsPerPage << " a page");
+        const QString sql = QStringLiteral("select id, (id - 1) / %1 + 1 as grp, name, amount from t order by id")
+                                .arg(c.groupSize);
+        const auto layout = [&c](TWZReport &r) {
+            showBands(r, {0, 3, 4, 5, 6, 7, 8}, 4);
+            r.Bands[0]->SetOnFirstPage(true);
+            r.ReportOptions()->SetGroupingExpression1("dataset_field_val(1, 'grp')");
+            r.PageOptions()->SetRecordsPerPage(c.recordsPerPage);
+            for (int band : {0, 3, 4, 5, 6, 7, 8})
+                place<TWZExpression>(r.Bands[band], "dataset_field_val(1, 'id')");
+            place<TWZExpression>(r.Bands[5], "dataset_sum(1, 1, 'amount')", 40);
+            place<TWZExpression>(r.Bands[6], "dataset_row_number(1, 0)", 40);
+        };
+
+        // The report's own query.
+        TWZReport own;
+        openSQLiteReportData(own, path, sql);
+        layout(own);
+        QList<bool> forwardOnly;
+        own.OnAfterFormatPage = [&](QObject *, qint32, bool &) {
+            forwardOnly << own.DataOptions()->Dataset()->UniDirectional();
+        };
+        ASSERT_TRUE(own.FormatPages(100, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_FALSE(forwardOnly.isEmpty());
+        EXPECT_FALSE(forwardOnly.contains(false));
+        const PrintedReport ownPrinted = readPrinted(own);
+
+        // A dataset the host hands in.
+        TSQLConnection connection;
+        connection.SetDriverName(QStringLiteral("QSQLITE"));
+        connection.DatabaseName = path;
+        connection.Open();
+        TSQLQuery query;
+        query.SetConnection(&connection);
+        query.SetSQL(sql);
+        query.Open();
+        TWZReport hosted;
+        hosted.DataOptions()->SetDataset(&query);
+        layout(hosted);
+        ASSERT_TRUE(hosted.FormatPages(100, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_FALSE(query.UniDirectional());
+        const PrintedReport hostedPrinted = readPrinted(hosted);
+
+        EXPECT_EQ(own.PageCount(), hosted.PageCount());
+        for (int band : {0, 3, 4, 5, 6, 7, 8})
+            EXPECT_EQ(ownPrinted.texts(band), hostedPrinted.texts(band)) << "band " << band;
+        EXPECT_EQ(ownPrinted.texts(5).at(0), QString::number(c.groupSize));
+        EXPECT_EQ(ownPrinted.texts(7), QStringList{"1000"});
+        hosted.UnloadPreview();
+
+        // Afterwards the query is open and moves both ways again, and a
+        // second run prints the same.
+        TDataSet &dataset = *own.DataOptions()->Dataset();
+        EXPECT_TRUE(dataset.Active());
+        EXPECT_FALSE(dataset.UniDirectional());
+        dataset.Last();
+        dataset.First();
+        EXPECT_EQ(dataset.FieldByName("id")->AsInteger(), 1);
+        forwardOnly.clear();
+        ASSERT_TRUE(own.FormatPages(100, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(readPrinted(own).texts(5), ownPrinted.texts(5));
+        own.UnloadPreview();
+    }
 }
 
 TEST_F(SqlitePagesTest, ThePageFileBelongsToTheUserAndGoesWithTheFilterAndTheLegacySort)
