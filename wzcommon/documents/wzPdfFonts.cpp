@@ -16,18 +16,20 @@ namespace tabulix {
 namespace {
 
 // The face's tables come from the framework's copy of the font, so the face
-// is the one the framework picked for the family and style.
+// is the one the framework picked for the family and style. Each table is
+// read once and kept in the cache, which outlives the face; the blobs only
+// point into it.
 hb_blob_t *referenceTable(hb_face_t *, hb_tag_t tag, void *user)
 {
-    const auto *raw = static_cast<const QRawFont *>(user);
-    const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
-    auto *data = new QByteArray(raw->fontTable(name));
-    if (data->isEmpty()) {
-        delete data;
-        return nullptr;
+    auto *cache = static_cast<TwzPdfFontFace::TableCache *>(user);
+    auto it = cache->Tables.find(tag);
+    if (it == cache->Tables.end()) {
+        const char name[5] = {char(tag >> 24), char(tag >> 16), char(tag >> 8), char(tag), 0};
+        it = cache->Tables.insert(tag, cache->Raw.fontTable(name));
     }
-    return hb_blob_create(data->constData(), uint(data->size()), HB_MEMORY_MODE_READONLY, data,
-                          [](void *p) { delete static_cast<QByteArray *>(p); });
+    if (it->isEmpty())
+        return nullptr;
+    return hb_blob_create(it->constData(), uint(it->size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
 }
 
 int bigEndian16(const QByteArray &table, int offset)
@@ -141,7 +143,8 @@ TwzPdfFontFace::TwzPdfFontFace(const QRawFont &Font) : FRaw(Font)
 {
     if (!FRaw.isValid() || FRaw.fontTable("head").isEmpty())
         return;
-    FFace = hb_face_create_for_tables(referenceTable, &FRaw, nullptr);
+    FTables.Raw = FRaw;
+    FFace = hb_face_create_for_tables(referenceTable, &FTables, nullptr);
     FUnitsPerEm = int(std::max(1u, hb_face_get_upem(FFace)));
     FFont = hb_font_create(FFace);
 }

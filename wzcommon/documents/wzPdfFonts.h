@@ -54,8 +54,17 @@ public:
     int ObjectNo = 0;
     QString ResourceName;
 
+    // The font's tables as HarfBuzz reads them. They stay for the face's
+    // whole life: shaping and subsetting may keep pointers into a table
+    // after handing its blob back.
+    struct TableCache {
+        QRawFont Raw;
+        QMap<quint32, QByteArray> Tables;
+    };
+
 private:
     QRawFont FRaw;
+    TableCache FTables;
     hb_face_t *FFace = nullptr;
     hb_font_t *FFont = nullptr;
     int FUnitsPerEm = 1000;
