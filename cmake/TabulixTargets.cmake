@@ -1,7 +1,7 @@
 # Helpers that keep the per-folder build rules in one place.
 
 function(tabulix_use_pch target)
-  target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch.h")
+  target_precompile_headers(${target} PRIVATE [["cmake/pch.h"]])
 endfunction()
 
 # Collects the sources of the given folders (relative to the project root).
