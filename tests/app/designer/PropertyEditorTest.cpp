@@ -147,7 +147,7 @@ TEST_F(PropertyEditorGui, PicturesOfEveryKindShowStretchedOrAtTheirSize)
     const int h = editor->Image1->height();
     ASSERT_GT(w, 2 * kSide);
     ASSERT_GT(h, 2 * kSide);
-    for (const QString name : {"p.png", "p.jpg", "p.gif", "p.bmp", "p.ico"}) {
+    for (const QString &name : QStringList{"p.png", "p.jpg", "p.gif", "p.bmp", "p.ico"}) {
         SCOPED_TRACE(name.toStdString());
         files.queue = {writeFixture(dir.path(), name)};
         QTest::mouseClick(editor->LoadBtn, Qt::LeftButton);
@@ -199,7 +199,7 @@ TEST_F(PropertyEditorGui, FailedLoadsAreReportedAndKeepThePicture)
     meta.write(encodeEnhancedMetafile(halves()));
     meta.close();
 
-    for (const QString name : {"damaged.png", "drawing.emf", "missing.bmp"}) {
+    for (const QString &name : QStringList{"damaged.png", "drawing.emf", "missing.bmp"}) {
         errors.clear();
         files.queue = {dir.filePath(name)};
         QTest::mouseClick(editor->LoadBtn, Qt::LeftButton);
@@ -245,7 +245,7 @@ TEST_F(PropertyEditorGui, FailedWritesShowTheirErrorAndKeepTheDialogOpen)
     QFile notAFolder(dir.filePath("plain"));
     ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
     notAFolder.close();
-    for (const QString target : {dir.filePath("x.wmf"), dir.filePath("plain/x.png")}) {
+    for (const QString &target : QStringList{dir.filePath("x.wmf"), dir.filePath("plain/x.png")}) {
         prompts.clear();
         files.queue = {target};
         QTest::mouseClick(editor->SaveBtn, Qt::LeftButton);
@@ -272,7 +272,7 @@ TEST_F(PropertyEditorInterop, SavedPicturesAreOfTheKindTheirNamesSay)
         QString identifySays; // format named by `identify`; empty: not read
     } cases[] = {
         {"x.PNG", "PNG image data", "PNG"},         {"x.jpg", "JPEG image data", "JPEG"},
-        {"x.gif", "GIF image data", "GIF"},         {"x.bmp", "PC bitmap", "BMP"},
+        {"x.gif", "GIF image data", "GIF"},         {"x.bmp", "PC bitmap", "BMP3"},
         {"x.emf", "Windows Enhanced Metafile", ""},
     };
     for (const auto &c : cases) {
@@ -283,9 +283,10 @@ TEST_F(PropertyEditorInterop, SavedPicturesAreOfTheKindTheirNamesSay)
         EXPECT_TRUE(prompts.isEmpty());
         ASSERT_TRUE(QFile::exists(path));
         EXPECT_TRUE(runOutput("file", {"-b", path}).contains(c.fileSays));
-        if (!c.identifySays.isEmpty())
+        if (!c.identifySays.isEmpty()) {
             EXPECT_EQ(runOutput("identify", {"-format", "%m %w %h", path}),
                       QString("%1 %2 %2").arg(c.identifySays).arg(kSide));
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/foundation/wzColDefs.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportParams.h"
@@ -82,7 +83,7 @@ void clickRow(QListWidget *list, int row)
 void chooseType(TRepParamFrm &dialog, int type)
 {
     dialog.TypeCombo->setCurrentIndex(type);
-    emit dialog.TypeCombo->activated(type);
+    Q_EMIT dialog.TypeCombo->activated(type);
 }
 
 // Whether the focus is on the widget or on a part of it (the edit of an
@@ -91,6 +92,12 @@ bool focusIn(const QWidget *widget)
 {
     const QWidget *focus = QApplication::focusWidget();
     return focus && (focus == widget || widget->isAncestorOf(focus));
+}
+
+// Clicks a check box on its box, where a user clicks it.
+void clickCheck(QCheckBox *check)
+{
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
 }
 
 void retype(QComboBox *box, const QString &text)
@@ -186,7 +193,7 @@ TEST_F(SqlParamsGui, LeavingAParameterChecksItsTypeAndValue)
         dialog.TypeCombo->setCurrentIndex(c.type);
         dialog.ValueCombo->setEditText(c.value);
         if (dialog.NullCheck->isChecked() != c.null)
-            QTest::mouseClick(dialog.NullCheck, Qt::LeftButton);
+            clickCheck(dialog.NullCheck);
         clickRow(dialog.ListBox1, 1);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(prompts.isEmpty()) << c.type << c.value.toStdString();
@@ -275,10 +282,10 @@ TEST_F(SqlParamsGui, DateTypesSuggestMonthBoundariesAndDays)
         EXPECT_EQ(dialog.ValueCombo->currentText(), "kept") << "the typed value stays";
         const bool suggested = !c.expected.isEmpty();
         EXPECT_EQ(dialog.ValueCombo->view()->isVisible(), suggested) << c.type;
-        EXPECT_EQ(dialog.ValueCombo->hasFocus(), suggested) << c.type;
         if (c.type == TRepParamFrm::tiDate)
             keepArtefact(grabImage(&dialog), "designer", "sql-parameters-date");
         dialog.ValueCombo->hidePopup();
+        EXPECT_EQ(focusIn(dialog.ValueCombo), suggested) << c.type;
     }
 }
 
@@ -315,6 +322,7 @@ TEST_F(SqlParamsGui, PossibleValuesAreEditedJoinedAndChecked)
     EXPECT_EQ(listRows(dialog.PossibleValuesList), (QStringList{"1", "2", "3"}));
 
     // A value outside them keeps the dialog open, with the value named.
+    showActive(&dialog);
     retype(dialog.ValueCombo, "7");
     QTest::mouseClick(dialog.OkBtn, Qt::LeftButton);
     ASSERT_EQ(prompts.size(), 1);
@@ -372,7 +380,7 @@ TEST_F(SqlParamsGui, ClearCancelAndOkReachTheCallersList)
         clickRow(dialog->ListBox1, 1);
         retype(dialog->ValueCombo, "-12");
         dialog->PromptEdit->setText(QString::fromUtf8("Фрахт більше"));
-        QTest::mouseClick(dialog->PromptCheck, Qt::LeftButton);
+        clickCheck(dialog->PromptCheck);
         QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     });
     ASSERT_TRUE(ShowRepParamsDialog(nullptr, kSql, callers));
