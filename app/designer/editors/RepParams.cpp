@@ -1,11 +1,10 @@
 #include "app/designer/editors/RepParams.h"
 
 #include "app/dialogs/ListFrm.h"
+#include "app/dialogs/ParamFrm.h"
 #include "app/main/dialogs/DialogKit.h"
 #include "app/main/myutils.h"
-#include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -16,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,27 +32,6 @@ constexpr int kEditHeight = 21;
 
 // Possible values are one text, the values separated by ";".
 constexpr QChar kValueSeparator = u';';
-
-QStringList suggestionsFor(int Type)
-{
-    QStringList items;
-    switch (Type) {
-    case TRepParamFrm::tiBoolean: items << QStringLiteral("True") << QStringLiteral("False"); break;
-    case TRepParamFrm::tiDate:
-    case TRepParamFrm::tiDateTime: {
-        const bool date = Type == TRepParamFrm::tiDate;
-        // This month's first and last day, then the previous month's.
-        for (int kind = 0; kind < 4; ++kind)
-            items << FormatDateTime(date ? QStringLiteral("ddddd") : QStringLiteral("c"), GetMonthBoundaryDate(kind));
-        items << (date ? GetLngText(20286, QStringLiteral("Today")) : GetLngText(20289, QStringLiteral("Now")))
-              << GetLngText(20287, QStringLiteral("Yesterday")) << GetLngText(20288, QStringLiteral("Tomorrow"));
-        break;
-    }
-    case TRepParamFrm::tiTime: items << GetLngText(20289, QStringLiteral("Now")); break;
-    default: break;
-    }
-    return items;
-}
 
 } // namespace repparams
 
@@ -100,10 +77,7 @@ TRepParamFrm::TRepParamFrm(QWidget *owner)
     Label2 = label("Label2", GetLngText(20284, QStringLiteral("&Data type:")), 193, 80);
     TypeCombo = new QComboBox(this);
     TypeCombo->setObjectName(QStringLiteral("TypeCombo"));
-    TypeCombo->addItems({QStringLiteral("Boolean"), QStringLiteral("Currency"), QStringLiteral("Date"),
-                         QStringLiteral("DateTime"), QStringLiteral("Float"), QStringLiteral("Integer"),
-                         QStringLiteral("SmallInt"), QStringLiteral("String"), QStringLiteral("Time"),
-                         QStringLiteral("Word")});
+    TypeCombo->addItems(TParamFrm::TypeNames());
     TypeCombo->setMaxVisibleItems(10);
     TypeCombo->setCurrentIndex(-1);
     TypeCombo->setGeometry(202, 96, 238, kEditHeight + 2);
@@ -289,47 +263,19 @@ void TRepParamFrm::ShowSelected()
 
 void TRepParamFrm::TypeComboChange()
 {
-    const QStringList items = repparams::suggestionsFor(TypeCombo->currentIndex());
-    // What the user typed stays; only the list changes.
-    const QString value = ValueCombo->currentText();
-    {
-        const QSignalBlocker blocker(ValueCombo);
-        ValueCombo->clear();
-        ValueCombo->addItems(items);
-        ValueCombo->setCurrentIndex(-1);
-        ValueCombo->setEditText(value);
-    }
-    if (!items.isEmpty() && ValueCombo->isEnabled()) {
-        ValueCombo->setFocus();
-        ValueCombo->showPopup();
-    }
+    TParamFrm::OfferValues(ValueCombo, TParamFrm::TypeSuggestions(TypeCombo->currentIndex()));
 }
 
 bool TRepParamFrm::ValueKeyAccepted(QChar Key) const
 {
-    const int type = TypeCombo->currentIndex();
-    if (type != tiFloat && type != tiInteger && type != tiSmallInt && type != tiWord)
-        return true;
-    if ((Key.unicode() < 32 || Key.unicode() > 255) && !Key.isLetter())
-        return true;
-    if (Key >= u'0' && Key <= u'9')
-        return true;
-    const QString text = ValueCombo->currentText();
-    if (Key == u'-')
-        return type != tiWord && !text.contains(u'-');
-    const QChar separator = DefaultFormatSettings().DecimalSeparator;
-    return type == tiFloat && Key == separator && !text.contains(separator);
+    return TParamFrm::ValueKeyAccepted(TypeCombo->currentIndex(), Key, ValueCombo->currentText());
 }
 
 bool TRepParamFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ValueCombo->lineEdit() && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        for (QChar key : typed) {
-            if (!ValueKeyAccepted(key))
-                return true;
-        }
-    }
+    if (watched == ValueCombo->lineEdit()
+        && TParamFrm::TypedKeyRefused(event, TypeCombo->currentIndex(), ValueCombo->currentText()))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

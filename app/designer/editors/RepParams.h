@@ -2,7 +2,8 @@
 
 // The query parameters of a report: for each ":name" of the SQL text its
 // data type, value, null flag, whether the user is asked for the value when
-// the report runs, the prompt and the list of possible values. The caller
+// the report runs, the prompt and the list of possible values. The type box
+// offers the types of the query-parameter dialog in its order. The caller
 // copies the report's list into Params and the SQL text into SQLText, shows
 // the dialog and copies Params back after OK.
 
@@ -29,20 +30,6 @@ class TRepParamFrm : public QDialog {
 public:
     explicit TRepParamFrm(QWidget *owner = nullptr);
     ~TRepParamFrm() override;
-
-    // The entries of the type box, in their order.
-    enum TTypeIndex {
-        tiBoolean,
-        tiCurrency,
-        tiDate,
-        tiDateTime,
-        tiFloat,
-        tiInteger,
-        tiSmallInt,
-        tiString,
-        tiTime,
-        tiWord
-    };
 
     // The row of ListBox1 whose parameter the controls show; -1 for none.
     int OldIndex = -1;

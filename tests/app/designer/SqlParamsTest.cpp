@@ -4,6 +4,7 @@
 // check at OK, Clear, Cancel, and the list surviving a saved report.
 #include "app/designer/editors/RepParams.h"
 #include "app/dialogs/ListFrm.h"
+#include "app/dialogs/ParamFrm.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
@@ -178,12 +179,12 @@ TEST_F(SqlParamsGui, LeavingAParameterChecksItsTypeAndValue)
         bool null;
         QString message; // empty: the parameter is left
     } cases[] = {
-        {TRepParamFrm::tiInteger, "", false, "Value required."},
-        {TRepParamFrm::tiInteger, "   ", false, "Value required."},
-        {TRepParamFrm::tiDate, "", false, "Value required."},
-        {TRepParamFrm::tiInteger, "", true, ""},
-        {TRepParamFrm::tiString, "", false, ""},
-        {TRepParamFrm::tiInteger, "42", false, ""},
+        {TParamFrm::tiInteger, "", false, "Value required."},
+        {TParamFrm::tiInteger, "   ", false, "Value required."},
+        {TParamFrm::tiDate, "", false, "Value required."},
+        {TParamFrm::tiInteger, "", true, ""},
+        {TParamFrm::tiString, "", false, ""},
+        {TParamFrm::tiInteger, "42", false, ""},
     };
     for (const auto &c : cases) {
         prompts.clear();
@@ -219,17 +220,17 @@ TEST_F(SqlParamsGui, NumberTypesLetOnlyTheirCharactersIn)
         QString keys;
         QString result;
     } cases[] = {
-        {TRepParamFrm::tiInteger, "", "1-2-3", "1-23"},  // one "-"
-        {TRepParamFrm::tiInteger, "", "a1.b2 3", "123"}, // letters and blanks dropped
-        {TRepParamFrm::tiSmallInt, "", "-7x", "-7"},
-        {TRepParamFrm::tiWord, "", "-5.6", "56"},     // no "-" at all
-        {TRepParamFrm::tiFloat, "", "1.5.2", "1.52"}, // the decimal separator once
-        {TRepParamFrm::tiFloat, "", "-2-e", "-2"},
+        {TParamFrm::tiInteger, "", "1-2-3", "1-23"},  // one "-"
+        {TParamFrm::tiInteger, "", "a1.b2 3", "123"}, // letters and blanks dropped
+        {TParamFrm::tiSmallInt, "", "-7x", "-7"},
+        {TParamFrm::tiWord, "", "-5.6", "56"},     // no "-" at all
+        {TParamFrm::tiFloat, "", "1.5.2", "1.52"}, // the decimal separator once
+        {TParamFrm::tiFloat, "", "-2-e", "-2"},
         // Characters beyond the 8-bit range pass unless they are letters;
         // control characters pass.
-        {TRepParamFrm::tiInteger, "", QString(QChar(0x0663)) + QChar(0x0436) + QChar(0xBD), QString(QChar(0x0663))},
-        {TRepParamFrm::tiString, "", "ab-.-", "ab-.-"},
-        {TRepParamFrm::tiDate, "", "3/1x", "3/1x"},
+        {TParamFrm::tiInteger, "", QString(QChar(0x0663)) + QChar(0x0436) + QChar(0xBD), QString(QChar(0x0663))},
+        {TParamFrm::tiString, "", "ab-.-", "ab-.-"},
+        {TParamFrm::tiDate, "", "3/1x", "3/1x"},
     };
     TRepParamFrm dialog;
     dialog.Params->Add("n", "", "", false, true, ftInteger, "");
@@ -243,7 +244,7 @@ TEST_F(SqlParamsGui, NumberTypesLetOnlyTheirCharactersIn)
         EXPECT_EQ(edit->text(), c.result) << c.type << " " << c.keys.toStdString();
     }
     // A control character and the editing keys still work.
-    dialog.TypeCombo->setCurrentIndex(TRepParamFrm::tiInteger);
+    dialog.TypeCombo->setCurrentIndex(TParamFrm::tiInteger);
     dialog.ValueCombo->setEditText("12");
     EXPECT_TRUE(dialog.ValueKeyAccepted(QChar(8)));
     QTest::keyClick(edit, Qt::Key_Backspace);
@@ -252,7 +253,7 @@ TEST_F(SqlParamsGui, NumberTypesLetOnlyTheirCharactersIn)
     // Under a decimal comma the comma is the separator, the point is not.
     ScopedFormatSettings settings;
     settings->DecimalSeparator = u',';
-    dialog.TypeCombo->setCurrentIndex(TRepParamFrm::tiFloat);
+    dialog.TypeCombo->setCurrentIndex(TParamFrm::tiFloat);
     dialog.ValueCombo->setEditText(QString());
     for (QChar key : QStringLiteral("1.2,5,"))
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(key), Qt::NoModifier);
@@ -269,11 +270,11 @@ TEST_F(SqlParamsGui, DateTypesSuggestMonthBoundariesAndDays)
         int type;
         QStringList expected;
     } cases[] = {
-        {TRepParamFrm::tiDate, {"3/1/2024", "3/31/2024", "2/1/2024", "2/29/2024", "Today", "Yesterday", "Tomorrow"}},
-        {TRepParamFrm::tiDateTime, {"3/1/2024", "3/31/2024", "2/1/2024", "2/29/2024", "Now", "Yesterday", "Tomorrow"}},
-        {TRepParamFrm::tiBoolean, {"True", "False"}},
-        {TRepParamFrm::tiTime, {"Now"}},
-        {TRepParamFrm::tiInteger, {}},
+        {TParamFrm::tiDate, {"3/1/2024", "3/31/2024", "2/1/2024", "2/29/2024", "Today", "Yesterday", "Tomorrow"}},
+        {TParamFrm::tiDateTime, {"3/1/2024", "3/31/2024", "2/1/2024", "2/29/2024", "Now", "Yesterday", "Tomorrow"}},
+        {TParamFrm::tiBoolean, {"True", "False"}},
+        {TParamFrm::tiTime, {"Now"}},
+        {TParamFrm::tiInteger, {}},
     };
     for (const auto &c : cases) {
         dialog.PromptEdit->setFocus();
@@ -282,7 +283,7 @@ TEST_F(SqlParamsGui, DateTypesSuggestMonthBoundariesAndDays)
         EXPECT_EQ(dialog.ValueCombo->currentText(), "kept") << "the typed value stays";
         const bool suggested = !c.expected.isEmpty();
         EXPECT_EQ(dialog.ValueCombo->view()->isVisible(), suggested) << c.type;
-        if (c.type == TRepParamFrm::tiDate)
+        if (c.type == TParamFrm::tiDate)
             keepArtefact(grabImage(&dialog), "designer", "sql-parameters-date");
         dialog.ValueCombo->hidePopup();
         EXPECT_EQ(focusIn(dialog.ValueCombo), suggested) << c.type;
