@@ -88,10 +88,7 @@ TParamFrm::TParamFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogFlags
     Label2 = MakeLabel(this, GetLngText(20284, QStringLiteral("&Data type:")), 12, 104);
     TypeCombo = new QComboBox(this);
     TypeCombo->setObjectName(QStringLiteral("TypeCombo"));
-    TypeCombo->addItems({QStringLiteral("Boolean"), QStringLiteral("Currency"), QStringLiteral("Date"),
-                         QStringLiteral("DateTime"), QStringLiteral("Float"), QStringLiteral("Integer"),
-                         QStringLiteral("SmallInt"), QStringLiteral("String"), QStringLiteral("Time"),
-                         QStringLiteral("Word")});
+    TypeCombo->addItems(TypeNames());
     TypeCombo->setCurrentIndex(-1);
     TypeCombo->setMaxVisibleItems(10);
     TypeCombo->setGeometry(12, 122, 170, 24);
@@ -195,37 +192,24 @@ void TParamFrm::TypeComboChange()
         items = SQLParam.PossibleValues.split(u';');
     } else {
         m_standardList = true;
-        switch (type) {
-        case tiBoolean:
-            items = {QStringLiteral("True"), QStringLiteral("False")};
-            break;
-        case tiDate:
-        case tiDateTime: {
-            const auto text = type == tiDate ? dateText : dateTimeText;
-            for (int kind = 0; kind < 4; ++kind)
-                items << text(GetMonthBoundaryDate(kind));
-            items << (type == tiDate ? todayWord() : nowWord()) << yesterdayWord() << tomorrowWord();
-            break;
-        }
-        case tiTime:
-            items << nowWord();
-            break;
-        default:
-            break;
-        }
+        items = TypeSuggestions(type);
     }
+    OfferValues(ValueCombo, items);
+}
 
-    const QString value = ValueCombo->currentText();
+void TParamFrm::OfferValues(QComboBox *ValueBox, const QStringList &Items)
+{
+    const QString value = ValueBox->currentText();
     {
-        const QSignalBlocker blocker(ValueCombo);
-        ValueCombo->clear();
-        ValueCombo->addItems(items);
-        ValueCombo->setCurrentIndex(-1);
-        ValueCombo->setEditText(value);
+        const QSignalBlocker blocker(ValueBox);
+        ValueBox->clear();
+        ValueBox->addItems(Items);
+        ValueBox->setCurrentIndex(-1);
+        ValueBox->setEditText(value);
     }
-    if (!items.isEmpty() && ValueCombo->isEnabled()) {
-        ValueCombo->setFocus();
-        ValueCombo->showPopup();
+    if (!Items.isEmpty() && ValueBox->isEnabled()) {
+        ValueBox->setFocus();
+        ValueBox->showPopup();
     }
 }
 
@@ -275,29 +259,70 @@ void TParamFrm::Timer3Timer()
 
 bool TParamFrm::ValueKeyAccepted(QChar Key) const
 {
-    const int type = TypeCombo->currentIndex();
-    if (!isNumberType(type))
+    return ValueKeyAccepted(TypeCombo->currentIndex(), Key, ValueCombo->currentText());
+}
+
+bool TParamFrm::ValueKeyAccepted(int Type, QChar Key, const QString &Text)
+{
+    if (!isNumberType(Type))
         return true;
-    if (Key.unicode() < 0x20 || (Key >= u'0' && Key <= u'9'))
+    // Control characters and what lies beyond the 8-bit range pass, unless
+    // it is a letter.
+    if ((Key.unicode() < 0x20 || Key.unicode() > 0xFF) && !Key.isLetter())
         return true;
-    if (Key.unicode() > 0xFF && !Key.isLetter())
+    if (Key >= u'0' && Key <= u'9')
         return true;
-    const QString text = ValueCombo->currentText();
     if (Key == u'-')
-        return type != tiWord && !text.contains(u'-');
+        return Type != tiWord && !Text.contains(u'-');
     const QChar separator = DefaultFormatSettings().DecimalSeparator;
-    return type == tiFloat && Key == separator && !text.contains(separator);
+    return Type == tiFloat && Key == separator && !Text.contains(separator);
+}
+
+QStringList TParamFrm::TypeSuggestions(int Type)
+{
+    QStringList items;
+    switch (Type) {
+    case tiBoolean: items = {QStringLiteral("True"), QStringLiteral("False")}; break;
+    case tiDate:
+    case tiDateTime: {
+        // This month's first and last day, then the previous month's.
+        const auto text = Type == tiDate ? dateText : dateTimeText;
+        for (int kind = 0; kind < 4; ++kind)
+            items << text(GetMonthBoundaryDate(kind));
+        items << (Type == tiDate ? todayWord() : nowWord()) << yesterdayWord() << tomorrowWord();
+        break;
+    }
+    case tiTime: items << nowWord(); break;
+    default: break;
+    }
+    return items;
+}
+
+QStringList TParamFrm::TypeNames()
+{
+    return {QStringLiteral("Boolean"),  QStringLiteral("Currency"), QStringLiteral("Date"),
+            QStringLiteral("DateTime"), QStringLiteral("Float"),    QStringLiteral("Integer"),
+            QStringLiteral("SmallInt"), QStringLiteral("String"),   QStringLiteral("Time"),
+            QStringLiteral("Word")};
+}
+
+bool TParamFrm::TypedKeyRefused(const QEvent *event, int Type, const QString &Text)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const QString typed = static_cast<const QKeyEvent *>(event)->text();
+    for (QChar key : typed) {
+        if (!ValueKeyAccepted(Type, key, Text))
+            return true;
+    }
+    return false;
 }
 
 bool TParamFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ValueCombo->lineEdit() && event->type() == QEvent::KeyPress) {
-        const QString typed = static_cast<QKeyEvent *>(event)->text();
-        for (QChar key : typed) {
-            if (!ValueKeyAccepted(key))
-                return true;
-        }
-    }
+    if (watched == ValueCombo->lineEdit()
+        && TypedKeyRefused(event, TypeCombo->currentIndex(), ValueCombo->currentText()))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -69,6 +69,20 @@ public:
     void Timer3Timer();
     // Whether a key typed into the value box may go in.
     bool ValueKeyAccepted(QChar Key) const;
+    // The same for a type box position and the value's text: the number
+    // types take digits, one "-" (not Word) and one decimal separator
+    // (Float); other types take every key.
+    static bool ValueKeyAccepted(int Type, QChar Key, const QString &Text);
+    // Whether the event is a key press whose text the value box refuses.
+    static bool TypedKeyRefused(const QEvent *event, int Type, const QString &Text);
+    // The suggestions of a type box position: True and False, the month
+    // boundaries and day words of the date types, Now for times.
+    static QStringList TypeSuggestions(int Type);
+    // The entries of the type box, in the order of TypeIndex.
+    static QStringList TypeNames();
+    // Puts the items into the value box's list, keeping the typed value;
+    // with items, the box takes the focus and drops its list down.
+    static void OfferValues(QComboBox *ValueBox, const QStringList &Items);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -154,6 +154,8 @@ void CallHandler(const std::function<void()> &handler)
         return;
     try {
         handler();
+    } catch (const EAbort &) {
+        // The silent abort: whoever raised it has told the user already.
     } catch (const Exception &e) {
         reportFailure(e.message());
     } catch (const std::exception &e) {

@@ -84,7 +84,8 @@ int ScreenWidthOf(const QWidget *widget);
 
 // Runs an event handler of the owner. A failure must not cross the event
 // loop: it is handed to the installed error handler (the application shows it
-// in its message box) and the control carries on.
+// in its message box) and the control carries on. The silent abort (EAbort)
+// ends the handler without a message.
 void CallHandler(const std::function<void()> &handler);
 using TControlErrorHandler = std::function<void(const QString &message)>;
 // Installs the handler for failures of event handlers; returns the previous one.
