@@ -48,8 +48,9 @@ bool isInk(QRgb p)
     return qGray(p) < 110;
 }
 
-int rightmostInk(const QImage &image, const QRect &row, int fromX = 0)
+int rightmostInk(const QImage &image, QRect row, int fromX = 0)
 {
+    row &= image.rect();
     int found = -1;
     for (int y = row.top(); y <= row.bottom(); ++y)
         for (int x = std::max(row.left(), fromX); x <= row.right(); ++x)
@@ -58,8 +59,9 @@ int rightmostInk(const QImage &image, const QRect &row, int fromX = 0)
     return found;
 }
 
-int leftmostInk(const QImage &image, const QRect &row, int fromX)
+int leftmostInk(const QImage &image, QRect row, int fromX)
 {
+    row &= image.rect();
     for (int x = std::max(row.left(), fromX); x <= row.right(); ++x)
         for (int y = row.top(); y <= row.bottom(); ++y)
             if (isInk(image.pixel(x, y)))
@@ -75,7 +77,8 @@ protected:
         QFont::insertSubstitution(QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans"));
         ForgetExpressionBuilderPlacementCheck();
         report = std::make_unique<TWZReport>();
-        report->ReportOptions()->SetVariables({QStringLiteral("total=0"), QStringLiteral("count=1")});
+        // The report keeps its variable names in capitals.
+        report->ReportOptions()->SetVariables({QStringLiteral("TOTAL=0"), QStringLiteral("COUNT=1")});
     }
     void TearDown() override
     {
@@ -101,8 +104,9 @@ protected:
     TSQLQuery *openSQLite(const QString &sql = QStringLiteral("SELECT * FROM items"))
     {
         const QString file = home.path(QStringLiteral("items.db"));
-        if (!QFile::exists(file))
+        if (!QFile::exists(file)) {
             EXPECT_TRUE(createSQLiteTable(file, QString::fromLatin1(kExprTable)));
+        }
         connection = std::make_unique<TSQLConnection>();
         connection->SetDriverName(QStringLiteral("QSQLITE"));
         connection->DatabaseName = file;
@@ -190,18 +194,23 @@ TEST_F(ExpressionBuilderGui, FunctionsTabHoldsTheCatalogueDrawnBoldAndRegular)
     ASSERT_GT(std::abs(boldMetrics.horizontalAdvance(entry) + 2 - expected), 6);
     EXPECT_NEAR(rightmostInk(image, row), expected, 3);
     // An entry without arguments is bold all through.
-    const QRect dateRow = frm->ItemList->visualItemRect(frm->ItemList->item(40));
     ASSERT_EQ(items.at(40), QLatin1String("date"));
-    EXPECT_NEAR(rightmostInk(image, dateRow), dateRow.left() + 2 + boldMetrics.horizontalAdvance(QStringLiteral("date")),
+    frm->ItemList->scrollToItem(frm->ItemList->item(40), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    const QImage lower = grabImage(frm->ItemList->viewport());
+    const QRect dateRow = frm->ItemList->visualItemRect(frm->ItemList->item(40));
+    EXPECT_NEAR(rightmostInk(lower, dateRow), dateRow.left() + 2 + boldMetrics.horizontalAdvance(QStringLiteral("date")),
                 2);
     // A separator: a grey dotted line across two thirds of the list.
-    const QRect sep = frm->ItemList->visualItemRect(frm->ItemList->item(9));
+    ASSERT_EQ(items.at(46), QLatin1String("---"));
+    const QRect sep = frm->ItemList->visualItemRect(frm->ItemList->item(46));
+    ASSERT_LT(sep.bottom(), lower.height());
     const int width = frm->ItemList->viewport()->width();
     const int y = sep.top() + sep.height() / 2;
-    const int grey = countPixels(image, QRect(0, y, width * 2 / 3, 1), qRgb(128, 128, 128));
+    const int grey = countPixels(lower, QRect(0, y, width * 2 / 3, 1), qRgb(128, 128, 128));
     EXPECT_GT(grey, width / 6);
     EXPECT_LT(grey, width * 2 / 3);
-    EXPECT_EQ(countPixels(image, QRect(width * 2 / 3 + 2, y, width, 1), qRgb(128, 128, 128)), 0);
+    EXPECT_EQ(countPixels(lower, QRect(width * 2 / 3 + 2, y, width, 1), qRgb(128, 128, 128)), 0);
     keep(frm, QStringLiteral("functions"));
 }
 
@@ -222,7 +231,10 @@ TEST_F(ExpressionBuilderGui, DatabaseFieldsListNamesTypesAndSizesAtOneColumn)
     const QImage image = grabImage(frm->ItemList->viewport());
     QFont bold = frm->ItemList->font();
     bold.setBold(true);
-    EXPECT_EQ(frm->TypeColumn(), 2 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("price")) + 2);
+    int widest = 0;
+    for (const char *name : {"id", "name", "price", "sold", "note", "pic"})
+        widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(QString::fromLatin1(name)));
+    EXPECT_EQ(frm->TypeColumn(), 2 + widest + 2);
     // Every type starts at the column: the colon after its blank.
     QList<int> colons;
     for (int i = 0; i < frm->ItemList->count(); ++i) {
@@ -291,12 +303,12 @@ TEST_F(ExpressionBuilderGui, VariablesTabListsTargetsAndReportVariables)
     ASSERT_EQ(expression->Pages->count(), 4);
     EXPECT_EQ(expression->Pages->tabText(etVariables), QLatin1String("Variables"));
     expression->Pages->setCurrentIndex(etVariables);
-    EXPECT_EQ(expression->Items(), (QStringList{"VARIABLES.total", "VARIABLES.count"}));
+    EXPECT_EQ(expression->Items(), (QStringList{"VARIABLES.TOTAL", "VARIABLES.COUNT"}));
 
     TExprFrm *script = open(QString(), etyReportOnPrint);
     script->Pages->setCurrentIndex(etVariables);
     EXPECT_EQ(script->Items(),
-              (QStringList{"LEFT", "TOP", "HEIGHT", "WIDTH", "VISIBLE", "VARIABLES.total", "VARIABLES.count"}));
+              (QStringList{"LEFT", "TOP", "HEIGHT", "WIDTH", "VISIBLE", "VARIABLES.TOTAL", "VARIABLES.COUNT"}));
     // Variables are bold: the name's ink ends where bold type ends.
     script->ItemList->clearSelection();
     script->ItemList->setCurrentRow(-1);
@@ -305,7 +317,7 @@ TEST_F(ExpressionBuilderGui, VariablesTabListsTargetsAndReportVariables)
     QFont bold = script->ItemList->font();
     bold.setBold(true);
     const QRect row = script->ItemList->visualItemRect(script->ItemList->item(5));
-    EXPECT_NEAR(rightmostInk(image, row), 2 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("VARIABLES.total")),
+    EXPECT_NEAR(rightmostInk(image, row), 2 + QFontMetrics(bold).horizontalAdvance(QStringLiteral("VARIABLES.TOTAL")),
                 2);
     keep(script, QStringLiteral("variables"));
 }
@@ -335,7 +347,7 @@ TEST_F(ExpressionBuilderGui, ChosenItemsGoIntoTheTextAtTheCaret)
         {"", 0, 0, etFunctions, "iif(Condition, x, y)", "iif(False, 1, 0)", 4},
         {"", 0, 0, etFunctions, "date", "date", 4},
         {"", 0, 0, etFunctions, "page_number", "page_number", 11},
-        {"", 0, 0, etVariables, "VARIABLES.total", "VARIABLES.total", 15},
+        {"", 0, 0, etVariables, "VARIABLES.TOTAL", "VARIABLES.TOTAL", 15},
     };
     TSQLQuery *ds = openSQLite(QStringLiteral("SELECT * FROM items WHERE id = :id"));
     ds->Params().Items(0)->SetDataType(ftInteger);
@@ -419,7 +431,7 @@ TEST_F(ExpressionBuilderGui, EnterAndDoubleClickAddButSeparatorsDoNot)
 TEST_F(ExpressionBuilderGui, BuilderKeywordsAddTheReportsIdentifiers)
 {
     TExprFrm *script = open(QString(), etyReportOnPrint);
-    EXPECT_TRUE(script->AppExprIdentifiers.endsWith(QLatin1String("VARIABLES,total,count,LEFT,TOP,HEIGHT,WIDTH,VISIBLE,")));
+    EXPECT_TRUE(script->AppExprIdentifiers.endsWith(QLatin1String("VARIABLES,TOTAL,COUNT,LEFT,TOP,HEIGHT,WIDTH,VISIBLE,")));
     EXPECT_TRUE(script->AppExprIdentifiers.startsWith(TExprFrm::ReportIdentifiers()));
     TSynWZRScriptSyn *lexer = script->SynWZRSyn1;
     for (const char *word : {"dataset_sum", "PAGE_NUMBER", "Total", "count", "left", "VISIBLE", "variables", "iif"})
