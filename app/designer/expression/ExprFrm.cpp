@@ -477,6 +477,7 @@ void TExprFrm::CreateControls()
     listFont.setPixelSize(12);
     ItemList->setFont(listFont);
     ItemList->setUniformItemSizes(false);
+    ItemList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ItemList->setItemDelegate(new TExprItemDelegate(this, ItemList));
     ItemList->installEventFilter(this);
     connect(ItemList, &QListWidget::itemDoubleClicked, this,
