@@ -172,14 +172,16 @@ QString exprChooseFile(bool save)
         dialog->Filter = exprFileFilter();
         dialog->FilterIndex = 1;
         dialog->DefaultExt = save ? QStringLiteral("txt") : dialog->DefaultExt;
-        dialog->Title = save ? GetLngText(212, QStringLiteral("Save Text")) : GetLngText(213, QStringLiteral("Load Text"));
+        dialog->Title = save ? GetLngText(212, QStringLiteral("Save Text"))
+                             : GetLngText(213, QStringLiteral("Load Text"));
         dialog->FileName.clear();
         if (!dialog->Execute())
             return QString();
         fileName = dialog->FileName;
     }
     const QString folder = QFileInfo(fileName).absolutePath();
-    for (TWZOpenDialog *each : {dialog, static_cast<TWZOpenDialog *>(shared.Open), static_cast<TWZOpenDialog *>(shared.Save)})
+    for (TWZOpenDialog *each :
+         {dialog, static_cast<TWZOpenDialog *>(shared.Open), static_cast<TWZOpenDialog *>(shared.Save)})
         if (each)
             each->InitialDir = folder;
     return fileName;
@@ -234,7 +236,8 @@ public:
             draw(bold, left, name);
             if (sep >= 0) {
                 const int column = m_form->TypeColumn();
-                const int x = listWidth < column + 16 ? left + boldMetrics.horizontalAdvance(name) : rect.left() + column;
+                const int x = listWidth < column + 16 ? left + boldMetrics.horizontalAdvance(name)
+                                                      : rect.left() + column;
                 draw(regular, x, text.mid(sep));
             }
         } else if (tab == etFunctions) {
@@ -310,7 +313,8 @@ const QStringList &TExprFrm::FunctionCatalogue()
         "dataset_max(StepNo, GroupLevel, FieldName)", "dataset_sum(StepNo, GroupLevel, FieldName)",
         "dataset_count(StepNo, GroupLevel, FieldName)", "dataset_avg(StepNo, GroupLevel, FieldName)", kExprSeparator,
         // conditional aggregates
-        "dataset_row_count_ex(StepNo, GroupLevel, Condition)", "dataset_min_ex(StepNo, GroupLevel, FieldName, Condition)",
+        "dataset_row_count_ex(StepNo, GroupLevel, Condition)",
+        "dataset_min_ex(StepNo, GroupLevel, FieldName, Condition)",
         "dataset_max_ex(StepNo, GroupLevel, FieldName, Condition)",
         "dataset_sum_ex(StepNo, GroupLevel, FieldName, Condition)",
         "dataset_count_ex(StepNo, GroupLevel, FieldName, Condition)",
@@ -322,8 +326,8 @@ const QStringList &TExprFrm::FunctionCatalogue()
         "date", "time", "add_date_time(x, y)", "compare_date_time(Date1, Date2)", "date_time_diff(Date1, Date2)",
         "format_date_time(x, Mask)", kExprSeparator,
         // files
-        "file_created(FileName)", "file_last_modified(FileName)", "file_last_accessed(FileName)",
-        "file_size(FileName)", "file_version(FileName)", "extract_file_ext(FileName)", "extract_file_name(FileName)",
+        "file_created(FileName)", "file_last_modified(FileName)", "file_last_accessed(FileName)", "file_size(FileName)",
+        "file_version(FileName)", "extract_file_ext(FileName)", "extract_file_name(FileName)",
         "extract_file_dir(FileName)", "extract_file_path(FileName)", "file_exists(FileName)", "dir_exists(DirName)",
         kExprSeparator,
         // text and conversion
@@ -346,8 +350,8 @@ QString TExprFrm::ReportIdentifiers()
 }
 
 TExprFrm::TExprFrm(QWidget *Owner, TWZReport *Report)
-    : QDialog(VisibleOwner(Owner), Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                                       | Qt::WindowMaximizeButtonHint),
+    : QDialog(VisibleOwner(Owner),
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       m_report(Report)
 {
     setObjectName(QStringLiteral("ExprFrm"));
@@ -440,11 +444,11 @@ void TExprFrm::CreateControls()
         const char *name;
         const char *caption;
     };
-    const Op operators[] = {{"BtnPlus", "+"},  {"BtnMinus", "-"},   {"BtnMultiply", "*"}, {"BtnDivide", "/"},
-                            {"BtnPower", "^"}, {"BtnLBrace", "("},  {"BtnRBrace", ")"},   {"BtnGT", ">"},
-                            {"BtnLT", "<"},    {"BtnGE", ">="},     {"BtnLE", "<="},      {"BtnE", "="},
-                            {"BtnNE", "<>"},   {"BtnAnd", "and"},   {"BtnOr", "or"},      {"BtnXor", "xor"},
-                            {"BtnNot", "not"}, {"BtnDiv", "div"},   {"BtnMod", "mod"}};
+    const Op operators[] = {{"BtnPlus", "+"},  {"BtnMinus", "-"},  {"BtnMultiply", "*"}, {"BtnDivide", "/"},
+                            {"BtnPower", "^"}, {"BtnLBrace", "("}, {"BtnRBrace", ")"},   {"BtnGT", ">"},
+                            {"BtnLT", "<"},    {"BtnGE", ">="},    {"BtnLE", "<="},      {"BtnE", "="},
+                            {"BtnNE", "<>"},   {"BtnAnd", "and"},  {"BtnOr", "or"},      {"BtnXor", "xor"},
+                            {"BtnNot", "not"}, {"BtnDiv", "div"},  {"BtnMod", "mod"}};
     int x = kExprMargin;
     for (const Op &op : operators) {
         auto *button = new TWZButton(PnlItems);
@@ -793,8 +797,8 @@ void TExprFrm::FillList()
                                  + FieldTypeToName(params->GetParam(i)->DataType());
             } else {
                 TSQLTokens tokens;
-                SQLTokenize(m_report->DataOptions()->DatasetText(), ddBdeStd, stParameter, true, false, false, 0, 0,
-                            0, tokens);
+                SQLTokenize(m_report->DataOptions()->DatasetText(), ddBdeStd, stParameter, true, false, false, 0, 0, 0,
+                            tokens);
                 for (const TSQLToken &token : tokens)
                     items << token.TokenString.mid(1) + QStringLiteral(" : Unknown");
             }
@@ -839,10 +843,10 @@ QString TExprFrm::FunctionCall(const QString &Entry) const
     }
     TWzCalculator calc;
     calc.SetExternalFunctions(ReportIdentifiers());
-    calc.SetOnGetFunctionParamCount([report](TWzCalculator *sender, const QString &function, qint32 &count,
-                                             TFunctionParamDefs &defs) {
-        report->GetFunctionParamCount(sender, function, count, defs);
-    });
+    calc.SetOnGetFunctionParamCount(
+        [report](TWzCalculator *sender, const QString &function, qint32 &count, TFunctionParamDefs &defs) {
+            report->GetFunctionParamCount(sender, function, count, defs);
+        });
     TFunctionParamDefs defs;
     const qint32 count = calc.GetFunctionParamCount(name, defs);
     if (count < 1 || count > 19)
@@ -887,7 +891,8 @@ void TExprFrm::InsertItem(const QString &Item, int Tab)
             text = name;
             bareName = true;
         } else {
-            text = (Tab == etFields ? QStringLiteral("dataset_field_val(1, '") : QStringLiteral("dataset_param_val(1, '"))
+            text = (Tab == etFields ? QStringLiteral("dataset_field_val(1, '")
+                                    : QStringLiteral("dataset_param_val(1, '"))
                    + name + QStringLiteral("')");
         }
     } else if (Tab == etFunctions && Item.contains(QLatin1Char('('))) {
@@ -910,10 +915,11 @@ void TExprFrm::InsertItem(const QString &Item, int Tab)
 
     if (Tab != etFunctions || !m_ds || !m_ds->Active())
         return;
-    static const char *const withName[] = {
-        "dataset_sum(",       "dataset_sum_ex(",  "dataset_min(",         "dataset_min_ex(",       "dataset_max(",
-        "dataset_max_ex(",    "dataset_avg(",     "dataset_avg_ex(",      "dataset_count(",        "dataset_count_ex(",
-        "dataset_field_val(", "dataset_field_hex_val(", "dataset_field_is_null(", "dataset_nvl(", "dataset_param_val("};
+    static const char *const withName[] = {"dataset_sum(",           "dataset_sum_ex(",    "dataset_min(",
+                                           "dataset_min_ex(",        "dataset_max(",       "dataset_max_ex(",
+                                           "dataset_avg(",           "dataset_avg_ex(",    "dataset_count(",
+                                           "dataset_count_ex(",      "dataset_field_val(", "dataset_field_hex_val(",
+                                           "dataset_field_is_null(", "dataset_nvl(",       "dataset_param_val("};
     const QString lower = exprTrim(text).toLower();
     const bool takesName = std::any_of(std::begin(withName), std::end(withName),
                                        [&lower](const char *start) { return lower.startsWith(QLatin1String(start)); });

@@ -54,8 +54,8 @@ public:
 
     // Takes the mode, the text and its data source, and makes the editor
     // read-only on request (then the lower pane goes).
-    void Setup(const QString &Text, TExpressionType ExprType, const QString &Caption, bool ReadOnly,
-               TDataSet *DataSet, TwzReportDataSourceType DataSourceType);
+    void Setup(const QString &Text, TExpressionType ExprType, const QString &Caption, bool ReadOnly, TDataSet *DataSet,
+               TwzReportDataSourceType DataSourceType);
     // The editor's text trimmed at the right, and at the left on request.
     QString ResultText(bool TrimLeft) const;
 

@@ -77,8 +77,7 @@ const QString &TSynWZRScriptSyn::DefaultKeyWords()
     return words;
 }
 
-TSynWZRScriptSyn::TSynWZRScriptSyn(QObject *parent)
-    : QsciLexerCustom(parent)
+TSynWZRScriptSyn::TSynWZRScriptSyn(QObject *parent) : QsciLexerCustom(parent)
 {
     SetKeyWords(DefaultKeyWords());
 }

@@ -199,8 +199,8 @@ TEST_F(ExpressionBuilderGui, FunctionsTabHoldsTheCatalogueDrawnBoldAndRegular)
     QCoreApplication::processEvents();
     const QImage lower = grabImage(frm->ItemList->viewport());
     const QRect dateRow = frm->ItemList->visualItemRect(frm->ItemList->item(40));
-    EXPECT_NEAR(rightmostInk(lower, dateRow), dateRow.left() + 2 + boldMetrics.horizontalAdvance(QStringLiteral("date")),
-                2);
+    EXPECT_NEAR(rightmostInk(lower, dateRow),
+                dateRow.left() + 2 + boldMetrics.horizontalAdvance(QStringLiteral("date")), 2);
     // A separator: a grey dotted line across two thirds of the list.
     ASSERT_EQ(items.at(46), QLatin1String("---"));
     const QRect sep = frm->ItemList->visualItemRect(frm->ItemList->item(46));
@@ -431,7 +431,8 @@ TEST_F(ExpressionBuilderGui, EnterAndDoubleClickAddButSeparatorsDoNot)
 TEST_F(ExpressionBuilderGui, BuilderKeywordsAddTheReportsIdentifiers)
 {
     TExprFrm *script = open(QString(), etyReportOnPrint);
-    EXPECT_TRUE(script->AppExprIdentifiers.endsWith(QLatin1String("VARIABLES,TOTAL,COUNT,LEFT,TOP,HEIGHT,WIDTH,VISIBLE,")));
+    EXPECT_TRUE(
+        script->AppExprIdentifiers.endsWith(QLatin1String("VARIABLES,TOTAL,COUNT,LEFT,TOP,HEIGHT,WIDTH,VISIBLE,")));
     EXPECT_TRUE(script->AppExprIdentifiers.startsWith(TExprFrm::ReportIdentifiers()));
     TSynWZRScriptSyn *lexer = script->SynWZRSyn1;
     for (const char *word : {"dataset_sum", "PAGE_NUMBER", "Total", "count", "left", "VISIBLE", "variables", "iif"})
@@ -646,7 +647,8 @@ TEST_F(ExpressionBuilderInterop, SaveWritesUtf8AndLoadReadsEncodings)
     });
 
     QDir().mkpath(home.path(QStringLiteral("texts")));
-    const QString text = QString::fromUtf8("iif(a > 1, '\xc3\xa9t\xc3\xa9 \xe2\x9c\x93', '\xf0\x9f\x98\x80')\r\n// two");
+    const QString text = QString::fromUtf8(
+        "iif(a > 1, '\xc3\xa9t\xc3\xa9 \xe2\x9c\x93', '\xf0\x9f\x98\x80')\r\n// two");
     TExprFrm *frm = open(text);
     answer = home.path(QStringLiteral("texts/saved.txt"));
     frm->SaveBtnClick();
@@ -682,7 +684,12 @@ TEST_F(ExpressionBuilderInterop, SaveWritesUtf8AndLoadReadsEncodings)
         {"plain.txt", QByteArray("upper('\xc3\xa9')"), QString::fromUtf8("upper('\xc3\xa9')")},
         {"marked.txt", QByteArray("\xef\xbb\xbfupper('\xc3\xa9')"), QString::fromUtf8("upper('\xc3\xa9')")},
         {"ansi.txt", QByteArray("upper('\xe9')"), QString::fromUtf8("upper('\xc3\xa9')")},
-        {"utf16.txt", QByteArray("\xff\xfe" "a\0+\0" "1\0", 8), QStringLiteral("a+1")},
+        {"utf16.txt",
+         QByteArray("\xff\xfe"
+                    "a\0+\0"
+                    "1\0",
+                    8),
+         QStringLiteral("a+1")},
     };
     for (const Case &c : cases) {
         answer = home.path(QStringLiteral("texts/")) + QString::fromLatin1(c.name);
@@ -781,9 +788,9 @@ TEST_F(ExpressionBuilderDb, PostgresFieldsAgreeWithTheCatalogue)
         QStringLiteral("SELECT column_name, data_type, coalesce(character_maximum_length, 0) FROM "
                        "information_schema.columns WHERE table_name = 'expr_items' ORDER BY ordinal_position"));
     ASSERT_EQ(described.size(), items.size());
-    const QMap<QString, QString> typeNames{{"integer", "Integer"},  {"character varying", "WideString"},
+    const QMap<QString, QString> typeNames{{"integer", "Integer"},        {"character varying", "WideString"},
                                            {"double precision", "Float"}, {"date", "Date"},
-                                           {"text", "WideMemo"},    {"bytea", "Blob"}};
+                                           {"text", "WideMemo"},          {"bytea", "Blob"}};
     for (int i = 0; i < described.size(); ++i) {
         const QStringList parts = described.at(i).split(u'|');
         ASSERT_EQ(parts.size(), 3) << described.at(i).toStdString();
