@@ -577,6 +577,46 @@ TEST_F(ExpressionBuilderGui, ReadOnlyBuilderHidesTheLowerPaneAndShowsButtonFace)
     EXPECT_NE(paper.pixelColor(paper.width() / 2, paper.height() - 20).rgb(), face.rgb());
 }
 
+TEST_F(ExpressionBuilderGui, WindowTextsAndCaption)
+{
+    TExprFrm *frm = open(QString());
+    EXPECT_EQ(frm->windowTitle(), QLatin1String("Expression Builder"));
+    const std::pair<QWidget *, const char *> hints[] = {{frm->OpenBtn, "Load..."},
+                                                        {frm->SaveBtn, "Save..."},
+                                                        {frm->UndoBtn, "Undo"},
+                                                        {frm->RedoBtn, "Redo"},
+                                                        {frm->ClearBtn, "Clear"}};
+    for (const auto &[button, hint] : hints)
+        EXPECT_EQ(button->toolTip(), QLatin1String(hint));
+    EXPECT_EQ(frm->OKBtn->text(), QLatin1String("OK"));
+    EXPECT_EQ(frm->CancelBtn->text(), QLatin1String("Cancel"));
+    EXPECT_EQ(frm->HelpBtn->text(), QLatin1String("&Help"));
+    EXPECT_EQ(frm->AddBtn->text(), QLatin1String("Add"));
+    QStringList tabs;
+    for (int i = 0; i < frm->Pages->count(); ++i)
+        tabs << frm->Pages->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Functions", "Database fields", "SQL parameters", "Variables"}));
+    QStringList operators;
+    for (const TWZButton *button : frm->OperatorButtons)
+        operators << button->text();
+    EXPECT_EQ(operators.join(u' '), QLatin1String("+ - * / ^ ( ) > < >= <= = <> and or xor not div mod"));
+
+    // A caption given replaces the window's own.
+    QString text = QStringLiteral("1");
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            caption = modal->windowTitle();
+            modal->close();
+        }
+    });
+    QWidget owner;
+    EXPECT_FALSE(ShowExpressionBuilder(text, etyReport, QStringLiteral("Expression"), &owner, false, nullptr, rdstDB,
+                                       false, report.get()));
+    EXPECT_EQ(caption, QLatin1String("Expression"));
+    EXPECT_EQ(text, QLatin1String("1"));
+}
+
 TEST_F(ExpressionBuilderGui, HelpTopicFollowsTheTab)
 {
     QList<QUrl> opened;
