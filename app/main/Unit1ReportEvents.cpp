@@ -3,6 +3,7 @@
 // failed load), and the command states that follow a change.
 #include "app/main/Unit1.h"
 
+#include "app/designer/expression/ExprFrm.h"
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/RepWarn.h"
 
@@ -10,6 +11,7 @@
 #include "app/main/myutils.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSynEdit.h"
+#include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
 
@@ -91,9 +93,10 @@ bool TForm1::ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangePa
 
 TExpressionEditor TForm1::ExpressionEditor()
 {
-    // The expression builder is not part of this program yet: the texts
-    // are edited in the dialog's own boxes.
-    return {};
+    return [this](QWidget *Owner, TWZReport *Report, QString &Text, bool ReadOnly) {
+        const TwzReportDataSourceType type = Report ? Report->DataOptions()->DataSourceType() : rdstDB;
+        return ShowExpressionBuilder(Text, etyReport, QString(), Owner, ReadOnly, DS(), type, false, Report);
+    };
 }
 
 void TForm1::ReportChange(QObject *)
