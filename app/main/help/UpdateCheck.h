@@ -6,6 +6,7 @@
 // which the help pages count as current.
 
 #include "platform/rtl/DateTime.h"
+#include "wzcommon/foundation/wzTypes.h"
 
 #include <QObject>
 #include <QString>
@@ -17,16 +18,6 @@ class QWidget;
 namespace tabulix {
 
 struct TMainSettings;
-
-// What the last history page told about the newest version.
-struct TSoftwareUpdateData {
-    QString HistoryUrl;
-    QString Version;
-    // The whole text of the page's version paragraph ("6.6.2 (November 2025)").
-    QString VersionDate;
-    // One change a line.
-    QString Changes;
-};
 
 // Today for the update and help checks; a test sets the clock (an empty
 // function gives the system's back).
@@ -75,6 +66,7 @@ public:
     // Check for Update: asks whether to look on the web site and opens it.
     void NUpdateClick();
 
+    // What the last history page announcing a newer version told.
     const TSoftwareUpdateData &Data() const { return m_data; }
     // The day from which help pages count as current; 0 while unknown.
     double MinHelpFileDate() const { return m_minHelpFileDate; }

@@ -14,6 +14,7 @@
 #include "wzcommon/foundation/wzHelpUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QDateTime>
@@ -257,13 +258,17 @@ TEST_F(HelpMainWindowGui, HelpMenuAndF1OfTheMainWindow)
     EXPECT_EQ(prompts[0].Dialog, "About");
 
     showActive(&form);
-    // The SQL editor carries the data-source context; the report list none,
-    // so F1 there shows the contents.
-    form.DSMemo->setFocus();
-    QTest::keyClick(form.DSMemo, Qt::Key_F1);
+    // The Design page's editors carry the data-source context; the report
+    // list none, so F1 there shows the contents.
+    form.Pages->setEnabled(true); // as with a report selected
+    form.DescrMemo->setFocus();
+    ASSERT_TRUE(form.DescrMemo->isAncestorOf(QApplication::focusWidget()) || form.DescrMemo->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     form.Grid->setFocus();
     QTest::keyClick(form.Grid, Qt::Key_F1);
-    EXPECT_EQ(seams.helpPages,
-              QList<QUrl>({QUrl("https://www.tabulix.org/documentation/tabulix/property-data-source.htm"),
-                           QUrl("https://www.tabulix.org/documentation/tabulix/contents.htm")}));
+    QStringList pages;
+    for (const QUrl &page : seams.helpPages)
+        pages << page.toString();
+    EXPECT_EQ(pages.join(' ').toStdString(), "https://www.tabulix.org/documentation/tabulix/property-data-source.htm "
+                                             "https://www.tabulix.org/documentation/tabulix/contents.htm");
 }
