@@ -31,8 +31,8 @@ void TForm1::BuildHelpCommands()
         m_helpCommands->Install();
 
     // The Design page's editors all lead to the data-source topic.
-    for (QWidget *editor : {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo),
-                            static_cast<QWidget *>(ReportMemo)})
+    for (QWidget *editor :
+         {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)})
         SetHelpContext(editor, 20);
 
     const struct {

@@ -118,8 +118,8 @@ QString SystemInfoText()
     QString bde = QStringLiteral("?");
     if (const QString dll = GetBdeDllPath(); !dll.isEmpty() && QFileInfo::exists(dll))
         bde = GetFileVersionString(dll);
-    return QStringLiteral("ADO:  ") + FormatVersionNumber(GetMdacVersionNumber()) + QStringLiteral("\r\nBDE:  ") +
-           bde + QStringLiteral("\r\nODBC: ") + ODBCDriverManagerVersion();
+    return QStringLiteral("ADO:  ") + FormatVersionNumber(GetMdacVersionNumber()) + QStringLiteral("\r\nBDE:  ") + bde
+           + QStringLiteral("\r\nODBC: ") + ODBCDriverManagerVersion();
 }
 
 TAboutFrm::TAboutFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogFlags)
@@ -144,15 +144,15 @@ TAboutFrm::TAboutFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogFlags
     TitleLabel->setObjectName(QStringLiteral("TitleLabel"));
     TitleLabel->setTextFormat(Qt::PlainText);
     TitleLabel->setFont(titleFont);
-    TitleLabel->setText(ProductName() + u' ' + ProgramFileVersion() + u' ' + QString::number(QT_POINTER_SIZE * 8) +
-                        QStringLiteral("-bit"));
+    TitleLabel->setText(ProductName() + u' ' + ProgramFileVersion() + u' ' + QString::number(QT_POINTER_SIZE * 8)
+                        + QStringLiteral("-bit"));
     TitleLabel->setGeometry(56, kAboutMargin + 2, kAboutWidth - 56 - kAboutMargin, 24);
 
     EngineLabel = new QLabel(this);
     EngineLabel->setObjectName(QStringLiteral("EngineLabel"));
     EngineLabel->setTextFormat(Qt::PlainText);
-    EngineLabel->setText(GetLngText(40018, QStringLiteral("Report engine version")) + QStringLiteral(": ") +
-                         CurrentEngineVersion);
+    EngineLabel->setText(GetLngText(40018, QStringLiteral("Report engine version")) + QStringLiteral(": ")
+                         + CurrentEngineVersion);
     EngineLabel->setGeometry(56, 36, kAboutWidth - 56 - kAboutMargin, 16);
 
     PageControl1 = new QTabWidget(this);
@@ -184,9 +184,9 @@ void TAboutFrm::BuildAuthorPage()
     const int width = PageControl1->width() - 2 * 12;
     QLabel *notice = aboutText(
         AuthorSheet,
-        ProductName() + QStringLiteral(" is free software by ") + kAboutMaker +
-            QStringLiteral(", 2025-2026. You may share and change it under the GNU General Public License, version 3 "
-                           "or later. It comes without any warranty."),
+        ProductName() + QStringLiteral(" is free software by ") + kAboutMaker
+            + QStringLiteral(", 2025-2026. You may share and change it under the GNU General Public License, version 3 "
+                             "or later. It comes without any warranty."),
         12, 12, width);
     notice->setObjectName(QStringLiteral("NoticeLabel"));
     int top = notice->geometry().bottom() + 14;
@@ -203,8 +203,8 @@ void TAboutFrm::BuildAuthorPage()
               top + 16);
     top += 42;
     aboutText(AuthorSheet, QStringLiteral("Documentation:"), 12, top, width);
-    aboutLink(AuthorSheet, QStringLiteral("DocumentationLink"), siteLinkText() + QStringLiteral("/documentation/tabulix"),
-              12, top + 16);
+    aboutLink(AuthorSheet, QStringLiteral("DocumentationLink"),
+              siteLinkText() + QStringLiteral("/documentation/tabulix"), 12, top + 16);
 }
 
 void TAboutFrm::BuildThanksPage()

@@ -28,28 +28,17 @@ struct HelpContextEntry {
 };
 
 constexpr HelpContextEntry kHelpContextTopics[] = {
-    {1, "property-report-description"},
-    {2, "property-grouping-expression"},
-    {3, "property-engine-version"},
-    {4, "property-printer"},
-    {5, "property-select-printer"},
-    {8, "property-filter"},
-    {9, "property-sort-order"},
-    {10, "property-report-author"},
-    {11, "property-report-format"},
-    {12, "property-document-title"},
-    {13, "property-duplex-mode"},
-    {14, "property-paper-source"},
-    {15, "property-report-changed-by"},
-    {20, "property-data-source"},
-    {21, "property-report-version"},
-    {31, "property-clear-margins"},
-    {32, "property-columns"},
-    {33, "property-column-space"},
-    {34, "property-margins"},
-    {39, "property-orientation"},
-    {40, "property-records-per-page"},
-    {41, "property-paper-size"},
+    {1, "property-report-description"}, {2, "property-grouping-expression"},
+    {3, "property-engine-version"},     {4, "property-printer"},
+    {5, "property-select-printer"},     {8, "property-filter"},
+    {9, "property-sort-order"},         {10, "property-report-author"},
+    {11, "property-report-format"},     {12, "property-document-title"},
+    {13, "property-duplex-mode"},       {14, "property-paper-source"},
+    {15, "property-report-changed-by"}, {20, "property-data-source"},
+    {21, "property-report-version"},    {31, "property-clear-margins"},
+    {32, "property-columns"},           {33, "property-column-space"},
+    {34, "property-margins"},           {39, "property-orientation"},
+    {40, "property-records-per-page"},  {41, "property-paper-size"},
 };
 
 void runHelpGuarded(const std::function<void()> &work)
@@ -156,10 +145,10 @@ void THelpCommands::CheckHelpFile()
     if (first.isEmpty())
         return;
     const QString question =
-        first.replace(QLatin1String("%s"), helpFile) + QStringLiteral("\n\n") +
-        GetLngText(196, QStringLiteral("You can either download help file from the program website or use online "
-                                       "help. In the latter case, internet connection is required.")) +
-        QStringLiteral("\n\n") + GetLngText(197, QStringLiteral("Do you wish to use the online help?"));
+        first.replace(QLatin1String("%s"), helpFile) + QStringLiteral("\n\n")
+        + GetLngText(196, QStringLiteral("You can either download help file from the program website or use online "
+                                         "help. In the latter case, internet connection is required."))
+        + QStringLiteral("\n\n") + GetLngText(197, QStringLiteral("Do you wish to use the online help?"));
     if (PromptMessage(question, QString(), MB_YESNO, MB_ICONQUESTION) == IDYES) {
         m_settings.OnlineHelp = true;
         SetOnlineHelp(true);

@@ -75,7 +75,8 @@ void RecordFirstStart(int StartCount)
 
 QString HistoryPageAddress(int LanguageIndex)
 {
-    return WebSiteAddress() + (LanguageIndex == 2 ? QStringLiteral("/de/history.html") : QStringLiteral("/history.html"));
+    return WebSiteAddress()
+           + (LanguageIndex == 2 ? QStringLiteral("/de/history.html") : QStringLiteral("/history.html"));
 }
 
 QString InformationFileAddress()
@@ -112,8 +113,8 @@ void TUpdateCheck::StartFileDownload(const QString &Url, const QString &TempFile
     thread->SetUrl(Url);
     thread->SetTempFileName(TempFileName);
     QPointer<TUpdateCheck> self(this);
-    thread->SetOnGetFile([self](TwzDownloadFileThread *sender, const QString &url, const QString &content,
-                                bool success, const QString &error) {
+    thread->SetOnGetFile([self](TwzDownloadFileThread *sender, const QString &url, const QString &content, bool success,
+                                const QString &error) {
         if (!self)
             return;
         // Nothing of a download may end up outside the event: a failure is
@@ -133,8 +134,8 @@ void TUpdateCheck::StartFileDownload(const QString &Url, const QString &TempFile
     thread->Start();
 }
 
-void TUpdateCheck::OnUpdateFileDownloaded(QObject *Sender, const QString &Url, const QString &FileContent,
-                                          bool Success, const QString &ErrorMessage)
+void TUpdateCheck::OnUpdateFileDownloaded(QObject *Sender, const QString &Url, const QString &FileContent, bool Success,
+                                          const QString &ErrorMessage)
 {
     Q_UNUSED(Sender);
     Q_UNUSED(ErrorMessage);
@@ -167,9 +168,9 @@ void TUpdateCheck::ReadInformationFile(const QString &Content)
 
 void TUpdateCheck::ReadHistoryPage(const QString &Url, const QString &Content)
 {
-    const QString paragraph =
-        GetHTMLElementContent(Content, QStringLiteral("p"), QStringLiteral("version_descr"), nullptr, false, QString())
-            .trimmed();
+    const QString paragraph = GetHTMLElementContent(Content, QStringLiteral("p"), QStringLiteral("version_descr"),
+                                                    nullptr, false, QString())
+                                  .trimmed();
     QString version = paragraph;
     if (const qsizetype bracket = version.indexOf(u'('); bracket >= 0)
         version.truncate(bracket);
@@ -194,9 +195,9 @@ void TUpdateCheck::ReadHistoryPage(const QString &Url, const QString &Content)
 
 void TUpdateCheck::ShowAppUpdateInfo()
 {
-    const QString text = GetLngText(126, QStringLiteral("A new version is available on Tabulix website.")) +
-                         QStringLiteral("\n\n") + GetLngText(560, QStringLiteral("Version:")) + u' ' +
-                         m_data.VersionDate + QStringLiteral("\n\n") + m_data.Changes;
+    const QString text = GetLngText(126, QStringLiteral("A new version is available on Tabulix website."))
+                         + QStringLiteral("\n\n") + GetLngText(560, QStringLiteral("Version:")) + u' '
+                         + m_data.VersionDate + QStringLiteral("\n\n") + m_data.Changes;
     ShowUpdateDialog(m_host.Owner, QString(), text, m_data.HistoryUrl);
     m_settings.NewVersionNotifyPrevVersion = m_data.Version;
     m_settings.NewVersionNotifyPrevDate = checkDay();
@@ -207,8 +208,8 @@ void TUpdateCheck::ShowAppUpdateInfo()
 
 void TUpdateCheck::AskToVisitSite()
 {
-    const QString question = GetLngText(54, QStringLiteral("Do you wish to check for a newer version?")) +
-                             QStringLiteral("\n\n") + ProductName() + u' ' + ProgramFileVersion();
+    const QString question = GetLngText(54, QStringLiteral("Do you wish to check for a newer version?"))
+                             + QStringLiteral("\n\n") + ProductName() + u' ' + ProgramFileVersion();
     if (PromptMessage(question, QString(), MB_YESNO, MB_ICONQUESTION) == IDYES)
         URLGo(WebSiteAddress());
 }

@@ -1,9 +1,9 @@
 // The Help menu's commands and F1 on controls that carry help contexts:
 // the topics shown, the contexts that show nothing, and the questions about
 // a missing or outdated local help folder.
+#include "app/main/help/HelpCommands.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
-#include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/main/help/WebSite.h"
 #include "app/main/myutils.h"
@@ -15,9 +15,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QFile>
-#include <QDateTime>
 #include <QLineEdit>
 #include <QMap>
 #include <QTest>
@@ -41,13 +41,17 @@ const struct {
     int context;
     const char *topic;
 } kHelpTestContextTopics[] = {
-    {1, "property-report-description"}, {2, "property-grouping-expression"}, {3, "property-engine-version"},
-    {4, "property-printer"}, {5, "property-select-printer"}, {8, "property-filter"}, {9, "property-sort-order"},
-    {10, "property-report-author"}, {11, "property-report-format"}, {12, "property-document-title"},
-    {13, "property-duplex-mode"}, {14, "property-paper-source"}, {15, "property-report-changed-by"},
-    {20, "property-data-source"}, {21, "property-report-version"}, {31, "property-clear-margins"},
-    {32, "property-columns"}, {33, "property-column-space"}, {34, "property-margins"},
-    {39, "property-orientation"}, {40, "property-records-per-page"}, {41, "property-paper-size"},
+    {1, "property-report-description"}, {2, "property-grouping-expression"},
+    {3, "property-engine-version"},     {4, "property-printer"},
+    {5, "property-select-printer"},     {8, "property-filter"},
+    {9, "property-sort-order"},         {10, "property-report-author"},
+    {11, "property-report-format"},     {12, "property-document-title"},
+    {13, "property-duplex-mode"},       {14, "property-paper-source"},
+    {15, "property-report-changed-by"}, {20, "property-data-source"},
+    {21, "property-report-version"},    {31, "property-clear-margins"},
+    {32, "property-columns"},           {33, "property-column-space"},
+    {34, "property-margins"},           {39, "property-orientation"},
+    {40, "property-records-per-page"},  {41, "property-paper-size"},
 };
 const int kHelpTestContextsWithoutTopic[] = {6, 7, 16, 17, 18, 19, 1000};
 
@@ -151,7 +155,8 @@ TEST_F(HelpCommandsGui, F1ShowsTheTopicOfEachContextAndNothingForOthers)
     setOnline(true);
     seams.helpPages.clear();
     pressF1(8);
-    EXPECT_EQ(seams.helpPages, QList<QUrl>({QUrl("https://www.tabulix.org/documentation/tabulix/property-filter.htm")}));
+    EXPECT_EQ(seams.helpPages,
+              QList<QUrl>({QUrl("https://www.tabulix.org/documentation/tabulix/property-filter.htm")}));
 }
 
 TEST_F(HelpCommandsGui, MissingHelpFolderOffersTheOnlineHelpAtEveryF1)

@@ -2,9 +2,9 @@
 // the program's own version and broken pages show, what is recorded, the
 // question after failed downloads, when a start runs the check, and the
 // pages of the site opened in the user's language.
+#include "app/main/help/UpdateCheck.h"
 #include "app/main/MainSettings.h"
 #include "app/main/dialogs/UpdateFrm.h"
-#include "app/main/help/UpdateCheck.h"
 #include "app/main/help/WebSite.h"
 #include "app/main/myutils.h"
 #include "tests/app/main/AppTestSupport.h"
@@ -53,6 +53,18 @@ protected:
     {
         check.CheckForUpdates();
         ASSERT_TRUE(QTest::qWaitFor([this] { return check.RunningDownloads() == 0; }, 20000));
+    }
+
+    // Records every question as the fixture does, but lets the Software
+    // Update window itself open.
+    TPromptHandler realUpdateWindow()
+    {
+        return [this](const TPromptRequest &request) -> std::optional<int> {
+            prompts << request;
+            if (request.Dialog == "SoftwareUpdate")
+                return std::nullopt;
+            return EscapeAnswer(request.Buttons);
+        };
     }
 
     QList<TPromptRequest> dialogs(const QString &name) const
@@ -104,7 +116,8 @@ TEST_F(UpdateCheckGui, PagesThatAnnounceNothingNewShowNoWindow)
         QByteArray page;
         QStringList statuses;
     } cases[] = {
-        {"own version", "<p class=\"version_descr\">6.6.1 (October 2025)</p><ul><li>a</li></ul>",
+        {"own version",
+         "<p class=\"version_descr\">6.6.1 (October 2025)</p><ul><li>a</li></ul>",
          {"6.6.1 (October 2025)"}},
         {"older version", "<p class=\"version_descr\">6.5.9</p><ul><li>a</li></ul>", {"6.5.9"}},
         {"no version paragraph", "<p class=\"other\">6.6.2</p><ul><li>a</li></ul>", {""}},
@@ -128,12 +141,7 @@ TEST_F(UpdateCheckGui, GermanFetchesAndVisitsTheGermanPageOnce)
     AppEnvironment().LanguageIndex = 2;
     // The real window this time: it is looked at, Visit Site is pressed and
     // OK closes it.
-    TScopedPromptHandler realWindow([this](const TPromptRequest &request) -> std::optional<int> {
-        prompts << request;
-        if (request.Dialog == "SoftwareUpdate")
-            return std::nullopt;
-        return EscapeAnswer(request.Buttons);
-    });
+    TScopedPromptHandler realWindow(realUpdateWindow());
     QString shownText;
     bool plain = false;
     whenModalOpens<TUpdateFrm>(&site, [&](TUpdateFrm *window) {
@@ -157,18 +165,19 @@ TEST_F(UpdateCheckGui, GermanFetchesAndVisitsTheGermanPageOnce)
 TEST_F(UpdateCheckGui, MarkupOfTheChangesStaysTextAndFetchesNothing)
 {
     const QByteArray page = "<p class=\"version_descr\">6.7.0 <b>(December 2025)</b></p><ul>"
-                            "<li>&lt;b&gt;bold&lt;/b&gt; and &lt;a href=\"" +
-                            site.address().toUtf8() + "/link\"&gt;a link&lt;/a&gt;</li>"
-                            "<li>&lt;img src=\"" + site.address().toUtf8() + "/picture.png\"&gt;</li>"
-                            "<li>A <a href=\"" + site.address().toUtf8() + "/other\">linked</a> word "
-                            "<img src=\"" + site.address().toUtf8() + "/other.png\"></li></ul>";
+                            "<li>&lt;b&gt;bold&lt;/b&gt; and &lt;a href=\""
+                            + site.address().toUtf8()
+                            + "/link\"&gt;a link&lt;/a&gt;</li>"
+                              "<li>&lt;img src=\""
+                            + site.address().toUtf8()
+                            + "/picture.png\"&gt;</li>"
+                              "<li>A <a href=\""
+                            + site.address().toUtf8()
+                            + "/other\">linked</a> word "
+                              "<img src=\""
+                            + site.address().toUtf8() + "/other.png\"></li></ul>";
     site.put("history.html", page);
-    TScopedPromptHandler realWindow([this](const TPromptRequest &request) -> std::optional<int> {
-        prompts << request;
-        if (request.Dialog == "SoftwareUpdate")
-            return std::nullopt;
-        return EscapeAnswer(request.Buttons);
-    });
+    TScopedPromptHandler realWindow(realUpdateWindow());
     QString shownText;
     whenModalOpens<TUpdateFrm>(&site, [&](TUpdateFrm *window) {
         shownText = window->Label1->text();
