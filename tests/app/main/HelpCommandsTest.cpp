@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
+#include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -276,4 +277,34 @@ TEST_F(HelpMainWindowGui, HelpMenuAndF1OfTheMainWindow)
         pages << page.toString();
     EXPECT_EQ(pages.join(' ').toStdString(), "https://www.tabulix.org/documentation/tabulix/property-data-source.htm "
                                              "https://www.tabulix.org/documentation/tabulix/contents.htm");
+}
+
+TEST_F(HelpMainWindowGui, TheTwelfthStartShowsTheNewVersionAndOffersItInTheMenu)
+{
+    LocalSiteServer site;
+    site.put("history.html", "<p class=\"version_descr\">7.0.0 (January 2026)</p><ul><li>New look</li></ul>");
+    site.put("files/tbx.ini", "HelpFilesActualityDate=2025-11-30\n");
+    SetWebSiteAddress(site.address());
+    SetStartedWithArguments(false);
+    AppEnvironment().LanguageIndex = 0;
+    AppEnvironment().StartCount = 12;
+    TForm1 form;
+    QSignalSpy afterShow(&form, &TForm1::AfterShow);
+    form.show();
+    ASSERT_TRUE(afterShow.wait(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.UpdateCheck()->RunningDownloads() == 0; }, 20000));
+
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Dialog, "SoftwareUpdate");
+    EXPECT_TRUE(prompts[0].Message.endsWith("Version: 7.0.0 (January 2026)\n\n- New look"));
+    EXPECT_TRUE(form.Command("NSoftwareUpdate")->isVisible());
+    EXPECT_EQ(form.UpdateCheck()->MinHelpFileDate(), EncodeDate(2025, 11, 30));
+    EXPECT_EQ(form.Settings.NewVersionNotifyPrevVersion, "7.0.0");
+
+    // The menu shows it again.
+    prompts.clear();
+    form.Command("NSoftwareUpdate")->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Dialog, "SoftwareUpdate");
+    form.close();
 }
