@@ -4,6 +4,7 @@
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
+#include "app/main/help/UpdateCheck.h"
 #include "app/main/myutils.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/Exceptions.h"
@@ -119,6 +120,7 @@ void RunEnvironmentStep()
 
     env.StartCount = ReadRegInteger(QStringLiteral("Settings"), QStringLiteral("StartCount"), 0) + 1;
     WriteRegInteger(QStringLiteral("Settings"), QStringLiteral("StartCount"), env.StartCount);
+    RecordFirstStart(env.StartCount);
 
     env.LanguageIndex = ReadRegInteger(QStringLiteral("Settings"), QStringLiteral("Language"), 0);
     LoadLanguageModule(true, env.LanguageIndex);

@@ -12,6 +12,8 @@
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/Splash.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
+#include "app/main/help/HelpCommands.h"
+#include "app/main/help/UpdateCheck.h"
 #include "app/main/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/graphics/Colors.h"
@@ -204,6 +206,7 @@ TForm1::TForm1(QWidget *parent)
     BuildPages();
     BuildStatusBar();
     BuildEvents();
+    BuildHelpCommands();
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.
@@ -1227,8 +1230,6 @@ void TForm1::InitRepositories()
     }
 }
 
-void TForm1::CheckForUpdates() {}
-
 void TForm1::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
@@ -1277,8 +1278,7 @@ void TForm1::HandleAfterShow()
         ProcessParams();
     } else {
         InitRepositories();
-        if (UpdateCheckDue(env.StartCount, Settings.NewVersionNotify, Settings.NewVersionNotifyPrevDate,
-                           Now()))
+        if (m_updateCheck->StartupCheckDue(arguments, env.StartCount))
             CheckForUpdates();
     }
     Q_EMIT AfterShow();

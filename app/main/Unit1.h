@@ -72,6 +72,8 @@ class MainDataSources;
 class ReportChecks;
 class ReportList;
 class ToolbarOverflow;
+class TUpdateCheck;
+class THelpCommands;
 
 class TForm1;
 // The program's main window while one exists.
@@ -461,7 +463,16 @@ public:
     void InitRepositories();
     // Registers the example database and the repository of the templates it holds.
     void CheckMDBExampleRepository();
+    // The update check and the Help menu's commands (Unit1Help.cpp).
     void CheckForUpdates();
+    void ShowAppUpdateInfo();
+    void NUpdateClick();
+    void NHelpContentsClick();
+    void NTasksClick();
+    void NFAQClick();
+    void AboutBtnClick();
+    TUpdateCheck *UpdateCheck() const { return m_updateCheck.get(); }
+    THelpCommands *HelpCommands() const { return m_helpCommands.get(); }
 
     // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
     int DesignTab() const;
@@ -516,6 +527,7 @@ private:
     void BuildDataSourcePanel();
     void BindLanguageItems();
     void BuildEvents();
+    void BuildHelpCommands();
     QLabel *CreateConnectionPanel(QWidget *parent);
     void SetDialogFoldersToExamples();
     void PrepareRepositorySwitch();
@@ -601,6 +613,8 @@ private:
     std::unique_ptr<ReportList> m_reportList;
     std::unique_ptr<ReportChecks> m_reportChecks;
     std::unique_ptr<ToolbarOverflow> m_toolbarOverflow;
+    std::unique_ptr<TUpdateCheck> m_updateCheck;
+    std::unique_ptr<THelpCommands> m_helpCommands;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;

@@ -7,6 +7,7 @@
 #include "app/main/AppStartup.h"
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/dialogs/ExpOptions.h"
+#include "app/main/help/HelpCommands.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/repview.h"
 #include "platform/graphics/Canvas.h"
@@ -173,7 +174,8 @@ bool TForm1::FormCloseQuery()
     ClosePreview();
     if (!CheckReportToSave(true))
         return false;
-    SetApplicationHelpEvent({});
+    if (m_helpCommands)
+        m_helpCommands->Uninstall();
     CloseAllHelp();
     return true;
 }
@@ -203,11 +205,11 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
         return true;
     }
     if (key == Qt::Key_F1 && shift == Qt::NoModifier) {
-        // A control with a help topic of its own shows that one.
+        // A control with a help topic or a help context of its own shows that one.
         const QWidget *focus = QApplication::focusWidget();
-        if (focus && !focus->property("HelpTopic").toString().isEmpty())
+        if (focus && (!focus->property("HelpTopic").toString().isEmpty() || HelpContextOf(focus) != 0))
             return false;
-        ShowHelpCommand(QString());
+        NHelpContentsClick();
         return true;
     }
     return false;

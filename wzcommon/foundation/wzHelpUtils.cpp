@@ -61,6 +61,13 @@ void SetApplicationHelpEvent(THelpEvent event)
     state().helpEvent = std::move(event);
 }
 
+bool CallApplicationHelpEvent(unsigned command, qintptr data)
+{
+    // A copy: the event may install another one while it runs.
+    const THelpEvent event = state().helpEvent;
+    return event && event(command, data);
+}
+
 void SetApplicationHelpFile(const QString &folder)
 {
     state().helpFile = folder;
@@ -166,6 +173,9 @@ int CallHtmlHelp(qintptr window, const QString &fileOrTopic, unsigned command, q
             return 0;
         folder = fileOrTopic.left(sep);
         page = fileOrTopic.mid(sep + 3);
+        // "topic.htm>Tips" names a help window to show the page in.
+        if (const qsizetype windowName = page.indexOf(QLatin1Char('>')); windowName >= 0)
+            page.truncate(windowName);
         const qsizetype hash = page.indexOf(QLatin1Char('#'));
         if (hash >= 0) {
             anchor = page.mid(hash);

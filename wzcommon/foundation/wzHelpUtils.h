@@ -15,6 +15,9 @@ namespace tabulix {
 enum : unsigned {
     hcDisplayTopic = 0,
     hcDisplayToc = 1,
+    // A numeric help context of a control, handed to the application's help
+    // event.
+    hcHelpContext = 15,
     hcCloseAll = 18,
 };
 
@@ -26,6 +29,9 @@ using THelpEvent = std::function<bool(unsigned command, qintptr data)>;
 // Installs the opener; an empty function puts back the desktop's.
 void SetHelpOpener(THelpOpener opener);
 void SetApplicationHelpEvent(THelpEvent event);
+// Hands a command to the application's help event; false when none is
+// installed or it declines.
+bool CallApplicationHelpEvent(unsigned command, qintptr data);
 
 // The application's help "file": the folder holding the topic pages.
 void SetApplicationHelpFile(const QString &folder);
@@ -44,8 +50,9 @@ bool UseLocalHelpOnly();
 // closing help before any was shown does nothing.
 void LoadHtmlHelpLibrary();
 bool HtmlHelpLibraryLoaded();
-// fileOrTopic is "<help folder>::/<page>.htm[#anchor]" for hcDisplayTopic
-// and the help folder for hcDisplayToc. Returns 1 when the page was
+// fileOrTopic is "<help folder>::/<page>.htm[#anchor][>window]" for
+// hcDisplayTopic and the help folder for hcDisplayToc; a help window's name
+// means nothing to the browser and is left out. Returns 1 when the page was
 // handed on, 0 otherwise.
 int CallHtmlHelp(qintptr window, const QString &fileOrTopic, unsigned command, qintptr data);
 void FreeHtmlHelpLibrary();

@@ -62,8 +62,8 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
         {"NPreview", "Preview", "Ctrl+P", false},
         {"NOptions", "Environment Options...", "", false},
         {"NPrinter", "&Printer Setup...", "", true},
-        {"NUpdate", "Check for Update...", "", false},
-        {"NAbout", "About...", "", false},
+        {"NUpdate", "Check for Update...", "", true},
+        {"NAbout", "About...", "", true},
     };
     for (const Case &c : cases) {
         QAction *command = form.Command(c.name);
