@@ -241,8 +241,8 @@ void TOpenFrm::BuildControls()
     LblDBType->setObjectName(QStringLiteral("LblDBType"));
     LstDBType = new TWZListBox(TabDBType);
     LstDBType->setObjectName(QStringLiteral("LstDBType"));
-    // Two columns: the items run down and wrap into the second one.
-    LstDBType->setFlow(QListView::TopToBottom);
+    // Two columns: each row of the grid holds two types.
+    LstDBType->setFlow(QListView::LeftToRight);
     LstDBType->setWrapping(true);
     LstDBType->setResizeMode(QListView::Adjust);
     LstDBType->setUniformItemSizes(true);

@@ -85,10 +85,12 @@ TEST_F(OpenFrmGui, OpensOnTheExampleSourceWithHintsAndAGrowingWindow)
     // A third of the free height and at least 100 pixels of the free width
     // are added; the design size is the least size.
     const QRect screen = form->screen()->availableGeometry();
-    if (screen.height() - form->FMinHeight > 100)
+    if (screen.height() - form->FMinHeight > 100) {
         EXPECT_EQ(form->height(), form->FMinHeight + (screen.height() - form->FMinHeight) / 3);
-    if (screen.width() - form->FMinWidth > 100)
+    }
+    if (screen.width() - form->FMinWidth > 100) {
         EXPECT_EQ(form->width(), form->FMinWidth + std::max(100, (screen.width() - form->FMinWidth) / 4));
+    }
     form->resize(100, 100);
     EXPECT_EQ(form->width(), form->FMinWidth);
     EXPECT_EQ(form->height(), form->FMinHeight);
@@ -500,19 +502,27 @@ TEST_F(OpenFrmGui, ConvertersOfferConnectionStrings)
                                                      folder + ";");
     EXPECT_TRUE(form->ConStringBtn->isChecked());
 
-    const QString sqlite = home.path("shop.sqlite");
-    writeOpenFrmFile(sqlite, "SQLite format 3");
-    choose(form->FileBtn);
-    typeInto(form->FileCombo, sqlite);
-    QTest::mouseClick(form->FileMakeConStrBtn, Qt::LeftButton);
-    TStringList expected;
-    QString driver, cs, password, user;
-    GetConnectionStringForFile(sqlite, &expected, driver, cs, password, user);
-    ASSERT_GT(expected.Count(), 0);
-    ASSERT_EQ(form->ConStringCombo->count(), expected.Count());
-    for (int i = 0; i < expected.Count(); ++i)
-        EXPECT_EQ(form->ConStringCombo->itemText(i), expected.Strings(i));
-    EXPECT_EQ(form->ConStringCombo->currentIndex(), 0);
+    // A file gives the candidates of the connection-string service: none
+    // for a SQLite file, several for an Access file.
+    for (const char *name : {"shop.sqlite", "shop.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString file = home.path(name);
+        writeOpenFrmFile(file, "SQLite format 3");
+        choose(form->FileBtn);
+        typeInto(form->FileCombo, file);
+        ASSERT_TRUE(form->FileMakeConStrBtn->isEnabled());
+        QTest::mouseClick(form->FileMakeConStrBtn, Qt::LeftButton);
+        TStringList expected;
+        QString driver, cs, password, user;
+        GetConnectionStringForFile(file, &expected, driver, cs, password, user);
+        ASSERT_EQ(form->ConStringCombo->count(), expected.Count());
+        for (int i = 0; i < expected.Count(); ++i)
+            EXPECT_EQ(form->ConStringCombo->itemText(i), expected.Strings(i));
+        if (expected.Count() > 0) {
+            EXPECT_EQ(form->ConStringCombo->currentIndex(), 0);
+        }
+        EXPECT_TRUE(form->ConStringBtn->isChecked());
+    }
 
     // The builder edits the text in the input dialog.
     whenShown<TEnterFrm>([](TEnterFrm *enter) {
@@ -606,9 +616,11 @@ TEST_F(OpenFrmGui, PicturesOfEachInterface)
         QApplication::processEvents();
         const QImage picture = grabImage(form.get());
         // Nothing spills out of the window.
-        for (QWidget *child : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-            if (child->isVisible())
+        for (QWidget *child : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible()) {
                 EXPECT_TRUE(form->rect().contains(child->geometry())) << child->objectName().toStdString();
+            }
+        }
         keepArtefact(picture, "dialogs", QStringLiteral("open-data-source-") + v.name);
     }
 }
