@@ -1149,7 +1149,8 @@ void TOpenFrm::Relayout()
     const int listTop = LblDBType->sizeHint().height() + 4;
     LblDBType->setGeometry(0, 0, TabDBType->width(), listTop - 4);
     LstDBType->setGeometry(0, listTop, TabDBType->width(), std::max(20, TabDBType->height() - listTop));
-    LstDBType->setGridSize(QSize(std::max(40, (LstDBType->viewport()->width() - 4) / 2),
+    // The layout keeps room for a scroll bar; the columns leave it.
+    LstDBType->setGridSize(QSize(std::max(40, (LstDBType->viewport()->width() - 24) / 2),
                                  LstDBType->sizeHintForRow(0) > 0 ? LstDBType->sizeHintForRow(0) : 18));
     LblConParams->setGeometry(0, 0, TabConParams->width(), listTop - 4);
     const int createWidth = PnlConParams->isHidden() ? 0 : openfrm::kSmallButton + 4;

@@ -111,6 +111,9 @@ TEST_F(OpenFrmGui, InterfacesShowTheirPartsAndTheGridFollowsTheType)
     EXPECT_EQ(form->LstDBType->count(), 12);
 
     chooseType(*form, "PostgreSQL");
+    // Two columns: the second type stands beside the first.
+    EXPECT_EQ(form->LstDBType->visualItemRect(form->LstDBType->item(1)).top(),
+              form->LstDBType->visualItemRect(form->LstDBType->item(0)).top());
     EXPECT_EQ(gridValue(*form, "DatabaseType"), "PostgreSQL");
     EXPECT_EQ(gridValue(*form, "Port"), "5432");
     EXPECT_TRUE(gridKeys(*form).contains("Server"));
