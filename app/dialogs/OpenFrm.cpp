@@ -108,9 +108,7 @@ QString interfaceHint(TDbEngine engine, const TOpenDataSourceContext &context)
         if (!context.BdeAvailable)
             missing = QStringLiteral("BDE");
         break;
-    case grwFileSystem:
-        hint = lng(20805, "Data source is a folder from the computer file system.");
-        break;
+    case grwFileSystem: hint = lng(20805, "Data source is a folder from the computer file system."); break;
     default:
         hint = lng(20801, "Data source is a relational database, which will be connected via ADO interface. This "
                           "interface allows to work with different database types.");
@@ -125,11 +123,18 @@ QString interfaceHint(TDbEngine engine, const TOpenDataSourceContext &context)
 
 const QStringList &dbTypeNames()
 {
-    static const QStringList names = {
-        QStringLiteral("Advantage Database Server"), QStringLiteral("DB2"), QStringLiteral("Firebird"),
-        QStringLiteral("Informix"), QStringLiteral("Interbase"), QStringLiteral("Microsoft Access"),
-        QStringLiteral("MySQL"), QStringLiteral("Oracle"), QStringLiteral("PostgreSQL"),
-        QStringLiteral("SQL Anywhere"), QStringLiteral("SQL Server"), QStringLiteral("SQLite")};
+    static const QStringList names = {QStringLiteral("Advantage Database Server"),
+                                      QStringLiteral("DB2"),
+                                      QStringLiteral("Firebird"),
+                                      QStringLiteral("Informix"),
+                                      QStringLiteral("Interbase"),
+                                      QStringLiteral("Microsoft Access"),
+                                      QStringLiteral("MySQL"),
+                                      QStringLiteral("Oracle"),
+                                      QStringLiteral("PostgreSQL"),
+                                      QStringLiteral("SQL Anywhere"),
+                                      QStringLiteral("SQL Server"),
+                                      QStringLiteral("SQLite")};
     return names;
 }
 
@@ -384,7 +389,9 @@ void TOpenFrm::ApplyTexts()
     CancelBtn->setText(openfrm::lng(1, "Cancel"));
     HelpBtn->setText(openfrm::lng(2, "&Help"));
     // The menu items are the descriptions of their file filters.
-    const auto caption = [](int id, const char *english) { return openfrm::lng(id, english).section(QLatin1Char('|'), 0, 0); };
+    const auto caption = [](int id, const char *english) {
+        return openfrm::lng(id, english).section(QLatin1Char('|'), 0, 0);
+    };
     NAccess->setText(caption(236, "Microsoft Access 95-97 databases (*.mdb)|*.mdb"));
     NUDL->setText(caption(242, "Data link files (*.udl)|*.udl"));
     NIB->setText(caption(209, "Interbase databases (*.gdb, *.ib)|*.gdb;*.ib"));
@@ -416,7 +423,7 @@ void TOpenFrm::WireHandlers()
         const int kind = Pages->tabData(Pages->currentIndex()).toInt();
         ShowHelpCommand(kind == openfrm::tkActionFile   ? QStringLiteral("action-file")
                         : kind == openfrm::tkReportFile ? QStringLiteral("report-file")
-                                               : QStringLiteral("report-data-sources"));
+                                                        : QStringLiteral("report-data-sources"));
     };
     FileComboBtn->OnClick = [this](QObject *) { FileComboBtnClick(); };
     FolderComboBtn->OnClick = [this](QObject *) { FolderComboBtnClick(); };
@@ -746,8 +753,8 @@ void TOpenFrm::FillConParamsGrid(TDBDrv Driver, bool Reinitialize)
         }
         if (key == QLatin1String("DatabaseType"))
             value = DBDrvToDisplayName(Driver);
-        if (key == QLatin1String("VendorLib") && value.isEmpty() && Driver == ddSQLite &&
-            QFileInfo(MainSettings().VendorPathSQLite).isFile())
+        if (key == QLatin1String("VendorLib") && value.isEmpty() && Driver == ddSQLite
+            && QFileInfo(MainSettings().VendorPathSQLite).isFile())
             value = MainSettings().VendorPathSQLite;
         rows.append({key, value});
     }
@@ -804,16 +811,26 @@ void TOpenFrm::FillDriverList()
         const struct {
             const char *text;
             TDBDrv drv;
-        } tail[] = {{"Microsoft Access", ddACCESS}, {"Microsoft Excel", ddExcel},
-                    {"HTML", ddHTML},               {"Interbase", ddIB},
-                    {"Firebird", ddFB},             {"Oracle", ddORA},
-                    {"DB2", ddDB2},                 {"SQL Server", ddMSSQL},
-                    {"Sybase", ddSYBASE},           {"MySQL", ddMYSQL},
-                    {"PostgreSQL", ddPGSQL},        {"Amazon Redshift", ddRedshift},
-                    {"Ingres", ddIngres},           {"SQLBase", ddSQLBase},
-                    {"Pervasive SQL", ddPervasive}, {"Informix", ddINFORMIX},
-                    {"Visual FoxPro", ddVFoxPro},   {"SQL Anywhere", ddSQLAnywhere},
-                    {"Teradata", ddTeradata},       {"SQLite", ddSQLite}};
+        } tail[] = {{"Microsoft Access", ddACCESS},
+                    {"Microsoft Excel", ddExcel},
+                    {"HTML", ddHTML},
+                    {"Interbase", ddIB},
+                    {"Firebird", ddFB},
+                    {"Oracle", ddORA},
+                    {"DB2", ddDB2},
+                    {"SQL Server", ddMSSQL},
+                    {"Sybase", ddSYBASE},
+                    {"MySQL", ddMYSQL},
+                    {"PostgreSQL", ddPGSQL},
+                    {"Amazon Redshift", ddRedshift},
+                    {"Ingres", ddIngres},
+                    {"SQLBase", ddSQLBase},
+                    {"Pervasive SQL", ddPervasive},
+                    {"Informix", ddINFORMIX},
+                    {"Visual FoxPro", ddVFoxPro},
+                    {"SQL Anywhere", ddSQLAnywhere},
+                    {"Teradata", ddTeradata},
+                    {"SQLite", ddSQLite}};
         for (const auto &entry : tail)
             add(QString::fromLatin1(entry.text), entry.drv);
         add(openfrm::lng(20088, "Other"), ddUnknown);
@@ -826,8 +843,8 @@ void TOpenFrm::FillDriverList()
             DrvCombo->setCurrentIndex(DrvCombo->count() > 0 ? 0 : -1);
         } else {
             if (m_context.AdoAvailable)
-                for (const char *text : {"dBase (*.dbf)", "Text (*.txt, *.csv)", "Paradox (*.db)", "Lotus (*.wj2)",
-                                         "Lotus (*.wk1)"})
+                for (const char *text :
+                     {"dBase (*.dbf)", "Text (*.txt, *.csv)", "Paradox (*.db)", "Lotus (*.wj2)", "Lotus (*.wk1)"})
                     DrvCombo->addItem(QString::fromLatin1(text));
             const int last = MainSettings().LastADOFolderDriver;
             DrvCombo->setCurrentIndex(engine == grwADO && last >= 0 && last < DrvCombo->count() ? last : -1);
@@ -836,10 +853,18 @@ void TOpenFrm::FillDriverList()
         const struct {
             const char *text;
             TDBDrv drv;
-        } entries[] = {{"Microsoft Access", ddACCESS}, {"Interbase", ddIB},     {"Firebird", ddFB},
-                       {"PostgreSQL", ddPGSQL},       {"Oracle", ddORA},       {"SQL Server", ddMSSQL},
-                       {"MySQL", ddMYSQL},            {"Informix", ddINFORMIX}, {"DB2", ddDB2},
-                       {"SQLite", ddSQLite},          {"SQL Anywhere", ddSQLAnywhere}, {"Advantage", ddAdvantageDB}};
+        } entries[] = {{"Microsoft Access", ddACCESS},
+                       {"Interbase", ddIB},
+                       {"Firebird", ddFB},
+                       {"PostgreSQL", ddPGSQL},
+                       {"Oracle", ddORA},
+                       {"SQL Server", ddMSSQL},
+                       {"MySQL", ddMYSQL},
+                       {"Informix", ddINFORMIX},
+                       {"DB2", ddDB2},
+                       {"SQLite", ddSQLite},
+                       {"SQL Anywhere", ddSQLAnywhere},
+                       {"Advantage", ddAdvantageDB}};
         for (const auto &entry : entries)
             add(QString::fromLatin1(entry.text), entry.drv);
         DrvCombo->setCurrentIndex(-1);
@@ -930,8 +955,8 @@ void TOpenFrm::FillConnectionStringList()
         QStringList strings;
         for (int i = m_context.Databases->Count() - 1; i >= 0; --i) {
             const TDBConnectionInfo *info = m_context.Databases->GetItem(i);
-            if (info->DBInterface() == grwADO && info->DBKind() == dntConString && !info->DBName().isEmpty() &&
-                !strings.contains(info->DBName()))
+            if (info->DBInterface() == grwADO && info->DBKind() == dntConString && !info->DBName().isEmpty()
+                && !strings.contains(info->DBName()))
                 strings << info->DBName();
         }
         ConStringCombo->addItems(strings);
@@ -953,11 +978,13 @@ void TOpenFrm::PathEditChange(QObject *Sender)
 
 void TOpenFrm::PathEditEnter(QObject *Sender)
 {
-    const QList<QPair<QWidget *, QRadioButton *>> pairs = {
-        {PathEdit, DSBtn}, {FileCombo, FileBtn}, {FolderCombo, FolderBtn}, {ConStringCombo, ConStringBtn}};
+    const QList<QPair<QWidget *, QRadioButton *>> pairs = {{PathEdit, DSBtn},
+                                                           {FileCombo, FileBtn},
+                                                           {FolderCombo, FolderBtn},
+                                                           {ConStringCombo, ConStringBtn}};
     for (const auto &[box, radio] : pairs) {
-        if (box == Sender && !radio->isChecked() && radio->isEnabled() &&
-            Pages->tabData(Pages->currentIndex()).toInt() == openfrm::tkDatabase) {
+        if (box == Sender && !radio->isChecked() && radio->isEnabled()
+            && Pages->tabData(Pages->currentIndex()).toInt() == openfrm::tkDatabase) {
             radio->setChecked(true);
             DSBtnClick(radio);
         }
@@ -1007,9 +1034,10 @@ void TOpenFrm::CmbAliasChange()
 
 void TOpenFrm::UpdateAliasEnabled()
 {
-    const bool sqlScript = RadioPanelShown() && FileBtn->isChecked() &&
-                           QFileInfo(FileCombo->currentText().trimmed()).suffix().compare(
-                               QLatin1String("sql"), Qt::CaseInsensitive) == 0;
+    const bool sqlScript =
+        RadioPanelShown() && FileBtn->isChecked()
+        && QFileInfo(FileCombo->currentText().trimmed()).suffix().compare(QLatin1String("sql"), Qt::CaseInsensitive)
+               == 0;
     CmbAlias->setEnabled(!sqlScript);
     LblAlias->setEnabled(!sqlScript);
 }
@@ -1121,7 +1149,8 @@ void TOpenFrm::Relayout()
     LblInterface->move(10, (GrpInterface->height() - LblInterface->height()) / 2);
     const int count = std::max(1, GrpInterface->ButtonCount());
     const int room = GrpInterface->width() - LblInterface->width() - 2 * LblInterface->x();
-    GrpInterface->SetButtonWidth(room < count * openfrm::kInterfaceButtonWidth ? room / count : openfrm::kInterfaceButtonWidth);
+    GrpInterface->SetButtonWidth(room < count * openfrm::kInterfaceButtonWidth ? room / count
+                                                                               : openfrm::kInterfaceButtonWidth);
     GrpInterface->SetLayout(bglRight);
 
     const bool aliasShown = !GrpDbAlias->isHidden();
@@ -1130,8 +1159,7 @@ void TOpenFrm::Relayout()
     const int aliasBoxLeft = 12 + LblAlias->width() + 8;
     // Without the administrator button the box reaches the convert buttons'
     // column.
-    CmbAlias->setGeometry(aliasBoxLeft, 14, GrpDbAlias->width() - aliasBoxLeft - 12,
-                          CmbAlias->sizeHint().height());
+    CmbAlias->setGeometry(aliasBoxLeft, 14, GrpDbAlias->width() - aliasBoxLeft - 12, CmbAlias->sizeHint().height());
     LblAlias->move(12, CmbAlias->y() + (CmbAlias->height() - LblAlias->height()) / 2);
     const int dsTop = GrpInterface->geometry().bottom() + 8;
     const int dsBottom = aliasShown ? GrpDbAlias->y() - 8 : ah - 8;
@@ -1164,7 +1192,8 @@ void TOpenFrm::Relayout()
     if (FileCombo->parentWidget() == TabArea) {
         LblFile->move(16, 16);
         const int top = LblFile->y() + LblFile->height() + 6;
-        FileComboBtn->setGeometry(aw - 16 - openfrm::kSmallButton, top, openfrm::kSmallButton, FileCombo->sizeHint().height());
+        FileComboBtn->setGeometry(aw - 16 - openfrm::kSmallButton, top, openfrm::kSmallButton,
+                                  FileCombo->sizeHint().height());
         FileCombo->setGeometry(16, top, FileComboBtn->x() - 4 - 16, FileCombo->sizeHint().height());
     }
 }
@@ -1272,7 +1301,8 @@ void TOpenFrm::FileComboBtnClick()
         filters << openfrm::lng(207, "Text files (*.txt)|*.txt");
     } else if (kind == openfrm::tkReportFile) {
         dialog->Title = openfrm::lng(40077, "Open Report Template");
-        filters << openfrm::lng(243, "Dynamic report templates (*.dtt)|*.dtt") << openfrm::lng(244, "Static reports (*.stt)|*.stt");
+        filters << openfrm::lng(243, "Dynamic report templates (*.dtt)|*.dtt")
+                << openfrm::lng(244, "Static reports (*.stt)|*.stt");
     } else {
         dialog->Title = openfrm::lng(211, "Open database");
         if (SelectedDbEngine() == grwIB)
@@ -1283,8 +1313,10 @@ void TOpenFrm::FileComboBtnClick()
                     << openfrm::lng(210, "Microsoft Access databases (*.mdb, *.accdb)|*.mdb;*.accdb")
                     << openfrm::lng(209, "Interbase databases (*.gdb, *.ib)|*.gdb;*.ib")
                     << openfrm::lng(255, "Firebird databases (*.fdb)|*.fdb")
-                    << openfrm::lng(231, "Microsoft Excel workbooks (*.xls, *.xlsx, *.xlsm, *.xlsb)|*.xls;*.xlsx;*.xlsm;*.xlsb")
-                    << openfrm::lng(242, "Data link files (*.udl)|*.udl") << openfrm::lng(230, "Comma-delimited values (*.csv)|*.csv")
+                    << openfrm::lng(
+                           231, "Microsoft Excel workbooks (*.xls, *.xlsx, *.xlsm, *.xlsb)|*.xls;*.xlsx;*.xlsm;*.xlsb")
+                    << openfrm::lng(242, "Data link files (*.udl)|*.udl")
+                    << openfrm::lng(230, "Comma-delimited values (*.csv)|*.csv")
                     << openfrm::lng(207, "Text files (*.txt)|*.txt")
                     << openfrm::lng(224, "HTML documents (*.html, *.htm)|*.html;*.htm");
     }

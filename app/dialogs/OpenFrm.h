@@ -96,8 +96,7 @@ public:
     void SetInterfaces(const TDbEngines &Engines);
     const TDbEngines &Interfaces() const { return m_engines; }
 
-    void ApplyConnectionAttrs(TDbKind SelectedDBKind, const TConnectionAttrs &ConnectionAttrs,
-                              const QString &DBName);
+    void ApplyConnectionAttrs(TDbKind SelectedDBKind, const TConnectionAttrs &ConnectionAttrs, const QString &DBName);
     void BuildConnectionAttrs();
     bool CheckConnectionAttrs(bool AllowEmptyName, QString &Message, QWidget *&FocusControl);
     TDbEngine SelectedDbEngine() const;
@@ -256,6 +255,7 @@ void PrepareOpenDataSourceAttrs(TConnectionAttrs &ConnectionAttrs, bool BdeAvail
 // keeps everything as it came).
 bool ShowOpenDataSource(QWidget *Owner, TDbKind SelectedDBKind, bool OpenDS, bool ViewOnly,
                         TConnectionAttrs &ConnectionAttrs, QString &DBName, quint8 &Tab, const TDbEngines &DbEngines,
-                        quint8 Tabs, bool NeedRegisterDB, bool LockInterface, const TOpenDataSourceContext &Context = {});
+                        quint8 Tabs, bool NeedRegisterDB, bool LockInterface,
+                        const TOpenDataSourceContext &Context = {});
 
 } // namespace tabulix

@@ -45,12 +45,13 @@ bool isTableFile(const QString &ext)
 // Formats the alias table cannot read; they go through ADO only.
 bool adoOnlyFormat(const QString &format)
 {
-    static const QStringList formats = {
-        QStringLiteral(".htm"),  QStringLiteral(".html"), QStringLiteral(".dbc"), QStringLiteral(".xls"),
-        QStringLiteral(".xlsx"), QStringLiteral(".xlsb"), QStringLiteral(".xlsm"), QStringLiteral(".mdb"),
-        QStringLiteral(".accdb"), QStringLiteral(".sdf"), QStringLiteral(".xml"), QStringLiteral(".csv"),
-        QStringLiteral(".tab"),  QStringLiteral(".asc"), QStringLiteral(".udl"), QStringLiteral(".wk1"),
-        QStringLiteral(".wk3"),  QStringLiteral(".wk4"), QStringLiteral(".wj2"), QStringLiteral(".wj3")};
+    static const QStringList formats = {QStringLiteral(".htm"),  QStringLiteral(".html"), QStringLiteral(".dbc"),
+                                        QStringLiteral(".xls"),  QStringLiteral(".xlsx"), QStringLiteral(".xlsb"),
+                                        QStringLiteral(".xlsm"), QStringLiteral(".mdb"),  QStringLiteral(".accdb"),
+                                        QStringLiteral(".sdf"),  QStringLiteral(".xml"),  QStringLiteral(".csv"),
+                                        QStringLiteral(".tab"),  QStringLiteral(".asc"),  QStringLiteral(".udl"),
+                                        QStringLiteral(".wk1"),  QStringLiteral(".wk3"),  QStringLiteral(".wk4"),
+                                        QStringLiteral(".wj2"),  QStringLiteral(".wj3")};
     return formats.contains(format.toLower());
 }
 
@@ -58,11 +59,31 @@ bool adoOnlyFormat(const QString &format)
 void folderDriver(int position, TDBDrv &drv, QString &format, QString &mask)
 {
     switch (position) {
-    case 1: drv = ddTXT; format = QStringLiteral(".txt"); mask = QStringLiteral("*.txt;*.csv"); break;
-    case 2: drv = ddPDOX; format = QStringLiteral(".db"); mask = QStringLiteral("*.db"); break;
-    case 3: drv = ddLotus; format = QStringLiteral(".wj2"); mask = QStringLiteral("*.wj2"); break;
-    case 4: drv = ddLotus; format = QStringLiteral(".wk1"); mask = QStringLiteral("*.wk1"); break;
-    default: drv = ddDBASE; format = QStringLiteral(".dbf"); mask = QStringLiteral("*.dbf"); break;
+    case 1:
+        drv = ddTXT;
+        format = QStringLiteral(".txt");
+        mask = QStringLiteral("*.txt;*.csv");
+        break;
+    case 2:
+        drv = ddPDOX;
+        format = QStringLiteral(".db");
+        mask = QStringLiteral("*.db");
+        break;
+    case 3:
+        drv = ddLotus;
+        format = QStringLiteral(".wj2");
+        mask = QStringLiteral("*.wj2");
+        break;
+    case 4:
+        drv = ddLotus;
+        format = QStringLiteral(".wk1");
+        mask = QStringLiteral("*.wk1");
+        break;
+    default:
+        drv = ddDBASE;
+        format = QStringLiteral(".dbf");
+        mask = QStringLiteral("*.dbf");
+        break;
     }
 }
 
@@ -232,8 +253,8 @@ bool TOpenFrm::CheckConnectionAttrs(bool AllowEmptyName, QString &Message, QWidg
     switch (attrs.DBKind()) {
     case dntFolder:
         if (!QFileInfo(database).isDir())
-            return fail(openfrm_attrs::withArg(openfrm_attrs::lng(106, "Folder %s does not exist."), database), gridShown ? grdConParams : nullptr,
-                        FolderCombo);
+            return fail(openfrm_attrs::withArg(openfrm_attrs::lng(106, "Folder %s does not exist."), database),
+                        gridShown ? grdConParams : nullptr, FolderCombo);
         break;
     case dntAlias:
         if (engine != grwFireDAC && database.isEmpty())
@@ -249,31 +270,31 @@ bool TOpenFrm::CheckConnectionAttrs(bool AllowEmptyName, QString &Message, QWidg
         bool passes = QFileInfo(database).isFile();
         if (drv == ddSQLite && database == QLatin1String(":memory:"))
             passes = true;
-        if ((drv == ddIB || drv == ddFB) &&
-            ((!server.isEmpty() && server.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) ||
-             openfrm_attrs::namesServerPath(database)))
+        if ((drv == ddIB || drv == ddFB)
+            && ((!server.isEmpty() && server.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+                || openfrm_attrs::namesServerPath(database)))
             passes = true;
         if (!passes)
-            return fail(openfrm_attrs::withArg(openfrm_attrs::lng(93, "File %s does not exist."), database), gridShown ? grdConParams : nullptr,
-                        FileCombo);
+            return fail(openfrm_attrs::withArg(openfrm_attrs::lng(93, "File %s does not exist."), database),
+                        gridShown ? grdConParams : nullptr, FileCombo);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (engine == grwBDE && openfrm_attrs::adoOnlyFormat(attrs.GetParamValue(cprSpecificFormat)))
-        return fail(openfrm_attrs::withArg(openfrm_attrs::lng(44, "You can open such database types only via %s."), QStringLiteral("ADO")), nullptr,
-                    FileCombo);
+        return fail(openfrm_attrs::withArg(openfrm_attrs::lng(44, "You can open such database types only via %s."),
+                                           QStringLiteral("ADO")),
+                    nullptr, FileCombo);
     return true;
 }
 
 void TOpenFrm::UpdateConStrButtons()
 {
     const bool ado = SelectedDbEngine() == grwADO;
-    FileMakeConStrBtn->setEnabled(ado && FileBtn->isChecked() &&
-                                  QFileInfo(FileCombo->currentText().trimmed()).isFile());
-    FolderMakeConStrBtn->setEnabled(ado && FolderBtn->isChecked() &&
-                                    QFileInfo(FolderCombo->currentText().trimmed()).isDir());
+    FileMakeConStrBtn->setEnabled(ado && FileBtn->isChecked()
+                                  && QFileInfo(FileCombo->currentText().trimmed()).isFile());
+    FolderMakeConStrBtn->setEnabled(ado && FolderBtn->isChecked()
+                                    && QFileInfo(FolderCombo->currentText().trimmed()).isDir());
     AliasMakeConStrBtn->setEnabled(ado && DSBtn->isChecked() && !PathEdit->currentText().trimmed().isEmpty());
 }
 
@@ -281,8 +302,8 @@ void TOpenFrm::UpdateButtons()
 {
     BuildConnectionAttrs();
     const bool databaseTab = Pages->tabData(Pages->currentIndex()).toInt() == 0;
-    const bool driverMissing = RadioPanelShown() && !PnlDbParams->isHidden() && DrvCombo->isEnabled() &&
-                               DrvCombo->currentIndex() < 0 && !FileBtn->isChecked() && !FileCombo->hasFocus();
+    const bool driverMissing = RadioPanelShown() && !PnlDbParams->isHidden() && DrvCombo->isEnabled()
+                               && DrvCombo->currentIndex() < 0 && !FileBtn->isChecked() && !FileCombo->hasFocus();
     if (driverMissing && databaseTab) {
         OKBtn->setEnabled(false);
         CheckConnectBtn->setEnabled(false);
@@ -306,14 +327,16 @@ bool TOpenFrm::AskConnectionDifferences(const QString &alias, const TConnectionA
     // registered value.
     QStringList lines;
     for (const TConnectionAttrDiff &diff : diffs)
-        lines << QStringLiteral("%1: %2 (%3)")
-                     .arg(ConnectionParameterToName(diff.Parameter), diff.Value1, diff.Value2);
+        lines << QStringLiteral("%1: %2 (%3)").arg(ConnectionParameterToName(diff.Parameter), diff.Value1, diff.Value2);
     const QString question =
-        openfrm_attrs::withArg(openfrm_attrs::lng(71, "The database alias '%s' already exists and its connection parameters differ from those "
-                        "you have just specified (see below)."),
-                alias) +
-        QLatin1Char('\n') + openfrm_attrs::lng(72, "Do you wish to use the existing database instead of registering a new one?") +
-        QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
+        openfrm_attrs::withArg(
+            openfrm_attrs::lng(71,
+                               "The database alias '%s' already exists and its connection parameters differ from those "
+                               "you have just specified (see below)."),
+            alias)
+        + QLatin1Char('\n')
+        + openfrm_attrs::lng(72, "Do you wish to use the existing database instead of registering a new one?")
+        + QStringLiteral("\n\n") + lines.join(QLatin1Char('\n'));
     return PromptMessage(question, QString(), MB_YESNO, MB_ICONQUESTION) == IDYES;
 }
 
@@ -330,7 +353,8 @@ void TOpenFrm::OKBtnClick(QObject *Sender)
     if (Pages->tabData(Pages->currentIndex()).toInt() != 0) {
         const QString file = FileCombo->currentText().trimmed();
         if (!QFileInfo(file).isFile()) {
-            PromptMessage(openfrm_attrs::withArg(openfrm_attrs::lng(93, "File %s does not exist."), file), QString(), MB_OK, MB_ICONSTOP);
+            PromptMessage(openfrm_attrs::withArg(openfrm_attrs::lng(93, "File %s does not exist."), file), QString(),
+                          MB_OK, MB_ICONSTOP);
             FileCombo->setFocus();
             return;
         }
@@ -361,8 +385,10 @@ void TOpenFrm::OKBtnClick(QObject *Sender)
             QString shown = mask;
             shown.remove(QLatin1Char('*'));
             shown.replace(QLatin1Char(';'), QStringLiteral(", "));
-            const QString question = openfrm_attrs::withArg(openfrm_attrs::lng(62, "There are no %s files in this folder."), shown) +
-                                     QLatin1Char('\n') + openfrm_attrs::lng(46, "Do you wish to continue?");
+            const QString question = openfrm_attrs::withArg(openfrm_attrs::lng(62,
+                                                                               "There are no %s files in this folder."),
+                                                            shown)
+                                     + QLatin1Char('\n') + openfrm_attrs::lng(46, "Do you wish to continue?");
             if (PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES) {
                 FolderCombo->setFocus();
                 return;

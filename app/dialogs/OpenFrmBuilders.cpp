@@ -74,37 +74,37 @@ void TOpenFrm::AliasMakeConStrBtnClick(QObject *Sender)
         if (QFileInfo(f).isDir()) {
             switch (DrvCombo->currentIndex()) {
             case 1:
-                candidates << QStringLiteral("Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir=") + f +
-                                  QStringLiteral(";Extensions=asc,csv,tab,txt;")
-                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f +
-                                  QStringLiteral(";Extended Properties=text;")
-                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f +
-                                  QStringLiteral(";Extended Properties=\"text;HDR=Yes;FMT=Delimited\";");
+                candidates << QStringLiteral("Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir=") + f
+                                  + QStringLiteral(";Extensions=asc,csv,tab,txt;")
+                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f
+                                  + QStringLiteral(";Extended Properties=text;")
+                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f
+                                  + QStringLiteral(";Extended Properties=\"text;HDR=Yes;FMT=Delimited\";");
                 break;
             case 2:
-                candidates << QStringLiteral("Driver={Microsoft Paradox Driver (*.db )};DriverID=26;DefaultDir=") + f +
-                                  QLatin1Char(';')
+                candidates << QStringLiteral("Driver={Microsoft Paradox Driver (*.db )};DriverID=26;DefaultDir=") + f
+                                  + QLatin1Char(';')
                            << QStringLiteral("Driver={Microsoft Paradox Driver (*.db )};DriverID=538;FIL=Paradox "
-                                             "5.x;DefaultDir=") +
-                                  f + QStringLiteral(";Dbq=") + f + QLatin1Char(';')
-                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f +
-                                  QStringLiteral(";Extended Properties=Paradox 5.x;");
+                                             "5.x;DefaultDir=")
+                                  + f + QStringLiteral(";Dbq=") + f + QLatin1Char(';')
+                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f
+                                  + QStringLiteral(";Extended Properties=Paradox 5.x;");
                 break;
             case 3:
                 candidates << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Extended Properties=\"Lotus "
-                                             "WJ2;DATABASE=") +
-                                  f + QStringLiteral("\";");
+                                             "WJ2;DATABASE=")
+                                  + f + QStringLiteral("\";");
                 break;
             case 4:
                 candidates << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Extended Properties=\"Lotus "
-                                             "WK1;DATABASE=") +
-                                  f + QStringLiteral("\";");
+                                             "WK1;DATABASE=")
+                                  + f + QStringLiteral("\";");
                 break;
             default:
-                candidates << QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=") + f +
-                                  QLatin1Char(';')
-                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f +
-                                  QStringLiteral(";Extended Properties=dBase IV;");
+                candidates << QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=") + f
+                                  + QLatin1Char(';')
+                           << QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + f
+                                  + QStringLiteral(";Extended Properties=dBase IV;");
                 if (AdoProviderRegistry().OleDbProviders.contains(QStringLiteral("VFPOLEDB"), Qt::CaseInsensitive))
                     candidates << QStringLiteral("Provider=VFPOLEDB.1;Data Source=") + f + QLatin1Char(';');
                 break;
@@ -126,7 +126,8 @@ void TOpenFrm::ConStringComboBtnClick()
     QString text = ConStringCombo->currentText();
     ConStringCombo->clear();
     ConStringCombo->setEditText(text);
-    if (!ShowEnterValueDialog(openfrm_builders::lng(20014, "Connection string builder"), openfrm_builders::lng(20008, "Connection string:"), text, this))
+    if (!ShowEnterValueDialog(openfrm_builders::lng(20014, "Connection string builder"),
+                              openfrm_builders::lng(20008, "Connection string:"), text, this))
         return;
     ConStringCombo->setEditText(text);
     ConStringCombo->lineEdit()->selectAll();
@@ -225,7 +226,8 @@ void TOpenFrm::NAccessClick(int Tag)
         try {
             WriteUdlFile(file, connectionString);
         } catch (const Exception &) {
-            ShowErrorMessage(openfrm_builders::lng(176, "Unable to create file '%s'.").replace(QLatin1String("%s"), file));
+            ShowErrorMessage(
+                openfrm_builders::lng(176, "Unable to create file '%s'.").replace(QLatin1String("%s"), file));
         }
         return;
     }
@@ -280,7 +282,8 @@ bool TOpenFrm::CreateBlankDatabase(const QString &FileName, TDBDrv Driver, const
     }
     if (!created) {
         if (!cancelled)
-            ShowErrorMessage(openfrm_builders::lng(176, "Unable to create file '%s'.").replace(QLatin1String("%s"), FileName));
+            ShowErrorMessage(
+                openfrm_builders::lng(176, "Unable to create file '%s'.").replace(QLatin1String("%s"), FileName));
         return false;
     }
     if (RadioPanelShown()) {

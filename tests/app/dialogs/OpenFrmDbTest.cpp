@@ -28,8 +28,8 @@ QString serverFileName(const ServiceSettings &s, const QString &path)
 // A new file in the folder the Firebird server keeps its databases in.
 QString newServerFile(const ServiceSettings &s)
 {
-    return QFileInfo(s.database).absolutePath() + QStringLiteral("/open_") +
-           QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".fdb");
+    return QFileInfo(s.database).absolutePath() + QStringLiteral("/open_")
+           + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".fdb");
 }
 
 // isql-fb's answer to a query on the database with that login; the password
@@ -39,9 +39,8 @@ QString isqlAnswer(const QString &database, const QString &user, const QString &
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("ISC_USER"), user);
     env.insert(QStringLiteral("ISC_PASSWORD"), password);
-    const ProgramRun run =
-        runWithTimeLimit(QStringLiteral("isql-fb"), {QStringLiteral("-q"), database}, 60000,
-                         "set heading off;\nselect 40 + 2 from rdb$database;\nquit;\n", env);
+    const ProgramRun run = runWithTimeLimit(QStringLiteral("isql-fb"), {QStringLiteral("-q"), database}, 60000,
+                                            "set heading off;\nselect 40 + 2 from rdb$database;\nquit;\n", env);
     return QString::fromUtf8(run.out).trimmed();
 }
 

@@ -35,8 +35,8 @@ protected:
         odbc.write(QStringLiteral("odbcinst.ini"), "[SQLite3]\nDescription=SQLite3 ODBC Driver\n"
                                                    "Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\n");
         odbc.write(QStringLiteral("odbc.ini"),
-                   "[Sales]\nDriver=SQLite3\nDatabase=" + home.path("sales.db").toUtf8() +
-                       "\n\n[tabulix]\nDriver=SQLite3\nDatabase=" + home.path("tabulix.db").toUtf8() + "\n");
+                   "[Sales]\nDriver=SQLite3\nDatabase=" + home.path("sales.db").toUtf8()
+                       + "\n\n[tabulix]\nDriver=SQLite3\nDatabase=" + home.path("tabulix.db").toUtf8() + "\n");
         // The driver manager keeps the folder it read first.
         qputenv("ODBCSYSINI", odbc.folder().toUtf8());
         qputenv("ODBCINI", odbc.path(QStringLiteral("user-odbc.ini")).toUtf8());
@@ -84,7 +84,10 @@ protected:
         ASSERT_EQ(items.size(), 1) << type.toStdString();
         form.LstDBType->setCurrentItem(items.first());
     }
-    static void choose(QRadioButton *radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2)); }
+    static void choose(QRadioButton *radio)
+    {
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+    }
     // Types into an editable box over what it holds.
     static void typeInto(QComboBox *box, const QString &text)
     {

@@ -182,7 +182,8 @@ TEST_F(OpenFrmGui, ChoicesStackWithTheDriverBoxUnderTheChosenBox)
                 gap = m / 4;
             else if (b == form->DrvCombo)
                 gap = m;
-            EXPECT_EQ(b->y(), bottom(a) + gap) << a->objectName().toStdString() << " > " << b->objectName().toStdString();
+            EXPECT_EQ(b->y(), bottom(a) + gap)
+                << a->objectName().toStdString() << " > " << b->objectName().toStdString();
         }
         EXPECT_EQ(form->DSBtn->x(), m);
         // The label is centred on the driver box and the small buttons
@@ -265,7 +266,8 @@ TEST_F(OpenFrmGui, ARegisteredAliasLoadsUntilTheSourceWasEdited)
     answer = IDNO;
     QTest::mouseClick(edited->OKBtn, Qt::LeftButton);
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].Message.startsWith("The database alias 'Shop' already exists")) << prompts[0].Message.toStdString();
+    EXPECT_TRUE(prompts[0].Message.startsWith("The database alias 'Shop' already exists"))
+        << prompts[0].Message.toStdString();
     EXPECT_TRUE(prompts[0].Message.contains("DatabaseEngine: ADO (FD)")) << prompts[0].Message.toStdString();
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
     EXPECT_TRUE(edited->isVisible());
@@ -387,8 +389,8 @@ TEST_F(OpenFrmGui, InvalidSourcesAreReportedOnlyWhenConfirmed)
         typeInto(f->CmbAlias, "New");
         choose(f.get()->*c.radio);
         QComboBox *box = c.radio == &TOpenFrm::FolderBtn ? static_cast<QComboBox *>(f->FolderCombo)
-                         : c.radio == &TOpenFrm::FileBtn  ? static_cast<QComboBox *>(f->FileCombo)
-                                                          : static_cast<QComboBox *>(f->ConStringCombo);
+                         : c.radio == &TOpenFrm::FileBtn ? static_cast<QComboBox *>(f->FileCombo)
+                                                         : static_cast<QComboBox *>(f->ConStringCombo);
         typeInto(box, c.text);
         f->DrvCombo->setCurrentIndex(0);
         EXPECT_FALSE(f->OKBtn->isEnabled());
@@ -501,8 +503,8 @@ TEST_F(OpenFrmGui, ConvertersOfferConnectionStrings)
     form->UpdateConStrButtons();
     QTest::mouseClick(form->FolderMakeConStrBtn, Qt::LeftButton);
     ASSERT_EQ(form->ConStringCombo->count(), 2);
-    EXPECT_EQ(form->ConStringCombo->itemText(0), "Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=" +
-                                                     folder + ";");
+    EXPECT_EQ(form->ConStringCombo->itemText(0),
+              "Driver={Microsoft dBase Driver (*.dbf)};DriverID=277;DefaultDir=" + folder + ";");
     EXPECT_TRUE(form->ConStringBtn->isChecked());
 
     // A file gives the candidates of the connection-string service: none
@@ -610,7 +612,9 @@ TEST_F(OpenFrmGui, PicturesOfEachInterface)
         TDbEngine engine;
         const char *type;
         const char *name;
-    } views[] = {{grwFireDAC, "PostgreSQL", "fd"}, {grwIB, nullptr, "interbase"}, {grwBDE, nullptr, "bde"},
+    } views[] = {{grwFireDAC, "PostgreSQL", "fd"},
+                 {grwIB, nullptr, "interbase"},
+                 {grwBDE, nullptr, "bde"},
                  {grwFileSystem, nullptr, "filesystem"}};
     for (const auto &v : views) {
         pressInterface(*form, v.engine);
@@ -626,4 +630,52 @@ TEST_F(OpenFrmGui, PicturesOfEachInterface)
         }
         keepArtefact(picture, "dialogs", QStringLiteral("open-data-source-") + v.name);
     }
+}
+
+TEST_F(OpenFrmGui, BrowsingKeysAndHelp)
+{
+    auto form = open(grwADO);
+    const QString file = home.path("orders.csv");
+    writeOpenFrmFile(file, "a\n1\n");
+    fileAnswers << file;
+    QTest::mouseClick(form->FileComboBtn, Qt::LeftButton);
+    ASSERT_EQ(fileRequests.size(), 1);
+    EXPECT_EQ(fileRequests[0].kind, FileRequest::Open);
+    EXPECT_EQ(fileRequests[0].title, "Open database");
+    EXPECT_TRUE(fileRequests[0].filter.contains("Paradox, dBase tables (*.db, *.dbf)")) << fileRequests[0].filter.toStdString();
+    EXPECT_TRUE(fileRequests[0].filter.contains("All files (*.*)"));
+    EXPECT_EQ(form->FileCombo->currentText(), file);
+
+    fileAnswers << home.path();
+    QTest::mouseClick(form->FolderComboBtn, Qt::LeftButton);
+    ASSERT_EQ(fileRequests.size(), 2);
+    EXPECT_EQ(fileRequests[1].kind, FileRequest::Folder);
+    EXPECT_EQ(fileRequests[1].title, "Folder:");
+    EXPECT_EQ(QDir(form->FolderCombo->currentText()), QDir(home.path()));
+
+    // The library of a SQLite connection is remembered for the next one.
+    auto fd = open(grwFireDAC);
+    chooseType(*fd, "SQLite");
+    const QString library = home.path("libsqlite3.so.0");
+    writeOpenFrmFile(library);
+    fileAnswers << library;
+    for (int r = 0; r < fd->grdConParams->RowCount(); ++r)
+        if (fd->grdConParams->Cells(0, r) == "VendorLib")
+            fd->grdConParams->FocusCell(1, r, true);
+    fd->grdConParamsEditButtonClick();
+    ASSERT_EQ(fileRequests.size(), 3);
+    EXPECT_EQ(fileRequests[2].title, "Open SQLite vendor library");
+    EXPECT_TRUE(fileRequests[2].filter.contains("*.so*"));
+    EXPECT_EQ(gridValue(*fd, "VendorLib"), library);
+    EXPECT_EQ(MainSettings().VendorPathSQLite, library);
+
+    // F1 shows the tab's topic; Esc cancels.
+    HelpRecorder help;
+    fd->close();
+    showActive(form.get());
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    EXPECT_EQ(help.topics, QStringList({"report-data-sources"}));
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_NE(form->result(), int(mrOk));
 }
