@@ -642,7 +642,8 @@ TEST_F(OpenFrmGui, BrowsingKeysAndHelp)
     ASSERT_EQ(fileRequests.size(), 1);
     EXPECT_EQ(fileRequests[0].kind, FileRequest::Open);
     EXPECT_EQ(fileRequests[0].title, "Open database");
-    EXPECT_TRUE(fileRequests[0].filter.contains("Paradox, dBase tables (*.db, *.dbf)")) << fileRequests[0].filter.toStdString();
+    EXPECT_TRUE(fileRequests[0].filter.contains("Paradox, dBase tables (*.db, *.dbf)"))
+        << fileRequests[0].filter.toStdString();
     EXPECT_TRUE(fileRequests[0].filter.contains("All files (*.*)"));
     EXPECT_EQ(form->FileCombo->currentText(), file);
 
