@@ -763,6 +763,8 @@ void TForm1::BuildDataSourcePanel()
     };
     DSCombo->installEventFilter(this);
     DSComboBtn = toolButton("DSComboBtn", QStringLiteral("..."));
+    DSComboBtn->OnClick = [this](QObject *) { Guarded([this] { DSComboBtnClick(); }); };
+    DSComboBtn->setEnabled(true);
     OpenDSBtn = toolButton("OpenDSBtn", QString());
     OpenDSBtn->SetGlyph(standardGlyph(QStyle::SP_MediaPlay));
     OpenDSBtn->SetGroupIndex(1);

@@ -44,6 +44,7 @@ class TwzReportDataOptions;
 class TwzParamList;
 struct TLoginValues;
 class TDBConnectionInfoList;
+struct TOpenDataSourceContext;
 class TSQLEdit;
 class TWZCombobox;
 class TWZDirDialog;
@@ -425,6 +426,10 @@ public:
     static void ErrorPosition(const QString &Error, int &Line, int &Col);
     // The data source was edited on the data-source tab.
     void DSChanged();
+    // What the open-data-source dialog needs of the window, and the panel's
+    // button that opens the dialog and selects what it returns.
+    TOpenDataSourceContext OpenDataSourceContext();
+    void DSComboBtnClick();
     void CmbTableNameDropDown(QObject *Sender);
     QStringList GetTableListByDBIndex(int Index, QString &Error);
     // Offers a schema for a text table without one; false when cancelled.

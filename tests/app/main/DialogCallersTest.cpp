@@ -3,6 +3,7 @@
 // asked again after a key the table holds already, and the schema of a
 // text table that has none.
 #include "app/dialogs/ImportFields.h"
+#include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/TextFileSch.h"
 #include "app/main/Unit1.h"
 #include "tests/app/dialogs/DialogFixtures.h"
@@ -11,6 +12,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzComboBoxes.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 
 using namespace tabulix;
@@ -112,4 +115,35 @@ TEST_F(DialogCallersGui, TheOfferOfASchemaOpensTheEditor)
     EXPECT_EQ(section.value("Format").toString(), "CSVDelimited");
     EXPECT_EQ(section.value("ColNameHeader").toString(), "True");
     EXPECT_EQ(section.value("Col2").toString(), "NAME Char Width 10");
+}
+
+TEST_F(DialogCallersGui, TheDataSourceButtonRegistersAndSelectsWhatTheDialogReturns)
+{
+    const QString table = home.path("orders.csv");
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("id,name\n1,a\n");
+    file.close();
+    TForm1 form;
+    const TOpenDataSourceContext context = form.OpenDataSourceContext();
+    EXPECT_EQ(context.Databases, form.DBConnectionInfoList());
+    EXPECT_TRUE(bool(context.CheckConnect));
+    EXPECT_TRUE(bool(context.GetConnectionParams));
+
+    whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+        EXPECT_EQ(dialog->OKBtn->text(), "OK");
+        dialog->FileBtn->click();
+        dialog->FileCombo->setEditText(table);
+        dialog->PathEditChange(dialog->FileCombo);
+        dialog->CmbAlias->setEditText("Orders table");
+        dialog->CmbAliasChange();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+    const int index = form.DBConnectionInfoList()->IndexOfName("Orders table");
+    ASSERT_GE(index, 0);
+    const TConnectionAttrs *attrs = form.DBConnectionInfoList()->GetItem(index)->ConnectionAttrs();
+    EXPECT_EQ(attrs->DBKind(), dntFolder);
+    EXPECT_EQ(attrs->GetParamValue(cprTableNames), "orders.csv");
+    EXPECT_EQ(form.DSCombo->currentText(), "Orders table");
 }

@@ -1,0 +1,43 @@
+// The main window's way into the open-data-source dialog: what the dialog
+// needs of the window, and the data-source panel's button that opens it.
+#include "app/dialogs/OpenFrm.h"
+#include "app/main/Unit1.h"
+#include "app/main/myutils.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+
+namespace tabulix {
+
+TOpenDataSourceContext TForm1::OpenDataSourceContext()
+{
+    TOpenDataSourceContext context;
+    context.Databases = m_databases.get();
+    context.OpenDlg = OpenDlg;
+    context.SaveDlg = SaveDlg;
+    context.DirDlg = DirDlg;
+    context.AdoAvailable = AdoAvailable;
+    context.BdeAvailable = BdeAvailable;
+    context.IBClientAvailable = IBClientAvailable;
+    context.CheckConnect = [this](TConnectionAttrs &Attrs) { return CheckConnect(Attrs); };
+    context.GetConnectionParams = LoginCallback();
+    return context;
+}
+
+void TForm1::DSComboBtnClick()
+{
+    TConnectionAttrs attrs;
+    attrs.OnTranslateConnectionAttrName = [](TConnectionParameter Param, QString &Name) {
+        Name = TranslateConnectionAttrName(Param);
+    };
+    QString dbName;
+    quint8 tab = 0;
+    const TDbEngines engines = {grwADO, grwFireDAC, grwIB, grwBDE, grwFileSystem};
+    if (!ShowOpenDataSource(this, DbKindFromName(Settings.LastDbKind), false, false, attrs, dbName, tab, engines, 1,
+                            true, false, OpenDataSourceContext()))
+        return;
+    CheckAddAndSelectMruDb(attrs);
+    if (DSCombo->isEnabled())
+        DSChanged();
+}
+
+} // namespace tabulix
