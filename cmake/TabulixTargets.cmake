@@ -1,7 +1,22 @@
 # Helpers that keep the per-folder build rules in one place.
 
+# One precompiled header per family of targets that compile with the same
+# flags: the libraries, the program and the benchmarks share the first
+# library's, the tests the first test library's. A header costs as much as a
+# large source file, and most targets would otherwise make their own.
+# A target whose flags differ from its family's names its own FAMILY.
 function(tabulix_use_pch target)
-  target_precompile_headers(${target} PRIVATE "${PROJECT_SOURCE_DIR}/cmake/pch.h")
+  cmake_parse_arguments(ARG "" "FAMILY" "" ${ARGN})
+  if(NOT ARG_FAMILY)
+    set(ARG_FAMILY code)
+  endif()
+  get_property(owner GLOBAL PROPERTY TABULIX_PCH_OWNER_${ARG_FAMILY})
+  if(owner)
+    target_precompile_headers(${target} REUSE_FROM ${owner})
+  else()
+    target_precompile_headers(${target} PRIVATE [["cmake/pch.h"]])
+    set_property(GLOBAL PROPERTY TABULIX_PCH_OWNER_${ARG_FAMILY} ${target})
+  endif()
 endfunction()
 
 # Collects the sources of the given folders (relative to the project root).

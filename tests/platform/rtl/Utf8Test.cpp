@@ -39,8 +39,9 @@ TEST(Utf8CharTest, DecodesWellFormedSequencesAndRefusesTheRest)
         int length = -1;
         const char32_t cp = DecodeUtf8Char(c.bytes.constData(), c.size, &length);
         EXPECT_EQ(length, c.length) << c.bytes.toHex().constData();
-        if (c.length > 0)
+        if (c.length > 0) {
             EXPECT_EQ(cp, c.codePoint) << c.bytes.toHex().constData();
+        }
     }
 }
 
@@ -56,8 +57,9 @@ TEST(Utf8CharTest, AgreesWithQtOnEveryTwoByteSequence)
             const QString qt = QString::fromUtf8(bytes, 2);
             const bool qtWhole = qt.size() == 1 && qt.at(0) != QChar::ReplacementCharacter;
             EXPECT_EQ(length == 2, qtWhole) << lead << ' ' << next;
-            if (qtWhole)
+            if (qtWhole) {
                 EXPECT_EQ(cp, char32_t(qt.at(0).unicode()));
+            }
         }
     }
 }
