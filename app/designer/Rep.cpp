@@ -366,7 +366,7 @@ void TRepFrm::CreateTree()
         if (checked) {
             if (TreeFrm->width() < 20)
                 TreeFrm->resize(140, TreeFrm->height());
-            TreeFrm->show();
+            ShowTreeFrm();
         } else {
             TreeFrm->close();
         }
@@ -1180,6 +1180,15 @@ void TRepFrm::ShowToolForms()
     if (!isVisible())
         return;
     if (TreeFrm->isHidden() && Command(QStringLiteral("NTree"))->isChecked())
+        ShowTreeFrm();
+}
+
+void TRepFrm::ShowTreeFrm()
+{
+    // Docked in an empty panel, the tree brings the panel with it.
+    if (LeftDockPanel->IsDocked(TreeFrm) && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
+        ShowDockPanel(LeftDockPanel, true, TreeFrm);
+    else
         TreeFrm->show();
 }
 
@@ -1215,15 +1224,21 @@ void TRepFrm::ReadPlacement()
     const qint64 h = qint64(bottom) - top;
     QRect bounds = w > 0 && h > 0 && w <= INT_MAX && h <= INT_MAX ? QRect(left, top, int(w), int(h)) : current;
 
-    // Only the first opening of a run follows the main window to its monitor.
+    // Only the first opening of a run follows the main window to its monitor,
+    // where the window's frame fills the work area.
     if (openings++ == 0) {
         const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
         const int mine = MonitorFromRect(bounds);
         const int mainMonitor = main ? MonitorFromRect(main->geometry()) : mine;
         if (mine != mainMonitor || mine < 0) {
             const int target = mainMonitor >= 0 ? mainMonitor : PrimaryMonitor();
-            if (target >= 0)
-                bounds = Monitors().at(target).WorkArea;
+            if (target >= 0) {
+                const QRect frame = frameGeometry();
+                const QRect inner = geometry();
+                bounds = Monitors().at(target).WorkArea.adjusted(
+                    inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
+                    inner.bottom() - frame.bottom());
+            }
         }
     }
 

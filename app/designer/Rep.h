@@ -190,6 +190,7 @@ private:
     void ToolbarChecks(const TwzToolBar *closing = nullptr);
     void DropFiles(const QStringList &files);
     void SetLeftPanelWidth(int width);
+    void ShowTreeFrm();
     void ToggleFontStyle(const char *button);
     void ShowStatusHint(int panel, QPoint globalPos);
     QPixmap StatusBitmap(int panel) const;

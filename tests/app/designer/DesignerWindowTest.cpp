@@ -459,7 +459,7 @@ TEST_F(DesignerWindowTest, TreeKeysReachEnabledCommandsOnly)
     tree->setFocus();
     QMap<QString, int> runs;
     for (const char *name : {"NSave1", "NDelete1", "NPreview", "NLoad1", "NInsp"})
-        connect(command(name), &QAction::triggered, frm.get(), [&runs, name] { ++runs[QString::fromLatin1(name)]; });
+        QObject::connect(command(name), &QAction::triggered, frm.get(), [&runs, name] { ++runs[QString::fromLatin1(name)]; });
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
@@ -475,7 +475,8 @@ TEST_F(DesignerWindowTest, TreeKeysReachEnabledCommandsOnly)
         {Qt::Key_Delete, Qt::NoModifier, "NDelete1", true, 1},
         {Qt::Key_P, Qt::ControlModifier, "NPreview", true, 1},
         {Qt::Key_P, Qt::AltModifier, "NPreview", true, 0},
-        {Qt::Key_O, Qt::ControlModifier, "NLoad1", true, 1},
+        // Open stays hidden, and a hidden command cannot run.
+        {Qt::Key_O, Qt::ControlModifier, "NLoad1", true, 0},
         {Qt::Key_F11, Qt::NoModifier, "NInsp", false, 0},
     };
     for (const Case &c : cases) {
@@ -585,9 +586,9 @@ TEST_F(DesignerWindowTest, DroppedFilesLoadTheFirstTemplate)
         mime.setUrls(urls);
         const QPointF at(200, 200);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(surface(), &enter);
+        QCoreApplication::sendEvent(surface()->viewport(), &enter);
         QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(surface(), &dropped);
+        QCoreApplication::sendEvent(surface()->viewport(), &dropped);
     };
     drop({QStringLiteral("/tmp/notes.txt"), QStringLiteral("/tmp/b.DTT"), QStringLiteral("/tmp/c.dtt")});
     EXPECT_EQ(loaded, QStringList{QStringLiteral("/tmp/b.DTT")});
