@@ -699,7 +699,7 @@ void TRepFrm::CreateToolBars()
         auto *toolbar = new TwzToolBar(ClientArea);
         toolbar->setObjectName(QString::fromLatin1(name));
         toolbar->SetCaption(title);
-        toolbar->resize(100, 29);
+        toolbar->resize(100, 31);
         toolbar->OnCloseFloatWindow = [this](QObject *bar) { ToolbarChecks(qobject_cast<TwzToolBar *>(bar)); };
         return toolbar;
     };
@@ -786,7 +786,7 @@ void TRepFrm::CreatePalette()
     palette->setObjectName(QStringLiteral("Panel4"));
     palette->SetCaption(GetLngText(40846, QStringLiteral("Object Palette")));
     palette->SetOrientation(doBoth);
-    palette->resize(100, 29);
+    palette->resize(100, 31);
     palette->OnCloseFloatWindow = [this](QObject *bar) { ToolbarChecks(qobject_cast<TwzToolBar *>(bar)); };
     FPalette = new QButtonGroup(this);
     FPalette->setExclusive(true);
