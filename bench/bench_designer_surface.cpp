@@ -249,8 +249,8 @@ void BM_TreeRebuildAfterPaste(benchmark::State &state)
     }
     const int nodes = int(designer.TreeFrm->Nodes().size());
     tabulix::bench::require(nodes >= kObjects + 17, QStringLiteral("the tree lacks nodes: %1").arg(nodes));
-    state.counters["nodes/s"] =
-        benchmark::Counter(double(state.iterations()) * (kObjects + kPasted), benchmark::Counter::kIsRate);
+    state.counters["nodes/s"] = benchmark::Counter(double(state.iterations()) * (kObjects + kPasted),
+                                                   benchmark::Counter::kIsRate);
     tabulix::bench::reportPeakMemory(state);
 }
 BENCHMARK(BM_TreeRebuildAfterPaste)->Unit(benchmark::kMillisecond);

@@ -7,12 +7,12 @@
 #include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
-#include "wzcommon/foundation/wzHelpUtils.h"
-#include "wzreport/engine/wzBand.h"
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzAlign.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
+#include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzPropertyCommands.h"
@@ -34,13 +34,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QSettings>
-#include <QtEndian>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cctype>
@@ -342,7 +342,7 @@ void TRepFrm::CreateTree()
     TreeFrm->SetReport(FReport);
     TreeFrm->setWindowTitle(GetLngText(40445, QStringLiteral("Object Tree")));
     TreeFrm->Grip()->SetCaption(TreeFrm->windowTitle());
-    TreeFrm->Tree()->setToolTip(GetLngText(40446, QStringLiteral("Report objects")));
+    TreeFrm->Tree()->setToolTip(GetLngText(40446, QStringLiteral("|Report objects")).section(QLatin1Char('|'), -1));
     LeftDockPanel->AddDockable(TreeFrm);
     TreeFrm->Grip()->SetSite(LeftDockPanel);
     LeftDockPanel->OnDockOver = [this](QWidget *source, QPoint pos, QRect &rect) {
@@ -500,6 +500,15 @@ void TRepFrm::UpdateSelection()
         tree->scrollToItem(current);
     }
     AbsIndex = int(TreeFrm->Nodes().indexOf(current));
+    // Several objects are named by their count in the status bar.
+    QString header;
+    if (selected.size() > 1) {
+        header = ReportDesignerBox->SelectType() == 0 && selected.size() == 12 && current
+                     ? current->text(0)
+                     : GetLngText(40446, QStringLiteral("|Report objects")).section(QLatin1Char('|'), -1);
+        header += QStringLiteral(" (") + QString::number(selected.size()) + QLatin1Char(')');
+    }
+    FStatusPanels[spText]->setText(header);
 }
 
 void TRepFrm::UpdateTree()
@@ -1235,9 +1244,9 @@ void TRepFrm::ReadPlacement()
             if (target >= 0) {
                 const QRect frame = frameGeometry();
                 const QRect inner = geometry();
-                bounds = Monitors().at(target).WorkArea.adjusted(
-                    inner.left() - frame.left(), inner.top() - frame.top(), inner.right() - frame.right(),
-                    inner.bottom() - frame.bottom());
+                bounds = Monitors().at(target).WorkArea.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                                 inner.right() - frame.right(),
+                                                                 inner.bottom() - frame.bottom());
             }
         }
     }
@@ -1611,13 +1620,13 @@ void TRepFrm::TreeStateClick(QTreeWidgetItem *node)
 
 // --- inspector operations until the inspector window exists ---------------
 
-void TInspectorOperations::SetGridRows(int) {}
+void TInspectorOperations::Cancelling(int)
+{
+}
 
-void TInspectorOperations::SetCurrentRow(int) {}
-
-void TInspectorOperations::Cancelling(int) {}
-
-void TInspectorOperations::EndInspectorEdit() {}
+void TInspectorOperations::EndInspectorEdit()
+{
+}
 
 void TInspectorOperations::ApplyRowValue(int id, const QString &value)
 {

@@ -34,15 +34,13 @@ class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
 
-// The designer's calls into the object inspector: the row set, the current
-// row and its editor, the read-back of rows from the report and the
-// applying of a row's value. Until the inspector window exists these do
-// nothing, except the visibility row, which the tree's state pictures use.
+// The designer's calls into the object inspector: the read-back of rows
+// from the report, the applying of a row's value and the commit of an open
+// editor. Until the inspector window exists these do nothing, except the
+// visibility row, which the tree's state pictures use.
 class TInspectorOperations {
 public:
     virtual ~TInspectorOperations() = default;
-    virtual void SetGridRows(int code);
-    virtual void SetCurrentRow(int id);
     // Reads the row of a property back from the report, when it is shown.
     virtual void Cancelling(int id);
     // Applies a row's value to the selection as an undoable change.

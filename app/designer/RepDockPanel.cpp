@@ -51,8 +51,8 @@ bool readZone(QDataStream &in, ZoneSpec &zone, int depth)
     quint8 orientation = 0;
     quint32 count = 0;
     in >> orientation >> count;
-    if (in.status() != QDataStream::Ok || (orientation != Qt::Horizontal && orientation != Qt::Vertical) ||
-        count < 2 || count > MaxChildren)
+    if (in.status() != QDataStream::Ok || (orientation != Qt::Horizontal && orientation != Qt::Vertical) || count < 2
+        || count > MaxChildren)
         return false;
     zone.Orientation = Qt::Orientation(orientation);
     for (quint32 i = 0; i < count; ++i) {
@@ -160,8 +160,9 @@ void TRepDockPanel::AddDockable(QWidget *toolWindow)
 
 bool TRepDockPanel::CanDock(const QWidget *control) const
 {
-    return control && std::any_of(m_dockables.begin(), m_dockables.end(),
-                                  [control](const QPointer<QWidget> &w) { return w == control; });
+    return control && std::any_of(m_dockables.begin(), m_dockables.end(), [control](const QPointer<QWidget> &w) {
+               return w == control;
+           });
 }
 
 QList<QWidget *> TRepDockPanel::DockClients() const
@@ -215,7 +216,9 @@ void TRepDockPanel::DockClient(QWidget *control, QWidget *Target, TDockSide side
     const Qt::Orientation orientation = repdockpanel::sideOrientation(side);
     auto *parentSplit = qobject_cast<QSplitter *>(node->parentWidget());
     if (parentSplit && parentSplit->orientation() == orientation) {
-        repdockpanel::insertKeepingVisibility(parentSplit, parentSplit->indexOf(node) + (repdockpanel::sideAfter(side) ? 1 : 0), control);
+        repdockpanel::insertKeepingVisibility(parentSplit,
+                                              parentSplit->indexOf(node) + (repdockpanel::sideAfter(side) ? 1 : 0),
+                                              control);
         return;
     }
     // The node's zone splits in two: the node and the new window side by side.
@@ -314,7 +317,8 @@ bool TRepDockPanel::LoadLayout(const QByteArray &stream)
             OnFloat(client, client->pos());
     }
     // The zones are built from the outside in.
-    std::function<QWidget *(const repdockpanel::ZoneSpec &)> build = [&](const repdockpanel::ZoneSpec &zone) -> QWidget * {
+    std::function<QWidget *(const repdockpanel::ZoneSpec &)> build =
+        [&](const repdockpanel::ZoneSpec &zone) -> QWidget * {
         if (zone.Kind == repdockpanel::ZoneClient) {
             QWidget *client = windows.value(zone.Name);
             const bool hidden = repdockpanel::explicitlyHidden(client);

@@ -45,10 +45,11 @@ struct NodeImageEntry {
 // Node images 0 to 16: report, data source, page, (unused), band, label,
 // database text, expression, image, database image, shape, check box,
 // database check box, barcode, file text, file image, file icon.
-constexpr NodeImageEntry nodeImages[] = {
-    {"R", 0x004080}, {"Q", 0x408000}, {"P", 0x606060}, {"", 0x000000}, {"B", 0x006060}, {"A", 0x202020},
-    {"D", 0x006080}, {"E", 0x804000}, {"I", 0x800020}, {"DI", 0x802060}, {"S", 0x008040}, {"C", 0x600060},
-    {"DC", 0x602080}, {"|", 0x000000}, {"T", 0x404080}, {"FI", 0xA04000}, {"Fi", 0x806000}};
+constexpr NodeImageEntry nodeImages[] = {{"R", 0x004080},  {"Q", 0x408000},  {"P", 0x606060}, {"", 0x000000},
+                                         {"B", 0x006060},  {"A", 0x202020},  {"D", 0x006080}, {"E", 0x804000},
+                                         {"I", 0x800020},  {"DI", 0x802060}, {"S", 0x008040}, {"C", 0x600060},
+                                         {"DC", 0x602080}, {"|", 0x000000},  {"T", 0x404080}, {"FI", 0xA04000},
+                                         {"Fi", 0x806000}};
 
 // The tree draws a node's state picture left of its own picture.
 class StateDelegate : public QStyledItemDelegate {
@@ -153,7 +154,7 @@ QIcon TTreeFrm::NodeImage(int index)
     auto it = cache.find(index);
     if (it == cache.end())
         it = cache.insert(index, reptree::kindIcon(QString::fromLatin1(reptree::nodeImages[index].letter),
-                                          QColor::fromRgb(reptree::nodeImages[index].colour)));
+                                                   QColor::fromRgb(reptree::nodeImages[index].colour)));
     return *it;
 }
 

@@ -94,15 +94,15 @@ TEST_F(DesignerPlacementGui, AnEmptySettingsFileOpensAtTheDefaultsAndClosingWrit
 
     // An independent reader agrees on the size and the width at the end.
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import configparser,sys\n"
-                                                       "c=configparser.ConfigParser(interpolation=None)\n"
-                                                       "c.read(sys.argv[1])\n"
-                                                       "p=c['Placement']\n"
-                                                       "b=bytes.fromhex(p['ReportLeftDock'])\n"
-                                                       "print(int(p['ReportLeftDockSize'])==len(b),"
-                                                       "int.from_bytes(b[-4:],'little'))\n"),
-                  settingsFile()});
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"),
+                                                      QStringLiteral("import configparser,sys\n"
+                                                                     "c=configparser.ConfigParser(interpolation=None)\n"
+                                                                     "c.read(sys.argv[1])\n"
+                                                                     "p=c['Placement']\n"
+                                                                     "b=bytes.fromhex(p['ReportLeftDock'])\n"
+                                                                     "print(int(p['ReportLeftDockSize'])==len(b),"
+                                                                     "int.from_bytes(b[-4:],'little'))\n"),
+                                                      settingsFile()});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.readAllStandardOutput().trimmed(),
               QByteArray("True ") + QByteArray::number(frm->TreeFrm->minimumWidth() + 4));
@@ -331,8 +331,8 @@ TEST_F(DesignerXvfbScreenshot, ChildTakesTheScreen)
         QTest::qWait(25);
     }
     ASSERT_TRUE(frm->TreeFrm->Docked());
-    const ProgramRun run =
-        runWithTimeLimit(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), out}, 60000);
+    const ProgramRun run = runWithTimeLimit(QStringLiteral("import"),
+                                            {QStringLiteral("-window"), QStringLiteral("root"), out}, 60000);
     ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
 }
 

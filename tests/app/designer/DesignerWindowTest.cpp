@@ -5,21 +5,21 @@
 #include "app/designer/RepTree.h"
 #include "app/main/MainSettings.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
-#include "wzreport/engine/wzPropertyCommands.h"
 #include "wzcommon/controls/wzDock.h"
+#include "wzreport/engine/wzPropertyCommands.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -368,6 +368,7 @@ TEST_F(DesignerWindowTest, TreeAndSurfaceShareOneSelection)
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[1]});
     click(frm->GetNodeFromObject(heads[2]), Qt::ShiftModifier);
     EXPECT_EQ(surface()->SelectedObjects(), (QList<TWZPrintable *>{heads[1], heads[2]}));
+    EXPECT_EQ(frm->StatusPanel(0)->text(), QStringLiteral("Report objects (2)"));
 
     // Selecting on the surface selects the node.
     QTest::mouseClick(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, centre(sums[0]));
@@ -459,7 +460,8 @@ TEST_F(DesignerWindowTest, TreeKeysReachEnabledCommandsOnly)
     tree->setFocus();
     QMap<QString, int> runs;
     for (const char *name : {"NSave1", "NDelete1", "NPreview", "NLoad1", "NInsp"})
-        QObject::connect(command(name), &QAction::triggered, frm.get(), [&runs, name] { ++runs[QString::fromLatin1(name)]; });
+        QObject::connect(command(name), &QAction::triggered, frm.get(),
+                         [&runs, name] { ++runs[QString::fromLatin1(name)]; });
     struct Case {
         Qt::Key key;
         Qt::KeyboardModifiers mods;
@@ -517,28 +519,44 @@ TEST_F(DesignerWindowTest, UndoDataReadsBackTheTouchedRowsOfTheSelectedNode)
         unsigned flags;
     };
     const Case cases[] = {
-        {"font size", data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[0])),
-         {247}, F::ufPageSize | F::ufTextControls | F::ufRedraw},
-        {"font size of another", data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"),
-                                                                                      texts[1])),
-         {}, F::ufPageSize | F::ufTextControls | F::ufRedraw},
-        {"visibility", data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("Visible"), texts[0])),
-         {141}, F::ufPageSize | F::ufLayout | F::ufRedraw},
+        {"font size",
+         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[0])),
+         {247},
+         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+        {"font size of another",
+         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[1])),
+         {},
+         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+        {"visibility",
+         data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("Visible"), texts[0])),
+         {141},
+         F::ufPageSize | F::ufLayout | F::ufRedraw},
         {"rename", data(std::make_shared<TChangeNamePropertyCommand>(r, QStringLiteral("Other"), texts[0])), {102}, 0},
-        {"frame", data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("TopBorderVisible"), texts[0])),
-         {113, 114, 115, 116}, F::ufPageSize | F::ufLayout | F::ufRedraw},
-        {"position", data(std::make_shared<TChangeIntegerPropertyCommand>(r, 5, QStringLiteral("TopPix"), texts[0])),
-         {133}, F::ufPageSize | F::ufRedraw},
-        {"margin", data(std::make_shared<TChangeSinglePropertyCommand>(r, 12.0f, QStringLiteral("TopMarginMM"),
-                                                                       r->PageOptions())),
-         {}, F::ufPageSize | F::ufRedraw},
-        {"printer", data(std::make_shared<TChangeStringPropertyCommand>(r, QStringLiteral("P"),
-                                                                        QStringLiteral("PrinterName"),
-                                                                        r->ReportOptions())),
-         {}, F::ufPrinter | F::ufPageSize},
-        {"creation", QStringLiteral("Type=CreateDeleteObject;ComponentName=;ClassName=TWZLabel;Parent=Data"), {},
+        {"frame",
+         data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("TopBorderVisible"), texts[0])),
+         {113, 114, 115, 116},
+         F::ufPageSize | F::ufLayout | F::ufRedraw},
+        {"position",
+         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 5, QStringLiteral("TopPix"), texts[0])),
+         {133},
+         F::ufPageSize | F::ufRedraw},
+        {"margin",
+         data(
+             std::make_shared<TChangeSinglePropertyCommand>(r, 12.0f, QStringLiteral("TopMarginMM"), r->PageOptions())),
+         {},
+         F::ufPageSize | F::ufRedraw},
+        {"printer",
+         data(std::make_shared<TChangeStringPropertyCommand>(r, QStringLiteral("P"), QStringLiteral("PrinterName"),
+                                                             r->ReportOptions())),
+         {},
+         F::ufPrinter | F::ufPageSize},
+        {"creation",
+         QStringLiteral("Type=CreateDeleteObject;ComponentName=;ClassName=TWZLabel;Parent=Data"),
+         {},
          F::ufPageSize | F::ufRedraw | F::ufTree},
-        {"unknown object", QStringLiteral("Type=ChangeIntegerProperty;ComponentName=Gone;PropertyName=FontSize"), {},
+        {"unknown object",
+         QStringLiteral("Type=ChangeIntegerProperty;ComponentName=Gone;PropertyName=FontSize"),
+         {},
          F::ufPageSize | F::ufTextControls | F::ufRedraw},
     };
     for (const Case &c : cases) {
