@@ -196,7 +196,9 @@ void TParamFrm::TypeComboChange()
     } else {
         m_standardList = true;
         switch (type) {
-        case tiBoolean: items = {QStringLiteral("True"), QStringLiteral("False")}; break;
+        case tiBoolean:
+            items = {QStringLiteral("True"), QStringLiteral("False")};
+            break;
         case tiDate:
         case tiDateTime: {
             const auto text = type == tiDate ? dateText : dateTimeText;
@@ -205,8 +207,11 @@ void TParamFrm::TypeComboChange()
             items << (type == tiDate ? todayWord() : nowWord()) << yesterdayWord() << tomorrowWord();
             break;
         }
-        case tiTime: items << nowWord(); break;
-        default: break;
+        case tiTime:
+            items << nowWord();
+            break;
+        default:
+            break;
         }
     }
 
