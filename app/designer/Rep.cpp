@@ -1308,7 +1308,8 @@ void TRepFrm::ReadPlacement()
     }
 
     if (loaded) {
-        SetLeftPanelWidth(panelWidth);
+        // No tool window to show: the panel waits at no width until one is.
+        SetLeftPanelWidth(Command(QStringLiteral("NTree"))->isChecked() ? panelWidth : 0);
     } else if (LeftDockPanel->DockClients().isEmpty()) {
         // The tree docks at the top of the panel, as wide as its smallest.
         LeftDockPanel->DockClient(TreeFrm, nullptr, TDockSide::Top);

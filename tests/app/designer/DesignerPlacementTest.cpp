@@ -222,6 +222,19 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
     expectDockedDefaults(expected);
     keep(QStringLiteral("tree-docked-again"));
 
+    // Closed when the designer closes, the tree stays closed when it opens
+    // again, and the panel with it.
+    command("NTree")->trigger();
+    frm->close();
+    makeDesigner();
+    openAsStored();
+    EXPECT_FALSE(command("NTree")->isChecked());
+    EXPECT_FALSE(frm->TreeFrm->isVisible());
+    EXPECT_FALSE(frm->LeftDockPanel->isVisible());
+    command("NTree")->trigger();
+    EXPECT_TRUE(frm->TreeFrm->Docked());
+    EXPECT_TRUE(frm->TreeFrm->isVisible());
+
     // Closing the docked tree hides the panel; showing it brings it back.
     command("NTree")->trigger();
     EXPECT_FALSE(frm->TreeFrm->isVisible());
