@@ -219,21 +219,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     Inspector = std::make_unique<TInspectorOperations>();
     Inspector->Owner = this;
     SettingsFile = SettingsStoreFile(AppEnvironment().MajorVersion);
-    PrinterPageSize = [](bool landscape) -> std::optional<QSize> {
-        TPrinter &printer = Printer();
-        if (printer.Printers().isEmpty())
-            return std::nullopt;
-        if (const TDeviceMode *mode = printer.DeviceMode()) {
-            const short orientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-            if (mode->dmOrientation != orientation) {
-                TDeviceMode changed = *mode;
-                changed.dmOrientation = orientation;
-                printer.SetDeviceMode(changed);
-            }
-        }
-        UpdatePageMetrics();
-        return QSize(DefaultPageWidthPix, DefaultPageHeightPix);
-    };
+    PrinterPageSize = &TRepFrm::DefaultPrinterPageSize;
     ShowError = [](const QString &text) { ShowErrorMessage(text); };
     ReportDesignerBox->SetScrollCoef(1);
     ReportDesignerBox->SetShowGrid(FSettings.ReportShowGrid);
@@ -955,6 +941,23 @@ void TRepFrm::UpdateCaption()
     if (FReport->Modified())
         caption += QStringLiteral(" *");
     setWindowTitle(caption);
+}
+
+std::optional<QSize> TRepFrm::DefaultPrinterPageSize(bool landscape)
+{
+    TPrinter &printer = Printer();
+    if (printer.Printers().isEmpty())
+        return std::nullopt;
+    if (const TDeviceMode *mode = printer.DeviceMode()) {
+        const short orientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        if (mode->dmOrientation != orientation) {
+            TDeviceMode changed = *mode;
+            changed.dmOrientation = orientation;
+            printer.SetDeviceMode(changed);
+        }
+    }
+    UpdatePageMetrics();
+    return QSize(DefaultPageWidthPix, DefaultPageHeightPix);
 }
 
 void TRepFrm::UpdatePageSize()

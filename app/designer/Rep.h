@@ -93,6 +93,9 @@ public:
     // The printer list of the page-size update: the default printer's page
     // in pixels of the screen, or none; throws when the list cannot be read.
     std::function<std::optional<QSize>(bool landscape)> PrinterPageSize;
+    // The printer layer's answer: its orientation set, the page metrics
+    // computed again.
+    static std::optional<QSize> DefaultPrinterPageSize(bool landscape);
     // The message box of a failure.
     std::function<void(const QString &text)> ShowError;
     // The settings file that keeps the placement and the layouts.
