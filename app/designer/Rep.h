@@ -19,7 +19,6 @@ class QTreeWidgetItem;
 class QButtonGroup;
 class QLabel;
 class QMenu;
-class QToolBar;
 class QToolButton;
 
 namespace tabulix {
@@ -100,9 +99,6 @@ public:
     std::function<void(const QString &text)> ShowError;
     // The settings file that keeps the placement and the layouts.
     QString SettingsFile;
-    // The main window's activation handlers around modal dialogs.
-    std::function<void()> MainDeactivate;
-    std::function<void()> MainActivate;
 
     // Placement and docking.
     void ReadPlacement();
