@@ -1,13 +1,21 @@
 #include "app/designer/Rep.h"
 
+#include "app/designer/RepDockPanel.h"
 #include "app/designer/RepTree.h"
+#include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
+#include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
 #include "app/main/myutils.h"
+#include "platform/graphics/Printer.h"
+#include "wzcommon/controls/wzAlign.h"
+#include "wzcommon/controls/wzDock.h"
+#include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPrintable.h"
+#include "wzreport/engine/wzPropertyCommands.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
@@ -17,7 +25,6 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QEventLoop>
 #include <QFontComboBox>
 #include <QHelpEvent>
@@ -27,13 +34,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
-#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QtEndian>
 
+#include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cmath>
 
 namespace tabulix {
@@ -139,6 +150,15 @@ constexpr ButtonEntry alignButtons[] = {
     {"HBtn", 40555, "Make same heights", "H", nullptr},  {"WBtn", 40556, "Make same widths", "W", nullptr},
 };
 
+namespace repPlacement {
+
+const QString kPlacement = QStringLiteral("Placement");
+const char *const toolBarNames[] = {"Panel1", "Panel2", "Panel3", "Panel4", "AlignPanel"};
+// Openings of the designer in this run.
+int openings = 0;
+
+} // namespace repPlacement
+
 enum StatusPanel { spText = 0, spPosition = 1, spColumns = 2, spModified = 3, spConnection = 4, spLast = 5 };
 
 } // namespace
@@ -168,9 +188,39 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     sNone = GetLngText(40428, QStringLiteral("(None)"));
     sPage = GetLngText(40402, QStringLiteral("Page"));
 
-    ReportDesignerBox = new TwzReportDesignerBox(this);
+    // The client area: the four docks, the left panel of the tool windows
+    // with its splitter, and the surface in what is left.
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    setCentralWidget(ClientArea);
+    auto dock = [this](const char *name, TAlign align) {
+        auto *d = new TwzDock(ClientArea);
+        d->setObjectName(QString::fromLatin1(name));
+        d->SetRowSize(31);
+        d->SetAlign(align);
+        return d;
+    };
+    Dock = dock("Dock", alTop);
+    DockBottom = dock("DockBottom", alBottom);
+    DockLeft = dock("DockLeft", alLeft);
+    LeftDockPanel = new TRepDockPanel(ClientArea);
+    LeftDockPanel->resize(0, LeftDockPanel->height());
+    SetControlAlign(LeftDockPanel, alLeft);
+    LeftDockPanel->hide();
+    VSplitter = new TwzSplitter(ClientArea);
+    VSplitter->setObjectName(QStringLiteral("VSplitter"));
+    VSplitter->SetMinSize(126);
+    VSplitter->SetAlign(alLeft);
+    VSplitter->hide();
+    DockRight = dock("DockRight", alRight);
+    ReportDesignerBox = new TwzReportDesignerBox(ClientArea);
     ReportDesignerBox->setObjectName(QStringLiteral("ReportDesignerBox"));
-    setCentralWidget(ReportDesignerBox);
+    SetControlAlign(ReportDesignerBox, alClient);
+    Inspector = std::make_unique<TInspectorOperations>();
+    Inspector->Owner = this;
+    SettingsFile = SettingsStoreFile(AppEnvironment().MajorVersion);
+    PrinterPageSize = &TRepFrm::DefaultPrinterPageSize;
+    ShowError = [](const QString &text) { ShowErrorMessage(text); };
     ReportDesignerBox->SetScrollCoef(1);
     ReportDesignerBox->SetShowGrid(FSettings.ReportShowGrid);
     ReportDesignerBox->SetInvertSelectionPoints(FSettings.ReportInverse);
@@ -212,7 +262,21 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
         UpdateStatusPosition();
     };
     ReportDesignerBox->OnNeedUpdateTree = [this](QObject *) { UpdateTree(); };
-    ReportDesignerBox->OnDeleteSelection = [this](QObject *) { UpdateTree(); };
+    ReportDesignerBox->OnDeleteSelection = [this](QObject *) {
+        // The node after the deleted one is selected again by its name.
+        QTreeWidget *tree = TreeFrm->Tree();
+        QString next;
+        if (QTreeWidgetItem *current = tree->currentItem()) {
+            QTreeWidgetItem *after = tree->itemBelow(current);
+            if (after && after->parent() == current->parent())
+                next = after->text(0);
+        }
+        UpdateTree();
+        if (QTreeWidgetItem *node = next.isEmpty() ? nullptr : TreeFrm->FindNodeByName(next))
+            TreeClicked(node);
+    };
+    ReportDesignerBox->SetAcceptFiles(true);
+    ReportDesignerBox->OnDropFiles = [this](QObject *, int, int, const QStringList &files) { DropFiles(files); };
     ReportDesignerBox->OnSelectObject = [this](QObject *, TWZPrintable *, bool, bool IsDataSource, bool IsPage, bool,
                                                bool, bool, bool) {
         if (IsDataSource || IsPage) {
@@ -227,8 +291,23 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
     };
     if (report)
-        report->OnUndoRedo = [this](QObject *, const QString &) { UpdateTree(); };
+        report->OnUndoRedo = [this](QObject *Sender, const QString &AData) { ReportUndoRedo(Sender, AData); };
     ReportDesignerBox->OnMoveResizeActionEnd = [this](QObject *, bool) { UpdateStatusPosition(); };
+    // Back in the program the designer comes to the front with its floating
+    // tool windows above it; elsewhere they stop standing over other programs.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (!isVisible())
+            return;
+        const bool active = state == Qt::ApplicationActive;
+        if (active)
+            raise();
+        if (!TreeFrm->Docked() && TreeFrm->isVisible()) {
+            if (active)
+                SetWindowTopMost(TreeFrm);
+            else
+                SetWindowNoTopMost(TreeFrm);
+        }
+    });
     ReportDesignerBox->viewport()->installEventFilter(this);
     ReportDesignerBox->installEventFilter(this);
     setWindowTitle(GetLngText(40451, QStringLiteral("Report Builder")));
@@ -244,14 +323,20 @@ TRepFrm::~TRepFrm()
 
 void TRepFrm::CreateTree()
 {
-    TreeDock = new QDockWidget(GetLngText(40445, QStringLiteral("Object Tree")), this);
-    TreeDock->setObjectName(QStringLiteral("TreeDock"));
-    TreeFrm = new TTreeFrm(TreeDock);
+    TreeFrm = new TTreeFrm(this);
+    TreeFrm->hide();
     TreeFrm->SetReport(FReport);
-    TreeFrm->Tree()->setToolTip(GetLngText(40446, QStringLiteral("Report objects")));
-    TreeDock->setWidget(TreeFrm);
-    addDockWidget(Qt::LeftDockWidgetArea, TreeDock);
-    TreeDock->resize(207, TreeDock->height());
+    TreeFrm->setWindowTitle(GetLngText(40445, QStringLiteral("Object Tree")));
+    TreeFrm->Grip()->SetCaption(TreeFrm->windowTitle());
+    TreeFrm->Tree()->setToolTip(GetLngText(40446, QStringLiteral("|Report objects")).section(QLatin1Char('|'), -1));
+    LeftDockPanel->AddDockable(TreeFrm);
+    TreeFrm->Grip()->SetSite(LeftDockPanel);
+    LeftDockPanel->OnDockOver = [this](QWidget *source, QPoint pos, QRect &rect) {
+        return LeftDockPanelDockOver(source, pos, rect);
+    };
+    LeftDockPanel->OnDockDrop = [this](QWidget *source, QPoint pos) { LeftDockPanelDockDrop(source, pos); };
+    LeftDockPanel->OnUnDock = [this](QWidget *client) { LeftDockPanelUnDock(client); };
+    LeftDockPanel->OnFloat = [this](QWidget *client, QPoint topLeft) { FloatToolWindow(client, topLeft); };
 
     QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
     root->setText(0, GetLngText(40401, QStringLiteral("Report")));
@@ -263,19 +348,45 @@ void TRepFrm::CreateTree()
 
     QAction *tree = Command(QStringLiteral("NTree"));
     tree->setEnabled(true);
-    TreeDock->setVisible(tree->isChecked());
-    connect(tree, &QAction::triggered, TreeDock, &QWidget::setVisible);
-    connect(TreeDock, &QDockWidget::visibilityChanged, this, [this, tree] {
-        if (isVisible())
-            tree->setChecked(TreeDock->isVisible());
+    connect(tree, &QAction::triggered, this, [this](bool checked) {
+        if (checked) {
+            if (TreeFrm->width() < 20)
+                TreeFrm->resize(140, TreeFrm->height());
+            ShowTreeFrm();
+        } else {
+            TreeFrm->close();
+        }
     });
     connect(TreeFrm->Tree(), &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *node) { TreeClicked(node); });
     connect(TreeFrm->Tree(), &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *node) {
         if (node && !(QApplication::mouseButtons() & Qt::LeftButton))
             TreeClicked(node);
     });
+    TreeFrm->OnStateClick = [this](QTreeWidgetItem *node) { TreeStateClick(node); };
+    TreeFrm->OnCommand = [this](const QString &name) {
+        QAction *action = Command(name);
+        if (action && action->isEnabled())
+            action->trigger();
+    };
+    TreeFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };
     // Working in the tree ends placing a new object.
-    TreeFrm->Tree()->installEventFilter(this);
+    TreeFrm->OnEnter = [this] { UnselectBtnClick(); };
+    TreeFrm->OnShown = [this] {
+        Command(QStringLiteral("NTree"))->setChecked(true);
+        if (TreeFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
+            ShowDockPanel(LeftDockPanel, true, nullptr);
+    };
+    TreeFrm->OnClosed = [this] {
+        if (!FHidingToolForms)
+            Command(QStringLiteral("NTree"))->setChecked(false);
+        if (TreeFrm->Docked())
+            ShowDockPanel(LeftDockPanel, false, nullptr);
+    };
+    TreeFrm->OnFloatAfterClose = [this](QPoint topLeft) {
+        LeftDockPanel->RemoveClient(TreeFrm);
+        LeftDockPanelUnDock(TreeFrm);
+        FloatToolWindow(TreeFrm, topLeft);
+    };
 }
 
 void TRepFrm::TreeClicked(QTreeWidgetItem *node)
@@ -375,6 +486,15 @@ void TRepFrm::UpdateSelection()
         tree->scrollToItem(current);
     }
     AbsIndex = int(TreeFrm->Nodes().indexOf(current));
+    // Several objects are named by their count in the status bar.
+    QString header;
+    if (selected.size() > 1) {
+        header = ReportDesignerBox->SelectType() == 0 && selected.size() == 12 && current
+                     ? current->text(0)
+                     : GetLngText(40446, QStringLiteral("|Report objects")).section(QLatin1Char('|'), -1);
+        header += QStringLiteral(" (") + QString::number(selected.size()) + QLatin1Char(')');
+    }
+    FStatusPanels[spText]->setText(header);
 }
 
 void TRepFrm::UpdateTree()
@@ -527,12 +647,7 @@ void TRepFrm::CreateMenus()
     QMenu *options = menu(nullptr, "NOptions", 40831, "&Options");
     QMenu *toolbars = menu(options, "NToolBars", 40832, "Toolbars");
     add(toolbars, {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment", "", "NTree", "NInsp"});
-    connect(toolbars, &QMenu::aboutToShow, this, [this] {
-        for (const char *name : {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment"}) {
-            QAction *action = Command(QString::fromLatin1(name));
-            action->setChecked(ToolBar(action->data().toString())->isVisible());
-        }
-    });
+    connect(toolbars, &QMenu::aboutToShow, this, [this] { ToolbarChecks(); });
     QMenu *grid = menu(options, "NGrid", 40841, "&Grid");
     add(grid, {"NGridShow", "", "N4Units", "N8Units", "N12Units"});
     add(options, {"NBandLabels", "NHints"});
@@ -543,18 +658,47 @@ void TRepFrm::CreateMenus()
     add(help, {"NHelpTopic"});
 }
 
+namespace {
+
+// Puts a control at the end of a toolbar, standing side by side with the
+// ones before it.
+void appendToBar(TwzToolBar *bar, QWidget *control, int width, int height)
+{
+    int x = 8;
+    for (QWidget *w : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (w != control && ControlAlign(w) == alLeft)
+            x = qMax(x, w->geometry().right() + 1);
+    control->setGeometry(x, 1, width, height);
+    SetControlAlign(control, alLeft);
+}
+
+QToolButton *barButton(TwzToolBar *bar, QAction *action)
+{
+    auto *button = new QToolButton(bar);
+    button->setObjectName(action->objectName() + QStringLiteral("Button"));
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(16, 16));
+    button->setFocusPolicy(Qt::NoFocus);
+    appendToBar(bar, button, 24, 24);
+    return button;
+}
+
+} // namespace
+
 void TRepFrm::CreateToolBars()
 {
-    auto bar = [this](const char *name, int captionId, const char *caption, Qt::ToolBarArea area) {
+    auto bar = [this](const char *name, int captionId, const char *caption) {
         QString title = GetLngText(captionId, QString::fromLatin1(caption));
         title.remove(title.indexOf(QLatin1Char('&')), title.contains(QLatin1Char('&')) ? 1 : 0);
-        auto *toolbar = new QToolBar(title, this);
+        auto *toolbar = new TwzToolBar(ClientArea);
         toolbar->setObjectName(QString::fromLatin1(name));
-        toolbar->setIconSize(QSize(16, 16));
-        addToolBar(area, toolbar);
+        toolbar->SetCaption(title);
+        toolbar->resize(100, 31);
+        toolbar->OnCloseFloatWindow = [this](QObject *bar) { ToolbarChecks(qobject_cast<TwzToolBar *>(bar)); };
         return toolbar;
     };
-    auto buttons = [this](QToolBar *toolbar, const auto &entries) {
+    auto buttons = [this](TwzToolBar *toolbar, const auto &entries) {
         for (const ButtonEntry &entry : entries) {
             QAction *command = entry.command ? Command(QString::fromLatin1(entry.command)) : nullptr;
             auto *button = new QAction(GlyphIcon(QString::fromLatin1(entry.glyph)),
@@ -571,24 +715,24 @@ void TRepFrm::CreateToolBars()
             } else {
                 button->setEnabled(false);
             }
-            toolbar->addAction(button);
+            QToolButton *tool = barButton(toolbar, button);
+            tool->setVisible(button->isVisible());
         }
     };
-    QToolBar *standard = bar("Panel1", 40833, "Standard", Qt::TopToolBarArea);
+    TwzToolBar *standard = bar("Panel1", 40833, "Standard");
     buttons(standard, standardButtons);
-    if (QAction *find = standard->findChild<QAction *>(QStringLiteral("FindBtn")))
+    if (auto *find = standard->findChild<QAction *>(QStringLiteral("FindBtn")))
         find->setText(find->text() + QStringLiteral("  (CTRL+F)"));
-    QToolBar *lines = bar("Panel3", 40835, "Lines and Filling", Qt::TopToolBarArea);
+    TwzToolBar *lines = bar("Panel3", 40835, "Lines and Filling");
     buttons(lines, lineButtons);
-    QToolBar *align = bar("AlignPanel", 40838, "Objects Alignment", Qt::TopToolBarArea);
+    TwzToolBar *align = bar("AlignPanel", 40838, "Objects Alignment");
     buttons(align, alignButtons);
-    addToolBarBreak(Qt::TopToolBarArea);
-    QToolBar *format = bar("Panel2", 40834, "Format", Qt::TopToolBarArea);
+    TwzToolBar *format = bar("Panel2", 40834, "Format");
     auto *fontCombo = new QFontComboBox(format);
     fontCombo->setObjectName(QStringLiteral("FontCombo"));
     fontCombo->setToolTip(GetLngText(40453, QStringLiteral("Font")));
     fontCombo->setEnabled(false);
-    format->addWidget(fontCombo);
+    appendToBar(format, fontCombo, 150, 22);
     auto *sizeCombo = new QComboBox(format);
     sizeCombo->setObjectName(QStringLiteral("FSizeCombo"));
     sizeCombo->setToolTip(GetLngText(40454, QStringLiteral("Font size")));
@@ -596,25 +740,49 @@ void TRepFrm::CreateToolBars()
     for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         sizeCombo->addItem(QString::number(size));
     sizeCombo->setEnabled(false);
-    format->addWidget(sizeCombo);
+    appendToBar(format, sizeCombo, 50, 22);
     buttons(format, formatButtons);
     for (const char *name : {"BoldBtn", "ItalicBtn", "UnderlineBtn"})
         format->findChild<QAction *>(QString::fromLatin1(name))->setCheckable(true);
 
+    // Standard, Lines and Filling and Alignment share the first row of the
+    // top dock, Format has the second.
+    int x = 0;
+    for (TwzToolBar *toolbar : {standard, lines, align}) {
+        toolbar->AdjustBounds();
+        toolbar->DockTo(Dock, x, 0);
+        x += toolbar->width();
+    }
+    format->AdjustBounds();
+    format->DockTo(Dock, 0, 31);
+    for (TwzToolBar *toolbar : {standard, lines, align, format})
+        toolbar->AdjustBounds();
+    Dock->AdjustBounds();
+
     for (const char *name : {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment"}) {
         QAction *action = Command(QString::fromLatin1(name));
         const QString panel = action->data().toString();
-        connect(action, &QAction::triggered, this,
-                [this, panel](bool checked) { ToolBar(panel)->setVisible(checked); });
+        connect(action, &QAction::triggered, this, [this, panel](bool checked) {
+            TwzToolBar *toolbar = ToolBar(panel);
+            auto *dock = qobject_cast<TwzDock *>(toolbar->parentWidget());
+            // A docked toolbar comes back at the far edge of its dock.
+            if (checked && !toolbar->IsFloat() && dock)
+                toolbar->AddToDock(dock);
+            toolbar->SetIsVisible(checked);
+            if (dock)
+                dock->AdjustBounds();
+        });
     }
 }
 
 void TRepFrm::CreatePalette()
 {
-    auto *palette = new QToolBar(GetLngText(40846, QStringLiteral("Object Palette")), this);
+    auto *palette = new TwzToolBar(ClientArea);
     palette->setObjectName(QStringLiteral("Panel4"));
-    palette->setIconSize(QSize(16, 16));
-    addToolBar(Qt::RightToolBarArea, palette);
+    palette->SetCaption(GetLngText(40846, QStringLiteral("Object Palette")));
+    palette->SetOrientation(doBoth);
+    palette->resize(100, 31);
+    palette->OnCloseFloatWindow = [this](QObject *bar) { ToolbarChecks(qobject_cast<TwzToolBar *>(bar)); };
     FPalette = new QButtonGroup(this);
     FPalette->setExclusive(true);
 
@@ -625,8 +793,9 @@ void TRepFrm::CreatePalette()
     UnselectBtn->setCheckable(true);
     UnselectBtn->setChecked(true);
     UnselectBtn->setAutoRaise(true);
+    UnselectBtn->setFocusPolicy(Qt::NoFocus);
     FPalette->addButton(UnselectBtn, -1);
-    palette->addWidget(UnselectBtn);
+    appendToBar(palette, UnselectBtn, 24, 24);
     connect(UnselectBtn, &QToolButton::clicked, this, &TRepFrm::UnselectBtnClick);
 
     const QString add = GetLngText(13, QStringLiteral("Add")) + QStringLiteral(":\n");
@@ -637,13 +806,28 @@ void TRepFrm::CreatePalette()
         button->setToolTip(add + GetLngText(entry.kindId, QString::fromLatin1(entry.kind)));
         button->setCheckable(true);
         button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
         FPalette->addButton(button, entry.addType);
-        palette->addWidget(button);
+        appendToBar(palette, button, 24, 24);
         const int addType = entry.addType;
         connect(button, &QToolButton::clicked, this, [this, addType] {
             ReportDesignerBox->SetAdding(true);
             ReportDesignerBox->SetAddType(addType);
         });
+    }
+    palette->AdjustBounds();
+    palette->AddToDock(DockRight);
+    palette->AdjustBounds();
+    DockRight->AdjustBounds();
+}
+
+void TRepFrm::ToolbarChecks(const TwzToolBar *closing)
+{
+    // A float window being closed is still showing.
+    for (const char *name : {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment"}) {
+        QAction *action = Command(QString::fromLatin1(name));
+        const TwzToolBar *toolbar = ToolBar(action->data().toString());
+        action->setChecked(toolbar != closing && toolbar->IsVisible());
     }
 }
 
@@ -734,9 +918,10 @@ QAction *TRepFrm::Command(const QString &name) const
     return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
 }
 
-QToolBar *TRepFrm::ToolBar(const QString &name) const
+TwzToolBar *TRepFrm::ToolBar(const QString &name) const
 {
-    return findChild<QToolBar *>(name, Qt::FindDirectChildrenOnly);
+    // A floating toolbar lives in its float window, a child of this window.
+    return findChild<TwzToolBar *>(name);
 }
 
 QToolButton *TRepFrm::PaletteButton(int addType) const
@@ -758,15 +943,48 @@ void TRepFrm::UpdateCaption()
     setWindowTitle(caption);
 }
 
+std::optional<QSize> TRepFrm::DefaultPrinterPageSize(bool landscape)
+{
+    TPrinter &printer = Printer();
+    if (printer.Printers().isEmpty())
+        return std::nullopt;
+    if (const TDeviceMode *mode = printer.DeviceMode()) {
+        const short orientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        if (mode->dmOrientation != orientation) {
+            TDeviceMode changed = *mode;
+            changed.dmOrientation = orientation;
+            printer.SetDeviceMode(changed);
+        }
+    }
+    UpdatePageMetrics();
+    return QSize(DefaultPageWidthPix, DefaultPageHeightPix);
+}
+
 void TRepFrm::UpdatePageSize()
 {
     if (!FReport)
         return;
-    // The page at screen resolution: A4 unless the page options say more.
-    PageW = int(std::lround(210.0 * ScreenPixelsPerInchX / 25.4));
-    PageH = int(std::lround(297.0 * ScreenPixelsPerInchY / 25.4));
-    if (FReport->PageOptions()->Landscape())
-        std::swap(PageW, PageH);
+    const bool landscape = FReport->PageOptions()->Landscape();
+    std::optional<QSize> printerPage;
+    try {
+        printerPage = PrinterPageSize ? PrinterPageSize(landscape) : std::nullopt;
+    } catch (const std::exception &e) {
+        // Without a printer the designer still opens, on an A4 page.
+        printerPage.reset();
+        if (ShowError)
+            ShowError(GetLngText(23, QStringLiteral("Printer initialization error.")) + QLatin1Char('\n')
+                      + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n")
+                      + QString::fromUtf8(e.what()));
+    }
+    if (printerPage) {
+        PageW = printerPage->width();
+        PageH = printerPage->height();
+    } else {
+        PageW = int(std::lround(210.0 * ScreenPixelsPerInchX / 25.4));
+        PageH = int(std::lround(297.0 * ScreenPixelsPerInchY / 25.4));
+        if (landscape)
+            std::swap(PageW, PageH);
+    }
     FReport->Sizing(PageW, PageH);
     ReportDesignerBox->SetPageWidth(PageW);
     ReportDesignerBox->SetPageHeight(PageH);
@@ -886,10 +1104,6 @@ bool TRepFrm::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    if (TreeFrm && watched == TreeFrm->Tree() && event->type() == QEvent::FocusIn)
-        UnselectBtnClick();
-    if (TreeFrm && watched == TreeFrm->Tree() && event->type() == QEvent::Wheel)
-        return false;
     if (watched == ReportDesignerBox->viewport() && event->type() == QEvent::MouseButtonRelease)
         QMetaObject::invokeMethod(
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
@@ -901,11 +1115,24 @@ bool TRepFrm::eventFilter(QObject *watched, QEvent *event)
 void TRepFrm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    if (FClosed || Loading)
+    if (FClosed || Loading || FShown)
         return;
+    FShown = true;
+    ReadPlacement();
+    ToolbarChecks();
     Loading = true;
+    ShowToolForms();
+    if (ApplyPageOptionsToPrinter)
+        ApplyPageOptionsToPrinter();
+    if (!Loading) {
+        // The printer's choice was cancelled while loading: the window
+        // closes again once it has shown.
+        QCoreApplication::postEvent(this, new QEvent(QEvent::Type(QEvent::User + WM_CLOSE_DESIGNER)));
+        return;
+    }
     UpdateControls();
     UpdateColState();
+    UpdateReportState();
     ReportDesignerBox->SelectReport();
     Loading = false;
     ReportDesignerBox->UpdateSelectRect();
@@ -916,20 +1143,524 @@ void TRepFrm::showEvent(QShowEvent *event)
         ShowHelp(QStringLiteral("working-with-report-template"));
 }
 
+void TRepFrm::customEvent(QEvent *event)
+{
+    if (event->type() == QEvent::Type(QEvent::User + WM_CLOSE_DESIGNER)) {
+        close();
+        return;
+    }
+    QMainWindow::customEvent(event);
+}
+
 void TRepFrm::closeEvent(QCloseEvent *event)
 {
     if (FReport)
         FReport->UnloadBuilder();
+    if (FShown)
+        WritePlacement();
+    HideToolForms();
+    Inspector->EndInspectorEdit();
     ReportDesignerBox->DeSelectAll();
     FClosed = true;
+    FShown = false;
     QMainWindow::closeEvent(event);
 }
 
 void TRepFrm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
+    if (FResizing)
+        return;
     if (!FStatusPanels.isEmpty())
         FStatusPanels[spText]->setFixedWidth(qMax(1, width() / 3));
+}
+
+void TRepFrm::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !FShown || FResizing)
+        return;
+    // A minimised designer takes its tool windows with it.
+    if (isMinimized())
+        HideToolForms();
+    else
+        ShowToolForms();
+}
+
+void TRepFrm::ShowToolForms()
+{
+    if (!isVisible())
+        return;
+    if (TreeFrm->isHidden() && Command(QStringLiteral("NTree"))->isChecked())
+        ShowTreeFrm();
+}
+
+void TRepFrm::ShowTreeFrm()
+{
+    // Docked in an empty panel, the tree brings the panel with it.
+    if (LeftDockPanel->IsDocked(TreeFrm) && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
+        ShowDockPanel(LeftDockPanel, true, TreeFrm);
+    else
+        TreeFrm->show();
+}
+
+void TRepFrm::HideToolForms()
+{
+    // The menu keeps the tool windows' checks: they come back with the window.
+    FHidingToolForms = true;
+    TreeFrm->close();
+    FHidingToolForms = false;
+}
+
+void TRepFrm::ResetOpeningCount()
+{
+    repPlacement::openings = 0;
+}
+
+QRect TRepFrm::NormalBounds() const
+{
+    return isMaximized() || isMinimized() ? normalGeometry() : geometry();
+}
+
+void TRepFrm::ReadPlacement()
+{
+    using namespace repPlacement;
+    TRegistryKey key(SettingsFile);
+    const QRect current = NormalBounds();
+    const int left = key.ReadInteger(kPlacement, QStringLiteral("RBuilderLeft"), current.x());
+    const int top = key.ReadInteger(kPlacement, QStringLiteral("RBuilderTop"), current.y());
+    const int right = key.ReadInteger(kPlacement, QStringLiteral("RBuilderRight"), current.x() + current.width());
+    const int bottom = key.ReadInteger(kPlacement, QStringLiteral("RBuilderBottom"), current.y() + current.height());
+    const bool maximized = key.ReadBool(kPlacement, QStringLiteral("RBuilderMaximized"), false);
+    const qint64 w = qint64(right) - left;
+    const qint64 h = qint64(bottom) - top;
+    QRect bounds = w > 0 && h > 0 && w <= INT_MAX && h <= INT_MAX ? QRect(left, top, int(w), int(h)) : current;
+
+    // Only the first opening of a run follows the main window to its monitor,
+    // where the window's frame fills the work area.
+    if (openings++ == 0) {
+        const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
+        const int mine = MonitorFromRect(bounds);
+        const int mainMonitor = main ? MonitorFromRect(main->geometry()) : mine;
+        if (mine != mainMonitor || mine < 0) {
+            const int target = mainMonitor >= 0 ? mainMonitor : PrimaryMonitor();
+            if (target >= 0) {
+                const QRect frame = frameGeometry();
+                const QRect inner = geometry();
+                bounds = Monitors().at(target).WorkArea.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                                 inner.right() - frame.right(),
+                                                                 inner.bottom() - frame.bottom());
+            }
+        }
+    }
+
+    // The toolbars and the tool windows.
+    QSettings *store = key.Store();
+    if (store) {
+        for (const char *name : toolBarNames)
+            if (TwzToolBar *toolbar = ToolBar(QString::fromLatin1(name)))
+                LoadToolBarLayout(toolbar, *store);
+        for (TwzDock *dock : {Dock, DockLeft, DockBottom, DockRight})
+            dock->AdjustBounds();
+        bool visible = true;
+        const QRect treeBounds = TreeFrm->geometry();
+        LoadToolWindowLayout(TreeFrm, *store, visible);
+        // A docked size means nothing to the floating window.
+        if (TreeFrm->width() < TreeFrm->minimumWidth() || TreeFrm->height() < TreeFrm->minimumHeight())
+            TreeFrm->setGeometry(treeBounds);
+        Command(QStringLiteral("NTree"))->setChecked(visible);
+    }
+
+    // The left panel's zones, then its width.
+    bool loaded = false;
+    int panelWidth = 0;
+    const int size = key.ReadInteger(kPlacement, QStringLiteral("ReportLeftDockSize"), 0);
+    if (size > 4) {
+        const QByteArray hex = key.ReadString(kPlacement, QStringLiteral("ReportLeftDock"), QString()).toLatin1();
+        const bool isHex = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
+                               return std::isxdigit(static_cast<unsigned char>(c));
+                           });
+        const QByteArray bytes = isHex ? QByteArray::fromHex(hex) : QByteArray();
+        // A size that does not match the bytes, or zones that do not parse,
+        // load nothing: the defaults below apply.
+        if (bytes.size() == size && LeftDockPanel->LoadLayout(bytes.left(size - 4))) {
+            loaded = true;
+            panelWidth = qFromLittleEndian<qint32>(bytes.constData() + size - 4);
+            const bool anyVisible = Command(QStringLiteral("NTree"))->isChecked();
+            if (panelWidth < VSplitter->MinSize() && !LeftDockPanel->DockClients().isEmpty() && anyVisible)
+                panelWidth = VSplitter->MinSize();
+            panelWidth = qMax(0, panelWidth);
+        }
+    }
+
+    FResizing = true;
+    if (!loaded) {
+        const QRect screen = PrimaryMonitor() >= 0 ? Monitors().at(PrimaryMonitor()).Bounds : QRect(0, 0, 1024, 768);
+        bounds = QRect(80, 60, screen.width() / 6 * 5, screen.height() / 6 * 5);
+    }
+    setGeometry(bounds);
+    if (maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    FResizing = false;
+
+    // A floating tree off this window's monitor comes onto it.
+    const int monitor = MonitorFromRect(NormalBounds());
+    if (monitor >= 0 && !TreeFrm->Docked() && MonitorFromRect(TreeFrm->geometry()) != monitor) {
+        const QRect area = Monitors().at(monitor).Bounds;
+        TreeFrm->setGeometry(area.left(), area.top(), area.width() / 4, area.height() / 3);
+    }
+
+    if (loaded) {
+        // No tool window to show: the panel waits at no width until one is.
+        SetLeftPanelWidth(Command(QStringLiteral("NTree"))->isChecked() ? panelWidth : 0);
+    } else if (LeftDockPanel->DockClients().isEmpty()) {
+        // The tree docks at the top of the panel, as wide as its smallest.
+        LeftDockPanel->DockClient(TreeFrm, nullptr, TDockSide::Top);
+        const bool anyVisible = Command(QStringLiteral("NTree"))->isChecked();
+        SetLeftPanelWidth(anyVisible ? TreeFrm->minimumWidth() + 4 : 0);
+    }
+}
+
+void TRepFrm::SetLeftPanelWidth(int width)
+{
+    LeftDockPanel->resize(width, LeftDockPanel->height());
+    LeftDockPanel->setVisible(width > 0);
+    VSplitter->setVisible(width > 0);
+    AlignControls(ClientArea);
+}
+
+void TRepFrm::WritePlacement()
+{
+    using namespace repPlacement;
+    TRegistryKey key(SettingsFile);
+    const QRect normal = NormalBounds();
+    key.WriteInteger(kPlacement, QStringLiteral("RBuilderLeft"), normal.x());
+    key.WriteInteger(kPlacement, QStringLiteral("RBuilderTop"), normal.y());
+    key.WriteInteger(kPlacement, QStringLiteral("RBuilderRight"), normal.x() + normal.width());
+    key.WriteInteger(kPlacement, QStringLiteral("RBuilderBottom"), normal.y() + normal.height());
+    key.WriteBool(kPlacement, QStringLiteral("RBuilderMaximized"), isMaximized());
+    if (QSettings *store = key.Store()) {
+        SaveToolWindowLayout(TreeFrm, *store);
+        for (const char *name : toolBarNames)
+            if (TwzToolBar *toolbar = ToolBar(QString::fromLatin1(name))) {
+                SaveToolBarLayout(toolbar, *store);
+                if (toolbar->IsFloat())
+                    toolbar->SetIsVisible(false);
+            }
+    }
+    QByteArray bytes = LeftDockPanel->SaveLayout();
+    const qint32 width = LeftDockPanel->isHidden() ? 0 : LeftDockPanel->width();
+    char widthBytes[4];
+    qToLittleEndian<qint32>(width, widthBytes);
+    bytes.append(widthBytes, 4);
+    key.WriteInteger(kPlacement, QStringLiteral("ReportLeftDockSize"), int(bytes.size()));
+    key.WriteString(kPlacement, QStringLiteral("ReportLeftDock"), QString::fromLatin1(bytes.toHex().toUpper()));
+    key.Flush();
+}
+
+bool TRepFrm::LeftDockPanelGetSiteInfo(QWidget *DockClient) const
+{
+    return LeftDockPanel->CanDock(DockClient);
+}
+
+bool TRepFrm::LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &DockRect) const
+{
+    if (!LeftDockPanelGetSiteInfo(Source))
+        return false;
+    // The panel's place in the client area, also while it has no width.
+    const int x = DockLeft->isHidden() ? 0 : DockLeft->geometry().right() + 1;
+    const int y = Dock->isHidden() ? 0 : Dock->geometry().bottom() + 1;
+    const int bottom = DockBottom->isHidden() ? ClientArea->height() : DockBottom->geometry().top();
+    const int width = qMin(TreeFrm->width(), ClientArea->width() / 4);
+    DockRect = QRect(ClientArea->mapToGlobal(QPoint(x, y)), QSize(width, qMax(0, bottom - y)));
+    QRect hit = DockRect;
+    if (!LeftDockPanel->isHidden())
+        hit = hit.united(QRect(LeftDockPanel->mapToGlobal(QPoint(0, 0)), LeftDockPanel->size()));
+    return hit.contains(GlobalPos);
+}
+
+void TRepFrm::LeftDockPanelDockDrop(QWidget *Source, QPoint GlobalPos)
+{
+    TDockSide side = TDockSide::Bottom;
+    QWidget *target = LeftDockPanel->DropTarget(GlobalPos, Source, side);
+    if (LeftDockPanel->IsDocked(Source) && !target)
+        return;
+    const QSize floatingSize = Source->size();
+    LeftDockPanel->DockClient(Source, target, side);
+    Source->resize(floatingSize);
+    Source->show();
+    if (LeftDockPanel->DockClients().size() == 1)
+        ShowDockPanel(LeftDockPanel, true, nullptr);
+    LeftDockPanel->ResetBounds();
+}
+
+void TRepFrm::LeftDockPanelUnDock(QWidget *)
+{
+    if (LeftDockPanel->DockClients().isEmpty())
+        ShowDockPanel(LeftDockPanel, false, nullptr);
+}
+
+void TRepFrm::FloatToolWindow(QWidget *ToolWindow, QPoint TopLeft)
+{
+    const QSize size = ToolWindow->size();
+    ToolWindow->setParent(this, Qt::Tool);
+    ToolWindow->setGeometry(QRect(TopLeft, size.expandedTo(ToolWindow->minimumSize())));
+    ToolWindow->show();
+}
+
+void TRepFrm::ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client)
+{
+    if (APanel != LeftDockPanel)
+        return;
+    if (!MakeVisible && LeftDockPanel->VisibleDockClientCount() > 1)
+        return;
+    if (!MakeVisible) {
+        SetLeftPanelWidth(0);
+        return;
+    }
+    SetLeftPanelWidth(qMax(1, qMin(TreeFrm->width(), ClientArea->width() / 4)));
+    if (Client)
+        Client->show();
+}
+
+void TRepFrm::DropFiles(const QStringList &files)
+{
+    for (const QString &file : files) {
+        if (!file.endsWith(QStringLiteral(".dtt"), Qt::CaseInsensitive))
+            continue;
+        activateWindow();
+        if (LoadTemplate)
+            LoadTemplate(file);
+        return;
+    }
+}
+
+// --- undo and redo ----------------------------------------------------------
+
+namespace repUndo {
+
+using F = TRepFrm::TUndoFollowUp;
+constexpr unsigned PS = TRepFrm::ufPageSize;
+constexpr unsigned RD = TRepFrm::ufRedraw;
+constexpr unsigned TX = TRepFrm::ufTextControls;
+constexpr unsigned LY = TRepFrm::ufLayout;
+constexpr unsigned PR = TRepFrm::ufPrinter;
+
+// Property names (groups by ",", a group's names joined by "|") and the
+// inspector rows they read back: with one group every row, else the n-th
+// group's row.
+struct UndoRowEntry {
+    const char *names;
+    const char *rows;
+    unsigned flags;
+};
+constexpr UndoRowEntry undoRows[] = {
+    {"ImageType", "186", 0},
+    {"Filter,SortOrder", "8,9", 0},
+    {"ForceNewPage,OnFirstPage,OnLastPage,AdjustBottoms", "51,52,53,54", 0},
+    {"AutoStretch", "171", PS | RD},
+    {"IconIndex", "204", PS | RD},
+    {"Shape", "229", PS | RD},
+    {"ConditionFalse,ConditionTrue", "185,184", 0},
+    {"Source", "172,181,202", PS | RD},
+    {"Center,Stretch,Transparent,Checked", "201,203,182,183", PS | RD},
+    {"CalcType", "311", 0},
+    {"Mask,WordWrap,HideZeros,AutoSize,AlignToParent", "197,196,195,194,193", PS | RD},
+    {"TextIndent,VertAlign,Align,TextAngle", "261,192,191,262", PS | TX | RD},
+    {"FontCharset", "243", 0},
+    {"HighlightFontSize", "1247", 0},
+    {"HighlightForegroundColor|HighlightFontColor", "1244", 0},
+    {"HighlightFontName", "1246", 0},
+    {"FontSize,FontName", "247,246", PS | TX | RD},
+    {"Text", "172,181,301,312", PS | RD},
+    {"HighlightFontUnderline,HighlightFontStrikeOut,HighlightFontItalic,HighlightFontBold", "1249,1248,1245,1242",
+     PS | TX | RD},
+    {"FontUnderline,FontStrikeOut,FontItalic,FontBold", "249,248,245,242", PS | TX | RD},
+    {"ForegroundColor|FontColor", "244", PS | TX | RD},
+    {"Visible", "141", PS | LY | RD},
+    {"PenWidth", "118,228", PS | LY | RD},
+    {"PenMode", "226", PS | LY | RD},
+    {"PenStyle", "117,227", PS | LY | RD},
+    {"BrushStyle", "223", PS | LY | RD},
+    {"Frame|LeftBorderVisible|RightBorderVisible|TopBorderVisible|BottomBorderVisible", "113,114,115,116",
+     PS | LY | RD},
+    {"LineColor|PenColor", "112,225", PS | LY | RD},
+    {"HighlightCondition", "162", 0},
+    {"HighlightBackgroundColor|HighlightBrushColor", "163", 0},
+    {"OnPrint", "161", 0},
+    {"BackgroundColor|BrushColor", "101,222", PS | LY | RD},
+    {"LeftMM|LeftPix,TopMM|TopPix,WidthMM|WidthPix,HeightMM|HeightPix", "132,133,134,131", PS | RD},
+    {"Name", "102", 0},
+    {"Hyperlink", "142", 0},
+    {"TopMarginMM,RightMarginMM,LeftMarginMM,BottomMarginMM,ColumnSpaceMM", "38,37,36,35,33", PS | RD},
+    {"Variables", "0", 0},
+    {"PaperSizeName", "41", PS},
+    {"RecordsPerPage", "40", 0},
+    {"Landscape", "39", PS},
+    {"ColumnCount", "32", PS | RD},
+    {"ClearMargins", "31", PS},
+    {"DuplexMode,PrinterCopies,Format", "13,7,11", 0},
+    {"ReportVersion|ReportMajorVersion|ReportMinorVersion|ReportReleaseVersion|ReportBuildVersion", "21", 0},
+    {"GroupingExpression2,GroupingExpression3,PaperSourceName,DocumentTitle", "16,17,14,12", 0},
+    {"SelectPrinter,PrinterName", "5,4", PR | PS},
+    {"GroupingExpression1,Description,Author,ChangedBy", "2,1,10,15", 0},
+};
+
+// The rows a property name reads back and the follow-ups it sets; false
+// when the table does not know the name.
+bool rowsOfProperty(const QString &property, QList<int> &rows, unsigned &flags)
+{
+    for (const UndoRowEntry &entry : undoRows) {
+        const QStringList groups = QString::fromLatin1(entry.names).split(QLatin1Char(','));
+        const QStringList ids = QString::fromLatin1(entry.rows).split(QLatin1Char(','));
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            if (!groups[g].split(QLatin1Char('|')).contains(property))
+                continue;
+            if (groups.size() == 1) {
+                for (const QString &id : ids)
+                    rows << id.toInt();
+            } else if (g < ids.size()) {
+                rows << ids[g].toInt();
+            }
+            flags |= entry.flags;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace repUndo
+
+QTreeWidgetItem *TRepFrm::NodeOfComponent(const QObject *component) const
+{
+    if (!component || !FReport)
+        return nullptr;
+    QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
+    if (component == FReport || component == FReport->ReportOptions())
+        return root;
+    if (component == FReport->DataOptions())
+        return root->child(0);
+    if (component == FReport->PageOptions())
+        return TreeFrm->PageNode();
+    if (auto *printable = qobject_cast<const TWZPrintable *>(component))
+        return GetNodeFromObject(printable);
+    return nullptr;
+}
+
+void TRepFrm::RefreshRowsFromUndoData(const QString &data, unsigned &flags)
+{
+    QHash<QString, QString> pairs;
+    for (const QString &pair : data.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq > 0)
+            pairs.insert(pair.left(eq).trimmed(), pair.mid(eq + 1));
+    }
+    const QString componentName = pairs.value(QStringLiteral("ComponentName"));
+    const QString property = pairs.value(QStringLiteral("PropertyName"));
+    TComponent *component = componentName.isEmpty() || !FReport ? nullptr : FReport->FindReportObject(componentName);
+    QTreeWidgetItem *node = NodeOfComponent(component);
+    const bool selected = node && node == TreeFrm->Tree()->currentItem();
+
+    const int kind = ParseUndoRedoCommandType(pairs.value(QStringLiteral("Type")));
+    if (kind == urcCreateDeleteObject) {
+        flags |= ufPageSize | ufRedraw | ufTree;
+        return;
+    }
+    if (kind == urcChangeDatasetTypeProperty || kind == urcChangeDataSourceTypeProperty)
+        return;
+    QList<int> rows;
+    if (!repUndo::rowsOfProperty(property, rows, flags))
+        return;
+    if (selected)
+        for (int id : rows)
+            Inspector->Cancelling(id);
+    if (property == QStringLiteral("Visible")) {
+        if (auto *printable = qobject_cast<TWZPrintable *>(component))
+            TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
+    } else if (property == QStringLiteral("Name")) {
+        // The tree shows names: it follows at once, and the renamed object
+        // is selected again under its name.
+        UpdateTree();
+        auto *printable = qobject_cast<TWZPrintable *>(component);
+        if (selected && printable && ReportDesignerBox->IsObjectSelected(printable)) {
+            ReportDesignerBox->RemoveObjectFromSelection(printable);
+            ReportDesignerBox->SelectReportObject(printable, !ReportDesignerBox->SelectedObjects().isEmpty());
+        }
+    }
+}
+
+void TRepFrm::ReportUndoRedo(QObject *, const QString &AData)
+{
+    unsigned flags = 0;
+    for (const QString &command : AData.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        RefreshRowsFromUndoData(command, flags);
+    if (flags & ufPrinter) {
+        if (ApplyPageOptionsToPrinter)
+            ApplyPageOptionsToPrinter();
+        UpdatePageMetrics();
+    }
+    if (flags & ufPageSize) {
+        UpdatePageSize();
+        update();
+    }
+    if (flags & ufRedraw)
+        ReportDesignerBox->RedrawArea(darAll);
+    if (flags & ufTree)
+        UpdateTree();
+    // The layout and text-control follow-ups belong to the formatting
+    // toolbar's state, which follows the selection.
+    UpdateReportState();
+}
+
+void TRepFrm::TreeStateClick(QTreeWidgetItem *node)
+{
+    TWZPrintable *object = GetObjectFromNode(node);
+    if (!object)
+        return;
+    if (!ReportDesignerBox->IsObjectSelected(object))
+        ReportDesignerBox->SelectReportObject(object, false);
+    Inspector->ApplyRowValue(141, BoolToYesNoText(TTreeFrm::StateIndex(node) == 1));
+}
+
+// --- inspector operations until the inspector window exists ---------------
+
+void TInspectorOperations::Cancelling(int)
+{
+}
+
+void TInspectorOperations::EndInspectorEdit()
+{
+}
+
+void TInspectorOperations::ApplyRowValue(int id, const QString &value)
+{
+    // The visibility row: every selected object takes the value, each as a
+    // step that undo takes back.
+    if (id != 141 || !Owner || !Owner->ReportDesignerBox->Report())
+        return;
+    TWZReport *report = Owner->ReportDesignerBox->Report();
+    const bool visible = YesNoTextToBool(value);
+    bool changed = false;
+    const QList<TWZPrintable *> objects = Owner->ReportDesignerBox->SelectedObjects();
+    {
+        designer::TransactionScope step(*report);
+        for (TWZPrintable *object : objects) {
+            if (object->Visible() == visible)
+                continue;
+            step.Add(std::make_shared<TInvertBooleanPropertyCommand>(report, QStringLiteral("Visible"), object));
+            changed = true;
+        }
+        if (changed)
+            step.Execute();
+    }
+    for (TWZPrintable *object : objects)
+        if (QTreeWidgetItem *node = Owner->GetNodeFromObject(object))
+            TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
+    if (!changed)
+        return;
+    report->SetModified(true);
+    Owner->ReportDesignerBox->RedrawArea(darAll);
+    Owner->UpdateReportState();
 }
 
 bool TRepFrm::Execute()

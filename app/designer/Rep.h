@@ -11,23 +11,43 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QActionGroup;
-class QDockWidget;
 class QTreeWidgetItem;
 class QButtonGroup;
 class QLabel;
 class QMenu;
-class QToolBar;
 class QToolButton;
 
 namespace tabulix {
 
+class TRepDockPanel;
 class TTreeFrm;
+class TwzDock;
+class TwzSplitter;
+class TwzToolBar;
 class TWZPrintable;
 class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
+
+// The designer's calls into the object inspector: the read-back of rows
+// from the report, the applying of a row's value and the commit of an open
+// editor. Until the inspector window exists these do nothing, except the
+// visibility row, which the tree's state pictures use.
+class TInspectorOperations {
+public:
+    virtual ~TInspectorOperations() = default;
+    // Reads the row of a property back from the report, when it is shown.
+    virtual void Cancelling(int id);
+    // Applies a row's value to the selection as an undoable change.
+    virtual void ApplyRowValue(int id, const QString &value);
+    virtual void EndInspectorEdit();
+
+    class TRepFrm *Owner = nullptr;
+};
 
 class TRepFrm : public QMainWindow {
     Q_OBJECT
@@ -41,7 +61,7 @@ public:
 
     // A command of the menus and toolbars by its name ("NGridShow").
     QAction *Command(const QString &name) const;
-    QToolBar *ToolBar(const QString &name) const;
+    TwzToolBar *ToolBar(const QString &name) const;
     QToolButton *PaletteButton(int addType) const;
     QToolButton *UnselectButton() const { return UnselectBtn; }
     QLabel *StatusPanel(int index) const;
@@ -64,6 +84,56 @@ public:
     std::function<void()> ToggleDataSet;
     // The help topics shown by the window; the desktop's help by default.
     std::function<void(const QString &topic)> ShowHelp;
+    // The main window's page options to printer step, after the printer of
+    // the report changed by an undo or redo.
+    std::function<void()> ApplyPageOptionsToPrinter;
+    // Loads a template file (the template commands); dropped files reach it.
+    std::function<void(const QString &FileName)> LoadTemplate;
+    // The printer list of the page-size update: the default printer's page
+    // in pixels of the screen, or none; throws when the list cannot be read.
+    std::function<std::optional<QSize>(bool landscape)> PrinterPageSize;
+    // The printer layer's answer: its orientation set, the page metrics
+    // computed again.
+    static std::optional<QSize> DefaultPrinterPageSize(bool landscape);
+    // The message box of a failure.
+    std::function<void(const QString &text)> ShowError;
+    // The settings file that keeps the placement and the layouts.
+    QString SettingsFile;
+
+    // Placement and docking.
+    void ReadPlacement();
+    void WritePlacement();
+    void ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client);
+    bool LeftDockPanelGetSiteInfo(QWidget *DockClient) const;
+    bool LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &DockRect) const;
+    void LeftDockPanelDockDrop(QWidget *Source, QPoint GlobalPos);
+    void LeftDockPanelUnDock(QWidget *Client);
+    void FloatToolWindow(QWidget *ToolWindow, QPoint TopLeft);
+    void ShowToolForms();
+    void HideToolForms();
+    // The first opening of a run moves a designer stored on another
+    // monitor to the main window's; tests start a new run.
+    static void ResetOpeningCount();
+    // The window's normal bounds, also while maximised.
+    QRect NormalBounds() const;
+
+    // Undo and redo of the report: the rows the undone commands touched
+    // are read back and the views follow.
+    void ReportUndoRedo(QObject *Sender, const QString &AData);
+    // The follow-ups one command's data asks for, after its rows are read.
+    enum TUndoFollowUp : unsigned {
+        ufPrinter = 1,
+        ufPageSize = 2,
+        ufRedraw = 4,
+        ufTree = 8,
+        ufLayout = 16,
+        ufTextControls = 32
+    };
+    void RefreshRowsFromUndoData(const QString &data, unsigned &flags);
+    // The node of an object, a band, the report or one of its options.
+    QTreeWidgetItem *NodeOfComponent(const QObject *component) const;
+    // Posted by the window to close itself once it is shown.
+    static constexpr int WM_CLOSE_DESIGNER = 5026;
 
     // Selection between the surface and the tree: the node of an object
     // (a band or a band's or the page's object), and the object of a node;
@@ -77,7 +147,14 @@ public:
 
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
-    QDockWidget *TreeDock = nullptr;
+    TRepDockPanel *LeftDockPanel = nullptr;
+    TwzSplitter *VSplitter = nullptr;
+    TwzDock *Dock = nullptr;
+    TwzDock *DockLeft = nullptr;
+    TwzDock *DockBottom = nullptr;
+    TwzDock *DockRight = nullptr;
+    QWidget *ClientArea = nullptr;
+    std::unique_ptr<TInspectorOperations> Inspector;
     bool Loading = false;
     int AbsIndex = -1;
     int PageW = 0;
@@ -89,6 +166,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void customEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -104,6 +183,11 @@ private:
     void HelpKey();
     void CreateTree();
     void TreeClicked(QTreeWidgetItem *node);
+    void TreeStateClick(QTreeWidgetItem *node);
+    void ToolbarChecks(const TwzToolBar *closing = nullptr);
+    void DropFiles(const QStringList &files);
+    void SetLeftPanelWidth(int width);
+    void ShowTreeFrm();
     void ToggleFontStyle(const char *button);
     void ShowStatusHint(int panel, QPoint globalPos);
     QPixmap StatusBitmap(int panel) const;
@@ -115,6 +199,9 @@ private:
     QList<QLabel *> FStatusPanels;
     bool FPreviewRequested = false;
     bool FClosed = false;
+    bool FResizing = false;
+    bool FShown = false;
+    bool FHidingToolForms = false;
 };
 
 } // namespace tabulix

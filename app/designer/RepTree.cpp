@@ -1,10 +1,18 @@
 #include "app/designer/RepTree.h"
 
+#include "app/designer/RepDockPanel.h"
+#include "app/main/myutils.h"
 #include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 
+#include <QCloseEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -12,10 +20,10 @@ namespace tabulix {
 
 const int TTreeFrm::DisplayOrder[13] = {0, 1, 2, 3, 9, 10, 4, 12, 11, 5, 6, 7, 8};
 
-namespace {
+namespace reptree {
 
 // The picture of a node kind: a coloured square with the kind's letter.
-QIcon KindIcon(const QString &letter, QColor colour)
+QIcon kindIcon(const QString &letter, QColor colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -23,77 +31,205 @@ QIcon KindIcon(const QString &letter, QColor colour)
     painter.fillRect(1, 1, 14, 14, colour);
     painter.setPen(Qt::white);
     QFont font = painter.font();
-    font.setPixelSize(10);
+    font.setPixelSize(letter.size() > 1 ? 8 : 10);
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, letter);
     return QIcon(pixmap);
 }
 
-QIcon ObjectIcon(const QObject *object)
-{
-    auto is = [object](const char *cls) { return object->inherits(cls); };
-    if (is("tabulix::TWZExpression"))
-        return KindIcon(QStringLiteral("E"), QColor(0x80, 0x40, 0x00));
-    if (is("tabulix::TWZFileText"))
-        return KindIcon(QStringLiteral("T"), QColor(0x40, 0x40, 0x80));
-    if (is("tabulix::TWZDBText"))
-        return KindIcon(QStringLiteral("D"), QColor(0x00, 0x60, 0x80));
-    if (is("tabulix::TWZLabel"))
-        return KindIcon(QStringLiteral("A"), QColor(0x20, 0x20, 0x20));
-    if (is("tabulix::TWZShape"))
-        return KindIcon(QStringLiteral("S"), QColor(0x00, 0x80, 0x40));
-    if (is("tabulix::TWZDBCheckbox") || is("tabulix::TWZCheckbox"))
-        return KindIcon(QStringLiteral("C"), QColor(0x60, 0x00, 0x60));
-    if (is("tabulix::TWZBarcode"))
-        return KindIcon(QStringLiteral("|"), QColor(0x00, 0x00, 0x00));
-    if (is("tabulix::TWZImage") || is("tabulix::TWZFileImage") || is("tabulix::TWZFileIcon"))
-        return KindIcon(QStringLiteral("I"), QColor(0x80, 0x00, 0x20));
-    return QIcon();
-}
+struct NodeImageEntry {
+    const char *letter;
+    QRgb colour;
+};
+// Node images 0 to 16: report, data source, page, (unused), band, label,
+// database text, expression, image, database image, shape, check box,
+// database check box, barcode, file text, file image, file icon.
+constexpr NodeImageEntry nodeImages[] = {{"R", 0x004080},  {"Q", 0x408000},  {"P", 0x606060}, {"", 0x000000},
+                                         {"B", 0x006060},  {"A", 0x202020},  {"D", 0x006080}, {"E", 0x804000},
+                                         {"I", 0x800020},  {"DI", 0x802060}, {"S", 0x008040}, {"C", 0x600060},
+                                         {"DC", 0x602080}, {"|", 0x000000},  {"T", 0x404080}, {"FI", 0xA04000},
+                                         {"Fi", 0x806000}};
 
-QTreeWidgetItem *AddObjectNode(QTreeWidgetItem *parent, TWZPrintable *object)
+// The tree draws a node's state picture left of its own picture.
+class StateDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int state = index.data(TTreeFrm::StateIndexRole).toInt();
+        if (state <= 0) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        const QRect stateRect(option.rect.left(), option.rect.top() + (option.rect.height() - 16) / 2,
+                              TTreeFrm::StateImageWidth, 16);
+        painter->drawPixmap(stateRect.topLeft(), TTreeFrm::StateImage(state));
+        QStyleOptionViewItem rest = option;
+        rest.rect.setLeft(option.rect.left() + TTreeFrm::StateImageWidth + 2);
+        QStyledItemDelegate::paint(painter, rest, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.data(TTreeFrm::StateIndexRole).toInt() > 0)
+            size.rwidth() += TTreeFrm::StateImageWidth + 2;
+        return size;
+    }
+};
+
+QTreeWidgetItem *addObjectNode(QTreeWidgetItem *parent, TWZPrintable *object)
 {
     auto *node = new QTreeWidgetItem(parent, QStringList(object->Name()));
-    node->setIcon(0, ObjectIcon(object));
-    // Hidden objects are greyed, as the surface shows them.
-    if (!object->Visible())
-        node->setForeground(0, QBrush(Qt::gray));
+    const int image = TTreeFrm::ImageIndexOf(object);
+    node->setData(0, TTreeFrm::ImageIndexRole, image);
+    if (image >= 0)
+        node->setIcon(0, TTreeFrm::NodeImage(image));
+    TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
     return node;
 }
 
-} // namespace
+} // namespace reptree
 
-TTreeFrm::TTreeFrm(QWidget *parent) : QWidget(parent), FTree(new QTreeWidget(this))
+
+TTreeFrm::TTreeFrm(QWidget *owner)
+    : QWidget(owner, Qt::Tool), FTree(new QTreeWidget(this)), FGrip(new TDockGrip(this, this))
 {
     setObjectName(QStringLiteral("TreeFrm"));
+    setWindowTitle(QStringLiteral("Report Tree"));
     setMinimumSize(140, 160);
+    resize(207, 215);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FGrip);
+    FGrip->SetCaption(windowTitle());
+    FGrip->OnStartDock = [this] {
+        if (isWindow()) {
+            FUndockedLeft = x();
+            FUndockedTop = y();
+        }
+    };
     FTree->setObjectName(QStringLiteral("Tree"));
     FTree->setHeaderHidden(true);
     FTree->setIndentation(19);
     FTree->setRootIsDecorated(false);
     FTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setItemDelegate(new reptree::StateDelegate(FTree));
     layout->addWidget(FTree);
 
     auto *root = new QTreeWidgetItem(FTree, QStringList(QStringLiteral("Report")));
-    root->setIcon(0, KindIcon(QStringLiteral("R"), QColor(0x00, 0x40, 0x80)));
     auto *data = new QTreeWidgetItem(root, QStringList(QStringLiteral("Data source")));
-    data->setIcon(0, KindIcon(QStringLiteral("Q"), QColor(0x40, 0x80, 0x00)));
     auto *page = new QTreeWidgetItem(root, QStringList(QStringLiteral("Page")));
-    page->setIcon(0, KindIcon(QStringLiteral("P"), QColor(0x60, 0x60, 0x60)));
     auto *bands = new QTreeWidgetItem(root, QStringList(QStringLiteral("Bands")));
-    const QIcon bandIcon = KindIcon(QStringLiteral("B"), QColor(0x00, 0x60, 0x60));
-    bands->setIcon(0, bandIcon);
     for (int i = 0; i < 13; ++i)
-        (new QTreeWidgetItem(bands, QStringList(QStringLiteral("Band"))))->setIcon(0, bandIcon);
+        new QTreeWidgetItem(bands, QStringList(QStringLiteral("Band")));
+    const QList<std::pair<QTreeWidgetItem *, int>> images = {{root, 0}, {data, 1}, {page, 2}, {bands, 4}};
+    for (const auto &[node, image] : images) {
+        node->setIcon(0, NodeImage(image));
+        node->setData(0, ImageIndexRole, image);
+    }
+    for (int i = 0; i < 13; ++i) {
+        bands->child(i)->setIcon(0, NodeImage(4));
+        bands->child(i)->setData(0, ImageIndexRole, 4);
+    }
     for (QTreeWidgetItem *node : Nodes()) {
         QFont font = node->font(0);
         font.setBold(true);
         node->setFont(0, font);
     }
     root->setExpanded(true);
+    FTree->installEventFilter(this);
+    FTree->viewport()->installEventFilter(this);
+}
+
+QIcon TTreeFrm::NodeImage(int index)
+{
+    static QHash<int, QIcon> cache;
+    if (index < 0 || index >= int(std::size(reptree::nodeImages)) || !*reptree::nodeImages[index].letter)
+        return QIcon();
+    auto it = cache.find(index);
+    if (it == cache.end())
+        it = cache.insert(index, reptree::kindIcon(QString::fromLatin1(reptree::nodeImages[index].letter),
+                                                   QColor::fromRgb(reptree::nodeImages[index].colour)));
+    return *it;
+}
+
+QPixmap TTreeFrm::StateImage(int index)
+{
+    // An open eye for a visible item, a struck-out grey one for a hidden one.
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = index == 2 ? QColor(0x00, 0x60, 0x00) : QColor(0x90, 0x90, 0x90);
+    painter.setPen(QPen(colour, 1.5));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(1.5, 4.5, 13, 7));
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(5.5, 5.5, 5, 5));
+    if (index != 2) {
+        painter.setPen(QPen(QColor(0xC0, 0x00, 0x00), 1.5));
+        painter.drawLine(QPointF(2, 14), QPointF(14, 2));
+    }
+    return pixmap;
+}
+
+int TTreeFrm::ImageIndexOf(const TWZPrintable *object)
+{
+    if (!object)
+        return -1;
+    auto is = [object](const char *cls) { return object->inherits(cls); };
+    if (is("tabulix::TWZExpression"))
+        return 7;
+    if (is("tabulix::TWZDBText"))
+        return 6;
+    if (is("tabulix::TWZFileText"))
+        return 14;
+    if (is("tabulix::TWZLabel"))
+        return 5;
+    if (is("tabulix::TWZFileIcon"))
+        return 16;
+    if (is("tabulix::TWZFileImage"))
+        return 15;
+    if (const auto *image = qobject_cast<const TWZImage *>(object))
+        return image->SourceType() == 1 ? 9 : 8;
+    if (is("tabulix::TWZShape"))
+        return 10;
+    if (is("tabulix::TWZDBCheckbox"))
+        return 12;
+    if (is("tabulix::TWZCheckbox"))
+        return 11;
+    if (is("tabulix::TWZBarcode"))
+        return 13;
+    return -1;
+}
+
+int TTreeFrm::StateIndex(const QTreeWidgetItem *node)
+{
+    return node ? node->data(0, StateIndexRole).toInt() : 0;
+}
+
+void TTreeFrm::SetStateIndex(QTreeWidgetItem *node, int index)
+{
+    if (node)
+        node->setData(0, StateIndexRole, index);
+}
+
+QRect TTreeFrm::StateRect(const QTreeWidgetItem *node) const
+{
+    if (StateIndex(node) <= 0)
+        return {};
+    const QRect item = FTree->visualItemRect(node);
+    return {item.left(), item.top() + (item.height() - 16) / 2, StateImageWidth, 16};
+}
+
+bool TTreeFrm::Docked() const
+{
+    return !isWindow();
 }
 
 QTreeWidgetItem *TTreeFrm::PageNode() const
@@ -122,15 +258,15 @@ void TTreeFrm::UpdateTree()
         for (int position = 0; position < 13; ++position) {
             TWZBand *band = FReport->Bands[DisplayOrder[position]];
             QTreeWidgetItem *bandNode = BandNode(position);
-            bandNode->setForeground(0, band->Visible() ? QBrush() : QBrush(Qt::gray));
+            SetStateIndex(bandNode, band->Visible() ? 2 : 1);
             for (int i = 0; i < band->ComponentCount(); ++i)
                 if (auto *object = qobject_cast<TWZPrintable *>(band->Components(i)))
-                    AddObjectNode(bandNode, object);
+                    reptree::addObjectNode(bandNode, object);
         }
         for (int i = 0; i < FReport->ComponentCount(); ++i) {
             auto *object = qobject_cast<TWZPrintable *>(FReport->Components(i));
             if (object && !qobject_cast<TWZBand *>(object))
-                AddObjectNode(PageNode(), object);
+                reptree::addObjectNode(PageNode(), object);
         }
     }
     FTree->setUpdatesEnabled(true);
@@ -150,6 +286,113 @@ QTreeWidgetItem *TTreeFrm::FindNodeByName(const QString &Name) const
         if ((*it)->text(0) == Name)
             return *it;
     return nullptr;
+}
+
+bool TTreeFrm::TreeKey(int key, Qt::KeyboardModifiers modifiers, bool run)
+{
+    // Letters act with Ctrl alone; Ctrl+Shift+S is not Ctrl+S.
+    const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
+    QString command;
+    if (mods == Qt::NoModifier && key == Qt::Key_Delete)
+        command = QStringLiteral("NDelete1");
+    else if (mods == Qt::NoModifier && key == Qt::Key_F11)
+        command = QStringLiteral("NInsp");
+    else if (mods == Qt::ControlModifier && key == Qt::Key_A)
+        command = QStringLiteral("NSelectAll");
+    else if (mods == Qt::ControlModifier && key == Qt::Key_O)
+        command = QStringLiteral("NLoad1");
+    else if (mods == Qt::ControlModifier && key == Qt::Key_P)
+        command = QStringLiteral("NPreview");
+    else if (mods == Qt::ControlModifier && key == Qt::Key_S)
+        command = QStringLiteral("NSave1");
+    const bool help = mods == Qt::NoModifier && key == Qt::Key_F1;
+    if (!help && command.isEmpty())
+        return false;
+    if (run) {
+        if (help && OnHelp)
+            OnHelp(QStringLiteral("report-objects"));
+        else if (!help && OnCommand)
+            OnCommand(command);
+    }
+    return true;
+}
+
+bool TTreeFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == FTree) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride: {
+            // The tree's own keys come to it before the designer's shortcuts.
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (TreeKey(key->key(), key->modifiers(), false)) {
+                event->accept();
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyPress: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (TreeKey(key->key(), key->modifiers(), true))
+                return true;
+            // Ctrl with a letter other than the tree's own does nothing.
+            if (key->modifiers() & Qt::ControlModifier && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
+                return true;
+            break;
+        }
+        case QEvent::FocusIn:
+            if (OnEnter)
+                OnEnter();
+            break;
+        case QEvent::FocusOut:
+            if (OnLeave)
+                OnLeave();
+            break;
+        default: break;
+        }
+    } else if (watched == FTree->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        QTreeWidgetItem *node = FTree->itemAt(mouse->position().toPoint());
+        if (mouse->button() == Qt::LeftButton && node && StateRect(node).contains(mouse->position().toPoint())) {
+            if (OnStateClick)
+                OnStateClick(node);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TTreeFrm::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && OnEnter)
+        OnEnter();
+    else if (event->type() == QEvent::WindowDeactivate && OnLeave && isWindow())
+        OnLeave();
+    return QWidget::event(event);
+}
+
+void TTreeFrm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Floating, the tree stays above the designer without taking the focus.
+    if (isWindow()) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        SetWindowTopMost(this);
+    }
+    if (OnShown)
+        OnShown();
+}
+
+void TTreeFrm::closeEvent(QCloseEvent *event)
+{
+    const bool docked = Docked();
+    QWidget::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    hide();
+    if (OnClosed)
+        OnClosed();
+    if (docked && FFloatOnCloseDock && OnFloatAfterClose)
+        OnFloatAfterClose(QPoint(FUndockedLeft, FUndockedTop));
 }
 
 } // namespace tabulix

@@ -3,24 +3,41 @@
 // The report tree: the report, its data source, the page with the
 // page-level objects and the thirteen bands in display order with their
 // objects. Object nodes carry their object's component name, which links a
-// node back to its object.
+// node back to its object. Band and object nodes show a state picture left
+// of the node's picture: visible or hidden, and a click on it switches the
+// visibility. The window is a tool window of the designer that stays on top
+// of it, floating or docked in the designer's left panel.
 
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace tabulix {
 
+class TDockGrip;
+class TWZPrintable;
 class TWZReport;
 
 class TTreeFrm : public QWidget {
     Q_OBJECT
 public:
-    explicit TTreeFrm(QWidget *parent = nullptr);
+    // Roles of a node's data: its state picture (0 none, 1 hidden,
+    // 2 visible) and its node picture's index.
+    static constexpr int StateIndexRole = Qt::UserRole + 1;
+    static constexpr int ImageIndexRole = Qt::UserRole + 2;
+    // The width of the state picture left of the node's picture.
+    static constexpr int StateImageWidth = 16;
+
+    explicit TTreeFrm(QWidget *owner = nullptr);
 
     QTreeWidget *Tree() const { return FTree; }
+    TDockGrip *Grip() const { return FGrip; }
     void SetReport(TWZReport *report) { FReport = report; }
     // Rebuilds the object nodes below the page and the bands.
     void UpdateTree();
@@ -32,13 +49,56 @@ public:
     QTreeWidgetItem *BandsNode() const;
     // The node of the band at a display position (0 to 12).
     QTreeWidgetItem *BandNode(int displayPosition) const;
+    // The state picture of a node (0 none, 1 hidden, 2 visible).
+    static int StateIndex(const QTreeWidgetItem *node);
+    static void SetStateIndex(QTreeWidgetItem *node, int index);
+    // The node picture of a printable object's kind; -1 for none.
+    static int ImageIndexOf(const TWZPrintable *object);
+    // The pictures of the node images 0 to 16 and of the state images.
+    static QIcon NodeImage(int index);
+    static QPixmap StateImage(int index);
+    // Where a node's state picture is drawn, in the viewport.
+    QRect StateRect(const QTreeWidgetItem *node) const;
+
+    // The screen position the window had when its caption was last taken.
+    int UndockedLeft() const { return FUndockedLeft; }
+    int UndockedTop() const { return FUndockedTop; }
+    bool FloatOnCloseDock() const { return FFloatOnCloseDock; }
+    void SetFloatOnCloseDock(bool on) { FFloatOnCloseDock = on; }
+    // The window stands in the designer's dock panel.
+    bool Docked() const;
+
+    // What the designer window does for the tree.
+    std::function<void(QTreeWidgetItem *node)> OnStateClick;
+    // Runs one of the designer's commands by name when it is enabled.
+    std::function<void(const QString &command)> OnCommand;
+    std::function<void(const QString &topic)> OnHelp;
+    // Entering and leaving the tree, activating and deactivating the window.
+    std::function<void()> OnEnter;
+    std::function<void()> OnLeave;
+    std::function<void()> OnShown;
+    std::function<void()> OnClosed;
+    // Re-floats the window at a position after it was closed while docked.
+    std::function<void(QPoint topLeft)> OnFloatAfterClose;
 
     // The band index shown at each display position.
     static const int DisplayOrder[13];
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    bool TreeKey(int key, Qt::KeyboardModifiers modifiers, bool run);
+
     QTreeWidget *FTree;
+    TDockGrip *FGrip;
     QPointer<TWZReport> FReport;
+    int FUndockedLeft = 0;
+    int FUndockedTop = 0;
+    bool FFloatOnCloseDock = false;
 };
 
 } // namespace tabulix

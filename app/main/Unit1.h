@@ -13,8 +13,9 @@
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QMainWindow>
-#include <QMargins>
 #include <QMap>
+#include <QMargins>
+#include <QPointer>
 #include <QStringList>
 
 #include <array>
@@ -38,6 +39,7 @@ class QsciLexerPascal;
 
 namespace tabulix {
 
+class TRepFrm;
 class TDataSource;
 class TDataSet;
 class TwzReportDataOptions;
@@ -453,9 +455,10 @@ public:
     // The printer of the report (or of the command line) made current,
     // asking for one that is not installed; with its copies, paper source
     // and duplex mode; with its paper size.
-    void SelectPrinter();
+    // False when the printer of the report is missing and none was chosen.
+    bool SelectPrinter();
     void ApplyPrinterOptions();
-    void ApplyPageOptions();
+    bool ApplyPageOptions();
 
     // Steps that later parts of the window fill in.
     void ClosePreview();
@@ -610,6 +613,8 @@ private:
     QMenu *NLanguage = nullptr;
 
     std::unique_ptr<TWZReport> m_report;
+    // The designer window while it is open.
+    QPointer<TRepFrm> m_designer;
     std::unique_ptr<TDBConnectionInfoList> m_databases;
     std::unique_ptr<TwzReportRepositoryList> m_repositories;
     std::unique_ptr<MainWorkspace> m_workspace;

@@ -331,13 +331,13 @@ bool TForm1::AskPreparedReportPassword(const std::function<bool(const QString &)
 
 // --- printer and paper -------------------------------------------------------------
 
-void TForm1::SelectPrinter()
+bool TForm1::SelectPrinter()
 {
     TWZReport *report = Report();
     TCommandLineState &commandLine = CommandLineState();
     const bool commandLinePrinter = commandLine.PreviewRunning && !commandLine.PrinterName.isEmpty();
     if (!report->ReportOptions()->SelectPrinter() && !commandLinePrinter)
-        return;
+        return true;
     const QString wanted = commandLinePrinter ? commandLine.PrinterName : report->ReportOptions()->PrinterName();
     int index = -1;
     const bool useDefault = IsDefaultPrinterName(wanted);
@@ -362,6 +362,7 @@ void TForm1::SelectPrinter()
         Printer().SetPrinterIndex(index);
     if (!commandLine.Print)
         commandLine.PrinterName.clear();
+    return chosen;
 }
 
 bool TForm1::ShowPrinterPickList(const QString &Caption, const QString &Message, const QStringList &Printers,
@@ -390,12 +391,13 @@ void TForm1::ApplyPrinterOptions()
     commandLine.PaperSource.clear();
 }
 
-void TForm1::ApplyPageOptions()
+bool TForm1::ApplyPageOptions()
 {
-    SelectPrinter();
+    const bool chosen = SelectPrinter();
     TCommandLineState &commandLine = CommandLineState();
     Report()->ApplyPageSettings(commandLine.PreviewRunning ? commandLine.PaperSize : QString());
     commandLine.PaperSize.clear();
+    return chosen;
 }
 
 } // namespace tabulix

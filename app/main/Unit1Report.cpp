@@ -511,7 +511,16 @@ bool TForm1::ExecuteDesigner()
         else
             OpenDS();
     };
-    return designer.Execute();
+    designer.ApplyPageOptionsToPrinter = [this, &designer] {
+        // Cancelling the choice of a missing printer while the designer
+        // loads closes the designer again.
+        if (!ApplyPageOptions() && designer.Loading)
+            designer.Loading = false;
+    };
+    m_designer = &designer;
+    const bool preview = designer.Execute();
+    m_designer = nullptr;
+    return preview;
 }
 
 } // namespace tabulix

@@ -3,6 +3,7 @@
 // failed load), and the command states that follow a change.
 #include "app/main/Unit1.h"
 
+#include "app/designer/Rep.h"
 #include "app/designer/expression/ExprFrm.h"
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/RepWarn.h"
@@ -101,6 +102,8 @@ TExpressionEditor TForm1::ExpressionEditor()
 
 void TForm1::ReportChange(QObject *)
 {
+    if (m_designer)
+        m_designer->UpdateReportState();
     const TwzReportRepository *repo = CurrentRepository();
     if (!repo || repo->IsEmpty())
         return;
@@ -136,6 +139,8 @@ void TForm1::ApplyReportChangedBy()
 void TForm1::ReportUpdateColumnsState(QObject *)
 {
     // The designer window shows the column state; the main window does not.
+    if (m_designer)
+        m_designer->UpdateColState();
 }
 
 } // namespace tabulix

@@ -4,63 +4,27 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
 #include "app/main/MainSettings.h"
-#include "tests/app/designer/DesignerSurfaceSupport.h"
+#include "tests/app/designer/DesignerWindowSupport.h"
+#include "wzcommon/controls/wzDock.h"
+#include "wzreport/engine/wzPropertyCommands.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QUrl>
 
 namespace tabulix::test {
 namespace {
-
-class DesignerWindowTest : public SurfaceTest {
-protected:
-    void SetUp() override
-    {
-        SurfaceTest::SetUp();
-        // The surface's own bare window is not needed: the designer hosts
-        // its own surface on the same report.
-        window.reset();
-        settings = TMainSettings();
-        frm = std::make_unique<TRepFrm>(report.get(), settings);
-        frm->ShowHelp = [this](const QString &topic) { topics << topic; };
-        frm->DataSetActive = [this] { return dataSetOpen; };
-        frm->ToggleDataSet = [this] { dataSetOpen = !dataSetOpen; };
-        frm->resize(1000, 800);
-    }
-    void TearDown() override
-    {
-        frm.reset();
-        SurfaceTest::TearDown();
-    }
-    void open()
-    {
-        showActive(frm.get());
-        QCoreApplication::processEvents();
-    }
-    TwzReportDesignerBox *surface() const { return frm->ReportDesignerBox; }
-    QImage keep(const QString &name)
-    {
-        QCoreApplication::processEvents();
-        QImage image = grabImage(frm.get());
-        keepArtefact(image, QStringLiteral("designer-window"), name);
-        return image;
-    }
-    QAction *command(const char *name) const { return frm->Command(QString::fromLatin1(name)); }
-
-    TMainSettings settings;
-    std::unique_ptr<TRepFrm> frm;
-    QStringList topics;
-    bool dataSetOpen = false;
-};
 
 // Every command of the menus: caption, shortcut, whether it can run now,
 // and that a menu shows it.
@@ -158,8 +122,7 @@ TEST_F(DesignerWindowTest, OpeningLoadsThePageAndUndoAndShowsTheFirstHelpOnce)
     frm->close();
     // A second opening shows no help.
     topics.clear();
-    frm = std::make_unique<TRepFrm>(report.get(), settings);
-    frm->ShowHelp = [this](const QString &topic) { topics << topic; };
+    makeDesigner();
     report->PageOptions()->SetLandscape(false);
     open();
     EXPECT_EQ(frm->PageW, 794);
@@ -186,9 +149,7 @@ TEST_F(DesignerWindowTest, CaptionNamesTheTemplateFileOnce)
 TEST_F(DesignerWindowTest, OptionsChangeTheSurfaceAndTheSettings)
 {
     settings.ReportGridSize = 5; // not one of the sizes: 8 is checked, the surface keeps 5
-    frm = std::make_unique<TRepFrm>(report.get(), settings);
-    frm->ShowHelp = [](const QString &) {};
-    frm->resize(1000, 800);
+    makeDesigner();
     open();
     EXPECT_TRUE(command("N8Units")->isChecked());
     EXPECT_EQ(surface()->GridSize(), 5);
@@ -232,19 +193,29 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
     for (const char *name : {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment"}) {
         SCOPED_TRACE(name);
         QAction *action = command(name);
-        QToolBar *bar = frm->ToolBar(action->data().toString());
+        TwzToolBar *bar = frm->ToolBar(action->data().toString());
         Q_EMIT toolbars->aboutToShow();
         EXPECT_TRUE(action->isChecked());
         action->trigger();
-        EXPECT_FALSE(bar->isVisible());
+        EXPECT_FALSE(bar->IsVisible());
         // A toolbar closed by other means is unchecked when the menu opens.
         action->trigger();
-        EXPECT_TRUE(bar->isVisible());
-        bar->hide();
+        EXPECT_TRUE(bar->IsVisible());
+        bar->SetIsVisible(false);
         Q_EMIT toolbars->aboutToShow();
         EXPECT_FALSE(action->isChecked());
-        bar->show();
+        bar->SetIsVisible(true);
     }
+    // A floating toolbar closed by its close button unchecks its item.
+    TwzToolBar *format = frm->ToolBar(QStringLiteral("Panel2"));
+    format->FloatAt(300, 300);
+    format->SetIsVisible(true);
+    ASSERT_TRUE(format->IsFloat());
+    command("NFormat")->setChecked(true);
+    format->FloatWindow()->close();
+    EXPECT_FALSE(command("NFormat")->isChecked());
+    command("NFormat")->trigger();
+    EXPECT_TRUE(format->FloatWindow()->isVisible());
     frm->resize(100, 100);
     EXPECT_GE(frm->width(), 549);
     EXPECT_GE(frm->height(), 360);
@@ -397,6 +368,7 @@ TEST_F(DesignerWindowTest, TreeAndSurfaceShareOneSelection)
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[1]});
     click(frm->GetNodeFromObject(heads[2]), Qt::ShiftModifier);
     EXPECT_EQ(surface()->SelectedObjects(), (QList<TWZPrintable *>{heads[1], heads[2]}));
+    EXPECT_EQ(frm->StatusPanel(0)->text(), QStringLiteral("Report objects (2)"));
 
     // Selecting on the surface selects the node.
     QTest::mouseClick(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, centre(sums[0]));
@@ -426,6 +398,253 @@ TEST_F(DesignerWindowTest, TreeAndSurfaceShareOneSelection)
     surface()->Undo();
     EXPECT_NE(frm->TreeFrm->FindNodeByName(QStringLiteral("DBText2")), nullptr);
     keep(QStringLiteral("tree-selection"));
+}
+
+// The state pictures show visibility; a click on one switches it as one
+// undoable step through the inspector's visibility row.
+TEST_F(DesignerWindowTest, TreeStatePicturesShowAndSwitchVisibility)
+{
+    pageLabel->SetVisible(false);
+    open();
+    TTreeFrm *tree = frm->TreeFrm;
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(texts[0])), 2);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(pageLabel)), 1);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(report->Bands[bData])), 2);
+    EXPECT_EQ(TTreeFrm::StateIndex(tree->BandNode(3)), 1); // group 1 header, hidden in the fixture
+    EXPECT_EQ(TTreeFrm::StateIndex(tree->BandsNode()), 0);
+    // Kind pictures by kind; a chart has none.
+    EXPECT_EQ(TTreeFrm::ImageIndexOf(texts[0]), 6);
+    EXPECT_EQ(TTreeFrm::ImageIndexOf(sums[0]), 7);
+    EXPECT_EQ(TTreeFrm::ImageIndexOf(shape), 10);
+    EXPECT_EQ(TTreeFrm::ImageIndexOf(report->Bands[bData]), -1);
+
+    auto stateImage = [tree](QTreeWidgetItem *node) {
+        tree->Tree()->scrollToItem(node);
+        QCoreApplication::processEvents();
+        const QImage image = grabImage(tree->Tree()->viewport());
+        return image.pixel(tree->StateRect(node).topLeft() + QPoint(7, 8)) & 0xFFFFFF;
+    };
+    EXPECT_EQ(stateImage(frm->GetNodeFromObject(texts[0])), 0x006000u);
+    EXPECT_EQ(stateImage(frm->GetNodeFromObject(pageLabel)), 0xC00000u);
+
+    auto clickState = [tree](QTreeWidgetItem *node) {
+        tree->Tree()->scrollToItem(node);
+        QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, tree->StateRect(node).center());
+    };
+    const int steps = undoSteps();
+    clickState(frm->GetNodeFromObject(texts[0]));
+    EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{texts[0]});
+    ASSERT_EQ(inspector->applied.size(), 1);
+    EXPECT_EQ(inspector->applied.last(), std::pair(141, QStringLiteral("No")));
+    EXPECT_FALSE(texts[0]->Visible());
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(texts[0])), 1);
+    EXPECT_EQ(undoSteps(), steps + 1);
+    keep(QStringLiteral("tree-states"));
+
+    // Undo brings it back, and the node's picture with it.
+    surface()->Undo();
+    EXPECT_TRUE(texts[0]->Visible());
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(texts[0])), 2);
+
+    clickState(frm->GetNodeFromObject(pageLabel));
+    EXPECT_EQ(inspector->applied.last(), std::pair(141, QStringLiteral("Yes")));
+    EXPECT_TRUE(pageLabel->Visible());
+}
+
+// The tree's keys run the designer's commands, only while they are enabled
+// and only with Ctrl alone.
+TEST_F(DesignerWindowTest, TreeKeysReachEnabledCommandsOnly)
+{
+    open();
+    QTreeWidget *tree = frm->TreeFrm->Tree();
+    tree->setFocus();
+    QMap<QString, int> runs;
+    for (const char *name : {"NSave1", "NDelete1", "NPreview", "NLoad1", "NInsp"})
+        QObject::connect(command(name), &QAction::triggered, frm.get(),
+                         [&runs, name] { ++runs[QString::fromLatin1(name)]; });
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char *command;
+        bool enable;
+        int runs;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, Qt::ControlModifier, "NSave1", false, 0},
+        {Qt::Key_S, Qt::ControlModifier, "NSave1", true, 1},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "NSave1", true, 0},
+        {Qt::Key_Delete, Qt::NoModifier, "NDelete1", false, 0},
+        {Qt::Key_Delete, Qt::NoModifier, "NDelete1", true, 1},
+        {Qt::Key_P, Qt::ControlModifier, "NPreview", true, 1},
+        {Qt::Key_P, Qt::AltModifier, "NPreview", true, 0},
+        // Open stays hidden, and a hidden command cannot run.
+        {Qt::Key_O, Qt::ControlModifier, "NLoad1", true, 0},
+        {Qt::Key_F11, Qt::NoModifier, "NInsp", false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.enable ? " enabled" : " disabled"));
+        runs.clear();
+        command(c.command)->setEnabled(c.enable);
+        QTest::keyClick(tree, c.key, c.mods);
+        EXPECT_EQ(runs.value(QString::fromLatin1(c.command)), c.runs);
+        command(c.command)->setEnabled(false);
+    }
+    // Ctrl+A selects what Select All selects.
+    surface()->DeSelectAll();
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    const QList<TWZPrintable *> viaKey = surface()->SelectedObjects();
+    surface()->DeSelectAll();
+    surface()->SelectAll();
+    EXPECT_GT(viaKey.size(), 1);
+    EXPECT_EQ(viaKey, surface()->SelectedObjects());
+    topics.clear();
+    QTest::keyClick(tree, Qt::Key_F1);
+    EXPECT_EQ(topics, QStringList{QStringLiteral("report-objects")});
+}
+
+// After an undo or redo the rows the commands touched are read back, only
+// for the object whose node is selected, and the views follow.
+TEST_F(DesignerWindowTest, UndoDataReadsBackTheTouchedRowsOfTheSelectedNode)
+{
+    open();
+    surface()->SelectReportObject(texts[0], false);
+    ASSERT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->GetNodeFromObject(texts[0]));
+    using F = TRepFrm::TUndoFollowUp;
+    auto data = [](const IwzUndoRedoCommandPtr &command) { return command->GetData(); };
+    TWZReport *r = report.get();
+    struct Case {
+        const char *name;
+        QString data;
+        QList<int> rows;
+        unsigned flags;
+    };
+    const Case cases[] = {
+        {"font size",
+         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[0])),
+         {247},
+         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+        {"font size of another",
+         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[1])),
+         {},
+         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+        {"visibility",
+         data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("Visible"), texts[0])),
+         {141},
+         F::ufPageSize | F::ufLayout | F::ufRedraw},
+        {"rename", data(std::make_shared<TChangeNamePropertyCommand>(r, QStringLiteral("Other"), texts[0])), {102}, 0},
+        {"frame",
+         data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("TopBorderVisible"), texts[0])),
+         {113, 114, 115, 116},
+         F::ufPageSize | F::ufLayout | F::ufRedraw},
+        {"position",
+         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 5, QStringLiteral("TopPix"), texts[0])),
+         {133},
+         F::ufPageSize | F::ufRedraw},
+        {"margin",
+         data(
+             std::make_shared<TChangeSinglePropertyCommand>(r, 12.0f, QStringLiteral("TopMarginMM"), r->PageOptions())),
+         {},
+         F::ufPageSize | F::ufRedraw},
+        {"printer",
+         data(std::make_shared<TChangeStringPropertyCommand>(r, QStringLiteral("P"), QStringLiteral("PrinterName"),
+                                                             r->ReportOptions())),
+         {},
+         F::ufPrinter | F::ufPageSize},
+        {"creation",
+         QStringLiteral("Type=CreateDeleteObject;ComponentName=;ClassName=TWZLabel;Parent=Data"),
+         {},
+         F::ufPageSize | F::ufRedraw | F::ufTree},
+        {"unknown object",
+         QStringLiteral("Type=ChangeIntegerProperty;ComponentName=Gone;PropertyName=FontSize"),
+         {},
+         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        inspector->readBack.clear();
+        unsigned flags = 0;
+        frm->RefreshRowsFromUndoData(c.data, flags);
+        EXPECT_EQ(inspector->readBack, c.rows);
+        EXPECT_EQ(flags, c.flags);
+    }
+    // With the page node selected the margin's row is read back.
+    surface()->SelectPage(false, false, false, false);
+    inspector->readBack.clear();
+    unsigned flags = 0;
+    frm->RefreshRowsFromUndoData(cases[6].data, flags);
+    EXPECT_EQ(inspector->readBack, QList<int>{38});
+}
+
+TEST_F(DesignerWindowTest, AnUndoneRenameShowsTheOldNameInTheTree)
+{
+    open();
+    surface()->SelectReportObject(texts[0], false);
+    report->UndoRedoManager()->ExecCommand(
+        std::make_shared<TChangeNamePropertyCommand>(report.get(), QStringLiteral("Renamed"), texts[0]));
+    frm->UpdateTree();
+    ASSERT_NE(frm->TreeFrm->FindNodeByName(QStringLiteral("Renamed")), nullptr);
+    inspector->readBack.clear();
+    surface()->Undo();
+    EXPECT_EQ(frm->TreeFrm->FindNodeByName(QStringLiteral("Renamed")), nullptr);
+    EXPECT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->TreeFrm->FindNodeByName(QStringLiteral("DBText1")));
+    EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{texts[0]});
+    EXPECT_EQ(inspector->readBack, QList<int>{102});
+}
+
+TEST_F(DesignerWindowTest, DroppedFilesLoadTheFirstTemplate)
+{
+    open();
+    QStringList loaded;
+    frm->LoadTemplate = [&loaded](const QString &file) { loaded << file; };
+    auto drop = [this](const QStringList &files) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &file : files)
+            urls << QUrl::fromLocalFile(file);
+        mime.setUrls(urls);
+        const QPointF at(200, 200);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface()->viewport(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface()->viewport(), &dropped);
+    };
+    drop({QStringLiteral("/tmp/notes.txt"), QStringLiteral("/tmp/b.DTT"), QStringLiteral("/tmp/c.dtt")});
+    EXPECT_EQ(loaded, QStringList{QStringLiteral("/tmp/b.DTT")});
+    drop({QStringLiteral("/tmp/notes.txt")});
+    EXPECT_EQ(loaded.size(), 1);
+}
+
+TEST_F(DesignerWindowTest, ThePageFollowsThePrinterAndAFailingListKeepsA4)
+{
+    printerPage = QSize(816, 1056); // Letter at 96 dpi
+    open();
+    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(816, 1056));
+    report->PageOptions()->SetLandscape(true);
+    frm->UpdatePageSize();
+    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(1056, 816));
+    EXPECT_EQ(surface()->PageWidth(), 1056);
+    report->PageOptions()->SetLandscape(false);
+
+    printerListFails = true;
+    frm->UpdatePageSize();
+    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(794, 1123));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QStringLiteral("Printer initialization error.\nMessage:\n\nThe printer list cannot be read"));
+}
+
+// A printer choice cancelled while the designer loads closes it again
+// through its queued message.
+TEST_F(DesignerWindowTest, ACancelledPrinterChoiceClosesTheWindowAgain)
+{
+    report->UnloadBuilder();
+    settings.DesignerOpenCount = 0;
+    frm->ApplyPageOptionsToPrinter = [this] { frm->Loading = false; };
+    frm->Execute();
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_FALSE(frm->Loading);
+    EXPECT_FALSE(report->UseUndoRedo());
+    EXPECT_EQ(settings.DesignerOpenCount, 0);
+    EXPECT_TRUE(topics.isEmpty());
 }
 
 } // namespace

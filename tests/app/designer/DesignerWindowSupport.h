@@ -1,0 +1,109 @@
+#pragma once
+
+// The designer window on the surface's fixture report, with its settings
+// file in a folder of its own, no printer unless a test gives one, and the
+// inspector's operations recorded.
+
+#include "app/designer/Rep.h"
+#include "app/designer/RepTree.h"
+#include "app/main/MainSettings.h"
+#include "tests/app/designer/DesignerSurfaceSupport.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace tabulix::test {
+
+// Records what the designer asks of the inspector; the visibility row is
+// still applied, as the tree's state pictures need it.
+class RecordingInspector : public TInspectorOperations {
+public:
+    void Cancelling(int id) override { readBack << id; }
+    void ApplyRowValue(int id, const QString &value) override
+    {
+        applied << std::pair(id, value);
+        TInspectorOperations::ApplyRowValue(id, value);
+    }
+    QList<int> readBack;
+    QList<std::pair<int, QString>> applied;
+};
+
+class DesignerWindowTest : public SurfaceTest {
+protected:
+    void SetUp() override
+    {
+        SurfaceTest::SetUp();
+        // The surface's own bare window is not needed: the designer hosts
+        // its own surface on the same report.
+        window.reset();
+        settings = TMainSettings();
+        TRepFrm::ResetOpeningCount();
+        makeDesigner();
+    }
+    void TearDown() override
+    {
+        frm.reset();
+        SurfaceTest::TearDown();
+    }
+    // A new designer window on the report, sharing the settings file.
+    void makeDesigner(QWidget *parent = nullptr)
+    {
+        frm = std::make_unique<TRepFrm>(report.get(), settings, parent);
+        frm->SettingsFile = settingsFile();
+        frm->ShowHelp = [this](const QString &topic) { topics << topic; };
+        frm->DataSetActive = [this] { return dataSetOpen; };
+        frm->ToggleDataSet = [this] { dataSetOpen = !dataSetOpen; };
+        frm->ShowError = [this](const QString &text) { errors << text; };
+        frm->PrinterPageSize = [this](bool landscape) -> std::optional<QSize> {
+            if (printerListFails)
+                throw std::runtime_error("The printer list cannot be read");
+            if (!printerPage)
+                return std::nullopt;
+            return landscape ? printerPage->transposed() : *printerPage;
+        };
+        auto recording = std::make_unique<RecordingInspector>();
+        inspector = recording.get();
+        frm->Inspector = std::move(recording);
+        frm->Inspector->Owner = frm.get();
+    }
+    QString settingsFile() const { return settingsDir.filePath(QStringLiteral("settings.ini")); }
+    // Opens the window as stored, without changing its size.
+    void openAsStored()
+    {
+        showActive(frm.get());
+        QCoreApplication::processEvents();
+    }
+    // Opens the window at a size that shows the whole fixture page.
+    void open()
+    {
+        openAsStored();
+        frm->resize(1000, 800);
+        QCoreApplication::processEvents();
+    }
+    TwzReportDesignerBox *surface() const { return frm->ReportDesignerBox; }
+    QImage keep(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        QImage image = grabImage(frm.get());
+        keepArtefact(image, QStringLiteral("designer-window"), name);
+        return image;
+    }
+    QAction *command(const char *name) const { return frm->Command(QString::fromLatin1(name)); }
+
+    QTemporaryDir settingsDir;
+    TMainSettings settings;
+    std::unique_ptr<TRepFrm> frm;
+    RecordingInspector *inspector = nullptr;
+    QStringList topics;
+    QStringList errors;
+    bool dataSetOpen = false;
+    bool printerListFails = false;
+    std::optional<QSize> printerPage;
+};
+
+} // namespace tabulix::test
