@@ -277,9 +277,9 @@ void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCel
         TStringArray remaining;
         FDoc->WriteTextBox(label->Text(), false,
                            InternalFontName(label->FontName(), label->FontBold(), label->FontItalic()),
-                           label->FontSize(),
-                           colorOf(label->ForegroundColor(), clBlack), LabelAlignToAlignment(label->Align()),
-                           LabelVertAlignToTextLayout(label->VertAlign()), label->WordWrap(), true, b, t, remaining);
+                           label->FontSize(), colorOf(label->ForegroundColor(), clBlack),
+                           LabelAlignToAlignment(label->Align()), LabelVertAlignToTextLayout(label->VertAlign()),
+                           label->WordWrap(), true, b, t, remaining);
         return;
     }
     case TWZPageObjectKind::Image: {

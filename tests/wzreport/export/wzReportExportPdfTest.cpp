@@ -167,11 +167,7 @@ namespace {
 // order, as for boxes that do not lie page after page.
 class WholeReferencePdfExport : public TwzReportExportPdf {
 public:
-    explicit WholeReferencePdfExport(TWZReport *Report)
-        : TwzReportExportPdf(Report)
-    {
-        FRefsPageByPage = false;
-    }
+    explicit WholeReferencePdfExport(TWZReport *Report) : TwzReportExportPdf(Report) { FRefsPageByPage = false; }
 };
 
 // The document without its creation time, which differs between two runs.
@@ -199,21 +195,25 @@ TEST_F(PdfExportTest, ObjectsReadPageByPageGiveTheDocumentOfAllObjectsReadAtOnce
                        pdfLabel(QRect(10, 10, 200, 20), "first"),
                        {kindCode(TWZPageObjectKind::Checkbox), QRect(300, 10, 20, 20), "x", {}},
                        shape(QRect(400, 10, 50, 50), "#ff0000"),
-                       pdfLabel(QRect(10, 40, 200, 20), "link", [](TWZLabel &l) { l.SetHyperLink("https://example.com/1"); })};
-    pages << PageItems{pdfLabel(QRect(10, 10, 200, 20), "bold", [](TWZLabel &l) {
-                           l.SetFontName("Verdana");
-                           l.SetFontBold(true);
-                       }),
+                       pdfLabel(QRect(10, 40, 200, 20), "link",
+                                [](TWZLabel &l) { l.SetHyperLink("https://example.com/1"); })};
+    pages << PageItems{pdfLabel(QRect(10, 10, 200, 20), "bold",
+                                [](TWZLabel &l) {
+                                    l.SetFontName("Verdana");
+                                    l.SetFontBold(true);
+                                }),
                        {kindCode(TWZPageObjectKind::Image), QRect(300, 10, 0, 0), "", {}},
                        shape(QRect(400, 10, 50, 50), "#00ff00"),
                        pdfLabel(QRect(10, 40, 200, 20), "Gr\u00fc\u00dfe \u03a9")};
     pages << PageItems{shape(QRect(400, 10, 50, 50), "#0000ff"),
                        {kindCode(TWZPageObjectKind::Checkbox), QRect(300, 10, 20, 20), "", {}},
-                       pdfLabel(QRect(10, 10, 200, 20), "italic", [](TWZLabel &l) {
-                           l.SetFontName("Courier New");
-                           l.SetFontItalic(true);
-                       }),
-                       pdfLabel(QRect(10, 40, 200, 20), "link", [](TWZLabel &l) { l.SetHyperLink("https://example.com/3"); })};
+                       pdfLabel(QRect(10, 10, 200, 20), "italic",
+                                [](TWZLabel &l) {
+                                    l.SetFontName("Courier New");
+                                    l.SetFontItalic(true);
+                                }),
+                       pdfLabel(QRect(10, 40, 200, 20), "link",
+                                [](TWZLabel &l) { l.SetHyperLink("https://example.com/3"); })};
     writePages(pages);
     const auto exported = [&](TwzReportExportPdf &exporter, int first, int last, const char *name) {
         const QString file = dir.filePath(QString::fromLatin1(name));
