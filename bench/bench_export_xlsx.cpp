@@ -133,8 +133,15 @@ void BM_PeerXlsx(benchmark::State &state)
             return;
         }
         total += double(timer.nsecsElapsed()) / 1e9;
-        // The peer prints its own peak memory in KiB.
-        gPeerPeak[rows] = p.readAllStandardOutput().trimmed().toDouble() / 1024.0;
+        // The peer prints the peak of its own image in KiB (not of this
+        // process, which it was forked from).
+        bool ok = false;
+        const double peakKiB = p.readAllStandardOutput().trimmed().toDouble(&ok);
+        if (!ok || peakKiB <= 0) {
+            state.SkipWithError("the libxlsxwriter peer printed no peak memory");
+            return;
+        }
+        gPeerPeak[rows] = peakKiB / 1024.0;
     }
     gPeer[rows] = total / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * rows * kColumns);

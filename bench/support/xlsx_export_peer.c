@@ -5,8 +5,27 @@
 
 #include <sqlite3.h>
 #include <stdio.h>
-#include <sys/resource.h>
+#include <string.h>
 #include <xlsxwriter.h>
+
+/* The peak resident size of this program's own image. getrusage() would
+ * also count the image of the parent that it was forked from before exec. */
+static long own_peak_kib(void)
+{
+    FILE *status = fopen("/proc/self/status", "r");
+    char line[256];
+    long kib = -1;
+    if (!status)
+        return -1;
+    while (fgets(line, sizeof line, status)) {
+        if (strncmp(line, "VmHWM:", 6) == 0) {
+            sscanf(line + 6, "%ld", &kib);
+            break;
+        }
+    }
+    fclose(status);
+    return kib;
+}
 
 int main(int argc, char **argv)
 {
@@ -53,8 +72,11 @@ int main(int argc, char **argv)
     }
     if (workbook_close(book) != LXW_NO_ERROR)
         return 1;
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    printf("%ld\n", usage.ru_maxrss);
+    const long peak = own_peak_kib();
+    if (peak < 0) {
+        fprintf(stderr, "the peak memory could not be read\n");
+        return 1;
+    }
+    printf("%ld\n", peak);
     return 0;
 }

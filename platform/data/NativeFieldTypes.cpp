@@ -1,6 +1,7 @@
 #include "platform/data/NativeFieldTypes.h"
 
 #include "platform/data/FieldTypeInfo.h"
+#include "platform/data/MoneyText.h"
 
 #include <QRegularExpression>
 #include <QSqlField>
@@ -39,7 +40,7 @@ TFieldDef fromPostgres(const QSqlField &f)
     case 26: return makeDef(ftLongWord);
     case 700: return makeDef(ftSingle);
     case 701: return makeDef(ftFloat);
-    case 790: return makeDef(ftCurrency);
+    case kPostgresMoneyOid: return makeDef(ftCurrency);
     case 1042: return makeDef(ftFixedWideChar, std::max(len, 0));
     case 1043: return len > 0 ? makeDef(ftWideString, len) : makeDef(ftWideMemo);
     case 25: case 114: case 3802: case 142: return makeDef(ftWideMemo);

@@ -99,6 +99,26 @@ void TSQLConnection::Open()
         RaiseSqlError(error);
     }
     m_inTransaction = false;
+    LearnMoneyForm();
+}
+
+void TSQLConnection::LearnMoneyForm()
+{
+    m_moneyForm.reset();
+    if (m_driverName == QLatin1String("QPSQL"))
+        m_moneyForm = TMoneyTextForm::Query(Database());
+}
+
+QVariant TSQLConnection::MoneyValue(const QVariant &driverValue) const
+{
+    if (driverValue.typeId() != QMetaType::QString || driverValue.isNull())
+        return driverValue;
+    const QString &text = *static_cast<const QString *>(driverValue.constData());
+    if (m_moneyForm) {
+        if (const auto value = m_moneyForm->Parse(text))
+            return *value;
+    }
+    throw EConvertError(QStringLiteral("'%1' is not a valid money value in the server's monetary form").arg(text));
 }
 
 void TSQLConnection::Close()
@@ -251,6 +271,16 @@ int TSQLConnection::ExecSQL(const QString &sql, const QVariantList &positionalVa
         if (!ok)
             RaiseSqlError(q.lastError());
         affected = q.numRowsAffected();
+        // The monetary form is the session's: a statement that may change it
+        // (set, reset, discard) is followed by learning it again.
+        if (m_driverName == QLatin1String("QPSQL")) {
+            const QString head = sql.trimmed().left(8).toLower();
+            if (sql.contains(QLatin1String("lc_monetary"), Qt::CaseInsensitive)
+                || head.startsWith(QLatin1String("reset")) || head.startsWith(QLatin1String("discard"))) {
+                q.finish();
+                LearnMoneyForm();
+            }
+        }
     } catch (...) {
         if (ownTransaction)
             db.rollback();

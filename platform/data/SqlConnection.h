@@ -5,12 +5,15 @@
 
 #include "platform/data/DbError.h"
 #include "platform/data/DbKinds.h"
+#include "platform/data/MoneyText.h"
 #include "platform/data/Params.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QStringList>
+
+#include <optional>
 
 namespace tabulix {
 
@@ -68,6 +71,11 @@ public:
     // the driver's quotes is kept.
     QString QuoteTableName(const QString &name) const;
 
+    // A PostgreSQL `money` value, which the driver hands over as text in the
+    // session's monetary form, as a number. Raises EConvertError for a text
+    // not in that form.
+    QVariant MoneyValue(const QVariant &driverValue) const;
+
     QSqlDatabase Database() const;
     QString ConnectionName() const { return m_connectionName; }
 
@@ -85,6 +93,8 @@ private:
     void FinishPendingResults();
     void Attach(TCustomSQLDataSet *dataSet);
     void Detach(TCustomSQLDataSet *dataSet);
+    // Learns the session's monetary form (PostgreSQL only).
+    void LearnMoneyForm();
 
     QString m_driverName = QStringLiteral("QSQLITE");
     TDBDrv m_dbDrv = ddSQLite;
@@ -92,6 +102,7 @@ private:
     QString m_connectionName;
     bool m_inTransaction = false;
     QList<QPointer<TCustomSQLDataSet>> m_dataSets;
+    std::optional<TMoneyTextForm> m_moneyForm;
 };
 
 // The dialect a Qt driver stands for by default.

@@ -122,8 +122,11 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
     const QSqlRecord rec = m_query->record();
     const QString driver = m_connection->DriverName();
     const bool sqlite = driver == QLatin1String("QSQLITE");
+    m_moneyColumns.clear();
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField field = rec.field(i);
+        if (driver == QLatin1String("QPSQL") && field.typeID() == kPostgresMoneyOid)
+            m_moneyColumns.append(i);
         TFieldDef def = FieldDefFromQtField(driver, field, sqlite ? SQLiteDeclaredType(*m_query, i) : QString());
         if (driver == QLatin1String("QIBASE") && def.DataType == ftBlob
             && FirebirdTextBlob(m_connection->Database(), field.tableName(), field.name()))
@@ -147,6 +150,7 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
 void TCustomSQLDataSet::InternalClose()
 {
     m_pending = false;
+    m_moneyColumns.clear();
     m_tableColumnsRead = false;
     m_tableColumns.clear();
     m_rowReader.reset();
@@ -169,6 +173,8 @@ bool TCustomSQLDataSet::InternalFetch(int count, TFetchedRows &rows)
             if (got) {
                 for (int i = 0; i < fields; ++i)
                     out[i] = m_query->value(i);
+                for (int i : std::as_const(m_moneyColumns))
+                    out[i] = m_connection->MoneyValue(out[i]);
                 // The driver has handed over the row it read ahead; from
                 // here on the statement can be read directly.
                 if (m_query->at() == 0 && m_query->driver()->dbmsType() == QSqlDriver::SQLite)
@@ -277,8 +283,12 @@ void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, 
             // The row the statement hands back, read before the commit ends it.
             returned->clear();
             if (q.isSelect() && q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
-                    returned->append(q.value(i));
+                const QSqlRecord record = q.record();
+                const bool postgres = m_connection->DriverName() == QLatin1String("QPSQL");
+                for (int i = 0; i < record.count(); ++i) {
+                    const bool money = postgres && record.field(i).typeID() == kPostgresMoneyOid;
+                    returned->append(money ? m_connection->MoneyValue(q.value(i)) : q.value(i));
+                }
             } else if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) {
                 TSQLConnection::RaiseSqlError(q.lastError());
             } else {

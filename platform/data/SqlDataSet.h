@@ -68,6 +68,8 @@ private:
     // of m_query, and goes with it.
     std::unique_ptr<TSQLiteRowReader> m_rowReader;
     bool m_pending = false;
+    // PostgreSQL money columns, which come as text in the session's form.
+    QList<int> m_moneyColumns;
     // Columns of the update table, read once per opening.
     QStringList m_tableColumns;
     bool m_tableColumnsRead = false;

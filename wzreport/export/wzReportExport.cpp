@@ -536,6 +536,24 @@ void TwzReportExport::LoadCellRefs()
     }
 }
 
+void TwzReportExport::ForEachStoredRef(const std::function<void(TCellRef &)> &Visit)
+{
+    if (!FPagedRefs) {
+        for (TCellRef &ref : FCellRefs)
+            Visit(ref);
+        return;
+    }
+    // Pages lie in page order, so the exported range is its pages in turn.
+    for (int page = FirstPage(); page <= LastPage(); ++page) {
+        LoadPageBoxes(page, false);
+        for (int i = 0; i < FCellCoords->Count(); ++i) {
+            TCellRef ref = RefOf(*FCellCoords->Items(i));
+            Visit(ref);
+        }
+    }
+    FCellCoords->Clear();
+}
+
 void TwzReportExport::IndexPages()
 {
     const size_t pages = size_t(std::max(FReport->PageCount(), 0)) + 1;
@@ -723,6 +741,7 @@ void TwzReportExport::HandOver(TwzReportCellPosition &Position)
     const bool band = kind.isBand();
     if (band)
         FBandIndex = kind.code();
+    FObjectVisible = read.Visible;
     WriteObject(read.Object.get(), kind.isPageLevel(), Position, read.R);
     if (band)
         FPreviousBandIndex = FBandIndex;

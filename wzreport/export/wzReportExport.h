@@ -214,6 +214,9 @@ protected:
     std::vector<std::vector<quint32>> FPageRefs;
     std::unique_ptr<TwzReportCellPosition> FRefPosition;
     qsizetype FCurrentRef = -1;
+    // Whether the object handed to WriteObject shows: a stored object may
+    // be hidden.
+    bool FObjectVisible = true;
     int FHorzCellDiff = 12;
     int FVertCellDiff = 8;
     qint32 FPageAnchorsSize = 0;
@@ -226,6 +229,11 @@ protected:
     int FBandIndex = 0;
     int FPreviousBandIndex = 0;
     bool FInBand = false;
+
+    // Calls Visit for the reference of every exported object, in stored
+    // order (page after page when FPagedRefs, which keeps no reference:
+    // Visit gets a copy then). Only for exporters of compact positions.
+    void ForEachStoredRef(const std::function<void(TCellRef &)> &Visit);
 
 private:
     void LocatePageTable();

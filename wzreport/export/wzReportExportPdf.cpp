@@ -67,6 +67,7 @@ TwzReportExportPdf::TwzReportExportPdf(TWZReport *Report)
     FSortObjects = false;
     FCalculateColumnAndRowPositions = false;
     FCompactPositions = true;
+    FRefsPageByPage = true;
 }
 
 TwzReportExportPdf::~TwzReportExportPdf() = default;
@@ -76,7 +77,10 @@ void TwzReportExportPdf::BeginExport()
     TwzReportExport::BeginExport();
     FNeedProcessXObjects = false;
     FXObjectCounter = 0;
-    FObjectPointers.clear();
+    FPictures.clear();
+    FNextPicture = 0;
+    FLastFont.clear();
+    FLastFontName.clear();
     const TwzReportPageOptions &page = *FReport->PageOptions();
     FPDFPageWidth = PixelsToPointsRounded(float(page.PageW));
     FPDFPageHeight = PixelsToPointsRounded(float(page.PageH));
@@ -104,20 +108,18 @@ void TwzReportExportPdf::BeginExport()
 
 void TwzReportExportPdf::CollectObjects(bool &Unicode)
 {
-    for (TCellRef &p : FCellRefs) {
+    ForEachStoredRef([&](TCellRef &p) {
         TReadObject read = ReadObjectAt(p.StreamPos, TWZPageKindCode(p.ObjectType).isBand());
         if (!read.Visible)
-            continue;
-        TPDFObjectPointer pointer;
-        pointer.StreamPos = p.StreamPos;
-        pointer.ObjectType = p.ObjectType;
-        pointer.PageNumber = p.PageNum;
+            return;
         if (auto *label = qobject_cast<TWZLabel *>(read.Object.get())) {
-            pointer.PDFInternalFontName = FDoc->CheckAddFont(label->FontName(), label->FontBold(), label->FontItalic());
+            InternalFontName(label->FontName(), label->FontBold(), label->FontItalic());
             if (!Unicode && !FitsAnsiCodePage(label->Text()))
                 Unicode = true;
         } else if (isPictureKind(p.ObjectType)) {
             FNeedProcessXObjects = true;
+            p.Tag = qint32(FPictures.size());
+            FPictures.push_back({qint64(p.StreamPos), -1});
         }
         const QString link = read.Object->HyperLink();
         if (!link.isEmpty() && IsExportableHyperlink(link)) {
@@ -125,31 +127,51 @@ void TwzReportExportPdf::CollectObjects(bool &Unicode)
             FDoc->CheckAddHyperlink(link, PixelRectToPDFRect(FPDFPageHeight, r.left(), r.width(), r.top(), r.height()),
                                     p.PageNum);
         }
-        p.Tag = int(FObjectPointers.size());
-        FObjectPointers.append(pointer);
+    });
+}
+
+QString TwzReportExportPdf::InternalFontName(const QString &Name, bool Bold, bool Italic)
+{
+    if (FLastFontName.isEmpty() || Name != FLastFont || Bold != FLastFontBold || Italic != FLastFontItalic) {
+        // Registered by the first read; later it is only looked up.
+        FLastFontName = FDoc->CheckAddFont(Name, Bold, Italic);
+        FLastFont = Name;
+        FLastFontBold = Bold;
+        FLastFontItalic = Italic;
     }
+    return FLastFontName;
 }
 
 void TwzReportExportPdf::WritePictures()
 {
-    for (TPDFObjectPointer &pointer : FObjectPointers) {
-        if (!isPictureKind(pointer.ObjectType))
-            continue;
-        TReadObject read = ReadObjectAt(pointer.StreamPos, false);
+    for (TPDFPictureObject &picture : FPictures) {
+        TReadObject read = ReadObjectAt(picture.StreamPos, false);
         if (!read.Visible)
             continue;
         QImage bitmap;
         read.Object->GetBitmap(false, &bitmap);
         if (bitmap.isNull() || bitmap.width() < 1 || bitmap.height() < 1) {
-            pointer.PDFXObjectIndex = -1;
+            picture.PDFXObjectIndex = -1;
             continue;
         }
         ++FXObjectCounter;
         FDoc->AddXObject(FXObjectCounter, 0, 0, TPicture(bitmap));
-        pointer.PDFXObjectIndex = FXObjectCounter - 1;
-        pointer.PDFXObjectImageWidth = bitmap.width();
-        pointer.PDFXObjectImageHeight = bitmap.height();
+        picture.PDFXObjectIndex = FXObjectCounter - 1;
     }
+}
+
+int TwzReportExportPdf::NextPictureIndex()
+{
+    size_t at;
+    if (FPagedRefs) {
+        at = FNextPicture++;
+    } else {
+        const qint32 tag = FCurrentRef >= 0 ? FCellRefs[size_t(FCurrentRef)].Tag : -1;
+        if (tag < 0)
+            return -1;
+        at = size_t(tag);
+    }
+    return at < FPictures.size() ? FPictures[at].PDFXObjectIndex : -1;
 }
 
 void TwzReportExportPdf::EndExport()
@@ -157,7 +179,7 @@ void TwzReportExportPdf::EndExport()
     if (FDoc)
         FDoc->WriteFooter();
     FDoc.reset();
-    FObjectPointers.clear();
+    FPictures.clear();
     TwzReportExport::EndExport();
 }
 
@@ -216,9 +238,9 @@ TRectF TwzReportExportPdf::DrawBackgroundAndFrame(TWZPrintable &Obj)
     return b;
 }
 
-void TwzReportExportPdf::DrawPicture(const TPDFObjectPointer &Pointer, float x, float y, float w, float h)
+void TwzReportExportPdf::DrawPicture(int XObjectIndex, float x, float y, float w, float h)
 {
-    const int index = Pointer.PDFXObjectIndex;
+    const int index = XObjectIndex;
     if (index < 0)
         return;
     TPDFPage &page = FDoc->Pages().last();
@@ -233,11 +255,11 @@ void TwzReportExportPdf::DrawPicture(const TPDFObjectPointer &Pointer, float x, 
 
 void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCellPosition &Position, const QRect &)
 {
-    // The pointer of the object, made when its reference was read first.
-    const qint32 index = FCurrentRef >= 0 ? FCellRefs[size_t(FCurrentRef)].Tag : -1;
-    if (index < 0)
+    if (!FObjectVisible)
         return; // not printed
-    const TPDFObjectPointer &pointer = FObjectPointers.at(index);
+    // Picture objects take their images in the order the first read met them.
+    const bool pictureObject = isPictureKind(Position.ObjectType) && !qobject_cast<TWZLabel *>(Obj);
+    const int picture = pictureObject ? NextPictureIndex() : -1;
     switch (drawnKindOf(Position.ObjectType)) {
     case TWZPageObjectKind::Label: {
         auto *label = qobject_cast<TWZLabel *>(Obj);
@@ -253,27 +275,29 @@ void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCel
         t.Top = b.Bottom - indent - size;
         t.Bottom = b.Top + indent - size;
         TStringArray remaining;
-        FDoc->WriteTextBox(label->Text(), false, pointer.PDFInternalFontName, label->FontSize(),
-                           colorOf(label->ForegroundColor(), clBlack), LabelAlignToAlignment(label->Align()),
-                           LabelVertAlignToTextLayout(label->VertAlign()), label->WordWrap(), true, b, t, remaining);
+        FDoc->WriteTextBox(label->Text(), false,
+                           InternalFontName(label->FontName(), label->FontBold(), label->FontItalic()),
+                           label->FontSize(), colorOf(label->ForegroundColor(), clBlack),
+                           LabelAlignToAlignment(label->Align()), LabelVertAlignToTextLayout(label->VertAlign()),
+                           label->WordWrap(), true, b, t, remaining);
         return;
     }
     case TWZPageObjectKind::Image: {
         const TRectF b = DrawBackgroundAndFrame(*Obj);
-        DrawPicture(pointer, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+        DrawPicture(picture, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
         return;
     }
     case TWZPageObjectKind::Shape: {
         // A shape is its own picture, background included.
         const TRectF b =
             PixelRectToPDFRect(FPDFPageHeight, Obj->LeftPix(), Obj->WidthPix(), Obj->TopPix(), Obj->HeightPix());
-        DrawPicture(pointer, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
+        DrawPicture(picture, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
         return;
     }
     case TWZPageObjectKind::Checkbox: {
         const TRectF b = DrawBackgroundAndFrame(*Obj);
         const float s = 0.8f * std::min(b.Right - b.Left, b.Bottom - b.Top);
-        DrawPicture(pointer, (b.Left + b.Right) / 2 - s / 2, (b.Top + b.Bottom) / 2 - s / 2, s, s);
+        DrawPicture(picture, (b.Left + b.Right) / 2 - s / 2, (b.Top + b.Bottom) / 2 - s / 2, s, s);
         return;
     }
     case TWZPageObjectKind::Band:

@@ -8,22 +8,17 @@
 #include "wzcommon/documents/wzPDFDocument.h"
 #include "wzreport/export/wzReportExport.h"
 
-#include <QList>
-
 #include <memory>
+#include <vector>
 
 namespace tabulix {
 
-struct TPDFObjectPointer {
+// A picture the document holds for a printed object: where the object's
+// record is, and its image's number (-1 for an object without a picture).
+struct TPDFPictureObject {
     qint64 StreamPos = 0;
-    int ObjectType = 0;
-    int PageNumber = 0;
-    QString PDFInternalFontName;
     int PDFXObjectIndex = -1;
-    int PDFXObjectImageWidth = 0;
-    int PDFXObjectImageHeight = 0;
 };
-using TPDFObjectPointers = QList<TPDFObjectPointer>;
 
 // Points of a length in screen pixels.
 float PixelsToPoints(float Pixels);
@@ -54,17 +49,30 @@ protected:
 
 private:
     TRectF DrawBackgroundAndFrame(TWZPrintable &Obj);
-    void DrawPicture(const TPDFObjectPointer &Pointer, float x, float y, float w, float h);
+    void DrawPicture(int XObjectIndex, float x, float y, float w, float h);
     void CollectObjects(bool &Unicode);
     void WritePictures();
+    // The image number of the picture object being written.
+    int NextPictureIndex();
+    QString InternalFontName(const QString &Name, bool Bold, bool Italic);
 
     std::unique_ptr<TwzPDFDocument> FDoc;
     QString FDocTitle;
     QString FAuthor;
     bool FNeedProcessXObjects = false;
     int FXObjectCounter = 0;
-    // One for each printed object; a reference's Tag is its pointer.
-    TPDFObjectPointers FObjectPointers;
+    // The document's header names every font and picture before the first
+    // page, so the objects are read twice. The first read keeps only the
+    // pictures, in stored order: the pages go out in that order when their
+    // boxes are read a page at a time, and otherwise a reference's Tag is
+    // its picture.
+    std::vector<TPDFPictureObject> FPictures;
+    size_t FNextPicture = 0;
+    // The font of the last label, looked up again for most labels.
+    QString FLastFont;
+    bool FLastFontBold = false;
+    bool FLastFontItalic = false;
+    QString FLastFontName;
     int FPDFPageWidth = 0;
     int FPDFPageHeight = 0;
 };

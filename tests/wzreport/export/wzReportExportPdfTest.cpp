@@ -160,3 +160,79 @@ TEST_F(PdfExportTest, EveryObjectOfLongReportsAndOfOlderPages)
     const ToolRun old = runTool("pdftotext", {dir.filePath("old.pdf"), "-"});
     EXPECT_TRUE(old.out.contains("row"));
 }
+
+namespace {
+
+// The exporter keeping every object's reference and reading them in stored
+// order, as for boxes that do not lie page after page.
+class WholeReferencePdfExport : public TwzReportExportPdf {
+public:
+    explicit WholeReferencePdfExport(TWZReport *Report) : TwzReportExportPdf(Report) { FRefsPageByPage = false; }
+};
+
+// The document without its creation time, which differs between two runs.
+QByteArray withoutCreationDate(QByteArray pdf)
+{
+    const qsizetype at = pdf.indexOf("/CreationDate (D:");
+    if (at >= 0)
+        pdf.remove(at, pdf.indexOf(')', at) - at + 1);
+    return pdf;
+}
+
+} // namespace
+
+TEST_F(PdfExportTest, ObjectsReadPageByPageGiveTheDocumentOfAllObjectsReadAtOnce)
+{
+    // Fonts, pictures and links that first appear on later pages, a text
+    // beyond the ANSI page, and a picture object without an image (no room
+    // for one): each page must draw its own pictures in its own fonts.
+    const auto shape = [](QRect box, const char *colour) {
+        return PageItem{kindCode(TWZPageObjectKind::Shape, true), box, "",
+                        [colour](TWZPrintable &o) { o.SetBackgroundColor(colour); }};
+    };
+    QList<PageItems> pages;
+    pages << PageItems{{4, QRect(0, 0, 600, 100), {}, {}},
+                       pdfLabel(QRect(10, 10, 200, 20), "first"),
+                       {kindCode(TWZPageObjectKind::Checkbox), QRect(300, 10, 20, 20), "x", {}},
+                       shape(QRect(400, 10, 50, 50), "#ff0000"),
+                       pdfLabel(QRect(10, 40, 200, 20), "link",
+                                [](TWZLabel &l) { l.SetHyperLink("https://example.com/1"); })};
+    pages << PageItems{pdfLabel(QRect(10, 10, 200, 20), "bold",
+                                [](TWZLabel &l) {
+                                    l.SetFontName("Verdana");
+                                    l.SetFontBold(true);
+                                }),
+                       {kindCode(TWZPageObjectKind::Image), QRect(300, 10, 0, 0), "", {}},
+                       shape(QRect(400, 10, 50, 50), "#00ff00"),
+                       pdfLabel(QRect(10, 40, 200, 20), "Gr\u00fc\u00dfe \u03a9")};
+    pages << PageItems{shape(QRect(400, 10, 50, 50), "#0000ff"),
+                       {kindCode(TWZPageObjectKind::Checkbox), QRect(300, 10, 20, 20), "", {}},
+                       pdfLabel(QRect(10, 10, 200, 20), "italic",
+                                [](TWZLabel &l) {
+                                    l.SetFontName("Courier New");
+                                    l.SetFontItalic(true);
+                                }),
+                       pdfLabel(QRect(10, 40, 200, 20), "link",
+                                [](TWZLabel &l) { l.SetHyperLink("https://example.com/3"); })};
+    writePages(pages);
+    const auto exported = [&](TwzReportExportPdf &exporter, int first, int last, const char *name) {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        exporter.SetFileName(file);
+        exporter.SetPageStart(first);
+        exporter.SetPageEnd(last);
+        EXPECT_TRUE(exporter.Execute());
+        return withoutCreationDate(readFile(file));
+    };
+    for (const auto &[first, last] : {std::pair{-1, -1}, std::pair{2, 3}}) {
+        SCOPED_TRACE(first);
+        TwzReportExportPdf paged(&report);
+        WholeReferencePdfExport whole(&report);
+        const QByteArray expected = exported(whole, first, last, "whole.pdf");
+        const QByteArray got = exported(paged, first, last, "paged.pdf");
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(got.count("/Subtype /Image"), first == 2 ? 3 : 5);
+        const ToolRun text = runTool("pdftotext", {dir.filePath("paged.pdf"), "-"});
+        EXPECT_TRUE(QString::fromUtf8(text.out).contains(QString::fromUtf8("Gr\u00fc\u00dfe \u03a9")))
+            << text.out.toStdString();
+    }
+}
