@@ -43,16 +43,6 @@ set(_tabulix_unity_standalone
   wzcommon/dataexport/wzExportSheet.cpp
   wzcommon/dataexport/wzExportXLSX.cpp
   wzcommon/dataexport/wzTableMappings.cpp
-  wzcommon/dialects/wzMSSQLScripts.cpp
-  # The MySQL dialect's header declares enumerators of the MSSQL one's.
-  wzcommon/dialects/wzMySQLConstraints.cpp
-  wzcommon/dialects/wzMySQLScripts.cpp
-  wzcommon/dialects/wzOraConstraints.cpp
-  wzcommon/dialects/wzOraScripts.cpp
-  wzcommon/dialects/wzPGConstraints.cpp
-  wzcommon/dialects/wzPGScripts.cpp
-  wzcommon/dialects/wzUtils_MSSQL.cpp
-  wzcommon/dialects/wzUtils_PGSQL.cpp
   wzcommon/documents/wzOdsPackage.cpp
   wzcommon/documents/wzPDFDocument.cpp
   wzcommon/documents/wzXlsx.cpp
@@ -76,8 +66,6 @@ set(_tabulix_unity_standalone
   tests/wzcommon/dataexport/TextExportDbTest.cpp
   tests/wzcommon/dataexport/TextExportTest.cpp
   tests/wzcommon/dataexport/XmlExportTest.cpp
-  # It includes the MySQL dialect's header, which clashes with the MSSQL one's.
-  tests/wzcommon/dialects/MySQLScriptsTest.cpp
   tests/wzcommon/documents/wzXlsxInteropTest.cpp
   tests/wzreport/engine/wzTemplateFormatTest.cpp
   tests/wzreport/export/wzReportExportXlsxTest.cpp
