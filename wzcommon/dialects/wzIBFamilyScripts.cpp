@@ -241,13 +241,13 @@ QString GetConstraintDDL(TDataSet *Dataset, const QString &SourceTable, const QS
         if (c.kind.isEmpty())
             return;
         QString clause = Inline ? Indent
-                                : QStringLiteral("ALTER TABLE ") + quoting.table(TargetTable) + QStringView(ScriptLineBreak)
-                                      + QStringLiteral("  ADD ");
+                                : QStringLiteral("ALTER TABLE ") + quoting.table(TargetTable)
+                                      + QStringView(ScriptLineBreak) + QStringLiteral("  ADD ");
         // Names the server made up, and every name of a copy, are left to
         // the server.
         if (same && !c.name.startsWith(QLatin1String("INTEG_")))
-            clause += QStringLiteral("CONSTRAINT ") + quoting.object(QStringLiteral("CONSTRAINT"), c.name) + QStringView(ScriptLineBreak)
-                      + Indent + QStringLiteral("  ");
+            clause += QStringLiteral("CONSTRAINT ") + quoting.object(QStringLiteral("CONSTRAINT"), c.name)
+                      + QStringView(ScriptLineBreak) + Indent + QStringLiteral("  ");
         QString body = c.body;
         ReplaceFirst(body, QStringLiteral("%List1"), c.columns);
         ReplaceFirst(body, QStringLiteral("%List2"), c.refColumns);
@@ -531,7 +531,8 @@ QString tableScript(const TScript &s, const QString &columnDDL)
             } else {
                 script += columns;
             }
-            script += QStringLiteral(");") + s.t + QStringView(ScriptLineBreak) + QStringLiteral("COMMIT;") + s.t + QStringView(ScriptLineBreak);
+            script += QStringLiteral(");") + s.t + QStringView(ScriptLineBreak) + QStringLiteral("COMMIT;") + s.t
+                      + QStringView(ScriptLineBreak);
         }
     }
 
@@ -543,9 +544,10 @@ QString tableScript(const TScript &s, const QString &columnDDL)
             for (int i = 0; i < names.Count(); ++i)
                 list += QStringLiteral("  ") + s.quoting.identifier(names[i]) + (i + 1 < names.Count() ? u"," : u"")
                         + QStringView(ScriptLineBreak);
-            return QStringLiteral("insert into ") + s.target + u'(' + QStringView(ScriptLineBreak) + list + u')' + QStringView(ScriptLineBreak)
-                   + QStringLiteral("select ") + QStringView(ScriptLineBreak) + list + QStringLiteral("from ") + s.source + u';' + s.t
-                   + QStringView(ScriptLineBreak) + QStringLiteral("COMMIT;") + s.t + QStringView(ScriptLineBreak);
+            return QStringLiteral("insert into ") + s.target + u'(' + QStringView(ScriptLineBreak) + list + u')'
+                   + QStringView(ScriptLineBreak) + QStringLiteral("select ") + QStringView(ScriptLineBreak) + list
+                   + QStringLiteral("from ") + s.source + u';' + s.t + QStringView(ScriptLineBreak)
+                   + QStringLiteral("COMMIT;") + s.t + QStringView(ScriptLineBreak);
         });
     }
 
@@ -609,12 +611,14 @@ QString viewScript(const TScript &s)
         script += s.drop(QStringLiteral("VIEW")) + QStringLiteral("CREATE VIEW ") + s.target + QStringLiteral(" (")
                   + QStringView(ScriptLineBreak);
         for (qsizetype i = 0; i < columns.size(); ++i)
-            script += QStringLiteral("  ") + columns.at(i) + (i + 1 < columns.size() ? u"," : u"") + QStringView(ScriptLineBreak);
+            script += QStringLiteral("  ") + columns.at(i) + (i + 1 < columns.size() ? u"," : u"")
+                      + QStringView(ScriptLineBreak);
     }
     qsizetype start = 0;
     while (start < source.size() && source.at(start).isSpace())
         ++start;
-    return script + u')' + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak) + source.mid(start);
+    return script + u')' + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak)
+           + source.mid(start);
 }
 
 QString procedureScript(const TScript &s)
@@ -735,7 +739,8 @@ QString roleScript(const TScript &s)
     if (!s.on(&TDBObjectScriptOptions::Grants))
         return script;
     script += QStringView(ScriptLineBreak) + s.head(QStringLiteral("Grant object privileges"))
-              + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("13"), s.target); }) + QStringView(ScriptLineBreak);
+              + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("13"), s.target); })
+              + QStringView(ScriptLineBreak);
     script += ScriptSectionBody([&] {
         auto q = s.query(QStringLiteral(
             "SELECT PRV.RDB$GRANT_OPTION, PRV.RDB$FIELD_NAME, PRV.RDB$USER_TYPE, PRV.RDB$PRIVILEGE, PRV.RDB$USER FROM "
@@ -744,8 +749,8 @@ QString roleScript(const TScript &s)
         QString members;
         for (; !q.Eof(); q.Next())
             members += QStringLiteral("GRANT ") + s.target + QStringLiteral(" TO ") + s.quoting.grantee(trimmed(q, 4))
-                       + (trimmed(q, 0) == QLatin1String("1") ? QStringLiteral(" WITH ADMIN OPTION") : QString())
-                       + u';' + s.t + QStringView(ScriptLineBreak);
+                       + (trimmed(q, 0) == QLatin1String("1") ? QStringLiteral(" WITH ADMIN OPTION") : QString()) + u';'
+                       + s.t + QStringView(ScriptLineBreak);
         return members;
     });
     return script;
@@ -778,12 +783,14 @@ QString codeGrants(const TScript &s, const QString &type, const QString &script)
     text += s.head(QStringLiteral("Grant object privileges"));
     if (type == QLatin1String("PROCEDURE")) {
         text += ScriptSectionBody([&] { return procedureGrants(s); }) + QStringView(ScriptLineBreak)
-                + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("5"), QStringLiteral("PROCEDURE ") + s.target); });
+                + ScriptSectionBody(
+                    [&] { return heldGrants(s, QStringLiteral("5"), QStringLiteral("PROCEDURE ") + s.target); });
     } else if (type == QLatin1String("TRIGGER")) {
         text += ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("2"), QStringLiteral("TRIGGER ") + s.target); });
     } else {
         text += ScriptSectionBody([&] { return relationGrants(s); }) + QStringView(ScriptLineBreak)
-                + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("1"), QStringLiteral("VIEW ") + s.target); });
+                + ScriptSectionBody(
+                    [&] { return heldGrants(s, QStringLiteral("1"), QStringLiteral("VIEW ") + s.target); });
     }
     return text;
 }

@@ -42,7 +42,8 @@ const QString kMSSQLForeignKeyQuery = QStringLiteral(
 
 const QString kMSSQLCheckQuery = QStringLiteral(
     "SELECT con.name AS ConsName, sch.name AS SchemaName, t.name AS TableName, col.name AS ColumnName, "
-    "con.definition, con.is_disabled, con.is_not_trusted, con.is_system_named FROM sys.check_constraints con join sys.objects t on "
+    "con.definition, con.is_disabled, con.is_not_trusted, con.is_system_named FROM sys.check_constraints con join "
+    "sys.objects t on "
     "con.parent_object_id = t.object_id join sys.schemas sch ON sch.schema_id = t.schema_id left join "
     "sys.all_columns col on con.parent_column_id = col.column_id and con.parent_object_id = col.object_id WHERE "
     "sch.name = '%SchemaName%' AND t.name = '%TableName%' ORDER BY 2, 3, 1, 4");
@@ -63,7 +64,8 @@ const QString kMSSQLIndexQuery = QStringLiteral(
 
 // Index names are unique per table only: the table is part of the lookup.
 const QString kMSSQLIndexColumnQuery = QStringLiteral(
-    "SELECT col.name as col_name, ic.is_descending_key, ic.is_included_column FROM sys.indexes i JOIN sys.index_columns ic ON i.object_id = "
+    "SELECT col.name as col_name, ic.is_descending_key, ic.is_included_column FROM sys.indexes i JOIN "
+    "sys.index_columns ic ON i.object_id = "
     "ic.object_id and i.index_id = ic.index_id JOIN sys.columns col ON ic.object_id = col.object_id and ic.column_id "
     "= col.column_id JOIN sys.tables t ON t.object_id = i.object_id JOIN sys.schemas s ON s.schema_id = t.schema_id "
     "WHERE i.name = ");
@@ -110,10 +112,10 @@ struct TNames {
 // Builds the statements of one constraint kind from its catalogue rows.
 class TMSSQLConstraintWriter {
 public:
-    TMSSQLConstraintWriter(TMSSQLConstraintKind kind, const TNames &names, const QString &prefix, const QString &terminator,
-                      bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
-        : m_kind(kind), m_names(names), m_prefix(prefix), m_terminator(terminator), m_inline(inlineForm),
-          m_text(text), m_attrs(attrs)
+    TMSSQLConstraintWriter(TMSSQLConstraintKind kind, const TNames &names, const QString &prefix,
+                           const QString &terminator, bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
+        : m_kind(kind), m_names(names), m_prefix(prefix), m_terminator(terminator), m_inline(inlineForm), m_text(text),
+          m_attrs(attrs)
     {
     }
 
@@ -242,9 +244,7 @@ private:
         QString name;
         switch (m_kind) {
         case msckPrimary: name = QStringLiteral("PK_") + table; break;
-        case msckUnique:
-            name = QStringLiteral("UQ_") + MSSQLNameToIdentifier(table.toLower()) + u'_' + column;
-            break;
+        case msckUnique: name = QStringLiteral("UQ_") + MSSQLNameToIdentifier(table.toLower()) + u'_' + column; break;
         case msckCheck:
             name = QStringLiteral("CHK_") + MSSQLNameToIdentifier(table.toLower()) + QString::number(++m_counter);
             break;
@@ -338,7 +338,7 @@ QString MSSQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
         if (!k.wanted)
             continue;
         TMSSQLConstraintWriter writer(k.kind, names, Prefix, Terminator, Inline, result,
-                                 FillAttributes ? &ConstraintAttrs : nullptr);
+                                      FillAttributes ? &ConstraintAttrs : nullptr);
         TCatalogQuery q(Dataset, mssqlConstraintQuery(k.kind, names.schema, names.table));
         for (; !q.Eof(); q.Next())
             writer.AddRow(q);
@@ -419,14 +419,14 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         if (attr.PrimaryKey) {
             if (copy)
                 name = QStringLiteral("PK_") + newTable;
-            result += QStringLiteral("ALTER TABLE ") + target + QStringLiteral("\r\n  ADD CONSTRAINT ") + mssqlBracketed(name)
-                      + QStringLiteral("\r\n  PRIMARY KEY (") + writtenList + u')';
+            result += QStringLiteral("ALTER TABLE ") + target + QStringLiteral("\r\n  ADD CONSTRAINT ")
+                      + mssqlBracketed(name) + QStringLiteral("\r\n  PRIMARY KEY (") + writtenList + u')';
         } else {
             if (copy) {
                 name = MakeUniqueName(QStringLiteral("IX_")
-                                          + MSSQLMakeIndexName(newTable + u'_'
-                                                               + QString(columnList).replace(QStringLiteral(", "),
-                                                                                             QStringLiteral("_"))),
+                                          + MSSQLMakeIndexName(
+                                              newTable + u'_'
+                                              + QString(columnList).replace(QStringLiteral(", "), QStringLiteral("_"))),
                                       kMSSQLMaxNameLength, generatedNames);
                 generatedNames.Add(name);
             }

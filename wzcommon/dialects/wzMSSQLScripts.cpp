@@ -168,9 +168,9 @@ QString definitionScript(const QString &type, const TMSSQLObjectName &source, co
     return result;
 }
 
-QString mssqlTableScript(const TMSSQLObjectName &source, const TMSSQLObjectName &target, bool copy, const QString &terminator,
-                    TDataSet *dataset, const TDBObjectScriptOptions *options, TStrings *attributes,
-                    const QString &columnDDL)
+QString mssqlTableScript(const TMSSQLObjectName &source, const TMSSQLObjectName &target, bool copy,
+                         const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options,
+                         TStrings *attributes, const QString &columnDDL)
 {
     QString script;
     TwzColDefs colDefs;

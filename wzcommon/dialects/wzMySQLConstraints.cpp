@@ -234,8 +234,8 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         if (row.primary) {
             if (targetDiffers)
                 name = QStringLiteral("PK_") + n.newObj;
-            result += QStringLiteral("ALTER TABLE ") + n.target() + QStringView(ScriptLineBreak) + QStringLiteral("  ADD PRIMARY KEY (")
-                      + qcols.join(QStringLiteral(", ")) + u')';
+            result += QStringLiteral("ALTER TABLE ") + n.target() + QStringView(ScriptLineBreak)
+                      + QStringLiteral("  ADD PRIMARY KEY (") + qcols.join(QStringLiteral(", ")) + u')';
         } else {
             if (targetDiffers)
                 name = uniqueName(QStringLiteral("idx_") + MySQLMakeIdentifier(n.newObj) + u'_' + cols.join(u'_'),
@@ -247,8 +247,9 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
                 kind = row.type + u' ';
             else if (row.unique)
                 kind = QStringLiteral("UNIQUE ");
-            result += QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX ") + mysqlQuotedName(name) + QStringLiteral(" ON ")
-                      + n.target() + QStringLiteral(" (") + qcols.join(QStringLiteral(", ")) + u')';
+            result += QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX ") + mysqlQuotedName(name)
+                      + QStringLiteral(" ON ") + n.target() + QStringLiteral(" (") + qcols.join(QStringLiteral(", "))
+                      + u')';
         }
         attr.IndexName = name;
         if (FillAttrs)
@@ -269,7 +270,8 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
         ConstraintAttrs.clear();
 
     const QString head = InlineForm ? LinePrefix
-                                    : QStringLiteral("ALTER TABLE ") + n.target() + QStringView(ScriptLineBreak) + QStringLiteral("  ADD ");
+                                    : QStringLiteral("ALTER TABLE ") + n.target() + QStringView(ScriptLineBreak)
+                                          + QStringLiteral("  ADD ");
     const QString identifier = MySQLNameToIdentifier(n.newObj).toLower();
     TStringList generated;
     int checkNumber = 0;
@@ -291,7 +293,8 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
                                           .toLower(),
                                       generated);
             }
-            named = QStringLiteral("CONSTRAINT ") + mysqlQuotedName(name) + QStringView(ScriptLineBreak) + LinePrefix + QStringLiteral("  ");
+            named = QStringLiteral("CONSTRAINT ") + mysqlQuotedName(name) + QStringView(ScriptLineBreak) + LinePrefix
+                    + QStringLiteral("  ");
         }
         QString refTable;
         if (c.kind == QLatin1String("p")) {
@@ -366,7 +369,8 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
                 pending.named = !pending.name.contains(QLatin1String("_ibfk_"));
                 const QString refSchema = rows.Text(4).trimmed();
                 const QString refTable = rows.Text(5).trimmed();
-                pending.refTable = refSchema.isEmpty() ? mysqlQuotedName(refTable) : mysqlQuotedName(refSchema) + u'.' + mysqlQuotedName(refTable);
+                pending.refTable = refSchema.isEmpty() ? mysqlQuotedName(refTable)
+                                                       : mysqlQuotedName(refSchema) + u'.' + mysqlQuotedName(refTable);
                 pending.refTableName = refTable;
                 pending.firstRefColumn = refColumn;
                 pending.refColumns = mysqlQuotedName(refColumn);

@@ -29,7 +29,10 @@ struct TMySQLObjectName {
     {
         MySQLSplitUnquoted(name, defaultSchema, dataset, object, schema);
     }
-    QString quoted() const { return schema.isEmpty() ? mysqlQuoted(object) : mysqlQuoted(schema) + u'.' + mysqlQuoted(object); }
+    QString quoted() const
+    {
+        return schema.isEmpty() ? mysqlQuoted(object) : mysqlQuoted(schema) + u'.' + mysqlQuoted(object);
+    }
     // database.object as the statement builders split it again.
     QString qualified() const { return schema.isEmpty() ? object : schema + u'.' + object; }
 };
@@ -63,9 +66,9 @@ bool hasAutoIncrementColumn(TDataSet *dataset, const TMySQLObjectName &table)
 {
     try {
         return !CatalogScalar(dataset, QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '")
-                                       + mysqlLiteralBody(table.schema) + QStringLiteral("' AND TABLE_NAME = '")
-                                       + mysqlLiteralBody(table.object)
-                                       + QStringLiteral("' AND LOWER(EXTRA) LIKE '%auto_increment%'"))
+                                           + mysqlLiteralBody(table.schema) + QStringLiteral("' AND TABLE_NAME = '")
+                                           + mysqlLiteralBody(table.object)
+                                           + QStringLiteral("' AND LOWER(EXTRA) LIKE '%auto_increment%'"))
                     .isEmpty();
     } catch (const Exception &) {
         // Ignored: a table whose columns cannot be read is taken as having no auto-increment column.
@@ -81,7 +84,8 @@ QString copiedColumns(TDataSet *dataset, const TMySQLObjectName &table)
     TCatalogQuery columns(dataset, QStringLiteral("SELECT COLUMN_NAME, GENERATION_EXPRESSION FROM "
                                                   "information_schema.COLUMNS WHERE TABLE_SCHEMA = '")
                                        + mysqlLiteralBody(table.schema) + QStringLiteral("' AND TABLE_NAME = '")
-                                       + mysqlLiteralBody(table.object) + QStringLiteral("' ORDER BY ORDINAL_POSITION"));
+                                       + mysqlLiteralBody(table.object)
+                                       + QStringLiteral("' ORDER BY ORDINAL_POSITION"));
     QStringList stored;
     bool generated = false;
     for (; !columns.Eof(); columns.Next()) {
@@ -96,8 +100,8 @@ QString copiedColumns(TDataSet *dataset, const TMySQLObjectName &table)
 }
 
 QString mysqlTableScript(const TMySQLObjectName &source, const TMySQLObjectName &target, const QString &sourceName,
-                    const QString &targetName, bool keepsName, const QString &terminator, TDataSet *dataset,
-                    const TDBObjectScriptOptions *options, TStrings *attributes, const QString &columnDDL)
+                         const QString &targetName, bool keepsName, const QString &terminator, TDataSet *dataset,
+                         const TDBObjectScriptOptions *options, TStrings *attributes, const QString &columnDDL)
 {
     const auto on = [options](bool TDBObjectScriptOptions::*flag) { return options && options->*flag; };
     const bool inlineForm = on(&TDBObjectScriptOptions::InlineConstraints);
@@ -119,7 +123,8 @@ QString mysqlTableScript(const TMySQLObjectName &source, const TMySQLObjectName 
             wroteCreate = true;
             script += MySQLDropStatement(target.quoted(), QStringLiteral("TABLE"), options, terminator);
             script += sectionHead(QStringView(SectionCreateTable).toString()) + QStringLiteral("CREATE TABLE ")
-                      + MySQLIfNotExistsClause(options) + target.quoted() + QStringLiteral(" (") + QStringView(ScriptLineBreak);
+                      + MySQLIfNotExistsClause(options) + target.quoted() + QStringLiteral(" (")
+                      + QStringView(ScriptLineBreak);
             QString constraintText;
             // The server takes an auto-increment column only with its key,
             // so without the inline form the primary key still goes inside.
@@ -149,11 +154,12 @@ QString mysqlTableScript(const TMySQLObjectName &source, const TMySQLObjectName 
 
             // Table options.
             const QString options_ = ScriptSectionBody([&] {
-                TCatalogQuery row(dataset,
-                                  QStringLiteral("SELECT TABLE_COMMENT, AUTO_INCREMENT FROM information_schema.TABLES c "
-                                                 "WHERE c.TABLE_SCHEMA = '")
-                                      + mysqlLiteralBody(source.schema) + QStringLiteral("' AND c.TABLE_NAME = '")
-                                      + mysqlLiteralBody(source.object) + u'\'');
+                TCatalogQuery row(dataset, QStringLiteral(
+                                               "SELECT TABLE_COMMENT, AUTO_INCREMENT FROM information_schema.TABLES c "
+                                               "WHERE c.TABLE_SCHEMA = '")
+                                               + mysqlLiteralBody(source.schema)
+                                               + QStringLiteral("' AND c.TABLE_NAME = '")
+                                               + mysqlLiteralBody(source.object) + u'\'');
                 QString text;
                 if (row.Eof())
                     return text;
@@ -193,7 +199,8 @@ QString mysqlTableScript(const TMySQLObjectName &source, const TMySQLObjectName 
         script += sectionHead(QStringView(SectionObjectComments).toString());
         const QString comment = MySQLGetTableComment(QString(), source.object, source.schema, dataset);
         if (!comment.isEmpty()) {
-            script += MySQLTableCommentSQL(QString(), target.object, target.schema, comment, terminator) + QStringView(ScriptLineBreak);
+            script += MySQLTableCommentSQL(QString(), target.object, target.schema, comment, terminator)
+                      + QStringView(ScriptLineBreak);
             mysqlAddAttribute(attributes, QStringLiteral("COMMENTS"), comment);
         }
     }
@@ -243,22 +250,23 @@ QString mysqlTableScript(const TMySQLObjectName &source, const TMySQLObjectName 
 }
 
 QString mysqlViewScript(const QString &objectType, const TMySQLObjectName &source, const TMySQLObjectName &target,
-                   const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options)
+                        const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options)
 {
     QString definition;
     {
-        TCatalogQuery row(dataset,
-                          QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS v WHERE TABLE_SCHEMA = '")
-                              + mysqlLiteralBody(source.schema) + QStringLiteral("' AND TABLE_NAME = '")
-                              + mysqlLiteralBody(source.object) + u'\'');
+        TCatalogQuery row(dataset, QStringLiteral(
+                                       "SELECT VIEW_DEFINITION FROM information_schema.VIEWS v WHERE TABLE_SCHEMA = '")
+                                       + mysqlLiteralBody(source.schema) + QStringLiteral("' AND TABLE_NAME = '")
+                                       + mysqlLiteralBody(source.object) + u'\'');
         if (row.Eof())
             return QString();
         definition = row.Text(0).trimmed();
     }
     if (!definition.isEmpty() && !terminator.isEmpty() && definition.back() != terminator.front())
         definition += terminator;
-    return MySQLDropStatement(target.quoted(), objectType, options, terminator) + sectionHead(QStringLiteral("Create view"))
-           + QStringLiteral("CREATE VIEW ") + target.quoted() + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak)
+    return MySQLDropStatement(target.quoted(), objectType, options, terminator)
+           + sectionHead(QStringLiteral("Create view")) + QStringLiteral("CREATE VIEW ") + target.quoted()
+           + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak)
            + WrapSQLText(definition, ddMYSQL) + QStringView(ScriptLineBreak);
 }
 
@@ -273,8 +281,8 @@ QString routineScript(const QString &objectType, const TMySQLObjectName &source,
                                      "AS param_list, CONVERT(returns USING utf8mb4) AS returns, CONVERT(body USING "
                                      "utf8mb4) AS body, is_deterministic, comment FROM mysql.proc p WHERE p.db = '")
                           + mysqlLiteralBody(source.schema) + QStringLiteral("' AND p.name = '")
-                          + mysqlLiteralBody(source.object) + QStringLiteral("' AND p.type = '") + mysqlLiteralBody(objectType)
-                          + u'\'');
+                          + mysqlLiteralBody(source.object) + QStringLiteral("' AND p.type = '")
+                          + mysqlLiteralBody(objectType) + u'\'');
     if (row.Eof())
         return QString();
     const auto field = [&row](const char *name) { return row.Text(QString::fromLatin1(name)).trimmed(); };
@@ -304,12 +312,16 @@ QString routineScript(const QString &objectType, const TMySQLObjectName &source,
     }
     statement += type + u' ' + target.quoted() + QStringLiteral(" (") + QStringView(ScriptLineBreak);
     if (!params.trimmed().isEmpty())
-        statement += QStringLiteral("  ") + QString(params).replace(QStringLiteral(", "), u',' + QStringView(ScriptLineBreak) + QStringLiteral("  "))
+        statement += QStringLiteral("  ")
+                     + QString(params).replace(QStringLiteral(", "),
+                                               u',' + QStringView(ScriptLineBreak) + QStringLiteral("  "))
                      + QStringView(ScriptLineBreak);
     statement += u')' + QStringView(ScriptLineBreak);
     if (!returns.isEmpty())
         statement += QStringLiteral("RETURNS ")
-                     + QString(returns).replace(QStringLiteral(", "), u',' + QStringView(ScriptLineBreak) + QStringLiteral("  ")) + QStringView(ScriptLineBreak);
+                     + QString(returns).replace(QStringLiteral(", "),
+                                                u',' + QStringView(ScriptLineBreak) + QStringLiteral("  "))
+                     + QStringView(ScriptLineBreak);
     if (options && options->ObjectComments && !comment.isEmpty())
         statement += QStringLiteral("COMMENT ") + SQLLiteral(comment, ddMYSQL) + QStringView(ScriptLineBreak);
     if (!language.isEmpty())
@@ -337,7 +349,7 @@ void splitAccount(const QString &name, QString &user, QString &host)
 }
 
 QString mysqlUserScript(const QString &targetName, const QString &sourceName, const QString &terminator,
-                   TDataSet *dataset, const TDBObjectScriptOptions *options, TStrings *attributes)
+                        TDataSet *dataset, const TDBObjectScriptOptions *options, TStrings *attributes)
 {
     QString sourceUser, sourceHost, targetUser, targetHost;
     splitAccount(sourceName, sourceUser, sourceHost);
@@ -350,8 +362,8 @@ QString mysqlUserScript(const QString &targetName, const QString &sourceName, co
     if (!targetHost.isEmpty())
         account += u'@' + accountPart(targetHost);
     QString script = MySQLDropStatement(account, QStringLiteral("USER"), options, terminator)
-                     + QStringLiteral("CREATE USER ") + account + QStringView(ScriptLineBreak) + QStringLiteral("  IDENTIFIED BY ")
-                     + SQLLiteral(ScriptPasswordPlaceholder(), ddMYSQL);
+                     + QStringLiteral("CREATE USER ") + account + QStringView(ScriptLineBreak)
+                     + QStringLiteral("  IDENTIFIED BY ") + SQLLiteral(ScriptPasswordPlaceholder(), ddMYSQL);
     mysqlAddAttribute(attributes, QStringLiteral("Host"), row.Text(QStringLiteral("Host")).trimmed());
     if (row.DataSet()->FindField(QStringLiteral("account_locked"))) {
         const QString locked = row.Text(QStringLiteral("account_locked")).trimmed().toUpper();
@@ -381,7 +393,8 @@ QString MySQLObjectScript(const QString &ObjectType, const QString &TargetName, 
     if (!known)
         return QString();
     if (type == QLatin1String("USER"))
-        return ScriptSectionBody([&] { return mysqlUserScript(TargetName, SourceName, Terminator, Dataset, Options, Attributes); });
+        return ScriptSectionBody(
+            [&] { return mysqlUserScript(TargetName, SourceName, Terminator, Dataset, Options, Attributes); });
 
     const TMySQLObjectName source(SourceName, SourceSchema, Dataset);
     const TMySQLObjectName target(TargetName, TargetSchema, Dataset);
@@ -389,8 +402,8 @@ QString MySQLObjectScript(const QString &ObjectType, const QString &TargetName, 
     const bool keepsName = TargetName.compare(SourceName, Qt::CaseInsensitive) == 0
                            && target.schema.compare(source.schema, Qt::CaseInsensitive) == 0;
     if (type == QLatin1String("TABLE"))
-        return mysqlTableScript(source, target, SourceName, TargetName, keepsName, Terminator, Dataset, Options, Attributes,
-                           ColumnDDL);
+        return mysqlTableScript(source, target, SourceName, TargetName, keepsName, Terminator, Dataset, Options,
+                                Attributes, ColumnDDL);
     return ScriptSectionBody([&] {
         if (type == QLatin1String("VIEW"))
             return mysqlViewScript(type, source, target, Terminator, Dataset, Options);
@@ -405,7 +418,8 @@ QString MySQLGetDBObjectDDL(const QString &ObjectType, const QString &ObjectName
     QString name = ObjectName;
     if (ObjectType != QLatin1String("USER")) {
         const TMySQLObjectName parts(ObjectName, SchemaName, Dataset);
-        name = parts.schema.isEmpty() ? mysqlQuoted(parts.object) : mysqlQuoted(parts.schema) + u'.' + mysqlQuoted(parts.object);
+        name = parts.schema.isEmpty() ? mysqlQuoted(parts.object)
+                                      : mysqlQuoted(parts.schema) + u'.' + mysqlQuoted(parts.object);
     }
     return MySQLObjectScript(ObjectType, name, SchemaName, name, SchemaName, Terminator, Dataset, Options, Attributes,
                              ColumnDDL);

@@ -88,7 +88,8 @@ QString oraConstraintQuery(TOraConstraintKind kind, const TTableNames &names, bo
     case ockPrimary: sql = kKeyQuery; break;
     case ockUnique: sql = QString(kKeyQuery).replace(QStringLiteral("'P'"), QStringLiteral("'U'")); break;
     case ockForeign: sql = kOraForeignKeyQuery; break;
-    case ockCheck: sql = QString(kOraCheckQuery).replace(QStringLiteral("%%"), notNullFilter ? kNotNullFilter : QString());
+    case ockCheck:
+        sql = QString(kOraCheckQuery).replace(QStringLiteral("%%"), notNullFilter ? kNotNullFilter : QString());
     }
     if (names.schema.isEmpty()) {
         sql.replace(QStringLiteral(" sys.all_constraints"), QStringLiteral(" sys.user_constraints"));
@@ -111,7 +112,7 @@ class TOraConstraintWriter {
 public:
     // Statements go to text; records, when asked for, to attrs.
     TOraConstraintWriter(TOraConstraintKind kind, const TTableNames &names, TDataSet *dataset, const QString &prefix,
-                      const QString &terminator, bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
+                         const QString &terminator, bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
         : m_kind(kind), m_names(names), m_dataset(dataset), m_prefix(prefix), m_terminator(terminator),
           m_inline(inlineForm), m_text(text), m_attrs(attrs)
     {
@@ -224,7 +225,8 @@ private:
         // Names the server made up are left to the server.
         if (!name.startsWith(QLatin1String("SYS_"))) {
             const QString ownName = m_names.sameTable ? name : GeneratedName(q, column);
-            m_head += QStringLiteral("CONSTRAINT ") + quotedName(ownName) + QStringView(ScriptLineBreak) + m_prefix + QStringLiteral("  ");
+            m_head += QStringLiteral("CONSTRAINT ") + quotedName(ownName) + QStringView(ScriptLineBreak) + m_prefix
+                      + QStringLiteral("  ");
         }
     }
 
@@ -257,7 +259,7 @@ private:
             return QString(QStringLiteral("PK_") + table).left(kOraMaxNameLength);
         const QString kindPrefix = m_kind == ockUnique  ? QStringLiteral("UQ_")
                                    : m_kind == ockCheck ? QStringLiteral("CK_")
-                                                       : QStringLiteral("FK_");
+                                                        : QStringLiteral("FK_");
         QString name = kindPrefix + table + u'_' + identifier(column);
         if (m_kind == ockForeign)
             name += u'_' + identifier(q.Text(QStringLiteral("REFERENCED_TABLE_NAME")).trimmed()) + u'_'
@@ -337,7 +339,7 @@ QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const Q
         if (!k.wanted)
             continue;
         TOraConstraintWriter writer(k.kind, names, Dataset, Prefix, Terminator, Options.Inline, result,
-                                 Options.FillAttrs ? &ConstraintAttrs : nullptr);
+                                    Options.FillAttrs ? &ConstraintAttrs : nullptr);
         bool filterOnClient = false;
         const auto q = openConstraintQuery(Dataset, k.kind, names, Options.IncludeNotNullChecks, filterOnClient);
         for (; !q->Eof(); q->Next()) {
@@ -478,10 +480,11 @@ QString OraGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStrin
         } else {
             QString name = indexName;
             if (!names.sameTable) {
-                name = MakeUniqueName(
-                    OraMakeIndexName(names.newTable + u'_' + QString(keyList).replace(QStringLiteral(", "), QStringLiteral("_")))
-                        + QStringLiteral("_IDX"),
-                    kOraMaxNameLength, generatedNames);
+                name = MakeUniqueName(OraMakeIndexName(
+                                          names.newTable + u'_'
+                                          + QString(keyList).replace(QStringLiteral(", "), QStringLiteral("_")))
+                                          + QStringLiteral("_IDX"),
+                                      kOraMaxNameLength, generatedNames);
                 generatedNames.Add(name);
             }
             result += Prefix + QStringLiteral("CREATE ") + (attr.Unique ? QStringLiteral("UNIQUE ") : QString())

@@ -470,8 +470,8 @@ QString oraViewScript(TOraScriptFrame &frame)
                                            + QStringLiteral("VIEWS WHERE view_name = '") + esc(frame.Source) + u'\''
                                            + ownerClause(frame, QStringLiteral("OWNER")));
         if (!q.Eof())
-            script += QStringLiteral("CREATE OR REPLACE VIEW ") + frame.Target + QStringView(ScriptLineBreak) + QStringLiteral("AS")
-                      + QStringView(ScriptLineBreak) + q.Text(0).trimmed();
+            script += QStringLiteral("CREATE OR REPLACE VIEW ") + frame.Target + QStringView(ScriptLineBreak)
+                      + QStringLiteral("AS") + QStringView(ScriptLineBreak) + q.Text(0).trimmed();
     } catch (const Exception &) {
         // Ignored: a view that cannot be read is marked in the script.
         return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
@@ -784,22 +784,26 @@ QString oraUserScript(TOraScriptFrame &frame)
     if (!frame.Options.Grants)
         return script;
     script += oraGrantSection(frame, QStringLiteral("Grant roles"),
-                           QStringLiteral("SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
-                                          "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_role_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY granted_role"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
+                                  "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_role_privs WHERE grantee = '"),
+                              QStringLiteral("ORDER BY granted_role"));
     script += oraGrantSection(frame, QStringLiteral("Grant system privileges"),
-                           QStringLiteral("SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
-                                          "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_sys_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY privilege"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
+                                  "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_sys_privs WHERE grantee = '"),
+                              QStringLiteral("ORDER BY privilege"));
     script += oraGrantSection(frame, QStringLiteral("Grant object privileges"),
-                           QStringLiteral("SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
-                                          "as TEXT FROM sys.dba_tab_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY owner, table_name, privilege"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
+                                  "as TEXT FROM sys.dba_tab_privs WHERE grantee = '"),
+                              QStringLiteral("ORDER BY owner, table_name, privilege"));
     script += oraGrantSection(frame, QStringLiteral("Grant column privileges"),
-                           QStringLiteral("SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
-                                          "TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
-                                          "sys.dba_col_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY owner, table_name, column_name"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
+                                  "TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
+                                  "sys.dba_col_privs WHERE grantee = '"),
+                              QStringLiteral("ORDER BY owner, table_name, column_name"));
     script += ScriptSection(QStringLiteral("Set default roles"), ddORA, [&]() -> QString {
         TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT granted_role as TEXT FROM sys.dba_role_privs WHERE grantee = '")
                                            + esc(frame.Source) + QStringLiteral("' and default_role = 'YES'"));
@@ -808,8 +812,9 @@ QString oraUserScript(TOraScriptFrame &frame)
             roles << q.Text(0).trimmed();
         if (roles.isEmpty())
             return QString();
-        return QStringLiteral("ALTER USER ") + frame.Target + QStringView(ScriptLineBreak) + QStringLiteral("  DEFAULT ROLE ")
-               + roles.join(QStringLiteral(", ")) + u';' + frame.Terminator + QStringView(ScriptLineBreak);
+        return QStringLiteral("ALTER USER ") + frame.Target + QStringView(ScriptLineBreak)
+               + QStringLiteral("  DEFAULT ROLE ") + roles.join(QStringLiteral(", ")) + u';' + frame.Terminator
+               + QStringView(ScriptLineBreak);
     });
     return script;
 }
@@ -823,7 +828,8 @@ QString oraRoleScript(TOraScriptFrame &frame)
                                      "IDENTIFIED BY :PASSWORD', '')||';'FROM ");
         sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
         script += queryLines(frame.Dataset,
-                             sql + frame.ViewPrefix + QStringLiteral("ROLES WHERE role = '") + esc(frame.Source) + u'\'',
+                             sql + frame.ViewPrefix + QStringLiteral("ROLES WHERE role = '") + esc(frame.Source)
+                                 + u'\'',
                              frame.Terminator)
                       .section(QStringView(ScriptLineBreak).toString(), 0, 0, QString::SectionIncludeTrailingSep);
     } catch (const Exception &) {
@@ -833,27 +839,31 @@ QString oraRoleScript(TOraScriptFrame &frame)
     if (!frame.Options.Grants)
         return script;
     script += oraGrantSection(frame, QStringLiteral("Grant role privileges"),
-                           QStringLiteral("SELECT 'GRANT '||rp.granted_role||' TO :OBJ_NAME'||decode(rp.ADMIN_OPTION, "
-                                          "'YES', ' WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_roles r, "
-                                          "sys.dba_role_privs rp WHERE r.role = rp.grantee AND grantee = '"),
-                           QStringLiteral("ORDER BY rp.granted_role"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||rp.granted_role||' TO :OBJ_NAME'||decode(rp.ADMIN_OPTION, "
+                                  "'YES', ' WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_roles r, "
+                                  "sys.dba_role_privs rp WHERE r.role = rp.grantee AND grantee = '"),
+                              QStringLiteral("ORDER BY rp.granted_role"));
     script += oraGrantSection(frame, QStringLiteral("Grant system privileges"),
-                           QStringLiteral("SELECT 'GRANT '||sp.privilege||' TO :OBJ_NAME'||decode(sp.ADMIN_OPTION, 'YES', "
-                                          "' WITH ADMIN OPTION')||';' as TEXT FROM dba_roles r, dba_sys_privs sp WHERE "
-                                          "r.role = sp.grantee AND grantee = '"),
-                           QStringLiteral("ORDER BY sp.privilege"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||sp.privilege||' TO :OBJ_NAME'||decode(sp.ADMIN_OPTION, 'YES', "
+                                  "' WITH ADMIN OPTION')||';' as TEXT FROM dba_roles r, dba_sys_privs sp WHERE "
+                                  "r.role = sp.grantee AND grantee = '"),
+                              QStringLiteral("ORDER BY sp.privilege"));
     script += oraGrantSection(frame, QStringLiteral("Grant object privileges"),
-                           QStringLiteral("SELECT 'GRANT '||rp.privilege||' ON '||rp.OWNER||'.'||rp.TABLE_NAME||' TO "
-                                          ":OBJ_NAME'||DECODE(GRANTABLE,'YES',' WITH GRANT OPTION')||';' as TEXT FROM "
-                                          "sys.dba_roles r, sys.dba_tab_privs rp WHERE r.role = rp.grantee AND rp.grantee "
-                                          "= '"),
-                           QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.privilege"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||rp.privilege||' ON '||rp.OWNER||'.'||rp.TABLE_NAME||' TO "
+                                  ":OBJ_NAME'||DECODE(GRANTABLE,'YES',' WITH GRANT OPTION')||';' as TEXT FROM "
+                                  "sys.dba_roles r, sys.dba_tab_privs rp WHERE r.role = rp.grantee AND rp.grantee "
+                                  "= '"),
+                              QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.privilege"));
     script += oraGrantSection(frame, QStringLiteral("Grant column privileges"),
-                           QStringLiteral("SELECT 'GRANT '||rp.privilege||' ('||column_name||') ON '||owner||'.'||table_name"
-                                          "||' TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT "
-                                          "FROM sys.dba_roles r, sys.dba_col_privs rp WHERE r.role = rp.grantee AND "
-                                          "rp.grantee = '"),
-                           QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.column_name"));
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||rp.privilege||' ('||column_name||') ON '||owner||'.'||table_name"
+                                  "||' TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT "
+                                  "FROM sys.dba_roles r, sys.dba_col_privs rp WHERE r.role = rp.grantee AND "
+                                  "rp.grantee = '"),
+                              QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.column_name"));
     return script;
 }
 
@@ -873,14 +883,16 @@ QString profileScript(TOraScriptFrame &frame)
             frame.AddAttribute(resource, limit);
         }
     }
-    script = TrimRightText(script) + u';' + QStringView(ScriptLineBreak) + frame.Terminator + QStringView(ScriptLineBreak);
+    script = TrimRightText(script) + u';' + QStringView(ScriptLineBreak) + frame.Terminator
+             + QStringView(ScriptLineBreak);
     script += ScriptSection(QStringLiteral("Add users to profile"), ddORA, [&] {
         TCatalogQuery q(frame.Dataset,
                         QStringLiteral("SELECT username FROM DBA_USERS WHERE profile = '") + esc(frame.Source) + u'\'');
         QString text;
         for (; !q.Eof(); q.Next())
             text += QStringLiteral("ALTER USER ") + OraQuoteDBObjectName(q.Text(0).trimmed(), true)
-                    + QStringLiteral(" PROFILE ") + frame.Target + u';' + frame.Terminator + QStringView(ScriptLineBreak);
+                    + QStringLiteral(" PROFILE ") + frame.Target + u';' + frame.Terminator
+                    + QStringView(ScriptLineBreak);
         return text;
     });
     return script;

@@ -241,10 +241,10 @@ QString PGGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString
 
         if (primary) {
             const QString constraintName = n.targetDiffers ? n.newObj + QStringLiteral("_pkey") : name;
-            result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + QStringView(ScriptLineBreak) + LinePrefix
-                      + QStringLiteral("  ADD CONSTRAINT ") + PGQuoteDBObjectName(constraintName, QString(), true)
-                      + QStringView(ScriptLineBreak) + LinePrefix + QStringLiteral("  PRIMARY KEY (")
-                      + QuoteIdentifierList(cols, ddPGSQL, grwFireDAC) + u')';
+            result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + QStringView(ScriptLineBreak)
+                      + LinePrefix + QStringLiteral("  ADD CONSTRAINT ")
+                      + PGQuoteDBObjectName(constraintName, QString(), true) + QStringView(ScriptLineBreak) + LinePrefix
+                      + QStringLiteral("  PRIMARY KEY (") + QuoteIdentifierList(cols, ddPGSQL, grwFireDAC) + u')';
             written.Add(constraintName);
         } else {
             // The server writes an index of a partitioned table "ON ONLY"
@@ -360,8 +360,8 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
             result += LinePrefix + head + QStringView(ScriptLineBreak) + LinePrefix + QStringLiteral("  ") + expr;
         else
             result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + QStringView(ScriptLineBreak)
-                      + QStringLiteral("  ADD ") + head + QStringView(ScriptLineBreak) + LinePrefix + QStringLiteral("  ") + expr
-                      + Terminator + QStringView(ScriptLineBreak);
+                      + QStringLiteral("  ADD ") + head + QStringView(ScriptLineBreak) + LinePrefix
+                      + QStringLiteral("  ") + expr + Terminator + QStringView(ScriptLineBreak);
     }
     if (Options.Inline && !result.isEmpty())
         result += QStringView(ScriptLineBreak);
@@ -443,8 +443,10 @@ QString PGSequenceDDL(const QString &ObjectId, const QString &SchemaName, const 
     text += QStringLiteral("-- Create sequence") + QStringView(ScriptLineBreak);
     text += QStringLiteral("CREATE SEQUENCE ") + PGIfNotExistsClause(Options) + name + QStringView(ScriptLineBreak);
     text += QStringLiteral("  INCREMENT ") + increment + QStringView(ScriptLineBreak);
-    text += (minValue.isEmpty() ? QStringLiteral("  NO MINVALUE") : QStringLiteral("  MINVALUE ") + minValue) + QStringView(ScriptLineBreak);
-    text += (maxValue.isEmpty() ? QStringLiteral("  NO MAXVALUE") : QStringLiteral("  MAXVALUE ") + maxValue) + QStringView(ScriptLineBreak);
+    text += (minValue.isEmpty() ? QStringLiteral("  NO MINVALUE") : QStringLiteral("  MINVALUE ") + minValue)
+            + QStringView(ScriptLineBreak);
+    text += (maxValue.isEmpty() ? QStringLiteral("  NO MAXVALUE") : QStringLiteral("  MAXVALUE ") + maxValue)
+            + QStringView(ScriptLineBreak);
     text += QStringLiteral("  START WITH ") + start + QStringView(ScriptLineBreak) + QStringLiteral("  ");
     // The sequence keeps its own cache size.
     if (!cache.trimmed().isEmpty())
@@ -454,8 +456,8 @@ QString PGSequenceDDL(const QString &ObjectId, const QString &SchemaName, const 
         || cycleFlag.toLower() == QLatin1String("f") || cycleFlag.toUpper() == QLatin1String("NO"))
         text += QStringLiteral("NO ");
     text += QStringLiteral("CYCLE") + Terminator + QStringView(ScriptLineBreak);
-    text += QStringView(ScriptLineBreak) + QStringLiteral("ALTER SEQUENCE ") + name + QStringView(ScriptLineBreak) + QStringLiteral("  RESTART WITH ")
-            + next + Terminator + QStringView(ScriptLineBreak);
+    text += QStringView(ScriptLineBreak) + QStringLiteral("ALTER SEQUENCE ") + name + QStringView(ScriptLineBreak)
+            + QStringLiteral("  RESTART WITH ") + next + Terminator + QStringView(ScriptLineBreak);
     if (OptionLines) {
         OptionLines->Add(QStringLiteral("next_value=") + next);
         OptionLines->Add(QStringLiteral("start_value=") + start);
@@ -512,7 +514,8 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
     if (ObjectPrivilegesOnly)
         return result;
     result += QStringLiteral("-- ")
-              + (IsPartition ? QStringLiteral("Grant partition column privileges") : QStringLiteral("Grant column privileges"))
+              + (IsPartition ? QStringLiteral("Grant partition column privileges")
+                             : QStringLiteral("Grant column privileges"))
               + QStringView(ScriptLineBreak);
     section([&]() -> QString {
         const QString columnPrivileges =

@@ -96,8 +96,9 @@ QString withTerminator(const QString &definition, const QString &terminator)
 // "-- Set object owner" and its ALTER statement.
 QString ownerStatement(const QString &alterWhat, const QString &target, const QString &owner, const QString &terminator)
 {
-    return QStringLiteral("-- Set object owner") + QStringView(ScriptLineBreak) + QStringLiteral("ALTER ") + alterWhat + u' ' + target
-           + QStringLiteral(" OWNER TO ") + PGQuoteIdentifier(owner) + terminator + QStringView(ScriptLineBreak);
+    return QStringLiteral("-- Set object owner") + QStringView(ScriptLineBreak) + QStringLiteral("ALTER ") + alterWhat
+           + u' ' + target + QStringLiteral(" OWNER TO ") + PGQuoteIdentifier(owner) + terminator
+           + QStringView(ScriptLineBreak);
 }
 
 // The attributes every script ends with: its owner when known, its id.
@@ -238,8 +239,9 @@ void TPGTableScript::writeHead()
     m_script = PGDropStatement(QString(), targetNameText(), QStringLiteral("TABLE"), m_c.options, m_c.terminator,
                                m_foreign);
     m_script += QStringLiteral("-- ") + m_c.title(QStringLiteral("Create table"), QStringLiteral("Create partition"))
-                + QStringView(ScriptLineBreak) + QStringLiteral("CREATE ") + (m_foreign ? QStringLiteral("FOREIGN ") : QString())
-                + QStringLiteral("TABLE ") + PGIfNotExistsClause(m_c.options) + targetNameText();
+                + QStringView(ScriptLineBreak) + QStringLiteral("CREATE ")
+                + (m_foreign ? QStringLiteral("FOREIGN ") : QString()) + QStringLiteral("TABLE ")
+                + PGIfNotExistsClause(m_c.options) + targetNameText();
 }
 
 void TPGTableScript::writePartitionBody()
@@ -273,12 +275,13 @@ void TPGTableScript::writeInheritanceBody()
         list = inlineConstraints();
     if (!list.isEmpty()) {
         const QString trimmed = TrimRightText(columns);
-        m_script += trimmed + (trimmed.isEmpty() ? QString() : QStringLiteral(",") + QStringView(ScriptLineBreak)) + list;
+        m_script += trimmed + (trimmed.isEmpty() ? QString() : QStringLiteral(",") + QStringView(ScriptLineBreak))
+                    + list;
     } else {
         m_script += columns;
     }
-    m_script += QStringLiteral(")") + QStringView(ScriptLineBreak) + QStringLiteral("INHERITS (") + m_parentNames + u')' + m_c.terminator
-                + QStringView(ScriptLineBreak);
+    m_script += QStringLiteral(")") + QStringView(ScriptLineBreak) + QStringLiteral("INHERITS (") + m_parentNames + u')'
+                + m_c.terminator + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writePlainBody()
@@ -338,13 +341,15 @@ void TPGTableScript::writeForeignServer()
         pgAddAttribute(m_c.attributes, items[i]);
         written << QStringLiteral("\r\n  ") + items.Names(i) + u' ' + SQLLiteral(items.ValueFromIndex(i), ddPGSQL);
     }
-    m_script += QStringView(ScriptLineBreak) + QStringLiteral("OPTIONS (") + written.join(u',') + QStringView(ScriptLineBreak) + u')';
+    m_script += QStringView(ScriptLineBreak) + QStringLiteral("OPTIONS (") + written.join(u',')
+                + QStringView(ScriptLineBreak) + u')';
 }
 
 void TPGTableScript::writePartitions()
 {
     const int level = m_c.level + 1;
-    m_script += QStringView(ScriptLineBreak) + QStringLiteral("-- Create table partitions %1 level").arg(level) + QStringView(ScriptLineBreak);
+    m_script += QStringView(ScriptLineBreak) + QStringLiteral("-- Create table partitions %1 level").arg(level)
+                + QStringView(ScriptLineBreak);
     TDBTablePartitionAttrs records;
     try {
         PGGetTablePartitions(m_c.dataset, m_c.objectId, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
@@ -370,7 +375,8 @@ void TPGTableScript::writePartitions()
                                        level, true);
         }
     }
-    m_script += QStringLiteral("-- End of table partitions %1 level").arg(level) + QStringView(ScriptLineBreak) + QStringView(ScriptLineBreak);
+    m_script += QStringLiteral("-- End of table partitions %1 level").arg(level) + QStringView(ScriptLineBreak)
+                + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writeSection(const QString &title, const std::function<QString()> &body)
@@ -381,13 +387,14 @@ void TPGTableScript::writeSection(const QString &title, const std::function<QStr
 void TPGTableScript::writeDataCopy()
 {
     m_script += QStringLiteral("-- ")
-                + m_c.title(QStringLiteral("Copy table data"), QStringLiteral("Copy table partition data")) + QStringView(ScriptLineBreak);
+                + m_c.title(QStringLiteral("Copy table data"), QStringLiteral("Copy table partition data"))
+                + QStringView(ScriptLineBreak);
     if (m_foreign) {
         m_script += QStringLiteral("-- Cannot copy data into foreign table!") + QStringView(ScriptLineBreak);
         return;
     }
-    m_script += QStringLiteral("INSERT INTO ") + targetQualified() + QStringView(ScriptLineBreak) + QStringLiteral("SELECT * FROM ")
-                + sourceQualified() + m_c.terminator + QStringView(ScriptLineBreak);
+    m_script += QStringLiteral("INSERT INTO ") + targetQualified() + QStringView(ScriptLineBreak)
+                + QStringLiteral("SELECT * FROM ") + sourceQualified() + m_c.terminator + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writeObjectComment()
@@ -415,8 +422,9 @@ void TPGTableScript::writeColumnComments()
                 const QString comment = d->Comment().trimmed();
                 if (comment.isEmpty())
                     continue;
-                text += QStringLiteral("COMMENT ON COLUMN ") + target + u'.' + pgScriptNamePart(UnquoteDouble(d->Name()))
-                        + QStringLiteral(" IS ") + SQLLiteral(comment, ddPGSQL) + m_c.terminator + QStringView(ScriptLineBreak);
+                text += QStringLiteral("COMMENT ON COLUMN ") + target + u'.'
+                        + pgScriptNamePart(UnquoteDouble(d->Name())) + QStringLiteral(" IS ")
+                        + SQLLiteral(comment, ddPGSQL) + m_c.terminator + QStringView(ScriptLineBreak);
             }
             return text;
         }
@@ -532,8 +540,8 @@ QString writeViewScript(TPGScriptContext &c)
             const QString definition = q.Text(0).trimmed();
             if (c.objectId.isEmpty())
                 c.objectId = q.Text(1).trimmed();
-            script = QStringLiteral("-- Create view") + QStringView(ScriptLineBreak) + withTerminator(definition, c.terminator)
-                     + QStringView(ScriptLineBreak);
+            script = QStringLiteral("-- Create view") + QStringView(ScriptLineBreak)
+                     + withTerminator(definition, c.terminator) + QStringView(ScriptLineBreak);
         }
     } catch (const Exception &) {
         // Ignored: a view that cannot be read gives no script; the caller marks it.
@@ -639,9 +647,9 @@ QString writeTriggerScript(TPGScriptContext &c)
                 const QString action = actions.value(enabled, enabled);
                 if (action.size() > 1)
                     script += QStringView(ScriptLineBreak) + QStringLiteral("ALTER TABLE ")
-                              + PGQuoteDBObjectName(tableSchema + u'.' + table, tableSchema, false) + QStringView(ScriptLineBreak)
-                              + QStringLiteral("  ") + action + QStringLiteral(" TRIGGER ") + triggerName
-                              + c.terminator + QStringView(ScriptLineBreak);
+                              + PGQuoteDBObjectName(tableSchema + u'.' + table, tableSchema, false)
+                              + QStringView(ScriptLineBreak) + QStringLiteral("  ") + action
+                              + QStringLiteral(" TRIGGER ") + triggerName + c.terminator + QStringView(ScriptLineBreak);
             }
         }
     } catch (const Exception &) {
@@ -823,10 +831,12 @@ QString writeRoutineScript(TPGScriptContext &c)
                                   + QString(arguments).replace(QStringLiteral(", "), QStringLiteral(",\r\n  "))
                                   + QStringView(ScriptLineBreak);
                 definition += QStringLiteral(")") + QStringView(ScriptLineBreak) + QStringLiteral("RETURNS ")
-                              + q.Text(QStringLiteral("ProcReturns")).trimmed().replace(QStringLiteral(", "),
-                                                                                          QStringLiteral(",\r\n  "))
-                              + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak) + QStringLiteral("$body$")
-                              + q.Text(QStringLiteral("prosrc")).trimmed() + QStringLiteral("$body$") + QStringView(ScriptLineBreak);
+                              + q.Text(QStringLiteral("ProcReturns"))
+                                    .trimmed()
+                                    .replace(QStringLiteral(", "), QStringLiteral(",\r\n  "))
+                              + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak)
+                              + QStringLiteral("$body$") + q.Text(QStringLiteral("prosrc")).trimmed()
+                              + QStringLiteral("$body$") + QStringView(ScriptLineBreak);
             } else {
                 QString text;
                 if (GetDatasetEngine(c.dataset) == grwADO) {
@@ -983,7 +993,7 @@ QString writeRoutineScript(TPGScriptContext &c)
 QString writeExtensionScript(TPGScriptContext &c)
 {
     QString script = PGDropStatement(QString(), PGQuoteIdentifier(c.target), QStringLiteral("EXTENSION"), c.options,
-                                      c.terminator, false)
+                                     c.terminator, false)
                      + QStringLiteral("CREATE EXTENSION ") + PGIfNotExistsClause(c.options)
                      + PGQuoteIdentifier(c.target) + c.terminator + QStringView(ScriptLineBreak);
     if (c.attributes) {
@@ -1001,10 +1011,10 @@ QString writeExtensionScript(TPGScriptContext &c)
                 if (!schema.isEmpty())
                     pgAddAttribute(c.attributes, QStringLiteral("schema=") + schema);
                 pgAddAttribute(c.attributes, QStringLiteral("comments=") + q.Text(QStringLiteral("comment")).trimmed());
-                pgAddAttribute(c.attributes,
-                             QStringLiteral("default_version=") + q.Text(QStringLiteral("default_version")).trimmed());
+                pgAddAttribute(c.attributes, QStringLiteral("default_version=")
+                                                 + q.Text(QStringLiteral("default_version")).trimmed());
                 pgAddAttribute(c.attributes, QStringLiteral("installed_version=")
-                                               + q.Text(QStringLiteral("installed_version")).trimmed());
+                                                 + q.Text(QStringLiteral("installed_version")).trimmed());
                 const QString relocatable = q.Text(QStringLiteral("relocatable")).trimmed();
                 if (!relocatable.isEmpty())
                     pgAddAttribute(c.attributes, QStringLiteral("relocatable=") + relocatable);
@@ -1051,8 +1061,8 @@ QString writePublicationScript(TPGScriptContext &c)
             return QString();
         script = PGDropStatement(QString(), alwaysQuoted(c.target), QStringLiteral("PUBLICATION"), c.options,
                                  c.terminator, false)
-                 + QStringLiteral("-- Create publication") + QStringView(ScriptLineBreak) + QStringLiteral("CREATE PUBLICATION ")
-                 + alwaysQuoted(c.target);
+                 + QStringLiteral("-- Create publication") + QStringView(ScriptLineBreak)
+                 + QStringLiteral("CREATE PUBLICATION ") + alwaysQuoted(c.target);
         owner = q->Text(1).trimmed();
         for (int i = 0; i < (viaRootKnown ? 6 : 5); ++i)
             flags[i] = catalogTrue(q->Text(2 + i));
@@ -1073,11 +1083,13 @@ QString writePublicationScript(TPGScriptContext &c)
                 const QString schema = q.Text(QStringLiteral("schemaname")).trimmed();
                 tables << QStringLiteral("    ")
                               + PGQuoteDBObjectName(pgScriptNamePart(schema) + u'.'
-                                                        + pgScriptNamePart(q.Text(QStringLiteral("tablename")).trimmed()),
+                                                        + pgScriptNamePart(
+                                                            q.Text(QStringLiteral("tablename")).trimmed()),
                                                     c.targetSchemaPart, false);
             }
             if (!tables.isEmpty())
-                script += QStringView(ScriptLineBreak) + QStringLiteral("  FOR TABLE") + QStringView(ScriptLineBreak) + tables.join(QStringLiteral(",\r\n"));
+                script += QStringView(ScriptLineBreak) + QStringLiteral("  FOR TABLE") + QStringView(ScriptLineBreak)
+                          + tables.join(QStringLiteral(",\r\n"));
         } catch (const Exception &) {
             // Ignored: a table list that cannot be read is marked in the script.
             return script + QString::fromUtf16(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
@@ -1085,10 +1097,11 @@ QString writePublicationScript(TPGScriptContext &c)
     }
     // The publish list is written also when it is empty: left out, the
     // new publication would publish every kind of change.
-    script += QStringView(ScriptLineBreak) + QStringLiteral("  WITH (") + QStringView(ScriptLineBreak) + QStringLiteral("    ")
-              + PGPublishOptionText(flags[1], flags[2], flags[3], flags[4]);
+    script += QStringView(ScriptLineBreak) + QStringLiteral("  WITH (") + QStringView(ScriptLineBreak)
+              + QStringLiteral("    ") + PGPublishOptionText(flags[1], flags[2], flags[3], flags[4]);
     if (viaRootKnown && flags[5])
-        script += QStringLiteral(",") + QStringView(ScriptLineBreak) + QStringLiteral("    publish_via_partition_root = true");
+        script += QStringLiteral(",") + QStringView(ScriptLineBreak)
+                  + QStringLiteral("    publish_via_partition_root = true");
     script += QStringView(ScriptLineBreak) + QStringLiteral("  )");
     script += c.terminator + QStringView(ScriptLineBreak);
     if (!owner.isEmpty())
@@ -1097,7 +1110,8 @@ QString writePublicationScript(TPGScriptContext &c)
         pgAddAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
     const char *names[] = {"FOR_ALL_TABLES", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "PUBLISH_VIA_PARTITION_ROOT"};
     for (int i = 0; i < (viaRootKnown ? 6 : 5); ++i)
-        pgAddAttribute(c.attributes, QString::fromLatin1(names[i]) + u'=' + (flags[i] ? QStringLiteral("True") : QStringLiteral("False")));
+        pgAddAttribute(c.attributes, QString::fromLatin1(names[i]) + u'='
+                                         + (flags[i] ? QStringLiteral("True") : QStringLiteral("False")));
     addClosingAttributes(c, QString());
     return script;
 }
@@ -1141,8 +1155,9 @@ QString writeForeignServerScript(TPGScriptContext &c)
             if (c.objectId.isEmpty())
                 c.objectId = q.Text(0).trimmed();
             text = PGDropStatement(QString(), server, QStringLiteral("SERVER"), c.options, c.terminator, false)
-                   + QStringLiteral("-- Create server") + QStringView(ScriptLineBreak) + QStringLiteral("CREATE SERVER ")
-                   + PGIfNotExistsClause(c.options) + server + QStringView(ScriptLineBreak) + QStringLiteral("  FOREIGN DATA WRAPPER ")
+                   + QStringLiteral("-- Create server") + QStringView(ScriptLineBreak)
+                   + QStringLiteral("CREATE SERVER ") + PGIfNotExistsClause(c.options) + server
+                   + QStringView(ScriptLineBreak) + QStringLiteral("  FOREIGN DATA WRAPPER ")
                    + PGQuoteIdentifier(wrapper);
             if (!options.isEmpty())
                 text += optionsClause(options);
@@ -1177,8 +1192,8 @@ QString writeForeignServerScript(TPGScriptContext &c)
                                                   "pg_catalog.pg_user_mappings um WHERE srvname = '")
                                        + v(c.source) + QStringLiteral("' ORDER BY usename"));
         for (; !q.Eof(); q.Next()) {
-            lines += QStringLiteral("CREATE USER MAPPING FOR ") + PGQuoteIdentifier(q.Text(0).trimmed()) + QStringView(ScriptLineBreak)
-                     + QStringLiteral("  SERVER ") + server;
+            lines += QStringLiteral("CREATE USER MAPPING FOR ") + PGQuoteIdentifier(q.Text(0).trimmed())
+                     + QStringView(ScriptLineBreak) + QStringLiteral("  SERVER ") + server;
             QString text = q.Text(1).trimmed();
             if (text.startsWith(u'{'))
                 text.remove(0, 1);
@@ -1233,8 +1248,8 @@ QString writeRoleScript(TPGScriptContext &c)
                                    {"CREATEROLE", "rolcreaterole"},  {"REPLICATION", "rolreplication"},
                                    {"VALID UNTIL", "rolvaliduntil"}, {"CONNECTION LIMIT", "rolconnlimit"}};
         for (const auto &f : fields)
-            pgAddAttribute(c.attributes, QString::fromLatin1(f[0]) + u'='
-                                           + q.Text(QString::fromLatin1(f[1])).trimmed());
+            pgAddAttribute(c.attributes,
+                           QString::fromLatin1(f[0]) + u'=' + q.Text(QString::fromLatin1(f[1])).trimmed());
         QString config = q.Text(QStringLiteral("rolconfig")).trimmed();
         if (!config.isEmpty())
             config = StripEnclosingChars(config, u'{', u'}');
@@ -1345,8 +1360,8 @@ QString writeRoleScript(TPGScriptContext &c)
                     QString line = q.Text(0).trimmed();
                     ReplaceFirst(line, QStringLiteral("%grantee%"), role);
                     ReplaceFirst(line, QStringLiteral("%proc%"),
-                                 pgScriptNamePart(q.Text(3).trimmed()) + u'.' + pgScriptNamePart(q.Text(4).trimmed()) + u'('
-                                     + q.Text(2).trimmed() + u')');
+                                 pgScriptNamePart(q.Text(3).trimmed()) + u'.' + pgScriptNamePart(q.Text(4).trimmed())
+                                     + u'(' + q.Text(2).trimmed() + u')');
                     return line;
                 });
         const QString tables = PGTablePrivilegesQuery(QString()) + QStringLiteral(" AND grantee.rolname = '") + source
@@ -1464,9 +1479,10 @@ QString writeSubscriptionScript(TPGScriptContext &c)
                 c.objectId = q.Text(0).trimmed();
             script += PGDropStatement(QString(), alwaysQuoted(c.target), QStringLiteral("SUBSCRIPTION"), c.options,
                                       c.terminator, false)
-                      + QStringLiteral("-- Create subscription") + QStringView(ScriptLineBreak) + QStringLiteral("CREATE SUBSCRIPTION ")
-                      + alwaysQuoted(c.target) + QStringView(ScriptLineBreak) + QStringLiteral("  CONNECTION ")
-                      + SQLLiteral(connection, ddPGSQL) + QStringView(ScriptLineBreak) + QStringLiteral("  PUBLICATION ") + publications
+                      + QStringLiteral("-- Create subscription") + QStringView(ScriptLineBreak)
+                      + QStringLiteral("CREATE SUBSCRIPTION ") + alwaysQuoted(c.target) + QStringView(ScriptLineBreak)
+                      + QStringLiteral("  CONNECTION ") + SQLLiteral(connection, ddPGSQL) + QStringView(ScriptLineBreak)
+                      + QStringLiteral("  PUBLICATION ") + publications
                       + QStringLiteral("\r\n  WITH (\r\n    enabled = ")
                       + (enabled ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",\r\n")
                       + QStringLiteral("    slot_name = ") + SQLLiteral(slot, ddPGSQL) + QStringLiteral(",\r\n")
@@ -1488,7 +1504,8 @@ QString writeSubscriptionScript(TPGScriptContext &c)
     pgAddAttribute(c.attributes, QStringLiteral("PUBLICATION=") + publications);
     pgAddAttribute(c.attributes, QStringLiteral("SLOT_NAME=") + slot);
     pgAddAttribute(c.attributes, QStringLiteral("SYNCHRONOUS_COMMIT=") + syncCommit);
-    pgAddAttribute(c.attributes, QStringLiteral("ENABLED=") + (enabled ? QStringLiteral("True") : QStringLiteral("False")));
+    pgAddAttribute(c.attributes,
+                   QStringLiteral("ENABLED=") + (enabled ? QStringLiteral("True") : QStringLiteral("False")));
     addClosingAttributes(c, QString());
     return script;
 }

@@ -411,8 +411,10 @@ QString MSSQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
                          + tableCondition("s.name"));
         if (id.trimmed().isEmpty())
             return QString();
-        return mssqlReadColumns(Dataset, QString::fromLatin1(kMSSQLColumnQuery) + WholeNumberText(id) + QStringLiteral(" ORDER BY 1"),
-                           ColDefs);
+        return mssqlReadColumns(Dataset,
+                                QString::fromLatin1(kMSSQLColumnQuery) + WholeNumberText(id)
+                                    + QStringLiteral(" ORDER BY 1"),
+                                ColDefs);
     };
     const QString legacy =
         QString::fromLatin1(kLegacyColumnQuery) + tableCondition("u.name") + QStringLiteral("ORDER BY 1");
