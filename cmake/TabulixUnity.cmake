@@ -43,10 +43,6 @@ set(_tabulix_unity_standalone
   wzcommon/dataexport/wzExportSheet.cpp
   wzcommon/dataexport/wzExportXLSX.cpp
   wzcommon/dataexport/wzTableMappings.cpp
-  wzcommon/documents/wzOdsPackage.cpp
-  wzcommon/documents/wzPDFDocument.cpp
-  wzcommon/documents/wzXlsx.cpp
-  wzcommon/documents/wzXlsxStyles.cpp
   wzreport/engine/wzCellPositions.cpp
   wzreport/engine/wzLabel.cpp
   wzreport/engine/wzReportRepository.cpp
@@ -66,7 +62,6 @@ set(_tabulix_unity_standalone
   tests/wzcommon/dataexport/TextExportDbTest.cpp
   tests/wzcommon/dataexport/TextExportTest.cpp
   tests/wzcommon/dataexport/XmlExportTest.cpp
-  tests/wzcommon/documents/wzXlsxInteropTest.cpp
   tests/wzreport/engine/wzTemplateFormatTest.cpp
   tests/wzreport/export/wzReportExportXlsxTest.cpp
 )
