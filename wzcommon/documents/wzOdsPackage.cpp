@@ -9,8 +9,8 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/documents/WZXml.h"
-#include "wzcommon/documents/wzPartBytes.h"
 #include "wzcommon/documents/wzFormatMaskParser.h"
+#include "wzcommon/documents/wzPartBytes.h"
 #include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
