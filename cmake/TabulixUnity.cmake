@@ -35,7 +35,6 @@ set(_tabulix_unity_standalone
   app/main/dialogs/PrnSettings.cpp
   app/main/preview/repviewPage.cpp
   app/main/preview/repviewPrint.cpp
-  wzcommon/dataaccess/WZTblUtilsDDL.cpp
   wzcommon/dataexport/wzExportFunctions.cpp
   wzcommon/dataexport/wzExportHTML.cpp
   wzcommon/dataexport/wzExportOffice.cpp
@@ -51,10 +50,6 @@ set(_tabulix_unity_standalone
   tests/app/dialogs/ListFrmTest.cpp
   tests/app/main/SelectedReportTest.cpp
   tests/app/main/WorkspaceTest.cpp
-  tests/wzcommon/dataaccess/ADOUtilsTest.cpp
-  tests/wzcommon/dataaccess/ODBCUtilsTest.cpp
-  tests/wzcommon/dataaccess/OpenConnectionTest.cpp
-  tests/wzcommon/dataaccess/TextTableRoundTripTest.cpp
   tests/wzcommon/dataexport/FieldMappingsTest.cpp
   tests/wzcommon/dataexport/MappingTextTest.cpp
   tests/wzcommon/dataexport/OfficeExportTest.cpp

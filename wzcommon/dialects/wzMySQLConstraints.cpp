@@ -30,7 +30,7 @@ QString mysqlPrepared(const QString &value)
 
 // A generated name that is new to this call and within the length limit;
 // it joins the list.
-QString uniqueName(const QString &base, TStringList &taken)
+QString mysqlUniqueName(const QString &base, TStringList &taken)
 {
     const QString name = MakeUniqueName(base, kMySQLMaxName, taken);
     taken.Add(name);
@@ -238,7 +238,7 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
                       + QStringLiteral("  ADD PRIMARY KEY (") + qcols.join(QStringLiteral(", ")) + u')';
         } else {
             if (targetDiffers)
-                name = uniqueName(QStringLiteral("idx_") + MySQLMakeIdentifier(n.newObj) + u'_' + cols.join(u'_'),
+                name = mysqlUniqueName(QStringLiteral("idx_") + MySQLMakeIdentifier(n.newObj) + u'_' + cols.join(u'_'),
                                   written);
             else
                 written.Add(name);
@@ -284,11 +284,11 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
             QString name = c.name;
             if (!sameTable) {
                 if (c.kind == QLatin1String("c"))
-                    name = uniqueName(QStringLiteral("ck_") + identifier + QString::number(++checkNumber), generated);
+                    name = mysqlUniqueName(QStringLiteral("ck_") + identifier + QString::number(++checkNumber), generated);
                 else if (c.kind == QLatin1String("u"))
-                    name = uniqueName((QStringLiteral("uq_") + identifier + u'_' + c.firstColumn).toLower(), generated);
+                    name = mysqlUniqueName((QStringLiteral("uq_") + identifier + u'_' + c.firstColumn).toLower(), generated);
                 else
-                    name = uniqueName((QStringLiteral("fk_") + identifier + u'_' + c.firstColumn + u'_' + c.refTableName
+                    name = mysqlUniqueName((QStringLiteral("fk_") + identifier + u'_' + c.firstColumn + u'_' + c.refTableName
                                        + u'_' + c.firstRefColumn)
                                           .toLower(),
                                       generated);

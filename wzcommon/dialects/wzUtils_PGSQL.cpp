@@ -18,7 +18,7 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isAsciiLetter(QChar c)
+bool pgIsAsciiLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -101,7 +101,7 @@ bool PGNameNeedsQuoting(const QString &NamePart)
         return true;
     // "#" is an operator to the server, so a name holding one is quoted too.
     for (QChar c : NamePart) {
-        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'$'))
+        if (!(pgIsAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'$'))
             return true;
     }
     return false;
@@ -114,7 +114,7 @@ bool PGRoleNeedsQuoting(const QString &Name)
     if (isAsciiDigit(Name.front()) || hasAsciiUpper(Name) || IsSQLKeyword(Name, ddPGSQL))
         return true;
     for (QChar c : Name) {
-        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == u'_'))
+        if (!(pgIsAsciiLetter(c) || isAsciiDigit(c) || c == u'_'))
             return true;
     }
     return false;
