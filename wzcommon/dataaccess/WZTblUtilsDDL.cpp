@@ -325,7 +325,8 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
             if (mapping->TrgFieldName().trimmed().isEmpty())
                 continue;
             const QString name = quoteColumn(mapping->TrgFieldName());
-            QString line = QStringView(ScriptLineBreak) + QStringLiteral("  ") + name + u' ' + mapping->TrgSQLSpecification() + u',';
+            QString line = QStringView(ScriptLineBreak) + QStringLiteral("  ") + name + u' '
+                           + mapping->TrgSQLSpecification() + u',';
             if (line.contains(marker(), Qt::CaseInsensitive))
                 line = fillCommentMarker(line, sourceComment(CommentColDefs, mapping->SrcFieldName()), drv);
             sql += line;
@@ -370,7 +371,8 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
     if (sql.endsWith(u','))
         sql.chop(1);
     if (!primaryKey.isEmpty())
-        sql += u',' + QStringView(ScriptLineBreak) + QStringLiteral("  PRIMARY KEY (") + primaryKey.join(QStringLiteral(", ")) + u')';
+        sql += u',' + QStringView(ScriptLineBreak) + QStringLiteral("  PRIMARY KEY (")
+               + primaryKey.join(QStringLiteral(", ")) + u')';
     sql += QStringView(ScriptLineBreak) + u')';
 
     if (drv == ddMYSQL) {

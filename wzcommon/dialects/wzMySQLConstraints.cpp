@@ -239,7 +239,7 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         } else {
             if (targetDiffers)
                 name = mysqlUniqueName(QStringLiteral("idx_") + MySQLMakeIdentifier(n.newObj) + u'_' + cols.join(u'_'),
-                                  written);
+                                       written);
             else
                 written.Add(name);
             QString kind;
@@ -284,14 +284,16 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
             QString name = c.name;
             if (!sameTable) {
                 if (c.kind == QLatin1String("c"))
-                    name = mysqlUniqueName(QStringLiteral("ck_") + identifier + QString::number(++checkNumber), generated);
+                    name = mysqlUniqueName(QStringLiteral("ck_") + identifier + QString::number(++checkNumber),
+                                           generated);
                 else if (c.kind == QLatin1String("u"))
-                    name = mysqlUniqueName((QStringLiteral("uq_") + identifier + u'_' + c.firstColumn).toLower(), generated);
+                    name = mysqlUniqueName((QStringLiteral("uq_") + identifier + u'_' + c.firstColumn).toLower(),
+                                           generated);
                 else
-                    name = mysqlUniqueName((QStringLiteral("fk_") + identifier + u'_' + c.firstColumn + u'_' + c.refTableName
-                                       + u'_' + c.firstRefColumn)
-                                          .toLower(),
-                                      generated);
+                    name = mysqlUniqueName((QStringLiteral("fk_") + identifier + u'_' + c.firstColumn + u'_'
+                                            + c.refTableName + u'_' + c.firstRefColumn)
+                                               .toLower(),
+                                           generated);
             }
             named = QStringLiteral("CONSTRAINT ") + mysqlQuotedName(name) + QStringView(ScriptLineBreak) + LinePrefix
                     + QStringLiteral("  ");

@@ -15,7 +15,10 @@ using namespace tabulix;
 
 namespace {
 
-QStringList odbcStrings(const TStrings &s) { return s.ToStringList(); }
+QStringList odbcStrings(const TStrings &s)
+{
+    return s.ToStringList();
+}
 
 using tabulix::test::kSqliteDriverLib;
 
@@ -112,10 +115,11 @@ TEST(ODBCUtils, SettingsPreferTheUserScope)
     TStringList settings;
     GetODBCDataSourceSettings(QStringLiteral("MachineOnly"), settings);
     EXPECT_EQ(odbcStrings(settings), (QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("Description=kept"),
-                                             QStringLiteral("DefaultDir=/machine/dir")}));
+                                                  QStringLiteral("DefaultDir=/machine/dir")}));
     settings.Clear();
     GetODBCDataSourceSettings(QStringLiteral("Both"), settings);
-    EXPECT_EQ(odbcStrings(settings), (QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("DBQ=/home/u/both;1.db")}));
+    EXPECT_EQ(odbcStrings(settings),
+              (QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("DBQ=/home/u/both;1.db")}));
 
     EXPECT_EQ(GetODBCDataSourceDatabase(QStringLiteral("Both")), QStringLiteral("/home/u/both;1.db"));
     EXPECT_EQ(GetODBCDataSourceDatabase(QStringLiteral("MachineOnly")), QStringLiteral("/machine/dir"));

@@ -34,8 +34,8 @@ TEST(TextTableRoundTrip, CsvWithSchemaIniReadsTyped)
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("orders.csv"));
     writeTextFile(csv, "Order Date;Qty;Amount;Paid;Note\r\n"
-                    "2024-03-01;3;12,5;1;\"plain\"\r\n"
-                    "2024-03-02 10:30:00;;0,25;0;\"semi; colon \"\"quoted\"\"\nand a line\"\r\n");
+                       "2024-03-01;3;12,5;1;\"plain\"\r\n"
+                       "2024-03-02 10:30:00;;0,25;0;\"semi; colon \"\"quoted\"\"\nand a line\"\r\n");
     TwzColDefs defs;
     addColumnDef(defs, "Order Date", ftDateTime);
     addColumnDef(defs, "Qty", ftInteger);
