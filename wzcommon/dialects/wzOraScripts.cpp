@@ -783,27 +783,31 @@ QString oraUserScript(TOraScriptFrame &frame)
     }
     if (!frame.Options.Grants)
         return script;
-    script += oraGrantSection(frame, QStringLiteral("Grant roles"),
-                              QStringLiteral(
-                                  "SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
-                                  "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_role_privs WHERE grantee = '"),
-                              QStringLiteral("ORDER BY granted_role"));
-    script += oraGrantSection(frame, QStringLiteral("Grant system privileges"),
-                              QStringLiteral(
-                                  "SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
-                                  "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_sys_privs WHERE grantee = '"),
-                              QStringLiteral("ORDER BY privilege"));
-    script += oraGrantSection(frame, QStringLiteral("Grant object privileges"),
-                              QStringLiteral(
-                                  "SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
-                                  "as TEXT FROM sys.dba_tab_privs WHERE grantee = '"),
-                              QStringLiteral("ORDER BY owner, table_name, privilege"));
-    script += oraGrantSection(frame, QStringLiteral("Grant column privileges"),
-                              QStringLiteral(
-                                  "SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
-                                  "TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
-                                  "sys.dba_col_privs WHERE grantee = '"),
-                              QStringLiteral("ORDER BY owner, table_name, column_name"));
+    // Roles, then system, object and column privileges.
+    static const struct {
+        const char16_t *title, *select, *order;
+    } grants[] = {
+        {u"Grant roles",
+         u"SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||';' "
+         u"as TEXT FROM sys.dba_role_privs WHERE grantee = '",
+         u"ORDER BY granted_role"},
+        {u"Grant system privileges",
+         u"SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||';' "
+         u"as TEXT FROM sys.dba_sys_privs WHERE grantee = '",
+         u"ORDER BY privilege"},
+        {u"Grant object privileges",
+         u"SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
+         u"as TEXT FROM sys.dba_tab_privs WHERE grantee = '",
+         u"ORDER BY owner, table_name, privilege"},
+        {u"Grant column privileges",
+         u"SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
+         u"TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
+         u"sys.dba_col_privs WHERE grantee = '",
+         u"ORDER BY owner, table_name, column_name"},
+    };
+    for (const auto &g : grants)
+        script += oraGrantSection(frame, QString::fromUtf16(g.title), QString::fromUtf16(g.select),
+                                  QString::fromUtf16(g.order));
     script += ScriptSection(QStringLiteral("Set default roles"), ddORA, [&]() -> QString {
         TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT granted_role as TEXT FROM sys.dba_role_privs WHERE grantee = '")
                                            + esc(frame.Source) + QStringLiteral("' and default_role = 'YES'"));
