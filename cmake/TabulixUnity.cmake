@@ -35,7 +35,6 @@ set(_tabulix_unity_standalone
   app/main/dialogs/PrnSettings.cpp
   app/main/preview/repviewPage.cpp
   app/main/preview/repviewPrint.cpp
-  wzcommon/dataaccess/WZTblUtilsDDL.cpp
   wzcommon/dataexport/wzExportFunctions.cpp
   wzcommon/dataexport/wzExportHTML.cpp
   wzcommon/dataexport/wzExportOffice.cpp
@@ -43,20 +42,6 @@ set(_tabulix_unity_standalone
   wzcommon/dataexport/wzExportSheet.cpp
   wzcommon/dataexport/wzExportXLSX.cpp
   wzcommon/dataexport/wzTableMappings.cpp
-  wzcommon/dialects/wzMSSQLScripts.cpp
-  # The MySQL dialect's header declares enumerators of the MSSQL one's.
-  wzcommon/dialects/wzMySQLConstraints.cpp
-  wzcommon/dialects/wzMySQLScripts.cpp
-  wzcommon/dialects/wzOraConstraints.cpp
-  wzcommon/dialects/wzOraScripts.cpp
-  wzcommon/dialects/wzPGConstraints.cpp
-  wzcommon/dialects/wzPGScripts.cpp
-  wzcommon/dialects/wzUtils_MSSQL.cpp
-  wzcommon/dialects/wzUtils_PGSQL.cpp
-  wzcommon/documents/wzOdsPackage.cpp
-  wzcommon/documents/wzPDFDocument.cpp
-  wzcommon/documents/wzXlsx.cpp
-  wzcommon/documents/wzXlsxStyles.cpp
   wzreport/engine/wzCellPositions.cpp
   wzreport/engine/wzLabel.cpp
   wzreport/engine/wzReportRepository.cpp
@@ -65,10 +50,6 @@ set(_tabulix_unity_standalone
   tests/app/dialogs/ListFrmTest.cpp
   tests/app/main/SelectedReportTest.cpp
   tests/app/main/WorkspaceTest.cpp
-  tests/wzcommon/dataaccess/ADOUtilsTest.cpp
-  tests/wzcommon/dataaccess/ODBCUtilsTest.cpp
-  tests/wzcommon/dataaccess/OpenConnectionTest.cpp
-  tests/wzcommon/dataaccess/TextTableRoundTripTest.cpp
   tests/wzcommon/dataexport/FieldMappingsTest.cpp
   tests/wzcommon/dataexport/MappingTextTest.cpp
   tests/wzcommon/dataexport/OfficeExportTest.cpp
@@ -76,9 +57,6 @@ set(_tabulix_unity_standalone
   tests/wzcommon/dataexport/TextExportDbTest.cpp
   tests/wzcommon/dataexport/TextExportTest.cpp
   tests/wzcommon/dataexport/XmlExportTest.cpp
-  # It includes the MySQL dialect's header, which clashes with the MSSQL one's.
-  tests/wzcommon/dialects/MySQLScriptsTest.cpp
-  tests/wzcommon/documents/wzXlsxInteropTest.cpp
   tests/wzreport/engine/wzTemplateFormatTest.cpp
   tests/wzreport/export/wzReportExportXlsxTest.cpp
 )

@@ -28,8 +28,6 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
-
 QString marker()
 {
     return QString::fromUtf16(CopyFromSourceMarker);
@@ -309,7 +307,7 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
         return drv == ddUnknown ? name : QuoteIdentifierIfNeeded(name, table.quoted, table.ext, drv, TargetEngine);
     };
     auto addColumn = [&](const QString &name, const QString &type) {
-        sql += kLineBreak + QStringLiteral("  ") + name + u' ' + type + u',';
+        sql += QStringView(ScriptLineBreak) + QStringLiteral("  ") + name + u' ' + type + u',';
     };
 
     QStringList primaryKey;
@@ -327,7 +325,8 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
             if (mapping->TrgFieldName().trimmed().isEmpty())
                 continue;
             const QString name = quoteColumn(mapping->TrgFieldName());
-            QString line = kLineBreak + QStringLiteral("  ") + name + u' ' + mapping->TrgSQLSpecification() + u',';
+            QString line = QStringView(ScriptLineBreak) + QStringLiteral("  ") + name + u' '
+                           + mapping->TrgSQLSpecification() + u',';
             if (line.contains(marker(), Qt::CaseInsensitive))
                 line = fillCommentMarker(line, sourceComment(CommentColDefs, mapping->SrcFieldName()), drv);
             sql += line;
@@ -372,8 +371,9 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
     if (sql.endsWith(u','))
         sql.chop(1);
     if (!primaryKey.isEmpty())
-        sql += u',' + kLineBreak + QStringLiteral("  PRIMARY KEY (") + primaryKey.join(QStringLiteral(", ")) + u')';
-    sql += kLineBreak + u')';
+        sql += u',' + QStringView(ScriptLineBreak) + QStringLiteral("  PRIMARY KEY (")
+               + primaryKey.join(QStringLiteral(", ")) + u')';
+    sql += QStringView(ScriptLineBreak) + u')';
 
     if (drv == ddMYSQL) {
         if (!identityStart.isEmpty())
@@ -381,7 +381,7 @@ QString BuildCreateTableSQL(TDataSet *SrcDataSet, TwzColDefs *SrcColDefs, TwzCol
         if (!TableComment.isEmpty())
             sql += QStringLiteral(" COMMENT=") + SQLLiteral(TableComment, drv);
     }
-    return sql + Terminator + kLineBreak;
+    return sql + Terminator + QStringView(ScriptLineBreak);
 }
 
 // ---- indexes and comments ---------------------------------------------------

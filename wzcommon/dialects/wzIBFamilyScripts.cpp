@@ -16,7 +16,6 @@ namespace tabulix::ibfamily {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
 // InterBase and Firebird 3 names are at most 31 characters long.
 constexpr int kMaxName = 31;
 
@@ -213,10 +212,10 @@ QString GetIndexDDL(TDataSet *Dataset, const QString &SourceTable, const QString
             IndexAttrs.append(attr);
         if (AttrsOnly)
             continue;
-        ddl += Prefix + statement + u';' + Suffix + kLineBreak;
+        ddl += Prefix + statement + u';' + Suffix + QStringView(ScriptLineBreak);
         if (row.inactive == QLatin1String("1"))
             ddl += Prefix + QStringLiteral("ALTER INDEX ") + quotedName + QStringLiteral(" INACTIVE;") + Suffix
-                   + kLineBreak;
+                   + QStringView(ScriptLineBreak);
     }
     return ddl;
 }
@@ -242,21 +241,21 @@ QString GetConstraintDDL(TDataSet *Dataset, const QString &SourceTable, const QS
         if (c.kind.isEmpty())
             return;
         QString clause = Inline ? Indent
-                                : QStringLiteral("ALTER TABLE ") + quoting.table(TargetTable) + kLineBreak
-                                      + QStringLiteral("  ADD ");
+                                : QStringLiteral("ALTER TABLE ") + quoting.table(TargetTable)
+                                      + QStringView(ScriptLineBreak) + QStringLiteral("  ADD ");
         // Names the server made up, and every name of a copy, are left to
         // the server.
         if (same && !c.name.startsWith(QLatin1String("INTEG_")))
-            clause += QStringLiteral("CONSTRAINT ") + quoting.object(QStringLiteral("CONSTRAINT"), c.name) + kLineBreak
-                      + Indent + QStringLiteral("  ");
+            clause += QStringLiteral("CONSTRAINT ") + quoting.object(QStringLiteral("CONSTRAINT"), c.name)
+                      + QStringView(ScriptLineBreak) + Indent + QStringLiteral("  ");
         QString body = c.body;
         ReplaceFirst(body, QStringLiteral("%List1"), c.columns);
         ReplaceFirst(body, QStringLiteral("%List2"), c.refColumns);
         clause += body;
         if (!Inline)
-            clause += u';' + Terminator + kLineBreak;
+            clause += u';' + Terminator + QStringView(ScriptLineBreak);
         else if (!ddl.isEmpty())
-            ddl += u',' + kLineBreak;
+            ddl += u',' + QStringView(ScriptLineBreak);
         ddl += clause;
         if (FillAttrs)
             ConstraintAttrs.append(ConstraintRecord(c.name, c.kind, body, c.columns, c.refTable, c.refColumns,
@@ -319,7 +318,7 @@ QString GetConstraintDDL(TDataSet *Dataset, const QString &SourceTable, const QS
     if (Unique)
         readKind(QStringLiteral("u"), kUniqueQuery);
     if (Inline && !ddl.isEmpty())
-        ddl += kLineBreak;
+        ddl += QStringView(ScriptLineBreak);
     return ddl;
 }
 
@@ -387,7 +386,7 @@ struct TScript {
         QString statement = QStringLiteral("DROP ") + kind + u' ' + target + u';' + t;
         if (options->CommentOutDrop)
             statement = QStringLiteral("/* ") + statement + QStringLiteral(" */");
-        return statement + kLineBreak;
+        return statement + QStringView(ScriptLineBreak);
     }
     QString head(const QString &title) const { return ScriptSectionHead(title, drv); }
     void attribute(const QString &name, const QString &value) const
@@ -421,7 +420,7 @@ QString grantLine(const TScript &s, const QString &privilege, const QString &fie
     line += QStringLiteral(" ON ") + object + QStringLiteral(" TO ") + grantee;
     if (grantOption)
         line += QStringLiteral(" WITH GRANT OPTION");
-    return line + u';' + s.t + kLineBreak;
+    return line + u';' + s.t + QStringView(ScriptLineBreak);
 }
 
 // Grants on a table or view.
@@ -510,9 +509,9 @@ QString tableScript(const TScript &s, const QString &columnDDL)
         }
         script += s.drop(QStringLiteral("TABLE")) + s.head(QStringView(SectionCreateTable).toString());
         if (columns.isEmpty()) {
-            script += QStringView(CannotExtractDDLMarker) + kLineBreak;
+            script += QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
         } else {
-            script += QStringLiteral("CREATE TABLE ") + s.target + QStringLiteral(" (") + kLineBreak;
+            script += QStringLiteral("CREATE TABLE ") + s.target + QStringLiteral(" (") + QStringView(ScriptLineBreak);
             QString clauses;
             if (inlineForm) {
                 try {
@@ -528,11 +527,12 @@ QString tableScript(const TScript &s, const QString &columnDDL)
             if (!clauses.isEmpty()) {
                 while (!columns.isEmpty() && columns.back().isSpace())
                     columns.chop(1);
-                script += columns + u',' + kLineBreak + clauses;
+                script += columns + u',' + QStringView(ScriptLineBreak) + clauses;
             } else {
                 script += columns;
             }
-            script += QStringLiteral(");") + s.t + kLineBreak + QStringLiteral("COMMIT;") + s.t + kLineBreak;
+            script += QStringLiteral(");") + s.t + QStringView(ScriptLineBreak) + QStringLiteral("COMMIT;") + s.t
+                      + QStringView(ScriptLineBreak);
         }
     }
 
@@ -543,10 +543,11 @@ QString tableScript(const TScript &s, const QString &columnDDL)
             QString list;
             for (int i = 0; i < names.Count(); ++i)
                 list += QStringLiteral("  ") + s.quoting.identifier(names[i]) + (i + 1 < names.Count() ? u"," : u"")
-                        + kLineBreak;
-            return QStringLiteral("insert into ") + s.target + u'(' + kLineBreak + list + u')' + kLineBreak
-                   + QStringLiteral("select ") + kLineBreak + list + QStringLiteral("from ") + s.source + u';' + s.t
-                   + kLineBreak + QStringLiteral("COMMIT;") + s.t + kLineBreak;
+                        + QStringView(ScriptLineBreak);
+            return QStringLiteral("insert into ") + s.target + u'(' + QStringView(ScriptLineBreak) + list + u')'
+                   + QStringView(ScriptLineBreak) + QStringLiteral("select ") + QStringView(ScriptLineBreak) + list
+                   + QStringLiteral("from ") + s.source + u';' + s.t + QStringView(ScriptLineBreak)
+                   + QStringLiteral("COMMIT;") + s.t + QStringView(ScriptLineBreak);
         });
     }
 
@@ -608,14 +609,16 @@ QString viewScript(const TScript &s)
     }
     if (!columns.isEmpty()) {
         script += s.drop(QStringLiteral("VIEW")) + QStringLiteral("CREATE VIEW ") + s.target + QStringLiteral(" (")
-                  + kLineBreak;
+                  + QStringView(ScriptLineBreak);
         for (qsizetype i = 0; i < columns.size(); ++i)
-            script += QStringLiteral("  ") + columns.at(i) + (i + 1 < columns.size() ? u"," : u"") + kLineBreak;
+            script += QStringLiteral("  ") + columns.at(i) + (i + 1 < columns.size() ? u"," : u"")
+                      + QStringView(ScriptLineBreak);
     }
     qsizetype start = 0;
     while (start < source.size() && source.at(start).isSpace())
         ++start;
-    return script + u')' + kLineBreak + QStringLiteral("AS") + kLineBreak + source.mid(start);
+    return script + u')' + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak)
+           + source.mid(start);
 }
 
 QString procedureScript(const TScript &s)
@@ -632,7 +635,7 @@ QString procedureScript(const TScript &s)
         "f.rdb$character_set_id) WHERE p.RDB$PROCEDURE_NAME = :ObjectName ORDER BY pp.RDB$PARAMETER_TYPE, "
         "pp.RDB$PARAMETER_NUMBER"));
     if (q.Eof())
-        return kLineBreak;
+        return QStringView(ScriptLineBreak).toString();
     const QString source = q.Text(QStringLiteral("RDB$PROCEDURE_SOURCE"));
     const QString systemFlag = trimmed(q, "RDB$SYSTEM_FLAG");
     QStringList inputs, outputs;
@@ -663,7 +666,7 @@ QString procedureScript(const TScript &s)
     }
     s.attribute(QStringLiteral("SYSTEM_FLAG"), systemFlag);
     return s.drop(QStringLiteral("PROCEDURE")) + QStringLiteral("CREATE PROCEDURE ") + s.target + u' ' + parameters
-           + QStringLiteral("AS\r") + source + kLineBreak;
+           + QStringLiteral("AS\r") + source + QStringView(ScriptLineBreak);
 }
 
 QString triggerScript(const TScript &s)
@@ -710,13 +713,13 @@ QString exceptionScript(const TScript &s)
     s.attribute(QStringLiteral("MESSAGE"), message);
     s.attribute(QStringLiteral("SYSTEM_FLAG"), trimmed(q, 1));
     return script + QStringLiteral(" '") + QString(message).replace(u'\'', QStringLiteral("''")) + QStringLiteral("';")
-           + s.t + kLineBreak;
+           + s.t + QStringView(ScriptLineBreak);
 }
 
 QString generatorScript(const TScript &s)
 {
     QString script = s.drop(QStringLiteral("GENERATOR")) + QStringLiteral("CREATE GENERATOR ") + s.target + u';' + s.t
-                     + kLineBreak;
+                     + QStringView(ScriptLineBreak);
     auto q = s.query(QStringLiteral("SELECT GEN_ID(") + s.source
                      + QStringLiteral(", 0) AS A_TEXT, RDB$SYSTEM_FLAG FROM RDB$DATABASE, RDB$GENERATORS WHERE "
                                       "RDB$GENERATOR_NAME = :ObjectName"));
@@ -726,17 +729,18 @@ QString generatorScript(const TScript &s)
     s.attribute(QStringLiteral("GEN_ID"), value);
     s.attribute(QStringLiteral("SYSTEM_FLAG"), trimmed(q, 1));
     return script + QStringLiteral("SET GENERATOR ") + s.target + QStringLiteral(" TO ") + value + u';' + s.t
-           + kLineBreak;
+           + QStringView(ScriptLineBreak);
 }
 
 QString roleScript(const TScript &s)
 {
     QString script = s.drop(QStringLiteral("ROLE")) + QStringLiteral("CREATE ROLE ") + s.target + u';' + s.t
-                     + kLineBreak;
+                     + QStringView(ScriptLineBreak);
     if (!s.on(&TDBObjectScriptOptions::Grants))
         return script;
-    script += kLineBreak + s.head(QStringLiteral("Grant object privileges"))
-              + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("13"), s.target); }) + kLineBreak;
+    script += QStringView(ScriptLineBreak) + s.head(QStringLiteral("Grant object privileges"))
+              + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("13"), s.target); })
+              + QStringView(ScriptLineBreak);
     script += ScriptSectionBody([&] {
         auto q = s.query(QStringLiteral(
             "SELECT PRV.RDB$GRANT_OPTION, PRV.RDB$FIELD_NAME, PRV.RDB$USER_TYPE, PRV.RDB$PRIVILEGE, PRV.RDB$USER FROM "
@@ -745,8 +749,8 @@ QString roleScript(const TScript &s)
         QString members;
         for (; !q.Eof(); q.Next())
             members += QStringLiteral("GRANT ") + s.target + QStringLiteral(" TO ") + s.quoting.grantee(trimmed(q, 4))
-                       + (trimmed(q, 0) == QLatin1String("1") ? QStringLiteral(" WITH ADMIN OPTION") : QString())
-                       + u';' + s.t + kLineBreak;
+                       + (trimmed(q, 0) == QLatin1String("1") ? QStringLiteral(" WITH ADMIN OPTION") : QString()) + u';'
+                       + s.t + QStringView(ScriptLineBreak);
         return members;
     });
     return script;
@@ -764,7 +768,7 @@ QString procedureGrants(const TScript &s)
         text += QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + s.target + QStringLiteral(" TO ")
                 + granteePrefix(trimmed(q, 3)) + s.quoting.grantee(trimmed(q, 0))
                 + (trimmed(q, 1) == QLatin1String("1") ? QStringLiteral(" WITH GRANT OPTION") : QString()) + u';' + s.t
-                + kLineBreak;
+                + QStringView(ScriptLineBreak);
     return text;
 }
 
@@ -775,16 +779,18 @@ QString codeGrants(const TScript &s, const QString &type, const QString &script)
         return QString();
     QString text;
     if (!script.isEmpty())
-        text += s.t + kLineBreak;
+        text += s.t + QStringView(ScriptLineBreak);
     text += s.head(QStringLiteral("Grant object privileges"));
     if (type == QLatin1String("PROCEDURE")) {
-        text += ScriptSectionBody([&] { return procedureGrants(s); }) + kLineBreak
-                + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("5"), QStringLiteral("PROCEDURE ") + s.target); });
+        text += ScriptSectionBody([&] { return procedureGrants(s); }) + QStringView(ScriptLineBreak)
+                + ScriptSectionBody(
+                    [&] { return heldGrants(s, QStringLiteral("5"), QStringLiteral("PROCEDURE ") + s.target); });
     } else if (type == QLatin1String("TRIGGER")) {
         text += ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("2"), QStringLiteral("TRIGGER ") + s.target); });
     } else {
-        text += ScriptSectionBody([&] { return relationGrants(s); }) + kLineBreak
-                + ScriptSectionBody([&] { return heldGrants(s, QStringLiteral("1"), QStringLiteral("VIEW ") + s.target); });
+        text += ScriptSectionBody([&] { return relationGrants(s); }) + QStringView(ScriptLineBreak)
+                + ScriptSectionBody(
+                    [&] { return heldGrants(s, QStringLiteral("1"), QStringLiteral("VIEW ") + s.target); });
     }
     return text;
 }

@@ -16,12 +16,11 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
-constexpr int kMaxNameLength = 128;
+constexpr int kMSSQLMaxNameLength = 128;
 
-enum TConstraintKind { ckPrimary, ckForeign, ckCheck, ckUnique };
+enum TMSSQLConstraintKind { msckPrimary, msckForeign, msckCheck, msckUnique };
 
-const QString kPrimaryKeyQuery = QStringLiteral(
+const QString kMSSQLPrimaryKeyQuery = QStringLiteral(
     "select i.name as ConsName, s.name as SchemaName, t.name as TableName, ic.key_ordinal, tc.name as ColumnName, "
     "con.is_system_named from sys.schemas s join sys.tables t on s.schema_id=t.schema_id join sys.indexes i on "
     "t.object_id=i.object_id join sys.key_constraints con on con.name = i.name and con.parent_object_id = "
@@ -29,7 +28,7 @@ const QString kPrimaryKeyQuery = QStringLiteral(
     "i.index_id=ic.index_id join sys.columns tc on ic.object_id=tc.object_id and ic.column_id=tc.column_id where "
     "i.is_primary_key=1 and s.name = '%SchemaName%' and t.name = '%TableName%' order by 2, 3, 1, 4");
 
-const QString kForeignKeyQuery = QStringLiteral(
+const QString kMSSQLForeignKeyQuery = QStringLiteral(
     "SELECT fk.name AS ConsName, fkc.constraint_column_id, sch1.name as SchemaName, o1.name AS TableName, c1.name AS "
     "ColumnName, sch2.name AS ReferencedSchemaName, o2.name AS ReferencedTableName, c2.name AS ReferencedColumnName, "
     "fk.delete_referential_action_desc AS DeleteRule, fk.update_referential_action_desc AS UpdateRule, "
@@ -41,14 +40,15 @@ const QString kForeignKeyQuery = QStringLiteral(
     "sch2.schema_id = o2.schema_id WHERE 1=1 AND sch1.name = '%SchemaName%' AND o1.name = '%TableName%' ORDER BY 3, "
     "4, 1, 2");
 
-const QString kCheckQuery = QStringLiteral(
+const QString kMSSQLCheckQuery = QStringLiteral(
     "SELECT con.name AS ConsName, sch.name AS SchemaName, t.name AS TableName, col.name AS ColumnName, "
-    "con.definition, con.is_disabled, con.is_not_trusted, con.is_system_named FROM sys.check_constraints con join sys.objects t on "
+    "con.definition, con.is_disabled, con.is_not_trusted, con.is_system_named FROM sys.check_constraints con join "
+    "sys.objects t on "
     "con.parent_object_id = t.object_id join sys.schemas sch ON sch.schema_id = t.schema_id left join "
     "sys.all_columns col on con.parent_column_id = col.column_id and con.parent_object_id = col.object_id WHERE "
     "sch.name = '%SchemaName%' AND t.name = '%TableName%' ORDER BY 2, 3, 1, 4");
 
-const QString kUniqueQuery = QStringLiteral(
+const QString kMSSQLUniqueQuery = QStringLiteral(
     "SELECT i.name AS ConsName, sh.name AS SchemaName, t.name AS TableName, ic.key_ordinal, c.name AS column_name, "
     "ic.is_descending_key AS is_desc, kc.is_system_named FROM sys.indexes i JOIN sys.index_columns ic ON i.index_id "
     "= ic.index_id AND i.object_id = ic.object_id JOIN sys.tables AS t ON t.object_id = i.object_id JOIN sys.schemas "
@@ -57,20 +57,21 @@ const QString kUniqueQuery = QStringLiteral(
     "sys.objects AS syso ON syso.object_id = t.object_id AND syso.is_ms_shipped = 0 WHERE i.is_unique_constraint = 1 "
     "AND sh.name = '%SchemaName%' AND t.name = '%TableName%' ORDER BY 2, 3, 1, 4");
 
-const QString kIndexQuery = QStringLiteral(
+const QString kMSSQLIndexQuery = QStringLiteral(
     "SELECT i.name as index_name, i.is_primary_key, i.is_unique FROM sys.indexes i JOIN sys.tables t ON i.object_id "
     "= t.object_id JOIN sys.schemas s ON s.schema_id = t.schema_id WHERE i.is_unique_constraint = 0 AND "
     "t.is_ms_shipped = 0 AND t.name = ");
 
 // Index names are unique per table only: the table is part of the lookup.
-const QString kIndexColumnQuery = QStringLiteral(
-    "SELECT col.name as col_name, ic.is_descending_key, ic.is_included_column FROM sys.indexes i JOIN sys.index_columns ic ON i.object_id = "
+const QString kMSSQLIndexColumnQuery = QStringLiteral(
+    "SELECT col.name as col_name, ic.is_descending_key, ic.is_included_column FROM sys.indexes i JOIN "
+    "sys.index_columns ic ON i.object_id = "
     "ic.object_id and i.index_id = ic.index_id JOIN sys.columns col ON ic.object_id = col.object_id and ic.column_id "
     "= col.column_id JOIN sys.tables t ON t.object_id = i.object_id JOIN sys.schemas s ON s.schema_id = t.schema_id "
     "WHERE i.name = ");
 
 // Bracketed where it needs it, a "]" inside doubled.
-QString bracketed(const QString &name)
+QString mssqlBracketed(const QString &name)
 {
     return MSSQLQuoteDBObjectName(name, QString(), true);
 }
@@ -88,14 +89,14 @@ bool isTrue(const QString &text)
     return t == QLatin1String("TRUE") || t == QLatin1String("1");
 }
 
-QString constraintQuery(TConstraintKind kind, const QString &schema, const QString &table)
+QString mssqlConstraintQuery(TMSSQLConstraintKind kind, const QString &schema, const QString &table)
 {
     QString sql;
     switch (kind) {
-    case ckPrimary: sql = kPrimaryKeyQuery; break;
-    case ckForeign: sql = kForeignKeyQuery; break;
-    case ckCheck: sql = kCheckQuery; break;
-    case ckUnique: sql = kUniqueQuery; break;
+    case msckPrimary: sql = kMSSQLPrimaryKeyQuery; break;
+    case msckForeign: sql = kMSSQLForeignKeyQuery; break;
+    case msckCheck: sql = kMSSQLCheckQuery; break;
+    case msckUnique: sql = kMSSQLUniqueQuery; break;
     }
     // The table's placeholder stands after the schema's.
     ReplaceFirst(sql, QStringLiteral("%TableName%"), SQLLiteralBody(table, ddMSSQL));
@@ -109,12 +110,12 @@ struct TNames {
 };
 
 // Builds the statements of one constraint kind from its catalogue rows.
-class TConstraintWriter {
+class TMSSQLConstraintWriter {
 public:
-    TConstraintWriter(TConstraintKind kind, const TNames &names, const QString &prefix, const QString &terminator,
-                      bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
-        : m_kind(kind), m_names(names), m_prefix(prefix), m_terminator(terminator), m_inline(inlineForm),
-          m_text(text), m_attrs(attrs)
+    TMSSQLConstraintWriter(TMSSQLConstraintKind kind, const TNames &names, const QString &prefix,
+                           const QString &terminator, bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
+        : m_kind(kind), m_names(names), m_prefix(prefix), m_terminator(terminator), m_inline(inlineForm), m_text(text),
+          m_attrs(attrs)
     {
     }
 
@@ -123,15 +124,15 @@ public:
         const QString name = q.Text(QStringLiteral("ConsName")).trimmed();
         const QString schema = q.Text(QStringLiteral("SchemaName")).trimmed();
         // Check constraints are one row each.
-        if (m_kind == ckCheck || !m_pending || name != m_name || schema != m_schema) {
+        if (m_kind == msckCheck || !m_pending || name != m_name || schema != m_schema) {
             Complete();
             Start(q, name, schema);
         }
-        if (m_kind == ckCheck)
+        if (m_kind == msckCheck)
             return;
-        m_columns << bracketed(q.Text(4).trimmed());
-        if (m_kind == ckForeign)
-            m_refColumns << bracketed(q.Text(QStringLiteral("ReferencedColumnName")).trimmed());
+        m_columns << mssqlBracketed(q.Text(4).trimmed());
+        if (m_kind == msckForeign)
+            m_refColumns << mssqlBracketed(q.Text(QStringLiteral("ReferencedColumnName")).trimmed());
     }
 
     void Complete()
@@ -143,10 +144,10 @@ public:
         const QString refColumns = m_refColumns.join(QStringLiteral(", "));
         QString body;
         switch (m_kind) {
-        case ckPrimary: body = QStringLiteral("PRIMARY KEY (") + columns + u')'; break;
-        case ckUnique: body = QStringLiteral("UNIQUE (") + columns + u')'; break;
-        case ckCheck: body = QStringLiteral("CHECK (") + m_definition + u')'; break;
-        case ckForeign:
+        case msckPrimary: body = QStringLiteral("PRIMARY KEY (") + columns + u')'; break;
+        case msckUnique: body = QStringLiteral("UNIQUE (") + columns + u')'; break;
+        case msckCheck: body = QStringLiteral("CHECK (") + m_definition + u')'; break;
+        case msckForeign:
             body = QStringLiteral("FOREIGN KEY (") + columns + QStringLiteral(") REFERENCES ") + enclosed(m_refSchema)
                    + u'.' + enclosed(m_refTable) + QStringLiteral(" (") + refColumns + u')'
                    + ruleClause(QStringLiteral(" ON DELETE "), m_deleteRule)
@@ -155,12 +156,12 @@ public:
         }
         QString statement = m_head + body;
         if (!m_inline) {
-            statement += m_terminator + kLineBreak;
+            statement += m_terminator + QStringView(ScriptLineBreak);
             // A disabled check is added unchecked and switched off, as the
             // server has it.
             if (m_disabled)
                 statement += QStringLiteral("ALTER TABLE ") + targetTable() + QStringLiteral(" NOCHECK CONSTRAINT ")
-                             + bracketed(m_ownName) + m_terminator + kLineBreak;
+                             + mssqlBracketed(m_ownName) + m_terminator + QStringView(ScriptLineBreak);
         }
         if (m_inline && !m_text.isEmpty())
             m_text += QStringLiteral(",\r\n");
@@ -173,8 +174,8 @@ public:
         attr.Expression = body;
         attr.Columns = columns;
         attr.Enabled = !m_serverDisabled;
-        if (m_kind == ckForeign) {
-            attr.FKRefTable = bracketed(m_refSchema) + u'.' + bracketed(m_refTable);
+        if (m_kind == msckForeign) {
+            attr.FKRefTable = mssqlBracketed(m_refSchema) + u'.' + mssqlBracketed(m_refTable);
             attr.FKRefColumns = refColumns;
             attr.FKDeleteAction = m_deleteRule;
             attr.FKModifyAction = m_updateRule;
@@ -207,14 +208,14 @@ private:
         m_definition.clear();
         m_deleteRule.clear();
         m_updateRule.clear();
-        if (m_kind == ckForeign) {
+        if (m_kind == msckForeign) {
             m_refSchema = q.Text(QStringLiteral("ReferencedSchemaName")).trimmed();
             m_refTable = q.Text(QStringLiteral("ReferencedTableName")).trimmed();
             m_deleteRule = q.Text(QStringLiteral("DeleteRule")).trimmed();
             m_updateRule = q.Text(QStringLiteral("UpdateRule")).trimmed();
         }
         bool unchecked = false;
-        if (m_kind == ckCheck) {
+        if (m_kind == msckCheck) {
             m_definition = q.Text(QStringLiteral("definition")).trimmed();
             // Inside CREATE TABLE a check cannot be switched off.
             m_serverDisabled = isTrue(q.Text(QStringLiteral("is_disabled")));
@@ -230,8 +231,8 @@ private:
             return;
         const QString ownName = m_names.sameTable ? name : GeneratedName(q);
         m_ownName = ownName;
-        m_head += QStringLiteral("CONSTRAINT ") + (m_kind == ckForeign ? enclosed(ownName) : bracketed(ownName))
-                  + kLineBreak + m_prefix + QStringLiteral("  ");
+        m_head += QStringLiteral("CONSTRAINT ") + (m_kind == msckForeign ? enclosed(ownName) : mssqlBracketed(ownName))
+                  + QStringView(ScriptLineBreak) + m_prefix + QStringLiteral("  ");
     }
 
     // The name a copy's constraint gets. One already given in this call (two
@@ -242,14 +243,12 @@ private:
         const QString column = q.Text(4).trimmed();
         QString name;
         switch (m_kind) {
-        case ckPrimary: name = QStringLiteral("PK_") + table; break;
-        case ckUnique:
-            name = QStringLiteral("UQ_") + MSSQLNameToIdentifier(table.toLower()) + u'_' + column;
-            break;
-        case ckCheck:
+        case msckPrimary: name = QStringLiteral("PK_") + table; break;
+        case msckUnique: name = QStringLiteral("UQ_") + MSSQLNameToIdentifier(table.toLower()) + u'_' + column; break;
+        case msckCheck:
             name = QStringLiteral("CHK_") + MSSQLNameToIdentifier(table.toLower()) + QString::number(++m_counter);
             break;
-        case ckForeign:
+        case msckForeign:
             name = QStringLiteral("FK_") + table + u'_' + column + u'_' + m_refTable + u'_'
                    + q.Text(QStringLiteral("ReferencedColumnName")).trimmed();
             break;
@@ -261,7 +260,7 @@ private:
         return name;
     }
 
-    const TConstraintKind m_kind;
+    const TMSSQLConstraintKind m_kind;
     const TNames &m_names;
     const QString m_prefix, m_terminator;
     const bool m_inline;
@@ -332,21 +331,21 @@ QString MSSQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
     if (FillAttributes)
         ConstraintAttrs.clear();
     const struct {
-        TConstraintKind kind;
+        TMSSQLConstraintKind kind;
         bool wanted;
-    } kinds[] = {{ckPrimary, PrimaryKey}, {ckForeign, ForeignKeys}, {ckCheck, Check}, {ckUnique, Unique}};
+    } kinds[] = {{msckPrimary, PrimaryKey}, {msckForeign, ForeignKeys}, {msckCheck, Check}, {msckUnique, Unique}};
     for (const auto &k : kinds) {
         if (!k.wanted)
             continue;
-        TConstraintWriter writer(k.kind, names, Prefix, Terminator, Inline, result,
-                                 FillAttributes ? &ConstraintAttrs : nullptr);
-        TCatalogQuery q(Dataset, constraintQuery(k.kind, names.schema, names.table));
+        TMSSQLConstraintWriter writer(k.kind, names, Prefix, Terminator, Inline, result,
+                                      FillAttributes ? &ConstraintAttrs : nullptr);
+        TCatalogQuery q(Dataset, mssqlConstraintQuery(k.kind, names.schema, names.table));
         for (; !q.Eof(); q.Next())
             writer.AddRow(q);
         writer.Complete();
     }
     if (Inline && !result.isEmpty())
-        result += kLineBreak;
+        result += QStringView(ScriptLineBreak);
     return result;
 }
 
@@ -364,7 +363,7 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         newSchema = QStringLiteral("dbo");
     const QString tableValue = SQLLiteral(MSSQLBareName(table), ddMSSQL);
     const QString schemaValue = SQLLiteral(MSSQLBareName(schema), ddMSSQL);
-    QString sql = kIndexQuery + tableValue + QStringLiteral(" AND s.name = ") + schemaValue + u' ';
+    QString sql = kMSSQLIndexQuery + tableValue + QStringLiteral(" AND s.name = ") + schemaValue + u' ';
     switch (KindFilter) {
     case mikPrimaryKeyOnly: sql += QStringLiteral(" AND i.is_primary_key = 1 "); break;
     case mikNonUniqueOnly: sql += QStringLiteral(" AND i.is_unique = 0 "); break;
@@ -373,7 +372,7 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
     }
     sql += QStringLiteral("ORDER BY i.index_id");
     const bool copy = TableName != NewTableName;
-    const QString target = bracketed(newSchema) + u'.' + bracketed(newTable);
+    const QString target = mssqlBracketed(newSchema) + u'.' + mssqlBracketed(newTable);
 
     IndexAttrs.clear();
     TStringList generatedNames;
@@ -393,7 +392,7 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         QStringList columns, written, included;
         bool descending = false;
         {
-            TCatalogQuery keys(second.get(), kIndexColumnQuery + SQLLiteral(name, ddMSSQL)
+            TCatalogQuery keys(second.get(), kMSSQLIndexColumnQuery + SQLLiteral(name, ddMSSQL)
                                                  + QStringLiteral(" AND t.name = ") + tableValue
                                                  + QStringLiteral(" AND s.name = ") + schemaValue
                                                  + QStringLiteral(" ORDER BY ic.is_included_column, ic.key_ordinal, "
@@ -403,11 +402,11 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
                 // Included columns are stored in the index but are no part
                 // of its key.
                 if (isTrue(keys.Text(QStringLiteral("is_included_column")))) {
-                    included << bracketed(column);
+                    included << mssqlBracketed(column);
                     continue;
                 }
                 columns << column;
-                QString key = bracketed(column);
+                QString key = mssqlBracketed(column);
                 if (isTrue(keys.Text(QStringLiteral("is_descending_key")))) {
                     key += QStringLiteral(" DESC");
                     descending = true;
@@ -420,24 +419,24 @@ QString MSSQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         if (attr.PrimaryKey) {
             if (copy)
                 name = QStringLiteral("PK_") + newTable;
-            result += QStringLiteral("ALTER TABLE ") + target + QStringLiteral("\r\n  ADD CONSTRAINT ") + bracketed(name)
-                      + QStringLiteral("\r\n  PRIMARY KEY (") + writtenList + u')';
+            result += QStringLiteral("ALTER TABLE ") + target + QStringLiteral("\r\n  ADD CONSTRAINT ")
+                      + mssqlBracketed(name) + QStringLiteral("\r\n  PRIMARY KEY (") + writtenList + u')';
         } else {
             if (copy) {
                 name = MakeUniqueName(QStringLiteral("IX_")
-                                          + MSSQLMakeIndexName(newTable + u'_'
-                                                               + QString(columnList).replace(QStringLiteral(", "),
-                                                                                             QStringLiteral("_"))),
-                                      kMaxNameLength, generatedNames);
+                                          + MSSQLMakeIndexName(
+                                              newTable + u'_'
+                                              + QString(columnList).replace(QStringLiteral(", "), QStringLiteral("_"))),
+                                      kMSSQLMaxNameLength, generatedNames);
                 generatedNames.Add(name);
             }
             result += QStringLiteral("CREATE ") + (attr.Unique ? QStringLiteral("UNIQUE ") : QString())
-                      + QStringLiteral("INDEX ") + bracketed(name) + QStringLiteral(" ON ") + target
+                      + QStringLiteral("INDEX ") + mssqlBracketed(name) + QStringLiteral(" ON ") + target
                       + QStringLiteral(" (") + writtenList + u')';
             if (!included.isEmpty())
                 result += QStringLiteral(" INCLUDE (") + included.join(QStringLiteral(", ")) + u')';
         }
-        result += Terminator + kLineBreak;
+        result += Terminator + QStringView(ScriptLineBreak);
         if (FillAttributes) {
             attr.IndexName = name;
             attr.ColNames = columnList;

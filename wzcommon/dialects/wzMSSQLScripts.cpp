@@ -11,13 +11,11 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
-
 // One side of a script: the name as the caller gave it and its parts.
-struct TObjectName {
+struct TMSSQLObjectName {
     QString given, object, schema, database;
 
-    TObjectName(const QString &name, const QString &defaultSchema, TDataSet *dataset, bool split) : given(name)
+    TMSSQLObjectName(const QString &name, const QString &defaultSchema, TDataSet *dataset, bool split) : given(name)
     {
         if (split)
             MSSQLSplitObjectName(name, defaultSchema, dataset, true, object, schema, database);
@@ -48,7 +46,7 @@ QString nameLiteral(const QString &name)
 }
 
 // The whole definition of a module, as the server keeps it.
-QString wholeDefinitionQuery(const QString &type, const TObjectName &source)
+QString wholeDefinitionQuery(const QString &type, const TMSSQLObjectName &source)
 {
     QString kinds;
     if (type == QLatin1String("PROCEDURE"))
@@ -67,7 +65,7 @@ QString wholeDefinitionQuery(const QString &type, const TObjectName &source)
 }
 
 // The older catalogue queries, tried in turn when the whole read fails.
-QStringList definitionQueries(const QString &type, const TObjectName &source)
+QStringList definitionQueries(const QString &type, const TMSSQLObjectName &source)
 {
     const QString object = SQLLiteral(MSSQLBareName(source.object), ddMSSQL);
     const QString schema = SQLLiteral(MSSQLBareName(source.schema), ddMSSQL);
@@ -117,7 +115,7 @@ bool readFirst(TDataSet *dataset, const QString &sql, QString &text)
 
 // A definition of the source rewritten for the target: its name as given,
 // else its plain full name, else its object name.
-void renameDefinition(QString &text, const TObjectName &source, const TObjectName &target)
+void renameDefinition(QString &text, const TMSSQLObjectName &source, const TMSSQLObjectName &target)
 {
     if (text.contains(source.given))
         ReplaceFirst(text, source.given, target.given);
@@ -127,7 +125,7 @@ void renameDefinition(QString &text, const TObjectName &source, const TObjectNam
         ReplaceFirst(text, source.object, target.object);
 }
 
-QString definitionScript(const QString &type, const TObjectName &source, const TObjectName &target, bool copy,
+QString definitionScript(const QString &type, const TMSSQLObjectName &source, const TMSSQLObjectName &target, bool copy,
                          const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options)
 {
     QString result;
@@ -170,9 +168,9 @@ QString definitionScript(const QString &type, const TObjectName &source, const T
     return result;
 }
 
-QString tableScript(const TObjectName &source, const TObjectName &target, bool copy, const QString &terminator,
-                    TDataSet *dataset, const TDBObjectScriptOptions *options, TStrings *attributes,
-                    const QString &columnDDL)
+QString mssqlTableScript(const TMSSQLObjectName &source, const TMSSQLObjectName &target, bool copy,
+                         const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options,
+                         TStrings *attributes, const QString &columnDDL)
 {
     QString script;
     TwzColDefs colDefs;
@@ -212,7 +210,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
                 script += TrimRightText(columns) + QStringLiteral(",\r\n") + inlineText;
             else
                 script += columns;
-            script += u')' + terminator + kLineBreak;
+            script += u')' + terminator + QStringView(ScriptLineBreak);
         }
     }
 
@@ -228,15 +226,15 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
             const QString list = GetCommaSeparated(colDefs, false, 80);
             if (identity)
                 script += QStringLiteral("SET IDENTITY_INSERT ") + targetName + QStringLiteral(" ON") + terminator
-                          + kLineBreak;
+                          + QStringView(ScriptLineBreak);
             script += QStringLiteral("INSERT INTO ") + targetName + u'(' + list + QStringLiteral(")\r\nSELECT ") + list
-                      + QStringLiteral("\r\nFROM ") + sourceName + terminator + kLineBreak;
+                      + QStringLiteral("\r\nFROM ") + sourceName + terminator + QStringView(ScriptLineBreak);
             if (identity)
                 script += QStringLiteral("SET IDENTITY_INSERT ") + targetName + QStringLiteral(" OFF") + terminator
-                          + kLineBreak;
+                          + QStringView(ScriptLineBreak);
         } else {
             script += QStringLiteral("INSERT INTO ") + targetName + QStringLiteral("\r\nSELECT * FROM ") + sourceName
-                      + terminator + kLineBreak;
+                      + terminator + QStringView(ScriptLineBreak);
         }
     }
     if (!options)
@@ -251,7 +249,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
                 attributes->Add(QStringLiteral("COMMENTS=") + comment);
             return MSSQLTableCommentSQL(QString(), target.object, target.schema, comment, terminator, dataset, false,
                                         false)
-                   + kLineBreak;
+                   + QStringView(ScriptLineBreak);
         });
     }
     if (options->ColumnComments) {
@@ -275,7 +273,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, bool c
             for (qsizetype i = 0; i + 1 < rows.size(); i += 2)
                 text += MSSQLColumnCommentSQL(QString(), target.object, target.schema, rows.at(i), rows.at(i + 1),
                                               terminator, dataset, false, false)
-                        + kLineBreak;
+                        + QStringView(ScriptLineBreak);
             return text;
         });
     }
@@ -355,14 +353,14 @@ QString MSSQLObjectScript(const QString &ObjectType, const QString &TargetName, 
     if (type == QLatin1String("VIEW") && Options && Options->ViewAsTable)
         type = QStringLiteral("TABLE");
     const bool split = type != QLatin1String("USER") && type != QLatin1String("ROLE");
-    const TObjectName target(TargetName, DefaultSchema, Dataset, split);
-    const TObjectName source(SourceName, SourceSchema, Dataset, split);
+    const TMSSQLObjectName target(TargetName, DefaultSchema, Dataset, split);
+    const TMSSQLObjectName source(SourceName, SourceSchema, Dataset, split);
     const bool copy = TargetName.toUpper() != SourceName.toUpper();
 
     if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("VIEW"))
         return definitionScript(type, source, target, copy, Terminator, Dataset, Options);
     if (type == QLatin1String("TABLE"))
-        return tableScript(source, target, copy, Terminator, Dataset, Options, Attributes, ColumnDDL);
+        return mssqlTableScript(source, target, copy, Terminator, Dataset, Options, Attributes, ColumnDDL);
     return QString();
 }
 

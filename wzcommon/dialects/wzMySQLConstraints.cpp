@@ -14,26 +14,25 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
 // MySQL's limit for names of indexes and constraints.
-constexpr int kMaxName = 64;
+constexpr int kMySQLMaxName = 64;
 
-QString q(const QString &name)
+QString mysqlQuotedName(const QString &name)
 {
     return MySQLQuoteDBObjectName(name, QString(), true);
 }
 
 // A value for inside a string literal of a catalogue query.
-QString prepared(const QString &value)
+QString mysqlPrepared(const QString &value)
 {
     return SQLLiteralBody(MySQLBareName(value), ddMYSQL);
 }
 
 // A generated name that is new to this call and within the length limit;
 // it joins the list.
-QString uniqueName(const QString &base, TStringList &taken)
+QString mysqlUniqueName(const QString &base, TStringList &taken)
 {
-    const QString name = MakeUniqueName(base, kMaxName, taken);
+    const QString name = MakeUniqueName(base, kMySQLMaxName, taken);
     taken.Add(name);
     return name;
 }
@@ -50,14 +49,14 @@ struct TMySQLNames {
         MySQLSplitUnquoted(newTableName, newSchemaName, dataset, newObj, newSchema);
     }
 
-    QString target() const { return q(newSchema) + u'.' + q(newObj); }
+    QString target() const { return mysqlQuotedName(newSchema) + u'.' + mysqlQuotedName(newObj); }
 };
 
 // One index column as the server must be given it again: its prefix
 // length and its order kept.
 QString indexColumnText(const QString &column, const QString &subPart, const QString &collation)
 {
-    QString text = q(column);
+    QString text = mysqlQuotedName(column);
     if (!subPart.isEmpty())
         text += u'(' + subPart + u')';
     if (collation.compare(QLatin1String("D"), Qt::CaseInsensitive) == 0)
@@ -85,8 +84,8 @@ QString checkConstraintQuery(TDataSet *dataset, const QString &schema, const QSt
             "tc.CONSTRAINT_SCHEMA = cc.CONSTRAINT_SCHEMA AND tc.CONSTRAINT_NAME = cc.CONSTRAINT_NAME ) WHERE "
             "tc.constraint_type = 'CHECK' AND tc.table_schema = '%SchemaName%' AND tc.table_name = '%TableName%' "
             "ORDER BY 2, 3, 1");
-    sql.replace(QLatin1String("%SchemaName%"), prepared(schema));
-    return sql.replace(QLatin1String("%TableName%"), prepared(table));
+    sql.replace(QLatin1String("%SchemaName%"), mysqlPrepared(schema));
+    return sql.replace(QLatin1String("%TableName%"), mysqlPrepared(table));
 }
 
 QString keyQuery(const QString &constraintType, const QString &schema, const QString &table)
@@ -98,8 +97,8 @@ QString keyQuery(const QString &constraintType, const QString &schema, const QSt
         "tc.constraint_type = '%Type%' AND tc.table_schema = '%SchemaName%' AND tc.table_name = '%TableName%' ORDER "
         "BY 2, 3, 1, 4");
     sql.replace(QLatin1String("%Type%"), constraintType);
-    sql.replace(QLatin1String("%SchemaName%"), prepared(schema));
-    return sql.replace(QLatin1String("%TableName%"), prepared(table));
+    sql.replace(QLatin1String("%SchemaName%"), mysqlPrepared(schema));
+    return sql.replace(QLatin1String("%TableName%"), mysqlPrepared(table));
 }
 
 QString foreignKeyQuery(const QString &schema, const QString &table)
@@ -111,8 +110,8 @@ QString foreignKeyQuery(const QString &schema, const QString &table)
         "information_schema.key_column_usage kcu ON ( rc.constraint_schema = kcu.table_schema AND rc.table_name = "
         "kcu.table_name AND rc.constraint_name = kcu.constraint_name ) WHERE 1=1 AND rc.constraint_schema = "
         "'%SchemaName%' AND rc.table_name = '%TableName%' ORDER BY 2, 3, 1, 4");
-    sql.replace(QLatin1String("%SchemaName%"), prepared(schema));
-    return sql.replace(QLatin1String("%TableName%"), prepared(table));
+    sql.replace(QLatin1String("%SchemaName%"), mysqlPrepared(schema));
+    return sql.replace(QLatin1String("%TableName%"), mysqlPrepared(table));
 }
 
 // Whether the index is the one a constraint of the list makes for itself: it
@@ -130,7 +129,7 @@ bool backsConstraint(const QString &indexName, const QStringList &columns, const
 }
 
 // One constraint as the rows of its kind describe it.
-struct TPendingConstraint {
+struct TMySQLPendingConstraint {
     QString kind, name, columns, refColumns, refTable, deleteRule, updateRule, checkClause, firstColumn;
     QString refTableName, firstRefColumn;
     bool named = true;
@@ -163,9 +162,9 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
     }
     const bool targetDiffers = TableName != NewTableName;
 
-    QString tableCondition = QStringLiteral("TABLE_NAME = '") + prepared(n.obj) + QStringLiteral("' ");
+    QString tableCondition = QStringLiteral("TABLE_NAME = '") + mysqlPrepared(n.obj) + QStringLiteral("' ");
     if (!n.schema.isEmpty())
-        tableCondition += QStringLiteral("AND TABLE_SCHEMA = '") + prepared(n.schema) + QStringLiteral("' ");
+        tableCondition += QStringLiteral("AND TABLE_SCHEMA = '") + mysqlPrepared(n.schema) + QStringLiteral("' ");
     // The index's kind (FULLTEXT, SPATIAL) is read beside it: written as a
     // plain index it would not serve the searches it was made for. One row
     // per index, in the table's own order of its keys, which the script
@@ -176,10 +175,10 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
                       "WHERE ")
                   + tableCondition + QStringLiteral("AND SEQ_IN_INDEX = 1 ");
     switch (IndexKind) {
-    case mikPrimaryKeyOnly: sql += QStringLiteral(" AND INDEX_NAME = 'PRIMARY' "); break;
-    case mikNonUniqueOnly: sql += QStringLiteral(" AND NON_UNIQUE = 1 "); break;
-    case mikAllButPrimaryKey: sql += QStringLiteral(" AND INDEX_NAME <> 'PRIMARY' "); break;
-    case mikAllIndexes: break;
+    case myikPrimaryKeyOnly: sql += QStringLiteral(" AND INDEX_NAME = 'PRIMARY' "); break;
+    case myikNonUniqueOnly: sql += QStringLiteral(" AND NON_UNIQUE = 1 "); break;
+    case myikAllButPrimaryKey: sql += QStringLiteral(" AND INDEX_NAME <> 'PRIMARY' "); break;
+    case myikAllIndexes: break;
     }
     // Prefix lengths and the order of each column: an index on a TEXT
     // column cannot be made without its prefix.
@@ -220,7 +219,7 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
             for (; !columns.Eof(); columns.Next()) {
                 const QString column = columns.Text(0).trimmed();
                 cols << column;
-                plain << q(column);
+                plain << mysqlQuotedName(column);
                 qcols << indexColumnText(column, columns.Text(1).trimmed(), columns.Text(2).trimmed());
             }
         }
@@ -235,12 +234,12 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
         if (row.primary) {
             if (targetDiffers)
                 name = QStringLiteral("PK_") + n.newObj;
-            result += QStringLiteral("ALTER TABLE ") + n.target() + kLineBreak + QStringLiteral("  ADD PRIMARY KEY (")
-                      + qcols.join(QStringLiteral(", ")) + u')';
+            result += QStringLiteral("ALTER TABLE ") + n.target() + QStringView(ScriptLineBreak)
+                      + QStringLiteral("  ADD PRIMARY KEY (") + qcols.join(QStringLiteral(", ")) + u')';
         } else {
             if (targetDiffers)
-                name = uniqueName(QStringLiteral("idx_") + MySQLMakeIdentifier(n.newObj) + u'_' + cols.join(u'_'),
-                                  written);
+                name = mysqlUniqueName(QStringLiteral("idx_") + MySQLMakeIdentifier(n.newObj) + u'_' + cols.join(u'_'),
+                                       written);
             else
                 written.Add(name);
             QString kind;
@@ -248,13 +247,14 @@ QString MySQLGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStr
                 kind = row.type + u' ';
             else if (row.unique)
                 kind = QStringLiteral("UNIQUE ");
-            result += QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX ") + q(name) + QStringLiteral(" ON ")
-                      + n.target() + QStringLiteral(" (") + qcols.join(QStringLiteral(", ")) + u')';
+            result += QStringLiteral("CREATE ") + kind + QStringLiteral("INDEX ") + mysqlQuotedName(name)
+                      + QStringLiteral(" ON ") + n.target() + QStringLiteral(" (") + qcols.join(QStringLiteral(", "))
+                      + u')';
         }
         attr.IndexName = name;
         if (FillAttrs)
             IndexAttrs.append(attr);
-        result += Terminator + kLineBreak;
+        result += Terminator + QStringView(ScriptLineBreak);
     }
     return result;
 }
@@ -270,29 +270,33 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
         ConstraintAttrs.clear();
 
     const QString head = InlineForm ? LinePrefix
-                                    : QStringLiteral("ALTER TABLE ") + n.target() + kLineBreak + QStringLiteral("  ADD ");
+                                    : QStringLiteral("ALTER TABLE ") + n.target() + QStringView(ScriptLineBreak)
+                                          + QStringLiteral("  ADD ");
     const QString identifier = MySQLNameToIdentifier(n.newObj).toLower();
     TStringList generated;
     int checkNumber = 0;
     QString result;
 
-    auto complete = [&](const TPendingConstraint &c) {
+    auto complete = [&](const TMySQLPendingConstraint &c) {
         QString body;
         QString named;
         if (c.named && c.kind != QLatin1String("p")) {
             QString name = c.name;
             if (!sameTable) {
                 if (c.kind == QLatin1String("c"))
-                    name = uniqueName(QStringLiteral("ck_") + identifier + QString::number(++checkNumber), generated);
+                    name = mysqlUniqueName(QStringLiteral("ck_") + identifier + QString::number(++checkNumber),
+                                           generated);
                 else if (c.kind == QLatin1String("u"))
-                    name = uniqueName((QStringLiteral("uq_") + identifier + u'_' + c.firstColumn).toLower(), generated);
+                    name = mysqlUniqueName((QStringLiteral("uq_") + identifier + u'_' + c.firstColumn).toLower(),
+                                           generated);
                 else
-                    name = uniqueName((QStringLiteral("fk_") + identifier + u'_' + c.firstColumn + u'_' + c.refTableName
-                                       + u'_' + c.firstRefColumn)
-                                          .toLower(),
-                                      generated);
+                    name = mysqlUniqueName((QStringLiteral("fk_") + identifier + u'_' + c.firstColumn + u'_'
+                                            + c.refTableName + u'_' + c.firstRefColumn)
+                                               .toLower(),
+                                           generated);
             }
-            named = QStringLiteral("CONSTRAINT ") + q(name) + kLineBreak + LinePrefix + QStringLiteral("  ");
+            named = QStringLiteral("CONSTRAINT ") + mysqlQuotedName(name) + QStringView(ScriptLineBreak) + LinePrefix
+                    + QStringLiteral("  ");
         }
         QString refTable;
         if (c.kind == QLatin1String("p")) {
@@ -311,9 +315,9 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
         }
         QString text = head + named + body;
         if (!InlineForm)
-            text += Terminator + kLineBreak;
+            text += Terminator + QStringView(ScriptLineBreak);
         else if (!result.isEmpty())
-            result += u',' + kLineBreak;
+            result += u',' + QStringView(ScriptLineBreak);
         result += text;
         if (FillAttrs)
             ConstraintAttrs.append(ConstraintRecord(c.kind == QLatin1String("p") ? QStringLiteral("PRIMARY") : c.name,
@@ -323,13 +327,13 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
 
     // Rows of one kind, grouped into constraints by the key each row gives.
     auto readKind = [&](const QString &kind, const QString &sql) {
-        TPendingConstraint pending;
+        TMySQLPendingConstraint pending;
         QString pendingKey;
         bool havePending = false;
         TCatalogQuery rows(Dataset, sql);
         for (; !rows.Eof(); rows.Next()) {
             if (kind == QLatin1String("c")) {
-                TPendingConstraint c;
+                TMySQLPendingConstraint c;
                 c.kind = kind;
                 c.name = rows.Text(0).trimmed();
                 c.named = !c.name.contains(QLatin1String("_chk_"));
@@ -349,28 +353,29 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
                 column = rows.Text(4).trimmed();
             }
             if (havePending && key == pendingKey) {
-                pending.columns += QStringLiteral(", ") + q(column);
+                pending.columns += QStringLiteral(", ") + mysqlQuotedName(column);
                 if (kind == QLatin1String("f"))
-                    pending.refColumns += QStringLiteral(", ") + q(refColumn);
+                    pending.refColumns += QStringLiteral(", ") + mysqlQuotedName(refColumn);
                 continue;
             }
             if (havePending)
                 complete(pending);
-            pending = TPendingConstraint();
+            pending = TMySQLPendingConstraint();
             pending.kind = kind;
             pendingKey = key;
             havePending = true;
             pending.name = rows.Text(0).trimmed();
-            pending.columns = q(column);
+            pending.columns = mysqlQuotedName(column);
             pending.firstColumn = column;
             if (kind == QLatin1String("f")) {
                 pending.named = !pending.name.contains(QLatin1String("_ibfk_"));
                 const QString refSchema = rows.Text(4).trimmed();
                 const QString refTable = rows.Text(5).trimmed();
-                pending.refTable = refSchema.isEmpty() ? q(refTable) : q(refSchema) + u'.' + q(refTable);
+                pending.refTable = refSchema.isEmpty() ? mysqlQuotedName(refTable)
+                                                       : mysqlQuotedName(refSchema) + u'.' + mysqlQuotedName(refTable);
                 pending.refTableName = refTable;
                 pending.firstRefColumn = refColumn;
-                pending.refColumns = q(refColumn);
+                pending.refColumns = mysqlQuotedName(refColumn);
                 pending.updateRule = rows.Text(6).trimmed();
                 pending.deleteRule = rows.Text(7).trimmed();
             }
@@ -388,7 +393,7 @@ QString MySQLGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const
     if (IncludeUnique)
         readKind(QStringLiteral("u"), keyQuery(QStringLiteral("UNIQUE"), n.schema, n.obj));
     if (InlineForm && !result.isEmpty())
-        result += kLineBreak;
+        result += QStringView(ScriptLineBreak);
     return result;
 }
 

@@ -15,7 +15,7 @@
 namespace tabulix {
 
 // Which indexes MySQLGetIndexDDL writes.
-enum TMySQLIndexKind { mikAllIndexes = 0, mikPrimaryKeyOnly = 1, mikAllButPrimaryKey = 2, mikNonUniqueOnly = 3 };
+enum TMySQLIndexKind { myikAllIndexes = 0, myikPrimaryKeyOnly = 1, myikAllButPrimaryKey = 2, myikNonUniqueOnly = 3 };
 
 // CREATE INDEX statements (the primary key as ALTER TABLE ... ADD PRIMARY
 // KEY) of TableName, written for NewTableName. IndexAttrs is cleared and,

@@ -11,32 +11,33 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
-
-QString q(const QString &name)
+QString mysqlQuoted(const QString &name)
 {
     return MySQLQuoteDBObjectName(name, QString(), true);
 }
 
-QString literalBody(const QString &value)
+QString mysqlLiteralBody(const QString &value)
 {
     return SQLLiteralBody(value, ddMYSQL);
 }
 
 // One side of a script: object and database parts without backticks.
-struct TObjectName {
+struct TMySQLObjectName {
     QString object, schema;
 
-    TObjectName(const QString &name, const QString &defaultSchema, TDataSet *dataset)
+    TMySQLObjectName(const QString &name, const QString &defaultSchema, TDataSet *dataset)
     {
         MySQLSplitUnquoted(name, defaultSchema, dataset, object, schema);
     }
-    QString quoted() const { return schema.isEmpty() ? q(object) : q(schema) + u'.' + q(object); }
+    QString quoted() const
+    {
+        return schema.isEmpty() ? mysqlQuoted(object) : mysqlQuoted(schema) + u'.' + mysqlQuoted(object);
+    }
     // database.object as the statement builders split it again.
     QString qualified() const { return schema.isEmpty() ? object : schema + u'.' + object; }
 };
 
-void addAttribute(TStrings *attributes, const QString &name, const QString &value)
+void mysqlAddAttribute(TStrings *attributes, const QString &name, const QString &value)
 {
     if (attributes)
         attributes->Add(name + u'=' + value);
@@ -61,13 +62,13 @@ QString accountPart(const QString &part)
     return part;
 }
 
-bool hasAutoIncrementColumn(TDataSet *dataset, const TObjectName &table)
+bool hasAutoIncrementColumn(TDataSet *dataset, const TMySQLObjectName &table)
 {
     try {
         return !CatalogScalar(dataset, QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '")
-                                       + literalBody(table.schema) + QStringLiteral("' AND TABLE_NAME = '")
-                                       + literalBody(table.object)
-                                       + QStringLiteral("' AND LOWER(EXTRA) LIKE '%auto_increment%'"))
+                                           + mysqlLiteralBody(table.schema) + QStringLiteral("' AND TABLE_NAME = '")
+                                           + mysqlLiteralBody(table.object)
+                                           + QStringLiteral("' AND LOWER(EXTRA) LIKE '%auto_increment%'"))
                     .isEmpty();
     } catch (const Exception &) {
         // Ignored: a table whose columns cannot be read is taken as having no auto-increment column.
@@ -78,28 +79,29 @@ bool hasAutoIncrementColumn(TDataSet *dataset, const TObjectName &table)
 // The columns a copy takes the rows of: all ("*"), or, when the table has
 // generated columns, which the server refuses values for, the others as a
 // list in parentheses.
-QString copiedColumns(TDataSet *dataset, const TObjectName &table)
+QString copiedColumns(TDataSet *dataset, const TMySQLObjectName &table)
 {
     TCatalogQuery columns(dataset, QStringLiteral("SELECT COLUMN_NAME, GENERATION_EXPRESSION FROM "
                                                   "information_schema.COLUMNS WHERE TABLE_SCHEMA = '")
-                                       + literalBody(table.schema) + QStringLiteral("' AND TABLE_NAME = '")
-                                       + literalBody(table.object) + QStringLiteral("' ORDER BY ORDINAL_POSITION"));
+                                       + mysqlLiteralBody(table.schema) + QStringLiteral("' AND TABLE_NAME = '")
+                                       + mysqlLiteralBody(table.object)
+                                       + QStringLiteral("' ORDER BY ORDINAL_POSITION"));
     QStringList stored;
     bool generated = false;
     for (; !columns.Eof(); columns.Next()) {
         if (!columns.Text(1).trimmed().isEmpty())
             generated = true;
         else
-            stored << q(columns.Text(0).trimmed());
+            stored << mysqlQuoted(columns.Text(0).trimmed());
     }
     if (!generated)
         return QStringLiteral("*");
     return u'(' + stored.join(QStringLiteral(", ")) + u')';
 }
 
-QString tableScript(const TObjectName &source, const TObjectName &target, const QString &sourceName,
-                    const QString &targetName, bool keepsName, const QString &terminator, TDataSet *dataset,
-                    const TDBObjectScriptOptions *options, TStrings *attributes, const QString &columnDDL)
+QString mysqlTableScript(const TMySQLObjectName &source, const TMySQLObjectName &target, const QString &sourceName,
+                         const QString &targetName, bool keepsName, const QString &terminator, TDataSet *dataset,
+                         const TDBObjectScriptOptions *options, TStrings *attributes, const QString &columnDDL)
 {
     const auto on = [options](bool TDBObjectScriptOptions::*flag) { return options && options->*flag; };
     const bool inlineForm = on(&TDBObjectScriptOptions::InlineConstraints);
@@ -121,7 +123,8 @@ QString tableScript(const TObjectName &source, const TObjectName &target, const 
             wroteCreate = true;
             script += MySQLDropStatement(target.quoted(), QStringLiteral("TABLE"), options, terminator);
             script += sectionHead(QStringView(SectionCreateTable).toString()) + QStringLiteral("CREATE TABLE ")
-                      + MySQLIfNotExistsClause(options) + target.quoted() + QStringLiteral(" (") + kLineBreak;
+                      + MySQLIfNotExistsClause(options) + target.quoted() + QStringLiteral(" (")
+                      + QStringView(ScriptLineBreak);
             QString constraintText;
             // The server takes an auto-increment column only with its key,
             // so without the inline form the primary key still goes inside.
@@ -143,31 +146,32 @@ QString tableScript(const TObjectName &source, const TObjectName &target, const 
             if (!constraintText.isEmpty()) {
                 QString body = columns;
                 chopTrailingBlanks(body);
-                script += body + u',' + kLineBreak + constraintText;
+                script += body + u',' + QStringView(ScriptLineBreak) + constraintText;
             } else {
                 script += columns;
             }
-            script += u')' + kLineBreak;
+            script += u')' + QStringView(ScriptLineBreak);
 
             // Table options.
             const QString options_ = ScriptSectionBody([&] {
-                TCatalogQuery row(dataset,
-                                  QStringLiteral("SELECT TABLE_COMMENT, AUTO_INCREMENT FROM information_schema.TABLES c "
-                                                 "WHERE c.TABLE_SCHEMA = '")
-                                      + literalBody(source.schema) + QStringLiteral("' AND c.TABLE_NAME = '")
-                                      + literalBody(source.object) + u'\'');
+                TCatalogQuery row(dataset, QStringLiteral(
+                                               "SELECT TABLE_COMMENT, AUTO_INCREMENT FROM information_schema.TABLES c "
+                                               "WHERE c.TABLE_SCHEMA = '")
+                                               + mysqlLiteralBody(source.schema)
+                                               + QStringLiteral("' AND c.TABLE_NAME = '")
+                                               + mysqlLiteralBody(source.object) + u'\'');
                 QString text;
                 if (row.Eof())
                     return text;
                 const QString autoIncrement = row.Text(1).trimmed();
                 if (autoIncrement.toLongLong() > 0) {
-                    text += QStringLiteral("AUTO_INCREMENT = ") + autoIncrement + kLineBreak;
-                    addAttribute(attributes, QStringLiteral("AUTO_INCREMENT"), autoIncrement);
+                    text += QStringLiteral("AUTO_INCREMENT = ") + autoIncrement + QStringView(ScriptLineBreak);
+                    mysqlAddAttribute(attributes, QStringLiteral("AUTO_INCREMENT"), autoIncrement);
                 }
                 const QString comment = row.Text(0).trimmed();
                 if (on(&TDBObjectScriptOptions::ObjectComments) && !comment.isEmpty()) {
-                    text += QStringLiteral("COMMENT = ") + SQLLiteral(comment, ddMYSQL) + kLineBreak;
-                    addAttribute(attributes, QStringLiteral("COMMENTS"), comment);
+                    text += QStringLiteral("COMMENT = ") + SQLLiteral(comment, ddMYSQL) + QStringView(ScriptLineBreak);
+                    mysqlAddAttribute(attributes, QStringLiteral("COMMENTS"), comment);
                     commentWritten = true;
                 }
                 return text;
@@ -176,7 +180,7 @@ QString tableScript(const TObjectName &source, const TObjectName &target, const 
             if (!failed)
                 script += options_;
             chopTrailingBlanks(script);
-            script += terminator + kLineBreak;
+            script += terminator + QStringView(ScriptLineBreak);
             // The statement stands complete before the marker of its options.
             if (failed)
                 script += options_;
@@ -187,16 +191,17 @@ QString tableScript(const TObjectName &source, const TObjectName &target, const 
         script += ScriptSection(QStringView(SectionCopyTableData).toString(), ddMYSQL, [&]() -> QString {
             const QString columns = copiedColumns(dataset, source);
             return QStringLiteral("INSERT INTO ") + target.quoted() + (columns == u'*' ? QString() : u' ' + columns)
-                   + kLineBreak + QStringLiteral("SELECT ") + StripEnclosingChars(columns, u'(', u')')
-                   + QStringLiteral(" FROM ") + source.quoted() + terminator + kLineBreak;
+                   + QStringView(ScriptLineBreak) + QStringLiteral("SELECT ") + StripEnclosingChars(columns, u'(', u')')
+                   + QStringLiteral(" FROM ") + source.quoted() + terminator + QStringView(ScriptLineBreak);
         });
 
     if (on(&TDBObjectScriptOptions::ObjectComments) && !commentWritten) {
         script += sectionHead(QStringView(SectionObjectComments).toString());
         const QString comment = MySQLGetTableComment(QString(), source.object, source.schema, dataset);
         if (!comment.isEmpty()) {
-            script += MySQLTableCommentSQL(QString(), target.object, target.schema, comment, terminator) + kLineBreak;
-            addAttribute(attributes, QStringLiteral("COMMENTS"), comment);
+            script += MySQLTableCommentSQL(QString(), target.object, target.schema, comment, terminator)
+                      + QStringView(ScriptLineBreak);
+            mysqlAddAttribute(attributes, QStringLiteral("COMMENTS"), comment);
         }
     }
 
@@ -237,34 +242,35 @@ QString tableScript(const TObjectName &source, const TObjectName &target, const 
         script += ScriptSection(QStringView(SectionIndices).toString(), ddMYSQL, [&] {
             TDBIndexAttrs indexes;
             return MySQLGetIndexDDL(dataset, sourceName, source.schema, targetName, target.schema, QStringLiteral(";"),
-                                    terminator, mikAllButPrimaryKey, false, indexes, !constraints.isEmpty(),
+                                    terminator, myikAllButPrimaryKey, false, indexes, !constraints.isEmpty(),
                                     constraints);
         });
     }
     return script;
 }
 
-QString viewScript(const QString &objectType, const TObjectName &source, const TObjectName &target,
-                   const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options)
+QString mysqlViewScript(const QString &objectType, const TMySQLObjectName &source, const TMySQLObjectName &target,
+                        const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options)
 {
     QString definition;
     {
-        TCatalogQuery row(dataset,
-                          QStringLiteral("SELECT VIEW_DEFINITION FROM information_schema.VIEWS v WHERE TABLE_SCHEMA = '")
-                              + literalBody(source.schema) + QStringLiteral("' AND TABLE_NAME = '")
-                              + literalBody(source.object) + u'\'');
+        TCatalogQuery row(dataset, QStringLiteral(
+                                       "SELECT VIEW_DEFINITION FROM information_schema.VIEWS v WHERE TABLE_SCHEMA = '")
+                                       + mysqlLiteralBody(source.schema) + QStringLiteral("' AND TABLE_NAME = '")
+                                       + mysqlLiteralBody(source.object) + u'\'');
         if (row.Eof())
             return QString();
         definition = row.Text(0).trimmed();
     }
     if (!definition.isEmpty() && !terminator.isEmpty() && definition.back() != terminator.front())
         definition += terminator;
-    return MySQLDropStatement(target.quoted(), objectType, options, terminator) + sectionHead(QStringLiteral("Create view"))
-           + QStringLiteral("CREATE VIEW ") + target.quoted() + kLineBreak + QStringLiteral("AS") + kLineBreak
-           + WrapSQLText(definition, ddMYSQL) + kLineBreak;
+    return MySQLDropStatement(target.quoted(), objectType, options, terminator)
+           + sectionHead(QStringLiteral("Create view")) + QStringLiteral("CREATE VIEW ") + target.quoted()
+           + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak)
+           + WrapSQLText(definition, ddMYSQL) + QStringView(ScriptLineBreak);
 }
 
-QString routineScript(const QString &objectType, const TObjectName &source, const TObjectName &target,
+QString routineScript(const QString &objectType, const TMySQLObjectName &source, const TMySQLObjectName &target,
                       const QString &terminator, TDataSet *dataset, const TDBObjectScriptOptions *options,
                       TStrings *attributes)
 {
@@ -274,9 +280,9 @@ QString routineScript(const QString &objectType, const TObjectName &source, cons
                       QStringLiteral("SELECT type, language, security_type, definer, CONVERT(param_list USING utf8mb4) "
                                      "AS param_list, CONVERT(returns USING utf8mb4) AS returns, CONVERT(body USING "
                                      "utf8mb4) AS body, is_deterministic, comment FROM mysql.proc p WHERE p.db = '")
-                          + literalBody(source.schema) + QStringLiteral("' AND p.name = '")
-                          + literalBody(source.object) + QStringLiteral("' AND p.type = '") + literalBody(objectType)
-                          + u'\'');
+                          + mysqlLiteralBody(source.schema) + QStringLiteral("' AND p.name = '")
+                          + mysqlLiteralBody(source.object) + QStringLiteral("' AND p.type = '")
+                          + mysqlLiteralBody(objectType) + u'\'');
     if (row.Eof())
         return QString();
     const auto field = [&row](const char *name) { return row.Text(QString::fromLatin1(name)).trimmed(); };
@@ -304,31 +310,35 @@ QString routineScript(const QString &objectType, const TObjectName &source, cons
             statement += SQLLiteral(definer.left(at), ddMYSQL) + u'@' + SQLLiteral(definer.mid(at + 1), ddMYSQL);
         statement += u' ';
     }
-    statement += type + u' ' + target.quoted() + QStringLiteral(" (") + kLineBreak;
+    statement += type + u' ' + target.quoted() + QStringLiteral(" (") + QStringView(ScriptLineBreak);
     if (!params.trimmed().isEmpty())
-        statement += QStringLiteral("  ") + QString(params).replace(QStringLiteral(", "), u',' + kLineBreak + QStringLiteral("  "))
-                     + kLineBreak;
-    statement += u')' + kLineBreak;
+        statement += QStringLiteral("  ")
+                     + QString(params).replace(QStringLiteral(", "),
+                                               u',' + QStringView(ScriptLineBreak) + QStringLiteral("  "))
+                     + QStringView(ScriptLineBreak);
+    statement += u')' + QStringView(ScriptLineBreak);
     if (!returns.isEmpty())
         statement += QStringLiteral("RETURNS ")
-                     + QString(returns).replace(QStringLiteral(", "), u',' + kLineBreak + QStringLiteral("  ")) + kLineBreak;
+                     + QString(returns).replace(QStringLiteral(", "),
+                                                u',' + QStringView(ScriptLineBreak) + QStringLiteral("  "))
+                     + QStringView(ScriptLineBreak);
     if (options && options->ObjectComments && !comment.isEmpty())
-        statement += QStringLiteral("COMMENT ") + SQLLiteral(comment, ddMYSQL) + kLineBreak;
+        statement += QStringLiteral("COMMENT ") + SQLLiteral(comment, ddMYSQL) + QStringView(ScriptLineBreak);
     if (!language.isEmpty())
-        statement += QStringLiteral("LANGUAGE ") + language + kLineBreak;
+        statement += QStringLiteral("LANGUAGE ") + language + QStringView(ScriptLineBreak);
     if (!deterministic.isEmpty())
         statement += (deterministic.toUpper() == QLatin1String("YES") ? QStringLiteral("DETERMINISTIC")
                                                                       : QStringLiteral("NOT DETERMINISTIC"))
-                     + kLineBreak;
+                     + QStringView(ScriptLineBreak);
     if (!security.isEmpty())
-        statement += QStringLiteral("SQL SECURITY ") + security + kLineBreak;
+        statement += QStringLiteral("SQL SECURITY ") + security + QStringView(ScriptLineBreak);
     statement += body;
-    addAttribute(attributes, QStringLiteral("DEFINER"), definer);
-    addAttribute(attributes, QStringLiteral("LANGUAGE"), language);
-    addAttribute(attributes, QStringLiteral("SQL SECURITY"), security);
-    addAttribute(attributes, QStringLiteral("DETERMINISTIC"), deterministic);
-    addAttribute(attributes, QStringLiteral("COMMENT"), comment);
-    return statement + terminator + kLineBreak;
+    mysqlAddAttribute(attributes, QStringLiteral("DEFINER"), definer);
+    mysqlAddAttribute(attributes, QStringLiteral("LANGUAGE"), language);
+    mysqlAddAttribute(attributes, QStringLiteral("SQL SECURITY"), security);
+    mysqlAddAttribute(attributes, QStringLiteral("DETERMINISTIC"), deterministic);
+    mysqlAddAttribute(attributes, QStringLiteral("COMMENT"), comment);
+    return statement + terminator + QStringView(ScriptLineBreak);
 }
 
 void splitAccount(const QString &name, QString &user, QString &host)
@@ -338,33 +348,33 @@ void splitAccount(const QString &name, QString &user, QString &host)
     host = at < 0 ? QString() : name.mid(at + 1);
 }
 
-QString userScript(const QString &targetName, const QString &sourceName, const QString &terminator,
-                   TDataSet *dataset, const TDBObjectScriptOptions *options, TStrings *attributes)
+QString mysqlUserScript(const QString &targetName, const QString &sourceName, const QString &terminator,
+                        TDataSet *dataset, const TDBObjectScriptOptions *options, TStrings *attributes)
 {
     QString sourceUser, sourceHost, targetUser, targetHost;
     splitAccount(sourceName, sourceUser, sourceHost);
     splitAccount(targetName, targetUser, targetHost);
-    TCatalogQuery row(dataset, QStringLiteral("SELECT * FROM mysql.user WHERE User = '") + literalBody(sourceUser)
-                                   + QStringLiteral("' AND Host = '") + literalBody(sourceHost) + u'\'');
+    TCatalogQuery row(dataset, QStringLiteral("SELECT * FROM mysql.user WHERE User = '") + mysqlLiteralBody(sourceUser)
+                                   + QStringLiteral("' AND Host = '") + mysqlLiteralBody(sourceHost) + u'\'');
     if (row.Eof())
         return QString();
     QString account = accountPart(targetUser);
     if (!targetHost.isEmpty())
         account += u'@' + accountPart(targetHost);
     QString script = MySQLDropStatement(account, QStringLiteral("USER"), options, terminator)
-                     + QStringLiteral("CREATE USER ") + account + kLineBreak + QStringLiteral("  IDENTIFIED BY ")
-                     + SQLLiteral(ScriptPasswordPlaceholder(), ddMYSQL);
-    addAttribute(attributes, QStringLiteral("Host"), row.Text(QStringLiteral("Host")).trimmed());
+                     + QStringLiteral("CREATE USER ") + account + QStringView(ScriptLineBreak)
+                     + QStringLiteral("  IDENTIFIED BY ") + SQLLiteral(ScriptPasswordPlaceholder(), ddMYSQL);
+    mysqlAddAttribute(attributes, QStringLiteral("Host"), row.Text(QStringLiteral("Host")).trimmed());
     if (row.DataSet()->FindField(QStringLiteral("account_locked"))) {
         const QString locked = row.Text(QStringLiteral("account_locked")).trimmed().toUpper();
         if (locked == QLatin1String("Y")) {
-            script += kLineBreak + QStringLiteral("  ACCOUNT LOCK");
-            addAttribute(attributes, QStringLiteral("Status"), QStringLiteral("LOCKED"));
+            script += QStringView(ScriptLineBreak) + QStringLiteral("  ACCOUNT LOCK");
+            mysqlAddAttribute(attributes, QStringLiteral("Status"), QStringLiteral("LOCKED"));
         } else if (!locked.isEmpty()) {
-            addAttribute(attributes, QStringLiteral("Status"), QStringLiteral("UNLOCKED"));
+            mysqlAddAttribute(attributes, QStringLiteral("Status"), QStringLiteral("UNLOCKED"));
         }
     }
-    return script + terminator + kLineBreak;
+    return script + terminator + QStringView(ScriptLineBreak);
 }
 
 } // namespace
@@ -383,19 +393,20 @@ QString MySQLObjectScript(const QString &ObjectType, const QString &TargetName, 
     if (!known)
         return QString();
     if (type == QLatin1String("USER"))
-        return ScriptSectionBody([&] { return userScript(TargetName, SourceName, Terminator, Dataset, Options, Attributes); });
+        return ScriptSectionBody(
+            [&] { return mysqlUserScript(TargetName, SourceName, Terminator, Dataset, Options, Attributes); });
 
-    const TObjectName source(SourceName, SourceSchema, Dataset);
-    const TObjectName target(TargetName, TargetSchema, Dataset);
+    const TMySQLObjectName source(SourceName, SourceSchema, Dataset);
+    const TMySQLObjectName target(TargetName, TargetSchema, Dataset);
     // A target in another database is a copy even under the same name.
     const bool keepsName = TargetName.compare(SourceName, Qt::CaseInsensitive) == 0
                            && target.schema.compare(source.schema, Qt::CaseInsensitive) == 0;
     if (type == QLatin1String("TABLE"))
-        return tableScript(source, target, SourceName, TargetName, keepsName, Terminator, Dataset, Options, Attributes,
-                           ColumnDDL);
+        return mysqlTableScript(source, target, SourceName, TargetName, keepsName, Terminator, Dataset, Options,
+                                Attributes, ColumnDDL);
     return ScriptSectionBody([&] {
         if (type == QLatin1String("VIEW"))
-            return viewScript(type, source, target, Terminator, Dataset, Options);
+            return mysqlViewScript(type, source, target, Terminator, Dataset, Options);
         return routineScript(type, source, target, Terminator, Dataset, Options, Attributes);
     });
 }
@@ -406,8 +417,9 @@ QString MySQLGetDBObjectDDL(const QString &ObjectType, const QString &ObjectName
 {
     QString name = ObjectName;
     if (ObjectType != QLatin1String("USER")) {
-        const TObjectName parts(ObjectName, SchemaName, Dataset);
-        name = parts.schema.isEmpty() ? q(parts.object) : q(parts.schema) + u'.' + q(parts.object);
+        const TMySQLObjectName parts(ObjectName, SchemaName, Dataset);
+        name = parts.schema.isEmpty() ? mysqlQuoted(parts.object)
+                                      : mysqlQuoted(parts.schema) + u'.' + mysqlQuoted(parts.object);
     }
     return MySQLObjectScript(ObjectType, name, SchemaName, name, SchemaName, Terminator, Dataset, Options, Attributes,
                              ColumnDDL);

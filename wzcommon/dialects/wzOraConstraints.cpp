@@ -20,11 +20,9 @@ namespace tabulix {
 namespace {
 
 // Names that older servers take: 30 characters at most.
-constexpr int kMaxNameLength = 30;
+constexpr int kOraMaxNameLength = 30;
 
-const QString kLineBreak = QStringLiteral("\r\n");
-
-enum TConstraintKind { ckPrimary, ckForeign, ckCheck, ckUnique };
+enum TOraConstraintKind { ockPrimary, ockForeign, ockCheck, ockUnique };
 
 const QString kKeyQuery = QStringLiteral(
     "SELECT cc1.CONSTRAINT_NAME, cc1.OWNER, cc1.TABLE_NAME, c.STATUS, cc1.POSITION, cc1.COLUMN_NAME, c.DEFERRABLE, "
@@ -32,7 +30,7 @@ const QString kKeyQuery = QStringLiteral(
     "c.CONSTRAINT_NAME AND cc1.OWNER = c.OWNER WHERE c.CONSTRAINT_TYPE = 'P' AND c.OWNER = '%SchemaName%' AND "
     "c.TABLE_NAME = '%TableName%' ORDER BY 2, 3, 1, 5");
 
-const QString kForeignKeyQuery = QStringLiteral(
+const QString kOraForeignKeyQuery = QStringLiteral(
     "SELECT cc1.CONSTRAINT_NAME, cc1.OWNER, cc1.TABLE_NAME, c.STATUS, cc1.POSITION, cc1.COLUMN_NAME, cc2.OWNER as "
     "REFERENCED_SCHEMA_NAME, cc2.TABLE_NAME as REFERENCED_TABLE_NAME, cc2.COLUMN_NAME as REFERENCED_COLUMN_NAME, "
     "c.DELETE_RULE, c.DEFERRABLE, c.DEFERRED FROM sys.all_constraints c JOIN sys.all_cons_columns cc1 ON "
@@ -40,7 +38,7 @@ const QString kForeignKeyQuery = QStringLiteral(
     "cc2.CONSTRAINT_NAME = c.R_CONSTRAINT_NAME AND cc2.OWNER = c.R_OWNER AND cc2.POSITION = cc1.POSITION WHERE "
     "c.CONSTRAINT_TYPE = 'R' AND c.OWNER = '%SchemaName%' AND c.TABLE_NAME = '%TableName%' ORDER BY 2, 3, 1, 5");
 
-const QString kCheckQuery = QStringLiteral(
+const QString kOraCheckQuery = QStringLiteral(
     "SELECT cc1.CONSTRAINT_NAME, cc1.OWNER, cc1.TABLE_NAME, c.STATUS, cc1.POSITION, cc1.COLUMN_NAME, c.DEFERRABLE, "
     "c.DEFERRED, c.SEARCH_CONDITION FROM sys.all_constraints c JOIN sys.all_cons_columns cc1 ON cc1.CONSTRAINT_NAME "
     "= c.CONSTRAINT_NAME AND cc1.OWNER = c.OWNER WHERE c.CONSTRAINT_TYPE = 'C' AND c.OWNER = '%SchemaName%' AND "
@@ -50,12 +48,12 @@ const QString kCheckQuery = QStringLiteral(
 const QString kNotNullFilter = QStringLiteral("AND c.SEARCH_CONDITION_VC NOT LIKE '%NOT NULL%' ");
 const QString kNotNull = QStringLiteral("NOT NULL");
 
-const QString kIndexQuery = QStringLiteral(
+const QString kOraIndexQuery = QStringLiteral(
     "select i.index_name, i.uniqueness, c.index_name as IS_PRIMARY_KEY from sys.all_indexes i left outer join "
     "sys.all_constraints c on (c.index_name = i.index_name and c.constraint_type='P' /*and c.OWNER = "
     "i.TABLE_OWNER*/ ) where i.table_name = ");
 
-const QString kIndexColumnQuery = QStringLiteral(
+const QString kOraIndexColumnQuery = QStringLiteral(
     "select c.column_name as COL_NAME, c.DESCEND, e.column_expression from sys.all_ind_columns c left outer join "
     "sys.all_ind_expressions e on c.index_name = e.index_name and c.table_name = e.table_name and c.column_position "
     "= e.column_position where c.index_name = '%%' ");
@@ -83,14 +81,15 @@ struct TTableNames {
     }
 };
 
-QString constraintQuery(TConstraintKind kind, const TTableNames &names, bool notNullFilter)
+QString oraConstraintQuery(TOraConstraintKind kind, const TTableNames &names, bool notNullFilter)
 {
     QString sql;
     switch (kind) {
-    case ckPrimary: sql = kKeyQuery; break;
-    case ckUnique: sql = QString(kKeyQuery).replace(QStringLiteral("'P'"), QStringLiteral("'U'")); break;
-    case ckForeign: sql = kForeignKeyQuery; break;
-    case ckCheck: sql = QString(kCheckQuery).replace(QStringLiteral("%%"), notNullFilter ? kNotNullFilter : QString());
+    case ockPrimary: sql = kKeyQuery; break;
+    case ockUnique: sql = QString(kKeyQuery).replace(QStringLiteral("'P'"), QStringLiteral("'U'")); break;
+    case ockForeign: sql = kOraForeignKeyQuery; break;
+    case ockCheck:
+        sql = QString(kOraCheckQuery).replace(QStringLiteral("%%"), notNullFilter ? kNotNullFilter : QString());
     }
     if (names.schema.isEmpty()) {
         sql.replace(QStringLiteral(" sys.all_constraints"), QStringLiteral(" sys.user_constraints"));
@@ -109,11 +108,11 @@ QString constraintQuery(TConstraintKind kind, const TTableNames &names, bool not
 
 // Builds the statements of one constraint kind, one constraint at a time
 // from its catalogue rows.
-class TConstraintWriter {
+class TOraConstraintWriter {
 public:
     // Statements go to text; records, when asked for, to attrs.
-    TConstraintWriter(TConstraintKind kind, const TTableNames &names, TDataSet *dataset, const QString &prefix,
-                      const QString &terminator, bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
+    TOraConstraintWriter(TOraConstraintKind kind, const TTableNames &names, TDataSet *dataset, const QString &prefix,
+                         const QString &terminator, bool inlineForm, QString &text, TDBConstraintAttrs *attrs)
         : m_kind(kind), m_names(names), m_dataset(dataset), m_prefix(prefix), m_terminator(terminator),
           m_inline(inlineForm), m_text(text), m_attrs(attrs)
     {
@@ -130,7 +129,7 @@ public:
             Start(q, name, owner);
         }
         m_columns << quotedName(q.Text(QStringLiteral("COLUMN_NAME")).trimmed());
-        if (m_kind == ckForeign)
+        if (m_kind == ockForeign)
             m_refColumns << quotedName(q.Text(QStringLiteral("REFERENCED_COLUMN_NAME")).trimmed());
     }
 
@@ -146,18 +145,18 @@ public:
         QString statement = m_serverStatement;
         if (statement.isEmpty()) {
             switch (m_kind) {
-            case ckPrimary: body = QStringLiteral("PRIMARY KEY (") + columns + u')'; break;
-            case ckUnique: body = QStringLiteral("UNIQUE (") + columns + u')'; break;
-            case ckForeign:
+            case ockPrimary: body = QStringLiteral("PRIMARY KEY (") + columns + u')'; break;
+            case ockUnique: body = QStringLiteral("UNIQUE (") + columns + u')'; break;
+            case ockForeign:
                 body = QStringLiteral("FOREIGN KEY (") + columns + QStringLiteral(") REFERENCES ") + m_refTable
                        + QStringLiteral(" (") + refColumns + u')' + m_deleteClause;
                 break;
-            case ckCheck: body = QStringLiteral("CHECK (") + m_condition + u')'; break;
+            case ockCheck: body = QStringLiteral("CHECK (") + m_condition + u')'; break;
             }
             body += m_state;
             statement = m_head + body;
             if (!m_inline)
-                statement += u';' + m_terminator + kLineBreak;
+                statement += u';' + m_terminator + QStringView(ScriptLineBreak);
         }
         if (m_inline && !m_text.isEmpty())
             m_text += QStringLiteral(",\r\n");
@@ -172,7 +171,7 @@ public:
         attr.Enabled = m_enabled;
         attr.Deferrable = m_deferrable;
         attr.Deferred = m_deferred;
-        if (m_kind == ckForeign) {
+        if (m_kind == ockForeign) {
             attr.FKRefTable = m_refTable;
             attr.FKRefColumns = refColumns;
             attr.FKDeleteAction = m_deleteRule;
@@ -197,14 +196,14 @@ private:
         const QString column = q.Text(QStringLiteral("COLUMN_NAME")).trimmed();
         m_deferrable = q.Text(QStringLiteral("DEFERRABLE")).trimmed().toUpper();
         m_deferred.clear();
-        if (m_kind == ckForeign) {
+        if (m_kind == ockForeign) {
             m_refTable = OraQualifiedName(q.Text(QStringLiteral("REFERENCED_SCHEMA_NAME")).trimmed(),
                                           q.Text(QStringLiteral("REFERENCED_TABLE_NAME")).trimmed());
             m_deleteRule = q.Text(QStringLiteral("DELETE_RULE")).trimmed();
             if (m_deleteRule != QLatin1String("NO ACTION"))
                 m_deleteClause = QStringLiteral(" ON DELETE ") + QString(m_deleteRule).replace(u'_', u' ');
         }
-        if (m_kind == ckCheck) {
+        if (m_kind == ockCheck) {
             m_condition = q.Text(QStringLiteral("SEARCH_CONDITION")).trimmed();
             if (!m_inline && m_names.sameTable && TakeServerText())
                 return;
@@ -214,7 +213,7 @@ private:
             m_state += m_deferred == QLatin1String("DEFERRED") ? QStringLiteral(" DEFERRABLE INITIALLY DEFERRED")
                                                                : QStringLiteral(" DEFERRABLE INITIALLY IMMEDIATE");
         }
-        if (m_kind == ckPrimary && !q.Text(QStringLiteral("INDEX_NAME")).trimmed().isEmpty())
+        if (m_kind == ockPrimary && !q.Text(QStringLiteral("INDEX_NAME")).trimmed().isEmpty())
             m_state += QStringLiteral(" USING INDEX");
         if (q.Text(QStringLiteral("STATUS")).trimmed().toUpper() == QLatin1String("DISABLED")) {
             m_state += QStringLiteral(" DISABLE");
@@ -226,7 +225,8 @@ private:
         // Names the server made up are left to the server.
         if (!name.startsWith(QLatin1String("SYS_"))) {
             const QString ownName = m_names.sameTable ? name : GeneratedName(q, column);
-            m_head += QStringLiteral("CONSTRAINT ") + quotedName(ownName) + kLineBreak + m_prefix + QStringLiteral("  ");
+            m_head += QStringLiteral("CONSTRAINT ") + quotedName(ownName) + QStringView(ScriptLineBreak) + m_prefix
+                      + QStringLiteral("  ");
         }
     }
 
@@ -241,7 +241,7 @@ private:
         m_serverStatement = ddl;
         if (!ddl.endsWith(u';'))
             m_serverStatement += u';';
-        m_serverStatement += m_terminator + kLineBreak;
+        m_serverStatement += m_terminator + QStringView(ScriptLineBreak);
         qsizetype at = ddl.indexOf(QStringLiteral(" CHECK"));
         if (at < 0)
             at = ddl.indexOf(QStringLiteral(" MODIFY"));
@@ -255,22 +255,22 @@ private:
     QString GeneratedName(const TCatalogQuery &q, const QString &column)
     {
         const QString table = identifier(m_names.newTable);
-        if (m_kind == ckPrimary)
-            return QString(QStringLiteral("PK_") + table).left(kMaxNameLength);
-        const QString kindPrefix = m_kind == ckUnique  ? QStringLiteral("UQ_")
-                                   : m_kind == ckCheck ? QStringLiteral("CK_")
-                                                       : QStringLiteral("FK_");
+        if (m_kind == ockPrimary)
+            return QString(QStringLiteral("PK_") + table).left(kOraMaxNameLength);
+        const QString kindPrefix = m_kind == ockUnique  ? QStringLiteral("UQ_")
+                                   : m_kind == ockCheck ? QStringLiteral("CK_")
+                                                        : QStringLiteral("FK_");
         QString name = kindPrefix + table + u'_' + identifier(column);
-        if (m_kind == ckForeign)
+        if (m_kind == ockForeign)
             name += u'_' + identifier(q.Text(QStringLiteral("REFERENCED_TABLE_NAME")).trimmed()) + u'_'
                     + identifier(q.Text(QStringLiteral("REFERENCED_COLUMN_NAME")).trimmed());
-        while (name.size() > kMaxNameLength || m_usedNames.contains(name))
+        while (name.size() > kOraMaxNameLength || m_usedNames.contains(name))
             name = kindPrefix + table + QString::number(++m_counter);
         m_usedNames.insert(name);
         return name;
     }
 
-    const TConstraintKind m_kind;
+    const TOraConstraintKind m_kind;
     const TTableNames &m_names;
     TDataSet *m_dataset;
     const QString m_prefix, m_terminator;
@@ -292,19 +292,19 @@ private:
 
 // Opens the catalogue query of one kind. Servers before 12.2 lack the column
 // that filters NOT NULL checks; there the conditions are read on the client.
-std::unique_ptr<TCatalogQuery> openConstraintQuery(TDataSet *dataset, TConstraintKind kind, const TTableNames &names,
+std::unique_ptr<TCatalogQuery> openConstraintQuery(TDataSet *dataset, TOraConstraintKind kind, const TTableNames &names,
                                                    bool includeNotNullChecks, bool &filterOnClient)
 {
     filterOnClient = false;
-    const bool serverFilter = kind == ckCheck && !includeNotNullChecks;
+    const bool serverFilter = kind == ockCheck && !includeNotNullChecks;
     try {
-        return std::make_unique<TCatalogQuery>(dataset, constraintQuery(kind, names, serverFilter));
+        return std::make_unique<TCatalogQuery>(dataset, oraConstraintQuery(kind, names, serverFilter));
     } catch (const Exception &) {
         if (!serverFilter)
             throw;
     }
     filterOnClient = true;
-    return std::make_unique<TCatalogQuery>(dataset, constraintQuery(kind, names, false));
+    return std::make_unique<TCatalogQuery>(dataset, oraConstraintQuery(kind, names, false));
 }
 
 } // namespace
@@ -329,17 +329,17 @@ QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const Q
         ConstraintAttrs.clear();
     const TTableNames names(TableName, SchemaName, NewTableName, NewSchemaName);
     const struct {
-        TConstraintKind kind;
+        TOraConstraintKind kind;
         bool wanted;
-    } kinds[] = {{ckPrimary, Options.PrimaryKey},
-                 {ckForeign, Options.ForeignKeys},
-                 {ckCheck, Options.Check},
-                 {ckUnique, Options.Unique}};
+    } kinds[] = {{ockPrimary, Options.PrimaryKey},
+                 {ockForeign, Options.ForeignKeys},
+                 {ockCheck, Options.Check},
+                 {ockUnique, Options.Unique}};
     for (const auto &k : kinds) {
         if (!k.wanted)
             continue;
-        TConstraintWriter writer(k.kind, names, Dataset, Prefix, Terminator, Options.Inline, result,
-                                 Options.FillAttrs ? &ConstraintAttrs : nullptr);
+        TOraConstraintWriter writer(k.kind, names, Dataset, Prefix, Terminator, Options.Inline, result,
+                                    Options.FillAttrs ? &ConstraintAttrs : nullptr);
         bool filterOnClient = false;
         const auto q = openConstraintQuery(Dataset, k.kind, names, Options.IncludeNotNullChecks, filterOnClient);
         for (; !q->Eof(); q->Next()) {
@@ -350,7 +350,7 @@ QString OraGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const Q
         writer.Complete();
     }
     if (Options.Inline && !result.isEmpty())
-        result += kLineBreak;
+        result += QStringView(ScriptLineBreak);
     return result;
 }
 
@@ -380,8 +380,8 @@ QString OraGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStrin
 
     // Views and conditions are chosen before the names go in, so a name can
     // never be taken for a piece of the query.
-    QString sql = kIndexQuery;
-    QString columnSql = kIndexColumnQuery;
+    QString sql = kOraIndexQuery;
+    QString columnSql = kOraIndexColumnQuery;
     if (!names.schema.isEmpty()) {
         sql.replace(QStringLiteral("/*and c.OWNER = i.TABLE_OWNER*/"), QStringLiteral("and c.OWNER = i.TABLE_OWNER"));
     } else {
@@ -466,31 +466,32 @@ QString OraGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QStrin
             if (!ddl.isEmpty()) {
                 if (!ddl.endsWith(u';'))
                     ddl += u';';
-                result += ddl + Terminator + kLineBreak;
+                result += ddl + Terminator + QStringView(ScriptLineBreak);
                 continue;
             }
         }
         const QString keyList = keys.join(QStringLiteral(", "));
         if (attr.PrimaryKey) {
             const QString name = names.sameTable ? indexName : names.newTable + QStringLiteral("_PKEY");
-            result += Prefix + QStringLiteral("ALTER TABLE ") + target + kLineBreak + Prefix
-                      + QStringLiteral("  ADD CONSTRAINT ") + quotedName(name) + kLineBreak + Prefix
+            result += Prefix + QStringLiteral("ALTER TABLE ") + target + QStringView(ScriptLineBreak) + Prefix
+                      + QStringLiteral("  ADD CONSTRAINT ") + quotedName(name) + QStringView(ScriptLineBreak) + Prefix
                       + QStringLiteral("  PRIMARY KEY (")
                       + QuoteIdentifierList(keyList, ddORA, GetDatasetEngine(Dataset)) + QStringLiteral(");");
         } else {
             QString name = indexName;
             if (!names.sameTable) {
-                name = MakeUniqueName(
-                    OraMakeIndexName(names.newTable + u'_' + QString(keyList).replace(QStringLiteral(", "), QStringLiteral("_")))
-                        + QStringLiteral("_IDX"),
-                    kMaxNameLength, generatedNames);
+                name = MakeUniqueName(OraMakeIndexName(
+                                          names.newTable + u'_'
+                                          + QString(keyList).replace(QStringLiteral(", "), QStringLiteral("_")))
+                                          + QStringLiteral("_IDX"),
+                                      kOraMaxNameLength, generatedNames);
                 generatedNames.Add(name);
             }
             result += Prefix + QStringLiteral("CREATE ") + (attr.Unique ? QStringLiteral("UNIQUE ") : QString())
                       + QStringLiteral("INDEX ") + quotedName(name) + QStringLiteral(" ON ") + target
                       + QStringLiteral(" (") + keyList + QStringLiteral(");");
         }
-        result += Terminator + kLineBreak;
+        result += Terminator + QStringView(ScriptLineBreak);
     }
     return result;
 }

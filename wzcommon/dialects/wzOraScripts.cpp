@@ -18,8 +18,6 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
-
 QString section(const char16_t *title)
 {
     return QStringView(title).toString();
@@ -49,7 +47,7 @@ QString asciiUpper(const QString &text)
     return result;
 }
 
-bool isQuoted(const QString &part)
+bool oraIsQuoted(const QString &part)
 {
     return part.size() > 1 && part.startsWith(u'"') && part.endsWith(u'"');
 }
@@ -58,7 +56,7 @@ bool isQuoted(const QString &part)
 // others fold to upper case.
 QString catalogValue(const QString &part)
 {
-    if (isQuoted(part))
+    if (oraIsQuoted(part))
         return UnquoteDouble(part).replace(QStringLiteral("\"\""), QStringLiteral("\""));
     return part.toUpper();
 }
@@ -80,7 +78,7 @@ QString queryLines(TDataSet *dataset, const QString &sql, const QString &termina
     QString text;
     TCatalogQuery q(dataset, sql);
     for (; !q.Eof(); q.Next())
-        text += q.Text(0).trimmed() + terminator + kLineBreak;
+        text += q.Text(0).trimmed() + terminator + QStringView(ScriptLineBreak);
     return text;
 }
 
@@ -124,7 +122,7 @@ public:
             TargetOwner = catalogValue(target.left(dot));
             targetPart = target.mid(dot + 1);
         }
-        if (!isQuoted(targetPart))
+        if (!oraIsQuoted(targetPart))
             targetPart = targetPart.toUpper();
         ShortTarget = targetPart;
         // An owner that Oracle would not read as written keeps its quotes.
@@ -205,7 +203,7 @@ QString privilegeSection(const TOraScriptFrame &frame, bool columns)
 void appendPhysicalClauses(const TCatalogQuery &q, QString &script, TOraScriptFrame &frame)
 {
     auto line = [&](const QString &text, const QString &attribute, const QString &value) {
-        script += text + kLineBreak;
+        script += text + QStringView(ScriptLineBreak);
         if (!attribute.isEmpty())
             frame.AddAttribute(attribute, value);
     };
@@ -232,11 +230,11 @@ void appendPhysicalClauses(const TCatalogQuery &q, QString &script, TOraScriptFr
              orZero("PCT_INCREASE"));
         const QString bufferPool = field("BUFFER_POOL");
         if (!bufferPool.isEmpty())
-            script += QStringLiteral("  BUFFER_POOL ") + bufferPool + kLineBreak;
+            script += QStringLiteral("  BUFFER_POOL ") + bufferPool + QStringView(ScriptLineBreak);
         frame.AddAttribute(QStringLiteral("BUFFER_POOL"), bufferPool);
     } catch (const Exception &) {
         // An open STORAGE clause would break the statement.
-        script += u')' + kLineBreak;
+        script += u')' + QStringView(ScriptLineBreak);
         throw;
     }
     line(QStringLiteral(")"), QString(), QString());
@@ -244,18 +242,18 @@ void appendPhysicalClauses(const TCatalogQuery &q, QString &script, TOraScriptFr
     line(isYes(logging) ? QStringLiteral("LOGGING") : QStringLiteral("NOLOGGING"), QStringLiteral("LOGGING"), logging);
     const QString compression = field("COMPRESSION").trimmed();
     if (compression == QLatin1String("DISABLED"))
-        script += QStringLiteral("NOCOMPRESS") + kLineBreak;
+        script += QStringLiteral("NOCOMPRESS") + QStringView(ScriptLineBreak);
     frame.AddAttribute(QStringLiteral("COMPRESSION"), compression);
     const QString cache = field("CACHE").trimmed();
     if (cache == QLatin1String("NO") || cache == QLatin1String("N"))
-        script += QStringLiteral("NOCACHE") + kLineBreak;
+        script += QStringLiteral("NOCACHE") + QStringView(ScriptLineBreak);
     frame.AddAttribute(QStringLiteral("CACHE"), cache);
     const QString parallel = OraParallelClause(field("DEGREE").trimmed(), field("INSTANCES").trimmed());
     if (!parallel.isEmpty())
-        script += parallel + kLineBreak;
+        script += parallel + QStringView(ScriptLineBreak);
     const QString monitoring = field("MONITORING").trimmed();
     if (isYes(monitoring))
-        script += QStringLiteral("MONITORING") + kLineBreak;
+        script += QStringLiteral("MONITORING") + QStringView(ScriptLineBreak);
     frame.AddAttribute(QStringLiteral("MONITORING"), monitoring);
 }
 
@@ -270,7 +268,7 @@ void appendTableClauses(const TCatalogQuery &q, QString &script, TOraScriptFrame
         frame.AddAttribute(QStringLiteral("DEGREE"), degree);
         frame.AddAttribute(QStringLiteral("INSTANCES"), instances);
         if (!clause.isEmpty())
-            script += kLineBreak + clause + kLineBreak;
+            script += QStringView(ScriptLineBreak) + clause + QStringView(ScriptLineBreak);
         return;
     }
     frame.AddAttribute(QStringLiteral("PARTITIONED"), QStringLiteral("NO"));
@@ -283,22 +281,22 @@ void appendTableClauses(const TCatalogQuery &q, QString &script, TOraScriptFrame
                              + (duration == QLatin1String("SYS$SESSION") ? QStringLiteral("PRESERVE")
                                                                           : QStringLiteral("DELETE"))
                              + QStringLiteral(" ROWS");
-        script += kLineBreak + rows + kLineBreak;
+        script += QStringView(ScriptLineBreak) + rows + QStringView(ScriptLineBreak);
         frame.AddAttribute(QStringLiteral("TEMPORARY"), QStringLiteral("YES"));
         frame.AddAttribute(QStringLiteral("DURATION"), duration + QStringLiteral(" (") + rows + u')');
         const QString cache = q.Text(QStringLiteral("CACHE")).trimmed();
         if (frame.Options.StorageClauses && (cache == QLatin1String("NO") || cache == QLatin1String("N")))
-            script += QStringLiteral("NOCACHE") + kLineBreak;
+            script += QStringLiteral("NOCACHE") + QStringView(ScriptLineBreak);
         return;
     }
     frame.AddAttribute(QStringLiteral("TEMPORARY"), QStringLiteral("NO"));
     if (frame.Options.StorageClauses) {
-        script += kLineBreak;
+        script += QStringView(ScriptLineBreak);
         appendPhysicalClauses(q, script, frame);
     }
 }
 
-QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
+QString oraTableScript(TOraScriptFrame &frame, const QString &columnDDL)
 {
     QString script;
     TDataSet *ds = frame.Dataset;
@@ -334,7 +332,7 @@ QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
             if (!metadata.endsWith(u';'))
                 metadata += u';';
             script += frame.Drop(QStringLiteral("TABLE")) + ScriptSectionHead(section(SectionCreateTable), ddORA)
-                      + metadata + frame.Terminator + kLineBreak;
+                      + metadata + frame.Terminator + QStringView(ScriptLineBreak);
         } else {
             if (columns.isEmpty())
                 columns = OraGetColumnDefs(ds, frame.Source, frame.Owner, nullptr);
@@ -357,7 +355,7 @@ QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
                     // closed all the same.
                 }
                 script += statement;
-                script = TrimRightText(script) + u';' + frame.Terminator + kLineBreak;
+                script = TrimRightText(script) + u';' + frame.Terminator + QStringView(ScriptLineBreak);
             }
         }
     }
@@ -373,7 +371,7 @@ QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
             if (hasOwner)
                 source = OraQuoteDBObjectName(frame.Owner, true) + u'.' + source;
             script += QStringLiteral("INSERT INTO ") + frame.Target + QStringLiteral("\r\nSELECT * FROM ") + source
-                      + u';' + frame.Terminator + kLineBreak;
+                      + u';' + frame.Terminator + QStringView(ScriptLineBreak);
         }
     }
 
@@ -415,7 +413,7 @@ QString tableScript(TOraScriptFrame &frame, const QString &columnDDL)
                 return QString();
             frame.AddAttribute(QStringLiteral("COMMENTS"), comment);
             return OraTableCommentSQL(frame.Target, QString(), QString(), comment, frame.BareStatementTerminator)
-                   + kLineBreak;
+                   + QStringView(ScriptLineBreak);
         });
     if (frame.Options.ColumnComments)
         script += ScriptSection(section(SectionColumnComments), ddORA, [&] {
@@ -464,7 +462,7 @@ std::unique_ptr<TCatalogQuery> objectRow(const TOraScriptFrame &frame, QString s
     return std::make_unique<TCatalogQuery>(frame.Dataset, sql);
 }
 
-QString viewScript(TOraScriptFrame &frame)
+QString oraViewScript(TOraScriptFrame &frame)
 {
     QString script = frame.Drop(QStringLiteral("VIEW")) + ScriptSectionHead(QStringLiteral("Create view"), ddORA);
     try {
@@ -472,16 +470,16 @@ QString viewScript(TOraScriptFrame &frame)
                                            + QStringLiteral("VIEWS WHERE view_name = '") + esc(frame.Source) + u'\''
                                            + ownerClause(frame, QStringLiteral("OWNER")));
         if (!q.Eof())
-            script += QStringLiteral("CREATE OR REPLACE VIEW ") + frame.Target + kLineBreak + QStringLiteral("AS")
-                      + kLineBreak + q.Text(0).trimmed();
+            script += QStringLiteral("CREATE OR REPLACE VIEW ") + frame.Target + QStringView(ScriptLineBreak)
+                      + QStringLiteral("AS") + QStringView(ScriptLineBreak) + q.Text(0).trimmed();
     } catch (const Exception &) {
         // Ignored: a view that cannot be read is marked in the script.
-        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+        return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     }
     script = TrimRightText(script);
     if (!script.isEmpty() && !script.endsWith(u';'))
         script += u';';
-    script += frame.Terminator + kLineBreak;
+    script += frame.Terminator + QStringView(ScriptLineBreak);
     if (frame.Options.ObjectComments) {
         const bool hasOwner = !frame.Owner.isEmpty();
         // Comments are placed with their quotes doubled, as those of tables.
@@ -494,7 +492,7 @@ QString viewScript(TOraScriptFrame &frame)
                                       : QStringLiteral("AND owner = USER"));
             sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
             TCatalogQuery q(frame.Dataset, sql);
-            return q.Eof() ? QString() : q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+            return q.Eof() ? QString() : q.Text(0).trimmed() + frame.Terminator + QStringView(ScriptLineBreak);
         });
         script += ScriptSection(QStringView(SectionColumnComments).toString(), ddORA, [&] {
             QString sql = QStringLiteral(
@@ -563,12 +561,12 @@ QString directoryScript(TOraScriptFrame &frame)
         TCatalogQuery q(frame.Dataset, sql + frame.ViewPrefix + QStringLiteral("DIRECTORIES WHERE DIRECTORY_NAME = '")
                                            + esc(frame.Source) + u'\'' + ownerClause(frame, QStringLiteral("OWNER")));
         if (!q.Eof()) {
-            script += q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+            script += q.Text(0).trimmed() + frame.Terminator + QStringView(ScriptLineBreak);
             frame.AddAttribute(QStringLiteral("DIRECTORY_PATH"), q.Text(QStringLiteral("DIRECTORY_PATH")));
         }
     } catch (const Exception &) {
         // Ignored: a directory that cannot be read is marked in the script.
-        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+        return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     }
     if (frame.Options.Grants)
         script += privilegeSection(frame, false);
@@ -649,7 +647,7 @@ QString storedCodeScript(TOraScriptFrame &frame, const QString &targetName)
             if (q.Text(QStringLiteral("LINE")).trimmed() == QLatin1String("1")) {
                 if (java) {
                     line = QStringLiteral("CREATE OR REPLACE AND COMPILE JAVA SOURCE NAMED ") + frame.Target
-                           + QStringLiteral(" AS") + kLineBreak + line;
+                           + QStringLiteral(" AS") + QStringView(ScriptLineBreak) + line;
                 } else {
                     if (!frame.KeepsName)
                         line = renameInLine(frame, line, true);
@@ -664,7 +662,7 @@ QString storedCodeScript(TOraScriptFrame &frame, const QString &targetName)
     } catch (const Exception &) {
         // Ignored: a source that cannot be read is marked in the script; a trigger's is left empty.
         if (!trigger)
-            return QStringView(CannotExtractDDLMarker) + kLineBreak;
+            return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
         script.clear();
     }
 
@@ -684,7 +682,7 @@ QString storedCodeScript(TOraScriptFrame &frame, const QString &targetName)
     if (frame.Type == QLatin1String("PACKAGE") || frame.Type == QLatin1String("TYPE")) {
         const QString source =
             frame.Owner.isEmpty() ? frame.SourceName() : frame.SourceOwner() + u'.' + frame.SourceName();
-        script += frame.Terminator + kLineBreak
+        script += frame.Terminator + QStringView(ScriptLineBreak)
                   + OraObjectScript(frame.Type + QStringLiteral(" BODY"), targetName, source,
                                     frame.BareStatementTerminator, frame.Dataset, &frame.Options, nullptr, QString());
     }
@@ -692,7 +690,7 @@ QString storedCodeScript(TOraScriptFrame &frame, const QString &targetName)
                          || frame.Type == QLatin1String("FUNCTION") || frame.Type == QLatin1String("TYPE");
     if (frame.Options.Grants && granted) {
         if (script.trimmed().endsWith(u';'))
-            script = TrimRightText(script) + frame.Terminator + kLineBreak;
+            script = TrimRightText(script) + frame.Terminator + QStringView(ScriptLineBreak);
         script += privilegeSection(frame, false);
     }
     return script;
@@ -711,7 +709,7 @@ bool isStoredCode(const QString &type)
 
 // One titled section of GRANT lines: the query names the grantee as
 // :OBJ_NAME and ends where the source's name is placed.
-QString grantSection(const TOraScriptFrame &frame, const QString &title, const QString &select, const QString &order)
+QString oraGrantSection(const TOraScriptFrame &frame, const QString &title, const QString &select, const QString &order)
 {
     return ScriptSection(title, ddORA, [&] {
         QString sql = select;
@@ -732,7 +730,7 @@ void addUserAttributes(TOraScriptFrame &frame, const TCatalogQuery &q, bool with
     frame.AddAttribute(QStringLiteral("EXPIRY_DATE"), q.Text(QStringLiteral("EXPIRY_DATE")));
 }
 
-QString userScript(TOraScriptFrame &frame)
+QString oraUserScript(TOraScriptFrame &frame)
 {
     QString script = frame.Drop(QStringLiteral("USER")) + ScriptSectionHead(QStringLiteral("Create user"), ddORA);
     QString sql = QStringLiteral(
@@ -742,11 +740,11 @@ QString userScript(TOraScriptFrame &frame)
         "expiry_date FROM ");
     sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
     sql += frame.ViewPrefix + QStringLiteral("USERS WHERE username = '") + esc(frame.Source) + u'\'';
-    const QString marker = QStringView(CannotExtractDDLMarker) + kLineBreak;
+    const QString marker = QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     try {
         TCatalogQuery q(frame.Dataset, sql);
         if (!q.Eof()) {
-            script += q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+            script += q.Text(0).trimmed() + frame.Terminator + QStringView(ScriptLineBreak);
             addUserAttributes(frame, q, true);
         }
     } catch (const Exception &e) {
@@ -775,7 +773,7 @@ QString userScript(TOraScriptFrame &frame)
         try {
             TCatalogQuery q(frame.Dataset, sql);
             if (!q.Eof()) {
-                script += q.Text(0).trimmed() + frame.Terminator + kLineBreak;
+                script += q.Text(0).trimmed() + frame.Terminator + QStringView(ScriptLineBreak);
                 addUserAttributes(frame, q, false);
             }
         } catch (const Exception &) {
@@ -785,23 +783,31 @@ QString userScript(TOraScriptFrame &frame)
     }
     if (!frame.Options.Grants)
         return script;
-    script += grantSection(frame, QStringLiteral("Grant roles"),
-                           QStringLiteral("SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
-                                          "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_role_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY granted_role"));
-    script += grantSection(frame, QStringLiteral("Grant system privileges"),
-                           QStringLiteral("SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' "
-                                          "WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_sys_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY privilege"));
-    script += grantSection(frame, QStringLiteral("Grant object privileges"),
-                           QStringLiteral("SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
-                                          "as TEXT FROM sys.dba_tab_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY owner, table_name, privilege"));
-    script += grantSection(frame, QStringLiteral("Grant column privileges"),
-                           QStringLiteral("SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
-                                          "TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
-                                          "sys.dba_col_privs WHERE grantee = '"),
-                           QStringLiteral("ORDER BY owner, table_name, column_name"));
+    // Roles, then system, object and column privileges.
+    static const struct {
+        const char16_t *title, *select, *order;
+    } grants[] = {
+        {u"Grant roles",
+         u"SELECT 'GRANT '||granted_role||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||';' "
+         u"as TEXT FROM sys.dba_role_privs WHERE grantee = '",
+         u"ORDER BY granted_role"},
+        {u"Grant system privileges",
+         u"SELECT 'GRANT '||privilege||' TO :OBJ_NAME'||decode(ADMIN_OPTION, 'YES', ' WITH ADMIN OPTION')||';' "
+         u"as TEXT FROM sys.dba_sys_privs WHERE grantee = '",
+         u"ORDER BY privilege"},
+        {u"Grant object privileges",
+         u"SELECT 'GRANT '||privilege||' ON '||owner||'.'||table_name||' TO :OBJ_NAME;' "
+         u"as TEXT FROM sys.dba_tab_privs WHERE grantee = '",
+         u"ORDER BY owner, table_name, privilege"},
+        {u"Grant column privileges",
+         u"SELECT 'GRANT '||privilege||' ('||column_name||') ON '||owner||'.'||table_name||' "
+         u"TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT FROM "
+         u"sys.dba_col_privs WHERE grantee = '",
+         u"ORDER BY owner, table_name, column_name"},
+    };
+    for (const auto &g : grants)
+        script += oraGrantSection(frame, QString::fromUtf16(g.title), QString::fromUtf16(g.select),
+                                  QString::fromUtf16(g.order));
     script += ScriptSection(QStringLiteral("Set default roles"), ddORA, [&]() -> QString {
         TCatalogQuery q(frame.Dataset, QStringLiteral("SELECT granted_role as TEXT FROM sys.dba_role_privs WHERE grantee = '")
                                            + esc(frame.Source) + QStringLiteral("' and default_role = 'YES'"));
@@ -810,13 +816,14 @@ QString userScript(TOraScriptFrame &frame)
             roles << q.Text(0).trimmed();
         if (roles.isEmpty())
             return QString();
-        return QStringLiteral("ALTER USER ") + frame.Target + kLineBreak + QStringLiteral("  DEFAULT ROLE ")
-               + roles.join(QStringLiteral(", ")) + u';' + frame.Terminator + kLineBreak;
+        return QStringLiteral("ALTER USER ") + frame.Target + QStringView(ScriptLineBreak)
+               + QStringLiteral("  DEFAULT ROLE ") + roles.join(QStringLiteral(", ")) + u';' + frame.Terminator
+               + QStringView(ScriptLineBreak);
     });
     return script;
 }
 
-QString roleScript(TOraScriptFrame &frame)
+QString oraRoleScript(TOraScriptFrame &frame)
 {
     QString script = frame.Drop(QStringLiteral("ROLE")) + ScriptSectionHead(QStringLiteral("Create role"), ddORA);
     try {
@@ -825,37 +832,42 @@ QString roleScript(TOraScriptFrame &frame)
                                      "IDENTIFIED BY :PASSWORD', '')||';'FROM ");
         sql.replace(QStringLiteral(":OBJ_NAME"), esc(frame.Target));
         script += queryLines(frame.Dataset,
-                             sql + frame.ViewPrefix + QStringLiteral("ROLES WHERE role = '") + esc(frame.Source) + u'\'',
+                             sql + frame.ViewPrefix + QStringLiteral("ROLES WHERE role = '") + esc(frame.Source)
+                                 + u'\'',
                              frame.Terminator)
-                      .section(kLineBreak, 0, 0, QString::SectionIncludeTrailingSep);
+                      .section(QStringView(ScriptLineBreak).toString(), 0, 0, QString::SectionIncludeTrailingSep);
     } catch (const Exception &) {
         // Ignored: a role that cannot be read is marked in the script.
-        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+        return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     }
     if (!frame.Options.Grants)
         return script;
-    script += grantSection(frame, QStringLiteral("Grant role privileges"),
-                           QStringLiteral("SELECT 'GRANT '||rp.granted_role||' TO :OBJ_NAME'||decode(rp.ADMIN_OPTION, "
-                                          "'YES', ' WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_roles r, "
-                                          "sys.dba_role_privs rp WHERE r.role = rp.grantee AND grantee = '"),
-                           QStringLiteral("ORDER BY rp.granted_role"));
-    script += grantSection(frame, QStringLiteral("Grant system privileges"),
-                           QStringLiteral("SELECT 'GRANT '||sp.privilege||' TO :OBJ_NAME'||decode(sp.ADMIN_OPTION, 'YES', "
-                                          "' WITH ADMIN OPTION')||';' as TEXT FROM dba_roles r, dba_sys_privs sp WHERE "
-                                          "r.role = sp.grantee AND grantee = '"),
-                           QStringLiteral("ORDER BY sp.privilege"));
-    script += grantSection(frame, QStringLiteral("Grant object privileges"),
-                           QStringLiteral("SELECT 'GRANT '||rp.privilege||' ON '||rp.OWNER||'.'||rp.TABLE_NAME||' TO "
-                                          ":OBJ_NAME'||DECODE(GRANTABLE,'YES',' WITH GRANT OPTION')||';' as TEXT FROM "
-                                          "sys.dba_roles r, sys.dba_tab_privs rp WHERE r.role = rp.grantee AND rp.grantee "
-                                          "= '"),
-                           QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.privilege"));
-    script += grantSection(frame, QStringLiteral("Grant column privileges"),
-                           QStringLiteral("SELECT 'GRANT '||rp.privilege||' ('||column_name||') ON '||owner||'.'||table_name"
-                                          "||' TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT "
-                                          "FROM sys.dba_roles r, sys.dba_col_privs rp WHERE r.role = rp.grantee AND "
-                                          "rp.grantee = '"),
-                           QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.column_name"));
+    script += oraGrantSection(frame, QStringLiteral("Grant role privileges"),
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||rp.granted_role||' TO :OBJ_NAME'||decode(rp.ADMIN_OPTION, "
+                                  "'YES', ' WITH ADMIN OPTION')||';' as TEXT FROM sys.dba_roles r, "
+                                  "sys.dba_role_privs rp WHERE r.role = rp.grantee AND grantee = '"),
+                              QStringLiteral("ORDER BY rp.granted_role"));
+    script += oraGrantSection(frame, QStringLiteral("Grant system privileges"),
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||sp.privilege||' TO :OBJ_NAME'||decode(sp.ADMIN_OPTION, 'YES', "
+                                  "' WITH ADMIN OPTION')||';' as TEXT FROM dba_roles r, dba_sys_privs sp WHERE "
+                                  "r.role = sp.grantee AND grantee = '"),
+                              QStringLiteral("ORDER BY sp.privilege"));
+    script += oraGrantSection(frame, QStringLiteral("Grant object privileges"),
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||rp.privilege||' ON '||rp.OWNER||'.'||rp.TABLE_NAME||' TO "
+                                  ":OBJ_NAME'||DECODE(GRANTABLE,'YES',' WITH GRANT OPTION')||';' as TEXT FROM "
+                                  "sys.dba_roles r, sys.dba_tab_privs rp WHERE r.role = rp.grantee AND rp.grantee "
+                                  "= '"),
+                              QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.privilege"));
+    script += oraGrantSection(frame, QStringLiteral("Grant column privileges"),
+                              QStringLiteral(
+                                  "SELECT 'GRANT '||rp.privilege||' ('||column_name||') ON '||owner||'.'||table_name"
+                                  "||' TO :OBJ_NAME'||DECODE(grantable, 'YES', ' WITH GRANT OPTION')||';' as TEXT "
+                                  "FROM sys.dba_roles r, sys.dba_col_privs rp WHERE r.role = rp.grantee AND "
+                                  "rp.grantee = '"),
+                              QStringLiteral("ORDER BY rp.owner, rp.table_name, rp.column_name"));
     return script;
 }
 
@@ -867,22 +879,24 @@ QString profileScript(TOraScriptFrame &frame)
                                            + QStringLiteral("PROFILES WHERE PROFILE = '") + esc(frame.Source) + u'\'');
         script += QStringLiteral("CREATE PROFILE ") + frame.Target;
         if (!q.Eof())
-            script += QStringLiteral(" LIMIT") + kLineBreak;
+            script += QStringLiteral(" LIMIT") + QStringView(ScriptLineBreak);
         for (; !q.Eof(); q.Next()) {
             const QString resource = q.Text(QStringLiteral("RESOURCE_NAME")).trimmed();
             const QString limit = q.Text(QStringLiteral("LIMIT")).trimmed();
-            script += QStringLiteral("  ") + resource + u' ' + limit + kLineBreak;
+            script += QStringLiteral("  ") + resource + u' ' + limit + QStringView(ScriptLineBreak);
             frame.AddAttribute(resource, limit);
         }
     }
-    script = TrimRightText(script) + u';' + kLineBreak + frame.Terminator + kLineBreak;
+    script = TrimRightText(script) + u';' + QStringView(ScriptLineBreak) + frame.Terminator
+             + QStringView(ScriptLineBreak);
     script += ScriptSection(QStringLiteral("Add users to profile"), ddORA, [&] {
         TCatalogQuery q(frame.Dataset,
                         QStringLiteral("SELECT username FROM DBA_USERS WHERE profile = '") + esc(frame.Source) + u'\'');
         QString text;
         for (; !q.Eof(); q.Next())
             text += QStringLiteral("ALTER USER ") + OraQuoteDBObjectName(q.Text(0).trimmed(), true)
-                    + QStringLiteral(" PROFILE ") + frame.Target + u';' + frame.Terminator + kLineBreak;
+                    + QStringLiteral(" PROFILE ") + frame.Target + u';' + frame.Terminator
+                    + QStringView(ScriptLineBreak);
         return text;
     });
     return script;
@@ -904,7 +918,7 @@ QString withViewFallbacks(const TOraScriptFrame &frame, QString sql, const QStri
             // Ignored: the next catalogue view is tried; after the last the script is marked.
         }
     }
-    return QStringView(CannotExtractDDLMarker) + kLineBreak;
+    return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
 }
 
 QString dbmsJobScript(TOraScriptFrame &frame)
@@ -915,7 +929,7 @@ QString dbmsJobScript(TOraScriptFrame &frame)
         job = WholeNumberText(frame.Source);
     } catch (const Exception &) {
         // Ignored: a job name that is not a number cannot be scripted; the script is marked.
-        return QStringView(CannotExtractDDLMarker) + kLineBreak;
+        return QStringView(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     }
     const QString sql = QStringLiteral("SELECT job, what, to_char(next_date, 'dd-mm-yyyy hh24:mi:ss') as next_date, "
                                        "interval, last_date, failures, broken FROM sys.dba_jobs WHERE job = ")
@@ -935,7 +949,7 @@ QString dbmsJobScript(TOraScriptFrame &frame)
             OraJobAttributes(frame.Attributes, q.DataSet());
             return OraJobSubmitSQL(q.Text(QStringLiteral("what")), q.Text(QStringLiteral("next_date")),
                                    q.Text(QStringLiteral("interval")))
-                   + frame.Terminator + kLineBreak;
+                   + frame.Terminator + QStringView(ScriptLineBreak);
         });
 }
 
@@ -948,7 +962,7 @@ QString schedulerJobScript(TOraScriptFrame &frame)
         if (!text.endsWith(u';'))
             text += u';';
         script += frame.Drop(QStringLiteral("SCHEDULER JOB")) + ScriptSectionHead(QStringLiteral("Create job"), ddORA)
-                  + text + frame.Terminator + kLineBreak;
+                  + text + frame.Terminator + QStringView(ScriptLineBreak);
     }
     if (!frame.Attributes)
         return script;
@@ -1003,7 +1017,7 @@ QString OraGetDBObjectDDL(const QString &ObjectType, const QString &ObjectName, 
         namePart = name.mid(dot + 1);
     }
     if (type == QLatin1String("TABLE")) {
-        if (!isQuoted(namePart))
+        if (!oraIsQuoted(namePart))
             namePart = namePart.toUpper();
         const QString prefix = ownerPart.isEmpty() ? QStringLiteral("SYS.USER_") : QStringLiteral("SYS.ALL_");
         const QString ownerCondition = ownerPart.isEmpty()
@@ -1038,9 +1052,9 @@ QString OraObjectScript(const QString &ObjectType, const QString &TargetName, co
 {
     TOraScriptFrame frame(ObjectType, TargetName, SourceName, Terminator, Dataset, Options, Attributes);
     if (frame.Type == QLatin1String("TABLE"))
-        return tableScript(frame, ColumnDDL);
+        return oraTableScript(frame, ColumnDDL);
     if (frame.Type == QLatin1String("VIEW"))
-        return viewScript(frame);
+        return oraViewScript(frame);
     if (frame.Type == QLatin1String("SEQUENCE"))
         return sequenceScript(frame);
     if (frame.Type == QLatin1String("DATABASE LINK"))
@@ -1050,9 +1064,9 @@ QString OraObjectScript(const QString &ObjectType, const QString &TargetName, co
     if (isStoredCode(frame.Type))
         return storedCodeScript(frame, TargetName);
     if (frame.Type == QLatin1String("USER"))
-        return userScript(frame);
+        return oraUserScript(frame);
     if (frame.Type == QLatin1String("ROLE"))
-        return roleScript(frame);
+        return oraRoleScript(frame);
     if (frame.Type == QLatin1String("PROFILE"))
         return profileScript(frame);
     if (frame.Type == QLatin1String("DBMS JOB"))

@@ -15,11 +15,10 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
 constexpr int kMaxIndexName = 64;
 constexpr int kMaxConstraintName = 63;
 
-const QString kIndexQuery = QStringLiteral(
+const QString kPGIndexQuery = QStringLiteral(
     "SELECT i.indexrelid, ic.relname, i.indisprimary, i.indisunique, i.indkey::varchar as indkey, ARRAY( SELECT "
     "pg_catalog.pg_get_indexdef(i.indexrelid, k + 1, true) FROM generate_subscripts(i.indkey, 1) as k ORDER BY k "
     ")::varchar as colnames, i.indexprs IS NOT NULL as indexprs, i.indpred IS NOT NULL as indpred, "
@@ -102,7 +101,7 @@ const QString kColumnPrivilegesQuery = QStringLiteral(
 
 // A value for inside a string literal: enclosing double quotes dropped,
 // single quotes doubled.
-QString prepared(const QString &value)
+QString pgPrepared(const QString &value)
 {
     return SQLLiteralBody(UnquoteDouble(value), ddPGSQL);
 }
@@ -145,7 +144,7 @@ struct TForeignKey {
     QString columns, refColumns, refTable;
 };
 
-QString singlePart(const QString &name)
+QString pgConstraintNamePart(const QString &name)
 {
     return PGQuoteDBObjectName(name, QString(), true);
 }
@@ -194,12 +193,12 @@ QString PGGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString
                       const TDBConstraintAttrs &Constraints, bool IfNotExists, const QString &ObjectId)
 {
     const TPGNames n = splitNames(Dataset, TableName, SchemaName, NewTableName, NewSchemaName);
-    QString sql = kIndexQuery;
+    QString sql = kPGIndexQuery;
     if (!ObjectId.isEmpty())
         sql += QStringLiteral("AND c.oid = ") + WholeNumberText(ObjectId);
     else
-        sql += QStringLiteral("AND ns.nspname = '") + prepared(n.schema) + QStringLiteral("' AND c.relname = '")
-               + prepared(n.obj) + u'\'';
+        sql += QStringLiteral("AND ns.nspname = '") + pgPrepared(n.schema) + QStringLiteral("' AND c.relname = '")
+               + pgPrepared(n.obj) + u'\'';
     switch (IndexKind) {
     case ikPrimaryKeyOnly: sql += QStringLiteral(" AND i.indisprimary"); break;
     case ikNonUniqueOnly: sql += QStringLiteral(" AND NOT i.indisunique"); break;
@@ -242,10 +241,10 @@ QString PGGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString
 
         if (primary) {
             const QString constraintName = n.targetDiffers ? n.newObj + QStringLiteral("_pkey") : name;
-            result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + kLineBreak + LinePrefix
-                      + QStringLiteral("  ADD CONSTRAINT ") + PGQuoteDBObjectName(constraintName, QString(), true)
-                      + kLineBreak + LinePrefix + QStringLiteral("  PRIMARY KEY (")
-                      + QuoteIdentifierList(cols, ddPGSQL, grwFireDAC) + u')';
+            result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + QStringView(ScriptLineBreak)
+                      + LinePrefix + QStringLiteral("  ADD CONSTRAINT ")
+                      + PGQuoteDBObjectName(constraintName, QString(), true) + QStringView(ScriptLineBreak) + LinePrefix
+                      + QStringLiteral("  PRIMARY KEY (") + QuoteIdentifierList(cols, ddPGSQL, grwFireDAC) + u')';
             written.Add(constraintName);
         } else {
             // The server writes an index of a partitioned table "ON ONLY"
@@ -254,7 +253,7 @@ QString PGGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString
             ReplaceFirst(def, QStringLiteral(" ON ONLY "), QStringLiteral(" ON "));
             QString indexName = name;
             if (n.targetDiffers) {
-                renameIndexedTable(def, PGQuoteDBObjectName(TableName, n.schema, false), singlePart(n.obj),
+                renameIndexedTable(def, PGQuoteDBObjectName(TableName, n.schema, false), pgConstraintNamePart(n.obj),
                                    PGQuoteDBObjectName(NewTableName, n.newSchema, false));
                 const QString base =
                     PGMakeIdentifier(n.newObj + u'_' + QString(cols).replace(QStringLiteral(", "), QStringLiteral("_")))
@@ -267,7 +266,7 @@ QString PGGetIndexDDL(TDataSet *Dataset, const QString &TableName, const QString
             written.Add(indexName);
             result += LinePrefix + def;
         }
-        result += Terminator + kLineBreak;
+        result += Terminator + QStringView(ScriptLineBreak);
     }
     return result;
 }
@@ -308,7 +307,7 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
     TCatalogQuery q(Dataset, sql);
     for (; !q.Eof(); q.Next()) {
         if (Options.Inline && !result.isEmpty())
-            result += QStringLiteral(",") + kLineBreak;
+            result += QStringLiteral(",") + QStringView(ScriptLineBreak);
         const QString type = q.Text(1).trimmed().toLower();
         const QString expr = q.Text(2).trimmed();
         QString cols = q.Text(3).trimmed();
@@ -358,14 +357,14 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
         // deferrable clauses.
         const QString head = QStringLiteral("CONSTRAINT ") + PGQuoteDBObjectName(name, QString(), true);
         if (Options.Inline)
-            result += LinePrefix + head + kLineBreak + LinePrefix + QStringLiteral("  ") + expr;
+            result += LinePrefix + head + QStringView(ScriptLineBreak) + LinePrefix + QStringLiteral("  ") + expr;
         else
-            result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + kLineBreak
-                      + QStringLiteral("  ADD ") + head + kLineBreak + LinePrefix + QStringLiteral("  ") + expr
-                      + Terminator + kLineBreak;
+            result += LinePrefix + QStringLiteral("ALTER TABLE ") + targetTableName(n) + QStringView(ScriptLineBreak)
+                      + QStringLiteral("  ADD ") + head + QStringView(ScriptLineBreak) + LinePrefix
+                      + QStringLiteral("  ") + expr + Terminator + QStringView(ScriptLineBreak);
     }
     if (Options.Inline && !result.isEmpty())
-        result += kLineBreak;
+        result += QStringView(ScriptLineBreak);
     return result;
 }
 
@@ -391,8 +390,8 @@ QString PGGetTablePartitions(TDataSet *Dataset, const QString &ObjectId, const Q
     if (!ObjectId.isEmpty())
         sql += QStringLiteral("WHERE t.inhparent = ") + WholeNumberText(ObjectId);
     else
-        sql += QStringLiteral("WHERE nmsp_parent.nspname = '") + prepared(n.schema)
-               + QStringLiteral("' AND parent.relname = '") + prepared(n.obj) + u'\'';
+        sql += QStringLiteral("WHERE nmsp_parent.nspname = '") + pgPrepared(n.schema)
+               + QStringLiteral("' AND parent.relname = '") + pgPrepared(n.obj) + u'\'';
     sql += QStringLiteral(" ORDER BY 1");
     if (FillAttrs)
         PartitionAttrs.clear();
@@ -441,12 +440,14 @@ QString PGSequenceDDL(const QString &ObjectId, const QString &SchemaName, const 
 
     const QString name = PGQuoteDBObjectName(SchemaName + u'.' + SequenceName, SchemaName, false);
     QString text = PGDropStatement(QString(), name, QStringLiteral("SEQUENCE"), Options, Terminator, false);
-    text += QStringLiteral("-- Create sequence") + kLineBreak;
-    text += QStringLiteral("CREATE SEQUENCE ") + PGIfNotExistsClause(Options) + name + kLineBreak;
-    text += QStringLiteral("  INCREMENT ") + increment + kLineBreak;
-    text += (minValue.isEmpty() ? QStringLiteral("  NO MINVALUE") : QStringLiteral("  MINVALUE ") + minValue) + kLineBreak;
-    text += (maxValue.isEmpty() ? QStringLiteral("  NO MAXVALUE") : QStringLiteral("  MAXVALUE ") + maxValue) + kLineBreak;
-    text += QStringLiteral("  START WITH ") + start + kLineBreak + QStringLiteral("  ");
+    text += QStringLiteral("-- Create sequence") + QStringView(ScriptLineBreak);
+    text += QStringLiteral("CREATE SEQUENCE ") + PGIfNotExistsClause(Options) + name + QStringView(ScriptLineBreak);
+    text += QStringLiteral("  INCREMENT ") + increment + QStringView(ScriptLineBreak);
+    text += (minValue.isEmpty() ? QStringLiteral("  NO MINVALUE") : QStringLiteral("  MINVALUE ") + minValue)
+            + QStringView(ScriptLineBreak);
+    text += (maxValue.isEmpty() ? QStringLiteral("  NO MAXVALUE") : QStringLiteral("  MAXVALUE ") + maxValue)
+            + QStringView(ScriptLineBreak);
+    text += QStringLiteral("  START WITH ") + start + QStringView(ScriptLineBreak) + QStringLiteral("  ");
     // The sequence keeps its own cache size.
     if (!cache.trimmed().isEmpty())
         text += QStringLiteral("CACHE ") + cache.trimmed() + u' ';
@@ -454,9 +455,9 @@ QString PGSequenceDDL(const QString &ObjectId, const QString &SchemaName, const 
     if (cycleFlag == QLatin1String("N") || cycleFlag == QLatin1String("0") || cycleFlag.toLower() == QLatin1String("false")
         || cycleFlag.toLower() == QLatin1String("f") || cycleFlag.toUpper() == QLatin1String("NO"))
         text += QStringLiteral("NO ");
-    text += QStringLiteral("CYCLE") + Terminator + kLineBreak;
-    text += kLineBreak + QStringLiteral("ALTER SEQUENCE ") + name + kLineBreak + QStringLiteral("  RESTART WITH ")
-            + next + Terminator + kLineBreak;
+    text += QStringLiteral("CYCLE") + Terminator + QStringView(ScriptLineBreak);
+    text += QStringView(ScriptLineBreak) + QStringLiteral("ALTER SEQUENCE ") + name + QStringView(ScriptLineBreak)
+            + QStringLiteral("  RESTART WITH ") + next + Terminator + QStringView(ScriptLineBreak);
     if (OptionLines) {
         OptionLines->Add(QStringLiteral("next_value=") + next);
         OptionLines->Add(QStringLiteral("start_value=") + start);
@@ -476,14 +477,14 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
                             bool ObjectPrivilegesOnly, TDataSet *Dataset, const QString &Terminator)
 {
     QString result = IsPartition ? QStringLiteral("-- Grant partition privileges") : QStringLiteral("-- Grant object privileges");
-    result += kLineBreak;
+    result += QStringView(ScriptLineBreak);
     // An object id that is no whole number fails the section, as a failed
     // query does.
     auto condition = [&]() -> QString {
         if (!ObjectId.isEmpty())
             return QStringLiteral("AND cl.oid = ") + WholeNumberText(ObjectId);
-        return QStringLiteral("AND cl.relname = '") + prepared(SourceName) + QStringLiteral("' AND nc.nspname = '")
-               + prepared(SourceSchema) + u'\'';
+        return QStringLiteral("AND cl.relname = '") + pgPrepared(SourceName) + QStringLiteral("' AND nc.nspname = '")
+               + pgPrepared(SourceSchema) + u'\'';
     };
     auto tablePrivileges = [&]() -> QString {
         return PGTablePrivilegesQuery(condition());
@@ -495,7 +496,7 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
             for (; !q.Eof(); q.Next()) {
                 QString line = q.Text(0).trimmed();
                 ReplaceFirst(line, QStringLiteral("%grantee%"), PGQuoteIdentifier(q.Text(1).trimmed()));
-                lines += line + Terminator + kLineBreak;
+                lines += line + Terminator + QStringView(ScriptLineBreak);
             }
             return lines;
         });
@@ -513,8 +514,9 @@ QString PGTableGrantsScript(bool IsPartition, const QString &ObjectId, const QSt
     if (ObjectPrivilegesOnly)
         return result;
     result += QStringLiteral("-- ")
-              + (IsPartition ? QStringLiteral("Grant partition column privileges") : QStringLiteral("Grant column privileges"))
-              + kLineBreak;
+              + (IsPartition ? QStringLiteral("Grant partition column privileges")
+                             : QStringLiteral("Grant column privileges"))
+              + QStringView(ScriptLineBreak);
     section([&]() -> QString {
         const QString columnPrivileges =
             PGColumnPrivilegesQuery(condition())

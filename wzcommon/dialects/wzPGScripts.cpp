@@ -18,8 +18,7 @@ namespace tabulix {
 
 namespace {
 
-const QString kLineBreak = QStringLiteral("\r\n");
-constexpr int kMaxName = 63;
+constexpr int kPGMaxName = 63;
 
 // A catalogue value inside a string literal of a query.
 QString v(const QString &value)
@@ -27,12 +26,12 @@ QString v(const QString &value)
     return SQLLiteralBody(UnquoteDouble(value), ddPGSQL);
 }
 
-QString singlePart(const QString &name)
+QString pgScriptNamePart(const QString &name)
 {
     return PGQuoteDBObjectName(name, QString(), true);
 }
 
-void addAttribute(TStrings *attributes, const QString &line)
+void pgAddAttribute(TStrings *attributes, const QString &line)
 {
     if (attributes)
         attributes->Add(line);
@@ -70,7 +69,7 @@ struct TPGScriptContext {
 // The target as "schema.name", each part quoted where needed.
 QString targetNameText(const TPGScriptContext &c)
 {
-    return singlePart(c.targetSchemaPart) + u'.' + singlePart(c.target);
+    return pgScriptNamePart(c.targetSchemaPart) + u'.' + pgScriptNamePart(c.target);
 }
 
 // The condition that finds the source relation: its oid when known (the
@@ -97,17 +96,18 @@ QString withTerminator(const QString &definition, const QString &terminator)
 // "-- Set object owner" and its ALTER statement.
 QString ownerStatement(const QString &alterWhat, const QString &target, const QString &owner, const QString &terminator)
 {
-    return QStringLiteral("-- Set object owner") + kLineBreak + QStringLiteral("ALTER ") + alterWhat + u' ' + target
-           + QStringLiteral(" OWNER TO ") + PGQuoteIdentifier(owner) + terminator + kLineBreak;
+    return QStringLiteral("-- Set object owner") + QStringView(ScriptLineBreak) + QStringLiteral("ALTER ") + alterWhat
+           + u' ' + target + QStringLiteral(" OWNER TO ") + PGQuoteIdentifier(owner) + terminator
+           + QStringView(ScriptLineBreak);
 }
 
 // The attributes every script ends with: its owner when known, its id.
 void addClosingAttributes(const TPGScriptContext &c, const QString &owner)
 {
     if (!owner.isEmpty())
-        addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+        pgAddAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
     if (!c.objectId.isEmpty())
-        addAttribute(c.attributes, QStringLiteral("ObjectId=") + c.objectId);
+        pgAddAttribute(c.attributes, QStringLiteral("ObjectId=") + c.objectId);
 }
 
 // The table script of one object (plain, partitioned, foreign, inheriting or
@@ -189,7 +189,7 @@ void TPGTableScript::readTable()
     sql += QStringLiteral("left join pg_catalog.pg_tables t on (c.relname = t.tablename and nsp.nspname = "
                           "t.schemaname)\r\nWHERE c.relkind in ('r', 'p', 'f')\r\n");
     if (!m_c.objectId.isEmpty())
-        sql += QStringLiteral("and c.oid = ") + WholeNumberText(m_c.objectId) + kLineBreak;
+        sql += QStringLiteral("and c.oid = ") + WholeNumberText(m_c.objectId) + QStringView(ScriptLineBreak);
     else
         sql += QStringLiteral("and nsp.nspname = '") + v(m_c.sourceSchemaPart) + QStringLiteral("'\r\nand c.relname = '")
                + v(m_c.source) + u'\'';
@@ -203,18 +203,18 @@ void TPGTableScript::readTable()
     if (kind == QLatin1String("p") && partitions) {
         m_partitioned = true;
         m_partitionKey = q.Text(7).trimmed();
-        addAttribute(m_c.attributes, QStringLiteral("PARTITIONED=1"));
-        addAttribute(m_c.attributes, QStringLiteral("PARTITION BY=") + m_partitionKey);
+        pgAddAttribute(m_c.attributes, QStringLiteral("PARTITIONED=1"));
+        pgAddAttribute(m_c.attributes, QStringLiteral("PARTITION BY=") + m_partitionKey);
     }
     m_parentNames = q.Text(4).trimmed();
     m_hasParent = !m_parentNames.isEmpty();
     if (m_hasParent)
-        addAttribute(m_c.attributes, QStringLiteral("PARENT=") + m_parentNames);
+        pgAddAttribute(m_c.attributes, QStringLiteral("PARENT=") + m_parentNames);
     if (partitions) {
         m_partition = PGCatalogFlag(q.Text(5));
         if (m_partition) {
             m_bound = q.Text(6).trimmed();
-            addAttribute(m_c.attributes, QStringLiteral("PARTITION EXPRESSION=") + m_bound);
+            pgAddAttribute(m_c.attributes, QStringLiteral("PARTITION EXPRESSION=") + m_bound);
         }
     }
     m_hasIndexes = PGCatalogFlag(q.Text(1));
@@ -239,8 +239,9 @@ void TPGTableScript::writeHead()
     m_script = PGDropStatement(QString(), targetNameText(), QStringLiteral("TABLE"), m_c.options, m_c.terminator,
                                m_foreign);
     m_script += QStringLiteral("-- ") + m_c.title(QStringLiteral("Create table"), QStringLiteral("Create partition"))
-                + kLineBreak + QStringLiteral("CREATE ") + (m_foreign ? QStringLiteral("FOREIGN ") : QString())
-                + QStringLiteral("TABLE ") + PGIfNotExistsClause(m_c.options) + targetNameText();
+                + QStringView(ScriptLineBreak) + QStringLiteral("CREATE ")
+                + (m_foreign ? QStringLiteral("FOREIGN ") : QString()) + QStringLiteral("TABLE ")
+                + PGIfNotExistsClause(m_c.options) + targetNameText();
 }
 
 void TPGTableScript::writePartitionBody()
@@ -248,21 +249,21 @@ void TPGTableScript::writePartitionBody()
     const QString parent = m_c.scriptingPartition()
                                ? PGQuoteDBObjectName(m_c.partition.ParentName, m_c.partition.ParentSchemaName, false)
                                : m_parentNames;
-    m_script += kLineBreak + QStringLiteral("PARTITION OF ") + parent;
+    m_script += QStringView(ScriptLineBreak) + QStringLiteral("PARTITION OF ") + parent;
     if (m_c.wants(&TDBObjectScriptOptions::InlineConstraints)) {
         const QString list = inlineConstraints();
         if (!list.isEmpty())
-            m_script += QStringLiteral(" (") + kLineBreak + list + u')';
+            m_script += QStringLiteral(" (") + QStringView(ScriptLineBreak) + list + u')';
     }
-    m_script += kLineBreak + m_bound;
+    m_script += QStringView(ScriptLineBreak) + m_bound;
     if (m_partitioned)
-        m_script += kLineBreak + QStringLiteral("PARTITION BY ") + m_partitionKey;
-    m_script += m_c.terminator + kLineBreak;
+        m_script += QStringView(ScriptLineBreak) + QStringLiteral("PARTITION BY ") + m_partitionKey;
+    m_script += m_c.terminator + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writeInheritanceBody()
 {
-    m_script += QStringLiteral(" (") + kLineBreak;
+    m_script += QStringLiteral(" (") + QStringView(ScriptLineBreak);
     QString columns = m_c.columnDDL;
     if (columns.isEmpty()) {
         m_colDefs = std::make_unique<TwzColDefs>();
@@ -274,12 +275,13 @@ void TPGTableScript::writeInheritanceBody()
         list = inlineConstraints();
     if (!list.isEmpty()) {
         const QString trimmed = TrimRightText(columns);
-        m_script += trimmed + (trimmed.isEmpty() ? QString() : QStringLiteral(",") + kLineBreak) + list;
+        m_script += trimmed + (trimmed.isEmpty() ? QString() : QStringLiteral(",") + QStringView(ScriptLineBreak))
+                    + list;
     } else {
         m_script += columns;
     }
-    m_script += QStringLiteral(")") + kLineBreak + QStringLiteral("INHERITS (") + m_parentNames + u')' + m_c.terminator
-                + kLineBreak;
+    m_script += QStringLiteral(")") + QStringView(ScriptLineBreak) + QStringLiteral("INHERITS (") + m_parentNames + u')'
+                + m_c.terminator + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writePlainBody()
@@ -294,7 +296,7 @@ void TPGTableScript::writePlainBody()
         m_script.clear();
         return;
     }
-    m_script += QStringLiteral(" (") + kLineBreak;
+    m_script += QStringLiteral(" (") + QStringView(ScriptLineBreak);
     QString list;
     if (m_c.wants(&TDBObjectScriptOptions::InlineConstraints) && !m_foreign) {
         try {
@@ -305,15 +307,15 @@ void TPGTableScript::writePlainBody()
         }
     }
     if (!list.isEmpty())
-        m_script += TrimRightText(columns) + QStringLiteral(",") + kLineBreak + list;
+        m_script += TrimRightText(columns) + QStringLiteral(",") + QStringView(ScriptLineBreak) + list;
     else
         m_script += columns;
     m_script += u')';
     if (m_partitioned)
-        m_script += kLineBreak + QStringLiteral("PARTITION BY ") + m_partitionKey;
+        m_script += QStringView(ScriptLineBreak) + QStringLiteral("PARTITION BY ") + m_partitionKey;
     if (m_foreign && !m_c.objectId.isEmpty())
         writeForeignServer();
-    m_script += m_c.terminator + kLineBreak;
+    m_script += m_c.terminator + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writeForeignServer()
@@ -325,8 +327,8 @@ void TPGTableScript::writeForeignServer()
     if (q.Eof())
         return;
     const QString server = q.Text(0).trimmed();
-    addAttribute(m_c.attributes, QStringLiteral("SERVER=") + server);
-    m_script += kLineBreak + QStringLiteral("SERVER ") + singlePart(server);
+    pgAddAttribute(m_c.attributes, QStringLiteral("SERVER=") + server);
+    m_script += QStringView(ScriptLineBreak) + QStringLiteral("SERVER ") + pgScriptNamePart(server);
     const QString text = StripEnclosingChars(q.Text(1).trimmed(), u'{', u'}');
     if (text.isEmpty() || !text.contains(u'='))
         return;
@@ -336,28 +338,30 @@ void TPGTableScript::writeForeignServer()
         return;
     QStringList written;
     for (qsizetype i = 0; i < items.Count(); ++i) {
-        addAttribute(m_c.attributes, items[i]);
+        pgAddAttribute(m_c.attributes, items[i]);
         written << QStringLiteral("\r\n  ") + items.Names(i) + u' ' + SQLLiteral(items.ValueFromIndex(i), ddPGSQL);
     }
-    m_script += kLineBreak + QStringLiteral("OPTIONS (") + written.join(u',') + kLineBreak + u')';
+    m_script += QStringView(ScriptLineBreak) + QStringLiteral("OPTIONS (") + written.join(u',')
+                + QStringView(ScriptLineBreak) + u')';
 }
 
 void TPGTableScript::writePartitions()
 {
     const int level = m_c.level + 1;
-    m_script += kLineBreak + QStringLiteral("-- Create table partitions %1 level").arg(level) + kLineBreak;
+    m_script += QStringView(ScriptLineBreak) + QStringLiteral("-- Create table partitions %1 level").arg(level)
+                + QStringView(ScriptLineBreak);
     TDBTablePartitionAttrs records;
     try {
         PGGetTablePartitions(m_c.dataset, m_c.objectId, m_c.sourceName, m_c.sourceSchemaPart, m_c.targetName,
                              m_c.targetSchemaPart, true, records);
     } catch (const Exception &) {
         // Ignored: the marker below stands for the partitions that cannot be read.
-        m_script += CannotExtractDDLMarker + kLineBreak;
+        m_script += CannotExtractDDLMarker + QStringView(ScriptLineBreak);
     }
     const int n = int(records.size());
     if (n > 0) {
         const int digits = int(QString::number(n).size());
-        const QString base = m_c.target.left(kMaxName - 1 - digits);
+        const QString base = m_c.target.left(kPGMaxName - 1 - digits);
         for (int k = 1; k <= n; ++k) {
             TDBTablePartitionAttr &r = records[k - 1];
             QString target = r.ObjName;
@@ -371,7 +375,8 @@ void TPGTableScript::writePartitions()
                                        level, true);
         }
     }
-    m_script += QStringLiteral("-- End of table partitions %1 level").arg(level) + kLineBreak + kLineBreak;
+    m_script += QStringLiteral("-- End of table partitions %1 level").arg(level) + QStringView(ScriptLineBreak)
+                + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writeSection(const QString &title, const std::function<QString()> &body)
@@ -382,13 +387,14 @@ void TPGTableScript::writeSection(const QString &title, const std::function<QStr
 void TPGTableScript::writeDataCopy()
 {
     m_script += QStringLiteral("-- ")
-                + m_c.title(QStringLiteral("Copy table data"), QStringLiteral("Copy table partition data")) + kLineBreak;
+                + m_c.title(QStringLiteral("Copy table data"), QStringLiteral("Copy table partition data"))
+                + QStringView(ScriptLineBreak);
     if (m_foreign) {
-        m_script += QStringLiteral("-- Cannot copy data into foreign table!") + kLineBreak;
+        m_script += QStringLiteral("-- Cannot copy data into foreign table!") + QStringView(ScriptLineBreak);
         return;
     }
-    m_script += QStringLiteral("INSERT INTO ") + targetQualified() + kLineBreak + QStringLiteral("SELECT * FROM ")
-                + sourceQualified() + m_c.terminator + kLineBreak;
+    m_script += QStringLiteral("INSERT INTO ") + targetQualified() + QStringView(ScriptLineBreak)
+                + QStringLiteral("SELECT * FROM ") + sourceQualified() + m_c.terminator + QStringView(ScriptLineBreak);
 }
 
 void TPGTableScript::writeObjectComment()
@@ -397,11 +403,11 @@ void TPGTableScript::writeObjectComment()
         const QString comment = PGGetTableComment(QString(), m_c.source, m_c.sourceSchemaPart, m_c.objectId, m_c.dataset);
         if (comment.isEmpty())
             return QString();
-        addAttribute(m_c.attributes, QStringLiteral("COMMENTS=") + comment);
+        pgAddAttribute(m_c.attributes, QStringLiteral("COMMENTS=") + comment);
         return PGCommentSQL(QString(), m_c.target, m_c.targetSchemaPart,
                             m_foreign ? QStringLiteral("FOREIGN TABLE") : QStringLiteral("TABLE"), comment,
                             m_c.terminator)
-               + kLineBreak;
+               + QStringView(ScriptLineBreak);
     });
 }
 
@@ -416,8 +422,9 @@ void TPGTableScript::writeColumnComments()
                 const QString comment = d->Comment().trimmed();
                 if (comment.isEmpty())
                     continue;
-                text += QStringLiteral("COMMENT ON COLUMN ") + target + u'.' + singlePart(UnquoteDouble(d->Name()))
-                        + QStringLiteral(" IS ") + SQLLiteral(comment, ddPGSQL) + m_c.terminator + kLineBreak;
+                text += QStringLiteral("COMMENT ON COLUMN ") + target + u'.'
+                        + pgScriptNamePart(UnquoteDouble(d->Name())) + QStringLiteral(" IS ")
+                        + SQLLiteral(comment, ddPGSQL) + m_c.terminator + QStringView(ScriptLineBreak);
             }
             return text;
         }
@@ -435,7 +442,7 @@ void TPGTableScript::writeColumnComments()
         sql.replace(QStringLiteral(":OBJ_NAME"), SQLLiteralBody(target, ddPGSQL));
         TCatalogQuery q(m_c.dataset, sql);
         for (; !q.Eof(); q.Next())
-            text += q.Text(0).trimmed() + m_c.terminator + kLineBreak;
+            text += q.Text(0).trimmed() + m_c.terminator + QStringView(ScriptLineBreak);
         return text;
     });
 }
@@ -533,8 +540,8 @@ QString writeViewScript(TPGScriptContext &c)
             const QString definition = q.Text(0).trimmed();
             if (c.objectId.isEmpty())
                 c.objectId = q.Text(1).trimmed();
-            script = QStringLiteral("-- Create view") + kLineBreak + withTerminator(definition, c.terminator)
-                     + kLineBreak;
+            script = QStringLiteral("-- Create view") + QStringView(ScriptLineBreak)
+                     + withTerminator(definition, c.terminator) + QStringView(ScriptLineBreak);
         }
     } catch (const Exception &) {
         // Ignored: a view that cannot be read gives no script; the caller marks it.
@@ -554,8 +561,8 @@ QString writeViewScript(TPGScriptContext &c)
             TCatalogQuery q(c.dataset, sql);
             if (q.Eof())
                 return QString();
-            addAttribute(c.attributes, QStringLiteral("COMMENTS=") + q.Text(QStringLiteral("comments")).trimmed());
-            return q.Text(0).trimmed() + c.terminator + kLineBreak;
+            pgAddAttribute(c.attributes, QStringLiteral("COMMENTS=") + q.Text(QStringLiteral("comments")).trimmed());
+            return q.Text(0).trimmed() + c.terminator + QStringView(ScriptLineBreak);
         });
     }
     QString owner;
@@ -624,14 +631,14 @@ QString writeTriggerScript(TPGScriptContext &c)
             for (qsizetype i = 0; i < qsizetype(tokens.size()); ++i) {
                 TSQLToken &t = tokens[size_t(i)];
                 if (breaks.contains(t.TokenString.toUpper()))
-                    t.BlanksBeforeToken = kLineBreak;
+                    t.BlanksBeforeToken = QStringView(ScriptLineBreak).toString();
                 if (i == nameAt)
                     t.TokenString = triggerName;
                 laidOut += t.BlanksBeforeToken + t.TokenString;
             }
             if (!enabled.isEmpty())
-                addAttribute(c.attributes, QStringLiteral("Enabled=") + enabled);
-            script = withTerminator(laidOut, c.terminator) + kLineBreak;
+                pgAddAttribute(c.attributes, QStringLiteral("Enabled=") + enabled);
+            script = withTerminator(laidOut, c.terminator) + QStringView(ScriptLineBreak);
             if (!enabled.isEmpty()) {
                 static const QHash<QString, QString> actions = {{QStringLiteral("D"), QStringLiteral("DISABLE")},
                                                                 {QStringLiteral("A"), QStringLiteral("ENABLE ALWAYS")},
@@ -639,10 +646,10 @@ QString writeTriggerScript(TPGScriptContext &c)
                                                                 {QStringLiteral("O"), QStringLiteral("ENABLE")}};
                 const QString action = actions.value(enabled, enabled);
                 if (action.size() > 1)
-                    script += kLineBreak + QStringLiteral("ALTER TABLE ")
-                              + PGQuoteDBObjectName(tableSchema + u'.' + table, tableSchema, false) + kLineBreak
-                              + QStringLiteral("  ") + action + QStringLiteral(" TRIGGER ") + triggerName
-                              + c.terminator + kLineBreak;
+                    script += QStringView(ScriptLineBreak) + QStringLiteral("ALTER TABLE ")
+                              + PGQuoteDBObjectName(tableSchema + u'.' + table, tableSchema, false)
+                              + QStringView(ScriptLineBreak) + QStringLiteral("  ") + action
+                              + QStringLiteral(" TRIGGER ") + triggerName + c.terminator + QStringView(ScriptLineBreak);
             }
         }
     } catch (const Exception &) {
@@ -682,7 +689,7 @@ QString writeSequenceScript(TPGScriptContext &c)
                                       true, c.dataset, c.terminator);
     // The statement's reader lists the id itself when it found the row.
     if (!c.objectId.isEmpty() && c.attributes && c.attributes->IndexOfName(QStringLiteral("ObjectId")) < 0)
-        addAttribute(c.attributes, QStringLiteral("ObjectId=") + c.objectId);
+        pgAddAttribute(c.attributes, QStringLiteral("ObjectId=") + c.objectId);
     return script;
 }
 
@@ -805,29 +812,31 @@ QString writeRoutineScript(TPGScriptContext &c)
             description = q.Text(QStringLiteral("description")).trimmed();
             identity = q.Text(QStringLiteral("identity_args")).trimmed();
             if (aggregate || kind == QLatin1String("a"))
-                script += QStringLiteral("-- Create aggregate") + kLineBreak;
+                script += QStringLiteral("-- Create aggregate") + QStringView(ScriptLineBreak);
             else if (procedure)
-                script += QStringLiteral("-- Create procedure") + kLineBreak;
+                script += QStringLiteral("-- Create procedure") + QStringView(ScriptLineBreak);
             else
-                script += QStringLiteral("-- Create function") + kLineBreak;
+                script += QStringLiteral("-- Create function") + QStringView(ScriptLineBreak);
 
             QString definition;
             if (aggregate) {
                 definition = QStringLiteral("CREATE AGGREGATE ") + target + u'(' + identity + QStringLiteral(") ")
-                             + q.Text(QStringLiteral("agg_src")).trimmed() + kLineBreak;
+                             + q.Text(QStringLiteral("agg_src")).trimmed() + QStringView(ScriptLineBreak);
             } else if (language.toLower() == QLatin1String("internal")) {
                 definition = QStringLiteral("CREATE OR REPLACE ") + type + u' ' + target + QStringLiteral(" (")
-                             + kLineBreak;
+                             + QStringView(ScriptLineBreak);
                 const QString arguments = q.Text(QStringLiteral("ProcArguments")).trimmed();
                 if (!arguments.isEmpty())
                     definition += QStringLiteral("  ")
                                   + QString(arguments).replace(QStringLiteral(", "), QStringLiteral(",\r\n  "))
-                                  + kLineBreak;
-                definition += QStringLiteral(")") + kLineBreak + QStringLiteral("RETURNS ")
-                              + q.Text(QStringLiteral("ProcReturns")).trimmed().replace(QStringLiteral(", "),
-                                                                                          QStringLiteral(",\r\n  "))
-                              + kLineBreak + QStringLiteral("AS") + kLineBreak + QStringLiteral("$body$")
-                              + q.Text(QStringLiteral("prosrc")).trimmed() + QStringLiteral("$body$") + kLineBreak;
+                                  + QStringView(ScriptLineBreak);
+                definition += QStringLiteral(")") + QStringView(ScriptLineBreak) + QStringLiteral("RETURNS ")
+                              + q.Text(QStringLiteral("ProcReturns"))
+                                    .trimmed()
+                                    .replace(QStringLiteral(", "), QStringLiteral(",\r\n  "))
+                              + QStringView(ScriptLineBreak) + QStringLiteral("AS") + QStringView(ScriptLineBreak)
+                              + QStringLiteral("$body$") + q.Text(QStringLiteral("prosrc")).trimmed()
+                              + QStringLiteral("$body$") + QStringView(ScriptLineBreak);
             } else {
                 QString text;
                 if (GetDatasetEngine(c.dataset) == grwADO) {
@@ -839,12 +848,12 @@ QString writeRoutineScript(TPGScriptContext &c)
                 } else {
                     text = q.Text(QStringLiteral("prosrc_alt"));
                 }
-                definition = renameRoutineDefinition(text.trimmed(), target) + kLineBreak;
+                definition = renameRoutineDefinition(text.trimmed(), target) + QStringView(ScriptLineBreak);
             }
             // The layout is rebuilt from the definition's tokens, which
             // keep no blanks after the last: its line break is added again.
             if (definition.contains(QLatin1String("RETURNS")))
-                definition = PGWrapReturnsTableColumns(definition) + kLineBreak;
+                definition = PGWrapReturnsTableColumns(definition) + QStringView(ScriptLineBreak);
             script += definition;
 
             if (!aggregate) {
@@ -854,8 +863,8 @@ QString writeRoutineScript(TPGScriptContext &c)
                     return ContainsSQLTokenSequence(QString::fromLatin1(words), tokens, ddPGSQL, false, false);
                 };
                 if (!has("LANGUAGE"))
-                    script += QStringLiteral("LANGUAGE '") + language + u'\'' + kLineBreak;
-                addAttribute(c.attributes, QStringLiteral("LANGUAGE=") + language);
+                    script += QStringLiteral("LANGUAGE '") + language + u'\'' + QStringView(ScriptLineBreak);
+                pgAddAttribute(c.attributes, QStringLiteral("LANGUAGE=") + language);
                 if (!procedure) {
                     static const QHash<QString, QString> volatility = {{QStringLiteral("v"), QStringLiteral("VOLATILE")},
                                                                        {QStringLiteral("i"), QStringLiteral("IMMUTABLE")},
@@ -863,32 +872,32 @@ QString writeRoutineScript(TPGScriptContext &c)
                     const QString code = q.Text(QStringLiteral("provolatile")).trimmed();
                     const QString word = volatility.value(code, code);
                     if (word != QLatin1String("VOLATILE") && !has(word.toLatin1().constData()))
-                        script += word + kLineBreak;
-                    addAttribute(c.attributes, QStringLiteral("VOLATILITY=") + word);
+                        script += word + QStringView(ScriptLineBreak);
+                    pgAddAttribute(c.attributes, QStringLiteral("VOLATILITY=") + word);
                     // The server writes STRICT, which the long form must not
                     // repeat: the two together are conflicting options.
                     if (catalogTrue(q.Text(QStringLiteral("proisstrict")))) {
                         if (!has("RETURNS NULL ON NULL INPUT") && !has("STRICT"))
-                            script += QStringLiteral("RETURNS NULL ON NULL INPUT") + kLineBreak;
-                        addAttribute(c.attributes, QStringLiteral("STRICT=True"));
+                            script += QStringLiteral("RETURNS NULL ON NULL INPUT") + QStringView(ScriptLineBreak);
+                        pgAddAttribute(c.attributes, QStringLiteral("STRICT=True"));
                     } else {
-                        addAttribute(c.attributes, QStringLiteral("STRICT=False"));
+                        pgAddAttribute(c.attributes, QStringLiteral("STRICT=False"));
                     }
                 }
                 if (catalogTrue(q.Text(QStringLiteral("prosecdef")))) {
                     if (!has("SECURITY DEFINER"))
-                        script += QStringLiteral("SECURITY DEFINER") + kLineBreak;
-                    addAttribute(c.attributes, QStringLiteral("SECURITY=DEFINER"));
+                        script += QStringLiteral("SECURITY DEFINER") + QStringView(ScriptLineBreak);
+                    pgAddAttribute(c.attributes, QStringLiteral("SECURITY=DEFINER"));
                 } else {
-                    addAttribute(c.attributes, QStringLiteral("SECURITY=INVOKER"));
+                    pgAddAttribute(c.attributes, QStringLiteral("SECURITY=INVOKER"));
                 }
                 if (!procedure && c.majorVersion >= 11) {
                     if (kind == QLatin1String("w")) {
                         if (!has("WINDOW"))
-                            script += QStringLiteral("WINDOW") + kLineBreak;
-                        addAttribute(c.attributes, QStringLiteral("WINDOW=True"));
+                            script += QStringLiteral("WINDOW") + QStringView(ScriptLineBreak);
+                        pgAddAttribute(c.attributes, QStringLiteral("WINDOW=True"));
                     } else {
-                        addAttribute(c.attributes, QStringLiteral("WINDOW=False"));
+                        pgAddAttribute(c.attributes, QStringLiteral("WINDOW=False"));
                     }
                 }
                 if (!procedure && c.majorVersion >= 10) {
@@ -898,8 +907,8 @@ QString writeRoutineScript(TPGScriptContext &c)
                     const QString word = safety.value(q.Text(QStringLiteral("proparallel")).trimmed());
                     if (!word.isEmpty()) {
                         if (word != QLatin1String("UNSAFE") && !has("PARALLEL"))
-                            script += QStringLiteral("PARALLEL ") + word + kLineBreak;
-                        addAttribute(c.attributes, QStringLiteral("PARALLEL=") + word);
+                            script += QStringLiteral("PARALLEL ") + word + QStringView(ScriptLineBreak);
+                        pgAddAttribute(c.attributes, QStringLiteral("PARALLEL=") + word);
                     }
                 }
                 if (!procedure && c.majorVersion >= 9) {
@@ -908,30 +917,30 @@ QString writeRoutineScript(TPGScriptContext &c)
                     const bool standard = isC ? cost == QLatin1String("1") : cost == QLatin1String("100");
                     if (!standard && !has("COST"))
                         script += QStringLiteral("COST ") + cost;
-                    addAttribute(c.attributes, QStringLiteral("COST=") + cost);
+                    pgAddAttribute(c.attributes, QStringLiteral("COST=") + cost);
                     const QString rows = q.Text(QStringLiteral("prorows")).trimmed();
                     if (rows != QLatin1String("0")) {
                         if (!has("ROWS"))
                             script += QStringLiteral(" ROWS ") + rows;
-                        addAttribute(c.attributes, QStringLiteral("ROWS=") + rows);
+                        pgAddAttribute(c.attributes, QStringLiteral("ROWS=") + rows);
                     }
                 }
             }
-            script += c.terminator + kLineBreak;
+            script += c.terminator + QStringView(ScriptLineBreak);
         }
     } catch (const Exception &e) {
         script += e.message().contains(kEngineAdvice)
                       ? QStringLiteral("/* Cannot extract DDL. It is recommended to use FD engine. */")
                       : QString::fromUtf16(CannotExtractDDLMarker);
-        script += kLineBreak;
+        script += QStringView(ScriptLineBreak);
     }
     const QString signature = target + u'(' + identity + u')';
     if (c.wants(&TDBObjectScriptOptions::ObjectComments) && c.majorVersion >= 9) {
-        script += QStringLiteral("-- Add object comments") + kLineBreak;
+        script += QStringLiteral("-- Add object comments") + QStringView(ScriptLineBreak);
         if (!description.isEmpty()) {
             script += QStringLiteral("COMMENT ON ") + type + u' ' + signature + QStringLiteral(" IS ")
-                      + SQLLiteral(description, ddPGSQL) + c.terminator + kLineBreak;
-            addAttribute(c.attributes, QStringLiteral("COMMENTS=") + description);
+                      + SQLLiteral(description, ddPGSQL) + c.terminator + QStringView(ScriptLineBreak);
+            pgAddAttribute(c.attributes, QStringLiteral("COMMENTS=") + description);
         }
     }
     if (c.wants(&TDBObjectScriptOptions::Grants)) {
@@ -960,7 +969,7 @@ QString writeRoutineScript(TPGScriptContext &c)
                            .trimmed()
                        == QLatin1String("0"))
                 lines += QStringLiteral("REVOKE ALL ON ") + (aggregate ? QStringLiteral("FUNCTION") : type) + u' '
-                         + signature + QStringLiteral(" FROM PUBLIC") + c.terminator + kLineBreak;
+                         + signature + QStringLiteral(" FROM PUBLIC") + c.terminator + QStringView(ScriptLineBreak);
             TCatalogQuery q(c.dataset, sql);
             for (; !q.Eof(); q.Next()) {
                 QString line = q.Text(0).trimmed();
@@ -968,7 +977,7 @@ QString writeRoutineScript(TPGScriptContext &c)
                 ReplaceFirst(line, QStringLiteral("%objtype%"), aggregate ? QStringLiteral("FUNCTION") : type);
                 ReplaceFirst(line, QStringLiteral("%grantee%"), PGQuoteIdentifier(q.Text(1).trimmed()));
                 ReplaceFirst(line, QStringLiteral("%proc%"), signature);
-                lines += line + c.terminator + kLineBreak;
+                lines += line + c.terminator + QStringView(ScriptLineBreak);
             }
             return lines;
         });
@@ -984,9 +993,9 @@ QString writeRoutineScript(TPGScriptContext &c)
 QString writeExtensionScript(TPGScriptContext &c)
 {
     QString script = PGDropStatement(QString(), PGQuoteIdentifier(c.target), QStringLiteral("EXTENSION"), c.options,
-                                      c.terminator, false)
+                                     c.terminator, false)
                      + QStringLiteral("CREATE EXTENSION ") + PGIfNotExistsClause(c.options)
-                     + PGQuoteIdentifier(c.target) + c.terminator + kLineBreak;
+                     + PGQuoteIdentifier(c.target) + c.terminator + QStringView(ScriptLineBreak);
     if (c.attributes) {
         try {
             TCatalogQuery q(c.dataset,
@@ -1000,15 +1009,15 @@ QString writeExtensionScript(TPGScriptContext &c)
             if (!q.Eof()) {
                 const QString schema = q.Text(QStringLiteral("schema")).trimmed();
                 if (!schema.isEmpty())
-                    addAttribute(c.attributes, QStringLiteral("schema=") + schema);
-                addAttribute(c.attributes, QStringLiteral("comments=") + q.Text(QStringLiteral("comment")).trimmed());
-                addAttribute(c.attributes,
-                             QStringLiteral("default_version=") + q.Text(QStringLiteral("default_version")).trimmed());
-                addAttribute(c.attributes, QStringLiteral("installed_version=")
-                                               + q.Text(QStringLiteral("installed_version")).trimmed());
+                    pgAddAttribute(c.attributes, QStringLiteral("schema=") + schema);
+                pgAddAttribute(c.attributes, QStringLiteral("comments=") + q.Text(QStringLiteral("comment")).trimmed());
+                pgAddAttribute(c.attributes, QStringLiteral("default_version=")
+                                                 + q.Text(QStringLiteral("default_version")).trimmed());
+                pgAddAttribute(c.attributes, QStringLiteral("installed_version=")
+                                                 + q.Text(QStringLiteral("installed_version")).trimmed());
                 const QString relocatable = q.Text(QStringLiteral("relocatable")).trimmed();
                 if (!relocatable.isEmpty())
-                    addAttribute(c.attributes, QStringLiteral("relocatable=") + relocatable);
+                    pgAddAttribute(c.attributes, QStringLiteral("relocatable=") + relocatable);
                 if (c.objectId.isEmpty())
                     c.objectId = q.Text(QStringLiteral("oid")).trimmed();
             }
@@ -1052,18 +1061,18 @@ QString writePublicationScript(TPGScriptContext &c)
             return QString();
         script = PGDropStatement(QString(), alwaysQuoted(c.target), QStringLiteral("PUBLICATION"), c.options,
                                  c.terminator, false)
-                 + QStringLiteral("-- Create publication") + kLineBreak + QStringLiteral("CREATE PUBLICATION ")
-                 + alwaysQuoted(c.target);
+                 + QStringLiteral("-- Create publication") + QStringView(ScriptLineBreak)
+                 + QStringLiteral("CREATE PUBLICATION ") + alwaysQuoted(c.target);
         owner = q->Text(1).trimmed();
         for (int i = 0; i < (viaRootKnown ? 6 : 5); ++i)
             flags[i] = catalogTrue(q->Text(2 + i));
         if (flags[0])
-            script += kLineBreak + QStringLiteral("  FOR ALL TABLES");
+            script += QStringView(ScriptLineBreak) + QStringLiteral("  FOR ALL TABLES");
         if (c.objectId.isEmpty())
             c.objectId = q->Text(0).trimmed();
     } catch (const Exception &) {
         // Ignored: a publication that cannot be read is marked in the script.
-        return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
+        return script + QString::fromUtf16(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     }
     if (!flags[0]) {
         try {
@@ -1073,32 +1082,36 @@ QString writePublicationScript(TPGScriptContext &c)
             for (; !q.Eof(); q.Next()) {
                 const QString schema = q.Text(QStringLiteral("schemaname")).trimmed();
                 tables << QStringLiteral("    ")
-                              + PGQuoteDBObjectName(singlePart(schema) + u'.'
-                                                        + singlePart(q.Text(QStringLiteral("tablename")).trimmed()),
+                              + PGQuoteDBObjectName(pgScriptNamePart(schema) + u'.'
+                                                        + pgScriptNamePart(
+                                                            q.Text(QStringLiteral("tablename")).trimmed()),
                                                     c.targetSchemaPart, false);
             }
             if (!tables.isEmpty())
-                script += kLineBreak + QStringLiteral("  FOR TABLE") + kLineBreak + tables.join(QStringLiteral(",\r\n"));
+                script += QStringView(ScriptLineBreak) + QStringLiteral("  FOR TABLE") + QStringView(ScriptLineBreak)
+                          + tables.join(QStringLiteral(",\r\n"));
         } catch (const Exception &) {
             // Ignored: a table list that cannot be read is marked in the script.
-            return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
+            return script + QString::fromUtf16(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
         }
     }
     // The publish list is written also when it is empty: left out, the
     // new publication would publish every kind of change.
-    script += kLineBreak + QStringLiteral("  WITH (") + kLineBreak + QStringLiteral("    ")
-              + PGPublishOptionText(flags[1], flags[2], flags[3], flags[4]);
+    script += QStringView(ScriptLineBreak) + QStringLiteral("  WITH (") + QStringView(ScriptLineBreak)
+              + QStringLiteral("    ") + PGPublishOptionText(flags[1], flags[2], flags[3], flags[4]);
     if (viaRootKnown && flags[5])
-        script += QStringLiteral(",") + kLineBreak + QStringLiteral("    publish_via_partition_root = true");
-    script += kLineBreak + QStringLiteral("  )");
-    script += c.terminator + kLineBreak;
+        script += QStringLiteral(",") + QStringView(ScriptLineBreak)
+                  + QStringLiteral("    publish_via_partition_root = true");
+    script += QStringView(ScriptLineBreak) + QStringLiteral("  )");
+    script += c.terminator + QStringView(ScriptLineBreak);
     if (!owner.isEmpty())
         script += ownerStatement(QStringLiteral("PUBLICATION"), alwaysQuoted(c.target), owner, c.terminator);
     if (!owner.isEmpty())
-        addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+        pgAddAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
     const char *names[] = {"FOR_ALL_TABLES", "INSERT", "UPDATE", "DELETE", "TRUNCATE", "PUBLISH_VIA_PARTITION_ROOT"};
     for (int i = 0; i < (viaRootKnown ? 6 : 5); ++i)
-        addAttribute(c.attributes, QString::fromLatin1(names[i]) + u'=' + (flags[i] ? QStringLiteral("True") : QStringLiteral("False")));
+        pgAddAttribute(c.attributes, QString::fromLatin1(names[i]) + u'='
+                                         + (flags[i] ? QStringLiteral("True") : QStringLiteral("False")));
     addClosingAttributes(c, QString());
     return script;
 }
@@ -1142,19 +1155,20 @@ QString writeForeignServerScript(TPGScriptContext &c)
             if (c.objectId.isEmpty())
                 c.objectId = q.Text(0).trimmed();
             text = PGDropStatement(QString(), server, QStringLiteral("SERVER"), c.options, c.terminator, false)
-                   + QStringLiteral("-- Create server") + kLineBreak + QStringLiteral("CREATE SERVER ")
-                   + PGIfNotExistsClause(c.options) + server + kLineBreak + QStringLiteral("  FOREIGN DATA WRAPPER ")
+                   + QStringLiteral("-- Create server") + QStringView(ScriptLineBreak)
+                   + QStringLiteral("CREATE SERVER ") + PGIfNotExistsClause(c.options) + server
+                   + QStringView(ScriptLineBreak) + QStringLiteral("  FOREIGN DATA WRAPPER ")
                    + PGQuoteIdentifier(wrapper);
             if (!options.isEmpty())
                 text += optionsClause(options);
-            text += c.terminator + kLineBreak;
+            text += c.terminator + QStringView(ScriptLineBreak);
             if (!owner.isEmpty())
                 text += ownerStatement(QStringLiteral("SERVER"), server, owner, c.terminator);
         }
         if (!owner.isEmpty())
-            addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
-        addAttribute(c.attributes, QStringLiteral("WRAPPER=") + wrapper);
-        addAttribute(c.attributes, QStringLiteral("OPTIONS=") + options);
+            pgAddAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+        pgAddAttribute(c.attributes, QStringLiteral("WRAPPER=") + wrapper);
+        pgAddAttribute(c.attributes, QStringLiteral("OPTIONS=") + options);
         return text;
     });
     if (c.wants(&TDBObjectScriptOptions::Grants)) {
@@ -1168,7 +1182,7 @@ QString writeForeignServerScript(TPGScriptContext &c)
                                 + v(c.source) + QStringLiteral("' ORDER BY r.rolname"));
             for (; !q.Eof(); q.Next())
                 lines += QStringLiteral("GRANT USAGE ON FOREIGN SERVER ") + server + QStringLiteral(" TO ")
-                         + PGQuoteIdentifier(q.Text(0).trimmed()) + c.terminator + kLineBreak;
+                         + PGQuoteIdentifier(q.Text(0).trimmed()) + c.terminator + QStringView(ScriptLineBreak);
             return lines;
         });
     }
@@ -1178,8 +1192,8 @@ QString writeForeignServerScript(TPGScriptContext &c)
                                                   "pg_catalog.pg_user_mappings um WHERE srvname = '")
                                        + v(c.source) + QStringLiteral("' ORDER BY usename"));
         for (; !q.Eof(); q.Next()) {
-            lines += QStringLiteral("CREATE USER MAPPING FOR ") + PGQuoteIdentifier(q.Text(0).trimmed()) + kLineBreak
-                     + QStringLiteral("  SERVER ") + server;
+            lines += QStringLiteral("CREATE USER MAPPING FOR ") + PGQuoteIdentifier(q.Text(0).trimmed())
+                     + QStringView(ScriptLineBreak) + QStringLiteral("  SERVER ") + server;
             QString text = q.Text(1).trimmed();
             if (text.startsWith(u'{'))
                 text.remove(0, 1);
@@ -1187,7 +1201,7 @@ QString writeForeignServerScript(TPGScriptContext &c)
                 text.chop(1);
             if (!text.isEmpty())
                 lines += optionsClause(text);
-            lines += c.terminator + kLineBreak;
+            lines += c.terminator + QStringView(ScriptLineBreak);
         }
         return lines;
     });
@@ -1228,14 +1242,14 @@ QString writeRoleScript(TPGScriptContext &c)
         const QString limit = q.Text(QStringLiteral("rolconnlimit")).trimmed();
         if (limit != QLatin1String("-1"))
             text += QStringLiteral("\r\n  CONNECTION LIMIT ") + WholeNumberText(limit);
-        text += c.terminator + kLineBreak;
+        text += c.terminator + QStringView(ScriptLineBreak);
         const char *fields[][2] = {{"LOGIN", "rolcanlogin"},         {"SUPERUSER", "rolsuper"},
                                    {"INHERIT", "rolinherit"},        {"CREATEDB", "rolcreatedb"},
                                    {"CREATEROLE", "rolcreaterole"},  {"REPLICATION", "rolreplication"},
                                    {"VALID UNTIL", "rolvaliduntil"}, {"CONNECTION LIMIT", "rolconnlimit"}};
         for (const auto &f : fields)
-            addAttribute(c.attributes, QString::fromLatin1(f[0]) + u'='
-                                           + q.Text(QString::fromLatin1(f[1])).trimmed());
+            pgAddAttribute(c.attributes,
+                           QString::fromLatin1(f[0]) + u'=' + q.Text(QString::fromLatin1(f[1])).trimmed());
         QString config = q.Text(QStringLiteral("rolconfig")).trimmed();
         if (!config.isEmpty())
             config = StripEnclosingChars(config, u'{', u'}');
@@ -1243,14 +1257,14 @@ QString writeRoleScript(TPGScriptContext &c)
             TStringList items;
             items.SetCommaText(config);
             for (qsizetype i = 0; i < items.Count(); ++i) {
-                addAttribute(c.attributes, items[i]);
+                pgAddAttribute(c.attributes, items[i]);
                 const QString name = items.Names(i);
                 const QString value = items.ValueFromIndex(i);
                 const QString lower = value.toLower();
                 const bool bare = name.toLower() == QLatin1String("search_path") || lower == QLatin1String("off")
                                   || lower == QLatin1String("on") || lower == QLatin1String("default");
                 text += QStringLiteral("ALTER ROLE ") + role + QStringLiteral(" SET ") + name + u'='
-                        + (bare ? value : SQLLiteral(value, ddPGSQL)) + c.terminator + kLineBreak;
+                        + (bare ? value : SQLLiteral(value, ddPGSQL)) + c.terminator + QStringView(ScriptLineBreak);
             }
         }
         return text;
@@ -1263,7 +1277,7 @@ QString writeRoleScript(TPGScriptContext &c)
                 QString lines;
                 TCatalogQuery q(c.dataset, sql);
                 for (; !q.Eof(); q.Next())
-                    lines += line(q) + c.terminator + kLineBreak;
+                    lines += line(q) + c.terminator + QStringView(ScriptLineBreak);
                 return lines;
             };
             script += title.isEmpty() ? ScriptSectionBody(body) : ScriptSection(title, ddPGSQL, body);
@@ -1346,8 +1360,8 @@ QString writeRoleScript(TPGScriptContext &c)
                     QString line = q.Text(0).trimmed();
                     ReplaceFirst(line, QStringLiteral("%grantee%"), role);
                     ReplaceFirst(line, QStringLiteral("%proc%"),
-                                 singlePart(q.Text(3).trimmed()) + u'.' + singlePart(q.Text(4).trimmed()) + u'('
-                                     + q.Text(2).trimmed() + u')');
+                                 pgScriptNamePart(q.Text(3).trimmed()) + u'.' + pgScriptNamePart(q.Text(4).trimmed())
+                                     + u'(' + q.Text(2).trimmed() + u')');
                     return line;
                 });
         const QString tables = PGTablePrivilegesQuery(QString()) + QStringLiteral(" AND grantee.rolname = '") + source
@@ -1360,7 +1374,7 @@ QString writeRoleScript(TPGScriptContext &c)
                 [&](const TCatalogQuery &q) -> QString {
                     QString line = q.Text(0).trimmed();
                     ReplaceFirst(line, QStringLiteral("%TBL_NAME%"),
-                                 singlePart(q.Text(1).trimmed()) + u'.' + singlePart(q.Text(2).trimmed()));
+                                 pgScriptNamePart(q.Text(1).trimmed()) + u'.' + pgScriptNamePart(q.Text(2).trimmed()));
                     ReplaceFirst(line, QStringLiteral("%grantee%"), role);
                     return line;
                 });
@@ -1465,9 +1479,10 @@ QString writeSubscriptionScript(TPGScriptContext &c)
                 c.objectId = q.Text(0).trimmed();
             script += PGDropStatement(QString(), alwaysQuoted(c.target), QStringLiteral("SUBSCRIPTION"), c.options,
                                       c.terminator, false)
-                      + QStringLiteral("-- Create subscription") + kLineBreak + QStringLiteral("CREATE SUBSCRIPTION ")
-                      + alwaysQuoted(c.target) + kLineBreak + QStringLiteral("  CONNECTION ")
-                      + SQLLiteral(connection, ddPGSQL) + kLineBreak + QStringLiteral("  PUBLICATION ") + publications
+                      + QStringLiteral("-- Create subscription") + QStringView(ScriptLineBreak)
+                      + QStringLiteral("CREATE SUBSCRIPTION ") + alwaysQuoted(c.target) + QStringView(ScriptLineBreak)
+                      + QStringLiteral("  CONNECTION ") + SQLLiteral(connection, ddPGSQL) + QStringView(ScriptLineBreak)
+                      + QStringLiteral("  PUBLICATION ") + publications
                       + QStringLiteral("\r\n  WITH (\r\n    enabled = ")
                       + (enabled ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(",\r\n")
                       + QStringLiteral("    slot_name = ") + SQLLiteral(slot, ddPGSQL) + QStringLiteral(",\r\n")
@@ -1476,20 +1491,21 @@ QString writeSubscriptionScript(TPGScriptContext &c)
         }
     } catch (const Exception &) {
         // Ignored: a subscription that cannot be read is marked in the script.
-        return script + QString::fromUtf16(CannotExtractDDLMarker) + kLineBreak;
+        return script + QString::fromUtf16(CannotExtractDDLMarker) + QStringView(ScriptLineBreak);
     }
-    script += c.terminator + kLineBreak;
+    script += c.terminator + QStringView(ScriptLineBreak);
     if (!owner.isEmpty())
         script += ownerStatement(QStringLiteral("SUBSCRIPTION"), alwaysQuoted(c.target), owner, c.terminator);
     if (!owner.isEmpty())
-        addAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
+        pgAddAttribute(c.attributes, QStringLiteral("OWNER=") + owner);
     script += QStringLiteral("\r\n--ALTER SUBSCRIPTION ") + alwaysQuoted(c.target)
-              + QStringLiteral(" REFRESH PUBLICATION") + c.terminator + kLineBreak;
-    addAttribute(c.attributes, QStringLiteral("CONNECTION=") + connection);
-    addAttribute(c.attributes, QStringLiteral("PUBLICATION=") + publications);
-    addAttribute(c.attributes, QStringLiteral("SLOT_NAME=") + slot);
-    addAttribute(c.attributes, QStringLiteral("SYNCHRONOUS_COMMIT=") + syncCommit);
-    addAttribute(c.attributes, QStringLiteral("ENABLED=") + (enabled ? QStringLiteral("True") : QStringLiteral("False")));
+              + QStringLiteral(" REFRESH PUBLICATION") + c.terminator + QStringView(ScriptLineBreak);
+    pgAddAttribute(c.attributes, QStringLiteral("CONNECTION=") + connection);
+    pgAddAttribute(c.attributes, QStringLiteral("PUBLICATION=") + publications);
+    pgAddAttribute(c.attributes, QStringLiteral("SLOT_NAME=") + slot);
+    pgAddAttribute(c.attributes, QStringLiteral("SYNCHRONOUS_COMMIT=") + syncCommit);
+    pgAddAttribute(c.attributes,
+                   QStringLiteral("ENABLED=") + (enabled ? QStringLiteral("True") : QStringLiteral("False")));
     addClosingAttributes(c, QString());
     return script;
 }
@@ -1520,7 +1536,7 @@ QString writeJobScript(TPGScriptContext &c)
             c.objectId = WholeNumberText(q.Text(0).trimmed());
         const QString port = WholeNumberText(field("nodeport"));
         QString text = PGDropStatement(c.objectId, c.target, QStringLiteral("JOB"), c.options, c.terminator, false)
-                       + QStringLiteral("-- Create job") + kLineBreak
+                       + QStringLiteral("-- Create job") + QStringView(ScriptLineBreak)
                        + QStringLiteral("INSERT INTO cron.job (\r\n  schedule,\r\n  command,\r\n  nodename,\r\n  "
                                         "nodeport,\r\n  database,\r\n  username,\r\n  active,\r\n  jobname\r\n)\r\n"
                                         "VALUES (\r\n  ")
@@ -1534,12 +1550,12 @@ QString writeJobScript(TPGScriptContext &c)
         const char *attributes[][2] = {{"job_name", "jobname"}, {"user_name", "username"}, {"Schedule", "schedule"},
                                        {"Command", "command"},  {"Server", "nodename"},    {"Port", "nodeport"},
                                        {"Database", "database"}};
-        addAttribute(c.attributes, QStringLiteral("job_id=") + c.objectId);
+        pgAddAttribute(c.attributes, QStringLiteral("job_id=") + c.objectId);
         for (const auto &a : attributes)
-            addAttribute(c.attributes, QString::fromLatin1(a[0]) + u'=' + field(a[1]));
+            pgAddAttribute(c.attributes, QString::fromLatin1(a[0]) + u'=' + field(a[1]));
         if (!active.isEmpty())
-            addAttribute(c.attributes, QStringLiteral("Enabled=") + active);
-        return text + c.terminator + kLineBreak;
+            pgAddAttribute(c.attributes, QStringLiteral("Enabled=") + active);
+        return text + c.terminator + QStringView(ScriptLineBreak);
     });
     addClosingAttributes(c, QString());
     return script;
@@ -1640,7 +1656,7 @@ QString PGGetDBObjectDDL(const QString &ObjectId, const QString &ObjectType, con
             }
         }
         if (!schema.isEmpty())
-            name = singlePart(schema) + u'.' + singlePart(object);
+            name = pgScriptNamePart(schema) + u'.' + pgScriptNamePart(object);
     }
     return PGObjectScript(ObjectId, type, name, SchemaName, name, SchemaName, Terminator, Dataset, Options,
                           Attributes, ColumnDDL, TDBTablePartitionAttr(), 0, true);

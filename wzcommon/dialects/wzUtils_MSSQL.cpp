@@ -20,7 +20,7 @@ bool isBracketedName(const QString &s)
     return IsQuotedIdentifier(s, 4);
 }
 
-QString bracketed(const QString &s)
+QString mssqlBracketedIfNeeded(const QString &s)
 {
     return MSSQLNeedsQuoting(s) ? QStringLiteral("[") + QString(s).replace(u']', QStringLiteral("]]")) + u']' : s;
 }
@@ -61,14 +61,14 @@ QString MSSQLQuoteDBObjectName(const QString &Name, const QString &DefaultSchema
     if (Name.isEmpty())
         return QString();
     if (AsSingleName)
-        return bracketed(Name);
+        return mssqlBracketedIfNeeded(Name);
     QString object, schema, database;
     MSSQLSplitObjectName(Name, DefaultSchema, nullptr, false, object, schema, database);
-    QString result = bracketed(object);
+    QString result = mssqlBracketedIfNeeded(object);
     if (!schema.isEmpty())
-        result = bracketed(schema) + u'.' + result;
+        result = mssqlBracketedIfNeeded(schema) + u'.' + result;
     if (!database.isEmpty())
-        result = bracketed(database) + u'.' + result;
+        result = mssqlBracketedIfNeeded(database) + u'.' + result;
     return result;
 }
 
@@ -342,7 +342,7 @@ const char kLegacyColumnQuery[] =
     "(p.smallid = c.colid AND p.id = c.id) LEFT JOIN syscomments co ON c.cdefault = co.id, sysusers u WHERE t.name "
     "<> 'sysname'   AND u.uid = o.uid   AND o.name = ";
 
-const char kColumnQuery[] =
+const char kMSSQLColumnQuery[] =
     "SELECT c.column_id as FIELD_POSITION, cast(c.name as varchar(128)) AS FIELD_NAME, cast(tp.name as "
     "varchar(128)) AS TYPE_NAME, c.precision as CHAR_LENGTH, c.max_length as FIELD_LENGTH, c.precision as "
     "FIELD_PRECISION, c.scale as FIELD_SCALE, cast(p.value as varchar(4000)) AS FIELD_DESCR, cast(dc.definition as "
@@ -363,7 +363,7 @@ bool truthy(const QString &s)
     return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("t");
 }
 
-QString readColumns(TDataSet *Dataset, const QString &sql, TwzColDefs *ColDefs)
+QString mssqlReadColumns(TDataSet *Dataset, const QString &sql, TwzColDefs *ColDefs)
 {
     TCatalogQuery q(Dataset, sql);
     const TDbEngine engine = GetDatasetEngine(Dataset);
@@ -411,8 +411,10 @@ QString MSSQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
                          + tableCondition("s.name"));
         if (id.trimmed().isEmpty())
             return QString();
-        return readColumns(Dataset, QString::fromLatin1(kColumnQuery) + WholeNumberText(id) + QStringLiteral(" ORDER BY 1"),
-                           ColDefs);
+        return mssqlReadColumns(Dataset,
+                                QString::fromLatin1(kMSSQLColumnQuery) + WholeNumberText(id)
+                                    + QStringLiteral(" ORDER BY 1"),
+                                ColDefs);
     };
     const QString legacy =
         QString::fromLatin1(kLegacyColumnQuery) + tableCondition("u.name") + QStringLiteral("ORDER BY 1");
@@ -422,7 +424,7 @@ QString MSSQLGetColumnDefs(TDataSet *Dataset, const QString &TableName, const QS
         if (MSSQLIs2005OrLater(Dataset))
             return modern();
         try {
-            return readColumns(Dataset, legacy, ColDefs);
+            return mssqlReadColumns(Dataset, legacy, ColDefs);
         } catch (const EDatabaseError &e) {
             if (!e.message().contains(QLatin1String("Invalid object name 'sysproperties'")))
                 return QString();

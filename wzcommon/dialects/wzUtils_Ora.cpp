@@ -11,14 +11,14 @@ namespace tabulix {
 namespace {
 
 // Quote characters inside are doubled, so a name cannot end its identifier.
-QString quoted(const QString &name)
+QString oraQuoted(const QString &name)
 {
     return EncloseIdentifier(name, u'"');
 }
 
 QString quoteIfNeeded(const QString &name)
 {
-    return OraNeedsQuoting(name) ? quoted(name) : name;
+    return OraNeedsQuoting(name) ? oraQuoted(name) : name;
 }
 
 } // namespace
@@ -48,7 +48,7 @@ QString OraQuoteDBObjectName(const QString &Name, bool AsSingleName)
     const qsizetype dot = AsSingleName ? -1 : Name.indexOf(u'.');
     if (OraNeedsQuoting(Name)) {
         if (dot < 0)
-            return quoted(Name);
+            return oraQuoted(Name);
         return quoteIfNeeded(Name.left(dot)) + u'.' + quoteIfNeeded(Name.mid(dot + 1));
     }
     // "HR.EMP" quoted as a whole is two names, each in its own quotes.

@@ -18,7 +18,7 @@ bool isAsciiDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isAsciiLetter(QChar c)
+bool pgIsAsciiLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -32,19 +32,19 @@ bool hasAsciiUpper(const QString &s)
     return false;
 }
 
-bool isQuoted(const QString &s)
+bool pgIsQuoted(const QString &s)
 {
     return IsQuotedIdentifier(s, 1);
 }
 
-QString quoted(const QString &s)
+QString pgQuoted(const QString &s)
 {
     return EncloseIdentifier(s, kQuote);
 }
 
 // Parts a split keeps as written: schema and database parts fold to lower
 // case unless quoted.
-QString foldPart(const QString &part, bool unquote)
+QString pgFoldPart(const QString &part, bool unquote)
 {
     if (IsDoubleQuoted(part))
         return unquote ? UnquoteDouble(part) : part;
@@ -86,13 +86,13 @@ void PGSplitObjectName(const QString &Name, const QString &DefaultSchema, TDataS
         return;
     }
     SplitDottedName(Name, ddPGSQL, ObjectName, SchemaName, DatabaseName);
-    SchemaName = foldPart(SchemaName, Unquote);
-    DatabaseName = foldPart(DatabaseName, Unquote);
+    SchemaName = pgFoldPart(SchemaName, Unquote);
+    DatabaseName = pgFoldPart(DatabaseName, Unquote);
 }
 
 bool PGNameNeedsQuoting(const QString &NamePart)
 {
-    if (NamePart.isEmpty() || NamePart == QLatin1String("public") || isQuoted(NamePart))
+    if (NamePart.isEmpty() || NamePart == QLatin1String("public") || pgIsQuoted(NamePart))
         return false;
     const QChar first = NamePart.front();
     if (isAsciiDigit(first) || first == u'#' || first == u'$' || first == u'.')
@@ -101,7 +101,7 @@ bool PGNameNeedsQuoting(const QString &NamePart)
         return true;
     // "#" is an operator to the server, so a name holding one is quoted too.
     for (QChar c : NamePart) {
-        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'$'))
+        if (!(pgIsAsciiLetter(c) || isAsciiDigit(c) || c == u'_' || c == u'$'))
             return true;
     }
     return false;
@@ -109,12 +109,12 @@ bool PGNameNeedsQuoting(const QString &NamePart)
 
 bool PGRoleNeedsQuoting(const QString &Name)
 {
-    if (Name.isEmpty() || Name == QLatin1String("PUBLIC") || isQuoted(Name))
+    if (Name.isEmpty() || Name == QLatin1String("PUBLIC") || pgIsQuoted(Name))
         return false;
     if (isAsciiDigit(Name.front()) || hasAsciiUpper(Name) || IsSQLKeyword(Name, ddPGSQL))
         return true;
     for (QChar c : Name) {
-        if (!(isAsciiLetter(c) || isAsciiDigit(c) || c == u'_'))
+        if (!(pgIsAsciiLetter(c) || isAsciiDigit(c) || c == u'_'))
             return true;
     }
     return false;
@@ -124,7 +124,7 @@ QString PGQuoteDBObjectName(const QString &Name, const QString &DefaultSchema, b
 {
     if (Name.isEmpty())
         return QString();
-    auto quotePart = [](const QString &part) { return PGNameNeedsQuoting(part) ? quoted(part) : part; };
+    auto quotePart = [](const QString &part) { return PGNameNeedsQuoting(part) ? pgQuoted(part) : part; };
     if (SinglePart)
         return quotePart(Name);
     QString object, schema, database;
@@ -139,7 +139,7 @@ QString PGQuoteDBObjectName(const QString &Name, const QString &DefaultSchema, b
 
 QString PGQuoteIdentifier(const QString &Name)
 {
-    return PGRoleNeedsQuoting(Name) ? quoted(Name) : Name;
+    return PGRoleNeedsQuoting(Name) ? pgQuoted(Name) : Name;
 }
 
 // --- version -----------------------------------------------------------------
@@ -268,7 +268,7 @@ QString PGColumnTypeText(const QString &ColumnName, const QString &SQLType, cons
 
 namespace {
 
-QString columnQuery(int v, bool withTableId, bool ownColumnsOnly)
+QString pgColumnQuery(int v, bool withTableId, bool ownColumnsOnly)
 {
     QString q = QStringLiteral(
         "SELECT a.attnum as FIELD_POSITION, a.attname AS FIELD_NAME, CASE t.typname WHEN 'int2' THEN 'smallint' "
@@ -357,7 +357,7 @@ struct PGColumnRow {
 // numbers; every other type with a modifier is written the way the
 // catalogue formats it, and one without gets no size. The storage length
 // the numbers fall back to would write time(8) or interval(16).
-void settleSize(PGColumnRow &r, int v)
+void pgSettleSize(PGColumnRow &r, int v)
 {
     static const QSet<QString> sized = {QStringLiteral("char"), QStringLiteral("varchar"), QStringLiteral("numeric")};
     if (v >= 9 && r.length.startsWith(u'-') && r.scale.isEmpty()) {
@@ -408,7 +408,7 @@ void mapTypeName(PGColumnRow &r)
     }
 }
 
-QString fieldText(const TCatalogQuery &q, const QString &name)
+QString pgFieldText(const TCatalogQuery &q, const QString &name)
 {
     return q.Text(name).trimmed();
 }
@@ -417,7 +417,7 @@ QString fieldText(const TCatalogQuery &q, const QString &name)
 
 QString PGColumnDefsSQL(int MajorVersion, bool WithTableId, bool OwnColumnsOnly)
 {
-    return columnQuery(MajorVersion, WithTableId, OwnColumnsOnly);
+    return pgColumnQuery(MajorVersion, WithTableId, OwnColumnsOnly);
 }
 
 QString PGGetColumnDefs(TDataSet *Dataset, const QString &TableId, const QString &TableName,
@@ -426,7 +426,7 @@ QString PGGetColumnDefs(TDataSet *Dataset, const QString &TableId, const QString
     const int v = PGGetServerMajorVersion(Dataset);
     try {
         const bool withId = !TableId.isEmpty();
-        const QString query = columnQuery(v, withId, OwnColumnsOnly);
+        const QString query = pgColumnQuery(v, withId, OwnColumnsOnly);
         QString writtenObject, writtenSchema, objectPart, schemaPart, database;
         if (!withId) {
             PGSplitObjectName(TableName, SchemaName, Dataset, false, writtenObject, writtenSchema, database);
@@ -460,25 +460,25 @@ QString PGGetColumnDefs(TDataSet *Dataset, const QString &TableId, const QString
             PGColumnRow r;
             r.name = q->Text(1).trimmed();
             r.type = q->Text(2).trimmed().toLower();
-            r.alt = fieldText(*q, QStringLiteral("FIELD_TYPE_ALT")).toLower();
-            r.length = fieldText(*q, QStringLiteral("CHARACT_LENGTH"));
-            r.precision = fieldText(*q, QStringLiteral("FIELD_PRECISION"));
-            r.scale = fieldText(*q, QStringLiteral("FIELD_SCALE"));
-            r.nullable = fieldText(*q, QStringLiteral("is_nullable")).toUpper();
-            r.defaultValue = fieldText(*q, QStringLiteral("DEFAULT_SOURCE"));
-            r.comment = fieldText(*q, QStringLiteral("comment"));
-            r.collation = fieldText(*q, QStringLiteral("collation"));
+            r.alt = pgFieldText(*q, QStringLiteral("FIELD_TYPE_ALT")).toLower();
+            r.length = pgFieldText(*q, QStringLiteral("CHARACT_LENGTH"));
+            r.precision = pgFieldText(*q, QStringLiteral("FIELD_PRECISION"));
+            r.scale = pgFieldText(*q, QStringLiteral("FIELD_SCALE"));
+            r.nullable = pgFieldText(*q, QStringLiteral("is_nullable")).toUpper();
+            r.defaultValue = pgFieldText(*q, QStringLiteral("DEFAULT_SOURCE"));
+            r.comment = pgFieldText(*q, QStringLiteral("comment"));
+            r.collation = pgFieldText(*q, QStringLiteral("collation"));
             if (v >= 10) {
-                r.identity = fieldText(*q, QStringLiteral("attidentity"));
-                r.identityStart = fieldText(*q, QStringLiteral("identity_start"));
-                r.identityInc = fieldText(*q, QStringLiteral("identity_inc"));
-                r.identityMin = fieldText(*q, QStringLiteral("identity_min"));
-                r.identityMax = fieldText(*q, QStringLiteral("identity_max"));
-                r.identityCache = fieldText(*q, QStringLiteral("identity_cache"));
-                r.identityCycle = fieldText(*q, QStringLiteral("identity_cycle"));
+                r.identity = pgFieldText(*q, QStringLiteral("attidentity"));
+                r.identityStart = pgFieldText(*q, QStringLiteral("identity_start"));
+                r.identityInc = pgFieldText(*q, QStringLiteral("identity_inc"));
+                r.identityMin = pgFieldText(*q, QStringLiteral("identity_min"));
+                r.identityMax = pgFieldText(*q, QStringLiteral("identity_max"));
+                r.identityCache = pgFieldText(*q, QStringLiteral("identity_cache"));
+                r.identityCycle = pgFieldText(*q, QStringLiteral("identity_cycle"));
             }
             if (v >= 12)
-                r.generated = fieldText(*q, QStringLiteral("attgenerated"));
+                r.generated = pgFieldText(*q, QStringLiteral("attgenerated"));
             rows.append(r);
         }
         q.reset();
@@ -487,7 +487,7 @@ QString PGGetColumnDefs(TDataSet *Dataset, const QString &TableId, const QString
         for (qsizetype i = 0; i < rows.size(); ++i) {
             PGColumnRow &r = rows[i];
             const QString name = PGQuoteDBObjectName(r.name, QString(), true);
-            settleSize(r, v);
+            pgSettleSize(r, v);
             mapTypeName(r);
             if (v >= 9 && r.type == QLatin1String("timestamp")) {
                 r.type = r.alt;

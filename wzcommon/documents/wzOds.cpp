@@ -5,6 +5,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzPartBytes.h"
 #include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
@@ -17,26 +18,9 @@ namespace tabulix {
 
 namespace {
 
-QByteArray num(qint64 v)
-{
-    return QByteArray::number(v);
-}
-
-QByteArray attr(const QString &s)
-{
-    return XmlEscape(s, true).toUtf8();
-}
-
-template <typename T, typename Same>
-int findOrAppend(QList<T> &list, const T &item, Same same)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (same(list.at(i), item))
-            return int(i);
-    }
-    list.append(item);
-    return int(list.size()) - 1;
-}
+using partbytes::attr;
+using partbytes::findOrAppend;
+using partbytes::num;
 
 // A picture name as a file name inside the Pictures folder: characters that
 // would lead out of the folder or are not portable become "_".

@@ -10,6 +10,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/documents/WZXml.h"
 #include "wzcommon/documents/wzFormatMaskParser.h"
+#include "wzcommon/documents/wzPartBytes.h"
 #include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
@@ -20,8 +21,12 @@ namespace tabulix {
 
 namespace {
 
+using partbytes::attr;
+using partbytes::num;
+using partbytes::text;
+
 const QByteArray mediaType = "application/vnd.oasis.opendocument.spreadsheet";
-const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+const QByteArray odsDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
 // The namespaces of styles.xml and content.xml: the prefixes the parts use
 // and the others an OpenDocument reader customarily finds declared.
@@ -61,23 +66,8 @@ const QByteArray documentNamespaces =
     " xmlns:css3t=\"http://www.w3.org/TR/css3-text/\""
     " office:version=\"1.3\"";
 
-QByteArray num(qint64 v)
-{
-    return QByteArray::number(v);
-}
-
-QByteArray text(const QString &s)
-{
-    return XmlEscape(s, false).toUtf8();
-}
-
-QByteArray attr(const QString &s)
-{
-    return XmlEscape(s, true).toUtf8();
-}
-
 // "#RRGGBB" in capitals, system colours resolved; clNone gives "#FFFFFF".
-QByteArray colorText(TColor color)
+QByteArray odsColorText(TColor color)
 {
     const TColor c = ColorToRGB(color);
     const auto hex = [](int v) { return QByteArray::number(v & 0xFF, 16).rightJustified(2, '0').toUpper(); };
@@ -130,7 +120,7 @@ QByteArray borderSide(const TOdsBorder &b)
     static const char *const widths[] = {"0.74pt", "1.4pt", "2.1pt"};
     static const char *const styles[] = {"none", "solid", "dashed", "dotted", "double"};
     return QByteArray(widths[std::clamp(int(b.Width), 0, 2)]) + ' ' + styles[std::clamp(int(b.Style), 0, 4)] + ' '
-           + colorText(b.Color);
+           + odsColorText(b.Color);
 }
 
 // A sheet name in a cell address: quoted when it holds anything but
@@ -144,7 +134,7 @@ QByteArray sheetInAddress(const QString &name)
 
 void TwzOdsDocument::writePart(const QString &relative, const QByteArray &markup)
 {
-    FPackage.writeFile(relative, declaration, markup);
+    FPackage.writeFile(relative, odsDeclaration, markup);
 }
 
 void TwzOdsDocument::WriteHeader()
@@ -419,7 +409,7 @@ QByteArray TwzOdsDocument::cellStyleMarkup(int index) const
         const TOdsFontStyle &f = FFonts.at(s.FontIndex);
         textProps = "<style:text-properties";
         if (f.Color != 0)
-            textProps += " fo:color=\"" + colorText(f.Color) + '"';
+            textProps += " fo:color=\"" + odsColorText(f.Color) + '"';
         if (f.Strikeout)
             textProps += " style:text-line-through-style=\"solid\" style:text-line-through-type=\"single\"";
         if (!f.Name.isEmpty())
@@ -448,7 +438,7 @@ QByteArray TwzOdsDocument::cellStyleMarkup(int index) const
     if (fill != 0 || !border.isEmpty() || horz || vert) {
         cellProps = "<style:table-cell-properties";
         if (fill != 0)
-            cellProps += " fo:background-color=\"" + colorText(fill) + '"';
+            cellProps += " fo:background-color=\"" + odsColorText(fill) + '"';
         if (horz)
             cellProps += " style:text-align-source=\"fix\" style:repeat-content=\"false\"";
         cellProps += border;
@@ -481,7 +471,7 @@ void TwzOdsDocument::writeContentPart()
             throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
                                   .arg(QDir::toNativeSeparators(path), out.errorString()));
     };
-    put(declaration);
+    put(odsDeclaration);
     QByteArray x = "<office:document-content" + documentNamespaces + '>';
     x += "<office:scripts/>" + fontFaceDecls() + "<office:automatic-styles>";
     for (qsizetype i = 0; i < FColSettings.size(); ++i)

@@ -2,6 +2,7 @@
 
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/documents/wzPartBytes.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -15,9 +16,9 @@ namespace tabulix {
 
 namespace {
 
-const QString invalidImage = QStringLiteral("ExpErr-00004: Invalid image.");
+using partbytes::num;
 
-QByteArray num(qint64 v) { return QByteArray::number(v); }
+const QString invalidImage = QStringLiteral("ExpErr-00004: Invalid image.");
 
 // A literal string for the information dictionary: plain ASCII escaped,
 // anything else as UTF-16BE with a byte-order mark, so no title can break

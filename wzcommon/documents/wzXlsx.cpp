@@ -3,6 +3,7 @@
 #include "platform/os/FolderZipper.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzPartBytes.h"
 #include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 
@@ -18,6 +19,10 @@ namespace tabulix {
 
 namespace {
 
+using partbytes::attr;
+using partbytes::num;
+using partbytes::text;
+
 const char *const nsMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const char *const nsRelDoc = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 const char *const nsRelPkg = "http://schemas.openxmlformats.org/package/2006/relationships";
@@ -27,23 +32,7 @@ const char *const nsX15 = "http://schemas.microsoft.com/office/spreadsheetml/201
 const char *const nsX15ac = "http://schemas.microsoft.com/office/spreadsheetml/2010/11/ac";
 const QByteArray relType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
 
-const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
-
-// Text content and attribute values of the parts.
-QByteArray text(const QString &s)
-{
-    return XmlEscape(s, false).toUtf8();
-}
-
-QByteArray attr(const QString &s)
-{
-    return XmlEscape(s, true).toUtf8();
-}
-
-QByteArray num(qint64 v)
-{
-    return QByteArray::number(v);
-}
+const QByteArray xlsxDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
 
 // Up to 15 significant digits with a point.
 QByteArray general(double v)
@@ -244,7 +233,7 @@ void TwzXlsxDocument::requireSheet() const
 
 void TwzXlsxDocument::writePart(const QString &relative, const QByteArray &markup)
 {
-    FPackage.writeFile(relative, declaration, markup);
+    FPackage.writeFile(relative, xlsxDeclaration, markup);
 }
 
 void TwzXlsxDocument::WriteHeader()
@@ -671,7 +660,7 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
     QFile rows(FRowFile->fileName());
     if (!rows.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(rows.fileName(), rows.errorString()));
-    bool ok = out.write(declaration) >= 0 && out.write(head) == head.size();
+    bool ok = out.write(xlsxDeclaration) >= 0 && out.write(head) == head.size();
     QByteArray chunk;
     while (ok && !(chunk = rows.read(1 << 20)).isEmpty())
         ok = out.write(chunk) == chunk.size();

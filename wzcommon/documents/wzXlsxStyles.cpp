@@ -4,6 +4,7 @@
 
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/documents/WZXml.h"
+#include "wzcommon/documents/wzPartBytes.h"
 #include "wzcommon/documents/wzSheetText.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 
@@ -16,18 +17,12 @@ namespace tabulix {
 
 namespace {
 
-QByteArray num(qint64 v)
-{
-    return QByteArray::number(v);
-}
-
-QByteArray attr(const QString &s)
-{
-    return XmlEscape(s, true).toUtf8();
-}
+using partbytes::attr;
+using partbytes::findOrAppend;
+using partbytes::num;
 
 // "FF" and red, green, blue in capitals; clNone comes out as FFFFFFFF.
-QByteArray colorText(TColor color)
+QByteArray xlsxColorText(TColor color)
 {
     const TColor c = ColorToRGB(color);
     const auto hex = [](int v) { return QByteArray::number(v & 0xFF, 16).rightJustified(2, '0').toUpper(); };
@@ -58,17 +53,6 @@ const char *vertName(TXlsxVertAlignment v)
     case xvaCenter: return "center";
     default: return "bottom";
     }
-}
-
-template <typename T, typename Same>
-int findOrAppend(QList<T> &list, const T &item, Same same)
-{
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        if (same(list.at(i), item))
-            return int(i);
-    }
-    list.append(item);
-    return int(list.size()) - 1;
 }
 
 } // namespace
@@ -260,7 +244,7 @@ void TwzXlsxDocument::writeStyles()
     for (const TXlsxFontStyle &f : std::as_const(FFonts)) {
         x += "<font>";
         if (f.Color > 0)
-            x += "<color rgb=\"" + colorText(f.Color) + "\"/>";
+            x += "<color rgb=\"" + xlsxColorText(f.Color) + "\"/>";
         if (!f.Name.isEmpty())
             x += "<name val=\"" + attr(f.Name) + "\"/>";
         if (f.Size > 0)
@@ -279,8 +263,8 @@ void TwzXlsxDocument::writeStyles()
     x += "<fills count=\"" + num(FFills.size() + 2) + "\">";
     x += "<fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"/></fill>";
     for (const TXlsxFillStyle &f : std::as_const(FFills))
-        x += "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + colorText(f.Color) + "\"/><bgColor rgb=\""
-             + colorText(f.Color) + "\"/></patternFill></fill>";
+        x += "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"" + xlsxColorText(f.Color) + "\"/><bgColor rgb=\""
+             + xlsxColorText(f.Color) + "\"/></patternFill></fill>";
     x += "</fills>";
     x += "<borders count=\"" + num(FBorders.size() + 1) + "\">";
     x += "<border><left/><right/><top/><bottom/><diagonal/></border>";
@@ -295,7 +279,7 @@ void TwzXlsxDocument::writeStyles()
                 continue;
             x += QByteArray("<") + name + " style=\"" + borderStyleName(style) + "\"";
             if (color > 0)
-                x += "><color rgb=\"" + colorText(color) + "\"/></" + name + '>';
+                x += "><color rgb=\"" + xlsxColorText(color) + "\"/></" + name + '>';
             else
                 x += "/>";
         }

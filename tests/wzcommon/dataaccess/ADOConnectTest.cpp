@@ -1,10 +1,11 @@
 #include "wzcommon/dataaccess/WZTblUtilsADO.h"
 
 #include "OdbcTestSupport.h"
+#include "QStringPrinting.h"
 #include "platform/data/AdoConnection.h"
 #include "platform/data/AdoTranslator.h"
-#include "platform/data/TextDataSet.h"
 #include "platform/data/SqlConnection.h"
+#include "platform/data/TextDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -22,14 +23,9 @@
 
 using namespace tabulix;
 
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
-const char *const kSqliteDriverLib = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+using tabulix::test::kSqliteDriverLib;
 
 void touch(const QString &path, const QByteArray &bytes = "a,b\n1,2\n")
 {

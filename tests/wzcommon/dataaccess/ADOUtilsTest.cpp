@@ -5,6 +5,7 @@
 #include "platform/data/AdoTranslator.h"
 
 #include "OdbcTestSupport.h"
+#include "QStringPrinting.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 
@@ -16,11 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace tabulix;
-
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

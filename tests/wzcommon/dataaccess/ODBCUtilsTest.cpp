@@ -15,9 +15,12 @@ using namespace tabulix;
 
 namespace {
 
-QStringList toList(const TStrings &s) { return s.ToStringList(); }
+QStringList odbcStrings(const TStrings &s)
+{
+    return s.ToStringList();
+}
 
-const char *const kSqliteDriverLib = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+using tabulix::test::kSqliteDriverLib;
 
 QByteArray sqliteDriverEntry(const char *name = "SQLite3")
 {
@@ -93,7 +96,7 @@ TEST(ODBCUtils, DriverLookupByName)
         for (const QString &m : c.matches)
             want << m;
         EXPECT_EQ(any, !want.isEmpty());
-        EXPECT_EQ(toList(found), want);
+        EXPECT_EQ(odbcStrings(found), want);
         EXPECT_EQ(FindODBCDriverByName(QString::fromUtf8(c.name)), QString::fromUtf8(c.best));
     }
 }
@@ -111,11 +114,12 @@ TEST(ODBCUtils, SettingsPreferTheUserScope)
 
     TStringList settings;
     GetODBCDataSourceSettings(QStringLiteral("MachineOnly"), settings);
-    EXPECT_EQ(toList(settings), (QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("Description=kept"),
-                                             QStringLiteral("DefaultDir=/machine/dir")}));
+    EXPECT_EQ(odbcStrings(settings), (QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("Description=kept"),
+                                                  QStringLiteral("DefaultDir=/machine/dir")}));
     settings.Clear();
     GetODBCDataSourceSettings(QStringLiteral("Both"), settings);
-    EXPECT_EQ(toList(settings), (QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("DBQ=/home/u/both;1.db")}));
+    EXPECT_EQ(odbcStrings(settings),
+              (QStringList{QStringLiteral("Driver=SQLite3"), QStringLiteral("DBQ=/home/u/both;1.db")}));
 
     EXPECT_EQ(GetODBCDataSourceDatabase(QStringLiteral("Both")), QStringLiteral("/home/u/both;1.db"));
     EXPECT_EQ(GetODBCDataSourceDatabase(QStringLiteral("MachineOnly")), QStringLiteral("/machine/dir"));
@@ -125,7 +129,7 @@ TEST(ODBCUtils, SettingsPreferTheUserScope)
     TStringList names;
     names.Add(QStringLiteral("stale"));
     GetODBCDataSourceList(names);
-    QStringList sorted = toList(names);
+    QStringList sorted = odbcStrings(names);
     sorted.sort();
     EXPECT_EQ(sorted, (QStringList{QStringLiteral("Both"), QStringLiteral("MachineOnly"), QStringLiteral("Plain")}));
     EXPECT_TRUE(ODBCDataSourceExists(QStringLiteral("machineonly")));

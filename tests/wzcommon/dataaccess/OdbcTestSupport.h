@@ -20,6 +20,9 @@
 
 namespace tabulix::test {
 
+// The SQLite ODBC driver the tests register in their private configuration.
+inline constexpr const char *kSqliteDriverLib = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
 class PrivateOdbcConfig {
 public:
     PrivateOdbcConfig() { reset(); }

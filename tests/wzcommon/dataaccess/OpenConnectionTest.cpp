@@ -24,7 +24,7 @@ using namespace tabulix::test;
 namespace {
 
 // Everything OpenDBConnection hands back, with the call itself.
-struct OpenCall {
+struct LocalOpenCall {
     QObject *dbObj = nullptr;
     QString user, password, dbName, error;
     int index = -1;
@@ -81,7 +81,7 @@ TEST_F(OpenConnectionTest, SQLiteFileOpensRegistersAndServesQueriesAndTables)
     TDBConnectionInfoList list;
     list.Add(QStringLiteral("Other"), QString(), QString(), QString(), ddPGSQL, dntUnknown, grwFireDAC);
     auto attrs = description(grwFireDAC, ddSQLite, dntFile, path);
-    OpenCall call;
+    LocalOpenCall call;
     ASSERT_TRUE(call.run(*attrs, &list)) << call.error.toStdString();
     std::unique_ptr<QObject> owned(call.dbObj);
     auto *conn = qobject_cast<TSQLConnection *>(call.dbObj);
@@ -145,7 +145,7 @@ TEST_F(OpenConnectionTest, SavedConnectionIsReusedWithoutPromptAndMovesToTheEnd)
     list.Add(QStringLiteral("Other"), QString(), QString(), QString(), ddPGSQL, dntUnknown, grwFireDAC);
     auto first = description(grwFireDAC, ddSQLite, dntFile, path);
     first->SetParamValue(cprName, QStringLiteral("Reports"));
-    OpenCall a;
+    LocalOpenCall a;
     ASSERT_TRUE(a.run(*first, &list, {}, false, false)) << a.error.toStdString();
     std::unique_ptr<QObject> owned(a.dbObj);
     EXPECT_EQ(a.index, 0) << "without moving, a new entry goes first";
@@ -154,7 +154,7 @@ TEST_F(OpenConnectionTest, SavedConnectionIsReusedWithoutPromptAndMovesToTheEnd)
     ScriptedLogin login({});
     auto again = description(grwFireDAC, ddSQLite, dntFile, path);
     again->SetParamValue(cprName, QStringLiteral("Reports"));
-    OpenCall b;
+    LocalOpenCall b;
     ASSERT_TRUE(b.run(*again, &list, login.handler())) << b.error.toStdString();
     EXPECT_EQ(b.dbObj, a.dbObj) << "the live connection is shared, not opened twice";
     EXPECT_TRUE(login.calls.isEmpty());
@@ -169,7 +169,7 @@ TEST_F(OpenConnectionTest, CheckOnlyAndNeedCreateLeaveNothingBehind)
     TDBConnectionInfoList list;
     {
         auto attrs = description(grwFireDAC, ddSQLite, dntFile, path);
-        OpenCall call;
+        LocalOpenCall call;
         EXPECT_FALSE(call.run(*attrs, &list, {}, false, true, /*needCreate*/ false));
         EXPECT_EQ(call.dbObj, nullptr);
         EXPECT_EQ(list.Count(), 0);
@@ -177,7 +177,7 @@ TEST_F(OpenConnectionTest, CheckOnlyAndNeedCreateLeaveNothingBehind)
     }
     {
         auto attrs = description(grwFireDAC, ddSQLite, dntFile, path);
-        OpenCall call;
+        LocalOpenCall call;
         EXPECT_TRUE(call.run(*attrs, &list, {}, /*checkOnly*/ true)) << call.error.toStdString();
         EXPECT_EQ(call.dbObj, nullptr);
         ASSERT_EQ(list.Count(), 1);
@@ -197,7 +197,7 @@ TEST_F(OpenConnectionTest, FileExtensionsChooseTheDriverWhenNoneIsGiven)
 
     auto attrs = description(grwFireDAC, ddUnknown, dntUnknown, sqlite);
     attrs->DeleteParam(cprDriverID);
-    OpenCall call;
+    LocalOpenCall call;
     ASSERT_TRUE(call.run(*attrs, nullptr)) << call.error.toStdString();
     std::unique_ptr<QObject> owned(call.dbObj);
     EXPECT_EQ(attrs->GetParamValue(cprDriverID), QStringLiteral("SQLite"));
@@ -206,7 +206,7 @@ TEST_F(OpenConnectionTest, FileExtensionsChooseTheDriverWhenNoneIsGiven)
 
     auto notSqlite = description(grwFireDAC, ddUnknown, dntUnknown, other);
     notSqlite->DeleteParam(cprDriverID);
-    OpenCall failed;
+    LocalOpenCall failed;
     EXPECT_FALSE(failed.run(*notSqlite, nullptr));
     EXPECT_TRUE(notSqlite->GetParamValue(cprDriverID).isEmpty());
     EXPECT_FALSE(failed.error.isEmpty());
@@ -217,7 +217,7 @@ TEST_F(OpenConnectionTest, FoldersAliasesAndUnknownKindsGiveTheirMessages)
 {
     // The file system: only whether the folder exists.
     auto folder = description(grwFileSystem, ddUnknown, dntFolder, dir.path());
-    OpenCall fs;
+    LocalOpenCall fs;
     EXPECT_TRUE(fs.run(*folder, nullptr));
     auto missing = description(grwFileSystem, ddUnknown, dntFolder, dir.filePath(QStringLiteral("gone")));
     EXPECT_FALSE(fs.run(*missing, nullptr));
@@ -226,13 +226,13 @@ TEST_F(OpenConnectionTest, FoldersAliasesAndUnknownKindsGiveTheirMessages)
     // The alias table: a name it does not know and that is no folder.
     SetBdeAliasFileName(dir.filePath(QStringLiteral("aliases.ini")));
     auto unknown = description(grwBDE, ddUnknown, dntUnknown, QStringLiteral("NoSuchAlias"));
-    OpenCall bde;
+    LocalOpenCall bde;
     EXPECT_FALSE(bde.run(*unknown, nullptr));
     EXPECT_EQ(bde.error, QStringLiteral("ConErr-00002: Unknown database:\r\nNoSuchAlias"));
 
     // A database kind without a driver on this system.
     auto oracle = description(grwFireDAC, ddORA, dntAlias, QStringLiteral("ORCL"));
-    OpenCall ora;
+    LocalOpenCall ora;
     EXPECT_FALSE(ora.run(*oracle, nullptr));
     EXPECT_TRUE(ora.error.contains(QStringLiteral("not available"))) << ora.error.toStdString();
     EXPECT_EQ(ora.dbObj, nullptr);
@@ -248,7 +248,7 @@ TEST_F(OpenConnectionTest, DbaseFilePathOpensItsFolderThroughTheAliasTable)
     f.write("name,age\nAnn,31\nBob,42\n");
     f.close();
     auto attrs = description(grwBDE, ddUnknown, dntFile, csv);
-    OpenCall call;
+    LocalOpenCall call;
     TDBConnectionInfoList list;
     ASSERT_TRUE(call.run(*attrs, &list)) << call.error.toStdString();
     std::unique_ptr<QObject> owned(call.dbObj);

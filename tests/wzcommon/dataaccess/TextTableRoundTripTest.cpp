@@ -14,12 +14,12 @@ using namespace tabulix;
 
 namespace {
 
-void add(TwzColDefs &defs, const char *name, TFieldType type, int size = 0)
+void addColumnDef(TwzColDefs &defs, const char *name, TFieldType type, int size = 0)
 {
     defs.AddItem(QString::fromUtf8(name), type, false, size, 0, {}, {}, {}, {}, {}, {}, {}, false, false, {}, {});
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void writeTextFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -33,15 +33,15 @@ TEST(TextTableRoundTrip, CsvWithSchemaIniReadsTyped)
 {
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("orders.csv"));
-    writeBytes(csv, "Order Date;Qty;Amount;Paid;Note\r\n"
-                    "2024-03-01;3;12,5;1;\"plain\"\r\n"
-                    "2024-03-02 10:30:00;;0,25;0;\"semi; colon \"\"quoted\"\"\nand a line\"\r\n");
+    writeTextFile(csv, "Order Date;Qty;Amount;Paid;Note\r\n"
+                       "2024-03-01;3;12,5;1;\"plain\"\r\n"
+                       "2024-03-02 10:30:00;;0,25;0;\"semi; colon \"\"quoted\"\"\nand a line\"\r\n");
     TwzColDefs defs;
-    add(defs, "Order Date", ftDateTime);
-    add(defs, "Qty", ftInteger);
-    add(defs, "Amount", ftFloat);
-    add(defs, "Paid", ftBoolean);
-    add(defs, "Note", ftString, 40);
+    addColumnDef(defs, "Order Date", ftDateTime);
+    addColumnDef(defs, "Qty", ftInteger);
+    addColumnDef(defs, "Amount", ftFloat);
+    addColumnDef(defs, "Paid", ftBoolean);
+    addColumnDef(defs, "Note", ftString, 40);
     WriteTextSchemaFile(csv, QStringLiteral(";"), QStringLiteral("\""), QStringLiteral(","), QString(), true, true,
                         nullptr, defs, nullptr);
 
@@ -70,7 +70,7 @@ TEST(TextTableRoundTrip, CsvWithSchemaIniReadsTyped)
     EXPECT_EQ(r2[4].toString(), QStringLiteral("semi; colon \"quoted\"\nand a line"));
 
     // A value that does not fit its column type names the row and column.
-    writeBytes(csv, "Order Date;Qty;Amount;Paid;Note\r\n2024-03-01;three;1;1;x\r\n");
+    writeTextFile(csv, "Order Date;Qty;Amount;Paid;Note\r\n2024-03-01;three;1;1;x\r\n");
     try {
         TTextTableReader bad(csv, layout);
         FAIL();
@@ -85,10 +85,10 @@ TEST(TextTableRoundTrip, FixedWidthWithSchFile)
     QTemporaryDir dir;
     const QString txt = dir.filePath(QStringLiteral("stock.txt"));
     TwzColDefs defs;
-    add(defs, "Code", ftString, 6);
-    add(defs, "Qty", ftSmallint);
+    addColumnDef(defs, "Code", ftString, 6);
+    addColumnDef(defs, "Qty", ftSmallint);
     WriteTextSchemaFile(txt, QString(), QString(), QString(), QString(), false, false, nullptr, defs, nullptr);
-    writeBytes(txt, "AB-1  " + QByteArray(14 - 2, ' ') + "42\n" + "ZZ    " + QByteArray(13, ' ') + "7\n");
+    writeTextFile(txt, "AB-1  " + QByteArray(14 - 2, ' ') + "42\n" + "ZZ    " + QByteArray(13, ' ') + "7\n");
     TTextTableLayout layout;
     ASSERT_TRUE(ReadTextTableSchema(txt, layout));
     EXPECT_TRUE(layout.Fixed);
@@ -100,7 +100,7 @@ TEST(TextTableRoundTrip, FixedWidthWithSchFile)
 
     // Without a schema the header names text columns.
     const QString plain = dir.filePath(QStringLiteral("plain.csv"));
-    writeBytes(plain, "a,b\n1,x\n");
+    writeTextFile(plain, "a,b\n1,x\n");
     TTextTableLayout none;
     EXPECT_FALSE(ReadTextTableSchema(plain, none));
     TTextTableReader t2(plain, none);
@@ -114,10 +114,10 @@ TEST(TextTableRoundTrip, BlankSeparatorsAndUtf8NamesSurviveTheSchema)
 {
     QTemporaryDir dir;
     const QString txt = dir.filePath(QStringLiteral("people.txt"));
-    writeBytes(txt, QStringLiteral("Імʼя Місто\nОлена Київ\nIvan Lviv\n").toUtf8());
+    writeTextFile(txt, QStringLiteral("Імʼя Місто\nОлена Київ\nIvan Lviv\n").toUtf8());
     TwzColDefs defs;
-    add(defs, "Імʼя", ftString, 10);
-    add(defs, "Місто", ftString, 10);
+    addColumnDef(defs, "Імʼя", ftString, 10);
+    addColumnDef(defs, "Місто", ftString, 10);
     for (const bool schemaIni : {true, false}) {
         SCOPED_TRACE(schemaIni ? "Schema.ini" : ".sch");
         WriteTextSchemaFile(txt, QStringLiteral("#32"), QString(), QString(), QString(), schemaIni, schemaIni,

@@ -155,8 +155,9 @@ TEST(PGScriptStatements, SequenceKeepsItsCacheAndCycle)
                              + increment + QStringLiteral("\r\n") + QString::fromUtf8(c.tail)
                              + QStringLiteral("\r\nALTER SEQUENCE \"Sales\".order_no\r\n  RESTART WITH ")
                              + QString::fromUtf8(c.row).section(u'\t', 1, 1) + QStringLiteral(";\r\n")));
-        if (c.lines)
+        if (c.lines) {
             EXPECT_EQ(s(lines.Text()), c.lines);
+        }
         EXPECT_FALSE(db.q.Active());
     }
     // Without a row there is nothing to write.

@@ -24,11 +24,11 @@ namespace {
 using tabulix::test::runTool;
 using tabulix::test::ToolRun;
 
-constexpr int kRows = 10000;
+constexpr int kXlsxRows = 10000;
 
 QString textOf(int row) { return QStringLiteral("Item <%1> & \"more\"").arg(row % 97); }
 
-// Two sheets of kRows rows x 8 typed cells, a merge, links, names, a filter
+// Two sheets of kXlsxRows rows x 8 typed cells, a merge, links, names, a filter
 // and a picture on each sheet.
 void writeWorkbook(const QString &fileName, bool sharedStrings)
 {
@@ -53,7 +53,7 @@ void writeWorkbook(const QString &fileName, bool sharedStrings)
         doc.AddRow(18, true);
         for (const char *title : {"Id", "Price", "Name", "Note", "Paid", "Day", "Link", "Blank"})
             doc.AddColData(QString::fromLatin1(title), xdtText, bold);
-        for (int r = 1; r <= kRows; ++r) {
+        for (int r = 1; r <= kXlsxRows; ++r) {
             doc.AddRow(15, false);
             doc.AddColData(QString::number(r), xdtInt);
             doc.AddColData(QString::number(r * 1.25, 'f', 2), xdtFloat, money);
@@ -65,17 +65,17 @@ void writeWorkbook(const QString &fileName, bool sharedStrings)
                            r % 1000 == 0 ? QStringLiteral("https://example.org/order/%1").arg(r) : QString());
             doc.AddColData(QString(), xdtText);
         }
-        doc.AddMergedCell(kRows + 1, 0, kRows + 1, 2);
+        doc.AddMergedCell(kXlsxRows + 1, 0, kXlsxRows + 1, 2);
         doc.AddRow(15, false);
         doc.AddColData(QStringLiteral("Total"), xdtText);
         doc.AddImage(&picture, 9, 1, 0, 0);
     }
-    doc.AddRange("Prices", "Orders", 1, 1, kRows, 1);
-    doc.AddRange("Names", "My data", 1, 2, kRows, 2);
+    doc.AddRange("Prices", "Orders", 1, 1, kXlsxRows, 1);
+    doc.AddRange("Names", "My data", 1, 2, kXlsxRows, 2);
     doc.WriteFooter();
 }
 
-const char *const readerScript = R"(
+const char *const xlsxReaderScript = R"(
 import json, sys, openpyxl
 wb = openpyxl.load_workbook(sys.argv[1])
 out = {"sheets": wb.sheetnames, "names": {d.name: d.attr_text for d in wb.defined_names.definedName}}
@@ -121,7 +121,7 @@ TEST(wzXlsxInterop, ReadersAgreeOnTheWorkbook)
         }
         EXPECT_GE(checked, 12);
 
-        const ToolRun read = runTool("/usr/bin/python3", {"-c", QString::fromLatin1(readerScript), file});
+        const ToolRun read = runTool("/usr/bin/python3", {"-c", QString::fromLatin1(xlsxReaderScript), file});
         ASSERT_EQ(read.exitCode, 0) << read.err.toStdString();
         const QJsonObject o = QJsonDocument::fromJson(read.out).object();
         EXPECT_EQ(o["sheets"].toArray(), (QJsonArray{"Orders", "My data"}));
@@ -129,7 +129,7 @@ TEST(wzXlsxInterop, ReadersAgreeOnTheWorkbook)
         EXPECT_EQ(o["names"].toObject()["Prices"].toString(), "Orders!$B$2:$B$10001");
         for (const QString name : {"Orders", "My data"}) {
             const QJsonObject s = o[name].toObject();
-            EXPECT_EQ(s["rows"].toInt(), kRows + 2);
+            EXPECT_EQ(s["rows"].toInt(), kXlsxRows + 2);
             EXPECT_EQ(s["header"].toArray().at(0).toString(), "Id");
             const QJsonArray row5 = s["row5"].toArray();
             EXPECT_EQ(row5.at(0).toInt(), 5);
@@ -146,10 +146,10 @@ TEST(wzXlsxInterop, ReadersAgreeOnTheWorkbook)
             EXPECT_EQ(types.mid(6), (QStringList{"NoneType", "NoneType"}));
             EXPECT_EQ(s["merged"].toArray(), QJsonArray{"A10002:C10002"});
             const QJsonArray links = s["links"].toArray();
-            ASSERT_EQ(links.size(), kRows / 1000);
+            ASSERT_EQ(links.size(), kXlsxRows / 1000);
             EXPECT_EQ(links.at(0).toArray(), (QJsonArray{"G10001", "https://example.org/order/10000"}));
             EXPECT_EQ(s["filter"].toString(), "A1:H1");
-            EXPECT_EQ(s["sum"].toInteger(), qint64(kRows) * (kRows + 1) / 2);
+            EXPECT_EQ(s["sum"].toInteger(), qint64(kXlsxRows) * (kXlsxRows + 1) / 2);
             // The picture anchored at J2 with its own 40 x 20 pixels.
             EXPECT_EQ(s["images"].toArray(), QJsonArray{QJsonArray({9, 1, 40, 20})});
         }
@@ -166,7 +166,7 @@ TEST(wzXlsxOfficeInterop, ConvertsToTheSameCsvAndShowsPictures)
     QFile f(csv.outputFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), kRows + 2);
+    ASSERT_EQ(lines.size(), kXlsxRows + 2);
     EXPECT_EQ(lines.at(0).trimmed(), "Id,Price,Name,Note,Paid,Day,Link,Blank");
     EXPECT_TRUE(lines.at(5).startsWith(u"5,6.25,\"Item <5> & \"\"more\"\"\",Zeile 5 — Ж,TRUE,")) << lines.at(5).toStdString();
 
