@@ -219,9 +219,9 @@ struct RoundTrip {
     // tm). Prints the counts and the values that did not come back.
     void expectExact(const QMap<QString, QList<int>> &exact, int rowCount)
     {
-        const ToolRun r =
-            runTool(QStringLiteral("/usr/bin/python3"),
-                    QStringList{fixturePath(QStringLiteral("dataexport/roundtrip/read_back.py")), want} + specs);
+        const ToolRun r = runTool(QStringLiteral("/usr/bin/python3"),
+                                  QStringList{fixturePath(QStringLiteral("dataexport/roundtrip/read_back.py")), want}
+                                      + specs);
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QJsonObject result = QJsonDocument::fromJson(r.out).object();
         ASSERT_EQ(result.keys(), exact.keys()) << r.out.left(2000).toStdString();
@@ -428,8 +428,8 @@ TEST(ExportRoundTripInterop, PdfComesBack)
 {
     RoundTrip trip(kLargeRows);
     QStringList files;
-    for (const QStringList &columns : {QStringList{"id", "i32", "i64", "f", "b", "d", "dt", "tm"},
-                                       QStringList{"id", "t", "m"}}) {
+    for (const QStringList &columns :
+         {QStringList{"id", "i32", "i64", "f", "b", "d", "dt", "tm"}, QStringList{"id", "t", "m"}}) {
         TWZExport2PDF pdf;
         dataOptions(pdf);
         pdf.SetTextToUnicode(true);

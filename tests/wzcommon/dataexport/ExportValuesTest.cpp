@@ -378,8 +378,7 @@ print(json.dumps([repr(float(v)) for v in values]))
         const ToolRun r = runTool(QStringLiteral("/usr/bin/python3"),
                                   {QStringLiteral("-c"), QString::fromUtf8(reader), QLatin1String(c.kind), file});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << readFile(file).toStdString();
-        EXPECT_EQ(r.out.trimmed().toStdString(),
-                  R"(["3.141592653589793", "1000000000000000.2", "-1e-300", "0.1"])");
+        EXPECT_EQ(r.out.trimmed().toStdString(), R"(["3.141592653589793", "1000000000000000.2", "-1e-300", "0.1"])");
     }
 }
 

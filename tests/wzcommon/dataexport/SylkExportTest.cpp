@@ -98,9 +98,8 @@ TEST(SylkExport, NumbersKeepEveryPlace)
     ScopedFormatSettings comma;
     comma->DecimalSeparator = QLatin1Char(',');
     EXPECT_EQ(exportSylk(*ds, false),
-              lines({"ID;PVEZ", "C;X1;Y1;K9007199254740992", "C;X2;K3.141592653589793",
-                     "C;X1;Y2;K\"9007199254740993\"", "C;X2;K1000000000000000.2",
-                     "C;X1;Y3;K\"-9223372036854775808\"", "C;X2;K-1E-300", "E"}));
+              lines({"ID;PVEZ", "C;X1;Y1;K9007199254740992", "C;X2;K3.141592653589793", "C;X1;Y2;K\"9007199254740993\"",
+                     "C;X2;K1000000000000000.2", "C;X1;Y3;K\"-9223372036854775808\"", "C;X2;K-1E-300", "E"}));
 }
 
 TEST(SylkExportOfficeInterop, TheOfficeSuiteReadsTheSourceCells)
