@@ -449,11 +449,10 @@ TEST(ExportRoundTripInterop, PdfComesBack)
     // - the control characters are not drawn (251 texts), nor U+1D11E,
     //   which no installed font has (251); an empty text is an empty cell
     //   (38); reals are shown as their 15-digit text (600);
-    // - the text box wraps by a count of average characters, which takes
-    //   digits for narrower than they are: 15 or more digits do not fit the
-    //   75-point number column, so the 64-bit integers are cut in two lines
-    //   and the right-aligned first line reaches into the column before
-    //   (600 i32 cells and 1,400 i64 cells read back wrong).
-    trip.expectExact({{QStringLiteral("PDF"), {2000, 1400, 600, 1400, 1460, 2000, 2000, 2000, 2000, 2000}}},
+    // - a value wider than its column wraps inside it: the 64-bit integers
+    //   do not fit the 75-point number column and read back as two pieces
+    //   (1,400); each piece stays inside its column, so the 32-bit column
+    //   beside it comes back whole.
+    trip.expectExact({{QStringLiteral("PDF"), {2000, 2000, 600, 1400, 1460, 2000, 2000, 2000, 2000, 2000}}},
                      kLargeRows);
 }
