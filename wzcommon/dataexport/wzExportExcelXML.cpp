@@ -264,7 +264,8 @@ void TWZExport2ExcelXML::WriteCell(int GridColumn, int MappingIndex, bool Totals
             if (IsNumberCellType(type)) {
                 // A text that is no number (a currency sign, a mask) stays
                 // text rather than reading as 0.
-                const QString number = p.Text.trimmed();
+                // A real keeps every place it has.
+                const QString number = (expression ? p.Text : ExactFloatText(field, p.Text)).trimmed();
                 line += IsNumberText(number, true) ? dataElement("Number", number) : stringData(p.Text);
             } else if (type == ftBoolean) {
                 line += dataElement("String", XmlEscape(p.Text.left(1), false));

@@ -266,8 +266,9 @@ void TWZExport2JSON::WriteCell(int GridColumn, int MappingIndex, bool Totals)
             if (isNull) {
                 value = QStringLiteral("null");
             } else if (kind == MemberKind::Number) {
-                // A JSON number holds a point and nothing else.
-                QString number = p.Text.trimmed();
+                // A JSON number holds a point and nothing else, and a real
+                // every place it has.
+                QString number = (expression ? p.Text : ExactFloatText(field, p.Text)).trimmed();
                 if (!isJsonNumber(number)) {
                     const qsizetype sep = number.indexOf(DefaultFormatSettings().DecimalSeparator);
                     if (sep >= 0)

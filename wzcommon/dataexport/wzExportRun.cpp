@@ -220,7 +220,9 @@ QString TWZExport::ExactFloatText(const TField *Field, const QString &Text)
         return Text;
     const double value = Field->AsFloat();
     double shown = 0;
-    if (!std::isfinite(value) || !TryStrToFloat(Text.trimmed(), shown)
+    // A text that holds the value whole already, or was formatted or
+    // changed otherwise, stays as it is.
+    if (!std::isfinite(value) || !TryStrToFloat(Text.trimmed(), shown) || shown == value
         || shown != StrToFloat(FloatToStr(value)))
         return Text;
     return QString::number(value, 'g', QLocale::FloatingPointShortest)

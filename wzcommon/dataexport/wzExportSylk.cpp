@@ -3,11 +3,19 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/expressions/wzCalculator.h"
 
 namespace tabulix {
+
+namespace {
+
+// The largest integer a real holds with every place.
+constexpr qint64 kSylkExactInteger = qint64(1) << 53;
+
+} // namespace
 
 TWZExport2Sylk::TWZExport2Sylk()
 {
@@ -101,7 +109,16 @@ void TWZExport2Sylk::WriteCell(int GridColumn, int MappingIndex, bool Totals)
             if (FCol == 1)
                 PutCell(QStringLiteral("\"\""));
         } else if (IsNumberCellType(type) && IsNumberText(p.Text, true)) {
-            PutCell(p.Text.trimmed());
+            const QString number = (expression ? p.Text : ExactFloatText(field, p.Text)).trimmed();
+            // A reader takes a number for a real: an integer past 2^53 would
+            // lose its last places, so it stands as the text of its digits.
+            // A real keeps every place it has, not the 15 digits of its text.
+            bool whole = false;
+            const qint64 value = number.toLongLong(&whole);
+            if (whole && IsIntegerDataType(type) && (value > kSylkExactInteger || value < -kSylkExactInteger))
+                PutCell(QuoteText(number));
+            else
+                PutCell(number);
         } else if ((type == ftBytes || type == ftVarBytes) && !p.Text.isEmpty()) {
             PutCell(QLatin1Char('"') + p.Text + QLatin1Char('"'));
         } else {

@@ -533,7 +533,9 @@ void TWZExport2Text::WriteCell(int GridColumn, int MappingIndex, bool Totals)
     if (!m->TrgFieldName().isEmpty()) {
         NewCell();
         TDBGridCellParams &p = CellParams();
-        QString value = p.Text;
+        // A real keeps every place it has, not the 15 digits of its text.
+        QString value = Totals || m->SrcIsExpression() ? p.Text
+                                                       : ExactFloatText(CellField(GridColumn, MappingIndex), p.Text);
         if ((FSchema == ttADO || FSchema == ttBDE) && !value.isEmpty()) {
             Column c = ResolveColumn(MappingIndex, GridColumn, Totals);
             if (m->SrcIsExpression() && !Totals)

@@ -269,7 +269,8 @@ void TWZExport2XML::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         const TDBGridCellParams &p = CellParams();
         const TField *field = nullptr;
         const TFieldType type = CellDataType(GridColumn, MappingIndex, Totals, field);
-        QString value = p.Text;
+        // A real keeps every place it has, not the 15 digits of its text.
+        QString value = Totals || m->SrcIsExpression() ? p.Text : ExactFloatText(field, p.Text);
         bool cdata = false;
         if (IsTextDataType(type)) {
             value = StripNulAndDleChars(value);

@@ -162,6 +162,11 @@ private:
     void WriteEmbeddedFace(TwzPdfFontFace &face, int systemInfo);
     void WriteToUnicodeCMap(const TwzPdfFontFace &face, const QByteArray &name);
     TwzPdfFontSet &facesOf(TPDFFont &font);
+    // The width of a line as drawn, in points.
+    double measureLine(TPDFFont &font, int fontSize, const QString &line);
+    // Cuts the lines of a wrapped text box again where one is wider than
+    // the room.
+    void fitLinesToWidth(TPDFFont &font, int fontSize, double room, QStringList &lines);
     // A line in Unicode mode: glyph runs with a font switch where the face
     // changes; face is the face selected so far in the text object.
     void writeGlyphLine(TPDFFont &font, int fontSize, const QString &line, int &face);

@@ -220,6 +220,36 @@ const QFontMetricsF &TwzPDFDocument::measureMetrics(const TPDFFont &font, int fo
     return *it.value();
 }
 
+double TwzPDFDocument::measureLine(TPDFFont &font, int fontSize, const QString &line)
+{
+    return FUnicode ? facesOf(font).Measure(line, fontSize) : measureMetrics(font, fontSize).horizontalAdvance(line);
+}
+
+void TwzPDFDocument::fitLinesToWidth(TPDFFont &font, int fontSize, double room, QStringList &lines)
+{
+    // The count of average characters takes some lines for narrower than
+    // they are (a line of digits most of all), and such a line would run
+    // into the next column: it is cut again where it fits, after its last
+    // blank there when it has one, never inside a surrogate pair.
+    if (room <= 0)
+        return;
+    QStringList fitted;
+    for (QString line : std::as_const(lines)) {
+        while (line.size() > 1 && measureLine(font, fontSize, line) > room) {
+            qsizetype cut = line.size() - 1;
+            while (cut > 1 && measureLine(font, fontSize, line.left(cut)) > room)
+                --cut;
+            if (cut > 1 && line.at(cut).isLowSurrogate())
+                --cut;
+            const qsizetype blank = line.lastIndexOf(u' ', cut - 1);
+            fitted.append(line.left(blank > 0 ? blank : cut));
+            line = line.mid(blank > 0 ? blank + 1 : cut);
+        }
+        fitted.append(line);
+    }
+    lines = fitted;
+}
+
 void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QString &PDFFontInternalName,
                                   int FontSize, TColor FontColor, TAlignment AAlignment,
                                   TTextLayout AVertAlignment, bool AWordWrap, bool AClipRect,
@@ -251,6 +281,8 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
                          AAlignment == taRightJustify, split);
         for (qsizetype i = 0; i < split.Count(); ++i)
             lines.append(split.Strings(i));
+        if (AWordWrap)
+            fitLinesToWidth(font, FontSize, double(R.Right) - R.Left, lines);
     }
 
     const int count = std::max(0, std::min(int(lines.size()), maxLines));
@@ -286,8 +318,7 @@ void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QStr
         }
         double x = R.Left;
         if (AAlignment != taLeftJustify) {
-            const double w = FUnicode ? facesOf(font).Measure(line, FontSize)
-                                      : measureMetrics(font, FontSize).horizontalAdvance(line);
+            const double w = measureLine(font, FontSize, line);
             x = AAlignment == taCenter ? (double(R.Right) + R.Left) / 2 - w / 2 : R.Right - w;
         }
         if (first) {

@@ -1,17 +1,28 @@
-// A table that is hard to export, written by the typed exporters and read
-// back by independent readers (openpyxl, Python's XML parser over the ODS
-// content, dbfread, the sqlite3 shell), value by value. What came back
-// exactly is counted per format and column, and the counts are checked
-// against what each format can hold.
+// A table that is hard to export, written by every data exporter and read
+// back by independent readers (Python's csv and json, ElementTree and
+// xmllint, html5lib, openpyxl, dbfread, the sqlite3 shell, pdftotext, and
+// LibreOffice for the binary sheets and the RTF document), value by value.
+// What came back exactly is counted per format and column, and the counts
+// are checked against what each format can hold. The readers live in
+// tests/fixtures/dataexport/roundtrip/read_back.py.
 
 #include "ExportTestSupport.h"
 
 #include "platform/rtl/DateTime.h"
 #include "tests/wzcommon/documents/ToolRun.h"
 #include "wzcommon/dataexport/wzExportDBF.h"
+#include "wzcommon/dataexport/wzExportExcelXML.h"
+#include "wzcommon/dataexport/wzExportHTML.h"
+#include "wzcommon/dataexport/wzExportJSON.h"
 #include "wzcommon/dataexport/wzExportODS.h"
+#include "wzcommon/dataexport/wzExportPDF.h"
+#include "wzcommon/dataexport/wzExportRTF.h"
 #include "wzcommon/dataexport/wzExportSQL.h"
+#include "wzcommon/dataexport/wzExportSylk.h"
+#include "wzcommon/dataexport/wzExportText.h"
+#include "wzcommon/dataexport/wzExportXLS.h"
 #include "wzcommon/dataexport/wzExportXLSX.h"
+#include "wzcommon/dataexport/wzExportXML.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,7 +40,10 @@ using namespace tabulix::test;
 
 namespace {
 
+// The first 60 rows are the small table; the large one goes on to 2,000
+// rows with a 40,000-character memo every 300 rows and a few empty texts.
 constexpr int kRows = 60;
+constexpr int kLargeRows = 2000;
 
 struct HardColumn {
     const char *name;
@@ -74,6 +88,10 @@ QVariant hardValue(int row, int col, QString &canonical)
         return v;
     }
     case 4: {
+        if (row >= kRows && row % 50 == 7) {
+            canonical.clear();
+            return QString(QLatin1String(""));
+        }
         const QString v = pick(
             std::array<QString, 7>{QStringLiteral("plain"), QStringLiteral("quote \" and ' and ;,|\ttab"),
                                    QStringLiteral("crlf\r\nlf\ncr\rend"), QStringLiteral("ctl \x01\x1f end"),
@@ -86,6 +104,10 @@ QVariant hardValue(int row, int col, QString &canonical)
         QString longText;
         for (int i = 0; longText.size() < 40000; ++i)
             longText += QStringLiteral("line %1 of a long memo\r\n").arg(i);
+        if (row >= kRows && row % 3 == 0 && row % 300 != 0) {
+            canonical = QStringLiteral("memo %1").arg(row);
+            return canonical;
+        }
         const QString v = pick(std::array<QString, 3>{longText, QStringLiteral("short"), QStringLiteral("a\r\nb")});
         canonical = v;
         return v;
@@ -127,18 +149,21 @@ QVariant hardValue(int row, int col, QString &canonical)
     }
 }
 
-// The table, and what the readers must find, as JSON for the reader.
-std::unique_ptr<TMemDataSet> hardTable(QByteArray &expected)
+// The table of the given rows, and what the readers must find, as JSON for
+// the reader.
+std::unique_ptr<TMemDataSet> hardTable(int rowCount, QByteArray &expected)
 {
     std::vector<ColumnSpec> columns;
+    QJsonArray names;
     QJsonArray kinds;
     for (const HardColumn &c : kColumns) {
         columns.push_back({QString::fromLatin1(c.name), c.type, c.size});
+        names.append(QString::fromLatin1(c.name));
         kinds.append(QString::fromLatin1(c.kind));
     }
     QList<QVariantList> rows;
     QJsonArray want;
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < rowCount; ++r) {
         QVariantList row;
         QJsonArray line;
         for (int c = 0; c < kColumnCount; ++c) {
@@ -150,164 +175,100 @@ std::unique_ptr<TMemDataSet> hardTable(QByteArray &expected)
         rows << row;
         want.append(line);
     }
-    expected = QJsonDocument(QJsonObject{{QStringLiteral("kinds"), kinds}, {QStringLiteral("rows"), want}})
+    expected = QJsonDocument(QJsonObject{{QStringLiteral("names"), names},
+                                         {QStringLiteral("kinds"), kinds},
+                                         {QStringLiteral("rows"), want}})
                    .toJson(QJsonDocument::Compact);
     return memTable(columns, rows);
 }
 
-// Reads each file with its reader and compares it with the expected values:
-// per format the rows and values that came back exactly and, per column,
-// the count of exact values.
-const char *const kReader = R"PY(
-import datetime, json, sqlite3, sys, zipfile
-import xml.etree.ElementTree as ET
-want = json.load(open(sys.argv[1], encoding="utf-8"))
-kinds, rows = want["kinds"], want["rows"]
+// One round trip: the exported table and the files the readers check, as
+// "name=reader=path".
+struct RoundTrip {
+    QTemporaryDir dir;
+    std::unique_ptr<TMemDataSet> table;
+    QString want;
+    QStringList specs;
 
-def ms(us):
-    return "%03d" % round(us / 1000)
+    explicit RoundTrip(int rowCount)
+    {
+        QByteArray expected;
+        table = hardTable(rowCount, expected);
+        want = dir.filePath(QStringLiteral("want.json"));
+        QFile file(want);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(expected);
+    }
 
-def canon(kind, v):
-    if v is None or (v == "" and kind != "text"):
-        return None
-    if kind == "int":
-        if isinstance(v, bool):
-            return None
-        if isinstance(v, float):
-            return str(int(v)) if v.is_integer() else repr(v)
-        return str(int(v)) if str(v).lstrip("-").isdigit() else str(v)
-    if kind == "float":
-        try:
-            return repr(float(v))
-        except ValueError:
-            return str(v)
-    if kind == "bool":
-        if isinstance(v, str):
-            return "TRUE" if v.strip().lower() in ("true", "t", "1", "y") else "FALSE"
-        return "TRUE" if v else "FALSE"
-    if kind == "date":
-        if isinstance(v, (datetime.date, datetime.datetime)):
-            return "%04d-%02d-%02d" % (v.year, v.month, v.day)
-        return str(v)[:10]
-    if kind == "datetime":
-        if isinstance(v, datetime.datetime):
-            return "%04d-%02d-%02dT%02d:%02d:%02d.%s" % (v.year, v.month, v.day, v.hour, v.minute, v.second,
-                                                       ms(v.microsecond))
-        if isinstance(v, datetime.date):
-            return "%04d-%02d-%02dT00:00:00.000" % (v.year, v.month, v.day)
-        s = str(v).replace(" ", "T")
-        return s if "." in s else (s + "T00:00:00.000" if len(s) == 10 else s + ".000")
-    if kind == "time":
-        if isinstance(v, (datetime.time, datetime.datetime)):
-            return "%02d:%02d:%02d.%s" % (v.hour, v.minute, v.second, ms(v.microsecond))
-        if isinstance(v, datetime.timedelta):
-            s = v.total_seconds()
-            return "%02d:%02d:%02d.%03d" % (s // 3600, s % 3600 // 60, s % 60, round(s * 1000) % 1000)
-        s = str(v)
-        s = s[s.index("T") + 1:] if "T" in s else s
-        return s if "." in s else s + ".000"
-    if isinstance(v, float) and v.is_integer():
-        return str(int(v))
-    return str(v)
+    // Exports the table into a file of the folder; the file is read by the
+    // named reader.
+    void run(const QString &name, TWZExport &e, const QString &file, const QString &reader)
+    {
+        table->First();
+        const QString failure = exportToFile(e, *table, dir.filePath(file));
+        EXPECT_EQ(failure, QString()) << name.toStdString();
+        add(name, reader, dir.filePath(file));
+    }
+    void add(const QString &name, const QString &reader, const QString &path)
+    {
+        specs << name + u'=' + reader + u'=' + path;
+    }
 
-def oexpected(kind, e):
-    if e is None or kind != "float":
-        return e
-    return repr(float(e))
+    // What the readers found, per format; every format named must be
+    // there, with these exact values per column (id i32 i64 f t m b d dt
+    // tm). Prints the counts and the values that did not come back.
+    void expectExact(const QMap<QString, QList<int>> &exact, int rowCount)
+    {
+        const ToolRun r = runTool(QStringLiteral("/usr/bin/python3"),
+                                  QStringList{fixturePath(QStringLiteral("dataexport/roundtrip/read_back.py")), want}
+                                      + specs);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonObject result = QJsonDocument::fromJson(r.out).object();
+        ASSERT_EQ(result.keys(), exact.keys()) << r.out.left(2000).toStdString();
+        for (auto it = result.begin(); it != result.end(); ++it) {
+            const QJsonObject f = it.value().toObject();
+            EXPECT_FALSE(f.contains(QStringLiteral("error")))
+                << it.key().toStdString() << ": " << f[QStringLiteral("error")].toString().toStdString();
+            QStringList columns;
+            QList<int> got;
+            const QJsonArray counts = f[QStringLiteral("columns")].toArray();
+            for (int c = 0; c < kColumnCount; ++c) {
+                columns << QStringLiteral("%1 %2").arg(QLatin1String(kColumns[c].name)).arg(counts.at(c).toInt());
+                got << counts.at(c).toInt();
+            }
+            EXPECT_EQ(got, exact.value(it.key())) << it.key().toStdString();
+            std::cout << it.key().toStdString() << ": rows " << f[QStringLiteral("rows")].toInt() << "/" << rowCount
+                      << ", values " << f[QStringLiteral("values")].toInt() << "/" << rowCount * kColumnCount
+                      << ", records read " << f[QStringLiteral("read")].toInt() << " ("
+                      << columns.join(QStringLiteral(", ")).toStdString() << ")\n";
+            const QJsonArray misses = f[QStringLiteral("misses")].toArray();
+            for (qsizetype i = 0; i < misses.size() && i < 60; ++i)
+                std::cout << "  " << QJsonDocument(misses.at(i).toArray()).toJson(QJsonDocument::Compact).toStdString()
+                          << "\n";
+        }
+    }
+};
 
-def xlsx(path):
-    import openpyxl
-    ws = openpyxl.load_workbook(path).worksheets[0]
-    return [list(r) for r in ws.iter_rows(values_only=True)][1:]
-
-def ods(path):
-    T = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
-    O = "{urn:oasis:names:tc:opendocument:xmlns:office:1.0}"
-    X = "{urn:oasis:names:tc:opendocument:xmlns:text:1.0}"
-    root = ET.fromstring(zipfile.ZipFile(path).read("content.xml"))
-    out = []
-    for row in root.iter(T + "table-row"):
-        cells = []
-        for c in row.findall(T + "table-cell"):
-            for _ in range(int(c.get(T + "number-columns-repeated", "1"))):
-                kind = c.get(O + "value-type")
-                if kind == "boolean":
-                    cells.append(c.get(O + "boolean-value") == "true")
-                elif kind == "float":
-                    v = c.get(O + "value")
-                    cells.append(int(v) if v.lstrip("-").isdigit() else float(v))
-                elif kind == "date":
-                    v = c.get(O + "date-value")
-                    cells.append(datetime.datetime.fromisoformat(v))
-                elif kind is None and not c.findall(X + "p"):
-                    cells.append(None)
-                else:
-                    cells.append("\n".join("".join(p.itertext()) for p in c.findall(X + "p")))
-        out.append(cells)
-    return out[1:]
-
-def dbf(path, encoding):
-    from dbfread import DBF
-    return [list(r.values()) for r in DBF(path, encoding=encoding)]
-
-def sqlite_db(path):
-    con = sqlite3.connect(path)
-    return [list(r) for r in con.execute("select * from hard order by id")]
-
-result = {}
-for spec in sys.argv[2:]:
-    name, reader, path = spec.split("=", 2)
-    if reader == "xlsx":
-        got = xlsx(path)
-    elif reader == "ods":
-        got = ods(path)
-    elif reader.startswith("dbf:"):
-        got = dbf(path, reader[4:])
-    else:
-        got = sqlite_db(path)
-    # Records refused under the error policy are missing: rows are found
-    # by their id.
-    by_id = {str(r[0]): r for r in got if r and r[0] is not None}
-    per_column = [0] * len(kinds)
-    exact_rows = exact_values = 0
-    misses = []
-    for r, row in enumerate(rows):
-        line = by_id.get(row[0], [])
-        all_same = True
-        for c, e in enumerate(row):
-            v = line[c] if c < len(line) else "<missing>"
-            same = canon(kinds[c], v) == oexpected(kinds[c], e)
-            if same:
-                per_column[c] += 1
-                exact_values += 1
-            else:
-                all_same = False
-                if len(misses) < 400:
-                    misses.append([r, c, repr(e)[:60], repr(v)[:60]])
-        exact_rows += all_same
-    result[name] = {"rows": exact_rows, "values": exact_values, "columns": per_column, "read": len(got),
-                    "misses": misses}
-print(json.dumps(result))
-)PY";
+// The options a user sets for data that is read again: UTF-8, memos, and
+// dates and times in ISO form with milliseconds.
+void dataOptions(TWZExport &e)
+{
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    e.SetIncludeMemo(true);
+    e.SetDateFormat(QStringLiteral("yyyy-mm-dd"));
+    e.SetTimeFormat(QStringLiteral("hh:nn:ss.zzz"));
+    e.SetDateTimeFormat(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"));
+}
 
 } // namespace
 
 TEST(ExportRoundTripInterop, HardTableComesBackPerFormat)
 {
-    QTemporaryDir dir;
-    QByteArray expected;
-    auto ds = hardTable(expected);
-    QFile want(dir.filePath(QStringLiteral("want.json")));
-    ASSERT_TRUE(want.open(QIODevice::WriteOnly));
-    want.write(expected);
-    want.close();
-
-    QStringList specs;
+    RoundTrip trip(kRows);
     const auto run = [&](const QString &name, TWZExport &e, const QString &file, const QString &reader) {
         e.SetExportMode(emReplaceInsert);
-        const QString failure = exportToFile(e, *ds, dir.filePath(file));
-        EXPECT_EQ(failure, QString()) << name.toStdString();
-        specs << name + u'=' + reader + u'=' + dir.filePath(file);
+        trip.run(name, e, file, reader);
     };
     TWZExport2Xlsx xlsx;
     run(QStringLiteral("XLSX"), xlsx, QStringLiteral("hard.xlsx"), QStringLiteral("xlsx"));
@@ -330,17 +291,14 @@ TEST(ExportRoundTripInterop, HardTableComesBackPerFormat)
     sql.SetEncoding(QStringLiteral("UTF-8"));
     sql.SetIncludeBOM(false);
     sql.SetExportMode(emReplaceInsert);
-    const QString script = dir.filePath(QStringLiteral("hard.sql"));
-    ASSERT_EQ(exportToFile(sql, *ds, script), QString());
-    const QString db = dir.filePath(QStringLiteral("hard.sqlite"));
+    const QString script = trip.dir.filePath(QStringLiteral("hard.sql"));
+    trip.table->First();
+    ASSERT_EQ(exportToFile(sql, *trip.table, script), QString());
+    const QString db = trip.dir.filePath(QStringLiteral("hard.sqlite"));
     const ToolRun shell = runTool(QStringLiteral("sqlite3"), {db, QStringLiteral(".read '%1'").arg(script)});
     ASSERT_EQ(shell.exitCode, 0) << shell.err.toStdString();
-    specs << QStringLiteral("SQLite script=sqlite=") + db;
+    trip.add(QStringLiteral("SQLite script"), QStringLiteral("sqlite"), db);
 
-    const ToolRun r = runTool(QStringLiteral("/usr/bin/python3"),
-                              QStringList{QStringLiteral("-c"), QString::fromUtf8(kReader), want.fileName()} + specs);
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QJsonObject result = QJsonDocument::fromJson(r.out).object();
     // Exact values per column (id i32 i64 f t m b d dt tm) of 60 rows; six
     // rows hold a null in each column but id. What falls short is what the
     // format cannot hold:
@@ -354,28 +312,147 @@ TEST(ExportRoundTripInterop, HardTableComesBackPerFormat)
     //   1e15 + 0.25, 18 records), and dBase III has 19 places (the 64-bit
     //   extremes refuse their records too) and keeps date-times and times
     //   as texts.
-    const QMap<QString, QList<int>> exact = {
-        {QStringLiteral("SQLite script"), {60, 60, 60, 60, 60, 60, 60, 60, 60, 60}},
-        {QStringLiteral("XLSX"), {60, 60, 60, 60, 46, 36, 60, 60, 48, 60}},
-        {QStringLiteral("ODS"), {60, 60, 60, 60, 52, 42, 60, 60, 60, 60}},
-        {QStringLiteral("FoxPro"), {42, 42, 42, 24, 29, 42, 50, 42, 42, 42}},
-        {QStringLiteral("dBaseIII"), {34, 34, 34, 20, 19, 34, 46, 34, 4, 4}},
-    };
-    ASSERT_EQ(result.size(), exact.size()) << r.out.toStdString();
-    for (auto it = result.begin(); it != result.end(); ++it) {
-        const QJsonObject f = it.value().toObject();
-        QStringList columns;
-        const QJsonArray counts = f[QStringLiteral("columns")].toArray();
-        for (int c = 0; c < kColumnCount; ++c)
-            columns << QStringLiteral("%1 %2").arg(QLatin1String(kColumns[c].name)).arg(counts.at(c).toInt());
-        QList<int> got;
-        for (const QJsonValue &count : counts)
-            got << count.toInt();
-        EXPECT_EQ(got, exact.value(it.key())) << it.key().toStdString();
-        std::cout << it.key().toStdString() << ": rows " << f[QStringLiteral("rows")].toInt() << "/" << kRows
-                  << ", values " << f[QStringLiteral("values")].toInt() << "/" << kRows * kColumnCount << " ("
-                  << columns.join(QStringLiteral(", ")).toStdString() << ")\n";
-        for (const QJsonValue &miss : f[QStringLiteral("misses")].toArray())
-            std::cout << "  " << QJsonDocument(miss.toArray()).toJson(QJsonDocument::Compact).toStdString() << "\n";
+    trip.expectExact(
+        {
+            {QStringLiteral("SQLite script"), {60, 60, 60, 60, 60, 60, 60, 60, 60, 60}},
+            {QStringLiteral("XLSX"), {60, 60, 60, 60, 46, 36, 60, 60, 48, 60}},
+            {QStringLiteral("ODS"), {60, 60, 60, 60, 52, 42, 60, 60, 60, 60}},
+            {QStringLiteral("FoxPro"), {42, 42, 42, 24, 29, 42, 42, 42, 42, 42}},
+            {QStringLiteral("dBaseIII"), {34, 34, 34, 20, 19, 34, 34, 34, 4, 4}},
+        },
+        kRows);
+}
+
+// The text formats over the large table, in the options a user picks for
+// data: CSV, JSON, the three XML layouts, the Excel XML sheet and HTML.
+TEST(ExportRoundTripInterop, TextFormatsComeBackPerFormat)
+{
+    RoundTrip trip(kLargeRows);
+    TWZExport2Text csv;
+    dataOptions(csv);
+    csv.SetSeparator(QStringLiteral(","));
+    trip.run(QStringLiteral("CSV"), csv, QStringLiteral("hard.csv"), QStringLiteral("csv"));
+    TWZExport2JSON json;
+    dataOptions(json);
+    trip.run(QStringLiteral("JSON"), json, QStringLiteral("hard.json"), QStringLiteral("json"));
+    for (const int schema : {0, 1, 2}) {
+        TWZExport2XML xml;
+        dataOptions(xml);
+        xml.SetXMLSchema(schema);
+        xml.SetXMLUseCData(schema == 0);
+        trip.run(QStringLiteral("XML %1").arg(schema), xml, QStringLiteral("hard%1.xml").arg(schema),
+                 QStringLiteral("xml"));
     }
+    TWZExport2ExcelXML excel;
+    dataOptions(excel);
+    trip.run(QStringLiteral("Excel XML"), excel, QStringLiteral("hard-excel.xml"), QStringLiteral("excelxml"));
+    TWZExport2HTML html;
+    dataOptions(html);
+    trip.run(QStringLiteral("HTML"), html, QStringLiteral("hard.html"), QStringLiteral("html"));
+
+    // Exact values per column (id i32 i64 f t m b d dt tm) of 2,000 rows;
+    // 200 rows hold a null in each column but id, and 38 an empty text.
+    // What falls short is what the format cannot hold:
+    // - CSV writes a null and an empty text alike (38);
+    // - XML 1.0 cannot carry the control characters U+0001 and U+001F (251
+    //   texts); in the record layouts a null and an empty text are both an
+    //   empty element (38), in the data packet both an empty attribute (200
+    //   null texts and 200 null memos);
+    // - HTML holds no line-end kinds: CR LF, LF and a lone CR all read back
+    //   as LF (252 texts, 623 memos); an empty cell holds a no-break space,
+    //   so an empty text reads as null (38); reals are shown as their
+    //   15-digit text (600), as on the screen.
+    trip.expectExact(
+        {
+            {QStringLiteral("CSV"), {2000, 2000, 2000, 2000, 1962, 2000, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("JSON"), {2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("XML 0"), {2000, 2000, 2000, 2000, 1711, 2000, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("XML 1"), {2000, 2000, 2000, 2000, 1549, 1800, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("XML 2"), {2000, 2000, 2000, 2000, 1711, 2000, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("Excel XML"), {2000, 2000, 2000, 2000, 1749, 2000, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("HTML"), {2000, 2000, 2000, 1400, 1710, 1377, 2000, 2000, 2000, 2000}},
+        },
+        kLargeRows);
+}
+
+// The binary sheets (XLS, SYLK) and the RTF document over the large table,
+// read by LibreOffice, which saves them as ODF for the reader.
+TEST(ExportRoundTripOfficeInterop, SheetsAndDocumentsComeBackPerFormat)
+{
+    RoundTrip trip(kLargeRows);
+    const auto throughOffice = [&](const QString &name, TWZExport &e, const QString &file, const QString &to) {
+        trip.table->First();
+        const QString path = trip.dir.filePath(file);
+        ASSERT_EQ(exportToFile(e, *trip.table, path), QString()) << name.toStdString();
+        const OfficeConversion c = convertWithOffice(path, to, trip.dir.filePath(name));
+        ASSERT_TRUE(c.ok) << name.toStdString() << ": " << c.log.toStdString();
+        trip.add(name, QStringLiteral("odf"), c.outputFile);
+    };
+    TWZExport2XLS xls;
+    dataOptions(xls);
+    throughOffice(QStringLiteral("XLS"), xls, QStringLiteral("hard.xls"), QStringLiteral("ods"));
+    TWZExport2Sylk sylk;
+    dataOptions(sylk);
+    throughOffice(QStringLiteral("SYLK"), sylk, QStringLiteral("hard.slk"), QStringLiteral("ods"));
+    TWZExport2RTF rtf;
+    dataOptions(rtf);
+    throughOffice(QStringLiteral("RTF"), rtf, QStringLiteral("hard.rtf"), QStringLiteral("odt"));
+
+    // Exact values per column (id i32 i64 f t m b d dt tm) of 2,000 rows.
+    // LibreOffice keeps no carriage return in a cell (CR LF and a lone CR
+    // read back as LF: 252 texts, 623 memos) and drops the control
+    // characters (251), and it saves a real with 15 digits, so the reals
+    // that need more (600) do not come back through it whatever the file
+    // held. Beyond that:
+    // - XLS text cells are 8-bit ANSI (cp1252: no Hebrew, Arabic or emoji,
+    //   503), a cell holds 32,767 characters (the long memos), and an empty
+    //   text cell reads as an empty cell (38);
+    // - SYLK, in UTF-8 here, loses only what LibreOffice does and the empty
+    //   texts;
+    // - RTF writes a null as an empty cell, which reads as an empty text
+    //   (200 texts, 200 memos), and shows reals as their 15-digit text.
+    trip.expectExact(
+        {
+            {QStringLiteral("XLS"), {2000, 2000, 2000, 1400, 956, 1377, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("SYLK"), {2000, 2000, 2000, 1400, 1459, 1377, 2000, 2000, 2000, 2000}},
+            {QStringLiteral("RTF"), {2000, 2000, 2000, 1400, 1297, 1177, 2000, 2000, 2000, 2000}},
+        },
+        kLargeRows);
+}
+
+// The PDF table over the large table with Unicode text, read by pdftotext
+// with the place of every word. The ten columns do not fit across a page,
+// so the table goes into two files, as a user leaves columns out: the
+// numbers, dates and times in one, the texts in the other.
+TEST(ExportRoundTripInterop, PdfComesBack)
+{
+    RoundTrip trip(kLargeRows);
+    QStringList files;
+    for (const QStringList &columns :
+         {QStringList{"id", "i32", "i64", "f", "b", "d", "dt", "tm"}, QStringList{"id", "t", "m"}}) {
+        TWZExport2PDF pdf;
+        dataOptions(pdf);
+        pdf.SetTextToUnicode(true);
+        pdf.SetSrcDataset(trip.table.get());
+        pdf.CheckMappings();
+        for (int i = pdf.Mappings()->Count() - 1; i >= 0; --i)
+            if (!columns.contains(pdf.Mappings()->GetItem(i)->SrcFieldName()))
+                pdf.Mappings()->Delete(i);
+        const QString file = trip.dir.filePath(QStringLiteral("hard-%1.pdf").arg(columns.size()));
+        trip.table->First();
+        EXPECT_EQ(exportToFile(pdf, *trip.table, file), QString());
+        files << file;
+    }
+    trip.add(QStringLiteral("PDF"), QStringLiteral("pdf"), files.join(QLatin1Char('|')));
+    // Exact values per column (id i32 i64 f t m b d dt tm) of 2,000 rows,
+    // a text being exact when it has the same words. Falling short:
+    // - the control characters are not drawn (251 texts), nor U+1D11E,
+    //   which no installed font has (251); an empty text is an empty cell
+    //   (38); reals are shown as their 15-digit text (600);
+    // - a value wider than its column wraps inside it: the 64-bit integers
+    //   do not fit the 75-point number column and read back as two pieces
+    //   (1,400); each piece stays inside its column, so the 32-bit column
+    //   beside it comes back whole.
+    trip.expectExact({{QStringLiteral("PDF"), {2000, 2000, 600, 1400, 1460, 2000, 2000, 2000, 2000, 2000}}},
+                     kLargeRows);
 }

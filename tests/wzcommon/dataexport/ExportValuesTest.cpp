@@ -10,8 +10,10 @@
 #include "tests/wzcommon/documents/ToolRun.h"
 #include "wzcommon/dataexport/wzExportDBF.h"
 #include "wzcommon/dataexport/wzExportExcelXML.h"
+#include "wzcommon/dataexport/wzExportJSON.h"
 #include "wzcommon/dataexport/wzExportODS.h"
 #include "wzcommon/dataexport/wzExportSQL.h"
+#include "wzcommon/dataexport/wzExportText.h"
 #include "wzcommon/dataexport/wzExportXLSX.h"
 #include "wzcommon/dataexport/wzExportXML.h"
 
@@ -328,6 +330,56 @@ TEST(ExportValuesInterop, XmlKeepsCarriageReturnsAndShortYears)
     const QStringList texts = xmlTexts(file);
     EXPECT_TRUE(texts.contains(text)) << readFile(file).toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("0099-01-01T00:00:00.000"))) << readFile(file).toStdString();
+}
+
+// Reals keep every place they have in the data formats, read by Python's
+// csv, json and XML readers: the 15 digits of a real's text turned pi into
+// 3.14159265358979 and 1e15 + 0.25 into 1E15.
+TEST(ExportValuesInterop, DataFormatsKeepEveryPlaceOfAReal)
+{
+    QTemporaryDir dir;
+    auto ds = memTable({{QStringLiteral("f"), ftFloat}}, {{3.141592653589793}, {1e15 + 0.25}, {-1e-300}, {0.1}});
+    const char *const reader = R"PY(
+import csv, json, sys, xml.etree.ElementTree as ET
+kind, path = sys.argv[1], sys.argv[2]
+if kind == "csv":
+    values = [r[0] for r in csv.reader(open(path, newline="", encoding="utf-8-sig"))][1:]
+elif kind == "json":
+    values = [o["f"] for o in json.loads("[" + open(path, encoding="utf-8-sig").read().strip() + "]")]
+elif kind == "xml":
+    values = [r.get("f") for r in ET.parse(path).getroot().iter("ROW")]
+else:
+    S = "{urn:schemas-microsoft-com:office:spreadsheet}"
+    values = [d.text for d in ET.parse(path).getroot().iter(S + "Data")][1:]
+print(json.dumps([repr(float(v)) for v in values]))
+)PY";
+    struct Case {
+        const char *kind;
+        std::function<std::unique_ptr<TWZExport>()> make;
+    };
+    const Case cases[] = {
+        {"csv",
+         [] {
+             auto e = std::make_unique<TWZExport2Text>();
+             e->SetSeparator(QStringLiteral(","));
+             return std::unique_ptr<TWZExport>(std::move(e));
+         }},
+        {"json", [] { return std::unique_ptr<TWZExport>(std::make_unique<TWZExport2JSON>()); }},
+        {"xml", [] { return std::unique_ptr<TWZExport>(std::make_unique<TWZExport2XML>()); }},
+        {"excelxml", [] { return std::unique_ptr<TWZExport>(std::make_unique<TWZExport2ExcelXML>()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        const std::unique_ptr<TWZExport> e = c.make();
+        e->SetEncoding(QStringLiteral("UTF-8"));
+        const QString file = dir.filePath(QLatin1String(c.kind));
+        ds->First();
+        ASSERT_EQ(exportFile(*e, *ds, file), QString());
+        const ToolRun r = runTool(QStringLiteral("/usr/bin/python3"),
+                                  {QStringLiteral("-c"), QString::fromUtf8(reader), QLatin1String(c.kind), file});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString() << readFile(file).toStdString();
+        EXPECT_EQ(r.out.trimmed().toStdString(), R"(["3.141592653589793", "1000000000000000.2", "-1e-300", "0.1"])");
+    }
 }
 
 // A SQLite script run by the sqlite3 shell gives back texts with CR LF,

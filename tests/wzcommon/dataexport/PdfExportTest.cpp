@@ -307,6 +307,42 @@ TEST(PdfExport, ColumnsPastTheMargin)
         EXPECT_TRUE(text.contains(QLatin1String(inside))) << inside << text.toStdString();
 }
 
+// A number wider than its column wraps inside the column: every piece of it
+// starts at or right of the column's heading (pdftotext's word boxes), in
+// both text modes, and the pieces give the number back.
+TEST(PdfExport, WideNumbersStayInTheirColumn)
+{
+    QTemporaryDir dir;
+    const QString wide = QStringLiteral("-9223372036854775808");
+    auto ds = memTable({{QStringLiteral("a"), ftInteger}, {QStringLiteral("b"), ftLargeint}},
+                       {{7, qint64(-9223372036854775807LL - 1)}});
+    for (const bool unicode : {false, true}) {
+        SCOPED_TRACE(unicode);
+        TWZExport2PDF e;
+        e.SetTextToUnicode(unicode);
+        ds->First();
+        const QString path = exportPdf(e, *ds, dir, QStringLiteral("wide%1.pdf").arg(int(unicode)));
+        ASSERT_FALSE(path.isEmpty());
+        const Tool boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+        ASSERT_EQ(boxes.exitCode, 0) << boxes.output.toStdString();
+        static const QRegularExpression word(QStringLiteral("<word xMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+        double column = -1;
+        QString pieces;
+        for (const QRegularExpressionMatch &m : word.globalMatch(boxes.output)) {
+            const double left = m.captured(1).toDouble();
+            const QString text = m.captured(2);
+            if (text == QLatin1String("b"))
+                column = left;
+            else if (text != QLatin1String("a") && text != QLatin1String("7")) {
+                EXPECT_GE(left, column - 1) << text.toStdString();
+                pieces += text;
+            }
+        }
+        EXPECT_GT(column, 0);
+        EXPECT_EQ(pieces, wide);
+    }
+}
+
 // A 96 x 96 picture (72 points) in a 14-point row becomes 15 x 15 points,
 // centred vertically; the image is in the file once. A metafile cannot be
 // read here: its cell draws no picture and the export goes on.

@@ -86,6 +86,22 @@ TEST(SylkExport, NumbersUseAPointWhateverTheUsersSeparator)
     EXPECT_EQ(DefaultFormatSettings().DecimalSeparator, QLatin1Char(','));
 }
 
+// Reals keep every place, not the 15 digits of their text, also under a
+// decimal comma; integers past 2^53, which a reader would round as reals,
+// stand as the text of their digits.
+TEST(SylkExport, NumbersKeepEveryPlace)
+{
+    auto ds = memTable({{QStringLiteral("A"), ftLargeint}, {QStringLiteral("B"), ftFloat}},
+                       {{qint64(9007199254740992), 3.141592653589793},
+                        {qint64(9007199254740993), 1e15 + 0.25},
+                        {qint64(-9223372036854775807LL - 1), -1e-300}});
+    ScopedFormatSettings comma;
+    comma->DecimalSeparator = QLatin1Char(',');
+    EXPECT_EQ(exportSylk(*ds, false),
+              lines({"ID;PVEZ", "C;X1;Y1;K9007199254740992", "C;X2;K3.141592653589793", "C;X1;Y2;K\"9007199254740993\"",
+                     "C;X2;K1000000000000000.2", "C;X1;Y3;K\"-9223372036854775808\"", "C;X2;K-1E-300", "E"}));
+}
+
 TEST(SylkExportOfficeInterop, TheOfficeSuiteReadsTheSourceCells)
 {
     QTemporaryDir dir;
