@@ -40,6 +40,25 @@ protected:
             form.Grid->SetCells(2, i + 1, descriptions[i]);
         }
     }
+    // Empty templates of these names in the folder "reports" of the home;
+    // returns the folder.
+    QString saveTemplates(std::initializer_list<const char *> names)
+    {
+        const QString folder = home.path("reports");
+        QDir().mkpath(folder);
+        for (const char *name : names) {
+            TWZReport report;
+            report.SaveToFile(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        }
+        return folder;
+    }
+    // Shows the window and waits until it has carried out its start.
+    static void showStarted(TForm1 &form)
+    {
+        QSignalSpy afterShow(&form, &TForm1::AfterShow);
+        tabulix::test::showActive(&form);
+        ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    }
 };
 
 } // namespace
@@ -127,16 +146,9 @@ TEST_F(MainWindowGui, ReportListKeysAndMouse)
 {
     // Started without a registered repository, the window lists the
     // current folder: three templates.
-    QDir().mkpath(home.path("reports"));
-    for (const char *name : {"report1.dtt", "report2.dtt", "report3.dtt"}) {
-        TWZReport report;
-        report.SaveToFile(home.path("reports/") + name);
-    }
-    tabulix::test::ScopedCurrentFolder current(home.path("reports"));
+    tabulix::test::ScopedCurrentFolder current(saveTemplates({"report1.dtt", "report2.dtt", "report3.dtt"}));
     TForm1 form;
-    QSignalSpy afterShow(&form, &TForm1::AfterShow);
-    tabulix::test::showActive(&form);
-    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(showStarted(form));
     ASSERT_EQ(form.Grid->RowCount(), 4);
     ASSERT_TRUE(form.Pages->isEnabled());
     form.Grid->setFocus();
@@ -259,16 +271,9 @@ int lastInkColumn(const QImage &picture)
 
 TEST_F(MainWindowGui, StatusPanelsShowTheirWholeTexts)
 {
-    QDir().mkpath(home.path("reports"));
-    for (const char *name : {"a.dtt", "b.dtt"}) {
-        TWZReport report;
-        report.SaveToFile(home.path("reports/") + name);
-    }
-    tabulix::test::ScopedCurrentFolder current(home.path("reports"));
+    tabulix::test::ScopedCurrentFolder current(saveTemplates({"a.dtt", "b.dtt"}));
     TForm1 form;
-    QSignalSpy afterShow(&form, &TForm1::AfterShow);
-    tabulix::test::showActive(&form);
-    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(showStarted(form));
 
     // The count with its reading time: the closing parenthesis is drawn
     // where the text measured in the panel's font ends.

@@ -795,7 +795,9 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
         ASSERT_GE(prompts.size(), 1);
         EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
         if (c.reason.isEmpty()) {
-            QTRY_VERIFY(QFileInfo::exists(bin + "/opened"));
+            // QTRY_ only waits here; the check after it decides.
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bin + "/opened"), 10000); }();
+            ASSERT_TRUE(QFileInfo::exists(bin + "/opened"));
             QFile opened(bin + "/opened");
             ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
             EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()).trimmed(), file);
@@ -804,7 +806,8 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
             EXPECT_EQ(prompts.size(), 1);
             continue;
         }
-        QTRY_COMPARE(prompts.size(), 2);
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(prompts.size(), 2, 10000); }();
+        ASSERT_EQ(prompts.size(), 2);
         const QString expected = QStringLiteral("File %1 has been created.\n\nIt could not be opened:\n").arg(file);
         EXPECT_TRUE(prompts[1].Message.startsWith(expected)) << prompts[1].Message.toStdString();
         EXPECT_TRUE(prompts[1].Message.contains(c.reason.contains("%1") ? c.reason.arg(file) : c.reason))

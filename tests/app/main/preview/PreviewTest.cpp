@@ -306,6 +306,7 @@ TEST_F(PreviewGui, StatusPanelsShowTheirWholeTextsAndPrintShowsAPrinter)
     TPreviewFrm preview(host, &report);
     preview.show();
     QTRY_VERIFY(!preview.Formatting);
+    ASSERT_FALSE(preview.Formatting);
     QCoreApplication::processEvents();
     ASSERT_EQ(preview.PanelText(3), "0 warning(s)");
 
@@ -372,6 +373,7 @@ TEST_F(PreviewGui, ZoomedTextsKeepTheirFirstLetterWhole)
     TPreviewFrm preview(host, &zoomed);
     preview.show();
     QTRY_VERIFY(!preview.Formatting);
+    ASSERT_FALSE(preview.Formatting);
     QList<QRect> boxes;
     for (const QString &word : words)
         boxes << boxOf(preview, word);
