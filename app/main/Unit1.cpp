@@ -583,7 +583,8 @@ void TForm1::BuildPages()
                                             true)
                                : AddCommand(nullptr, b.command, QString(), {}, {}, false);
         BindButton(button, name, QString(), command);
-        button->SetGlyph(standardGlyph(b.icon));
+        // The print commands share the program's printer picture.
+        button->SetGlyph(b.command == TCommand::PrintBtn ? ControlImage(17) : standardGlyph(b.icon));
         button->move(editorX, 2);
         editorX += button->width() + 1;
         if (name == QLatin1String("PrintBtn"))
@@ -1310,7 +1311,7 @@ bool TForm1::event(QEvent *event)
 {
     // The long part of the hint under the mouse goes to the second panel.
     if (event->type() == QEvent::StatusTip) {
-        StatusPanels[1]->setText(static_cast<QStatusTipEvent *>(event)->tip());
+        SetStatusPanelText(1, static_cast<QStatusTipEvent *>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);

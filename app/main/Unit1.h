@@ -167,6 +167,10 @@ public:
     // given) and whether the report's data is open.
     void UpdateCountText(qint64 Milliseconds = -1);
     void UpdateConnectionText();
+    // Puts a text into a status-bar panel without cutting it: the panels of
+    // short texts grow to fit it; the hint panel, whose width follows the
+    // window, shortens it with "..." and shows it whole as its tool tip.
+    void SetStatusPanelText(int Index, const QString &Text);
     // Shows the attributes of the registered database chosen in DSCombo;
     // false when it names none.
     bool ShowDatabaseHint(const QPoint &GlobalPos);

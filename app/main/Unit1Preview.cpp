@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -195,6 +196,16 @@ void TForm1::ClosePreview()
 
 void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
 {
+    // One run at a time. Its data opens and its pages are formatted with
+    // the event loop running, so another request (the Preview page chosen
+    // again, the preview command) can arrive inside it. Run there, that one
+    // stopped the formatting under way, then refused to format while the
+    // stopped one had not returned, and both ended on the Design page with
+    // no preview at all. The run under way goes on and shows the report.
+    if (m_running)
+        return;
+    m_running = true;
+    const auto endRun = qScopeGuard([this] { m_running = false; });
     TWZReport *report = m_main.Report();
     // A report that failed to load is not shown in its place: neither an
     // empty one nor what was read of it.

@@ -54,6 +54,8 @@ public:
 
 private:
     TForm1 &m_main;
+    // A preview run is under way (its data opening or its formatting).
+    bool m_running = false;
     // Every window made, released ones included until they are gone.
     QList<QPointer<TPreviewFrm>> m_made;
 };

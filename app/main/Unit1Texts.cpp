@@ -21,6 +21,8 @@
 #include "wzreport/engine/wzReportRepository.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +32,9 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QFileInfo>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace tabulix {
 
@@ -335,7 +338,28 @@ void TForm1::UpdateCountText(qint64 Milliseconds)
     QString text = GetLngText(40759, QStringLiteral("Count")) + QStringLiteral(": ") + QString::number(rows);
     if (Milliseconds >= 0)
         text += QStringLiteral(" (") + MillisecondsToText(quint32(Milliseconds)) + u')';
-    StatusPanels[0]->setText(text);
+    SetStatusPanelText(0, text);
+}
+
+void TForm1::SetStatusPanelText(int Index, const QString &Text)
+{
+    QLabel *panel = StatusPanels.value(Index);
+    if (!panel)
+        return;
+    const QFontMetrics metrics = panel->fontMetrics();
+    // A framed label indents its text by half an "x" (QLabel's default).
+    const int indent = panel->indent() >= 0 ? panel->indent() : metrics.horizontalAdvance(QLatin1Char('x')) / 2;
+    const int chrome = 2 * panel->frameWidth() + 2 * panel->margin() + indent + 2;
+    const int needed = metrics.horizontalAdvance(Text) + chrome;
+    if (Index != 1) {
+        if (needed > panel->width())
+            panel->setFixedWidth(needed);
+        panel->setText(Text);
+        return;
+    }
+    const bool cut = needed > panel->width();
+    panel->setText(cut ? metrics.elidedText(Text, Qt::ElideRight, std::max(0, panel->width() - chrome)) : Text);
+    panel->setToolTip(cut ? Text : QString());
 }
 
 void TForm1::UpdateConnectionText()

@@ -187,10 +187,10 @@ void DrawDatabaseComboItem(TwzOwnerDrawCombo *Combo, TCanvas &Canvas, int Index,
                            TOwnerDrawState State, const TDBConnectionInfoList *Databases);
 void DrawPathComboItem(TwzOwnerDrawCombo *Combo, TCanvas *Canvas, int Index, TOwnerDrawState State,
                        const QRect &Rect);
-// The program's own pictures: the control images 23 (a database) and 38 (a
-// folder of files), the bitmaps 6000 (ODBC) and 6003 (a file) with their
-// transparent colours, and 6001 and 6002 (the data connection open and
-// closed, on fuchsia).
+// The program's own pictures: the control images 17 (a printer, the picture
+// of the print commands), 23 (a database) and 38 (a folder of files), the
+// bitmaps 6000 (ODBC) and 6003 (a file) with their transparent colours, and
+// 6001 and 6002 (the data connection open and closed, on fuchsia).
 QImage ControlImage(int Index);
 QImage ProgramBitmap(int Id);
 

@@ -291,7 +291,21 @@ QImage ControlImage(int Index)
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    if (Index == 38) {
+    if (Index == 17) {
+        // A printer: its body, the paper fed in at the back and the sheet
+        // coming out at the front.
+        p.setPen(QColor(0x50, 0x50, 0x50));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(0x9A, 0x9A, 0x9A));
+        p.drawRoundedRect(QRectF(1.5, 6.5, 13, 6), 1.5, 1.5);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 10.5, 7, 4));
+        p.setPen(QColor(0x2E, 0x7D, 0x32));
+        p.drawPoint(QPointF(12.5, 8.5));
+        p.setPen(QColor(0x50, 0x50, 0x50));
+        p.drawLine(QPointF(6, 12.5), QPointF(10, 12.5));
+    } else if (Index == 38) {
         // A folder of files.
         p.setPen(QColor(0x9C, 0x6B, 0x00));
         p.setBrush(QColor(0xF5, 0xC2, 0x42));

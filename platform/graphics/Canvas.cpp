@@ -24,6 +24,28 @@ int screenBitsPerPixel()
 
 namespace {
 
+// Under a scaling Qt rounds each edge of a clip rectangle to the nearest
+// device pixel, while what is drawn from the same logical edge starts in
+// the pixel that edge falls into: a text starting at its box's edge lost
+// the first column of its first letter at some zooms. The clip covers every
+// device pixel the rectangle touches, as the drawing does.
+void clipToTouchedPixels(QPainter &painter, const QRect &r, Qt::ClipOperation operation)
+{
+    const QTransform transform = painter.worldTransform();
+    if (transform.type() != QTransform::TxScale || !r.isValid()) {
+        painter.setClipRect(r, operation);
+        return;
+    }
+    const QRectF device = transform.mapRect(QRectF(r));
+    const QRect touched(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+                        QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
+    // The clip is kept in device pixels; the drawing's scaling comes back.
+    painter.setWorldTransform(QTransform());
+    painter.setClipRect(touched, operation);
+    painter.setWorldTransform(transform);
+}
+
+
 QRgb rop2(TPenMode mode, QRgb pen, QRgb dest)
 {
     const quint32 p = pen & 0xFFFFFFu;
@@ -615,7 +637,7 @@ int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
     if (s.isEmpty())
         return 0;
     m_painter.save();
-    m_painter.setClipRect(rect, Qt::IntersectClip);
+    clipToTouchedPixels(m_painter, rect, Qt::IntersectClip);
     if (m_bkMode == OPAQUE && Brush.Style != bsClear)
         m_painter.fillRect(bound, ColorToQColor(Brush.Color));
     m_painter.setPen(ColorToQColor(Font.Color));
@@ -708,12 +730,12 @@ void TCanvas::SetPixel(int x, int y, TColor color)
 
 void TCanvas::IntersectClipRect(const QRect &r)
 {
-    m_painter.setClipRect(r, Qt::IntersectClip);
+    clipToTouchedPixels(m_painter, r, Qt::IntersectClip);
 }
 
 void TCanvas::SelectClipRect(const QRect &r)
 {
-    m_painter.setClipRect(r, Qt::ReplaceClip);
+    clipToTouchedPixels(m_painter, r, Qt::ReplaceClip);
 }
 
 void TCanvas::SelectClipRegion(const QRegion &region)

@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 
+#include <algorithm>
+
 namespace tabulix {
 
 TPreviewStatusBar::TPreviewStatusBar(QWidget *parent)
@@ -28,7 +30,8 @@ void TPreviewStatusBar::SetPanelText(int index, const QString &text)
     if (m_texts.at(index) == text)
         return;
     m_texts.at(index) = text;
-    update(PanelRect(index));
+    // A wider text can move the panels after it.
+    update();
 }
 
 void TPreviewStatusBar::SetPanelWidth(int index, int width)
@@ -43,12 +46,21 @@ void TPreviewStatusBar::SetProgress(int percent)
     update(PanelRect(0));
 }
 
+// The sunken panels never cut their text: each is at least as wide as its
+// text in the bar's font and the text's margins (3 left, 2 right, 1 bevel).
+int TPreviewStatusBar::shownWidth(int index) const
+{
+    if (index == 0 || m_texts.at(index).isEmpty())
+        return m_widths.at(index);
+    return std::max(m_widths.at(index), fontMetrics().horizontalAdvance(m_texts.at(index)) + 6);
+}
+
 QRect TPreviewStatusBar::PanelRect(int index) const
 {
     int left = 0;
     for (int i = 0; i < index; ++i)
-        left += m_widths.at(i) + 2;
-    return QRect(left, 2, m_widths.at(index), height() - 2);
+        left += shownWidth(i) + 2;
+    return QRect(left, 2, shownWidth(index), height() - 2);
 }
 
 void TPreviewStatusBar::paintEvent(QPaintEvent *)

@@ -21,7 +21,8 @@ public:
     void SetPanelText(int index, const QString &text);
     int PanelWidth(int index) const { return m_widths.at(index); }
     void SetPanelWidth(int index, int width);
-    // The panel's rectangle in the bar.
+    // The panel's rectangle in the bar; a sunken panel is widened to show
+    // its whole text.
     QRect PanelRect(int index) const;
     // Percentage of the progress bar of panel 0.
     int Progress() const { return m_progress; }
@@ -37,6 +38,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    int shownWidth(int index) const;
+
     std::array<QString, 4> m_texts;
     std::array<int, 4> m_widths{300, 50, 100, 50};
     int m_progress = 0;

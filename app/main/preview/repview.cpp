@@ -340,6 +340,7 @@ void TPreviewFrm::BuildControls()
     PrintBtn = new TwzPopupButton(ToolPanel);
     PrintBtn->SetSeparateDropDown(true);
     place(PrintBtn, "PrintBtn", QStyle::SP_FileDialogDetailedView, 40, 8);
+    PrintBtn->SetGlyph(ControlImage(17));
     SizeBtn = new TwzPopupButton(ToolPanel);
     place(SizeBtn, "SizeBtn", QStyle::SP_FileDialogContentsView, 62, 8);
     SizeBtn->SetGlyph(QImage());

@@ -11,6 +11,7 @@
 #include "app/main/dialogs/PrnPrompt.h"
 #include "app/main/dialogs/PrnSettings.h"
 #include "app/main/myutils.h"
+#include "app/main/preview/DesktopOpener.h"
 #include "app/main/preview/PreviewStatusBar.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
@@ -24,7 +25,6 @@
 #include <cups/cups.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,7 +32,6 @@
 #include <QPageSize>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QUrl>
 
 #include <algorithm>
 
@@ -517,10 +516,17 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
                   MB_ICONINFORMATION);
     settings.LastExportType = FileType;
     if (settings.ExportOpenFile) {
-        if (exportFileOpener())
+        if (exportFileOpener()) {
             exportFileOpener()(FileName);
-        else
-            QDesktopServices::openUrl(QUrl::fromLocalFile(FileName));
+        } else {
+            // The file stands; the user learns why it did not open instead
+            // of a silent nothing.
+            OpenWithDesktop(FileName, [FileName](const QString &reason) {
+                PromptMessage(lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName)
+                                  + QStringLiteral("\n\nIt could not be opened:\n") + reason,
+                              QString(), MB_OK, MB_ICONEXCLAMATION);
+            });
+        }
     }
     return true;
 }

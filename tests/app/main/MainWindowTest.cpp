@@ -10,14 +10,17 @@
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 
+#include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
-#include <QDir>
 
 using namespace tabulix;
 
@@ -36,6 +39,25 @@ protected:
             form.Grid->SetCells(1, i + 1, QString("report%1.dtt").arg(i + 1));
             form.Grid->SetCells(2, i + 1, descriptions[i]);
         }
+    }
+    // Empty templates of these names in the folder "reports" of the home;
+    // returns the folder.
+    QString saveTemplates(std::initializer_list<const char *> names)
+    {
+        const QString folder = home.path("reports");
+        QDir().mkpath(folder);
+        for (const char *name : names) {
+            TWZReport report;
+            report.SaveToFile(folder + QLatin1Char('/') + QString::fromLatin1(name));
+        }
+        return folder;
+    }
+    // Shows the window and waits until it has carried out its start.
+    static void showStarted(TForm1 &form)
+    {
+        QSignalSpy afterShow(&form, &TForm1::AfterShow);
+        tabulix::test::showActive(&form);
+        ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
     }
 };
 
@@ -124,16 +146,9 @@ TEST_F(MainWindowGui, ReportListKeysAndMouse)
 {
     // Started without a registered repository, the window lists the
     // current folder: three templates.
-    QDir().mkpath(home.path("reports"));
-    for (const char *name : {"report1.dtt", "report2.dtt", "report3.dtt"}) {
-        TWZReport report;
-        report.SaveToFile(home.path("reports/") + name);
-    }
-    tabulix::test::ScopedCurrentFolder current(home.path("reports"));
+    tabulix::test::ScopedCurrentFolder current(saveTemplates({"report1.dtt", "report2.dtt", "report3.dtt"}));
     TForm1 form;
-    QSignalSpy afterShow(&form, &TForm1::AfterShow);
-    tabulix::test::showActive(&form);
-    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(showStarted(form));
     ASSERT_EQ(form.Grid->RowCount(), 4);
     ASSERT_TRUE(form.Pages->isEnabled());
     form.Grid->setFocus();
@@ -237,4 +252,59 @@ TEST_F(MainWindowGui, EditorTextPrintsToPdf)
     ASSERT_TRUE(text.waitForFinished(60000));
     const QString printed = QString::fromUtf8(text.readAllStandardOutput());
     EXPECT_TRUE(printed.contains("customers where id = 42")) << printed.toStdString();
+}
+
+namespace {
+
+// The rightmost column of a picture that holds a dark pixel, or -1.
+int lastInkColumn(const QImage &picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(MainWindowGui, StatusPanelsShowTheirWholeTexts)
+{
+    tabulix::test::ScopedCurrentFolder current(saveTemplates({"a.dtt", "b.dtt"}));
+    TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(showStarted(form));
+
+    // The count with its reading time: the closing parenthesis is drawn
+    // where the text measured in the panel's font ends.
+    auto *count = tabulix::test::namedPart<QLabel>(form, "StatusPanel0");
+    ASSERT_NE(count, nullptr);
+    ASSERT_TRUE(count->text().startsWith("Count: 2 (")) << count->text().toStdString();
+    ASSERT_TRUE(count->text().endsWith(')'));
+    const QFontMetrics metrics = count->fontMetrics();
+    const int indent = metrics.horizontalAdvance(QLatin1Char('x')) / 2;
+    const int textEnd = count->contentsRect().left() + indent + metrics.horizontalAdvance(count->text());
+    EXPECT_LE(textEnd, count->contentsRect().right());
+    const int ink = lastInkColumn(tabulix::test::grabImage(count));
+    EXPECT_GE(ink, textEnd - metrics.horizontalAdvance(QLatin1Char(')')));
+    EXPECT_LE(ink, textEnd + 1);
+    // Widening one panel leaves the others their place in the bar.
+    auto *connection = tabulix::test::namedPart<QLabel>(form, "StatusPanel4");
+    ASSERT_NE(connection, nullptr);
+    EXPECT_LE(connection->geometry().right(), form.statusBar()->width());
+
+    // A hint longer than its panel is shortened, whole in the tool tip.
+    auto *hint = tabulix::test::namedPart<QLabel>(form, "StatusPanel1");
+    ASSERT_NE(hint, nullptr);
+    const QString longHint = QString("The long part of a hint, ").repeated(12).trimmed();
+    QStatusTipEvent tip(longHint);
+    QCoreApplication::sendEvent(&form, &tip);
+    EXPECT_TRUE(hint->text().endsWith(QChar(0x2026))) << hint->text().toStdString();
+    EXPECT_LE(hint->fontMetrics().horizontalAdvance(hint->text()), hint->contentsRect().width());
+    EXPECT_EQ(hint->toolTip(), longHint);
+    QStatusTipEvent shortTip("Short");
+    QCoreApplication::sendEvent(&form, &shortTip);
+    EXPECT_EQ(hint->text(), "Short");
+    EXPECT_TRUE(hint->toolTip().isEmpty());
+    tabulix::test::keepArtefact(tabulix::test::grabImage(form.statusBar()), "app", "main-status-bar");
 }

@@ -398,6 +398,106 @@ TEST_F(CommandLinePrintInterop, PrintedPagesSitWhereTheExportPutsThem)
     keepArtefact(sideBySide, "app/cmdline", "export-a4-letter");
 }
 
+// The box of all ink on each page of a PDF, in points from the top-left
+// corner of the paper (rendered at 72 dpi); an empty box for a blank page.
+QList<QRect> inkBoxes(const QString &pdf, const QString &folder, const char *name)
+{
+    const QString prefix = QDir(folder).filePath(QString::fromLatin1(name));
+    runCupsTool(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), pdf, prefix});
+    QList<QRect> boxes;
+    QStringList pages = QDir(folder).entryList({QString::fromLatin1(name) + QStringLiteral("-*.png")}, QDir::Files);
+    // pdftoppm pads the page numbers to one width: the names sort by page.
+    pages.sort();
+    for (const QString &file : pages) {
+        const QImage page = QImage(QDir(folder).filePath(file)).convertToFormat(QImage::Format_RGB32);
+        QRect box;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 160)
+                    box |= QRect(x, y, 1, 1);
+        boxes << box;
+    }
+    return boxes;
+}
+
+TEST_F(CommandLinePrintInterop, AReportOnPaperThePrinterLacksIsLaidOutOnThePrintersPaper)
+{
+    START_QUEUES(cups);
+    // Letter by the name the queues give it, as the paper lists show it.
+    QString letter;
+    for (const TPrinterPaper &paper : Printer().Papers())
+        if (paper.size == QSize(2159, 2794))
+            letter = paper.name;
+    ASSERT_FALSE(letter.isEmpty());
+    // The order list asking for A4, and the same asking for Letter.
+    const auto saveOn = [&](const QString &paper, const char *file) {
+        TWZReport report;
+        describeSQLiteQuery(report, database, ordersSql);
+        layOutOrders(report);
+        report.PageOptions()->SetPaperSizeName(paper);
+        const QString path = home.path(file);
+        report.SaveToFile(path);
+        return path;
+    };
+    const QString onA4 = saveOn(QStringLiteral("A4"), "orders-a4.dtt");
+    const QString onLetter = saveOn(letter, "orders-letter.dtt");
+    const int a4Pages = enginePages();
+    // The pages of the same layout on the Letter queue's paper.
+    Printer().SetPrinterIndex(int(Printer().Printers().indexOf(plainQueue)));
+    const int letterPages = enginePages();
+    SetPrinterBackend(nullptr);
+    ASSERT_NE(a4Pages, letterPages);
+
+    struct Case {
+        QStringList arguments;
+        const char *name;
+        int pages;
+        bool stretched;
+    };
+    // The Letter queue has no A4: the report is laid out on its Letter, as
+    // on any paper the printer gives, drawn in place or fitted to the page.
+    // The A4 queue has Letter as well: the report's own paper is taken.
+    const QList<Case> cases{
+        {{onA4, "/print", "/printername=" + plainQueue, "/closewhendone"}, "a4-on-letter.pdf", letterPages, false},
+        {{onA4, "/print", "/printername=" + plainQueue, "/closewhendone", "/stretchprint"},
+         "a4-on-letter-stretched.pdf",
+         letterPages,
+         true},
+        {{onLetter, "/print", "/printername=" + pdfQueue, "/closewhendone"},
+         "letter-on-a4-queue.pdf",
+         letterPages,
+         false},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QString file = printed(c.arguments, i, c.name);
+        ASSERT_FALSE(file.isEmpty()) << cups.log().toStdString();
+        EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("612 x 792 pts (letter)")));
+        if (!c.stretched)
+            checkPrinted(file, QStringLiteral("612 x 792 pts (letter)"), c.pages);
+        const QList<QRect> boxes = inkBoxes(file, home.path(), c.name);
+        ASSERT_EQ(boxes.size(), c.pages);
+        for (int page = 0; page < boxes.size(); ++page) {
+            SCOPED_TRACE(page + 1);
+            const QRect &box = boxes[page];
+            ASSERT_FALSE(box.isEmpty());
+            // Nothing in the queues' unprintable border of 12 pt.
+            EXPECT_GE(box.left(), 12);
+            EXPECT_GE(box.top(), 12);
+            EXPECT_LE(box.right(), 612 - 12);
+            EXPECT_LE(box.bottom(), 792 - 12);
+            // Drawn in place, the margins of 14 mm (40 pt) hold on Letter.
+            if (!c.stretched) {
+                EXPECT_NEAR(box.left(), 42, 1);
+                EXPECT_GE(box.top(), 39);
+                EXPECT_LE(box.bottom(), 792 - 39);
+            }
+        }
+    }
+}
+
 TEST_F(CommandLinePrintInterop, PaperAndJobOptionsReachThePrinter)
 {
     START_QUEUES(cups);

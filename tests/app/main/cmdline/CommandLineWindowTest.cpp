@@ -6,6 +6,7 @@
 #include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
+#include "app/main/preview/repview.h"
 #include "platform/data/DataSet.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
@@ -13,6 +14,7 @@
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -34,6 +36,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -295,6 +299,43 @@ TEST_F(CommandLineWindowGui, TheCommandLineLoginAnswersTheFirstLoginOnly)
     // Refused: the next question is the dialog's.
     EXPECT_FALSE(login(user, password));
     EXPECT_EQ(form.calls, QStringList({"login"}));
+}
+
+TEST_F(CommandLineWindowGui, APreviewAskedForWhileTheCommandLinePreviewFormatsLeavesItShown)
+{
+    saveOrdersTemplate("select * from ORDERS");
+    // The window's own preview, integrated in its Preview page.
+    TForm1 form;
+    form.resize(900, 600);
+    showActive(&form);
+    // The preview asked for again once the pages are being formatted, as
+    // the Preview page chosen or the preview command given meanwhile: the
+    // event loop runs between the pages.
+    int waits = 0;
+    int requests = 0;
+    std::function<void()> request = [&] {
+        if (!ReportFormatting) {
+            if (++waits < 10000)
+                QMetaObject::invokeMethod(&form, request, Qt::QueuedConnection);
+            return;
+        }
+        ++requests;
+        form.NPreviewClick();
+    };
+    QMetaObject::invokeMethod(&form, request, Qt::QueuedConnection);
+    TMainWindowCommandLineHost host(form);
+    ProcessCommandLine(QStringList{"tabulix", folder + "/orders.dtt", "/p"}, host);
+
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
+    ASSERT_NE(PreviewFrm(), nullptr);
+    EXPECT_TRUE(PreviewFrm()->isVisible());
+    EXPECT_FALSE(PreviewFrm()->Formatting);
+    EXPECT_GT(form.Report()->PageCount(), 1);
+    EXPECT_EQ(PreviewFrm()->PanelText(2), QStringLiteral("Page 1 of %1").arg(form.Report()->PageCount()));
+    for (const TPromptRequest &p : prompts)
+        ADD_FAILURE() << p.Message.toStdString();
+    keepArtefact(grabImage(&form), "app/cmdline", "preview-asked-again");
 }
 
 // --- the program ---------------------------------------------------------------

@@ -30,7 +30,6 @@
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QCheckBox>
-#include <QLabel>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -38,8 +37,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -748,6 +749,71 @@ TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
     EXPECT_TRUE(preview->isVisible());
     EXPECT_TRUE(report.InPreview());
     SetExportFileOpener(previous);
+}
+
+TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
+{
+    auto preview = formattedPreview();
+    // The desktop's own opener, found on the PATH: one that says it has no
+    // handler, one whose handler refuses silently, one that opens, and none.
+    const QString bin = dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&savedPath] { qputenv("PATH", savedPath); });
+    const auto opener = [&bin](const QByteArray &script) {
+        QFile file(bin + "/xdg-open");
+        file.remove();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    struct Case {
+        QByteArray script;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
+         "xdg-open: no method available for opening '%1'"},
+        {"exit 4\n", "The desktop opener ended with status 4."},
+        {"echo \"$1\" > '" + QFile::encodeName(bin) + "/opened'\nexit 0\n", QString()},
+        {QByteArray(), "xdg-open was not found"},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(i);
+        if (c.script.isEmpty())
+            QFile::remove(bin + "/xdg-open");
+        else
+            opener(c.script);
+        qputenv("PATH", bin.toUtf8());
+        prompts.clear();
+        const QString file = dir.filePath(QStringLiteral("opened-%1.pdf").arg(i));
+        answerExportOptions(file, true);
+        preview->NPDF->trigger();
+        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_GE(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+        if (c.reason.isEmpty()) {
+            // QTRY_ only waits here; the check after it decides.
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bin + "/opened"), 10000); }();
+            ASSERT_TRUE(QFileInfo::exists(bin + "/opened"));
+            QFile opened(bin + "/opened");
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()).trimmed(), file);
+            // An opener that did its work adds nothing.
+            QTest::qWait(300);
+            EXPECT_EQ(prompts.size(), 1);
+            continue;
+        }
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(prompts.size(), 2, 10000); }();
+        ASSERT_EQ(prompts.size(), 2);
+        const QString expected = QStringLiteral("File %1 has been created.\n\nIt could not be opened:\n").arg(file);
+        EXPECT_TRUE(prompts[1].Message.startsWith(expected)) << prompts[1].Message.toStdString();
+        EXPECT_TRUE(prompts[1].Message.contains(c.reason.contains("%1") ? c.reason.arg(file) : c.reason))
+            << prompts[1].Message.toStdString();
+        EXPECT_EQ(prompts[1].Icon, MB_ICONEXCLAMATION);
+    }
 }
 
 TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)

@@ -13,11 +13,13 @@
 #include "app/main/Unit1.h"
 #include "app/main/cmdline/CommandLine.h"
 #include "platform/data/SqlConnection.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/Printer.h"
-#include "wzreport/engine/wzEngineUtils.h"
+#include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
-#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
 
 #include <QApplication>
@@ -26,10 +28,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -295,6 +299,125 @@ TEST_F(PreviewGui, TheSeparateWindowShowsTheEnginesFirstPageAndItsCount)
     QTest::keyClick(&preview, Qt::Key_Escape);
     EXPECT_FALSE(preview.isVisible());
     EXPECT_FALSE(report.InPreview());
+}
+
+TEST_F(PreviewGui, StatusPanelsShowTheirWholeTextsAndPrintShowsAPrinter)
+{
+    TPreviewFrm preview(host, &report);
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    ASSERT_FALSE(preview.Formatting);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(preview.PanelText(3), "0 warning(s)");
+
+    // Each sunken panel's text ends inside the panel, drawn whole: its last
+    // ink lies where the text measured in the bar's font ends.
+    const QImage bar = grabImage(preview.StatusBar).convertToFormat(QImage::Format_RGB32);
+    const QFontMetrics metrics = preview.StatusBar->fontMetrics();
+    for (int panel = 1; panel <= 3; ++panel) {
+        SCOPED_TRACE(panel);
+        const QString text = preview.PanelText(panel);
+        ASSERT_FALSE(text.isEmpty());
+        const QRect r = preview.StatusBar->PanelRect(panel);
+        const int textEnd = r.left() + 3 + metrics.horizontalAdvance(text);
+        EXPECT_LE(textEnd, r.right() - 1);
+        EXPECT_LE(r.right(), preview.StatusBar->width());
+        int ink = -1;
+        for (int x = r.left() + 1; x < r.right(); ++x)
+            for (int y = r.top() + 1; y < r.bottom(); ++y)
+                if (qGray(bar.pixel(x, y)) < 128)
+                    ink = x;
+        EXPECT_GE(ink, textEnd - metrics.horizontalAdvance(text.right(1)) - 1);
+        EXPECT_LE(ink, textEnd + 1);
+    }
+    keepArtefact(bar, "app/preview", "status-bar");
+
+    // The print button shows the program's printer, as the editors' print
+    // command does, not the list picture it had.
+    EXPECT_EQ(preview.PrintBtn->Glyph(), ControlImage(17));
+    EXPECT_NE(preview.PrintBtn->Glyph(),
+              preview.style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16, 16).toImage());
+    TForm1 form;
+    auto *editorPrint = namedPart<TwzSoftButton>(form, "PrintBtn");
+    ASSERT_NE(editorPrint, nullptr);
+    EXPECT_EQ(editorPrint->Glyph(), ControlImage(17));
+    keepArtefact(grabImage(preview.ToolPanel), "app/preview", "tool-bar");
+}
+
+namespace {
+
+// The first column with ink inside a rectangle of a picture, or -1.
+int firstInkColumn(const QImage &picture, const QRect &area)
+{
+    const QRect r = area & picture.rect();
+    for (int x = r.left(); x <= r.right(); ++x)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            if (qGray(picture.pixel(x, y)) < 192)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+TEST_F(PreviewGui, ZoomedTextsKeepTheirFirstLetterWhole)
+{
+    // Words whose first letter has ink at its very left, at 80 mm and a
+    // little to its right, one a row, so that once scaled they start at
+    // many fractions of a pixel.
+    TWZReport zoomed;
+    useRows(zoomed);
+    zoomed.Bands[0]->SetHeightMM(60);
+    const QStringList words{"West", "Total", "Wages", "Tax", "Week", "Trade", "Wool", "Tea", "Wine", "Tin"};
+    for (int i = 0; i < words.size(); ++i)
+        place<TWZLabel>(zoomed.Bands[0], words[i], 80 + 0.13f * i, 5.0f * i + 12);
+    TPreviewFrm preview(host, &zoomed);
+    preview.show();
+    QTRY_VERIFY(!preview.Formatting);
+    ASSERT_FALSE(preview.Formatting);
+    QList<QRect> boxes;
+    for (const QString &word : words)
+        boxes << boxOf(preview, word);
+
+    for (const int zoom : {50, 75, 25}) {
+        SCOPED_TRACE(zoom);
+        preview.Zoom(zoom);
+        const QImage page = preview.Image1->Image().Picture();
+        const QImage shown = preview.Image2->Image().Picture().convertToFormat(QImage::Format_RGB32);
+        // The same words drawn on the same scaling without any clipping.
+        QImage unclipped(shown.size(), QImage::Format_RGB32);
+        unclipped.fill(Qt::white);
+        {
+            TCanvas canvas(&unclipped);
+            SetCanvasScaling(canvas, page.width(), page.height(), shown.width() - 4, shown.height() - 4);
+            canvas.SetViewportOrg(QPoint(1, 1));
+            TFont font;
+            font.Name = zoomed.ReportOptions()->FontName();
+            font.setPixelsPerInch(ScreenPixelsPerInchX);
+            font.setHeight(-int(std::lround(8.0 * ScreenPixelsPerInchX / 72)));
+            QPainter &painter = canvas.painter();
+            painter.setFont(font.toQFont(font.PixelsPerInch()));
+            painter.setPen(Qt::black);
+            for (int i = 0; i < words.size(); ++i)
+                painter.drawText(QRect(boxes[i].left() + 2, boxes[i].top(), 2000, boxes[i].height()),
+                                 Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, words[i]);
+        }
+        const double sx = double(shown.width() - 4) / page.width();
+        const double sy = double(shown.height() - 4) / page.height();
+        for (int i = 0; i < words.size(); ++i) {
+            SCOPED_TRACE(words[i].toStdString());
+            const QRect area(QPoint(int(1 + boxes[i].left() * sx) - 2, int(1 + boxes[i].top() * sy)),
+                             QPoint(int(1 + (boxes[i].left() + 40) * sx), int(1 + boxes[i].bottom() * sy)));
+            const int expected = firstInkColumn(unclipped, area);
+            ASSERT_GE(expected, 0);
+            EXPECT_EQ(firstInkColumn(shown, area), expected);
+        }
+        if (zoom == 50)
+            keepArtefact(shown.copy(
+                             QRect(QPoint(int(1 + (boxes[0].left() - 20) * sx), int(1 + (boxes[0].top() - 10) * sy)),
+                                   QPoint(int(1 + (boxes[0].left() + 120) * sx),
+                                          int(1 + (boxes.last().bottom() + 10) * sy)))),
+                         "app/preview", "zoom-50-first-letters");
+    }
 }
 
 TEST_F(PreviewGui, ZoomCommandsKeysAndTheWheel)
