@@ -793,15 +793,7 @@ QString TWZFileText::GetValue()
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray bytes = file.readAll();
-    if (TEncoding::DetectBOM(bytes))
-        return TEncoding::DecodeText(bytes);
-    // Without a mark: UTF-8 when the bytes are valid UTF-8, else the ANSI page.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return TEncoding::ANSI()->GetString(bytes);
+    return TEncoding::DecodeFileText(file.readAll());
 }
 
 // --- expression ------------------------------------------------------------------

@@ -50,19 +50,6 @@ QString tagValue(const QString &text, const QString &tag)
     return end < 0 ? QString() : rest.left(end);
 }
 
-// A byte-order mark chooses; without one UTF-8 when the bytes are valid
-// UTF-8, else the ANSI page.
-QString decodeTextFile(const QByteArray &bytes)
-{
-    if (TEncoding::DetectBOM(bytes))
-        return TEncoding::DecodeText(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return TEncoding::ANSI()->GetString(bytes);
-}
-
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
@@ -110,7 +97,7 @@ QString declaredParamType(const QString &sql, const QString &name)
     return (end < 0 ? rest : rest.left(end)).trimmed();
 }
 
-void disconnect(QObject *connection)
+void closeConnection(QObject *connection)
 {
     if (auto *sql = qobject_cast<TSQLConnection *>(connection)) {
         if (sql->Connected())
@@ -291,7 +278,7 @@ TStringList *TwzReportDataOptions::DataList()
 void TwzReportDataOptions::ReleaseDBObj()
 {
     if (FDBObj && FDestroyDbObj)
-        disconnect(FDBObj);
+        closeConnection(FDBObj);
     FDBObj = nullptr;
 }
 
@@ -499,7 +486,7 @@ void TwzReportDataOptions::ActivateLines()
             FDataList.reset();
             Fail(QStringLiteral("WZR-00003: File does not exist:\r\n%1").arg(file));
         }
-        lines.FromStringList(splitLines(decodeTextFile(input.readAll())));
+        lines.FromStringList(splitLines(TEncoding::DecodeFileText(input.readAll())));
     }
     FLinesLoaded = true;
     ApplyFilter();

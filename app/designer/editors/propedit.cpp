@@ -55,19 +55,6 @@ QString textFilter()
            + GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
 }
 
-// A file's text: a byte-order mark names its encoding; without one, text
-// that is valid UTF-8 is read as such and anything else in the ANSI page.
-QString decodeTextFile(const QByteArray &bytes)
-{
-    if (TEncoding::DetectBOM(bytes))
-        return TEncoding::DecodeText(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return TEncoding::ANSI()->GetString(bytes);
-}
-
 } // namespace propedit
 
 // ---------------------------------------------------------------- image
@@ -264,7 +251,7 @@ void TPropEdFrm::LoadBtnClick()
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     TStringList lines;
-    lines.SetText(propedit::decodeTextFile(file.readAll()));
+    lines.SetText(TEncoding::DecodeFileText(file.readAll()));
     Memo1->setPlainText(lines.ToStringList().join(QLatin1Char('\n')));
 }
 

@@ -89,19 +89,6 @@ QString exprTrim(const QString &text)
     return exprTrimLeft(exprTrimRight(text));
 }
 
-// A byte-order mark chooses the encoding; without one the bytes are UTF-8
-// when they are valid UTF-8, else text of the ANSI page.
-QString exprDecodeFile(const QByteArray &bytes)
-{
-    if (TEncoding::DetectBOM(bytes))
-        return TEncoding::DecodeText(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return TEncoding::ANSI()->GetString(bytes);
-}
-
 QString exprQuoted(const QString &value)
 {
     return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
@@ -996,7 +983,7 @@ void TExprFrm::OpenBtnClick()
     Edit1->setReadOnly(false);
     Edit1->beginUndoAction();
     Edit1->selectAll();
-    Edit1->replaceSelectedText(exprDecodeFile(bytes));
+    Edit1->replaceSelectedText(TEncoding::DecodeFileText(bytes));
     Edit1->endUndoAction();
     Edit1->setReadOnly(readOnly);
     Edit1->setCursorPosition(0, 0);
