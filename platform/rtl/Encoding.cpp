@@ -3,7 +3,6 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QHash>
-#include <QStringDecoder>
 
 #include <array>
 #include <atomic>
@@ -397,17 +396,6 @@ QString TEncoding::DecodeText(const QByteArray &bytes, const TEncoding *defaultE
     if (used)
         *used = e;
     return e->GetString(length ? bytes.mid(length) : bytes);
-}
-
-QString TEncoding::DecodeFileText(const QByteArray &bytes)
-{
-    if (DetectBOM(bytes))
-        return DecodeText(bytes);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    return ANSI()->GetString(bytes);
 }
 
 } // namespace tabulix

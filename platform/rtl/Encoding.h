@@ -50,10 +50,6 @@ public:
     // The encoding used is stored in *used when given.
     static QString DecodeText(const QByteArray &bytes, const TEncoding *defaultEncoding = nullptr,
                               const TEncoding **used = nullptr);
-    // Decodes the bytes of a text file: a byte-order mark chooses the
-    // encoding; without one the bytes are UTF-8 when they are valid UTF-8,
-    // else text of the ANSI page.
-    static QString DecodeFileText(const QByteArray &bytes);
 
     virtual QByteArray GetBytes(const QString &text) const = 0;
     // Appends what GetBytes gives for the text.

@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/rtl/FileText.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -793,7 +794,7 @@ QString TWZFileText::GetValue()
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return TEncoding::DecodeFileText(file.readAll());
+    return DecodeFileText(file.readAll());
 }
 
 // --- expression ------------------------------------------------------------------

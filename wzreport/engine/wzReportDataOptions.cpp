@@ -6,6 +6,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/SqlConnection.h"
+#include "platform/rtl/FileText.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -486,7 +487,7 @@ void TwzReportDataOptions::ActivateLines()
             FDataList.reset();
             Fail(QStringLiteral("WZR-00003: File does not exist:\r\n%1").arg(file));
         }
-        lines.FromStringList(splitLines(TEncoding::DecodeFileText(input.readAll())));
+        lines.FromStringList(splitLines(DecodeFileText(input.readAll())));
     }
     FLinesLoaded = true;
     ApplyFilter();

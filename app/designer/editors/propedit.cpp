@@ -3,6 +3,7 @@
 #include "app/main/dialogs/DialogKit.h"
 #include "app/main/myutils.h"
 #include "platform/graphics/Picture.h"
+#include "platform/rtl/FileText.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -251,7 +252,7 @@ void TPropEdFrm::LoadBtnClick()
     if (!file.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
     TStringList lines;
-    lines.SetText(TEncoding::DecodeFileText(file.readAll()));
+    lines.SetText(DecodeFileText(file.readAll()));
     Memo1->setPlainText(lines.ToStringList().join(QLatin1Char('\n')));
 }
 

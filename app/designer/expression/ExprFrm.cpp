@@ -7,6 +7,7 @@
 #include "app/main/dialogs/DialogKit.h"
 #include "app/main/myutils.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/rtl/FileText.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
@@ -983,7 +984,7 @@ void TExprFrm::OpenBtnClick()
     Edit1->setReadOnly(false);
     Edit1->beginUndoAction();
     Edit1->selectAll();
-    Edit1->replaceSelectedText(TEncoding::DecodeFileText(bytes));
+    Edit1->replaceSelectedText(DecodeFileText(bytes));
     Edit1->endUndoAction();
     Edit1->setReadOnly(readOnly);
     Edit1->setCursorPosition(0, 0);

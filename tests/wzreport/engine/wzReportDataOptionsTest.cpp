@@ -2,6 +2,7 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/data/SqlConnection.h"
 #include "platform/rtl/StringList.h"
 #include "platform/os/Environment.h"
 #include "wzcommon/foundation/wzColDefs.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -441,6 +443,28 @@ TEST_F(SQLiteSourceTest, ParametersAreBoundAndFailuresComeBackAsText)
     other.DataOptions()->SetDatasetText("select * from missing_table");
     EXPECT_FALSE(other.DataOptions()->OpenDataset(error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A connection the options opened for themselves is closed when they let
+// it go for another one, not left open until the report is freed.
+TEST_F(SQLiteSourceTest, AConnectionOfTheirOwnIsClosedWhenReplaced)
+{
+    data().SetDatasetText("select a from t");
+    QString error;
+    ASSERT_TRUE(data().OpenDataset(error)) << error.toStdString();
+    QPointer<TSQLConnection> own = qobject_cast<TSQLConnection *>(data().DBObj());
+    ASSERT_TRUE(own);
+    ASSERT_TRUE(own->Connected());
+
+    QObject *next = nullptr;
+    QString user, password, name;
+    int index = -1;
+    ASSERT_TRUE(data().Connect(nullptr, next, false, {}, {}, {}, nullptr, nullptr, false, true, false, user,
+                               password, index, name, error))
+        << error.toStdString();
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own->Connected());
+    EXPECT_NE(data().DBObj(), own.data());
 }
 
 } // namespace
