@@ -92,8 +92,10 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
             hidden << w;
     ASSERT_FALSE(hidden.isEmpty());
     for (QWidget *w : tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (w->isVisible() && !w->objectName().startsWith("MoreBtn"))
-            EXPECT_LE(w->geometry().right(), tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->width()) << w->objectName().toStdString();
+        if (w->isVisible() && !w->objectName().startsWith("MoreBtn")) {
+            EXPECT_LE(w->geometry().right(), tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->width())
+                << w->objectName().toStdString();
+        }
     ASSERT_TRUE(form.MoreBtn2->isVisible());
 
     QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());

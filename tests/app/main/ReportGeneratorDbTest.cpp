@@ -3,10 +3,7 @@
 // SQLite file's once the rows carry the same types.
 #include "tests/app/main/ReportGeneratorTestSupport.h"
 
-#include "platform/data/SqlConnection.h"
 #include "tests/support/ServerClients.h"
-
-#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -17,48 +14,27 @@ namespace {
 
 // The payments on the server under a name of their own, dropped again when
 // the test ends.
-class PgPayments {
+class PgPayments : public ServerScratchTable {
 public:
     explicit PgPayments(const ServiceSettings &settings)
-        : m_settings(settings), m_name("payments_" + QUuid::createUuid().toString(QUuid::Id128).left(12))
+        : ServerScratchTable(Service::PostgreSQL, ddPGSQL, settings, QStringLiteral("payments"),
+                             {QStringLiteral("create table %1 (\"ID\" serial primary key, \"NAME\" varchar(10), "
+                                             "\"CITY\" varchar(30), \"NOTE_TEXT\" varchar(100), \"PAID\" boolean, "
+                                             "\"IS_CLEARED_TODAY\" boolean, \"Amount\" numeric(12, 2), \"Memo\" text, "
+                                             "\"Picture\" bytea, \"Data\" bytea, \"Created\" date)"),
+                              QStringLiteral("insert into %1 (\"NAME\", \"CITY\", \"NOTE_TEXT\", \"PAID\", "
+                                             "\"IS_CLEARED_TODAY\", \"Amount\", \"Memo\", \"Created\") values "
+                                             "('Ann', 'Kyiv', 'first', true, false, 12.5, 'memo one', '2024-01-05'), "
+                                             "('Bob', 'Lviv', 'second', false, true, 7.25, 'memo two', '2024-02-06'), "
+                                             "('Cid', 'Odesa', 'third', true, true, 100, 'memo three', '2024-03-07')")})
     {
-        openServerConnection(Service::PostgreSQL, settings, m_conn);
-        m_conn.ExecSQL(QStringLiteral("create table %1 (\"ID\" serial primary key, \"NAME\" varchar(10), "
-                                      "\"CITY\" varchar(30), \"NOTE_TEXT\" varchar(100), \"PAID\" boolean, "
-                                      "\"IS_CLEARED_TODAY\" boolean, \"Amount\" numeric(12, 2), \"Memo\" text, "
-                                      "\"Picture\" bytea, \"Data\" bytea, \"Created\" date)")
-                           .arg(m_name));
-        m_conn.ExecSQL(QStringLiteral("insert into %1 (\"NAME\", \"CITY\", \"NOTE_TEXT\", \"PAID\", "
-                                      "\"IS_CLEARED_TODAY\", \"Amount\", \"Memo\", \"Created\") values "
-                                      "('Ann', 'Kyiv', 'first', true, false, 12.5, 'memo one', '2024-01-05'), "
-                                      "('Bob', 'Lviv', 'second', false, true, 7.25, 'memo two', '2024-02-06'), "
-                                      "('Cid', 'Odesa', 'third', true, true, 100, 'memo three', '2024-03-07')")
-                           .arg(m_name));
-        m_conn.ExecSQL(QStringLiteral("update %1 set \"Picture\" = ?, \"Data\" = ?").arg(m_name),
-                       QVariantList{redPicture(), QByteArray("\x01\x02")});
-    }
-    ~PgPayments()
-    {
-        try {
-            m_conn.ExecSQL("drop table " + m_name);
-            // Ignored: a destructor never throws; a table left over has a name of its own.
-        } catch (...) {
-        }
+        connection().ExecSQL(QStringLiteral("update %1 set \"Picture\" = ?, \"Data\" = ?").arg(name()),
+                             QVariantList{redPicture(), QByteArray("\x01\x02")});
     }
     void open(TWZReport &report)
     {
-        TwzReportDataOptions &data = *report.DataOptions();
-        describeServer(data, ddPGSQL, m_settings, m_settings.password);
-        data.SetDatasetText(QStringLiteral("select * from %1 order by \"ID\"").arg(m_name));
-        QString error;
-        ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
-        data.ActivateDataset();
+        ServerScratchTable::open(report, QStringLiteral("select * from %1 order by \"ID\""));
     }
-
-private:
-    ServiceSettings m_settings;
-    QString m_name;
-    TSQLConnection m_conn;
 };
 
 class ReportGeneratorDb : public GeneratorTest {};

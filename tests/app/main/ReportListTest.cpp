@@ -267,7 +267,7 @@ TEST_F(ReportListGui, TheListShowsKindsColoursIconsAndOneLineTexts)
     auto prepare = [&](int col, int row) {
         params = TCellParams();
         params.Text = form.Grid->Cells(col, row);
-        params.State = row == form.Grid->Row() ? gdSelected : 0;
+        params.State = row == form.Grid->Row() ? TGridDrawState(gdSelected) : 0u;
         form.GridGetCellParams(col, row, params);
     };
     prepare(1, 0);

@@ -75,6 +75,36 @@ void describeServer(TwzReportDataOptions &data, TDBDrv drv, const ServiceSetting
     data.SetConnectionAttrs(&attrs);
 }
 
+ServerScratchTable::ServerScratchTable(Service service, TDBDrv drv, const ServiceSettings &settings,
+                                       const QString &prefix, const QStringList &statements)
+    : m_drv(drv), m_settings(settings),
+      m_name(prefix + QLatin1Char('_') + QUuid::createUuid().toString(QUuid::Id128).left(12)),
+      m_conn(std::make_unique<TSQLConnection>())
+{
+    openServerConnection(service, settings, *m_conn);
+    for (const QString &statement : statements)
+        m_conn->ExecSQL(statement.arg(m_name));
+}
+
+ServerScratchTable::~ServerScratchTable()
+{
+    try {
+        m_conn->ExecSQL("drop table " + m_name);
+        // Ignored: a destructor never throws; a table left over has a name of its own.
+    } catch (...) {
+    }
+}
+
+void ServerScratchTable::open(TWZReport &report, const QString &select)
+{
+    TwzReportDataOptions &data = *report.DataOptions();
+    describeServer(data, m_drv, m_settings, m_settings.password);
+    data.SetDatasetText(select.arg(m_name));
+    QString error;
+    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
+    data.ActivateDataset();
+}
+
 ClientTableDrop::~ClientTableDrop()
 {
     runClient(service, settings, "drop table " + table + ";");

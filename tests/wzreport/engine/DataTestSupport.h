@@ -4,6 +4,7 @@
 // data layer writes, SQLite fixture files, and report data options opened
 // over them.
 
+#include "platform/data/SqlConnection.h"
 #include "platform/os/Environment.h"
 #include "tests/support/TestSupport.h"
 #include "wzreport/engine/wzReport.h"
@@ -11,8 +12,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -65,6 +68,28 @@ inline std::string serverCaseName(const testing::TestParamInfo<ServerCase> &info
 void describeServerAttrs(TConnectionAttrs &attrs, TDBDrv drv, const ServiceSettings &s, const QString &password);
 // The report's data connects to the test server with `password`.
 void describeServer(TwzReportDataOptions &data, TDBDrv drv, const ServiceSettings &s, const QString &password);
+
+// A table on the test server under a name of its own (`prefix` and twelve
+// hex digits), made by `statements` in which %1 stands for the name, and
+// dropped again when the test ends.
+class ServerScratchTable {
+public:
+    ServerScratchTable(Service service, TDBDrv drv, const ServiceSettings &settings, const QString &prefix,
+                       const QStringList &statements);
+    ~ServerScratchTable();
+    ServerScratchTable(const ServerScratchTable &) = delete;
+    ServerScratchTable &operator=(const ServerScratchTable &) = delete;
+    const QString &name() const { return m_name; }
+    TSQLConnection &connection() { return *m_conn; }
+    // The report reads `select` (%1 for the table's name) from the server.
+    void open(TWZReport &report, const QString &select);
+
+private:
+    TDBDrv m_drv;
+    ServiceSettings m_settings;
+    QString m_name;
+    std::unique_ptr<TSQLConnection> m_conn;
+};
 
 // Drops a table that the server's own client made, when the test ends.
 struct ClientTableDrop {

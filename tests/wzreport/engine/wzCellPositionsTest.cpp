@@ -336,8 +336,10 @@ TEST(CellPositions, GridLaidPageByPageMatchesTheWholeReport)
             for (int page = 1; page < first; ++page)
                 stream += quint32(byPage[size_t(page)].size());
             for (int page = first; page <= last; ++page) {
-                for (const Box &b : byPage[size_t(page)])
-                    into.Add(b.left, b.top, qint32(stream), b.width, b.height, b.type, b.page, b.band, stream++);
+                for (const Box &b : byPage[size_t(page)]) {
+                    const quint32 index = stream++;
+                    into.Add(b.left, b.top, qint32(index), b.width, b.height, b.type, b.page, b.band, index);
+                }
             }
             into.Sort();
         };

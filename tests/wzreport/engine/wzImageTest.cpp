@@ -261,8 +261,9 @@ TEST_F(ImageTest, DataImagesOverASQLiteTable)
         const QImage out = draw(i);
         const QRect ink = inkBounds(out);
         seen << QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height());
-        if (row < 2)
+        if (row < 2) {
             EXPECT_TRUE(nearColour(out.pixel(5, 5), row == 0 ? qRgb(0, 0, 255) : qRgb(255, 0, 0))) << row;
+        }
         EXPECT_TRUE(i.Bitmap()->Empty()) << "data pictures are loaded afresh";
     }
     EXPECT_EQ(seen, (QStringList{"40x30", "40x30", "0x0", "0x0"}));

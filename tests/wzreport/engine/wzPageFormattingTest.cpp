@@ -97,8 +97,9 @@ TEST_F(SqlitePagesTest, GroupsTotalsAndThePageCountOverAThousandRows)
         stream.seek(at);
         const qint32 length = TBinaryReader(stream).ReadInt32();
         EXPECT_EQ(TBinaryReader(stream).ReadInt32(), page);
-        if (page < 25)
+        if (page < 25) {
             EXPECT_EQ(printed.pageTable[page], at + 4 + length) << page;
+        }
     }
 
     EXPECT_EQ(printed.texts(3), numbers(1, 10));

@@ -37,7 +37,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
-#include <QUuid>
 #include <QWheelEvent>
 
 using namespace tabulix;
@@ -1001,40 +1000,19 @@ TEST_F(MainPreviewGui, FindBelongsToTheWindowItSearches)
 
 // A table of the 1,000 rows on the PostgreSQL test server, dropped again
 // when the test ends.
-class PgRowsTable {
+class PgRowsTable : public ServerScratchTable {
 public:
     explicit PgRowsTable(const ServiceSettings &settings)
-        : m_settings(settings)
-        , m_name("preview_" + QUuid::createUuid().toString(QUuid::Id128).left(12))
+        : ServerScratchTable(Service::PostgreSQL, ddPGSQL, settings, QStringLiteral("preview"),
+                             {QStringLiteral("create table %1 (id integer, name varchar(20))"),
+                              QStringLiteral("insert into %1 select i, 'name ' || i from generate_series(1, 1000) i")})
     {
-        openServerConnection(Service::PostgreSQL, settings, m_conn);
-        m_conn.ExecSQL(QStringLiteral("create table %1 (id integer, name varchar(20))").arg(m_name));
-        m_conn.ExecSQL(
-            QStringLiteral("insert into %1 select i, 'name ' || i from generate_series(1, 1000) i").arg(m_name));
-    }
-    ~PgRowsTable()
-    {
-        try {
-            m_conn.ExecSQL("drop table " + m_name);
-            // Ignored: a destructor never throws; a table left over has a name of its own.
-        } catch (...) {
-        }
     }
     // The report reads the rows from the server.
     void open(TWZReport &report)
     {
-        TwzReportDataOptions &data = *report.DataOptions();
-        describeServer(data, ddPGSQL, m_settings, m_settings.password);
-        data.SetDatasetText(QStringLiteral("select id, name from %1 order by id").arg(m_name));
-        QString error;
-        ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
-        data.ActivateDataset();
+        ServerScratchTable::open(report, QStringLiteral("select id, name from %1 order by id"));
     }
-
-private:
-    ServiceSettings m_settings;
-    QString m_name;
-    TSQLConnection m_conn;
 };
 
 class PreviewDb : public PreviewGui {};
