@@ -387,7 +387,7 @@ void TRepFrm::CreateTree()
     TreeFrm->OnClosed = [this] {
         if (!FHidingToolForms)
             Command(QStringLiteral("NTree"))->setChecked(false);
-        if (TreeFrm->Docked())
+        if (TreeFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
             ShowDockPanel(LeftDockPanel, false, nullptr);
     };
     TreeFrm->OnFloatAfterClose = [this](QPoint topLeft) {
@@ -1238,7 +1238,8 @@ void TRepFrm::CreateInspector()
     InspFrm->OnClosed = [this] {
         if (!FHidingToolForms)
             Command(QStringLiteral("NInsp"))->setChecked(false);
-        if (InspFrm->Docked())
+        // The panel stays while another docked window shows.
+        if (InspFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
             ShowDockPanel(LeftDockPanel, false, nullptr);
     };
     InspFrm->OnFloatAfterClose = [this](QPoint topLeft) {

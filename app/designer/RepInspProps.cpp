@@ -214,20 +214,17 @@ QString optionsTextOf(const TWZReport *report, int id, const QObject *&component
     return {};
 }
 
-// An enumeration value by its name (any case); false for another text.
-bool enumByName(const QObject *object, const char *property, const QString &name, int &value)
+// The place of a name (any case) among an enumeration's names; -1 for
+// another text, so that no value outside the enumeration is stored.
+int enumIndex(std::initializer_list<const char *> names, const QString &name)
 {
-    const QMetaObject *meta = object->metaObject();
-    const int index = meta->indexOfProperty(property);
-    if (index < 0 || !meta->property(index).isEnumType())
-        return false;
-    const QMetaEnum e = meta->property(index).enumerator();
-    for (int i = 0; i < e.keyCount(); ++i)
-        if (name.trimmed().compare(QLatin1String(e.key(i)), Qt::CaseInsensitive) == 0) {
-            value = e.value(i);
-            return true;
-        }
-    return false;
+    int index = 0;
+    for (const char *n : names) {
+        if (name.trimmed().compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return index;
+        ++index;
+    }
+    return -1;
 }
 
 int toInt(const QString &text)
@@ -269,8 +266,20 @@ QString TRepFrm::GetObjectPropText(const QObject *Object, int Id) const
 {
     if (!Object)
         return {};
-    if (Id == 102)
-        return Object->objectName();
+    if (Id == 102) {
+        const auto *component = qobject_cast<const TComponent *>(Object);
+        return component ? component->Name() : QString();
+    }
+    // The format and duplex enumerations by their value names.
+    if (const auto *options = qobject_cast<const TwzReportReportOptions *>(Object)) {
+        if (Id == 11)
+            return options->Format() == rfBinary ? QStringLiteral("rfBinary") : QStringLiteral("rfText");
+        if (Id == 13) {
+            static const char *const duplexNames[] = {"dpmNone", "dpmSimplex", "dpmHorz", "dpmVert"};
+            const int mode = int(options->DuplexMode());
+            return mode >= 0 && mode < 4 ? QString::fromLatin1(duplexNames[mode]) : QString();
+        }
+    }
     if (Id == 172 || Id == 181)
         return propertyText(Object, qobject_cast<const TWZLabel *>(Object) ? "Text" : "Source");
     const char *name = propertyName(Id);
@@ -462,18 +471,18 @@ void TRepFrm::ApplyOptionValue(int Id, const QString &Text)
     case 9: data->SetSortOrder(Text); return;
     case 10: report->SetAuthor(Text); return;
     case 11: {
-        int value = 0;
-        if (!enumByName(report, "Format", Text, value))
+        const int value = enumIndex({"rfText", "rfBinary"}, Text);
+        if (value < 0)
             throw EConvertError(QStringLiteral("'%1' is not a valid report format").arg(Text));
         report->SetFormat(TwzReportFormat(value));
         return;
     }
     case 12: report->SetDocumentTitle(Text); return;
     case 13: {
-        int value = 0;
-        if (Text == GetLngText(40428, QStringLiteral("(None)")))
-            value = dpmNone;
-        else if (!enumByName(report, "DuplexMode", Text, value))
+        int value = Text == GetLngText(40428, QStringLiteral("(None)"))
+                        ? int(dpmNone)
+                        : enumIndex({"dpmNone", "dpmSimplex", "dpmHorz", "dpmVert"}, Text);
+        if (value < 0)
             throw EConvertError(QStringLiteral("'%1' is not a valid duplex mode").arg(Text));
         report->SetDuplexMode(TDuplexMode(value));
         return;
@@ -530,7 +539,7 @@ void TRepFrm::ApplyValueToObject(TWZPrintable *Object, TApplyState &State)
             InspFrm->Grid->SetRow(GetRow(QStringLiteral("102")));
             throw Exception(GetLngText(40, QStringLiteral("An object named %s already exists.")).replace(QStringLiteral("%s"), text));
         }
-        if (text != Object->objectName()) {
+        if (text != Object->Name()) {
             Object->ChangeName(text);
             State.NameChanged = true;
         }

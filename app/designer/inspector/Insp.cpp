@@ -836,6 +836,12 @@ bool TInspFrm::eventFilter(QObject *watched, QEvent *event)
             && !std::all_of(text.begin(), text.end(), [&](QChar c) { return GridKeyPress(Grid->Row(), c); }))
             return true;
     }
+    // The open editor covers the current value cell and its check box.
+    if (watched == FFilteredEditor && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton)
+            GridMouseUp(FFilteredEditor->mapTo(Grid->viewport(), mouse->position().toPoint()));
+    }
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         if (GridKeyDown(static_cast<QKeyEvent *>(event)->key()))
             return true;
@@ -987,41 +993,57 @@ void TInspFrm::EllipsisFont(int row)
         return;
     // The dialog has no colour and no charset: those stay as they were.
     TWZReport *report = FOwner->ReportDesignerBox->Report();
-    {
-        TUndoRedoManager &undo = *report->UndoRedoManager();
-        undo.BeginTransaction();
-        try {
-            if (highlight) {
-                label->SetHighlightFontName(font.family());
-                label->SetHighlightFontSize(font.pointSize());
-                int style = 0;
-                style |= font.bold() ? 1 : 0;
-                style |= font.italic() ? 2 : 0;
-                style |= font.strikeOut() ? 4 : 0;
-                style |= font.underline() ? 8 : 0;
-                label->SetHighlightFontStyle(style);
-            } else {
-                label->SetFontName(font.family());
-                label->SetFontSize(font.pointSize());
-                label->SetFontBold(font.bold());
-                label->SetFontItalic(font.italic());
-                label->SetFontUnderline(font.underline());
-                label->SetFontStrikeOut(font.strikeOut());
-            }
-            if (undo.ExecCommandGroup() > 0 && report->OnChange)
-                report->OnChange(label);
-        } catch (...) {
-            undo.EndTransaction();
-            throw;
+    const auto setFont = [&] {
+        if (highlight) {
+            label->SetHighlightFontName(font.family());
+            label->SetHighlightFontSize(font.pointSize());
+            label->SetHighlightFontStyle((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) | (font.strikeOut() ? 4 : 0)
+                                         | (font.underline() ? 8 : 0));
+        } else {
+            label->SetFontName(font.family());
+            label->SetFontSize(font.pointSize());
+            label->SetFontBold(font.bold());
+            label->SetFontItalic(font.italic());
+            label->SetFontUnderline(font.underline());
+            label->SetFontStrikeOut(font.strikeOut());
         }
-        undo.EndTransaction();
-    }
-    if (!highlight && label->AutoSize()) {
+    };
+    // An auto-sized label takes the size of its text in the new font: it is
+    // measured with the font stored for a moment outside the undo list, so
+    // that the font and the size are one step.
+    const bool autoSize = !highlight && label->AutoSize();
+    QRect bounds;
+    if (autoSize) {
+        TReportUpdateLock lock(report);
+        const QString name = label->FontName();
+        const int size = label->FontSize();
+        const int style = label->FontStyle();
+        setFont();
         QImage scratch(1, 1, QImage::Format_ARGB32);
         TCanvas canvas(&scratch);
-        label->AdjustBounds(canvas, label->Text(), true);
-        FOwner->ReportDesignerBox->UpdateSelectRect();
+        bounds = label->AdjustBounds(canvas, label->Text(), false);
+        label->SetFontName(name);
+        label->SetFontSize(size);
+        label->SetFontStyle(style);
     }
+    TUndoRedoManager &undo = *report->UndoRedoManager();
+    undo.BeginTransaction();
+    try {
+        setFont();
+        if (autoSize) {
+            label->SetLeftPix(bounds.left());
+            label->SetWidthPix(bounds.width());
+            label->SetHeightPix(bounds.height());
+        }
+        if (undo.ExecCommandGroup() > 0 && report->OnChange)
+            report->OnChange(label);
+    } catch (...) {
+        undo.EndTransaction();
+        throw;
+    }
+    undo.EndTransaction();
+    if (autoSize)
+        FOwner->ReportDesignerBox->UpdateSelectRect();
     report->SetModified(true);
     FOwner->ReportDesignerBox->RedrawArea(darAll);
     for (int r = row + 1; r < Grid->RowCount() && Grid->Cells(0, r).startsWith(QLatin1String("  ")); ++r)
