@@ -393,7 +393,9 @@ TInspFrm::TInspFrm(TRepFrm *owner)
     Grid->SetColWidths(0, 111);
     Grid->SetColWidths(1, 113);
     Grid->SetMinColWidth(48);
-    Grid->SetAutoFit(true);
+    // The captions keep their width while it leaves room for values; the
+    // values take the rest (see resizeEvent).
+    Grid->SetAutoFit(false);
     Grid->SetCellHints(true);
     Grid->SetOptions((Grid->Options() | goEditing | goAlwaysShowEditor | goColSizing) & ~goRangeSelect);
     SetHint(Grid, GetLngText(40444, QStringLiteral("|Press F1 for help")));
@@ -842,6 +844,8 @@ bool TInspFrm::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton)
             GridMouseUp(FFilteredEditor->mapTo(Grid->viewport(), mouse->position().toPoint()));
     }
+    if (watched == Grid->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         if (GridKeyDown(static_cast<QKeyEvent *>(event)->key()))
             return true;
@@ -1444,8 +1448,16 @@ void TInspFrm::closeEvent(QCloseEvent *event)
 void TInspFrm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    FitColumns();
+}
+
+void TInspFrm::FitColumns()
+{
     // The value column takes what the captions leave.
-    Grid->SetColWidths(1, qMax(Grid->MinColWidth(), Grid->viewport()->width() - Grid->ColWidths(0) - 1));
+    const int client = Grid->viewport()->width();
+    const int captions = qMax(Grid->MinColWidth(), qMin(111, client / 2));
+    Grid->SetColWidths(0, captions);
+    Grid->SetColWidths(1, qMax(Grid->MinColWidth(), client - captions - 1));
 }
 
 } // namespace tabulix

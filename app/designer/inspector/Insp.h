@@ -107,6 +107,7 @@ private:
     void ToggleYesNo(int row);
     void ExpandCollapse(int row, bool expanded);
     void Rebuild();
+    void FitColumns();
     void ApplyEdited(int row, const QString &text);
     void ObjectComboDrawItem(QPainter &painter, const QRect &rect, int index, bool selected, bool inEdit);
     void EllipsisColor(int row);
