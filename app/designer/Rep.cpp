@@ -36,8 +36,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -1402,7 +1402,7 @@ void TRepFrm::ReadPlacement()
 bool TRepFrm::DockedToolWindowShown() const
 {
     return (Command(QStringLiteral("NTree"))->isChecked() && LeftDockPanel->IsDocked(TreeFrm))
-        || (Command(QStringLiteral("NInsp"))->isChecked() && LeftDockPanel->IsDocked(InspFrm));
+           || (Command(QStringLiteral("NInsp"))->isChecked() && LeftDockPanel->IsDocked(InspFrm));
 }
 
 void TRepFrm::SetLeftPanelWidth(int width)

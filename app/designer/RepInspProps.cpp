@@ -41,14 +41,14 @@ bool in(int id, std::initializer_list<int> ids)
 
 bool isYesNoId(int id)
 {
-    return in(id, {5, 31, 51, 52, 53, 54, 113, 114, 115, 116, 141, 171, 193, 194, 195, 196, 201, 203, 242, 245, 248,
-                   249, 1242, 1245, 1248, 1249});
+    return in(id, {5,   31,  51,  52,  53,  54,  113, 114, 115, 116,  141,  171,  193,
+                   194, 195, 196, 201, 203, 242, 245, 248, 249, 1242, 1245, 1248, 1249});
 }
 
 bool isGeometryId(int id)
 {
-    return in(id, {113, 114, 115, 116, 118, 131, 132, 133, 134, 171, 194, 196, 242, 245, 246, 247, 261, 262, 301, 312,
-                   1242, 1245, 1246, 1247});
+    return in(id, {113, 114, 115, 116, 118, 131, 132, 133, 134,  171,  194,  196,
+                   242, 245, 246, 247, 261, 262, 301, 312, 1242, 1245, 1246, 1247});
 }
 
 bool isColorId(int id)
@@ -92,14 +92,18 @@ const char *propertyName(int id)
     case 52: return "OnFirstPage";
     case 53: return "OnLastPage";
     case 54: return "AdjustBottoms";
-    case 101: case 222: return "BackgroundColor";
-    case 112: case 225: return "LineColor";
+    case 101:
+    case 222: return "BackgroundColor";
+    case 112:
+    case 225: return "LineColor";
     case 113: return "BottomBorderVisible";
     case 114: return "LeftBorderVisible";
     case 115: return "RightBorderVisible";
     case 116: return "TopBorderVisible";
-    case 117: case 227: return "PenStyle";
-    case 118: case 228: return "PenWidth";
+    case 117:
+    case 227: return "PenStyle";
+    case 118:
+    case 228: return "PenWidth";
     case 131: return "HeightPix";
     case 132: return "LeftPix";
     case 133: return "TopPix";
@@ -139,7 +143,8 @@ const char *propertyName(int id)
     case 249: return "FontUnderline";
     case 261: return "TextIndent";
     case 262: return "TextAngle";
-    case 301: case 312: return "Text";
+    case 301:
+    case 312: return "Text";
     case 311: return "CalcType";
     case 1242: return "HighlightFontBold";
     case 1244: return "HighlightForegroundColor";
@@ -179,8 +184,7 @@ QString propertyText(const QObject *object, const char *name)
         return key ? QString::fromLatin1(key) : QString();
     }
     switch (value.typeId()) {
-    case QMetaType::Bool:
-        return BoolToYesNoText(value.toBool());
+    case QMetaType::Bool: return BoolToYesNoText(value.toBool());
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -188,18 +192,12 @@ QString propertyText(const QObject *object, const char *name)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Char:
-    case QMetaType::UChar:
-        return QString::number(value.toLongLong());
-    case QMetaType::Float:
-        return QString::number(value.toFloat(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::Double:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    case QMetaType::QString:
-        return value.toString();
-    case QMetaType::QStringList:
-        return value.toStringList().join(QLatin1Char('\n'));
-    default:
-        return {};
+    case QMetaType::UChar: return QString::number(value.toLongLong());
+    case QMetaType::Float: return QString::number(value.toFloat(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QString: return value.toString();
+    case QMetaType::QStringList: return value.toStringList().join(QLatin1Char('\n'));
+    default: return {};
     }
 }
 
@@ -298,22 +296,14 @@ QString TRepFrm::GetSelectionPropText(const QList<TWZPrintable *> *List, int Id)
         optionsTextOf(FReport, Id, component);
         const QString text = GetObjectPropText(component, Id);
         switch (Id) {
-        case 13:
-            return text.isEmpty() ? GetLngText(40428, QStringLiteral("(None)")) : text;
-        case 33:
-            return mmText(FReport->PageOptions()->ColumnSpaceMM(), fs);
-        case 35:
-            return mmText(FReport->PageOptions()->BottomMarginMM(), fs);
-        case 36:
-            return mmText(FReport->PageOptions()->LeftMarginMM(), fs);
-        case 37:
-            return mmText(FReport->PageOptions()->RightMarginMM(), fs);
-        case 38:
-            return mmText(FReport->PageOptions()->TopMarginMM(), fs);
-        case 39:
-            return OrientationToName(YesNoTextToBool(text));
-        default:
-            return text;
+        case 13: return text.isEmpty() ? GetLngText(40428, QStringLiteral("(None)")) : text;
+        case 33: return mmText(FReport->PageOptions()->ColumnSpaceMM(), fs);
+        case 35: return mmText(FReport->PageOptions()->BottomMarginMM(), fs);
+        case 36: return mmText(FReport->PageOptions()->LeftMarginMM(), fs);
+        case 37: return mmText(FReport->PageOptions()->RightMarginMM(), fs);
+        case 38: return mmText(FReport->PageOptions()->TopMarginMM(), fs);
+        case 39: return OrientationToName(YesNoTextToBool(text));
+        default: return text;
         }
     }
     if (List->isEmpty())
@@ -325,36 +315,21 @@ QString TRepFrm::GetSelectionPropText(const QList<TWZPrintable *> *List, int Id)
     const TWZPrintable *first = List->first();
     switch (Id) {
     case 117:
-    case 227:
-        return PenStyleToName(text.toInt());
-    case 131:
-        return mmText(first->HeightMM(), fs);
-    case 132:
-        return mmText(first->LeftMM(), fs);
-    case 133:
-        return mmText(first->TopMM(), fs);
-    case 134:
-        return mmText(first->WidthMM(), fs);
-    case 186:
-        return ImageTypeName(int(ImageTypeFromText(text)));
-    case 191:
-        return HorzAlignmentToName(text.toInt());
-    case 192:
-        return VertAlignmentToName(text.toInt());
-    case 202:
-        return text.isEmpty() ? sNone : text;
-    case 223:
-        return BrushStyleToName(text.toInt());
-    case 226:
-        return PenModeToName(text.toInt());
-    case 229:
-        return ShapeTypeToName(text.toInt());
-    case 243:
-        return CharsetToName(text.toInt());
-    case 311:
-        return AggregationRangeToName(text.toInt());
-    default:
-        return text;
+    case 227: return PenStyleToName(text.toInt());
+    case 131: return mmText(first->HeightMM(), fs);
+    case 132: return mmText(first->LeftMM(), fs);
+    case 133: return mmText(first->TopMM(), fs);
+    case 134: return mmText(first->WidthMM(), fs);
+    case 186: return ImageTypeName(int(ImageTypeFromText(text)));
+    case 191: return HorzAlignmentToName(text.toInt());
+    case 192: return VertAlignmentToName(text.toInt());
+    case 202: return text.isEmpty() ? sNone : text;
+    case 223: return BrushStyleToName(text.toInt());
+    case 226: return PenModeToName(text.toInt());
+    case 229: return ShapeTypeToName(text.toInt());
+    case 243: return CharsetToName(text.toInt());
+    case 311: return AggregationRangeToName(text.toInt());
+    default: return text;
     }
 }
 
@@ -425,8 +400,8 @@ void TRepFrm::GetSelInfo(QList<TWZPrintable *> *ObjectList, QStringList *ClassLi
             return;
         if (ObjectList)
             ObjectList->append(object);
-        const QString cls = QString::fromLatin1(object->metaObject()->className()).section(QLatin1String("::"), -1)
-                                .toLower();
+        const QString cls =
+            QString::fromLatin1(object->metaObject()->className()).section(QLatin1String("::"), -1).toLower();
         if (ClassList && !ClassList->contains(cls))
             ClassList->append(cls);
     };
@@ -522,10 +497,22 @@ void TRepFrm::ApplyValueToObject(TWZPrintable *Object, TApplyState &State)
     auto *shape = qobject_cast<TWZShape *>(Object);
     bool geometry = isGeometryId(id);
     switch (id) {
-    case 51: if (band) band->SetForceNewPage(flag); break;
-    case 52: if (band) band->SetOnFirstPage(flag); break;
-    case 53: if (band) band->SetOnLastPage(flag); break;
-    case 54: if (band) band->SetAdjustBottoms(flag); break;
+    case 51:
+        if (band)
+            band->SetForceNewPage(flag);
+        break;
+    case 52:
+        if (band)
+            band->SetOnFirstPage(flag);
+        break;
+    case 53:
+        if (band)
+            band->SetOnLastPage(flag);
+        break;
+    case 54:
+        if (band)
+            band->SetAdjustBottoms(flag);
+        break;
     case 101: Object->SetBackgroundColor(text); break;
     case 102: {
         if (!IsValidIdent(text)) {
@@ -537,7 +524,8 @@ void TRepFrm::ApplyValueToObject(TWZPrintable *Object, TApplyState &State)
         if (other && other != Object) {
             Cancelling(GetRow(QStringLiteral("102")));
             InspFrm->Grid->SetRow(GetRow(QStringLiteral("102")));
-            throw Exception(GetLngText(40, QStringLiteral("An object named %s already exists.")).replace(QStringLiteral("%s"), text));
+            throw Exception(GetLngText(40, QStringLiteral("An object named %s already exists."))
+                                .replace(QStringLiteral("%s"), text));
         }
         if (text != Object->Name()) {
             Object->ChangeName(text);
@@ -545,13 +533,16 @@ void TRepFrm::ApplyValueToObject(TWZPrintable *Object, TApplyState &State)
         }
         break;
     }
-    case 112: case 225: Object->SetLineColor(text); break;
+    case 112:
+    case 225: Object->SetLineColor(text); break;
     case 113: Object->SetBottomBorderVisible(flag); break;
     case 114: Object->SetLeftBorderVisible(flag); break;
     case 115: Object->SetRightBorderVisible(flag); break;
     case 116: Object->SetTopBorderVisible(flag); break;
-    case 117: case 227: Object->SetPenStyle(NameToPenStyle(text)); break;
-    case 118: case 228: Object->SetPenWidth(toInt(text)); break;
+    case 117:
+    case 227: Object->SetPenStyle(NameToPenStyle(text)); break;
+    case 118:
+    case 228: Object->SetPenWidth(toInt(text)); break;
     case 131:
         if (label && label->AutoSize())
             return;
@@ -600,31 +591,62 @@ void TRepFrm::ApplyValueToObject(TWZPrintable *Object, TApplyState &State)
         else if (image)
             image->SetTransparent(flag);
         break;
-    case 183: if (check) check->SetChecked(flag); break;
-    case 184: if (dbCheck) dbCheck->SetConditionTrue(text); break;
-    case 185: if (dbCheck) dbCheck->SetConditionFalse(text); break;
-    case 186: if (image) image->SetImageType(ImageTypeFromText(text)); break;
+    case 183:
+        if (check)
+            check->SetChecked(flag);
+        break;
+    case 184:
+        if (dbCheck)
+            dbCheck->SetConditionTrue(text);
+        break;
+    case 185:
+        if (dbCheck)
+            dbCheck->SetConditionFalse(text);
+        break;
+    case 186:
+        if (image)
+            image->SetImageType(ImageTypeFromText(text));
+        break;
     case 191:
         geometry = Object->AlignToParent();
-        if (label) label->SetAlign(NameToHorzAlignment(text));
+        if (label)
+            label->SetAlign(NameToHorzAlignment(text));
         break;
-    case 192: if (label) label->SetVertAlign(NameToVertAlignment(text)); break;
+    case 192:
+        if (label)
+            label->SetVertAlign(NameToVertAlignment(text));
+        break;
     case 193:
         geometry = Object->AlignToParent() != flag;
         if (geometry)
             Object->SetAlignToParent(flag);
         break;
-    case 194: if (label) label->SetAutoSize(flag); break;
-    case 195: if (label) label->SetHideZeros(flag); break;
-    case 196: if (label) label->SetWordWrap(flag); break;
+    case 194:
+        if (label)
+            label->SetAutoSize(flag);
+        break;
+    case 195:
+        if (label)
+            label->SetHideZeros(flag);
+        break;
+    case 196:
+        if (label)
+            label->SetWordWrap(flag);
+        break;
     case 197:
         if (expression)
             expression->SetMask(text);
         else if (dbText)
             dbText->SetMask(text);
         break;
-    case 201: if (image) image->SetCenter(flag); break;
-    case 203: if (image) image->SetStretch(flag); break;
+    case 201:
+        if (image)
+            image->SetCenter(flag);
+        break;
+    case 203:
+        if (image)
+            image->SetStretch(flag);
+        break;
     case 204:
         if (auto *icon = qobject_cast<TWZFileIcon *>(Object))
             icon->SetIconIndex(toInt(text));
@@ -642,28 +664,81 @@ void TRepFrm::ApplyValueToObject(TWZPrintable *Object, TApplyState &State)
         break;
     }
     case 226: Object->SetPenMode(NameToPenMode(text)); break;
-    case 229: if (shape) shape->SetShape(NameToShapeType(text)); break;
-    case 242: if (label) label->SetFontBold(flag); break;
-    case 243: if (label) label->SetFontCharset(NameToCharset(text)); break;
-    case 244: if (label) label->SetForegroundColor(text); break;
-    case 245: if (label) label->SetFontItalic(flag); break;
-    case 246: if (label) label->SetFontName(text); break;
-    case 247: if (label) label->SetFontSize(toInt(text)); break;
-    case 248: if (label) label->SetFontStrikeOut(flag); break;
-    case 249: if (label) label->SetFontUnderline(flag); break;
-    case 261: if (label) label->SetTextIndent(toInt(text)); break;
-    case 262: if (label) label->SetTextAngle(toInt(text)); break;
-    case 301: case 312: if (label) label->SetText(text); break;
-    case 311: if (expression) expression->SetCalcType(NameToAggregationRange(text)); break;
-    case 1242: case 1245: case 1248: case 1249:
+    case 229:
+        if (shape)
+            shape->SetShape(NameToShapeType(text));
+        break;
+    case 242:
+        if (label)
+            label->SetFontBold(flag);
+        break;
+    case 243:
+        if (label)
+            label->SetFontCharset(NameToCharset(text));
+        break;
+    case 244:
+        if (label)
+            label->SetForegroundColor(text);
+        break;
+    case 245:
+        if (label)
+            label->SetFontItalic(flag);
+        break;
+    case 246:
+        if (label)
+            label->SetFontName(text);
+        break;
+    case 247:
+        if (label)
+            label->SetFontSize(toInt(text));
+        break;
+    case 248:
+        if (label)
+            label->SetFontStrikeOut(flag);
+        break;
+    case 249:
+        if (label)
+            label->SetFontUnderline(flag);
+        break;
+    case 261:
+        if (label)
+            label->SetTextIndent(toInt(text));
+        break;
+    case 262:
+        if (label)
+            label->SetTextAngle(toInt(text));
+        break;
+    case 301:
+    case 312:
+        if (label)
+            label->SetText(text);
+        break;
+    case 311:
+        if (expression)
+            expression->SetCalcType(NameToAggregationRange(text));
+        break;
+    case 1242:
+    case 1245:
+    case 1248:
+    case 1249:
         if (label) {
             const int bit = id == 1242 ? 1 : id == 1245 ? 2 : id == 1248 ? 4 : 8;
-            label->SetHighlightFontStyle(flag ? (label->HighlightFontStyle() | bit) : (label->HighlightFontStyle() & ~bit));
+            label->SetHighlightFontStyle(flag ? (label->HighlightFontStyle() | bit)
+                                              : (label->HighlightFontStyle() & ~bit));
         }
         break;
-    case 1244: if (label) label->SetHighlightForegroundColor(text); break;
-    case 1246: if (label) label->SetHighlightFontName(text); break;
-    case 1247: if (label) label->SetHighlightFontSize(toInt(text)); break;
+    case 1244:
+        if (label)
+            label->SetHighlightForegroundColor(text);
+        break;
+    case 1246:
+        if (label)
+            label->SetHighlightFontName(text);
+        break;
+    case 1247:
+        if (label)
+            label->SetHighlightFontSize(toInt(text));
+        break;
     default: return;
     }
     if (geometry)

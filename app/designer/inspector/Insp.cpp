@@ -215,8 +215,8 @@ bool in(int id, std::initializer_list<int> ids)
 
 bool isYesNo(int id)
 {
-    return in(id, {5, 31, 51, 52, 53, 54, 113, 114, 115, 116, 141, 171, 182, 193, 194, 195, 196, 201, 203, 242, 245,
-                   248, 249, 1242, 1245, 1248, 1249});
+    return in(id, {5,   31,  51,  52,  53,  54,  113, 114, 115, 116,  141,  171,  182, 193,
+                   194, 195, 196, 201, 203, 242, 245, 248, 249, 1242, 1245, 1248, 1249});
 }
 
 bool isColor(int id)
@@ -231,9 +231,7 @@ QList<int> rowsOf(int code, bool one)
     auto add = [&](std::initializer_list<int> ids) { rows.append(QList<int>(ids)); };
     const int kind = code >= 100 && code < 300 ? code - 100 : code;
     switch (kind) {
-    case 0:
-        add({171, 101, 51, 111, 131, 163, 162, 52, 53, 54, 141});
-        break;
+    case 0: add({171, 101, 51, 111, 131, 163, 162, 52, 53, 54, 141}); break;
     case 1:
     case 2:
     case 16:
@@ -290,15 +288,9 @@ QList<int> rowsOf(int code, bool one)
             add({184, 185, 181});
         add({111, 131, 163, 162, 142, 132, 161, 133, 182, 141, 134});
         break;
-    case 300:
-        add({1, 3, 10, 2, 16, 17, 4, 7, 5, 11, 12, 13, 14, 15, 21, 0});
-        break;
-    case 301:
-        add({8, 9});
-        break;
-    case 302:
-        add({31, 32, 33, 34, 39, 40, 41});
-        break;
+    case 300: add({1, 3, 10, 2, 16, 17, 4, 7, 5, 11, 12, 13, 14, 15, 21, 0}); break;
+    case 301: add({8, 9}); break;
+    case 302: add({31, 32, 33, 34, 39, 40, 41}); break;
     default:
         if (one)
             add({102});
@@ -310,10 +302,12 @@ QList<int> rowsOf(int code, bool one)
 
 int classCode(const QString &cls)
 {
-    static const std::pair<const char *, int> codes[] = {
-        {"twzband", 0},      {"twzimage", 1},      {"twzdbimage", 2},     {"twzshape", 3},
-        {"twzlabel", 4},     {"twzdbtext", 5},     {"twzexpression", 6},  {"twzcheckbox", 7},
-        {"twzdbcheckbox", 8}, {"twzfiletext", 15}, {"twzfileimage", 16}, {"twzfileicon", 17}};
+    static const std::pair<const char *, int> codes[] = {{"twzband", 0},       {"twzimage", 1},
+                                                         {"twzdbimage", 2},    {"twzshape", 3},
+                                                         {"twzlabel", 4},      {"twzdbtext", 5},
+                                                         {"twzexpression", 6}, {"twzcheckbox", 7},
+                                                         {"twzdbcheckbox", 8}, {"twzfiletext", 15},
+                                                         {"twzfileimage", 16}, {"twzfileicon", 17}};
     for (const auto &[name, code] : codes)
         if (cls == QLatin1String(name))
             return code;
@@ -345,8 +339,7 @@ QImage drawCheckBox(bool checked, bool hot)
 
 using namespace insp;
 
-TInspFrm::TInspFrm(TRepFrm *owner)
-    : QWidget(owner, Qt::Tool), FOwner(owner), FGrip(new TDockGrip(this, this))
+TInspFrm::TInspFrm(TRepFrm *owner) : QWidget(owner, Qt::Tool), FOwner(owner), FGrip(new TDockGrip(this, this))
 {
     setObjectName(QStringLiteral("InspFrm"));
     setWindowTitle(GetLngText(40441, QStringLiteral("Object Inspector")));
@@ -374,8 +367,7 @@ TInspFrm::TInspFrm(TRepFrm *owner)
     ObjectCombo = new TWZCombo(Panel2);
     ObjectCombo->setObjectName(QStringLiteral("ObjectCombo"));
     ObjectCombo->setMaxVisibleItems(16);
-    ObjectCombo->OnDrawItem = [this](QObject *, TCanvas &canvas, int index, const QRect &rect,
-                                     TOwnerDrawState state) {
+    ObjectCombo->OnDrawItem = [this](QObject *, TCanvas &canvas, int index, const QRect &rect, TOwnerDrawState state) {
         ObjectComboDrawItem(canvas.painter(), rect, index, state & odSelected, state & odComboBoxEdit);
     };
     top->addWidget(ObjectCombo, 1);
@@ -442,8 +434,8 @@ TInspFrm::TInspFrm(TRepFrm *owner)
     Grid->OnDrawCell = [this](QObject *, TCanvas &canvas, int col, int row, const QRect &rect, TGridDrawState) {
         GridDrawCell(canvas, col, row, rect);
     };
-    Grid->OnDrawPickListItem = [this](QObject *, TCanvas &canvas, const QString &text, const QRect &rect, int,
-                                      int row, TOwnerDrawState) { GridDrawPickListItem(canvas, text, rect, row); };
+    Grid->OnDrawPickListItem = [this](QObject *, TCanvas &canvas, const QString &text, const QRect &rect, int, int row,
+                                      TOwnerDrawState) { GridDrawPickListItem(canvas, text, rect, row); };
     Grid->OnSetEditText = [this](QObject *, int col, int row, const QString &value) {
         if (col == 1 && !FBuilding)
             ApplyEdited(row, value);
@@ -524,15 +516,17 @@ void TInspFrm::SetGridRows(int ComponentType)
         FOwner->OnlyShapeObjects = false;
         auto all = [&](std::initializer_list<const char *> kinds) {
             return std::all_of(classes.begin(), classes.end(), [&](const QString &c) {
-                return std::any_of(kinds.begin(), kinds.end(),
-                                   [&](const char *k) { return c.compare(QLatin1String(k), Qt::CaseInsensitive) == 0; });
+                return std::any_of(kinds.begin(), kinds.end(), [&](const char *k) {
+                    return c.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
+                });
             });
         };
         const bool text = all({"twzlabel", "twzdbtext", "twzfiletext", "twzexpression"});
         FOwner->OnlyTextObjects = text;
         const bool images = !text && all({"twzimage", "twzfileimage", "twzfileicon", "twzdbimage"});
-        const bool imagesOrChecks =
-            !text && all({"twzimage", "twzfileimage", "twzfileicon", "twzdbimage", "twzcheckbox", "twzdbcheckbox"});
+        const bool imagesOrChecks = !text
+                                    && all({"twzimage", "twzfileimage", "twzfileicon", "twzdbimage", "twzcheckbox",
+                                            "twzdbcheckbox"});
         const bool shape = classes.contains(QStringLiteral("twzshape"));
         const bool band = classes.contains(QStringLiteral("twzband"));
         if (text)
@@ -677,8 +671,8 @@ void TInspFrm::GridGetEditButtonStyle(int col, int row, int &style)
         style = ibAuto;
     }
     if (style == ibNone && FOwner->AbsIndex > 2 && type > 0
-        && in(id, {113, 114, 115, 116, 117, 141, 171, 181, 182, 183, 186, 191, 192, 193, 194, 195, 196, 197, 223, 226,
-                   227, 229, 242, 243, 245, 248, 249, 311, 1242, 1245, 1248, 1249}))
+        && in(id, {113, 114, 115, 116, 117, 141, 171, 181, 182, 183, 186, 191, 192,  193,  194,  195,
+                   196, 197, 223, 226, 227, 229, 242, 243, 245, 248, 249, 311, 1242, 1245, 1248, 1249}))
         style = ibAuto;
 }
 
@@ -707,14 +701,14 @@ bool TInspFrm::GridGetEditReadOnly(int row) const
 {
     const int id = RowId(row);
     return isYesNo(id)
-        || in(id, {0, 3, 4, 11, 13, 34, 111, 117, 186, 202, 221, 223, 224, 226, 227, 229, 241, 243, 251});
+           || in(id, {0, 3, 4, 11, 13, 34, 111, 117, 186, 202, 221, 223, 224, 226, 227, 229, 241, 243, 251});
 }
 
 int TInspFrm::GridGetEditLimit(int row) const
 {
     const int id = RowId(row);
-    if (in(id, {5, 31, 32, 51, 52, 53, 54, 113, 114, 115, 116, 118, 141, 171, 193, 194, 195, 196, 201, 203, 204, 228,
-                242, 245, 247, 248, 249, 261, 262, 1242, 1245, 1247, 1248, 1249}))
+    if (in(id, {5,   31,  32,  51,  52,  53,  54,  113, 114, 115, 116, 118, 141,  171,  193,  194,  195,
+                196, 201, 203, 204, 228, 242, 245, 247, 248, 249, 261, 262, 1242, 1245, 1247, 1248, 1249}))
         return 4;
     if (in(id, {33, 35, 36, 37, 38, 131, 132, 133, 134}))
         return 6;
@@ -798,9 +792,7 @@ bool TInspFrm::GridKeyDown(int key)
 {
     const int row = Grid->Row();
     switch (key) {
-    case Qt::Key_Escape:
-        FOwner->Cancelling(row);
-        return false;
+    case Qt::Key_Escape: FOwner->Cancelling(row); return false;
     case Qt::Key_Space:
         if (isYesNo(RowId(row)) && !Grid->Cells(1, row).isEmpty()) {
             ToggleYesNo(row);
@@ -813,8 +805,7 @@ bool TInspFrm::GridKeyDown(int key)
             OnHelp(key.section(QLatin1Char('|'), 0, 0).section(QLatin1Char('/'), 0, 0));
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -873,16 +864,11 @@ void TInspFrm::keyPressEvent(QKeyEvent *event)
     };
     if (event->modifiers() == Qt::ControlModifier) {
         switch (event->key()) {
-        case Qt::Key_A:
-            return run("NSelectAll");
-        case Qt::Key_O:
-            return run("NLoad1");
-        case Qt::Key_P:
-            return run("NPreview");
-        case Qt::Key_S:
-            return run("NSave1");
-        default:
-            break;
+        case Qt::Key_A: return run("NSelectAll");
+        case Qt::Key_O: return run("NLoad1");
+        case Qt::Key_P: return run("NPreview");
+        case Qt::Key_S: return run("NSave1");
+        default: break;
         }
     }
     if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier)
@@ -960,9 +946,10 @@ void TInspFrm::EllipsisColor(int row)
     request.current = value.size() == 7 ? value : QString();
     std::optional<QString> answer = askValueRequest(request);
     if (!answer) {
-        const QColor chosen = QColorDialog::getColor(
-            request.current.isEmpty() ? QColor(Qt::white) : ColorToQColor(HtmlToColor(request.current)), FOwner,
-            request.title);
+        const QColor chosen = QColorDialog::getColor(request.current.isEmpty()
+                                                         ? QColor(Qt::white)
+                                                         : ColorToQColor(HtmlToColor(request.current)),
+                                                     FOwner, request.title);
         answer = chosen.isValid() ? ColorToHtml(QColorToColor(chosen)) : QString();
     }
     if (answer->isEmpty())
@@ -1066,8 +1053,8 @@ void TInspFrm::EllipsisExpression(int row, bool printScript)
             return;
         text = object->OnPrint();
     }
-    if (!runExpressionBuilder(text, printScript ? etyReportOnPrint : etyReport, Grid->Cells(0, row).trimmed(),
-                              FOwner, report, id == 172))
+    if (!runExpressionBuilder(text, printScript ? etyReportOnPrint : etyReport, Grid->Cells(0, row).trimmed(), FOwner,
+                              report, id == 172))
         return;
     Grid->SetCells(1, row, text);
     ApplyEdited(row, text);
@@ -1140,8 +1127,7 @@ int TInspFrm::ValueTextOffset(int row) const
 void TInspFrm::GridGetCellParams(int col, int row, TCellParams &params)
 {
     if (col == 0) {
-        params.BackColor = Grid->Cells(0, row).startsWith(QLatin1String("  ")) ? LightenColor(clBtnFace, 8)
-                                                                             : clBtnFace;
+        params.BackColor = Grid->Cells(0, row).startsWith(QLatin1String("  ")) ? LightenColor(clBtnFace, 8) : clBtnFace;
         params.TextOffset = 21;
     } else {
         params.TextOffset = ValueTextOffset(row);
@@ -1153,40 +1139,26 @@ namespace insp {
 Qt::PenStyle penStyleOf(int style)
 {
     switch (style) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DotLine;
-    case 3:
-        return Qt::DashDotLine;
-    case 4:
-        return Qt::DashDotDotLine;
-    case 5:
-        return Qt::NoPen;
-    default:
-        return Qt::SolidLine;
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
     }
 }
 
 Qt::BrushStyle brushStyleOf(int style)
 {
     switch (style) {
-    case 1:
-        return Qt::NoBrush;
-    case 2:
-        return Qt::BDiagPattern;
-    case 3:
-        return Qt::FDiagPattern;
-    case 4:
-        return Qt::CrossPattern;
-    case 5:
-        return Qt::DiagCrossPattern;
-    case 6:
-        return Qt::HorPattern;
-    case 7:
-        return Qt::VerPattern;
-    default:
-        return Qt::SolidPattern;
+    case 1: return Qt::NoBrush;
+    case 2: return Qt::BDiagPattern;
+    case 3: return Qt::FDiagPattern;
+    case 4: return Qt::CrossPattern;
+    case 5: return Qt::DiagCrossPattern;
+    case 6: return Qt::HorPattern;
+    case 7: return Qt::VerPattern;
+    default: return Qt::SolidPattern;
     }
 }
 
@@ -1197,39 +1169,17 @@ void drawShape(QPainter &p, int shape, const QRect &box, const QColor &fill)
     const QRect r = box.adjusted(0, 0, -1, -1);
     const int cx = r.center().x(), cy = r.center().y();
     switch (shape) {
-    case 1:
-        p.drawRoundedRect(r, r.height() / 4.0, r.height() / 4.0);
-        break;
-    case 2:
-        p.drawEllipse(r);
-        break;
-    case 3:
-        p.drawLine(r.left(), cy, r.right(), cy);
-        break;
-    case 4:
-        p.drawLine(cx, r.top(), cx, r.bottom());
-        break;
-    case 5:
-        p.drawLine(r.bottomLeft(), r.topRight());
-        break;
-    case 6:
-        p.drawLine(r.topLeft(), r.bottomRight());
-        break;
-    case 7:
-        p.drawPolygon(QPolygon({QPoint(cx, r.top()), r.bottomRight(), r.bottomLeft()}));
-        break;
-    case 8:
-        p.drawPolygon(QPolygon({r.topLeft(), r.topRight(), QPoint(cx, r.bottom())}));
-        break;
-    case 9:
-        p.drawPolygon(QPolygon({r.topLeft(), QPoint(r.right(), cy), r.bottomLeft()}));
-        break;
-    case 10:
-        p.drawPolygon(QPolygon({r.topRight(), r.bottomRight(), QPoint(r.left(), cy)}));
-        break;
-    default:
-        p.drawRect(r);
-        break;
+    case 1: p.drawRoundedRect(r, r.height() / 4.0, r.height() / 4.0); break;
+    case 2: p.drawEllipse(r); break;
+    case 3: p.drawLine(r.left(), cy, r.right(), cy); break;
+    case 4: p.drawLine(cx, r.top(), cx, r.bottom()); break;
+    case 5: p.drawLine(r.bottomLeft(), r.topRight()); break;
+    case 6: p.drawLine(r.topLeft(), r.bottomRight()); break;
+    case 7: p.drawPolygon(QPolygon({QPoint(cx, r.top()), r.bottomRight(), r.bottomLeft()})); break;
+    case 8: p.drawPolygon(QPolygon({r.topLeft(), r.topRight(), QPoint(cx, r.bottom())})); break;
+    case 9: p.drawPolygon(QPolygon({r.topLeft(), QPoint(r.right(), cy), r.bottomLeft()})); break;
+    case 10: p.drawPolygon(QPolygon({r.topRight(), r.bottomRight(), QPoint(r.left(), cy)})); break;
+    default: p.drawRect(r); break;
     }
 }
 
@@ -1245,7 +1195,8 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
     QFont font = Grid->font();
     const QString text = Grid->Cells(col, row);
     if (col == 0) {
-        const bool main = in(id, {172, 181, 183, 202, 229, 301, 312}) || (groupOf(id) && !text.startsWith(QLatin1Char(' ')));
+        const bool main = in(id, {172, 181, 183, 202, 229, 301, 312})
+                          || (groupOf(id) && !text.startsWith(QLatin1Char(' ')));
         font.setBold(in(id, {172, 181, 183, 202, 229, 301, 312}) && main);
         p.setFont(font);
         QColor color = ColorToQColor(clWindowText);
@@ -1377,8 +1328,7 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     int x = rect.left() + 2;
     if (!prefix.isEmpty()) {
         painter.setPen(selected ? highlightText : QColor(Qt::gray));
-        painter.drawText(QRect(x, rect.top(), column, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                         prefix + arrow);
+        painter.drawText(QRect(x, rect.top(), column, rect.height()), Qt::AlignVCenter | Qt::AlignLeft, prefix + arrow);
     }
     if (column > 0)
         x += column + 2;

@@ -106,20 +106,29 @@ TEST_F(InspectorGui, RowSetsFollowTheSelectionInTheOrderOfTheirCaptions)
         QList<int> ids;
     };
     const Case cases[] = {
-        {"label", [&] { select({title}); },
-         {191, 193, 192, 194, 171, 101, 241, 111, 131, 195, 163, 162, 251, 142, 132, 102, 161, 301, 261, 262, 133, 141,
-          134, 196}},
+        {"label", [&] { select({title}); }, {191, 193, 192, 194, 171, 101, 241, 111, 131, 195, 163, 162,
+                                             251, 142, 132, 102, 161, 301, 261, 262, 133, 141, 134, 196}},
         // Several: no Name, and the rest as for one.
-        {"two labels", [&] { select({heads[0], heads[1]}); },
-         {191, 193, 192, 194, 171, 101, 241, 111, 131, 195, 163, 162, 251, 142, 132, 161, 301, 261, 262, 133, 141, 134,
-          196}},
-        {"database text", [&] { select({texts[0]}); },
-         {191, 193, 192, 194, 171, 101, 181, 197, 241, 111, 131, 195, 163, 162, 251, 142, 132, 102, 161, 261, 262,
-          133, 141, 134, 196}},
+        {"two labels",
+         [&] {
+             select({heads[0], heads[1]});
+         },
+         {191, 193, 192, 194, 171, 101, 241, 111, 131, 195, 163, 162,
+          251, 142, 132, 161, 301, 261, 262, 133, 141, 134, 196}},
+        {"database text", [&] { select({texts[0]}); }, {191, 193, 192, 194, 171, 101, 181, 197, 241, 111, 131, 195, 163,
+                                                        162, 251, 142, 132, 102, 161, 261, 262, 133, 141, 134, 196}},
         {"shape on the page", [&] { select({shape}); }, {221, 131, 142, 132, 102, 161, 224, 229, 133, 141, 134}},
         {"data band", [&] { select({data}); }, {171, 101, 51, 111, 131, 163, 162, 52, 53, 54, 141}},
-        {"label and shape", [&] { select({title, shape}); }, {131, 142, 132, 161, 133, 141, 134}},
-        {"band and label", [&] { select({data, title}); }, {101, 111, 131, 163, 162, 141}},
+        {"label and shape",
+         [&] {
+             select({title, shape});
+         },
+         {131, 142, 132, 161, 133, 141, 134}},
+        {"band and label",
+         [&] {
+             select({data, title});
+         },
+         {101, 111, 131, 163, 162, 141}},
         {"report node", [&] { selectNode(0); }, {10, 15, 1, 12, 13, 3, 11, 0, 2, 16, 17, 7, 14, 4, 21, 5}},
         {"data-source node", [&] { selectNode(1); }, {8, 9}},
         {"page node", [&] { selectNode(2); }, {31, 32, 33, 34, 39, 41, 40}},
@@ -540,9 +549,9 @@ TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
         QPoint at;
         TDockSide side;
     };
-    for (const Case &c : {Case{{10, 250}, TDockSide::Left}, Case{{195, 250}, TDockSide::Right},
-                          Case{{100, 20}, TDockSide::Top}, Case{{100, 480}, TDockSide::Bottom},
-                          Case{{100, 250}, TDockSide::Client}})
+    for (const Case &c :
+         {Case{{10, 250}, TDockSide::Left}, Case{{195, 250}, TDockSide::Right}, Case{{100, 20}, TDockSide::Top},
+          Case{{100, 480}, TDockSide::Bottom}, Case{{100, 250}, TDockSide::Client}})
         EXPECT_EQ(TInspFrm::DropSide(client, c.at), int(c.side)) << c.at.x() << "," << c.at.y();
 
     // The tree dropped on the left fifth of the docked inspector stands at
