@@ -510,6 +510,7 @@ void TRepFrm::UpdateSelection()
 void TRepFrm::UpdateTree()
 {
     TreeFrm->UpdateTree();
+    FillObjectList();
     UpdateSelection();
 }
 

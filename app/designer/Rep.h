@@ -137,6 +137,10 @@ public:
     void GetSelInfo(QList<TWZPrintable *> *ObjectList, QStringList *ClassList, QStringList *PropertyList) const;
     // The inspector's rows for the current selection.
     void UpdateInspector();
+    // The inspector's object list: the tree's nodes by name, each with its
+    // kind code (0 to 2 the fixed nodes, 100 + position a band, 1000 +
+    // position an object on that band, 11 an object on the page).
+    void FillObjectList();
     TInspFrm *InspFrm = nullptr;
     // Numbers of the inspector's rows are read and written with these.
     FormatSettings UserFormatSettings;

@@ -15,6 +15,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
+#include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzCheckbox.h"
@@ -26,6 +27,8 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzShape.h"
 
+#include <QCollator>
+#include <QLabel>
 #include <QMetaEnum>
 #include <QMetaProperty>
 #include <QTreeWidget>
@@ -897,10 +900,44 @@ void TRepFrm::ApplyGridValues(int Row)
     UpdateReportState();
 }
 
+void TRepFrm::FillObjectList()
+{
+    if (!InspFrm)
+        return;
+    QList<std::pair<QString, int>> items;
+    QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
+    items.append({root->text(0), 0});
+    items.append({root->child(0)->text(0), 1});
+    items.append({TreeFrm->PageNode()->text(0), 2});
+    for (int i = 0; i < TreeFrm->PageNode()->childCount(); ++i)
+        items.append({TreeFrm->PageNode()->child(i)->text(0), 11});
+    for (int position = 0; position < 13; ++position) {
+        QTreeWidgetItem *band = TreeFrm->BandNode(position);
+        items.append({band->text(0), 100 + position});
+        for (int i = 0; i < band->childCount(); ++i)
+            items.append({band->child(i)->text(0), 1000 + position});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
+    TWZCombo *combo = InspFrm->ObjectCombo;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const auto &[text, code] : items)
+        combo->addItem(text, code);
+}
+
 void TRepFrm::UpdateInspector()
 {
     if (!InspFrm)
         return;
+    // The list and the picture show the current node.
+    if (QTreeWidgetItem *node = TreeFrm->Tree()->currentItem()) {
+        const QSignalBlocker blocker(InspFrm->ObjectCombo);
+        InspFrm->ObjectCombo->setCurrentIndex(InspFrm->ObjectCombo->findText(node->text(0)));
+        InspFrm->Image1->setPixmap(node->icon(0).pixmap(16, 16));
+    }
     if (AbsIndex > 2)
         InspFrm->SetGridRows(ReportDesignerBox->SelectType());
     else

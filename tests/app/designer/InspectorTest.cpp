@@ -589,17 +589,36 @@ TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
 
 TEST_F(InspectorGui, ObjectListNamesNodesAndSelectsThem)
 {
-    // The object list holds what the tree fills it with; picking a name
-    // selects its node.
-    insp()->ObjectCombo->addItem(QStringLiteral("Report"), 0);
-    insp()->ObjectCombo->addItem(QStringLiteral("Title"), 1000);
-    insp()->ObjectCombo->addItem(QStringLiteral("Note"), 11);
-    insp()->ObjectCombo->setCurrentIndex(2);
-    QCoreApplication::processEvents();
-    keepInspector(QStringLiteral("object-list"));
-    Q_EMIT insp()->ObjectCombo->activated(2);
+    // The list holds every node by name with its kind code, sorted.
+    TWZCombo *list = insp()->ObjectCombo;
+    auto codeOf = [&](const char *name) {
+        const int index = list->findText(QString::fromLatin1(name));
+        return index < 0 ? -1 : list->itemData(index).toInt();
+    };
+    EXPECT_EQ(codeOf("Report"), 0);
+    EXPECT_EQ(codeOf("Data source"), 1);
+    EXPECT_EQ(codeOf("Note"), 11);
+    const int *order = TTreeFrm::DisplayOrder;
+    const int dataPosition = int(std::find(order, order + 13, int(bData)) - order);
+    const int headerPosition = int(std::find(order, order + 13, int(bPageHeader)) - order);
+    EXPECT_EQ(codeOf("Title"), 1000 + headerPosition);
+    EXPECT_EQ(codeOf("Data"), 100 + dataPosition);
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->itemText(i);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names, sorted);
+
+    // Picking a name selects its object; a selection shows its name.
+    Q_EMIT list->activated(list->findText(QStringLiteral("Note")));
     QCoreApplication::processEvents();
     EXPECT_EQ(surface()->SelectedObjects(), (QList<TWZPrintable *>{pageLabel}));
+    EXPECT_EQ(value(102), "Note");
+    select({title});
+    EXPECT_EQ(list->currentText(), "Title");
+    keepInspector(QStringLiteral("object-list"));
 }
 
 } // namespace
