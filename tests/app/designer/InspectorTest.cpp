@@ -16,6 +16,8 @@
 #include "wzreport/engine/wzImage.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -138,6 +140,32 @@ TEST_F(InspectorGui, RowSetsFollowTheSelectionInTheOrderOfTheirCaptions)
         c.select();
         EXPECT_EQ(ids(), c.ids);
     }
+}
+
+// A language module whose captions sort otherwise: the rows follow it and
+// the children stay under their header.
+TEST_F(InspectorGui, RowsFollowTheCaptionsOfTheLanguageModule)
+{
+    QTemporaryDir dir;
+    QFile module(dir.filePath(QStringLiteral("ukrainian.lng")));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write(QByteArray("40134=Aaa width\n40221=Zbrush\n"));
+    module.close();
+    SetLanguageModuleFolder(dir.path());
+    // English again also when an expectation stops the test.
+    struct English {
+        ~English()
+        {
+            UnloadLanguageModule();
+            SetLanguageModuleFolder(QString());
+        }
+    } english;
+    int index = 1;
+    ASSERT_TRUE(LoadLanguageModule(false, index));
+    frm->BrushExpanded = true;
+    select({shape});
+    EXPECT_EQ(ids(), (QList<int>{134, 131, 142, 132, 102, 161, 224, 229, 133, 141, 221, 222, 223}));
+    EXPECT_EQ(grid()->Cells(0, row(221)), "Zbrush");
 }
 
 TEST_F(InspectorGui, GroupsStayOpenAcrossSelectionsAndListTheirChildren)
