@@ -1343,7 +1343,7 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     QString kind;
     if (bandNode)
         kind = FOwner->sBand;
-    else if (code >= 1000 || code == 11)
+    else if (code >= 1000)
         if (TWZPrintable *object = report ? report->FindComponentByName(name) : nullptr)
             kind = box->ObjectStrType(object);
     if (!kind.isEmpty()) {
