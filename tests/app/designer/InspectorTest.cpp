@@ -217,6 +217,14 @@ TEST_F(InspectorGui, ValuesReadFromOneObjectAndFromTheReportOptions)
     selectNode(0);
     EXPECT_EQ(value(13), "dpmSimplex");
     EXPECT_EQ(value(11), "rfText");
+    // A name outside the enumeration is refused and the row shows the value.
+    apply(11, "rfPdf");
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), "'rfPdf' is not a valid report format");
+    EXPECT_EQ(report->ReportOptions()->Format(), rfText);
+    EXPECT_EQ(value(11), "rfText");
+    apply(13, "dpmVert");
+    EXPECT_EQ(report->ReportOptions()->DuplexMode(), dpmVert);
     selectNode(2);
     frm->MarginsExpanded = true;
     frm->UpdateInspector();
