@@ -2,6 +2,7 @@
 
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepTree.h"
+#include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/main/AppStartup.h"
@@ -9,8 +10,10 @@
 #include "app/main/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzAlign.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzStringGridEx.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
@@ -23,6 +26,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
@@ -33,6 +37,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -254,6 +259,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     CreateStatusBar();
     CreateKeys();
     CreateTree();
+    CreateInspector();
     ApplySettingsToMenus();
 
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
@@ -284,6 +290,8 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             TreeFrm->Tree()->clearSelection();
             QTreeWidgetItem *node = IsPage ? TreeFrm->PageNode() : TreeFrm->Tree()->topLevelItem(0)->child(0);
             TreeFrm->Tree()->setCurrentItem(node);
+            AbsIndex = int(TreeFrm->Nodes().indexOf(node));
+            UpdateInspector();
         } else {
             UpdateSelection();
         }
@@ -379,7 +387,7 @@ void TRepFrm::CreateTree()
     TreeFrm->OnClosed = [this] {
         if (!FHidingToolForms)
             Command(QStringLiteral("NTree"))->setChecked(false);
-        if (TreeFrm->Docked())
+        if (TreeFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
             ShowDockPanel(LeftDockPanel, false, nullptr);
     };
     TreeFrm->OnFloatAfterClose = [this](QPoint topLeft) {
@@ -405,6 +413,7 @@ void TRepFrm::TreeClicked(QTreeWidgetItem *node)
     else if (TWZPrintable *object = GetObjectFromNode(node))
         ReportDesignerBox->SelectReportObject(object, QApplication::keyboardModifiers() & Qt::ShiftModifier);
     AbsIndex = int(TreeFrm->Nodes().indexOf(node));
+    UpdateInspector();
 }
 
 QTreeWidgetItem *TRepFrm::GetNodeFromObject(const TWZPrintable *Obj) const
@@ -495,11 +504,13 @@ void TRepFrm::UpdateSelection()
         header += QStringLiteral(" (") + QString::number(selected.size()) + QLatin1Char(')');
     }
     FStatusPanels[spText]->setText(header);
+    UpdateInspector();
 }
 
 void TRepFrm::UpdateTree()
 {
     TreeFrm->UpdateTree();
+    FillObjectList();
     UpdateSelection();
 }
 
@@ -1193,6 +1204,63 @@ void TRepFrm::ShowToolForms()
         return;
     if (TreeFrm->isHidden() && Command(QStringLiteral("NTree"))->isChecked())
         ShowTreeFrm();
+    if (InspFrm->isHidden() && Command(QStringLiteral("NInsp"))->isChecked())
+        ShowInspFrm();
+}
+
+void TRepFrm::ShowInspFrm()
+{
+    if (LeftDockPanel->IsDocked(InspFrm) && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
+        ShowDockPanel(LeftDockPanel, true, InspFrm);
+    else
+        InspFrm->show();
+}
+
+void TRepFrm::CreateInspector()
+{
+    InspFrm = new TInspFrm(this);
+    InspFrm->hide();
+    LeftDockPanel->AddDockable(InspFrm);
+    InspFrm->Grip()->SetSite(LeftDockPanel);
+    InspFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };
+    QAction *insp = Command(QStringLiteral("NInsp"));
+    insp->setEnabled(true);
+    connect(insp, &QAction::triggered, this, [this](bool checked) {
+        if (checked)
+            ShowInspFrm();
+        else
+            InspFrm->close();
+    });
+    InspFrm->OnShown = [this] {
+        Command(QStringLiteral("NInsp"))->setChecked(true);
+        if (InspFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
+            ShowDockPanel(LeftDockPanel, true, nullptr);
+    };
+    InspFrm->OnClosed = [this] {
+        if (!FHidingToolForms)
+            Command(QStringLiteral("NInsp"))->setChecked(false);
+        // The panel stays while another docked window shows.
+        if (InspFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
+            ShowDockPanel(LeftDockPanel, false, nullptr);
+    };
+    InspFrm->OnFloatAfterClose = [this](QPoint topLeft) {
+        LeftDockPanel->RemoveClient(InspFrm);
+        LeftDockPanelUnDock(InspFrm);
+        FloatToolWindow(InspFrm, topLeft);
+    };
+    // "View as form" runs the report settings command while it can run.
+    QAction *settingsCommand = Command(QStringLiteral("NReportSettings"));
+    InspFrm->FormBtn->setEnabled(settingsCommand && settingsCommand->isEnabled());
+    if (settingsCommand) {
+        connect(settingsCommand, &QAction::changed, InspFrm,
+                [this, settingsCommand] { InspFrm->FormBtn->setEnabled(settingsCommand->isEnabled()); });
+        connect(InspFrm->FormBtn, &QPushButton::clicked, settingsCommand, &QAction::trigger);
+    }
+    // A value typed and not confirmed goes to the objects it was typed for.
+    ReportDesignerBox->BeforeChangeSelection = [this](QObject *) {
+        if (!Loading)
+            Inspector->EndInspectorEdit();
+    };
 }
 
 void TRepFrm::ShowTreeFrm()
@@ -1209,6 +1277,7 @@ void TRepFrm::HideToolForms()
     // The menu keeps the tool windows' checks: they come back with the window.
     FHidingToolForms = true;
     TreeFrm->close();
+    InspFrm->close();
     FHidingToolForms = false;
 }
 
@@ -1254,6 +1323,9 @@ void TRepFrm::ReadPlacement()
         }
     }
 
+    // The inspector's data offset has no visible control, only its setting.
+    InspFrm->OffsetCheck->setChecked(key.ReadBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"), false));
+
     // The toolbars and the tool windows.
     QSettings *store = key.Store();
     if (store) {
@@ -1269,6 +1341,12 @@ void TRepFrm::ReadPlacement()
         if (TreeFrm->width() < TreeFrm->minimumWidth() || TreeFrm->height() < TreeFrm->minimumHeight())
             TreeFrm->setGeometry(treeBounds);
         Command(QStringLiteral("NTree"))->setChecked(visible);
+        bool inspVisible = true;
+        const QRect inspBounds = InspFrm->geometry();
+        LoadToolWindowLayout(InspFrm, *store, inspVisible);
+        if (InspFrm->width() < InspFrm->minimumWidth() || InspFrm->height() < InspFrm->minimumHeight())
+            InspFrm->setGeometry(inspBounds);
+        Command(QStringLiteral("NInsp"))->setChecked(inspVisible);
     }
 
     // The left panel's zones, then its width.
@@ -1286,7 +1364,7 @@ void TRepFrm::ReadPlacement()
         if (bytes.size() == size && LeftDockPanel->LoadLayout(bytes.left(size - 4))) {
             loaded = true;
             panelWidth = qFromLittleEndian<qint32>(bytes.constData() + size - 4);
-            const bool anyVisible = Command(QStringLiteral("NTree"))->isChecked();
+            const bool anyVisible = DockedToolWindowShown();
             if (panelWidth < VSplitter->MinSize() && !LeftDockPanel->DockClients().isEmpty() && anyVisible)
                 panelWidth = VSplitter->MinSize();
             panelWidth = qMax(0, panelWidth);
@@ -1312,13 +1390,20 @@ void TRepFrm::ReadPlacement()
 
     if (loaded) {
         // No tool window to show: the panel waits at no width until one is.
-        SetLeftPanelWidth(Command(QStringLiteral("NTree"))->isChecked() ? panelWidth : 0);
+        SetLeftPanelWidth(DockedToolWindowShown() ? panelWidth : 0);
     } else if (LeftDockPanel->DockClients().isEmpty()) {
-        // The tree docks at the top of the panel, as wide as its smallest.
+        // The tree docks at the top of the panel and the inspector below
+        // it, the panel as wide as the inspector's smallest.
         LeftDockPanel->DockClient(TreeFrm, nullptr, TDockSide::Top);
-        const bool anyVisible = Command(QStringLiteral("NTree"))->isChecked();
-        SetLeftPanelWidth(anyVisible ? TreeFrm->minimumWidth() + 4 : 0);
+        LeftDockPanel->DockClient(InspFrm, TreeFrm, TDockSide::Bottom);
+        SetLeftPanelWidth(DockedToolWindowShown() ? InspFrm->minimumWidth() + 4 : 0);
     }
+}
+
+bool TRepFrm::DockedToolWindowShown() const
+{
+    return (Command(QStringLiteral("NTree"))->isChecked() && LeftDockPanel->IsDocked(TreeFrm))
+           || (Command(QStringLiteral("NInsp"))->isChecked() && LeftDockPanel->IsDocked(InspFrm));
 }
 
 void TRepFrm::SetLeftPanelWidth(int width)
@@ -1339,8 +1424,10 @@ void TRepFrm::WritePlacement()
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderRight"), normal.x() + normal.width());
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderBottom"), normal.y() + normal.height());
     key.WriteBool(kPlacement, QStringLiteral("RBuilderMaximized"), isMaximized());
+    key.WriteBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"), InspFrm->OffsetCheck->isChecked());
     if (QSettings *store = key.Store()) {
         SaveToolWindowLayout(TreeFrm, *store);
+        SaveToolWindowLayout(InspFrm, *store);
         for (const char *name : toolBarNames)
             if (TwzToolBar *toolbar = ToolBar(QString::fromLatin1(name))) {
                 SaveToolBarLayout(toolbar, *store);
@@ -1622,21 +1709,32 @@ void TRepFrm::TreeStateClick(QTreeWidgetItem *node)
     Inspector->ApplyRowValue(141, BoolToYesNoText(TTreeFrm::StateIndex(node) == 1));
 }
 
-// --- inspector operations until the inspector window exists ---------------
+// --- inspector operations ---------------------------------------------------
 
-void TInspectorOperations::Cancelling(int)
+void TInspectorOperations::Cancelling(int id)
 {
+    if (Owner)
+        Owner->Cancelling(Owner->GetRow(QString::number(id)));
 }
 
 void TInspectorOperations::EndInspectorEdit()
 {
+    if (Owner && Owner->InspFrm && Owner->InspFrm->Grid->EditorMode())
+        CallHandler([this] { Owner->InspFrm->Grid->FlashEditorBuffer(); });
 }
 
 void TInspectorOperations::ApplyRowValue(int id, const QString &value)
 {
-    // The visibility row: every selected object takes the value, each as a
-    // step that undo takes back.
-    if (id != 141 || !Owner || !Owner->ReportDesignerBox->Report())
+    if (!Owner || !Owner->ReportDesignerBox->Report())
+        return;
+    const int row = Owner->GetRow(QString::number(id));
+    if (row >= 0) {
+        Owner->ApplyRowValue(row, value);
+        return;
+    }
+    // Without the row (the inspector shows other rows) only the visibility
+    // is applied: every selected object takes it, as one step.
+    if (id != 141)
         return;
     TWZReport *report = Owner->ReportDesignerBox->Report();
     const bool visible = YesNoTextToBool(value);

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/rtl/FormatSettings.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +25,7 @@ class QToolButton;
 
 namespace tabulix {
 
+class TInspFrm;
 class TRepDockPanel;
 class TTreeFrm;
 class TwzDock;
@@ -33,10 +36,11 @@ class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
 
-// The designer's calls into the object inspector: the read-back of rows
-// from the report, the applying of a row's value and the commit of an open
-// editor. Until the inspector window exists these do nothing, except the
-// visibility row, which the tree's state pictures use.
+// The designer's calls into the object inspector by property id: the
+// read-back of a row from the report, the applying of a value through the
+// row and the commit of an open editor. A row the inspector does not show
+// reads back nothing; the visibility row is applied also then, as the
+// tree's state pictures use it.
 class TInspectorOperations {
 public:
     virtual ~TInspectorOperations() = default;
@@ -117,6 +121,39 @@ public:
     // The window's normal bounds, also while maximised.
     QRect NormalBounds() const;
 
+    // The object inspector's rows and the report: a row's key carries its
+    // property id; the values are read from the selection (or the report's
+    // options) and applied to it as one undo step.
+    int GetRow(const QString &Id) const;
+    QString GetPropString(int Row);
+    void Cancelling(int Row);
+    void ApplyGridValues(int Row);
+    void ApplyRowValue(int Row, const QString &Value);
+    void ApplyHiddenRowValue(int GroupRow, int ChildId, const QString &Value);
+    // The raw text of one property of an object or an option component.
+    QString GetObjectPropText(const QObject *Object, int Id) const;
+    // The shown text over a selection; without a list, over the options.
+    QString GetSelectionPropText(const QList<TWZPrintable *> *List, int Id) const;
+    void GetSelInfo(QList<TWZPrintable *> *ObjectList, QStringList *ClassList, QStringList *PropertyList) const;
+    // The inspector's rows for the current selection.
+    void UpdateInspector();
+    // The inspector's object list: the tree's nodes by name, each with its
+    // kind code (0 to 2 the fixed nodes, 100 + position a band, 1000 +
+    // position an object on that band, 11 an object on the page).
+    void FillObjectList();
+    TInspFrm *InspFrm = nullptr;
+    // Numbers of the inspector's rows are read and written with these.
+    FormatSettings UserFormatSettings;
+    bool MarginsExpanded = false;
+    bool FrameExpanded = false;
+    bool FontExpanded = false;
+    bool HiFontExpanded = false;
+    bool BrushExpanded = false;
+    bool PenExpanded = false;
+    bool OnlyTextObjects = false;
+    bool OnlyBandObjects = false;
+    bool OnlyShapeObjects = false;
+
     // Undo and redo of the report: the rows the undone commands touched
     // are read back and the views follow.
     void ReportUndoRedo(QObject *Sender, const QString &AData);
@@ -182,11 +219,18 @@ private:
                         const QString &glyph = {});
     void HelpKey();
     void CreateTree();
+    void CreateInspector();
+    void ShowInspFrm();
+    struct TApplyState;
+    void ApplyValueToObject(TWZPrintable *Object, TApplyState &State);
+    void ApplyOptionValue(int Id, const QString &Text);
     void TreeClicked(QTreeWidgetItem *node);
     void TreeStateClick(QTreeWidgetItem *node);
     void ToolbarChecks(const TwzToolBar *closing = nullptr);
     void DropFiles(const QStringList &files);
     void SetLeftPanelWidth(int width);
+    // A tool window docked in the left panel is to be shown.
+    bool DockedToolWindowShown() const;
     void ShowTreeFrm();
     void ToggleFontStyle(const char *button);
     void ShowStatusHint(int panel, QPoint globalPos);

@@ -16,6 +16,11 @@ FileRequestHandler &currentFileRequestHandler()
     static FileRequestHandler handler;
     return handler;
 }
+ValueRequestHandler &currentValueRequestHandler()
+{
+    static ValueRequestHandler handler;
+    return handler;
+}
 } // namespace
 
 bool askConfirmation(const QString &question)
@@ -48,6 +53,22 @@ ScopedFileRequestHandler::ScopedFileRequestHandler(FileRequestHandler handler)
 ScopedFileRequestHandler::~ScopedFileRequestHandler()
 {
     currentFileRequestHandler() = std::move(m_previous);
+}
+
+std::optional<QString> askValueRequest(const ValueRequest &request)
+{
+    const ValueRequestHandler &handler = currentValueRequestHandler();
+    return handler ? handler(request) : std::nullopt;
+}
+
+ScopedValueRequestHandler::ScopedValueRequestHandler(ValueRequestHandler handler)
+    : m_previous(std::exchange(currentValueRequestHandler(), std::move(handler)))
+{
+}
+
+ScopedValueRequestHandler::~ScopedValueRequestHandler()
+{
+    currentValueRequestHandler() = std::move(m_previous);
 }
 
 } // namespace tabulix

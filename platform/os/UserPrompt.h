@@ -57,4 +57,30 @@ private:
     FileRequestHandler m_previous;
 };
 
+// A colour or a font the user is asked for. The current value and the
+// answer are texts: a colour "#RRGGBB", a font in Qt's font text form. A
+// handler answers with the chosen value, an empty text for a cancelled
+// request, or nothing to leave the request to the real dialog.
+struct ValueRequest {
+    enum Kind { Color, Font };
+    Kind kind = Color;
+    QString title;
+    QString current;
+};
+
+using ValueRequestHandler = std::function<std::optional<QString>(const ValueRequest &request)>;
+
+std::optional<QString> askValueRequest(const ValueRequest &request);
+
+class ScopedValueRequestHandler {
+public:
+    explicit ScopedValueRequestHandler(ValueRequestHandler handler);
+    ~ScopedValueRequestHandler();
+    ScopedValueRequestHandler(const ScopedValueRequestHandler &) = delete;
+    ScopedValueRequestHandler &operator=(const ScopedValueRequestHandler &) = delete;
+
+private:
+    ValueRequestHandler m_previous;
+};
+
 } // namespace tabulix

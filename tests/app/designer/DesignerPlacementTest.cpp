@@ -44,12 +44,15 @@ protected:
         frm->close();
         makeDesigner();
     }
-    // The tree docked at the top of a visible panel with the splitter at
-    // the panel's right edge.
-    void expectDockedDefaults(int width)
+    // The tree docked at the top of a visible panel, the inspector below
+    // it, with the splitter at the panel's right edge.
+    void expectDockedDefaults(int width, bool withInspector = true)
     {
         EXPECT_TRUE(frm->TreeFrm->Docked());
-        EXPECT_EQ(frm->LeftDockPanel->DockClients(), QList<QWidget *>{frm->TreeFrm});
+        QList<QWidget *> clients{frm->TreeFrm};
+        if (withInspector)
+            clients << frm->InspFrm;
+        EXPECT_EQ(frm->LeftDockPanel->DockClients(), clients);
         ASSERT_TRUE(frm->LeftDockPanel->isVisible());
         EXPECT_EQ(frm->LeftDockPanel->width(), width);
         ASSERT_TRUE(frm->VSplitter->isVisible());
@@ -77,7 +80,7 @@ TEST_F(DesignerPlacementGui, AnEmptySettingsFileOpensAtTheDefaultsAndClosingWrit
     openAsStored();
     EXPECT_EQ(frm->geometry(), defaultBounds());
     // As wide as the tree at its smallest, plus the panel's edge.
-    expectDockedDefaults(frm->TreeFrm->minimumWidth() + 4);
+    expectDockedDefaults(frm->InspFrm->minimumWidth() + 4);
     EXPECT_TRUE(frm->TreeFrm->isVisible());
     EXPECT_TRUE(command("NTree")->isChecked());
     keep(QStringLiteral("placement-defaults"));
@@ -105,7 +108,7 @@ TEST_F(DesignerPlacementGui, AnEmptySettingsFileOpensAtTheDefaultsAndClosingWrit
                                                       settingsFile()});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.readAllStandardOutput().trimmed(),
-              QByteArray("True ") + QByteArray::number(frm->TreeFrm->minimumWidth() + 4));
+              QByteArray("True ") + QByteArray::number(frm->InspFrm->minimumWidth() + 4));
 }
 
 TEST_F(DesignerPlacementGui, ReopeningRestoresBoundsMaximisedStateFloatingToolbarAndPanelWidth)
@@ -183,7 +186,7 @@ TEST_F(DesignerPlacementGui, StoredLayoutsAreCheckedBeforeUse)
         openAsStored();
         if (c.width < 0) {
             EXPECT_EQ(frm->geometry(), defaultBounds());
-            expectDockedDefaults(frm->TreeFrm->minimumWidth() + 4);
+            expectDockedDefaults(frm->InspFrm->minimumWidth() + 4);
         } else {
             EXPECT_EQ(frm->geometry().x(), 30);
             expectDockedDefaults(c.width);
@@ -195,6 +198,9 @@ TEST_F(DesignerPlacementGui, StoredLayoutsAreCheckedBeforeUse)
 TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
 {
     open();
+    // The tree alone in the panel: the inspector floats.
+    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
+    frm->FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
     const int treeWidth = frm->TreeFrm->width();
     const QPoint away = frm->mapToGlobal(QPoint(600, 300));
     dragGrip(away);
@@ -219,7 +225,7 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
     QCoreApplication::processEvents();
     EXPECT_FALSE(TTransparentDragDockObject::HighlightForm()->isVisible());
     EXPECT_TRUE(frm->TreeFrm->Docked());
-    expectDockedDefaults(expected);
+    expectDockedDefaults(expected, false);
     keep(QStringLiteral("tree-docked-again"));
 
     // Closed when the designer closes, the tree stays closed when it opens

@@ -60,7 +60,7 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
         {"NFindNext", "Find &Next", "F3", false, true},
         {"NStandard", "Standard", "", true, true},
         {"NAlignment", "Objects Alignment", "", true, true},
-        {"NInsp", "Object Inspector", "F11", false, true},
+        {"NInsp", "Object Inspector", "F11", true, true},
         {"NGridShow", "&Show", "", true, true},
         {"N12Units", "&12 Units", "", true, true},
         {"NBandLabels", "&Band Labels", "", true, true},

@@ -1,0 +1,131 @@
+#pragma once
+
+// The object inspector: a tool window of the designer with a two-column
+// grid of property captions and values for the current selection (the
+// report, its data source, its page, one object or several). The window
+// owns the row layout, the editors and the drawing; the designer window
+// reads and writes the values by the property id in each row's key
+// ("help-topic/id", a group header "help-topic|+n/id").
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace tabulix {
+
+class TCanvas;
+class TCellParams;
+class TDockGrip;
+class TRepFrm;
+class TWZCombo;
+class TwzSoftButton;
+class TwzStringGridEx;
+
+// Selection codes of SetGridRows beside the surface's selection types.
+inline constexpr int InspReportNode = 300;
+inline constexpr int InspSeveralObjects = 10000;
+
+class TInspFrm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TInspFrm(TRepFrm *owner);
+    ~TInspFrm() override;
+
+    // Rebuilds every row for a selection code and reads their values.
+    void SetGridRows(int ComponentType);
+
+    // The id of a row's key, or -1 for a row without one.
+    int RowId(int row) const;
+    QString RowKey(int row) const;
+
+    // The check-box picture of a yes/no row: 13 x 13, 5 pixels from the
+    // cell's left, its top 6 pixels above the cell's middle.
+    static QRect CheckBoxRect(const QRect &cell);
+    // Our check-box pictures: 11 checked, 14 unchecked, 19 and 20 the same
+    // under the pointer.
+    static QImage CheckBoxPicture(int index);
+
+    // The ellipsis editor of the current row.
+    void GridEllipsisClick();
+    // The value cell's text offset (Data offset or by the row's kind).
+    int ValueTextOffset(int row) const;
+
+    TwzStringGridEx *Grid = nullptr;
+    QWidget *Panel2 = nullptr;
+    QLabel *Image1 = nullptr;
+    // Multiple selections hide the list and show their name and count here.
+    QLabel *SelectionLabel = nullptr;
+    TWZCombo *ObjectCombo = nullptr;
+    QWidget *Panel1 = nullptr;
+    QPushButton *FormBtn = nullptr;
+    TwzSoftButton *HelpBtn = nullptr;
+    QCheckBox *OffsetCheck = nullptr;
+    TDockGrip *Grip() const { return FGrip; }
+
+    int UndockedLeft() const { return FUndockedLeft; }
+    int UndockedTop() const { return FUndockedTop; }
+    bool FloatOnCloseDock() const { return FFloatOnCloseDock; }
+    void SetFloatOnCloseDock(bool on) { FFloatOnCloseDock = on; }
+    bool Docked() const { return !isWindow(); }
+
+    // The designer's collaborators.
+    std::function<void()> OnShown;
+    std::function<void()> OnClosed;
+    std::function<void(QPoint topLeft)> OnFloatAfterClose;
+    std::function<void(const QString &topic)> OnHelp;
+    // The report tree dropped on the inspector at a side.
+    std::function<void(QWidget *source, int side)> OnDockTree;
+
+    // The side of the inspector that a drop at a point in its client area
+    // gives: left, right, top or bottom fifth, otherwise the client.
+    static int DropSide(const QSize &client, QPoint pos);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void GridGetEditButtonStyle(int col, int row, int &style);
+    void GridGetPicklist(int row, QStringList &list);
+    bool GridGetEditReadOnly(int row) const;
+    int GridGetEditLimit(int row) const;
+    bool GridKeyPress(int row, QChar ch) const;
+    void GridGetCellParams(int col, int row, TCellParams &params);
+    void GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect);
+    void GridDrawPickListItem(TCanvas &canvas, const QString &text, const QRect &rect, int row);
+    void GridMouseUp(QPoint pos);
+    void GridMouseMove(QPoint pos);
+    bool GridKeyDown(int key);
+    void ToggleYesNo(int row);
+    void ExpandCollapse(int row, bool expanded);
+    void Rebuild();
+    void FitColumns();
+    void ApplyEdited(int row, const QString &text);
+    void ObjectComboDrawItem(QPainter &painter, const QRect &rect, int index, bool selected, bool inEdit);
+    void EllipsisColor(int row);
+    void EllipsisFont(int row);
+    void EllipsisExpression(int row, bool printScript);
+    void EllipsisText(int row);
+    void EllipsisPicture(int row);
+    void EllipsisVariables(int row);
+    class TWZPrintable *SelectedObject() const;
+
+    TRepFrm *FOwner;
+    TDockGrip *FGrip;
+    int FUndockedLeft = 0;
+    int FUndockedTop = 0;
+    bool FFloatOnCloseDock = false;
+    bool FBuilding = false;
+    QPoint FMousePos{-1, -1};
+    QPointer<QWidget> FFilteredEditor;
+};
+
+} // namespace tabulix

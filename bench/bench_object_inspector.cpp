@@ -1,0 +1,123 @@
+// The designer window's object inspector with 2,000 labels selected, half
+// on the data band and half on the page: the rebuild of its rows with their
+// values read over the whole selection, one font size applied to every
+// selected label, and the undo of that step; milliseconds per rebuild,
+// apply and undo, objects per second and the process's peak memory.
+// Runs on Qt's offscreen platform unless a display is set.
+
+#include "app/designer/Rep.h"
+#include "app/designer/inspector/Insp.h"
+#include "app/designer/wzReportDesignerBox.h"
+#include "app/main/MainSettings.h"
+#include "bench/support/BenchSupport.h"
+#include "wzcommon/controls/wzStringGridEx.h"
+#include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzReport.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+using namespace tabulix;
+
+constexpr int kObjects = 2000;
+
+struct InspectorFixture {
+    std::unique_ptr<TWZReport> report;
+    TMainSettings settings;
+    std::unique_ptr<TRepFrm> designer;
+    QList<TWZLabel *> labels;
+
+    InspectorFixture()
+    {
+        RegisterReportModelClasses();
+        report = std::make_unique<TWZReport>();
+        report->Sizing(794, 1123);
+        TWZBand *data = report->Bands[4];
+        data->SetVisible(true);
+        data->SetHeightMM(200);
+        for (int i = 0; i < kObjects; ++i) {
+            TComponent *owner = i % 2 ? static_cast<TComponent *>(report.get()) : data;
+            auto *label = new TWZLabel(owner);
+            label->SetName(QStringLiteral("L%1").arg(i));
+            label->SetLeftPix((i * 37) % 680);
+            label->SetTopPix((i * 11) % 700);
+            label->SetWidthPix(60);
+            label->SetHeightPix(16);
+            label->SetFontSize(8);
+            labels << label;
+        }
+        designer = std::make_unique<TRepFrm>(report.get(), settings);
+        report->LoadBuilder();
+        designer->FontExpanded = true;
+        TwzReportDesignerBox *box = designer->ReportDesignerBox;
+        for (TWZLabel *label : std::as_const(labels))
+            box->SelectReportObject(label, true);
+        designer->AbsIndex = 3;
+    }
+    int row(int id) const { return designer->GetRow(QString::number(id)); }
+};
+
+void BM_InspectorRebuild(benchmark::State &state)
+{
+    InspectorFixture f;
+    for (auto _ : state)
+        f.designer->UpdateInspector();
+    tabulix::bench::require(f.row(247) >= 0 && f.designer->InspFrm->Grid->Cells(1, f.row(247)) == u"8",
+                            QStringLiteral("the font size row does not read 8"));
+    state.counters["objects/s"] = benchmark::Counter(double(state.iterations()) * kObjects,
+                                                     benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_InspectorRebuild)->Unit(benchmark::kMillisecond);
+
+// Apply and undo alternate; each is timed on its own.
+void BM_InspectorApplyAndUndo(benchmark::State &state)
+{
+    InspectorFixture f;
+    f.designer->UpdateInspector();
+    const bool undo = state.range(0) != 0;
+    for (auto _ : state) {
+        if (undo)
+            state.PauseTiming();
+        f.designer->ApplyRowValue(f.row(247), QStringLiteral("12"));
+        if (undo) {
+            state.ResumeTiming();
+            f.report->Undo();
+        } else {
+            state.PauseTiming();
+            f.report->Undo();
+            state.ResumeTiming();
+        }
+    }
+    f.designer->ApplyRowValue(f.row(247), QStringLiteral("12"));
+    tabulix::bench::require(f.labels.first()->FontSize() == 12 && f.labels.last()->FontSize() == 12,
+                            QStringLiteral("the size did not reach every label"));
+    f.report->Undo();
+    tabulix::bench::require(f.labels.first()->FontSize() == 8 && f.labels.last()->FontSize() == 8,
+                            QStringLiteral("the undo did not restore every label"));
+    state.counters["objects/s"] = benchmark::Counter(double(state.iterations()) * kObjects,
+                                                     benchmark::Counter::kIsRate);
+    tabulix::bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_InspectorApplyAndUndo)->ArgName("undo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
+    ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,661 @@
+// The object inspector in the designer window on the surface's fixture
+// report: its rows for each selection, the values it reads, the edits it
+// applies as undo steps, its editors through the prompt seams, its drawing
+// and its docking.
+
+#include "app/designer/RepDockPanel.h"
+#include "app/main/PropertyValueTexts.h"
+#include "app/main/myutils.h"
+#include "platform/os/UserPrompt.h"
+#include "platform/rtl/Exceptions.h"
+#include "tests/app/designer/DesignerWindowSupport.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzGridEdit.h"
+#include "wzcommon/controls/wzStringGridEx.h"
+#include "wzreport/engine/wzCheckbox.h"
+#include "wzreport/engine/wzImage.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace tabulix::test {
+namespace {
+
+class InspectorGui : public DesignerWindowTest {
+protected:
+    void SetUp() override
+    {
+        DesignerWindowTest::SetUp();
+        // The real operations: rows are read back and applied.
+        frm->Inspector = std::make_unique<TInspectorOperations>();
+        frm->Inspector->Owner = frm.get();
+        open();
+    }
+    TInspFrm *insp() const { return frm->InspFrm; }
+    TwzStringGridEx *grid() const { return insp()->Grid; }
+    int row(int id) const { return frm->GetRow(QString::number(id)); }
+    QString value(int id) const { return row(id) < 0 ? QStringLiteral("<no row>") : grid()->Cells(1, row(id)); }
+    QList<int> ids() const
+    {
+        QList<int> result;
+        for (int r = 0; r < grid()->RowCount(); ++r)
+            if (insp()->RowId(r) >= 0)
+                result << insp()->RowId(r);
+        return result;
+    }
+    void select(std::initializer_list<TWZPrintable *> objects)
+    {
+        surface()->DeSelectAll();
+        bool add = false;
+        for (TWZPrintable *object : objects) {
+            surface()->SelectReportObject(object, add);
+            add = true;
+        }
+        QCoreApplication::processEvents();
+    }
+    void selectNode(int absIndex)
+    {
+        frm->TreeFrm->Tree()->setCurrentItem(frm->TreeFrm->Nodes().at(absIndex));
+        QCoreApplication::processEvents();
+    }
+    // Types a value into a row and applies it as the grid does.
+    void apply(int id, const QString &text)
+    {
+        const int r = row(id);
+        ASSERT_GE(r, 0) << id;
+        grid()->SetCells(1, r, text);
+        try {
+            frm->ApplyGridValues(r);
+        } catch (const Exception &e) {
+            frm->Cancelling(r);
+            errors << e.message();
+        }
+    }
+    void expand(int id)
+    {
+        grid()->ExpandableRows().ExpandRow(row(id));
+        QCoreApplication::processEvents();
+    }
+    // Floats the inspector tall enough to show every row.
+    void floatTall()
+    {
+        frm->LeftDockPanel->RemoveClient(insp());
+        frm->FloatToolWindow(insp(), frm->mapToGlobal(QPoint(400, 20)));
+        insp()->resize(300, 760);
+        QCoreApplication::processEvents();
+    }
+    QImage keepInspector(const QString &name)
+    {
+        QCoreApplication::processEvents();
+        QImage image = grabImage(insp());
+        keepArtefact(image, QStringLiteral("object-inspector"), name);
+        return image;
+    }
+};
+
+TEST_F(InspectorGui, RowSetsFollowTheSelectionInTheOrderOfTheirCaptions)
+{
+    TWZBand *data = report->Bands[bData];
+    struct Case {
+        const char *name;
+        std::function<void()> select;
+        QList<int> ids;
+    };
+    const Case cases[] = {
+        {"label", [&] { select({title}); }, {191, 193, 192, 194, 171, 101, 241, 111, 131, 195, 163, 162,
+                                             251, 142, 132, 102, 161, 301, 261, 262, 133, 141, 134, 196}},
+        // Several: no Name, and the rest as for one.
+        {"two labels",
+         [&] {
+             select({heads[0], heads[1]});
+         },
+         {191, 193, 192, 194, 171, 101, 241, 111, 131, 195, 163, 162,
+          251, 142, 132, 161, 301, 261, 262, 133, 141, 134, 196}},
+        {"database text", [&] { select({texts[0]}); }, {191, 193, 192, 194, 171, 101, 181, 197, 241, 111, 131, 195, 163,
+                                                        162, 251, 142, 132, 102, 161, 261, 262, 133, 141, 134, 196}},
+        {"shape on the page", [&] { select({shape}); }, {221, 131, 142, 132, 102, 161, 224, 229, 133, 141, 134}},
+        {"data band", [&] { select({data}); }, {171, 101, 51, 111, 131, 163, 162, 52, 53, 54, 141}},
+        {"label and shape",
+         [&] {
+             select({title, shape});
+         },
+         {131, 142, 132, 161, 133, 141, 134}},
+        {"band and label",
+         [&] {
+             select({data, title});
+         },
+         {101, 111, 131, 163, 162, 141}},
+        {"report node", [&] { selectNode(0); }, {10, 15, 1, 12, 13, 3, 11, 0, 2, 16, 17, 7, 14, 4, 21, 5}},
+        {"data-source node", [&] { selectNode(1); }, {8, 9}},
+        {"page node", [&] { selectNode(2); }, {31, 32, 33, 34, 39, 41, 40}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        EXPECT_EQ(ids(), c.ids);
+    }
+}
+
+// A language module whose captions sort otherwise: the rows follow it and
+// the children stay under their header.
+TEST_F(InspectorGui, RowsFollowTheCaptionsOfTheLanguageModule)
+{
+    QTemporaryDir dir;
+    QFile module(dir.filePath(QStringLiteral("ukrainian.lng")));
+    ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+    module.write(QByteArray("40134=Aaa width\n40221=Zbrush\n"));
+    module.close();
+    SetLanguageModuleFolder(dir.path());
+    // English again also when an expectation stops the test.
+    struct English {
+        ~English()
+        {
+            UnloadLanguageModule();
+            SetLanguageModuleFolder(QString());
+        }
+    } english;
+    int index = 1;
+    ASSERT_TRUE(LoadLanguageModule(false, index));
+    frm->BrushExpanded = true;
+    select({shape});
+    EXPECT_EQ(ids(), (QList<int>{134, 131, 142, 132, 102, 161, 224, 229, 133, 141, 221, 222, 223}));
+    EXPECT_EQ(grid()->Cells(0, row(221)), "Zbrush");
+}
+
+TEST_F(InspectorGui, GroupsStayOpenAcrossSelectionsAndListTheirChildren)
+{
+    select({title});
+    expand(111);
+    const QList<int> frame = {112, 113, 114, 115, 116, 117, 118};
+    EXPECT_EQ(ids().mid(ids().indexOf(111) + 1, 7), frame);
+    EXPECT_TRUE(frm->FrameExpanded);
+    EXPECT_TRUE(insp()->RowKey(row(111)).startsWith(QStringLiteral("property-frame|-7/")));
+
+    // The frame of the next object is open too: an image's rows.
+    auto *image = make<TWZImage>(report->Bands[bPageHeader], "Logo", 20, 2, 40, 40);
+    frm->UpdateTree();
+    select({image});
+    EXPECT_EQ(ids().mid(ids().indexOf(111) + 1, 7), frame);
+
+    select({shape});
+    expand(224);
+    QStringList pen;
+    for (int r = row(224) + 1; r <= row(224) + 4; ++r)
+        pen << grid()->Cells(0, r).trimmed();
+    EXPECT_EQ(pen, (QStringList{"Color", "Mode", "Style", "Width"}));
+
+    // Collapsing takes the children out again and the flag with them.
+    grid()->ExpandableRows().CollapseRow(row(224));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frm->PenExpanded);
+    EXPECT_EQ(row(225), -1);
+}
+
+TEST_F(InspectorGui, ValuesReadFromOneObjectAndFromTheReportOptions)
+{
+    frm->UserFormatSettings.DecimalSeparator = QLatin1Char(',');
+    title->SetBackgroundColor(QStringLiteral("#FF0000"));
+    title->SetFontSize(9);
+    select({title});
+    frm->FontExpanded = true;
+    frm->UpdateInspector();
+    EXPECT_EQ(value(102), "Title");
+    EXPECT_EQ(value(101), "#FF0000");
+    EXPECT_EQ(value(247), "9");
+    EXPECT_EQ(value(141), BoolToYesNoText(true));
+    EXPECT_EQ(value(191), HorzAlignmentToName(title->Align()));
+    EXPECT_EQ(value(132), QString::number(title->LeftMM(), 'f', 2).replace('.', ','));
+
+    report->ReportOptions()->SetDuplexMode(dpmSimplex);
+    report->ReportOptions()->SetFormat(rfText);
+    selectNode(0);
+    EXPECT_EQ(value(13), "dpmSimplex");
+    EXPECT_EQ(value(11), "rfText");
+    // A name outside the enumeration is refused and the row shows the value.
+    apply(11, "rfPdf");
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), "'rfPdf' is not a valid report format");
+    EXPECT_EQ(report->ReportOptions()->Format(), rfText);
+    EXPECT_EQ(value(11), "rfText");
+    apply(13, "dpmVert");
+    EXPECT_EQ(report->ReportOptions()->DuplexMode(), dpmVert);
+    selectNode(2);
+    frm->MarginsExpanded = true;
+    frm->UpdateInspector();
+    EXPECT_EQ(value(36), "10,00");
+    EXPECT_EQ(value(39), OrientationToName(false));
+}
+
+TEST_F(InspectorGui, OneValueForSeveralObjectsIsOneUndoStep)
+{
+    heads[0]->SetFontSize(8);
+    heads[1]->SetFontSize(10);
+    report->UndoRedoManager()->Clear();
+    frm->FontExpanded = true;
+    select({heads[0], heads[1]});
+    EXPECT_EQ(value(247), "");
+
+    // An emptied cell leaves several objects as they are.
+    apply(247, "");
+    EXPECT_EQ(undoSteps(), 0);
+    apply(247, "12");
+    EXPECT_EQ(heads[0]->FontSize(), 12);
+    EXPECT_EQ(heads[1]->FontSize(), 12);
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_EQ(value(247), "12");
+    report->Undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heads[0]->FontSize(), 8);
+    EXPECT_EQ(heads[1]->FontSize(), 10);
+    EXPECT_EQ(value(247), "");
+
+    // On Print counts an empty cell: both scripts are cleared.
+    heads[0]->SetOnPrint(QStringLiteral("x := 1"));
+    heads[1]->SetOnPrint(QStringLiteral("x := 1"));
+    select({heads[0], heads[1]});
+    EXPECT_EQ(value(161), "x := 1");
+    apply(161, "");
+    EXPECT_EQ(heads[0]->OnPrint(), "");
+    EXPECT_EQ(heads[1]->OnPrint(), "");
+}
+
+TEST_F(InspectorGui, CanonicalTextsAndRefusedValuesChangeNothing)
+{
+    select({title});
+    report->UndoRedoManager()->Clear();
+    title->SetVisible(false);
+    apply(141, "y");
+    EXPECT_TRUE(title->Visible());
+    EXPECT_EQ(value(141), BoolToYesNoText(true));
+
+    // A height that is not a number: the conversion error, no change, no step.
+    const float height = title->HeightMM();
+    const int steps = undoSteps();
+    apply(131, "abc");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.last(), "'abc' is not a valid floating point value");
+    EXPECT_EQ(title->HeightMM(), height);
+    EXPECT_EQ(undoSteps(), steps);
+    EXPECT_FALSE(report->UndoRedoManager()->InTransaction());
+    EXPECT_EQ(value(131), QString::number(height, 'f', 2));
+
+    // A width typed for an auto-sized label changes nothing.
+    title->SetAutoSize(true);
+    const float width = title->WidthMM();
+    apply(134, "99");
+    EXPECT_EQ(title->WidthMM(), width);
+}
+
+TEST_F(InspectorGui, RenamingChecksTheNameAndKeepsTreeAndRowInStep)
+{
+    select({title});
+    const QString colour = title->BackgroundColor();
+    apply(101, "#00FF00");
+    const int steps = undoSteps();
+    apply(102, "Head1");
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.last(), "An object named Head1 already exists.");
+    EXPECT_EQ(value(102), "Title");
+    EXPECT_EQ(grid()->Row(), row(102));
+    EXPECT_FALSE(report->UndoRedoManager()->InTransaction());
+    EXPECT_EQ(undoSteps(), steps);
+    // The next undo takes back the step before the refused name.
+    report->Undo();
+    EXPECT_EQ(title->BackgroundColor(), colour);
+
+    apply(102, "1st");
+    EXPECT_EQ(errors.last(), "Invalid object name.");
+    EXPECT_EQ(title->Name(), "Title");
+
+    apply(102, "Caption");
+    EXPECT_EQ(title->Name(), "Caption");
+    EXPECT_NE(frm->TreeFrm->FindNodeByName(QStringLiteral("Caption")), nullptr);
+    EXPECT_EQ(value(102), "Caption");
+    report->Undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title->Name(), "Title");
+    EXPECT_NE(frm->TreeFrm->FindNodeByName(QStringLiteral("Title")), nullptr);
+    EXPECT_EQ(value(102), "Title");
+}
+
+TEST_F(InspectorGui, BrushRowsKeepStyleAndColourTogether)
+{
+    select({shape});
+    frm->BrushExpanded = true;
+    frm->UpdateInspector();
+    shape->SetBackgroundColor(QStringLiteral("#00FF00"));
+    apply(223, BrushStyleToName(1));
+    EXPECT_EQ(shape->BrushStyle(), 1);
+    EXPECT_EQ(shape->BackgroundColor(), "#FFFFFF");
+    EXPECT_EQ(value(222), "#FFFFFF");
+    apply(222, "#FF0000");
+    EXPECT_EQ(shape->BrushStyle(), 0);
+    EXPECT_EQ(value(223), BrushStyleToName(0));
+}
+
+TEST_F(InspectorGui, MovingAColumnObjectSwitchesColumnsOff)
+{
+    ASSERT_TRUE(report->ReportOptions()->EnableColumns());
+    select({title});
+    apply(132, "20");
+    EXPECT_TRUE(report->ReportOptions()->EnableColumns());
+    select({texts[1]});
+    apply(132, "70");
+    EXPECT_FALSE(report->ReportOptions()->EnableColumns());
+}
+
+TEST_F(InspectorGui, LandscapeOnThePageNodeSwapsThePageSize)
+{
+    printerPage = QSize(794, 1123);
+    selectNode(2);
+    apply(39, OrientationToName(true));
+    EXPECT_TRUE(report->PageOptions()->Landscape());
+    EXPECT_EQ(surface()->PageWidth(), 1123);
+    EXPECT_EQ(surface()->PageHeight(), 794);
+    apply(39, "Portrait");
+    EXPECT_FALSE(report->PageOptions()->Landscape());
+}
+
+TEST_F(InspectorGui, TypedValueGoesToTheObjectsItWasTypedFor)
+{
+    select({title});
+    grid()->FocusCell(1, row(301), true);
+    grid()->SetEditorMode(true);
+    ASSERT_TRUE(grid()->GridEditor());
+    grid()->GridEditor()->setText(QStringLiteral("Typed"));
+    grid()->GridEditor()->setModified(true);
+    // The surface selects another object, as a click elsewhere does.
+    surface()->SelectReportObject(pageLabel, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(title->Text(), "Typed");
+    EXPECT_NE(pageLabel->Text(), "Typed");
+}
+
+TEST_F(InspectorGui, TreeStatePictureTogglesVisibleInOneStep)
+{
+    select({title});
+    const int steps = undoSteps();
+    frm->Inspector->ApplyRowValue(141, BoolToYesNoText(false));
+    EXPECT_FALSE(title->Visible());
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(title)), 1);
+}
+
+TEST_F(InspectorGui, EditorsFilterKeysLimitLengthAndProtectRows)
+{
+    select({title});
+    frm->FontExpanded = true;
+    frm->UpdateInspector();
+    struct Case {
+        int id;
+        const char *typed;
+        const char *kept;
+    };
+    const Case cases[] = {
+        {247, "1a2", "12"}, {261, "-5", "5"}, {132, "-1.5x", "-1.5"}, {134, "-2.5", "2.5"}, {246, "Arial", "Arial"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        grid()->FocusCell(1, row(c.id), true);
+        grid()->SetEditorMode(true);
+        TwzGridEdit *editor = grid()->GridEditor();
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        editor->del();
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.kept));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    int limit = -1;
+    grid()->FocusCell(1, row(247), true);
+    grid()->OnGetEditLimit(grid(), limit);
+    EXPECT_EQ(limit, 4);
+    grid()->FocusCell(1, row(131), true);
+    grid()->OnGetEditLimit(grid(), limit);
+    EXPECT_EQ(limit, 6);
+    for (int id : {141, 241, 243, 111}) {
+        bool readOnly = false;
+        grid()->OnGetEditReadOnly(grid(), 1, row(id), readOnly);
+        EXPECT_TRUE(readOnly) << id;
+    }
+    bool readOnly = true;
+    grid()->OnGetEditReadOnly(grid(), 1, row(301), readOnly);
+    EXPECT_FALSE(readOnly);
+
+    // Buttons: one label has the editors, two have none of them.
+    auto button = [&](int id) {
+        TInplaceButtonStyle style = ibNone;
+        grid()->OnGetEditButtonStyle(grid(), 1, row(id), style);
+        return style;
+    };
+    EXPECT_EQ(button(301), ibEllipsis);
+    EXPECT_EQ(button(101), ibEllipsis);
+    EXPECT_EQ(button(191), ibAuto);
+    select({heads[0], heads[1]});
+    for (int id : {301, 161, 162, 142, 241})
+        EXPECT_EQ(button(id), ibNone) << id;
+    // "On first page" of the data band has no list; of the page header it has.
+    select({report->Bands[bData]});
+    EXPECT_EQ(button(52), ibNone);
+    select({report->Bands[bPageHeader]});
+    EXPECT_EQ(button(52), ibAuto);
+}
+
+TEST_F(InspectorGui, SpaceAndTheBoxToggleYesNoRows)
+{
+    floatTall();
+    select({title});
+    const QRect cell = grid()->CellRect(1, row(141));
+    const QRect box = TInspFrm::CheckBoxRect(cell);
+    ASSERT_TRUE(title->Visible());
+    // Left of the box nothing happens.
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(cell.left() + 2, box.center().y()));
+    EXPECT_TRUE(title->Visible());
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_FALSE(title->Visible());
+    EXPECT_EQ(value(141), BoolToYesNoText(false));
+    grid()->FocusCell(1, row(141), true);
+    grid()->setFocus();
+    QTest::keyClick(grid()->GridEditor() ? static_cast<QWidget *>(grid()->GridEditor()) : grid(), Qt::Key_Space);
+    EXPECT_TRUE(title->Visible());
+
+    // An empty yes/no row (mixed values) cannot be toggled.
+    heads[0]->SetVisible(false);
+    select({heads[0], heads[1]});
+    EXPECT_EQ(value(141), "");
+    const QRect mixed = TInspFrm::CheckBoxRect(grid()->CellRect(1, row(141)));
+    QTest::mouseClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, mixed.center());
+    EXPECT_FALSE(heads[0]->Visible());
+    EXPECT_TRUE(heads[1]->Visible());
+}
+
+TEST_F(InspectorGui, EllipsisEditorsGoThroughTheSeams)
+{
+    QList<TPromptRequest> dialogs;
+    TScopedPromptHandler prompts([&](const TPromptRequest &request) -> std::optional<int> {
+        dialogs << request;
+        return IDOK;
+    });
+    QList<ValueRequest> values;
+    QString answer = QStringLiteral("#112233");
+    ScopedValueRequestHandler valueHandler([&](const ValueRequest &request) -> std::optional<QString> {
+        values << request;
+        return answer;
+    });
+    select({title});
+    grid()->FocusCell(1, row(101), true);
+    insp()->GridEllipsisClick();
+    ASSERT_EQ(values.size(), 1);
+    EXPECT_EQ(values[0].kind, ValueRequest::Color);
+    EXPECT_EQ(title->BackgroundColor(), "#112233");
+    EXPECT_EQ(value(101), "#112233");
+
+    // An expression colour opens the builder instead.
+    apply(101, "=iif(1=1, '#FF0000', '#00FF00')");
+    grid()->FocusCell(1, row(101), true);
+    insp()->GridEllipsisClick();
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last().Dialog, "ExpressionBuilder");
+    EXPECT_EQ(values.size(), 1);
+
+    title->SetOnPrint(QStringLiteral("a := 2"));
+    grid()->FocusCell(1, row(161), true);
+    insp()->GridEllipsisClick();
+    EXPECT_EQ(dialogs.last().Dialog, "ExpressionBuilder");
+    EXPECT_EQ(dialogs.last().Message, "a := 2");
+
+    grid()->FocusCell(1, row(301), true);
+    insp()->GridEllipsisClick();
+    EXPECT_EQ(dialogs.last().Dialog, "PropEdit");
+
+    // The font request: name, size and styles; colour and charset stay.
+    title->SetForegroundColor(QStringLiteral("#0000FF"));
+    title->SetAutoSize(true);
+    QFont font(QStringLiteral("DejaVu Serif"));
+    font.setPointSize(20);
+    font.setBold(true);
+    answer = font.toString();
+    const int steps = undoSteps();
+    const int widthBefore = title->WidthPix();
+    grid()->FocusCell(1, row(241), true);
+    insp()->GridEllipsisClick();
+    EXPECT_EQ(values.last().kind, ValueRequest::Font);
+    EXPECT_EQ(title->FontName(), "DejaVu Serif");
+    EXPECT_EQ(title->FontSize(), 20);
+    EXPECT_TRUE(title->FontBold());
+    EXPECT_EQ(title->ForegroundColor(), "#0000FF");
+    EXPECT_NE(title->WidthPix(), widthBefore);
+    EXPECT_EQ(undoSteps(), steps + 1);
+
+    selectNode(0);
+    grid()->FocusCell(1, row(0), true);
+    insp()->GridEllipsisClick();
+    EXPECT_EQ(dialogs.last().Dialog, "ListDialog");
+}
+
+TEST_F(InspectorGui, DrawsCheckBoxesSwatchesAndSamples)
+{
+    title->SetBackgroundColor(QStringLiteral("#FF0000"));
+    floatTall();
+    select({title});
+    grid()->FocusCell(1, 0, true);
+    QImage image = grabImage(grid()->viewport());
+    const QRect box = TInspFrm::CheckBoxRect(grid()->CellRect(1, row(141)));
+    // The tick of the checked picture and the white inside of the box.
+    EXPECT_EQ(QColor(image.pixel(box.left() + 1, box.top() + 1)), QColor(Qt::white));
+    EXPECT_EQ(QColor(image.pixel(box.left(), box.top())), QColor(0x80, 0x80, 0x80));
+    const QRect colour = grid()->CellRect(1, row(101));
+    EXPECT_EQ(QColor(image.pixel(colour.left() + 2 + 8, colour.center().y())), QColor(Qt::red));
+    keepInspector(QStringLiteral("label"));
+
+    // An expression leaves the swatch hollow; an empty value shows none.
+    apply(101, "=iif(1=1, '#FF0000', '#00FF00')");
+    image = grabImage(grid()->viewport());
+    EXPECT_NE(QColor(image.pixel(colour.left() + 2 + 8, colour.center().y())), QColor(Qt::red));
+
+    select({shape});
+    frm->PenExpanded = true;
+    frm->BrushExpanded = true;
+    frm->UpdateInspector();
+    keepInspector(QStringLiteral("shape-groups"));
+
+    // With the data offset every value starts at 44 pixels.
+    insp()->OffsetCheck->setChecked(true);
+    for (int r = 0; r < grid()->RowCount(); ++r)
+        EXPECT_EQ(insp()->ValueTextOffset(r), 44);
+    keepInspector(QStringLiteral("data-offset"));
+}
+
+TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
+{
+    EXPECT_EQ(frm->LeftDockPanel->DockClients(), (QList<QWidget *>{frm->TreeFrm, insp()}));
+    EXPECT_TRUE(insp()->isVisible());
+    EXPECT_EQ(insp()->minimumSize(), QSize(136, 160));
+    keep(QStringLiteral("inspector-docked"));
+
+    // The drop sides by fifths of the client area.
+    const QSize client(200, 500);
+    struct Case {
+        QPoint at;
+        TDockSide side;
+    };
+    for (const Case &c :
+         {Case{{10, 250}, TDockSide::Left}, Case{{195, 250}, TDockSide::Right}, Case{{100, 20}, TDockSide::Top},
+          Case{{100, 480}, TDockSide::Bottom}, Case{{100, 250}, TDockSide::Client}})
+        EXPECT_EQ(TInspFrm::DropSide(client, c.at), int(c.side)) << c.at.x() << "," << c.at.y();
+
+    // The tree dropped on the left fifth of the docked inspector stands at
+    // its left in the same panel.
+    TDockSide side = TDockSide::Client;
+    const QPoint leftFifth = insp()->mapToGlobal(QPoint(insp()->width() / 10, insp()->height() / 2));
+    QWidget *target = frm->LeftDockPanel->DropTarget(leftFifth, frm->TreeFrm, side);
+    EXPECT_EQ(target, insp());
+    EXPECT_EQ(side, TDockSide::Left);
+
+    // Closing the docked inspector hides it; the panel stays for the tree.
+    insp()->close();
+    EXPECT_FALSE(insp()->isVisible());
+    EXPECT_FALSE(command("NInsp")->isChecked());
+    EXPECT_TRUE(frm->LeftDockPanel->isVisible());
+    command("NInsp")->trigger();
+    EXPECT_TRUE(insp()->isVisible());
+
+    // Floating, it keeps its size and stays usable.
+    frm->LeftDockPanel->RemoveClient(insp());
+    frm->FloatToolWindow(insp(), frm->mapToGlobal(QPoint(500, 100)));
+    select({title});
+    EXPECT_FALSE(insp()->Docked());
+    keepInspector(QStringLiteral("floating"));
+
+    // Both layouts come back on the next opening.
+    frm->close();
+    makeDesigner();
+    frm->Inspector = std::make_unique<TInspectorOperations>();
+    frm->Inspector->Owner = frm.get();
+    openAsStored();
+    EXPECT_FALSE(frm->InspFrm->Docked());
+    EXPECT_TRUE(frm->TreeFrm->Docked());
+}
+
+TEST_F(InspectorGui, ObjectListNamesNodesAndSelectsThem)
+{
+    // The list holds every node by name with its kind code, sorted.
+    TWZCombo *list = insp()->ObjectCombo;
+    auto codeOf = [&](const char *name) {
+        const int index = list->findText(QString::fromLatin1(name));
+        return index < 0 ? -1 : list->itemData(index).toInt();
+    };
+    EXPECT_EQ(codeOf("Report"), 0);
+    EXPECT_EQ(codeOf("Data source"), 1);
+    EXPECT_EQ(codeOf("Note"), 11);
+    const int *order = TTreeFrm::DisplayOrder;
+    const int dataPosition = int(std::find(order, order + 13, int(bData)) - order);
+    const int headerPosition = int(std::find(order, order + 13, int(bPageHeader)) - order);
+    EXPECT_EQ(codeOf("Title"), 1000 + headerPosition);
+    EXPECT_EQ(codeOf("Data"), 100 + dataPosition);
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i)
+        names << list->itemText(i);
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names, sorted);
+
+    // Picking a name selects its object; a selection shows its name.
+    Q_EMIT list->activated(list->findText(QStringLiteral("Note")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(surface()->SelectedObjects(), (QList<TWZPrintable *>{pageLabel}));
+    EXPECT_EQ(value(102), "Note");
+    select({title});
+    EXPECT_EQ(list->currentText(), "Title");
+    keepInspector(QStringLiteral("object-list"));
+}
+
+} // namespace
+} // namespace tabulix::test
