@@ -207,9 +207,11 @@ TwzXlsxDocument::~TwzXlsxDocument()
 {
     // Row files are closed before an owned package folder goes.
     FRowFile.reset();
-    if (FMergedFile)
-        FMergedFile->remove();
-    FMergedFile.reset();
+    for (std::unique_ptr<QFile> *kept : {&FMergedFile, &FLinkFile}) {
+        if (*kept)
+            (*kept)->remove();
+        kept->reset();
+    }
     FSharedStrings.reset();
     FPackage.close();
 }
@@ -706,7 +708,7 @@ int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, 
         }
         p = type == xdtInlineText ? put(p, "</t></is></c>") : put(p, "</v></c>");
         if (!URL.isEmpty())
-            FHyperlinks.append({QString::fromLatin1(ref, refSize), URL});
+            addHyperlink(QByteArrayView(ref, refSize), URL);
         c.truncate(p - base);
     }
     FRowMaxHeight = std::max(FRowMaxHeight, RowHeight);
@@ -874,6 +876,58 @@ void TwzXlsxDocument::AddRange(const QString &RangeName, const QString &SheetNam
     FDefinedRanges.append({RangeName, SheetName, Row1, Col1, Row2, Col2});
 }
 
+void TwzXlsxDocument::addHyperlink(QByteArrayView Ref, const QString &URL)
+{
+    if (!FLinkFile) {
+        FLinkFile = std::make_unique<QFile>(packagePath(QStringLiteral("xl/worksheets/_links%1.bin").arg(FSheetNum)));
+        if (!FLinkFile->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(FLinkFile->fileName()), FLinkFile->errorString()));
+    }
+    // The target as it stands in the relationship's attribute.
+    const QByteArray target = attr(URL);
+    QByteArray record;
+    const auto putSize = [&](qsizetype size) {
+        const auto n = quint32(size);
+        record.append(reinterpret_cast<const char *>(&n), sizeof(n));
+    };
+    putSize(Ref.size());
+    record += Ref;
+    putSize(target.size());
+    record += target;
+    if (FLinkFile->write(record) != record.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(FLinkFile->fileName()), FLinkFile->errorString()));
+    ++FLinkCount;
+}
+
+void TwzXlsxDocument::readHyperlinks(
+    const std::function<void(qint64 Number, const QByteArray &Ref, const QByteArray &Target)> &Visit)
+{
+    if (!FLinkFile)
+        return;
+    const auto failed = [&] {
+        return QStringLiteral("Cannot read file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(FLinkFile->fileName()), FLinkFile->errorString());
+    };
+    if (!FLinkFile->flush() || !FLinkFile->seek(0))
+        throw EReadError(failed());
+    const auto take = [&](QByteArray &into) {
+        quint32 n = 0;
+        if (FLinkFile->read(reinterpret_cast<char *>(&n), sizeof(n)) != qint64(sizeof(n)))
+            throw EReadError(failed());
+        into = FLinkFile->read(qint64(n));
+        if (into.size() != qsizetype(n))
+            throw EReadError(failed());
+    };
+    QByteArray ref, target;
+    for (qint64 k = 1; k <= FLinkCount; ++k) {
+        take(ref);
+        take(target);
+        Visit(k, ref, target);
+    }
+}
+
 QString TwzXlsxDocument::writeSheetRels(int sheetNum)
 {
     QList<int> drawings;
@@ -881,13 +935,31 @@ QString TwzXlsxDocument::writeSheetRels(int sheetNum)
         if (FDrawings.at(j).SheetNum == sheetNum)
             drawings.append(int(j + 1));
     }
-    if (FHyperlinks.isEmpty() && drawings.isEmpty())
+    if (FLinkCount == 0 && drawings.isEmpty())
         return QString();
-    QByteArray x = QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">";
-    int k = 0;
-    for (const TXlsxHyperlink &h : std::as_const(FHyperlinks))
-        x += "<Relationship Id=\"rId" + num(++k) + "\" Type=\"" + relType + "hyperlink\" Target=\"" + attr(h.URL)
+    const QString relative = QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum);
+    writePart(relative, QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">");
+    // The links follow a piece at a time: a sheet may hold one on each row.
+    const QString path = FPackage.filePath(relative);
+    QFile file(path);
+    const auto failed = [&] {
+        return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    };
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EFOpenError(failed());
+    QByteArray x;
+    const auto flush = [&] {
+        if (file.write(x) != x.size())
+            throw EWriteError(failed());
+        x.resize(0);
+    };
+    readHyperlinks([&](qint64 k, const QByteArray &, const QByteArray &target) {
+        x += "<Relationship Id=\"rId" + num(k) + "\" Type=\"" + relType + "hyperlink\" Target=\"" + target
              + "\" TargetMode=\"External\"/>";
+        if (x.size() >= (1 << 20))
+            flush();
+    });
+    qint64 k = FLinkCount;
     QString drawingId;
     for (int j : drawings) {
         drawingId = QStringLiteral("rId%1").arg(++k);
@@ -895,7 +967,7 @@ QString TwzXlsxDocument::writeSheetRels(int sheetNum)
              + num(j) + ".xml\"/>";
     }
     x += "</Relationships>";
-    writePart(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum), x);
+    flush();
     return drawingId;
 }
 
@@ -919,7 +991,11 @@ void TwzXlsxDocument::closeSheet()
     }
     FMergedRetired = 0;
     FMergedRetiredBottom = -1;
-    FHyperlinks.clear();
+    if (FLinkFile) {
+        FLinkFile->remove();
+        FLinkFile.reset();
+    }
+    FLinkCount = 0;
     FSheetOpen = false;
 }
 
@@ -954,14 +1030,8 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
         tail += "<autoFilter ref=\"A" + num(r) + ':' + XlsxColumnName(lastCol).toLatin1() + num(r) + "\"/>";
     }
     FColSettings.clear();
-    // The merged ranges come between this and the rest.
+    // The merged ranges and the links come between this and the rest.
     QByteArray end;
-    if (!FHyperlinks.isEmpty()) {
-        end += "<hyperlinks>";
-        for (qsizetype k = 0; k < FHyperlinks.size(); ++k)
-            end += "<hyperlink ref=\"" + FHyperlinks.at(k).Ref.toLatin1() + "\" r:id=\"rId" + num(k + 1) + "\"/>";
-        end += "</hyperlinks>";
-    }
     end += "<pageMargins left=\"" + general(sheet.LeftMargin) + "\" right=\"" + general(sheet.RightMargin)
             + "\" top=\"" + general(sheet.TopMargin) + "\" bottom=\"" + general(sheet.BottomMargin)
             + "\" header=\"0.3\" footer=\"0.3\"/>";
@@ -990,6 +1060,22 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
     if (!ok)
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
     writeMergedCells(out);
+    if (FLinkCount > 0) {
+        QByteArray x = "<hyperlinks>";
+        const auto flush = [&] {
+            if (out.write(x) != x.size())
+                throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                                      .arg(QDir::toNativeSeparators(path), out.errorString()));
+            x.resize(0);
+        };
+        readHyperlinks([&](qint64 k, const QByteArray &ref, const QByteArray &) {
+            x += "<hyperlink ref=\"" + ref + "\" r:id=\"rId" + num(k) + "\"/>";
+            if (x.size() >= (1 << 20))
+                flush();
+        });
+        x += "</hyperlinks>";
+        flush();
+    }
     if (out.write(end) != end.size())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
 }

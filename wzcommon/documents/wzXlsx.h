@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace tabulix {
@@ -72,11 +73,6 @@ struct TXlsxDefinedRange {
     QString Name;
     QString SheetName;
     int Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
-};
-
-struct TXlsxHyperlink {
-    QString Ref;
-    QString URL;
 };
 
 struct TXlsxFontStyle {
@@ -161,7 +157,6 @@ using TXlsxSheets = QList<TXlsxSheet>;
 using TXlsxColSettings = QList<TXlsxColSetting>;
 using TXlsxMergedCells = QList<TXlsxMergedRange>;
 using TXlsxDefinedRanges = QList<TXlsxDefinedRange>;
-using TXlsxHyperlinks = QList<TXlsxHyperlink>;
 
 class TwzXlsxDocument {
 public:
@@ -301,7 +296,12 @@ private:
     std::unique_ptr<QFile> FMergedFile;
     qint64 FMergedRetired = 0;
     int FMergedRetiredBottom = -1;
-    TXlsxHyperlinks FHyperlinks;
+    // The links of the open sheet, as records of their cell reference and
+    // their target in a file of the package folder (FLinkCount of them).
+    void addHyperlink(QByteArrayView Ref, const QString &URL);
+    void readHyperlinks(const std::function<void(qint64 Number, const QByteArray &Ref, const QByteArray &Target)> &Visit);
+    std::unique_ptr<QFile> FLinkFile;
+    qint64 FLinkCount = 0;
     TXlsxDefinedRanges FDefinedRanges;
     // The shared strings: their markup goes to a file in the package folder
     // as they come, and only a table of their indexes stays in memory.

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -552,7 +553,7 @@ TEST(wzXlsxTest, SharedStringsAreTheSameWhateverTheirHashes)
     EXPECT_TRUE(colliding.strings == plain.strings);
 }
 
-TEST(wzXlsxTest, MergedRangesOfPassedRowsAreStillCheckedAndWrittenInOrder)
+TEST(wzXlsxTest, MergedRangesAndLinksOfPassedRowsAreCheckedAndWrittenInOrder)
 {
     Workbook w;
     w.sheet();
@@ -576,8 +577,13 @@ TEST(wzXlsxTest, MergedRangesOfPassedRowsAreStillCheckedAndWrittenInOrder)
             merge(25, 6, 24, 5, true); // reversed: covers nothing
         merge(r, 3, r, 4, r < 10 || r > 80);
         w.doc.AddRow(15, false);
-        w.doc.AddColData("x", xdtInlineText);
+        // A link on every other row.
+        w.doc.AddColData("x", xdtInlineText, 0, 0, r % 2 ? QStringLiteral("https://example.org/?row=%1&é").arg(r) : "");
     }
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const TPicture picture(img);
+    EXPECT_EQ(w.doc.AddImage(&picture, 2, 2, 0, 0), 0);
     // Ranges over rows written long ago are checked against those too.
     merge(5, 1, 5, 2, false);
     merge(5, 2, 6, 2, true);
@@ -603,5 +609,23 @@ TEST(wzXlsxTest, MergedRangesOfPassedRowsAreStillCheckedAndWrittenInOrder)
     };
     EXPECT_EQ(mergedRefs(1), first);
     EXPECT_EQ(mergedRefs(2), expected);
+    // The links in cell order, their relationships numbered alike, and the
+    // drawing's after them.
+    QString links, relationships;
+    for (int r = 1, k = 1; r < 300; r += 2, ++k) {
+        links += QStringLiteral("<hyperlink ref=\"A%1\" r:id=\"rId%2\"/>").arg(r + 1).arg(k);
+        relationships += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"http://schemas.openxmlformats.org/"
+                                        "officeDocument/2006/relationships/hyperlink\" Target=\"https://example.org/"
+                                        "?row=%2&amp;é\" TargetMode=\"External\"/>")
+                             .arg(k)
+                             .arg(r);
+    }
+    const QString sheet1 = w.part("xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet1.contains(u"</mergeCells><hyperlinks>" + links + u"</hyperlinks><pageMargins "));
+    EXPECT_TRUE(sheet1.endsWith(u"<drawing r:id=\"rId151\"/></worksheet>"));
+    const QString rels = w.part("xl/worksheets/_rels/sheet1.xml.rels");
+    EXPECT_TRUE(rels.contains(u"<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              + relationships + u"<Relationship Id=\"rId151\" "));
+    EXPECT_FALSE(w.part("xl/worksheets/sheet2.xml").contains(u"hyperlink"));
     EXPECT_TRUE(QDir(w.dir.filePath("package/xl/worksheets")).entryList({"_*"}, QDir::Files).isEmpty());
 }
