@@ -100,6 +100,34 @@ void appendNumber(QByteArray &out, qint64 v)
     out.append(digits, putNumber(digits, v) - digits);
 }
 
+// Writes into an open part a megabyte at a time: the parts that may hold
+// something of every row are never built whole in memory.
+class XlsxPieceWriter {
+public:
+    explicit XlsxPieceWriter(QFile &file)
+        : m_file(file)
+    {
+    }
+    template <typename Piece>
+    void add(const Piece &piece)
+    {
+        m_pending += piece;
+        if (m_pending.size() >= (1 << 20))
+            flush();
+    }
+    void flush()
+    {
+        if (m_file.write(m_pending) != m_pending.size())
+            throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+        m_pending.resize(0);
+    }
+
+private:
+    QFile &m_file;
+    QByteArray m_pending;
+};
+
 } // namespace
 
 // --- free functions ---------------------------------------------------------
@@ -435,7 +463,7 @@ public:
     }
 
     // Appends the entries, in the order of their indexes, to `out`.
-    void copyTo(QFile &out, const std::function<QString()> &failed)
+    void copyTo(XlsxPieceWriter &out)
     {
         flush();
         FReader.close();
@@ -443,10 +471,8 @@ public:
         if (!body.open(QIODevice::ReadOnly))
             throw EFOpenError(failure(body, QStringLiteral("Cannot open file \"%1\". %2")));
         QByteArray chunk;
-        while (!(chunk = body.read(1 << 20)).isEmpty()) {
-            if (out.write(chunk) != chunk.size())
-                throw EWriteError(failed());
-        }
+        while (!(chunk = body.read(1 << 20)).isEmpty())
+            out.add(chunk);
         if (body.error() != QFileDevice::NoError)
             throw EReadError(failure(body, QStringLiteral("Cannot read file \"%1\". %2")));
     }
@@ -837,15 +863,10 @@ void TwzXlsxDocument::writeMergedCells(QFile &out)
     const qint64 count = FMergedRetired + FMergedCells.size();
     if (count == 0)
         return;
-    QByteArray x = "<mergeCells count=\"" + num(count) + "\">";
+    XlsxPieceWriter x(out);
+    x.add("<mergeCells count=\"" + num(count) + "\">");
     const auto add = [&](const TXlsxMergedRange &m) {
-        x += "<mergeCell ref=\"" + XlsxRangeRef(m.Row1, m.Col1, m.Row2, m.Col2, false).toLatin1() + "\"/>";
-        if (x.size() >= (1 << 20)) {
-            if (out.write(x) != x.size())
-                throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                                      .arg(QDir::toNativeSeparators(out.fileName()), out.errorString()));
-            x.resize(0);
-        }
+        x.add("<mergeCell ref=\"" + XlsxRangeRef(m.Row1, m.Col1, m.Row2, m.Col2, false).toLatin1() + "\"/>");
     };
     if (FMergedFile) {
         if (!FMergedFile->flush() || !FMergedFile->seek(0))
@@ -864,10 +885,17 @@ void TwzXlsxDocument::writeMergedCells(QFile &out)
     }
     for (const TXlsxMergedRange &m : std::as_const(FMergedCells))
         add(m);
-    x += "</mergeCells>";
-    if (out.write(x) != x.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                              .arg(QDir::toNativeSeparators(out.fileName()), out.errorString()));
+    x.add("</mergeCells>");
+    x.flush();
+}
+
+void TwzXlsxDocument::openPartToAppend(const QString &relative, const QByteArray &head, QFile &file)
+{
+    writePart(relative, head);
+    file.setFileName(FPackage.filePath(relative));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EFOpenError(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
 }
 
 void TwzXlsxDocument::AddRange(const QString &RangeName, const QString &SheetName, int Row1, int Col1, int Row2,
@@ -937,37 +965,23 @@ QString TwzXlsxDocument::writeSheetRels(int sheetNum)
     }
     if (FLinkCount == 0 && drawings.isEmpty())
         return QString();
-    const QString relative = QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum);
-    writePart(relative, QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">");
-    // The links follow a piece at a time: a sheet may hold one on each row.
-    const QString path = FPackage.filePath(relative);
-    QFile file(path);
-    const auto failed = [&] {
-        return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EFOpenError(failed());
-    QByteArray x;
-    const auto flush = [&] {
-        if (file.write(x) != x.size())
-            throw EWriteError(failed());
-        x.resize(0);
-    };
+    QFile file;
+    openPartToAppend(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum),
+                     QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">", file);
+    XlsxPieceWriter x(file);
     readHyperlinks([&](qint64 k, const QByteArray &, const QByteArray &target) {
-        x += "<Relationship Id=\"rId" + num(k) + "\" Type=\"" + relType + "hyperlink\" Target=\"" + target
-             + "\" TargetMode=\"External\"/>";
-        if (x.size() >= (1 << 20))
-            flush();
+        x.add("<Relationship Id=\"rId" + num(k) + "\" Type=\"" + relType + "hyperlink\" Target=\"" + target
+              + "\" TargetMode=\"External\"/>");
     });
     qint64 k = FLinkCount;
     QString drawingId;
     for (int j : drawings) {
         drawingId = QStringLiteral("rId%1").arg(++k);
-        x += "<Relationship Id=\"" + drawingId.toLatin1() + "\" Type=\"" + relType + "drawing\" Target=\"../drawings/drawing"
-             + num(j) + ".xml\"/>";
+        x.add("<Relationship Id=\"" + drawingId.toLatin1() + "\" Type=\"" + relType
+              + "drawing\" Target=\"../drawings/drawing" + num(j) + ".xml\"/>");
     }
-    x += "</Relationships>";
-    flush();
+    x.add("</Relationships>");
+    x.flush();
     return drawingId;
 }
 
@@ -1061,20 +1075,13 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
     writeMergedCells(out);
     if (FLinkCount > 0) {
-        QByteArray x = "<hyperlinks>";
-        const auto flush = [&] {
-            if (out.write(x) != x.size())
-                throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
-                                      .arg(QDir::toNativeSeparators(path), out.errorString()));
-            x.resize(0);
-        };
+        XlsxPieceWriter x(out);
+        x.add("<hyperlinks>");
         readHyperlinks([&](qint64 k, const QByteArray &ref, const QByteArray &) {
-            x += "<hyperlink ref=\"" + ref + "\" r:id=\"rId" + num(k) + "\"/>";
-            if (x.size() >= (1 << 20))
-                flush();
+            x.add("<hyperlink ref=\"" + ref + "\" r:id=\"rId" + num(k) + "\"/>");
         });
-        x += "</hyperlinks>";
-        flush();
+        x.add("</hyperlinks>");
+        x.flush();
     }
     if (out.write(end) != end.size())
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
@@ -1184,25 +1191,20 @@ void TwzXlsxDocument::writeContentTypes()
 
 void TwzXlsxDocument::writeSharedStrings()
 {
-    const QString relative = QStringLiteral("xl/sharedStrings.xml");
     const qint64 unique = FSharedStrings ? FSharedStrings->size() : 0;
-    writePart(relative, QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount)
-                            + "\" uniqueCount=\"" + num(unique) + "\">");
-    // The strings follow from their file rather than as one buffer.
-    const QString path = FPackage.filePath(relative);
-    QFile file(path);
-    const auto failed = [&] {
-        return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EFOpenError(failed());
+    QFile file;
+    openPartToAppend(QStringLiteral("xl/sharedStrings.xml"),
+                     QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount) + "\" uniqueCount=\""
+                         + num(unique) + "\">",
+                     file);
+    XlsxPieceWriter out(file);
     if (FSharedStrings) {
-        FSharedStrings->copyTo(file, failed);
+        FSharedStrings->copyTo(out);
         // Its file leaves the package before the package is zipped.
         FSharedStrings.reset();
     }
-    if (file.write("</sst>") != 6)
-        throw EWriteError(failed());
+    out.add("</sst>");
+    out.flush();
 }
 
 void TwzXlsxDocument::writeCoreProperties()

@@ -254,6 +254,8 @@ private:
     void writeSharedStrings();
     void writeCoreProperties();
     void writePart(const QString &relative, const QByteArray &markup);
+    // Writes the part's start and opens it for the rest.
+    void openPartToAppend(const QString &relative, const QByteArray &head, QFile &file);
 
     QString FAppVersion = QStringLiteral("1.0");
     TPackageFolder FPackage;
