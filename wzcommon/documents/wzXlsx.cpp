@@ -104,10 +104,7 @@ void appendNumber(QByteArray &out, qint64 v)
 // something of every row are never built whole in memory.
 class XlsxPieceWriter {
 public:
-    explicit XlsxPieceWriter(QFile &file)
-        : m_file(file)
-    {
-    }
+    explicit XlsxPieceWriter(QFile &file) : m_file(file) {}
     template <typename Piece>
     void add(const Piece &piece)
     {
@@ -420,10 +417,7 @@ constexpr qint64 xlsxEntryCloseSize = sizeof(xlsxEntryClose) - 1;
 
 class TwzXlsxDocument::TSharedStrings {
 public:
-    TSharedStrings(const QString &path, quint64 (*hash)(QByteArrayView))
-        : FHash(hash)
-        , FWriter(path)
-        , FReader(path)
+    TSharedStrings(const QString &path, quint64 (*hash)(QByteArrayView)) : FHash(hash), FWriter(path), FReader(path)
     {
         if (!FWriter.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw EFOpenError(failure(FWriter, QStringLiteral("Cannot create file \"%1\". %2")));
@@ -489,16 +483,10 @@ private:
         return format.arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
     }
 
-    quint64 hashOf(QByteArrayView utf8) const
-    {
-        return FHash ? FHash(utf8) : quint64(qHash(utf8, 0));
-    }
+    quint64 hashOf(QByteArrayView utf8) const { return FHash ? FHash(utf8) : quint64(qHash(utf8, 0)); }
     // The hash bits above the index in a slot: the top bits of the hash,
     // while its low bits choose the slot.
-    quint32 fragmentOf(quint64 hash) const
-    {
-        return FIndexBits >= 32 ? 0 : quint32(hash >> (32 + FIndexBits));
-    }
+    quint32 fragmentOf(quint64 hash) const { return FIndexBits >= 32 ? 0 : quint32(hash >> (32 + FIndexBits)); }
 
     // Where entry `index` starts in the kept markup.
     qint64 entryStart(qint64 index) const
@@ -876,8 +864,9 @@ void TwzXlsxDocument::writeMergedCells(QFile &out)
             const qint64 n = std::min<qint64>(qint64(slice.size()), FMergedRetired - done);
             const auto bytes = qint64(n * sizeof(TXlsxMergedRange));
             if (FMergedFile->read(reinterpret_cast<char *>(slice.data()), bytes) != bytes)
-                throw EReadError(QStringLiteral("Cannot read file \"%1\". %2")
-                                     .arg(QDir::toNativeSeparators(FMergedFile->fileName()), FMergedFile->errorString()));
+                throw EReadError(
+                    QStringLiteral("Cannot read file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(FMergedFile->fileName()), FMergedFile->errorString()));
             for (qint64 k = 0; k < n; ++k)
                 add(slice[size_t(k)]);
             done += n;
@@ -1046,9 +1035,9 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
     FColSettings.clear();
     // The merged ranges and the links come between this and the rest.
     QByteArray end;
-    end += "<pageMargins left=\"" + general(sheet.LeftMargin) + "\" right=\"" + general(sheet.RightMargin)
-            + "\" top=\"" + general(sheet.TopMargin) + "\" bottom=\"" + general(sheet.BottomMargin)
-            + "\" header=\"0.3\" footer=\"0.3\"/>";
+    end += "<pageMargins left=\"" + general(sheet.LeftMargin) + "\" right=\"" + general(sheet.RightMargin) + "\" top=\""
+           + general(sheet.TopMargin) + "\" bottom=\"" + general(sheet.BottomMargin)
+           + "\" header=\"0.3\" footer=\"0.3\"/>";
     if (sheet.IsLandscape || sheet.PaperSize != 9) {
         end += "<pageSetup paperSize=\"" + num(sheet.PaperSize) + '"';
         if (sheet.IsLandscape)
@@ -1084,7 +1073,8 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
         x.flush();
     }
     if (out.write(end) != end.size())
-        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
 }
 
 void TwzXlsxDocument::writeWorkbook()
@@ -1194,8 +1184,8 @@ void TwzXlsxDocument::writeSharedStrings()
     const qint64 unique = FSharedStrings ? FSharedStrings->size() : 0;
     QFile file;
     openPartToAppend(QStringLiteral("xl/sharedStrings.xml"),
-                     QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount) + "\" uniqueCount=\""
-                         + num(unique) + "\">",
+                     QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount)
+                         + "\" uniqueCount=\"" + num(unique) + "\">",
                      file);
     XlsxPieceWriter out(file);
     if (FSharedStrings) {

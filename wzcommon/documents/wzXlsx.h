@@ -301,7 +301,8 @@ private:
     // The links of the open sheet, as records of their cell reference and
     // their target in a file of the package folder (FLinkCount of them).
     void addHyperlink(QByteArrayView Ref, const QString &URL);
-    void readHyperlinks(const std::function<void(qint64 Number, const QByteArray &Ref, const QByteArray &Target)> &Visit);
+    void readHyperlinks(
+        const std::function<void(qint64 Number, const QByteArray &Ref, const QByteArray &Target)> &Visit);
     std::unique_ptr<QFile> FLinkFile;
     qint64 FLinkCount = 0;
     TXlsxDefinedRanges FDefinedRanges;

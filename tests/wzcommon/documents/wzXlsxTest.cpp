@@ -546,8 +546,9 @@ TEST(wzXlsxTest, SharedStringsAreTheSameWhateverTheirHashes)
     for (const QRegularExpressionMatch &m : value.globalMatch(plain.sheet))
         indexes += m.captured();
     EXPECT_TRUE(indexes == expectedIndexes);
-    EXPECT_TRUE(plain.strings.endsWith(QStringLiteral("count=\"%1\" uniqueCount=\"%2\">").arg(cells.size()).arg(seen.size())
-                                       + expectedStrings + u"</sst>"));
+    EXPECT_TRUE(
+        plain.strings.endsWith(QStringLiteral("count=\"%1\" uniqueCount=\"%2\">").arg(cells.size()).arg(seen.size())
+                               + expectedStrings + u"</sst>"));
     EXPECT_GT(plain.strings.size(), 1 << 20);
     EXPECT_TRUE(colliding.sheet == plain.sheet);
     EXPECT_TRUE(colliding.strings == plain.strings);
