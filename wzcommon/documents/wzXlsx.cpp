@@ -12,8 +12,10 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
+#include <functional>
 
 namespace tabulix {
 
@@ -97,6 +99,31 @@ void appendNumber(QByteArray &out, qint64 v)
     char digits[24];
     out.append(digits, putNumber(digits, v) - digits);
 }
+
+// Writes into an open part a megabyte at a time: the parts that may hold
+// something of every row are never built whole in memory.
+class XlsxPieceWriter {
+public:
+    explicit XlsxPieceWriter(QFile &file) : m_file(file) {}
+    template <typename Piece>
+    void add(const Piece &piece)
+    {
+        m_pending += piece;
+        if (m_pending.size() >= (1 << 20))
+            flush();
+    }
+    void flush()
+    {
+        if (m_file.write(m_pending) != m_pending.size())
+            throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(m_file.fileName()), m_file.errorString()));
+        m_pending.resize(0);
+    }
+
+private:
+    QFile &m_file;
+    QByteArray m_pending;
+};
 
 } // namespace
 
@@ -205,6 +232,12 @@ TwzXlsxDocument::~TwzXlsxDocument()
 {
     // Row files are closed before an owned package folder goes.
     FRowFile.reset();
+    for (std::unique_ptr<QFile> *kept : {&FMergedFile, &FLinkFile}) {
+        if (*kept)
+            (*kept)->remove();
+        kept->reset();
+    }
+    FSharedStrings.reset();
     FPackage.close();
 }
 
@@ -342,6 +375,7 @@ int TwzXlsxDocument::AddRow(int Height, bool CustomHeight)
     requireSheet();
     flushRow();
     ++FRow;
+    retireMergedCells(FRow);
     FCol = -1;
     FRowHeight = std::max(1, Height);
     FRowMaxHeight = FRowHeight;
@@ -361,59 +395,249 @@ QString TwzXlsxDocument::prepareCellText(const QString &text) const
     return PrepareSheetCellText(text, UseRawData);
 }
 
-const char *TwzXlsxDocument::keepSharedString(const QByteArray &utf8)
-{
-    constexpr qsizetype blockSize = 1 << 20;
-    const qsizetype size = utf8.size();
-    if (size > FSharedStringBlockFree) {
-        // A text longer than a block gets one of its own.
-        const qsizetype bytes = std::max(size, blockSize);
-        FSharedStringBlocks.push_back(std::make_unique<char[]>(size_t(bytes)));
-        FSharedStringBlockEnd = FSharedStringBlocks.back().get();
-        FSharedStringBlockFree = bytes;
-    }
-    char *at = FSharedStringBlockEnd;
-    if (size > 0)
-        std::memcpy(at, utf8.constData(), size_t(size));
-    FSharedStringBlockEnd += size;
-    FSharedStringBlockFree -= size;
-    return at;
-}
+// --- shared strings -------------------------------------------------------------
+//
+// A long report has a text of its own on most rows, so the texts are not
+// kept in memory: each new one is appended, as the markup of its entry in
+// the shared-strings part, to a file in the package folder. In memory stay
+// where each entry starts (four bytes a text) and an open hash table of
+// four-byte slots, each holding a text's index and as many bits of its
+// hash as the index leaves free. A text whose slot matches is read back
+// (from a small cache of recent short texts, the unwritten buffer or the
+// file) and compared before its index is taken.
 
-void TwzXlsxDocument::growSharedStringSlots()
-{
-    const size_t slots = std::max<size_t>(1024, FSharedStringSlots.size() * 2);
-    FSharedStringSlots.assign(slots, -1);
-    const size_t mask = slots - 1;
-    for (size_t i = 0; i < FSharedStrings.size(); ++i) {
-        size_t at = FSharedStrings[i].Hash & mask;
-        while (FSharedStringSlots[at] >= 0)
-            at = (at + 1) & mask;
-        FSharedStringSlots[at] = qint32(i);
+namespace {
+
+constexpr char xlsxEntryOpen[] = "<si><t>";
+constexpr char xlsxEntryClose[] = "</t></si>";
+constexpr qint64 xlsxEntryOpenSize = sizeof(xlsxEntryOpen) - 1;
+constexpr qint64 xlsxEntryCloseSize = sizeof(xlsxEntryClose) - 1;
+
+} // namespace
+
+class TwzXlsxDocument::TSharedStrings {
+public:
+    TSharedStrings(const QString &path, quint64 (*hash)(QByteArrayView)) : FHash(hash), FWriter(path), FReader(path)
+    {
+        if (!FWriter.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            throw EFOpenError(failure(FWriter, QStringLiteral("Cannot create file \"%1\". %2")));
+        FPending.reserve(FlushSize + 4096);
     }
-}
+    ~TSharedStrings()
+    {
+        FReader.close();
+        FWriter.close();
+        QFile::remove(FWriter.fileName());
+    }
+    TSharedStrings(const TSharedStrings &) = delete;
+    TSharedStrings &operator=(const TSharedStrings &) = delete;
+
+    qint64 size() const { return FCount; }
+
+    // The index of the text, added when it is new.
+    qint64 indexOf(QByteArrayView utf8)
+    {
+        if (4 * (FCount + 1) > 3 * qint64(FSlots.size()))
+            grow();
+        const quint64 hash = hashOf(utf8);
+        const quint32 fragment = fragmentOf(hash);
+        const size_t mask = FSlots.size() - 1;
+        for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
+            const quint32 slot = FSlots[at];
+            if (slot == 0) {
+                const qint64 index = FCount;
+                FSlots[at] = (fragment << FIndexBits) | quint32(index + 1);
+                append(utf8);
+                return index;
+            }
+            const quint32 index = (slot & FIndexMask) - 1;
+            if ((slot >> FIndexBits) == fragment && same(index, utf8))
+                return index;
+        }
+    }
+
+    // Appends the entries, in the order of their indexes, to `out`.
+    void copyTo(XlsxPieceWriter &out)
+    {
+        flush();
+        FReader.close();
+        QFile body(FWriter.fileName());
+        if (!body.open(QIODevice::ReadOnly))
+            throw EFOpenError(failure(body, QStringLiteral("Cannot open file \"%1\". %2")));
+        QByteArray chunk;
+        while (!(chunk = body.read(1 << 20)).isEmpty())
+            out.add(chunk);
+        if (body.error() != QFileDevice::NoError)
+            throw EReadError(failure(body, QStringLiteral("Cannot read file \"%1\". %2")));
+    }
+
+private:
+    static constexpr qsizetype FlushSize = 1 << 20;
+    static constexpr qint64 BlockEntries = 1 << 16;
+    // Texts up to this size are kept in the cache of recent texts.
+    static constexpr qsizetype CachedTextSize = 256;
+    static constexpr size_t CacheEntries = 4096;
+
+    static QString failure(const QFile &file, const QString &format)
+    {
+        return format.arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+    }
+
+    quint64 hashOf(QByteArrayView utf8) const { return FHash ? FHash(utf8) : quint64(qHash(utf8, 0)); }
+    // The hash bits above the index in a slot: the top bits of the hash,
+    // while its low bits choose the slot.
+    quint32 fragmentOf(quint64 hash) const { return FIndexBits >= 32 ? 0 : quint32(hash >> (32 + FIndexBits)); }
+
+    // Where entry `index` starts in the kept markup.
+    qint64 entryStart(qint64 index) const
+    {
+        const quint32 low = FStarts[size_t(index / BlockEntries)][size_t(index % BlockEntries)];
+        const auto high = std::upper_bound(FWraps.begin(), FWraps.end(), index) - FWraps.begin();
+        return (qint64(high) << 32) | qint64(low);
+    }
+    qint64 markupSize() const { return FWritten + FPending.size(); }
+    // The text of entry `index` lies at [first, last) of the markup.
+    void textRange(qint64 index, qint64 &first, qint64 &last) const
+    {
+        first = entryStart(index) + xlsxEntryOpenSize;
+        last = (index + 1 < FCount ? entryStart(index + 1) : markupSize()) - xlsxEntryCloseSize;
+    }
+
+    void append(QByteArrayView utf8)
+    {
+        const qint64 at = markupSize();
+        const qint64 index = FCount;
+        if (index % BlockEntries == 0)
+            FStarts.push_back(std::make_unique<quint32[]>(size_t(BlockEntries)));
+        FStarts.back()[size_t(index % BlockEntries)] = quint32(at);
+        if (index > 0 && (at >> 32) != (entryStart(index - 1) >> 32))
+            FWraps.push_back(index);
+        ++FCount;
+        FPending += xlsxEntryOpen;
+        FPending += utf8;
+        FPending += xlsxEntryClose;
+        if (FPending.size() >= FlushSize)
+            flush();
+    }
+
+    void flush()
+    {
+        if (FPending.isEmpty())
+            return;
+        if (FWriter.write(FPending) != FPending.size())
+            throw EWriteError(failure(FWriter, QStringLiteral("Cannot write file \"%1\". %2")));
+        FWritten += FPending.size();
+        FPending.resize(0); // keeps its room
+    }
+
+    // Reads [first, last) of the written markup into `out`.
+    void readWritten(qint64 first, qint64 last, QByteArray &out)
+    {
+        if (!FReader.isOpen() && !FReader.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            throw EFOpenError(failure(FReader, QStringLiteral("Cannot open file \"%1\". %2")));
+        out.resize(last - first);
+        if (!FReader.seek(first) || FReader.read(out.data(), out.size()) != out.size())
+            throw EReadError(failure(FReader, QStringLiteral("Cannot read file \"%1\". %2")));
+    }
+
+    bool same(qint64 index, QByteArrayView utf8)
+    {
+        qint64 first = 0, last = 0;
+        textRange(index, first, last);
+        if (last - first != utf8.size())
+            return false;
+        if (first >= FWritten)
+            return QByteArrayView(FPending.constData() + (first - FWritten), utf8.size()) == utf8;
+        if (utf8.size() > CachedTextSize) {
+            readWritten(first, last, FScratch);
+            return QByteArrayView(FScratch) == utf8;
+        }
+        TCached &cached = FCache[size_t(index) % CacheEntries];
+        if (cached.Index != index) {
+            readWritten(first, last, cached.Text);
+            cached.Index = index;
+        }
+        return QByteArrayView(cached.Text) == utf8;
+    }
+
+    // Doubles the table: every kept text is hashed again as the markup is
+    // read back from its start.
+    void grow()
+    {
+        const size_t slots = std::max<size_t>(1024, FSlots.size() * 2);
+        if (slots > (size_t(1) << 31))
+            throw EInvalidOperation(QStringLiteral("The workbook holds more distinct texts than it can index."));
+        FSlots.assign(slots, 0); // the old table goes first: no peak of both
+        FIndexBits = std::countr_zero(slots);
+        FIndexMask = FIndexBits >= 32 ? ~quint32(0) : (quint32(1) << FIndexBits) - 1;
+        if (FCount == 0)
+            return;
+        flush();
+        FReader.close();
+        QFile body(FWriter.fileName());
+        if (!body.open(QIODevice::ReadOnly))
+            throw EFOpenError(failure(body, QStringLiteral("Cannot open file \"%1\". %2")));
+        QByteArray window;
+        qint64 windowStart = 0;
+        const size_t mask = slots - 1;
+        for (qint64 index = 0; index < FCount; ++index) {
+            qint64 first = 0, last = 0;
+            textRange(index, first, last);
+            if (last > windowStart + window.size()) {
+                // Keeps the start of the text when it is read already.
+                if (first < windowStart + window.size()) {
+                    window.remove(0, first - windowStart);
+                } else {
+                    window.clear();
+                    if (!body.seek(first))
+                        throw EReadError(failure(body, QStringLiteral("Cannot read file \"%1\". %2")));
+                }
+                windowStart = first;
+                while (last > windowStart + window.size()) {
+                    const QByteArray chunk = body.read(std::max<qint64>(1 << 20, last - windowStart - window.size()));
+                    if (chunk.isEmpty())
+                        throw EReadError(failure(body, QStringLiteral("Cannot read file \"%1\". %2")));
+                    window += chunk;
+                }
+            }
+            const quint64 hash = hashOf(QByteArrayView(window).sliced(first - windowStart, last - first));
+            size_t at = size_t(hash) & mask;
+            while (FSlots[at] != 0)
+                at = (at + 1) & mask;
+            FSlots[at] = (fragmentOf(hash) << FIndexBits) | quint32(index + 1);
+        }
+    }
+
+    struct TCached {
+        qint64 Index = -1;
+        QByteArray Text;
+    };
+
+    quint64 (*FHash)(QByteArrayView) = nullptr;
+    std::vector<quint32> FSlots;
+    int FIndexBits = 0;
+    quint32 FIndexMask = 0;
+    qint64 FCount = 0;
+    // Entry starts, the low 32 bits in blocks that never move; FWraps lists
+    // the indexes at which the high bits go up by one.
+    std::vector<std::unique_ptr<quint32[]>> FStarts;
+    std::vector<qint64> FWraps;
+    QFile FWriter;
+    QFile FReader;
+    qint64 FWritten = 0;
+    QByteArray FPending;
+    QByteArray FScratch;
+    std::vector<TCached> FCache = std::vector<TCached>(CacheEntries);
+};
 
 int TwzXlsxDocument::sharedStringIndex(const QString &text)
 {
     ++FSharedStringCount;
+    if (!FSharedStrings)
+        FSharedStrings = std::make_unique<TSharedStrings>(packagePath(QStringLiteral("xl/_sharedStrings.xml")),
+                                                          SharedStringHash);
     const QByteArray utf8 = text.toUtf8();
-    const auto hash = quint32(qHash(QByteArrayView(utf8), 0));
-    // At most half full, so that a search ends soon.
-    if (FSharedStringSlots.size() < 2 * (FSharedStrings.size() + 1))
-        growSharedStringSlots();
-    const size_t mask = FSharedStringSlots.size() - 1;
-    for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const qint32 index = FSharedStringSlots[at];
-        if (index < 0) {
-            FSharedStringSlots[at] = qint32(FSharedStrings.size());
-            FSharedStrings.push_back({keepSharedString(utf8), quint32(utf8.size()), hash});
-            return FSharedStringSlots[at];
-        }
-        const TSharedString &kept = FSharedStrings[size_t(index)];
-        if (kept.Hash == hash && qsizetype(kept.Size) == utf8.size()
-            && std::memcmp(kept.Data, utf8.constData(), kept.Size) == 0)
-            return index;
-    }
+    return int(FSharedStrings->indexOf(QByteArrayView(utf8)));
 }
 
 int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, int StyleIndex, int RowHeight,
@@ -498,7 +722,7 @@ int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, 
         }
         p = type == xdtInlineText ? put(p, "</t></is></c>") : put(p, "</v></c>");
         if (!URL.isEmpty())
-            FHyperlinks.append({QString::fromLatin1(ref, refSize), URL});
+            addHyperlink(QByteArrayView(ref, refSize), URL);
         c.truncate(p - base);
     }
     FRowMaxHeight = std::max(FRowMaxHeight, RowHeight);
@@ -534,13 +758,15 @@ int TwzXlsxDocument::AddMergedCell(int Row1, int Col1, int Row2, int Col2)
         if (it == FMergedIndex.constEnd())
             continue;
         for (const int i : it.value()) {
-            const TXlsxMergedRange &m = FMergedCells.at(i);
+            const TXlsxMergedRange &m = FMergedCells.at(qsizetype(i - FMergedRetired));
             if (std::max(m.Row1, r1) <= std::min(m.Row2, r2) && std::max(m.Col1, c1) <= std::min(m.Col2, c2))
                 return -1;
         }
     }
+    if (r1 <= FMergedRetiredBottom && overlapsRetiredMergedCell(r1, c1, r2, c2))
+        return -1;
     FMergedCells.append({Row1, Col1, Row2, Col2});
-    const int index = int(FMergedCells.size()) - 1;
+    const int index = int(FMergedRetired + FMergedCells.size() - 1);
     if (Row1 <= Row2 && Col1 <= Col2) {
         for (int band = mergeBand(Row1); band <= mergeBand(Row2); ++band)
             FMergedIndex[band].append(index);
@@ -548,10 +774,175 @@ int TwzXlsxDocument::AddMergedCell(int Row1, int Col1, int Row2, int Col2)
     return index;
 }
 
+QString TwzXlsxDocument::mergedFilePath() const
+{
+    return packagePath(QStringLiteral("xl/worksheets/_merged%1.bin").arg(FSheetNum));
+}
+
+void TwzXlsxDocument::retireMergedCells(int Row)
+{
+    // Only from the front, so that the kept ranges stay in index order.
+    qsizetype n = 0;
+    while (n < FMergedCells.size()) {
+        const TXlsxMergedRange &m = FMergedCells.at(n);
+        if (std::max(m.Row1, m.Row2) >= Row)
+            break;
+        ++n;
+    }
+    if (n == 0)
+        return;
+    if (!FMergedFile) {
+        FMergedFile = std::make_unique<QFile>(mergedFilePath());
+        if (!FMergedFile->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(FMergedFile->fileName()), FMergedFile->errorString()));
+    }
+    const auto bytes = qint64(n * sizeof(TXlsxMergedRange));
+    if (FMergedFile->write(reinterpret_cast<const char *>(FMergedCells.constData()), bytes) != bytes)
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(FMergedFile->fileName()), FMergedFile->errorString()));
+    for (qsizetype k = 0; k < n; ++k) {
+        const TXlsxMergedRange &m = FMergedCells.at(k);
+        if (m.Row1 > m.Row2 || m.Col1 > m.Col2)
+            continue;
+        FMergedRetiredBottom = std::max(FMergedRetiredBottom, m.Row2);
+        // The range is the first of each of its bands' lists.
+        for (int band = mergeBand(m.Row1); band <= mergeBand(m.Row2); ++band) {
+            const auto it = FMergedIndex.find(band);
+            if (it == FMergedIndex.end())
+                continue;
+            it.value().removeFirst();
+            if (it.value().isEmpty())
+                FMergedIndex.erase(it);
+        }
+    }
+    FMergedCells.remove(0, n);
+    FMergedRetired += n;
+}
+
+bool TwzXlsxDocument::overlapsRetiredMergedCell(int Row1, int Col1, int Row2, int Col2)
+{
+    // Rare: a range added over rows written long before. The records are
+    // read back in slices.
+    if (!FMergedFile || !FMergedFile->flush() || !FMergedFile->seek(0))
+        throw EReadError(QStringLiteral("Cannot read the merged cells of the sheet."));
+    bool found = false;
+    std::vector<TXlsxMergedRange> slice(4096);
+    for (qint64 done = 0; done < FMergedRetired && !found;) {
+        const qint64 n = std::min<qint64>(qint64(slice.size()), FMergedRetired - done);
+        const auto bytes = qint64(n * sizeof(TXlsxMergedRange));
+        if (FMergedFile->read(reinterpret_cast<char *>(slice.data()), bytes) != bytes)
+            throw EReadError(QStringLiteral("Cannot read file \"%1\". %2")
+                                 .arg(QDir::toNativeSeparators(FMergedFile->fileName()), FMergedFile->errorString()));
+        for (qint64 k = 0; k < n && !found; ++k) {
+            const TXlsxMergedRange &m = slice[size_t(k)];
+            found = m.Row1 <= m.Row2 && m.Col1 <= m.Col2 && std::max(m.Row1, Row1) <= std::min(m.Row2, Row2)
+                    && std::max(m.Col1, Col1) <= std::min(m.Col2, Col2);
+        }
+        done += n;
+    }
+    if (!FMergedFile->seek(FMergedFile->size()))
+        throw EReadError(QStringLiteral("Cannot read the merged cells of the sheet."));
+    return found;
+}
+
+void TwzXlsxDocument::writeMergedCells(QFile &out)
+{
+    const qint64 count = FMergedRetired + FMergedCells.size();
+    if (count == 0)
+        return;
+    XlsxPieceWriter x(out);
+    x.add("<mergeCells count=\"" + num(count) + "\">");
+    const auto add = [&](const TXlsxMergedRange &m) {
+        x.add("<mergeCell ref=\"" + XlsxRangeRef(m.Row1, m.Col1, m.Row2, m.Col2, false).toLatin1() + "\"/>");
+    };
+    if (FMergedFile) {
+        if (!FMergedFile->flush() || !FMergedFile->seek(0))
+            throw EReadError(QStringLiteral("Cannot read the merged cells of the sheet."));
+        std::vector<TXlsxMergedRange> slice(4096);
+        for (qint64 done = 0; done < FMergedRetired;) {
+            const qint64 n = std::min<qint64>(qint64(slice.size()), FMergedRetired - done);
+            const auto bytes = qint64(n * sizeof(TXlsxMergedRange));
+            if (FMergedFile->read(reinterpret_cast<char *>(slice.data()), bytes) != bytes)
+                throw EReadError(
+                    QStringLiteral("Cannot read file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(FMergedFile->fileName()), FMergedFile->errorString()));
+            for (qint64 k = 0; k < n; ++k)
+                add(slice[size_t(k)]);
+            done += n;
+        }
+    }
+    for (const TXlsxMergedRange &m : std::as_const(FMergedCells))
+        add(m);
+    x.add("</mergeCells>");
+    x.flush();
+}
+
+void TwzXlsxDocument::openPartToAppend(const QString &relative, const QByteArray &head, QFile &file)
+{
+    writePart(relative, head);
+    file.setFileName(FPackage.filePath(relative));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EFOpenError(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+}
+
 void TwzXlsxDocument::AddRange(const QString &RangeName, const QString &SheetName, int Row1, int Col1, int Row2,
                                int Col2)
 {
     FDefinedRanges.append({RangeName, SheetName, Row1, Col1, Row2, Col2});
+}
+
+void TwzXlsxDocument::addHyperlink(QByteArrayView Ref, const QString &URL)
+{
+    if (!FLinkFile) {
+        FLinkFile = std::make_unique<QFile>(packagePath(QStringLiteral("xl/worksheets/_links%1.bin").arg(FSheetNum)));
+        if (!FLinkFile->open(QIODevice::ReadWrite | QIODevice::Truncate))
+            throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
+                                  .arg(QDir::toNativeSeparators(FLinkFile->fileName()), FLinkFile->errorString()));
+    }
+    // The target as it stands in the relationship's attribute.
+    const QByteArray target = attr(URL);
+    QByteArray record;
+    const auto putSize = [&](qsizetype size) {
+        const auto n = quint32(size);
+        record.append(reinterpret_cast<const char *>(&n), sizeof(n));
+    };
+    putSize(Ref.size());
+    record += Ref;
+    putSize(target.size());
+    record += target;
+    if (FLinkFile->write(record) != record.size())
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2")
+                              .arg(QDir::toNativeSeparators(FLinkFile->fileName()), FLinkFile->errorString()));
+    ++FLinkCount;
+}
+
+void TwzXlsxDocument::readHyperlinks(
+    const std::function<void(qint64 Number, const QByteArray &Ref, const QByteArray &Target)> &Visit)
+{
+    if (!FLinkFile)
+        return;
+    const auto failed = [&] {
+        return QStringLiteral("Cannot read file \"%1\". %2")
+            .arg(QDir::toNativeSeparators(FLinkFile->fileName()), FLinkFile->errorString());
+    };
+    if (!FLinkFile->flush() || !FLinkFile->seek(0))
+        throw EReadError(failed());
+    const auto take = [&](QByteArray &into) {
+        quint32 n = 0;
+        if (FLinkFile->read(reinterpret_cast<char *>(&n), sizeof(n)) != qint64(sizeof(n)))
+            throw EReadError(failed());
+        into = FLinkFile->read(qint64(n));
+        if (into.size() != qsizetype(n))
+            throw EReadError(failed());
+    };
+    QByteArray ref, target;
+    for (qint64 k = 1; k <= FLinkCount; ++k) {
+        take(ref);
+        take(target);
+        Visit(k, ref, target);
+    }
 }
 
 QString TwzXlsxDocument::writeSheetRels(int sheetNum)
@@ -561,21 +952,25 @@ QString TwzXlsxDocument::writeSheetRels(int sheetNum)
         if (FDrawings.at(j).SheetNum == sheetNum)
             drawings.append(int(j + 1));
     }
-    if (FHyperlinks.isEmpty() && drawings.isEmpty())
+    if (FLinkCount == 0 && drawings.isEmpty())
         return QString();
-    QByteArray x = QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">";
-    int k = 0;
-    for (const TXlsxHyperlink &h : std::as_const(FHyperlinks))
-        x += "<Relationship Id=\"rId" + num(++k) + "\" Type=\"" + relType + "hyperlink\" Target=\"" + attr(h.URL)
-             + "\" TargetMode=\"External\"/>";
+    QFile file;
+    openPartToAppend(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum),
+                     QByteArray("<Relationships xmlns=\"") + nsRelPkg + "\">", file);
+    XlsxPieceWriter x(file);
+    readHyperlinks([&](qint64 k, const QByteArray &, const QByteArray &target) {
+        x.add("<Relationship Id=\"rId" + num(k) + "\" Type=\"" + relType + "hyperlink\" Target=\"" + target
+              + "\" TargetMode=\"External\"/>");
+    });
+    qint64 k = FLinkCount;
     QString drawingId;
     for (int j : drawings) {
         drawingId = QStringLiteral("rId%1").arg(++k);
-        x += "<Relationship Id=\"" + drawingId.toLatin1() + "\" Type=\"" + relType + "drawing\" Target=\"../drawings/drawing"
-             + num(j) + ".xml\"/>";
+        x.add("<Relationship Id=\"" + drawingId.toLatin1() + "\" Type=\"" + relType
+              + "drawing\" Target=\"../drawings/drawing" + num(j) + ".xml\"/>");
     }
-    x += "</Relationships>";
-    writePart(QStringLiteral("xl/worksheets/_rels/sheet%1.xml.rels").arg(sheetNum), x);
+    x.add("</Relationships>");
+    x.flush();
     return drawingId;
 }
 
@@ -591,7 +986,19 @@ void TwzXlsxDocument::closeSheet()
     writeSheetPart(FSheetNum, drawingId);
     FRowFile->remove();
     FRowFile.reset();
-    FHyperlinks.clear();
+    FMergedCells.clear();
+    FMergedIndex.clear();
+    if (FMergedFile) {
+        FMergedFile->remove();
+        FMergedFile.reset();
+    }
+    FMergedRetired = 0;
+    FMergedRetiredBottom = -1;
+    if (FLinkFile) {
+        FLinkFile->remove();
+        FLinkFile.reset();
+    }
+    FLinkCount = 0;
     FSheetOpen = false;
 }
 
@@ -626,32 +1033,20 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
         tail += "<autoFilter ref=\"A" + num(r) + ':' + XlsxColumnName(lastCol).toLatin1() + num(r) + "\"/>";
     }
     FColSettings.clear();
-    if (!FMergedCells.isEmpty()) {
-        tail += "<mergeCells count=\"" + num(FMergedCells.size()) + "\">";
-        for (const TXlsxMergedRange &m : std::as_const(FMergedCells))
-            tail += "<mergeCell ref=\"" + XlsxRangeRef(m.Row1, m.Col1, m.Row2, m.Col2, false).toLatin1() + "\"/>";
-        tail += "</mergeCells>";
-        FMergedCells.clear();
-        FMergedIndex.clear();
-    }
-    if (!FHyperlinks.isEmpty()) {
-        tail += "<hyperlinks>";
-        for (qsizetype k = 0; k < FHyperlinks.size(); ++k)
-            tail += "<hyperlink ref=\"" + FHyperlinks.at(k).Ref.toLatin1() + "\" r:id=\"rId" + num(k + 1) + "\"/>";
-        tail += "</hyperlinks>";
-    }
-    tail += "<pageMargins left=\"" + general(sheet.LeftMargin) + "\" right=\"" + general(sheet.RightMargin)
-            + "\" top=\"" + general(sheet.TopMargin) + "\" bottom=\"" + general(sheet.BottomMargin)
-            + "\" header=\"0.3\" footer=\"0.3\"/>";
+    // The merged ranges and the links come between this and the rest.
+    QByteArray end;
+    end += "<pageMargins left=\"" + general(sheet.LeftMargin) + "\" right=\"" + general(sheet.RightMargin) + "\" top=\""
+           + general(sheet.TopMargin) + "\" bottom=\"" + general(sheet.BottomMargin)
+           + "\" header=\"0.3\" footer=\"0.3\"/>";
     if (sheet.IsLandscape || sheet.PaperSize != 9) {
-        tail += "<pageSetup paperSize=\"" + num(sheet.PaperSize) + '"';
+        end += "<pageSetup paperSize=\"" + num(sheet.PaperSize) + '"';
         if (sheet.IsLandscape)
-            tail += " orientation=\"landscape\"";
-        tail += "/>";
+            end += " orientation=\"landscape\"";
+        end += "/>";
     }
     if (!drawingRelId.isEmpty())
-        tail += "<drawing r:id=\"" + drawingRelId.toLatin1() + "\"/>";
-    tail += "</worksheet>";
+        end += "<drawing r:id=\"" + drawingRelId.toLatin1() + "\"/>";
+    end += "</worksheet>";
 
     const QString path = packagePath(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNum));
     QFile out(path);
@@ -667,6 +1062,19 @@ void TwzXlsxDocument::writeSheetPart(int sheetNum, const QString &drawingRelId)
     ok = ok && out.write(tail) == tail.size();
     if (!ok)
         throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
+    writeMergedCells(out);
+    if (FLinkCount > 0) {
+        XlsxPieceWriter x(out);
+        x.add("<hyperlinks>");
+        readHyperlinks([&](qint64 k, const QByteArray &ref, const QByteArray &) {
+            x.add("<hyperlink ref=\"" + ref + "\" r:id=\"rId" + num(k) + "\"/>");
+        });
+        x.add("</hyperlinks>");
+        x.flush();
+    }
+    if (out.write(end) != end.size())
+        throw EWriteError(
+            QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), out.errorString()));
 }
 
 void TwzXlsxDocument::writeWorkbook()
@@ -773,32 +1181,20 @@ void TwzXlsxDocument::writeContentTypes()
 
 void TwzXlsxDocument::writeSharedStrings()
 {
-    const QString relative = QStringLiteral("xl/sharedStrings.xml");
-    writePart(relative, QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount)
-                            + "\" uniqueCount=\"" + num(qint64(FSharedStrings.size())) + "\">");
-    // The strings follow a piece at a time rather than as one buffer.
-    const QString path = FPackage.filePath(relative);
-    QFile file(path);
-    const auto failed = [&] {
-        return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    };
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw EFOpenError(failed());
-    QByteArray x;
-    const auto flush = [&] {
-        if (file.write(x) != x.size())
-            throw EWriteError(failed());
-        x.clear();
-    };
-    for (const TSharedString &s : FSharedStrings) {
-        x += "<si><t>";
-        x.append(s.Data, qsizetype(s.Size));
-        x += "</t></si>";
-        if (x.size() >= (1 << 20))
-            flush();
+    const qint64 unique = FSharedStrings ? FSharedStrings->size() : 0;
+    QFile file;
+    openPartToAppend(QStringLiteral("xl/sharedStrings.xml"),
+                     QByteArray("<sst xmlns=\"") + nsMain + "\" count=\"" + num(FSharedStringCount)
+                         + "\" uniqueCount=\"" + num(unique) + "\">",
+                     file);
+    XlsxPieceWriter out(file);
+    if (FSharedStrings) {
+        FSharedStrings->copyTo(out);
+        // Its file leaves the package before the package is zipped.
+        FSharedStrings.reset();
     }
-    x += "</sst>";
-    flush();
+    out.add("</sst>");
+    out.flush();
 }
 
 void TwzXlsxDocument::writeCoreProperties()

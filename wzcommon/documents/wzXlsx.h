@@ -11,6 +11,7 @@
 #include "wzcommon/documents/wzPackageFolder.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
@@ -19,8 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
-#include <vector>
 
 namespace tabulix {
 
@@ -72,11 +73,6 @@ struct TXlsxDefinedRange {
     QString Name;
     QString SheetName;
     int Row1 = 0, Col1 = 0, Row2 = 0, Col2 = 0;
-};
-
-struct TXlsxHyperlink {
-    QString Ref;
-    QString URL;
 };
 
 struct TXlsxFontStyle {
@@ -161,7 +157,6 @@ using TXlsxSheets = QList<TXlsxSheet>;
 using TXlsxColSettings = QList<TXlsxColSetting>;
 using TXlsxMergedCells = QList<TXlsxMergedRange>;
 using TXlsxDefinedRanges = QList<TXlsxDefinedRange>;
-using TXlsxHyperlinks = QList<TXlsxHyperlink>;
 
 class TwzXlsxDocument {
 public:
@@ -187,8 +182,11 @@ public:
     int RowBufferSize = 16384;
     // The application title written as the extended property Application.
     QString ApplicationTitle = QStringLiteral("Tabulix");
+    // The hash by which shared texts (their UTF-8) are found again; null
+    // takes qHash. Any function gives the same workbook: a text whose hash
+    // matches is compared with the kept text before it is taken.
+    quint64 (*SharedStringHash)(QByteArrayView Utf8) = nullptr;
 
-    const TXlsxMergedCells &SheetMergedCells() const { return FMergedCells; }
     const TXlsxDefinedRanges &DefinedRages() const { return FDefinedRanges; }
     TXlsxSheets &Sheets() { return FSheets; }
     int Col() const { return FCol; }
@@ -202,6 +200,8 @@ public:
     int AddRow(int Height, bool CustomHeight);
     int AddColData(const QString &DataVal, TxlsxDataType DataType, int StyleIndex = 0, int RowHeight = 0,
                    const QString &URL = QString());
+    // The range's index in the sheet, or -1 when it overlaps a range
+    // recorded before (nothing is recorded then).
     int AddMergedCell(int Row1, int Col1, int Row2, int Col2);
     void AddRange(const QString &RangeName, const QString &SheetName, int Row1, int Col1, int Row2, int Col2);
     void WriteFooter();
@@ -254,6 +254,8 @@ private:
     void writeSharedStrings();
     void writeCoreProperties();
     void writePart(const QString &relative, const QByteArray &markup);
+    // Writes the part's start and opens it for the rest.
+    void openPartToAppend(const QString &relative, const QByteArray &head, QFile &file);
 
     QString FAppVersion = QStringLiteral("1.0");
     TPackageFolder FPackage;
@@ -282,25 +284,32 @@ private:
 
     TXlsxSheets FSheets;
     TXlsxColSettings FColSettings;
+    // The merged ranges of the open sheet. A range above the rows written
+    // so far goes to a file of records as the rows pass it (FMergedRetired
+    // ranges, reaching down to row FMergedRetiredBottom at most); the others
+    // stay in FMergedCells, indexed by the bands of rows they touch, the
+    // first being range number FMergedRetired.
+    void retireMergedCells(int Row);
+    bool overlapsRetiredMergedCell(int Row1, int Col1, int Row2, int Col2);
+    void writeMergedCells(QFile &out);
+    QString mergedFilePath() const;
     TXlsxMergedCells FMergedCells;
     QHash<int, QList<int>> FMergedIndex;
-    TXlsxHyperlinks FHyperlinks;
+    std::unique_ptr<QFile> FMergedFile;
+    qint64 FMergedRetired = 0;
+    int FMergedRetiredBottom = -1;
+    // The links of the open sheet, as records of their cell reference and
+    // their target in a file of the package folder (FLinkCount of them).
+    void addHyperlink(QByteArrayView Ref, const QString &URL);
+    void readHyperlinks(
+        const std::function<void(qint64 Number, const QByteArray &Ref, const QByteArray &Target)> &Visit);
+    std::unique_ptr<QFile> FLinkFile;
+    qint64 FLinkCount = 0;
     TXlsxDefinedRanges FDefinedRanges;
-    // The shared strings as UTF-8 in the order of their indexes, in blocks
-    // that never move, found again through an open hash table of indexes:
-    // a long report has a text of its own on most rows.
-    struct TSharedString {
-        const char *Data = nullptr;
-        quint32 Size = 0;
-        quint32 Hash = 0;
-    };
-    const char *keepSharedString(const QByteArray &utf8);
-    void growSharedStringSlots();
-    std::vector<TSharedString> FSharedStrings;
-    std::vector<qint32> FSharedStringSlots;
-    std::vector<std::unique_ptr<char[]>> FSharedStringBlocks;
-    qsizetype FSharedStringBlockFree = 0;
-    char *FSharedStringBlockEnd = nullptr;
+    // The shared strings: their markup goes to a file in the package folder
+    // as they come, and only a table of their indexes stays in memory.
+    class TSharedStrings;
+    std::unique_ptr<TSharedStrings> FSharedStrings;
     qint64 FSharedStringCount = 0;
 
     QList<TXlsxFontStyle> FFonts;

@@ -99,7 +99,6 @@ TwzReportExportXlsx::TwzReportExportXlsx(TWZReport *Report)
 TwzReportExportXlsx::~TwzReportExportXlsx()
 {
     FPageTableRows.clear();
-    FPageInfos.clear();
     FDoc.reset();
 }
 
@@ -119,7 +118,8 @@ void TwzReportExportXlsx::BeginExport()
                             .arg(MaxSheetRows));
     FRowOpened = false;
     FTechnicalRow = false;
-    FPageInfos.clear();
+    FPage = TPageInfo();
+    FPagesBegun = 0;
     FPageTableRows.clear();
     FLastBandNumber = -1;
     FLastBandStyleIndex = 0;
@@ -141,7 +141,8 @@ void TwzReportExportXlsx::EndExport()
 void TwzReportExportXlsx::BeginPage(int PageNum)
 {
     FPageTableRows.clear();
-    FPageInfos.append(TPageInfo());
+    FPage = TPageInfo();
+    ++FPagesBegun;
     TwzReportExport::BeginPage(PageNum);
 }
 
@@ -159,9 +160,9 @@ void TwzReportExportXlsx::NewRow()
                 FDoc->AddColSetting(MakeXlsxColSetting(c, c, w, w, true));
         }
     }
-    TPageInfo &page = FPageInfos.last();
+    TPageInfo &page = FPage;
     // The blank row the grid keeps between two pages.
-    const qsizetype previous = FPageInfos.size() - 2;
+    const qsizetype previous = qsizetype(FPagesBegun) - 2;
     FTechnicalRow = page.FirstRow == -1 && previous >= 0 && previous < FBlankRowPositions.size()
                     && FCurRow < FRowPositions.size() && FBlankRowPositions[previous] == FRowPositions[FCurRow];
     FPageTableRows.append(TXlsxTableRow());
@@ -336,20 +337,16 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     while (FCurCol < col + colSpan)
         AppendBlankCell();
     if (colSpan > 1 || rowSpan > 1) {
-        const int index = FDoc->AddMergedCell(FCurRow, col, FCurRow + rowSpan - 1, col + colSpan - 1);
-        if (index != -1) {
-            TPageInfo &page = FPageInfos.last();
-            page.LastMergeCellsIndex = index;
-            if (page.FirstMergeCellsIndex == -1)
-                page.FirstMergeCellsIndex = index;
-        }
+        const TXlsxMergedRange range{FCurRow, col, FCurRow + rowSpan - 1, col + colSpan - 1};
+        if (FDoc->AddMergedCell(range.Row1, range.Col1, range.Row2, range.Col2) != -1)
+            FPage.Merged.append(range);
     }
 }
 
 void TwzReportExportXlsx::EndPage()
 {
     TwzReportExport::EndPage();
-    TPageInfo &page = FPageInfos.last();
+    TPageInfo &page = FPage;
     // The gap below the page's last row, unless the page has no row at all.
     if (page.FirstRow != -1 && FCurRow >= 0 && FRowPositions.size() > FCurRow + 2
         && FRowPositions[FCurRow + 1] > FRowPositions[FCurRow])
@@ -361,11 +358,9 @@ void TwzReportExportXlsx::EndPage()
 
 void TwzReportExportXlsx::FrameMergedRanges(const TPageInfo &Page)
 {
-    if (Page.FirstMergeCellsIndex == -1 || Page.FirstRow == -1)
+    if (Page.FirstRow == -1)
         return;
-    const TXlsxMergedCells &merged = FDoc->SheetMergedCells();
-    for (int i = Page.FirstMergeCellsIndex; i <= Page.LastMergeCellsIndex && i < merged.size(); ++i) {
-        const TXlsxMergedRange &m = merged.at(i);
+    for (const TXlsxMergedRange &m : Page.Merged) {
         const int first = m.Row1 - Page.FirstRow;
         if (first < 0 || first >= FPageTableRows.size() || m.Col1 >= FPageTableRows.at(first).Cells.size())
             continue;

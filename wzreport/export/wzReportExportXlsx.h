@@ -47,11 +47,12 @@ protected:
                      const QRect &R) override;
 
 private:
+    // The page being exported: its first and last row and the merged
+    // ranges recorded on it.
     struct TPageInfo {
         int FirstRow = -1;
         int LastRow = -1;
-        int FirstMergeCellsIndex = -1;
-        int LastMergeCellsIndex = -1;
+        TXlsxMergedCells Merged;
     };
 
     int BoxStyle(TWZPrintable &Obj);
@@ -69,7 +70,8 @@ private:
     bool FTechnicalRow = false;
     int FLastBandStyleIndex = 0;
     int FLastBandNumber = -1;
-    QList<TPageInfo> FPageInfos;
+    TPageInfo FPage;
+    int FPagesBegun = 0;
     TXlsxTableRows FPageTableRows;
 };
 

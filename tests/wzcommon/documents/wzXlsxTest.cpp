@@ -4,9 +4,11 @@
 #include "wzcommon/documents/wzXlsx.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/documents/wzSheetText.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -457,4 +459,174 @@ TEST(wzXlsxTest, SharedStringsKeepOneIndexPerTextInFirstSeenOrder)
         expected += u"<si><t>" + t + u"</t></si>";
     expected += u"</sst>";
     EXPECT_TRUE(w.part("xl/sharedStrings.xml").endsWith(expected));
+}
+
+namespace {
+
+// A hash that sends every text with the same first four bytes to the same
+// slot with the same bits: the writer can only tell such texts apart by
+// reading them back.
+quint64 prefixHash(QByteArrayView utf8)
+{
+    return quint64(qHash(utf8.first(std::min<qsizetype>(utf8.size(), 4)), 7));
+}
+
+struct SharedStringsRun {
+    QString sheet;
+    QString strings;
+};
+
+// Writes the texts as shared strings, a row of 100 at a time, and returns
+// the sheet and the shared-strings parts.
+SharedStringsRun writeSharedTexts(const QStringList &cells, quint64 (*hash)(QByteArrayView))
+{
+    Workbook w;
+    w.doc.UseSharedStrings = true;
+    w.doc.SharedStringHash = hash;
+    w.sheet();
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i % 100 == 0)
+            w.doc.AddRow(0, false);
+        w.doc.AddColData(cells[i], xdtText, 1);
+    }
+    w.doc.WriteFooter();
+    // Nothing of the writer's own is left in the package.
+    EXPECT_FALSE(QFile::exists(w.dir.filePath("package/xl/_sharedStrings.xml")));
+    return {w.part("xl/worksheets/sheet1.xml"), w.part("xl/sharedStrings.xml")};
+}
+
+} // namespace
+
+TEST(wzXlsxTest, SharedStringsAreTheSameWhateverTheirHashes)
+{
+    // Groups of lookalikes (one start, the same length, differing in one
+    // character), texts long enough to pass the cache, texts to escape and
+    // beyond ASCII, the empty text; over a megabyte of them, so that early
+    // ones are read back from the file, and each met again out of order.
+    QStringList distinct;
+    for (int g = 0; g < 40; ++g) {
+        for (int i = 0; i < 400; ++i)
+            distinct.append(QStringLiteral("g%1 lookalike text number %2 with a tail to lengthen it a while more")
+                                .arg(g, 2, 10, QLatin1Char('0'))
+                                .arg(i, 4, 10, QLatin1Char('0')));
+    }
+    for (int i = 0; i < 30; ++i)
+        distinct.append(QString(400, u'L') + QString::number(1000 + i));
+    distinct.append(QStringLiteral("g00 <&> \"quoted\" ünïcödé ✓ 𝄞"));
+    distinct.append(QStringLiteral("g00 <&> \"quoted\" ünïcödé ✓ 𝄡"));
+    distinct.append(QString());
+    QStringList cells;
+    for (qsizetype i = 0; i < distinct.size(); ++i) {
+        cells.append(distinct[i]);
+        // An earlier text again every few cells, near and far back.
+        if (i % 3 == 0)
+            cells.append(distinct[(i * 7919) % (i + 1)]);
+    }
+    for (qsizetype i = distinct.size() - 1; i >= 0; i -= 5)
+        cells.append(distinct[i]);
+
+    // What an index kept in memory gives: the first-seen order.
+    QHash<QString, int> seen;
+    QString expectedIndexes;
+    QString expectedStrings;
+    for (const QString &c : std::as_const(cells)) {
+        const QString prepared = PrepareSheetCellText(c, false);
+        auto it = seen.constFind(prepared);
+        if (it == seen.constEnd()) {
+            it = seen.insert(prepared, int(seen.size()));
+            expectedStrings += u"<si><t>" + prepared + u"</t></si>";
+        }
+        expectedIndexes += u"<v>" + QString::number(it.value()) + u"</v>";
+    }
+
+    const SharedStringsRun plain = writeSharedTexts(cells, nullptr);
+    const SharedStringsRun colliding = writeSharedTexts(cells, prefixHash);
+    QString indexes;
+    static const QRegularExpression value(QStringLiteral("<v>\\d+</v>"));
+    for (const QRegularExpressionMatch &m : value.globalMatch(plain.sheet))
+        indexes += m.captured();
+    EXPECT_TRUE(indexes == expectedIndexes);
+    EXPECT_TRUE(
+        plain.strings.endsWith(QStringLiteral("count=\"%1\" uniqueCount=\"%2\">").arg(cells.size()).arg(seen.size())
+                               + expectedStrings + u"</sst>"));
+    EXPECT_GT(plain.strings.size(), 1 << 20);
+    EXPECT_TRUE(colliding.sheet == plain.sheet);
+    EXPECT_TRUE(colliding.strings == plain.strings);
+}
+
+TEST(wzXlsxTest, MergedRangesAndLinksOfPassedRowsAreCheckedAndWrittenInOrder)
+{
+    Workbook w;
+    w.sheet();
+    QStringList expected;
+    int index = 0;
+    const auto merge = [&](int r1, int c1, int r2, int c2, bool accepted) {
+        const int got = w.doc.AddMergedCell(r1, c1, r2, c2);
+        EXPECT_EQ(got, accepted ? index : -1) << r1 << ',' << c1 << ',' << r2 << ',' << c2;
+        if (accepted) {
+            ++index;
+            expected.append(XlsxRangeRef(r1, c1, r2, c2, false));
+        }
+    };
+    // As a page is exported: each row's ranges before the row is written,
+    // one of them tall enough to hold back those after it for a while.
+    for (int r = 0; r < 300; ++r) {
+        merge(r, 0, r, 1, true);
+        if (r == 10)
+            merge(10, 3, 80, 3, true);
+        if (r == 20)
+            merge(25, 6, 24, 5, true); // reversed: covers nothing
+        merge(r, 3, r, 4, r < 10 || r > 80);
+        w.doc.AddRow(15, false);
+        // A link on every other row.
+        w.doc.AddColData("x", xdtInlineText, 0, 0, r % 2 ? QStringLiteral("https://example.org/?row=%1&é").arg(r) : "");
+    }
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    const TPicture picture(img);
+    EXPECT_EQ(w.doc.AddImage(&picture, 2, 2, 0, 0), 0);
+    // Ranges over rows written long ago are checked against those too.
+    merge(5, 1, 5, 2, false);
+    merge(5, 2, 6, 2, true);
+    merge(50, 3, 50, 3, false);
+    merge(24, 5, 24, 6, true);
+    merge(299, 1, 299, 1, false);
+    merge(300, 0, 301, 0, true);
+    w.sheet("Second");
+    index = 0;
+    const QStringList first = expected;
+    expected.clear();
+    merge(5, 1, 5, 2, true);
+    w.doc.WriteFooter();
+
+    const auto mergedRefs = [&](int sheet) {
+        static const QRegularExpression ref(QStringLiteral("<mergeCell ref=\"([A-Z0-9:]+)\"/>"));
+        QStringList refs;
+        const QString part = w.part(QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheet));
+        for (const QRegularExpressionMatch &m : ref.globalMatch(part))
+            refs.append(m.captured(1));
+        EXPECT_TRUE(part.contains(QStringLiteral("<mergeCells count=\"%1\">").arg(refs.size())));
+        return refs;
+    };
+    EXPECT_EQ(mergedRefs(1), first);
+    EXPECT_EQ(mergedRefs(2), expected);
+    // The links in cell order, their relationships numbered alike, and the
+    // drawing's after them.
+    QString links, relationships;
+    for (int r = 1, k = 1; r < 300; r += 2, ++k) {
+        links += QStringLiteral("<hyperlink ref=\"A%1\" r:id=\"rId%2\"/>").arg(r + 1).arg(k);
+        relationships += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"http://schemas.openxmlformats.org/"
+                                        "officeDocument/2006/relationships/hyperlink\" Target=\"https://example.org/"
+                                        "?row=%2&amp;é\" TargetMode=\"External\"/>")
+                             .arg(k)
+                             .arg(r);
+    }
+    const QString sheet1 = w.part("xl/worksheets/sheet1.xml");
+    EXPECT_TRUE(sheet1.contains(u"</mergeCells><hyperlinks>" + links + u"</hyperlinks><pageMargins "));
+    EXPECT_TRUE(sheet1.endsWith(u"<drawing r:id=\"rId151\"/></worksheet>"));
+    const QString rels = w.part("xl/worksheets/_rels/sheet1.xml.rels");
+    EXPECT_TRUE(rels.contains(u"<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                              + relationships + u"<Relationship Id=\"rId151\" "));
+    EXPECT_FALSE(w.part("xl/worksheets/sheet2.xml").contains(u"hyperlink"));
+    EXPECT_TRUE(QDir(w.dir.filePath("package/xl/worksheets")).entryList({"_*"}, QDir::Files).isEmpty());
 }

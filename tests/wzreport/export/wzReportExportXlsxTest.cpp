@@ -71,10 +71,6 @@ QJsonObject cell(const QJsonObject &book, const QString &ref)
 {
     return book["cells"].toObject()[ref].toObject();
 }
-QJsonObject border(const QJsonObject &book, const QString &ref)
-{
-    return cell(book, ref)["border"].toObject();
-}
 // A value inside nested objects, by its keys.
 QJsonValue at(QJsonValue value, const QStringList &keys)
 {
