@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace tabulix::test {
 
@@ -30,6 +31,11 @@ namespace tabulix::test {
 // when text is "x"), an image, a shape, or a band (kind below 100), at
 // `box` in page pixels.
 struct PageItem {
+    PageItem() = default;
+    PageItem(int kind, QRect box, QString text = {}, std::function<void(TWZPrintable &)> setUp = {})
+        : kind(kind), box(box), text(std::move(text)), setUp(std::move(setUp))
+    {
+    }
     int kind = kindCode(TWZPageObjectKind::Label);
     QRect box;
     QString text;

@@ -73,7 +73,7 @@ protected:
         TwzReportExport::BeginPage(PageNum);
     }
     void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
-                     const QRect &R) override
+                     const QRect & /*R*/) override
     {
         auto *label = qobject_cast<TWZLabel *>(Obj);
         calls << QStringLiteral("%1%2").arg(label ? label->Text() : QString::number(Position.ObjectType),
