@@ -18,7 +18,7 @@
 using namespace tabulix;
 using namespace tabulix::test;
 
-namespace {
+namespace page_canvas_interop {
 
 constexpr int pageWidth = 794; // A4 at 96 dpi
 constexpr int pageHeight = 1123;
@@ -157,19 +157,19 @@ int differingFills(const QImage &a, const QImage &b)
     return count;
 }
 
-} // namespace
+} // namespace page_canvas_interop
 
 TEST(PageCanvasInterop, ClipsOnAPdfPageCoverWhatTheyCoverOnAnImage)
 {
-    for (const ClipCase &clipCase : clipCases) {
+    for (const page_canvas_interop::ClipCase &clipCase : page_canvas_interop::clipCases) {
         SCOPED_TRACE(clipCase.name);
         QTemporaryDir dir;
-        const QImage expected = drawnOnImage(clipCase);
-        const QImage printed = drawnOnPdf(clipCase, dir.path());
+        const QImage expected = page_canvas_interop::drawnOnImage(clipCase);
+        const QImage printed = page_canvas_interop::drawnOnPdf(clipCase, dir.path());
         ASSERT_EQ(printed.size(), expected.size());
         // Edges may fall a pixel apart between the two rasterisers; a clip
         // lost or misplaced differs by whole rectangles.
-        EXPECT_LT(differingFills(printed, expected), 2500);
+        EXPECT_LT(page_canvas_interop::differingFills(printed, expected), 2500);
     }
 }
 
@@ -192,5 +192,5 @@ TEST(PageCanvasInterop, TheClipInForceIsReportedBeforeItReachesThePainter)
     EXPECT_TRUE(canvas.painter().hasClipping());
     canvas.RestoreDC();
     EXPECT_FALSE(canvas.HasClip());
-    EXPECT_GE(canvas.ClipBox().width(), pageWidth);
+    EXPECT_GE(canvas.ClipBox().width(), page_canvas_interop::pageWidth);
 }

@@ -246,7 +246,7 @@ TEST_F(PagePrintingInterop, PagesOnPaperInTheirPlace)
 
 // The words of the printed pages with their boxes, one a line, as poppler
 // reads them.
-QStringList printedWords(const QString &bboxHtml)
+static QStringList printedPageWords(const QString &bboxHtml)
 {
     static const QRegularExpression word(
         "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
@@ -265,7 +265,7 @@ TEST_F(PagePrintingInterop, PrintedPagesKeepTheirWordsPlacesAndPictures)
     const bool update = qEnvironmentVariableIsSet("TABULIX_UPDATE_GOLDENS");
 
     const QString wordsGolden = fixturePath(QStringLiteral("engine/pages/list-printed-words.txt"));
-    const QStringList words = printedWords(run("pdftotext", {"-bbox", file, "-"}));
+    const QStringList words = printedPageWords(run("pdftotext", {"-bbox", file, "-"}));
     ASSERT_GT(words.size(), 40);
     if (update) {
         QFile out(wordsGolden);
