@@ -112,8 +112,8 @@ void BM_PrintAgainstExport(benchmark::State &state)
     std::printf("%d rows, %d pages: export %.2f s (%.0f pages/s, peak %.0f MiB, %.1f MiB file); "
                 "print %.2f s (%.0f pages/s, peak %.0f MiB, %.1f MiB file); printing takes %.2f times the export "
                 "(target: at most 2)\n",
-                rows, pages, exporting, pages / exporting, exportMiB, exportBytes / 1048576, printing,
-                pages / printing, printMiB, printBytes / 1048576, printing / exporting);
+                rows, pages, exporting, pages / exporting, exportMiB, exportBytes / 1048576, printing, pages / printing,
+                printMiB, printBytes / 1048576, printing / exporting);
     std::fflush(stdout);
 }
 

@@ -785,8 +785,7 @@ std::optional<QRectF> TCanvas::deviceClipOf(const QRect &r) const
     const QTransform &transform = m_painter.worldTransform();
     switch (transform.type()) {
     case QTransform::TxNone:
-    case QTransform::TxTranslate:
-        return transform.mapRect(QRectF(r));
+    case QTransform::TxTranslate: return transform.mapRect(QRectF(r));
     case QTransform::TxScale: {
         // As clipToTouchedPixels widens it.
         const QRectF device = transform.mapRect(QRectF(r));
@@ -794,8 +793,7 @@ std::optional<QRectF> TCanvas::deviceClipOf(const QRect &r) const
                             QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
         return QRectF(touched);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 

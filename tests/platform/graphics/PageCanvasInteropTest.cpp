@@ -133,10 +133,10 @@ QImage drawnOnPdf(const ClipCase &clipCase, const QString &folder)
         TCanvas canvas(&writer);
         clipCase.draw(canvas);
     }
-    const ProgramRun run = runWithTimeLimit(
-        QStringLiteral("pdftoppm"),
-        {"-r", "96", "-aa", "no", "-aaVector", "no", "-png", "-singlefile", file, folder + QStringLiteral("/page")},
-        60000);
+    const ProgramRun run = runWithTimeLimit(QStringLiteral("pdftoppm"),
+                                            {"-r", "96", "-aa", "no", "-aaVector", "no", "-png", "-singlefile", file,
+                                             folder + QStringLiteral("/page")},
+                                            60000);
     EXPECT_TRUE(run.succeeded()) << run.err.toStdString();
     return QImage(folder + QStringLiteral("/page.png")).convertToFormat(QImage::Format_RGB32);
 }
@@ -185,8 +185,8 @@ TEST(PageCanvasInterop, TheClipInForceIsReportedBeforeItReachesThePainter)
     canvas.IntersectClipRect(QRect(100, 100, 50, 40));
     EXPECT_TRUE(canvas.HasClip());
     const QRect box = canvas.ClipBox();
-    EXPECT_TRUE(box.contains(QRect(100, 100, 50, 40))) << box.x() << "," << box.y() << " " << box.width() << "x"
-                                                       << box.height();
+    EXPECT_TRUE(box.contains(QRect(100, 100, 50, 40)))
+        << box.x() << "," << box.y() << " " << box.width() << "x" << box.height();
     EXPECT_LE(box.width(), 50 + 6);
     // The painter taken from the canvas holds the clip.
     EXPECT_TRUE(canvas.painter().hasClipping());

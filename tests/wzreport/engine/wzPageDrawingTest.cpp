@@ -297,8 +297,9 @@ TEST_F(PagePrintingInterop, PrintedPagesKeepTheirWordsPlacesAndPictures)
             QFile::remove(golden);
             ASSERT_TRUE(QFile::copy(stem + ".png", golden));
         }
-        const ProgramRun compared = runWithTimeLimit(
-            "compare", {"-metric", "AE", golden, stem + ".png", dir.filePath("diff.png")}, 60000);
+        const ProgramRun compared = runWithTimeLimit("compare",
+                                                     {"-metric", "AE", golden, stem + ".png", dir.filePath("diff.png")},
+                                                     60000);
         ASSERT_TRUE(compared.finished) << compared.err.toStdString();
         const double differing = QString::fromLatin1(compared.err).trimmed().split(' ').value(0).toDouble();
         EXPECT_LE(differing, 794 * 1123 * 0.0005) << compared.err.toStdString();
