@@ -8,7 +8,6 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
-#include "platform/graphics/Printer.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportPdf.h"
 
@@ -25,26 +24,6 @@ using tabulix::bench::statusKiB;
 
 namespace {
 
-// The formatted pages on the process printer, written to `file`; seconds.
-double printOrderList(TWZReport &report, const QString &file)
-{
-    QElapsedTimer timer;
-    timer.start();
-    TPrinter &printer = Printer();
-    printer.OutputFileName = file;
-    printer.Title = QStringLiteral("Orders");
-    printer.BeginDoc();
-    const int pages = report.PageCount();
-    for (int page = 1; page <= pages; ++page) {
-        report.SetCurrentPage(page);
-        report.DrawPage(true, true, page, 100, nullptr, nullptr, nullptr);
-        if (page != pages)
-            printer.NewPage();
-    }
-    printer.EndDoc();
-    return timer.nsecsElapsed() / 1e9;
-}
-
 double exportOrderList(TWZReport &report, const QString &file)
 {
     QElapsedTimer timer;
@@ -54,17 +33,6 @@ double exportOrderList(TWZReport &report, const QString &file)
     exporter.SetDocTitle(QStringLiteral("Orders"));
     exporter.Execute();
     return timer.nsecsElapsed() / 1e9;
-}
-
-void requireOrderListPdf(const QString &file, int rows, int pages)
-{
-    tabulix::bench::requirePdf(file, pages,
-                               {{1, QStringLiteral("Orders by group")},
-                                {1, QStringLiteral("Page 1")},
-                                {1, tabulix::bench::orderNote(1)},
-                                {pages, QStringLiteral("Page %1").arg(pages)},
-                                {pages, tabulix::bench::orderNote(rows)},
-                                {pages, QStringLiteral("Grand total")}});
 }
 
 void BM_PrintAgainstExport(benchmark::State &state)
@@ -88,12 +56,12 @@ void BM_PrintAgainstExport(benchmark::State &state)
         exporting = exportOrderList(report, exported);
         exportMiB = statusKiB("VmHWM:") / 1024.0;
         resetPeak();
-        printing = printOrderList(report, printed);
+        printing = tabulix::bench::printOrderList(report, printed);
         printMiB = statusKiB("VmHWM:") / 1024.0;
 
         state.PauseTiming();
-        requireOrderListPdf(exported, rows, pages);
-        requireOrderListPdf(printed, rows, pages);
+        tabulix::bench::requireOrderListPdf(exported, rows, pages);
+        tabulix::bench::requireOrderListPdf(printed, rows, pages);
         report.UnloadPreview();
         state.ResumeTiming();
     }
