@@ -9,7 +9,6 @@
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
-#include "platform/graphics/Printer.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportPdf.h"
 
@@ -28,24 +27,6 @@ using tabulix::bench::statusKiB;
 namespace {
 
 std::map<int, double> gSeconds;
-
-// The formatted pages printed into a PDF file by Qt; seconds taken.
-double printThroughQt(TWZReport &report, const QString &file)
-{
-    QElapsedTimer timer;
-    timer.start();
-    TPrinter &printer = Printer();
-    printer.OutputFileName = file;
-    printer.Title = QStringLiteral("Orders");
-    printer.BeginDoc();
-    for (int page = 1; page <= report.PageCount(); ++page) {
-        if (page > 1)
-            printer.NewPage();
-        report.DrawPage(true, true, page, 100, nullptr, nullptr, nullptr);
-    }
-    printer.EndDoc();
-    return timer.nsecsElapsed() / 1e9;
-}
 
 void BM_ReportToPdf(benchmark::State &state)
 {
@@ -76,16 +57,10 @@ void BM_ReportToPdf(benchmark::State &state)
 
         state.PauseTiming();
         tabulix::bench::requireOrderListPages(report, rows);
-        tabulix::bench::requirePdf(ours, pages,
-                                   {{1, QStringLiteral("Orders by group")},
-                                    {1, QStringLiteral("Page 1")},
-                                    {1, tabulix::bench::orderNote(1)},
-                                    {pages, QStringLiteral("Page %1").arg(pages)},
-                                    {pages, tabulix::bench::orderNote(rows)},
-                                    {pages, QStringLiteral("Grand total")}});
+        tabulix::bench::requireOrderListPdf(ours, rows, pages);
         if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER"))
         {
-            printing = printThroughQt(report, peer);
+            printing = tabulix::bench::printOrderList(report, peer);
             tabulix::bench::requirePdf(peer, pages, {{pages, QStringLiteral("Grand total")}});
         }
         report.UnloadPreview();

@@ -2,6 +2,7 @@
 
 #include "bench/support/BenchSupport.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzCellPositions.h"
@@ -9,6 +10,7 @@
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -144,6 +146,36 @@ void buildOrderListReport(TWZReport &report, int rows)
 QString orderNote(int id)
 {
     return QStringLiteral("Order %1").arg(id, 7, 10, QLatin1Char('0'));
+}
+
+void requireOrderListPdf(const QString &file, int rows, int pages)
+{
+    requirePdf(file, pages,
+               {{1, QStringLiteral("Orders by group")},
+                {1, QStringLiteral("Page 1")},
+                {1, orderNote(1)},
+                {pages, QStringLiteral("Page %1").arg(pages)},
+                {pages, orderNote(rows)},
+                {pages, QStringLiteral("Grand total")}});
+}
+
+double printOrderList(TWZReport &report, const QString &file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TPrinter &printer = Printer();
+    printer.OutputFileName = file;
+    printer.Title = QStringLiteral("Orders");
+    printer.BeginDoc();
+    const int pages = report.PageCount();
+    for (int page = 1; page <= pages; ++page) {
+        report.SetCurrentPage(page);
+        report.DrawPage(true, true, page, 100, nullptr, nullptr, nullptr);
+        if (page != pages)
+            printer.NewPage();
+    }
+    printer.EndDoc();
+    return timer.nsecsElapsed() / 1e9;
 }
 
 void requireOrderListPages(TWZReport &report, int rows)

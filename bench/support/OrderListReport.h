@@ -8,6 +8,7 @@
 // footer; a report footer with the grand total.
 
 #include <QByteArray>
+#include <QString>
 
 #include <map>
 
@@ -33,6 +34,13 @@ void buildOrderListReport(TWZReport &report, int rows);
 void requireOrderListPages(TWZReport &report, int rows);
 // The note of an order as the data band prints it (word-wrapped after it).
 QString orderNote(int id);
+// Checks a PDF of the report over `rows` orders in `pages` pages: the
+// title, page numbers, the first and last order and the grand total where
+// they belong. Stops the run when one is missing.
+void requireOrderListPdf(const QString &file, int rows, int pages);
+// Prints the formatted pages on the process printer into a PDF file, page
+// by page as the preview and the command line print them; seconds taken.
+double printOrderList(TWZReport &report, const QString &file);
 
 // The main program of a report benchmark: the application, the screen, the
 // database, the benchmarks; then the time of 1,000,000 rows against

@@ -148,6 +148,7 @@ TCanvas::TCanvas(QPaintDevice *device)
         m_image = static_cast<QImage *>(device);
     m_vector = dynamic_cast<QPagedPaintDevice *>(device) != nullptr
         || device->devType() == QInternal::Printer || device->devType() == QInternal::Picture;
+    m_paged = dynamic_cast<QPagedPaintDevice *>(device) != nullptr || device->devType() == QInternal::Printer;
     init();
 }
 
@@ -164,6 +165,10 @@ void TCanvas::init()
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Every drawing sets the pen it needs; a page device's painter rests
+    // without one, so that the pen is not written out with every clip.
+    if (m_paged)
+        m_painter.setPen(Qt::NoPen);
     Font.setPixelsPerInch(devicePixelsPerInchY());
 }
 
@@ -383,6 +388,7 @@ void TCanvas::strokeLine(QPainter &p, QPoint from, QPoint to)
 
 void TCanvas::LineTo(int x, int y)
 {
+    flushClip();
     const QPoint from = m_penPos;
     m_penPos = QPoint(x, y);
     if (Pen.Style == psClear || from == m_penPos)
@@ -416,6 +422,7 @@ void normalise(int &left, int &top, int &right, int &bottom)
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom)
 {
+    flushClip();
     normalise(left, top, right, bottom);
     if (right == left || bottom == top)
         return;
@@ -433,6 +440,7 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom)
 
 void TCanvas::Ellipse(int left, int top, int right, int bottom)
 {
+    flushClip();
     normalise(left, top, right, bottom);
     if (right == left || bottom == top)
         return;
@@ -455,6 +463,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom)
 
 void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
 {
+    flushClip();
     normalise(left, top, right, bottom);
     if (right == left || bottom == top)
         return;
@@ -479,6 +488,7 @@ void TCanvas::RoundRect(int left, int top, int right, int bottom, int cornerWidt
 
 void TCanvas::Polygon(const QPolygon &points)
 {
+    flushClip();
     if (points.size() < 2)
         return;
     QPolygonF centred;
@@ -501,6 +511,7 @@ void TCanvas::Polygon(const QPolygon &points)
 
 void TCanvas::Polyline(const QPolygon &points)
 {
+    flushClip();
     if (points.size() < 2 || Pen.Style == psClear)
         return;
     drawWithMode([&](QPainter &p) {
@@ -525,6 +536,7 @@ void TCanvas::Polyline(const QPolygon &points)
 
 void TCanvas::FillRect(const QRect &r)
 {
+    flushClip();
     const QBrush brush = qtBrush();
     if (brush.style() == Qt::NoBrush || r.isEmpty())
         return;
@@ -533,6 +545,7 @@ void TCanvas::FillRect(const QRect &r)
 
 void TCanvas::FrameRect(const QRect &r)
 {
+    flushClip();
     if (r.isEmpty())
         return;
     const QColor c = ColorToQColor(Brush.Color);
@@ -544,6 +557,7 @@ void TCanvas::FrameRect(const QRect &r)
 
 void TCanvas::GradientFillVertical(const QRect &r, TColor top, TColor bottom)
 {
+    flushClip();
     if (r.isEmpty())
         return;
     const TColor a = ColorToRGB(top);
@@ -559,6 +573,7 @@ void TCanvas::GradientFillVertical(const QRect &r, TColor top, TColor bottom)
 
 void TCanvas::TextOut(int x, int y, const QString &text)
 {
+    flushClip();
     applyFont();
     const QFontMetrics fm(m_painter.font(), m_device);
     const int w = fm.horizontalAdvance(text);
@@ -629,30 +644,61 @@ int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
     if (!(flags & DT_NOPREFIX))
         q |= Qt::TextShowMnemonic;
 
-    const QRect bound = s.isEmpty() ? QRect(rect.topLeft(), QSize(0, 0)) : fm.boundingRect(rect, q, s);
+    const bool opaque = m_bkMode == OPAQUE && Brush.Style != bsClear;
+    // On a page device a transparent text is laid out once, by the drawing
+    // itself, which gives the same extent.
+    const bool measureWhenDrawn = m_paged && !opaque && !(flags & DT_CALCRECT);
+    QRect bound = s.isEmpty() || measureWhenDrawn ? QRect(rect.topLeft(), QSize(0, 0)) : fm.boundingRect(rect, q, s);
     if (flags & DT_CALCRECT) {
         rect = QRect(rect.left(), rect.top(), bound.width(), bound.height());
         return bound.height();
     }
     if (s.isEmpty())
         return 0;
-    m_painter.save();
-    clipToTouchedPixels(m_painter, rect, Qt::IntersectClip);
-    if (m_bkMode == OPAQUE && Brush.Style != bsClear)
+    // On a page device a clip the text's box already has (the label's own,
+    // say) is not set again, and one it needs is set when drawing: each
+    // change is written into the page.
+    const std::optional<QRectF> clip = m_clip;
+    const bool clipKnown = m_clipKnown;
+    const bool ownClip = !clipLiesWithin(rect);
+    const bool lazyClip = m_paged && m_clipKnown && deviceClipOf(rect);
+    const QPen pen = m_painter.pen();
+    if (ownClip && !lazyClip) {
+        flushClip();
+        m_painter.save();
+    }
+    if (ownClip)
+        clipTo(rect, Qt::IntersectClip);
+    flushClip();
+    if (opaque)
         m_painter.fillRect(bound, ColorToQColor(Brush.Color));
     m_painter.setPen(ColorToQColor(Font.Color));
-    m_painter.drawText(rect, q, s);
-    m_painter.restore();
+    // Within the clip just checked or set, Qt's own clip to the box would
+    // only repeat it.
+    if (clipLiesWithin(rect))
+        q |= Qt::TextDontClip;
+    m_painter.drawText(rect, q, s, measureWhenDrawn ? &bound : nullptr);
+    if (ownClip && !lazyClip) {
+        m_painter.restore();
+        m_appliedClip = clip;
+        m_appliedClipKnown = clipKnown;
+    } else {
+        m_painter.setPen(pen);
+    }
+    m_clip = clip;
+    m_clipKnown = clipKnown;
     return bound.height();
 }
 
 void TCanvas::Draw(int x, int y, const QImage &image)
 {
+    flushClip();
     m_painter.drawImage(QPoint(x, y), image);
 }
 
 void TCanvas::StretchDraw(const QRect &dest, const QImage &image)
 {
+    flushClip();
     if (image.isNull() || dest.isEmpty())
         return;
     m_painter.drawImage(QRectF(dest), image, QRectF(image.rect()));
@@ -660,11 +706,13 @@ void TCanvas::StretchDraw(const QRect &dest, const QImage &image)
 
 void TCanvas::Draw(int x, int y, const TPicture &picture)
 {
+    flushClip();
     StretchDraw(QRect(QPoint(x, y), picture.image().size()), picture);
 }
 
 void TCanvas::StretchDraw(const QRect &dest, const TPicture &picture)
 {
+    flushClip();
     const QImage &image = picture.image();
     if (picture.transparentColor() != clNone)
         TransparentStretchBlt(dest, image, image.rect(), picture.effectiveTransparentColor());
@@ -674,6 +722,7 @@ void TCanvas::StretchDraw(const QRect &dest, const TPicture &picture)
 
 void TCanvas::CopyRect(const QRect &dest, const QImage &source, const QRect &sourceRect)
 {
+    flushClip();
     if (source.isNull() || dest.isEmpty() || sourceRect.isEmpty())
         return;
     m_painter.drawImage(QRectF(dest), source, QRectF(sourceRect));
@@ -682,6 +731,7 @@ void TCanvas::CopyRect(const QRect &dest, const QImage &source, const QRect &sou
 void TCanvas::TransparentStretchBlt(const QRect &dest, const QImage &source, const QRect &sourceRect,
                                     TColor transparentColor)
 {
+    flushClip();
     if (source.isNull() || dest.isEmpty() || sourceRect.isEmpty())
         return;
     if (transparentColor == clNone) {
@@ -728,23 +778,102 @@ void TCanvas::SetPixel(int x, int y, TColor color)
     m_image->setPixel(d, qRgb(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)));
 }
 
+std::optional<QRectF> TCanvas::deviceClipOf(const QRect &r) const
+{
+    if (!m_paged || !r.isValid())
+        return std::nullopt;
+    const QTransform &transform = m_painter.worldTransform();
+    switch (transform.type()) {
+    case QTransform::TxNone:
+    case QTransform::TxTranslate: return transform.mapRect(QRectF(r));
+    case QTransform::TxScale: {
+        // As clipToTouchedPixels widens it.
+        const QRectF device = transform.mapRect(QRectF(r));
+        const QRect touched(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+                            QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
+        return QRectF(touched);
+    }
+    default: return std::nullopt;
+    }
+}
+
+bool TCanvas::clipLiesWithin(const QRect &r) const
+{
+    if (!m_paged || !m_clipKnown || !m_clip || m_clip->isEmpty())
+        return false;
+    const std::optional<QRectF> box = deviceClipOf(r);
+    return box && box->contains(*m_clip);
+}
+
+void TCanvas::clipTo(const QRect &r, Qt::ClipOperation operation)
+{
+    if (m_paged) {
+        const std::optional<QRectF> wanted = deviceClipOf(r);
+        if (wanted && (operation == Qt::ReplaceClip || m_clipKnown)) {
+            m_clip = operation == Qt::IntersectClip && m_clip ? m_clip->intersected(*wanted) : *wanted;
+            m_clipKnown = true;
+            return;
+        }
+        // A clip that is no upright rectangle goes to the painter at once.
+        flushClip();
+        m_clipKnown = false;
+        m_appliedClipKnown = false;
+    }
+    clipToTouchedPixels(m_painter, r, operation);
+}
+
+void TCanvas::flushClip()
+{
+    if (!m_paged || !m_clipKnown || (m_appliedClipKnown && m_appliedClip == m_clip))
+        return;
+    if (!m_clip) {
+        m_painter.setClipping(false);
+    } else {
+        bool invertible = false;
+        const QTransform transform = m_painter.worldTransform();
+        const QTransform back = transform.inverted(&invertible);
+        if (invertible) {
+            m_painter.setClipRect(back.mapRect(*m_clip), Qt::ReplaceClip);
+        } else {
+            m_painter.setWorldTransform(QTransform());
+            m_painter.setClipRect(*m_clip, Qt::ReplaceClip);
+            m_painter.setWorldTransform(transform);
+        }
+    }
+    m_appliedClip = m_clip;
+    m_appliedClipKnown = true;
+}
+
+QPainter &TCanvas::painter()
+{
+    flushClip();
+    return m_painter;
+}
+
 void TCanvas::IntersectClipRect(const QRect &r)
 {
-    clipToTouchedPixels(m_painter, r, Qt::IntersectClip);
+    clipTo(r, Qt::IntersectClip);
 }
 
 void TCanvas::SelectClipRect(const QRect &r)
 {
-    clipToTouchedPixels(m_painter, r, Qt::ReplaceClip);
+    clipTo(r, Qt::ReplaceClip);
 }
 
 void TCanvas::SelectClipRegion(const QRegion &region)
 {
     m_painter.setClipRegion(region, Qt::ReplaceClip);
+    m_clipKnown = false;
+    m_appliedClipKnown = false;
 }
 
 void TCanvas::ExcludeClip()
 {
+    if (m_paged) {
+        m_clip.reset();
+        m_clipKnown = true;
+        return;
+    }
     m_painter.setClipping(false);
 }
 
@@ -752,8 +881,12 @@ QRect TCanvas::ClipBox() const
 {
     QRect device(0, 0, m_device->width(), m_device->height());
     const QTransform &t = m_painter.worldTransform();
-    if (m_painter.hasClipping())
+    if (m_paged && m_clipKnown) {
+        if (m_clip)
+            device &= m_clip->toAlignedRect();
+    } else if (m_painter.hasClipping()) {
         device &= t.mapRect(m_painter.clipBoundingRect()).toAlignedRect();
+    }
     if (device.isEmpty())
         return QRect();
     bool invertible = false;
@@ -771,13 +904,37 @@ QRect TCanvas::ClipBox() const
 
 bool TCanvas::HasClip() const
 {
+    if (m_paged && m_clipKnown)
+        return m_clip.has_value();
     return m_painter.hasClipping();
 }
 
 int TCanvas::SaveDC()
 {
-    m_painter.save();
-    m_saved.push_back(SavedState{Pen, Brush, Font, m_penPos, m_textAlign, m_bkMode, m_mapping});
+    SavedState state;
+    state.pen = Pen;
+    state.brush = Brush;
+    state.font = Font;
+    state.penPos = m_penPos;
+    state.textAlign = m_textAlign;
+    state.bkMode = m_bkMode;
+    state.mapping = m_mapping;
+    state.clip = m_clip;
+    state.clipKnown = m_clipKnown;
+    if (m_paged && m_clipKnown) {
+        // The painter's own state stack would write the whole state into
+        // the page at each restore; what the canvas changes of the painter
+        // is put back by hand.
+        state.painterPen = m_painter.pen();
+        state.painterBrush = m_painter.brush();
+        state.painterFont = m_painter.font();
+        state.painterTransform = m_painter.worldTransform();
+    } else {
+        flushClip();
+        m_painter.save();
+        state.painterSaved = true;
+    }
+    m_saved.push_back(std::move(state));
     return int(m_saved.size());
 }
 
@@ -787,7 +944,20 @@ void TCanvas::RestoreDC()
         return;
     const SavedState s = m_saved.back();
     m_saved.pop_back();
-    m_painter.restore();
+    if (s.painterSaved) {
+        m_painter.restore();
+        m_appliedClip = s.clip;
+        m_appliedClipKnown = s.clipKnown;
+    } else {
+        if (m_painter.pen() != s.painterPen)
+            m_painter.setPen(s.painterPen);
+        if (m_painter.brush() != s.painterBrush)
+            m_painter.setBrush(s.painterBrush);
+        if (m_painter.font() != s.painterFont)
+            m_painter.setFont(s.painterFont);
+        if (m_painter.worldTransform() != s.painterTransform)
+            m_painter.setWorldTransform(s.painterTransform);
+    }
     Pen = s.pen;
     Brush = s.brush;
     Font = s.font;
@@ -795,6 +965,8 @@ void TCanvas::RestoreDC()
     m_textAlign = s.textAlign;
     m_bkMode = s.bkMode;
     m_mapping = s.mapping;
+    m_clip = s.clip;
+    m_clipKnown = s.clipKnown;
 }
 
 QTransform TCanvas::mappingTransform() const

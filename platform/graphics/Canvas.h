@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -77,7 +78,10 @@ public:
     bool isVectorDevice() const { return m_vector; }
     int devicePixelsPerInchX() const;
     int devicePixelsPerInchY() const;
-    QPainter &painter() { return m_painter; }
+    // On a printer or PDF writer the clip goes to the painter when drawing;
+    // taking the painter brings it up to date. Its clip is the canvas's:
+    // set it through the canvas.
+    QPainter &painter();
 
     // Lines and figures.
     void MoveTo(int x, int y) { m_penPos = QPoint(x, y); }
@@ -160,9 +164,18 @@ private:
         TBrush brush;
         TFont font;
         QPoint penPos;
-        unsigned textAlign;
-        int bkMode;
+        unsigned textAlign = 0;
+        int bkMode = 0;
         Mapping mapping;
+        std::optional<QRectF> clip;
+        bool clipKnown = true;
+        // What the canvas changes of a page device's painter, put back by
+        // RestoreDC unless the painter's own stack was used.
+        bool painterSaved = false;
+        QPen painterPen;
+        QBrush painterBrush;
+        QFont painterFont;
+        QTransform painterTransform;
     };
 
     void init();
@@ -177,10 +190,34 @@ private:
     void drawWithMode(const std::function<void(QPainter &)> &draw);
     void strokeLine(QPainter &p, QPoint from, QPoint to);
     QRectF figureRect(int left, int top, int right, int bottom) const;
+    // Clipping to a logical rectangle widened to whole device pixels; on a
+    // page device a clip that would not change is left alone and a
+    // narrower one is set as one rectangle.
+    void clipTo(const QRect &r, Qt::ClipOperation operation);
+    // The device rectangle a clip to `r` gives on a page device, when the
+    // mapping keeps rectangles upright.
+    std::optional<QRectF> deviceClipOf(const QRect &r) const;
+    // Whether drawing inside `r` needs no clip of its own: the clip in
+    // force already lies within it.
+    bool clipLiesWithin(const QRect &r) const;
+    // Hands the clip in force to a page device's painter, when it differs
+    // from what the painter has.
+    void flushClip();
 
     QPaintDevice *m_device;
     QImage *m_image = nullptr;
     bool m_vector = false;
+    // Printers and PDF writers: every state change of their painter is
+    // written into the page, so clips are kept as few and as flat as the
+    // drawing allows.
+    bool m_paged = false;
+    // On a page device, the clip in force in device coordinates (none: no
+    // clip), while m_clipKnown says it is one upright rectangle or none.
+    std::optional<QRectF> m_clip;
+    bool m_clipKnown = true;
+    // What the painter of a page device was last given.
+    std::optional<QRectF> m_appliedClip;
+    bool m_appliedClipKnown = true;
     QPainter m_painter;
     QPoint m_penPos;
     unsigned m_textAlign = TA_LEFT | TA_TOP;

@@ -11,6 +11,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -241,6 +242,68 @@ TEST_F(PagePrintingInterop, PagesOnPaperInTheirPlace)
     const double top = (53 + caption->TopPix()) * 0.75;
     EXPECT_GT(m.captured(2).toDouble(), top);
     EXPECT_LT(m.captured(2).toDouble(), top + caption->HeightPix() * 0.75);
+}
+
+// The words of the printed pages with their boxes, one a line, as poppler
+// reads them.
+static QStringList printedPageWords(const QString &bboxHtml)
+{
+    static const QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    QStringList words;
+    for (const QRegularExpressionMatch &m : word.globalMatch(bboxHtml))
+        words << QStringList{m.captured(5), m.captured(1), m.captured(2), m.captured(3), m.captured(4)}.join(' ');
+    return words;
+}
+
+TEST_F(PagePrintingInterop, PrintedPagesKeepTheirWordsPlacesAndPictures)
+{
+    // Goldens written by the drawing that put every clip and state of the
+    // page through the printer's painter as it came.
+    format();
+    const QString file = print(true);
+    const bool update = qEnvironmentVariableIsSet("TABULIX_UPDATE_GOLDENS");
+
+    const QString wordsGolden = fixturePath(QStringLiteral("engine/pages/list-printed-words.txt"));
+    const QStringList words = printedPageWords(run("pdftotext", {"-bbox", file, "-"}));
+    ASSERT_GT(words.size(), 40);
+    if (update) {
+        QFile out(wordsGolden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(words.join('\n').toUtf8() + '\n');
+    }
+    QFile in(wordsGolden);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QStringList expected = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(words.size(), expected.size());
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QStringList got = words[i].split(' ');
+        const QStringList want = expected[i].split(' ');
+        ASSERT_EQ(got.size(), 5);
+        ASSERT_EQ(want.size(), 5);
+        EXPECT_EQ(got[0], want[0]) << i;
+        for (int k = 1; k < 5; ++k)
+            EXPECT_NEAR(got[k].toDouble(), want[k].toDouble(), 0.01) << words[i].toStdString();
+    }
+
+    // What the clips let through: each page rendered against its golden.
+    for (int number = 1; number <= report.PageCount(); ++number) {
+        SCOPED_TRACE(number);
+        const QString stem = dir.filePath(QStringLiteral("printed%1").arg(number));
+        run("pdftoppm", {"-r", "96", "-f", QString::number(number), "-l", QString::number(number), "-png",
+                         "-singlefile", file, stem});
+        const QString golden = fixturePath(QStringLiteral("engine/pages/list-printed-page%1.png").arg(number));
+        if (update) {
+            QFile::remove(golden);
+            ASSERT_TRUE(QFile::copy(stem + ".png", golden));
+        }
+        const ProgramRun compared = runWithTimeLimit("compare",
+                                                     {"-metric", "AE", golden, stem + ".png", dir.filePath("diff.png")},
+                                                     60000);
+        ASSERT_TRUE(compared.finished) << compared.err.toStdString();
+        const double differing = QString::fromLatin1(compared.err).trimmed().split(' ').value(0).toDouble();
+        EXPECT_LE(differing, 794 * 1123 * 0.0005) << compared.err.toStdString();
+    }
 }
 
 // --- preview queries ---------------------------------------------------------------

@@ -1,0 +1,95 @@
+// Printing against exporting: the order list report (10,000 and 100,000
+// rows) formatted once, then exported to PDF by the report's PDF export and
+// printed to a PDF file through the process printer, page by page as the
+// preview's and the command line's printing draws them. Prints both times,
+// their ratio (the print should take at most twice the export), pages per
+// second, the peak memory of each step and both file sizes. Both files are
+// checked with poppler's tools outside the timed part.
+
+#include "bench/support/BenchSupport.h"
+#include "bench/support/OrderListReport.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/export/wzReportExportPdf.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <map>
+
+using namespace tabulix;
+using tabulix::bench::resetPeak;
+using tabulix::bench::statusKiB;
+
+namespace {
+
+double exportOrderList(TWZReport &report, const QString &file)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TwzReportExportPdf exporter(&report);
+    exporter.SetFileName(file);
+    exporter.SetDocTitle(QStringLiteral("Orders"));
+    exporter.Execute();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+void BM_PrintAgainstExport(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString exported = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-export.pdf"));
+    const QString printed = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-print.pdf"));
+    double exporting = 0, printing = 0, exportMiB = 0, printMiB = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TWZReport report;
+        tabulix::bench::buildOrderListReport(report, rows);
+        tabulix::bench::require(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                                QStringLiteral("formatting was aborted"));
+        pages = report.PageCount();
+        tabulix::bench::requireOrderListPages(report, rows);
+        state.ResumeTiming();
+
+        resetPeak();
+        exporting = exportOrderList(report, exported);
+        exportMiB = statusKiB("VmHWM:") / 1024.0;
+        resetPeak();
+        printing = tabulix::bench::printOrderList(report, printed);
+        printMiB = statusKiB("VmHWM:") / 1024.0;
+
+        state.PauseTiming();
+        tabulix::bench::requireOrderListPdf(exported, rows, pages);
+        tabulix::bench::requireOrderListPdf(printed, rows, pages);
+        report.UnloadPreview();
+        state.ResumeTiming();
+    }
+    const double exportBytes = double(QFileInfo(exported).size());
+    const double printBytes = double(QFileInfo(printed).size());
+    state.SetItemsProcessed(int64_t(state.iterations()) * pages);
+    state.counters["rows"] = rows;
+    state.counters["pages"] = pages;
+    state.counters["export_s"] = exporting;
+    state.counters["print_s"] = printing;
+    state.counters["print_pages_per_s"] = pages / printing;
+    state.counters["print_to_export"] = printing / exporting;
+    state.counters["export_peak_MiB"] = exportMiB;
+    state.counters["print_peak_MiB"] = printMiB;
+    tabulix::bench::reportPeakMemory(state);
+    std::printf("%d rows, %d pages: export %.2f s (%.0f pages/s, peak %.0f MiB, %.1f MiB file); "
+                "print %.2f s (%.0f pages/s, peak %.0f MiB, %.1f MiB file); printing takes %.2f times the export "
+                "(target: at most 2)\n",
+                rows, pages, exporting, pages / exporting, exportMiB, exportBytes / 1048576, printing, pages / printing,
+                printMiB, printBytes / 1048576, printing / exporting);
+    std::fflush(stdout);
+}
+
+BENCHMARK(BM_PrintAgainstExport)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return tabulix::bench::runReportBenchmarks(argc, argv, {});
+}
