@@ -233,6 +233,16 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             CheckAddAndSelectMruDb(*attrs);
         else
             DSCombo->setCurrentIndex(-1);
+        const int dbIndex = m_databases->IndexOfName(DSCombo->Text().trimmed());
+        if (dbIndex >= 0) {
+            UpdateDbInfoLabels(*m_databases->GetItem(dbIndex)->ConnectionAttrs(), LblInterface, LblDriver,
+                               LblUserName);
+        } else {
+            for (QLabel *label : {LblInterface, LblDriver, LblUserName})
+                label->clear();
+        }
+        UpdateParams();
+        CheckDbControlsStatus();
 
         QAction *comment = Command(TCommand::CommentBtn);
         if (Tab == 1) {
