@@ -405,7 +405,7 @@ void TForm1::RBtnQueryClick(QObject *Sender)
         Label1->setText(GetLngText(40641, QStringLiteral("SQL parameters")) + QLatin1Char(':'));
         Label1->setVisible(query);
         ParamEdit->setVisible(query);
-        ParamEditBtn->show();
+        ParamEditBtn->setVisible(query);
         CmbTableName->hide();
         if (Sender)
             m_dsMemoMarked = true;

@@ -10,6 +10,8 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "app/dialogs/LoginFrm.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGridEx.h"
@@ -484,6 +486,77 @@ TEST_F(AdoAnswersGui, TheConnectionStringQuestionShowsTheError)
     EXPECT_EQ(prompts[0].Message, "Database opening error.\n\n[Driver Manager] The specified DSN contains an "
                                   "architecture mismatch\n\nConsider using Tabulix 64-bit.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+}
+
+// --- logins ---------------------------------------------------------------------------------
+
+// A main window whose login dialog is a recording test operation.
+class LoginForm : public TForm1 {
+public:
+    QList<TLoginValues> asked;
+    QStringList users;
+    QString password;
+    bool ShowLogin(TLoginValues &Values) override
+    {
+        asked << Values;
+        if (users.isEmpty())
+            return false;
+        Values.UserName = users.takeFirst();
+        Values.Password = password;
+        return true;
+    }
+};
+
+TEST(DataPanelDb, LoginsOfferTheUserRememberedForTheDatabase)
+{
+    TABULIX_REQUIRE_SERVICE(s, tabulix::test::Service::PostgreSQL);
+    tabulix::test::pinGuiLook();
+    tabulix::test::TemporaryHome home;
+    MainSettings() = TMainSettings();
+    QList<TPromptRequest> prompts;
+    TScopedPromptHandler handler([&](const TPromptRequest &request) -> std::optional<int> {
+        prompts << request;
+        return EscapeAnswer(request.Buttons);
+    });
+    LoginForm form;
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntAlias);
+    attrs.SetParamValue(cprName, "Sales on the server");
+    attrs.SetParamValue(cprServer, s.host);
+    attrs.SetParamValue(cprPort, QString::number(s.port));
+    attrs.SetParamValue(cprDatabase, s.database);
+    attrs.SetParamValue(cprUserName, s.user);
+    TDBConnectionInfoList *databases = form.DBConnectionInfoList();
+    databases->Add(attrs);
+    const int index = databases->Count() - 1;
+
+    // Logging in as the stored user, twice.
+    for (int round = 0; round < 2; ++round) {
+        form.users = {s.user};
+        form.password = s.password;
+        QString error;
+        const QStringList tables = form.GetTableListByDBIndex(index, error);
+        EXPECT_EQ(error, "") << round;
+        ASSERT_EQ(form.asked.size(), 1) << round;
+        EXPECT_EQ(form.asked[0].Database, "Sales on the server");
+        EXPECT_EQ(form.asked[0].UserName, s.user);
+        form.asked.clear();
+        TForm1::CloseRegisteredConnection(databases, index);
+        databases->GetItem(index)->ConnectionAttrs()->SetParamValue(cprPassword, QString());
+    }
+    EXPECT_EQ(form.DBUserNames(), QStringList({"{" + s.database + "}=" + s.user}));
+
+    // Another user goes in front and is offered next time, even where the
+    // database names its own user.
+    form.users = {"nobody_here"};
+    form.password = "wrong";
+    QString error;
+    form.GetTableListByDBIndex(index, error);
+    EXPECT_EQ(form.DBUserNames(),
+              QStringList({"{" + s.database + "}=nobody_here", "{" + s.database + "}=" + s.user}));
+    EXPECT_EQ(form.FindDBUserName(s.database), "nobody_here");
+    ASSERT_GE(form.asked.size(), 2) << "the refused login is asked again";
+    EXPECT_EQ(form.asked[1].UserName, "nobody_here");
 }
 
 } // namespace
