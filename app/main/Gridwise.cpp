@@ -149,18 +149,10 @@ QStringList GridwiseDataSourceArguments(const TGridwiseDataSource &Source)
     if (!database.isEmpty())
         args << QStringLiteral("/db=") + database;
     switch (attrs.DBKind()) {
-    case dntFolder:
-        args << QStringLiteral("/SrcDBKind=FOLDER");
-        break;
-    case dntAlias:
-        args << QStringLiteral("/SrcDBKind=DSN");
-        break;
-    case dntConString:
-        args << QStringLiteral("/SrcDBKind=CONSTR");
-        break;
-    default:
-        args << QStringLiteral("/SrcDBKind=FILE");
-        break;
+    case dntFolder: args << QStringLiteral("/SrcDBKind=FOLDER"); break;
+    case dntAlias: args << QStringLiteral("/SrcDBKind=DSN"); break;
+    case dntConString: args << QStringLiteral("/SrcDBKind=CONSTR"); break;
+    default: args << QStringLiteral("/SrcDBKind=FILE"); break;
     }
     const QString driver = DBDrvToCode(attrs.DBDriver());
     if (!driver.isEmpty())

@@ -60,11 +60,9 @@ bool MainConnections::ConnectReportDatabase(const QString &UserName, const QStri
     attrs.SetModified(false);
     QObject *connection = nullptr;
     QString user = UserName, password = Password, error;
-    const bool connected = OpenDBConnection(
-        nullptr, connection, false,
-        LoginCallback(), m_questions.ADODriver, m_questions.ADOConnectionString, m_owner, &m_databases, attrs,
-        nullptr, MostRecent, true, false, user, password, DBIndex,
-        DBName, error, Origin);
+    const bool connected = OpenDBConnection(nullptr, connection, false, LoginCallback(), m_questions.ADODriver,
+                                            m_questions.ADOConnectionString, m_owner, &m_databases, attrs, nullptr,
+                                            MostRecent, true, false, user, password, DBIndex, DBName, error, Origin);
     if (!connected && !error.isEmpty())
         throw Exception(error);
     return connected;
@@ -118,11 +116,9 @@ bool MainConnections::CheckConnect(TConnectionAttrs &Attrs)
     QObject *connection = nullptr;
     QString user, password, name, error;
     int index = -1;
-    const bool connected = OpenDBConnection(
-        nullptr, connection, true,
-        LoginCallback(), m_questions.ADODriver, m_questions.ADOConnectionString, nullptr, nullptr, Attrs, nullptr,
-        false, true, false, user, password, index, name, error,
-        coUserInput);
+    const bool connected = OpenDBConnection(nullptr, connection, true, LoginCallback(), m_questions.ADODriver,
+                                            m_questions.ADOConnectionString, nullptr, nullptr, Attrs, nullptr, false,
+                                            true, false, user, password, index, name, error, coUserInput);
     delete connection;
     if (!connected && !error.isEmpty())
         ShowErrorMessage(error);

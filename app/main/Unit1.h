@@ -453,8 +453,8 @@ public:
     void UpdateMRUDBList();
     void DSComboChange(QObject *Sender);
     // The engine, driver and user of a database in brackets, with hints.
-    static void UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface,
-                                   QLabel *LabelDriver, QLabel *LabelUserName);
+    static void UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
+                                   QLabel *LabelUserName);
     // The report's query parameters as "NAME(Type);...".
     void UpdateParams();
     void ParamEditBtnClick();

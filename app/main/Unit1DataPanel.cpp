@@ -177,8 +177,8 @@ void TForm1::DSComboChange(QObject *)
         return;
     TDBConnectionInfo *info = m_databases->GetItem(index);
     if (IsXMLFileConnection(*info)) {
-        PromptMessage(GetLngText(45, QStringLiteral("Capability not supported for this data type.")), QString(),
-                      MB_OK, MB_ICONSTOP);
+        PromptMessage(GetLngText(45, QStringLiteral("Capability not supported for this data type.")), QString(), MB_OK,
+                      MB_ICONSTOP);
         const QSignalBlocker blocker(DSCombo);
         DSCombo->setCurrentIndex(-1);
         return;
@@ -228,8 +228,8 @@ void TForm1::ParamEditBtnClick()
     const QString before = report->GetAsText();
     const QString sql = DSMemo->text();
     const int index = m_databases->IndexOfName(DSCombo->Text().trimmed());
-    const TDBDrv drv =
-        index >= 0 ? m_databases->GetItem(index)->ConnectionAttrs()->DBDriver() : data->ConnectionAttrs()->DBDriver();
+    const TDBDrv drv = index >= 0 ? m_databases->GetItem(index)->ConnectionAttrs()->DBDriver()
+                                  : data->ConnectionAttrs()->DBDriver();
     if (SQLReturnsRows(sql, drv)) {
         TwzParamList copy(report);
         copy.Assign(data->ParamList());
@@ -255,8 +255,8 @@ void TForm1::CheckDbControlsStatus()
     if (text.isEmpty())
         return;
     const int index = m_databases->IndexOfName(text);
-    const bool fileSystem =
-        index >= 0 && m_databases->GetItem(index)->ConnectionAttrs()->DBInterface() == grwFileSystem;
+    const bool fileSystem = index >= 0
+                            && m_databases->GetItem(index)->ConnectionAttrs()->DBInterface() == grwFileSystem;
     OpenDSBtn->setEnabled(true);
     OpenDSGRWBtn->setEnabled(!fileSystem);
     ParamEdit->setEnabled(!fileSystem);

@@ -55,8 +55,8 @@ void TForm1::NNewGridwiseToolClick()
     if (!CheckEditingAllowed())
         return;
     if (PromptMessage(GetLngText(20353, QStringLiteral("In order to create a new report template in Gridwise Pro, you "
-                                                        "should open database and dataset (table or query) there and "
-                                                        "then open the report builder to construct the template."))
+                                                       "should open database and dataset (table or query) there and "
+                                                       "then open the report builder to construct the template."))
                           + u'\n' + GetLngText(20354, QStringLiteral("Run Gridwise Pro?")),
                       QString(), MB_YESNO, MB_ICONQUESTION)
         != IDYES)

@@ -235,8 +235,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             DSCombo->setCurrentIndex(-1);
         const int dbIndex = m_databases->IndexOfName(DSCombo->Text().trimmed());
         if (dbIndex >= 0) {
-            UpdateDbInfoLabels(*m_databases->GetItem(dbIndex)->ConnectionAttrs(), LblInterface, LblDriver,
-                               LblUserName);
+            UpdateDbInfoLabels(*m_databases->GetItem(dbIndex)->ConnectionAttrs(), LblInterface, LblDriver, LblUserName);
         } else {
             for (QLabel *label : {LblInterface, LblDriver, LblUserName})
                 label->clear();

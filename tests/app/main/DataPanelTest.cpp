@@ -5,13 +5,13 @@
 // ADO questions.
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
+#include "app/dialogs/LoginFrm.h"
 #include "app/main/Unit1.h"
 #include "platform/data/DataSet.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "app/dialogs/LoginFrm.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGridEx.h"
@@ -58,7 +58,7 @@ QString makePeople(const QString &file)
 {
     EXPECT_TRUE(tabulix::test::createSQLiteTable(
         file, "CREATE TABLE PEOPLE (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), CITY VARCHAR(20), AGE INTEGER, "
-                   "NOTE VARCHAR(20))"));
+              "NOTE VARCHAR(20))"));
     QProcess sqlite;
     sqlite.start("sqlite3", {file, "INSERT INTO PEOPLE VALUES (1,'Ann','Oslo',31,'first'),(2,'Bob','Rome',45,NULL),"
                                    "(3,'Cleo','Lima',27,'a b'),(4,'Dan','Kyiv',52,'last');"});
@@ -123,8 +123,8 @@ protected:
     void keepPanel(TForm1 &form, const char *name)
     {
         QCoreApplication::processEvents();
-        tabulix::test::keepArtefact(
-            tabulix::test::grabImage(tabulix::test::namedPart<QWidget>(form, "DSPanel")), "app", name);
+        tabulix::test::keepArtefact(tabulix::test::grabImage(tabulix::test::namedPart<QWidget>(form, "DSPanel")), "app",
+                                    name);
     }
 };
 
@@ -542,7 +542,9 @@ TEST(DataPanelDb, LoginsOfferTheUserRememberedForTheDatabase)
         EXPECT_EQ(form.asked[0].UserName, s.user);
         form.asked.clear();
         TForm1::CloseRegisteredConnection(databases, index);
+        // Forgetting the session's password asks again.
         databases->GetItem(index)->ConnectionAttrs()->SetParamValue(cprPassword, QString());
+        databases->GetItem(index)->TempPassword.clear();
     }
     EXPECT_EQ(form.DBUserNames(), QStringList({"{" + s.database + "}=" + s.user}));
 
@@ -552,8 +554,7 @@ TEST(DataPanelDb, LoginsOfferTheUserRememberedForTheDatabase)
     form.password = "wrong";
     QString error;
     form.GetTableListByDBIndex(index, error);
-    EXPECT_EQ(form.DBUserNames(),
-              QStringList({"{" + s.database + "}=nobody_here", "{" + s.database + "}=" + s.user}));
+    EXPECT_EQ(form.DBUserNames(), QStringList({"{" + s.database + "}=nobody_here", "{" + s.database + "}=" + s.user}));
     EXPECT_EQ(form.FindDBUserName(s.database), "nobody_here");
     ASSERT_GE(form.asked.size(), 2) << "the refused login is asked again";
     EXPECT_EQ(form.asked[1].UserName, "nobody_here");

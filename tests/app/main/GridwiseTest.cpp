@@ -120,8 +120,13 @@ TEST_F(GridwiseGui, ADatabaseIsHandedOverWithItsQueryOrTable)
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     const QStringList args = waitForRun();
     const QString sqlFile = form->GridwiseSQLFileName();
-    const QStringList expected = {"/opendb", "/dbinterface=ADO", "/db=" + database, "/SrcDBKind=FILE",
-                                  "/SrcDBDriver=" + DBDrvToCode(ddCSV), "/SrcDBUserName=ann", "/ExecuteQuery",
+    const QStringList expected = {"/opendb",
+                                  "/dbinterface=ADO",
+                                  "/db=" + database,
+                                  "/SrcDBKind=FILE",
+                                  "/SrcDBDriver=" + DBDrvToCode(ddCSV),
+                                  "/SrcDBUserName=ann",
+                                  "/ExecuteQuery",
                                   "/SQLFile=" + sqlFile};
     EXPECT_EQ(args, expected);
     EXPECT_TRUE(args.filter("secret").isEmpty()) << "the password is never handed over";
