@@ -720,6 +720,8 @@ private:
     QMargins m_frameMargins;
     bool m_frameChecked = false;
     void RememberFrameMargins();
+    // The status bars repainted and the grid's buttons following the data.
+    void DataOpenChanged(bool Open);
     bool m_closed = false;
     // A template text is being checked in a scratch report.
     bool m_checkingTemplate = false;

@@ -285,24 +285,23 @@ void TForm1::DSBeforeOpen(TDataSet *DataSet)
 
 void TForm1::DSAfterOpen(TDataSet *)
 {
-    statusBar()->update();
-    for (QLabel *panel : std::as_const(StatusPanels))
-        panel->update();
-    if (m_designer)
-        m_designer->update();
-    FixBtn->setEnabled(true);
-    SingleRecViewBtn->setEnabled(true);
+    DataOpenChanged(true);
 }
 
 void TForm1::DSAfterClose(TDataSet *)
+{
+    DataOpenChanged(false);
+}
+
+void TForm1::DataOpenChanged(bool Open)
 {
     statusBar()->update();
     for (QLabel *panel : std::as_const(StatusPanels))
         panel->update();
     if (m_designer)
         m_designer->update();
-    FixBtn->setEnabled(false);
-    SingleRecViewBtn->setEnabled(false);
+    FixBtn->setEnabled(Open);
+    SingleRecViewBtn->setEnabled(Open);
 }
 
 void TForm1::SingleRecViewBtnClick()

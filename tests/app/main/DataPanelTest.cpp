@@ -507,17 +507,11 @@ public:
     }
 };
 
-TEST(DataPanelDb, LoginsOfferTheUserRememberedForTheDatabase)
+class DataPanelDb : public tabulix::test::AppGuiTest {};
+
+TEST_F(DataPanelDb, LoginsOfferTheUserRememberedForTheDatabase)
 {
     TABULIX_REQUIRE_SERVICE(s, tabulix::test::Service::PostgreSQL);
-    tabulix::test::pinGuiLook();
-    tabulix::test::TemporaryHome home;
-    MainSettings() = TMainSettings();
-    QList<TPromptRequest> prompts;
-    TScopedPromptHandler handler([&](const TPromptRequest &request) -> std::optional<int> {
-        prompts << request;
-        return EscapeAnswer(request.Buttons);
-    });
     LoginForm form;
     TConnectionAttrs attrs;
     attrs.Initialize(grwFireDAC, ddPGSQL, dntAlias);
