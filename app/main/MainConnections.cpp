@@ -60,11 +60,9 @@ bool MainConnections::ConnectReportDatabase(const QString &UserName, const QStri
     attrs.SetModified(false);
     QObject *connection = nullptr;
     QString user = UserName, password = Password, error;
-    const bool connected = OpenDBConnection(
-        nullptr, connection, false,
-        LoginCallback(),
-        {}, {}, m_owner, &m_databases, attrs, nullptr, MostRecent, true, false, user, password, DBIndex,
-        DBName, error, Origin);
+    const bool connected = OpenDBConnection(nullptr, connection, false, LoginCallback(), m_questions.ADODriver,
+                                            m_questions.ADOConnectionString, m_owner, &m_databases, attrs, nullptr,
+                                            MostRecent, true, false, user, password, DBIndex, DBName, error, Origin);
     if (!connected && !error.isEmpty())
         throw Exception(error);
     return connected;
@@ -96,11 +94,19 @@ void MainConnections::GetConnectionParams(const QString &DBDescr, const QString 
     values.Database = DBDescr.isEmpty() ? DBName : DBDescr;
     values.LastError = LastErrorMessage;
     values.UserName = UserName;
+    // The user who logged in to the database last is offered first.
+    if (m_questions.FindUserName) {
+        const QString remembered = m_questions.FindUserName(DBName);
+        if (!remembered.isEmpty())
+            values.UserName = remembered;
+    }
     values.SavePassword = AllowSaveDBPassword && SaveDBPassword;
     Cancelled = !m_questions.Login(values);
     if (Cancelled)
         return;
     UserName = values.UserName;
+    if (!UserName.isEmpty() && m_questions.RememberUserName)
+        m_questions.RememberUserName(DBName, UserName);
     Password = values.Password;
     SaveDBPassword = AllowSaveDBPassword && values.SavePassword;
 }
@@ -110,11 +116,9 @@ bool MainConnections::CheckConnect(TConnectionAttrs &Attrs)
     QObject *connection = nullptr;
     QString user, password, name, error;
     int index = -1;
-    const bool connected = OpenDBConnection(
-        nullptr, connection, true,
-        LoginCallback(),
-        {}, {}, nullptr, nullptr, Attrs, nullptr, false, true, false, user, password, index, name, error,
-        coUserInput);
+    const bool connected = OpenDBConnection(nullptr, connection, true, LoginCallback(), m_questions.ADODriver,
+                                            m_questions.ADOConnectionString, nullptr, nullptr, Attrs, nullptr, false,
+                                            true, false, user, password, index, name, error, coUserInput);
     delete connection;
     if (!connected && !error.isEmpty())
         ShowErrorMessage(error);

@@ -7,6 +7,7 @@
 // registered database and the offer of a schema for a text table.
 
 #include "platform/data/DbKinds.h"
+#include "wzcommon/dataaccess/WZTblUtilsADO.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzcommon/foundation/wzTypes.h"
 
@@ -35,6 +36,13 @@ public:
         std::function<bool(const QString &FileName, const TConnectionAttrs &Attrs)> TextSchemaEditor;
         // The status-bar panel that says what is being opened; may be null.
         std::function<QLabel *()> StatusPanel;
+        // The ADO questions: a driver, a connection string to correct.
+        TOnGetADODriverEvent ADODriver;
+        TOnGetADOConnectionStringEvent ADOConnectionString;
+        // The user name last logged in with for a database, and the one
+        // just logged in with.
+        std::function<QString(const QString &DBName)> FindUserName;
+        std::function<void(const QString &DBName, const QString &UserName)> RememberUserName;
     };
 
     // Owner: the object the connections of the registered list belong to.

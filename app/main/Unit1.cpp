@@ -25,6 +25,7 @@
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzDBNavigator.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
@@ -69,6 +70,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QScopeGuard>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -186,7 +188,15 @@ TForm1::TForm1(QWidget *parent)
             [this](const QString &FileName, const TConnectionAttrs &Attrs) {
                 return ShowTextFileSchemaEditor(FileName, Attrs);
             },
-            [this] { return StatusPanels.value(1); }});
+            [this] { return StatusPanels.value(1); },
+            [this](QObject *Sender, int Index, QString &Driver, bool &IsJet, bool &Cancelled) {
+                GetUserADODriver(Sender, Index, Driver, IsJet, Cancelled);
+            },
+            [this](QObject *Sender, const QString &Error, QString &ConnectionString, bool &Cancelled) {
+                GetUserADOConnectionString(Sender, Error, ConnectionString, Cancelled);
+            },
+            [this](const QString &DBName) { return FindDBUserName(DBName); },
+            [this](const QString &DBName, const QString &UserName) { AddDBUserName(DBName, UserName); }});
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -260,6 +270,11 @@ TForm1::~TForm1()
     KnownPreparedReportPasswords.clear();
     CommandLineState().SQLParams.clear();
     FDBUserNames.clear();
+    if (m_ds) {
+        m_ds->BeforeOpen = {};
+        m_ds->AfterOpen = {};
+        m_ds->AfterClose = {};
+    }
     m_report.reset();
     WriteReg();
 }
@@ -335,8 +350,9 @@ void TForm1::BuildMenu()
                false);
     NFile->addSeparator();
     AddCommand(NFile, TCommand::NNewGridwiseTool, QStringLiteral("Create New Report using Gridwise Pro..."),
-               {}, {}, false);
-    AddCommand(NFile, TCommand::NEditGridwiseTool, QStringLiteral("Edit in Gridwise Pro..."), {}, {}, false);
+               {}, [this] { NNewGridwiseToolClick(); }, true);
+    AddCommand(NFile, TCommand::NEditGridwiseTool, QStringLiteral("Edit in Gridwise Pro..."), {},
+               [this] { NEditGridwiseToolClick(); }, false);
     NFile->addSeparator();
     AddCommand(NFile, TCommand::NSave, QStringLiteral("Save"), keys("Ctrl+S"), {}, false);
     AddCommand(NFile, TCommand::NSaveAs, QStringLiteral("Save As..."), {}, {}, false);
@@ -636,10 +652,14 @@ void TForm1::BuildPages()
     BindButton(FixBtn, QStringLiteral("FixBtn"), QString(), nullptr);
     FixBtn->SetGlyph(standardGlyph(QStyle::SP_TitleBarShadeButton));
     FixBtn->setEnabled(false);
+    FixBtn->OnClick = [this](QObject *sender) { Guarded([this, sender] { FixBtnClick(sender); }); };
     SingleRecViewBtn = new TwzSoftButton(dataTools);
     BindButton(SingleRecViewBtn, QStringLiteral("SingleRecViewBtn"), QString(), nullptr);
     SingleRecViewBtn->SetGlyph(standardGlyph(QStyle::SP_FileDialogListView));
+    SingleRecViewBtn->SetGroupIndex(1);
+    SingleRecViewBtn->SetAllowAllUp(true);
     SingleRecViewBtn->setEnabled(false);
+    SingleRecViewBtn->OnClick = [this](QObject *) { Guarded([this] { SingleRecViewBtnClick(); }); };
     DBNavigator = new TwzDBNavigator(dataTools);
     DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
     DBNavigator->SetDataSource(DataSource);
@@ -648,10 +668,18 @@ void TForm1::BuildPages()
     dataToolsLayout->addSpacing(6);
     dataToolsLayout->addWidget(DBNavigator);
     dataToolsLayout->addStretch(1);
-    DBGrid = new TWZDBGrid(TabData);
+    DBGrid = new TwzDBGridEx(TabData);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->SetDataSource(DataSource);
     DBGrid->SetShowCaption(true);
+    DBGrid->SetEnableCornerButton(true);
+    // The grid's corner button switches the view too: the button follows.
+    DBGrid->OnRecordViewChange = [this](QObject *) {
+        Guarded([this] {
+            SingleRecViewBtn->SetDown(DBGrid->SingleRecordView());
+            DBGridRecordViewChange();
+        });
+    };
     data->addWidget(dataTools);
     data->addWidget(DBGrid, 1);
     MemoPages->addWidget(TabData);
@@ -763,6 +791,7 @@ void TForm1::BuildDataSourcePanel()
         DrawDatabaseComboItem(DSCombo, canvas, index, rect, state, m_databases.get());
     };
     DSCombo->installEventFilter(this);
+    connect(DSCombo, &QComboBox::activated, this, [this] { Guarded([this] { DSComboChange(DSCombo); }); });
     DSComboBtn = toolButton("DSComboBtn", QStringLiteral("..."));
     DSComboBtn->OnClick = [this](QObject *) { Guarded([this] { DSComboBtnClick(); }); };
     DSComboBtn->setEnabled(true);
@@ -770,8 +799,13 @@ void TForm1::BuildDataSourcePanel()
     OpenDSBtn->SetGlyph(standardGlyph(QStyle::SP_MediaPlay));
     OpenDSBtn->SetGroupIndex(1);
     OpenDSBtn->SetAllowAllUp(true);
+    OpenDSBtn->OnClick = [this](QObject *) { Guarded([this] { OpenDSBtnClick(); }); };
     OpenDSGRWBtn = toolButton("OpenDSGRWBtn", QString());
     OpenDSGRWBtn->SetGlyph(standardGlyph(QStyle::SP_ComputerIcon));
+    OpenDSGRWBtn->OnClick = [this](QObject *) { Guarded([this] { OpenDSGRWBtnClick(); }); };
+    LblInterface = label("LblInterface");
+    LblDriver = label("LblDriver");
+    LblUserName = label("LblUserName");
     RBtnQuery = new QRadioButton(DSPanel);
     RBtnQuery->setObjectName(QStringLiteral("RBtnQuery"));
     RBtnQuery->setChecked(true);
@@ -786,6 +820,7 @@ void TForm1::BuildDataSourcePanel()
     ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
     ParamEdit->setReadOnly(true);
     ParamEditBtn = toolButton("ParamEditBtn", QStringLiteral("..."));
+    ParamEditBtn->OnClick = [this](QObject *) { Guarded([this] { ParamEditBtnClick(); }); };
     auto *tableCombo = new TTableNameCombo(DSPanel);
     tableCombo->BeforePopup = [this] { Guarded([this] { CmbTableNameDropDown(CmbTableName); }); };
     CmbTableName = tableCombo;
@@ -799,18 +834,25 @@ void TForm1::BuildDataSourcePanel()
     grid->addWidget(DSComboBtn, 1, 2);
     grid->addWidget(OpenDSBtn, 1, 3);
     grid->addWidget(OpenDSGRWBtn, 1, 4);
-    grid->addWidget(DatasetLabel, 2, 0, 1, 5);
-    grid->addWidget(Label4, 3, 0);
+    auto *infoLabels = new QHBoxLayout;
+    infoLabels->setSpacing(6);
+    infoLabels->addWidget(LblInterface);
+    infoLabels->addWidget(LblDriver);
+    infoLabels->addWidget(LblUserName);
+    infoLabels->addStretch(1);
+    grid->addLayout(infoLabels, 2, 1, 1, 4);
+    grid->addWidget(DatasetLabel, 3, 0, 1, 5);
+    grid->addWidget(Label4, 4, 0);
     auto *kinds = new QHBoxLayout;
     kinds->addWidget(RBtnQuery);
     kinds->addWidget(RBtnTable);
     kinds->addWidget(RBtnXml);
     kinds->addStretch(1);
-    grid->addLayout(kinds, 3, 1, 1, 4);
-    grid->addWidget(Label1, 4, 0);
-    grid->addWidget(ParamEdit, 4, 1);
-    grid->addWidget(CmbTableName, 4, 1);
-    grid->addWidget(ParamEditBtn, 4, 2);
+    grid->addLayout(kinds, 4, 1, 1, 4);
+    grid->addWidget(Label1, 5, 0);
+    grid->addWidget(ParamEdit, 5, 1);
+    grid->addWidget(CmbTableName, 5, 1);
+    grid->addWidget(ParamEditBtn, 5, 2);
     grid->setColumnStretch(1, 1);
 }
 

@@ -33,6 +33,7 @@ class QStackedWidget;
 class QTabBar;
 class QTabWidget;
 class QTimer;
+class QTemporaryFile;
 class QKeyEvent;
 class QsciLexer;
 class QsciLexerPascal;
@@ -59,6 +60,8 @@ class TwzReportRepositoryList;
 class TwzHintPropertyList;
 class TwzReportRepository;
 class TWZDBGrid;
+class TwzDBGridEx;
+class TwzParamList;
 class TWZReport;
 class TwzDBNavigator;
 class TwzPanel;
@@ -441,6 +444,72 @@ public:
     // Offers a schema for a text table without one; false when cancelled.
     bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);
 
+    // --- the data-source panel -------------------------------------------------
+    // Applies a chosen database to the panel, or to the wizard's while the
+    // wizard shows.
+    void SelectDB(const TConnectionAttrs &ConnectionAttrs);
+    // Refills the database combo with the registered names, keeping its text
+    // selected when it is still there.
+    void UpdateMRUDBList();
+    void DSComboChange(QObject *Sender);
+    // The engine, driver and user of a database in brackets, with hints.
+    static void UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
+                                   QLabel *LabelUserName);
+    // The report's query parameters as "NAME(Type);...".
+    void UpdateParams();
+    void ParamEditBtnClick();
+    void CheckDbControlsStatus();
+    void OpenDSBtnClick();
+    void DSBeforeOpen(TDataSet *DataSet);
+    void DSAfterOpen(TDataSet *DataSet);
+    void DSAfterClose(TDataSet *DataSet);
+    void SingleRecViewBtnClick();
+    void FixBtnClick(QObject *Sender);
+    // Freezes the columns up to the selected one, or unfreezes from it.
+    static void FreezeGridColumns(TWZDBGrid *Grid);
+    // The user names remembered per database, the most recent first.
+    QString FindDBUserName(const QString &DBName) const;
+    void AddDBUserName(const QString &DBName, const QString &UserName);
+    const QStringList &DBUserNames() const { return FDBUserNames; }
+    // The answers to the data-access layer's ADO questions.
+    void GetUserADODriver(QObject *Sender, int DriverListIndex, QString &SelectedDriver, bool &IsJetDriver,
+                          bool &Cancelled);
+    // The driver question over lines that are shown as they are, the ODBC
+    // drivers first; true on OK with the chosen line.
+    bool ChooseADODriver(const QStringList &Lines, int OdbcCount, int DriverListIndex, QString &SelectedDriver,
+                         bool &IsJetDriver);
+    // The ODBC drivers and the ISAM formats with their prefixes.
+    static QStringList ADODriverLines(const QStringList &OdbcDrivers, const QStringList &IsamFormats);
+    void GetUserADOConnectionString(QObject *Sender, const QString &LastErrorMessage, QString &ConnectionString,
+                                    bool &Cancelled);
+    // The SQL parameters dialog on a copy of the report's parameters; true
+    // on OK with the edited list in Params.
+    virtual bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params);
+    // The new-report wizard's panel while the wizard shows: SelectDB works
+    // on it through these. HasText: the dialog's text for the editor.
+    virtual bool WizardShowing() const { return false; }
+    virtual void WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText)
+    {
+        Q_UNUSED(ConnectionAttrs);
+        Q_UNUSED(Text);
+        Q_UNUSED(HasText);
+    }
+    // The data grid of the data sheet.
+    TwzDBGridEx *DataGrid() const { return DBGrid; }
+
+    // --- the sibling database program -------------------------------------------
+    // Its executable: the stored location when trusted, else the user's
+    // answer to the file question; empty when none.
+    QString GetGridwisePath();
+    // Starts the sibling with the arguments; nothing without an executable.
+    void RunGridwise(const QStringList &Parameters);
+    void NNewGridwiseToolClick();
+    void NEditGridwiseToolClick();
+    void OpenDSGRWBtnClick();
+    // The query file written for the sibling by the last hand-off; empty
+    // when none is kept.
+    QString GridwiseSQLFileName() const;
+
     // Questions of the data source: the login, a query parameter, an SQL
     // macro's value (true when one was given), a value typed in, the schema
     // editor of a text table.
@@ -583,8 +652,11 @@ private:
     QLabel *Label4 = nullptr;
     TwzSoftButton *ParamEditBtn = nullptr;
     QLabel *Label7 = nullptr;
+    QLabel *LblInterface = nullptr;
+    QLabel *LblDriver = nullptr;
+    QLabel *LblUserName = nullptr;
     TWZDirDialog *DirDlg = nullptr;
-    TWZDBGrid *DBGrid = nullptr;
+    TwzDBGridEx *DBGrid = nullptr;
     TwzDBNavigator *DBNavigator = nullptr;
     TDataSource *DataSource = nullptr;
     QMenu *NHelp = nullptr;
@@ -648,11 +720,15 @@ private:
     QMargins m_frameMargins;
     bool m_frameChecked = false;
     void RememberFrameMargins();
+    // The status bars repainted and the grid's buttons following the data.
+    void DataOpenChanged(bool Open);
     bool m_closed = false;
     // A template text is being checked in a scratch report.
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
     std::unique_ptr<TDataSet> m_ds;
+    // The query file the sibling reads; kept until the next hand-off.
+    std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
 };
 
 } // namespace tabulix

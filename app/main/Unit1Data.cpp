@@ -141,8 +141,13 @@ bool TForm1::OpenDS()
         if (!CreateReportDataset(options, dataset))
             return false;
         m_ds = std::move(dataset);
-        if (m_ds->Active())
+        m_ds->BeforeOpen = [this](TDataSet *DataSet) { DSBeforeOpen(DataSet); };
+        m_ds->AfterOpen = [this](TDataSet *DataSet) { DSAfterOpen(DataSet); };
+        m_ds->AfterClose = [this](TDataSet *DataSet) { DSAfterClose(DataSet); };
+        if (m_ds->Active()) {
+            DSAfterOpen(m_ds.get());
             return true;
+        }
     }
     {
         TBusyStatus busy(StatusPanels.value(1), GetLngText(920, QStringLiteral("Opening dataset...")));

@@ -25,6 +25,7 @@ TOpenDataSourceContext TForm1::OpenDataSourceContext()
 
 void TForm1::DSComboBtnClick()
 {
+    DSCombo->setFocus();
     TConnectionAttrs attrs;
     attrs.OnTranslateConnectionAttrName = [](TConnectionParameter Param, QString &Name) {
         Name = TranslateConnectionAttrName(Param);
@@ -35,9 +36,7 @@ void TForm1::DSComboBtnClick()
     if (!ShowOpenDataSource(this, DbKindFromName(Settings.LastDbKind), false, false, attrs, dbName, tab, engines, 1,
                             true, false, OpenDataSourceContext()))
         return;
-    CheckAddAndSelectMruDb(attrs);
-    if (DSCombo->isEnabled())
-        DSChanged();
+    SelectDB(attrs);
 }
 
 } // namespace tabulix

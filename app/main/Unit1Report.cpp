@@ -233,6 +233,15 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             CheckAddAndSelectMruDb(*attrs);
         else
             DSCombo->setCurrentIndex(-1);
+        const int dbIndex = m_databases->IndexOfName(DSCombo->Text().trimmed());
+        if (dbIndex >= 0) {
+            UpdateDbInfoLabels(*m_databases->GetItem(dbIndex)->ConnectionAttrs(), LblInterface, LblDriver, LblUserName);
+        } else {
+            for (QLabel *label : {LblInterface, LblDriver, LblUserName})
+                label->clear();
+        }
+        UpdateParams();
+        CheckDbControlsStatus();
 
         QAction *comment = Command(TCommand::CommentBtn);
         if (Tab == 1) {
@@ -395,7 +404,7 @@ void TForm1::RBtnQueryClick(QObject *Sender)
         Label1->setText(GetLngText(40641, QStringLiteral("SQL parameters")) + QLatin1Char(':'));
         Label1->setVisible(query);
         ParamEdit->setVisible(query);
-        ParamEditBtn->show();
+        ParamEditBtn->setVisible(query);
         CmbTableName->hide();
         if (Sender)
             m_dsMemoMarked = true;

@@ -9,7 +9,7 @@
 #include "wzcommon/controls/wzSynEdit.h"
 #include "platform/os/SpecialFolders.h"
 #include "wzcommon/controls/wzComboBoxes.h"
-#include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzDBNavigator.h"
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzHints.h"
@@ -290,6 +290,8 @@ void TForm1::ApplyInterfaceTexts()
     }
     DirDlg->Title = GetLngText(20074, QStringLiteral("Select folder"));
     DBGrid->SetCaption(GetLngText(40954, QStringLiteral("Data Browser")));
+    DBGrid->SetFieldNameColumnCaption(GetLngText(30005, QStringLiteral("Field")));
+    DBGrid->SetFieldValueColumnCaption(GetLngText(30006, QStringLiteral("Value")));
 
     // The buttons' commands carry the same names; the hints go to the controls.
     for (const TextEntry &entry : hintTexts)

@@ -86,8 +86,11 @@ void TADOConnection::Open()
         if (target.DbDrv != ddUnknown)
             sql->SetDBDrv(target.DbDrv);
         sql->DatabaseName = qtOdbcDatabaseName(target.OdbcString);
+        // A driver that cannot reach its server gives up after the
+        // connection time-out instead of hanging the window.
+        sql->ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(ConnectionTimeout);
         if (target.ReadOnly)
-            sql->ConnectOptions = QStringLiteral("SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
+            sql->ConnectOptions += QStringLiteral(";SQL_ATTR_ACCESS_MODE=SQL_MODE_READ_ONLY");
         sql->Open();
         m_dbmsName = odbcInfo(sql.get(), SQL_DBMS_NAME);
         m_dbmsVersion = odbcInfo(sql.get(), SQL_DBMS_VER);

@@ -34,6 +34,8 @@ public:
     void SetConnectionString(const QString &value);
     // Kept for callers that switch it; no prompt is ever shown from here.
     bool LoginPrompt = false;
+    // Seconds an ODBC driver may take to log in.
+    int ConnectionTimeout = 15;
 
     // Raises EDatabaseError with the driver's or translator's message.
     void Open();

@@ -69,7 +69,7 @@ TDBDrv TCustomSQLDataSet::DBDrv() const
 
 bool TCustomSQLDataSet::CanModify() const
 {
-    return !UpdateTable().trimmed().isEmpty();
+    return !ReadOnly && !UpdateTable().trimmed().isEmpty();
 }
 
 void TCustomSQLDataSet::CheckConnection() const

@@ -30,6 +30,8 @@ public:
     // Key fields (";"-separated) that identify a record when writing back;
     // empty means the table's primary key.
     QString KeyFields;
+    // Refuses every edit, insert and delete.
+    bool ReadOnly = false;
 
     bool CanModify() const override;
 

@@ -984,9 +984,8 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
                              TwzDatasetType DatasetType, const QString &Text, bool ReadOnly,
                              const std::function<void(TDataSet *)> &BeforeOpen)
 {
-    // SQL tables write back only what the user edits; the file tables are
-    // read-only anyway.
-    Q_UNUSED(ReadOnly);
+    // The file tables are read-only anyway; SQL tables and queries refuse
+    // edits when asked to.
     if (Engine == grwUnknown && DataSet) {
         const auto *sql = qobject_cast<const TCustomSQLDataSet *>(DataSet);
         Engine = sql ? sql->DbEngine() : grwUnknown;
@@ -1043,6 +1042,7 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
             table = static_cast<TSQLTable *>(created.get());
         }
         table->SetConnection(sql);
+        table->ReadOnly = ReadOnly;
         table->SetTableName(Text);
         if (BeforeOpen)
             BeforeOpen(table);
@@ -1056,6 +1056,7 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
             query = static_cast<TSQLQuery *>(created.get());
         }
         query->SetConnection(sql);
+        query->ReadOnly = ReadOnly;
         query->SetSQL(Text);
         if (BeforeOpen)
             BeforeOpen(query);

@@ -144,6 +144,7 @@ TEST_F(DialogCallersGui, TheDataSourceButtonRegistersAndSelectsWhatTheDialogRetu
     ASSERT_GE(index, 0);
     const TConnectionAttrs *attrs = form.DBConnectionInfoList()->GetItem(index)->ConnectionAttrs();
     EXPECT_EQ(attrs->DBKind(), dntFolder);
-    EXPECT_EQ(attrs->GetParamValue(cprTableNames), "orders.csv");
+    // The dialog's text is meant for the editor, not for the registered database.
+    EXPECT_EQ(attrs->GetParamValue(cprTableNames), "");
     EXPECT_EQ(form.DSCombo->currentText(), "Orders table");
 }

@@ -1,0 +1,492 @@
+// The data-source panel of the main window: choosing the report's database
+// and dataset, the query parameters, the data grid's buttons, and the main
+// window's answers when the data-access layer needs the user (an ADO driver,
+// an ADO connection string, a login with the user names remembered per
+// database).
+#include "app/designer/Rep.h"
+#include "app/designer/editors/RepParams.h"
+#include "app/dialogs/EnterFrm.h"
+#include "app/dialogs/ListFrm.h"
+#include "app/main/Unit1.h"
+#include "app/main/dialogs/DialogKit.h"
+#include "app/main/myutils.h"
+#include "platform/data/DataSet.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDBGridEx.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/dataaccess/wzODBCUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportHelpers.h"
+#include "wzreport/engine/wzReportParams.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#define slots Q_SLOTS
+#include <Qsci/qscilexerxml.h>
+#undef slots
+
+#include <algorithm>
+
+namespace tabulix {
+
+namespace {
+
+// The ADO driver lines' prefixes: ODBC drivers, then the desktop engine's
+// ISAM formats.
+const QString kOdbcDriverPrefix = QStringLiteral("ODBC:  ");
+const QString kJetDriverPrefix = QStringLiteral("Jet:   ");
+
+// Maroon, the colour of the opening error above the connection string.
+constexpr QRgb kConnectionErrorColor = qRgb(128, 0, 0);
+
+QString userNameKey(const QString &DBName)
+{
+    return u'{' + DBName + QStringLiteral("}=");
+}
+
+} // namespace
+
+// --- choosing the database -------------------------------------------------------------
+
+void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
+{
+    TConnectionAttrs attrs;
+    attrs.Assign(&ConnectionAttrs);
+    QString name = attrs.Name().trimmed();
+    // The dialog's text for the editor (a query or a listing description)
+    // travels with the attributes but is no part of the database.
+    const bool hasText = attrs.AttrByParam(cprTableNames) != nullptr;
+    const QString text = hasText ? attrs.GetParamValue(cprTableNames) : QString();
+    if (hasText)
+        attrs.DeleteParam(cprTableNames);
+
+    if (WizardShowing()) {
+        WizardSelectDB(attrs, text, hasText);
+        return;
+    }
+    DBChanged();
+
+    const int listed = name.isEmpty() ? -1 : DSCombo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (listed >= 0) {
+        const QSignalBlocker blocker(DSCombo);
+        DSCombo->setCurrentIndex(listed);
+    } else {
+        if (name.isEmpty()) {
+            name = m_databases->GetUniqueDescr(attrs.DBDriver(), QString());
+            attrs.SetParamValue(cprName, name);
+        }
+        if (m_databases->IndexOfName(name) < 0)
+            m_databases->Insert(std::max(0, m_databases->Count() - 1), attrs);
+        {
+            const QSignalBlocker blocker(DSCombo);
+            DSCombo->setEditText(QString());
+            DSCombo->setCurrentIndex(-1);
+        }
+        UpdateMRUDBList();
+        const int index = DSCombo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        const QSignalBlocker blocker(DSCombo);
+        if (index >= 0)
+            DSCombo->setCurrentIndex(index);
+        else
+            DSCombo->SetNewText(name);
+    }
+    SetHint(DSCombo, DSCombo->Text());
+    UpdateDbInfoLabels(attrs, LblInterface, LblDriver, LblUserName);
+
+    if (hasText) {
+        if (DesignTab() == 1) {
+            DSMemo->setText(text);
+            m_dsMemoMarked = true;
+        }
+    } else {
+        DSChanged();
+    }
+
+    const bool fileSystem = attrs.DBInterface() == grwFileSystem;
+    {
+        const QSignalBlocker q(RBtnQuery), t(RBtnTable), x(RBtnXml);
+        if (fileSystem) {
+            if (!m_xmlLexer)
+                m_xmlLexer = new QsciLexerXML(DSMemo);
+            DSMemo->setLexer(m_xmlLexer);
+            RBtnXml->setEnabled(true);
+            RBtnXml->setChecked(true);
+            RBtnQuery->setEnabled(false);
+            RBtnTable->setEnabled(false);
+        } else {
+            DSMemo->setLexer(SynSQL);
+            RBtnQuery->setEnabled(true);
+            RBtnTable->setEnabled(true);
+            if (RBtnXml->isChecked())
+                RBtnQuery->setChecked(true);
+            RBtnXml->setEnabled(false);
+        }
+    }
+
+    TWZReport *report = Report();
+    TwzReportDataOptions *data = report->DataOptions();
+    if (fileSystem) {
+        if (DSMemo->text().trimmed().isEmpty()) {
+            DSMemo->setText(GetDefaultDatasetText(rdstFileSystem));
+            m_dsMemoMarked = true;
+        }
+        if (data->ParamList()->Count() > 0) {
+            data->ParamList()->Clear();
+            report->SetModified(true);
+        }
+    }
+    data->SetDatasetType(RBtnXml->isChecked() ? rdstXmlDescription : RBtnTable->isChecked() ? rdstTable : rdstQuery);
+    RBtnQueryClick(nullptr);
+    UpdateParams();
+    CheckDbControlsStatus();
+    DSCombo->SetModified(true);
+    CmbTableName->SetModified(true);
+}
+
+void TForm1::UpdateMRUDBList()
+{
+    const QString previous = DSCombo->Text();
+    TStringList names;
+    m_databases->GetAliasList(names, false);
+    const QSignalBlocker blocker(DSCombo);
+    DSCombo->clear();
+    DSCombo->addItems(names.ToStringList());
+    DSCombo->setCurrentIndex(DSCombo->findText(previous, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+}
+
+void TForm1::DSComboChange(QObject *)
+{
+    const QString text = DSCombo->Text().trimmed();
+    if (text.isEmpty())
+        return;
+    const int index = m_databases->IndexOfName(text);
+    if (index < 0)
+        return;
+    TDBConnectionInfo *info = m_databases->GetItem(index);
+    if (IsXMLFileConnection(*info)) {
+        PromptMessage(GetLngText(45, QStringLiteral("Capability not supported for this data type.")), QString(), MB_OK,
+                      MB_ICONSTOP);
+        const QSignalBlocker blocker(DSCombo);
+        DSCombo->setCurrentIndex(-1);
+        return;
+    }
+    SelectDB(*info->ConnectionAttrs());
+}
+
+void TForm1::UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
+                                QLabel *LabelUserName)
+{
+    const QString engine = DbEngineToName(ConnectionAttrs.DBInterface());
+    LabelInterface->setText(u'[' + engine + u']');
+    SetHint(LabelInterface, GetLngText(20009, QStringLiteral("Interface:")) + u' ' + engine);
+    const QString driver = ConnectionAttrs.DBDriver() == ddUnknown ? QString() : ConnectionAttrs.DBDriverString();
+    LabelDriver->setText(driver.isEmpty() ? QString() : u'[' + driver + u']');
+    SetHint(LabelDriver, GetLngText(523, QStringLiteral("Driver")) + QStringLiteral(": ") + driver);
+    const QString user = ConnectionAttrs.User_Name();
+    LabelUserName->setText(user.isEmpty() ? QString() : u'[' + user + u']');
+    SetHint(LabelUserName, GetLngText(146, QStringLiteral("User:")) + u' ' + user);
+}
+
+// --- the query parameters ----------------------------------------------------------------
+
+void TForm1::UpdateParams()
+{
+    const TwzParamList *params = Report()->DataOptions()->ParamList();
+    QStringList items;
+    for (int i = 0; i < params->Count(); ++i) {
+        const TwzParam *param = params->GetParam(i);
+        items << param->Name() + u'(' + FieldTypeToName(param->DataType()) + u')';
+    }
+    ParamEdit->setText(items.join(u';'));
+}
+
+bool TForm1::ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params)
+{
+    return ShowRepParamsDialog(this, SQLText, Params);
+}
+
+void TForm1::ParamEditBtnClick()
+{
+    if (ParamEdit->isVisible())
+        ParamEdit->setFocus();
+    TWZReport *report = Report();
+    TwzReportDataOptions *data = report->DataOptions();
+    const bool wasModified = report->Modified();
+    const QString before = report->GetAsText();
+    const QString sql = DSMemo->text();
+    const int index = m_databases->IndexOfName(DSCombo->Text().trimmed());
+    const TDBDrv drv = index >= 0 ? m_databases->GetItem(index)->ConnectionAttrs()->DBDriver()
+                                  : data->ConnectionAttrs()->DBDriver();
+    if (SQLReturnsRows(sql, drv)) {
+        TwzParamList copy(report);
+        copy.Assign(data->ParamList());
+        if (ShowSQLParamsDialog(sql, copy))
+            data->SetParamList(&copy);
+    } else {
+        ParamEdit->clear();
+        if (data->ParamList()->Count() > 0) {
+            data->ParamList()->Clear();
+            report->SetModified(true);
+        }
+        PromptMessage(GetLngText(49, QStringLiteral("The dataset is not a query.")));
+    }
+    UpdateParams();
+    report->SetModified(wasModified || report->GetAsText() != before);
+    if (report->Modified())
+        Command(TCommand::NSave)->setEnabled(true);
+}
+
+void TForm1::CheckDbControlsStatus()
+{
+    const QString text = DSCombo->Text().trimmed();
+    if (text.isEmpty())
+        return;
+    const int index = m_databases->IndexOfName(text);
+    const bool fileSystem = index >= 0
+                            && m_databases->GetItem(index)->ConnectionAttrs()->DBInterface() == grwFileSystem;
+    OpenDSBtn->setEnabled(true);
+    OpenDSGRWBtn->setEnabled(!fileSystem);
+    ParamEdit->setEnabled(!fileSystem);
+    ParamEditBtn->setEnabled(!fileSystem);
+    QPalette palette = ParamEdit->palette();
+    palette.setColor(QPalette::Base, fileSystem ? DSPanel->palette().color(QPalette::Window)
+                                                : DSPanel->palette().color(QPalette::Base));
+    ParamEdit->setPalette(palette);
+}
+
+// --- the report's dataset and the data grid -------------------------------------------
+
+void TForm1::OpenDSBtnClick()
+{
+    if (IsDataOpen())
+        CloseDS();
+    else
+        OpenDS();
+    UpdateStatus();
+}
+
+void TForm1::DSBeforeOpen(TDataSet *DataSet)
+{
+    DataSet->FieldDefsUpdate();
+}
+
+void TForm1::DSAfterOpen(TDataSet *)
+{
+    DataOpenChanged(true);
+}
+
+void TForm1::DSAfterClose(TDataSet *)
+{
+    DataOpenChanged(false);
+}
+
+void TForm1::DataOpenChanged(bool Open)
+{
+    statusBar()->update();
+    for (QLabel *panel : std::as_const(StatusPanels))
+        panel->update();
+    if (m_designer)
+        m_designer->update();
+    FixBtn->setEnabled(Open);
+    SingleRecViewBtn->setEnabled(Open);
+}
+
+void TForm1::SingleRecViewBtnClick()
+{
+    DBGrid->SetSingleRecordView(SingleRecViewBtn->Down());
+}
+
+void TForm1::FixBtnClick(QObject *)
+{
+    FreezeGridColumns(DBGrid);
+}
+
+void TForm1::FreezeGridColumns(TWZDBGrid *Grid)
+{
+    const int selected = Grid->SelectedIndex();
+    if (selected < 0)
+        return;
+    int visible = 0;
+    int width = 11;
+    for (int i = 0; i < Grid->ColumnCount(); ++i) {
+        const TColumn *column = Grid->Columns(i);
+        if (!column->Visible())
+            continue;
+        ++visible;
+        if (i <= selected)
+            width += column->Width();
+    }
+    int fixed = 0;
+    if (selected < visible - 2 && width < Grid->viewport()->width() - 20)
+        fixed = selected >= Grid->FixedColumns() ? selected + 1 : selected;
+    const int row = Grid->Row();
+    Grid->SetFixedColumns(fixed);
+    if (row != Grid->Row())
+        Grid->SetRow(row);
+    if (Grid->OnColEnter)
+        CallHandler([Grid] { Grid->OnColEnter(Grid); });
+}
+
+// --- the remembered user names ------------------------------------------------------------
+
+QString TForm1::FindDBUserName(const QString &DBName) const
+{
+    const QString key = userNameKey(DBName).toUpper();
+    for (const QString &entry : FDBUserNames)
+        if (entry.toUpper().startsWith(key))
+            return entry.mid(key.size());
+    return {};
+}
+
+void TForm1::AddDBUserName(const QString &DBName, const QString &UserName)
+{
+    const QString entry = userNameKey(DBName) + UserName;
+    const auto found = std::find_if(FDBUserNames.cbegin(), FDBUserNames.cend(), [&entry](const QString &item) {
+        return item.compare(entry, Qt::CaseInsensitive) == 0;
+    });
+    if (found == FDBUserNames.cend())
+        FDBUserNames.prepend(entry);
+    else
+        FDBUserNames.move(found - FDBUserNames.cbegin(), 0);
+}
+
+// --- the ADO questions --------------------------------------------------------------------
+
+QStringList TForm1::ADODriverLines(const QStringList &OdbcDrivers, const QStringList &IsamFormats)
+{
+    QStringList lines;
+    for (const QString &driver : OdbcDrivers)
+        lines << kOdbcDriverPrefix + driver;
+    for (const QString &format : IsamFormats)
+        lines << kJetDriverPrefix + format;
+    return lines;
+}
+
+void TForm1::GetUserADODriver(QObject *, int DriverListIndex, QString &SelectedDriver, bool &IsJetDriver,
+                              bool &Cancelled)
+{
+    TStringList odbc;
+    GetODBCDriverList(odbc);
+    TStringList isam;
+    GetISAMFormatList(false, true, isam);
+    const QStringList drivers = odbc.ToStringList();
+    Cancelled = !ChooseADODriver(ADODriverLines(drivers, isam.ToStringList()), int(drivers.size()), DriverListIndex,
+                                 SelectedDriver, IsJetDriver);
+}
+
+bool TForm1::ChooseADODriver(const QStringList &Lines, int OdbcCount, int DriverListIndex, QString &SelectedDriver,
+                             bool &IsJetDriver)
+{
+    int chosen = -1;
+    const QString prompt = GetLngText(20603, QStringLiteral("Select a driver:"));
+    const int answer = ExecuteDialog(
+        QStringLiteral("ADODriver"),
+        [&] {
+            QPointer<TListFrm> dialog = new TListFrm(this);
+            TDialogDeleter guard(dialog);
+            dialog->SetExpanded(false);
+            dialog->setWindowTitle(GetLngText(20602, QStringLiteral("Database drivers")));
+            dialog->Label1->setText(prompt);
+            dialog->Label1->adjustSize();
+            dialog->SetLines(Lines);
+            dialog->OkBtn->setEnabled(false);
+            if (DriverListIndex >= 0 && DriverListIndex < Lines.size()) {
+                dialog->ListBox1->setCurrentRow(DriverListIndex);
+                dialog->OkBtn->setEnabled(true);
+            }
+            CenterFormOnOwner(dialog);
+            const int result = dialog->exec();
+            if (!dialog || result != mrOk || dialog->ListBox1->currentRow() < 0)
+                return int(IDCANCEL);
+            chosen = dialog->ListBox1->currentRow();
+            return int(IDOK);
+        },
+        prompt);
+    // The seam's OK keeps a preselected line.
+    if (answer == IDOK && chosen < 0 && DriverListIndex >= 0 && DriverListIndex < Lines.size())
+        chosen = DriverListIndex;
+    if (answer != IDOK || chosen < 0)
+        return false;
+    SelectedDriver = Lines.at(chosen);
+    IsJetDriver = chosen >= OdbcCount;
+    return true;
+}
+
+void TForm1::GetUserADOConnectionString(QObject *, const QString &LastErrorMessage, QString &ConnectionString,
+                                        bool &Cancelled)
+{
+    const QString openingError = GetLngText(31, QStringLiteral("Database opening error."));
+    if (LastErrorMessage.contains(QLatin1String("architecture mismatch"), Qt::CaseInsensitive)) {
+        PromptMessage(openingError + QStringLiteral("\n\n") + LastErrorMessage + QStringLiteral("\n\n")
+                          + GetLngText(118, QStringLiteral("Consider using Tabulix %s-bit."))
+                                .replace(QLatin1String("%s"), QStringLiteral("64")),
+                      QString(), MB_OK, MB_ICONSTOP);
+        Cancelled = true;
+        return;
+    }
+    const bool withError = !LastErrorMessage.isEmpty();
+    const QString caption = withError ? GetLngText(20089, QStringLiteral("Error"))
+                                      : GetLngText(4007, QStringLiteral("Connection string"));
+    const QString prompt = withError ? GetLngText(119, QStringLiteral("Please check the connection string:"))
+                                     : GetLngText(4007, QStringLiteral("Connection string")) + u':';
+    QString edited = ConnectionString;
+    const int answer = ExecuteDialog(
+        QStringLiteral("ADOConnectionString"),
+        [&] {
+            QPointer<TEnterFrm> dialog = new TEnterFrm(this);
+            TDialogDeleter guard(dialog);
+            dialog->setWindowTitle(caption);
+            const int width = dialog->width() * 2;
+            int height = dialog->height();
+            int shift = 0;
+            if (withError) {
+                auto *error = new QLabel(openingError + QStringLiteral("\n\n") + LastErrorMessage, dialog);
+                error->setObjectName(QStringLiteral("ErrorLabel"));
+                error->setWordWrap(true);
+                QPalette palette = error->palette();
+                palette.setColor(QPalette::WindowText, QColor(kConnectionErrorColor));
+                error->setPalette(palette);
+                error->setGeometry(8, 8, width - 16, error->heightForWidth(width - 16));
+                shift = error->height() + 8;
+                height += shift;
+            }
+            dialog->setFixedSize(width, height);
+            dialog->Label1->setText(prompt);
+            dialog->Label1->adjustSize();
+            dialog->Label1->move(dialog->Label1->x(), dialog->Label1->y() + shift);
+            dialog->Edit1->setGeometry(8, dialog->Edit1->y() + shift, width - 16, dialog->Edit1->height());
+            dialog->Edit1->setText(ConnectionString);
+            // OK and Cancel side by side around the middle.
+            const int gap = dialog->CancelBtn->x() - (dialog->OkBtn->x() + dialog->OkBtn->width());
+            const int pair = dialog->OkBtn->width() + gap + dialog->CancelBtn->width();
+            const int left = (width - pair) / 2;
+            const int top = dialog->OkBtn->y() + shift;
+            dialog->OkBtn->move(left, top);
+            dialog->CancelBtn->move(left + dialog->OkBtn->width() + gap, top);
+            CenterFormOnOwner(dialog);
+            const int result = dialog->exec();
+            if (!dialog || result != mrOk)
+                return int(IDCANCEL);
+            edited = dialog->Edit1->text();
+            return int(IDOK);
+        },
+        prompt);
+    Cancelled = answer != IDOK;
+    if (!Cancelled)
+        ConnectionString = edited;
+}
+
+} // namespace tabulix
