@@ -1,0 +1,78 @@
+#pragma once
+
+// The records a dataset keeps, stored compactly: each record is a run of
+// fixed 16-byte slots in large blocks, numbers, dates and times inline,
+// text and bytes right behind the slots, and any other value as a variant
+// placed in the block. Reading a large result thus costs a few block
+// allocations instead of several heap allocations per record, and blocks of
+// the large size are backed by huge pages where the system offers them, so
+// a first read does not spend its time in page faults.
+
+#include <QVariant>
+#include <QVariantList>
+
+#include <deque>
+#include <vector>
+
+namespace tabulix {
+
+class TRowStore {
+public:
+    TRowStore() = default;
+    ~TRowStore();
+    TRowStore(const TRowStore &) = delete;
+    TRowStore &operator=(const TRowStore &) = delete;
+
+    // Lets go of every record and every block.
+    void Clear();
+    int Count() const { return int(m_rows.size()); }
+
+    // Stores a record of `count` values at the end; its id is the old Count().
+    void Append(const QVariant *values, int count);
+    // Stores new values for a record.
+    void Replace(int id, const QVariant *values, int count);
+    // Forgets the records from `count` on.
+    void Truncate(int count);
+    // Forgets the first `count` records: the ids of the others drop by count.
+    void DropFront(int count);
+
+    bool Deleted(int id) const;
+    void SetDeleted(int id);
+    int ValueCount(int id) const;
+
+    QVariant Value(int id, int field) const;
+    // The same into a variant that may already hold a value of the kind,
+    // whose room is then used again; copies made of it stay unchanged.
+    void ReadValue(int id, int field, QVariant &into) const;
+    QVariantList Values(int id) const;
+    void ReadValues(int id, QVariantList &into) const;
+
+private:
+    struct Slot;
+    struct RowHead;
+    struct Placed;
+    struct Block {
+        char *base = nullptr;
+        size_t size = 0;
+        size_t used = 0;
+        bool mapped = false;
+        // The variants placed in the block, destroyed with it.
+        Placed *placed = nullptr;
+    };
+
+    char *Allocate(size_t bytes, quint64 &blockSeq);
+    RowHead *Encode(const QVariant *values, int count);
+    void NewBlock(size_t atLeast);
+    static void ReleaseBlock(Block &block);
+    static void EmptyBlock(Block &block);
+    const RowHead *Row(int id) const;
+
+    std::deque<RowHead *> m_rows;
+    std::deque<Block> m_blocks;
+    // The sequence number of m_blocks.front(); a record names its block by it.
+    quint64 m_firstSeq = 0;
+    // Emptied blocks of the large size, kept for the next reads.
+    std::vector<Block> m_spare;
+};
+
+} // namespace tabulix
