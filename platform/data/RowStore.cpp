@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,15 +29,24 @@ constexpr size_t kSecondBlock = 256 * 1024;
 constexpr size_t kLargeBlock = 2 * 1024 * 1024;
 constexpr size_t kSpareBlocks = 2;
 
-enum Kind : quint8 {
-    Invalid, // QVariant()
-    Null, // a null variant of the type `aux`
-    Inline, // the `aux` type's bytes in `raw`
-    Latin1, // text of `aux` Latin-1 bytes at `bytes`; a null text when `bytes` is null
-    Utf16, // text of `aux` UTF-16 units at `bytes`
-    Bytes, // a byte array of `aux` bytes at `bytes`; null when `bytes` is null
-    UtcTime, // a UTC timestamp of `msecs` since the epoch
-    PlacedValue // any other value: a variant placed in the block at `var`
+// A value's tag; its bytes follow it.
+enum Tag : quint8 {
+    Invalid, // QVariant(): nothing
+    Null, // a null variant: its type id (4 bytes)
+    Int8, // a qlonglong in 1, 2, 4 or 8 bytes
+    Int16,
+    Int32,
+    Int64,
+    Double, // 8 bytes
+    Inline, // the type id (4 bytes), then the value's own bytes (at most 8)
+    Latin1, // a length, then the text's Latin-1 bytes
+    Utf16, // a length, then the text's UTF-16 units
+    Bytes, // a length, then the bytes
+    NullText, // a null QString: nothing
+    NullBytes, // a null QByteArray: nothing
+    UtcTime, // a valid UTC timestamp: milliseconds since the epoch (8 bytes)
+    JulianDay, // a QDate: its Julian day (4 bytes)
+    PlacedValue // any other value: the address of a variant placed in the block
 };
 
 // A valid UTC timestamp as milliseconds since the epoch, for the years that
@@ -52,7 +62,15 @@ bool timeInMSecs(const QVariant &value, qint64 &msecs)
     return msecs > -kLimit && msecs < kLimit;
 }
 
-// Types whose values are plain bytes that fit the slot.
+// Lengths below 255 take one byte, others five.
+constexpr quint32 kLongLength = 0xFF;
+
+size_t lengthSize(size_t length)
+{
+    return length < kLongLength ? 1 : 5;
+}
+
+// Types whose values are plain bytes of at most 8.
 bool storedInline(int typeId)
 {
     switch (typeId) {
@@ -106,36 +124,37 @@ T *heldInPlace(QVariant &value)
 
 } // namespace rowstore
 
-struct TRowStore::Slot {
-    quint8 kind;
-    quint8 unused[3];
-    quint32 aux;
-    union {
-        char raw[8];
-        const char *bytes;
-        qint64 msecs;
-        QVariant *var;
-    };
+// A record: its head, the offset of each value from the head (two bytes
+// each, or four for a record of 64 KiB or more), then the values.
+struct TRowStore::RowHead {
+    quint32 blockSeq;
+    quint32 count : 30;
+    quint32 wide : 1;
+    quint32 deleted : 1;
+    // Where value `field` starts.
+    const uchar *value(int field) const
+    {
+        const uchar *offsets = reinterpret_cast<const uchar *>(this + 1);
+        quint32 offset;
+        if (wide) {
+            std::memcpy(&offset, offsets + size_t(field) * 4, 4);
+        } else {
+            quint16 narrow;
+            std::memcpy(&narrow, offsets + size_t(field) * 2, 2);
+            offset = narrow;
+        }
+        return reinterpret_cast<const uchar *>(this) + offset;
+    }
 };
 
 struct TRowStore::Placed {
     QVariant value;
     Placed *next;
 };
-static_assert(sizeof(void *) <= 8);
-
-struct TRowStore::RowHead {
-    quint64 blockSeq;
-    qint32 count;
-    qint32 deleted;
-    Slot *slots() { return reinterpret_cast<Slot *>(this + 1); }
-    const Slot *slots() const { return reinterpret_cast<const Slot *>(this + 1); }
-};
-
 
 TRowStore::~TRowStore()
 {
-    static_assert(sizeof(Slot) == 16 && sizeof(RowHead) == 16);
+    static_assert(sizeof(RowHead) == 8);
     Clear();
 }
 
@@ -230,95 +249,181 @@ char *TRowStore::Allocate(size_t bytes, quint64 &blockSeq)
 TRowStore::RowHead *TRowStore::Encode(const QVariant *values, int count)
 {
     using namespace rowstore;
-    // The room first: the slots, then text and bytes, then placed variants.
-    size_t bytes = sizeof(RowHead) + size_t(count) * sizeof(Slot);
+    // Each value's tag and size first, then the room, then the bytes.
+    QVarLengthArray<quint8, 64> tags(count);
+    size_t payload = 0;
     qint64 msecs = 0;
-    for (int i = 0; i < count; ++i) {
-        const QVariant::Private &d = values[i].data_ptr();
-        const int type = d.typeId();
-        if (type == QMetaType::UnknownType || d.is_null || storedInline(type))
-            continue;
-        if (type == QMetaType::QString) {
-            const QString &s = *static_cast<const QString *>(values[i].constData());
-            if (size_t(s.size()) <= std::numeric_limits<quint32>::max()) {
-                bytes += alignUp(size_t(s.size()) * (isLatin1(s.constData(), s.size()) ? 1 : 2));
-                continue;
-            }
-        } else if (type == QMetaType::QByteArray) {
-            const QByteArray &b = *static_cast<const QByteArray *>(values[i].constData());
-            if (size_t(b.size()) <= std::numeric_limits<quint32>::max()) {
-                bytes += alignUp(size_t(b.size()));
-                continue;
-            }
-        }
-        if (type == QMetaType::QDateTime && timeInMSecs(values[i], msecs))
-            continue;
-        bytes += sizeof(Placed);
-    }
-    quint64 seq = 0;
-    char *room = Allocate(bytes, seq);
-    auto *head = reinterpret_cast<RowHead *>(room);
-    head->blockSeq = seq;
-    head->count = count;
-    head->deleted = 0;
-    Slot *slots = head->slots();
-    char *tail = room + sizeof(RowHead) + size_t(count) * sizeof(Slot);
-    Block &block = m_blocks.back();
     for (int i = 0; i < count; ++i) {
         const QVariant &value = values[i];
         const QVariant::Private &d = value.data_ptr();
         const int type = d.typeId();
-        Slot &slot = slots[i];
-        slot.aux = 0;
-        slot.var = nullptr;
+        quint8 tag = PlacedValue;
+        size_t size = sizeof(void *);
         if (type == QMetaType::UnknownType) {
-            slot.kind = Invalid;
+            tag = Invalid;
+            size = 0;
         } else if (d.is_null) {
-            slot.kind = Null;
-            slot.aux = quint32(type);
+            tag = Null;
+            size = 4;
+        } else if (type == QMetaType::LongLong) {
+            const qlonglong n = *static_cast<const qlonglong *>(value.constData());
+            tag = n == qint8(n) ? Int8 : n == qint16(n) ? Int16 : n == qint32(n) ? Int32 : Int64;
+            size = tag == Int8 ? 1 : tag == Int16 ? 2 : tag == Int32 ? 4 : 8;
+        } else if (type == QMetaType::Double) {
+            tag = Double;
+            size = 8;
+        } else if (type == QMetaType::QDate
+                   && static_cast<const QDate *>(value.constData())->toJulianDay()
+                          == qint32(static_cast<const QDate *>(value.constData())->toJulianDay())) {
+            tag = JulianDay;
+            size = 4;
         } else if (storedInline(type)) {
-            slot.kind = Inline;
-            slot.aux = quint32(type);
-            std::memcpy(slot.raw, value.constData(), size_t(QMetaType(type).sizeOf()));
-        } else if (type == QMetaType::QString
-                   && size_t(static_cast<const QString *>(value.constData())->size())
-                          <= std::numeric_limits<quint32>::max()) {
-            const QString &s = *static_cast<const QString *>(value.constData());
-            const qsizetype n = s.size();
-            slot.aux = quint32(n);
-            // An empty text points at its slot, so that only a null text
-            // has no bytes.
-            slot.bytes = s.isNull() ? nullptr : (n == 0 ? slot.raw : tail);
-            if (isLatin1(s.constData(), n)) {
-                slot.kind = Latin1;
-                const char16_t *units = reinterpret_cast<const char16_t *>(s.constData());
-                for (qsizetype k = 0; k < n; ++k)
-                    tail[k] = char(units[k]);
-                tail += alignUp(size_t(n));
-            } else {
-                slot.kind = Utf16;
-                std::memcpy(tail, s.constData(), size_t(n) * 2);
-                tail += alignUp(size_t(n) * 2);
+            tag = Inline;
+            size = 4 + size_t(QMetaType(type).sizeOf());
+        } else if (type == QMetaType::QString) {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            const size_t n = size_t(text.size());
+            if (text.isNull()) {
+                tag = NullText;
+                size = 0;
+            } else if (n <= std::numeric_limits<quint32>::max()) {
+                tag = isLatin1(text.constData(), text.size()) ? Latin1 : Utf16;
+                size = lengthSize(n) + (tag == Latin1 ? n : 2 * n);
             }
-        } else if (type == QMetaType::QByteArray
-                   && size_t(static_cast<const QByteArray *>(value.constData())->size())
-                          <= std::numeric_limits<quint32>::max()) {
-            const QByteArray &b = *static_cast<const QByteArray *>(value.constData());
-            slot.kind = Bytes;
-            slot.aux = quint32(b.size());
-            slot.bytes = b.isNull() ? nullptr : (b.isEmpty() ? slot.raw : tail);
-            if (!b.isEmpty())
-                std::memcpy(tail, b.constData(), size_t(b.size()));
-            tail += alignUp(size_t(b.size()));
+        } else if (type == QMetaType::QByteArray) {
+            const QByteArray &bytes = *static_cast<const QByteArray *>(value.constData());
+            const size_t n = size_t(bytes.size());
+            if (bytes.isNull()) {
+                tag = NullBytes;
+                size = 0;
+            } else if (n <= std::numeric_limits<quint32>::max()) {
+                tag = Bytes;
+                size = lengthSize(n) + n;
+            }
         } else if (type == QMetaType::QDateTime && timeInMSecs(value, msecs)) {
-            slot.kind = UtcTime;
-            slot.msecs = msecs;
+            tag = UtcTime;
+            size = 8;
+        }
+        tags[i] = tag;
+        payload += 1 + size;
+    }
+    const bool wide = sizeof(RowHead) + size_t(count) * 2 + payload > 0xFFFF;
+    const size_t start = sizeof(RowHead) + size_t(count) * (wide ? 4 : 2);
+    // Placed variants at the end, aligned for them.
+    size_t placedAt = alignUp(start + payload);
+    size_t bytes = placedAt;
+    for (int i = 0; i < count; ++i) {
+        if (tags[i] == PlacedValue)
+            bytes += sizeof(Placed);
+    }
+    quint64 seq = 0;
+    char *room = Allocate(alignUp(bytes), seq);
+    auto *head = reinterpret_cast<RowHead *>(room);
+    head->blockSeq = quint32(seq);
+    head->count = quint32(count);
+    head->wide = wide ? 1 : 0;
+    head->deleted = 0;
+    uchar *offsets = reinterpret_cast<uchar *>(head + 1);
+    uchar *out = reinterpret_cast<uchar *>(room) + start;
+    Block &block = m_blocks.back();
+    const auto put = [&out](const void *data, size_t size) {
+        std::memcpy(out, data, size);
+        out += size;
+    };
+    const auto putLength = [&put](size_t n) {
+        if (n < kLongLength) {
+            const quint8 small = quint8(n);
+            put(&small, 1);
         } else {
-            slot.kind = PlacedValue;
-            auto *placed = new (tail) Placed{value, block.placed};
+            const quint8 mark = quint8(kLongLength);
+            const quint32 full = quint32(n);
+            put(&mark, 1);
+            put(&full, 4);
+        }
+    };
+    for (int i = 0; i < count; ++i) {
+        const quint32 offset = quint32(out - reinterpret_cast<uchar *>(room));
+        if (wide) {
+            std::memcpy(offsets + size_t(i) * 4, &offset, 4);
+        } else {
+            const quint16 narrow = quint16(offset);
+            std::memcpy(offsets + size_t(i) * 2, &narrow, 2);
+        }
+        const QVariant &value = values[i];
+        const quint8 tag = tags[i];
+        *out++ = tag;
+        switch (tag) {
+        case Null:
+        case Inline: {
+            const qint32 type = value.typeId();
+            put(&type, 4);
+            if (tag == Inline)
+                put(value.constData(), size_t(QMetaType(type).sizeOf()));
+            break;
+        }
+        case Int8:
+        case Int16:
+        case Int32:
+        case Int64: {
+            const qlonglong n = *static_cast<const qlonglong *>(value.constData());
+            if (tag == Int8) {
+                const qint8 v = qint8(n);
+                put(&v, 1);
+            } else if (tag == Int16) {
+                const qint16 v = qint16(n);
+                put(&v, 2);
+            } else if (tag == Int32) {
+                const qint32 v = qint32(n);
+                put(&v, 4);
+            } else {
+                put(&n, 8);
+            }
+            break;
+        }
+        case Double:
+            put(value.constData(), 8);
+            break;
+        case JulianDay: {
+            const qint32 day = qint32(static_cast<const QDate *>(value.constData())->toJulianDay());
+            put(&day, 4);
+            break;
+        }
+        case Latin1: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            const qsizetype n = text.size();
+            putLength(size_t(n));
+            const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+            for (qsizetype k = 0; k < n; ++k)
+                out[k] = uchar(units[k]);
+            out += n;
+            break;
+        }
+        case Utf16: {
+            const QString &text = *static_cast<const QString *>(value.constData());
+            putLength(size_t(text.size()));
+            put(text.constData(), size_t(text.size()) * 2);
+            break;
+        }
+        case Bytes: {
+            const QByteArray &data = *static_cast<const QByteArray *>(value.constData());
+            putLength(size_t(data.size()));
+            put(data.constData(), size_t(data.size()));
+            break;
+        }
+        case UtcTime:
+            timeInMSecs(value, msecs);
+            put(&msecs, 8);
+            break;
+        case PlacedValue: {
+            auto *placed = new (room + placedAt) Placed{value, block.placed};
             block.placed = placed;
-            slot.var = &placed->value;
-            tail += sizeof(Placed);
+            placedAt += sizeof(Placed);
+            const QVariant *address = &placed->value;
+            put(&address, sizeof address);
+            break;
+        }
+        default:
+            break;
         }
     }
     return head;
@@ -334,7 +439,7 @@ void TRowStore::Replace(int id, const QVariant *values, int count)
 {
     const bool deleted = Row(id)->deleted != 0;
     RowHead *head = Encode(values, count);
-    head->deleted = deleted ? 1 : 0;
+    head->deleted = deleted ? 1U : 0U;
     // The old room stays until its block goes.
     m_rows[size_t(id)] = head;
 }
@@ -355,7 +460,7 @@ void TRowStore::DropFront(int count)
     // The blocks before the oldest one a kept record lies in can go.
     quint64 oldest = m_firstSeq + m_blocks.size() - 1;
     for (const RowHead *row : m_rows)
-        oldest = std::min(oldest, row->blockSeq);
+        oldest = std::min(oldest, quint64(row->blockSeq));
     while (m_firstSeq < oldest && m_blocks.size() > 1) {
         Block block = std::move(m_blocks.front());
         m_blocks.pop_front();
@@ -386,7 +491,7 @@ void TRowStore::SetDeleted(int id)
 
 int TRowStore::ValueCount(int id) const
 {
-    return Row(id)->count;
+    return int(Row(id)->count);
 }
 
 QVariant TRowStore::Value(int id, int field) const
@@ -400,49 +505,85 @@ void TRowStore::ReadValue(int id, int field, QVariant &into) const
 {
     using namespace rowstore;
     const RowHead *row = Row(id);
-    if (field < 0 || field >= row->count) {
+    if (field < 0 || field >= int(row->count)) {
         into = QVariant();
         return;
     }
-    const Slot &slot = row->slots()[field];
-    switch (slot.kind) {
+    const uchar *at = row->value(field);
+    const quint8 tag = *at++;
+    const auto take = [&at](void *data, size_t size) {
+        std::memcpy(data, at, size);
+        at += size;
+    };
+    const auto takeLength = [&take, &at]() -> qsizetype {
+        if (*at < kLongLength)
+            return *at++;
+        ++at;
+        quint32 n;
+        take(&n, 4);
+        return qsizetype(n);
+    };
+    switch (tag) {
     case Invalid:
         into = QVariant();
         return;
     case Null:
-        into = QVariant(QMetaType(int(slot.aux)));
+    case Inline: {
+        qint32 type;
+        take(&type, 4);
+        if (tag == Null) {
+            into = QVariant(QMetaType(type));
+        } else {
+            char raw[8];
+            take(raw, size_t(QMetaType(type).sizeOf()));
+            into = QVariant(QMetaType(type), raw);
+        }
         return;
-    case Inline:
-        switch (slot.aux) {
-        case QMetaType::LongLong: {
-            qlonglong v;
-            std::memcpy(&v, slot.raw, sizeof v);
-            if (qlonglong *held = heldInPlace<qlonglong>(into))
-                *held = v;
-            else
-                into = QVariant(v);
-            return;
+    }
+    case Int8:
+    case Int16:
+    case Int32:
+    case Int64: {
+        qlonglong n;
+        if (tag == Int8) {
+            qint8 v;
+            take(&v, 1);
+            n = v;
+        } else if (tag == Int16) {
+            qint16 v;
+            take(&v, 2);
+            n = v;
+        } else if (tag == Int32) {
+            qint32 v;
+            take(&v, 4);
+            n = v;
+        } else {
+            take(&n, 8);
         }
-        case QMetaType::Double: {
-            double v;
-            std::memcpy(&v, slot.raw, sizeof v);
-            if (double *held = heldInPlace<double>(into))
-                *held = v;
-            else
-                into = QVariant(v);
-            return;
-        }
-        default:
-            into = QVariant(QMetaType(int(slot.aux)), slot.raw);
-            return;
-        }
+        if (qlonglong *held = heldInPlace<qlonglong>(into))
+            *held = n;
+        else
+            into = QVariant(n);
+        return;
+    }
+    case Double: {
+        double v;
+        take(&v, 8);
+        if (double *held = heldInPlace<double>(into))
+            *held = v;
+        else
+            into = QVariant(v);
+        return;
+    }
+    case JulianDay: {
+        qint32 day;
+        take(&day, 4);
+        into = QVariant(QDate::fromJulianDay(day));
+        return;
+    }
     case Latin1:
     case Utf16: {
-        if (!slot.bytes) {
-            into = QVariant(QString());
-            return;
-        }
-        const qsizetype n = qsizetype(slot.aux);
+        const qsizetype n = takeLength();
         QString *held = heldInPlace<QString>(into);
         if (!held) {
             into = QVariant(QString());
@@ -451,28 +592,41 @@ void TRowStore::ReadValue(int id, int field, QVariant &into) const
         // Resizing a text shared with a copy detaches it: the copy keeps its
         // value.
         held->resize(n);
-        char16_t *out = reinterpret_cast<char16_t *>(held->data());
-        if (slot.kind == Latin1) {
-            const auto *in = reinterpret_cast<const uchar *>(slot.bytes);
+        char16_t *text = reinterpret_cast<char16_t *>(held->data());
+        if (tag == Latin1) {
             for (qsizetype k = 0; k < n; ++k)
-                out[k] = in[k];
+                text[k] = at[k];
         } else if (n > 0) {
-            std::memcpy(out, slot.bytes, size_t(n) * 2);
+            std::memcpy(text, at, size_t(n) * 2);
         }
         return;
     }
-    case Bytes:
-        into = QVariant(slot.bytes ? QByteArray(slot.bytes, qsizetype(slot.aux)) : QByteArray());
+    case Bytes: {
+        const qsizetype n = takeLength();
+        into = QVariant(QByteArray(reinterpret_cast<const char *>(at), n));
         return;
-    case UtcTime:
+    }
+    case NullText:
+        into = QVariant(QString());
+        return;
+    case NullBytes:
+        into = QVariant(QByteArray());
+        return;
+    case UtcTime: {
+        qint64 msecs;
+        take(&msecs, 8);
         if (QDateTime *held = heldInPlace<QDateTime>(into); held && held->timeSpec() == Qt::UTC)
-            held->setMSecsSinceEpoch(slot.msecs);
+            held->setMSecsSinceEpoch(msecs);
         else
-            into = QVariant(QDateTime::fromMSecsSinceEpoch(slot.msecs, Qt::UTC));
+            into = QVariant(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC));
         return;
-    default:
-        into = *slot.var;
+    }
+    default: {
+        const QVariant *placed;
+        take(&placed, sizeof placed);
+        into = *placed;
         return;
+    }
     }
 }
 
@@ -485,7 +639,7 @@ QVariantList TRowStore::Values(int id) const
 
 void TRowStore::ReadValues(int id, QVariantList &into) const
 {
-    const int count = Row(id)->count;
+    const int count = int(Row(id)->count);
     into.resize(count);
     QVariant *out = into.data();
     for (int i = 0; i < count; ++i)

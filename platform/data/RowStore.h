@@ -1,12 +1,13 @@
 #pragma once
 
-// The records a dataset keeps, stored compactly: each record is a run of
-// fixed 16-byte slots in large blocks, numbers, dates and times inline,
-// text and bytes right behind the slots, and any other value as a variant
-// placed in the block. Reading a large result thus costs a few block
-// allocations instead of several heap allocations per record, and blocks of
-// the large size are backed by huge pages where the system offers them, so
-// a first read does not spend its time in page faults.
+// The records a dataset keeps, stored compactly in large blocks: each
+// record is a short head, the offsets of its values, then the values
+// themselves, numbers in as few bytes as they need, text as Latin-1 where it
+// can be, and a value of any other kind as a variant placed in the block.
+// Reading a large result thus costs a few block allocations instead of
+// several heap allocations per record and touches far less fresh memory;
+// blocks of the large size are backed by huge pages where the system offers
+// them, so that a first read does not spend its time in page faults.
 
 #include <QVariant>
 #include <QVariantList>
@@ -48,7 +49,6 @@ public:
     void ReadValues(int id, QVariantList &into) const;
 
 private:
-    struct Slot;
     struct RowHead;
     struct Placed;
     struct Block {
