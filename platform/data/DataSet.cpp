@@ -4,8 +4,8 @@
 #include "platform/data/Filter.h"
 
 #include <QDataStream>
-#include <QSet>
 #include <QIODevice>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -354,9 +354,7 @@ const QVariant &TDataSet::CachedValue(int rowId, int fieldIndex) const
 
 // --- TFetchedRows ---------------------------------------------------------------
 
-TFetchedRows::TFetchedRows(TDataSet &dataSet)
-    : m_dataSet(dataSet)
-    , m_first(dataSet.m_rows.Count())
+TFetchedRows::TFetchedRows(TDataSet &dataSet) : m_dataSet(dataSet), m_first(dataSet.m_rows.Count())
 {
     const TFieldDefs &defs = dataSet.m_fieldDefs;
     m_types.reserve(size_t(defs.Count()));

@@ -32,20 +32,20 @@ constexpr size_t kSpareBlocks = 2;
 // A value's tag; its bytes follow it.
 enum Tag : quint8 {
     Invalid, // QVariant(): nothing
-    Null, // a null variant: its type id (4 bytes)
-    Int8, // a qlonglong in 1, 2, 4 or 8 bytes
+    Null,    // a null variant: its type id (4 bytes)
+    Int8,    // a qlonglong in 1, 2, 4 or 8 bytes
     Int16,
     Int32,
     Int64,
-    Double, // 8 bytes
-    Inline, // the type id (4 bytes), then the value's own bytes (at most 8)
-    Latin1, // a length, then the text's Latin-1 bytes
-    Utf16, // a length, then the text's UTF-16 units
-    Bytes, // a length, then the bytes
-    NullText, // a null QString: nothing
-    NullBytes, // a null QByteArray: nothing
-    UtcTime, // a valid UTC timestamp: milliseconds since the epoch (8 bytes)
-    JulianDay, // a QDate: its Julian day (4 bytes)
+    Double,     // 8 bytes
+    Inline,     // the type id (4 bytes), then the value's own bytes (at most 8)
+    Latin1,     // a length, then the text's Latin-1 bytes
+    Utf16,      // a length, then the text's UTF-16 units
+    Bytes,      // a length, then the bytes
+    NullText,   // a null QString: nothing
+    NullBytes,  // a null QByteArray: nothing
+    UtcTime,    // a valid UTC timestamp: milliseconds since the epoch (8 bytes)
+    JulianDay,  // a QDate: its Julian day (4 bytes)
     PlacedValue // any other value: the address of a variant placed in the block
 };
 
@@ -91,10 +91,8 @@ bool storedInline(int typeId)
     case QMetaType::Char16:
     case QMetaType::Char32:
     case QMetaType::QDate:
-    case QMetaType::QTime:
-        return true;
-    default:
-        return false;
+    case QMetaType::QTime: return true;
+    default: return false;
     }
 }
 
@@ -124,24 +122,28 @@ T *heldInPlace(QVariant &value)
 
 } // namespace rowstore
 
-// A record: its head, the offset of each value from the head (two bytes
-// each, or four for a record of 64 KiB or more), then the values.
+// A record: its head, the offset of each value from the head (in one byte
+// each for a record of up to 255 bytes, two up to 64 KiB, else four), then
+// the values.
 struct TRowStore::RowHead {
     quint32 blockSeq;
-    quint32 count : 30;
-    quint32 wide : 1;
+    quint32 count : 29;
+    // The offsets' width: 1 << offsetWidth bytes.
+    quint32 offsetWidth : 2;
     quint32 deleted : 1;
     // Where value `field` starts.
     const uchar *value(int field) const
     {
         const uchar *offsets = reinterpret_cast<const uchar *>(this + 1);
         quint32 offset;
-        if (wide) {
-            std::memcpy(&offset, offsets + size_t(field) * 4, 4);
-        } else {
+        if (offsetWidth == 0) {
+            offset = offsets[field];
+        } else if (offsetWidth == 1) {
             quint16 narrow;
             std::memcpy(&narrow, offsets + size_t(field) * 2, 2);
             offset = narrow;
+        } else {
+            std::memcpy(&offset, offsets + size_t(field) * 4, 4);
         }
         return reinterpret_cast<const uchar *>(this) + offset;
     }
@@ -160,7 +162,9 @@ TRowStore::~TRowStore()
 
 void TRowStore::Clear()
 {
-    m_rows.clear();
+    std::free(m_index);
+    m_index = nullptr;
+    m_front = m_end = m_capacity = 0;
     for (Block &block : m_blocks)
         ReleaseBlock(block);
     m_blocks.clear();
@@ -211,7 +215,8 @@ void TRowStore::NewBlock(size_t atLeast)
     if (block.size >= kLargeBlock) {
         // Whole huge pages, aligned to them: reserve one more and trim.
         block.size = (block.size + kLargeBlock - 1) & ~(kLargeBlock - 1);
-        void *area = mmap(nullptr, block.size + kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void *area = mmap(nullptr, block.size + kLargeBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                          0);
         if (area != MAP_FAILED) {
             char *start = static_cast<char *>(area);
             char *aligned = reinterpret_cast<char *>((reinterpret_cast<quintptr>(start) + kLargeBlock - 1)
@@ -307,8 +312,10 @@ TRowStore::RowHead *TRowStore::Encode(const QVariant *values, int count)
         tags[i] = tag;
         payload += 1 + size;
     }
-    const bool wide = sizeof(RowHead) + size_t(count) * 2 + payload > 0xFFFF;
-    const size_t start = sizeof(RowHead) + size_t(count) * (wide ? 4 : 2);
+    const quint32 width = sizeof(RowHead) + size_t(count) + payload <= 0xFF         ? 0
+                          : sizeof(RowHead) + size_t(count) * 2 + payload <= 0xFFFF ? 1
+                                                                                    : 2;
+    const size_t start = sizeof(RowHead) + (size_t(count) << width);
     // Placed variants at the end, aligned for them.
     size_t placedAt = alignUp(start + payload);
     size_t bytes = placedAt;
@@ -321,7 +328,7 @@ TRowStore::RowHead *TRowStore::Encode(const QVariant *values, int count)
     auto *head = reinterpret_cast<RowHead *>(room);
     head->blockSeq = quint32(seq);
     head->count = quint32(count);
-    head->wide = wide ? 1 : 0;
+    head->offsetWidth = width;
     head->deleted = 0;
     uchar *offsets = reinterpret_cast<uchar *>(head + 1);
     uchar *out = reinterpret_cast<uchar *>(room) + start;
@@ -343,11 +350,13 @@ TRowStore::RowHead *TRowStore::Encode(const QVariant *values, int count)
     };
     for (int i = 0; i < count; ++i) {
         const quint32 offset = quint32(out - reinterpret_cast<uchar *>(room));
-        if (wide) {
-            std::memcpy(offsets + size_t(i) * 4, &offset, 4);
-        } else {
+        if (width == 0) {
+            offsets[i] = uchar(offset);
+        } else if (width == 1) {
             const quint16 narrow = quint16(offset);
             std::memcpy(offsets + size_t(i) * 2, &narrow, 2);
+        } else {
+            std::memcpy(offsets + size_t(i) * 4, &offset, 4);
         }
         const QVariant &value = values[i];
         const quint8 tag = tags[i];
@@ -380,9 +389,7 @@ TRowStore::RowHead *TRowStore::Encode(const QVariant *values, int count)
             }
             break;
         }
-        case Double:
-            put(value.constData(), 8);
-            break;
+        case Double: put(value.constData(), 8); break;
         case JulianDay: {
             const qint32 day = qint32(static_cast<const QDate *>(value.constData())->toJulianDay());
             put(&day, 4);
@@ -422,8 +429,7 @@ TRowStore::RowHead *TRowStore::Encode(const QVariant *values, int count)
             put(&address, sizeof address);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     return head;
@@ -432,7 +438,27 @@ TRowStore::RowHead *TRowStore::Encode(const QVariant *values, int count)
 void TRowStore::Append(const QVariant *values, int count)
 {
     // Should the list not grow, the room stays unused until its block goes.
-    m_rows.push_back(Encode(values, count));
+    PushRow(Encode(values, count));
+}
+
+void TRowStore::PushRow(RowHead *row)
+{
+    if (m_end == m_capacity) {
+        if (m_front >= m_capacity / 2 && m_front > 0) {
+            // Mostly let go from the front: the rest moves down.
+            std::memmove(m_index, m_index + m_front, (m_end - m_front) * sizeof(RowHead *));
+            m_end -= m_front;
+            m_front = 0;
+        } else {
+            const size_t capacity = std::max<size_t>(256, m_capacity * 2);
+            void *grown = std::realloc(static_cast<void *>(m_index), capacity * sizeof(RowHead *));
+            if (!grown)
+                throw std::bad_alloc();
+            m_index = static_cast<RowHead **>(grown);
+            m_capacity = capacity;
+        }
+    }
+    m_index[m_end++] = row;
 }
 
 void TRowStore::Replace(int id, const QVariant *values, int count)
@@ -441,14 +467,14 @@ void TRowStore::Replace(int id, const QVariant *values, int count)
     RowHead *head = Encode(values, count);
     head->deleted = deleted ? 1U : 0U;
     // The old room stays until its block goes.
-    m_rows[size_t(id)] = head;
+    m_index[m_front + size_t(id)] = head;
 }
 
 void TRowStore::Truncate(int count)
 {
     if (count < 0 || count >= Count())
         return;
-    m_rows.erase(m_rows.begin() + count, m_rows.end());
+    m_end = m_front + size_t(count);
 }
 
 void TRowStore::DropFront(int count)
@@ -456,11 +482,11 @@ void TRowStore::DropFront(int count)
     count = std::min(count, Count());
     if (count <= 0)
         return;
-    m_rows.erase(m_rows.begin(), m_rows.begin() + count);
+    m_front += size_t(count);
     // The blocks before the oldest one a kept record lies in can go.
     quint64 oldest = m_firstSeq + m_blocks.size() - 1;
-    for (const RowHead *row : m_rows)
-        oldest = std::min(oldest, quint64(row->blockSeq));
+    for (size_t i = m_front; i < m_end; ++i)
+        oldest = std::min(oldest, quint64(m_index[i]->blockSeq));
     while (m_firstSeq < oldest && m_blocks.size() > 1) {
         Block block = std::move(m_blocks.front());
         m_blocks.pop_front();
@@ -476,7 +502,7 @@ void TRowStore::DropFront(int count)
 
 const TRowStore::RowHead *TRowStore::Row(int id) const
 {
-    return m_rows[size_t(id)];
+    return m_index[m_front + size_t(id)];
 }
 
 bool TRowStore::Deleted(int id) const
@@ -486,7 +512,7 @@ bool TRowStore::Deleted(int id) const
 
 void TRowStore::SetDeleted(int id)
 {
-    m_rows[size_t(id)]->deleted = 1;
+    m_index[m_front + size_t(id)]->deleted = 1;
 }
 
 int TRowStore::ValueCount(int id) const
@@ -524,9 +550,7 @@ void TRowStore::ReadValue(int id, int field, QVariant &into) const
         return qsizetype(n);
     };
     switch (tag) {
-    case Invalid:
-        into = QVariant();
-        return;
+    case Invalid: into = QVariant(); return;
     case Null:
     case Inline: {
         qint32 type;
@@ -606,12 +630,8 @@ void TRowStore::ReadValue(int id, int field, QVariant &into) const
         into = QVariant(QByteArray(reinterpret_cast<const char *>(at), n));
         return;
     }
-    case NullText:
-        into = QVariant(QString());
-        return;
-    case NullBytes:
-        into = QVariant(QByteArray());
-        return;
+    case NullText: into = QVariant(QString()); return;
+    case NullBytes: into = QVariant(QByteArray()); return;
     case UtcTime: {
         qint64 msecs;
         take(&msecs, 8);

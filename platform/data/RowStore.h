@@ -26,7 +26,7 @@ public:
 
     // Lets go of every record and every block.
     void Clear();
-    int Count() const { return int(m_rows.size()); }
+    int Count() const { return int(m_end - m_front); }
 
     // Stores a record of `count` values at the end; its id is the old Count().
     void Append(const QVariant *values, int count);
@@ -67,7 +67,14 @@ private:
     static void EmptyBlock(Block &block);
     const RowHead *Row(int id) const;
 
-    std::deque<RowHead *> m_rows;
+    void PushRow(RowHead *row);
+
+    // The records' heads by id from m_front on. The list grows by realloc,
+    // which moves the pages of a large list instead of copying them.
+    RowHead **m_index = nullptr;
+    size_t m_front = 0;
+    size_t m_end = 0;
+    size_t m_capacity = 0;
     std::deque<Block> m_blocks;
     // The sequence number of m_blocks.front(); a record names its block by it.
     quint64 m_firstSeq = 0;

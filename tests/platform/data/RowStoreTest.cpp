@@ -22,11 +22,7 @@ struct RowStoreCounted {
     static inline int alive = 0;
     int n = 0;
     RowStoreCounted() { ++alive; }
-    RowStoreCounted(const RowStoreCounted &other)
-        : n(other.n)
-    {
-        ++alive;
-    }
+    RowStoreCounted(const RowStoreCounted &other) : n(other.n) { ++alive; }
     RowStoreCounted &operator=(const RowStoreCounted &) = default;
     ~RowStoreCounted() { --alive; }
     bool operator==(const RowStoreCounted &other) const { return n == other.n; }
@@ -82,7 +78,8 @@ QList<QVariant> sampleValues()
 
 void expectSame(const QVariant &got, const QVariant &want, const char *where)
 {
-    SCOPED_TRACE(testing::Message() << where << ": " << want.typeName() << " " << want.toString().left(40).toStdString());
+    SCOPED_TRACE(testing::Message() << where << ": " << want.typeName() << " "
+                                    << want.toString().left(40).toStdString());
     ASSERT_EQ(got.typeId(), want.typeId());
     EXPECT_EQ(got.isNull(), want.isNull());
     EXPECT_EQ(got, want);
@@ -125,9 +122,10 @@ TEST(RowStore, EveryKindOfValueComesBackAsItWent)
 
 TEST(RowStore, ReadingInPlaceLeavesCopiesAlone)
 {
-    const QVariant rows[2][3] = {
-        {QVariant(QStringLiteral("first text")), QVariant(qlonglong(1)), QVariant(QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC))},
-        {QVariant(QStringLiteral("second")), QVariant(qlonglong(2)), QVariant(QDateTime(QDate(2022, 2, 2), QTime(2, 0), Qt::UTC))}};
+    const QVariant rows[2][3] = {{QVariant(QStringLiteral("first text")), QVariant(qlonglong(1)),
+                                  QVariant(QDateTime(QDate(2020, 1, 1), QTime(1, 0), Qt::UTC))},
+                                 {QVariant(QStringLiteral("second")), QVariant(qlonglong(2)),
+                                  QVariant(QDateTime(QDate(2022, 2, 2), QTime(2, 0), Qt::UTC))}};
     TRowStore store;
     store.Append(rows[0], 3);
     store.Append(rows[1], 3);
