@@ -4,9 +4,8 @@
 #include "platform/data/Filter.h"
 
 #include <QDataStream>
-#include <QSet>
 #include <QIODevice>
-#include <QVarLengthArray>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -52,8 +51,7 @@ void TDataSet::Open()
     ActiveSortKeys(); // rejects unknown sort fields before anything is read
     InternalOpen();
     m_filter = std::move(filter);
-    m_rows.clear();
-    m_spareRows.clear();
+    ClearRows();
     m_view.clear();
     m_viewIndex.clear();
     m_passed = 0;
@@ -83,8 +81,9 @@ void TDataSet::Close()
         BeforeClose(this);
     InternalClose();
     m_state = dsInactive;
-    m_rows.clear();
-    m_spareRows.clear();
+    ClearRows();
+    m_fetchRow.clear();
+    m_filterRow.clear();
     m_view.clear();
     m_viewIndex.clear();
     m_passed = 0;
@@ -120,9 +119,8 @@ void TDataSet::DiscardPassedRows()
     const int rowId = m_view.at(keep);
     if (rowId <= 0)
         return;
-    for (int id = 0; id < rowId; ++id)
-        KeepSpareRow(std::move(m_rows[size_t(id)].values));
-    m_rows.erase(m_rows.begin(), m_rows.begin() + rowId);
+    m_rows.DropFront(rowId);
+    ForgetCachedValues();
     m_view.remove(0, keep);
     for (int &id : m_view)
         id -= rowId;
@@ -158,7 +156,7 @@ void TDataSet::Refresh()
         DataEvent(deDataSetChange);
         return;
     }
-    m_rows.clear();
+    ClearRows();
     m_view.clear();
     m_viewIndex.clear();
     m_passed = 0;
@@ -168,10 +166,10 @@ void TDataSet::Refresh()
     int position = -1;
     if (!keyIndexes.isEmpty()) {
         for (int p = 0; position < 0 && EnsurePosition(p); ++p) {
-            const QVariantList &values = m_rows[size_t(m_view.at(p))].values;
+            const int id = m_view.at(p);
             bool same = true;
             for (int k = 0; same && k < keyIndexes.size(); ++k)
-                same = CompareFieldValues(values.at(keyIndexes[k]), keyValues.at(k)) == 0;
+                same = CompareFieldValues(m_rows.Value(id, keyIndexes[k]), keyValues.at(k)) == 0;
             if (same)
                 position = p;
         }
@@ -297,91 +295,126 @@ bool TDataSet::FetchMore()
 {
     if (m_allFetched)
         return false;
-    const size_t first = m_rows.size();
+    const int first = m_rows.Count();
     TFetchedRows fetched(*this);
     bool more;
     try {
         more = InternalFetch(kFetchBatch, fetched);
+        fetched.Commit();
     } catch (...) {
         // A read that failed half-way delivers none of its records.
-        while (m_rows.size() > first) {
-            KeepSpareRow(std::move(m_rows.back().values));
-            m_rows.pop_back();
-        }
+        fetched.m_pending = false;
+        m_rows.Truncate(first);
         throw;
     }
-    const int fieldCount = m_fieldDefs.Count();
-    QVarLengthArray<TFieldType, 64> types(fieldCount);
-    QVarLengthArray<int, 64> storedIds(fieldCount);
-    for (int i = 0; i < fieldCount; ++i) {
-        types[i] = m_fieldDefs[i].DataType;
-        storedIds[i] = StoredMetaTypeId(types[i]);
-    }
-    for (size_t id = first; id < m_rows.size(); ++id) {
-        QVariantList &values = m_rows[id].values;
-        values.resize(fieldCount);
-        QVariant *row = values.data();
-        for (int i = 0; i < fieldCount; ++i) {
-            QVariant &value = row[i];
-            if (!IsNormalizedFieldValue(types[i], storedIds[i], value))
-                value = NormalizeFieldValue(types[i], value);
-        }
-        if (RowVisible(int(id)))
-            m_view.append(int(id));
+    for (int id = first; id < m_rows.Count(); ++id) {
+        if (RowVisible(id))
+            m_view.append(id);
     }
     if (!more)
         m_allFetched = true;
-    return m_rows.size() > first;
+    return m_rows.Count() > first;
 }
 
-void TDataSet::KeepSpareRow(QVariantList &&values)
+void TDataSet::ClearRows()
 {
-    // One read's worth is all a fetch can use again.
-    if (m_uniDirectional && m_spareRows.size() < size_t(kFetchBatch))
-        m_spareRows.push_back(std::move(values));
+    m_rows.Clear();
+    ForgetCachedValues();
+}
+
+void TDataSet::ForgetCachedValues()
+{
+    m_cacheRow = -1;
+    ++m_cacheGeneration;
+}
+
+const QVariant &TDataSet::CachedValue(int rowId, int fieldIndex) const
+{
+    static const QVariant none;
+    if (rowId < 0 || fieldIndex < 0 || fieldIndex >= m_rows.ValueCount(rowId))
+        return none;
+    if (rowId != m_cacheRow) {
+        m_cacheRow = rowId;
+        ++m_cacheGeneration;
+    }
+    // Sized once for the dataset's fields: a reference handed out stays
+    // where it is while other fields are read.
+    if (size_t(fieldIndex) >= m_cache.size()) {
+        const size_t size = std::max(size_t(fieldIndex) + 1, size_t(m_fieldDefs.Count()));
+        m_cache.resize(size);
+        m_cacheStamp.resize(size, 0);
+    }
+    QVariant &value = m_cache[size_t(fieldIndex)];
+    if (m_cacheStamp[size_t(fieldIndex)] != m_cacheGeneration) {
+        m_rows.ReadValue(rowId, fieldIndex, value);
+        m_cacheStamp[size_t(fieldIndex)] = m_cacheGeneration;
+    }
+    return value;
 }
 
 // --- TFetchedRows ---------------------------------------------------------------
 
-TFetchedRows::TFetchedRows(TDataSet &dataSet)
-    : m_dataSet(dataSet)
-    , m_first(dataSet.m_rows.size())
+TFetchedRows::TFetchedRows(TDataSet &dataSet) : m_dataSet(dataSet), m_first(dataSet.m_rows.Count())
 {
+    const TFieldDefs &defs = dataSet.m_fieldDefs;
+    m_types.reserve(size_t(defs.Count()));
+    m_storedIds.reserve(size_t(defs.Count()));
+    for (int i = 0; i < defs.Count(); ++i) {
+        m_types.push_back(defs[i].DataType);
+        m_storedIds.push_back(StoredMetaTypeId(defs[i].DataType));
+    }
 }
 
 QVariant *TFetchedRows::AppendRow()
 {
-    const int fieldCount = m_dataSet.m_fieldDefs.Count();
-    std::vector<QVariantList> &spare = m_dataSet.m_spareRows;
-    QVariantList values;
-    if (!spare.empty()) {
-        values = std::move(spare.back());
-        spare.pop_back();
-        values.resize(fieldCount);
-    } else {
-        values.resize(fieldCount);
-    }
-    m_dataSet.m_rows.push_back(TDataSet::Row{std::move(values), false});
-    // The list's own storage: detached from any copy a caller still holds.
-    return m_dataSet.m_rows.back().values.data();
+    Commit();
+    std::vector<QVariant> &row = m_dataSet.m_fetchRow;
+    row.resize(size_t(m_dataSet.m_fieldDefs.Count()));
+    m_pending = true;
+    return row.data();
 }
 
 void TFetchedRows::AppendRow(QVariantList values)
 {
-    m_dataSet.m_rows.push_back(TDataSet::Row{std::move(values), false});
+    Commit();
+    values.resize(m_dataSet.m_fieldDefs.Count());
+    Store(values.data());
+}
+
+void TFetchedRows::Commit()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    Store(m_dataSet.m_fetchRow.data());
+}
+
+void TFetchedRows::Store(QVariant *values)
+{
+    // Each value in its field type's form, converted where it is not yet.
+    const int fieldCount = int(m_types.size());
+    for (int i = 0; i < fieldCount; ++i) {
+        QVariant &value = values[i];
+        if (!IsNormalizedFieldValue(m_types[size_t(i)], m_storedIds[size_t(i)], value))
+            value = NormalizeFieldValue(m_types[size_t(i)], value);
+    }
+    m_dataSet.m_rows.Append(values, fieldCount);
 }
 
 void TFetchedRows::DropLastRow()
 {
-    if (m_dataSet.m_rows.size() <= m_first)
+    if (m_pending) {
+        m_pending = false;
         return;
-    m_dataSet.KeepSpareRow(std::move(m_dataSet.m_rows.back().values));
-    m_dataSet.m_rows.pop_back();
+    }
+    const int count = m_dataSet.m_rows.Count();
+    if (count > m_first)
+        m_dataSet.m_rows.Truncate(count - 1);
 }
 
 int TFetchedRows::Count() const
 {
-    return int(m_dataSet.m_rows.size() - m_first);
+    return m_dataSet.m_rows.Count() - m_first + (m_pending ? 1 : 0);
 }
 
 void TDataSet::FetchAll()
@@ -401,8 +434,12 @@ bool TDataSet::EnsurePosition(int position)
 
 bool TDataSet::RowVisible(int rowId) const
 {
-    const Row &row = m_rows[size_t(rowId)];
-    return !row.deleted && (!m_filter || m_filter->Matches(row.values));
+    if (m_rows.Deleted(rowId))
+        return false;
+    if (!m_filter)
+        return true;
+    m_rows.ReadValues(rowId, m_filterRow);
+    return m_filter->Matches(m_filterRow);
 }
 
 QList<TDataSet::SortKey> TDataSet::ActiveSortKeys() const
@@ -460,18 +497,27 @@ void TDataSet::RebuildView(int keepRowId)
         FetchAll();
     m_view.clear();
     m_viewIndex.clear();
-    for (int id = 0; id < int(m_rows.size()); ++id) {
+    for (int id = 0; id < m_rows.Count(); ++id) {
         if (RowVisible(id))
             m_view.append(id);
     }
     if (!keys.isEmpty()) {
+        // The sort keys' values read once for every record, not at every
+        // comparison.
+        const size_t width = size_t(keys.size());
+        std::vector<QVariant> keyValues(size_t(m_rows.Count()) * width);
+        for (int id : std::as_const(m_view)) {
+            for (size_t k = 0; k < width; ++k)
+                m_rows.ReadValue(id, keys[qsizetype(k)].field, keyValues[size_t(id) * width + k]);
+        }
         std::stable_sort(m_view.begin(), m_view.end(), [&](int a, int b) {
-            const QVariantList &va = m_rows[size_t(a)].values;
-            const QVariantList &vb = m_rows[size_t(b)].values;
-            for (const SortKey &k : keys) {
-                const int c = CompareFieldValues(va.at(k.field), vb.at(k.field), k.caseInsensitive);
+            const QVariant *va = &keyValues[size_t(a) * width];
+            const QVariant *vb = &keyValues[size_t(b) * width];
+            for (size_t k = 0; k < width; ++k) {
+                const SortKey &key = keys[qsizetype(k)];
+                const int c = CompareFieldValues(va[k], vb[k], key.caseInsensitive);
                 if (c != 0)
-                    return k.descending ? c > 0 : c < 0;
+                    return key.descending ? c > 0 : c < 0;
             }
             return false;
         });
@@ -501,7 +547,7 @@ QVariantList TDataSet::RecordValues(int position)
         throw EListError::indexOutOfBounds(position);
     if (position == m_cur && (m_state == dsEdit || m_state == dsInsert))
         return m_editBuffer;
-    return m_rows[size_t(m_view.at(position))].values;
+    return m_rows.Values(m_view.at(position));
 }
 
 // --- navigation ----------------------------------------------------------------
@@ -647,7 +693,7 @@ int TDataSet::RowIdOf(const TBookmark &bookmark) const
         return -1;
     qint32 id = -1;
     QDataStream(bookmark) >> id;
-    if (id < 0 || id >= qint32(m_rows.size()) || m_rows[size_t(id)].deleted)
+    if (id < 0 || id >= qint32(m_rows.Count()) || m_rows.Deleted(id))
         return -1;
     return id;
 }
@@ -722,10 +768,10 @@ bool TDataSet::Locate(const QString &keyFields, const QVariant &keyValues, TLoca
             values[k] = NormalizeFieldValue(type, values.at(k));
     }
     for (int pos = 0; EnsurePosition(pos); ++pos) {
-        const QVariantList &row = m_rows[size_t(m_view.at(pos))].values;
+        const int id = m_view.at(pos);
         bool hit = true;
         for (int k = 0; k < fields.size() && hit; ++k) {
-            const QVariant &v = row.at(fields[k]);
+            const QVariant v = m_rows.Value(id, fields[k]);
             const QVariant &want = values.at(k);
             if (isNullValue(want) || isNullValue(v)) {
                 hit = isNullValue(want) && isNullValue(v);
@@ -870,7 +916,7 @@ void TDataSet::BeginEdit(TDataSetState state, int insertAt)
         m_editBuffer = QVariantList();
         m_editBuffer.resize(m_fieldDefs.Count());
     } else {
-        m_editBuffer = m_rows[size_t(CurrentRowId())].values;
+        m_editBuffer = m_rows.Values(CurrentRowId());
     }
     DataEvent(deUpdateState);
 }
@@ -916,16 +962,17 @@ void TDataSet::Post()
     }
     if (m_state == dsInsert) {
         InternalPost(nullptr, m_editBuffer);
-        m_rows.push_back(Row{m_editBuffer, false});
-        const int id = int(m_rows.size()) - 1;
+        m_rows.Append(m_editBuffer.constData(), int(m_editBuffer.size()));
+        const int id = m_rows.Count() - 1;
         const int at = std::clamp(m_insertAt, 0, int(m_view.size()));
         m_view.insert(at, id);
         m_cur = at;
     } else {
-        Row &row = m_rows[size_t(CurrentRowId())];
-        const QVariantList old = row.values;
+        const int id = CurrentRowId();
+        const QVariantList old = m_rows.Values(id);
         InternalPost(&old, m_editBuffer);
-        row.values = m_editBuffer;
+        m_rows.Replace(id, m_editBuffer.constData(), int(m_editBuffer.size()));
+        ForgetCachedValues();
     }
     m_editBuffer.clear();
     m_state = dsBrowse;
@@ -959,8 +1006,8 @@ void TDataSet::Delete()
     if (!CanModify())
         throw EDatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
     const int id = CurrentRowId();
-    InternalDelete(m_rows[size_t(id)].values);
-    m_rows[size_t(id)].deleted = true;
+    InternalDelete(m_rows.Values(id));
+    m_rows.SetDeleted(id);
     m_view.removeAt(m_cur);
     if (!EnsurePosition(m_cur))
         m_cur = int(m_view.size()) - 1;
@@ -977,19 +1024,13 @@ QVariant TDataSet::FieldValue(int fieldIndex) const
 const QVariant &TDataSet::FieldValueRefSlow(int fieldIndex) const
 {
     static const QVariant none;
-    const auto at = [fieldIndex](const QVariantList &values) -> const QVariant & {
-        return size_t(fieldIndex) < size_t(values.size()) ? values.at(fieldIndex) : none;
-    };
-    if (m_shownPosition < 0 && m_state == dsBrowse) {
-        const int id = CurrentRowId();
-        return id < 0 ? none : at(m_rows[size_t(id)].values);
-    }
+    if (m_shownPosition < 0 && m_state == dsBrowse)
+        return CachedValue(CurrentRowId(), fieldIndex);
     if (m_shownPosition >= 0 && m_shownPosition != m_cur && m_shownPosition < m_view.size())
-        return at(m_rows[size_t(m_view.at(m_shownPosition))].values);
+        return CachedValue(m_view.at(m_shownPosition), fieldIndex);
     if (m_state == dsEdit || m_state == dsInsert)
-        return at(m_editBuffer);
-    const int id = CurrentRowId();
-    return id < 0 ? none : at(m_rows[size_t(id)].values);
+        return size_t(fieldIndex) < size_t(m_editBuffer.size()) ? m_editBuffer.at(fieldIndex) : none;
+    return CachedValue(CurrentRowId(), fieldIndex);
 }
 
 void TDataSet::SetFieldValue(int fieldIndex, const QVariant &value)

@@ -7,6 +7,7 @@
 
 #include "platform/data/DbError.h"
 #include "platform/data/Field.h"
+#include "platform/data/RowStore.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -26,13 +27,13 @@ class TDataSet;
 class TDataSource;
 class TFilterExpression;
 
-// Where a fetch puts the records it reads: straight into the dataset's own
-// rows, in field order.
+// Where a fetch puts the records it reads: into the dataset's own rows, in
+// field order.
 class TFetchedRows {
 public:
-    // A new record of the dataset's field count to fill. In forward-only
-    // reading it may still hold the values of a record already passed, so
-    // that their room is used again: the filler sets every value.
+    // A new record of the dataset's field count to fill. It may still hold
+    // the values of the record filled before, so that their room is used
+    // again: the filler sets every value.
     QVariant *AppendRow();
     void AppendRow(QVariantList values);
     // Takes back the record appended last, when no record came to fill it.
@@ -42,8 +43,15 @@ public:
 private:
     friend class TDataSet;
     explicit TFetchedRows(TDataSet &dataSet);
+    // Stores the record AppendRow() handed out, in the field types' form.
+    void Commit();
+    void Store(QVariant *values);
     TDataSet &m_dataSet;
-    size_t m_first;
+    int m_first;
+    bool m_pending = false;
+    // The fields' types and the QMetaType ids their values are stored as.
+    std::vector<TFieldType> m_types;
+    std::vector<int> m_storedIds;
 };
 
 enum TDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
@@ -166,12 +174,11 @@ public:
     const QVariant &FieldValueRef(int fieldIndex) const
     {
         // The common case here, as it is read for every cell: the current
-        // record, read while browsing.
-        if (m_shownPosition < 0 && m_state == dsBrowse && m_cur >= 0 && m_cur < m_view.size()) {
-            const QVariantList &values = m_rows[size_t(m_view.at(m_cur))].values;
-            if (size_t(fieldIndex) < size_t(values.size()))
-                return values.at(fieldIndex);
-        }
+        // record, read while browsing, its value already taken from the rows.
+        if (m_shownPosition < 0 && m_state == dsBrowse && m_cur >= 0 && m_cur < m_view.size()
+            && m_view.at(m_cur) == m_cacheRow && size_t(fieldIndex) < m_cacheStamp.size()
+            && m_cacheStamp[size_t(fieldIndex)] == m_cacheGeneration)
+            return m_cache[size_t(fieldIndex)];
         return FieldValueRefSlow(fieldIndex);
     }
     void SetFieldValue(int fieldIndex, const QVariant &value);
@@ -208,16 +215,14 @@ private:
     friend class TDataSource;
     friend class TDataLink;
     friend class TFetchedRows;
-    struct Row {
-        QVariantList values;
-        bool deleted = false;
-    };
-
     const QVariant &FieldValueRefSlow(int fieldIndex) const;
+    // A value of a stored record, kept until another record is read.
+    const QVariant &CachedValue(int rowId, int fieldIndex) const;
+    // The stored records changed or moved: what was read of them is stale.
+    void ForgetCachedValues();
+    void ClearRows();
     void CreateFields();
     bool FetchMore();
-    // Keeps a passed record's list for a later fetch to fill again.
-    void KeepSpareRow(QVariantList &&values);
     // Forward-only: forgets the rows before the current one but for the
     // look-back.
     void DiscardPassedRows();
@@ -251,10 +256,18 @@ private:
     // The fields by exact name, unless two names are equal but for case.
     QHash<QString, TField *> m_fieldsByName;
     quint64 m_fieldsGeneration = 0;
-    std::vector<Row> m_rows;
-    // Forward-only: lists of passed records, filled again by later fetches
-    // instead of allocating every record (and its texts) anew.
-    std::vector<QVariantList> m_spareRows;
+    TRowStore m_rows;
+    // The record a fetch fills before it is stored; its texts' room is used
+    // again by the next.
+    std::vector<QVariant> m_fetchRow;
+    // The values read of one stored record (m_cacheRow), field by field: a
+    // field's value is current when its stamp is m_cacheGeneration.
+    mutable std::vector<QVariant> m_cache;
+    mutable std::vector<quint64> m_cacheStamp;
+    mutable quint64 m_cacheGeneration = 1;
+    mutable int m_cacheRow = -1;
+    // A record's values for the filter to look at.
+    mutable QVariantList m_filterRow;
     QList<int> m_view; // row ids in the current order, passing the filter
     int m_cur = -1; // position in m_view
     // Where each row id stood in m_view when last looked up. A hit is trusted
