@@ -45,3 +45,29 @@ tabulix_refresh_moc_stamps() {
     fi
   done < <(find "$build_dir" -path '*_autogen/timestamp' 2>/dev/null)
 }
+
+# Stages of a run: tabulix_stage NAME ends the stage under way (printing its
+# time) and starts NAME; tabulix_stage_summary ends the last one and prints
+# the table of all of them.
+tabulix_stages=()
+tabulix_stage_name=""
+tabulix_stage_start=0
+tabulix_stage_end() {
+  [[ -n "$tabulix_stage_name" ]] || return 0
+  local took=$((SECONDS - tabulix_stage_start))
+  tabulix_stages+=("$(printf '%-34s %4d min %02d s' "$tabulix_stage_name" $((took / 60)) $((took % 60)))")
+  echo "stage: $tabulix_stage_name took $((took / 60)) min $((took % 60)) s" >&2
+  tabulix_stage_name=""
+}
+tabulix_stage() {
+  tabulix_stage_end
+  tabulix_stage_name="$1"
+  tabulix_stage_start=$SECONDS
+  echo "stage: $1 starts at $(date +%H:%M:%S)" >&2
+}
+tabulix_stage_summary() {
+  tabulix_stage_end
+  local line
+  echo "stages:" >&2
+  for line in "${tabulix_stages[@]}"; do echo "  $line" >&2; done
+}
