@@ -466,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Servers, ExportValuesDb, testing::Values(kDbServers[1],
 // source holds: booleans and their nulls, 64-bit integers, doubles to
 // 1e±300, times and date-times with milliseconds from the year 1 to 9999,
 // and long texts beyond the Basic Multilingual Plane.
-TEST(ExportValuesMariaDB, ScriptForAMariaDBConnectionKeepsItsValues)
+TEST(ExportValuesMariaDb, ScriptForAMariaDBConnectionKeepsItsValues)
 {
     TABULIX_OPEN_DB(db, DbKind::MariaDB);
     const QString table = db.uniqueName(QStringLiteral("xm"));
