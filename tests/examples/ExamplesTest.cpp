@@ -389,14 +389,18 @@ TEST_F(ExamplesInterop, EveryExampleFormatsAndItsPdfHoldsTheTotalsOfTheDatabase)
         ASSERT_FALSE(expected[name].isEmpty());
         for (const QString &value : expected[name])
             EXPECT_TRUE(text.contains(value)) << value.toStdString();
-        if (name == "stock-list.dtt")
+        if (name == "stock-list.dtt") {
             EXPECT_TRUE(text.contains(QStringLiteral("Page %1 of %1").arg(pages))) << "two passes";
-        if (name == "customers-by-region.dtt")
+        }
+        if (name == "customers-by-region.dtt") {
             EXPECT_EQ(asked.size(), 1) << "the macro asked once";
-        if (name == "orders-by-date-range.dtt")
+        }
+        if (name == "orders-by-date-range.dtt") {
             EXPECT_EQ(asked, QStringList({"DateFrom", "DateTo"}));
-        if (name == "invoices.dtt")
+        }
+        if (name == "invoices.dtt") {
             EXPECT_EQ(pages, expected[name].size()) << "one page per invoice";
+        }
     }
 }
 

@@ -182,8 +182,9 @@ TEST_F(GetFileGui, TheCompactedLayout)
     EXPECT_FALSE(dialog.RBtnRemove->isVisible());
     EXPECT_TRUE(dialog.OkBtn->isEnabled()) << "a name given enables OK at once";
     for (QWidget *child : dialog.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-        if (child->isVisible())
+        if (child->isVisible()) {
             EXPECT_TRUE(dialog.rect().contains(child->geometry())) << child->objectName().toStdString();
+        }
     keepArtefact(grabImage(&dialog), "dialogs", "get-file");
 }
 

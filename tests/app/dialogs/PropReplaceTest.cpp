@@ -48,22 +48,27 @@ protected:
 TEST_F(PropReplaceGui, BlocksNameThePropertiesAndShowBothTexts)
 {
     const struct {
-        TPropertyChangeParam change;
+        QString component;
+        QString property;
         QString caption;
     } cases[] = {
-        {{"Label1", "OnPrint"}, "Label1.On Print"},
-        {{"Label1", "HyperLink"}, "Label1.Hyperlink"},
-        {{"Expr1", "Expression"}, "Expr1.Expression"},
-        {{"Image1", "FileName"}, "Image1.File name"},
-        {{"Text1", "Text"}, "Text1.File name"},
-        {{"Report", "GroupingExpression1"}, "Report.Grouping expression 1"},
-        {{"Report", "GroupingExpression2"}, "Report.Grouping expression 2"},
-        {{"Report", "GroupingExpression3"}, "Report.Grouping expression 3"},
+        {"Label1", "OnPrint", "Label1.On Print"},
+        {"Label1", "HyperLink", "Label1.Hyperlink"},
+        {"Expr1", "Expression", "Expr1.Expression"},
+        {"Image1", "FileName", "Image1.File name"},
+        {"Text1", "Text", "Text1.File name"},
+        {"Report", "GroupingExpression1", "Report.Grouping expression 1"},
+        {"Report", "GroupingExpression2", "Report.Grouping expression 2"},
+        {"Report", "GroupingExpression3", "Report.Grouping expression 3"},
         // Another property reads as it is named.
-        {{"Label1", "Hint"}, "Label1.Hint"},
+        {"Label1", "Hint", "Label1.Hint"},
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(TPropReplaceFrm::PropertyCaption(&report, c.change), c.caption);
+    for (const auto &c : cases) {
+        TPropertyChangeParam change;
+        change.ComponentName = c.component;
+        change.PropertyName = c.property;
+        EXPECT_EQ(TPropReplaceFrm::PropertyCaption(&report, change), c.caption);
+    }
 
     TPropReplaceFrm dialog;
     dialog.Setup(&report, changes, {});
@@ -92,8 +97,9 @@ TEST_F(PropReplaceGui, BlocksNameThePropertiesAndShowBothTexts)
         EXPECT_EQ(block.Line->height(), 2);
         EXPECT_FALSE(block.CurrentBtn->isVisible()) << "no editor, no ellipsis";
         EXPECT_EQ(block.Proposed->property("tag").toInt(), i);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(block.Caption->y(), dialog.Blocks[i - 1].Line->geometry().bottom() + 1 + m);
+        }
     }
     keepArtefact(grabImage(&dialog), "dialogs", "obsolete-functions");
 }

@@ -422,8 +422,9 @@ TEST_F(SettingsGui, TheWindowComesBackWhereItWasAndWhollyOnTheScreen)
             tabulix::test::showActive(&form);
             EXPECT_EQ(form.frameGeometry().topLeft(), placed.topLeft());
             EXPECT_EQ(form.size(), placed.size());
-            if (start == 0)
+            if (start == 0) {
                 EXPECT_NE(form.frameGeometry(), form.geometry()) << "the window has a frame around it";
+            }
             form.close();
         }
         EXPECT_EQ(stored(), placed);

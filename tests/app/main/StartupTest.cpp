@@ -159,8 +159,9 @@ TEST(Startup, ExampleDataSourceAttemptsLeaveNoDataSourceBehind)
     EXPECT_FALSE(ODBCDataSourceExists("tabulix"));
     for (const QString &file : {home.path("odbc.ini"), home.path("odbcinst.ini")}) {
         QFile ini(file);
-        if (ini.open(QIODevice::ReadOnly))
+        if (ini.open(QIODevice::ReadOnly)) {
             EXPECT_FALSE(ini.readAll().toLower().contains("[tabulix]")) << file.toStdString();
+        }
     }
     // Without the examples folder nothing is tried.
     EnsureExampleDataSource(home.path("missing"));

@@ -161,10 +161,10 @@ TEST_F(FileDialogGui, FileInfoFillsTheLabelAsTheSelectionMoves)
         EXPECT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) == 2; }));
         view->setFocus();
         // The folder's entries may still be sorting: move until b.txt is current.
-        QTest::qWaitFor([&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] {
             QTest::keyClick(view, Qt::Key_End);
             return view->currentIndex().data().toString() == QStringLiteral("b.txt");
-        });
+        })) << "b.txt never became current";
         if (label->isVisibleTo(dialog))
             shown = label->text();
         dialog->reject();

@@ -96,23 +96,6 @@ QRect boxOf(const QImage &image, const QRect &area, QRgb colour)
     return box;
 }
 
-// Rows of the area that hold a pixel of the colour, as runs: the number of
-// separate bands of such rows.
-int bandsOf(const QImage &image, const QRect &area, QRgb colour)
-{
-    int bands = 0;
-    bool inside = false;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        bool hit = false;
-        for (int x = area.left(); x <= area.right() && !hit; ++x)
-            hit = (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
-        if (hit && !inside)
-            ++bands;
-        inside = hit;
-    }
-    return bands;
-}
-
 bool isRed(QRgb c)
 {
     return qRed(c) > 150 && qGreen(c) < 100 && qBlue(c) < 100;
@@ -367,8 +350,9 @@ TEST_F(GridPrint, PagesPrintInEitherOrderAndAnUnformattedPrintTakesEveryPage)
             const QString shown = QStringList{"a", "d", "e"}.at(band);
             const QList<int> records = recordsOn(text, shown);
             for (const QString &other : {QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")})
-                if (other != shown)
+                if (other != shown) {
                     EXPECT_TRUE(recordsOn(text, other).isEmpty()) << "page " << page << " shows " << other.toStdString();
+                }
             EXPECT_TRUE(text.contains(QStringLiteral("Col-") + shown)) << "page " << page;
             EXPECT_EQ(text.contains(QStringLiteral("Quarterly list")), page == 1) << "page " << page;
             if (direction == 0 && band == 0)
