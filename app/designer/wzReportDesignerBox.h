@@ -263,8 +263,6 @@ private:
 
     enum class SelectionAction { Copy, Cut, Delete };
     void CopyCutDelete(SelectionAction Mode);
-    template <class Read>
-    auto WithClipboardRetry(Read read);
 
     // Column gestures.
     bool StartColumnResize(QPoint P, Qt::KeyboardModifiers Shift);

@@ -17,7 +17,6 @@
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
-#include <QThread>
 
 #include <charconv>
 
@@ -303,31 +302,11 @@ void TwzReportDesignerBox::Paste()
 
 // --- the clipboard test -----------------------------------------------------
 
-template <class Read>
-auto TwzReportDesignerBox::WithClipboardRetry(Read read)
-{
-    // A clipboard that another program holds fails for a moment: two more
-    // tries after 100 and 200 ms, then the error goes on.
-    for (int attempt = 0;; ++attempt) {
-        try {
-            return read();
-        } catch (...) {
-            if (attempt >= 2)
-                throw;
-        }
-        const int wait = attempt == 0 ? 100 : 200;
-        if (ClipboardRetryWait)
-            ClipboardRetryWait(wait);
-        else
-            QThread::msleep(wait);
-    }
-}
-
 bool TwzReportDesignerBox::ClipboardHasObject()
 {
-    if (!WithClipboardRetry([] { return clipboardHasText(); }))
+    if (!withClipboardRetry([] { return clipboardHasText(); }, ClipboardRetryWait))
         return false;
-    const QString head = WithClipboardRetry([] { return clipboardText().left(40); });
+    const QString head = withClipboardRetry([] { return clipboardText().left(40); }, ClipboardRetryWait);
     return isObjectText(head);
 }
 

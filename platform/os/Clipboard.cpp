@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QThread>
 
 namespace tabulix {
 
@@ -20,6 +21,11 @@ bool haveGuiApplication()
 }
 
 } // namespace
+
+void sleepForClipboard(int milliseconds)
+{
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
 
 bool setClipboardText(const QString &text)
 {

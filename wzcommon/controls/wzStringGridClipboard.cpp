@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QThread>
 
 #include <algorithm>
 
@@ -47,21 +46,6 @@ QStringList pastedLines(const QString &text)
             ++start;
     }
     return lines;
-}
-
-// The clipboard's text; a busy clipboard is asked again after 100 and then
-// 200 ms, and a third failure is passed on.
-QString clipboardTextWithRetry()
-{
-    for (int attempt = 0;; ++attempt) {
-        try {
-            return clipboardText();
-        } catch (...) {
-            if (attempt >= 2)
-                throw;
-            QThread::msleep(attempt == 0 ? 100 : 200);
-        }
-    }
 }
 
 } // namespace
@@ -227,7 +211,7 @@ bool TwzStringGrid::CanCut() const
 
 bool TwzStringGrid::CanPaste() const
 {
-    const bool haveText = !clipboardTextWithRetry().isEmpty();
+    const bool haveText = !withClipboardRetry([] { return clipboardText(); }).isEmpty();
     if (EditorMode())
         return haveText && !InplaceEditor()->isReadOnly();
     return haveText && !m_readOnly;
