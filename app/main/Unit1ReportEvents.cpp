@@ -16,6 +16,7 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -36,6 +37,8 @@ void TForm1::ReportBeforeLoad(QObject *, const QString &AVersion, bool &NeedAbor
 
 void TForm1::ClearDesignEditors()
 {
+    ++m_editorsLoading;
+    const auto cleared = qScopeGuard([this] { --m_editorsLoading; });
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
         editor->clear();
         editor->setModified(false);
