@@ -73,6 +73,7 @@ class TStrings;
 class TwzSynEdit;
 class TwzSQLLexer;
 class TComponentTextLexer;
+class TSQLCompletionProposal;
 class MainWorkspace;
 class MainConnections;
 class MainDataSources;
@@ -301,6 +302,19 @@ public:
     std::function<void()> ReplaceInMemo;
     std::function<void()> FindInMemoNext;
     std::function<void()> EditorOptionsDialog;
+    // --- completion in the SQL editors ----------------------------------------
+    TSQLCompletionProposal *SynCompletionProposal = nullptr;
+    void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
+    void SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index);
+    void SynCompletionProposalClose(TSQLCompletionProposal *Sender);
+    // Attaches the popup to the wizard's editor, or back to DSMemo (null).
+    void AttachCompletion(TSQLEdit *Editor);
+    // The table names read for completion; dirty after a database was chosen.
+    const QStringList &TableNameCache() const { return m_tableNameCache; }
+    bool TableNameCacheDirty() const { return m_tableNameCacheDirty; }
+    void MarkTableNameCacheDirty() { m_tableNameCacheDirty = true; }
+    // The wizard's database combo while the wizard shows.
+    virtual TWZCombobox *WizardDSCombo() const { return nullptr; }
     // Forgets the database's table list.
     void DBChanged();
     // Selects the database of the attributes in the database combo,
@@ -757,6 +771,8 @@ private:
     bool m_textSheetShown = true;
     bool m_dsMemoMarked = false;
     QsciLexer *m_xmlLexer = nullptr;
+    QStringList m_tableNameCache;
+    bool m_tableNameCacheDirty = true;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;
     QMenu *m_memoPopup = nullptr;

@@ -3,6 +3,7 @@
 // the gutter bookmarks, the context menu, text files and the token hint.
 #include "app/main/Unit1.h"
 
+#include "app/main/editors/CompletionPopup.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/main/myutils.h"
 #include "platform/rtl/Encoding.h"
@@ -175,6 +176,17 @@ void TForm1::BuildEditors()
         if (ReplaceInMemo)
             ReplaceInMemo();
     });
+    SynCompletionProposal = new TSQLCompletionProposal(this);
+    SynCompletionProposal->OnExecute = [this](TSQLCompletionProposal *sender, const QString &input, bool &can) {
+        Guarded([&] { SynCompletionProposalExecute(sender, input, can); });
+    };
+    SynCompletionProposal->OnCodeCompletion = [this](TSQLCompletionProposal *sender, QString &value, int index) {
+        Guarded([&] { SynCompletionProposalCodeCompletion(sender, value, index); });
+    };
+    SynCompletionProposal->OnClose = [this](TSQLCompletionProposal *sender) {
+        Guarded([&] { SynCompletionProposalClose(sender); });
+    };
+    SynCompletionProposal->SetEditor(DSMemo);
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { CheckSelection(); });
     CheckMemoControlsStatus();
 }

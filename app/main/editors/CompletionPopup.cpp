@@ -26,7 +26,7 @@ QString TSQLCompletionProposal::DefaultEndOfTokenChr()
 }
 
 TSQLCompletionProposal::TSQLCompletionProposal(QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint)
     , m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("SynCompletionProposal"));
@@ -87,7 +87,10 @@ QString TSQLCompletionProposal::PreviousToken() const
     int index = 0;
     m_editor->getCursorPosition(&line, &index);
     QString before = QString::fromUtf8(m_editor->text(line).toUtf8().left(index));
-    if (!before.isEmpty() && !popupWordChar(before.back()))
+    // The word being typed is the input, not the previous token.
+    while (!before.isEmpty() && popupWordChar(before.back()))
+        before.chop(1);
+    if (!before.isEmpty())
         before.chop(1);
     qsizetype i = before.size();
     while (i > 0 && popupWordChar(before.at(i - 1)))
@@ -121,7 +124,6 @@ void TSQLCompletionProposal::Execute()
     }
     Place();
     show();
-    raise();
 }
 
 void TSQLCompletionProposal::Filter()
@@ -208,7 +210,9 @@ bool TSQLCompletionProposal::eventFilter(QObject *watched, QEvent *event)
     if (watched != m_editor)
         return false;
     if (event->type() == QEvent::FocusOut) {
-        if (isVisible() && QApplication::activePopupWidget() == nullptr)
+        // Another control or window took the focus: the list goes.
+        if (isVisible() && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
+            QApplication::activeWindow() != this)
             Cancel();
         return false;
     }

@@ -51,8 +51,8 @@ public:
     QFont TitleFont;
     // The word typed before the caret that limits the list.
     QString CurrentInput() const;
-    // The word ending before the caret, one separator right before the caret
-    // skipped.
+    // The word before the one being typed at the caret, the one separator
+    // between them skipped.
     QString PreviousToken() const;
 
     // Fills the popup and says whether it opens.
