@@ -782,6 +782,9 @@ private:
     bool EditorEventFilter(QObject *watched, QEvent *event);
     void SetupEditor(TwzSynEdit *Memo);
     TwzSynEdit *MemoPopupTarget() const;
+    // Connects the registered database for completion; its open connection
+    // object, null when there is none.
+    QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName);
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
     std::array<QAction *, size_t(TCommand::Count)> m_commands{};

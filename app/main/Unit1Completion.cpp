@@ -40,32 +40,6 @@ struct TCompletionToken {
     QString Attribute;
 };
 
-QString completionAttribute(TSQLEdit *Editor, long Pos, QChar c)
-{
-    const int style = int(Editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, Pos));
-    if (qobject_cast<QsciLexerSQL *>(Editor->lexer())) {
-        switch (style) {
-        case QsciLexerSQL::Comment:
-        case QsciLexerSQL::CommentLine:
-        case QsciLexerSQL::CommentDoc:
-        case QsciLexerSQL::CommentLineHash:
-        case QsciLexerSQL::CommentDocKeyword:
-        case QsciLexerSQL::CommentDocKeywordError:
-            return QStringLiteral("Comment");
-        case QsciLexerSQL::SingleQuotedString:
-        case QsciLexerSQL::DoubleQuotedString:
-            return QStringLiteral("String");
-        default:
-            break;
-        }
-    }
-    if (c.isSpace())
-        return QStringLiteral("Space");
-    if (c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('#'))
-        return QStringLiteral("Identifier");
-    return QStringLiteral("Symbol");
-}
-
 // The token holding the character `Back` characters before the caret on its
 // line; none at the line's start or past its end.
 TCompletionToken completionTokenBefore(TSQLEdit *Editor, int Back)
@@ -84,7 +58,7 @@ TCompletionToken completionTokenBefore(TSQLEdit *Editor, int Back)
         return token;
     const long pos = Editor->positionFromLineIndex(line, int(before.left(ch).toUtf8().size()));
     token.Exists = true;
-    token.Attribute = completionAttribute(Editor, pos, c);
+    token.Attribute = EditorTokenAttribute(Editor, pos);
     if (token.Attribute == QLatin1String("Identifier")) {
         const long start = Editor->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, pos, true);
         const long end = Editor->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION, pos, true);
@@ -114,6 +88,19 @@ QString completionUnenclosed(const QString &Name)
 }
 
 } // namespace
+
+QObject *TForm1::ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName)
+{
+    QString user = Attrs->User_Name();
+    if (user.isEmpty())
+        user = FindDBUserName(Attrs->Name());
+    if (!ConnectReportDatabase(user, Attrs->Password(), Attrs, DBIndex, DBName, false, false, coUserInput))
+        return nullptr;
+    TDBConnectionInfo *info = m_databases->GetItem(DBIndex);
+    Attrs = info->ConnectionAttrs();
+    QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
+    return connection && IsDBConnectionConnected(m_databases.get(), DBIndex) ? connection : nullptr;
+}
 
 void TForm1::AttachCompletion(TSQLEdit *Editor)
 {
@@ -203,16 +190,9 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
     // 5. The database, connected on demand.
     if (engine == grwFileSystem)
         return;
-    QString user = attrs->User_Name();
-    if (user.isEmpty())
-        user = FindDBUserName(attrs->Name());
     QString dbName;
-    if (!ConnectReportDatabase(user, attrs->Password(), attrs, dbIndex, dbName, false, false, coUserInput))
-        return;
-    TDBConnectionInfo *info = m_databases->GetItem(dbIndex);
-    attrs = info->ConnectionAttrs();
-    QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
-    if (!connection || !IsDBConnectionConnected(m_databases.get(), dbIndex))
+    QObject *connection = ConnectCompletionDatabase(attrs, dbIndex, dbName);
+    if (!connection)
         return;
 
     // 6. The table files of the file drivers live in a folder.
@@ -400,15 +380,9 @@ void TForm1::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender,
     TConnectionAttrs *attrs = m_databases->GetItem(dbIndex)->ConnectionAttrs();
     if (attrs->DBInterface() == grwFileSystem)
         return;
-    QString user = attrs->User_Name();
-    if (user.isEmpty())
-        user = FindDBUserName(attrs->Name());
     QString dbName;
-    if (!ConnectReportDatabase(user, attrs->Password(), attrs, dbIndex, dbName, false, false, coUserInput))
+    if (!ConnectCompletionDatabase(attrs, dbIndex, dbName))
         return;
-    if (!IsDBConnectionConnected(m_databases.get(), dbIndex))
-        return;
-    attrs = m_databases->GetItem(dbIndex)->ConnectionAttrs();
     if (Sender->Tag == 1)
         Value = QuoteDBObjectName(QStringLiteral("TABLE"), Value, QString(), attrs->DBDriver(), attrs->DBInterface());
     else if (Sender->Tag == 2)

@@ -547,22 +547,9 @@ QString TForm1::DSMemoTokenHint(TSQLEdit *Sender, long Position)
     if (end <= start)
         return QString();
     // Words of comments and strings have no table behind them.
-    const int style = int(Sender->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, Position));
-    if (qobject_cast<QsciLexerSQL *>(Sender->lexer())) {
-        switch (style) {
-        case QsciLexerSQL::Comment:
-        case QsciLexerSQL::CommentLine:
-        case QsciLexerSQL::CommentDoc:
-        case QsciLexerSQL::CommentLineHash:
-        case QsciLexerSQL::CommentDocKeyword:
-        case QsciLexerSQL::CommentDocKeywordError:
-        case QsciLexerSQL::SingleQuotedString:
-        case QsciLexerSQL::DoubleQuotedString:
-            return QString();
-        default:
-            break;
-        }
-    }
+    const QString attribute = EditorTokenAttribute(Sender, Position);
+    if (attribute == QLatin1String("Comment") || attribute == QLatin1String("String"))
+        return QString();
     QByteArray bytes(int(end - start) + 1, '\0');
     Sender->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, start, end, bytes.data());
     const QString token = QString::fromUtf8(bytes.constData());

@@ -20,6 +20,33 @@ bool popupWordChar(QChar c)
 
 } // namespace
 
+QString EditorTokenAttribute(QsciScintilla *Editor, long Pos)
+{
+    const int style = int(Editor->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, Pos));
+    if (qobject_cast<QsciLexerSQL *>(Editor->lexer())) {
+        switch (style) {
+        case QsciLexerSQL::Comment:
+        case QsciLexerSQL::CommentLine:
+        case QsciLexerSQL::CommentDoc:
+        case QsciLexerSQL::CommentLineHash:
+        case QsciLexerSQL::CommentDocKeyword:
+        case QsciLexerSQL::CommentDocKeywordError:
+            return QStringLiteral("Comment");
+        case QsciLexerSQL::SingleQuotedString:
+        case QsciLexerSQL::DoubleQuotedString:
+            return QStringLiteral("String");
+        default:
+            break;
+        }
+    }
+    const QChar c = QChar(int(Editor->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, Pos)) & 0xFF);
+    if (c.isSpace())
+        return QStringLiteral("Space");
+    if (c.unicode() >= 0x80 || popupWordChar(c))
+        return QStringLiteral("Identifier");
+    return QStringLiteral("Symbol");
+}
+
 QString TSQLCompletionProposal::DefaultEndOfTokenChr()
 {
     return QStringLiteral(")[]. :,=-/\\<>~'`\"|%*&^$#@!");

@@ -19,6 +19,10 @@ class QTimer;
 
 namespace tabulix {
 
+// The attribute of the highlighter's token at a byte position of the
+// editor: "Comment", "String", "Space", "Identifier" or "Symbol".
+QString EditorTokenAttribute(QsciScintilla *Editor, long Pos);
+
 class TSQLCompletionProposal : public QWidget {
     Q_OBJECT
 public:
