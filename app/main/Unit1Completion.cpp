@@ -292,10 +292,25 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
                 addCandidates(prevSymbol);
             // c. The table the cache holds.
             fillCache();
-            const auto cached = [this](const QString &name) {
-                return std::any_of(m_tableNameCache.cbegin(), m_tableNameCache.cend(),
-                                   [&](const QString &c) { return c.compare(name, Qt::CaseInsensitive) == 0; });
+            // A name without a schema also stands for the one cached table of
+            // that name in some schema (the listing qualifies tables that are
+            // not the user's own).
+            const bool schemas = DrvHasSchemas(drv);
+            const auto cachedAs = [this, schemas](const QString &name) {
+                QString found;
+                int qualified = 0;
+                for (const QString &c : std::as_const(m_tableNameCache)) {
+                    if (c.compare(name, Qt::CaseInsensitive) == 0)
+                        return c;
+                    if (schemas && !name.contains(QLatin1Char('.')) &&
+                        c.section(QLatin1Char('.'), 1).compare(name, Qt::CaseInsensitive) == 0) {
+                        found = c;
+                        ++qualified;
+                    }
+                }
+                return qualified == 1 ? found : QString();
             };
+            const auto cached = [&cachedAs](const QString &name) { return !cachedAs(name).isEmpty(); };
             QString chosen;
             if (cached(w)) {
                 chosen = w;
@@ -306,9 +321,7 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
             }
             // d. Its columns, each with its type.
             if (!chosen.isEmpty()) {
-                for (const QString &c : std::as_const(m_tableNameCache))
-                    if (c.compare(chosen, Qt::CaseInsensitive) == 0)
-                        chosen = c;
+                chosen = cachedAs(chosen);
                 QString schema;
                 QString table = chosen;
                 if (DrvHasSchemas(drv) && table.contains(QLatin1Char('.'))) {
@@ -383,8 +396,16 @@ void TForm1::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender,
     QString dbName;
     if (!ConnectCompletionDatabase(attrs, dbIndex, dbName))
         return;
-    if (Sender->Tag == 1)
-        Value = QuoteDBObjectName(QStringLiteral("TABLE"), Value, QString(), attrs->DBDriver(), attrs->DBInterface());
+    if (Sender->Tag == 1) {
+        // A listed "schema.table" is quoted part by part.
+        QString schema;
+        QString table = Value;
+        if (DrvHasSchemas(attrs->DBDriver()) && table.contains(QLatin1Char('.'))) {
+            schema = table.section(QLatin1Char('.'), 0, 0);
+            table = table.section(QLatin1Char('.'), 1);
+        }
+        Value = QuoteDBObjectName(QStringLiteral("TABLE"), table, schema, attrs->DBDriver(), attrs->DBInterface());
+    }
     else if (Sender->Tag == 2)
         Value = QuoteIdentifierIfNeeded(Value, QString(), QString(), attrs->DBDriver(), attrs->DBInterface());
 }

@@ -73,7 +73,8 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
 
     run("select * from", " ");
     ASSERT_TRUE(popup->IsOpen());
-    EXPECT_TRUE(popup->InsertList.contains("order items"));
+    // The test account owns no schema: its tables come qualified.
+    EXPECT_TRUE(popup->InsertList.contains("public.order items")) << popup->InsertList.join(", ").toStdString();
     EXPECT_TRUE(popup->InsertList.contains("hrev.orders"));
     EXPECT_FALSE(popup->EndOfTokenChr.contains('.'));
 
@@ -90,19 +91,21 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
     run("select * from \"order items\" o where o", ".");
     ASSERT_TRUE(popup->IsOpen());
     EXPECT_EQ(popup->Tag, 2);
-    ASSERT_TRUE(popup->InsertList.contains("Order Date"));
+    // The server's reader gives a name that needs quotes in its quotes.
+    ASSERT_TRUE(popup->InsertList.contains("\"Order Date\"")) << popup->InsertList.join(", ").toStdString();
+    EXPECT_FALSE(popup->EndOfTokenChr.contains('"'));
     const int note = int(popup->InsertList.indexOf("note"));
     ASSERT_GE(note, 0);
     EXPECT_TRUE(TSQLCompletionProposal::PlainColumns(popup->ItemList.at(note)).value(1).endsWith("(40)"))
         << popup->ItemList.at(note).toStdString();
-    popup->SetCurrent(int(popup->Shown().indexOf(int(popup->InsertList.indexOf("Order Date")))));
+    popup->SetCurrent(int(popup->Shown().indexOf(int(popup->InsertList.indexOf("\"Order Date\"")))));
     popup->Accept();
     EXPECT_EQ(form.DSMemo->text(), "select * from \"order items\" o where o.\"Order Date\"");
 
-    run("select * from ", "order");
-    popup->SetCurrent(int(popup->Shown().indexOf(int(popup->InsertList.indexOf("order items")))));
+    run("select * from ", "public");
+    popup->SetCurrent(int(popup->Shown().indexOf(int(popup->InsertList.indexOf("public.order items")))));
     popup->Accept();
-    EXPECT_EQ(form.DSMemo->text(), "select * from \"order items\"");
+    EXPECT_EQ(form.DSMemo->text(), "select * from public.\"order items\"");
 }
 
 } // namespace
