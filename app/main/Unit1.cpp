@@ -3,16 +3,16 @@
 #include "app/dialogs/GetFile.h"
 
 #include "app/main/AppStartup.h"
-#include "app/main/cmdline/CommandLine.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportChecks.h"
 #include "app/main/ReportList.h"
-#include "app/main/ToolbarOverflow.h"
 #include "app/main/Splash.h"
-#include "app/main/editors/ComponentTextLexer.h"
+#include "app/main/ToolbarOverflow.h"
+#include "app/main/cmdline/CommandLine.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
+#include "app/main/editors/ComponentTextLexer.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/main/myutils.h"
@@ -23,20 +23,20 @@
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzAlign.h"
 #include "wzcommon/controls/wzComboBoxes.h"
-#include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDBGrid.h"
 #include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzDBNavigator.h"
+#include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
-#include "wzcommon/foundation/wzHelpUtils.h"
 
 // QScintilla's headers use the bare keyword.
 #include <Qsci/qsciprinter.h>
@@ -1033,16 +1033,30 @@ void TForm1::ApplyEditorSettings()
     using L = QsciLexerSQL;
     using P = TComponentTextLexer;
     const TokenAttribute attributes[] = {
-        {{L::DoubleQuotedString, L::SingleQuotedString}, {P::String},
-         &TCodeEditorSettings::StrFGColor, &TCodeEditorSettings::StrBGColor, &TCodeEditorSettings::StrStyle},
-        {{L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash}, {P::Comment},
-         &TCodeEditorSettings::CommentFGColor, &TCodeEditorSettings::CommentBGColor,
+        {{L::DoubleQuotedString, L::SingleQuotedString},
+         {P::String},
+         &TCodeEditorSettings::StrFGColor,
+         &TCodeEditorSettings::StrBGColor,
+         &TCodeEditorSettings::StrStyle},
+        {{L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash},
+         {P::Comment},
+         &TCodeEditorSettings::CommentFGColor,
+         &TCodeEditorSettings::CommentBGColor,
          &TCodeEditorSettings::CommentStyle},
-        {{L::Number}, {P::Number}, &TCodeEditorSettings::NumFGColor, &TCodeEditorSettings::NumBGColor,
+        {{L::Number},
+         {P::Number},
+         &TCodeEditorSettings::NumFGColor,
+         &TCodeEditorSettings::NumBGColor,
          &TCodeEditorSettings::NumStyle},
-        {{L::Identifier, L::QuotedIdentifier}, {}, &TCodeEditorSettings::IdentFGColor,
-         &TCodeEditorSettings::IdentBGColor, &TCodeEditorSettings::IdentStyle},
-        {{L::Keyword}, {P::Keyword}, &TCodeEditorSettings::KeyFGColor, &TCodeEditorSettings::KeyBGColor,
+        {{L::Identifier, L::QuotedIdentifier},
+         {},
+         &TCodeEditorSettings::IdentFGColor,
+         &TCodeEditorSettings::IdentBGColor,
+         &TCodeEditorSettings::IdentStyle},
+        {{L::Keyword},
+         {P::Keyword},
+         &TCodeEditorSettings::KeyFGColor,
+         &TCodeEditorSettings::KeyBGColor,
          &TCodeEditorSettings::KeyStyle},
     };
     for (const TokenAttribute &a : attributes) {

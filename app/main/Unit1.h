@@ -8,10 +8,10 @@
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1Preview.h"
+#include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportTypes.h"
-#include "wzcommon/controls/wzSynEdit.h"
 
 #include <QMainWindow>
 #include <QMap>

@@ -79,10 +79,10 @@ QString completionBold(const QString &Name)
 // The name without enclosing double quotes, single quotes or brackets.
 QString completionUnenclosed(const QString &Name)
 {
-    if (Name.size() >= 2 &&
-        ((Name.front() == QLatin1Char('"') && Name.back() == QLatin1Char('"')) ||
-         (Name.front() == QLatin1Char('\'') && Name.back() == QLatin1Char('\'')) ||
-         (Name.front() == QLatin1Char('[') && Name.back() == QLatin1Char(']'))))
+    if (Name.size() >= 2
+        && ((Name.front() == QLatin1Char('"') && Name.back() == QLatin1Char('"'))
+            || (Name.front() == QLatin1Char('\'') && Name.back() == QLatin1Char('\''))
+            || (Name.front() == QLatin1Char('[') && Name.back() == QLatin1Char(']'))))
         return Name.mid(1, Name.size() - 2);
     return Name;
 }
@@ -107,8 +107,7 @@ void TForm1::AttachCompletion(TSQLEdit *Editor)
     SynCompletionProposal->SetEditor(Editor ? Editor : DSMemo);
 }
 
-void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput,
-                                          bool &CanExecute)
+void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute)
 {
     Q_UNUSED(CurrentInput);
     // 1. A clean popup.
@@ -178,8 +177,8 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
             if (prevSymbol == QLatin1String(":"))
                 return;
             Sender->EndOfTokenChr.remove(QStringLiteral("<>"));
-            Sender->ItemList = {QStringLiteral("<<SYSTEM_DATE>>"), QStringLiteral("<<SYSTEM_DATETIME>>"),
-                                QStringLiteral("<<SYSTEM_TIME>>"), QStringLiteral("<<SYSTEM_YEAR>>"),
+            Sender->ItemList = {QStringLiteral("<<SYSTEM_DATE>>"),  QStringLiteral("<<SYSTEM_DATETIME>>"),
+                                QStringLiteral("<<SYSTEM_TIME>>"),  QStringLiteral("<<SYSTEM_YEAR>>"),
                                 QStringLiteral("<<SYSTEM_MONTH>>"), QStringLiteral("<<SYSTEM_DAY>>")};
         }
         Sender->InsertList = Sender->ItemList;
@@ -229,8 +228,9 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
             }
             if (!Sender->ItemList.isEmpty())
                 Sender->Tag = 1;
-            if (DrvHasSchemas(drv) && std::any_of(Sender->InsertList.cbegin(), Sender->InsertList.cend(),
-                                                  [](const QString &n) { return n.contains(QLatin1Char('.')); }))
+            if (DrvHasSchemas(drv)
+                && std::any_of(Sender->InsertList.cbegin(), Sender->InsertList.cend(),
+                               [](const QString &n) { return n.contains(QLatin1Char('.')); }))
                 Sender->EndOfTokenChr.remove(QLatin1Char('.'));
         }
     }
@@ -265,8 +265,8 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
             int col = 0;
             editor->getCursorPosition(&line, &col);
             QByteArray before(int(editor->positionFromLineIndex(line, col)) + 1, '\0');
-            editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, 0,
-                                  editor->positionFromLineIndex(line, col), before.data());
+            editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, 0, editor->positionFromLineIndex(line, col),
+                                  before.data());
             const qint32 caret = qint32(QString::fromUtf8(before.constData()).size());
             const QString text = editor->text();
             QStringList candidates;
@@ -302,8 +302,8 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
                 for (const QString &c : std::as_const(m_tableNameCache)) {
                     if (c.compare(name, Qt::CaseInsensitive) == 0)
                         return c;
-                    if (schemas && !name.contains(QLatin1Char('.')) &&
-                        c.section(QLatin1Char('.'), 1).compare(name, Qt::CaseInsensitive) == 0) {
+                    if (schemas && !name.contains(QLatin1Char('.'))
+                        && c.section(QLatin1Char('.'), 1).compare(name, Qt::CaseInsensitive) == 0) {
                         found = c;
                         ++qualified;
                     }
@@ -345,8 +345,7 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
                             if (!type.contains(QLatin1Char('(')))
                                 type += QStringLiteral("(%1)").arg(col->Size());
                             break;
-                        default:
-                            break;
+                        default: break;
                         }
                         Sender->ItemList << completionBold(col->Name()) + QStringLiteral(" \\column{}") + type;
                         Sender->InsertList << col->Name();
@@ -405,8 +404,7 @@ void TForm1::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender,
             table = table.section(QLatin1Char('.'), 1);
         }
         Value = QuoteDBObjectName(QStringLiteral("TABLE"), table, schema, attrs->DBDriver(), attrs->DBInterface());
-    }
-    else if (Sender->Tag == 2)
+    } else if (Sender->Tag == 2)
         Value = QuoteIdentifierIfNeeded(Value, QString(), QString(), attrs->DBDriver(), attrs->DBInterface());
 }
 

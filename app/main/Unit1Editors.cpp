@@ -113,15 +113,19 @@ void TForm1::BuildEditors()
         const char *name;
         int tag;
         const char *keys;
-    } items[] = {{"NCancel", 501, "Ctrl+Z"}, {"NCut", 502, "Ctrl+X"}, {"NCopy", 503, "Ctrl+C"},
-                 {"NPaste", 504, "Ctrl+V"},  {"NSelectAll", -506, "Ctrl+A"}};
+    } items[] = {{"NCancel", 501, "Ctrl+Z"},
+                 {"NCut", 502, "Ctrl+X"},
+                 {"NCopy", 503, "Ctrl+C"},
+                 {"NPaste", 504, "Ctrl+V"},
+                 {"NSelectAll", -506, "Ctrl+A"}};
     for (const auto &item : items) {
         QAction *action = m_memoPopup->addAction(QString());
         action->setObjectName(QString::fromLatin1(item.name));
         action->setData(item.tag);
         action->setShortcut(QKeySequence(QString::fromLatin1(item.keys)));
         action->setShortcutVisibleInContextMenu(true);
-        connect(action, &QAction::triggered, this, [this, action] { Guarded([&] { NCancelClick(action->data().toInt()); }); });
+        connect(action, &QAction::triggered, this,
+                [this, action] { Guarded([&] { NCancelClick(action->data().toInt()); }); });
         if (item.tag == 502)
             m_memoPopup->addSeparator();
     }
@@ -152,18 +156,18 @@ void TForm1::BuildEditors()
     connect(options, &QAction::triggered, this, [this] { Guarded([this] { NEditorPropClick(); }); });
     QAction *hotKeys = m_memoPopup->addAction(QString());
     hotKeys->setObjectName(QStringLiteral("NHotKeys"));
-    connect(hotKeys, &QAction::triggered, this,
-            [] { ShowHelpCommand(QStringLiteral("shortcut-keystrokes")); });
+    connect(hotKeys, &QAction::triggered, this, [] { ShowHelpCommand(QStringLiteral("shortcut-keystrokes")); });
     connect(m_memoPopup, &QMenu::aboutToShow, this, [this] { Guarded([this] { MemoPopupPopup(m_memoPopupTarget); }); });
 
     // The editor commands of the tool bar.
     const struct {
         TCommand command;
         void (TForm1::*handler)();
-    } commands[] = {{TCommand::OpenTextBtn, &TForm1::OpenTextBtnClick}, {TCommand::SaveTextBtn, &TForm1::SaveTextBtnClick},
-                    {TCommand::CutBtn, &TForm1::CutBtnClick},           {TCommand::CopyBtn, &TForm1::CopyBtnClick},
-                    {TCommand::PasteBtn, &TForm1::PasteBtnClick},       {TCommand::UndoBtn, &TForm1::UndoBtnClick},
-                    {TCommand::RedoBtn, &TForm1::RedoBtnClick},         {TCommand::CommentBtn, &TForm1::CommentBtnClick}};
+    } commands[] = {
+        {TCommand::OpenTextBtn, &TForm1::OpenTextBtnClick}, {TCommand::SaveTextBtn, &TForm1::SaveTextBtnClick},
+        {TCommand::CutBtn, &TForm1::CutBtnClick},           {TCommand::CopyBtn, &TForm1::CopyBtnClick},
+        {TCommand::PasteBtn, &TForm1::PasteBtnClick},       {TCommand::UndoBtn, &TForm1::UndoBtnClick},
+        {TCommand::RedoBtn, &TForm1::RedoBtnClick},         {TCommand::CommentBtn, &TForm1::CommentBtnClick}};
     for (const auto &c : commands) {
         const auto handler = c.handler;
         BindCommand(c.command, [this, handler] { (this->*handler)(); });
@@ -238,14 +242,10 @@ void TForm1::SetupEditor(TwzSynEdit *Memo)
 TwzSynEdit *TForm1::GetActiveMemo() const
 {
     switch (DesignTab()) {
-    case 0:
-        return DescrMemo;
-    case 1:
-        return DSMemo;
-    case 2:
-        return ReportMemo;
-    default:
-        return nullptr;
+    case 0: return DescrMemo;
+    case 1: return DSMemo;
+    case 2: return ReportMemo;
+    default: return nullptr;
     }
 }
 
@@ -300,8 +300,7 @@ void TForm1::MemoChange(QObject *Sender)
                 Command(TCommand::NSave)->setEnabled(true);
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     SetErrLine(0, DSMemo);
@@ -503,20 +502,11 @@ void TForm1::NCancelClick(int Tag)
         if (target->isUndoAvailable())
             target->undo();
         break;
-    case 502:
-        target->cut();
-        break;
-    case 503:
-        target->copy();
-        break;
-    case 504:
-        target->paste();
-        break;
-    case -506:
-        target->selectAll();
-        break;
-    default:
-        break;
+    case 502: target->cut(); break;
+    case 503: target->copy(); break;
+    case 504: target->paste(); break;
+    case -506: target->selectAll(); break;
+    default: break;
     }
     CheckSelection();
 }
@@ -630,7 +620,8 @@ QString TForm1::SaveTextFile(TwzSynEdit *Memo, bool IsSQL)
     const QString sql = GetLngText(203, QStringLiteral("SQL files (*.sql)|*.sql"));
     const QString txt = GetLngText(207, QStringLiteral("Text files (*.txt)|*.txt"));
     const QString all = GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
-    SaveDlg->Title = IsSQL ? GetLngText(201, QStringLiteral("Save SQL text")) : GetLngText(212, QStringLiteral("Save Text"));
+    SaveDlg->Title = IsSQL ? GetLngText(201, QStringLiteral("Save SQL text"))
+                           : GetLngText(212, QStringLiteral("Save Text"));
     SaveDlg->Filter = IsSQL ? QString(sql + QLatin1Char('|') + txt + QLatin1Char('|') + all)
                             : QString(txt + QLatin1Char('|') + all);
     SaveDlg->DefaultExt = IsSQL ? QStringLiteral("sql") : QStringLiteral("txt");
@@ -684,9 +675,10 @@ bool TForm1::EditorEventFilter(QObject *watched, QEvent *event)
         // The editor keys win over the window's menu shortcuts.
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (!viewport && ((mods == Qt::ControlModifier && (key->key() == Qt::Key_F || key->key() == Qt::Key_R ||
-                                                           key->key() == Qt::Key_Slash)) ||
-                          key->key() == Qt::Key_F3)) {
+        if (!viewport
+            && ((mods == Qt::ControlModifier
+                 && (key->key() == Qt::Key_F || key->key() == Qt::Key_R || key->key() == Qt::Key_Slash))
+                || key->key() == Qt::Key_F3)) {
             event->accept();
             return true;
         }
@@ -703,16 +695,15 @@ bool TForm1::EditorEventFilter(QObject *watched, QEvent *event)
             const QPoint pos = mouse->position().toPoint();
             if (pos.x() < gutter) {
                 const long position = memo->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINT,
-                                                          static_cast<unsigned long>(gutter), static_cast<long>(pos.y()));
+                                                          static_cast<unsigned long>(gutter),
+                                                          static_cast<long>(pos.y()));
                 const int line = int(memo->SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
                 Guarded([&] { MemoGutterClick(memo, mouse->button(), pos.x(), line); });
                 used = true;
             }
         }
         break;
-    case QEvent::MouseButtonRelease:
-        CheckSelection();
-        break;
+    case QEvent::MouseButtonRelease: CheckSelection(); break;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDropEvent *>(event);
@@ -735,8 +726,7 @@ bool TForm1::EditorEventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return used;
 }

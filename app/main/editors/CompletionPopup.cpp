@@ -30,13 +30,10 @@ QString EditorTokenAttribute(QsciScintilla *Editor, long Pos)
         case QsciLexerSQL::CommentDoc:
         case QsciLexerSQL::CommentLineHash:
         case QsciLexerSQL::CommentDocKeyword:
-        case QsciLexerSQL::CommentDocKeywordError:
-            return QStringLiteral("Comment");
+        case QsciLexerSQL::CommentDocKeywordError: return QStringLiteral("Comment");
         case QsciLexerSQL::SingleQuotedString:
-        case QsciLexerSQL::DoubleQuotedString:
-            return QStringLiteral("String");
-        default:
-            break;
+        case QsciLexerSQL::DoubleQuotedString: return QStringLiteral("String");
+        default: break;
         }
     }
     const QChar c = QChar(int(Editor->SendScintilla(QsciScintillaBase::SCI_GETCHARAT, Pos)) & 0xFF);
@@ -53,8 +50,7 @@ QString TSQLCompletionProposal::DefaultEndOfTokenChr()
 }
 
 TSQLCompletionProposal::TSQLCompletionProposal(QWidget *owner)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint)
-    , m_timer(new QTimer(this))
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), m_timer(new QTimer(this))
 {
     setObjectName(QStringLiteral("SynCompletionProposal"));
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -238,8 +234,8 @@ bool TSQLCompletionProposal::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (event->type() == QEvent::FocusOut) {
         // Another control or window took the focus: the list goes.
-        if (isVisible() && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason &&
-            QApplication::activeWindow() != this)
+        if (isVisible() && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+            && QApplication::activeWindow() != this)
             Cancel();
         return false;
     }
@@ -252,28 +248,15 @@ bool TSQLCompletionProposal::eventFilter(QObject *watched, QEvent *event)
     }
     if (isVisible()) {
         switch (key->key()) {
-        case Qt::Key_Up:
-            SetCurrent(m_current - 1);
-            return true;
-        case Qt::Key_Down:
-            SetCurrent(m_current + 1);
-            return true;
-        case Qt::Key_PageUp:
-            SetCurrent(m_current - VisibleLines);
-            return true;
-        case Qt::Key_PageDown:
-            SetCurrent(m_current + VisibleLines);
-            return true;
+        case Qt::Key_Up: SetCurrent(m_current - 1); return true;
+        case Qt::Key_Down: SetCurrent(m_current + 1); return true;
+        case Qt::Key_PageUp: SetCurrent(m_current - VisibleLines); return true;
+        case Qt::Key_PageDown: SetCurrent(m_current + VisibleLines); return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Tab:
-            Accept();
-            return true;
-        case Qt::Key_Escape:
-            Cancel();
-            return true;
-        default:
-            break;
+        case Qt::Key_Tab: Accept(); return true;
+        case Qt::Key_Escape: Cancel(); return true;
+        default: break;
         }
         const QString text = key->text();
         if (text.size() == 1 && EndOfTokenChr.contains(text.at(0))) {

@@ -21,48 +21,33 @@ bool componentTextIdentChar(QChar c)
 
 } // namespace
 
-TComponentTextLexer::TComponentTextLexer(QObject *parent)
-    : QsciLexerCustom(parent)
+TComponentTextLexer::TComponentTextLexer(QObject *parent) : QsciLexerCustom(parent)
 {
 }
 
 QString TComponentTextLexer::description(int style) const
 {
     switch (style) {
-    case Default:
-        return QStringLiteral("Default");
-    case Keyword:
-        return QStringLiteral("Reserved Word");
-    case PropertyName:
-        return QStringLiteral("Property Name");
-    case String:
-        return QStringLiteral("String");
-    case Number:
-        return QStringLiteral("Number");
-    case Comment:
-        return QStringLiteral("Comment");
-    case Symbol:
-        return QStringLiteral("Symbol");
-    default:
-        return QString();
+    case Default: return QStringLiteral("Default");
+    case Keyword: return QStringLiteral("Reserved Word");
+    case PropertyName: return QStringLiteral("Property Name");
+    case String: return QStringLiteral("String");
+    case Number: return QStringLiteral("Number");
+    case Comment: return QStringLiteral("Comment");
+    case Symbol: return QStringLiteral("Symbol");
+    default: return QString();
     }
 }
 
 QColor TComponentTextLexer::defaultColor(int style) const
 {
     switch (style) {
-    case Keyword:
-        return QColor(0x00, 0x00, 0x80);
-    case PropertyName:
-        return QColor(0x80, 0x00, 0x00);
-    case String:
-        return QColor(0x00, 0x80, 0x00);
-    case Number:
-        return QColor(0x00, 0x00, 0xFF);
-    case Comment:
-        return QColor(0x80, 0x80, 0x80);
-    default:
-        return QColor(0x00, 0x00, 0x00);
+    case Keyword: return QColor(0x00, 0x00, 0x80);
+    case PropertyName: return QColor(0x80, 0x00, 0x00);
+    case String: return QColor(0x00, 0x80, 0x00);
+    case Number: return QColor(0x00, 0x00, 0xFF);
+    case Comment: return QColor(0x80, 0x80, 0x80);
+    default: return QColor(0x00, 0x00, 0x00);
     }
 }
 
@@ -122,8 +107,9 @@ QList<int> TComponentTextLexer::LineStyles(const QString &Line)
                 }
             }
             style = String;
-        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('$')) && i + 1 < n
-                                   && (Line.at(i + 1).isDigit() || c == QLatin1Char('$')))) {
+        } else if (c.isDigit()
+                   || ((c == QLatin1Char('-') || c == QLatin1Char('$')) && i + 1 < n
+                       && (Line.at(i + 1).isDigit() || c == QLatin1Char('$')))) {
             ++i;
             while (i < n && (Line.at(i).isLetterOrNumber() || Line.at(i) == QLatin1Char('.')))
                 ++i;

@@ -28,8 +28,9 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
     TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
     const QString drop = QStringLiteral("drop schema if exists hrev cascade; drop table if exists \"order items\";");
     ASSERT_TRUE(runClient(Service::PostgreSQL, s,
-                          drop + "create schema hrev; create table hrev.orders (id integer);"
-                                 "create table \"order items\" (id serial, \"Order Date\" date, note varchar(40));")
+                          drop
+                              + "create schema hrev; create table hrev.orders (id integer);"
+                                "create table \"order items\" (id serial, \"Order Date\" date, note varchar(40));")
                     .ok());
     const auto cleanup = qScopeGuard([&] { runClient(Service::PostgreSQL, s, drop); });
 

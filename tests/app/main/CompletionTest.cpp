@@ -139,9 +139,8 @@ TEST_F(CompletionGui, ColonProposesTheSystemMacrosAndDoubleColonNothingOnSQLite)
     fire();
 
     ASSERT_TRUE(popup->IsOpen());
-    EXPECT_EQ(popup->InsertList,
-              QStringList({"<<SYSTEM_DATE>>", "<<SYSTEM_DATETIME>>", "<<SYSTEM_TIME>>", "<<SYSTEM_YEAR>>",
-                           "<<SYSTEM_MONTH>>", "<<SYSTEM_DAY>>"}));
+    EXPECT_EQ(popup->InsertList, QStringList({"<<SYSTEM_DATE>>", "<<SYSTEM_DATETIME>>", "<<SYSTEM_TIME>>",
+                                              "<<SYSTEM_YEAR>>", "<<SYSTEM_MONTH>>", "<<SYSTEM_DAY>>"}));
     EXPECT_FALSE(popup->EndOfTokenChr.contains("<>"));
     popup->Cancel();
     type("select id", "::");

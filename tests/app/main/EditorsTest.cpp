@@ -60,8 +60,7 @@ protected:
     static int lineY(TwzSynEdit *memo, int line)
     {
         const long pos = memo->positionFromLineIndex(line, 0);
-        return int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) +
-               memo->textHeight(line) / 2;
+        return int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + memo->textHeight(line) / 2;
     }
     static void gutterClick(TwzSynEdit *memo, int line, int x = 4)
     {
@@ -201,8 +200,8 @@ TEST_F(EditorsGui, EditsReachTheReportOnEachTab)
     form.ReportMemo->setCursorPosition(0, 0);
     QTest::keyClicks(form.ReportMemo, " ");
     EXPECT_TRUE(form.Report()->Modified());
-    EXPECT_TRUE(form.Command(TForm1::TCommand::NSave)->isEnabled() ||
-                !form.Command(TForm1::TCommand::NSave)->property("tabulixHandler").toBool());
+    EXPECT_TRUE(form.Command(TForm1::TCommand::NSave)->isEnabled()
+                || !form.Command(TForm1::TCommand::NSave)->property("tabulixHandler").toBool());
 }
 
 TEST_F(EditorsGui, CommentKeysWorkOnTheDataSourceTabOnly)
@@ -276,7 +275,8 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
         requests << request;
         return answer;
     });
-    const QString cyrillic = QStringLiteral("select * from \u0437\u0430\u043a\u0430\u0437\u044b -- \u0442\u0435\u0441\u0442");
+    const QString cyrillic = QStringLiteral(
+        "select * from \u0437\u0430\u043a\u0430\u0437\u044b -- \u0442\u0435\u0441\u0442");
     form.DSMemo->setText(cyrillic);
     answer = home.path("query.sql");
     EXPECT_EQ(form.SaveTextFile(form.DSMemo, true), answer);
@@ -364,10 +364,10 @@ TEST_F(EditorsGui, TemplateTextTakesTheHighlighterColours)
         const int x1 = int(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, p1));
         for (int y = y0; y < y0 + memo->textHeight(line); ++y)
             for (int x = x0; x < x1; ++x)
-                if (QColor(picture.pixel(x, y)) == colour ||
-                    (qAbs(QColor(picture.pixel(x, y)).red() - colour.red()) < 24 &&
-                     qAbs(QColor(picture.pixel(x, y)).green() - colour.green()) < 24 &&
-                     qAbs(QColor(picture.pixel(x, y)).blue() - colour.blue()) < 24))
+                if (QColor(picture.pixel(x, y)) == colour
+                    || (qAbs(QColor(picture.pixel(x, y)).red() - colour.red()) < 24
+                        && qAbs(QColor(picture.pixel(x, y)).green() - colour.green()) < 24
+                        && qAbs(QColor(picture.pixel(x, y)).blue() - colour.blue()) < 24))
                     return true;
         return false;
     };
