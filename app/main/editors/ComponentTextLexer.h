@@ -6,10 +6,9 @@
 
 #include "wzcommon/controls/wzSynEdit.h"
 
-#define signals Q_SIGNALS
+// QScintilla's header uses the bare keyword the project switches off.
 #define slots Q_SLOTS
 #include <Qsci/qscilexercustom.h>
-#undef signals
 #undef slots
 
 namespace tabulix {
