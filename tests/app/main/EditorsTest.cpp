@@ -96,6 +96,8 @@ TEST_F(EditorsGui, ToolBarFollowsTheTabTextSelectionAndClipboard)
         EXPECT_EQ(enabled(form, C::CommentBtn), row.tab == 1);
         EXPECT_FALSE(enabled(form, C::CutBtn));
         row.memo->setSelection(0, 0, 0, 6);
+        if (row.tab == 0)
+            keep(form.DescrMemo, "editors-description");
         EXPECT_TRUE(enabled(form, C::CutBtn));
         EXPECT_TRUE(enabled(form, C::CopyBtn));
     }
