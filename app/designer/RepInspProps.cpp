@@ -28,6 +28,7 @@
 #include "wzreport/engine/wzShape.h"
 
 #include <QCollator>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMetaEnum>
 #include <QMetaProperty>
@@ -37,26 +38,26 @@ namespace tabulix {
 
 namespace repinsp {
 
-bool in(int id, std::initializer_list<int> ids)
+bool repinspIn(int id, std::initializer_list<int> ids)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
 bool isYesNoId(int id)
 {
-    return in(id, {5,   31,  51,  52,  53,  54,  113, 114, 115, 116,  141,  171,  193,
-                   194, 195, 196, 201, 203, 242, 245, 248, 249, 1242, 1245, 1248, 1249});
+    return repinspIn(id, {5,   31,  51,  52,  53,  54,  113, 114, 115, 116,  141,  171,  193,
+                          194, 195, 196, 201, 203, 242, 245, 248, 249, 1242, 1245, 1248, 1249});
 }
 
 bool isGeometryId(int id)
 {
-    return in(id, {113, 114, 115, 116, 118, 131, 132, 133, 134,  171,  194,  196,
-                   242, 245, 246, 247, 261, 262, 301, 312, 1242, 1245, 1246, 1247});
+    return repinspIn(id, {113, 114, 115, 116, 118, 131, 132, 133, 134,  171,  194,  196,
+                          242, 245, 246, 247, 261, 262, 301, 312, 1242, 1245, 1246, 1247});
 }
 
 bool isColorId(int id)
 {
-    return in(id, {101, 112, 163, 222, 225, 244, 1244});
+    return repinspIn(id, {101, 112, 163, 222, 225, 244, 1244});
 }
 
 // The published property behind an id; empty for none.
@@ -206,7 +207,7 @@ QString propertyText(const QObject *object, const char *name)
 
 QString optionsTextOf(const TWZReport *report, int id, const QObject *&component)
 {
-    if (in(id, {8, 9, 20}))
+    if (repinspIn(id, {8, 9, 20}))
         component = report->DataOptions();
     else if (id >= 31 && id <= 50)
         component = report->PageOptions();
@@ -762,7 +763,7 @@ void TRepFrm::ApplyGridValues(int Row)
     state.Id = id;
     state.BlankCounts = selected.size() < 2 || id == 161 || id == 197;
     QString text = InspFrm->Grid->Cells(1, Row);
-    if (!in(id, {1, 2, 4, 301, 312})) {
+    if (!repinspIn(id, {1, 2, 4, 301, 312})) {
         text = text.trimmed();
         if (!text.isEmpty() || state.BlankCounts) {
             QString canonical = text;
@@ -798,9 +799,9 @@ void TRepFrm::ApplyGridValues(int Row)
         const bool changed = int(FReport->UndoRedoManager()->UndoList().size()) != steps || !wasModified;
         if (changed && FReport->UndoRedoManager()->UndoList().size() != steps) {
             FReport->SetModified(true);
-            if (in(id, {32, 35, 36, 37, 38}))
+            if (repinspIn(id, {32, 35, 36, 37, 38}))
                 ReportDesignerBox->RedrawArea(darAll);
-            if (in(id, {4, 5, 39, 41})) {
+            if (repinspIn(id, {4, 5, 39, 41})) {
                 if (ApplyPageOptionsToPrinter)
                     ApplyPageOptionsToPrinter();
                 UpdatePageMetrics();

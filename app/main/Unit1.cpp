@@ -3,15 +3,16 @@
 #include "app/dialogs/GetFile.h"
 
 #include "app/main/AppStartup.h"
-#include "app/main/cmdline/CommandLine.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportChecks.h"
 #include "app/main/ReportList.h"
-#include "app/main/ToolbarOverflow.h"
 #include "app/main/Splash.h"
+#include "app/main/ToolbarOverflow.h"
+#include "app/main/cmdline/CommandLine.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
+#include "app/main/editors/ComponentTextLexer.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/main/myutils.h"
@@ -22,25 +23,22 @@
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzAlign.h"
 #include "wzcommon/controls/wzComboBoxes.h"
-#include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDBGrid.h"
 #include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzDBNavigator.h"
+#include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
-#include "wzcommon/foundation/wzHelpUtils.h"
 
 // QScintilla's headers use the bare keyword.
-#define slots Q_SLOTS
-#include <Qsci/qscilexerpascal.h>
-#undef slots
 #include <Qsci/qsciprinter.h>
 
 #include <QAction>
@@ -626,13 +624,10 @@ void TForm1::BuildPages()
     DSMemo->setLexer(SynSQL);
     ReportMemo = new TwzSynEdit;
     ReportMemo->setObjectName(QStringLiteral("ReportMemo"));
-    // Templates are component text: Pascal-like blocks of name = value.
-    SynDFM = new QsciLexerPascal(ReportMemo);
-    SynDFM->setObjectName(QStringLiteral("SynDFM"));
-    ReportMemo->setLexer(SynDFM);
     EditorStack->addWidget(DescrMemo);
     EditorStack->addWidget(DSMemo);
     EditorStack->addWidget(ReportMemo);
+    BuildEditors();
     text->addWidget(EditorStack, 1);
     MemoPages->addWidget(TabText);
 
@@ -1036,18 +1031,32 @@ void TForm1::ApplyEditorSettings()
         lexer->setPaper(paper, -1);
     }
     using L = QsciLexerSQL;
-    using P = QsciLexerPascal;
+    using P = TComponentTextLexer;
     const TokenAttribute attributes[] = {
-        {{L::DoubleQuotedString, L::SingleQuotedString}, {P::SingleQuotedString, P::Character},
-         &TCodeEditorSettings::StrFGColor, &TCodeEditorSettings::StrBGColor, &TCodeEditorSettings::StrStyle},
-        {{L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash}, {},
-         &TCodeEditorSettings::CommentFGColor, &TCodeEditorSettings::CommentBGColor,
+        {{L::DoubleQuotedString, L::SingleQuotedString},
+         {P::String},
+         &TCodeEditorSettings::StrFGColor,
+         &TCodeEditorSettings::StrBGColor,
+         &TCodeEditorSettings::StrStyle},
+        {{L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash},
+         {P::Comment},
+         &TCodeEditorSettings::CommentFGColor,
+         &TCodeEditorSettings::CommentBGColor,
          &TCodeEditorSettings::CommentStyle},
-        {{L::Number}, {P::Number, P::HexNumber}, &TCodeEditorSettings::NumFGColor, &TCodeEditorSettings::NumBGColor,
+        {{L::Number},
+         {P::Number},
+         &TCodeEditorSettings::NumFGColor,
+         &TCodeEditorSettings::NumBGColor,
          &TCodeEditorSettings::NumStyle},
-        {{L::Identifier, L::QuotedIdentifier}, {P::Identifier}, &TCodeEditorSettings::IdentFGColor,
-         &TCodeEditorSettings::IdentBGColor, &TCodeEditorSettings::IdentStyle},
-        {{L::Keyword}, {P::Keyword}, &TCodeEditorSettings::KeyFGColor, &TCodeEditorSettings::KeyBGColor,
+        {{L::Identifier, L::QuotedIdentifier},
+         {},
+         &TCodeEditorSettings::IdentFGColor,
+         &TCodeEditorSettings::IdentBGColor,
+         &TCodeEditorSettings::IdentStyle},
+        {{L::Keyword},
+         {P::Keyword},
+         &TCodeEditorSettings::KeyFGColor,
+         &TCodeEditorSettings::KeyBGColor,
          &TCodeEditorSettings::KeyStyle},
     };
     for (const TokenAttribute &a : attributes) {
@@ -1059,14 +1068,15 @@ void TForm1::ApplyEditorSettings()
             SynSQL->setPaper(bg, style);
             SynSQL->setFont(styled, style);
         }
-        // The template editor takes the same look for its strings, numbers,
-        // identifiers and keywords.
+        // The template editor takes the same look for its strings, comments,
+        // numbers and keywords; its property names keep their own colour.
         for (int style : a.dfmStyles) {
             SynDFM->setColor(fg, style);
             SynDFM->setPaper(bg, style);
             SynDFM->setFont(styled, style);
         }
     }
+    SynDFM->setColor(SynDFM->defaultColor(TComponentTextLexer::PropertyName), TComponentTextLexer::PropertyName);
     // Lexers apply their styles when they are set again.
     DSMemo->setLexer(SynSQL);
     ReportMemo->setLexer(SynDFM);
@@ -1362,6 +1372,8 @@ bool TForm1::event(QEvent *event)
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_toolbarOverflow && m_toolbarOverflow->Filter(watched, event))
+        return true;
+    if (m_memoPopup && EditorEventFilter(watched, event))
         return true;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this &&

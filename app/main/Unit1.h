@@ -8,6 +8,7 @@
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1Preview.h"
+#include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportTypes.h"
@@ -36,7 +37,6 @@ class QTimer;
 class QTemporaryFile;
 class QKeyEvent;
 class QsciLexer;
-class QsciLexerPascal;
 
 namespace tabulix {
 
@@ -72,6 +72,8 @@ class TCellParams;
 class TStrings;
 class TwzSynEdit;
 class TwzSQLLexer;
+class TComponentTextLexer;
+class TSQLCompletionProposal;
 class MainWorkspace;
 class MainConnections;
 class MainDataSources;
@@ -252,6 +254,67 @@ public:
     // marked so by a change of the dataset kind (the editor itself can only
     // be marked unmodified).
     bool DSMemoModified() const;
+    // --- the code editors of the design tabs -----------------------------------
+    // The editor of the shown design tab; null on the builder tab.
+    TwzSynEdit *GetActiveMemo() const;
+    void CheckMemoControlsStatus();
+    void CheckSelection();
+    // A change in one of the editors or in the table-name combo.
+    void MemoChange(QObject *Sender);
+    void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
+    // The error-line colours of an editor's error line: the settings' colours,
+    // or the editor's own for -1.
+    QColor ErrLineColor(bool Foreground) const;
+    // Handles the editor keys; true when the key was used up.
+    bool MemoKeyDown(QObject *Sender, QKeyEvent *Key);
+    void CutBtnClick();
+    void CopyBtnClick();
+    void PasteBtnClick();
+    void UndoBtnClick();
+    void RedoBtnClick();
+    void CommentBtnClick();
+    // A click at X pixels from the gutter's left edge on a line (0-based).
+    void MemoGutterClick(TwzSynEdit *Sender, Qt::MouseButton Button, int X, int Line);
+    // The bookmark's line (0-based), -1 when it is not set.
+    static int BookmarkLine(const TwzSynEdit *Memo, int Bookmark);
+    // Prepares the context menu for the editor that opens it (null: the
+    // window's active control).
+    void MemoPopupPopup(QWidget *Opener);
+    // The command of a context-menu item's tag on the menu's target.
+    void NCancelClick(int Tag);
+    void NEditorPropClick();
+    QMenu *MemoPopup() const { return m_memoPopup; }
+    // The wizard's SQL editor while the wizard shows; null otherwise.
+    virtual TSQLEdit *WizardMemo() const { return nullptr; }
+    // The hint of the token at the byte position of the SQL editor; empty
+    // when it has none.
+    QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
+    // Loads a file (or the text, without a file name) into the editor.
+    void LoadMemoText(TwzSynEdit *AcceptMemo, const QString &FileName, const QString &DSText);
+    void MemoDropFiles(TwzSynEdit *Sender, const QStringList &Files);
+    QString OpenTextFile(bool IsSQL);
+    void OpenTextBtnClick();
+    QString SaveTextFile(TwzSynEdit *Memo, bool IsSQL);
+    void SaveTextBtnClick();
+    // The main window's operations that later work fills: find, replace and
+    // search again in the active editor, and the editor options dialog.
+    std::function<void()> FindInMemo;
+    std::function<void()> ReplaceInMemo;
+    std::function<void()> FindInMemoNext;
+    std::function<void()> EditorOptionsDialog;
+    // --- completion in the SQL editors ----------------------------------------
+    TSQLCompletionProposal *SynCompletionProposal = nullptr;
+    void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
+    void SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index);
+    void SynCompletionProposalClose(TSQLCompletionProposal *Sender);
+    // Attaches the popup to the wizard's editor, or back to DSMemo (null).
+    void AttachCompletion(TSQLEdit *Editor);
+    // The table names read for completion; dirty after a database was chosen.
+    const QStringList &TableNameCache() const { return m_tableNameCache; }
+    bool TableNameCacheDirty() const { return m_tableNameCacheDirty; }
+    void MarkTableNameCacheDirty() { m_tableNameCacheDirty = true; }
+    // The wizard's database combo while the wizard shows.
+    virtual TWZCombobox *WizardDSCombo() const { return nullptr; }
     // Forgets the database's table list.
     void DBChanged();
     // Selects the database of the attributes in the database combo,
@@ -643,7 +706,7 @@ private:
     QWidget *TabText = nullptr;
     QWidget *TabData = nullptr;
     TwzSQLLexer *SynSQL = nullptr;
-    QsciLexerPascal *SynDFM = nullptr;
+    TComponentTextLexer *SynDFM = nullptr;
     TwzPanel *DesignToolPanel = nullptr;
     TwzSoftButton *PrintBtn = nullptr;
     TwzPanel *DSPanel = nullptr;
@@ -708,6 +771,20 @@ private:
     bool m_textSheetShown = true;
     bool m_dsMemoMarked = false;
     QsciLexer *m_xmlLexer = nullptr;
+    QStringList m_tableNameCache;
+    bool m_tableNameCacheDirty = true;
+    // Editors are being filled by the window itself, not edited.
+    int m_editorsLoading = 0;
+    QMenu *m_memoPopup = nullptr;
+    QPointer<QWidget> m_memoPopupTarget;
+    void BuildEditors();
+    // The editors' keys, clicks, drops and focus.
+    bool EditorEventFilter(QObject *watched, QEvent *event);
+    void SetupEditor(TwzSynEdit *Memo);
+    TwzSynEdit *MemoPopupTarget() const;
+    // Connects the registered database for completion; its open connection
+    // object, null when there is none.
+    QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName);
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
     std::array<QAction *, size_t(TCommand::Count)> m_commands{};

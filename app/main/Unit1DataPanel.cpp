@@ -63,6 +63,7 @@ QString userNameKey(const QString &DBName)
 
 void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
 {
+    MarkTableNameCacheDirty();
     TConnectionAttrs attrs;
     attrs.Assign(&ConnectionAttrs);
     QString name = attrs.Name().trimmed();

@@ -97,6 +97,8 @@ QString TForm1::GetFullRepFileName(int Row) const
 
 void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
 {
+    ++m_editorsLoading;
+    const auto loaded = qScopeGuard([this] { --m_editorsLoading; });
     TwzReportRepository *repo = CurrentRepository();
     const TwzReportDescr *rowDescr = RowDescr(Row);
     if (!repo || !rowDescr)
@@ -454,17 +456,21 @@ void TForm1::SetErrLine(int ALine, TwzSynEdit *Memo)
     int &stored = Memo == ReportMemo ? FReportMemoErrLine : FDSMemoErrLine;
     if (stored == ALine)
         return;
-    // The error line is painted in the settings' error colours through a
-    // marker of its own.
+    // The error line is painted in the settings' error colours: a marker
+    // gives its background, an indicator over its text the foreground.
     constexpr int errMarker = 20;
-    Memo->markerDefine(QsciScintilla::Background, errMarker);
-    Memo->setMarkerBackgroundColor(EditorPaletteColor(Settings.CodeEditor.ErrLineBGColor, Qt::red), errMarker);
-    Memo->setMarkerForegroundColor(EditorPaletteColor(Settings.CodeEditor.ErrLineFGColor, Qt::white), errMarker);
-    if (stored > 0)
+    constexpr int errIndicator = 9;
+    Memo->setMarkerBackgroundColor(ErrLineColor(false), errMarker);
+    Memo->setIndicatorForegroundColor(ErrLineColor(true), errIndicator);
+    if (stored > 0) {
         Memo->markerDelete(stored - 1, errMarker);
+        Memo->clearIndicatorRange(0, 0, Memo->lines(), 0, errIndicator);
+    }
     stored = ALine;
-    if (stored > 0)
+    if (stored > 0) {
         Memo->markerAdd(stored - 1, errMarker);
+        Memo->fillIndicatorRange(stored - 1, 0, stored, 0, errIndicator);
+    }
 }
 
 void TForm1::DBChanged()

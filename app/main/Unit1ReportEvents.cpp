@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace tabulix {
@@ -36,6 +37,8 @@ void TForm1::ReportBeforeLoad(QObject *, const QString &AVersion, bool &NeedAbor
 
 void TForm1::ClearDesignEditors()
 {
+    ++m_editorsLoading;
+    const auto cleared = qScopeGuard([this] { --m_editorsLoading; });
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
         editor->clear();
         editor->setModified(false);

@@ -5,6 +5,7 @@
 #include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
+#include "app/main/editors/ComponentTextLexer.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "platform/rtl/FormatSettings.h"
@@ -15,9 +16,6 @@
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
-#define slots Q_SLOTS
-#include <Qsci/qscilexerpascal.h>
-#undef slots
 
 #include <QAction>
 #include <QFile>
@@ -341,10 +339,10 @@ TEST_F(SettingsGui, TheWindowFollowsTheValuesRead)
     EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Comment), QColor(255, 0, 0)) << "the comment default, red";
     EXPECT_TRUE(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Comment).italic());
     // The template editor copies strings, numbers, identifiers and keywords.
-    EXPECT_EQ(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->color(QsciLexerPascal::Keyword), QColor(255, 0, 0));
-    EXPECT_TRUE(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->font(QsciLexerPascal::Keyword).bold());
-    EXPECT_EQ(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->paper(QsciLexerPascal::SingleQuotedString), QColor(255, 255, 0));
-    EXPECT_EQ(tabulix::test::namedPart<QsciLexerPascal>(form, "SynDFM")->font(QsciLexerPascal::Identifier).family(), "DejaVu Sans Mono");
+    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->color(TComponentTextLexer::Keyword), QColor(255, 0, 0));
+    EXPECT_TRUE(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->font(TComponentTextLexer::Keyword).bold());
+    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->paper(TComponentTextLexer::String), QColor(255, 255, 0));
+    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->font(TComponentTextLexer::PropertyName).family(), "DejaVu Sans Mono");
 }
 
 TEST_F(SettingsGui, PaneWidthIsClampedAndFontSizeComesBackAtTheNextStart)

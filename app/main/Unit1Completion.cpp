@@ -1,0 +1,421 @@
+// Completion in the SQL editors: table names after FROM and JOIN, the
+// tables of a schema or the columns of a table or alias after a dot, the
+// system macros after a colon and, on PostgreSQL, type names after a double
+// colon. Names come from the registered database chosen for the editor.
+#include "app/main/Unit1.h"
+
+#include "app/main/editors/CompletionPopup.h"
+#include "platform/data/SqlConnection.h"
+#include "platform/data/SqlDataSet.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/dataaccess/WZTblUtilsOpen.h"
+#include "wzcommon/dataaccess/WZTblUtilsQuote.h"
+#include "wzcommon/dataaccess/WZTblUtilsSchema.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/dialects/WZTblUtilsColumns.h"
+#include "wzcommon/dialects/WZTblUtilsObjectList.h"
+#include "wzcommon/dialects/WZTblUtilsObjectName.h"
+#include "wzcommon/expressions/WZSQLParser.h"
+#include "wzcommon/foundation/wzColDefs.h"
+#include "wzcommon/foundation/wzDialectCaps.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QTabBar>
+
+namespace tabulix {
+
+namespace {
+
+const QString kCompletionBoldOn = QStringLiteral("\\style{+B}");
+const QString kCompletionBoldOff = QStringLiteral("\\style{-B}");
+
+// A token of the highlighter: its text and the name of its attribute
+// ("Comment", "Symbol", "Space", "String" or "Identifier").
+struct TCompletionToken {
+    bool Exists = false;
+    QString Text;
+    QString Attribute;
+};
+
+// The token holding the character `Back` characters before the caret on its
+// line; none at the line's start or past its end.
+TCompletionToken completionTokenBefore(TSQLEdit *Editor, int Back)
+{
+    TCompletionToken token;
+    int line = 0;
+    int index = 0;
+    Editor->getCursorPosition(&line, &index);
+    const QString lineText = Editor->text(line);
+    const QString before = QString::fromUtf8(lineText.toUtf8().left(index));
+    const qsizetype ch = before.size() - Back;
+    if (ch < 0 || ch >= lineText.size())
+        return token;
+    const QChar c = lineText.at(ch);
+    if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        return token;
+    const long pos = Editor->positionFromLineIndex(line, int(before.left(ch).toUtf8().size()));
+    token.Exists = true;
+    token.Attribute = EditorTokenAttribute(Editor, pos);
+    if (token.Attribute == QLatin1String("Identifier")) {
+        const long start = Editor->SendScintilla(QsciScintillaBase::SCI_WORDSTARTPOSITION, pos, true);
+        const long end = Editor->SendScintilla(QsciScintillaBase::SCI_WORDENDPOSITION, pos, true);
+        QByteArray bytes(int(end - start) + 1, '\0');
+        Editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, start, end, bytes.data());
+        token.Text = QString::fromUtf8(bytes.constData());
+    } else {
+        token.Text = c;
+    }
+    return token;
+}
+
+QString completionBold(const QString &Name)
+{
+    return kCompletionBoldOn + Name + kCompletionBoldOff;
+}
+
+// The name without enclosing double quotes, single quotes or brackets.
+QString completionUnenclosed(const QString &Name)
+{
+    if (Name.size() >= 2
+        && ((Name.front() == QLatin1Char('"') && Name.back() == QLatin1Char('"'))
+            || (Name.front() == QLatin1Char('\'') && Name.back() == QLatin1Char('\''))
+            || (Name.front() == QLatin1Char('[') && Name.back() == QLatin1Char(']'))))
+        return Name.mid(1, Name.size() - 2);
+    return Name;
+}
+
+} // namespace
+
+QObject *TForm1::ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName)
+{
+    QString user = Attrs->User_Name();
+    if (user.isEmpty())
+        user = FindDBUserName(Attrs->Name());
+    if (!ConnectReportDatabase(user, Attrs->Password(), Attrs, DBIndex, DBName, false, false, coUserInput))
+        return nullptr;
+    TDBConnectionInfo *info = m_databases->GetItem(DBIndex);
+    Attrs = info->ConnectionAttrs();
+    QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
+    return connection && IsDBConnectionConnected(m_databases.get(), DBIndex) ? connection : nullptr;
+}
+
+void TForm1::AttachCompletion(TSQLEdit *Editor)
+{
+    SynCompletionProposal->SetEditor(Editor ? Editor : DSMemo);
+}
+
+void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute)
+{
+    Q_UNUSED(CurrentInput);
+    // 1. A clean popup.
+    CanExecute = false;
+    Sender->setEnabled(true);
+    Sender->Columns.clear();
+    Sender->ItemList.clear();
+    Sender->InsertList.clear();
+    Sender->ItemFont.setFamily(font().family());
+    Sender->Tag = 0;
+
+    // 2. The editor's database.
+    TSQLEdit *editor = Sender->Editor();
+    if (!editor)
+        return;
+    const bool wizard = editor == WizardMemo() && WizardShowing();
+    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
+    if (!wizard && !(editor == DSMemo && DesignTab() == 1))
+        return;
+    if (!combo)
+        return;
+    int dbIndex = m_databases->IndexOfName(combo->Text().trimmed());
+    if (dbIndex < 0)
+        return;
+    TConnectionAttrs *attrs = m_databases->GetItem(dbIndex)->ConnectionAttrs();
+    const TDbEngine engine = attrs->DBInterface();
+    const TDBDrv drv = attrs->DBDriver();
+
+    // 3. The context from the highlighter.
+    editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+    TCompletionToken a = completionTokenBefore(editor, 1);
+    QString prevSymbol;
+    if (a.Exists) {
+        if (a.Attribute == QLatin1String("Comment"))
+            return;
+        if (a.Attribute == QLatin1String("Symbol") && (a.Text == QLatin1String(".") || a.Text == QLatin1String(":"))) {
+            const TCompletionToken b = completionTokenBefore(editor, 2);
+            if (b.Exists) {
+                prevSymbol = b.Text;
+                if (b.Attribute == QLatin1String("Comment"))
+                    return;
+                if (a.Text == QLatin1String(".") && b.Attribute == QLatin1String("Space"))
+                    return;
+            }
+        }
+    } else {
+        const TCompletionToken b = completionTokenBefore(editor, 2);
+        if (b.Exists) {
+            if (b.Attribute == QLatin1String("Comment"))
+                return;
+            const QString upper = b.Text.toUpper();
+            if (upper != QLatin1String("FROM") && upper != QLatin1String("JOIN"))
+                return;
+            a = b;
+        }
+    }
+
+    // 4. Parameter macros and type names after a colon.
+    if (a.Text == QLatin1String(":")) {
+        if (drv == ddPGSQL && prevSymbol == QLatin1String(":")) {
+            TStringList types;
+            GetFieldTypeNames(engine, drv, types);
+            for (const QString &type : types.ToStringList())
+                if (!type.toUpper().contains(QLatin1String("SERIAL")))
+                    Sender->ItemList << type;
+        } else {
+            if (prevSymbol == QLatin1String(":"))
+                return;
+            Sender->EndOfTokenChr.remove(QStringLiteral("<>"));
+            Sender->ItemList = {QStringLiteral("<<SYSTEM_DATE>>"),  QStringLiteral("<<SYSTEM_DATETIME>>"),
+                                QStringLiteral("<<SYSTEM_TIME>>"),  QStringLiteral("<<SYSTEM_YEAR>>"),
+                                QStringLiteral("<<SYSTEM_MONTH>>"), QStringLiteral("<<SYSTEM_DAY>>")};
+        }
+        Sender->InsertList = Sender->ItemList;
+        CanExecute = !Sender->ItemList.isEmpty() && QApplication::activeWindow() != nullptr;
+        return;
+    }
+
+    // 5. The database, connected on demand.
+    if (engine == grwFileSystem)
+        return;
+    QString dbName;
+    QObject *connection = ConnectCompletionDatabase(attrs, dbIndex, dbName);
+    if (!connection)
+        return;
+
+    // 6. The table files of the file drivers live in a folder.
+    QString folder;
+    if (auto *bde = qobject_cast<TBdeDatabase *>(connection))
+        folder = bde->Folder();
+    const bool standard = engine == grwBDE && (drv == ddBdeStd || !folder.isEmpty());
+
+    // The table-name cache, refilled after another database was chosen.
+    const auto fillCache = [&] {
+        if (!m_tableNameCache.isEmpty() && !m_tableNameCacheDirty)
+            return;
+        TStringList list;
+        QString login = attrs->User_Name();
+        GetDBObjectList(list, false, false, true, true, engine, standard || !folder.isEmpty(), drv, folder, dbName,
+                        login, connection);
+        m_tableNameCache = list.ToStringList();
+        m_tableNameCacheDirty = false;
+    };
+
+    // 7. The word before the caret.
+    QString w = Sender->PreviousToken();
+    if (w.isEmpty())
+        w = a.Text;
+    const QString upperW = w.toUpper();
+
+    // 8. Table names.
+    if (upperW == QLatin1String("FROM") || upperW == QLatin1String("JOIN")) {
+        if (editor->TNamesCompletion()) {
+            fillCache();
+            for (const QString &name : std::as_const(m_tableNameCache)) {
+                Sender->ItemList << completionBold(name);
+                Sender->InsertList << name;
+            }
+            if (!Sender->ItemList.isEmpty())
+                Sender->Tag = 1;
+            if (DrvHasSchemas(drv)
+                && std::any_of(Sender->InsertList.cbegin(), Sender->InsertList.cend(),
+                               [](const QString &n) { return n.contains(QLatin1Char('.')); }))
+                Sender->EndOfTokenChr.remove(QLatin1Char('.'));
+        }
+    }
+
+    // 9. Members after a dot.
+    if (a.Text == QLatin1String(".")) {
+        bool done = false;
+        if (!standard && editor->TNamesCompletion()) {
+            fillCache();
+            for (const QString &name : std::as_const(m_tableNameCache)) {
+                const qsizetype dot = name.indexOf(QLatin1Char('.'));
+                QString yield;
+                if (dot >= 0) {
+                    if (name.left(dot).compare(w, Qt::CaseInsensitive) == 0)
+                        yield = name.mid(dot + 1);
+                } else if (!attrs->User_Name().isEmpty() && w.compare(attrs->User_Name(), Qt::CaseInsensitive) == 0) {
+                    yield = name;
+                }
+                if (!yield.isEmpty()) {
+                    Sender->ItemList << completionBold(yield);
+                    Sender->InsertList << yield;
+                }
+            }
+            if (!Sender->ItemList.isEmpty()) {
+                Sender->Tag = 1;
+                done = true;
+            }
+        }
+        if (!done && editor->FNamesCompletion()) {
+            // b. Candidate tables: the alias's table, else the word itself.
+            int line = 0;
+            int col = 0;
+            editor->getCursorPosition(&line, &col);
+            QByteArray before(int(editor->positionFromLineIndex(line, col)) + 1, '\0');
+            editor->SendScintilla(QsciScintillaBase::SCI_GETTEXTRANGE, 0, editor->positionFromLineIndex(line, col),
+                                  before.data());
+            const qint32 caret = qint32(QString::fromUtf8(before.constData()).size());
+            const QString text = editor->text();
+            QStringList candidates;
+            const auto addCandidates = [&](const QString &token) {
+                QString table;
+                QString sqlTable;
+                qint32 tablePos = 0;
+                try {
+                    FindAliasTable(text, QStringLiteral(";"), drv, table, sqlTable, tablePos, caret, token);
+                } catch (const std::exception &) {
+                    table.clear(); // an unreadable statement names no table
+                }
+                const QString name = sqlTable.isEmpty() ? (table.isEmpty() ? token : table) : sqlTable;
+                candidates << name;
+                const QString bare = completionUnenclosed(name);
+                if (bare != name)
+                    candidates << bare;
+                if (standard && !bare.contains(QLatin1Char('.')))
+                    candidates << bare + QStringLiteral(".db") << bare + QStringLiteral(".dbf");
+            };
+            addCandidates(w);
+            if (!prevSymbol.isEmpty() && prevSymbol != w)
+                addCandidates(prevSymbol);
+            // c. The table the cache holds.
+            fillCache();
+            // A name without a schema also stands for the one cached table of
+            // that name in some schema (the listing qualifies tables that are
+            // not the user's own).
+            const bool schemas = DrvHasSchemas(drv);
+            const auto cachedAs = [this, schemas](const QString &name) {
+                QString found;
+                int qualified = 0;
+                for (const QString &c : std::as_const(m_tableNameCache)) {
+                    if (c.compare(name, Qt::CaseInsensitive) == 0)
+                        return c;
+                    if (schemas && !name.contains(QLatin1Char('.'))
+                        && c.section(QLatin1Char('.'), 1).compare(name, Qt::CaseInsensitive) == 0) {
+                        found = c;
+                        ++qualified;
+                    }
+                }
+                return qualified == 1 ? found : QString();
+            };
+            const auto cached = [&cachedAs](const QString &name) { return !cachedAs(name).isEmpty(); };
+            QString chosen;
+            if (cached(w)) {
+                chosen = w;
+            } else {
+                for (qsizetype i = candidates.size() - 1; i >= 0 && chosen.isEmpty(); --i)
+                    if (cached(candidates.at(i)))
+                        chosen = candidates.at(i);
+            }
+            // d. Its columns, each with its type.
+            if (!chosen.isEmpty()) {
+                chosen = cachedAs(chosen);
+                QString schema;
+                QString table = chosen;
+                if (DrvHasSchemas(drv) && table.contains(QLatin1Char('.'))) {
+                    schema = table.section(QLatin1Char('.'), 0, 0);
+                    table = table.section(QLatin1Char('.'), 1);
+                }
+                try {
+                    TSQLQuery query;
+                    query.SetConnection(qobject_cast<TSQLConnection *>(connection));
+                    TwzColDefs columns;
+                    QString quoted;
+                    GetDBObjectDDL(table, schema, drv, &query, columns, quoted);
+                    for (int i = 0; i < columns.Count(); ++i) {
+                        const TwzColDef *col = columns.Items(i);
+                        QString type = col->SQLType().isEmpty() ? FieldTypeToName(col->DataType()) : col->SQLType();
+                        switch (col->DataType()) {
+                        case ftString:
+                        case ftFixedChar:
+                        case ftWideString:
+                        case ftFixedWideChar:
+                            if (!type.contains(QLatin1Char('(')))
+                                type += QStringLiteral("(%1)").arg(col->Size());
+                            break;
+                        default: break;
+                        }
+                        Sender->ItemList << completionBold(col->Name()) + QStringLiteral(" \\column{}") + type;
+                        Sender->InsertList << col->Name();
+                    }
+                } catch (const std::exception &) {
+                    // what was read stands; a table that cannot be read proposes nothing
+                }
+                if (!Sender->ItemList.isEmpty())
+                    Sender->Tag = 2;
+                if (std::any_of(Sender->InsertList.cbegin(), Sender->InsertList.cend(),
+                                [](const QString &n) { return n.contains(QLatin1Char('"')); }))
+                    Sender->EndOfTokenChr.remove(QLatin1Char('"'));
+            }
+        }
+        // e. The names' column, wide enough for the longest in bold.
+        if (!Sender->ItemList.isEmpty()) {
+            QFont bold = Sender->ItemFont;
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            int widest = 0;
+            for (const QString &name : std::as_const(Sender->InsertList))
+                widest = qMax(widest, metrics.horizontalAdvance(name));
+            Sender->Columns.append({widest + 10, true});
+            if (Sender->PopupWidth < widest + 10 + 16)
+                Sender->PopupWidth = widest + 10 + 16;
+        }
+    }
+
+    // 10. Open when there is something and the program is in front.
+    CanExecute = !Sender->ItemList.isEmpty() && QApplication::activeWindow() != nullptr;
+}
+
+void TForm1::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index)
+{
+    Q_UNUSED(Index);
+    TSQLEdit *editor = Sender->Editor();
+    const bool wizard = editor && editor == WizardMemo() && WizardShowing();
+    if (!wizard && !(editor == DSMemo && DesignTab() == 1))
+        return;
+    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
+    int dbIndex = combo ? m_databases->IndexOfName(combo->Text().trimmed()) : -1;
+    if (dbIndex < 0)
+        return;
+    TConnectionAttrs *attrs = m_databases->GetItem(dbIndex)->ConnectionAttrs();
+    if (attrs->DBInterface() == grwFileSystem)
+        return;
+    QString dbName;
+    if (!ConnectCompletionDatabase(attrs, dbIndex, dbName))
+        return;
+    if (Sender->Tag == 1) {
+        // A listed "schema.table" is quoted part by part.
+        QString schema;
+        QString table = Value;
+        if (DrvHasSchemas(attrs->DBDriver()) && table.contains(QLatin1Char('.'))) {
+            schema = table.section(QLatin1Char('.'), 0, 0);
+            table = table.section(QLatin1Char('.'), 1);
+        }
+        Value = QuoteDBObjectName(QStringLiteral("TABLE"), table, schema, attrs->DBDriver(), attrs->DBInterface());
+    } else if (Sender->Tag == 2)
+        Value = QuoteIdentifierIfNeeded(Value, QString(), QString(), attrs->DBDriver(), attrs->DBInterface());
+}
+
+void TForm1::SynCompletionProposalClose(TSQLCompletionProposal *Sender)
+{
+    Sender->Columns.clear();
+    Sender->ItemList.clear();
+    Sender->InsertList.clear();
+    Sender->PopupWidth = TSQLCompletionProposal::DefaultWidth;
+    Sender->setEnabled(false);
+    Sender->EndOfTokenChr = TSQLCompletionProposal::DefaultEndOfTokenChr();
+}
+
+} // namespace tabulix
