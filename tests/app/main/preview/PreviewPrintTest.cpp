@@ -49,6 +49,19 @@ using namespace tabulix::test;
 
 namespace {
 
+// No test opens an exported file with the desktop's program: the opener
+// runs on after its test, and its failure message would then stop another
+// test of this program in a modal box. Tests that watch the opener install
+// their own and put this one back.
+class NoDesktopOpener : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        SetExportFileOpener([](const QString &) { return true; });
+    }
+};
+[[maybe_unused]] testing::Environment *const noDesktopOpener = testing::AddGlobalTestEnvironment(new NoDesktopOpener);
+
 const QString pdfQueue = QStringLiteral("TabulixPdf");
 const QString plainQueue = QStringLiteral("TabulixPlain");
 
@@ -754,6 +767,9 @@ TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
 TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
 {
     auto preview = formattedPreview();
+    // This test watches the real opener instead of the program's stand-in.
+    const TFileOpener standIn = SetExportFileOpener({});
+    const auto restoreStandIn = qScopeGuard([&standIn] { SetExportFileOpener(standIn); });
     // The desktop's own opener, found on the PATH: one that says it has no
     // handler, one whose handler refuses silently, one that opens, and none.
     const QString bin = dir.filePath("bin");
