@@ -1,13 +1,11 @@
 #include "app/designer/RepTree.h"
 
 #include "app/designer/RepDockPanel.h"
-#include "app/main/myutils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 
-#include <QCloseEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -95,7 +93,7 @@ QTreeWidgetItem *addObjectNode(QTreeWidgetItem *parent, TWZPrintable *object)
 
 
 TTreeFrm::TTreeFrm(QWidget *owner)
-    : QWidget(owner, Qt::Tool), FTree(new QTreeWidget(this)), FGrip(new TDockGrip(this, this))
+    : TDesignerToolWindow(owner), FTree(new QTreeWidget(this))
 {
     setObjectName(QStringLiteral("TreeFrm"));
     setWindowTitle(QStringLiteral("Report Tree"));
@@ -104,14 +102,8 @@ TTreeFrm::TTreeFrm(QWidget *owner)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FGrip);
-    FGrip->SetCaption(windowTitle());
-    FGrip->OnStartDock = [this] {
-        if (isWindow()) {
-            FUndockedLeft = x();
-            FUndockedTop = y();
-        }
-    };
+    layout->addWidget(Grip());
+    Grip()->SetCaption(windowTitle());
     FTree->setObjectName(QStringLiteral("Tree"));
     FTree->setHeaderHidden(true);
     FTree->setIndentation(19);
@@ -225,11 +217,6 @@ QRect TTreeFrm::StateRect(const QTreeWidgetItem *node) const
         return {};
     const QRect item = FTree->visualItemRect(node);
     return {item.left(), item.top() + (item.height() - 16) / 2, StateImageWidth, 16};
-}
-
-bool TTreeFrm::Docked() const
-{
-    return !isWindow();
 }
 
 QTreeWidgetItem *TTreeFrm::PageNode() const
@@ -368,31 +355,6 @@ bool TTreeFrm::event(QEvent *event)
     else if (event->type() == QEvent::WindowDeactivate && OnLeave && isWindow())
         OnLeave();
     return QWidget::event(event);
-}
-
-void TTreeFrm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    // Floating, the tree stays above the designer without taking the focus.
-    if (isWindow()) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        SetWindowTopMost(this);
-    }
-    if (OnShown)
-        OnShown();
-}
-
-void TTreeFrm::closeEvent(QCloseEvent *event)
-{
-    const bool docked = Docked();
-    QWidget::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    hide();
-    if (OnClosed)
-        OnClosed();
-    if (docked && FFloatOnCloseDock && OnFloatAfterClose)
-        OnFloatAfterClose(QPoint(FUndockedLeft, FUndockedTop));
 }
 
 } // namespace tabulix

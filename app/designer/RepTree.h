@@ -11,7 +11,8 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
-#include <QWidget>
+
+#include "app/designer/DesignerToolWindow.h"
 
 #include <functional>
 
@@ -24,7 +25,7 @@ class TDockGrip;
 class TWZPrintable;
 class TWZReport;
 
-class TTreeFrm : public QWidget {
+class TTreeFrm : public TDesignerToolWindow {
     Q_OBJECT
 public:
     // Roles of a node's data: its state picture (0 none, 1 hidden,
@@ -37,7 +38,6 @@ public:
     explicit TTreeFrm(QWidget *owner = nullptr);
 
     QTreeWidget *Tree() const { return FTree; }
-    TDockGrip *Grip() const { return FGrip; }
     void SetReport(TWZReport *report) { FReport = report; }
     // Rebuilds the object nodes below the page and the bands.
     void UpdateTree();
@@ -60,13 +60,6 @@ public:
     // Where a node's state picture is drawn, in the viewport.
     QRect StateRect(const QTreeWidgetItem *node) const;
 
-    // The screen position the window had when its caption was last taken.
-    int UndockedLeft() const { return FUndockedLeft; }
-    int UndockedTop() const { return FUndockedTop; }
-    bool FloatOnCloseDock() const { return FFloatOnCloseDock; }
-    void SetFloatOnCloseDock(bool on) { FFloatOnCloseDock = on; }
-    // The window stands in the designer's dock panel.
-    bool Docked() const;
 
     // What the designer window does for the tree.
     std::function<void(QTreeWidgetItem *node)> OnStateClick;
@@ -76,10 +69,6 @@ public:
     // Entering and leaving the tree, activating and deactivating the window.
     std::function<void()> OnEnter;
     std::function<void()> OnLeave;
-    std::function<void()> OnShown;
-    std::function<void()> OnClosed;
-    // Re-floats the window at a position after it was closed while docked.
-    std::function<void(QPoint topLeft)> OnFloatAfterClose;
 
     // The band index shown at each display position.
     static const int DisplayOrder[13];
@@ -87,18 +76,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool TreeKey(int key, Qt::KeyboardModifiers modifiers, bool run);
 
     QTreeWidget *FTree;
-    TDockGrip *FGrip;
     QPointer<TWZReport> FReport;
-    int FUndockedLeft = 0;
-    int FUndockedTop = 0;
-    bool FFloatOnCloseDock = false;
 };
 
 } // namespace tabulix

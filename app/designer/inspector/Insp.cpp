@@ -26,7 +26,6 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCollator>
 #include <QColorDialog>
 #include <QFontDialog>
@@ -339,7 +338,7 @@ QImage drawCheckBox(bool checked, bool hot)
 
 using namespace insp;
 
-TInspFrm::TInspFrm(TRepFrm *owner) : QWidget(owner, Qt::Tool), FOwner(owner), FGrip(new TDockGrip(this, this))
+TInspFrm::TInspFrm(TRepFrm *owner) : TDesignerToolWindow(owner), FOwner(owner)
 {
     setObjectName(QStringLiteral("InspFrm"));
     setWindowTitle(GetLngText(40441, QStringLiteral("Object Inspector")));
@@ -348,14 +347,8 @@ TInspFrm::TInspFrm(TRepFrm *owner) : QWidget(owner, Qt::Tool), FOwner(owner), FG
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FGrip);
-    FGrip->SetCaption(windowTitle());
-    FGrip->OnStartDock = [this] {
-        if (isWindow()) {
-            FUndockedLeft = x();
-            FUndockedTop = y();
-        }
-    };
+    layout->addWidget(Grip());
+    Grip()->SetCaption(windowTitle());
 
     Panel2 = new QWidget(this);
     auto *top = new QHBoxLayout(Panel2);
@@ -1369,30 +1362,6 @@ int TInspFrm::DropSide(const QSize &client, QPoint pos)
     if (pos.y() >= client.height() - h5)
         return int(TDockSide::Bottom);
     return int(TDockSide::Client);
-}
-
-void TInspFrm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (isWindow()) {
-        setAttribute(Qt::WA_ShowWithoutActivating);
-        SetWindowTopMost(this);
-    }
-    if (OnShown)
-        OnShown();
-}
-
-void TInspFrm::closeEvent(QCloseEvent *event)
-{
-    const bool docked = Docked();
-    QWidget::closeEvent(event);
-    if (!event->isAccepted())
-        return;
-    hide();
-    if (OnClosed)
-        OnClosed();
-    if (docked && FFloatOnCloseDock && OnFloatAfterClose)
-        OnFloatAfterClose(QPoint(FUndockedLeft, FUndockedTop));
 }
 
 void TInspFrm::resizeEvent(QResizeEvent *event)

@@ -8,7 +8,8 @@
 // ("help-topic/id", a group header "help-topic|+n/id").
 
 #include <QPointer>
-#include <QWidget>
+
+#include "app/designer/DesignerToolWindow.h"
 
 #include <functional>
 
@@ -30,7 +31,7 @@ class TwzStringGridEx;
 inline constexpr int InspReportNode = 300;
 inline constexpr int InspSeveralObjects = 10000;
 
-class TInspFrm : public QWidget {
+class TInspFrm : public TDesignerToolWindow {
     Q_OBJECT
 public:
     explicit TInspFrm(TRepFrm *owner);
@@ -65,18 +66,7 @@ public:
     QPushButton *FormBtn = nullptr;
     TwzSoftButton *HelpBtn = nullptr;
     QCheckBox *OffsetCheck = nullptr;
-    TDockGrip *Grip() const { return FGrip; }
-
-    int UndockedLeft() const { return FUndockedLeft; }
-    int UndockedTop() const { return FUndockedTop; }
-    bool FloatOnCloseDock() const { return FFloatOnCloseDock; }
-    void SetFloatOnCloseDock(bool on) { FFloatOnCloseDock = on; }
-    bool Docked() const { return !isWindow(); }
-
     // The designer's collaborators.
-    std::function<void()> OnShown;
-    std::function<void()> OnClosed;
-    std::function<void(QPoint topLeft)> OnFloatAfterClose;
     std::function<void(const QString &topic)> OnHelp;
     // The report tree dropped on the inspector at a side.
     std::function<void(QWidget *source, int side)> OnDockTree;
@@ -87,8 +77,6 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -119,10 +107,6 @@ private:
     class TWZPrintable *SelectedObject() const;
 
     TRepFrm *FOwner;
-    TDockGrip *FGrip;
-    int FUndockedLeft = 0;
-    int FUndockedTop = 0;
-    bool FFloatOnCloseDock = false;
     bool FBuilding = false;
     QPoint FMousePos{-1, -1};
     QPointer<QWidget> FFilteredEditor;
