@@ -12,6 +12,7 @@
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/main/MainSettings.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/LabelReport.h"
 #include "platform/os/Clipboard.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzBand.h"
@@ -202,21 +203,8 @@ void BM_TreeRebuildAfterPaste(benchmark::State &state)
 {
     constexpr int kObjects = 5000;
     constexpr int kPasted = 50;
-    RegisterReportModelClasses();
-    auto report = std::make_unique<TWZReport>();
-    report->Sizing(794, 1123);
+    auto report = tabulix::bench::reportOfLabels(kObjects);
     TWZBand *data = report->Bands[4];
-    data->SetVisible(true);
-    data->SetHeightMM(200);
-    for (int i = 0; i < kObjects; ++i) {
-        TComponent *owner = i % 2 ? static_cast<TComponent *>(report.get()) : data;
-        auto *label = new TWZLabel(owner);
-        label->SetName(QStringLiteral("L%1").arg(i));
-        label->SetLeftPix((i * 37) % 680);
-        label->SetTopPix((i * 11) % 700);
-        label->SetWidthPix(60);
-        label->SetHeightPix(16);
-    }
     QString text;
     {
         TWZReport scratch;

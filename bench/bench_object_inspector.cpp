@@ -10,6 +10,7 @@
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/main/MainSettings.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/LabelReport.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzBand.h"
@@ -35,23 +36,9 @@ struct InspectorFixture {
 
     InspectorFixture()
     {
-        RegisterReportModelClasses();
-        report = std::make_unique<TWZReport>();
-        report->Sizing(794, 1123);
-        TWZBand *data = report->Bands[4];
-        data->SetVisible(true);
-        data->SetHeightMM(200);
-        for (int i = 0; i < kObjects; ++i) {
-            TComponent *owner = i % 2 ? static_cast<TComponent *>(report.get()) : data;
-            auto *label = new TWZLabel(owner);
-            label->SetName(QStringLiteral("L%1").arg(i));
-            label->SetLeftPix((i * 37) % 680);
-            label->SetTopPix((i * 11) % 700);
-            label->SetWidthPix(60);
-            label->SetHeightPix(16);
+        report = tabulix::bench::reportOfLabels(kObjects, &labels);
+        for (TWZLabel *label : std::as_const(labels))
             label->SetFontSize(8);
-            labels << label;
-        }
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
         designer->FontExpanded = true;
