@@ -60,15 +60,7 @@ public:
             m_conn->Open();
             dropSchema();
             m_conn->ExecSQL(QStringLiteral("create schema %1").arg(kSchema));
-            // A thousand tables per statement: each one takes a lock until
-            // its transaction ends, and the server's lock table is finite.
-            for (int first = 1; first <= kTables; first += 1000)
-                m_conn->ExecSQL(QStringLiteral("do $$ begin for i in %1..%2 loop execute format("
-                                               "'create table %3.orders_%s (id integer, name varchar(40))', i); "
-                                               "end loop; end $$")
-                                    .arg(first)
-                                    .arg(first + 999)
-                                    .arg(kSchema));
+            forEveryTable(QStringLiteral("create table %1.orders_%s (id integer, name varchar(40))"));
         } catch (const Exception &e) {
             skip = e.message();
             return false;
@@ -88,16 +80,21 @@ public:
     }
 
 private:
-    // Drops the tables a thousand at a time, then the schema.
-    void dropSchema()
+    // Runs `statement` (%1 the schema, %s the table's number) for every
+    // table, a thousand per transaction: each table takes a lock until its
+    // transaction ends, and the server's lock table is finite.
+    void forEveryTable(const QString &statement)
     {
         for (int first = 1; first <= kTables; first += 1000)
-            m_conn->ExecSQL(QStringLiteral("do $$ begin for i in %1..%2 loop execute format("
-                                           "'drop table if exists %3.orders_%s', i); end loop; "
+            m_conn->ExecSQL(QStringLiteral("do $$ begin for i in %1..%2 loop execute format('%3', i); end loop; "
                                            "exception when invalid_schema_name then null; end $$")
                                 .arg(first)
                                 .arg(first + 999)
-                                .arg(kSchema));
+                                .arg(statement.arg(kSchema)));
+    }
+    void dropSchema()
+    {
+        forEveryTable(QStringLiteral("drop table if exists %1.orders_%s"));
         m_conn->ExecSQL(QStringLiteral("drop schema if exists %1 cascade").arg(kSchema));
     }
 
