@@ -5,6 +5,8 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/editors/CompletionPopup.h"
+#include "app/main/myutils.h"
+#include "platform/data/AdoConnection.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/Exceptions.h"
@@ -13,6 +15,10 @@
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 #include "wzcommon/dataaccess/WZTblUtilsQuote.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
+#include "wzcommon/dataaccess/wzBDEUtils.h"
+#include "wzcommon/dataaccess/wzFileTables.h"
+#include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/dialects/WZTblUtilsColumns.h"
 #include "wzcommon/dialects/WZTblUtilsObjectList.h"
@@ -22,6 +28,8 @@
 #include "wzcommon/foundation/wzDialectCaps.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QTabBar>
 
@@ -87,6 +95,97 @@ QString completionUnenclosed(const QString &Name)
     return Name;
 }
 
+// Where the completion lists the database's tables: the driver key (only
+// "STANDARD", the tables-are-files driver, matters) and the folder of those
+// files, with the dialect as the open connection reports it.
+struct TCompletionSource {
+    QString Key;
+    QString Folder;
+    TDBDrv Drv = ddUnknown;
+    bool Standard() const { return Key == QLatin1String("STANDARD"); }
+};
+
+// The folder of a path that names a folder or a file; empty for neither.
+QString completionFolderOf(const QString &Path)
+{
+    if (Path.isEmpty())
+        return QString();
+    const QFileInfo info(Path);
+    if (info.isDir())
+        return Path;
+    if (info.isFile())
+        return info.absolutePath();
+    return QString();
+}
+
+TCompletionSource completionSource(TDbEngine Engine, TDBDrv Drv, QObject *Connection, const QString &DbName,
+                                   const TConnectionAttrs &Attrs)
+{
+    TCompletionSource source;
+    source.Drv = Drv;
+    if (Engine == grwBDE) {
+        if (!IsBdeAlias(DbName)) {
+            source.Key = QStringLiteral("STANDARD");
+            source.Folder = DbName;
+            return source;
+        }
+        source.Key = GetDbAliasDriverName(DbName);
+        const QString driver = source.Key.toUpper();
+        if (driver == QLatin1String("STANDARD"))
+            source.Folder = GetAliasParamValue(QStringLiteral("PATH"), DbName);
+        else if (driver == QLatin1String("INTRBASE"))
+            source.Folder = QFileInfo(GetAliasParamValue(QStringLiteral("SERVER NAME"), DbName)).path();
+        else if (driver == QLatin1String("MSACCESS"))
+            source.Folder = QFileInfo(GetAliasParamValue(QStringLiteral("DATABASE NAME"), DbName)).path();
+        if (!QFileInfo(source.Folder).isDir()) {
+            try {
+                source.Folder = GetBdeAliasPath(DbName);
+            } catch (const Exception &) {
+                source.Folder.clear(); // the alias went away: nothing to list from a folder
+            }
+        }
+        return source;
+    }
+    if (Engine == grwADO) {
+        auto *ado = qobject_cast<TADOConnection *>(Connection);
+        const QString connectionString = ado ? ado->ConnectionString() : Attrs.ConnectionString();
+        const QString dbName = Attrs.DBName();
+        QString dsn;
+        if (ODBCDataSourceExists(dbName))
+            dsn = dbName;
+        if (dsn.isEmpty())
+            dsn = GetConnectionStringValue(dbName, QStringLiteral("DSN="));
+        if (dsn.isEmpty())
+            dsn = GetConnectionStringValue(connectionString, QStringLiteral("DSN="));
+        source.Key = QStringLiteral("ADO-") + (dsn.isEmpty() ? QString() : GetODBCDataSourceDriver(dsn));
+        source.Folder = completionFolderOf(GetConnectionStringDatabasePath(connectionString));
+        if (source.Folder.isEmpty())
+            source.Folder = completionFolderOf(dbName);
+        if (ado && ado->Connected())
+            source.Drv = GetDbDriverFromADOConnection(ado, connectionString);
+        return source;
+    }
+    return source;
+}
+
+// The dataset that reads a table's columns: a query on the SQL connection
+// (for ADO the ODBC connection it opened), else the table file in the
+// folder. Raises when there is neither.
+std::unique_ptr<TDataSet> completionColumnSource(QObject *Connection, const QString &Folder, const QString &Table)
+{
+    TSQLConnection *sql = qobject_cast<TSQLConnection *>(Connection);
+    if (auto *ado = qobject_cast<TADOConnection *>(Connection))
+        sql = ado->SqlConnection();
+    if (sql) {
+        auto query = std::make_unique<TSQLQuery>();
+        query->SetConnection(sql);
+        return query;
+    }
+    if (Folder.isEmpty())
+        throw EDatabaseError(QStringLiteral("The connection offers no table columns."));
+    return CreateFolderTable(Folder, Table);
+}
+
 } // namespace
 
 QObject *TForm1::ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName)
@@ -134,7 +233,7 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
         return;
     TConnectionAttrs *attrs = m_databases->GetItem(dbIndex)->ConnectionAttrs();
     const TDbEngine engine = attrs->DBInterface();
-    const TDBDrv drv = attrs->DBDriver();
+    TDBDrv drv = attrs->DBDriver();
 
     // 3. The context from the highlighter.
     editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
@@ -195,10 +294,10 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
         return;
 
     // 6. The table files of the file drivers live in a folder.
-    QString folder;
-    if (auto *bde = qobject_cast<TBdeDatabase *>(connection))
-        folder = bde->Folder();
-    const bool standard = engine == grwBDE && (drv == ddBdeStd || !folder.isEmpty());
+    const TCompletionSource source = completionSource(engine, attrs->DBDriver(), connection, dbName, *attrs);
+    const QString &folder = source.Folder;
+    drv = source.Drv;
+    const bool standard = source.Standard();
 
     // The table-name cache, refilled after another database was chosen.
     const auto fillCache = [&] {
@@ -206,8 +305,7 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
             return;
         TStringList list;
         QString login = attrs->User_Name();
-        GetDBObjectList(list, false, false, true, true, engine, standard || !folder.isEmpty(), drv, folder, dbName,
-                        login, connection);
+        GetDBObjectList(list, false, false, true, true, engine, standard, drv, folder, dbName, login, connection);
         m_tableNameCache = list.ToStringList();
         m_tableNameCacheDirty = false;
     };
@@ -312,16 +410,35 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
             };
             const auto cached = [&cachedAs](const QString &name) { return !cachedAs(name).isEmpty(); };
             QString chosen;
-            if (cached(w)) {
-                chosen = w;
+            if (engine == grwBDE) {
+                // The first that is a table file of the folder or a cached name.
+                for (const QString &candidate : std::as_const(candidates)) {
+                    const QString name = UnquoteSQLIdentifiers(candidate, drv);
+                    if ((!folder.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile()) || cached(name)) {
+                        chosen = cached(name) ? cachedAs(name) : name;
+                        break;
+                    }
+                }
+            } else if (engine == grwADO) {
+                auto *ado = qobject_cast<TADOConnection *>(connection);
+                for (qsizetype i = candidates.size() - 1; i >= 0 && chosen.isEmpty() && ado; --i) {
+                    const QString name = UnquoteSQLIdentifiers(candidates.at(i), drv);
+                    try {
+                        if (ADOTableExists(ado, name, QString()))
+                            chosen = cached(name) ? cachedAs(name) : name;
+                    } catch (const Exception &) {
+                        // a name the connection cannot look up is no table of it
+                    }
+                }
+            } else if (cached(w)) {
+                chosen = cachedAs(w);
             } else {
                 for (qsizetype i = candidates.size() - 1; i >= 0 && chosen.isEmpty(); --i)
                     if (cached(candidates.at(i)))
-                        chosen = candidates.at(i);
+                        chosen = cachedAs(candidates.at(i));
             }
             // d. Its columns, each with its type.
             if (!chosen.isEmpty()) {
-                chosen = cachedAs(chosen);
                 QString schema;
                 QString table = chosen;
                 if (DrvHasSchemas(drv) && table.contains(QLatin1Char('.'))) {
@@ -329,11 +446,10 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
                     table = table.section(QLatin1Char('.'), 1);
                 }
                 try {
-                    TSQLQuery query;
-                    query.SetConnection(qobject_cast<TSQLConnection *>(connection));
                     TwzColDefs columns;
                     QString quoted;
-                    GetDBObjectDDL(table, schema, drv, &query, columns, quoted);
+                    GetDBObjectDDL(table, schema, drv, completionColumnSource(connection, folder, table).get(),
+                                   columns, quoted);
                     for (int i = 0; i < columns.Count(); ++i) {
                         const TwzColDef *col = columns.Items(i);
                         QString type = col->SQLType().isEmpty() ? FieldTypeToName(col->DataType()) : col->SQLType();

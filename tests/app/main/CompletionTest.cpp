@@ -8,12 +8,16 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wzcommon/dataaccess/OdbcTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -83,6 +87,36 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([timer] { return !timer->isActive(); }));
         timer->setInterval(TSQLCompletionProposal::TriggerInterval);
         QCoreApplication::processEvents();
+    }
+    // Registers a database and chooses it for the SQL editor.
+    void registerAndChoose(const TConnectionAttrs &attrs)
+    {
+        form->DBConnectionInfoList()->Add(attrs);
+        form->UpdateMRUDBList();
+        const int index = form->DSCombo->findText(attrs.Name());
+        ASSERT_GE(index, 0);
+        form->DSCombo->setCurrentIndex(index);
+        Q_EMIT form->DSCombo->activated(index);
+    }
+    // The names proposed for "select * from " and for the alias of `table`.
+    void expectTablesAndColumns(const QString &table, const QStringList &tables, const QStringList &columns)
+    {
+        type("", "select * from ");
+        fire();
+        ASSERT_TRUE(popup->IsOpen());
+        QStringList shown = shownInserts();
+        shown.sort();
+        EXPECT_EQ(shown, tables);
+        popup->Cancel();
+
+        type("select t", ".");
+        form->DSMemo->append(" from " + table + " t");
+        form->DSMemo->setCursorPosition(0, 9);
+        fire();
+        ASSERT_TRUE(popup->IsOpen());
+        EXPECT_EQ(popup->Tag, 2);
+        EXPECT_EQ(popup->InsertList, columns);
+        popup->Cancel();
     }
     QStringList shownInserts() const
     {
@@ -208,6 +242,44 @@ TEST_F(CompletionGui, CacheIsReadAgainAfterAnotherDatabaseAndHonoursTheTableSwit
     type("", "select * from ");
     fire();
     EXPECT_FALSE(popup->IsOpen());
+}
+
+// An ADO description reads its tables and columns through the ODBC
+// connection it opened. The driver is named by its library, since the
+// driver manager keeps the first configuration folder it read.
+TEST_F(CompletionGui, AdoThroughAnOdbcDriverProposesTablesAndColumns)
+{
+    const QString driver = QString::fromLatin1(tabulix::test::kSqliteDriverLib);
+    ASSERT_TRUE(QFileInfo::exists(driver)) << "libsqliteodbc missing";
+    TConnectionAttrs attrs;
+    attrs.SetParamValue(cprName, "ShopOdbc");
+    attrs.SetParamValue(cprDbEngine, DbEngineToName(grwADO));
+    attrs.SetParamValue(cprDatabase, "DRIVER=" + driver + ";Database=" + home.path("shop.sqlite"));
+    attrs.SetParamValue(cprDbKind, DbKindToName(dntConString));
+    attrs.SetParamValue(cprDbType, DBDrvToCode(ddSQLite));
+    registerAndChoose(attrs);
+    expectTablesAndColumns("orders", {"customers", "order items", "orders"}, {"id", "Order Date", "note"});
+}
+
+// A folder of table files lists the files, and a file named in the
+// statement gives its columns.
+TEST_F(CompletionGui, FolderOfTableFilesProposesTheFilesAndTheirColumns)
+{
+    const QString folder = home.path("tables");
+    QDir().mkpath(folder);
+    QFile cities(folder + "/cities.csv");
+    ASSERT_TRUE(cities.open(QIODevice::WriteOnly));
+    cities.write("code,city\n1,Oslo\n2,Lima\n");
+    cities.close();
+    QFile notATable(folder + "/readme.md");
+    ASSERT_TRUE(notATable.open(QIODevice::WriteOnly));
+    notATable.close();
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwBDE, ddBdeStd, dntFolder);
+    attrs.SetParamValue(cprName, "Tables");
+    attrs.SetParamValue(cprDatabase, folder);
+    registerAndChoose(attrs);
+    expectTablesAndColumns("cities.csv", {"cities.csv"}, {"code", "city"});
 }
 
 } // namespace
