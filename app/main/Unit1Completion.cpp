@@ -17,9 +17,9 @@
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/dataaccess/wzFileTables.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
-#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/dialects/WZTblUtilsColumns.h"
 #include "wzcommon/dialects/WZTblUtilsObjectList.h"
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
@@ -448,8 +448,8 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
                 try {
                     TwzColDefs columns;
                     QString quoted;
-                    GetDBObjectDDL(table, schema, drv, completionColumnSource(connection, folder, table).get(),
-                                   columns, quoted);
+                    GetDBObjectDDL(table, schema, drv, completionColumnSource(connection, folder, table).get(), columns,
+                                   quoted);
                     for (int i = 0; i < columns.Count(); ++i) {
                         const TwzColDef *col = columns.Items(i);
                         QString type = col->SQLType().isEmpty() ? FieldTypeToName(col->DataType()) : col->SQLType();
