@@ -127,13 +127,15 @@ QString WholeNumberText(const QString &Value)
 void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QString &SchemaName,
                      QString &DatabaseName)
 {
+    // Blanks inside a part belong to its name ("order items"); blanks
+    // around the dots do not.
     TSQLTokens tokens;
-    SQLTokenize(Name, Drv, 0, false, false, false, 0, 0, 0, tokens);
+    SQLTokenize(Name, Drv, 0, false, false, true, 0, 0, 0, tokens);
     QString *slots[] = {&ObjectName, &SchemaName, &DatabaseName};
     auto store = [&slots](const QString &part) {
         for (QString *slot : slots) {
             if (slot->isEmpty()) {
-                *slot = part;
+                *slot = part.trimmed();
                 return;
             }
         }

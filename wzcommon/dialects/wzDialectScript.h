@@ -124,8 +124,9 @@ QString WholeNumberText(const QString &Value);
 // --- names ----------------------------------------------------------------
 
 // Splits a dotted name by the dialect's SQL tokens, from the last token to
-// the first: each part keeps the blanks before its tokens, and a dot inside a
-// quoted token does not split. Parts fill object, schema, database in turn.
+// the first: each part keeps the blanks between its tokens but not those
+// around the dots, and a dot inside a quoted token does not split. Parts fill
+// object, schema, database in turn.
 void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QString &SchemaName,
                      QString &DatabaseName);
 

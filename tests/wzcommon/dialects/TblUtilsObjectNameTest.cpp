@@ -35,6 +35,11 @@ TEST(QuoteDBObjectName, QuotesEachDialectAndEngineItsOwnWay)
         // The server dialects through their own quoting.
         {"TABLE", "Orders", "", ddPGSQL, grwFireDAC, "\"Orders\""},
         {"TABLE", "public.Orders", "", ddPGSQL, grwFireDAC, "public.\"Orders\""},
+        {"TABLE", "public.order items", "", ddPGSQL, grwFireDAC, "public.\"order items\""},
+        {"TABLE", "sales.order  items", "", ddPGSQL, grwFireDAC, "sales.\"order  items\""},
+        {"TABLE", "order items", "public", ddPGSQL, grwFireDAC, "public.\"order items\""},
+        {"TABLE", "shop.order items", "", ddMYSQL, grwFireDAC, "shop.`order items`"},
+        {"TABLE", "dbo.order items", "", ddMSSQL, grwFireDAC, "dbo.[order items]"},
         {"CONSTRAINT", "pk.orders", "", ddPGSQL, grwFireDAC, "\"pk.orders\""},
         {"TABLE", "SCOTT.Emp", "", ddORA, grwFireDAC, "SCOTT.\"Emp\""},
         {"TABLE", "pk.x", "", ddORA, grwFireDAC, "\"pk\".\"x\""},
