@@ -9,6 +9,7 @@
 // second of each and the ratio dataset/bare query of the same run. The
 // forward-only reads of 1,000,000 rows show that its memory stays flat: run
 // each alone (--benchmark_filter) to read its peak.
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlDataSet.h"
 
@@ -349,12 +350,13 @@ BENCHMARK(BM_ForwardOnly_SQLite_1M)->Unit(benchmark::kMillisecond)->Iterations(1
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatios();
-    for (Source &s : sources)
-        s = Source();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Core;
+    program.Finish = [] {
+        printRatios();
+        for (Source &s : sources)
+            s = Source();
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -4,6 +4,7 @@
 // both, their ratio, whether the two texts are equal (line ends aside), and
 // the process's peak memory. Runs on Qt's offscreen platform.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -138,18 +139,18 @@ BENCHMARK(BM_Sqlite3Tsv)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gGridRowsPerSecond > 0 && gSqliteRowsPerSecond > 0) {
-        QString grid = gGridText;
-        grid.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        std::printf("rows per second copying %d selected rows: grid %.0f, sqlite3 %.0f; ratio %.2f; texts %s\n", kRows,
-                    gGridRowsPerSecond, gSqliteRowsPerSecond, gGridRowsPerSecond / gSqliteRowsPerSecond,
-                    grid == gSqliteText ? "equal" : "differ");
-    }
-    gFixture.reset();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Finish = [] {
+        if (gGridRowsPerSecond > 0 && gSqliteRowsPerSecond > 0) {
+            QString grid = gGridText;
+            grid.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            std::printf("rows per second copying %d selected rows: grid %.0f, sqlite3 %.0f; ratio %.2f; texts %s\n", kRows,
+                        gGridRowsPerSecond, gSqliteRowsPerSecond, gGridRowsPerSecond / gSqliteRowsPerSecond,
+                        grid == gSqliteText ? "equal" : "differ");
+        }
+        gFixture.reset();
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

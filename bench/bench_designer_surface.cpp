@@ -11,6 +11,7 @@
 #include "app/designer/RepTree.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/main/MainSettings.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/LabelReport.h"
 #include "platform/os/Clipboard.h"
@@ -247,13 +248,8 @@ BENCHMARK(BM_TreeRebuildAfterPaste)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
-    ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Screen96 = true;
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -5,6 +5,7 @@
 // scripts/services in the environment; the ratios (our time / theirs) are
 // printed at the end.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -325,15 +326,16 @@ void printRatio(const char *what, const QString &ours, const QString &theirs)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    printRatio("object list, PostgreSQL 10,000 tables", QStringLiteral("list ours 0"), QStringLiteral("list client 0"));
-    printRatio("object list, MariaDB 10,000 tables", QStringLiteral("list ours 1"), QStringLiteral("list client 1"));
-    printRatio("column definitions, PostgreSQL 200 tables", QStringLiteral("ddl ours 0"), QStringLiteral("ddl client 0"));
-    printRatio("column definitions, MariaDB 200 tables", QStringLiteral("ddl ours 1"), QStringLiteral("ddl client 1"));
-    for (Target &t : targets)
-        t = Target();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Core;
+    program.Finish = [] {
+        printRatio("object list, PostgreSQL 10,000 tables", QStringLiteral("list ours 0"), QStringLiteral("list client 0"));
+        printRatio("object list, MariaDB 10,000 tables", QStringLiteral("list ours 1"), QStringLiteral("list client 1"));
+        printRatio("column definitions, PostgreSQL 200 tables", QStringLiteral("ddl ours 0"), QStringLiteral("ddl client 0"));
+        printRatio("column definitions, MariaDB 200 tables", QStringLiteral("ddl ours 1"), QStringLiteral("ddl client 1"));
+        for (Target &t : targets)
+            t = Target();
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

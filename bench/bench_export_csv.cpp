@@ -5,6 +5,7 @@
 // size, then has Python's csv module read both outputs and compare them
 // (numbers as numbers: sqlite3 writes a whole real as "1.0").
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -154,25 +155,25 @@ print("python csv read", n, "equal rows from both files")
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    if (!makeDatabase())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const auto &[rows, ours] : gOurs) {
-        if (!gPeer.count(rows))
-            continue;
-        const double peer = gPeer[rows];
-        std::printf("%d rows: ours %.2f s (%.0f rows/s), sqlite3 %.2f s (%.0f rows/s), ratio ours/sqlite3 %.2f, "
-                    "peak memory after ours %.1f MiB\n",
-                    rows, ours, rows / ours, peer, rows / peer, ours / peer, gPeakMiB[rows]);
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QString::fromLatin1(compareScript), oursPath(rows), peerPath(rows)});
-        p.waitForFinished(-1);
-        std::printf("  %s", p.readAll().constData());
-    }
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Core;
+    program.Prepare = makeDatabase;
+    program.Finish = [] {
+        for (const auto &[rows, ours] : gOurs) {
+            if (!gPeer.count(rows))
+                continue;
+            const double peer = gPeer[rows];
+            std::printf("%d rows: ours %.2f s (%.0f rows/s), sqlite3 %.2f s (%.0f rows/s), ratio ours/sqlite3 %.2f, "
+                        "peak memory after ours %.1f MiB\n",
+                        rows, ours, rows / ours, peer, rows / peer, ours / peer, gPeakMiB[rows]);
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QString::fromLatin1(compareScript), oursPath(rows), peerPath(rows)});
+            p.waitForFinished(-1);
+            std::printf("  %s", p.readAll().constData());
+        }
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

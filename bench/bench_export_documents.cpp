@@ -4,6 +4,7 @@
 // each run; the exporters run one after another, smallest size first, so a
 // peak that grows with the rows shows in the line of the run that caused it.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -122,12 +123,8 @@ BENCHMARK(BM_Rtf)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iter
 int main(int argc, char **argv)
 {
     // The PDF writer measures texts with the platform's fonts.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (!makeDatabase())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Gui;
+    program.Prepare = makeDatabase;
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -7,6 +7,7 @@
 // and both peak memories, and has openpyxl compare the two workbooks of
 // 100,000 rows.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -179,34 +180,33 @@ print("openpyxl read", n, "equal rows from both workbooks")
 int main(int argc, char **argv)
 {
     // The ODS export measures letters with the screen's fonts.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (!makeDatabase())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (const auto &[rows, ours] : gOurs) {
-        const double cells = double(rows) * kColumns;
-        if (gPeer.count(rows)) {
-            const double peer = gPeer[rows];
-            std::printf("XLSX %d rows x %d: ours %.2f s (%.0f cells/s), libxlsxwriter %.2f s (%.0f cells/s), "
-                        "ratio ours/libxlsxwriter %.2f, peak memory ours %.1f MiB, libxlsxwriter %.1f MiB, "
-                        "file ours %.2f MiB, libxlsxwriter %.2f MiB\n",
-                        rows, kColumns, ours, cells / ours, peer, cells / peer, ours / peer, gOursPeak[rows],
-                        gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")), fileMiB(outPath("peer", rows, "xlsx")));
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Gui;
+    program.Prepare = makeDatabase;
+    program.Finish = [] {
+        for (const auto &[rows, ours] : gOurs) {
+            const double cells = double(rows) * kColumns;
+            if (gPeer.count(rows)) {
+                const double peer = gPeer[rows];
+                std::printf("XLSX %d rows x %d: ours %.2f s (%.0f cells/s), libxlsxwriter %.2f s (%.0f cells/s), "
+                            "ratio ours/libxlsxwriter %.2f, peak memory ours %.1f MiB, libxlsxwriter %.1f MiB, "
+                            "file ours %.2f MiB, libxlsxwriter %.2f MiB\n",
+                            rows, kColumns, ours, cells / ours, peer, cells / peer, ours / peer, gOursPeak[rows],
+                            gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")), fileMiB(outPath("peer", rows, "xlsx")));
+            }
         }
-    }
-    for (const auto &[rows, ods] : gOds)
-        std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB, file %.2f MiB\n", rows,
-                    kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows], fileMiB(outPath("ours", rows, "ods")));
-    if (gOurs.count(100000) && gPeer.count(100000)) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(compareScript),
-                                                     outPath("ours", 100000, "xlsx"), outPath("peer", 100000, "xlsx")});
-        p.waitForFinished(-1);
-        std::printf("  %s", p.readAll().constData());
-    }
-    return 0;
+        for (const auto &[rows, ods] : gOds)
+            std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB, file %.2f MiB\n", rows,
+                        kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows], fileMiB(outPath("ours", rows, "ods")));
+        if (gOurs.count(100000) && gPeer.count(100000)) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(compareScript),
+                                                         outPath("ours", 100000, "xlsx"), outPath("peer", 100000, "xlsx")});
+            p.waitForFinished(-1);
+            std::printf("  %s", p.readAll().constData());
+        }
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

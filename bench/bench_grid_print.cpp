@@ -4,6 +4,7 @@
 // in rows per second, with the process's peak memory after each run. Runs
 // on Qt's offscreen platform.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -131,13 +132,13 @@ BENCHMARK(BM_GridPrintFormatPages)->Arg(100000)->Arg(300000)->Unit(benchmark::kM
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    if (!makeDatabase())
-        return 1;
-    installPrinter();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Prepare = [] {
+        if (!makeDatabase())
+            return false;
+        installPrinter();
+        return true;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

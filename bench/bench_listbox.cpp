@@ -4,6 +4,7 @@
 // list). Prints milliseconds per filter change and peak memory. Runs on Qt's
 // offscreen platform.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "wzcommon/controls/wzListBox.h"
 
@@ -58,10 +59,7 @@ BENCHMARK(BM_FilterChanges)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -9,6 +9,7 @@
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/main/MainSettings.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/LabelReport.h"
 #include "wzcommon/controls/wzStringGridEx.h"
@@ -98,13 +99,8 @@ BENCHMARK(BM_InspectorApplyAndUndo)->ArgName("undo")->Arg(0)->Arg(1)->Unit(bench
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
-    ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Screen96 = true;
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -3,6 +3,7 @@
 // the peak memory after each size: the sheet streams to disk, so the peak
 // stays where the small run left it.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "wzcommon/documents/wzOds.h"
 
@@ -62,11 +63,11 @@ int main(int argc, char **argv)
 {
     // Font faces are looked up in the font database, which needs a GUI
     // application (offscreen is enough).
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::printf("peak memory after 10,000 rows %.1f MiB, after 100,000 rows %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Gui;
+    program.Finish = [] {
+        std::printf("peak memory after 10,000 rows %.1f MiB, after 100,000 rows %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

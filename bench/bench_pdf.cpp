@@ -2,6 +2,7 @@
 // the same pages (40 text boxes in Helvetica per A4 page, compression on).
 // Prints pages per second and bytes per page of both, and their ratio.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/graphics/Font.h"
 #include "wzcommon/documents/wzPDFDocument.h"
@@ -146,14 +147,17 @@ BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    pinFontSubstitutes();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gPagesPerSecond[0] > 0 && gPagesPerSecond[1] > 0)
-        std::printf("pages per second at 1000 pages: ours %.0f, libharu %.0f, ratio ours/libharu %.2f\n",
-                    gPagesPerSecond[0], gPagesPerSecond[1], gPagesPerSecond[0] / gPagesPerSecond[1]);
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Gui;
+    program.Prepare = [] {
+        pinFontSubstitutes();
+        return true;
+    };
+    program.Finish = [] {
+        if (gPagesPerSecond[0] > 0 && gPagesPerSecond[1] > 0)
+            std::printf("pages per second at 1000 pages: ours %.0f, libharu %.0f, ratio ours/libharu %.2f\n",
+                        gPagesPerSecond[0], gPagesPerSecond[1], gPagesPerSecond[0] / gPagesPerSecond[1]);
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -10,6 +10,7 @@
 
 #include "app/main/preview/repview.h"
 #include "platform/graphics/Printer.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
 #include "tests/app/main/preview/PreviewTestHost.h"
@@ -149,24 +150,25 @@ BENCHMARK(BM_PreviewPaging)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    tabulix::bench::setUpReportBench();
-    if (!tabulix::bench::makeOrderDatabase())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    for (const int stretch : {0, 1}) {
-        if (gMsPerPrintedPage.count({10000, stretch}) && gMsPerPrintedPage.count({30000, stretch}))
-            std::printf("printing %s, a page of 30,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
-                        stretch ? "stretched" : "drawn",
-                        gMsPerPrintedPage[{30000, stretch}] / gMsPerPrintedPage[{10000, stretch}]);
-    }
-    for (const int zoom : {100, 50}) {
-        if (gMsPerPage.count({10000, zoom}) && gMsPerPage.count({100000, zoom}))
-            std::printf("at %d %%, a page of 100,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
-                        zoom, gMsPerPage[{100000, zoom}] / gMsPerPage[{10000, zoom}]);
-    }
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Prepare = [] {
+        tabulix::bench::setUpReportBench();
+        return tabulix::bench::makeOrderDatabase();
+    };
+    program.Finish = [] {
+        for (const int stretch : {0, 1}) {
+            if (gMsPerPrintedPage.count({10000, stretch}) && gMsPerPrintedPage.count({30000, stretch}))
+                std::printf("printing %s, a page of 30,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
+                            stretch ? "stretched" : "drawn",
+                            gMsPerPrintedPage[{30000, stretch}] / gMsPerPrintedPage[{10000, stretch}]);
+        }
+        for (const int zoom : {100, 50}) {
+            if (gMsPerPage.count({10000, zoom}) && gMsPerPage.count({100000, zoom}))
+                std::printf("at %d %%, a page of 100,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
+                            zoom, gMsPerPage[{100000, zoom}] / gMsPerPage[{10000, zoom}]);
+        }
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

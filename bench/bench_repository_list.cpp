@@ -7,6 +7,7 @@
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzreport/engine/wzReport.h"
@@ -61,18 +62,18 @@ BENCHMARK(BM_RefreshRepository)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Settings and workspace of this run stay in its scratch folder.
-    qputenv("XDG_CONFIG_HOME", bench::scratchFolder().filePath(QStringLiteral("config")).toUtf8());
-    AppEnvironment().SettingsFolder = bench::scratchFolder().filePath(QStringLiteral("settings"));
-    QDir().mkpath(AppEnvironment().SettingsFolder);
-    SetPromptHandler([](const TPromptRequest &request) -> std::optional<int> {
-        std::fprintf(stderr, "%s\n", qPrintable(request.Message));
-        return EscapeAnswer(request.Buttons);
-    });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Prepare = [] {
+        // Settings and workspace of this run stay in its scratch folder.
+        qputenv("XDG_CONFIG_HOME", bench::scratchFolder().filePath(QStringLiteral("config")).toUtf8());
+        AppEnvironment().SettingsFolder = bench::scratchFolder().filePath(QStringLiteral("settings"));
+        QDir().mkpath(AppEnvironment().SettingsFolder);
+        SetPromptHandler([](const TPromptRequest &request) -> std::optional<int> {
+            std::fprintf(stderr, "%s\n", qPrintable(request.Message));
+            return EscapeAnswer(request.Buttons);
+        });
+        return true;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

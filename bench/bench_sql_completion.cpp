@@ -9,6 +9,7 @@
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "app/main/myutils.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/rtl/Exceptions.h"
@@ -186,23 +187,27 @@ BENCHMARK(BM_CompletionAfterFromOverTenThousandTables)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window's settings go to a folder of this run, not the user's.
     const QString home = tabulix::bench::scratchFolder().path();
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    tabulix::MainSettings() = tabulix::TMainSettings();
     // Questions are answered with Escape, as a user who keeps the text typed.
     tabulix::TScopedPromptHandler escape([](const tabulix::TPromptRequest &request) -> std::optional<int> {
         return tabulix::EscapeAnswer(request.Buttons);
     });
-    TableSchema schema;
-    gSchema = &schema;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gSchema = nullptr;
-    return 0;
+    std::unique_ptr<TableSchema> schema;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Prepare = [&schema] {
+        tabulix::MainSettings() = tabulix::TMainSettings();
+        schema = std::make_unique<TableSchema>();
+        gSchema = schema.get();
+        return true;
+    };
+    program.Finish = [&schema] {
+        gSchema = nullptr;
+        schema.reset();
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -5,6 +5,7 @@
 // of each and their ratio, MB per second of the copy, and peak memory. Runs
 // on Qt's offscreen platform.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/os/Clipboard.h"
 #include "platform/rtl/FormatSettings.h"
@@ -169,15 +170,15 @@ BENCHMARK(BM_CopyRectangle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gRowsPerSecond[2] > 0)
-        std::printf("rows per second sorting %d rows by three keys: exchange route %.0f, text route %.0f, "
-                    "GNU sort %.0f; ratios to GNU sort %.2f and %.2f\n",
-                    kRows, gRowsPerSecond[0], gRowsPerSecond[1], gRowsPerSecond[2],
-                    gRowsPerSecond[0] / gRowsPerSecond[2], gRowsPerSecond[1] / gRowsPerSecond[2]);
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Finish = [] {
+        if (gRowsPerSecond[2] > 0)
+            std::printf("rows per second sorting %d rows by three keys: exchange route %.0f, text route %.0f, "
+                        "GNU sort %.0f; ratios to GNU sort %.2f and %.2f\n",
+                        kRows, gRowsPerSecond[0], gRowsPerSecond[1], gRowsPerSecond[2],
+                        gRowsPerSecond[0] / gRowsPerSecond[2], gRowsPerSecond[1] / gRowsPerSecond[2]);
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -3,6 +3,7 @@
 // in loading messages or an error, never a crash or a runaway allocation;
 // items per second are loads per second.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/support/Mutation.h"
@@ -70,11 +71,11 @@ BENCHMARK(BM_LoadMutatedTemplate)->Iterations(1000000)->Unit(benchmark::kSecond)
 
 int main(int argc, char **argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    tabulix::RegisterReportModelClasses();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Gui;
+    program.Prepare = [] {
+        tabulix::RegisterReportModelClasses();
+        return true;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

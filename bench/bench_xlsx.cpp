@@ -4,6 +4,7 @@
 // streamed). Prints the time ratios and the peak memories, then has openpyxl
 // read the files and compare their values.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
 #include "wzcommon/documents/wzXlsx.h"
@@ -140,34 +141,35 @@ print("openpyxl read", n, "equal rows from both files")
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const auto compare = [](const char *peer) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::MergedChannels);
-        p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QString::fromLatin1(compareScript), scratch().filePath(QStringLiteral("ours.xlsx")),
-                 scratch().filePath(QString::fromLatin1(peer))});
-        p.waitForFinished(-1);
-        std::printf("%s", p.readAll().constData());
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Core;
+    program.Finish = [] {
+        const auto compare = [](const char *peer) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QString::fromLatin1(compareScript), scratch().filePath(QStringLiteral("ours.xlsx")),
+                     scratch().filePath(QString::fromLatin1(peer))});
+            p.waitForFinished(-1);
+            std::printf("%s", p.readAll().constData());
+            return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        bool same = true;
+        if (gSeconds[0] > 0 && gSeconds[1] > 0) {
+            std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter %.2f s, time ratio ours/libxlsxwriter %.2f\n", kCols,
+                        gSeconds[0], gSeconds[1], gSeconds[0] / gSeconds[1]);
+            std::printf("peak memory after ours %.1f MiB, after libxlsxwriter %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
+            same = compare("peer.xlsx") && same;
+        }
+        if (gSeconds[0] > 0 && gSeconds[2] > 0) {
+            std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter constant memory %.2f s, time ratio %.2f; "
+                        "its own peak %.1f MiB\n",
+                        kCols, gSeconds[0], gSeconds[2], gSeconds[0] / gSeconds[2], gPeakMiB[2]);
+            same = compare("peer-cm.xlsx") && same;
+        }
+        if (!same)
+            return 1;
+        return 0;
     };
-    bool same = true;
-    if (gSeconds[0] > 0 && gSeconds[1] > 0) {
-        std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter %.2f s, time ratio ours/libxlsxwriter %.2f\n", kCols,
-                    gSeconds[0], gSeconds[1], gSeconds[0] / gSeconds[1]);
-        std::printf("peak memory after ours %.1f MiB, after libxlsxwriter %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
-        same = compare("peer.xlsx") && same;
-    }
-    if (gSeconds[0] > 0 && gSeconds[2] > 0) {
-        std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter constant memory %.2f s, time ratio %.2f; "
-                    "its own peak %.1f MiB\n",
-                    kCols, gSeconds[0], gSeconds[2], gSeconds[0] / gSeconds[2], gPeakMiB[2]);
-        same = compare("peer-cm.xlsx") && same;
-    }
-    if (!same)
-        return 1;
-    return 0;
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

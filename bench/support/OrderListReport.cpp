@@ -1,5 +1,6 @@
 #include "bench/support/OrderListReport.h"
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Printer.h"
@@ -210,18 +211,19 @@ void requireOrderListPages(TWZReport &report, int rows)
 
 int runReportBenchmarks(int argc, char **argv, const std::map<int, double> &seconds)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    setUpReportBench();
-    if (!makeOrderDatabase())
-        return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (seconds.count(100000) && seconds.count(kOrderListMaxRows))
-        std::printf("1,000,000 rows took %.2f times as long as 100,000 (linear: 10)\n",
-                    seconds.at(kOrderListMaxRows) / seconds.at(100000));
-    benchmark::Shutdown();
-    return 0;
+    BenchProgram program;
+    program.Application = BenchApplication::Gui;
+    program.Prepare = [] {
+        setUpReportBench();
+        return makeOrderDatabase();
+    };
+    program.Finish = [&seconds] {
+        if (seconds.count(100000) && seconds.count(kOrderListMaxRows))
+            std::printf("1,000,000 rows took %.2f times as long as 100,000 (linear: 10)\n",
+                        seconds.at(kOrderListMaxRows) / seconds.at(100000));
+        return 0;
+    };
+    return runBenchmarkProgram(argc, argv, program);
 }
 
 void setUpReportBench()
