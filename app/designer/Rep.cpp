@@ -1634,7 +1634,7 @@ QTreeWidgetItem *TRepFrm::NodeOfComponent(const QObject *component) const
     return nullptr;
 }
 
-void TRepFrm::RefreshRowsFromUndoData(const QString &data, unsigned &flags)
+void TRepFrm::RefreshRowsFromUndoData(const QString &data, const TUndoTargets &targets, unsigned &flags)
 {
     QHash<QString, QString> pairs;
     for (const QString &pair : data.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -1642,12 +1642,6 @@ void TRepFrm::RefreshRowsFromUndoData(const QString &data, unsigned &flags)
         if (eq > 0)
             pairs.insert(pair.left(eq).trimmed(), pair.mid(eq + 1));
     }
-    const QString componentName = pairs.value(QStringLiteral("ComponentName"));
-    const QString property = pairs.value(QStringLiteral("PropertyName"));
-    TComponent *component = componentName.isEmpty() || !FReport ? nullptr : FReport->FindReportObject(componentName);
-    QTreeWidgetItem *node = NodeOfComponent(component);
-    const bool selected = node && node == TreeFrm->Tree()->currentItem();
-
     const int kind = ParseUndoRedoCommandType(pairs.value(QStringLiteral("Type")));
     if (kind == urcCreateDeleteObject) {
         flags |= ufPageSize | ufRedraw | ufTree;
@@ -1655,15 +1649,20 @@ void TRepFrm::RefreshRowsFromUndoData(const QString &data, unsigned &flags)
     }
     if (kind == urcChangeDatasetTypeProperty || kind == urcChangeDataSourceTypeProperty)
         return;
+    const QString property = pairs.value(QStringLiteral("PropertyName"));
     QList<int> rows;
     if (!repUndo::rowsOfProperty(property, rows, flags))
         return;
+    TComponent *component = targets.Find(pairs.value(QStringLiteral("ComponentName")));
+    // The inspector shows the current node's object: only its rows cancel.
+    const bool selected = component && targets.Current.contains(component);
     if (selected)
         for (int id : rows)
             Inspector->Cancelling(id);
     if (property == QStringLiteral("Visible")) {
         if (auto *printable = qobject_cast<TWZPrintable *>(component))
-            TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
+            if (QTreeWidgetItem *node = NodeOfComponent(component))
+                TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
     } else if (property == QStringLiteral("Name")) {
         // The tree shows names: it follows at once, and the renamed object
         // is selected again under its name.
@@ -1676,11 +1675,61 @@ void TRepFrm::RefreshRowsFromUndoData(const QString &data, unsigned &flags)
     }
 }
 
+void TRepFrm::RefreshRowsFromUndoData(const QString &data, unsigned &flags)
+{
+    RefreshRowsFromUndoData(data, TUndoTargets(FReport, CurrentNodeComponents()), flags);
+}
+
+TRepFrm::TUndoTargets::TUndoTargets(TWZReport *report, const QList<const QObject *> &current)
+    : Current(current)
+{
+    if (!report)
+        return;
+    // Every name once, as the report finds them: the option blocks first,
+    // then the report's own objects, then each band and its objects.
+    ByName.insert(QStringLiteral("reportoptions"), report->ReportOptions());
+    ByName.insert(QStringLiteral("pageoptions"), report->PageOptions());
+    ByName.insert(QStringLiteral("dataoptions"), report->DataOptions());
+    const auto add = [this](TComponent *component) {
+        if (!component->Name().isEmpty())
+            ByName.insert(component->Name().toLower(), component);
+    };
+    for (int i = 0; i < report->ComponentCount(); ++i)
+        add(report->Components(i));
+    for (TWZBand *band : report->Bands) {
+        add(band);
+        for (int i = 0; i < band->ComponentCount(); ++i)
+            add(band->Components(i));
+    }
+}
+
+TComponent *TRepFrm::TUndoTargets::Find(const QString &name) const
+{
+    return name.isEmpty() ? nullptr : ByName.value(name.toLower());
+}
+
+QList<const QObject *> TRepFrm::CurrentNodeComponents() const
+{
+    QTreeWidgetItem *current = TreeFrm->Tree()->currentItem();
+    if (!current || !FReport)
+        return {};
+    if (current == TreeFrm->Tree()->topLevelItem(0))
+        return {FReport, FReport->ReportOptions()};
+    if (current == TreeFrm->Tree()->topLevelItem(0)->child(0))
+        return {FReport->DataOptions()};
+    if (current == TreeFrm->PageNode())
+        return {FReport->PageOptions()};
+    if (TWZPrintable *object = GetObjectFromNode(current))
+        return {object};
+    return {};
+}
+
 void TRepFrm::ReportUndoRedo(QObject *, const QString &AData)
 {
     unsigned flags = 0;
+    const TUndoTargets targets(FReport, CurrentNodeComponents());
     for (const QString &command : AData.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        RefreshRowsFromUndoData(command, flags);
+        RefreshRowsFromUndoData(command, targets, flags);
     if (flags & ufPrinter) {
         if (ApplyPageOptionsToPrinter)
             ApplyPageOptionsToPrinter();

@@ -6,6 +6,8 @@
 // the options that the user's settings keep. The main window shows it
 // modally on its one report and waits until it closes.
 
+#include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -32,6 +34,7 @@ class TwzDock;
 class TwzSplitter;
 class TwzToolBar;
 class TWZPrintable;
+class TComponent;
 class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
@@ -166,6 +169,17 @@ public:
         ufLayout = 16,
         ufTextControls = 32
     };
+    // The report's objects by name, and the objects the tree's current node
+    // stands for, read once for all the commands of one undo or redo.
+    struct TUndoTargets {
+        TUndoTargets(TWZReport *report, const QList<const QObject *> &current);
+        TComponent *Find(const QString &name) const;
+        QHash<QString, TComponent *> ByName;
+        QList<const QObject *> Current;
+    };
+    QList<const QObject *> CurrentNodeComponents() const;
+    void RefreshRowsFromUndoData(const QString &data, const TUndoTargets &targets, unsigned &flags);
+    // One command's data on its own.
     void RefreshRowsFromUndoData(const QString &data, unsigned &flags);
     // The node of an object, a band, the report or one of its options.
     QTreeWidgetItem *NodeOfComponent(const QObject *component) const;
