@@ -10,6 +10,7 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzStringGridEx.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -338,6 +339,42 @@ TEST_F(ReportPropertiesGui, TheExpressionButtonsTakeTheBuildersResult)
     });
     QTest::mouseClick(dialog.Expr3Btn, Qt::LeftButton);
     EXPECT_EQ(dialog.Expr3Edit->currentText(), "1");
+}
+
+TEST_F(ReportPropertiesGui, ViewAsFormOpensTheFaceOfTheSelectedNodeAndTheInspectorFollows)
+{
+    // The real operations, so that the rows are read back after OK.
+    frm->Inspector = std::make_unique<TInspectorOperations>();
+    frm->Inspector->Owner = frm.get();
+    open();
+    struct Case {
+        int node;
+        bool pageFace;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {2, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.node);
+        frm->TreeFrm->Tree()->setCurrentItem(frm->TreeFrm->Nodes().at(c.node));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(frm->InspFrm->FormBtn->isEnabled());
+        bool pageFace = !c.pageFace;
+        whenShown<TRepPropFrm>([&pageFace](TRepPropFrm *dialog) {
+            pageFace = dialog->PagePanel->isVisible();
+            if (pageFace) {
+                retype(dialog->Edit1, QStringLiteral("21"));
+                dialog->UpDown6->UpButton->click();
+            }
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(frm->InspFrm->FormBtn, Qt::LeftButton);
+        EXPECT_EQ(pageFace, c.pageFace);
+    }
+    // The page node's rows show what the dialog wrote.
+    EXPECT_FLOAT_EQ(report->PageOptions()->LeftMarginMM(), 21.0f);
+    EXPECT_EQ(report->PageOptions()->ColumnCount(), 3);
+    const int row = frm->GetRow(QStringLiteral("32"));
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(frm->InspFrm->Grid->Cells(1, row), "3");
 }
 
 } // namespace
