@@ -540,9 +540,8 @@ void TRepFrm::CreateCommands()
     disabled(AddCommand("NSave1", 40803, "&Save", QStringLiteral("Ctrl+S"), QStringLiteral("S")));
     AddCommand("NSaveAs", 40877, "Save As...")->setVisible(false);
     // The report (tag 0) and page (tag 1) faces of the properties dialog.
-    for (const auto &[name, id, caption, tag] :
-         {std::tuple("NReportSettings", 40804, "&Report Properties...", 0),
-          std::tuple("NPageSettings", 40805, "Pa&ge Properties...", 1)}) {
+    for (const auto &[name, id, caption, tag] : {std::tuple("NReportSettings", 40804, "&Report Properties...", 0),
+                                                 std::tuple("NPageSettings", 40805, "Pa&ge Properties...", 1)}) {
         connect(AddCommand(name, id, caption), &QAction::triggered, this, [this, tag = tag] {
             if (!FReport)
                 return;

@@ -26,8 +26,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QStyleOptionComboBox>
-#include <QStylePainter>
+#include <QStyleOption>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -190,6 +189,7 @@ TRepPropCombo::TRepPropCombo(QWidget *parent) : QComboBox(parent)
 void TRepPropCombo::SetDropDown(bool on)
 {
     m_dropDown = on;
+    PlaceEdit();
     update();
 }
 
@@ -199,18 +199,41 @@ void TRepPropCombo::showPopup()
         QComboBox::showPopup();
 }
 
+void TRepPropCombo::PlaceEdit()
+{
+    if (m_dropDown || !lineEdit())
+        return;
+    // The edit takes the arrow's place too.
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
+    lineEdit()->setGeometry(rect().adjusted(frame + 1, frame, -frame - 1, -frame));
+}
+
+void TRepPropCombo::resizeEvent(QResizeEvent *event)
+{
+    QComboBox::resizeEvent(event);
+    PlaceEdit();
+}
+
+void TRepPropCombo::showEvent(QShowEvent *event)
+{
+    QComboBox::showEvent(event);
+    PlaceEdit();
+}
+
 void TRepPropCombo::paintEvent(QPaintEvent *event)
 {
     if (m_dropDown) {
         QComboBox::paintEvent(event);
         return;
     }
-    // A plain edit: the frame without the arrow.
-    QStylePainter painter(this);
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    option.subControls = QStyle::SC_ComboBoxFrame | QStyle::SC_ComboBoxEditField;
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    // A plain edit: the panel of a line edit, without the arrow.
+    QPainter painter(this);
+    QStyleOptionFrame option;
+    option.initFrom(this);
+    option.lineWidth = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, this);
 }
 
 // --- the dialog -----------------------------------------------------------------
@@ -300,7 +323,8 @@ void TRepPropFrm::CreateReportFace()
     // Printer.
     Label13 = repprop::makeLabel(Page2, "Label13", repprop::colonCaption(40004, "Printer"), 10, 16);
     PrnCombo = repprop::makeList(Page2, "PrnCombo", QRect(120, 12, 270, 22), {});
-    SelectPrnCheck = new QCheckBox(GetLngText(40640, QStringLiteral("Select the printer when loading template")), Page2);
+    SelectPrnCheck = new QCheckBox(GetLngText(40640, QStringLiteral("Select the printer when loading template")),
+                                   Page2);
     SelectPrnCheck->setObjectName(QStringLiteral("SelectPrnCheck"));
     SelectPrnCheck->setGeometry(120, 40, 275, 20);
     repprop::makeLabel(Page2, "Label14", repprop::colonCaption(40012, "Document title"), 10, 76);
@@ -438,8 +462,8 @@ QString TRepPropFrm::FormatMM(double value) const
 void TRepPropFrm::FormCreate()
 {
     // The "..." buttons are as high as their boxes.
-    for (auto [edit, button] : {std::pair(Expr1Edit, Expr1Btn), std::pair(Expr2Edit, Expr2Btn),
-                                std::pair(Expr3Edit, Expr3Btn)}) {
+    for (auto [edit, button] :
+         {std::pair(Expr1Edit, Expr1Btn), std::pair(Expr2Edit, Expr2Btn), std::pair(Expr3Edit, Expr3Btn)}) {
         QRect place = button->geometry();
         place.setHeight(edit->height());
         button->setGeometry(place);
@@ -485,11 +509,9 @@ void TRepPropFrm::FormCreate()
     FilterEdit->setText(data->Filter());
     SortEdit->setText(data->SortOrder());
 
-    for (int tag = 0; tag < 4; ++tag) {
-        const float margins[] = {page->LeftMarginMM(), page->RightMarginMM(), page->TopMarginMM(),
-                                 page->BottomMarginMM()};
+    const float margins[] = {page->LeftMarginMM(), page->RightMarginMM(), page->TopMarginMM(), page->BottomMarginMM()};
+    for (int tag = 0; tag < 4; ++tag)
         MarginEdit(tag)->setText(FormatMM(margins[tag]));
-    }
     ClearMarginsCheck->setChecked(page->ClearMargins());
     UpDown6->SetPosition(page->ColumnCount());
     Edit7->setText(FormatMM(page->ColumnSpaceMM()));
@@ -589,8 +611,7 @@ void TRepPropFrm::MarginEditEscape(int Tag)
     if (!m_report)
         return;
     const TwzReportPageOptions *page = m_report->PageOptions();
-    const float margins[] = {page->LeftMarginMM(), page->RightMarginMM(), page->TopMarginMM(),
-                             page->BottomMarginMM()};
+    const float margins[] = {page->LeftMarginMM(), page->RightMarginMM(), page->TopMarginMM(), page->BottomMarginMM()};
     MarginEdit(Tag)->setText(FormatMM(margins[std::clamp(Tag, 0, 3)]));
 }
 
@@ -654,9 +675,9 @@ void TRepPropFrm::OKBtnClick()
     // The typed numbers are read here, so that a text that is no number
     // leaves the dialog open with everything else typed into it.
     const std::pair<QLineEdit *, std::function<void()>> checks[] = {
-        {Edit1, [this] { (void)MarginMM(0); }},     {Edit2, [this] { (void)MarginMM(1); }},
-        {Edit3, [this] { (void)MarginMM(2); }},     {Edit4, [this] { (void)MarginMM(3); }},
-        {Edit7, [this] { (void)ColumnSpaceMM(); }}, {Edit6, [this] { (void)ColumnCount(); }},
+        {Edit1, [this] { (void)MarginMM(0); }},      {Edit2, [this] { (void)MarginMM(1); }},
+        {Edit3, [this] { (void)MarginMM(2); }},      {Edit4, [this] { (void)MarginMM(3); }},
+        {Edit7, [this] { (void)ColumnSpaceMM(); }},  {Edit6, [this] { (void)ColumnCount(); }},
         {Edit5, [this] { (void)RecordsPerPage(); }}, {Edit8, [this] { (void)Copies(); }},
     };
     for (const auto &[edit, check] : checks) {
@@ -706,11 +727,6 @@ bool TRepPropFrm::eventFilter(QObject *watched, QEvent *event)
 
 namespace repprop {
 
-TDuplexMode duplexOfIndex(int index)
-{
-    return IntToDuplexMode(index);
-}
-
 // Writes the controls into the report's options as one undo step and says
 // whether the printer is to be set up again.
 bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
@@ -732,7 +748,7 @@ bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
         options->SetAuthor(dialog.AuthorEdit->text());
         options->SetChangedBy(dialog.ChangedByEdit->text());
         options->SetDocumentTitle(dialog.DocTitleEdit->text());
-        options->SetDuplexMode(duplexOfIndex(dialog.DuplexCombo->currentIndex()));
+        options->SetDuplexMode(IntToDuplexMode(dialog.DuplexCombo->currentIndex()));
         options->SetPaperSourceName(dialog.PaperSourceEdit->text().trimmed());
         options->SetFormat(dialog.FormatCombo->currentText().contains(QLatin1String("Binary")) ? rfBinary : rfText);
         options->SetDescription(dialog.Memo1->toPlainText());

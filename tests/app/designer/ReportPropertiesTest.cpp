@@ -89,6 +89,7 @@ TEST_F(ReportPropertiesGui, TheReportFaceShowsTheReportAndOkWritesItBackAsOneSte
     open();
     run("NReportSettings", [this](TRepPropFrm *dialog) {
         EXPECT_EQ(dialog->windowTitle(), "Report Properties");
+        EXPECT_EQ(TRepPropFrm::OpenDialog(), dialog);
         EXPECT_TRUE(dialog->ReportPanel->isVisible());
         EXPECT_FALSE(dialog->PagePanel->isVisible());
         EXPECT_EQ(dialog->size(), QSize(425, 392));
@@ -120,6 +121,7 @@ TEST_F(ReportPropertiesGui, TheReportFaceShowsTheReportAndOkWritesItBackAsOneSte
         dialog->Memo1->setPlainText(QStringLiteral("two\nlines"));
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
+    EXPECT_EQ(TRepPropFrm::OpenDialog(), nullptr);
     const TwzReportReportOptions &options = *report->ReportOptions();
     EXPECT_EQ(options.PrinterName(), "Default printer");
     EXPECT_EQ(options.Author(), "Bob");
