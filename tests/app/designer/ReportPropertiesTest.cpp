@@ -119,6 +119,8 @@ TEST_F(ReportPropertiesGui, TheReportFaceShowsTheReportAndOkWritesItBackAsOneSte
         dialog->udRepMajorVer->UpButton->click();
         dialog->DuplexCombo->setCurrentIndex(1);
         dialog->Memo1->setPlainText(QStringLiteral("two\nlines"));
+        dialog->FormatCombo->setCurrentIndex(dialog->FormatCombo->findText(QStringLiteral("rfText")));
+        retype(dialog->PaperSourceEdit, QStringLiteral(" Tray 2 "));
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
     EXPECT_EQ(TRepPropFrm::OpenDialog(), nullptr);
@@ -128,8 +130,9 @@ TEST_F(ReportPropertiesGui, TheReportFaceShowsTheReportAndOkWritesItBackAsOneSte
     EXPECT_EQ(options.ReportMajorVersion(), 3);
     EXPECT_EQ(options.DuplexMode(), dpmSimplex);
     EXPECT_EQ(options.Description(), "two\nlines");
+    EXPECT_EQ(options.Format(), rfText);
+    EXPECT_EQ(options.PaperSourceName(), "Tray 2");
     // The controls that were not touched keep the report's values.
-    EXPECT_EQ(options.Format(), rfBinary);
     EXPECT_EQ(options.PrinterCopies(), 3);
     EXPECT_EQ(options.ReportBuildVersion(), 17);
     EXPECT_EQ(options.GroupingExpression2(), "dataset_field_val(1, 0, 'X')");
@@ -141,6 +144,7 @@ TEST_F(ReportPropertiesGui, TheReportFaceShowsTheReportAndOkWritesItBackAsOneSte
     EXPECT_EQ(options.PrinterName(), "Gone Printer");
     EXPECT_EQ(options.Author(), "Ann");
     EXPECT_EQ(options.ReportMajorVersion(), 2);
+    EXPECT_EQ(options.Format(), rfBinary);
     EXPECT_TRUE(prompts.isEmpty());
 }
 
