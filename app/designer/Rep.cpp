@@ -2,6 +2,7 @@
 
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepTree.h"
+#include "app/designer/editors/RepProp.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
@@ -51,6 +52,7 @@
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <tuple>
 
 namespace tabulix {
 
@@ -537,8 +539,19 @@ void TRepFrm::CreateCommands()
     load->setVisible(false);
     disabled(AddCommand("NSave1", 40803, "&Save", QStringLiteral("Ctrl+S"), QStringLiteral("S")));
     AddCommand("NSaveAs", 40877, "Save As...")->setVisible(false);
-    disabled(AddCommand("NReportSettings", 40804, "&Report Properties..."));
-    disabled(AddCommand("NPageSettings", 40805, "Pa&ge Properties..."));
+    // The report (tag 0) and page (tag 1) faces of the properties dialog.
+    for (const auto &[name, id, caption, tag] : {std::tuple("NReportSettings", 40804, "&Report Properties...", 0),
+                                                 std::tuple("NPageSettings", 40805, "Pa&ge Properties...", 1)}) {
+        connect(AddCommand(name, id, caption), &QAction::triggered, this, [this, tag = tag] {
+            if (!FReport)
+                return;
+            try {
+                NReportSettingsClick(*this, *FReport, tag);
+            } catch (const std::exception &e) {
+                ShowApplicationError(QString::fromUtf8(e.what()));
+            }
+        });
+    }
     disabled(AddCommand("NPreview", 40806, "&Preview", QStringLiteral("Ctrl+P"), QStringLiteral("P")));
     connect(AddCommand("NExit", 40807, "&Close Builder"), &QAction::triggered, this, &QWidget::close);
     disabled(AddCommand("NUndo", 516, "Undo", QStringLiteral("Ctrl+Z"), QStringLiteral("<")));
@@ -1254,7 +1267,11 @@ void TRepFrm::CreateInspector()
     if (settingsCommand) {
         connect(settingsCommand, &QAction::changed, InspFrm,
                 [this, settingsCommand] { InspFrm->FormBtn->setEnabled(settingsCommand->isEnabled()); });
-        connect(InspFrm->FormBtn, &QPushButton::clicked, settingsCommand, &QAction::trigger);
+        // The report node shows the report face, the data-source and page
+        // nodes the page face.
+        connect(InspFrm->FormBtn, &QPushButton::clicked, this, [this] {
+            Command(AbsIndex == 0 ? QStringLiteral("NReportSettings") : QStringLiteral("NPageSettings"))->trigger();
+        });
     }
     // A value typed and not confirmed goes to the objects it was typed for.
     ReportDesignerBox->BeforeChangeSelection = [this](QObject *) {

@@ -1,10 +1,19 @@
-// The designer's page on a real print queue: a scheduler of the test's own
-// whose default queue knows only US Letter.
+// The designer's page on real print queues: a scheduler of the test's own
+// whose default queue knows only US Letter, and a PDF queue of A4 that the
+// properties dialog chooses.
 
+#include "app/designer/editors/RepProp.h"
 #include "platform/graphics/Printer.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
+#include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/PrivateCups.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
 
 namespace tabulix::test {
 namespace {
@@ -38,6 +47,48 @@ TEST_F(DesignerPrinterInterop, ThePageFollowsTheDefaultQueuesPaper)
     report->PageOptions()->SetLandscape(true);
     frm->UpdatePageSize();
     EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(1056, 816));
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+// The properties dialog choosing the PDF queue of A4 puts its paper on the page.
+TEST_F(DesignerPrinterInterop, ThePropertiesDialogsQueueAppliesItsPageSize)
+{
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);
+    const QString device = QStringLiteral("file://") + cups.folder();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("TabulixPlain"), fixturePath("app/printers/tabulix-plain.ppd"),
+                              device + QStringLiteral("/plain.out"), true))
+        << cups.error.toStdString();
+    ASSERT_TRUE(cups.addQueue(QStringLiteral("TabulixPdf"), fixturePath("app/printers/tabulix-pdf.ppd"),
+                              device + QStringLiteral("/pdf.out"), false))
+        << cups.error.toStdString();
+    SetPrinterBackend(nullptr);
+    ASSERT_EQ(Printer().PrinterName(), QStringLiteral("TabulixPlain"));
+    makeDesigner();
+    frm->PrinterPageSize = &TRepFrm::DefaultPrinterPageSize;
+    // What the main window does with a report's printer: the queue of that
+    // name, then the report's paper on it.
+    frm->ApplyPageOptionsToPrinter = [this] {
+        const QString wanted = report->ReportOptions()->PrinterName();
+        Printer().SetPrinterIndex(int(Printer().Printers().indexOf(wanted)));
+        report->ApplyPageSettings(QString());
+    };
+    open();
+    ASSERT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(816, 1056));
+
+    whenShown<TRepPropFrm>([](TRepPropFrm *dialog) {
+        EXPECT_GE(dialog->PrnCombo->findText(QStringLiteral("TabulixPlain")), 0);
+        dialog->PrnCombo->setCurrentIndex(dialog->PrnCombo->findText(QStringLiteral("TabulixPdf")));
+        dialog->SelectPrnCheck->setChecked(true);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    command("NReportSettings")->trigger();
+    EXPECT_EQ(report->ReportOptions()->PrinterName(), QStringLiteral("TabulixPdf"));
+    EXPECT_EQ(Printer().PrinterName(), QStringLiteral("TabulixPdf"));
+    // The queue's A4 of 595 by 842 points, at the screen's 96 pixels per inch.
+    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(794, 1122));
+    EXPECT_EQ(std::pair(surface()->PageWidth(), surface()->PageHeight()), std::pair(794, 1122));
+    ASSERT_NE(Printer().DeviceMode(), nullptr);
+    EXPECT_EQ(Printer().DeviceMode()->dmCopies, report->ReportOptions()->PrinterCopies());
     EXPECT_TRUE(errors.isEmpty());
 }
 
