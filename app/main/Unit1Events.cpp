@@ -257,11 +257,6 @@ void TForm1::FreeExportOptions()
     FreeEmbeddedExportOptions();
 }
 
-bool TForm1::ShowEnvironmentOptions()
-{
-    return false;
-}
-
 void TForm1::PagesChange()
 {
     QWidget *page = Pages->currentWidget();
