@@ -231,8 +231,9 @@ void TOptionsFrm::BuildView(QWidget *panel)
 
     connect(ChkMultilineDescr, &QCheckBox::toggled, this, [this] { MultilineChanged(); });
     connect(ChkFullDescr, &QCheckBox::toggled, this, [this] { FullChanged(); });
-    EdtDttColor->OnChange = [this](QObject *) { m_dttTouched = true; };
-    EdtSttColor->OnChange = [this](QObject *) { m_sttTouched = true; };
+    // A colour chosen in the list or set in any other way replaces the stored text.
+    EdtDttColor->OnClick = EdtDttColor->OnChange = [this](QObject *) { m_dttTouched = true; };
+    EdtSttColor->OnClick = EdtSttColor->OnChange = [this](QObject *) { m_sttTouched = true; };
 }
 
 void TOptionsFrm::BuildReports(QWidget *panel)
@@ -356,7 +357,12 @@ void TOptionsFrm::ChooseFont()
     TFont font;
     if (preset)
         FontFromText(current, font);
-    const QFont shown = font.toQFont(96);
+    QFont shown(font.Name);
+    shown.setPointSize(std::max(1, font.Size()));
+    shown.setBold(font.Style.contains(fsBold));
+    shown.setItalic(font.Style.contains(fsItalic));
+    shown.setUnderline(font.Style.contains(fsUnderline));
+    shown.setStrikeOut(font.Style.contains(fsStrikeOut));
     ValueRequest request;
     request.kind = ValueRequest::Font;
     if (preset)
