@@ -190,7 +190,7 @@ void TOptionsFrm::BuildView(QWidget *panel)
 
     auto *list = new QGroupBox(optText(30230, "Report List"), panel);
     list->setObjectName(QStringLiteral("GroupReportList"));
-    list->setGeometry(0, 28, kOptPanelWidth, 174);
+    list->setGeometry(0, 28, kOptPanelWidth, 148);
     const int half = (kOptPanelWidth - 24) / 2;
     ChkFileExt = optCheckBox(list, "ChkFileExt", optText(30231, "Show file extensions"), 8, 22, half);
     ChkShowIcons = optCheckBox(list, "ChkShowIcons", optText(30233, "Show icons"), 8, 46, half);
@@ -210,7 +210,7 @@ void TOptionsFrm::BuildView(QWidget *panel)
 
     auto *tables = new QGroupBox(optText(504, "Tables"), panel);
     tables->setObjectName(QStringLiteral("GroupTables"));
-    tables->setGeometry(0, 208, kOptPanelWidth, 60);
+    tables->setGeometry(0, 184, kOptPanelWidth, 60);
     MakeLabel(tables, optText(30237, "Column headers font:"), 8, 28);
     CmbColHdrsFont = new QComboBox(tables);
     CmbColHdrsFont->setObjectName(QStringLiteral("CmbColHdrsFont"));
@@ -223,7 +223,7 @@ void TOptionsFrm::BuildView(QWidget *panel)
 
     auto *tools = new QGroupBox(optText(30225, "Tool Buttons"), panel);
     tools->setObjectName(QStringLiteral("GroupToolButtons"));
-    tools->setGeometry(0, 274, kOptPanelWidth, 56);
+    tools->setGeometry(0, 252, kOptPanelWidth, 56);
     const int third = (kOptPanelWidth - 16) / 3;
     ChkShowHints = optCheckBox(tools, "ChkShowHints", optText(30228, "Show hints"), 8, 24, third);
     ChkFlat = optCheckBox(tools, "ChkFlat", optText(30226, "Flat"), 8 + third, 24, third);

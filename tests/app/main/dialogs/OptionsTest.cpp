@@ -254,8 +254,10 @@ TEST_F(OptionsFrmGui, HelpUsesTheBoxForOneTopicOnly)
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails);
         HelpRecorder help; // online help on
+        QStringList hosts;
         SetHelpOpener([&](const QUrl &url) {
             help.topics << url.fileName().chopped(4);
+            hosts << url.host();
             if (fails)
                 throw Exception("no browser");
             return true;
@@ -271,6 +273,7 @@ TEST_F(OptionsFrmGui, HelpUsesTheBoxForOneTopicOnly)
         else
             dialog.HelpClick();
         EXPECT_EQ(help.topics, QStringList{"options"});
+        EXPECT_EQ(hosts, QStringList{"help.example.org"});
         EXPECT_FALSE(OnlineHelp());
         dialog.reject();
         EXPECT_FALSE(OnlineHelp());
@@ -451,6 +454,14 @@ TEST_F(EditorPropFrmGui, FontRequestIsPresetWithTheSampleFontAndKeptInRange)
 
 class OptionsMainWindowGui : public OptionsFrmGui {
 protected:
+    // Whether the report list draws an icon beside a row's kind.
+    static bool kindIcon(TForm1 &form, int row)
+    {
+        TCellParams params;
+        params.Text = form.Grid->Cells(0, row);
+        form.Grid->OnGetCellParams(nullptr, 0, row, params);
+        return params.Bitmap.has_value();
+    }
     void openReport(TForm1 &form, int tab)
     {
         const QString folder = home.path("reports");
@@ -462,6 +473,8 @@ protected:
             report.DataOptions()->SetDatasetType(rdstQuery);
             report.DataOptions()->SetDatasetText("SELECT a FROM t WHERE b = 'x'");
             report.SaveToFile(folder + "/orders.dtt");
+            report.ReportOptions()->SetDescription("Stock");
+            report.SaveToFile(folder + "/stock.dtt");
         }
         form.ChangeDir(folder, "Reports", "Report files");
         form.resize(900, 600);
@@ -475,8 +488,11 @@ TEST_F(OptionsMainWindowGui, ReportListFollowsTheEnvironmentOptions)
 {
     TForm1 form;
     openReport(form, 0);
-    const int row = 1;
-    ASSERT_EQ(form.Grid->Cells(1, row), "orders.dtt");
+    // A row that is not selected shows the row colour.
+    const int row = form.Grid->Row() == 1 ? 2 : 1;
+    const QString file = form.Grid->Cells(1, row);
+    ASSERT_TRUE(file.endsWith(".dtt"));
+    ASSERT_TRUE(kindIcon(form, row));
     whenShown<TOptionsFrm>([](TOptionsFrm *dialog) {
         dialog->ChkFileExt->setChecked(false);
         dialog->ChkShowIcons->setChecked(false);
@@ -487,17 +503,13 @@ TEST_F(OptionsMainWindowGui, ReportListFollowsTheEnvironmentOptions)
     EXPECT_FALSE(form.Command(TForm1::TCommand::NShowExt)->isChecked());
     EXPECT_FALSE(form.Command(TForm1::TCommand::NShowIcons)->isChecked());
     EXPECT_EQ(form.Settings.DttColor, "#FFDDFF");
-    // Another row than the selected one shows the row colour; with one row
-    // the selection is moved off it for the picture.
-    form.Grid->clearFocus();
     QCoreApplication::processEvents();
     const QImage shot = grabImage(form.Grid);
     keepArtefact(shot, "app", "options-report-list");
-    EXPECT_EQ(form.Grid->Cells(1, row), "orders");
-    const QRect kind = form.Grid->CellRect(0, row);
-    EXPECT_GT(countPixels(shot, kind, qRgb(0xFF, 0xDD, 0xFF)) + countPixels(shot, kind, form.Grid->palette().color(QPalette::Highlight).rgb()),
-              kind.width() * kind.height() * 3 / 4)
-        << "no icon in the kind's cell";
+    EXPECT_EQ(form.Grid->Cells(1, row), file.chopped(4));
+    const QRect name = form.Grid->CellRect(1, row);
+    EXPECT_EQ(pixelColor(shot, name.right() - 2, name.bottom() - 2), TColor(0xFFDDFF));
+    EXPECT_FALSE(kindIcon(form, row)) << "no icon in the kind's cell";
 }
 
 TEST_F(OptionsMainWindowGui, EditorsFollowTheCodeEditorOptions)
