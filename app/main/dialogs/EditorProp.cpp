@@ -237,8 +237,8 @@ void TEditorPropFrm::BuildFontPage(QWidget *page)
     ColorCombo->SetDefaultColor(clWindow);
     ColorCombo->SetHasDefault(true);
     ColorCombo->setItemText(0, propText(9, "Default"));
-    static const char *const names[16] = {"Black", "Maroon", "Green", "Olive",   "Navy", "Purple", "Teal", "Gray",
-                                          "Silver", "Red",   "Lime",  "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
+    static const char *const names[16] = {"Black",  "Maroon", "Green", "Olive",  "Navy", "Purple",  "Teal", "Gray",
+                                          "Silver", "Red",    "Lime",  "Yellow", "Blue", "Fuchsia", "Aqua", "White"};
     for (int i = 0; i < 16; ++i)
         ColorCombo->setItemText(i + 1, propText(40601 + i, names[i]));
     for (int i = 0; i < 8; ++i)
@@ -301,11 +301,12 @@ void TEditorPropFrm::BuildFontPage(QWidget *page)
 void TEditorPropFrm::BuildCodePage(QWidget *page)
 {
     const QString database = QStringLiteral(" ") + propText(20144, "(requires database connection)");
-    SQLCompletionCheck = propCheckBox(page, "SQLCompletionCheck", propText(20141, "SQL completion"), QRect(8, 12, 440, 20));
+    SQLCompletionCheck = propCheckBox(page, "SQLCompletionCheck", propText(20141, "SQL completion"),
+                                      QRect(8, 12, 440, 20));
     TableNamesCheck = propCheckBox(page, "TableNamesCheck", propText(20142, "Table names completion") + database,
-                               QRect(28, 36, 420, 20));
+                                   QRect(28, 36, 420, 20));
     FieldNamesCheck = propCheckBox(page, "FieldNamesCheck", propText(20143, "Field names completion") + database,
-                               QRect(28, 60, 420, 20));
+                                   QRect(28, 60, 420, 20));
     connect(SQLCompletionCheck, &QCheckBox::toggled, this, [this] { CompletionChanged(); });
 }
 
@@ -355,16 +356,15 @@ void TEditorPropFrm::ChooseFont()
     std::optional<QString> answer = askValueRequest(request);
     if (!answer) {
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, m_sampleFont, this, request.title,
-                                                  QFontDialog::MonospacedFonts);
+        const QFont chosen = QFontDialog::getFont(&ok, m_sampleFont, this, request.title, QFontDialog::MonospacedFonts);
         answer = ok ? chosen.toString() : QString();
     }
     QFont chosen;
     if (answer->isEmpty() || !chosen.fromString(*answer))
         return;
     // The editors offer the sizes from 8 to 16 points.
-    chosen.setPointSize(std::clamp(chosen.pointSize() > 0 ? chosen.pointSize() : m_sampleFont.pointSize(), kPropFontMin,
-                                   kPropFontMax));
+    chosen.setPointSize(
+        std::clamp(chosen.pointSize() > 0 ? chosen.pointSize() : m_sampleFont.pointSize(), kPropFontMin, kPropFontMax));
     m_sampleFont = chosen;
     Recolor();
 }

@@ -120,8 +120,8 @@ TOptionsFrm::TOptionsFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogF
     PageList = new QListWidget(this);
     PageList->setObjectName(QStringLiteral("PageList"));
     PageList->setGeometry(8, 8, kOptListWidth, kOptPanelHeight);
-    PageList->addItems({optText(20361, "General"), optText(314, "View"), optText(30201, "Reports"),
-                        optText(20092, "Confirmations")});
+    PageList->addItems(
+        {optText(20361, "General"), optText(314, "View"), optText(30201, "Reports"), optText(20092, "Confirmations")});
     for (int i = 0; i < 4; ++i) {
         auto *panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
@@ -132,8 +132,8 @@ TOptionsFrm::TOptionsFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogF
     BuildView(Panels[1]);
     BuildReports(Panels[2]);
     AskCreateSchemaCheck = optCheckBox(Panels[3], "AskCreateSchemaCheck",
-                                    optText(20093, "Creating schema for optText table (if does not exist)"), 8, 8,
-                                    kOptPanelWidth - 16);
+                                       optText(20093, "Creating schema for optText table (if does not exist)"), 8, 8,
+                                       kOptPanelWidth - 16);
 
     const int buttonTop = kOptHeight - 8 - 28;
     OKBtn = MakeDialogButton(this, QStringLiteral("OK"), mrNone, kOptWidth - 3 * 92 - 4, buttonTop);
@@ -158,10 +158,11 @@ void TOptionsFrm::BuildGeneral(QWidget *panel)
 {
     const QString online = QStringLiteral(" ") + optText(30220, "(requires Internet connection)");
     const int width = kOptPanelWidth - 16;
-    CloseDSCheck = optCheckBox(panel, "CloseDSCheck", optText(30221, "Close dataset after report formatting"), 8, 8, width);
+    CloseDSCheck = optCheckBox(panel, "CloseDSCheck", optText(30221, "Close dataset after report formatting"), 8, 8,
+                               width);
     BackupCheck = optCheckBox(panel, "BackupCheck", optText(30222, "Backup template before saving"), 8, 32, width);
-    VersionCheck =
-        optCheckBox(panel, "VersionCheck", optText(30223, "Automatically check for new version") + online, 8, 56, width);
+    VersionCheck = optCheckBox(panel, "VersionCheck", optText(30223, "Automatically check for new version") + online, 8,
+                               56, width);
     OnlineHelpCheck = optCheckBox(panel, "OnlineHelpCheck", optText(30224, "Online Help") + online, 8, 80, width);
     const struct {
         QSpinBox **spin;
@@ -194,7 +195,8 @@ void TOptionsFrm::BuildView(QWidget *panel)
     const int half = (kOptPanelWidth - 24) / 2;
     ChkFileExt = optCheckBox(list, "ChkFileExt", optText(30231, "Show file extensions"), 8, 22, half);
     ChkShowIcons = optCheckBox(list, "ChkShowIcons", optText(30233, "Show icons"), 8, 46, half);
-    ChkMultilineDescr = optCheckBox(list, "ChkMultilineDescr", optText(30234, "Multi-line descriptions"), 16 + half, 22, half);
+    ChkMultilineDescr = optCheckBox(list, "ChkMultilineDescr", optText(30234, "Multi-line descriptions"), 16 + half, 22,
+                                    half);
     ChkFullDescr = optCheckBox(list, "ChkFullDescr", optText(30232, "Show full descriptions"), 16 + half, 46, half);
     MakeLabel(list, optText(30235, "Row color for dynamic reports:"), 8, 82);
     EdtDttColor = optColorBox(list, "EdtDttColor", QRect(200, 78, 140, 24));

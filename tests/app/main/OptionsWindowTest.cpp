@@ -122,12 +122,13 @@ TEST_F(OptionsMainWindowGui, EditorsFollowTheCodeEditorOptions)
     EXPECT_TRUE(form.DSMemo->lexer()->font(QsciLexerSQL::Keyword).italic());
     EXPECT_EQ(form.ReportMemo->lexer()->color(TComponentTextLexer::Keyword), blue);
     EXPECT_EQ(form.ReportMemo->lexer()->color(TComponentTextLexer::String), fuchsia);
-    for (TwzSynEdit *memo : {static_cast<TwzSynEdit *>(form.DescrMemo), static_cast<TwzSynEdit *>(form.DSMemo), form.ReportMemo}) {
-        EXPECT_EQ(QColor(int(memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT)) & 0xFFFFFF),
+    for (TwzSynEdit *memo :
+         {static_cast<TwzSynEdit *>(form.DescrMemo), static_cast<TwzSynEdit *>(form.DSMemo), form.ReportMemo}) {
+        EXPECT_EQ(QColor(int(memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETBACK, QsciScintillaBase::STYLE_DEFAULT))
+                         & 0xFFFFFF),
                   QColor(pastel.blue(), pastel.green(), pastel.red()))
             << memo->objectName().toStdString();
-        EXPECT_EQ(memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, QsciScintillaBase::STYLE_DEFAULT),
-                  13);
+        EXPECT_EQ(memo->SendScintilla(QsciScintillaBase::SCI_STYLEGETSIZE, QsciScintillaBase::STYLE_DEFAULT), 13);
     }
     EXPECT_EQ(MainSettings().CodeEditor.FontName, "Liberation Mono");
     EXPECT_FALSE(MainSettings().FieldNamesCompletion);

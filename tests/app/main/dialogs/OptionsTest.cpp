@@ -2,8 +2,8 @@
 // the settings, the rules between their boxes, what OK stores and what the
 // main window then shows.
 
-#include "app/main/dialogs/EditorProp.h"
 #include "app/main/dialogs/Options.h"
+#include "app/main/dialogs/EditorProp.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "tests/app/main/dialogs/OptionsTestSupport.h"
@@ -12,9 +12,9 @@
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
-#include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QCheckBox>
@@ -55,13 +55,14 @@ QString iniDifferences(const QString &before, const QString &after)
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
-                  QStringLiteral("import configparser,sys\n"
-                                 "def load(p):\n"
-                                 "    c=configparser.RawConfigParser(interpolation=None); c.optionxform=str; c.read(p)\n"
-                                 "    return {(s,k):v for s in c.sections() for k,v in c.items(s)}\n"
-                                 "a=load(sys.argv[1]); b=load(sys.argv[2])\n"
-                                 "for k in sorted(set(a)|set(b)):\n"
-                                 "    if a.get(k)!=b.get(k): print(k, a.get(k), b.get(k))\n"),
+                  QStringLiteral(
+                      "import configparser,sys\n"
+                      "def load(p):\n"
+                      "    c=configparser.RawConfigParser(interpolation=None); c.optionxform=str; c.read(p)\n"
+                      "    return {(s,k):v for s in c.sections() for k,v in c.items(s)}\n"
+                      "a=load(sys.argv[1]); b=load(sys.argv[2])\n"
+                      "for k in sorted(set(a)|set(b)):\n"
+                      "    if a.get(k)!=b.get(k): print(k, a.get(k), b.get(k))\n"),
                   before, after});
     EXPECT_TRUE(python.waitForFinished(30000));
     return QString::fromUtf8(python.readAllStandardOutput()).trimmed();
@@ -279,7 +280,8 @@ protected:
     {
         QListWidgetItem *item = dialog.AttrList->findItems(attribute, Qt::MatchExactly).value(0);
         ASSERT_TRUE(item);
-        QTest::mouseClick(dialog.AttrList->viewport(), Qt::LeftButton, {}, dialog.AttrList->visualItemRect(item).center());
+        QTest::mouseClick(dialog.AttrList->viewport(), Qt::LeftButton, {},
+                          dialog.AttrList->visualItemRect(item).center());
     }
     static QStringList marks(const TEditorPropFrm &dialog)
     {
@@ -360,7 +362,8 @@ TEST_F(EditorPropFrmGui, DefaultBoxesFollowTheAttributesDefaults)
     // The error line's turns yellow.
     choose(dialog, "Error line");
     EXPECT_FALSE(dialog.AttrGroup->isEnabled());
-    EXPECT_FALSE(dialog.BoldCheck->isChecked() || dialog.ItalicCheck->isChecked() || dialog.UnderlineCheck->isChecked());
+    EXPECT_FALSE(dialog.BoldCheck->isChecked() || dialog.ItalicCheck->isChecked()
+                 || dialog.UnderlineCheck->isChecked());
     EXPECT_EQ(lineEndColour(dialog.Sample, grabImage(dialog.Sample), 3), paper);
     clickBox(dialog.DefBGCheck);
     EXPECT_EQ(dialog.aCodeEditErrLineBGColor, 11);

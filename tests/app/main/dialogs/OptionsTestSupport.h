@@ -33,7 +33,8 @@ inline bool tokenHas(TwzSynEdit *memo, const QImage &picture, int line, int from
 inline QColor lineEndColour(TwzSynEdit *memo, const QImage &picture, int line)
 {
     const long pos = memo->positionFromLineIndex(line, 0);
-    const int y = int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos)) + memo->textHeight(line) / 2;
+    const int y = int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos))
+                  + memo->textHeight(line) / 2;
     const QPoint at = memo->viewport()->mapTo(memo, QPoint(memo->viewport()->width() - 20, y));
     return QColor(picture.pixel(at));
 }
