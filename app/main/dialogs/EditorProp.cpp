@@ -211,7 +211,7 @@ TEditorPropFrm::TEditorPropFrm(QWidget *owner, const TwzSynEdit *sqlEditor, cons
     aCodeEditTblBGColor = e.TblBGColor;
     aCodeEditTblStyle = e.TblStyle;
 
-    // The sample as the SQL editor shows its propText.
+    // The sample as the SQL editor shows its text.
     if (sqlLexer)
         propCopyLexer(*sqlLexer, *SynSQL);
     m_sampleFont = sqlLexer ? sqlLexer->font(QsciLexerSQL::Default) : Sample->QWidget::font();

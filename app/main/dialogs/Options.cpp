@@ -95,14 +95,14 @@ TWZButton *optEllipsisButton(QWidget *parent, const char *name, const QRect &rec
     return button;
 }
 
-// Loads a stored colour optText into a box; a optText the box cannot read leaves
+// Loads a stored colour text into a box; a text the box cannot read leaves
 // it on its blank entry and is kept for writing back.
 void optLoadColor(TWZColorCombobox *box, const QString &stored)
 {
     try {
         box->SetWebColorValue(stored);
     } catch (const EConvertError &) {
-        // Shown as the default; the stored optText is written back unchanged.
+        // Shown as the default; the stored text is written back unchanged.
         box->SetColorValue(clNone);
     }
 }
@@ -132,7 +132,7 @@ TOptionsFrm::TOptionsFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogF
     BuildView(Panels[1]);
     BuildReports(Panels[2]);
     AskCreateSchemaCheck = optCheckBox(Panels[3], "AskCreateSchemaCheck",
-                                       optText(20093, "Creating schema for optText table (if does not exist)"), 8, 8,
+                                       optText(20093, "Creating schema for text table (if does not exist)"), 8, 8,
                                        kOptPanelWidth - 16);
 
     const int buttonTop = kOptHeight - 8 - 28;

@@ -258,6 +258,8 @@ TEST_F(OptionsFrmGui, PageListShowsOnePanelAtATime)
     TOptionsFrm dialog;
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), "Environment Options");
+    EXPECT_EQ(dialog.AskCreateSchemaCheck->text(), "Creating schema for text table (if does not exist)");
+    EXPECT_EQ(dialog.OnlineHelpCheck->text(), "Online Help (requires Internet connection)");
     const char *names[] = {"options-general", "options-view", "options-reports", "options-confirmations"};
     for (int page = 0; page < 4; ++page) {
         QTest::mouseClick(dialog.PageList->viewport(), Qt::LeftButton, {},
