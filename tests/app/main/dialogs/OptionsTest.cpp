@@ -85,8 +85,8 @@ protected:
 
 TEST_F(OptionsFrmGui, ConfirmingUnchangedKeepsTheSettingsFileKeyForKey)
 {
-    // Values away from the defaults, a count beyond the buttons' range and
-    // a colour in lower case among them.
+    // Values away from the defaults, a count beyond the buttons' range, a
+    // colour in lower case and one that is no colour among them.
     TMainSettings &s = MainSettings();
     s.CloseDatasetAfterFormatting = true;
     s.MakeBackup = false;
@@ -97,7 +97,7 @@ TEST_F(OptionsFrmGui, ConfirmingUnchangedKeepsTheSettingsFileKeyForKey)
     s.ShowExtension = false;
     s.MultilineDescr = false;
     s.DttColor = "#8fbc8f";
-    s.SttColor = "";
+    s.SttColor = "#GG0000"; // unreadable: kept as it is
     s.ColHdrsFont = "Arial; 9; Italic; #800000";
     s.ToolButtonsFlat = true;
     s.ReportAuthor = "Ann";
