@@ -1009,11 +1009,13 @@ struct TokenAttribute {
 
 } // namespace
 
-void TForm1::ApplyEditorSettings()
+void TForm1::ApplyEditorSettings(const QFont *Font)
 {
     const TCodeEditorSettings &e = Settings.CodeEditor;
     QFont font(e.FontName);
     font.setPointSize(e.FontSize > 0 ? e.FontSize : 10);
+    if (Font)
+        font = *Font;
     const QColor text = EditorPaletteColor(e.DefaultFGColor, palette().color(QPalette::WindowText));
     const QColor paper = EditorPaletteColor(e.DefaultBGColor, palette().color(QPalette::Base));
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {

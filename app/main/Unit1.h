@@ -159,7 +159,9 @@ public:
     // screen, in as far as it fits.
     void KeepFrameOnScreen();
     // The editors' font and colours from the settings.
-    void ApplyEditorSettings();
+    // The code editors' look from the settings; the editors' font is the
+    // given one when there is one.
+    void ApplyEditorSettings(const QFont *Font = nullptr);
 
     // The language items' handler; called without an item at start.
     void NEnglishClick(QAction *Sender);
@@ -410,6 +412,8 @@ public:
     virtual void ShowExportOptions();
     virtual void FreeExportOptions();
     virtual bool ShowEnvironmentOptions();
+    // The code editors' options; their look follows on OK.
+    virtual void ShowEditorOptions();
 
     // A preview formatting or printing runs; clearing it stops the run.
     bool PreviewRunning = false;

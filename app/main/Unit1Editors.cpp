@@ -513,9 +513,10 @@ void TForm1::NCancelClick(int Tag)
 
 void TForm1::NEditorPropClick()
 {
-    if (!EditorOptionsDialog)
-        return;
-    EditorOptionsDialog();
+    if (EditorOptionsDialog)
+        EditorOptionsDialog();
+    else
+        ShowEditorOptions();
     for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
         if (!memo)
             continue;

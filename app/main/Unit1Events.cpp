@@ -130,7 +130,8 @@ void TForm1::BuildEvents()
     bind(TCommand::NInnerPreview, [this] { NInnerPreviewClick(); });
     bind(TCommand::NPrinter, [this] { NPrinterClick(); });
     connect(Command(TCommand::NPreview), &QAction::triggered, this, [this] { Guarded([this] { NPreviewClick(); }); });
-    connect(Command(TCommand::NOptions), &QAction::triggered, this, [this] { Guarded([this] { NOptionsClick(); }); });
+    bind(TCommand::NOptions, [this] { NOptionsClick(); });
+    bind(TCommand::NEditorProp, [this] { NEditorPropClick(); });
 }
 
 void TForm1::FormResize()
@@ -255,11 +256,6 @@ void TForm1::ShowExportOptions()
 void TForm1::FreeExportOptions()
 {
     FreeEmbeddedExportOptions();
-}
-
-bool TForm1::ShowEnvironmentOptions()
-{
-    return false;
 }
 
 void TForm1::PagesChange()

@@ -82,7 +82,7 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
         {"NShowIcons", "Show Icons", "", true},
         {"NInnerPreview", "Integrated Preview", "", true},
         {"NPreview", "Preview", "Ctrl+P", false},
-        {"NOptions", "Environment Options...", "", false},
+        {"NOptions", "Environment Options...", "", true},
         {"NPrinter", "&Printer Setup...", "", true},
         {"NUpdate", "Check for Update...", "", true},
         {"NAbout", "About...", "", true},
