@@ -4,7 +4,6 @@
 #include "app/main/Unit1.h"
 
 #include "app/designer/Rep.h"
-#include "app/main/dialogs/ReplaceDlg.h"
 #include "app/main/myutils.h"
 #include "app/main/preview/FindDialog.h"
 #include "app/main/preview/repview.h"
@@ -209,14 +208,12 @@ void TForm1::FindDlgFind(QObject *Sender)
         preview->NFindNextClick();
         return;
     }
-    if (auto *replace = qobject_cast<TReplaceDialog *>(Sender)) {
+    if (auto *replace = qobject_cast<TReplaceDialog *>(Sender))
         FLastFindOptions = replace->Options();
-        FLastFindText = replace->FindText();
-    } else {
-        const TFindDialog *find = FindDlg();
-        FLastFindOptions = FindDialogOptions(*find);
-        FLastFindText = find->FindText();
-    }
+    else
+        FLastFindOptions = FindDialogOptions(*FindDlg());
+    FLastFindText = qobject_cast<TFindDialog *>(Sender) ? static_cast<TFindDialog *>(Sender)->FindText()
+                                                        : FindDlg()->FindText();
     FindNext();
 }
 

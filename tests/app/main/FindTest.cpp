@@ -48,22 +48,16 @@ protected:
         }
     }
 
-    static void saveTemplate(const QString &path, const QString &description)
-    {
-        TWZReport report;
-        report.ReportOptions()->SetDescription(description);
-        report.SaveToFile(path);
-    }
     // Five templates in a folder repository.
     void openFiveReports(TForm1 &form)
     {
         const QString folder = home.path("five");
         QDir().mkpath(folder);
-        saveTemplate(folder + "/a1.dtt", "Orders by month");
-        saveTemplate(folder + "/a2.dtt", "Customer ORDERS");
-        saveTemplate(folder + "/a3.dtt", "Reorders of stock");
-        saveTemplate(folder + "/a4.dtt", "Stock levels");
-        saveTemplate(folder + "/a5.dtt", "Orders, late");
+        tabulix::test::saveTemplate(folder + "/a1.dtt", "Orders by month");
+        tabulix::test::saveTemplate(folder + "/a2.dtt", "Customer ORDERS");
+        tabulix::test::saveTemplate(folder + "/a3.dtt", "Reorders of stock");
+        tabulix::test::saveTemplate(folder + "/a4.dtt", "Stock levels");
+        tabulix::test::saveTemplate(folder + "/a5.dtt", "Orders, late");
         form.ChangeDir(folder, "Five", "Report files");
         ASSERT_EQ(form.Grid->RowCount(), 6);
         form.show();
@@ -103,13 +97,13 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
         const char *expected; // null: not found
     } cases[] = {
         {"orders", false, false, true, "a1", "a2"},
-        {"orders", true, false, true, "a1", "a3"},  // "Reorders"
-        {"orders", false, true, true, "a2", "a5"},  // not inside "Reorders"
+        {"orders", true, false, true, "a1", "a3"}, // "Reorders"
+        {"orders", false, true, true, "a2", "a5"}, // not inside "Reorders"
         {"ORDERS", true, true, true, "a1", "a2"},
         {"Orders", true, true, true, "a1", "a5"},
         {"orders", false, false, false, "a5", "a3"},
         {"orders", false, true, false, "a5", "a2"},
-        {"a4", false, false, true, "a1", "a4"},     // the file column is searched too
+        {"a4", false, false, true, "a1", "a4"}, // the file column is searched too
         {"stock", false, true, true, "a4", nullptr},
         // The titles are never searched: nothing above the first row.
         {"File", false, false, false, "a1", nullptr},
@@ -247,8 +241,7 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
     find->hide();
 
     TReplaceDialog *replace = form.ReplaceDlg();
-    const auto run = [&](const char *text, const char *what, const char *with, bool all, bool down,
-                         int caret) {
+    const auto run = [&](const char *text, const char *what, const char *with, bool all, bool down, int caret) {
         prompts.clear();
         memo->setText(text);
         memo->setCursorPosition(0, caret);
@@ -333,7 +326,7 @@ TEST_F(FindGui, FindNextWithThePreviewShowingSearchesItsPage)
         tabulix::test::place<TWZLabel>(report.Bands[0], "Quarterly figures", 10);
         report.SaveToFile(folder + "/q.dtt");
     }
-    saveTemplate(folder + "/r.dtt", "Figures");
+    tabulix::test::saveTemplate(folder + "/r.dtt", "Figures");
     TForm1 form;
     form.Settings.IntegratedPreview = true;
     form.ChangeDir(folder, "Shown", "Report files");
@@ -370,7 +363,7 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     for (int i = 0; i < 2; ++i) {
         const QString folder = home.path(QStringLiteral("repos/r%1").arg(i));
         QDir().mkpath(folder);
-        saveTemplate(folder + QStringLiteral("/only%1.dtt").arg(i), QStringLiteral("Report %1").arg(i));
+        tabulix::test::saveTemplate(folder + QStringLiteral("/only%1.dtt").arg(i), QStringLiteral("Report %1").arg(i));
         form.ReportRepositoryList()->AddDirectory(folder, QStringLiteral("R%1").arg(i), QStringLiteral("F%1").arg(i),
                                                   false);
     }
