@@ -1,8 +1,8 @@
 // Finding reports in the report list, finding and replacing in the code
 // editors, Find Next while the preview shows, and the way back and forward
 // through the registered repositories with its drop-down lists.
+#include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1.h"
-#include "app/main/dialogs/ReplaceDlg.h"
 #include "app/main/preview/FindDialog.h"
 #include "app/main/preview/repview.h"
 #include "platform/graphics/Printer.h"

@@ -1,4 +1,4 @@
-#include "app/main/dialogs/ReplaceDlg.h"
+#include "app/main/ReplaceDlg.h"
 
 #include "app/main/myutils.h"
 #include "platform/rtl/Exceptions.h"
