@@ -178,6 +178,18 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
     EXPECT_EQ(messages(), QStringList({"String 'stock' not found."}));
     EXPECT_TRUE(form.Command(TForm1::TCommand::NFindRep)->isEnabled());
+
+    // Ctrl+F in the list searches the list; leaving the list for another
+    // control of the window sends the searches to the editors again.
+    dialog->hide();
+    form.SetDesignTab(1);
+    form.Grid->setFocus();
+    QTest::keyClick(form.Grid, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(form.SearchInGrid());
+    EXPECT_EQ(dialog->FindText(), "stock");
+    form.ParamEdit->setFocus();
+    EXPECT_FALSE(form.SearchInGrid());
 }
 
 TEST_F(FindGui, TheSearchTextOfferedIsASelectionOnOneLineElseTheLastOne)
