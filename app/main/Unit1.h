@@ -7,6 +7,7 @@
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/main/MainSettings.h"
+#include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1Preview.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
@@ -82,6 +83,8 @@ class ReportList;
 class ToolbarOverflow;
 class TUpdateCheck;
 class THelpCommands;
+class TFindDialog;
+class TwzPopupMenu;
 
 class TForm1;
 // The program's main window while one exists.
@@ -405,6 +408,39 @@ public:
     // Steps of the search, preview, export-options and options windows.
     virtual void FindRepBtnClick();
     virtual void EFindNextClick();
+
+    // --- find, replace and the way back and forward (Unit1Find.cpp) ---------
+    // The last search: its options, text and replacement.
+    TFindOptions FLastFindOptions;
+    QString FLastFindText;
+    QString FLastReplaceText;
+    bool SearchInGrid() const { return FSearchInGrid; }
+    // Opens the find dialog for the report list (Sender the grid, NFindRep,
+    // NFindRepNext or FindRepBtn) or else for the active editor.
+    void FindBtnClick(QObject *Sender);
+    // Search Again for the report list or (Sender an editor's command) the
+    // active editor; before any search it opens the find dialog.
+    void EFindNextClick(QObject *Sender);
+    // Find Next of the find or the replace dialog (Sender).
+    void FindDlgFind(QObject *Sender);
+    void ReplaceBtnClick();
+    void ReplaceDlgReplace();
+    // The next match of the last search in the report list or the editor;
+    // false (after the message) when there is none.
+    bool FindNext();
+    // Back (tag 1000), Forward (2000) or the repository of an index.
+    void UpBtnClick(int Tag);
+    void BackForwardStatus();
+    void BackBtnPopup();
+    void ForwardBtnPopup();
+    void GridExit();
+    // The find dialog the main window shares with the preview, and the
+    // replace dialog; made on first use.
+    TFindDialog *FindDlg();
+    TReplaceDialog *ReplaceDlg();
+    TwzPopupMenu *FoldersPopup() const { return m_foldersPopup; }
+    // The designer window's Find Next while it shows.
+    std::function<void()> DesignerFindNext;
     // Formats the report into the preview, integrated in the Preview page or
     // as a separate window; the export type and file are handed to the
     // preview for after the formatting.
@@ -676,6 +712,7 @@ private:
     void BindLanguageItems();
     void BuildEvents();
     void BuildHelpCommands();
+    void BuildFindCommands();
     QLabel *CreateConnectionPanel(QWidget *parent);
     void SetDialogFoldersToExamples();
     void PrepareRepositorySwitch();
@@ -808,6 +845,9 @@ private:
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
     std::unique_ptr<TDataSet> m_ds;
+    QPointer<TReplaceDialog> m_replaceDlg;
+    TwzPopupMenu *m_foldersPopup = nullptr;
+    void FillFoldersPopup(bool Back);
     // The query file the sibling reads; kept until the next hand-off.
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
 };

@@ -216,10 +216,6 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
     return false;
 }
 
-void TForm1::FindRepBtnClick() {}
-
-void TForm1::EFindNextClick() {}
-
 bool TForm1::CreatePreviewWindow(const TPreviewRequest &Request)
 {
     return CreateMainPreview(*this, Request.Integrated, Request.BuilderEnabled, Request.PrintCaption, Request.ExpType,

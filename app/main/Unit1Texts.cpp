@@ -305,6 +305,8 @@ void TForm1::ApplyInterfaceTexts()
     for (const TextEntry &entry : navigatorHints)
         navigator << textOf(entry);
     DBNavigator->SetHints(navigator);
+    // The way back and forward names its repositories in the new language.
+    BackForwardStatus();
 }
 
 int TForm1::GetGridColCount(const TwzReportRepository *Repository) const

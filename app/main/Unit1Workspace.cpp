@@ -345,8 +345,7 @@ bool TForm1::CheckReportToSave(bool CanCancel)
 
 void TForm1::UpdateBackForwardButtons()
 {
-    // The way back and forward through the repositories comes with the
-    // navigation commands.
+    BackForwardStatus();
 }
 
 } // namespace tabulix

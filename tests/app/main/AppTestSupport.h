@@ -156,6 +156,15 @@ inline TwzReportRepository *addStoredRepository(TDBConnectionInfoList &databases
     return repo;
 }
 
+// A template with nothing but its description.
+inline QString saveTemplate(const QString &path, const QString &description)
+{
+    TWZReport report;
+    report.ReportOptions()->SetDescription(description);
+    report.SaveToFile(path);
+    return path;
+}
+
 // Windows of the program in a home of their own, with the settings at their
 // defaults and every question recorded and answered: with `answer`, or as
 // Escape would when it is -1.

@@ -412,9 +412,9 @@ TEST_F(ReportListGui, CommandsWithoutTheirWorkStayDisabled)
     form.ReportChange(form.Report());
     form.Report()->SetModified(true);
     form.Report()->SetModified(false);
-    for (const char *name : {"NSave", "NSaveAs", "NRename", "NDuplicate", "NEmail", "NFindRep", "NFindRepNext"})
+    for (const char *name : {"NSave", "NSaveAs", "NRename", "NDuplicate", "NEmail"})
         EXPECT_FALSE(form.Command(QString::fromLatin1(name))->isEnabled()) << name;
-    for (const char *name : {"SaveRepBtn", "FindRepBtn"}) {
+    for (const char *name : {"SaveRepBtn"}) {
         const QWidget *button = form.findChild<QWidget *>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
         EXPECT_FALSE(button->isEnabled()) << name;
@@ -422,6 +422,8 @@ TEST_F(ReportListGui, CommandsWithoutTheirWorkStayDisabled)
     // Wired commands stay as their rules say.
     EXPECT_TRUE(form.Command("NDelete")->isEnabled());
     EXPECT_TRUE(form.Command("NExit")->isEnabled());
+    for (const char *name : {"NFindRep", "NFindRepNext"})
+        EXPECT_TRUE(form.Command(QString::fromLatin1(name))->isEnabled()) << name;
 }
 
 TEST_F(ReportListGui, DroppedFoldersAndFilesReachTheFolderRepository)
