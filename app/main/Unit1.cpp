@@ -215,6 +215,7 @@ TForm1::TForm1(QWidget *parent)
     BuildStatusBar();
     BuildEvents();
     BuildHelpCommands();
+    BindFileCommands();
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.
