@@ -552,6 +552,9 @@ void TForm1::NDisableEditingClick()
     if (!tabsShown)
         DSPanel->hide();
     Label3->setVisible(!tabsShown);
+    // The editors of the tab shown again get the selected report's text.
+    if (tabsShown && descr && DesignTab() <= 2)
+        UpdateReportData(SelectedRow(), DesignTab(), true);
 
     if (!Settings.CanEdit) {
         const bool stored = EditingPasswordStored();
