@@ -13,8 +13,8 @@
 #include "app/main/dialogs/DialogKit.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/main/myutils.h"
-#include "platform/os/Shell.h"
 #include "platform/data/DataSet.h"
+#include "platform/os/Shell.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -35,8 +35,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -201,17 +201,19 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
             const bool forced = held.testFlag(Qt::ShiftModifier) && held.testFlag(Qt::ControlModifier);
             if (!datasetOpen && !forced) {
                 if (PromptMessage(GetLngText(20421, QStringLiteral("In order to change the data source for report the "
-                                                                   "source must be tested for opening.")) +
-                                      QLatin1Char('\n') +
-                                      GetLngText(20422, QStringLiteral("Do you wish to test the data source?")),
-                                  QString(), MB_YESNO, MB_ICONQUESTION) != IDYES)
+                                                                   "source must be tested for opening."))
+                                      + QLatin1Char('\n')
+                                      + GetLngText(20422, QStringLiteral("Do you wish to test the data source?")),
+                                  QString(), MB_YESNO, MB_ICONQUESTION)
+                    != IDYES)
                     return false;
                 int errCol = 1;
                 int errLine = -1;
                 if (TestChangedDataSource(data, errCol, errLine)) {
-                    if (PromptMessage(GetLngText(20423, QStringLiteral("Tested successfully.")) + QLatin1Char('\n') +
-                                          GetLngText(20424, QStringLiteral("Save changes in template?")),
-                                      QString(), MB_YESNO, MB_ICONQUESTION) != IDYES)
+                    if (PromptMessage(GetLngText(20423, QStringLiteral("Tested successfully.")) + QLatin1Char('\n')
+                                          + GetLngText(20424, QStringLiteral("Save changes in template?")),
+                                      QString(), MB_YESNO, MB_ICONQUESTION)
+                        != IDYES)
                         return true;
                 } else {
                     if (DesignTab() != 1)
@@ -285,12 +287,12 @@ void TForm1::SaveReportEx(TWZReport *R, const QString &FileName)
         backupName = BackupFileName(FileName);
         QFile source(FileName);
         backup = std::make_unique<QSaveFile>(backupName);
-        const bool copied = source.open(QIODevice::ReadOnly) && backup->open(QIODevice::WriteOnly) &&
-                            backup->write(source.readAll()) >= 0 && source.error() == QFile::NoError;
+        const bool copied = source.open(QIODevice::ReadOnly) && backup->open(QIODevice::WriteOnly)
+                            && backup->write(source.readAll()) >= 0 && source.error() == QFile::NoError;
         if (!copied) {
-            PromptMessage(GetLngText(176, QStringLiteral("Unable to create file '%s'."))
-                              .replace(QLatin1String("%s"), backupName),
-                          QString(), MB_OK, MB_ICONSTOP);
+            PromptMessage(
+                GetLngText(176, QStringLiteral("Unable to create file '%s'.")).replace(QLatin1String("%s"), backupName),
+                QString(), MB_OK, MB_ICONSTOP);
             return;
         }
     }
@@ -298,8 +300,9 @@ void TForm1::SaveReportEx(TWZReport *R, const QString &FileName)
         throw Exception(GetLngText(176, QStringLiteral("Unable to create file '%s'."))
                             .replace(QLatin1String("%s"), FileName.isEmpty() ? target.KeyFieldValues : FileName));
     if (backup && !backup->commit())
-        PromptMessage(GetLngText(176, QStringLiteral("Unable to create file '%s'.")).replace(QLatin1String("%s"), backupName),
-                      QString(), MB_OK, MB_ICONSTOP);
+        PromptMessage(
+            GetLngText(176, QStringLiteral("Unable to create file '%s'.")).replace(QLatin1String("%s"), backupName),
+            QString(), MB_OK, MB_ICONSTOP);
 }
 
 bool TForm1::CheckReportToSave(bool CanCancel)
@@ -311,8 +314,8 @@ bool TForm1::CheckReportToSave(bool CanCancel)
     if (!report->Modified())
         return true;
     const int answer = PromptMessage(
-        GetLngText(120, QStringLiteral("Report template was changed. Do you wish to save it? Report description:")) +
-            QStringLiteral("\n\n") + TruncateWithEllipsis(report->ReportOptions()->Description(), 63),
+        GetLngText(120, QStringLiteral("Report template was changed. Do you wish to save it? Report description:"))
+            + QStringLiteral("\n\n") + TruncateWithEllipsis(report->ReportOptions()->Description(), 63),
         QString(), CanCancel ? MB_YESNOCANCEL : MB_YESNO, MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
@@ -336,8 +339,8 @@ void TForm1::NSaveAsClick()
     if (!report)
         return;
     SaveDlg->Title = GetLngText(40076, QStringLiteral("Save Report Template"));
-    SaveDlg->Filter = GetLngText(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt")) + QLatin1Char('|') +
-                      GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
+    SaveDlg->Filter = GetLngText(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt")) + QLatin1Char('|')
+                      + GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
     SaveDlg->FilterIndex = 1;
     SaveDlg->DefaultExt = QStringLiteral("dtt");
     SaveDlg->Options = ofHideReadOnly | ofEnableSizing | ofOverwritePrompt;
@@ -379,11 +382,10 @@ void TForm1::NRenameClick()
         return;
     const QFileInfo old(descr->FileName);
     const QString oldName = old.completeBaseName();
-    const QString newName =
-        ShowRenameDialog(this, GetLngText(20023, QStringLiteral("Old name:")),
-                         GetLngText(20024, QStringLiteral("New name:")),
-                         GetLngText(20022, QStringLiteral("Renaming file")), oldName, oldName)
-            .trimmed();
+    const QString newName = ShowRenameDialog(this, GetLngText(20023, QStringLiteral("Old name:")),
+                                             GetLngText(20024, QStringLiteral("New name:")),
+                                             GetLngText(20022, QStringLiteral("Renaming file")), oldName, oldName)
+                                .trimmed();
     if (newName.isEmpty())
         return;
     const QString extension = old.suffix().isEmpty() ? QString() : QLatin1Char('.') + old.suffix().toLower();
@@ -393,7 +395,8 @@ void TForm1::NRenameClick()
     if (QFileInfo::exists(target)
         && PromptMessage(GetLngText(24, QStringLiteral("File %s already exists. Overwrite?"))
                              .replace(QLatin1String("%s"), QDir::toNativeSeparators(target)),
-                         QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
+                         QString(), MB_YESNO, MB_ICONEXCLAMATION)
+               != IDYES)
         return;
     CloseDS();
     // rename(2) puts the file in the place of an existing one in one step. A
@@ -429,9 +432,10 @@ void TForm1::NEmailClick()
     if (!report || !repo)
         return;
     if (report->Modified()) {
-        if (PromptMessage(GetLngText(173, QStringLiteral("You need to save template before continuing.")) +
-                              QLatin1Char('\n') + GetLngText(174, QStringLiteral("Save report template now?")),
-                          QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
+        if (PromptMessage(GetLngText(173, QStringLiteral("You need to save template before continuing."))
+                              + QLatin1Char('\n') + GetLngText(174, QStringLiteral("Save report template now?")),
+                          QString(), MB_YESNO, MB_ICONEXCLAMATION)
+            != IDYES)
             return;
         SaveRepBtnClick();
         if (report->Modified())
@@ -484,7 +488,8 @@ void TForm1::StoreEditingPassword(const QString &Password)
         char hash[crypto_pwhash_STRBYTES];
         const QByteArray plain = Password.toUtf8();
         if (crypto_pwhash_str(hash, plain.constData(), quint64(plain.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE)
+            != 0)
             throw Exception(QStringLiteral("The password could not be protected."));
         value = QString::fromLatin1(hash);
     }
@@ -533,9 +538,10 @@ void TForm1::NDisableEditingClick()
     QAction *item = Command(TCommand::NDisableEditing);
     const bool wasDisabled = !Settings.CanEdit;
     if (wasDisabled && EditingPasswordStored()) {
-        const QString explanation = GetLngText(167, QStringLiteral("Report editing has been blocked.")) +
-                                    QLatin1Char(' ') +
-                                    GetLngText(170, QStringLiteral("In order to unblock it you must enter password."));
+        const QString explanation = GetLngText(167, QStringLiteral("Report editing has been blocked."))
+                                    + QLatin1Char(' ')
+                                    + GetLngText(170,
+                                                 QStringLiteral("In order to unblock it you must enter password."));
         if (!AskEditingPassword([this](const QString &typed) { return CheckEditingPassword(typed); }, explanation)) {
             item->setChecked(true);
             return;
@@ -559,11 +565,13 @@ void TForm1::NDisableEditingClick()
     if (!Settings.CanEdit) {
         const bool stored = EditingPasswordStored();
         const QString question =
-            stored ? GetLngText(169, QStringLiteral("Would you like to change password for report editing?"))
-                   : GetLngText(168, QStringLiteral("Would you like to set up password protection for report editing?"));
-        if (PromptMessage(GetLngText(167, QStringLiteral("Report editing has been blocked.")) +
-                              QStringLiteral("\n\n") + question,
-                          QString(), MB_YESNO, MB_ICONEXCLAMATION) == IDYES) {
+            stored
+                ? GetLngText(169, QStringLiteral("Would you like to change password for report editing?"))
+                : GetLngText(168, QStringLiteral("Would you like to set up password protection for report editing?"));
+        if (PromptMessage(GetLngText(167, QStringLiteral("Report editing has been blocked.")) + QStringLiteral("\n\n")
+                              + question,
+                          QString(), MB_YESNO, MB_ICONEXCLAMATION)
+            == IDYES) {
             QString password;
             if (AskNewEditingPassword(password))
                 StoreEditingPassword(password);

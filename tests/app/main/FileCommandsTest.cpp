@@ -351,8 +351,8 @@ TEST_F(FileCommandsGui, AFailedWriteKeepsTemplateAndBackupAndTheReportModified)
     prompts.clear();
     answer = IDOK;
     // Under the program's own error handling, which shows the message.
-    const TControlErrorHandler previous =
-        SetControlErrorHandler([](const QString &message) { ShowApplicationError(message); });
+    const TControlErrorHandler previous = SetControlErrorHandler(
+        [](const QString &message) { ShowApplicationError(message); });
     const auto restore = qScopeGuard([&previous] { SetControlErrorHandler(previous); });
     form.Command(TForm1::TCommand::NSave)->trigger();
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), templ);
@@ -479,8 +479,8 @@ TEST_F(FileCommandsGui, YesInADatabaseRepositoryKeepsTheUserOnTheReportUnsaved)
     const QString store = home.path("store.db");
     ASSERT_TRUE(tabulix::test::createSQLiteTable(store, "CREATE TABLE reports (ID INTEGER, NAME TEXT, REPORT BLOB)"));
     FileForm form;
-    TwzReportRepository *repo =
-        tabulix::test::addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), store, "ID");
+    TwzReportRepository *repo = tabulix::test::addStoredRepository(*form.DBConnectionInfoList(),
+                                                                   *form.ReportRepositoryList(), store, "ID");
     TStringList keys;
     keys.Add("ID=1");
     QString error;
@@ -584,8 +584,8 @@ TEST_F(FileCommandsGui, DuplicateAsksTheKeysAgainAfterTheRepositorysError)
     const QString store = home.path("store.db");
     ASSERT_TRUE(tabulix::test::createSQLiteTable(store, "CREATE TABLE reports (ID INTEGER, NAME TEXT, REPORT BLOB)"));
     FileForm form;
-    TwzReportRepository *repo =
-        tabulix::test::addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), store, "ID");
+    TwzReportRepository *repo = tabulix::test::addStoredRepository(*form.DBConnectionInfoList(),
+                                                                   *form.ReportRepositoryList(), store, "ID");
     TStringList keys;
     keys.Add("ID=1");
     QString error;
@@ -645,9 +645,8 @@ TEST_F(FileCommandsGui, EmailAsksToSaveAChangedTemplateAndHandsItOver)
     {
         QFile script(bin + "/xdg-email");
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n")
-                         .arg(log)
-                         .toUtf8());
+        script.write(
+            QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '%1'; done\n").arg(log).toUtf8());
         script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     const QByteArray path = qgetenv("PATH");
@@ -715,8 +714,8 @@ TEST_F(FileCommandsGui, TheEditingLockKeepsItsPasswordAsAHash)
     // Every guarded command shows 37 and 553 and does nothing else.
     const QByteArray before = bytesOf(folder + "/a.dtt");
     form.Report()->SetModified(true);
-    for (TForm1::TCommand command : {TForm1::TCommand::NSave, TForm1::TCommand::NSaveAs, TForm1::TCommand::NRename,
-                                     TForm1::TCommand::NClearPsw}) {
+    for (TForm1::TCommand command :
+         {TForm1::TCommand::NSave, TForm1::TCommand::NSaveAs, TForm1::TCommand::NRename, TForm1::TCommand::NClearPsw}) {
         prompts.clear();
         form.calls.clear();
         const bool wasEnabled = form.Command(command)->isEnabled();
