@@ -332,6 +332,9 @@ public:
     bool SaveReport(const QString &FileName, bool HoldCaret);
     // Writes the backup copy and stores R through the current repository.
     void SaveReportEx(TWZReport *R, const QString &FileName);
+    // The report and the editors, database and table combos hold nothing
+    // unsaved.
+    void MarkReportSaved();
     // The backup of a template file: ".~" and the old extension, cut so that
     // the new extension has at most six characters with its full stop.
     static QString BackupFileName(const QString &FileName);

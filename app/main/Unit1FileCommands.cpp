@@ -245,12 +245,7 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
     {
         const auto unlock = qScopeGuard([report] { report->EndUpdate(); });
         SaveReportEx(report, FileName.isEmpty() ? descr->FileName : FileName);
-        report->SetModified(false);
-        for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
-            editor->setModified(false);
-        m_dsMemoMarked = false;
-        DSCombo->SetModified(false);
-        CmbTableName->SetModified(false);
+        MarkReportSaved();
         descr->Description = report->ReportOptions()->Description();
         RefreshGrid();
     }
@@ -258,6 +253,16 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
     if (HoldCaret)
         restoreCaret();
     return true;
+}
+
+void TForm1::MarkReportSaved()
+{
+    Report()->SetModified(false);
+    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
+        editor->setModified(false);
+    m_dsMemoMarked = false;
+    DSCombo->SetModified(false);
+    CmbTableName->SetModified(false);
 }
 
 QString TForm1::BackupFileName(const QString &FileName)
@@ -360,12 +365,7 @@ void TForm1::NSaveAsClick()
     OpenDlg->InitialDir = folder;
     SaveReportEx(report, fileName);
     // The report now stands under the new file: nothing is left to save.
-    report->SetModified(false);
-    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
-        editor->setModified(false);
-    m_dsMemoMarked = false;
-    DSCombo->SetModified(false);
-    CmbTableName->SetModified(false);
+    MarkReportSaved();
     SetDirectory(QDir::toNativeSeparators(folder), QString(), QString());
     SearchFile(QFileInfo(fileName).fileName());
     ReportChange(Report());

@@ -163,6 +163,23 @@ protected:
             return list.takeFirst();
         };
     }
+    // A SQLite table of templates keyed by ID holding one report (ID 1),
+    // made the current repository "Stored".
+    void openStored(TForm1 &form, const QString &store, const QString &description, TwzReportRepository *&repo)
+    {
+        ASSERT_TRUE(
+            tabulix::test::createSQLiteTable(store, "CREATE TABLE reports (ID INTEGER, NAME TEXT, REPORT BLOB)"));
+        repo = tabulix::test::addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), store,
+                                                  "ID");
+        TStringList keys;
+        keys.Add("ID=1");
+        QString error;
+        TWZReport first;
+        first.ReportOptions()->SetDescription(description);
+        ASSERT_TRUE(repo->AddReport(&keys, QString(), QString(), &first, error)) << error.toStdString();
+        form.resize(900, 600);
+        ASSERT_TRUE(form.SetRepository("Stored"));
+    }
     static QString settingsFile() { return SettingsStoreFile(AppEnvironment().MajorVersion); }
 };
 
@@ -477,18 +494,9 @@ TEST_F(FileCommandsGui, TheSaveQuestionsAreShownAsTheProgramsMessageBox)
 TEST_F(FileCommandsGui, YesInADatabaseRepositoryKeepsTheUserOnTheReportUnsaved)
 {
     const QString store = home.path("store.db");
-    ASSERT_TRUE(tabulix::test::createSQLiteTable(store, "CREATE TABLE reports (ID INTEGER, NAME TEXT, REPORT BLOB)"));
     FileForm form;
-    TwzReportRepository *repo = tabulix::test::addStoredRepository(*form.DBConnectionInfoList(),
-                                                                   *form.ReportRepositoryList(), store, "ID");
-    TStringList keys;
-    keys.Add("ID=1");
-    QString error;
-    TWZReport first;
-    first.ReportOptions()->SetDescription("Kept in a table");
-    ASSERT_TRUE(repo->AddReport(&keys, QString(), QString(), &first, error)) << error.toStdString();
-    form.resize(900, 600);
-    ASSERT_TRUE(form.SetRepository("Stored"));
+    TwzReportRepository *repo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openStored(form, store, "Kept in a table", repo));
     ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Kept in a table");
     form.Report()->ReportOptions()->SetDescription("Changed");
     form.Report()->SetModified(true);
@@ -582,18 +590,9 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
 TEST_F(FileCommandsGui, DuplicateAsksTheKeysAgainAfterTheRepositorysError)
 {
     const QString store = home.path("store.db");
-    ASSERT_TRUE(tabulix::test::createSQLiteTable(store, "CREATE TABLE reports (ID INTEGER, NAME TEXT, REPORT BLOB)"));
     FileForm form;
-    TwzReportRepository *repo = tabulix::test::addStoredRepository(*form.DBConnectionInfoList(),
-                                                                   *form.ReportRepositoryList(), store, "ID");
-    TStringList keys;
-    keys.Add("ID=1");
-    QString error;
-    TWZReport first;
-    first.ReportOptions()->SetDescription("Original");
-    ASSERT_TRUE(repo->AddReport(&keys, QString(), QString(), &first, error)) << error.toStdString();
-    form.resize(900, 600);
-    ASSERT_TRUE(form.SetRepository("Stored"));
+    TwzReportRepository *repo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openStored(form, store, "Original", repo));
 
     // The key dialog gets 1 (taken) first, then 2; what it starts with each
     // time is recorded.
