@@ -10,7 +10,6 @@
 #include "app/main/BusyStatus.h"
 #include "app/main/MainSettings.h"
 #include "app/main/ToolbarOverflow.h"
-#include "app/main/dialogs/DialogKit.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/main/myutils.h"
 #include "platform/data/DataSet.h"
@@ -34,7 +33,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSettings>
@@ -508,27 +506,7 @@ bool TForm1::AskEditingPassword(const std::function<bool(const QString &)> &Chec
 
 bool TForm1::AskNewEditingPassword(QString &Password)
 {
-    QString typed;
-    bool typedSomething = false;
-    const int answer = ExecuteDialog(
-        QStringLiteral("NewPassword"),
-        [&] {
-            QPointer<TPassFrm> dialog = new TPassFrm(this);
-            TDialogDeleter guard(dialog);
-            dialog->AskNewPassword();
-            CenterFormOnOwner(dialog);
-            const int result = dialog->exec();
-            if (!dialog || result != mrOk)
-                return int(IDCANCEL);
-            typed = dialog->Edit1->text();
-            typedSomething = true;
-            return int(IDOK);
-        },
-        GetLngText(20004, QStringLiteral("Password:")));
-    if (answer != IDOK || !typedSomething)
-        return false;
-    Password = typed;
-    return true;
+    return ShowNewPasswordDialog(Password, this);
 }
 
 void TForm1::NDisableEditingClick()

@@ -3,6 +3,7 @@
 // report is left, Save As, Rename, Duplicate and Email, the editing lock and
 // the stored database passwords.
 #include "app/dialogs/ImportFields.h"
+#include "app/dialogs/Password.h"
 #include "app/main/AppStartup.h"
 #include "app/main/MainSettings.h"
 #include "app/main/Prompt.h"
@@ -75,11 +76,16 @@ public:
     Qt::KeyboardModifiers HeldModifiers() const override { return held; }
     bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation) override
     {
+        if (realDialogs)
+            return TForm1::AskEditingPassword(Check, Explanation);
         calls << QStringLiteral("password: ") + Explanation;
         return !typedPassword.isEmpty() && Check(typedPassword);
     }
+    bool realDialogs = false;
     bool AskNewEditingPassword(QString &Password) override
     {
+        if (realDialogs)
+            return TForm1::AskNewEditingPassword(Password);
         calls << QStringLiteral("new password");
         if (newPassword.isEmpty())
             return false;
@@ -772,6 +778,52 @@ TEST_F(FileCommandsGui, AScrambledLockPasswordOfAnOlderVersionStillUnlocks)
     EXPECT_FALSE(form.CheckEditingPassword("old pass"));
     TRegistryKey key(settingsFile());
     EXPECT_TRUE(key.ReadString("Settings", "Edit", QString()).startsWith("$argon2"));
+}
+
+TEST_F(FileCommandsGui, TheLockPasswordIsTypedTwiceAndCheckedInThePasswordDialog)
+{
+    FileForm form;
+    open(form);
+    form.realDialogs = true;
+    // Each password dialog is typed into (the second field only when shown)
+    // and confirmed; the first is kept as a picture.
+    QStringList typed{"lock me", "wrong", "lock me"};
+    bool pictureKept = false;
+    TScopedPromptHandler real([&](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == "NewPassword" || request.Dialog == "Password") {
+            QTimer::singleShot(0, [&] {
+                auto *dialog = qobject_cast<TPassFrm *>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr);
+                const QString text = typed.takeFirst();
+                dialog->Edit1->setText(text);
+                if (dialog->Edit2->isVisible())
+                    dialog->Edit2->setText(text);
+                if (!pictureKept) {
+                    tabulix::test::keepArtefact(tabulix::test::grabImage(dialog), "app", "lock-new-password");
+                    pictureKept = true;
+                }
+                if (text == "wrong") {
+                    // The dialog says so and stays; then it is cancelled.
+                    QTimer::singleShot(0, [dialog] { dialog->reject(); });
+                }
+                QTest::mouseClick(dialog->NextBtn, Qt::LeftButton);
+            });
+            return std::nullopt;
+        }
+        prompts << request;
+        return IDYES;
+    });
+    form.NDisableEditingClick();
+    EXPECT_FALSE(form.Settings.CanEdit);
+    EXPECT_TRUE(form.EditingPasswordStored());
+    EXPECT_TRUE(form.CheckEditingPassword("lock me"));
+    // A wrong password (then Cancel) keeps editing disabled.
+    form.NDisableEditingClick();
+    EXPECT_FALSE(form.Settings.CanEdit);
+    EXPECT_TRUE(prompts.last().Message.contains("Incorrect password")) << prompts.last().Message.toStdString();
+    form.NDisableEditingClick();
+    EXPECT_TRUE(form.Settings.CanEdit);
+    EXPECT_TRUE(typed.isEmpty());
 }
 
 TEST_F(FileCommandsGui, NoPasswordIsAskedWhenNoneWasSet)
