@@ -163,7 +163,7 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
         SetErrLine(std::max(Line, 0), Memo);
     };
 
-    if (DesignTab() == 2 && DesignPages->isVisible()) {
+    if (DesignTab() == 2 && !DesignPages->isHidden() && EditingAllowed()) {
         int errLine = -1;
         if (!CheckTemplateText(ReportMemo->text().trimmed(), errLine)) {
             if (DesignTab() != 2)

@@ -8,6 +8,7 @@
 #include "app/main/MainSettings.h"
 #include "app/main/Prompt.h"
 #include "app/main/Unit1.h"
+#include "platform/data/DataSet.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -66,8 +67,11 @@ public:
     // Typed into the password dialog; empty: the dialog is cancelled.
     QString typedPassword;
     QString newPassword;
-    bool TestChangedDataSource(TwzReportDataOptions *, int &ErrCol, int &ErrLine) override
+    bool realTest = false;
+    bool TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) override
     {
+        if (realTest)
+            return TForm1::TestChangedDataSource(Options, ErrCol, ErrLine);
         calls << QStringLiteral("test");
         ErrCol = 1;
         ErrLine = testErrLine;
@@ -289,6 +293,45 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     EXPECT_EQ(line, 2);
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), good);
     EXPECT_TRUE(form.Report()->Modified());
+}
+
+TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource)
+{
+    // The template reads a real SQLite file.
+    const QString database = home.path("shop.sqlite");
+    ASSERT_TRUE(tabulix::test::createSQLiteTable(database, "CREATE TABLE ORDERS (ID INTEGER, NAME TEXT)"));
+    {
+        TWZReport report;
+        report.LoadFromFile(folder + "/a.dtt");
+        report.DataOptions()->SetDatasetText("select * from ORDERS");
+        report.DataOptions()->ConnectionAttrs()->SetParamValue(cprDatabase, database);
+        report.SaveToFile(folder + "/a.dtt");
+    }
+    FileForm form;
+    form.realTest = true;
+    open(form);
+    form.SetDesignTab(1);
+    ASSERT_TRUE(form.OpenDS());
+    ASSERT_TRUE(form.DS() && form.DS()->Active());
+    // With the dataset open a changed connection is saved at once.
+    form.Report()->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, "Shop open");
+    form.Report()->SetModified(true);
+    EXPECT_TRUE(form.SaveReport(QString(), true));
+    EXPECT_TRUE(prompts.isEmpty()) << messages().join('|').toStdString();
+    TWZReport saved;
+    saved.LoadFromFile(folder + "/a.dtt");
+    EXPECT_EQ(saved.DataOptions()->ConnectionAttrs()->Name(), "Shop open");
+
+    // Closed, the same kind of change is tested on the real file.
+    form.CloseDS();
+    form.Report()->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, "Shop tested");
+    form.Report()->ReportOptions()->SetDescription("Tested");
+    form.Report()->SetModified(true);
+    TScopedPromptHandler yes(answers({IDYES, IDYES}));
+    EXPECT_TRUE(form.SaveReport(QString(), true));
+    EXPECT_EQ(messages(), (QStringList{kTestQuestion, kTestedQuestion}));
+    EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Tested");
+    EXPECT_FALSE(form.Report()->Modified());
 }
 
 TEST_F(FileCommandsGui, AnInvalidTemplateTextMarksItsLineBelowTheBlankTopLines)
