@@ -35,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QTabBar>
@@ -716,12 +717,26 @@ TEST_F(FileCommandsGui, EmailAsksToSaveAChangedTemplateAndHandsItOver)
     answer = IDYES;
     form.NEmailClick();
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Mailed");
-    for (int i = 0; i < 100 && !QFileInfo::exists(log); ++i)
-        QTest::qWait(20);
-    QTest::qWait(50);
-    const QStringList args = QString::fromUtf8(bytesOf(log)).split('\n', Qt::SkipEmptyParts);
+    const auto handedOver = [&] {
+        for (int i = 0; i < 100 && !QFileInfo::exists(log); ++i)
+            QTest::qWait(20);
+        QTest::qWait(50);
+        return QString::fromUtf8(bytesOf(log)).split('\n', Qt::SkipEmptyParts);
+    };
+    QStringList args = handedOver();
     EXPECT_TRUE(args.contains("\"Report\"")) << args.join('|').toStdString();
     EXPECT_TRUE(args.contains(folder + "/a.dtt")) << args.join('|').toStdString();
+
+    // A report kept in a table goes out as a template file of its own.
+    QFile::remove(log);
+    FileForm stored;
+    TwzReportRepository *repo = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openStored(stored, home.path("store.db"), "In a table", repo));
+    stored.NEmailClick();
+    args = handedOver();
+    const QStringList files = args.filter(QRegularExpression("\\.dtt$"));
+    ASSERT_EQ(files.size(), 1) << args.join('|').toStdString();
+    EXPECT_EQ(descriptionIn(files[0]), "In a table");
 }
 
 // --- the editing lock and stored passwords -------------------------------------------------
