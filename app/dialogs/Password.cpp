@@ -136,18 +136,25 @@ void TPassFrm::keyPressEvent(QKeyEvent *event)
     QDialog::keyPressEvent(event);
 }
 
-bool ShowPasswordDialog(const std::function<bool(const QString &)> &Check, QString &Password,
-                        const QString &Explanation, QWidget *Owner)
+namespace {
+
+// Runs the dialog (or lets the seam answer as Dialog); true with the typed
+// password.
+bool runPasswordDialog(const QString &Dialog, bool NewPassword, const std::function<bool(const QString &)> &Check,
+                       QString &Password, const QString &Explanation, QWidget *Owner)
 {
     QString typed;
     bool typedSomething = false;
     const QString question = GetLngText(20004, QStringLiteral("Password:"));
     const int answer = ExecuteDialog(
-        QStringLiteral("Password"),
+        Dialog,
         [&] {
             QPointer<TPassFrm> dialog = new TPassFrm(Owner);
             TDialogDeleter guard(dialog);
-            dialog->CheckPassword = Check;
+            if (NewPassword)
+                dialog->AskNewPassword();
+            else
+                dialog->CheckPassword = Check;
             dialog->SetExplanation(Explanation);
             CenterFormOnOwner(dialog);
             const int result = dialog->exec();
@@ -164,6 +171,19 @@ bool ShowPasswordDialog(const std::function<bool(const QString &)> &Check, QStri
         return false;
     Password = typed;
     return true;
+}
+
+} // namespace
+
+bool ShowPasswordDialog(const std::function<bool(const QString &)> &Check, QString &Password,
+                        const QString &Explanation, QWidget *Owner)
+{
+    return runPasswordDialog(QStringLiteral("Password"), false, Check, Password, Explanation, Owner);
+}
+
+bool ShowNewPasswordDialog(QString &Password, QWidget *Owner)
+{
+    return runPasswordDialog(QStringLiteral("NewPassword"), true, {}, Password, QString(), Owner);
 }
 
 } // namespace tabulix

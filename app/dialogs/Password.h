@@ -53,5 +53,8 @@ protected:
 // password accepts nothing.
 bool ShowPasswordDialog(const std::function<bool(const QString &)> &Check, QString &Password,
                         const QString &Explanation = QString(), QWidget *Owner = nullptr);
+// Asks for a new password, typed twice; true with it in Password. The
+// prompt seam answers as "NewPassword".
+bool ShowNewPasswordDialog(QString &Password, QWidget *Owner = nullptr);
 
 } // namespace tabulix

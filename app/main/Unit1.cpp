@@ -216,6 +216,7 @@ TForm1::TForm1(QWidget *parent)
     BuildEvents();
     BuildHelpCommands();
     BuildFindCommands();
+    BindFileCommands();
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.

@@ -329,6 +329,46 @@ public:
     // with OK.
     virtual bool ExecuteDesigner();
 
+    // --- the report file commands (Unit1FileCommands.cpp) -------------------------
+    void SaveRepBtnClick();
+    // Saves the selected report (under FileName, or the row's file when
+    // empty) after checking the template text and testing a changed data
+    // source; false when nothing was saved for a reason the user must see.
+    bool SaveReport(const QString &FileName, bool HoldCaret);
+    // Writes the backup copy and stores R through the current repository.
+    void SaveReportEx(TWZReport *R, const QString &FileName);
+    // The report and the editors, database and table combos hold nothing
+    // unsaved.
+    void MarkReportSaved();
+    // The backup of a template file: ".~" and the old extension, cut so that
+    // the new extension has at most six characters with its full stop.
+    static QString BackupFileName(const QString &FileName);
+    void NSaveAsClick();
+    void NRenameClick();
+    void NDuplicateClick();
+    void NEmailClick();
+    void NDisableEditingClick();
+    void NClearPswClick();
+    // Erases every stored database password: the settings' "Databases"
+    // group and the password of each registered database.
+    void ClearSavedDatabasePasswords();
+    // The editing lock's password: whether one is stored, whether a typed
+    // one matches it, and storing a new one (as a salted hash).
+    bool EditingPasswordStored() const;
+    bool CheckEditingPassword(const QString &Password) const;
+    void StoreEditingPassword(const QString &Password);
+    // Stores a report through a repository; a test may put a failing writer
+    // here.
+    std::function<bool(TwzReportRepository &, const TwzReportDescr &, const QString &, TWZReport &)> ReportWriter;
+    // The password dialogs of the editing lock: checking a password, and a
+    // new one typed twice. False when cancelled.
+    virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation);
+    virtual bool AskNewEditingPassword(QString &Password);
+    // The test of a changed data source before saving.
+    virtual bool TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
+    // The keyboard modifiers held down now.
+    virtual Qt::KeyboardModifiers HeldModifiers() const;
+
     // Steps other parts of the window take over: the question for a missing
     // repository folder or file, saving a changed template, showing the
     // selected report, the back and forward buttons.
@@ -850,6 +890,10 @@ private:
     void FillFoldersPopup(bool Back);
     // The query file the sibling reads; kept until the next hand-off.
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
+    // The template of a database repository's report handed to the mail
+    // client; kept until the next mail.
+    std::unique_ptr<QTemporaryFile> m_mailFile;
+    void BindFileCommands();
 };
 
 } // namespace tabulix

@@ -336,13 +336,6 @@ bool TForm1::SearchFile(const QString &FileName)
     return false;
 }
 
-bool TForm1::CheckReportToSave(bool CanCancel)
-{
-    // Templates are not edited in this window yet, so none waits to be saved.
-    Q_UNUSED(CanCancel);
-    return true;
-}
-
 void TForm1::UpdateBackForwardButtons()
 {
     BackForwardStatus();
