@@ -688,8 +688,8 @@ void appendToBar(TwzToolBar *bar, QWidget *control, int width, int height)
 // the popup panel.
 bool isSplitButton(const QString &name)
 {
-    return name == QLatin1String("FColorBtn") || name == QLatin1String("LColorBtn")
-           || name == QLatin1String("ColorBtn") || name == QLatin1String("LStyleBtn");
+    return name == QLatin1String("FColorBtn") || name == QLatin1String("LColorBtn") || name == QLatin1String("ColorBtn")
+           || name == QLatin1String("LStyleBtn");
 }
 
 QToolButton *barButton(TwzToolBar *bar, QAction *action)

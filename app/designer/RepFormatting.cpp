@@ -155,50 +155,28 @@ QPixmap frameGlyph(int mask)
     return pixmap;
 }
 
-// Three boxes and the edge or size they are aligned by: 0 tops, 1 bottoms,
+// Two boxes and the edge or size they are aligned by: 0 tops, 1 bottoms,
 // 2 lefts, 3 rights, 4 heights, 5 widths.
 QPixmap alignGlyph(int code)
 {
+    struct Picture {
+        QLine edge;
+        QRect boxes[2];
+    };
+    static const Picture pictures[] = {
+        {{0, 2, 17, 2}, {{2, 3, 5, 10}, {10, 3, 6, 6}}},  {{0, 15, 17, 15}, {{2, 5, 5, 10}, {10, 9, 6, 6}}},
+        {{2, 0, 2, 17}, {{3, 2, 12, 5}, {3, 10, 7, 6}}},  {{15, 0, 15, 17}, {{3, 2, 12, 5}, {8, 10, 7, 6}}},
+        {{9, 0, 9, 17}, {{2, 2, 6, 14}, {10, 2, 6, 14}}}, {{0, 9, 17, 9}, {{2, 2, 14, 6}, {2, 10, 14, 6}}},
+    };
+    const Picture &picture = pictures[qBound(0, code, 5)];
     QPixmap pixmap = emptyGlyph();
     QPainter painter(&pixmap);
-    const QColor fill(0x60, 0x90, 0xD0);
     painter.setPen(Qt::black);
-    auto box = [&](int x, int y, int w, int h) {
-        painter.fillRect(x, y, w, h, fill);
-        painter.drawRect(x, y, w - 1, h - 1);
-    };
-    switch (code) {
-    case 0:
-        painter.drawLine(0, 2, 17, 2);
-        box(2, 3, 5, 10);
-        box(10, 3, 6, 6);
-        break;
-    case 1:
-        painter.drawLine(0, 15, 17, 15);
-        box(2, 5, 5, 10);
-        box(10, 9, 6, 6);
-        break;
-    case 2:
-        painter.drawLine(2, 0, 2, 17);
-        box(3, 2, 12, 5);
-        box(3, 10, 7, 6);
-        break;
-    case 3:
-        painter.drawLine(15, 0, 15, 17);
-        box(3, 2, 12, 5);
-        box(8, 10, 7, 6);
-        break;
-    case 4:
-        box(2, 2, 6, 14);
-        box(10, 2, 6, 14);
-        painter.drawLine(9, 0, 9, 17);
-        break;
-    default:
-        box(2, 2, 14, 6);
-        box(2, 10, 14, 6);
-        painter.drawLine(0, 9, 17, 9);
-        break;
+    for (const QRect &box : picture.boxes) {
+        painter.fillRect(box, QColor(0x60, 0x90, 0xD0));
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
     }
+    painter.drawLine(picture.edge);
     return pixmap;
 }
 
@@ -272,27 +250,30 @@ void TRepFrm::CreateFormatting()
 
     const char *const styles[] = {"BoldBtn", "ItalicBtn", "UnderlineBtn"};
     for (int tag = 0; tag < 3; ++tag)
-        wire(styles[tag], letterGlyph(QStringLiteral("B,I,U").section(QLatin1Char(','), tag, tag), tag == 0, tag == 1,
-                                      tag == 2),
-             [this, tag] { BoldBtnClick(tag); }, true);
+        wire(
+            styles[tag],
+            letterGlyph(QStringLiteral("B,I,U").section(QLatin1Char(','), tag, tag), tag == 0, tag == 1, tag == 2),
+            [this, tag] { BoldBtnClick(tag); }, true);
     const char *const horz[] = {"LeftBtn", "RightBtn", "CenterBtn"};
     const char *const vert[] = {"TopBtn", "BottomBtn", "VCenterBtn"};
     for (int tag = 0; tag < 3; ++tag) {
-        wire(horz[tag], horzAlignGlyph(tag), [this, tag] { LeftBtnClick(tag); }, true);
-        wire(vert[tag], vertAlignGlyph(tag), [this, tag] { TopBtnClick(tag); }, true);
+        wire(
+            horz[tag], horzAlignGlyph(tag), [this, tag] { LeftBtnClick(tag); }, true);
+        wire(
+            vert[tag], vertAlignGlyph(tag), [this, tag] { TopBtnClick(tag); }, true);
     }
     const char *const frames[] = {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn", "FrameBtn", "NoFrameBtn"};
     const int masks[] = {1, 2, 4, 8, 15, 0};
     for (int tag = 0; tag < 6; ++tag)
-        wire(frames[tag], frameGlyph(masks[tag]), [this, tag] { FrameBtnClick(tag); }, tag < 4);
+        wire(
+            frames[tag], frameGlyph(masks[tag]), [this, tag] { FrameBtnClick(tag); }, tag < 4);
     for (const char *name : {"FColorBtn", "LColorBtn", "ColorBtn", "LStyleBtn"}) {
         auto *button = qobject_cast<TSplitToolButton *>(FormatButton(QString::fromLatin1(name)));
         if (!button)
             continue;
         SetButtonTag(button, 0);
         button->setIconSize(QSize(GlyphSize, GlyphSize));
-        connect(button->defaultAction(), &QAction::triggered, this,
-                guarded([this, button] { ColorBtnClick(button); }));
+        connect(button->defaultAction(), &QAction::triggered, this, guarded([this, button] { ColorBtnClick(button); }));
         button->OnDropDown = [this, button] { CallHandler([this, button] { ColorBtnPopup(button); }); };
     }
     const char *const aligns[] = {"TBtn", "BBtn", "LBtn", "RBtn", "HBtn", "WBtn"};
@@ -313,10 +294,14 @@ void TRepFrm::CreateFormatting()
         bool stacking;
     };
     const MenuCommand menuCommands[] = {
-        {"NTops", 40527, "top", 0, false},          {"NBottoms", 40528, "bottom", 1, false},
-        {"NLefts", 40529, "left edge", 2, false},   {"NRights", 40530, "right edge", 3, false},
-        {"NHeights", 40531, "height", 4, false},    {"NWidths", 40532, "width", 5, false},
-        {"NMovetoTop", 40511, "Bring to Front", 0, true}, {"NMoveToBottom", 40513, "Send to Back", 1, true},
+        {"NTops", 40527, "top", 0, false},
+        {"NBottoms", 40528, "bottom", 1, false},
+        {"NLefts", 40529, "left edge", 2, false},
+        {"NRights", 40530, "right edge", 3, false},
+        {"NHeights", 40531, "height", 4, false},
+        {"NWidths", 40532, "width", 5, false},
+        {"NMovetoTop", 40511, "Bring to Front", 0, true},
+        {"NMoveToBottom", 40513, "Send to Back", 1, true},
     };
     for (const MenuCommand &entry : menuCommands) {
         if (Command(QString::fromLatin1(entry.name)))
@@ -830,7 +815,7 @@ void TRepFrm::UpdateTextControls()
     TwzToolBar *format = ToolBar(QStringLiteral("Panel2"));
     auto *fontCombo = format->findChild<QFontComboBox *>(QStringLiteral("FontCombo"));
     auto *sizeCombo = format->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
-    const char *const buttons[] = {"FColorBtn", "BoldBtn",   "ItalicBtn", "UnderlineBtn", "LeftBtn",
+    const char *const buttons[] = {"FColorBtn", "BoldBtn",  "ItalicBtn", "UnderlineBtn", "LeftBtn",
                                    "CenterBtn", "RightBtn", "TopBtn",    "VCenterBtn",   "BottomBtn"};
     fontCombo->setEnabled(true);
     sizeCombo->setEnabled(true);
@@ -1047,8 +1032,9 @@ void TRepFrm::FrontBtnClick(int Code)
                 undo.AddCommand(std::make_shared<TCreateDeleteObjectCommand>(FReport, owner->Components(i), QString(),
                                                                              owner, false, false, false));
             for (const Kept &entry : texts)
-                undo.AddCommand(std::make_shared<TCreateDeleteObjectCommand>(
-                    FReport, nullptr, entry.Text, owner, false, false, false, entry.ComponentName, entry.ClassName));
+                undo.AddCommand(std::make_shared<TCreateDeleteObjectCommand>(FReport, nullptr, entry.Text, owner, false,
+                                                                             false, false, entry.ComponentName,
+                                                                             entry.ClassName));
         }
     });
 

@@ -39,16 +39,6 @@ protected:
         open();
         report->UndoRedoManager()->Clear();
     }
-    void select(std::initializer_list<TWZPrintable *> objects)
-    {
-        surface()->DeSelectAll();
-        bool add = false;
-        for (TWZPrintable *object : objects) {
-            surface()->SelectReportObject(object, add);
-            add = true;
-        }
-        QCoreApplication::processEvents();
-    }
     QToolButton *button(const char *name) const { return frm->FormatButton(QString::fromLatin1(name)); }
     QAction *action(const char *name) const { return button(name)->defaultAction(); }
     TSplitToolButton *split(const char *name) const { return qobject_cast<TSplitToolButton *>(button(name)); }
@@ -61,7 +51,10 @@ protected:
         return frm->ToolBar(QStringLiteral("Panel2"))->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
     }
     TPopupPanel *panel() const { return frm->PopupPanel; }
-    QToolButton *picker(int tag) const { return panel()->findChild<QToolButton *>(QStringLiteral("Picker%1").arg(tag)); }
+    QToolButton *picker(int tag) const
+    {
+        return panel()->findChild<QToolButton *>(QStringLiteral("Picker%1").arg(tag));
+    }
     int pickerCount() const
     {
         return int(panel()->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly).size());
@@ -95,8 +88,9 @@ protected:
         const QStringList e = expected.split(QLatin1Char('\n'));
         for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i)
             if (a.value(i) != e.value(i))
-                return QStringLiteral("line %1: '%2' instead of '%3'").arg(i + 1).arg(a.value(i).trimmed(),
-                                                                                   e.value(i).trimmed());
+                return QStringLiteral("line %1: '%2' instead of '%3'")
+                    .arg(i + 1)
+                    .arg(a.value(i).trimmed(), e.value(i).trimmed());
         return {};
     }
     QColor glyphPixel(const char *name, QPoint at) const
@@ -270,8 +264,7 @@ TEST_F(FormattingGui, FillPickerAppliesAtOnceClosesLaterAndKeepsTheChoice)
     EXPECT_EQ(picker(17)->geometry(), QRect(5, 111, 20, 20));
     EXPECT_EQ(picker(24)->geometry(), QRect(65, 131, 20, 20));
     // Each swatch shows its palette colour.
-    EXPECT_EQ(picker(5)->icon().pixmap(16, 16).toImage().pixelColor(7, 7),
-              ColorToQColor(LegacyColorIndexToColor(4)));
+    EXPECT_EQ(picker(5)->icon().pixmap(16, 16).toImage().pixelColor(7, 7), ColorToQColor(LegacyColorIndexToColor(4)));
     keepWidget(panel(), QStringLiteral("fill-picker"));
     keep(QStringLiteral("fill-picker-open"));
 

@@ -95,6 +95,17 @@ protected:
         return image;
     }
     QAction *command(const char *name) const { return frm->Command(QString::fromLatin1(name)); }
+    // Selects the objects on the surface, in this order.
+    void select(std::initializer_list<TWZPrintable *> objects)
+    {
+        surface()->DeSelectAll();
+        bool add = false;
+        for (TWZPrintable *object : objects) {
+            surface()->SelectReportObject(object, add);
+            add = true;
+        }
+        QCoreApplication::processEvents();
+    }
 
     QTemporaryDir settingsDir;
     TMainSettings settings;

@@ -92,10 +92,12 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
     };
     // Without a selected object only the arranging commands stand ready:
     // they say themselves what they need.
-    const ButtonRow buttons[] = {
-        {"Panel1", "SaveBtn", "Save", false},           {"Panel1", "FindBtn", "Find  (CTRL+F)", false},
-        {"Panel1", "ViewBtn", "Report Preview", false}, {"Panel2", "BoldBtn", "Bold", false},
-        {"Panel3", "NoFrameBtn", "No Frame", false},    {"AlignPanel", "WBtn", "Make same widths", true}};
+    const ButtonRow buttons[] = {{"Panel1", "SaveBtn", "Save", false},
+                                 {"Panel1", "FindBtn", "Find  (CTRL+F)", false},
+                                 {"Panel1", "ViewBtn", "Report Preview", false},
+                                 {"Panel2", "BoldBtn", "Bold", false},
+                                 {"Panel3", "NoFrameBtn", "No Frame", false},
+                                 {"AlignPanel", "WBtn", "Make same widths", true}};
     for (const ButtonRow &row : buttons) {
         SCOPED_TRACE(row.name);
         auto *action = frm->ToolBar(QString::fromLatin1(row.bar))->findChild<QAction *>(QString::fromLatin1(row.name));

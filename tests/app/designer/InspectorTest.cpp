@@ -49,16 +49,6 @@ protected:
                 result << insp()->RowId(r);
         return result;
     }
-    void select(std::initializer_list<TWZPrintable *> objects)
-    {
-        surface()->DeSelectAll();
-        bool add = false;
-        for (TWZPrintable *object : objects) {
-            surface()->SelectReportObject(object, add);
-            add = true;
-        }
-        QCoreApplication::processEvents();
-    }
     void selectNode(int absIndex)
     {
         frm->TreeFrm->Tree()->setCurrentItem(frm->TreeFrm->Nodes().at(absIndex));
