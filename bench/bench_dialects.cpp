@@ -331,8 +331,7 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     printRatio("object list, PostgreSQL 10,000 tables", QStringLiteral("list ours 0"), QStringLiteral("list client 0"));
     printRatio("object list, MariaDB 10,000 tables", QStringLiteral("list ours 1"), QStringLiteral("list client 1"));
-    printRatio("column definitions, PostgreSQL 200 tables", QStringLiteral("ddl ours 0"),
-               QStringLiteral("ddl client 0"));
+    printRatio("column definitions, PostgreSQL 200 tables", QStringLiteral("ddl ours 0"), QStringLiteral("ddl client 0"));
     printRatio("column definitions, MariaDB 200 tables", QStringLiteral("ddl ours 1"), QStringLiteral("ddl client 1"));
     for (Target &t : targets)
         t = Target();

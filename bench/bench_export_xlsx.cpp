@@ -194,14 +194,12 @@ int main(int argc, char **argv)
                         "ratio ours/libxlsxwriter %.2f, peak memory ours %.1f MiB, libxlsxwriter %.1f MiB, "
                         "file ours %.2f MiB, libxlsxwriter %.2f MiB\n",
                         rows, kColumns, ours, cells / ours, peer, cells / peer, ours / peer, gOursPeak[rows],
-                        gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")),
-                        fileMiB(outPath("peer", rows, "xlsx")));
+                        gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")), fileMiB(outPath("peer", rows, "xlsx")));
         }
     }
     for (const auto &[rows, ods] : gOds)
         std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB, file %.2f MiB\n", rows,
-                    kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows],
-                    fileMiB(outPath("ours", rows, "ods")));
+                    kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows], fileMiB(outPath("ours", rows, "ods")));
     if (gOurs.count(100000) && gPeer.count(100000)) {
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);

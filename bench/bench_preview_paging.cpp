@@ -9,9 +9,9 @@
 // pages per second with the peak memory.
 
 #include "app/main/preview/repview.h"
+#include "platform/graphics/Printer.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
-#include "platform/graphics/Printer.h"
 #include "tests/app/main/preview/PreviewTestHost.h"
 #include "wzreport/engine/wzReport.h"
 
@@ -164,8 +164,8 @@ int main(int argc, char **argv)
     }
     for (const int zoom : {100, 50}) {
         if (gMsPerPage.count({10000, zoom}) && gMsPerPage.count({100000, zoom}))
-            std::printf("at %d %%, a page of 100,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n", zoom,
-                        gMsPerPage[{100000, zoom}] / gMsPerPage[{10000, zoom}]);
+            std::printf("at %d %%, a page of 100,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
+                        zoom, gMsPerPage[{100000, zoom}] / gMsPerPage[{10000, zoom}]);
     }
     benchmark::Shutdown();
     return 0;

@@ -148,16 +148,16 @@ int main(int argc, char **argv)
         QProcess p;
         p.setProcessChannelMode(QProcess::MergedChannels);
         p.start(QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), QString::fromLatin1(compareScript),
-                 scratch().filePath(QStringLiteral("ours.xlsx")), scratch().filePath(QString::fromLatin1(peer))});
+                {QStringLiteral("-c"), QString::fromLatin1(compareScript), scratch().filePath(QStringLiteral("ours.xlsx")),
+                 scratch().filePath(QString::fromLatin1(peer))});
         p.waitForFinished(-1);
         std::printf("%s", p.readAll().constData());
         return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     };
     bool same = true;
     if (gSeconds[0] > 0 && gSeconds[1] > 0) {
-        std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter %.2f s, time ratio ours/libxlsxwriter %.2f\n",
-                    kCols, gSeconds[0], gSeconds[1], gSeconds[0] / gSeconds[1]);
+        std::printf("100,000 x %d cells: ours %.2f s, libxlsxwriter %.2f s, time ratio ours/libxlsxwriter %.2f\n", kCols,
+                    gSeconds[0], gSeconds[1], gSeconds[0] / gSeconds[1]);
         std::printf("peak memory after ours %.1f MiB, after libxlsxwriter %.1f MiB\n", gPeakMiB[0], gPeakMiB[1]);
         same = compare("peer.xlsx") && same;
     }
