@@ -228,6 +228,8 @@ void TRepFrm::CreateFormatting()
     PopupPanel->WatchPresses(ReportDesignerBox ? ReportDesignerBox->PaintBox() : nullptr);
     PopupPanel->WatchPresses(Dock);
     PopupPanel->WatchPresses(DockBottom);
+    for (const char *bar : {"Panel1", "Panel2", "Panel3", "Panel4", "AlignPanel"})
+        PopupPanel->WatchPresses(ToolBar(QString::fromLatin1(bar)));
     PopupTimer = new QTimer(this);
     PopupTimer->setObjectName(QStringLiteral("PopupTimer"));
     PopupTimer->setSingleShot(true);

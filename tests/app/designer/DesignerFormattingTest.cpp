@@ -14,6 +14,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontComboBox>
 #include <QLineEdit>
@@ -340,6 +341,13 @@ TEST_F(FormattingGui, PickerKindsAndTheirSizes)
     QTest::mouseClick(picker(2), Qt::LeftButton);
     EXPECT_EQ(heads[0]->PenStyle(), 2);
     EXPECT_EQ(TRepFrm::ButtonTag(button("LStyleBtn")), 2);
+    // The glyph's sample line is dotted now: ink and gaps along it.
+    const QImage styleGlyph = action("LStyleBtn")->icon().pixmap(18, 18).toImage();
+    int ink = 0;
+    for (int x = 1; x <= 16; ++x)
+        ink += styleGlyph.pixelColor(x, 8).alpha() > 0 ? 1 : 0;
+    EXPECT_GT(ink, 3);
+    EXPECT_LT(ink, 14);
     QTest::qWait(60);
     expectUndoRestores(before, 1);
     // A text colour picked: the bar under the letter takes it.
@@ -403,6 +411,19 @@ TEST_F(FormattingGui, PanelClosesOnEscSurfacePressAndEditMenuAndOpensAboveNearTh
     auto *edit = frm->findChild<QMenu *>(QStringLiteral("NEdit"));
     ASSERT_NE(edit, nullptr);
     Q_EMIT edit->aboutToShow();
+    EXPECT_FALSE(panel()->isVisible());
+
+    // A press on a toolbar's own face closes it too.
+    dropDown("ColorBtn");
+    QWidget *bar = frm->ToolBar(QStringLiteral("AlignPanel"));
+    // A point of the toolbar's own face, between and beside its buttons.
+    QPoint face(-1, -1);
+    for (int x = 0; x < bar->width() && face.x() < 0; ++x)
+        for (int y = 0; y < bar->height() && face.x() < 0; ++y)
+            if (QApplication::widgetAt(bar->mapToGlobal(QPoint(x, y))) == bar)
+                face = QPoint(x, y);
+    ASSERT_GE(face.x(), 0);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, face);
     EXPECT_FALSE(panel()->isVisible());
 
     // Below the button normally; above it when the monitor ends too soon.
