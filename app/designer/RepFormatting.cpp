@@ -494,40 +494,43 @@ void TRepFrm::ColorBtnClick(QToolButton *Sender)
     auto keptText = [](const QToolButton *button) {
         return ColorToHtml(QColorToColor(button->property(kKept).value<QColor>()));
     };
+    // The colour text or pen style the button's choice stands for, the
+    // setter that takes it and the inspector row that shows it.
+    auto colourOf = [&](const QToolButton *button, int paletteOffset) {
+        const int t = ButtonTag(button);
+        if (t == -1)
+            return keptText(button);
+        if (paletteOffset == 1 && t <= 0)
+            return QString();
+        return paletteText(qMax(0, t - paletteOffset));
+    };
+    std::function<void(TWZPrintable *)> setter;
     int rowId = -1;
     if (target == fill) {
-        const int t = ButtonTag(fill);
-        const QString value = t == -1 ? keptText(fill) : t <= 0 ? QString() : paletteText(t - 1);
-        RunStep([&] {
-            for (TWZPrintable *object : selected)
-                object->SetBackgroundColor(value);
-        });
+        const QString value = colourOf(fill, 1);
+        setter = [value](TWZPrintable *object) { object->SetBackgroundColor(value); };
         rowId = shapesOnly ? 222 : 101;
     } else if (target == line) {
-        const int t = ButtonTag(line);
-        const QString value = t == -1 ? keptText(line) : paletteText(qMax(0, t));
-        RunStep([&] {
-            for (TWZPrintable *object : selected)
-                object->SetLineColor(value);
-        });
+        const QString value = colourOf(line, 0);
+        setter = [value](TWZPrintable *object) { object->SetLineColor(value); };
         rowId = shapesOnly ? 225 : 112;
     } else if (target == text) {
-        const int t = ButtonTag(text);
-        const QString value = t == -1 ? keptText(text) : paletteText(qMax(0, t));
-        RunStep([&] {
-            for (TWZPrintable *object : selected)
-                if (auto *label = qobject_cast<TWZLabel *>(object))
-                    label->SetForegroundColor(value);
-        });
+        const QString value = colourOf(text, 0);
+        setter = [value](TWZPrintable *object) {
+            if (auto *label = qobject_cast<TWZLabel *>(object))
+                label->SetForegroundColor(value);
+        };
         rowId = 244;
     } else if (target == style) {
-        const int t = qBound(0, ButtonTag(style), 4);
-        RunStep([&] {
-            for (TWZPrintable *object : selected)
-                object->SetPenStyle(t);
-        });
+        const int penStyle = qBound(0, ButtonTag(style), 4);
+        setter = [penStyle](TWZPrintable *object) { object->SetPenStyle(penStyle); };
         rowId = shapesOnly ? 227 : 117;
     }
+    if (setter)
+        RunStep([&] {
+            for (TWZPrintable *object : selected)
+                setter(object);
+        });
     if (rowId >= 0)
         ReadRowBack(rowId);
     UpdateFormatControls();

@@ -35,8 +35,7 @@ protected:
     void SetUp() override
     {
         DesignerWindowTest::SetUp();
-        frm->Inspector = std::make_unique<TInspectorOperations>();
-        frm->Inspector->Owner = frm.get();
+        useRealInspector();
         open();
         report->UndoRedoManager()->Clear();
     }

@@ -32,9 +32,7 @@ protected:
     void SetUp() override
     {
         DesignerWindowTest::SetUp();
-        // The real operations: rows are read back and applied.
-        frm->Inspector = std::make_unique<TInspectorOperations>();
-        frm->Inspector->Owner = frm.get();
+        useRealInspector();
         open();
     }
     TInspFrm *insp() const { return frm->InspFrm; }
