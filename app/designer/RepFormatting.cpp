@@ -898,8 +898,10 @@ void TRepFrm::UpdateFormatControls()
     }
     for (const char *name : {"FColorBtn", "BoldBtn", "ItalicBtn", "UnderlineBtn", "LeftBtn", "CenterBtn", "RightBtn",
                              "TopBtn", "VCenterBtn", "BottomBtn"})
-        if (QToolButton *button = FormatButton(QString::fromLatin1(name)))
+        if (QToolButton *button = FormatButton(QString::fromLatin1(name))) {
+            button->defaultAction()->setChecked(false);
             button->defaultAction()->setEnabled(false);
+        }
 }
 
 // --- align, size and stacking ----------------------------------------------------

@@ -232,6 +232,7 @@ TEST_F(FormattingGui, ControlsFollowTheSelection)
     EXPECT_FALSE(sizeCombo()->isEnabled());
     EXPECT_FALSE(action("BoldBtn")->isEnabled());
     EXPECT_FALSE(action("LeftBtn")->isEnabled());
+    EXPECT_FALSE(action("LeftBtn")->isChecked()) << "a shape shows no text alignment";
     for (const char *name : {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn", "FrameBtn", "NoFrameBtn"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("ColorBtn")->isEnabled());
