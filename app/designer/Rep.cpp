@@ -1705,9 +1705,9 @@ void TRepFrm::ReportUndoRedo(QObject *, const QString &AData)
         ReportDesignerBox->RedrawArea(darAll);
     if (flags & ufTree)
         UpdateTree();
-    // The toolbars follow every undo and redo, whatever node is selected.
-    if (flags & (ufLayout | ufTextControls))
-        UpdateFormatControls();
+    // The toolbars follow every undo and redo, whatever node is selected
+    // and whatever the step touched.
+    UpdateFormatControls();
     UpdateReportState();
 }
 
