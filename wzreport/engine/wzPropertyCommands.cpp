@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 namespace tabulix {
 
 namespace {
@@ -21,6 +23,16 @@ const TPropertyInfo &propertyOf(const TComponent &component, const QString &name
     if (!info || !info->meta.isValid())
         throw EInvalidOperation(QStringLiteral("Property %1 does not exist").arg(name));
     return *info;
+}
+
+// The millimetres a pixel position or size ("WidthPix") stands for
+// ("WidthMM"), when the component has them.
+const TPropertyInfo *millimetresOf(const TComponent &component, const QString &pixName)
+{
+    if (!pixName.endsWith(QLatin1String("Pix")))
+        return nullptr;
+    const TPropertyInfo *info = TPropertyTable::Of(&component).Find(QString(pixName.chopped(3) + QStringLiteral("MM")));
+    return info && info->meta.isValid() ? info : nullptr;
 }
 
 QString listText(const QStringList &lines)
@@ -188,7 +200,15 @@ void TChangeIntegerPropertyCommand::SwapValue()
 {
     const TPropertyInfo &info = propertyOf(*Component(), PropertyName());
     const auto current = qint32(GetOrdinalProp(Component(), info));
+    // Pixels stand for the millimetres stored beside them: an undone or
+    // redone step puts those back as they were, not as the pixels round to.
+    const TPropertyInfo *mm = millimetresOf(*Component(), PropertyName());
+    const std::optional<double> currentMM =
+        mm ? std::optional<double>(GetFloatProp(Component(), *mm)) : std::nullopt;
     SetOrdinalProp(Component(), info, FValue);
+    if (mm && FMillimetres)
+        SetFloatProp(Component(), *mm, *FMillimetres);
+    FMillimetres = currentMM;
     FValue = current;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace tabulix {
 
 // The kind numbers of command texts (see ParseUndoRedoCommandType).
@@ -130,6 +132,8 @@ protected:
 
 private:
     qint32 FValue;
+    // The millimetres of a pixel property before the last swap.
+    std::optional<double> FMillimetres;
 };
 
 class TChangeSinglePropertyCommand : public TwzPropertyCommand {

@@ -177,6 +177,20 @@ TEST_F(PropertyCommandsTest, ColourAndPixelSideEffectsFollowUndo)
     report.Redo();
     EXPECT_EQ(box->WidthPix(), 96);
 
+    // Pixels stand for millimetres: undoing a pixel change gives back the
+    // millimetres as they were, not as the old pixels round to.
+    box->SetHeightMM(8.0f);
+    ASSERT_EQ(box->HeightPix(), 30);
+    box->SetHeightPix(40);
+    report.Undo();
+    EXPECT_EQ(box->HeightMM(), 8.0f);
+    EXPECT_EQ(box->HeightPix(), 30);
+    report.Redo();
+    EXPECT_EQ(box->HeightPix(), 40);
+    report.Undo();
+    report.Redo();
+    EXPECT_EQ(box->HeightPix(), 40);
+
     box->SetLeftBorderVisible(true);
     EXPECT_EQ(box->Frame(), wzFrameLeft);
     report.Undo();
