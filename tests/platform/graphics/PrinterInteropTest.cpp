@@ -10,6 +10,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
+#include <QPdfWriter>
+#include <QPainter>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -216,4 +218,84 @@ TEST_F(PrinterInterop, AbortedJobLeavesNothingQueuedAndEarlierJobsAlone)
     SetPrinterBackend(std::make_unique<test::FakePrinterBackend>());
     QThread::msleep(1000);
     EXPECT_EQ(queued(), before) << cups.log().toStdString();
+}
+
+namespace {
+
+// The scheduler's attributes of job `id` on the test queue, as ipptool
+// prints them.
+QString jobAttributes(const QString &folder, int id)
+{
+    const QString test = folder + "/get-job.test";
+    QFile file(test);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write("{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
+               " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
+               " ATTR uri printer-uri $uri\n ATTR integer job-id $job\n"
+               " ATTR keyword requested-attributes all\n STATUS successful-ok\n}\n");
+    file.close();
+    return run("ipptool", {"-tv", "-d", "job=" + QString::number(id),
+                           QString("ipp://%1/printers/%2").arg(qEnvironmentVariable("CUPS_SERVER"), queue), test});
+}
+
+} // namespace
+
+TEST_F(PrinterInterop, APdfDocumentReachesTheQueueAsItIsWithTheJobsOptions)
+{
+    REQUIRE_CUPS(cups);
+    SetPrinterBackend(nullptr);
+    TPrinter &printer = Printer();
+    ASSERT_TRUE(printer.TakesPdf()) << cups.log().toStdString();
+    TDeviceMode mode = *printer.DeviceMode();
+    mode.dmCopies = 2;
+    mode.dmCollate = DMCOLLATE_TRUE;
+    mode.dmDuplex = DMDUP_HORIZONTAL;
+    mode.dmPaperSize = 1; // Letter
+    mode.dmDefaultSource = short(printer.Bins()[2].number); // Manual
+    printer.SetDeviceMode(mode);
+    printer.Title = "Tabulix PDF job";
+    printer.PdfPageRanges = "2-3";
+    const QString spool = printer.BeginPdfDoc();
+    {
+        QPdfWriter writer(spool);
+        QPainter painter(&writer);
+        for (int page = 1; page <= 4; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(200, 200, QString("page %1").arg(page));
+        }
+    }
+    QFile written(spool);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray document = written.readAll();
+    printer.EndDoc();
+    printer.PdfPageRanges.clear();
+
+    QStringList documents;
+    for (int i = 0; i < 50 && documents.isEmpty(); ++i) {
+        documents = QDir(cups.spoolFolder()).entryList({"d*-001"}, QDir::Files);
+        if (documents.isEmpty())
+            QThread::msleep(100);
+    }
+    ASSERT_EQ(documents.size(), 1) << cups.log().toStdString();
+    QFile queued(cups.spoolFolder() + "/" + documents.first());
+    ASSERT_TRUE(queued.open(QIODevice::ReadOnly));
+    EXPECT_EQ(queued.readAll(), document) << "the queue holds the document as it was written";
+
+    const QString attributes = jobAttributes(cups.folder(), documents.first().mid(1, 5).toInt());
+    EXPECT_TRUE(attributes.contains(QRegularExpression("\\bcopies \\(integer\\) = 2\\b"))) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains("sides (keyword) = two-sided-short-edge")) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains(QRegularExpression("InputSlot \\([a-zA-Z]+\\) = Manual\\b")));
+    EXPECT_TRUE(attributes.contains("media (keyword) = Letter"));
+    EXPECT_TRUE(attributes.contains("page-ranges (rangeOfInteger) = 2-3")) << attributes.toStdString();
+    EXPECT_TRUE(attributes.contains("multiple-document-handling (keyword) = separate-documents-collated-copies"));
+    // The scheduler keeps the title from other users: read from the job's file.
+    QByteArray control;
+    for (const QString &name : QDir(cups.spoolFolder()).entryList({"c*"}, QDir::Files)) {
+        QFile f(cups.spoolFolder() + "/" + name);
+        if (f.open(QIODevice::ReadOnly))
+            control += f.readAll();
+    }
+    EXPECT_TRUE(control.contains("Tabulix PDF job"));
 }
