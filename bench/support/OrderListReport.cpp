@@ -160,7 +160,7 @@ void requireOrderListPdf(const QString &file, int rows, int pages)
                 {pages, QStringLiteral("Grand total")}});
 }
 
-double printOrderList(TWZReport &report, const QString &file)
+double printOrderList(TWZReport &report, const QString &file, bool asThePreviewPrints)
 {
     QElapsedTimer timer;
     timer.start();
@@ -169,7 +169,7 @@ double printOrderList(TWZReport &report, const QString &file)
     printer.Title = QStringLiteral("Orders");
     // As the preview and the command line print: the report's own PDF where
     // the printer takes one, otherwise drawn page by page.
-    if (printer.TakesPdf()) {
+    if (asThePreviewPrints && printer.TakesPdf()) {
         require(PrintReportAsPdf(report, 1, report.PageCount()), QStringLiteral("the print job was stopped"));
         return timer.nsecsElapsed() / 1e9;
     }
