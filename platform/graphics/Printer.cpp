@@ -6,13 +6,13 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QScopeGuard>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <cups/cups.h>
@@ -174,8 +174,8 @@ public:
         if (!dest)
             return false;
         cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-        const bool pdf =
-            info && cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format", "application/pdf");
+        const bool pdf = info
+                         && cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format", "application/pdf");
         cupsFreeDestInfo(info);
         cupsFreeDests(1, dest);
         return pdf;
@@ -197,8 +197,8 @@ public:
         int count = 0;
         for (const auto &[option, value] : options)
             count = cupsAddOption(option.constData(), value.constData(), count, &list);
-        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), name.constData(),
-                                       count, list);
+        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), name.constData(), count,
+                                       list);
         cupsFreeOptions(count, list);
         if (job <= 0) {
             const QString reason = QString::fromUtf8(cupsLastErrorString());
@@ -473,12 +473,12 @@ QRectF TPrinter::PrintableRectPoints() const
     if (!m_mode)
         return QRectF(QPointF(0, 0), paper);
     // Margins of the paper as it lies, in millimetres: left, top, right, bottom.
-    const QMarginsF mm = landscape(m_mode) ? QMarginsF(m_margins.top(), m_margins.right(), m_margins.bottom(),
-                                                       m_margins.left())
-                                           : m_margins;
+    const QMarginsF mm = landscape(m_mode)
+                             ? QMarginsF(m_margins.top(), m_margins.right(), m_margins.bottom(), m_margins.left())
+                             : m_margins;
     const double k = 72.0 / 25.4;
-    return QRectF(QPointF(0, 0), paper).marginsRemoved(QMarginsF(mm.left() * k, mm.top() * k, mm.right() * k,
-                                                                 mm.bottom() * k));
+    return QRectF(QPointF(0, 0), paper)
+        .marginsRemoved(QMarginsF(mm.left() * k, mm.top() * k, mm.right() * k, mm.bottom() * k));
 }
 
 std::vector<std::pair<QByteArray, QByteArray>> TPrinter::JobOptions()
@@ -529,8 +529,8 @@ QString TPrinter::BeginPdfDoc()
     if (OutputFileName.isEmpty()) {
         auto spool = std::make_unique<QTemporaryDir>();
         if (!spool->isValid())
-            throw EPrinterError(QStringLiteral("Cannot make a spool folder for the print job: %1")
-                                    .arg(spool->errorString()));
+            throw EPrinterError(
+                QStringLiteral("Cannot make a spool folder for the print job: %1").arg(spool->errorString()));
         m_pdfFile = spool->filePath(QStringLiteral("job.pdf"));
         m_spool = std::move(spool);
     } else {

@@ -12,8 +12,8 @@
 #include <QByteArray>
 #include <QMarginsF>
 #include <QRectF>
-#include <QSizeF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 

@@ -92,6 +92,18 @@ QString PrivateCups::log() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QByteArray PrivateCups::jobControlFiles() const
+{
+    QByteArray control;
+    const QDir spool(spoolFolder());
+    for (const QString &name : spool.entryList({QStringLiteral("c*")}, QDir::Files, QDir::Name)) {
+        QFile f(spool.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            control += f.readAll();
+    }
+    return control;
+}
+
 PrivateCups::~PrivateCups()
 {
     if (m_cupsd.state() != QProcess::NotRunning) {

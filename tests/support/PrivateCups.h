@@ -41,6 +41,9 @@ public:
     QString folder() const { return m_dir.path(); }
     QString spoolFolder() const { return m_dir.path() + QStringLiteral("/spool"); }
     QString log() const;
+    // The scheduler's files of the jobs queued so far, joined in job order:
+    // their attributes as IPP encodes them.
+    QByteArray jobControlFiles() const;
 
 private:
     bool fail(const QString &why);

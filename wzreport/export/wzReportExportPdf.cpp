@@ -198,7 +198,8 @@ void TwzReportExportPdf::BeginPage(int)
                                float(ink.height()));
         FDoc->Stream_WriteLine("W n");
         FDoc->Stream_WriteLine("1 0 0 1 " + TwzPDFDocument::FormatPDFNumber(FPlacement->Origin.x()) + ' '
-                               + TwzPDFDocument::FormatPDFNumber(paperHeight - FPDFPageHeight - FPlacement->Origin.y()) + " cm");
+                               + TwzPDFDocument::FormatPDFNumber(paperHeight - FPDFPageHeight - FPlacement->Origin.y())
+                               + " cm");
     }
 }
 

@@ -22,11 +22,11 @@ TPdfPaperPlacement printerPlacement(const TPrinter &printer, const TwzReportPage
     const QRectF printable = printer.PrintableRectPoints();
     placement.Origin = QPointF(printable.left() - PixelsToPoints(float(page.osx)),
                                printable.top() - PixelsToPoints(float(page.osy)));
-    const QRect clip = page.ClearMargins()
-                           ? QRect(QPoint(page.LeftMarginPix(), page.TopMarginPix()),
-                                   QPoint(page.PageW - page.RightMarginPix() - 1,
-                                          page.PageH - page.BottomMarginPix() - 1))
-                           : QRect(QPoint(page.osx, page.osy), QPoint(page.PageW - page.osx - 1, page.PageH - page.osy - 1));
+    const QRect clip = page.ClearMargins() ? QRect(QPoint(page.LeftMarginPix(), page.TopMarginPix()),
+                                                   QPoint(page.PageW - page.RightMarginPix() - 1,
+                                                          page.PageH - page.BottomMarginPix() - 1))
+                                           : QRect(QPoint(page.osx, page.osy),
+                                                   QPoint(page.PageW - page.osx - 1, page.PageH - page.osy - 1));
     const QRectF onPaper(placement.Origin.x() + PixelsToPoints(float(clip.left())),
                          placement.Origin.y() + PixelsToPoints(float(clip.top())), PixelsToPoints(float(clip.width())),
                          PixelsToPoints(float(clip.height())));
@@ -63,6 +63,7 @@ bool PrintReportAsPdf(TWZReport &Report, int First, int Last, const TReportPrint
         }
         printer.EndDoc();
     } catch (const EAbort &) {
+        // Ignored: a stop asked for by the progress; the printer reads Aborted.
         if (printer.Printing())
             printer.Abort();
         return false;

@@ -10,9 +10,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <QDir>
-#include <QPdfWriter>
-#include <QPainter>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -220,27 +220,6 @@ TEST_F(PrinterInterop, AbortedJobLeavesNothingQueuedAndEarlierJobsAlone)
     EXPECT_EQ(queued(), before) << cups.log().toStdString();
 }
 
-namespace {
-
-// The scheduler's attributes of job `id` on the test queue, as ipptool
-// prints them.
-QString jobAttributes(const QString &folder, int id)
-{
-    const QString test = folder + "/get-job.test";
-    QFile file(test);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QString();
-    file.write("{\n OPERATION Get-Job-Attributes\n GROUP operation-attributes-tag\n"
-               " ATTR charset attributes-charset utf-8\n ATTR language attributes-natural-language en\n"
-               " ATTR uri printer-uri $uri\n ATTR integer job-id $job\n"
-               " ATTR keyword requested-attributes all\n STATUS successful-ok\n}\n");
-    file.close();
-    return run("ipptool", {"-tv", "-d", "job=" + QString::number(id),
-                           QString("ipp://%1/printers/%2").arg(qEnvironmentVariable("CUPS_SERVER"), queue), test});
-}
-
-} // namespace
-
 TEST_F(PrinterInterop, APdfDocumentReachesTheQueueAsItIsWithTheJobsOptions)
 {
     REQUIRE_CUPS(cups);
@@ -251,7 +230,7 @@ TEST_F(PrinterInterop, APdfDocumentReachesTheQueueAsItIsWithTheJobsOptions)
     mode.dmCopies = 2;
     mode.dmCollate = DMCOLLATE_TRUE;
     mode.dmDuplex = DMDUP_HORIZONTAL;
-    mode.dmPaperSize = 1; // Letter
+    mode.dmPaperSize = 1;                                   // Letter
     mode.dmDefaultSource = short(printer.Bins()[2].number); // Manual
     printer.SetDeviceMode(mode);
     printer.Title = "Tabulix PDF job";
@@ -283,19 +262,24 @@ TEST_F(PrinterInterop, APdfDocumentReachesTheQueueAsItIsWithTheJobsOptions)
     ASSERT_TRUE(queued.open(QIODevice::ReadOnly));
     EXPECT_EQ(queued.readAll(), document) << "the queue holds the document as it was written";
 
-    const QString attributes = jobAttributes(cups.folder(), documents.first().mid(1, 5).toInt());
-    EXPECT_TRUE(attributes.contains(QRegularExpression("\\bcopies \\(integer\\) = 2\\b"))) << attributes.toStdString();
-    EXPECT_TRUE(attributes.contains("sides (keyword) = two-sided-short-edge")) << attributes.toStdString();
-    EXPECT_TRUE(attributes.contains(QRegularExpression("InputSlot \\([a-zA-Z]+\\) = Manual\\b")));
-    EXPECT_TRUE(attributes.contains("media (keyword) = Letter"));
-    EXPECT_TRUE(attributes.contains("page-ranges (rangeOfInteger) = 2-3")) << attributes.toStdString();
-    EXPECT_TRUE(attributes.contains("multiple-document-handling (keyword) = separate-documents-collated-copies"));
-    // The scheduler keeps the title from other users: read from the job's file.
-    QByteArray control;
-    for (const QString &name : QDir(cups.spoolFolder()).entryList({"c*"}, QDir::Files)) {
-        QFile f(cups.spoolFolder() + "/" + name);
-        if (f.open(QIODevice::ReadOnly))
-            control += f.readAll();
-    }
-    EXPECT_TRUE(control.contains("Tabulix PDF job"));
+    // The job's attributes as the scheduler keeps them, IPP-encoded: tag,
+    // name and value lengths, name, value.
+    const QByteArray control = cups.jobControlFiles();
+    const auto attribute = [](char tag, const QByteArray &name, const QByteArray &value) -> QByteArray {
+        QByteArray bytes(1, tag);
+        bytes += char(name.size() >> 8);
+        bytes += char(name.size() & 0xff);
+        bytes += name;
+        bytes += char(value.size() >> 8);
+        bytes += char(value.size() & 0xff);
+        return bytes + value;
+    };
+    const QByteArray two("\0\0\0\2", 4), three("\0\0\0\3", 4);
+    EXPECT_TRUE(control.contains(attribute(0x21, "copies", two)));
+    EXPECT_TRUE(control.contains(attribute(0x33, "page-ranges", two + three)));
+    EXPECT_TRUE(control.contains(attribute(0x44, "sides", "two-sided-short-edge")));
+    EXPECT_TRUE(control.contains(attribute(0x44, "media", "Letter")));
+    EXPECT_TRUE(control.contains(attribute(0x44, "multiple-document-handling", "separate-documents-collated-copies")));
+    EXPECT_TRUE(control.contains("InputSlot") && control.contains("Manual"));
+    EXPECT_TRUE(control.contains(attribute(0x42, "job-name", "Tabulix PDF job")));
 }

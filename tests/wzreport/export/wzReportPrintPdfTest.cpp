@@ -68,8 +68,8 @@ protected:
     static QPointF wordAt(const QString &pdf, const QString &word)
     {
         const QString boxes = runTool("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}).out;
-        const QRegularExpression line(
-            QString("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1</word>").arg(QRegularExpression::escape(word)));
+        const QRegularExpression line(QString("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>%1</word>")
+                                          .arg(QRegularExpression::escape(word)));
         const QRegularExpressionMatch m = line.match(boxes);
         return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
     }
@@ -221,14 +221,13 @@ TEST_F(ReportPrintPdfTest, APdfQueueOfTheSchedulerGetsTheRangeWithTheJobsOptions
     EXPECT_TRUE(info(queued).contains(QRegularExpression("Pages:\\s+2\\n"))) << info(queued).toStdString();
     EXPECT_TRUE(info(queued).contains("595 x 842 pts (A4)")) << info(queued).toStdString();
     EXPECT_EQ(text(queued), text(exportFile, 2, 3));
-    QByteArray control;
-    for (const QString &name : QDir(cups.spoolFolder()).entryList({"c*"}, QDir::Files)) {
-        QFile f(cups.spoolFolder() + "/" + name);
-        if (f.open(QIODevice::ReadOnly))
-            control += f.readAll();
-    }
+    const QByteArray control = cups.jobControlFiles();
     EXPECT_TRUE(control.contains("two-sided-long-edge")) << control.toStdString();
     EXPECT_TRUE(control.contains("Articles 2-3"));
     EXPECT_TRUE(control.contains("Manual"));
+    EXPECT_TRUE(control.contains(QByteArray("\x21\x00\x06"
+                                            "copies"
+                                            "\x00\x04\x00\x00\x00\x02",
+                                            15)));
     SetPrinterBackend(std::make_unique<FakePrinterBackend>());
 }
