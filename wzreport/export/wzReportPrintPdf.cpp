@@ -6,6 +6,8 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportPdf.h"
 
+#include <algorithm>
+
 namespace tabulix {
 
 namespace {
