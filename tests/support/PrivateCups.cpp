@@ -104,6 +104,20 @@ QByteArray PrivateCups::jobControlFiles() const
     return control;
 }
 
+QStringList PrivateCups::queuedDocuments() const
+{
+    const QDir spool(spoolFolder());
+    QStringList documents;
+    for (int i = 0; i < 50 && documents.isEmpty(); ++i) {
+        documents = spool.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
+        if (documents.isEmpty())
+            QThread::msleep(100);
+    }
+    for (QString &document : documents)
+        document = spool.filePath(document);
+    return documents;
+}
+
 PrivateCups::~PrivateCups()
 {
     if (m_cupsd.state() != QProcess::NotRunning) {

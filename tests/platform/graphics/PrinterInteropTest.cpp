@@ -251,14 +251,9 @@ TEST_F(PrinterInterop, APdfDocumentReachesTheQueueAsItIsWithTheJobsOptions)
     printer.EndDoc();
     printer.PdfPageRanges.clear();
 
-    QStringList documents;
-    for (int i = 0; i < 50 && documents.isEmpty(); ++i) {
-        documents = QDir(cups.spoolFolder()).entryList({"d*-001"}, QDir::Files);
-        if (documents.isEmpty())
-            QThread::msleep(100);
-    }
+    const QStringList documents = cups.queuedDocuments();
     ASSERT_EQ(documents.size(), 1) << cups.log().toStdString();
-    QFile queued(cups.spoolFolder() + "/" + documents.first());
+    QFile queued(documents.first());
     ASSERT_TRUE(queued.open(QIODevice::ReadOnly));
     EXPECT_EQ(queued.readAll(), document) << "the queue holds the document as it was written";
 

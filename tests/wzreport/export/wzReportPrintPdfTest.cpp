@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QThread>
+#include <QSaveFile>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -37,11 +37,9 @@ protected:
     // Writes bytes to a file of the test's folder.
     QString keep(const QByteArray &bytes, const QString &name)
     {
-        const QString file = dir.filePath(name);
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-        return file;
+        QSaveFile out(dir.filePath(name));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit());
+        return out.fileName();
     }
     QString exported()
     {
@@ -209,14 +207,9 @@ TEST_F(ReportPrintPdfTest, APdfQueueOfTheSchedulerGetsTheRangeWithTheJobsOptions
     Printer().Title = "Articles 2-3";
     ASSERT_TRUE(PrintReportAsPdf(report, 2, 3));
 
-    QStringList documents;
-    for (int i = 0; i < 50 && documents.isEmpty(); ++i) {
-        documents = QDir(cups.spoolFolder()).entryList({"d*-001"}, QDir::Files);
-        if (documents.isEmpty())
-            QThread::msleep(100);
-    }
+    const QStringList documents = cups.queuedDocuments();
     ASSERT_EQ(documents.size(), 1) << cups.log().toStdString();
-    const QString queued = cups.spoolFolder() + "/" + documents.first();
+    const QString queued = documents.first();
     expectSound(queued);
     EXPECT_TRUE(info(queued).contains(QRegularExpression("Pages:\\s+2\\n"))) << info(queued).toStdString();
     EXPECT_TRUE(info(queued).contains("595 x 842 pts (A4)")) << info(queued).toStdString();
