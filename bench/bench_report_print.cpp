@@ -1,7 +1,8 @@
 // Printing against exporting: the order list report (10,000 and 100,000
 // rows) formatted once, then exported to PDF by the report's PDF export and
-// printed to a PDF file through the process printer, page by page as the
-// preview's and the command line's printing draws them. Prints both times,
+// printed to a PDF file through the process printer as the preview and the
+// command line print (the report's own PDF document, where the printer takes
+// one). Prints both times,
 // their ratio (the print should take at most twice the export), pages per
 // second, the peak memory of each step and both file sizes. Both files are
 // checked with poppler's tools outside the timed part.
@@ -56,7 +57,7 @@ void BM_PrintAgainstExport(benchmark::State &state)
         exporting = exportOrderList(report, exported);
         exportMiB = statusKiB("VmHWM:") / 1024.0;
         resetPeak();
-        printing = tabulix::bench::printOrderList(report, printed);
+        printing = tabulix::bench::printOrderList(report, printed, true);
         printMiB = statusKiB("VmHWM:") / 1024.0;
 
         state.PauseTiming();

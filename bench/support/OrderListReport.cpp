@@ -10,6 +10,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
+#include "wzreport/export/wzReportPrintPdf.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -160,13 +161,19 @@ void requireOrderListPdf(const QString &file, int rows, int pages)
                 {pages, QStringLiteral("Grand total")}});
 }
 
-double printOrderList(TWZReport &report, const QString &file)
+double printOrderList(TWZReport &report, const QString &file, bool asThePreviewPrints)
 {
     QElapsedTimer timer;
     timer.start();
     TPrinter &printer = Printer();
     printer.OutputFileName = file;
     printer.Title = QStringLiteral("Orders");
+    // As the preview and the command line print: the report's own PDF where
+    // the printer takes one, otherwise drawn page by page.
+    if (asThePreviewPrints && printer.TakesPdf()) {
+        require(PrintReportAsPdf(report, 1, report.PageCount()), QStringLiteral("the print job was stopped"));
+        return timer.nsecsElapsed() / 1e9;
+    }
     printer.BeginDoc();
     const int pages = report.PageCount();
     for (int page = 1; page <= pages; ++page) {

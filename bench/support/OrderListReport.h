@@ -38,9 +38,11 @@ QString orderNote(int id);
 // title, page numbers, the first and last order and the grand total where
 // they belong. Stops the run when one is missing.
 void requireOrderListPdf(const QString &file, int rows, int pages);
-// Prints the formatted pages on the process printer into a PDF file, page
-// by page as the preview and the command line print them; seconds taken.
-double printOrderList(TWZReport &report, const QString &file);
+// Prints the formatted pages on the process printer into a PDF file;
+// seconds taken. Drawn page by page through Qt's PDF printer, or, asked to
+// print as the preview and the command line do, as the report's own PDF
+// document wherever the printer takes one.
+double printOrderList(TWZReport &report, const QString &file, bool asThePreviewPrints = false);
 
 // The main program of a report benchmark: the application, the screen, the
 // database, the benchmarks; then the time of 1,000,000 rows against

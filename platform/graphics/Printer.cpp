@@ -5,11 +5,15 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <cups/cups.h>
 
@@ -162,6 +166,47 @@ public:
                 cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobs[i].id, 0);
         cupsFreeJobs(count, jobs);
     }
+
+    bool takesPdf(const QString &printer) override
+    {
+        const QByteArray queue = printer.toUtf8();
+        cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+        if (!dest)
+            return false;
+        cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+        const bool pdf = info
+                         && cupsCheckDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format", "application/pdf");
+        cupsFreeDestInfo(info);
+        cupsFreeDests(1, dest);
+        return pdf;
+    }
+
+    QByteArray binOption(const QString &printer) override
+    {
+        const QString option = cupsPaperBins(printer).option;
+        return option.isEmpty() ? QByteArrayLiteral("InputSlot") : option.toUtf8();
+    }
+
+    int submitPdf(const QString &printer, const QString &title, const QString &file,
+                  const std::vector<std::pair<QByteArray, QByteArray>> &options) override
+    {
+        const QByteArray queue = printer.toUtf8();
+        const QByteArray name = title.toUtf8();
+        const QByteArray path = QFile::encodeName(file);
+        cups_option_t *list = nullptr;
+        int count = 0;
+        for (const auto &[option, value] : options)
+            count = cupsAddOption(option.constData(), value.constData(), count, &list);
+        const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), path.constData(), name.constData(), count,
+                                       list);
+        cupsFreeOptions(count, list);
+        if (job <= 0) {
+            const QString reason = QString::fromUtf8(cupsLastErrorString());
+            throw EPrinterError(QStringLiteral("The printer \"%1\" did not take the job: %2")
+                                    .arg(printer, reason.isEmpty() ? QStringLiteral("no reason given") : reason));
+        }
+        return job;
+    }
 };
 
 int mmToPixels(double mm, int ppi) { return int(std::lround(mm * ppi / 25.4)); }
@@ -173,6 +218,12 @@ std::unique_ptr<TPrinter> &processPrinter()
 }
 
 } // namespace
+
+int TPrinterBackend::submitPdf(const QString &printer, const QString &, const QString &,
+                               const std::vector<std::pair<QByteArray, QByteArray>> &)
+{
+    throw EPrinterError(QStringLiteral("The printer \"%1\" does not take PDF documents").arg(printer));
+}
 
 std::unique_ptr<TPrinterBackend> createSystemPrinterBackend() { return std::make_unique<SystemPrinterBackend>(); }
 
@@ -410,10 +461,97 @@ void TPrinter::BeginDoc()
     m_pageNumber = 1;
 }
 
+QSizeF TPrinter::PaperSizePoints() const
+{
+    const QSize tenths = m_mode ? paperSize() : tenthsOfMillimetre(QPageSize(QPageSize::A4));
+    return QSizeF(tenths.width() * 72.0 / 254.0, tenths.height() * 72.0 / 254.0);
+}
+
+QRectF TPrinter::PrintableRectPoints() const
+{
+    const QSizeF paper = PaperSizePoints();
+    if (!m_mode)
+        return QRectF(QPointF(0, 0), paper);
+    // Margins of the paper as it lies, in millimetres: left, top, right, bottom.
+    const QMarginsF mm = landscape(m_mode)
+                             ? QMarginsF(m_margins.top(), m_margins.right(), m_margins.bottom(), m_margins.left())
+                             : m_margins;
+    const double k = 72.0 / 25.4;
+    return QRectF(QPointF(0, 0), paper)
+        .marginsRemoved(QMarginsF(mm.left() * k, mm.top() * k, mm.right() * k, mm.bottom() * k));
+}
+
+std::vector<std::pair<QByteArray, QByteArray>> TPrinter::JobOptions()
+{
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    if (!PdfPageRanges.isEmpty()) {
+        static const QRegularExpression ranges(QStringLiteral("^\\d+(-\\d+)?(,\\d+(-\\d+)?)*$"));
+        if (!ranges.match(PdfPageRanges).hasMatch())
+            throw EInvalidOperation(QStringLiteral("\"%1\" is not a list of page ranges").arg(PdfPageRanges));
+    }
+    if (m_mode && m_index >= 0) {
+        const int copies = (m_mode->dmFields & DM_COPIES) ? std::max<int>(1, m_mode->dmCopies) : 1;
+        if (m_mode->dmFields & DM_COPIES)
+            options.emplace_back("copies", QByteArray::number(copies));
+        if ((m_mode->dmFields & DM_COLLATE) && copies > 1)
+            options.emplace_back("multiple-document-handling", m_mode->dmCollate == DMCOLLATE_TRUE
+                                                                   ? "separate-documents-collated-copies"
+                                                                   : "separate-documents-uncollated-copies");
+        if (m_mode->dmFields & DM_DUPLEX)
+            options.emplace_back("sides", m_mode->dmDuplex == DMDUP_VERTICAL     ? "two-sided-long-edge"
+                                          : m_mode->dmDuplex == DMDUP_HORIZONTAL ? "two-sided-short-edge"
+                                                                                 : "one-sided");
+        if (m_paper && !m_paper->key.isEmpty())
+            options.emplace_back("media", m_paper->key.toUtf8());
+        if (m_mode->dmFields & DM_DEFAULTSOURCE)
+            for (const TPrinterBin &bin : m_backend->bins(PrinterName()))
+                if (bin.number == m_mode->dmDefaultSource && !bin.key.isEmpty())
+                    options.emplace_back(m_backend->binOption(PrinterName()), bin.key.toUtf8());
+    }
+    if (!PdfPageRanges.isEmpty())
+        options.emplace_back("page-ranges", PdfPageRanges.toLatin1());
+    return options;
+}
+
+bool TPrinter::TakesPdf()
+{
+    if (!OutputFileName.isEmpty())
+        return true;
+    return m_index >= 0 && m_backend->takesPdf(PrinterName());
+}
+
+QString TPrinter::BeginPdfDoc()
+{
+    if (m_printing)
+        throw EInvalidOperation(QStringLiteral("Printing in progress"));
+    if (OutputFileName.isEmpty() && m_index < 0)
+        throw EInvalidOperation(QStringLiteral("There is no default printer currently selected"));
+    if (OutputFileName.isEmpty()) {
+        auto spool = std::make_unique<QTemporaryDir>();
+        if (!spool->isValid())
+            throw EPrinterError(
+                QStringLiteral("Cannot make a spool folder for the print job: %1").arg(spool->errorString()));
+        m_pdfFile = spool->filePath(QStringLiteral("job.pdf"));
+        m_spool = std::move(spool);
+    } else {
+        // The document is written beside the file and takes its place only
+        // when complete: a stopped job leaves the file as it was.
+        m_pdfFile = OutputFileName;
+        m_spool.reset();
+    }
+    m_jobsBefore = -1;
+    m_printing = true;
+    m_aborted = false;
+    m_pageNumber = 1;
+    return m_pdfFile;
+}
+
 void TPrinter::NewPage()
 {
     if (!m_printing)
         throw EInvalidOperation(QStringLiteral("Printing not in progress"));
+    if (!m_job)
+        throw EInvalidOperation(QStringLiteral("A job handed over as a PDF document is not drawn page by page"));
     if (!m_job->newPage())
         throw EInvalidOperation(QStringLiteral("Could not start a new page"));
     ++m_pageNumber;
@@ -423,6 +561,20 @@ void TPrinter::EndDoc()
 {
     if (!m_printing)
         throw EInvalidOperation(QStringLiteral("Printing not in progress"));
+    if (!m_job) {
+        const auto done = qScopeGuard([this] {
+            m_spool.reset();
+            m_pdfFile.clear();
+            m_printing = false;
+            m_pageNumber = 0;
+        });
+        if (m_spool) {
+            if (!QFileInfo(m_pdfFile).isFile())
+                throw EPrinterError(QStringLiteral("The print job \"%1\" has no document to send").arg(Title));
+            m_backend->submitPdf(PrinterName(), Title, m_pdfFile, JobOptions());
+        }
+        return;
+    }
     m_canvas.reset();
     m_job.reset();
     m_printing = false;
@@ -433,6 +585,15 @@ void TPrinter::Abort()
 {
     if (!m_printing)
         throw EInvalidOperation(QStringLiteral("Printing not in progress"));
+    if (!m_job) {
+        // Nothing reached the queue yet: the spool file goes with its folder.
+        m_spool.reset();
+        m_pdfFile.clear();
+        m_printing = false;
+        m_aborted = true;
+        m_pageNumber = 0;
+        return;
+    }
     m_job->abort();
     m_canvas.reset();
     const QString file = m_job->outputFileName();

@@ -7,16 +7,23 @@
 // sizes are in tenths of a millimetre. Printing to a file writes PDF and
 // needs no installed printer.
 
+#include "platform/rtl/Exceptions.h"
+
+#include <QByteArray>
 #include <QMarginsF>
+#include <QRectF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPrinter;
+class QTemporaryDir;
 
 namespace tabulix {
 
@@ -105,6 +112,29 @@ public:
     // Withdraws this user's unfinished jobs on `printer`'s queue that are
     // newer than `after` and carry `title`.
     virtual void cancelJobs(const QString &printer, int after, const QString &title) = 0;
+    // Whether `printer`'s queue takes a PDF document as a job.
+    virtual bool takesPdf(const QString &printer)
+    {
+        (void)printer;
+        return false;
+    }
+    // Queues the PDF document `file` on `printer` as a job titled `title`
+    // with the job options given (name and value pairs); returns the job's
+    // number or raises EPrinterError with the queue's reason.
+    virtual int submitPdf(const QString &printer, const QString &title, const QString &file,
+                          const std::vector<std::pair<QByteArray, QByteArray>> &options);
+    // The job option that picks a bin of `printer` by its key.
+    virtual QByteArray binOption(const QString &printer)
+    {
+        (void)printer;
+        return QByteArrayLiteral("InputSlot");
+    }
+};
+
+// A job the printing system refused.
+class EPrinterError : public Exception {
+public:
+    using Exception::Exception;
 };
 
 std::unique_ptr<TPrinterBackend> createSystemPrinterBackend();
@@ -169,6 +199,26 @@ public:
     void Abort();
     bool Printing() const { return m_printing; }
     bool Aborted() const { return m_aborted; }
+    // A job handed over as a finished PDF document instead of drawn page
+    // by page, where the job can take one: printing to a file, or to a
+    // queue that takes PDF. BeginPdfDoc starts it and names the file the
+    // document is to be written to (the output file itself, or a spool
+    // file of the job); EndDoc hands it to the queue with the settings of
+    // the device mode and `PdfPageRanges` ("2-4,7"; empty for every page);
+    // Abort drops it. Such a job has no canvas.
+    bool TakesPdf();
+    QString BeginPdfDoc();
+    QString PdfPageRanges;
+    bool PrintingPdf() const { return m_printing && !m_job; }
+    // The paper of the current settings in points, turned as the
+    // orientation says (A4 without a printer), and its printable area in
+    // points from the paper's upper left corner.
+    QSizeF PaperSizePoints() const;
+    QRectF PrintableRectPoints() const;
+    // The job options the device mode gives a queue (copies, collation,
+    // sides, paper, bin), and the page ranges when given.
+    std::vector<std::pair<QByteArray, QByteArray>> JobOptions();
+
     // 1-based number of the page being drawn.
     int PageNumber() const { return m_pageNumber; }
     // The canvas of the running job; raises EInvalidOperation outside a job.
@@ -195,6 +245,10 @@ private:
     int m_pageNumber = 0;
     // The queue's newest job before this one; -1 when printing to a file.
     int m_jobsBefore = -1;
+    // The document of a PDF job, written by the caller; a spool file of
+    // the job's own when it goes to a queue.
+    QString m_pdfFile;
+    std::unique_ptr<QTemporaryDir> m_spool;
 };
 
 // The process-wide printer, created with the system backend on first use.

@@ -92,6 +92,32 @@ QString PrivateCups::log() const
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+QByteArray PrivateCups::jobControlFiles() const
+{
+    QByteArray control;
+    const QDir spool(spoolFolder());
+    for (const QString &name : spool.entryList({QStringLiteral("c*")}, QDir::Files, QDir::Name)) {
+        QFile f(spool.filePath(name));
+        if (f.open(QIODevice::ReadOnly))
+            control += f.readAll();
+    }
+    return control;
+}
+
+QStringList PrivateCups::queuedDocuments() const
+{
+    const QDir spool(spoolFolder());
+    QStringList documents;
+    for (int i = 0; i < 50 && documents.isEmpty(); ++i) {
+        documents = spool.entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
+        if (documents.isEmpty())
+            QThread::msleep(100);
+    }
+    for (QString &document : documents)
+        document = spool.filePath(document);
+    return documents;
+}
+
 PrivateCups::~PrivateCups()
 {
     if (m_cupsd.state() != QProcess::NotRunning) {

@@ -41,6 +41,12 @@ public:
     QString folder() const { return m_dir.path(); }
     QString spoolFolder() const { return m_dir.path() + QStringLiteral("/spool"); }
     QString log() const;
+    // The scheduler's files of the jobs queued so far, joined in job order:
+    // their attributes as IPP encodes them.
+    QByteArray jobControlFiles() const;
+    // The documents of the jobs queued so far (paths, oldest first), waited
+    // for up to five seconds while there are none.
+    QStringList queuedDocuments() const;
 
 private:
     bool fail(const QString &why);

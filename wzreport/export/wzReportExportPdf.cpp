@@ -98,7 +98,9 @@ void TwzReportExportPdf::BeginExport()
     bool unicode = false;
     CollectObjects(unicode);
     // WinAnsi unless a text needs characters it lacks.
-    FDoc->WriteHeader(true, unicode, FPDFPageHeight, FPDFPageWidth, PixelsToPoints(float(page.LeftMarginPix())),
+    const int mediaWidth = FPlacement ? qRound(FPlacement->Paper.width()) : FPDFPageWidth;
+    const int mediaHeight = FPlacement ? qRound(FPlacement->Paper.height()) : FPDFPageHeight;
+    FDoc->WriteHeader(true, unicode, mediaHeight, mediaWidth, PixelsToPoints(float(page.LeftMarginPix())),
                       PixelsToPoints(float(page.TopMarginPix())), PixelsToPoints(float(page.RightMarginPix())),
                       PixelsToPoints(float(page.BottomMarginPix())), FAuthor, QStringLiteral("Korvane Software"),
                       ApplicationTitle, FDocTitle);
@@ -186,10 +188,25 @@ void TwzReportExportPdf::EndExport()
 void TwzReportExportPdf::BeginPage(int)
 {
     FDoc->WritePageHeader();
+    if (FPlacement) {
+        // The page is written in its own coordinates, cut to the part of
+        // the paper that takes ink and moved to its place on the paper.
+        const float paperHeight = float(qRound(FPlacement->Paper.height()));
+        const QRectF &ink = FPlacement->Printable;
+        FDoc->Stream_WriteLine("q");
+        FDoc->Stream_Rectangle(float(ink.left()), paperHeight - float(ink.bottom()), float(ink.width()),
+                               float(ink.height()));
+        FDoc->Stream_WriteLine("W n");
+        FDoc->Stream_WriteLine("1 0 0 1 " + TwzPDFDocument::FormatPDFNumber(FPlacement->Origin.x()) + ' '
+                               + TwzPDFDocument::FormatPDFNumber(paperHeight - FPDFPageHeight - FPlacement->Origin.y())
+                               + " cm");
+    }
 }
 
 void TwzReportExportPdf::EndPage()
 {
+    if (FPlacement)
+        FDoc->Stream_WriteLine("Q");
     FDoc->WritePageFooter();
 }
 

@@ -8,7 +8,12 @@
 #include "wzcommon/documents/wzPDFDocument.h"
 #include "wzreport/export/wzReportExport.h"
 
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tabulix {
@@ -27,6 +32,16 @@ int PixelsToPointsRounded(float Pixels);
 // the upper edge, Top the lower one.
 TRectF PixelRectToPDFRect(int PageHeight, int Left, int Width, int Top, int Height);
 
+// The paper the pages are put on when it is not the report's own (a
+// printer's): its size in points, where the report page's upper left corner
+// lies on it and the part of it that takes ink, both in points from the
+// paper's upper left corner.
+struct TPdfPaperPlacement {
+    QSizeF Paper;
+    QPointF Origin;
+    QRectF Printable;
+};
+
 class TwzReportExportPdf : public TwzReportExport {
 public:
     explicit TwzReportExportPdf(TWZReport *Report);
@@ -36,6 +51,8 @@ public:
     void SetDocTitle(const QString &value) { FDocTitle = value; }
     QString Author() const { return FAuthor; }
     void SetAuthor(const QString &value) { FAuthor = value; }
+    // Pages on other paper; none (the default) for the report's own paper.
+    void SetPaperPlacement(const std::optional<TPdfPaperPlacement> &value) { FPlacement = value; }
     // The creator entry of the document.
     QString ApplicationTitle = QStringLiteral("Tabulix");
 
@@ -75,6 +92,7 @@ private:
     QString FLastFontName;
     int FPDFPageWidth = 0;
     int FPDFPageHeight = 0;
+    std::optional<TPdfPaperPlacement> FPlacement;
 };
 
 } // namespace tabulix

@@ -21,6 +21,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
+#include "wzreport/export/wzReportPrintPdf.h"
 
 #include <cups/cups.h>
 
@@ -285,6 +286,25 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
     try {
         printer.Title = m_report->ReportOptions()->DocumentTitle();
         m_host.RunFlag() = true;
+        // Where the printer takes PDF, the pages go as the report's own PDF
+        // document; a stretched print is a picture of each page and is drawn.
+        if (!aStretchPrint && printer.TakesPdf()) {
+            const auto progress = [&](int done, int count) {
+                ProgressValue = quint16(qRound(double(done) * 100 / count));
+                StatusBar->SetProgress(ProgressValue);
+                StatusBar->repaint();
+                SetTaskbarProgress(startp + done - 1, endp);
+                // Esc reaches the window between the pages.
+                QCoreApplication::processEvents();
+                if (!m_host.RunFlag() && done < count)
+                    throw EAbort();
+            };
+            PrintReportAsPdf(*m_report, startp, endp, progress);
+            finish();
+            if (!outerBusy)
+                AfterFormatting();
+            return;
+        }
         printer.BeginDoc();
         for (int p = startp; p <= endp; ++p) {
             if (!m_host.RunFlag() && printer.Printing() && !printer.Aborted()) {

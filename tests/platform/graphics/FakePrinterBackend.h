@@ -4,6 +4,7 @@
 
 #include "platform/graphics/Printer.h"
 
+#include <QFile>
 #include <QMap>
 #include <QPrinter>
 
@@ -22,6 +23,24 @@ struct FakePrinter {
     QMarginsF margins; // millimetres
     // Paper numbers the driver does not select by number.
     std::set<int> ignoredNumbers;
+    // Whether its queue takes PDF documents as jobs.
+    bool takesPdf = false;
+};
+
+// A PDF document handed to a fake queue.
+struct FakePdfJob {
+    QString printer;
+    QString title;
+    QByteArray document;
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+
+    QByteArray option(const char *name) const
+    {
+        for (const auto &[key, value] : options)
+            if (key == name)
+                return value;
+        return QByteArray();
+    }
 };
 
 class FakePrinterBackend : public TPrinterBackend {
@@ -66,6 +85,24 @@ public:
     // A fake printer keeps no queue.
     int newestJob(const QString &) override { return 0; }
     void cancelJobs(const QString &, int, const QString &) override {}
+
+    // PDF jobs taken so far; a non-empty refusal refuses the next ones.
+    std::vector<FakePdfJob> pdfJobs;
+    QString refusal;
+    bool takesPdf(const QString &printer) override { return find(printer).takesPdf; }
+    int submitPdf(const QString &printer, const QString &title, const QString &file,
+                  const std::vector<std::pair<QByteArray, QByteArray>> &options) override
+    {
+        if (!find(printer).takesPdf)
+            return TPrinterBackend::submitPdf(printer, title, file, options);
+        if (!refusal.isEmpty())
+            throw EPrinterError(refusal);
+        QFile document(file);
+        if (!document.open(QIODevice::ReadOnly))
+            throw EPrinterError(QStringLiteral("cannot read ") + file);
+        pdfJobs.push_back({printer, title, document.readAll(), options});
+        return int(pdfJobs.size());
+    }
 };
 
 inline TDeviceMode a4Defaults()

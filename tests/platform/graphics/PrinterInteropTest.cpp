@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -216,4 +218,63 @@ TEST_F(PrinterInterop, AbortedJobLeavesNothingQueuedAndEarlierJobsAlone)
     SetPrinterBackend(std::make_unique<test::FakePrinterBackend>());
     QThread::msleep(1000);
     EXPECT_EQ(queued(), before) << cups.log().toStdString();
+}
+
+TEST_F(PrinterInterop, APdfDocumentReachesTheQueueAsItIsWithTheJobsOptions)
+{
+    REQUIRE_CUPS(cups);
+    SetPrinterBackend(nullptr);
+    TPrinter &printer = Printer();
+    ASSERT_TRUE(printer.TakesPdf()) << cups.log().toStdString();
+    TDeviceMode mode = *printer.DeviceMode();
+    mode.dmCopies = 2;
+    mode.dmCollate = DMCOLLATE_TRUE;
+    mode.dmDuplex = DMDUP_HORIZONTAL;
+    mode.dmPaperSize = 1;                                   // Letter
+    mode.dmDefaultSource = short(printer.Bins()[2].number); // Manual
+    printer.SetDeviceMode(mode);
+    printer.Title = "Tabulix PDF job";
+    printer.PdfPageRanges = "2-3";
+    const QString spool = printer.BeginPdfDoc();
+    {
+        QPdfWriter writer(spool);
+        QPainter painter(&writer);
+        for (int page = 1; page <= 4; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.drawText(200, 200, QString("page %1").arg(page));
+        }
+    }
+    QFile written(spool);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray document = written.readAll();
+    printer.EndDoc();
+    printer.PdfPageRanges.clear();
+
+    const QStringList documents = cups.queuedDocuments();
+    ASSERT_EQ(documents.size(), 1) << cups.log().toStdString();
+    QFile queued(documents.first());
+    ASSERT_TRUE(queued.open(QIODevice::ReadOnly));
+    EXPECT_EQ(queued.readAll(), document) << "the queue holds the document as it was written";
+
+    // The job's attributes as the scheduler keeps them, IPP-encoded: tag,
+    // name and value lengths, name, value.
+    const QByteArray control = cups.jobControlFiles();
+    const auto attribute = [](char tag, const QByteArray &name, const QByteArray &value) -> QByteArray {
+        QByteArray bytes(1, tag);
+        bytes += char(name.size() >> 8);
+        bytes += char(name.size() & 0xff);
+        bytes += name;
+        bytes += char(value.size() >> 8);
+        bytes += char(value.size() & 0xff);
+        return bytes + value;
+    };
+    const QByteArray two("\0\0\0\2", 4), three("\0\0\0\3", 4);
+    EXPECT_TRUE(control.contains(attribute(0x21, "copies", two)));
+    EXPECT_TRUE(control.contains(attribute(0x33, "page-ranges", two + three)));
+    EXPECT_TRUE(control.contains(attribute(0x44, "sides", "two-sided-short-edge")));
+    EXPECT_TRUE(control.contains(attribute(0x44, "media", "Letter")));
+    EXPECT_TRUE(control.contains(attribute(0x44, "multiple-document-handling", "separate-documents-collated-copies")));
+    EXPECT_TRUE(control.contains("InputSlot") && control.contains("Manual"));
+    EXPECT_TRUE(control.contains(attribute(0x42, "job-name", "Tabulix PDF job")));
 }

@@ -161,3 +161,169 @@ TEST(PrinterTest, PdfJobTakesPaperAndOrientationOfTheDeviceMode)
     printer.EndDoc();
     EXPECT_EQ(pdfPageCount(printer.OutputFileName), 1);
 }
+
+namespace {
+
+// A printer "Laser" whose queue takes PDF, the process printer on it.
+test::FakePrinterBackend &pdfLaser()
+{
+    auto backend = officePrinters();
+    for (test::FakePrinter &p : backend->printers)
+        p.takesPdf = p.name == QStringLiteral("Laser");
+    test::FakePrinterBackend &kept = *backend;
+    SetPrinterBackend(std::move(backend));
+    return kept;
+}
+
+void writeDocument(const QString &file, const QByteArray &bytes)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+
+class PrinterPdfJobTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetPrinterBackend(std::make_unique<test::FakePrinterBackend>()); }
+};
+
+} // namespace
+
+TEST_F(PrinterPdfJobTest, TheDeviceModeBecomesTheJobOptionsOfTheQueue)
+{
+    test::FakePrinterBackend &backend = pdfLaser();
+    TPrinter &printer = Printer();
+    ASSERT_EQ(printer.PrinterName(), "Laser");
+    EXPECT_TRUE(printer.TakesPdf());
+
+    struct Case {
+        const char *name;
+        short copies;
+        short collate;
+        short duplex;
+        short paper;
+        short bin;
+        QString ranges;
+        QByteArray copiesOption, handling, sides, media, slot, pageRanges;
+    };
+    const Case cases[] = {
+        {"defaults", 1, DMCOLLATE_FALSE, DMDUP_SIMPLEX, 9, 257, {}, "1", {}, "one-sided", "A4", "Tray1", {}},
+        {"collated copies on long edge", 3, DMCOLLATE_TRUE, DMDUP_VERTICAL, 1, 258, "2-4,7", "3",
+         "separate-documents-collated-copies", "two-sided-long-edge", "Letter", "Manual", "2-4,7"},
+        {"uncollated on short edge", 2, DMCOLLATE_FALSE, DMDUP_HORIZONTAL, 11, 256, "5", "2",
+         "separate-documents-uncollated-copies", "two-sided-short-edge", "A5", "Auto", "5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDeviceMode mode = *printer.DeviceMode();
+        mode.dmCopies = c.copies;
+        mode.dmCollate = c.collate;
+        mode.dmDuplex = c.duplex;
+        mode.dmPaperSize = c.paper;
+        mode.dmDefaultSource = c.bin;
+        printer.SetDeviceMode(mode);
+        printer.Title = QString::fromLatin1(c.name);
+        printer.PdfPageRanges = c.ranges;
+        const QString file = printer.BeginPdfDoc();
+        EXPECT_TRUE(printer.Printing());
+        EXPECT_TRUE(printer.PrintingPdf());
+        EXPECT_THROW(printer.Canvas(), EInvalidOperation);
+        writeDocument(file, "%PDF-1.4 " + QByteArray(c.name));
+        printer.EndDoc();
+        EXPECT_FALSE(printer.Printing());
+        EXPECT_FALSE(QFile::exists(file)) << "the spool file goes once the job is queued";
+        ASSERT_FALSE(backend.pdfJobs.empty());
+        const test::FakePdfJob &job = backend.pdfJobs.back();
+        EXPECT_EQ(job.printer, "Laser");
+        EXPECT_EQ(job.title, c.name);
+        EXPECT_EQ(job.document, "%PDF-1.4 " + QByteArray(c.name));
+        EXPECT_EQ(job.option("copies"), c.copiesOption);
+        EXPECT_EQ(job.option("multiple-document-handling"), c.handling);
+        EXPECT_EQ(job.option("sides"), c.sides);
+        EXPECT_EQ(job.option("media"), c.media);
+        EXPECT_EQ(job.option("InputSlot"), c.slot);
+        EXPECT_EQ(job.option("page-ranges"), c.pageRanges);
+    }
+    EXPECT_EQ(backend.pdfJobs.size(), std::size(cases));
+}
+
+TEST_F(PrinterPdfJobTest, StoppedRefusedAndMalformedJobsLeaveNothingQueued)
+{
+    test::FakePrinterBackend &backend = pdfLaser();
+    TPrinter &printer = Printer();
+    printer.Title = "Stopped";
+
+    // Stopped: the spool file goes, the printer reads aborted.
+    QString file = printer.BeginPdfDoc();
+    writeDocument(file, "%PDF-1.4 half");
+    EXPECT_THROW(printer.BeginPdfDoc(), EInvalidOperation);
+    EXPECT_THROW(printer.NewPage(), EInvalidOperation);
+    printer.Abort();
+    EXPECT_TRUE(printer.Aborted());
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_FALSE(QFile::exists(file));
+
+    // Nothing written: an error, not an empty job.
+    printer.BeginPdfDoc();
+    EXPECT_THROW(printer.EndDoc(), EPrinterError);
+    EXPECT_FALSE(printer.Printing());
+
+    // The queue's refusal comes back as the job's error.
+    backend.refusal = "printer is stopped";
+    file = printer.BeginPdfDoc();
+    writeDocument(file, "%PDF-1.4 refused");
+    try {
+        printer.EndDoc();
+        ADD_FAILURE() << "a refused job was reported as printed";
+    } catch (const EPrinterError &e) {
+        EXPECT_EQ(e.message(), "printer is stopped");
+    }
+    EXPECT_FALSE(printer.Printing());
+    EXPECT_FALSE(QFile::exists(file));
+    backend.refusal.clear();
+
+    // Page ranges other than numbers and dashes never reach the queue.
+    for (const char *ranges : {"1-2;lp -d other", "a", "1,,2", "-3"}) {
+        SCOPED_TRACE(ranges);
+        printer.PdfPageRanges = QString::fromLatin1(ranges);
+        file = printer.BeginPdfDoc();
+        writeDocument(file, "%PDF-1.4");
+        EXPECT_THROW(printer.EndDoc(), EInvalidOperation);
+        EXPECT_FALSE(printer.Printing());
+    }
+    EXPECT_TRUE(backend.pdfJobs.empty());
+
+    // A queue that cannot take PDF never gets a PDF job.
+    printer.PdfPageRanges.clear();
+    printer.SetPrinterIndex(int(printer.Printers().indexOf("Label")));
+    EXPECT_FALSE(printer.TakesPdf());
+    printer.OutputFileName = "/tmp/any.pdf";
+    EXPECT_TRUE(printer.TakesPdf()) << "a file always takes PDF";
+    printer.OutputFileName.clear();
+}
+
+TEST_F(PrinterPdfJobTest, PaperAndPrintableAreaInPointsFollowPaperAndOrientation)
+{
+    pdfLaser();
+    TPrinter &printer = Printer();
+    // A4 with 4.23 mm (12 pt) margins all round.
+    EXPECT_NEAR(printer.PaperSizePoints().width(), 595.3, 0.1);
+    EXPECT_NEAR(printer.PaperSizePoints().height(), 841.9, 0.1);
+    const QRectF portrait = printer.PrintableRectPoints();
+    EXPECT_NEAR(portrait.left(), 12, 0.05);
+    EXPECT_NEAR(portrait.top(), 12, 0.05);
+    EXPECT_NEAR(portrait.right(), 595.3 - 12, 0.1);
+    TDeviceMode mode = *printer.DeviceMode();
+    mode.dmOrientation = DMORIENT_LANDSCAPE;
+    mode.dmPaperSize = 1;
+    printer.SetDeviceMode(mode);
+    EXPECT_NEAR(printer.PaperSizePoints().width(), 792, 0.2);
+    EXPECT_NEAR(printer.PaperSizePoints().height(), 612, 0.2);
+    const QRectF landscape = printer.PrintableRectPoints();
+    EXPECT_NEAR(landscape.width(), 792 - 24, 0.2);
+    EXPECT_NEAR(landscape.height(), 612 - 24, 0.2);
+    // Without a printer: A4, all of it.
+    TPrinter none(std::make_unique<test::FakePrinterBackend>());
+    EXPECT_NEAR(none.PaperSizePoints().width(), 595.3, 0.1);
+    EXPECT_EQ(none.PrintableRectPoints(), QRectF(QPointF(0, 0), none.PaperSizePoints()));
+}

@@ -1,0 +1,80 @@
+#include "wzreport/export/wzReportPrintPdf.h"
+
+#include "platform/graphics/Printer.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzReportExportPdf.h"
+
+#include <algorithm>
+
+namespace tabulix {
+
+namespace {
+
+// Where the report's pages lie on the printer's paper. The printer draws a
+// page with its upper left corner moved by the offsets the report was laid
+// out for (page.osx, page.osy) from the printable area's corner, and clips
+// it to the report's margins when it clears them, or else to the area within
+// those offsets, and always to the printable area.
+TPdfPaperPlacement printerPlacement(const TPrinter &printer, const TwzReportPageOptions &page)
+{
+    TPdfPaperPlacement placement;
+    placement.Paper = printer.PaperSizePoints();
+    const QRectF printable = printer.PrintableRectPoints();
+    placement.Origin = QPointF(printable.left() - PixelsToPoints(float(page.osx)),
+                               printable.top() - PixelsToPoints(float(page.osy)));
+    const QRect clip = page.ClearMargins() ? QRect(QPoint(page.LeftMarginPix(), page.TopMarginPix()),
+                                                   QPoint(page.PageW - page.RightMarginPix() - 1,
+                                                          page.PageH - page.BottomMarginPix() - 1))
+                                           : QRect(QPoint(page.osx, page.osy),
+                                                   QPoint(page.PageW - page.osx - 1, page.PageH - page.osy - 1));
+    const QRectF onPaper(placement.Origin.x() + PixelsToPoints(float(clip.left())),
+                         placement.Origin.y() + PixelsToPoints(float(clip.top())), PixelsToPoints(float(clip.width())),
+                         PixelsToPoints(float(clip.height())));
+    placement.Printable = printable.intersected(onPaper);
+    return placement;
+}
+
+} // namespace
+
+bool PrintReportAsPdf(TWZReport &Report, int First, int Last, const TReportPrintProgress &Progress)
+{
+    TPrinter &printer = Printer();
+    const int pages = Report.PageCount();
+    First = std::max(First, 1);
+    Last = std::min(Last, pages);
+    const QString file = printer.BeginPdfDoc();
+    try {
+        bool written = false;
+        if (First <= Last) {
+            TwzReportExportPdf exporter(&Report);
+            exporter.SetFileName(file);
+            exporter.SetDocTitle(printer.Title);
+            exporter.SetPageStart(First);
+            exporter.SetPageEnd(Last);
+            exporter.SetPaperPlacement(printerPlacement(printer, *Report.PageOptions()));
+            if (Progress)
+                exporter.SetReportExportAfterWritePage(
+                    [&Progress](QObject *, int done, int count) { Progress(done, count); });
+            written = exporter.Execute();
+        }
+        if (!written) {
+            printer.Abort();
+            return false;
+        }
+        printer.EndDoc();
+    } catch (const EAbort &) {
+        // Ignored: a stop asked for by the progress; the printer reads Aborted.
+        if (printer.Printing())
+            printer.Abort();
+        return false;
+    } catch (...) {
+        if (printer.Printing())
+            printer.Abort();
+        throw;
+    }
+    return true;
+}
+
+} // namespace tabulix
