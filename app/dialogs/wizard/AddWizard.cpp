@@ -172,7 +172,7 @@ TwzSoftButton *SoftButton(QWidget *parent, const QString &name, const QString &c
     auto *button = new TwzSoftButton(parent);
     button->setObjectName(name);
     button->SetCaption(caption);
-    button->setFixedSize(caption.size() > 2 ? 80 : 28, 24);
+    button->setFixedSize(caption.size() > 3 ? 80 : 28, 24);
     SetHint(button, hint);
     return button;
 }
