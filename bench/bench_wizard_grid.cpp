@@ -36,14 +36,14 @@ QString ordersDatabase()
 {
     static const QString file = [] {
         const QString path = bench::scratchFolder().filePath(QStringLiteral("orders.sqlite"));
-        require(bench::runSqlite3(path, QStringLiteral(
-                                            "CREATE TABLE orders (ID INTEGER PRIMARY KEY, CUSTOMER VARCHAR(40), "
-                                            "CITY VARCHAR(30), AMOUNT NUMERIC(10,2), QTY INTEGER, ORDERED DATE, "
-                                            "SHIPPED DATE, A INTEGER, B INTEGER, NOTE TEXT);"
-                                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE "
-                                            "i<100000) INSERT INTO orders SELECT i, 'Customer ' || i, 'City ' || "
-                                            "(i % 7), i * 1.5, i % 9, '2024-01-01', '2024-01-02', i, i * 2, "
-                                            "'note ' || i FROM n;")),
+        require(bench::runSqlite3(path,
+                                  QStringLiteral("CREATE TABLE orders (ID INTEGER PRIMARY KEY, CUSTOMER VARCHAR(40), "
+                                                 "CITY VARCHAR(30), AMOUNT NUMERIC(10,2), QTY INTEGER, ORDERED DATE, "
+                                                 "SHIPPED DATE, A INTEGER, B INTEGER, NOTE TEXT);"
+                                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE "
+                                                 "i<100000) INSERT INTO orders SELECT i, 'Customer ' || i, 'City ' || "
+                                                 "(i % 7), i * 1.5, i % 9, '2024-01-01', '2024-01-02', i, i * 2, "
+                                                 "'note ' || i FROM n;")),
                 QStringLiteral("the orders database could not be made"));
         return path;
     }();

@@ -226,9 +226,9 @@ void TForm1::DirBtnClick()
             SetDirectory(result.Folder, result.Name, QString());
         }
     } else {
-        TwzReportRepository *repository =
-            m_repositories->Add(result.Name, result.DBConnectionInfoName, result.DatasetType, result.DatasetText,
-                                result.ReportFieldName);
+        TwzReportRepository *repository = m_repositories->Add(result.Name, result.DBConnectionInfoName,
+                                                              result.DatasetType, result.DatasetText,
+                                                              result.ReportFieldName);
         repository->SetKeyFieldNames(result.KeyFieldNames);
         if (!SetRepository(result.Name))
             return;

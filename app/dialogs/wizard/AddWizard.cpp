@@ -36,8 +36,8 @@
 #include "wzreport/engine/wzReportRepository.h"
 
 #include <QAbstractSpinBox>
-#include <QButtonGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -415,8 +415,8 @@ TAddWizardFrm::TAddWizardFrm(QWidget *Owner, TAddWizardContext Context)
     FillPrinters();
     FormatCombo->addItems({QStringLiteral("rfText"), QStringLiteral("rfBinary")});
     FormatCombo->setCurrentIndex(0);
-    DuplexCombo->addItems(
-        {QStringLiteral("dpmNone"), QStringLiteral("dpmSimplex"), QStringLiteral("dpmHorz"), QStringLiteral("dpmVert")});
+    DuplexCombo->addItems({QStringLiteral("dpmNone"), QStringLiteral("dpmSimplex"), QStringLiteral("dpmHorz"),
+                           QStringLiteral("dpmVert")});
     DuplexCombo->setCurrentIndex(0);
     SrcFieldListMaxW = 0;
     TrgFieldListMaxW = 0;
@@ -527,8 +527,10 @@ void TAddWizardFrm::BuildDatabaseStep(QWidget *page)
         connect(b, &QRadioButton::clicked, this, [this] { DatasetKindClick(); });
     }
     kinds->addStretch(1);
-    LoadBtn = SoftButton(page, QStringLiteral("LoadBtn"), QStringLiteral("Load"), Lng(510, QStringLiteral("Load Text")));
-    SaveBtn = SoftButton(page, QStringLiteral("SaveBtn"), QStringLiteral("Save"), Lng(511, QStringLiteral("Save Text")));
+    LoadBtn = SoftButton(page, QStringLiteral("LoadBtn"), QStringLiteral("Load"),
+                         Lng(510, QStringLiteral("Load Text")));
+    SaveBtn = SoftButton(page, QStringLiteral("SaveBtn"), QStringLiteral("Save"),
+                         Lng(511, QStringLiteral("Save Text")));
     kinds->addWidget(LoadBtn);
     kinds->addWidget(SaveBtn);
     LoadBtn->OnClick = [this](QObject *) {
@@ -658,8 +660,8 @@ void TAddWizardFrm::BuildSchemaStep(QWidget *page)
     SchemaPage = page;
     auto *box = new QVBoxLayout(page);
     box->setContentsMargins(8, 8, 8, 8);
-    LblSchema = new QLabel(
-        Lng(40962, QStringLiteral("Specify how to create report objects for the selected fields:")), page);
+    LblSchema = new QLabel(Lng(40962, QStringLiteral("Specify how to create report objects for the selected fields:")),
+                           page);
     box->addWidget(LblSchema);
     StyleGroup = new QGroupBox(Lng(40963, QStringLiteral("Style")), page);
     auto *style = new QHBoxLayout(StyleGroup);
@@ -787,8 +789,8 @@ void TAddWizardFrm::BuildPageStep(QWidget *page)
     space->setObjectName(QStringLiteral("ColumnSpace"));
     space->SetText(QStringLiteral("0"));
     ColumnSpace = space;
-    counts->addWidget(new QLabel(Lng(40637, QStringLiteral("Maximal record count per page")) + QLatin1Char('\n') +
-                                     Lng(40638, QStringLiteral("(0 means that there are no limitations)")),
+    counts->addWidget(new QLabel(Lng(40637, QStringLiteral("Maximal record count per page")) + QLatin1Char('\n')
+                                     + Lng(40638, QStringLiteral("(0 means that there are no limitations)")),
                                  page),
                       0, 0);
     counts->addWidget(records, 0, 1);
@@ -994,8 +996,8 @@ void TAddWizardFrm::StepNext()
         if (WizardType == awtRepository && RBtnFolder->isChecked()) {
             const QString folder = FolderEdit->text().trimmed();
             if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
-                ShowError(Lng(106, QStringLiteral("Folder %s does not exist.")).replace(QStringLiteral("%s"),
-                                                                                        FolderEdit->text()));
+                ShowError(Lng(106, QStringLiteral("Folder %s does not exist."))
+                              .replace(QStringLiteral("%s"), FolderEdit->text()));
                 FolderEdit->setFocus();
                 return;
             }
@@ -1011,24 +1013,15 @@ void TAddWizardFrm::StepNext()
         }
         GoTo(StepSchema, QStringLiteral("3"), QStringLiteral("6"));
         return;
-    case StepSchema:
-        GoTo(StepPrinter, QStringLiteral("4"), QStringLiteral("6"));
-        return;
-    case StepPrinter:
-        GoTo(StepPage, QStringLiteral("5"), QStringLiteral("6"));
-        return;
+    case StepSchema: GoTo(StepPrinter, QStringLiteral("4"), QStringLiteral("6")); return;
+    case StepPrinter: GoTo(StepPage, QStringLiteral("5"), QStringLiteral("6")); return;
     case StepPage:
         GoTo(StepProperties, QStringLiteral("6"), QStringLiteral("6"));
         DefaultDescription();
         return;
-    case StepProperties:
-        Finish();
-        return;
-    case StepReposName:
-        RepositoryFinish();
-        return;
-    default:
-        return;
+    case StepProperties: Finish(); return;
+    case StepReposName: RepositoryFinish(); return;
+    default: return;
     }
 }
 
@@ -1184,8 +1177,8 @@ bool TAddWizardFrm::DatabaseStepNext()
         kind = RBtnXml->isChecked() ? rdstXmlDescription : rdstQuery;
         text = Memo->text().trimmed();
     }
-    const bool keep = ConnectionAttrs->Name() == DSCombo->Text().trimmed() && kind == options->DatasetType() &&
-                      text == DSName && !DSName.isEmpty();
+    const bool keep = ConnectionAttrs->Name() == DSCombo->Text().trimmed() && kind == options->DatasetType()
+                      && text == DSName && !DSName.isEmpty();
     options->SetDatasetType(kind);
     DSName = text;
 
@@ -1621,9 +1614,10 @@ void TAddWizardFrm::DefaultDescription()
     QString kind;
     if (ConnectionAttrs->DBInterface() == grwFileSystem)
         kind = QStringLiteral("File system");
-    else if ((DS && QString::fromLatin1(DS->metaObject()->className()).contains(QLatin1String("table"),
-                                                                               Qt::CaseInsensitive)) ||
-             R->DataOptions()->DatasetType() == rdstTable)
+    else if ((DS
+              && QString::fromLatin1(DS->metaObject()->className())
+                     .contains(QLatin1String("table"), Qt::CaseInsensitive))
+             || R->DataOptions()->DatasetType() == rdstTable)
         kind = QStringLiteral("Table");
     else
         kind = QStringLiteral("Query");
@@ -1709,8 +1703,8 @@ void TAddWizardFrm::Finish()
             nameSchema = i;
     }
     const QString title = TitleMemo->toPlainText();
-    GenerateReportObjects(BlankBox->isChecked(), &fields, title, std::max(0, ViewSchemaList->currentRow()),
-                          nameSchema, !title.isEmpty(), TemplateNameBox->isChecked(), TotalsBox->isChecked(),
+    GenerateReportObjects(BlankBox->isChecked(), &fields, title, std::max(0, ViewSchemaList->currentRow()), nameSchema,
+                          !title.isEmpty(), TemplateNameBox->isChecked(), TotalsBox->isChecked(),
                           GroupHeadersBox->isChecked(), GroupFootersBox->isChecked(), PageTotalsBox->isChecked(),
                           PageNumberingBox->isChecked(), *R);
 
@@ -1746,8 +1740,8 @@ void TAddWizardFrm::Finish()
         dialog = own.get();
     }
     dialog->Title = Lng(40076, QStringLiteral("Save Report Template"));
-    dialog->Filter = Lng(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt")) + QLatin1Char('|') +
-                     Lng(204, QStringLiteral("All files (*.*)|*.*"));
+    dialog->Filter = Lng(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt")) + QLatin1Char('|')
+                     + Lng(204, QStringLiteral("All files (*.*)|*.*"));
     dialog->FilterIndex = 1;
     dialog->DefaultExt = QStringLiteral("dtt");
     dialog->FileName.clear();
@@ -1772,8 +1766,8 @@ void TAddWizardFrm::PrepareRepositoryMode()
                        static_cast<QWidget *>(DelExprBtn), static_cast<QWidget *>(BlankBox)})
         w->setVisible(false);
     LblDest->setWordWrap(true);
-    LblDest->setText(Lng(20085, QStringLiteral("Key fields:")) + QLatin1Char('\n') +
-                     Lng(20087, QStringLiteral("(must uniquely identify a record)")));
+    LblDest->setText(Lng(20085, QStringLiteral("Key fields:")) + QLatin1Char('\n')
+                     + Lng(20087, QStringLiteral("(must uniquely identify a record)")));
     ReposPanel->setVisible(true);
     LblReportField->setVisible(true);
     CmbReportField->setVisible(true);
@@ -1788,8 +1782,8 @@ void TAddWizardFrm::SetEnabledColored(QWidget *Control, bool On)
 {
     Control->setEnabled(On);
     QPalette pal = Control->palette();
-    pal.setColor(QPalette::Base, On ? QApplication::palette().color(QPalette::Base)
-                                    : QApplication::palette().color(QPalette::Window));
+    pal.setColor(QPalette::Base,
+                 On ? QApplication::palette().color(QPalette::Base) : QApplication::palette().color(QPalette::Window));
     Control->setPalette(pal);
 }
 
@@ -1840,8 +1834,8 @@ void TAddWizardFrm::RepositoryFieldsNext()
     const QString reportField = CmbReportField->currentText();
     TField *field = DS ? DS->FindField(reportField) : nullptr;
     const TFieldType type = field ? field->DataType() : ftUnknown;
-    const bool suitable = type == ftBlob || type == ftMemo || type == ftOraClob || type == ftWideMemo ||
-                          (type == ftString && field->Size() >= 250);
+    const bool suitable = type == ftBlob || type == ftMemo || type == ftOraClob || type == ftWideMemo
+                          || (type == ftString && field->Size() >= 250);
     if (!suitable) {
         ShowError(Lng(80, QStringLiteral("Incorrect field type.")));
         CmbReportField->setFocus();
@@ -1999,14 +1993,12 @@ bool TAddWizardFrm::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
         case QEvent::Wheel:
-        case QEvent::KeyPress:
-            return true;
-        default:
-            break;
+        case QEvent::KeyPress: return true;
+        default: break;
         }
     }
-    if (watched == CmbTableName && event->type() == QEvent::MouseButtonPress && CmbTableName->count() == 0 &&
-        m_context.TableList) {
+    if (watched == CmbTableName && event->type() == QEvent::MouseButtonPress && CmbTableName->count() == 0
+        && m_context.TableList) {
         CallHandler([this] {
             QString error;
             const Qt::CursorShape cursor = ScreenCursor();
@@ -2025,8 +2017,8 @@ bool TAddWizardFrm::eventFilter(QObject *watched, QEvent *event)
     if ((watched == FldList || watched == DestFldList) && event->type() == QEvent::Resize) {
         static_cast<QListWidget *>(watched)->viewport()->update();
     }
-    if (watched == FldList && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && RightBtn->isEnabled()) {
+    if (watched == FldList && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return && RightBtn->isEnabled()) {
         CallHandler([this] { RightBtnClick(); });
         return true;
     }

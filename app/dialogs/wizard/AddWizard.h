@@ -15,8 +15,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QAbstractSpinBox;

@@ -173,10 +173,7 @@ protected:
         wizard->DSCombo->setCurrentIndex(index);
         wizard->DSComboSelect(index);
     }
-    void next()
-    {
-        QTest::mouseClick(wizard->NextBtn, Qt::LeftButton);
-    }
+    void next() { QTest::mouseClick(wizard->NextBtn, Qt::LeftButton); }
     void back() { QTest::mouseClick(wizard->BackBtn, Qt::LeftButton); }
     void click(TwzSoftButton *button)
     {
@@ -307,8 +304,8 @@ TEST_F(AddWizardGui, FieldListsAndTheirButtons)
         int row;
         bool left, up, down, edit;
     };
-    for (const Case &c : {Case{0, true, false, true, false}, Case{5, true, true, true, false},
-                          Case{10, false, true, false, true}}) {
+    for (const Case &c :
+         {Case{0, true, false, true, false}, Case{5, true, true, true, false}, Case{10, false, true, false, true}}) {
         wizard->DestFldList->setCurrentRow(c.row);
         EXPECT_EQ(wizard->LeftBtn->isEnabled(), c.left) << c.row;
         EXPECT_EQ(wizard->UpBtn->isEnabled(), c.up) << c.row;
@@ -426,8 +423,8 @@ TEST_F(AddWizardGui, PrinterPageAndPropertiesSteps)
 
     // A bad number stops Finish with the conversion error.
     QStringList errors;
-    const TControlErrorHandler previous =
-        SetControlErrorHandler([&errors](const QString &message) { errors << message; });
+    const TControlErrorHandler previous = SetControlErrorHandler(
+        [&errors](const QString &message) { errors << message; });
     wizard->TopMargin->SetText("abc");
     next();
     SetControlErrorHandler(previous);
