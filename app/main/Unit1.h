@@ -555,6 +555,8 @@ public:
     // on it through these. HasText: the dialog's text for the editor.
     virtual bool WizardShowing() const;
     virtual void WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText);
+    // Refills the wizard's database combo after a database was registered.
+    virtual void WizardUpdateMRUDBList();
     // What the new-report wizard needs of the window.
     TAddWizardContext WizardContext();
     // The data grid of the data sheet.

@@ -50,10 +50,15 @@ bool TForm1::WizardShowing() const
 void TForm1::WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText)
 {
     if (TAddWizardFrm *wizard = showingWizard()) {
-        DBChanged();
         wizard->ApplySelectedDB(ConnectionAttrs, Text, HasText);
         UpdateDbInfoLabels(*wizard->ConnectionAttrs, wizard->LblInterface, wizard->LblDriver, wizard->LblUserName);
     }
+}
+
+void TForm1::WizardUpdateMRUDBList()
+{
+    if (TAddWizardFrm *wizard = showingWizard())
+        wizard->UpdateMRUDBList();
 }
 
 TAddWizardContext TForm1::WizardContext()

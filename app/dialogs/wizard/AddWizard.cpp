@@ -1072,7 +1072,6 @@ void TAddWizardFrm::DSComboBtnClick()
         m_context.SelectDB(attrs);
         return;
     }
-    // Without the main window: register it here, as the main window would.
     const bool hasText = attrs.AttrByParam(cprTableNames) != nullptr;
     const QString text = hasText ? attrs.GetParamValue(cprTableNames) : QString();
     if (hasText)
@@ -1084,29 +1083,12 @@ void TAddWizardFrm::ApplySelectedDB(const TConnectionAttrs &Attrs, const QString
 {
     ConnectionAttrs->Assign(&Attrs);
     CmbTableName->clear();
-    QString name = Attrs.Name().trimmed();
-    const int listed = name.isEmpty() ? -1 : DSCombo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-    if (listed >= 0) {
+    // The main window registered the database and selected it in the box;
+    // without the main window only a listed name is selected.
+    const int listed = DSCombo->findText(Attrs.Name().trimmed(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (listed >= 0 && DSCombo->currentIndex() != listed) {
         const QSignalBlocker blocker(DSCombo);
         DSCombo->setCurrentIndex(listed);
-    } else if (m_context.Databases) {
-        if (name.isEmpty()) {
-            name = m_context.Databases->GetUniqueDescr(Attrs.DBDriver(), QString());
-            ConnectionAttrs->SetParamValue(cprName, name);
-        }
-        if (m_context.Databases->IndexOfName(name) < 0)
-            m_context.Databases->Insert(std::max(0, m_context.Databases->Count() - 1), *ConnectionAttrs);
-        {
-            const QSignalBlocker blocker(DSCombo);
-            DSCombo->setCurrentIndex(-1);
-        }
-        UpdateMRUDBList();
-        const int index = DSCombo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        const QSignalBlocker blocker(DSCombo);
-        if (index >= 0)
-            DSCombo->setCurrentIndex(index);
-        else
-            DSCombo->SetNewText(name);
     }
     SetHint(DSCombo, DSCombo->Text());
     LblInterface->setText(QStringLiteral("[%1]").arg(DbEngineToName(Attrs.DBInterface())));
