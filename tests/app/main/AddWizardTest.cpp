@@ -27,6 +27,8 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportParams.h"
 #include "wzreport/engine/wzReportRepository.h"
+#include "wzreport/engine/wzPreviewImage.h"
+#include "wzreport/export/wzReportExportPdf.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -34,6 +36,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -493,6 +496,46 @@ TEST_F(AddWizardGui, FinishSavesATemplateThatLoadsAndFormats)
     EXPECT_EQ(layoutOf(*wizard->R).join('\n').toStdString(), layoutOf(expected).join('\n').toStdString());
     expected.DataOptions()->SetDataset(nullptr);
     Q_UNUSED(before);
+}
+
+// The template the wizard saves formats over the table and exports to PDF,
+// read back by pdftotext.
+class AddWizardInterop : public AddWizardGui {};
+
+TEST_F(AddWizardInterop, TheSavedTemplateFormatsAndExportsToPdf)
+{
+    open();
+    toFields("select * from orders where ID <= 60");
+    wizard->FldList->setCurrentRow(0);
+    click(wizard->RightBtn);
+    click(wizard->RightBtn);
+    click(wizard->RightBtn);
+    for (int i = 0; i < 4; ++i)
+        next();
+    wizard->TitleMemo->setPlainText("Orders of the year");
+    const QString file = reports + "/orders.dtt";
+    saveDialog.answer = file;
+    next();
+    ASSERT_EQ(wizard->result(), QDialog::Accepted);
+
+    TWZReport loaded;
+    loaded.LoadFromFile(file);
+    loaded.DataOptions()->SetDataset(wizard->DS.get());
+    TPreviewImage image;
+    ASSERT_TRUE(loaded.FormatPages(100, &image, nullptr, nullptr, nullptr));
+    const QString pdf = home.path("orders.pdf");
+    {
+        TwzReportExportPdf exporter(&loaded);
+        exporter.SetFileName(pdf);
+        ASSERT_TRUE(exporter.Execute());
+    }
+    loaded.DataOptions()->SetDataset(nullptr);
+    const ProgramRun run = runWithTimeLimit("pdftotext", {"-layout", pdf, "-"}, 60000);
+    ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
+    const QString text = QString::fromUtf8(run.out);
+    EXPECT_TRUE(text.contains("Orders of the year")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("ID +CUSTOMER +CITY"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("60 +Customer 60 +City 4"))) << text.toStdString();
 }
 
 TEST_F(AddWizardGui, CancelWritesNothingAndChangesNoSetting)
