@@ -701,6 +701,41 @@ TEST_F(AddWizardGui, RegisterADatabaseTable)
     EXPECT_EQ(wizard->ResultDatasetText(), "reports");
 }
 
+TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
+{
+    const QString folder = home.path("Monthly");
+    QDir().mkpath(folder);
+    form->show();
+    bool registered = false;
+    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+        registered = true;
+        EXPECT_EQ(shown->windowTitle(), "Register Repository");
+        EXPECT_EQ(form->WizardMemo(), shown->Memo);
+        EXPECT_TRUE(form->WizardShowing());
+        shown->FolderEdit->setText(folder);
+        shown->StepNext();
+        shown->StepNext();
+    });
+    form->Command(TForm1::TCommand::NDir)->trigger();
+    EXPECT_TRUE(registered);
+    EXPECT_FALSE(form->WizardShowing());
+    EXPECT_EQ(form->RepositoryName(), "Monthly");
+    EXPECT_EQ(QDir(form->RepositoryFolder()).canonicalPath(), QDir(folder).canonicalPath());
+
+    // New, cancelled: nothing is made and the window goes on.
+    bool ran = false;
+    whenShown<TAddWizardFrm>([&ran](TAddWizardFrm *shown) {
+        ran = true;
+        EXPECT_EQ(shown->windowTitle(), "New report template");
+        QTest::mouseClick(shown->CancelBtn, Qt::LeftButton);
+    });
+    form->Command(TForm1::TCommand::NNew)->setEnabled(true);
+    form->Command(TForm1::TCommand::NNew)->trigger();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(form->WizardMemo(), nullptr);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(AddWizardGui, RegisterRefusesAFolderConnectionAsDatabase)
 {
     QDir().mkpath(home.path("listing"));
