@@ -40,6 +40,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -49,6 +50,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -57,6 +59,7 @@
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace tabulix {
@@ -557,6 +560,9 @@ void TAddWizardFrm::BuildDatabaseStep(QWidget *page)
     Memo = new TSQLEdit(page);
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->installEventFilter(this);
+    Memo->setAcceptDrops(true);
+    Memo->viewport()->setAcceptDrops(true);
+    Memo->viewport()->installEventFilter(this);
     grid->addWidget(Memo, 5, 0, 1, 4);
     grid->setRowStretch(5, 1);
     grid->setColumnStretch(2, 1);
@@ -2011,9 +2017,26 @@ bool TAddWizardFrm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    if (watched == Memo && event->type() == QEvent::Drop && m_context.LoadFile) {
-        // Dropped files load the first one.
-        return false;
+    if (Memo && watched == Memo->viewport() && m_context.LoadFile) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (drag->mimeData()->hasUrls()) {
+                drag->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            // Of the files dropped, the first is loaded.
+            auto *drop = static_cast<QDropEvent *>(event);
+            for (const QUrl &url : drop->mimeData()->urls()) {
+                if (url.isLocalFile()) {
+                    const QString file = url.toLocalFile();
+                    CallHandler([this, &file] { m_context.LoadFile(Memo, file); });
+                    break;
+                }
+            }
+            drop->acceptProposedAction();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
