@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QToolTip>
 
 namespace tabulix {
@@ -123,7 +124,12 @@ TAddWizardContext TForm1::WizardContext()
         AttachCompletion(Memo);
         if (!Memo)
             return;
-        SetupEditor(Memo);
+        // The editors' shared context menu, aimed at the wizard's editor.
+        Memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Memo, &QWidget::customContextMenuRequested, Memo, [this, Memo](const QPoint &pos) {
+            m_memoPopupTarget = Memo;
+            m_memoPopup->popup(Memo->mapToGlobal(pos));
+        });
         Memo->setFont(DSMemo->font());
         Memo->setPaper(DSMemo->paper());
         Memo->setLexer(DSMemo->lexer());

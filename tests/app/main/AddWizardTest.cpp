@@ -34,6 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -699,6 +701,29 @@ TEST_F(AddWizardGui, RegisterADatabaseTable)
     wizard->CmbTableName->setEditText("reports");
     EXPECT_EQ(wizard->ResultDatasetType(), rdstTable);
     EXPECT_EQ(wizard->ResultDatasetText(), "reports");
+}
+
+TEST_F(AddWizardGui, TheLastDatabaseIsChosenAndADroppedFileLoads)
+{
+    MainSettings().LastAddWizardDBName = "Orders";
+    open();
+    EXPECT_EQ(wizard->DSCombo->currentText(), "Orders");
+    EXPECT_EQ(wizard->ConnectionAttrs->Name(), "Orders") << "applied as if chosen";
+
+    const QString sql = home.path("query.sql");
+    {
+        QFile file(sql);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("select ID from orders");
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(sql), QUrl::fromLocalFile(home.path("other.sql"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wizard->Memo->viewport(), &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(wizard->Memo->viewport(), &drop);
+    EXPECT_EQ(wizard->Memo->text(), "select ID from orders");
+    EXPECT_TRUE(messages().isEmpty());
 }
 
 TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
