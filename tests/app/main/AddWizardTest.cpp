@@ -22,12 +22,12 @@
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportParams.h"
 #include "wzreport/engine/wzReportRepository.h"
-#include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/export/wzReportExportPdf.h"
 
 #include <QCheckBox>
@@ -35,14 +35,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QUrl>
 
 using namespace tabulix;
 using namespace tabulix::test;
