@@ -11,6 +11,8 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/ReportGeneratorTestSupport.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -538,6 +540,46 @@ TEST_F(AddWizardInterop, TheSavedTemplateFormatsAndExportsToPdf)
     EXPECT_TRUE(text.contains("Orders of the year")) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("ID +CUSTOMER +CITY"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("60 +Customer 60 +City 4"))) << text.toStdString();
+}
+
+// The printers of a scheduler of the test's own, their bins and papers.
+class AddWizardPrinters : public AddWizardGui {
+protected:
+    // The process-wide printer must not outlive the private scheduler.
+    void TearDown() override
+    {
+        AddWizardGui::TearDown();
+        SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+    }
+};
+
+TEST_F(AddWizardPrinters, TheQueuesTheirBinsAndPapers)
+{
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);
+    const QString device = QStringLiteral("file://") + cups.folder();
+    ASSERT_TRUE(cups.addQueue("TabulixPlain", fixturePath("app/printers/tabulix-plain.ppd"), device + "/plain.out",
+                              false));
+    ASSERT_TRUE(cups.addQueue("TabulixPdf", fixturePath("app/printers/tabulix-pdf.ppd"), device + "/pdf.out", true));
+    SetPrinterBackend(nullptr);
+    open();
+    QStringList printers;
+    for (int i = 0; i < wizard->PrinterCombo->count(); ++i)
+        printers << wizard->PrinterCombo->itemText(i);
+    EXPECT_TRUE(printers.contains("TabulixPdf")) << printers.join(',').toStdString();
+    EXPECT_TRUE(printers.contains("TabulixPlain"));
+    EXPECT_EQ(printers.last(), "Default printer");
+    EXPECT_EQ(wizard->PrinterCombo->currentText(), "TabulixPdf");
+    QStringList papers;
+    for (int i = 0; i < wizard->PaperCombo->count(); ++i)
+        papers << wizard->PaperCombo->itemText(i);
+    EXPECT_TRUE(papers.contains("A4  (210x297 mm)")) << papers.join(',').toStdString();
+    EXPECT_EQ(wizard->PaperCombo->currentIndex(), -1) << "no paper is chosen at first";
+    EXPECT_GE(wizard->BinCombo->count(), 3);
+    toFields();
+    click(wizard->AllBtn);
+    next();
+    next();
+    keep("report-4-printer-queues");
 }
 
 TEST_F(AddWizardGui, CancelWritesNothingAndChangesNoSetting)
