@@ -12,8 +12,8 @@
 #include "tests/app/main/ReportGeneratorTestSupport.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
-#include "tests/support/PrivateCups.h"
 #include "tests/support/GuiTestSupport.h"
+#include "tests/support/PrivateCups.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -557,8 +557,8 @@ TEST_F(AddWizardPrinters, TheQueuesTheirBinsAndPapers)
 {
     TABULIX_REQUIRE_PRIVATE_CUPS(cups);
     const QString device = QStringLiteral("file://") + cups.folder();
-    ASSERT_TRUE(cups.addQueue("TabulixPlain", fixturePath("app/printers/tabulix-plain.ppd"), device + "/plain.out",
-                              false));
+    ASSERT_TRUE(
+        cups.addQueue("TabulixPlain", fixturePath("app/printers/tabulix-plain.ppd"), device + "/plain.out", false));
     ASSERT_TRUE(cups.addQueue("TabulixPdf", fixturePath("app/printers/tabulix-pdf.ppd"), device + "/pdf.out", true));
     SetPrinterBackend(nullptr);
     open();
