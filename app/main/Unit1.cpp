@@ -369,8 +369,9 @@ void TForm1::BuildMenu()
 
     NRepository = bar->addMenu(QStringLiteral("Repository"));
     NRepository->setObjectName(QStringLiteral("NRepository"));
-    AddCommand(NRepository, TCommand::NDir, QStringLiteral("Open / Register Report Repository..."), {}, {},
-               false);
+    AddCommand(
+        NRepository, TCommand::NDir, QStringLiteral("Open / Register Report Repository..."), {},
+        [this] { DirBtnClick(); }, true);
     AddCommand(NRepository, TCommand::NBack, QStringLiteral("Back"), {}, {}, false);
     AddCommand(NRepository, TCommand::NForward, QStringLiteral("Forward"), {}, {}, false);
     AddCommand(NRepository, TCommand::NRefresh, QStringLiteral("Refresh"), keys("F5"),
@@ -1146,13 +1147,6 @@ void TForm1::RefreshGrid()
     Settings.DescriptionColWidth = remembered;
 }
 
-void TForm1::AddBtnClick()
-{
-    // The new-report wizard makes the report; without it nothing is made.
-    if (!CheckEditingAllowed())
-        return;
-    ClosePreview();
-}
 
 void TForm1::DelBtnClick()
 {

@@ -6,6 +6,7 @@
 
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/ReposDirFrm.h"
+#include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/MainSettings.h"
 #include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1Preview.h"
@@ -196,6 +197,8 @@ public:
     // Commands of the report list.
     void AddBtnClick();
     void DelBtnClick();
+    // Opens or registers a repository through the wizard.
+    void DirBtnClick();
     void RefreshBtnClick(QObject *sender);
     void NExploreClick();
     void NShowIconsClick();
@@ -290,7 +293,7 @@ public:
     void NEditorPropClick();
     QMenu *MemoPopup() const { return m_memoPopup; }
     // The wizard's SQL editor while the wizard shows; null otherwise.
-    virtual TSQLEdit *WizardMemo() const { return nullptr; }
+    virtual TSQLEdit *WizardMemo() const;
     // The hint of the token at the byte position of the SQL editor; empty
     // when it has none.
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
@@ -319,7 +322,7 @@ public:
     bool TableNameCacheDirty() const { return m_tableNameCacheDirty; }
     void MarkTableNameCacheDirty() { m_tableNameCacheDirty = true; }
     // The wizard's database combo while the wizard shows.
-    virtual TWZCombobox *WizardDSCombo() const { return nullptr; }
+    virtual TWZCombobox *WizardDSCombo() const;
     // Forgets the database's table list.
     void DBChanged();
     // Selects the database of the attributes in the database combo,
@@ -630,13 +633,12 @@ public:
     virtual bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params);
     // The new-report wizard's panel while the wizard shows: SelectDB works
     // on it through these. HasText: the dialog's text for the editor.
-    virtual bool WizardShowing() const { return false; }
-    virtual void WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText)
-    {
-        Q_UNUSED(ConnectionAttrs);
-        Q_UNUSED(Text);
-        Q_UNUSED(HasText);
-    }
+    virtual bool WizardShowing() const;
+    virtual void WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText);
+    // Refills the wizard's database combo after a database was registered.
+    virtual void WizardUpdateMRUDBList();
+    // What the new-report wizard needs of the window.
+    TAddWizardContext WizardContext();
     // The data grid of the data sheet.
     TwzDBGridEx *DataGrid() const { return DBGrid; }
 

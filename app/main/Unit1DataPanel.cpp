@@ -74,16 +74,16 @@ void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
     if (hasText)
         attrs.DeleteParam(cprTableNames);
 
-    if (WizardShowing()) {
-        WizardSelectDB(attrs, text, hasText);
-        return;
-    }
-    DBChanged();
+    // The target panel: the wizard's while it shows.
+    const bool wizard = WizardShowing();
+    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
+    if (!wizard)
+        DBChanged();
 
-    const int listed = name.isEmpty() ? -1 : DSCombo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    const int listed = name.isEmpty() ? -1 : combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (listed >= 0) {
-        const QSignalBlocker blocker(DSCombo);
-        DSCombo->setCurrentIndex(listed);
+        const QSignalBlocker blocker(combo);
+        combo->setCurrentIndex(listed);
     } else {
         if (name.isEmpty()) {
             name = m_databases->GetUniqueDescr(attrs.DBDriver(), QString());
@@ -92,19 +92,26 @@ void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
         if (m_databases->IndexOfName(name) < 0)
             m_databases->Insert(std::max(0, m_databases->Count() - 1), attrs);
         {
-            const QSignalBlocker blocker(DSCombo);
-            DSCombo->setEditText(QString());
-            DSCombo->setCurrentIndex(-1);
+            const QSignalBlocker blocker(combo);
+            combo->setEditText(QString());
+            combo->setCurrentIndex(-1);
         }
-        UpdateMRUDBList();
-        const int index = DSCombo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
-        const QSignalBlocker blocker(DSCombo);
-        if (index >= 0)
-            DSCombo->setCurrentIndex(index);
+        if (wizard)
+            WizardUpdateMRUDBList();
         else
-            DSCombo->SetNewText(name);
+            UpdateMRUDBList();
+        const int index = combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        const QSignalBlocker blocker(combo);
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+        else
+            combo->SetNewText(name);
     }
-    SetHint(DSCombo, DSCombo->Text());
+    SetHint(combo, combo->Text());
+    if (wizard) {
+        WizardSelectDB(attrs, text, hasText);
+        return;
+    }
     UpdateDbInfoLabels(attrs, LblInterface, LblDriver, LblUserName);
 
     if (hasText) {

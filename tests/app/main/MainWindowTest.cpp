@@ -76,7 +76,7 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
         {"NFindRep", "Find in Repository...", "Ctrl+Shift+F", false},
         {"NFindRepNext", "Search Again", "Ctrl+F3", false},
         {"NExit", "Exit", "", true},
-        {"NDir", "Open / Register Report Repository...", "", false},
+        {"NDir", "Open / Register Report Repository...", "", true},
         {"NRefresh", "Refresh", "F5", true},
         {"NExplore", "Explore Repository Folder", "", false},
         {"NShowIcons", "Show Icons", "", true},

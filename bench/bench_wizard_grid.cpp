@@ -1,0 +1,135 @@
+// Next on the Database step of the new-report wizard over a SQLite table of
+// 100,000 rows: the dataset is made through the main window, opened, the
+// field lists are filled and the data grid paints its first page. Each
+// iteration goes back and on with another text, so that the dataset is made
+// and opened again. The field list and the grid's rows are checked once
+// outside the timed loop.
+#include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/MainSettings.h"
+#include "app/main/Unit1.h"
+#include "app/main/myutils.h"
+#include "bench/support/BenchSupport.h"
+#include "platform/data/DataSet.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDBGridEx.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using namespace tabulix;
+using bench::require;
+
+constexpr int kRows = 100000;
+
+QString ordersDatabase()
+{
+    static const QString file = [] {
+        const QString path = bench::scratchFolder().filePath(QStringLiteral("orders.sqlite"));
+        require(bench::runSqlite3(path,
+                                  QStringLiteral("CREATE TABLE orders (ID INTEGER PRIMARY KEY, CUSTOMER VARCHAR(40), "
+                                                 "CITY VARCHAR(30), AMOUNT NUMERIC(10,2), QTY INTEGER, ORDERED DATE, "
+                                                 "SHIPPED DATE, A INTEGER, B INTEGER, NOTE TEXT);"
+                                                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE "
+                                                 "i<100000) INSERT INTO orders SELECT i, 'Customer ' || i, 'City ' || "
+                                                 "(i % 7), i * 1.5, i % 9, '2024-01-01', '2024-01-02', i, i * 2, "
+                                                 "'note ' || i FROM n;")),
+                QStringLiteral("the orders database could not be made"));
+        return path;
+    }();
+    return file;
+}
+
+struct WizardWindow {
+    TForm1 form;
+    std::unique_ptr<TAddWizardFrm> wizard;
+    WizardWindow()
+    {
+        const QString folder = bench::scratchFolder().filePath(QStringLiteral("reports"));
+        QDir().mkpath(folder);
+        {
+            TWZReport report;
+            report.ReportOptions()->SetDescription(QStringLiteral("Orders"));
+            report.SaveToFile(folder + QStringLiteral("/orders.dtt"));
+        }
+        form.ChangeDir(folder, QStringLiteral("Reports"), QStringLiteral("Report files"));
+        TConnectionAttrs attrs;
+        attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+        attrs.SetParamValue(cprName, QStringLiteral("Orders"));
+        attrs.SetParamValue(cprDatabase, ordersDatabase());
+        form.DBConnectionInfoList()->Add(attrs);
+        wizard = std::make_unique<TAddWizardFrm>(&form, form.WizardContext());
+        wizard->resize(680, 620);
+        wizard->show();
+        QApplication::processEvents();
+        const int index = wizard->DSCombo->findText(QStringLiteral("Orders"));
+        require(index >= 0, QStringLiteral("the database is not in the wizard's list"));
+        wizard->DSCombo->setCurrentIndex(index);
+        wizard->DSComboSelect(index);
+    }
+    // Back to the Database step and Next with the query, until the grid has
+    // painted its rows.
+    void next(const QString &sql)
+    {
+        if (wizard->CurrentStep() != TAddWizardFrm::StepDatabase)
+            wizard->StepBack();
+        wizard->Memo->setText(sql);
+        wizard->NextBtn->setFocus();
+        wizard->StepNext();
+        wizard->DBGrid->repaint();
+    }
+};
+
+void BM_WizardNextOverHundredThousandRows(benchmark::State &state)
+{
+    WizardWindow window;
+    window.next(QStringLiteral("select * from orders"));
+    require(window.wizard->CurrentStep() == TAddWizardFrm::StepFields,
+            QStringLiteral("the wizard did not reach the Fields step"));
+    require(window.wizard->FldList->count() == 10, QStringLiteral("the field list is not the table's ten fields"));
+    require(window.wizard->DS && window.wizard->DS->Active(), QStringLiteral("the dataset is not open"));
+
+    int turn = 0;
+    for (auto _ : state) {
+        // Another text each time: the dataset is made and opened again.
+        window.next(turn++ % 2 == 0 ? QStringLiteral("select * from orders where ID > 0")
+                                    : QStringLiteral("select * from orders"));
+        benchmark::DoNotOptimize(window.wizard->FldList->count());
+    }
+    // After the timed loop: the dataset reaches every row.
+    require(window.wizard->DS->RecordCount() == kRows, QStringLiteral("the dataset does not hold every row"));
+    state.SetItemsProcessed(state.iterations() * kRows);
+    bench::reportPeakMemory(state);
+}
+BENCHMARK(BM_WizardNextOverHundredThousandRows)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's settings go to a folder of this run, not the user's.
+    const QString home = tabulix::bench::scratchFolder().path();
+    qputenv("HOME", home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    tabulix::MainSettings() = tabulix::TMainSettings();
+    tabulix::TScopedPromptHandler escape([](const tabulix::TPromptRequest &request) -> std::optional<int> {
+        return tabulix::EscapeAnswer(request.Buttons);
+    });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
