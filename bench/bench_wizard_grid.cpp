@@ -8,6 +8,7 @@
 #include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/DataSet.h"
 #include "wzcommon/controls/wzButton.h"
@@ -117,19 +118,18 @@ BENCHMARK(BM_WizardNextOverHundredThousandRows)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window's settings go to a folder of this run, not the user's.
     const QString home = tabulix::bench::scratchFolder().path();
     qputenv("HOME", home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    tabulix::MainSettings() = tabulix::TMainSettings();
     tabulix::TScopedPromptHandler escape([](const tabulix::TPromptRequest &request) -> std::optional<int> {
         return tabulix::EscapeAnswer(request.Buttons);
     });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.Prepare = [] {
+        tabulix::MainSettings() = tabulix::TMainSettings();
+        return true;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -2,6 +2,7 @@
 // the window, the New and Open / Register Report Repository commands, and the
 // window's handlers that act on the wizard's controls while it shows.
 #include "app/designer/expression/ExprFrm.h"
+#include "app/dialogs/ImportFields.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/Unit1.h"
@@ -9,6 +10,7 @@
 #include "platform/data/DataSet.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDialogs.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReportRepository.h"
