@@ -187,10 +187,6 @@ BENCHMARK(BM_CompletionAfterFromOverTenThousandTables)->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    // The window's settings go to a folder of this run, not the user's.
-    const QString home = tabulix::bench::scratchFolder().path();
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
     // Questions are answered with Escape, as a user who keeps the text typed.
     tabulix::TScopedPromptHandler escape([](const tabulix::TPromptRequest &request) -> std::optional<int> {
         return tabulix::EscapeAnswer(request.Buttons);
@@ -198,6 +194,7 @@ int main(int argc, char **argv)
     std::unique_ptr<TableSchema> schema;
     tabulix::bench::BenchProgram program;
     program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.PrivateHome = true;
     program.Prepare = [&schema] {
         tabulix::MainSettings() = tabulix::TMainSettings();
         schema = std::make_unique<TableSchema>();

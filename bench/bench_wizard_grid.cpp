@@ -118,15 +118,12 @@ BENCHMARK(BM_WizardNextOverHundredThousandRows)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    // The window's settings go to a folder of this run, not the user's.
-    const QString home = tabulix::bench::scratchFolder().path();
-    qputenv("HOME", home.toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
     tabulix::TScopedPromptHandler escape([](const tabulix::TPromptRequest &request) -> std::optional<int> {
         return tabulix::EscapeAnswer(request.Buttons);
     });
     tabulix::bench::BenchProgram program;
     program.Application = tabulix::bench::BenchApplication::Widgets;
+    program.PrivateHome = true;
     program.Prepare = [] {
         tabulix::MainSettings() = tabulix::TMainSettings();
         return true;

@@ -1,5 +1,7 @@
 #include "bench/support/BenchMain.h"
 
+#include "bench/support/BenchSupport.h"
+
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <benchmark/benchmark.h>
@@ -7,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -16,6 +19,11 @@ int runBenchmarkProgram(int argc, char **argv, const BenchProgram &program)
 {
     if (program.Application != BenchApplication::Core && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (program.PrivateHome) {
+        const QString home = scratchFolder().path();
+        qputenv("HOME", home.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/config")).toLocal8Bit());
+    }
     if (program.Screen96) {
         ScreenPixelsPerInchX = ScreenPixelsPerInchY = 96;
         ScreenPixelsPerMMX = ScreenPixelsPerMMY = float(96 / 25.4);

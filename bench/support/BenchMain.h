@@ -14,6 +14,9 @@ struct BenchProgram {
     BenchApplication Application = BenchApplication::Core;
     // Report pixels as on a 96 dpi screen, as the tests measure them.
     bool Screen96 = false;
+    // HOME and XDG_CONFIG_HOME in this run's scratch folder, so that the
+    // windows keep their settings there and not in the user's.
+    bool PrivateHome = false;
     // Runs once the application exists, before the benchmarks (their data);
     // false ends the program with status 1.
     std::function<bool()> Prepare;

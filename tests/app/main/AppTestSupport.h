@@ -165,6 +165,18 @@ inline QString saveTemplate(const QString &path, const QString &description)
     return path;
 }
 
+// A template whose data source is a query of a database.
+inline QString saveQueryTemplate(const QString &path, const QString &description, const QString &sql)
+{
+    TWZReport report;
+    report.ReportOptions()->SetDescription(description);
+    report.DataOptions()->SetDataSourceType(rdstDB);
+    report.DataOptions()->SetDatasetType(rdstQuery);
+    report.DataOptions()->SetDatasetText(sql);
+    report.SaveToFile(path);
+    return path;
+}
+
 // Windows of the program in a home of their own, with the settings at their
 // defaults and every question recorded and answered: with `answer`, or as
 // Escape would when it is -1.
@@ -178,6 +190,14 @@ protected:
         return answer < 0 ? EscapeAnswer(request.Buttons) : answer;
     }};
     void SetUp() override { MainSettings() = TMainSettings(); }
+    // The texts of the questions and messages shown so far.
+    QStringList promptMessages() const
+    {
+        QStringList texts;
+        for (const TPromptRequest &request : prompts)
+            texts << request.Message;
+        return texts;
+    }
 };
 
 // A prepared report of one page, formatted from a list of one value.

@@ -36,14 +36,7 @@ protected:
     {
         const QString folder = home.path("reports");
         QDir().mkpath(folder);
-        {
-            TWZReport report;
-            report.ReportOptions()->SetDescription("Orders");
-            report.DataOptions()->SetDataSourceType(rdstDB);
-            report.DataOptions()->SetDatasetType(rdstQuery);
-            report.DataOptions()->SetDatasetText(sql);
-            report.SaveToFile(folder + "/orders.dtt");
-        }
+        tabulix::test::saveQueryTemplate(folder + "/orders.dtt", "Orders", sql);
         form.ChangeDir(folder, "Reports", "Report files");
         ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Orders");
         form.show();

@@ -157,13 +157,6 @@ protected:
                 return row;
         return -1;
     }
-    QStringList messages() const
-    {
-        QStringList list;
-        for (const TPromptRequest &request : prompts)
-            list << request.Message;
-        return list;
-    }
     // Answers the prompts in turn; the dialogs of the platform get nothing.
     std::function<std::optional<int>(const TPromptRequest &)> answers(QList<int> list)
     {
@@ -207,7 +200,7 @@ TEST_F(FileCommandsGui, ADescriptionChangeSavesAtOnceAndAConnectionChangeAsksFor
     ASSERT_TRUE(form.Report()->Modified());
     ASSERT_TRUE(form.Command(TForm1::TCommand::NSave)->isEnabled());
     QTest::keySequence(&form, QKeySequence(QStringLiteral("Ctrl+S")));
-    EXPECT_TRUE(prompts.isEmpty()) << messages().join('|').toStdString();
+    EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('|').toStdString();
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Open orders");
     EXPECT_FALSE(form.Report()->Modified());
     EXPECT_TRUE(form.calls.isEmpty());
@@ -231,7 +224,7 @@ TEST_F(FileCommandsGui, ADescriptionChangeSavesAtOnceAndAConnectionChangeAsksFor
         prompts.clear();
         answer = IDNO;
         EXPECT_FALSE(form.SaveReport(QString(), true)) << name;
-        EXPECT_EQ(messages(), QStringList{kTestQuestion}) << name;
+        EXPECT_EQ(promptMessages(), QStringList{kTestQuestion}) << name;
         EXPECT_EQ(prompts.value(0).Buttons, MB_YESNO);
         EXPECT_EQ(bytesOf(folder + "/a.dtt"), before) << name;
         EXPECT_TRUE(form.Report()->Modified()) << name;
@@ -261,7 +254,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     change();
     TScopedPromptHandler no(answers({IDYES, IDNO}));
     EXPECT_TRUE(form.SaveReport(QString(), true));
-    EXPECT_EQ(messages(), (QStringList{kTestQuestion, kTestedQuestion}));
+    EXPECT_EQ(promptMessages(), (QStringList{kTestQuestion, kTestedQuestion}));
     EXPECT_EQ(form.calls, QStringList{"test"});
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), before);
 
@@ -269,7 +262,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     prompts.clear();
     TScopedPromptHandler yes(answers({IDYES, IDYES}));
     EXPECT_TRUE(form.SaveReport(QString(), true));
-    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(promptMessages().size(), 2);
     TWZReport saved;
     saved.LoadFromFile(folder + "/a.dtt");
     EXPECT_EQ(saved.DataOptions()->ConnectionAttrs()->DBName(), "/data/new.db");
@@ -318,7 +311,7 @@ TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource
     form.Report()->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, "Shop open");
     form.Report()->SetModified(true);
     EXPECT_TRUE(form.SaveReport(QString(), true));
-    EXPECT_TRUE(prompts.isEmpty()) << messages().join('|').toStdString();
+    EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('|').toStdString();
     TWZReport saved;
     saved.LoadFromFile(folder + "/a.dtt");
     EXPECT_EQ(saved.DataOptions()->ConnectionAttrs()->Name(), "Shop open");
@@ -330,7 +323,7 @@ TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource
     form.Report()->SetModified(true);
     TScopedPromptHandler yes(answers({IDYES, IDYES}));
     EXPECT_TRUE(form.SaveReport(QString(), true));
-    EXPECT_EQ(messages(), (QStringList{kTestQuestion, kTestedQuestion}));
+    EXPECT_EQ(promptMessages(), (QStringList{kTestQuestion, kTestedQuestion}));
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Tested");
     EXPECT_FALSE(form.Report()->Modified());
 }

@@ -70,13 +70,6 @@ protected:
                 return row;
         return -1;
     }
-    QStringList messages() const
-    {
-        QStringList list;
-        for (const TPromptRequest &request : prompts)
-            list << request.Message;
-        return list;
-    }
     static void keep(QWidget *widget, const char *name)
     {
         QCoreApplication::processEvents();
@@ -146,7 +139,7 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
     dialog->SetDown(true);
     dialog->Find();
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a1"));
-    EXPECT_EQ(messages(), QStringList({"String 'zebra' not found."}));
+    EXPECT_EQ(promptMessages(), QStringList({"String 'zebra' not found."}));
     dialog->SetFindText("Orders");
     dialog->SetMatchCase(false);
     dialog->SetWholeWord(false);
@@ -176,7 +169,7 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     EXPECT_FALSE(dialog->isVisible());
     form.Command(TForm1::TCommand::NFindRepNext)->trigger();
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
-    EXPECT_EQ(messages(), QStringList({"String 'stock' not found."}));
+    EXPECT_EQ(promptMessages(), QStringList({"String 'stock' not found."}));
     EXPECT_TRUE(form.Command(TForm1::TCommand::NFindRep)->isEnabled());
 
     // Ctrl+F in the list searches the list; leaving the list for another
@@ -242,7 +235,7 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
     find->Find();
     EXPECT_EQ(memo->selectedText(), "TOTAL");
     find->Find();
-    EXPECT_EQ(messages(), QStringList({"String 'total' not found."}));
+    EXPECT_EQ(promptMessages(), QStringList({"String 'total' not found."}));
     find->SetMatchCase(true);
     find->SetDown(false);
     find->Find();
@@ -299,7 +292,7 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
     EXPECT_EQ(indexFrom, 8);
     QTest::mouseClick(replace->ReplaceBtn, Qt::LeftButton);
     EXPECT_EQ(memo->text(), "cat dog cow");
-    EXPECT_EQ(messages(), QStringList({"String 'cat' not found."}));
+    EXPECT_EQ(promptMessages(), QStringList({"String 'cat' not found."}));
     // Case matters only with match case.
     run("Cat cat", "CAT", "x", false, true, 0);
     memo->setSelection(0, 0, 0, 3);
@@ -356,7 +349,7 @@ TEST_F(FindGui, FindNextWithThePreviewShowingSearchesItsPage)
     QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
     EXPECT_FALSE(preview->FFoundRect.isEmpty());
     EXPECT_EQ(form.Grid->Row(), row) << "the list is not searched";
-    EXPECT_TRUE(prompts.isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('\n').toStdString();
     // Search Again does nothing of its own while the preview shows.
     form.EFindNextClick();
     EXPECT_EQ(form.Grid->Row(), row);

@@ -47,16 +47,9 @@ protected:
     {
         const QString folder = home.path("reports");
         QDir().mkpath(folder);
-        {
-            TWZReport report;
-            report.ReportOptions()->SetDescription("Orders");
-            report.DataOptions()->SetDataSourceType(rdstDB);
-            report.DataOptions()->SetDatasetType(rdstQuery);
-            report.DataOptions()->SetDatasetText("SELECT a FROM t WHERE b = 'x'");
-            report.SaveToFile(folder + "/orders.dtt");
-            report.ReportOptions()->SetDescription("Stock");
-            report.SaveToFile(folder + "/stock.dtt");
-        }
+        const QString sql = "SELECT a FROM t WHERE b = 'x'";
+        tabulix::test::saveQueryTemplate(folder + "/orders.dtt", "Orders", sql);
+        tabulix::test::saveQueryTemplate(folder + "/stock.dtt", "Stock", sql);
         form.ChangeDir(folder, "Reports", "Report files");
         form.resize(900, 600);
         form.show();
