@@ -820,7 +820,17 @@ void TConnectionAttrs::PreparePasswordAfterDeSerializing()
     if (key && !key->StoredValue().isEmpty()) {
         const QString stored = key->StoredValue();
         DeleteParam(cprPassword);
-        TConnectionAttr *password = Add();
+        // The password was written as an empty item and read back as an
+        // item of no parameter: it takes that place again, so that a saved
+        // and reloaded template does not grow by one item with every save.
+        TConnectionAttr *password = nullptr;
+        for (int i = Count() - 1; i >= 0 && !password; --i) {
+            TConnectionAttr *a = GetItem(i);
+            if (a->Parameter() == cprUnknown && a->StoredValue().isEmpty())
+                password = a;
+        }
+        if (!password)
+            password = Add();
         password->SetParameter(cprPassword);
         password->m_value = stored;
     }

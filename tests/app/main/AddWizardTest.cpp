@@ -14,6 +14,7 @@
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/PrivateCups.h"
+#include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -817,6 +819,127 @@ TEST_F(AddWizardGui, RegisterRefusesAFolderConnectionAsDatabase)
     next();
     EXPECT_EQ(messages(), QStringList{"Capability not supported for this data type."});
     EXPECT_EQ(wizard->CurrentStep(), 0);
+}
+
+// The same runs over the PostgreSQL test server.
+class AddWizardDb : public AddWizardGui {
+protected:
+    void registerServer(const ServiceSettings &s)
+    {
+        TConnectionAttrs attrs;
+        attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+        attrs.SetParamValue(cprName, "Pg");
+        attrs.SetParamValue(cprServer, s.host);
+        attrs.SetParamValue(cprPort, QString::number(s.port));
+        attrs.SetParamValue(cprDatabase, s.database);
+        attrs.SetParamValue(cprUserName, s.user);
+        attrs.SetParamValue(cprPassword, s.password);
+        form->DBConnectionInfoList()->Add(attrs);
+    }
+};
+
+TEST_F(AddWizardDb, ReportModeOverPostgreSQLSavesATemplateThatLoads)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    const QString drop = "drop table if exists wizard_orders;";
+    ASSERT_TRUE(runClient(Service::PostgreSQL, s,
+                          drop
+                              + "create table wizard_orders (id integer primary key, customer varchar(40), "
+                                "city varchar(30), amount numeric(10,2), qty integer, ordered date, shipped date, "
+                                "a integer, b integer, note text);"
+                                "insert into wizard_orders select i, 'Customer ' || i, 'City ' || (i % 7), i * 1.5, "
+                                "i % 9, date '2024-01-01', date '2024-01-02', i, i * 2, 'note ' || i "
+                                "from generate_series(1, 1000) i;")
+                    .ok());
+    const auto cleanup = qScopeGuard([&] { runClient(Service::PostgreSQL, s, drop); });
+    registerServer(s);
+    open();
+    choose("Pg");
+    wizard->Memo->setText("select * from wizard_orders order by id");
+    next();
+    ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
+    EXPECT_EQ(wizard->FldList->count(), 10);
+    wizard->FldList->setCurrentRow(0);
+    click(wizard->RightBtn);
+    click(wizard->RightBtn);
+    click(wizard->RightBtn);
+    EXPECT_EQ(itemsOf(wizard->DestFldList).size(), 3);
+    for (int step = 0; step < 4; ++step)
+        next();
+    const QString file = reports + "/pg-orders.dtt";
+    saveDialog.answer = file;
+    next();
+    ASSERT_EQ(wizard->result(), QDialog::Accepted) << messages().join('\n').toStdString();
+
+    TWZReport loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_TRUE(loaded.LastLoadingErrros().isEmpty()) << loaded.LastLoadingErrros().join('\n').toStdString();
+    EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from wizard_orders order by id");
+    EXPECT_EQ(loaded.ReportOptions()->Description(), "Query based report for\nPg");
+    EXPECT_FALSE(loaded.AsText().contains(s.password)) << "the password is stored protected";
+    EXPECT_EQ(loaded.AsText().toStdString(), wizard->R->AsText().toStdString());
+
+    // It formats over the server's rows.
+    loaded.DataOptions()->SetDataset(wizard->DS.get());
+    TPreviewImage image;
+    ASSERT_TRUE(loaded.FormatPages(100, &image, nullptr, nullptr, nullptr));
+    const QString pdf = home.path("pg-orders.pdf");
+    {
+        TwzReportExportPdf exporter(&loaded);
+        exporter.SetFileName(pdf);
+        ASSERT_TRUE(exporter.Execute());
+    }
+    loaded.DataOptions()->SetDataset(nullptr);
+    const ProgramRun run = runWithTimeLimit("pdftotext", {"-layout", "-l", "1", pdf, "-"}, 60000);
+    ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
+    const QString text = QString::fromUtf8(run.out);
+    EXPECT_TRUE(text.contains(QRegularExpression("id +customer +city"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression("7 +Customer 7 +City 0"))) << text.toStdString();
+}
+
+// A report field must hold a whole template: text and binary columns do,
+// a character column of limited size does not.
+TEST_F(AddWizardDb, RegisterModeOnPostgreSQLTakesTextAndBinaryReportFields)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    const QString drop = "drop table if exists wizard_reports;";
+    ASSERT_TRUE(runClient(Service::PostgreSQL, s,
+                          drop
+                              + "create table wizard_reports (id integer primary key, name varchar(300), "
+                                "body text, data bytea);")
+                    .ok());
+    const auto cleanup = qScopeGuard([&] { runClient(Service::PostgreSQL, s, drop); });
+    registerServer(s);
+    open(true);
+    wizard->RBtnDatabase->click();
+    choose("Pg");
+    wizard->Memo->setText("select * from wizard_reports");
+    next();
+    ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
+    wizard->FldList->setCurrentRow(0);
+    click(wizard->RightBtn);
+    const struct {
+        const char *field;
+        bool accepted;
+    } cases[] = {{"name", false}, {"body", true}, {"data", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        const int index = wizard->CmbReportField->findText(c.field);
+        ASSERT_GE(index, 0);
+        wizard->CmbReportField->setCurrentIndex(index);
+        next();
+        if (c.accepted) {
+            EXPECT_TRUE(messages().isEmpty());
+            ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName);
+            // The name proposed first stays, as a typed name would.
+            EXPECT_EQ(wizard->ReposNameEdit->text(), "Pg wizard_reports.body");
+            back();
+            ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields);
+        } else {
+            EXPECT_EQ(messages(), QStringList{"Incorrect field type."});
+            EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields);
+        }
+    }
 }
 
 } // namespace addwizardtest

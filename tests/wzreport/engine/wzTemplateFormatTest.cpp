@@ -370,6 +370,11 @@ TEST_F(TemplateFormatTest, ConnectionPasswordsTravelProtectedForTheirUser)
     TWZReport same;
     same.SetAsText(text);
     EXPECT_EQ(same.DataOptions()->ConnectionAttrs()->Password(), "s3cret-pass");
+    // Saving what was read writes the same text again, however often.
+    TWZReport again;
+    again.SetAsText(same.AsText());
+    EXPECT_EQ(again.AsText().toStdString(), same.AsText().toStdString());
+    EXPECT_EQ(again.DataOptions()->ConnectionAttrs()->Password(), "s3cret-pass");
 
     QTemporaryDir otherUser;
     ScopedEnvironmentVariable otherConfig{QStringLiteral("XDG_CONFIG_HOME"), otherUser.path()};
