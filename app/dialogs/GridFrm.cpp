@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -261,8 +262,6 @@ void TGridFrm::BuildControls()
     Grid->OnGetEditProtected = [this](QObject *, int col, int row, bool &masked) {
         if (InfoType == gfitDatabaseEdit || InfoType == gfitDatabaseView)
             ConParamsGridGetEditProtected(Grid, col, row, *ConnectionAttrs, masked);
-        else if (InfoType == gfitDatabases && col == gridfrm::dbColPassword)
-            masked = true;
     };
     Grid->OnGetEditReadOnly = [this](QObject *, int, int row, bool &readOnly) {
         if (InfoType == gfitDatabaseEdit)
@@ -423,7 +422,27 @@ void TGridFrm::UpdateDBInfo()
     if (!Grid->SortItems().isEmpty())
         Grid->Sort();
     Grid->AutoSizeCols();
+    FitDrawnColumns();
     UpdateActionButtons();
+}
+
+void TGridFrm::FitDrawnColumns()
+{
+    // The bold columns and the pictures before the data source types need
+    // more room than the plain texts the sizing measured.
+    QFont bold = Grid->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QList<int> boldColumns = {gridfrm::colNo,
+                                    InfoType == gfitDatabases ? int(gridfrm::dbColAlias) : int(gridfrm::rpColName)};
+    for (int col : boldColumns) {
+        int width = Grid->ColWidths(col);
+        for (int row = 0; row < Grid->RowCount(); ++row)
+            width = qMax(width, metrics.horizontalAdvance(Grid->Cells(col, row)) + 8);
+        Grid->SetColWidths(col, width);
+    }
+    if (InfoType == gfitRepositories)
+        Grid->SetColWidths(gridfrm::rpColType, Grid->ColWidths(gridfrm::rpColType) + ControlImage(23).width() + 4);
 }
 
 int TGridFrm::EntryIndexOfRow(int Row) const
@@ -544,6 +563,7 @@ void TGridFrm::GridGetCellParams(int ACol, int ARow, TCellParams &Params)
             Params.Font.Color = clGrayText;
         if (ACol == gridfrm::colConnected && m_context.IsConnected && m_context.IsConnected(index)) {
             Params.Bitmap = gridfrm::connectedPicture();
+            Params.TextOffset = -1;
             DbActiveConnect = true;
         }
         return;
@@ -594,6 +614,9 @@ void TGridFrm::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (IsList() && Grid->Col() == gridfrm::colNo)
         SelectRow(Grid->Row());
+    // The sheet's values get the room the window leaves.
+    if (InfoType == gfitDatabaseView || InfoType == gfitDatabaseEdit)
+        Grid->AdjustColumnWidths(-1);
     Grid->setFocus();
 }
 
@@ -729,7 +752,7 @@ void TGridFrm::RenameBtnClick(bool Clone)
                                  && m_context.CurrentRepositoryName().compare(oldName, Qt::CaseInsensitive) == 0;
             repo->SetName(newName);
             if (current && m_context.CurrentRepositoryRenamed)
-                m_context.CurrentRepositoryRenamed();
+                m_context.CurrentRepositoryRenamed(newName);
             Grid->SetCells(gridfrm::rpColName, row, newName);
         } else {
             // Everything is read before the list grows, which may drop its
@@ -752,6 +775,7 @@ void TGridFrm::RenameBtnClick(bool Clone)
         SelectRow(1);
     } else {
         Grid->AutoSizeCols();
+        FitDrawnColumns();
         Grid->InvalidateGrid();
     }
 }
@@ -1087,11 +1111,13 @@ bool ShowConnectionProperties(QWidget *Owner, const QString &Text, bool Editable
                               const TGridFrmContext &Context)
 {
     TConnectionAttrs edited;
+    bool shown = false;
     const int answer = runGridFrm(
         QStringLiteral("ConnectionProperties"), Text,
         [&](TGridFrm &frm) {
             frm.SetupProperties(Text, Editable, Attrs);
             CenterFormOnOwner(&frm);
+            shown = true;
             const int result = frm.exec();
             if (result != mrOk || !Editable)
                 return int(IDCANCEL);
@@ -1099,9 +1125,11 @@ bool ShowConnectionProperties(QWidget *Owner, const QString &Text, bool Editable
             return int(IDOK);
         },
         Owner, Context);
-    if (answer != IDOK || !Editable || edited.Count() == 0)
+    if (answer != IDOK || !Editable)
         return false;
-    Attrs.Assign(&edited);
+    // Answered in the sheet's place, the attributes stay as they came.
+    if (shown)
+        Attrs.Assign(&edited);
     return true;
 }
 

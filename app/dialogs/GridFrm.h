@@ -52,7 +52,7 @@ struct TGridFrmContext {
     // Leaves the current repository so that none is current.
     std::function<void()> LeaveCurrentRepository;
     // The current repository was renamed: the caption follows.
-    std::function<void()> CurrentRepositoryRenamed;
+    std::function<void(const QString &NewName)> CurrentRepositoryRenamed;
     // The registered databases changed: the database box is refilled.
     std::function<void()> DatabasesChanged;
     // Whether the registered database of the index is connected.
@@ -164,6 +164,7 @@ private:
     void RemoveRepository(int Index);
     void FillDatabaseRow(int Row, int Index);
     void FillRepositoryRow(int Row, int Index);
+    void FitDrawnColumns();
     void Guarded(const std::function<void()> &Handler);
 
     TGridFrmContext m_context;

@@ -49,9 +49,8 @@ TGridFrmContext TForm1::GridFrmContext()
     context.IBClientAvailable = IBClientAvailable;
     context.CurrentRepositoryName = [this] { return m_repositoryName; };
     context.LeaveCurrentRepository = [this] { ChangeDir(QString(), QString(), QString()); };
-    context.CurrentRepositoryRenamed = [this] {
-        if (const TwzReportRepository *repo = CurrentRepository())
-            m_repositoryName = repo->Name();
+    context.CurrentRepositoryRenamed = [this](const QString &NewName) {
+        m_repositoryName = NewName;
         UpdateCaption();
     };
     context.DatabasesChanged = [this] { UpdateMRUDBList(); };
