@@ -443,6 +443,14 @@ void TGridFrm::FitDrawnColumns()
     }
     if (InfoType == gfitRepositories)
         Grid->SetColWidths(gridfrm::rpColType, Grid->ColWidths(gridfrm::rpColType) + ControlImage(23).width() + 4);
+    // The titles are drawn in the column-title font.
+    if (!m_context.ColHdrsFont.isEmpty()) {
+        TFont titleFont;
+        FontFromText(m_context.ColHdrsFont, titleFont);
+        const QFontMetrics titles(titleFont.toQFont(Grid->logicalDpiY()));
+        for (int col = 0; col < Grid->ColCount(); ++col)
+            Grid->SetColWidths(col, qMax(Grid->ColWidths(col), titles.horizontalAdvance(Grid->Cells(col, 0)) + 8));
+    }
 }
 
 int TGridFrm::EntryIndexOfRow(int Row) const

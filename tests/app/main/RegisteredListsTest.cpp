@@ -8,6 +8,7 @@
 #include "platform/os/UserPrompt.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzreport/engine/wzReportRepository.h"
 
@@ -217,4 +218,59 @@ TEST_F(RegisteredListsGui, TheWorkspaceIsExportedAsTheWriterWritesItAndImportedA
     ASSERT_EQ(frm.Grid->RowCount(), 3);
     EXPECT_EQ(frm.Grid->Cells(3, 1), "South");
     EXPECT_EQ(frm.Grid->Cells(3, 2), "North");
+}
+
+// --- with the PostgreSQL test server -----------------------------------------------
+
+class RegisteredListsDb : public RegisteredListsGui {};
+
+TEST_F(RegisteredListsDb, AConnectedDatabaseIsProtectedAndTheSheetTestsTheConnection)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    TForm1 form;
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    attrs.SetParamValue(cprName, "Shop on PostgreSQL");
+    attrs.SetParamValue(cprServer, s.host);
+    attrs.SetParamValue(cprPort, QString::number(s.port));
+    attrs.SetParamValue(cprDatabase, s.database);
+    attrs.SetParamValue(cprUserName, s.user);
+    attrs.SetParamValue(cprPassword, s.password);
+    form.DBConnectionInfoList()->Add(attrs);
+    const int pg = form.DBConnectionInfoList()->IndexOfName("Shop on PostgreSQL");
+    ASSERT_GE(pg, 0);
+
+    // The editable sheet's Test connects with the working copy.
+    {
+        TGridFrm sheet(&form, form.GridFrmContext());
+        sheet.SetupProperties(attrs.GetAsList("\t", aloIncludeBlank | aloIncludeReadOnly), true, attrs);
+        sheet.CheckConnectBtnClick();
+        ASSERT_FALSE(prompts.isEmpty());
+        EXPECT_EQ(prompts.last().Message, "Success!");
+        EXPECT_EQ(prompts.last().Icon, MB_ICONINFORMATION);
+    }
+
+    int index = pg;
+    QString name;
+    ASSERT_TRUE(form.ConnectReportDatabase(QString(), QString(), nullptr, index, name, false, false, coUserInput));
+    ASSERT_TRUE(form.IsDBConnectionConnected(form.DBConnectionInfoList(), pg));
+    TGridFrm frm(&form, form.GridFrmContext());
+    frm.SetupList(gfitDatabases);
+    const int row = rowNamed(frm, 2, "Shop on PostgreSQL");
+    ASSERT_GT(row, 0);
+    EXPECT_EQ(frm.Grid->Cells(7, row), "**********");
+    EXPECT_FALSE(frm.BtnWorkspaceImport->isEnabled());
+    frm.SelectRow(row);
+    EXPECT_FALSE(frm.DelBtn->isEnabled());
+    EXPECT_FALSE(frm.CloneBtn->isEnabled());
+    EXPECT_FALSE(frm.EditBtn->isEnabled());
+    EXPECT_TRUE(frm.InfoBtn->isEnabled());
+    frm.resize(760, 300);
+    frm.show();
+    QCoreApplication::processEvents();
+    const QImage picture = grabImage(&frm);
+    keepArtefact(picture, "RegisteredLists", "databases-connected-postgresql");
+    EXPECT_TRUE(frm.DbActiveConnect);
+    form.CloseDS();
+    TForm1::CloseRegisteredConnection(form.DBConnectionInfoList(), pg);
 }
