@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontMetrics>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -46,10 +46,16 @@ enum { colNo = 0, colConnected = 1 };
 enum { dbColAlias = 2, dbColInterface, dbColDriver, dbColDatabase, dbColUser, dbColPassword };
 enum { rpColType = 2, rpColName, rpColAlias };
 
-QString lng(int id, const char *english) { return GetLngText(id, QString::fromUtf8(english)); }
+QString lng(int id, const char *english)
+{
+    return GetLngText(id, QString::fromUtf8(english));
+}
 
 // "&Help" without its accelerator.
-QString noAmpersand(QString text) { return text.remove(QLatin1Char('&')); }
+QString noAmpersand(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
 
 QToolButton *toolButton(QWidget *parent, const char *name, QStyle::StandardPixmap pixmap, const QString &hint)
 {
@@ -131,9 +137,11 @@ void TGridFrm::BuildControls()
     DelBtn = gridfrm::toolButton(Panel1, "DelBtn", QStyle::SP_TrashIcon, gridfrm::lng(533, "Remove / Unregister"));
     RenameBtn = gridfrm::toolButton(Panel1, "RenameBtn", QStyle::SP_FileDialogNewFolder, QString());
     CloneBtn = gridfrm::toolButton(Panel1, "CloneBtn", QStyle::SP_FileLinkIcon, QString());
-    InfoBtn = gridfrm::toolButton(Panel1, "InfoBtn", QStyle::SP_FileDialogInfoView, gridfrm::lng(532, "Database Details"));
+    InfoBtn = gridfrm::toolButton(Panel1, "InfoBtn", QStyle::SP_FileDialogInfoView,
+                                  gridfrm::lng(532, "Database Details"));
     EditBtn = gridfrm::toolButton(Panel1, "EditBtn", QStyle::SP_FileDialogDetailedView, gridfrm::lng(531, "Edit"));
-    HelpBtn = gridfrm::toolButton(Panel1, "HelpBtn", QStyle::SP_DialogHelpButton, gridfrm::noAmpersand(gridfrm::lng(2, "&Help")));
+    HelpBtn = gridfrm::toolButton(Panel1, "HelpBtn", QStyle::SP_DialogHelpButton,
+                                  gridfrm::noAmpersand(gridfrm::lng(2, "&Help")));
     for (QToolButton *b : {CopyBtn, ExportBtn, DelBtn, RenameBtn, CloneBtn, InfoBtn, EditBtn, HelpBtn})
         bar->addWidget(b);
     Label2 = new QLabel(Panel1);
@@ -161,7 +169,8 @@ void TGridFrm::BuildControls()
     Edit1 = new QLineEdit(FilePanel);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setReadOnly(true);
-    BtnWorkspaceImport = gridfrm::toolButton(FilePanel, "BtnWorkspaceImport", QStyle::SP_DialogOpenButton, gridfrm::lng(708, "Import"));
+    BtnWorkspaceImport = gridfrm::toolButton(FilePanel, "BtnWorkspaceImport", QStyle::SP_DialogOpenButton,
+                                             gridfrm::lng(708, "Import"));
     BtnWorkspaceExport = gridfrm::toolButton(FilePanel, "BtnWorkspaceExport", QStyle::SP_DialogSaveButton, exportHint);
     const int side = Edit1->sizeHint().height();
     BtnWorkspaceImport->setFixedSize(side, side);
@@ -201,11 +210,11 @@ void TGridFrm::BuildControls()
     pnlButtons->hide();
     layout->addWidget(pnlButtons);
 
-    for (QWidget *w : {static_cast<QWidget *>(CopyBtn), static_cast<QWidget *>(ExportBtn),
-                       static_cast<QWidget *>(DelBtn), static_cast<QWidget *>(RenameBtn),
-                       static_cast<QWidget *>(CloneBtn), static_cast<QWidget *>(InfoBtn),
-                       static_cast<QWidget *>(EditBtn), static_cast<QWidget *>(HelpBtn),
-                       static_cast<QWidget *>(ClearPswBtn), static_cast<QWidget *>(CheckConnectBtn)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CopyBtn), static_cast<QWidget *>(ExportBtn), static_cast<QWidget *>(DelBtn),
+          static_cast<QWidget *>(RenameBtn), static_cast<QWidget *>(CloneBtn), static_cast<QWidget *>(InfoBtn),
+          static_cast<QWidget *>(EditBtn), static_cast<QWidget *>(HelpBtn), static_cast<QWidget *>(ClearPswBtn),
+          static_cast<QWidget *>(CheckConnectBtn)})
         w->hide();
 
     connect(CopyBtn, &QToolButton::clicked, this, [this] { Guarded([this] { CopyBtnClick(); }); });
@@ -291,15 +300,16 @@ void TGridFrm::SetupList(TGridFrmInfoType Type)
     InfoType = Type;
     const bool databases = Type == gfitDatabases;
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                         : QRect(0, 0, 1024, 768);
+                                                          : QRect(0, 0, 1024, 768);
     resize(qMin(gridfrm::kWidth + 200, screen.width()), gridfrm::kHeight + 100);
-    setWindowTitle(databases ? gridfrm::lng(20012, "Registered Databases") : gridfrm::lng(20020, "Registered Repositories"));
+    setWindowTitle(databases ? gridfrm::lng(20012, "Registered Databases")
+                             : gridfrm::lng(20020, "Registered Repositories"));
     RenameBtn->setToolTip(databases ? gridfrm::lng(530, "Rename Database") : gridfrm::lng(534, "Rename Repository"));
     CloneBtn->setToolTip(databases ? gridfrm::lng(535, "Clone Database") : gridfrm::lng(536, "Clone Repository"));
-    for (QWidget *w : {static_cast<QWidget *>(CopyBtn), static_cast<QWidget *>(ExportBtn),
-                       static_cast<QWidget *>(DelBtn), static_cast<QWidget *>(RenameBtn),
-                       static_cast<QWidget *>(CloneBtn), static_cast<QWidget *>(InfoBtn),
-                       static_cast<QWidget *>(HelpBtn)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CopyBtn), static_cast<QWidget *>(ExportBtn), static_cast<QWidget *>(DelBtn),
+          static_cast<QWidget *>(RenameBtn), static_cast<QWidget *>(CloneBtn), static_cast<QWidget *>(InfoBtn),
+          static_cast<QWidget *>(HelpBtn)})
         w->show();
     EditBtn->setVisible(databases);
     ClearPswBtn->setVisible(databases);
@@ -311,15 +321,19 @@ void TGridFrm::SetupList(TGridFrmInfoType Type)
         const char *English;
         int Width;
     };
-    const QList<Column> columns =
-        databases ? QList<Column>{{0, "#", 26},           {165, "Connected", 30},   {4003, "Database alias", 180},
-                                  {4005, "Interface", 80}, {4004, "Driver", 60},     {4001, "Database", 100},
-                                  {4002, "User name", 60}, {4008, "Password", 60}}
-                  : QList<Column>{{0, "#", 26},
-                                  {165, "Connected", 30},
-                                  {547, "Data source type", 180},
-                                  {4020, "Repository name", 80},
-                                  {4003, "Database alias", 60}};
+    const QList<Column> columns = databases ? QList<Column>{{0, "#", 26},
+                                                            {165, "Connected", 30},
+                                                            {4003, "Database alias", 180},
+                                                            {4005, "Interface", 80},
+                                                            {4004, "Driver", 60},
+                                                            {4001, "Database", 100},
+                                                            {4002, "User name", 60},
+                                                            {4008, "Password", 60}}
+                                            : QList<Column>{{0, "#", 26},
+                                                            {165, "Connected", 30},
+                                                            {547, "Data source type", 180},
+                                                            {4020, "Repository name", 80},
+                                                            {4003, "Database alias", 60}};
     Grid->SetColCount(int(columns.size()));
     Grid->SetRowCount(2);
     Grid->SetFixedRows(1);
@@ -390,7 +404,8 @@ void TGridFrm::FillRepositoryRow(int Row, int Index)
     const TwzReportRepository *repo = m_context.Repositories->GetItem(Index);
     Grid->SetCells(gridfrm::colNo, Row, QString::number(Index + 1));
     Grid->SetCells(gridfrm::colConnected, Row, QString());
-    Grid->SetCells(gridfrm::rpColType, Row, repo->IsFolder() ? gridfrm::lng(544, "Folder") : gridfrm::lng(4001, "Database"));
+    Grid->SetCells(gridfrm::rpColType, Row,
+                   repo->IsFolder() ? gridfrm::lng(544, "Folder") : gridfrm::lng(4001, "Database"));
     Grid->SetCells(gridfrm::rpColName, Row, repo->Name());
     Grid->SetCells(gridfrm::rpColAlias, Row, repo->DBConnectionInfoName());
 }
@@ -579,8 +594,7 @@ void TGridFrm::GridGetCellParams(int ACol, int ARow, TCellParams &Params)
     // The property sheet and the comparison.
     ConParamsGridGetCellParams(Grid, ACol, ARow, *ConnectionAttrs, Params);
     const QString key = Grid->Cells(0, ARow);
-    if (key == QLatin1String("DatabaseType") || key == QLatin1String("DatabaseEngine")
-        || key == QLatin1String("Name") || key == QLatin1String("DatabaseKind"))
+    if (gridfrm::isFixedParameterRow(key))
         Params.Font.Style.set(fsBold, true);
     if (InfoType == gfitDatabaseEdit && ACol > 0
         && (gridfrm::isFixedParameterRow(key) || ConnectionAttrs->IndexOfParameterName(key) < 0))
@@ -645,8 +659,7 @@ void TGridFrm::RemoveRepository(int Index)
     const QString name = repo->Name();
     // The main window leaves the repository before it goes.
     if (m_context.CurrentRepositoryName && m_context.LeaveCurrentRepository
-        && m_context.CurrentRepositoryName().compare(name, Qt::CaseInsensitive) == 0
-        && !name.isEmpty())
+        && m_context.CurrentRepositoryName().compare(name, Qt::CaseInsensitive) == 0 && !name.isEmpty())
         m_context.LeaveCurrentRepository();
     const int index = m_context.Repositories->IndexOfName(name);
     if (index >= 0)
@@ -670,9 +683,9 @@ void TGridFrm::DelBtnClick()
             return;
         const QString alias = m_context.Databases->GetItem(index)->Name();
         if (m_context.Repositories && m_context.Repositories->IndexOfDbName(alias) >= 0)
-            question = gridfrm::lng(111,
-                           "The database '%s' is used in report repository. Unregistering it will also unregister "
-                           "all associated report repositories.")
+            question = gridfrm::lng(
+                           111, "The database '%s' is used in report repository. Unregistering it will also unregister "
+                                "all associated report repositories.")
                            .replace(QLatin1String("%s"), alias)
                        + QLatin1Char('\n') + gridfrm::lng(46, "Do you wish to continue?");
         else
@@ -721,11 +734,14 @@ void TGridFrm::RenameBtnClick(bool Clone)
     QStringList prohibited;
     for (int i = 0; i < names.Count(); ++i)
         prohibited << names.Strings(i);
-    const QString caption = Clone ? (databases ? gridfrm::lng(535, "Clone Database") : gridfrm::lng(536, "Clone Repository"))
-                                  : (databases ? gridfrm::lng(530, "Rename Database") : gridfrm::lng(534, "Rename Repository"));
+    const QString caption = Clone ? (databases ? gridfrm::lng(535, "Clone Database")
+                                               : gridfrm::lng(536, "Clone Repository"))
+                                  : (databases ? gridfrm::lng(530, "Rename Database")
+                                               : gridfrm::lng(534, "Rename Repository"));
     QString newName;
-    if (!ShowRenameDialogChecked(this, caption, gridfrm::lng(20023, "Old name:"), gridfrm::lng(20024, "New name:"), prohibited,
-                                 gridfrm::lng(40, "An object named %s already exists."), 128, oldName, newName))
+    if (!ShowRenameDialogChecked(this, caption, gridfrm::lng(20023, "Old name:"), gridfrm::lng(20024, "New name:"),
+                                 prohibited, gridfrm::lng(40, "An object named %s already exists."), 128, oldName,
+                                 newName))
         return;
     newName = newName.trimmed().left(128);
     if (newName.isEmpty() || prohibited.contains(newName, Qt::CaseInsensitive))
@@ -772,8 +788,8 @@ void TGridFrm::RenameBtnClick(bool Clone)
             const QString keyFields = repo->KeyFieldNames();
             TwzParamList params;
             params.Assign(repo->QueryParamList());
-            TwzReportRepository *added =
-                m_context.Repositories->Add(newName, alias, datasetType, datasetText, reportField);
+            TwzReportRepository *added = m_context.Repositories->Add(newName, alias, datasetType, datasetText,
+                                                                     reportField);
             added->SetKeyFieldNames(keyFields);
             added->QueryParamList()->Assign(&params);
         }
@@ -994,12 +1010,12 @@ void TGridFrm::SetupComparison(const QString &Alias, const TConnectionAttrDiffs 
     CopyBtn->hide();
     ExportBtn->hide();
     Panel1->setMinimumHeight(2 * gridfrm::kToolbarHeight + 12);
-    Label2->setText(gridfrm::lng(71,
-                        "The database alias '%s' already exists and its connection parameters differ from those you "
-                        "have just specified (see below).")
-                        .replace(QLatin1String("%s"), Alias)
-                    + QLatin1Char('\n')
-                    + gridfrm::lng(72, "Do you wish to use the existing database instead of registering a new one?"));
+    Label2->setText(
+        gridfrm::lng(71, "The database alias '%s' already exists and its connection parameters differ from those you "
+                         "have just specified (see below).")
+            .replace(QLatin1String("%s"), Alias)
+        + QLatin1Char('\n')
+        + gridfrm::lng(72, "Do you wish to use the existing database instead of registering a new one?"));
     pnlButtons->show();
     OKBtn->setText(gridfrm::lng(5, "&Yes"));
     OKBtn->setEnabled(true);
@@ -1072,7 +1088,7 @@ void TGridFrm::BtnWorkspaceImportClick()
     SelectRow(1);
 }
 
-namespace {
+namespace gridfrm {
 
 int runGridFrm(const QString &dialogName, const QString &question, const std::function<int(TGridFrm &)> &run,
                QWidget *Owner, const TGridFrmContext &Context)
@@ -1087,31 +1103,30 @@ int runGridFrm(const QString &dialogName, const QString &question, const std::fu
         question);
 }
 
-} // namespace
+void showList(QWidget *Owner, const TGridFrmContext &Context, TGridFrmInfoType Type, const QString &DialogName)
+{
+    runGridFrm(
+        DialogName, QString(),
+        [Type](TGridFrm &frm) {
+            frm.SetupList(Type);
+            CenterFormOnOwner(&frm);
+            frm.exec();
+            return int(IDOK);
+        },
+        Owner, Context);
+}
+
+} // namespace gridfrm
 
 bool ShowDatabasesGrid(QWidget *Owner, const TGridFrmContext &Context)
 {
-    runGridFrm(QStringLiteral("DatabasesGrid"), QString(),
-               [](TGridFrm &frm) {
-                   frm.SetupList(gfitDatabases);
-                   CenterFormOnOwner(&frm);
-                   frm.exec();
-                   return int(IDOK);
-               },
-               Owner, Context);
+    gridfrm::showList(Owner, Context, gfitDatabases, QStringLiteral("DatabasesGrid"));
     return true;
 }
 
 bool ShowRepositoriesGrid(QWidget *Owner, const TGridFrmContext &Context)
 {
-    runGridFrm(QStringLiteral("RepositoriesGrid"), QString(),
-               [](TGridFrm &frm) {
-                   frm.SetupList(gfitRepositories);
-                   CenterFormOnOwner(&frm);
-                   frm.exec();
-                   return int(IDOK);
-               },
-               Owner, Context);
+    gridfrm::showList(Owner, Context, gfitRepositories, QStringLiteral("RepositoriesGrid"));
     return true;
 }
 
@@ -1120,7 +1135,7 @@ bool ShowConnectionProperties(QWidget *Owner, const QString &Text, bool Editable
 {
     TConnectionAttrs edited;
     bool shown = false;
-    const int answer = runGridFrm(
+    const int answer = gridfrm::runGridFrm(
         QStringLiteral("ConnectionProperties"), Text,
         [&](TGridFrm &frm) {
             frm.SetupProperties(Text, Editable, Attrs);
@@ -1148,7 +1163,7 @@ bool ShowConnectionDifferences(QWidget *Owner, const QString &Alias, const TConn
     for (const TConnectionAttrDiff &diff : Diffs)
         lines << ConnectionParameterToName(diff.Parameter) + QLatin1Char('\t') + diff.Value1 + QLatin1Char('\t')
                      + diff.Value2;
-    const int answer = runGridFrm(
+    const int answer = gridfrm::runGridFrm(
         QStringLiteral("ConnectionDifferences"), Alias + QLatin1Char('\n') + lines.join(QLatin1Char('\n')),
         [&](TGridFrm &frm) {
             frm.SetupComparison(Alias, Diffs);

@@ -101,8 +101,7 @@ public:
     void SetupComparison(const QString &Alias, const TConnectionAttrDiffs &Diffs);
 
     void UpdateDBInfo();
-    void GetRowActions(int Row, bool &CanDelete, bool &CanClone, bool &CanRename, bool &CanEdit,
-                       bool &CanShowDetails);
+    void GetRowActions(int Row, bool &CanDelete, bool &CanClone, bool &CanRename, bool &CanEdit, bool &CanShowDetails);
     void UpdateActionButtons();
     // The property sheet of a registered database; true when an edit was
     // applied.

@@ -370,8 +370,7 @@ void TForm1::BuildMenu()
 
     NRepository = bar->addMenu(QStringLiteral("Repository"));
     NRepository->setObjectName(QStringLiteral("NRepository"));
-    AddCommand(NRepository, TCommand::NDir, QStringLiteral("Open / Register Report Repository..."), {}, {},
-               false);
+    AddCommand(NRepository, TCommand::NDir, QStringLiteral("Open / Register Report Repository..."), {}, {}, false);
     AddCommand(NRepository, TCommand::NBack, QStringLiteral("Back"), {}, {}, false);
     AddCommand(NRepository, TCommand::NForward, QStringLiteral("Forward"), {}, {}, false);
     AddCommand(NRepository, TCommand::NRefresh, QStringLiteral("Refresh"), keys("F5"),

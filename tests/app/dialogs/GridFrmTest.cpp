@@ -1,8 +1,8 @@
 // The lists of registered databases and repositories, the property sheet
 // and the comparison of connection parameters.
 
-#include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GridFrm.h"
+#include "app/dialogs/EnterFrm.h"
 #include "app/main/GridExport.h"
 #include "app/main/myutils.h"
 #include "tests/app/dialogs/DialogFixtures.h"
@@ -30,31 +30,7 @@ using namespace tabulix::test;
 
 namespace {
 
-const QString kSecret = QStringLiteral("Pg-s3cret#42");
-
-// Runs `act` on the modal dialog that the next step opens.
-void onNextModal(const std::function<void(QWidget *)> &act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
-
-// Types a name into the rename dialog and presses OK.
-void renameTo(QWidget *dialog, const QString &name)
-{
-    auto *frm = qobject_cast<TEnterFrm *>(dialog);
-    ASSERT_NE(frm, nullptr);
-    frm->Edit2->setText(name);
-    QTest::keyClick(frm->Edit2, Qt::Key_Return);
-}
+const QString kGridFrmSecret = QStringLiteral("Pg-s3cret#42");
 
 class GridFrmGui : public AppGuiTest {
 protected:
@@ -99,7 +75,7 @@ protected:
         pg.SetParamValue(cprServer, "127.0.0.1");
         pg.SetParamValue(cprDatabase, "tabulix");
         pg.SetParamValue(cprUserName, "tabulix");
-        pg.SetParamValue(cprPassword, kSecret);
+        pg.SetParamValue(cprPassword, kGridFrmSecret);
         dbs.Add(pg);
         folder = home.path("reports");
         QDir().mkpath(folder);
@@ -145,7 +121,7 @@ protected:
     }
 };
 
-QString cellsOf(const TwzStringGrid *grid, int row)
+QString gridRowText(const TwzStringGrid *grid, int row)
 {
     return grid->Rows(row).join('|');
 }
@@ -160,10 +136,11 @@ TEST_F(GridFrmGui, TheDatabaseListShowsTheNewestFirstAndNeverAPassword)
     EXPECT_GE(frm.width(), 520);
     TwzStringGrid *grid = frm.Grid;
     ASSERT_EQ(grid->ColCount(), 8);
-    EXPECT_EQ(cellsOf(grid, 0), "#|Connected|Database alias|Interface|Driver|Database|User name|Password");
+    EXPECT_EQ(gridRowText(grid, 0), "#|Connected|Database alias|Interface|Driver|Database|User name|Password");
     ASSERT_EQ(grid->RowCount(), 4);
-    EXPECT_EQ(cellsOf(grid, 1), "3||" + folderAlias + "|FileSystem|STANDARD|" + QDir::toNativeSeparators(folder) + "||")
-        << cellsOf(grid, 1).toStdString();
+    EXPECT_EQ(gridRowText(grid, 1),
+              "3||" + folderAlias + "|FileSystem|STANDARD|" + QDir::toNativeSeparators(folder) + "||")
+        << gridRowText(grid, 1).toStdString();
     EXPECT_EQ(grid->Cells(2, 1), folderAlias);
     EXPECT_EQ(grid->Cells(0, 2), "2");
     EXPECT_EQ(grid->Cells(2, 2), "Shop on PostgreSQL");
@@ -192,11 +169,11 @@ TEST_F(GridFrmGui, TheDatabaseListShowsTheNewestFirstAndNeverAPassword)
     frm.CopyBtnClick();
     const QString clip = QApplication::clipboard()->text();
     EXPECT_TRUE(clip.contains("**********"));
-    EXPECT_FALSE(clip.contains(kSecret));
+    EXPECT_FALSE(clip.contains(kGridFrmSecret));
     EXPECT_TRUE(clip.startsWith("#\tConnected\tDatabase alias")) << clip.toStdString();
     frm.ExportBtnClick();
-    const QByteArray secret8 = kSecret.toUtf8();
-    const QByteArray secret16(reinterpret_cast<const char *>(kSecret.utf16()), kSecret.size() * 2);
+    const QByteArray secret8 = kGridFrmSecret.toUtf8();
+    const QByteArray secret16(reinterpret_cast<const char *>(kGridFrmSecret.utf16()), kGridFrmSecret.size() * 2);
     for (const char *ext : {".xlsx", ".xls", ".ods", ".slk", ".html", ".xml", ".rtf", ".pdf", ".csv", ".txt"}) {
         const QString file = home.path("export") + ext;
         QFile f(file);
@@ -207,9 +184,10 @@ TEST_F(GridFrmGui, TheDatabaseListShowsTheNewestFirstAndNeverAPassword)
         if (QString(ext) == ".xlsx" || QString(ext) == ".ods") {
             const ProgramRun run = runWithTimeLimit(
                 "/usr/bin/python3",
-                {"-c", "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nprint(any(sys.argv[2].encode() in "
-                       "z.read(n) for n in z.namelist()), any(b'**********' in z.read(n) for n in z.namelist()))",
-                 file, kSecret},
+                {"-c",
+                 "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nprint(any(sys.argv[2].encode() in "
+                 "z.read(n) for n in z.namelist()), any(b'**********' in z.read(n) for n in z.namelist()))",
+                 file, kGridFrmSecret},
                 60000);
             EXPECT_EQ(run.out.trimmed(), "False True") << ext;
         }
@@ -233,10 +211,9 @@ TEST_F(GridFrmGui, DeletingTheTopRowUnregistersTheNewestEntryAndTheRepositoriesT
         frm.Grid->setFocus();
         QTest::keyClick(frm.Grid, Qt::Key_Delete);
         ASSERT_EQ(prompts.size(), 1);
-        EXPECT_EQ(prompts[0].Message,
-                  "The database '" + folderAlias
-                      + "' is used in report repository. Unregistering it will also unregister "
-                        "all associated report repositories.\nDo you wish to continue?");
+        EXPECT_EQ(prompts[0].Message, "The database '" + folderAlias
+                                          + "' is used in report repository. Unregistering it will also unregister "
+                                            "all associated report repositories.\nDo you wish to continue?");
         EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
         EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
         EXPECT_EQ(dbs.Count(), 2);
@@ -338,7 +315,7 @@ TEST_F(GridFrmGui, RenameAndCloneRefuseTakenNamesAndRenamingADatabaseRenamesItIn
         enter->Edit2->setText(folderAlias.toUpper());
         QTest::keyClick(enter->Edit2, Qt::Key_Return);
         EXPECT_TRUE(enter->isVisible());
-        renameTo(dialog, "Shop files");
+        typeNewName(dialog, "Shop files");
     });
     frm.RenameBtnClick(false);
     EXPECT_EQ(maxLength, 128);
@@ -352,13 +329,13 @@ TEST_F(GridFrmGui, RenameAndCloneRefuseTakenNamesAndRenamingADatabaseRenamesItIn
 
     // A clone is a separate connection on row 1.
     frm.SelectRow(2);
-    onNextModal([](QWidget *dialog) { renameTo(dialog, "Shop copy"); });
+    onNextModal([](QWidget *dialog) { typeNewName(dialog, "Shop copy"); });
     frm.RenameBtnClick(true);
     ASSERT_EQ(dbs.Count(), 4);
     TDBConnectionInfo *clone = dbs.GetItem(3);
     EXPECT_EQ(clone->Name(), "Shop copy");
     EXPECT_EQ(clone->ConnectionAttrs()->GetParamValue(cprServer), "127.0.0.1");
-    EXPECT_EQ(clone->Password(), kSecret);
+    EXPECT_EQ(clone->Password(), kGridFrmSecret);
     EXPECT_EQ(frm.Grid->Row(), 1);
     EXPECT_EQ(frm.Grid->Cells(2, 1), "Shop copy");
     clone->ConnectionAttrs()->SetParamValue(cprServer, "db.example");
@@ -385,9 +362,9 @@ TEST_F(GridFrmGui, TheRepositoryListRenamesAndClonesRepositories)
     EXPECT_TRUE(frm.EditBtn->isHidden());
     EXPECT_TRUE(frm.ClearPswBtn->isHidden());
     ASSERT_EQ(frm.Grid->RowCount(), 4);
-    EXPECT_EQ(cellsOf(frm.Grid, 0), "#|Connected|Data source type|Repository name|Database alias");
-    EXPECT_EQ(cellsOf(frm.Grid, 1), "3||Database|Stock|Shop");
-    EXPECT_EQ(cellsOf(frm.Grid, 3), "1||Folder|Folder reports|" + folderAlias);
+    EXPECT_EQ(gridRowText(frm.Grid, 0), "#|Connected|Data source type|Repository name|Database alias");
+    EXPECT_EQ(gridRowText(frm.Grid, 1), "3||Database|Stock|Shop");
+    EXPECT_EQ(gridRowText(frm.Grid, 3), "1||Folder|Folder reports|" + folderAlias);
 
     frm.resize(640, 360);
     frm.show();
@@ -407,13 +384,13 @@ TEST_F(GridFrmGui, TheRepositoryListRenamesAndClonesRepositories)
 
     // Renaming the current repository updates the caption.
     frm.SelectRow(2);
-    onNextModal([](QWidget *dialog) { renameTo(dialog, "Orders 2026"); });
+    onNextModal([](QWidget *dialog) { typeNewName(dialog, "Orders 2026"); });
     frm.RenameBtnClick(false);
     EXPECT_EQ(orders->Name(), "Orders 2026");
     EXPECT_EQ(calls, QStringList{"caption"});
 
     // A clone's query parameters are its own copy.
-    onNextModal([](QWidget *dialog) { renameTo(dialog, "Orders copy"); });
+    onNextModal([](QWidget *dialog) { typeNewName(dialog, "Orders copy"); });
     frm.RenameBtnClick(true);
     TwzReportRepository *copy = repos.GetItem(repos.IndexOfName("Orders copy"));
     ASSERT_NE(copy, nullptr);
@@ -459,7 +436,7 @@ TEST_F(GridFrmGui, DetailsAndEditOpenTheSheetWithTheRightRows)
     ASSERT_EQ(sheets.size(), 3);
     const QString plain = sheets[0].Message;
     EXPECT_TRUE(plain.contains("Server\t127.0.0.1"));
-    EXPECT_FALSE(plain.contains(kSecret));
+    EXPECT_FALSE(plain.contains(kGridFrmSecret));
     EXPECT_FALSE(plain.contains("DriverID"));
     EXPECT_FALSE(plain.contains("ApplicationName"));
     const QString ctrl = sheets[1].Message;
@@ -467,7 +444,7 @@ TEST_F(GridFrmGui, DetailsAndEditOpenTheSheetWithTheRightRows)
     EXPECT_GT(ctrl.count('\n'), plain.count('\n'));
     // The editable sheet lists empty values too, never the password.
     const QString edit = sheets[2].Message;
-    EXPECT_FALSE(edit.contains(kSecret));
+    EXPECT_FALSE(edit.contains(kGridFrmSecret));
     EXPECT_FALSE(edit.contains("DriverID"));
     EXPECT_GE(edit.count('\n'), plain.count('\n'));
 
@@ -477,7 +454,7 @@ TEST_F(GridFrmGui, DetailsAndEditOpenTheSheetWithTheRightRows)
     frm.InfoBtnClick(true);
     EXPECT_EQ(calls, QStringList{"databases"});
     EXPECT_EQ(frm.Grid->Row(), 2);
-    EXPECT_EQ(dbs.GetItem(1)->Password(), kSecret);
+    EXPECT_EQ(dbs.GetItem(1)->Password(), kGridFrmSecret);
 }
 
 TEST_F(GridFrmGui, TheEditableSheetAppliesOnlyAChangedValidCopy)
@@ -488,7 +465,7 @@ TEST_F(GridFrmGui, TheEditableSheetAppliesOnlyAChangedValidCopy)
     attrs.SetParamValue(cprDatabase, "/data/ledger.gdb");
     attrs.SetParamValue(cprServer, "localhost");
     attrs.SetParamValue(cprUserName, "SYSDBA");
-    attrs.SetParamValue(cprPassword, kSecret);
+    attrs.SetParamValue(cprPassword, kGridFrmSecret);
     const QString text = attrs.GetAsList("\t", aloIncludeReadOnly | aloIncludeBlank);
 
     TGridFrm view(nullptr, context());
@@ -555,7 +532,7 @@ TEST_F(GridFrmGui, TheEditableSheetAppliesOnlyAChangedValidCopy)
     typeIntoCell(frm.Grid, 1, database, "");
     EXPECT_FALSE(frm.OKBtn->isEnabled());
     // The working copy keeps the password the sheet never shows.
-    EXPECT_EQ(frm.ConnectionAttrs->Password(), kSecret);
+    EXPECT_EQ(frm.ConnectionAttrs->Password(), kGridFrmSecret);
 }
 
 TEST_F(GridFrmGui, TheComparisonShowsTheDifferencesAndAsksYesOrNo)
@@ -574,9 +551,9 @@ TEST_F(GridFrmGui, TheComparisonShowsTheDifferencesAndAsksYesOrNo)
     EXPECT_TRUE(frm.CopyBtn->isHidden());
     EXPECT_TRUE(frm.ExportBtn->isHidden());
     ASSERT_EQ(frm.Grid->ColCount(), 3);
-    EXPECT_EQ(cellsOf(frm.Grid, 0), "Parameter|New value|Old value");
-    EXPECT_EQ(cellsOf(frm.Grid, 1), "Server|db2.example|db1.example");
-    EXPECT_EQ(cellsOf(frm.Grid, 2), "Port|5433|5432");
+    EXPECT_EQ(gridRowText(frm.Grid, 0), "Parameter|New value|Old value");
+    EXPECT_EQ(gridRowText(frm.Grid, 1), "Server|db2.example|db1.example");
+    EXPECT_EQ(gridRowText(frm.Grid, 2), "Port|5433|5432");
     EXPECT_EQ(frm.Grid->ColWidths(1), 150);
     EXPECT_EQ(frm.Grid->ColWidths(2), 150);
     frm.resize(560, 300);
@@ -590,8 +567,7 @@ TEST_F(GridFrmGui, TheComparisonShowsTheDifferencesAndAsksYesOrNo)
         QTest::mouseClick(shown->OKBtn, Qt::LeftButton);
     });
     EXPECT_TRUE(ShowConnectionDifferences(nullptr, "Sales", diffs));
-    onNextModal([](QWidget *dialog) {
-        QTest::mouseClick(qobject_cast<TGridFrm *>(dialog)->CancelBtn, Qt::LeftButton);
-    });
+    onNextModal(
+        [](QWidget *dialog) { QTest::mouseClick(qobject_cast<TGridFrm *>(dialog)->CancelBtn, Qt::LeftButton); });
     EXPECT_FALSE(ShowConnectionDifferences(nullptr, "Sales", diffs));
 }

@@ -4,9 +4,9 @@
 #include "app/main/GridExport.h"
 #include "app/main/Unit1.h"
 #include "platform/data/MemDataSet.h"
+#include "platform/os/UserPrompt.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/os/UserPrompt.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/TestSupport.h"
@@ -49,7 +49,7 @@ std::unique_ptr<TwzStringGrid> peopleGrid(bool titles = true)
     return grid;
 }
 
-QByteArray bytesOfFile(const QString &path)
+QByteArray exportedBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -68,8 +68,8 @@ TEST(GridExport, FieldTypesFollowTheSortStylesAndBooleanTextsConvert)
                           Case{ssAlphaNoCase, ftWideString}, Case{TSortStyle(ssNumeric | 0x80), ftFloat}})
         EXPECT_EQ(SortStyleToFieldType(c.style), c.type) << int(c.style);
 
-    const QList<QPair<QString, QString>> texts = {{"+", "True"},  {"yes", "True"}, {"YES", "True"},
-                                                  {"-", "False"}, {"No", "False"}, {"0", "False"},
+    const QList<QPair<QString, QString>> texts = {{"+", "True"},  {"yes", "True"},   {"YES", "True"},
+                                                  {"-", "False"}, {"No", "False"},   {"0", "False"},
                                                   {"1", "1"},     {"maybe", "maybe"}};
     for (const auto &[text, expected] : texts)
         EXPECT_EQ(TextToBooleanText(text), expected) << text.toStdString();
@@ -116,7 +116,8 @@ TEST(GridExport, WithoutFixedRowsEveryRowIsARecordAndNoHeadersAreWritten)
     EXPECT_EQ(ds->Fields(3)->FieldName(), "Field4");
     const QString file = dir.filePath("people.csv");
     ExportStringGridToFile(grid.get(), "People", file);
-    const QStringList lines = QString::fromUtf8(bytesOfFile(file)).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(exportedBytes(file))
+                                  .split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("Anna,")) << lines[0].toStdString();
 }
@@ -132,8 +133,8 @@ TEST(GridExport, TextFilesAreSeparatedByTheirExtension)
     for (const Case &c : {Case{"list.csv", ','}, Case{"list.txt", '\t'}, Case{"list.LST", '\t'}, Case{"list", '\t'}}) {
         const QString file = dir.filePath(c.name);
         ExportStringGridToFile(grid.get(), "List", file);
-        const QStringList lines =
-            QString::fromUtf8(bytesOfFile(file)).split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromUtf8(exportedBytes(file))
+                                      .split(QRegularExpression("\r?\n"), Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), 4) << c.name;
         const QStringList header = lines[0].split(c.separator);
         EXPECT_EQ(header.size(), 4) << c.name << ": " << lines[0].toStdString();
@@ -154,7 +155,7 @@ TEST(GridExport, ACellTheFieldCannotTakeStopsTheExportAndWritesNothing)
         old.write("previous");
     }
     EXPECT_THROW(ExportStringGridToFile(grid.get(), "List", file), EConvertError);
-    EXPECT_EQ(bytesOfFile(file), QByteArray("previous"));
+    EXPECT_EQ(exportedBytes(file), QByteArray("previous"));
     EXPECT_THROW(ExportStringGridToFile(grid.get(), "List", dir.filePath("new.xlsx")), EConvertError);
     EXPECT_FALSE(QFile::exists(dir.filePath("new.xlsx")));
 }
@@ -175,8 +176,7 @@ for row in ws.iter_rows(values_only=True):
     rows.append([v.isoformat() if isinstance(v, (datetime.date, datetime.datetime)) else v for v in row])
 print(json.dumps({"rows": rows, "types": [[type(v).__name__ for v in r] for r in ws.iter_rows(values_only=True)]}))
 )PY";
-    const ProgramRun run =
-        runWithTimeLimit("/usr/bin/python3", {"-c", QString::fromUtf8(script), file}, 120000);
+    const ProgramRun run = runWithTimeLimit("/usr/bin/python3", {"-c", QString::fromUtf8(script), file}, 120000);
     ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
     const QJsonObject out = QJsonDocument::fromJson(run.out).object();
     const QJsonArray rows = out["rows"].toArray();
@@ -211,7 +211,7 @@ TEST(GridExportInterop, HtmlAndXmlPassXmllintAndPdfGivesTheCells)
                                                                 : QStringList{"--html", "--noout", file};
         const ProgramRun lint = runWithTimeLimit("xmllint", args, 60000);
         EXPECT_TRUE(lint.succeeded()) << name << ": " << lint.err.toStdString();
-        const QString text = QString::fromUtf8(bytesOfFile(file));
+        const QString text = QString::fromUtf8(exportedBytes(file));
         EXPECT_TRUE(text.contains("Boris")) << name;
         EXPECT_TRUE(text.contains("1234.5") || text.contains("1234,5") || text.contains("1,234.5")) << name;
     }
@@ -237,7 +237,7 @@ TEST(GridExportOfficeInterop, SpreadsheetsAndRtfHoldTheCells)
         const OfficeConversion conv = convertWithOffice(file, rtf ? "txt:Text" : "csv", outDir, {},
                                                         rtf ? "txt" : "csv");
         ASSERT_TRUE(conv.ok) << name << ": " << conv.log.toStdString();
-        const QString text = QString::fromUtf8(bytesOfFile(conv.outputFile));
+        const QString text = QString::fromUtf8(exportedBytes(conv.outputFile));
         for (const char *cell : {"Name", "Anna", "Boris", "Clara"})
             EXPECT_TRUE(text.contains(cell)) << name << ": " << cell << " in " << text.toStdString();
         EXPECT_TRUE(text.contains("1234.5") || text.contains("1234,5") || text.contains("1,234.5")
@@ -265,10 +265,11 @@ TEST_F(GridExportGui, TheTitleIsProposedWithoutQuotesAndTheExtensionIsRemembered
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].kind, FileRequest::Save);
     EXPECT_EQ(requests[0].fileName, "The Registered Databases");
-    EXPECT_TRUE(requests[0].filter.startsWith("Microsoft Excel 2007+ workbooks (*.xlsx)|*.xlsx|")) << requests[0].filter.toStdString();
+    EXPECT_TRUE(requests[0].filter.startsWith("Microsoft Excel 2007+ workbooks (*.xlsx)|*.xlsx|"))
+        << requests[0].filter.toStdString();
     EXPECT_TRUE(requests[0].filter.endsWith("|All files (*.*)|*.*"));
     EXPECT_EQ(form.Settings.LastExportGridExt, ".csv");
-    EXPECT_TRUE(bytesOfFile(answerFile).startsWith("Name,Amount"));
+    EXPECT_TRUE(exportedBytes(answerFile).startsWith("Name,Amount"));
 
     // A second export starts in the folder of the first; a cancel writes nothing.
     answerFile.clear();

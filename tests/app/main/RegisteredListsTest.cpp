@@ -6,10 +6,11 @@
 #include "app/dialogs/GridFrm.h"
 #include "app/main/Unit1.h"
 #include "platform/os/UserPrompt.h"
+#include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReportRepository.h"
 
 #include <QAction>
@@ -27,29 +28,7 @@ using namespace tabulix::test;
 
 namespace {
 
-void onNextModalDialog(const std::function<void(QWidget *)> &act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget *modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            act(modal);
-        }
-    });
-    timer->start();
-}
-
-void typeNewName(QWidget *dialog, const QString &name)
-{
-    auto *frm = qobject_cast<TEnterFrm *>(dialog);
-    ASSERT_NE(frm, nullptr);
-    frm->Edit2->setText(name);
-    QTest::keyClick(frm->Edit2, Qt::Key_Return);
-}
-
-QByteArray contentsOf(const QString &path)
+QByteArray workspaceBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -118,7 +97,7 @@ TEST_F(RegisteredListsGui, ARenamedDatabaseKeepsItsRepositoriesAfterARestart)
         const int row = rowNamed(frm, 2, "Report store");
         ASSERT_GT(row, 0);
         frm.SelectRow(row);
-        onNextModalDialog([](QWidget *dialog) { typeNewName(dialog, "Store of 2026"); });
+        onNextModal([](QWidget *dialog) { typeNewName(dialog, "Store of 2026"); });
         frm.RenameBtnClick(false);
         ASSERT_EQ(form.DBConnectionInfoList()->IndexOfName("Report store"), -1);
         ASSERT_TRUE(form.SaveWorkspace(workspace()));
@@ -139,7 +118,7 @@ TEST_F(RegisteredListsGui, TheCurrentRepositoryRenamedOrUnregisteredInTheList)
     TGridFrm frm(&form, form.GridFrmContext());
     frm.SetupList(gfitRepositories);
     frm.SelectRow(rowNamed(frm, 3, "Sales"));
-    onNextModalDialog([](QWidget *dialog) { typeNewName(dialog, "Sales 2026"); });
+    onNextModal([](QWidget *dialog) { typeNewName(dialog, "Sales 2026"); });
     frm.RenameBtnClick(false);
     EXPECT_EQ(form.RepositoryName(), "Sales 2026");
     EXPECT_TRUE(form.windowTitle().startsWith("Sales 2026 - ")) << form.windowTitle().toStdString();
@@ -197,8 +176,8 @@ TEST_F(RegisteredListsGui, TheWorkspaceIsExportedAsTheWriterWritesItAndImportedA
     });
     frm.BtnWorkspaceExportClick();
     EXPECT_EQ(overwrites.size(), 1);
-    EXPECT_FALSE(contentsOf(exported).isEmpty());
-    EXPECT_EQ(contentsOf(exported), contentsOf(byWriter));
+    EXPECT_FALSE(workspaceBytes(exported).isEmpty());
+    EXPECT_EQ(workspaceBytes(exported), workspaceBytes(byWriter));
 
     chosen = made;
     frm.BtnWorkspaceImportClick();
