@@ -4,6 +4,7 @@
 
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GridFrm.h"
+#include "app/dialogs/OpenFrm.h"
 #include "app/main/Unit1.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogFixtures.h"
@@ -83,6 +84,17 @@ TEST_F(RegisteredListsGui, TheMenuCommandsOpenTheLists)
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_EQ(prompts[0].Dialog, "DatabasesGrid");
     EXPECT_EQ(prompts[1].Dialog, "RepositoriesGrid");
+
+    // The open-data-source dialog shows its differences in the comparison.
+    const TOpenDataSourceContext context = form.OpenDataSourceContext();
+    ASSERT_TRUE(static_cast<bool>(context.ShowConnectionDifferences));
+    answer = IDYES;
+    EXPECT_TRUE(context.ShowConnectionDifferences("Sales", {{cprServer, "new.example", "old.example"}}));
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts[2].Dialog, "ConnectionDifferences");
+    EXPECT_TRUE(prompts[2].Message.contains("Server\tnew.example\told.example")) << prompts[2].Message.toStdString();
+    answer = IDNO;
+    EXPECT_FALSE(context.ShowConnectionDifferences("Sales", {{cprServer, "new.example", "old.example"}}));
 }
 
 TEST_F(RegisteredListsGui, ARenamedDatabaseKeepsItsRepositoriesAfterARestart)
