@@ -265,3 +265,58 @@ TEST_F(RegisteredListsDb, AConnectedDatabaseIsProtectedAndTheSheetTestsTheConnec
     form.CloseDS();
     TForm1::CloseRegisteredConnection(form.DBConnectionInfoList(), pg);
 }
+
+// --- the list exported through every filter ------------------------------------------
+
+class RegisteredListsInterop : public RegisteredListsGui {};
+
+TEST_F(RegisteredListsInterop, EveryExportOfTheDatabaseListHoldsTheMaskNeverThePassword)
+{
+    const QString secret = QStringLiteral("Pg-s3cret#42");
+    TForm1 form;
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    attrs.SetParamValue(cprName, "Shop on PostgreSQL");
+    attrs.SetParamValue(cprServer, "127.0.0.1");
+    attrs.SetParamValue(cprDatabase, "shop");
+    attrs.SetParamValue(cprUserName, "clerk");
+    attrs.SetParamValue(cprPassword, secret);
+    form.DBConnectionInfoList()->Add(attrs);
+    TGridFrm frm(&form, form.GridFrmContext());
+    frm.SetupList(gfitDatabases);
+
+    QString target;
+    QList<FileRequest> requests;
+    ScopedFileRequestHandler files([&](const FileRequest &request) -> std::optional<QString> {
+        requests << request;
+        return target;
+    });
+    const QByteArray secret8 = secret.toUtf8();
+    const QByteArray secret16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
+    for (const char *ext : {".xlsx", ".xls", ".ods", ".slk", ".html", ".xml", ".rtf", ".pdf", ".csv", ".txt"}) {
+        target = home.path("databases") + ext;
+        frm.ExportBtnClick();
+        EXPECT_EQ(requests.last().fileName, "Registered Databases");
+        const QByteArray bytes = workspaceBytes(target);
+        ASSERT_FALSE(bytes.isEmpty()) << ext;
+        EXPECT_FALSE(bytes.contains(secret8) || bytes.contains(secret16)) << ext;
+        // The packed and compressed formats are searched as their readers see them.
+        if (QString(ext) == ".xlsx" || QString(ext) == ".ods") {
+            const ProgramRun run = runWithTimeLimit(
+                "/usr/bin/python3",
+                {"-c",
+                 "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1])\nparts=[z.read(n) for n in z.namelist()]\n"
+                 "print(any(sys.argv[2].encode() in p for p in parts), any(b'**********' in p for p in parts))",
+                 target, secret},
+                60000);
+            EXPECT_EQ(run.out.trimmed(), "False True") << ext << run.err.toStdString();
+        } else if (QString(ext) == ".pdf") {
+            const ProgramRun text = runWithTimeLimit("pdftotext", {target, "-"}, 60000);
+            EXPECT_FALSE(text.out.contains(secret8));
+            EXPECT_TRUE(text.out.contains("**********")) << text.out.toStdString();
+        } else if (QString(ext) != ".xls") {
+            EXPECT_TRUE(bytes.contains("**********")) << ext;
+        }
+    }
+    EXPECT_EQ(form.Settings.LastExportGridExt, ".txt");
+}
