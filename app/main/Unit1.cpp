@@ -217,6 +217,7 @@ TForm1::TForm1(QWidget *parent)
     BuildHelpCommands();
     BuildFindCommands();
     BindFileCommands();
+    BindListCommands();
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.

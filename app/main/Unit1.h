@@ -50,6 +50,7 @@ class TwzParamList;
 struct TLoginValues;
 class TDBConnectionInfoList;
 struct TOpenDataSourceContext;
+struct TGridFrmContext;
 class TSQLEdit;
 class TWZCombobox;
 class TWZDirDialog;
@@ -642,6 +643,16 @@ public:
     // The data grid of the data sheet.
     TwzDBGridEx *DataGrid() const { return DBGrid; }
 
+    // --- the registered databases and repositories lists (Unit1Lists.cpp) ------
+    // What the lists need of the window.
+    TGridFrmContext GridFrmContext();
+    void NDBHistoryClick();
+    void NRepositoryHistoryClick();
+    // Asks for a file and exports a text grid into it in the format of the
+    // chosen extension; the title is the proposed file name and the table
+    // title.
+    void ExportStringGrid(TwzStringGrid *Grd, const QString &sTitle);
+
     // --- the sibling database program -------------------------------------------
     // Its executable: the stored location when trusted, else the user's
     // answer to the file question; empty when none.
@@ -896,6 +907,7 @@ private:
     // client; kept until the next mail.
     std::unique_ptr<QTemporaryFile> m_mailFile;
     void BindFileCommands();
+    void BindListCommands();
 };
 
 } // namespace tabulix

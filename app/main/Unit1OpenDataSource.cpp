@@ -1,5 +1,6 @@
 // The main window's way into the open-data-source dialog: what the dialog
 // needs of the window, and the data-source panel's button that opens it.
+#include "app/dialogs/GridFrm.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/main/Unit1.h"
 #include "app/main/myutils.h"
@@ -20,6 +21,9 @@ TOpenDataSourceContext TForm1::OpenDataSourceContext()
     context.IBClientAvailable = IBClientAvailable;
     context.CheckConnect = [this](TConnectionAttrs &Attrs) { return CheckConnect(Attrs); };
     context.GetConnectionParams = LoginCallback();
+    context.ShowConnectionDifferences = [this](const QString &Alias, const TConnectionAttrDiffs &Diffs) {
+        return tabulix::ShowConnectionDifferences(this, Alias, Diffs, GridFrmContext());
+    };
     return context;
 }
 

@@ -4,17 +4,21 @@
 // their callers: a text driver's connection attributes, a schema file's
 // section as Python's configparser reads it, and typing into a grid cell.
 
+#include "app/dialogs/EnterFrm.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 
+#include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tabulix::test {
@@ -58,6 +62,30 @@ inline void typeIntoCell(TwzStringGrid *grid, int col, int row, const QString &t
     editor->del();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// Runs `act` on the modal dialog that the next step opens, once it shows.
+inline void onNextModal(const std::function<void(QWidget *)> &act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            act(modal);
+        }
+    });
+    timer->start();
+}
+
+// Types a new name into the rename dialog and presses Enter.
+inline void typeNewName(QWidget *dialog, const QString &name)
+{
+    auto *frm = qobject_cast<TEnterFrm *>(dialog);
+    ASSERT_NE(frm, nullptr);
+    frm->Edit2->setText(name);
+    QTest::keyClick(frm->Edit2, Qt::Key_Return);
 }
 
 } // namespace tabulix::test
