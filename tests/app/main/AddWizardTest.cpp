@@ -11,6 +11,7 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/ReportGeneratorTestSupport.h"
 #include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/platform/data/DbfTestTables.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/PrivateCups.h"
@@ -819,6 +820,40 @@ TEST_F(AddWizardGui, RegisterRefusesAFolderConnectionAsDatabase)
     next();
     EXPECT_EQ(messages(), QStringList{"Capability not supported for this data type."});
     EXPECT_EQ(wizard->CurrentStep(), 0);
+}
+
+// On a folder of dBase tables a character field holds a template from 250
+// characters on.
+TEST_F(AddWizardGui, RegisterModeOnADbaseFolderTakesCharacterFieldsFrom250)
+{
+    const QString folder = home.path("dbase");
+    QDir().mkpath(folder);
+    QFile table(folder + "/reports.dbf");
+    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
+    table.write(dbfTable(0x03, 0x03, {{"ID", 'N', 5}, {"NAME", 'C', 249}, {"BODY", 'C', 250}}, {}));
+    table.close();
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwBDE, ddBdeStd, dntFolder);
+    attrs.SetParamValue(cprName, "Tables");
+    attrs.SetParamValue(cprDatabase, folder);
+    form->DBConnectionInfoList()->Add(attrs);
+    open(true);
+    wizard->RBtnDatabase->click();
+    choose("Tables");
+    wizard->RBtnTable->click();
+    wizard->CmbTableName->setEditText("reports.dbf");
+    next();
+    ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
+    wizard->FldList->setCurrentRow(0);
+    click(wizard->RightBtn);
+    wizard->CmbReportField->setCurrentIndex(wizard->CmbReportField->findText("NAME"));
+    next();
+    EXPECT_EQ(messages(), QStringList{"Incorrect field type."});
+    EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields);
+    wizard->CmbReportField->setCurrentIndex(wizard->CmbReportField->findText("BODY"));
+    next();
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName);
 }
 
 // The same runs over the PostgreSQL test server.
