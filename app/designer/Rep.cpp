@@ -263,6 +263,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     CreateTree();
     CreateInspector();
     ApplySettingsToMenus();
+    CreateEditCommands();
 
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         UnselectBtn->setChecked(true);
@@ -297,6 +298,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
         } else {
             UpdateSelection();
         }
+        UpdateControlState();
         QMetaObject::invokeMethod(
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
     };
@@ -1023,10 +1025,11 @@ void TRepFrm::UpdateControls()
 
 void TRepFrm::UpdateReportState()
 {
-    // Saving and undoing come with the template commands; until then their
-    // commands stay disabled whatever the report's state.
     UpdateCaption();
     UpdateColState();
+    Command(QStringLiteral("NSave1"))->setEnabled(FReport && FReport->Modified());
+    Command(QStringLiteral("NUndo"))->setEnabled(FReport && FReport->CanUndo());
+    Command(QStringLiteral("NRedo"))->setEnabled(FReport && FReport->CanRedo());
 }
 
 void TRepFrm::UpdateColState()
@@ -1533,8 +1536,12 @@ void TRepFrm::DropFiles(const QStringList &files)
         if (!file.endsWith(QStringLiteral(".dtt"), Qt::CaseInsensitive))
             continue;
         activateWindow();
-        if (LoadTemplate)
-            LoadTemplate(file);
+        // A dropped template replaces the report like Open: a modified
+        // one is offered for saving first, and Cancel keeps it.
+        CallHandler([&] {
+            if (!Main.CheckReportToSave || Main.CheckReportToSave(true))
+                LoadTemplate(file);
+        });
         return;
     }
 }
