@@ -1,6 +1,7 @@
 #include "app/designer/Rep.h"
 
 #include "app/designer/RepDockPanel.h"
+#include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/editors/RepProp.h"
 #include "app/designer/inspector/Insp.h"
@@ -698,15 +699,24 @@ void appendToBar(TwzToolBar *bar, QWidget *control, int width, int height)
     SetControlAlign(control, alLeft);
 }
 
+// The colour and line-style buttons are split buttons: their arrow opens
+// the popup panel.
+bool isSplitButton(const QString &name)
+{
+    return name == QLatin1String("FColorBtn") || name == QLatin1String("LColorBtn") || name == QLatin1String("ColorBtn")
+           || name == QLatin1String("LStyleBtn");
+}
+
 QToolButton *barButton(TwzToolBar *bar, QAction *action)
 {
-    auto *button = new QToolButton(bar);
+    const bool split = isSplitButton(action->objectName());
+    QToolButton *button = split ? new TSplitToolButton(bar) : new QToolButton(bar);
     button->setObjectName(action->objectName() + QStringLiteral("Button"));
     button->setDefaultAction(action);
     button->setAutoRaise(true);
     button->setIconSize(QSize(16, 16));
     button->setFocusPolicy(Qt::NoFocus);
-    appendToBar(bar, button, 24, 24);
+    appendToBar(bar, button, split ? 36 : 24, 24);
     return button;
 }
 
@@ -763,13 +773,14 @@ void TRepFrm::CreateToolBars()
     sizeCombo->setObjectName(QStringLiteral("FSizeCombo"));
     sizeCombo->setToolTip(GetLngText(40454, QStringLiteral("Font size")));
     sizeCombo->setEditable(true);
-    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
+    for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
         sizeCombo->addItem(QString::number(size));
     sizeCombo->setEnabled(false);
     appendToBar(format, sizeCombo, 50, 22);
     buttons(format, formatButtons);
     for (const char *name : {"BoldBtn", "ItalicBtn", "UnderlineBtn"})
         format->findChild<QAction *>(QString::fromLatin1(name))->setCheckable(true);
+    CreateFormatting();
 
     // Standard, Lines and Filling and Alignment share the first row of the
     // top dock, Format has the second.
@@ -1767,8 +1778,9 @@ void TRepFrm::ReportUndoRedo(QObject *, const QString &AData)
         ReportDesignerBox->RedrawArea(darAll);
     if (flags & ufTree)
         UpdateTree();
-    // The layout and text-control follow-ups belong to the formatting
-    // toolbar's state, which follows the selection.
+    // The toolbars follow every undo and redo, whatever node is selected
+    // and whatever the step touched.
+    UpdateFormatControls();
     UpdateReportState();
 }
 

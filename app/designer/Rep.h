@@ -24,12 +24,14 @@ class QButtonGroup;
 class QLabel;
 class QMenu;
 class QShortcut;
+class QTimer;
 class QToolButton;
 
 namespace tabulix {
 
 class TFindDialog;
 class TInspFrm;
+class TPopupPanel;
 class TRepDockPanel;
 class TTreeFrm;
 class TwzDock;
@@ -257,6 +259,43 @@ public:
     // Rebuilds the tree and selects the node of the current selection.
     void UpdateTree();
 
+    // Formatting and arranging: the Format, Lines and Filling and Alignment
+    // toolbars. The font, alignment and frame commands go through the
+    // inspector's rows; colours, line style, align, size and stacking call
+    // the undoable setters in one transaction and read the row back.
+    void FontComboChange();
+    void FSizeComboClick();
+    // Bold (0), italic (1), underline (2) from the button's state.
+    void BoldBtnClick(int Tag);
+    void LeftBtnClick(int Tag);
+    void TopBtnClick(int Tag);
+    // 0 left, 1 right, 2 top, 3 bottom line; 4 all lines, 5 none.
+    void FrameBtnClick(int Tag);
+    // The main part of a split button, or a picker through it.
+    void ColorBtnClick(QToolButton *Sender);
+    void ColorBtnPopup(QToolButton *Sender);
+    void PopupBtnClick(QToolButton *Picker);
+    void ShowPopupPanel(QToolButton *Button);
+    void HidePopupPanel();
+    // The colour, line-style and frame buttons from the selection.
+    void UpdateLayout();
+    // The font and alignment controls from a selection of text objects.
+    void UpdateTextControls();
+    // Enables the toolbars for the selected node and refreshes them.
+    void UpdateFormatControls();
+    // 0 tops, 1 bottoms, 2 lefts, 3 rights, 4 heights, 5 widths.
+    void NTopsClick(int Code);
+    // 0 to the front, 1 to the back.
+    void FrontBtnClick(int Code);
+    // A tool button of the Format, Lines and Filling or Alignment toolbar.
+    QToolButton *FormatButton(const QString &name) const;
+    // The choice a split button keeps: its tag and a dialog's colour.
+    static int ButtonTag(const QObject *button);
+    static void SetButtonTag(QObject *button, int tag);
+    TPopupPanel *PopupPanel = nullptr;
+    // The popup panel closes this long after a picker's click.
+    QTimer *PopupTimer = nullptr;
+
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
     TRepDockPanel *LeftDockPanel = nullptr;
@@ -313,6 +352,12 @@ private:
     bool DockedToolWindowShown() const;
     void ShowTreeFrm();
     void ToggleFontStyle(const char *button);
+    void CreateFormatting();
+    void ApplyFontRow(int ChildId, const QString &Value);
+    void ReadRowBack(int Id);
+    // Runs a group of setters as one undo step and fires the change.
+    void RunStep(const std::function<void()> &Setters);
+    QPixmap SplitGlyph(const QToolButton *button) const;
     void ShowStatusHint(int panel, QPoint globalPos);
     QPixmap StatusBitmap(int panel) const;
 

@@ -943,6 +943,7 @@ void TRepFrm::UpdateInspector()
         InspFrm->SetGridRows(ReportDesignerBox->SelectType());
     else
         InspFrm->SetGridRows(InspReportNode + qMax(0, AbsIndex));
+    UpdateFormatControls();
 }
 
 } // namespace tabulix

@@ -72,6 +72,14 @@ protected:
         frm->Inspector = std::move(recording);
         frm->Inspector->Owner = frm.get();
     }
+    // The real inspector operations in place of the recording ones: rows
+    // are read back and applied.
+    void useRealInspector()
+    {
+        frm->Inspector = std::make_unique<TInspectorOperations>();
+        frm->Inspector->Owner = frm.get();
+        inspector = nullptr;
+    }
     QString settingsFile() const { return settingsDir.filePath(QStringLiteral("settings.ini")); }
     // Opens the window as stored, without changing its size.
     void openAsStored()
@@ -95,6 +103,17 @@ protected:
         return image;
     }
     QAction *command(const char *name) const { return frm->Command(QString::fromLatin1(name)); }
+    // Selects the objects on the surface, in this order.
+    void select(std::initializer_list<TWZPrintable *> objects)
+    {
+        surface()->DeSelectAll();
+        bool add = false;
+        for (TWZPrintable *object : objects) {
+            surface()->SelectReportObject(object, add);
+            add = true;
+        }
+        QCoreApplication::processEvents();
+    }
 
     QTemporaryDir settingsDir;
     TMainSettings settings;

@@ -88,17 +88,23 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
         const char *bar;
         const char *name;
         const char *hint;
+        bool enabled;
     };
-    const ButtonRow buttons[] = {{"Panel1", "SaveBtn", "Save"},           {"Panel1", "FindBtn", "Find  (CTRL+F)"},
-                                 {"Panel1", "ViewBtn", "Report Preview"}, {"Panel2", "BoldBtn", "Bold"},
-                                 {"Panel3", "NoFrameBtn", "No Frame"},    {"AlignPanel", "WBtn", "Make same widths"}};
+    // Without a selected object only the arranging commands stand ready:
+    // they say themselves what they need.
+    const ButtonRow buttons[] = {{"Panel1", "SaveBtn", "Save", false},
+                                 {"Panel1", "FindBtn", "Find  (CTRL+F)", false},
+                                 {"Panel1", "ViewBtn", "Report Preview", false},
+                                 {"Panel2", "BoldBtn", "Bold", false},
+                                 {"Panel3", "NoFrameBtn", "No Frame", false},
+                                 {"AlignPanel", "WBtn", "Make same widths", true}};
     for (const ButtonRow &row : buttons) {
         SCOPED_TRACE(row.name);
         auto *action = frm->ToolBar(QString::fromLatin1(row.bar))->findChild<QAction *>(QString::fromLatin1(row.name));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->toolTip(), QString::fromLatin1(row.hint));
         EXPECT_FALSE(action->icon().isNull());
-        EXPECT_FALSE(action->isEnabled());
+        EXPECT_EQ(action->isEnabled(), row.enabled);
     }
     EXPECT_FALSE(frm->ToolBar(QStringLiteral("Panel1"))->findChild<QAction *>(QStringLiteral("LoadBtn"))->isVisible());
     EXPECT_EQ(frm->PaletteButton(0)->toolTip(), QStringLiteral("Add:\nLabel"));
@@ -247,12 +253,13 @@ TEST_F(DesignerWindowTest, PalettePlacesALabelAndKeysFollowTheArmedKind)
     EXPECT_EQ(topics, (QStringList{QStringLiteral("working-with-report-template"),
                                    QStringLiteral("report-object-shape"), QStringLiteral("report-builder")}));
 
-    // Bold is not available yet: Ctrl+B changes nothing.
+    // Ctrl+B reaches the bold button of the selected text: one step.
     surface()->SelectReportObject(texts[0], false);
     const int steps = undoSteps();
     QTest::keyClick(surface()->viewport(), Qt::Key_B, Qt::ControlModifier);
-    EXPECT_EQ(undoSteps(), steps);
-    EXPECT_FALSE(frm->ToolBar(QStringLiteral("Panel2"))->findChild<QAction *>(QStringLiteral("BoldBtn"))->isChecked());
+    EXPECT_EQ(undoSteps(), steps + 1);
+    EXPECT_TRUE(texts[0]->FontBold());
+    EXPECT_TRUE(frm->ToolBar(QStringLiteral("Panel2"))->findChild<QAction *>(QStringLiteral("BoldBtn"))->isChecked());
 }
 
 TEST_F(DesignerWindowTest, StatusBarShowsPositionStateAndHints)

@@ -32,9 +32,7 @@ protected:
     void SetUp() override
     {
         DesignerWindowTest::SetUp();
-        // The real operations: rows are read back and applied.
-        frm->Inspector = std::make_unique<TInspectorOperations>();
-        frm->Inspector->Owner = frm.get();
+        useRealInspector();
         open();
     }
     TInspFrm *insp() const { return frm->InspFrm; }
@@ -48,16 +46,6 @@ protected:
             if (insp()->RowId(r) >= 0)
                 result << insp()->RowId(r);
         return result;
-    }
-    void select(std::initializer_list<TWZPrintable *> objects)
-    {
-        surface()->DeSelectAll();
-        bool add = false;
-        for (TWZPrintable *object : objects) {
-            surface()->SelectReportObject(object, add);
-            add = true;
-        }
-        QCoreApplication::processEvents();
     }
     void selectNode(int absIndex)
     {
