@@ -377,6 +377,11 @@ void TRepFrm::CreateTree()
     });
     TreeFrm->OnStateClick = [this](QTreeWidgetItem *node) { TreeStateClick(node); };
     TreeFrm->OnCommand = [this](const QString &name) {
+        // Open has no visible item, yet its key works in the tool windows.
+        if (name == QLatin1String("NLoad1")) {
+            CallHandler([this] { LoadBtnClick(); });
+            return;
+        }
         QAction *action = Command(name);
         if (action && action->isEnabled())
             action->trigger();
