@@ -551,13 +551,23 @@ bool TForm1::ExecuteDesigner()
         SaveDlg->InitialDir = Folder;
     };
     main.ShowTemplateFile = [this](const QString &FileName) {
-        // Moving to another repository would replace the report the
-        // designer edits: the list follows only within the shown folder.
+        // The list only moves its cursor to the file: a refresh or a reload
+        // of the row (or another repository) would replace the report the
+        // designer has just loaded.
         const QString folder = QFileInfo(FileName).absolutePath();
         if (m_repositories->ItemIndex() < 0 || m_repositories->IndexOfDirectory(folder) != m_repositories->ItemIndex())
             return;
-        SetDirectory(folder, QString(), QString());
-        SearchFile(QFileInfo(FileName).fileName());
+        const QString name = QFileInfo(FileName).fileName();
+        for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row) {
+            if (GetRepFileName(row).compare(name, Qt::CaseInsensitive) != 0
+                && m_reportList->RowKey(row).compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const bool refreshing = m_refreshing;
+            m_refreshing = true;
+            Grid->FocusCell(std::max(Grid->Col(), 0), row, true);
+            m_refreshing = refreshing;
+            break;
+        }
     };
     main.FindDialog = [this] { return FindDlg(); };
     main.HideReplaceDialog = [this] {
