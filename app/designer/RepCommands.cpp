@@ -56,7 +56,8 @@ void bracketed(const TDesignerMainServices &main, F &&step)
 QString loadingErrorText(const QStringList &errors)
 {
     QString text = GetLngText(36, QStringLiteral("An error occurred while loading template.")) + QLatin1Char('\n')
-                   + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + errors.join(QLatin1Char('\n'));
+                   + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n")
+                   + errors.join(QLatin1Char('\n'));
     if (text.size() > 200)
         text = text.left(197) + QStringLiteral("...");
     return text;
@@ -103,8 +104,10 @@ void TRepFrm::CreateEditCommands()
     // The tool buttons of cut, copy, paste and delete act on the surface
     // only and have their own states.
     if (TwzToolBar *standard = ToolBar(QStringLiteral("Panel1"))) {
-        const std::pair<const char *, const char *> buttons[] = {
-            {"CutBtn", "NCut1"}, {"CopyBtn", "NCopy1"}, {"PasteBtn", "NPaste1"}, {"DelBtn", "NDelete1"}};
+        const std::pair<const char *, const char *> buttons[] = {{"CutBtn", "NCut1"},
+                                                                 {"CopyBtn", "NCopy1"},
+                                                                 {"PasteBtn", "NPaste1"},
+                                                                 {"DelBtn", "NDelete1"}};
         for (const auto &[button, command] : buttons) {
             auto *action = standard->findChild<QAction *>(QString::fromLatin1(button));
             QAction *menuItem = Command(QString::fromLatin1(command));
@@ -118,7 +121,9 @@ void TRepFrm::CreateEditCommands()
                     if (name == QLatin1String("PasteBtn"))
                         NPasteClick(false);
                     else
-                        DelBtnClick(name == QLatin1String("CutBtn") ? 0 : name == QLatin1String("CopyBtn") ? 1 : 3,
+                        DelBtnClick(name == QLatin1String("CutBtn")    ? 0
+                                    : name == QLatin1String("CopyBtn") ? 1
+                                                                       : 3,
                                     false);
                 });
             });
@@ -346,8 +351,10 @@ void TRepFrm::UndoRedo(bool Undo)
 
 void TRepFrm::NClearAllClick()
 {
-    const QString question = GetLngText(172, QStringLiteral("Do you wish to delete all objects?")) + QStringLiteral("\n\n(")
-                             + GetLngText(163, QStringLiteral("This action will clear the UNDO buffer and cannot be undone."))
+    const QString question = GetLngText(172, QStringLiteral("Do you wish to delete all objects?"))
+                             + QStringLiteral("\n\n(")
+                             + GetLngText(163, QStringLiteral(
+                                                   "This action will clear the UNDO buffer and cannot be undone."))
                              + QLatin1Char(')');
     if (PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
         return;
@@ -361,9 +368,9 @@ void TRepFrm::NClearAllClick()
 
 void TRepFrm::NModernClick(int Schema)
 {
-    const QString question =
-        GetLngText(163, QStringLiteral("This action will clear the UNDO buffer and cannot be undone."))
-        + QLatin1Char('\n') + GetLngText(46, QStringLiteral("Do you wish to continue?"));
+    const QString question = GetLngText(163,
+                                        QStringLiteral("This action will clear the UNDO buffer and cannot be undone."))
+                             + QLatin1Char('\n') + GetLngText(46, QStringLiteral("Do you wish to continue?"));
     if (!FReport || PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
         return;
     if (!FReport->IsEmpty()) {
@@ -564,8 +571,7 @@ void TRepFrm::FindText(const QString &Text, bool Down, bool MatchCase, bool Whol
     QTreeWidgetItem *current = TreeFrm->Tree()->currentItem();
     TComponent *start = GetObjectFromNode(current);
     QString property;
-    TComponent *found =
-        FReport->FindText(start, Text, {QStringLiteral("Text")}, Down, MatchCase, WholeWord, property);
+    TComponent *found = FReport->FindText(start, Text, {QStringLiteral("Text")}, Down, MatchCase, WholeWord, property);
     if (auto *object = qobject_cast<TWZPrintable *>(found)) {
         ReportDesignerBox->SelectReportObject(object, false);
         return;

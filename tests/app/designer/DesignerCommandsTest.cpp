@@ -36,9 +36,7 @@ protected:
     void SetUp() override
     {
         DesignerWindowTest::SetUp();
-        useRealInspector();
-        open();
-        report->UndoRedoManager()->Clear();
+        openForEditing();
     }
     // Answers the message box in turn (Esc's answer when the list is out)
     // and records the questions.
@@ -277,7 +275,8 @@ TEST_F(CommandsGui, LoadingReportsAMissingFileAndCutsTheLoadMessagesTo200Charact
     const QString indent = broken.mid(lineStart, at - lineStart);
     QString ghosts;
     for (int i = 1; i <= 30; ++i)
-        ghosts += indent + QStringLiteral("object Ghost%1: TWZNoSuchClass\r\n").arg(i) + indent + QStringLiteral("end\r\n");
+        ghosts += indent + QStringLiteral("object Ghost%1: TWZNoSuchClass\r\n").arg(i) + indent
+                  + QStringLiteral("end\r\n");
     broken.insert(lineStart, ghosts);
     const QString file = settingsDir.filePath(QStringLiteral("broken.dtt"));
     {

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -30,6 +31,8 @@ namespace {
 // and that a menu shows it.
 TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
 {
+    // Paste stands ready only for report objects on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
     open();
     struct Row {
         const char *name;
