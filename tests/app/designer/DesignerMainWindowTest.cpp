@@ -240,5 +240,31 @@ TEST_F(DesignerMainGui, IntegratedPreviewClosesTheDesignerForTheMainWindowsPrevi
     keepArtefact(grabImage(&form), QStringLiteral("designer-commands"), QStringLiteral("integrated-preview"));
 }
 
+// A main window whose preview runs are recorded with the state of the data.
+class PreviewRecordingForm : public TForm1 {
+public:
+    QStringList runs;
+    void RunPreview(TwzReportExportType, const QString &) override
+    {
+        runs << (IsDataOpen() ? QStringLiteral("preview over open data") : QStringLiteral("preview"));
+    }
+};
+
+// Without the integrated preview the designer stays open: the main window
+// opens the data and runs the preview over it.
+TEST_F(DesignerMainGui, SeparatePreviewOpensTheDataAndKeepsTheDesigner)
+{
+    PreviewRecordingForm form;
+    form.Settings.IntegratedPreview = false;
+    open(form);
+    design(form, [&](TRepFrm &designer) {
+        designer.ReportDesignerBox->setFocus();
+        QTest::keyClick(designer.ReportDesignerBox->viewport(), Qt::Key_P, Qt::ControlModifier);
+        EXPECT_TRUE(designer.isVisible());
+        EXPECT_EQ(form.runs, QStringList{QStringLiteral("preview over open data")});
+    });
+    EXPECT_NE(form.Pages->currentWidget(), form.PreviewSheet);
+}
+
 } // namespace
 } // namespace tabulix::test
