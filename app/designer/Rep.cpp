@@ -328,6 +328,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
 
 TRepFrm::~TRepFrm()
 {
+    disconnect(FFocusConnection);
     if (FReport) {
         FReport->UnloadBuilder();
         FReport->OnUndoRedo = nullptr;

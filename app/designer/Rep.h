@@ -373,6 +373,8 @@ private:
     bool FHidingToolForms = false;
     QShortcut *FDeleteKey = nullptr;
     QShortcut *FCutKey = nullptr;
+    // The edit commands follow the focus until the window goes.
+    QMetaObject::Connection FFocusConnection;
 };
 
 } // namespace tabulix

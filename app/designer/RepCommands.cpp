@@ -145,7 +145,7 @@ void TRepFrm::CreateEditCommands()
             HidePopupPanel();
             UpdateControlState();
         });
-    connect(qApp, &QApplication::focusChanged, this, [this] {
+    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
         if (isVisible())
             UpdateControlState();
     });

@@ -569,7 +569,12 @@ bool TForm1::ExecuteDesigner()
             break;
         }
     };
-    main.FindDialog = [this] { return FindDlg(); };
+    main.FindDialog = [this, &designer] {
+        TFindDialog *dialog = FindDlg();
+        // The designer is modal: the dialog stays its child to be reached.
+        SharedFindDialog(&designer);
+        return dialog;
+    };
     main.HideReplaceDialog = [this] {
         if (m_replaceDlg)
             m_replaceDlg->hide();

@@ -318,6 +318,15 @@ TEST_F(CommandsGui, FindNextSelectsTheNextLabelAloneOrSaysTheTextIsMissing)
     dialog.SetFindText(QStringLiteral("amount"));
     dialog.SetDown(true);
     TScopedPromptHandler handler(answers({}));
+    // Find closes the replace dialog and shows the find dialog with its
+    // direction choice.
+    bool replaceHidden = false;
+    frm->Main.HideReplaceDialog = [&] { replaceHidden = true; };
+    dialog.SetDirectionEnabled(false);
+    command("NFind")->trigger();
+    EXPECT_TRUE(replaceHidden);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.DirectionEnabled());
 
     select({heads[0], heads[1]});
     frm->TreeFrm->Tree()->setCurrentItem(frm->GetNodeFromObject(heads[0]), 0, QItemSelectionModel::NoUpdate);
