@@ -10,6 +10,9 @@
 #include "tests/app/main/AppTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzStringGridEx.h"
+#include "app/designer/wzReportDesignerBox.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -86,6 +89,8 @@ protected:
     void SetUp() override
     {
         AppGuiTest::SetUp();
+        // The program registers the report's classes at its start.
+        RegisterReportModelClasses();
         folder = home.path(QStringLiteral("reports"));
         QDir().mkpath(folder);
         database = home.path(QStringLiteral("orders.db"));
@@ -238,6 +243,114 @@ TEST_F(DesignerMainGui, IntegratedPreviewClosesTheDesignerForTheMainWindowsPrevi
     EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
     EXPECT_TRUE(form.PreviewWindowExists());
     keepArtefact(grabImage(&form), QStringLiteral("designer-commands"), QStringLiteral("integrated-preview"));
+}
+
+// A short design session: headings and database texts placed from the
+// palette and named in the inspector, bold with Ctrl+B, every step undone
+// and redone; Save writes the template and the designer opens again on it.
+TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSaved)
+{
+    {
+        TWZReport session;
+        session.LoadFromFile(folder + QStringLiteral("/orders.dtt"));
+        for (int band : {2, 4})
+            session.Bands[band]->SetVisible(true);
+        session.SaveToFile(folder + QStringLiteral("/orders.dtt"));
+    }
+    TForm1 form;
+    open(form);
+    QString saved;
+    int step = 0;
+    design(form, [&](TRepFrm &designer) {
+        TwzReportDesignerBox *box = designer.ReportDesignerBox;
+        TWZReport *report = form.Report();
+        // An A4 page whatever printers this machine has.
+        designer.PrinterPageSize = [](bool landscape) -> std::optional<QSize> {
+            return landscape ? QSize(1123, 794) : QSize(794, 1123);
+        };
+        designer.UpdatePageSize();
+        box->RedrawArea(darAll);
+        const auto shot = [&](const QString &name) {
+            QCoreApplication::processEvents();
+            keepArtefact(grabImage(&designer), QStringLiteral("designer-session"),
+                         QStringLiteral("%1-%2").arg(++step, 2, 10, QLatin1Char('0')).arg(name));
+        };
+        const auto steps = [report] { return int(report->UndoRedoManager()->UndoList().size()); };
+        // Undoing what a step recorded gives the text before it, redoing
+        // it the text after.
+        const auto checkUndo = [&](const QString &before, int stepsBefore) {
+            const QString after = report->AsText();
+            const int recorded = steps() - stepsBefore;
+            ASSERT_GT(recorded, 0);
+            for (int i = 0; i < recorded; ++i)
+                designer.UndoBtnClick();
+            EXPECT_EQ(report->AsText(), before);
+            for (int i = 0; i < recorded; ++i)
+                designer.RedoBtnClick();
+            EXPECT_EQ(report->AsText(), after);
+        };
+        const auto place = [&](int kind, int band, QPoint inBand) {
+            QTest::mouseClick(designer.PaletteButton(kind), Qt::LeftButton);
+            const QPoint at = box->BandRectOnScreen(band).topLeft() + inBand;
+            QTest::mousePress(box->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(box->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            return box->SelectedObject();
+        };
+        shot(QStringLiteral("opened"));
+        const char *headings[] = {"Customer", "City", "Total"};
+        // Undo and redo make objects anew: they are found again by name.
+        QStringList heads;
+        for (int i = 0; i < 3; ++i) {
+            const QString before = report->AsText();
+            const int stepsBefore = steps();
+            auto *label = qobject_cast<TWZLabel *>(place(0, 2, QPoint(8 + 160 * i, 4)));
+            ASSERT_NE(label, nullptr);
+            designer.Inspector->ApplyRowValue(301, QString::fromLatin1(headings[i]));
+            EXPECT_EQ(label->Text(), QString::fromLatin1(headings[i]));
+            heads << label->Name();
+            checkUndo(before, stepsBefore);
+            shot(QStringLiteral("heading-%1").arg(i + 1));
+        }
+        for (int i = 0; i < 3; ++i) {
+            const QString before = report->AsText();
+            const int stepsBefore = steps();
+            ASSERT_NE(place(1, 4, QPoint(8 + 160 * i, 2)), nullptr);
+            checkUndo(before, stepsBefore);
+            shot(QStringLiteral("data-%1").arg(i + 1));
+        }
+        // Bold on the three headings, one step.
+        const QString before = report->AsText();
+        const int stepsBefore = steps();
+        const auto heading = [report](const QString &name) {
+            return qobject_cast<TWZLabel *>(report->FindReportObject(name));
+        };
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(heading(heads[i]), nullptr);
+            box->SelectReportObject(heading(heads[i]), i > 0);
+        }
+        box->setFocus();
+        QTest::keyClick(box->viewport(), Qt::Key_B, Qt::ControlModifier);
+        for (const QString &name : heads)
+            EXPECT_TRUE(heading(name)->FontBold()) << name.toStdString();
+        EXPECT_EQ(steps() - stepsBefore, 1);
+        checkUndo(before, stepsBefore);
+        shot(QStringLiteral("bold"));
+
+        QTest::keyClick(box->viewport(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(report->Modified());
+        saved = report->AsText();
+        shot(QStringLiteral("saved"));
+    });
+    ASSERT_FALSE(saved.isEmpty());
+    TWZReport fromFile;
+    fromFile.LoadFromFile(folder + QStringLiteral("/orders.dtt"));
+    EXPECT_EQ(fromFile.AsText(), saved);
+    design(form, [&](TRepFrm &designer) {
+        EXPECT_EQ(form.Report()->AsText(), saved);
+        EXPECT_EQ(designer.TreeFrm->BandNode(2)->childCount(), 3);
+        keepArtefact(grabImage(&designer), QStringLiteral("designer-session"), QStringLiteral("reopened"));
+    });
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
 }
 
 // A main window whose preview runs are recorded with the state of the data.
