@@ -1000,6 +1000,10 @@ std::optional<QSize> TRepFrm::DefaultPrinterPageSize(bool landscape)
         }
     }
     UpdatePageMetrics();
+    // A printer that reports no page size (no driver details) leaves the
+    // page to the A4 default rather than to nothing.
+    if (DefaultPageWidthPix <= 0 || DefaultPageHeightPix <= 0)
+        return std::nullopt;
     return QSize(DefaultPageWidthPix, DefaultPageHeightPix);
 }
 

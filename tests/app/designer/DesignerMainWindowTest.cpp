@@ -348,6 +348,8 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
     design(form, [&](TRepFrm &designer) {
         EXPECT_EQ(form.Report()->AsText(), saved);
         EXPECT_EQ(designer.TreeFrm->BandNode(2)->childCount(), 3);
+        // Whatever printers the machine has, the page has a size.
+        EXPECT_GT(designer.ReportDesignerBox->PageWidth(), 0);
         keepArtefact(grabImage(&designer), QStringLiteral("designer-session"), QStringLiteral("reopened"));
     });
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
