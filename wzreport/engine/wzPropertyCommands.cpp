@@ -68,11 +68,8 @@ int ParseUndoRedoCommandType(const QString &Name)
 
 TwzPropertyCommand::TwzPropertyCommand(TWZReport *AReport, TComponent *AComponent, QString APropertyName,
                                        QString AKindName)
-    : FReport(AReport)
-    , FComponent(AComponent)
-    , FComponentName(AComponent ? AComponent->Name() : QString())
-    , FPropertyName(std::move(APropertyName))
-    , FKindName(std::move(AKindName))
+    : FReport(AReport), FComponent(AComponent), FComponentName(AComponent ? AComponent->Name() : QString()),
+      FPropertyName(std::move(APropertyName)), FKindName(std::move(AKindName))
 {
 }
 
