@@ -264,6 +264,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     CreateTree();
     CreateInspector();
     ApplySettingsToMenus();
+    CreateEditCommands();
 
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         UnselectBtn->setChecked(true);
@@ -298,6 +299,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
         } else {
             UpdateSelection();
         }
+        UpdateControlState();
         QMetaObject::invokeMethod(
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
     };
@@ -326,6 +328,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
 
 TRepFrm::~TRepFrm()
 {
+    disconnect(FFocusConnection);
     if (FReport) {
         FReport->UnloadBuilder();
         FReport->OnUndoRedo = nullptr;
@@ -375,6 +378,11 @@ void TRepFrm::CreateTree()
     });
     TreeFrm->OnStateClick = [this](QTreeWidgetItem *node) { TreeStateClick(node); };
     TreeFrm->OnCommand = [this](const QString &name) {
+        // Open has no visible item, yet its key works in the tool windows.
+        if (name == QLatin1String("NLoad1")) {
+            CallHandler([this] { LoadBtnClick(); });
+            return;
+        }
         QAction *action = Command(name);
         if (action && action->isEnabled())
             action->trigger();
@@ -992,6 +1000,10 @@ std::optional<QSize> TRepFrm::DefaultPrinterPageSize(bool landscape)
         }
     }
     UpdatePageMetrics();
+    // A printer that reports no page size (no driver details) leaves the
+    // page to the A4 default rather than to nothing.
+    if (DefaultPageWidthPix <= 0 || DefaultPageHeightPix <= 0)
+        return std::nullopt;
     return QSize(DefaultPageWidthPix, DefaultPageHeightPix);
 }
 
@@ -1034,10 +1046,11 @@ void TRepFrm::UpdateControls()
 
 void TRepFrm::UpdateReportState()
 {
-    // Saving and undoing come with the template commands; until then their
-    // commands stay disabled whatever the report's state.
     UpdateCaption();
     UpdateColState();
+    Command(QStringLiteral("NSave1"))->setEnabled(FReport && FReport->Modified());
+    Command(QStringLiteral("NUndo"))->setEnabled(FReport && FReport->CanUndo());
+    Command(QStringLiteral("NRedo"))->setEnabled(FReport && FReport->CanRedo());
 }
 
 void TRepFrm::UpdateColState()
@@ -1544,8 +1557,12 @@ void TRepFrm::DropFiles(const QStringList &files)
         if (!file.endsWith(QStringLiteral(".dtt"), Qt::CaseInsensitive))
             continue;
         activateWindow();
-        if (LoadTemplate)
-            LoadTemplate(file);
+        // A dropped template replaces the report like Open: a modified
+        // one is offered for saving first, and Cancel keeps it.
+        CallHandler([&] {
+            if (!Main.CheckReportToSave || Main.CheckReportToSave(true))
+                LoadTemplate(file);
+        });
         return;
     }
 }

@@ -23,11 +23,13 @@ class QTreeWidgetItem;
 class QButtonGroup;
 class QLabel;
 class QMenu;
+class QShortcut;
 class QTimer;
 class QToolButton;
 
 namespace tabulix {
 
+class TFindDialog;
 class TInspFrm;
 class TPopupPanel;
 class TRepDockPanel;
@@ -40,6 +42,31 @@ class TComponent;
 class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
+
+// What the designer's template and report commands ask of the main window
+// that shows it; a step left unset does nothing.
+struct TDesignerMainServices {
+    // The main window's deactivation and activation around a modal step.
+    std::function<void()> Deactivate;
+    std::function<void()> Activate;
+    // The question before a modified template is left; false to stay.
+    std::function<bool(bool CanCancel)> CheckReportToSave;
+    // The main window's Save and Save As of the report.
+    std::function<void()> SaveTemplate;
+    std::function<void()> SaveTemplateAs;
+    std::function<void()> RunPreview;
+    // Opens the report's dataset; false when cancelled.
+    std::function<bool()> OpenDataSet;
+    // The open dialog with a title and a filter; empty when cancelled.
+    std::function<QString(const QString &Title, const QString &Filter)> ChooseTemplateFile;
+    // The open and save dialogs start in the folder.
+    std::function<void(const QString &Folder)> SetDialogFolders;
+    // The report list moves to the file's folder and selects it.
+    std::function<void(const QString &FileName)> ShowTemplateFile;
+    // The main window's find dialog, and hiding its replace dialog.
+    std::function<TFindDialog *()> FindDialog;
+    std::function<void()> HideReplaceDialog;
+};
 
 // The designer's calls into the object inspector by property id: the
 // read-back of a row from the report, the applying of a value through the
@@ -96,8 +123,8 @@ public:
     // The main window's page options to printer step, after the printer of
     // the report changed by an undo or redo.
     std::function<void()> ApplyPageOptionsToPrinter;
-    // Loads a template file (the template commands); dropped files reach it.
-    std::function<void(const QString &FileName)> LoadTemplate;
+    // The main window's steps behind the template and report commands.
+    TDesignerMainServices Main;
     // The printer list of the page-size update: the default printer's page
     // in pixels of the screen, or none; throws when the list cannot be read.
     std::function<std::optional<QSize>(bool landscape)> PrinterPageSize;
@@ -108,6 +135,40 @@ public:
     std::function<void(const QString &text)> ShowError;
     // The settings file that keeps the placement and the layouts.
     QString SettingsFile;
+
+    // Edit, template and report commands. FromEditMenu: the Edit menu's
+    // item (or its key), which serves the inspector's cell while the
+    // inspector has the focus; tags 0 cut, 1 copy, 3 delete.
+    void DelBtnClick(int Tag, bool FromEditMenu);
+    void NPasteClick(bool FromEditMenu);
+    void NSelectAllClick();
+    void UndoBtnClick();
+    void RedoBtnClick();
+    void NClearAllClick();
+    // Rebuilds the report in a style: 0 Modern, 1 Classic, 2 Elegant,
+    // 3 Shadowed, 4 Rounded, 5 Grayed.
+    void NModernClick(int Schema);
+    void RecreateBtnClick();
+    void ViewBtnClick();
+    void LoadBtnClick();
+    // Loads a template file; a failure of the load propagates once the
+    // window's state is restored.
+    void LoadTemplate(const QString &FileName);
+    void SaveBtnClick();
+    void NSaveAsClick();
+    void FindBtnClick();
+    void NFindNextClick();
+    void FindText(const QString &Text, bool Down, bool MatchCase, bool WholeWord);
+    // The context menu's editors: 0 the font, 1 the picture, text or
+    // expression of the selected object.
+    void NPropertyClick(int Tag);
+    // The edit commands by the focus and the selection.
+    void UpdateControlState();
+    bool InspectorFocused() const;
+    bool SurfaceOrTreeFocused() const;
+    // The surface's context menu; its items are set each time it opens.
+    QMenu *TemplatePopup = nullptr;
+    void TemplatePopupPopup();
 
     // Placement and docking.
     void ReadPlacement();
@@ -281,6 +342,11 @@ private:
     void TreeStateClick(QTreeWidgetItem *node);
     void ToolbarChecks(const TwzToolBar *closing = nullptr);
     void DropFiles(const QStringList &files);
+    void CreateEditCommands();
+    void CreateTemplatePopup();
+    void UndoRedo(bool Undo);
+    void EnablePasteButton();
+    void ShowEngineVersionRow();
     void SetLeftPanelWidth(int width);
     // A tool window docked in the left panel is to be shown.
     bool DockedToolWindowShown() const;
@@ -305,6 +371,10 @@ private:
     bool FResizing = false;
     bool FShown = false;
     bool FHidingToolForms = false;
+    QShortcut *FDeleteKey = nullptr;
+    QShortcut *FCutKey = nullptr;
+    // The edit commands follow the focus until the window goes.
+    QMetaObject::Connection FFocusConnection;
 };
 
 } // namespace tabulix

@@ -9,6 +9,7 @@
 #include "app/main/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -532,9 +533,57 @@ bool TForm1::ExecuteDesigner()
         if (!ApplyPageOptions() && designer.Loading)
             designer.Loading = false;
     };
+    TDesignerMainServices &main = designer.Main;
+    main.CheckReportToSave = [this](bool CanCancel) { return CheckReportToSave(CanCancel); };
+    main.SaveTemplate = [this] { SaveRepBtnClick(); };
+    main.SaveTemplateAs = [this] { NSaveAsClick(); };
+    main.RunPreview = [this] { RunPreview(); };
+    main.OpenDataSet = [this] { return OpenDS(); };
+    main.ChooseTemplateFile = [this](const QString &Title, const QString &Filter) {
+        OpenDlg->Title = Title;
+        OpenDlg->Filter = Filter;
+        OpenDlg->FilterIndex = 1;
+        OpenDlg->FileName.clear();
+        return OpenDlg->Execute() ? OpenDlg->FileName : QString();
+    };
+    main.SetDialogFolders = [this](const QString &Folder) {
+        OpenDlg->InitialDir = Folder;
+        SaveDlg->InitialDir = Folder;
+    };
+    main.ShowTemplateFile = [this](const QString &FileName) {
+        // The list only moves its cursor to the file: a refresh or a reload
+        // of the row (or another repository) would replace the report the
+        // designer has just loaded.
+        const QString folder = QFileInfo(FileName).absolutePath();
+        if (m_repositories->ItemIndex() < 0 || m_repositories->IndexOfDirectory(folder) != m_repositories->ItemIndex())
+            return;
+        const QString name = QFileInfo(FileName).fileName();
+        for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row) {
+            if (GetRepFileName(row).compare(name, Qt::CaseInsensitive) != 0
+                && m_reportList->RowKey(row).compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const bool refreshing = m_refreshing;
+            m_refreshing = true;
+            Grid->FocusCell(std::max(Grid->Col(), 0), row, true);
+            m_refreshing = refreshing;
+            break;
+        }
+    };
+    main.FindDialog = [this, &designer] {
+        TFindDialog *dialog = FindDlg();
+        // The designer is modal: the dialog stays its child to be reached.
+        SharedFindDialog(&designer);
+        return dialog;
+    };
+    main.HideReplaceDialog = [this] {
+        if (m_replaceDlg)
+            m_replaceDlg->hide();
+    };
+    DesignerFindNext = [&designer] { designer.NFindNextClick(); };
     m_designer = &designer;
     const bool preview = designer.Execute();
     m_designer = nullptr;
+    DesignerFindNext = nullptr;
     return preview;
 }
 

@@ -80,10 +80,8 @@ int ParseUndoRedoCommandType(const QString &Name)
 
 TwzPropertyCommand::TwzPropertyCommand(TWZReport *AReport, TComponent *AComponent, QString APropertyName,
                                        QString AKindName)
-    : FReport(AReport)
-    , FComponent(AComponent)
-    , FPropertyName(std::move(APropertyName))
-    , FKindName(std::move(AKindName))
+    : FReport(AReport), FComponent(AComponent), FComponentName(AComponent ? AComponent->Name() : QString()),
+      FPropertyName(std::move(APropertyName)), FKindName(std::move(AKindName))
 {
 }
 
@@ -100,10 +98,13 @@ void TwzPropertyCommand::Swap()
 {
     if (!FReport)
         return;
+    if (!FComponent && !FComponentName.isEmpty())
+        FComponent = FReport->FindReportObject(FComponentName);
     if (!FComponent)
         throw EInvalidOperation(QStringLiteral("The %1 command has no component").arg(FKindName));
     TReportUpdateLock lock(FReport);
     SwapValue();
+    FComponentName = FComponent->Name();
 }
 
 QString TwzPropertyCommand::GetData()
@@ -111,6 +112,8 @@ QString TwzPropertyCommand::GetData()
     QString data = QStringLiteral("Type=") + FKindName + QLatin1Char(';');
     if (FComponent)
         data += QStringLiteral("ComponentName=") + FComponent->Name() + QLatin1Char(';');
+    else if (!FComponentName.isEmpty())
+        data += QStringLiteral("ComponentName=") + FComponentName + QLatin1Char(';');
     return data + QStringLiteral("PropertyName=") + FPropertyName;
 }
 

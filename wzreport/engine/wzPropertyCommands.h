@@ -7,6 +7,7 @@
 
 #include "wzreport/engine/wzReport.h"
 
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -59,7 +60,10 @@ private:
     void Swap();
 
     TWZReport *FReport;
-    TComponent *FComponent;
+    QPointer<TComponent> FComponent;
+    // Undoing and redoing the component's creation makes it anew: the
+    // command then finds the new one by the name it had last.
+    QString FComponentName;
     QString FPropertyName;
     QString FKindName;
 };

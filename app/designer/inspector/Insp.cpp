@@ -858,7 +858,7 @@ void TInspFrm::keyPressEvent(QKeyEvent *event)
     if (event->modifiers() == Qt::ControlModifier) {
         switch (event->key()) {
         case Qt::Key_A: return run("NSelectAll");
-        case Qt::Key_O: return run("NLoad1");
+        case Qt::Key_O: return CallHandler([this] { FOwner->LoadBtnClick(); });
         case Qt::Key_P: return run("NPreview");
         case Qt::Key_S: return run("NSave1");
         default: break;

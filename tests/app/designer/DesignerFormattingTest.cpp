@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         DesignerWindowTest::SetUp();
-        useRealInspector();
-        open();
-        report->UndoRedoManager()->Clear();
+        openForEditing();
     }
     QToolButton *button(const char *name) const { return frm->FormatButton(QString::fromLatin1(name)); }
     QAction *action(const char *name) const { return button(name)->defaultAction(); }

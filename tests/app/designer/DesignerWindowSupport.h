@@ -80,6 +80,14 @@ protected:
         frm->Inspector->Owner = frm.get();
         inspector = nullptr;
     }
+    // The window open on the real inspector with no undo history: the
+    // state the editing commands' tests start from.
+    void openForEditing()
+    {
+        useRealInspector();
+        open();
+        report->UndoRedoManager()->Clear();
+    }
     QString settingsFile() const { return settingsDir.filePath(QStringLiteral("settings.ini")); }
     // Opens the window as stored, without changing its size.
     void openAsStored()

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -30,6 +31,8 @@ namespace {
 // and that a menu shows it.
 TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
 {
+    // Paste stands ready only for report objects on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
     open();
     struct Row {
         const char *name;
@@ -44,7 +47,7 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
         {"NSaveAs", "Save As...", "", false, false},
         {"NReportSettings", "&Report Properties...", "", true, true},
         {"NPageSettings", "Pa&ge Properties...", "", true, true},
-        {"NPreview", "&Preview", "Ctrl+P", false, true},
+        {"NPreview", "&Preview", "Ctrl+P", true, true},
         {"NExit", "&Close Builder", "", true, true},
         {"NUndo", "Undo", "Ctrl+Z", false, true},
         {"NRedo", "Redo", "Ctrl+Shift+Z", false, true},
@@ -52,12 +55,12 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
         {"NCopy1", "&Copy", "Ctrl+C", false, true},
         {"NPaste1", "&Paste", "Ctrl+V", false, true},
         {"NDelete1", "&Delete", "Ctrl+Del", false, true},
-        {"NClearAll", "Clear &All", "", false, true},
-        {"NModern", "&Modern", "", false, true},
-        {"NGrayed", "&Grayed", "", false, true},
+        {"NClearAll", "Clear &All", "", true, true},
+        {"NModern", "&Modern", "", true, true},
+        {"NGrayed", "&Grayed", "", true, true},
         {"NSelectAll", "Select &All", "Ctrl+A", true, true},
-        {"NFind", "&Find...", "Ctrl+F", false, true},
-        {"NFindNext", "Find &Next", "F3", false, true},
+        {"NFind", "&Find...", "Ctrl+F", true, true},
+        {"NFindNext", "Find &Next", "F3", true, true},
         {"NStandard", "Standard", "", true, true},
         {"NAlignment", "Objects Alignment", "", true, true},
         {"NInsp", "Object Inspector", "F11", true, true},
@@ -90,11 +93,11 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
         const char *hint;
         bool enabled;
     };
-    // Without a selected object only the arranging commands stand ready:
-    // they say themselves what they need.
+    // Without a selected object only the arranging, find and preview
+    // commands stand ready.
     const ButtonRow buttons[] = {{"Panel1", "SaveBtn", "Save", false},
-                                 {"Panel1", "FindBtn", "Find  (CTRL+F)", false},
-                                 {"Panel1", "ViewBtn", "Report Preview", false},
+                                 {"Panel1", "FindBtn", "Find  (CTRL+F)", true},
+                                 {"Panel1", "ViewBtn", "Report Preview", true},
                                  {"Panel2", "BoldBtn", "Bold", false},
                                  {"Panel3", "NoFrameBtn", "No Frame", false},
                                  {"AlignPanel", "WBtn", "Make same widths", true}};
@@ -598,16 +601,27 @@ TEST_F(DesignerWindowTest, AnUndoneRenameShowsTheOldNameInTheTree)
     EXPECT_EQ(inspector->readBack, QList<int>{102});
 }
 
-TEST_F(DesignerWindowTest, DroppedFilesLoadTheFirstTemplate)
+// A dropped template replaces a modified report only after the save
+// question: Cancel keeps the edits.
+TEST_F(DesignerWindowTest, DroppedFilesLoadTheFirstTemplateAfterTheSaveQuestion)
 {
     open();
-    QStringList loaded;
-    frm->LoadTemplate = [&loaded](const QString &file) { loaded << file; };
+    const QString file = settingsDir.filePath(QStringLiteral("b.DTT"));
+    report->ReportOptions()->SetDescription(QStringLiteral("On disk"));
+    report->SaveToFile(file);
+    report->ReportOptions()->SetDescription(QStringLiteral("Edited"));
+    report->SetModified(true);
+    QList<bool> asked;
+    bool answer = false;
+    frm->Main.CheckReportToSave = [&](bool canCancel) {
+        asked << canCancel;
+        return answer;
+    };
     auto drop = [this](const QStringList &files) {
         QMimeData mime;
         QList<QUrl> urls;
-        for (const QString &file : files)
-            urls << QUrl::fromLocalFile(file);
+        for (const QString &name : files)
+            urls << QUrl::fromLocalFile(name);
         mime.setUrls(urls);
         const QPointF at(200, 200);
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -615,10 +629,20 @@ TEST_F(DesignerWindowTest, DroppedFilesLoadTheFirstTemplate)
         QDropEvent dropped(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(surface()->viewport(), &dropped);
     };
-    drop({QStringLiteral("/tmp/notes.txt"), QStringLiteral("/tmp/b.DTT"), QStringLiteral("/tmp/c.dtt")});
-    EXPECT_EQ(loaded, QStringList{QStringLiteral("/tmp/b.DTT")});
+    const QStringList files = {QStringLiteral("/tmp/notes.txt"), file, QStringLiteral("/tmp/c.dtt")};
+    drop(files);
+    EXPECT_EQ(asked, QList<bool>{true});
+    EXPECT_EQ(report->ReportOptions()->Description(), QStringLiteral("Edited"));
+    EXPECT_TRUE(report->Modified());
+
+    answer = true;
+    drop(files);
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_EQ(report->ReportOptions()->Description(), QStringLiteral("On disk"));
+    EXPECT_FALSE(report->Modified());
+
     drop({QStringLiteral("/tmp/notes.txt")});
-    EXPECT_EQ(loaded.size(), 1);
+    EXPECT_EQ(asked.size(), 2);
 }
 
 TEST_F(DesignerWindowTest, ThePageFollowsThePrinterAndAFailingListKeepsA4)

@@ -457,6 +457,28 @@ TEST_F(CreateDeleteTest, DeletingAndRecreatingKeepsTheComponentText)
     EXPECT_EQ(report.LockCount(), 0);
 }
 
+// A change recorded after a creation reaches the object that redoing the
+// creation makes anew.
+TEST_F(CreateDeleteTest, AChangeAfterACreationIsRedoneOnTheObjectMadeAnew)
+{
+    auto command = std::make_shared<TCreateDeleteObjectCommand>(&report, nullptr, text, band, false, false, true,
+                                                                "TestBox1", "TWZTestBox");
+    undo().ExecCommand(command);
+    undo().ExecCommand(
+        std::make_shared<TChangeStringPropertyCommand>(&report, "Changed", "Caption", created(*command)));
+    report.Undo();
+    report.Undo();
+    ASSERT_EQ(report.FindReportObject("TestBox2"), nullptr);
+    report.Redo();
+    report.Redo();
+    auto *copy = qobject_cast<TWZTestBox *>(report.FindReportObject("TestBox2"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Caption(), "Changed");
+    EXPECT_EQ(lastStepData(), "Type=ChangeStringProperty;ComponentName=TestBox2;PropertyName=Caption");
+    report.Undo();
+    EXPECT_EQ(copy->Caption(), "Hello");
+}
+
 TEST_F(CreateDeleteTest, AnUnregisteredClassFails)
 {
     TCreateDeleteObjectCommand command(&report, nullptr, "object X1: TWZNoSuchThing\nend\n", band, false, false,
