@@ -90,7 +90,7 @@ protected:
     {
         AppGuiTest::SetUp();
         // The program registers the report's classes at its start.
-        RegisterReportModelClasses();
+        RegisterReportClasses();
         folder = home.path(QStringLiteral("reports"));
         QDir().mkpath(folder);
         database = home.path(QStringLiteral("orders.db"));
