@@ -17,6 +17,7 @@
 #include "tests/support/PrivateCups.h"
 #include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wzreport/engine/DataTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzControlKit.h"
@@ -202,6 +203,24 @@ protected:
     {
         QCoreApplication::processEvents();
         keepArtefact(grabImage(wizard.get()), "AddWizard", name);
+    }
+    // The report formatted over the wizard's dataset, exported to PDF and
+    // read back by pdftotext with the given options.
+    void pdfText(TWZReport &loaded, const QString &name, const QStringList &options, QString &text)
+    {
+        loaded.DataOptions()->SetDataset(wizard->DS.get());
+        TPreviewImage image;
+        ASSERT_TRUE(loaded.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        const QString pdf = home.path(name);
+        {
+            TwzReportExportPdf exporter(&loaded);
+            exporter.SetFileName(pdf);
+            ASSERT_TRUE(exporter.Execute());
+        }
+        loaded.DataOptions()->SetDataset(nullptr);
+        const ProgramRun run = runWithTimeLimit("pdftotext", QStringList(options) << pdf << "-", 60000);
+        ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
+        text = QString::fromUtf8(run.out);
     }
     // Through the Database step with a query over the orders.
     void toFields(const QString &sql = "select * from orders")
@@ -527,19 +546,8 @@ TEST_F(AddWizardInterop, TheSavedTemplateFormatsAndExportsToPdf)
 
     TWZReport loaded;
     loaded.LoadFromFile(file);
-    loaded.DataOptions()->SetDataset(wizard->DS.get());
-    TPreviewImage image;
-    ASSERT_TRUE(loaded.FormatPages(100, &image, nullptr, nullptr, nullptr));
-    const QString pdf = home.path("orders.pdf");
-    {
-        TwzReportExportPdf exporter(&loaded);
-        exporter.SetFileName(pdf);
-        ASSERT_TRUE(exporter.Execute());
-    }
-    loaded.DataOptions()->SetDataset(nullptr);
-    const ProgramRun run = runWithTimeLimit("pdftotext", {"-layout", pdf, "-"}, 60000);
-    ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
-    const QString text = QString::fromUtf8(run.out);
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(pdfText(loaded, "orders.pdf", {"-layout"}, text));
     EXPECT_TRUE(text.contains("Orders of the year")) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("ID +CUSTOMER +CITY"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("60 +Customer 60 +City 4"))) << text.toStdString();
@@ -862,13 +870,8 @@ protected:
     void registerServer(const ServiceSettings &s)
     {
         TConnectionAttrs attrs;
-        attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+        describeServerAttrs(attrs, ddPGSQL, s, s.password);
         attrs.SetParamValue(cprName, "Pg");
-        attrs.SetParamValue(cprServer, s.host);
-        attrs.SetParamValue(cprPort, QString::number(s.port));
-        attrs.SetParamValue(cprDatabase, s.database);
-        attrs.SetParamValue(cprUserName, s.user);
-        attrs.SetParamValue(cprPassword, s.password);
         form->DBConnectionInfoList()->Add(attrs);
     }
 };
@@ -915,19 +918,8 @@ TEST_F(AddWizardDb, ReportModeOverPostgreSQLSavesATemplateThatLoads)
     EXPECT_EQ(loaded.AsText().toStdString(), wizard->R->AsText().toStdString());
 
     // It formats over the server's rows.
-    loaded.DataOptions()->SetDataset(wizard->DS.get());
-    TPreviewImage image;
-    ASSERT_TRUE(loaded.FormatPages(100, &image, nullptr, nullptr, nullptr));
-    const QString pdf = home.path("pg-orders.pdf");
-    {
-        TwzReportExportPdf exporter(&loaded);
-        exporter.SetFileName(pdf);
-        ASSERT_TRUE(exporter.Execute());
-    }
-    loaded.DataOptions()->SetDataset(nullptr);
-    const ProgramRun run = runWithTimeLimit("pdftotext", {"-layout", "-l", "1", pdf, "-"}, 60000);
-    ASSERT_TRUE(run.succeeded()) << run.err.toStdString();
-    const QString text = QString::fromUtf8(run.out);
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(pdfText(loaded, "pg-orders.pdf", {"-layout", "-l", "1"}, text));
     EXPECT_TRUE(text.contains(QRegularExpression("id +customer +city"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression("7 +Customer 7 +City 0"))) << text.toStdString();
 }

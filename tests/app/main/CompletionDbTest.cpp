@@ -7,6 +7,7 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wzreport/engine/DataTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -45,13 +46,8 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
     form.resize(900, 600);
     form.ChangeDir(folder, "Reports", "Report files");
     TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    describeServerAttrs(attrs, ddPGSQL, s, s.password);
     attrs.SetParamValue(cprName, "Pg");
-    attrs.SetParamValue(cprServer, s.host);
-    attrs.SetParamValue(cprPort, QString::number(s.port));
-    attrs.SetParamValue(cprDatabase, s.database);
-    attrs.SetParamValue(cprUserName, s.user);
-    attrs.SetParamValue(cprPassword, s.password);
     form.DBConnectionInfoList()->Add(attrs);
     form.UpdateMRUDBList();
     form.show();

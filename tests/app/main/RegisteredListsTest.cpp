@@ -10,6 +10,7 @@
 #include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/main/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tests/wzreport/engine/DataTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReportRepository.h"
@@ -220,13 +221,8 @@ TEST_F(RegisteredListsDb, AConnectedDatabaseIsProtectedAndTheSheetTestsTheConnec
     TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
     TForm1 form;
     TConnectionAttrs attrs;
-    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    describeServerAttrs(attrs, ddPGSQL, s, s.password);
     attrs.SetParamValue(cprName, "Shop on PostgreSQL");
-    attrs.SetParamValue(cprServer, s.host);
-    attrs.SetParamValue(cprPort, QString::number(s.port));
-    attrs.SetParamValue(cprDatabase, s.database);
-    attrs.SetParamValue(cprUserName, s.user);
-    attrs.SetParamValue(cprPassword, s.password);
     form.DBConnectionInfoList()->Add(attrs);
     const int pg = form.DBConnectionInfoList()->IndexOfName("Shop on PostgreSQL");
     ASSERT_GE(pg, 0);
