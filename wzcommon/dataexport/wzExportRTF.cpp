@@ -95,8 +95,8 @@ int TWZExport2RTF::ColumnTwips(int MappingIndex) const
 
 QString TWZExport2RTF::Spacing() const
 {
-    const QString s = GridStyling() && DBGrid()->ExportFlat() ? QStringLiteral("12") : QStringLiteral("24");
-    return QStringLiteral("\\sb") + s + QStringLiteral("\\sa") + s;
+    // Flat grids space their paragraphs half as much.
+    return GridStyling() && DBGrid()->ExportFlat() ? QStringLiteral("\\sb12\\sa12") : QStringLiteral("\\sb24\\sa24");
 }
 
 int TWZExport2RTF::ColorIndex(TColor Color)
