@@ -127,17 +127,26 @@ constexpr ButtonEntry formatButtons[] = {
     {"BottomBtn", 40485, "Bottom", TDesignerGlyph::None, nullptr},
 };
 constexpr ButtonEntry lineButtons[] = {
-    {"LFrameBtn", 40490, "Line to the Left", TDesignerGlyph::None, nullptr}, {"RFrameBtn", 40491, "Line to the Right", TDesignerGlyph::None, nullptr},
-    {"TFrameBtn", 40492, "Line Above", TDesignerGlyph::None, nullptr},        {"BFrameBtn", 40493, "Line Below", TDesignerGlyph::None, nullptr},
-    {"FrameBtn", 40494, "All Frame Lines", TDesignerGlyph::None, nullptr},   {"NoFrameBtn", 40495, "No Frame", TDesignerGlyph::None, nullptr},
-    {"FColorBtn", 40478, "Font Color", TDesignerGlyph::None, nullptr},        {"LColorBtn", 40488, "Frame Color", TDesignerGlyph::None, nullptr},
-    {"ColorBtn", 40489, "Fill Color", TDesignerGlyph::None, nullptr},         {"LStyleBtn", 40496, "Line Style", TDesignerGlyph::None, nullptr},
+    {"LFrameBtn", 40490, "Line to the Left", TDesignerGlyph::None, nullptr},
+    {"RFrameBtn", 40491, "Line to the Right", TDesignerGlyph::None, nullptr},
+    {"TFrameBtn", 40492, "Line Above", TDesignerGlyph::None, nullptr},
+    {"BFrameBtn", 40493, "Line Below", TDesignerGlyph::None, nullptr},
+    {"FrameBtn", 40494, "All Frame Lines", TDesignerGlyph::None, nullptr},
+    {"NoFrameBtn", 40495, "No Frame", TDesignerGlyph::None, nullptr},
+    {"FColorBtn", 40478, "Font Color", TDesignerGlyph::None, nullptr},
+    {"LColorBtn", 40488, "Frame Color", TDesignerGlyph::None, nullptr},
+    {"ColorBtn", 40489, "Fill Color", TDesignerGlyph::None, nullptr},
+    {"LStyleBtn", 40496, "Line Style", TDesignerGlyph::None, nullptr},
 };
 constexpr ButtonEntry alignButtons[] = {
-    {"FrontBtn", 40469, "Bring to Front", TDesignerGlyph::None, nullptr}, {"BackBtn", 40470, "Send to Back", TDesignerGlyph::None, nullptr},
-    {"TBtn", 40551, "Align tops", TDesignerGlyph::None, nullptr},         {"BBtn", 40552, "Align bottoms", TDesignerGlyph::None, nullptr},
-    {"LBtn", 40553, "Align left edges", TDesignerGlyph::None, nullptr},   {"RBtn", 40554, "Align right edges", TDesignerGlyph::None, nullptr},
-    {"HBtn", 40555, "Make same heights", TDesignerGlyph::None, nullptr},  {"WBtn", 40556, "Make same widths", TDesignerGlyph::None, nullptr},
+    {"FrontBtn", 40469, "Bring to Front", TDesignerGlyph::None, nullptr},
+    {"BackBtn", 40470, "Send to Back", TDesignerGlyph::None, nullptr},
+    {"TBtn", 40551, "Align tops", TDesignerGlyph::None, nullptr},
+    {"BBtn", 40552, "Align bottoms", TDesignerGlyph::None, nullptr},
+    {"LBtn", 40553, "Align left edges", TDesignerGlyph::None, nullptr},
+    {"RBtn", 40554, "Align right edges", TDesignerGlyph::None, nullptr},
+    {"HBtn", 40555, "Make same heights", TDesignerGlyph::None, nullptr},
+    {"WBtn", 40556, "Make same widths", TDesignerGlyph::None, nullptr},
 };
 
 namespace repPlacement {

@@ -10,6 +10,8 @@
 #include <QPixmap>
 
 #include <cmath>
+#include <iterator>
+#include <utility>
 
 namespace tabulix {
 
@@ -70,8 +72,7 @@ public:
     }
     // A line through the middles of cells, `weight` strokes wide; closed
     // and filled when `inside` is given.
-    void path(const QList<QPointF> &points, const QColor &pen, qreal weight = 1,
-              const QColor &inside = Qt::transparent)
+    void path(const QList<QPointF> &points, const QColor &pen, qreal weight = 1, const QColor &inside = Qt::transparent)
     {
         QPainterPath line;
         line.moveTo(at(points.first()));
@@ -185,8 +186,11 @@ void landscape(Canvas &c, qreal x1, qreal y1, qreal x2, qreal y2)
     const qreal w = x2 - x1;
     const qreal h = y2 - y1;
     c.ellipse(x1 + w * 0.62, y1 + 2, x1 + w * 0.62 + 2, y1 + 4, kOrange, kYellow);
-    c.path({{x1 + 1, y2 - 1}, {x1 + w * 0.35, y1 + h * 0.4}, {x1 + w * 0.6, y2 - h * 0.25},
-            {x1 + w * 0.75, y2 - h * 0.45}, {x2 - 1, y2 - 1}},
+    c.path({{x1 + 1, y2 - 1},
+            {x1 + w * 0.35, y1 + h * 0.4},
+            {x1 + w * 0.6, y2 - h * 0.25},
+            {x1 + w * 0.75, y2 - h * 0.45},
+            {x2 - 1, y2 - 1}},
            kGreen, 1, kGreen);
 }
 
@@ -195,8 +199,7 @@ void checkBox(Canvas &c, qreal x1, qreal y1, qreal x2, qreal y2)
     c.box(x1, y1, x2, y2, kInk, kPaper);
     const qreal w = x2 - x1;
     const qreal h = y2 - y1;
-    c.path({{x1 + w * 0.2, y1 + h * 0.52}, {x1 + w * 0.45, y1 + h * 0.78}, {x1 + w * 0.82, y1 + h * 0.2}}, kGreen,
-           2);
+    c.path({{x1 + w * 0.2, y1 + h * 0.52}, {x1 + w * 0.45, y1 + h * 0.78}, {x1 + w * 0.82, y1 + h * 0.2}}, kGreen, 2);
 }
 
 // --- the commands --------------------------------------------------------------
@@ -343,114 +346,73 @@ void drawArrow(Canvas &c)
 
 // --- the object kinds ------------------------------------------------------------
 
-void drawLabel(Canvas &c)
-{
-    c.text(0, 0, 15, 15, QStringLiteral("A"), kInk, 15);
-}
-
-void drawDBText(Canvas &c)
-{
-    c.text(0, 0, 10, 13, QStringLiteral("A"), kInk, 13);
-    databaseBadge(c);
-}
-
-void drawExpression(Canvas &c)
-{
-    c.text(0, 0, 15, 15, QStringLiteral("fx"), kBlue, 13, true, QStringLiteral("DejaVu Serif"));
-}
-
-void drawImage(Canvas &c)
-{
-    landscape(c, 1, 2, 14, 13);
-}
-
-void drawDBImage(Canvas &c)
-{
-    landscape(c, 0, 1, 12, 12);
-    databaseBadge(c);
-}
-
-void drawShape(Canvas &c)
-{
-    c.box(1, 6, 9, 14, kInk, kBlue);
-    c.ellipse(6, 1, 14, 9, kInk, kOrange);
-}
-
-void drawCheckBox(Canvas &c)
-{
-    checkBox(c, 2, 2, 13, 13);
-}
-
-void drawDBCheckBox(Canvas &c)
-{
-    checkBox(c, 0, 1, 10, 11);
-    databaseBadge(c);
-}
-
-void drawFileText(Canvas &c)
-{
-    document(c);
-    textLines(c, 4, 10, {7, 9, 11, 13});
-}
-
-void drawFileImage(Canvas &c)
-{
-    document(c);
-    landscape(c, 4, 7, 11, 13);
-}
-
-// A sheet carrying a file's small picture.
-void drawFileIcon(Canvas &c)
-{
-    document(c);
-    c.box(5, 8, 10, 13, kInk, kOrange);
-    c.fill(7, 10, 8, 11, kPaper);
-}
+// The palette's kinds by the surface's number of a new object; the kinds
+// bound to a database field carry the drum.
+const std::pair<int, Draw> objectKinds[] = {
+    {0, [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("A"), kInk, 15); }},
+    {1,
+     [](Canvas &c) {
+         c.text(0, 0, 10, 13, QStringLiteral("A"), kInk, 13);
+         databaseBadge(c);
+     }},
+    {2, [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("fx"), kBlue, 13, true, QStringLiteral("DejaVu Serif")); }},
+    {3, [](Canvas &c) { landscape(c, 1, 2, 14, 13); }},
+    {4,
+     [](Canvas &c) {
+         landscape(c, 0, 1, 12, 12);
+         databaseBadge(c);
+     }},
+    // Two overlapping shapes.
+    {5,
+     [](Canvas &c) {
+         c.box(1, 6, 9, 14, kInk, kBlue);
+         c.ellipse(6, 1, 14, 9, kInk, kOrange);
+     }},
+    {6, [](Canvas &c) { checkBox(c, 2, 2, 13, 13); }},
+    {7,
+     [](Canvas &c) {
+         checkBox(c, 0, 1, 10, 11);
+         databaseBadge(c);
+     }},
+    // Sheets of a file: its text, its picture, its small picture.
+    {14,
+     [](Canvas &c) {
+         document(c);
+         textLines(c, 4, 10, {7, 9, 11, 13});
+     }},
+    {15,
+     [](Canvas &c) {
+         document(c);
+         landscape(c, 4, 7, 11, 13);
+     }},
+    {16,
+     [](Canvas &c) {
+         document(c);
+         c.box(5, 8, 10, 13, kInk, kOrange);
+         c.fill(7, 10, 8, 11, kPaper);
+     }},
+};
 
 } // namespace repGlyphs
 
 QIcon DesignerGlyph(TDesignerGlyph glyph)
 {
     using namespace repGlyphs;
-    switch (glyph) {
-    case TDesignerGlyph::None: break;
-    case TDesignerGlyph::Open: return drawnIcon(drawOpen);
-    case TDesignerGlyph::Save: return drawnIcon(drawSave);
-    case TDesignerGlyph::Preview: return drawnIcon(drawPreview);
-    case TDesignerGlyph::Undo: return drawnIcon(drawUndo);
-    case TDesignerGlyph::Redo: return drawnIcon(drawRedo);
-    case TDesignerGlyph::Cut: return drawnIcon(drawCut);
-    case TDesignerGlyph::Copy: return drawnIcon(drawCopy);
-    case TDesignerGlyph::Paste: return drawnIcon(drawPaste);
-    case TDesignerGlyph::Delete: return drawnIcon(drawDelete);
-    case TDesignerGlyph::Rebuild: return drawnIcon(drawRebuild);
-    case TDesignerGlyph::Find: return drawnIcon(drawFind);
-    case TDesignerGlyph::ReportProperties: return drawnIcon(drawReportProperties);
-    case TDesignerGlyph::PageProperties: return drawnIcon(drawPageProperties);
-    case TDesignerGlyph::Tree: return drawnIcon(drawTree);
-    case TDesignerGlyph::Inspector: return drawnIcon(drawInspector);
-    case TDesignerGlyph::Arrow: return drawnIcon(drawArrow);
-    }
-    return QIcon();
+    // In the order of the enumeration, after None.
+    static const Draw commands[] = {drawOpen,           drawSave,    drawPreview,   drawUndo,
+                                    drawRedo,           drawCut,     drawCopy,      drawPaste,
+                                    drawDelete,         drawRebuild, drawFind,      drawReportProperties,
+                                    drawPageProperties, drawTree,    drawInspector, drawArrow};
+    const int index = int(glyph) - int(TDesignerGlyph::Open);
+    return index >= 0 && index < int(std::size(commands)) ? drawnIcon(commands[index]) : QIcon();
 }
 
 QIcon ObjectKindGlyph(int addType)
 {
-    using namespace repGlyphs;
-    switch (addType) {
-    case 0: return drawnIcon(drawLabel);
-    case 1: return drawnIcon(drawDBText);
-    case 2: return drawnIcon(drawExpression);
-    case 3: return drawnIcon(drawImage);
-    case 4: return drawnIcon(drawDBImage);
-    case 5: return drawnIcon(drawShape);
-    case 6: return drawnIcon(drawCheckBox);
-    case 7: return drawnIcon(drawDBCheckBox);
-    case 14: return drawnIcon(drawFileText);
-    case 15: return drawnIcon(drawFileImage);
-    case 16: return drawnIcon(drawFileIcon);
-    default: return QIcon();
-    }
+    for (const auto &[kind, draw] : repGlyphs::objectKinds)
+        if (kind == addType)
+            return repGlyphs::drawnIcon(draw);
+    return QIcon();
 }
 
 } // namespace tabulix

@@ -10,6 +10,7 @@
 
 namespace tabulix {
 
+// The drawing table of DesignerGlyph follows this order.
 enum class TDesignerGlyph {
     None,
     Open,

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace tabulix::test {
 namespace {
@@ -36,14 +37,16 @@ protected:
     {
         DesignerWindowTest::SetUp();
         openForEditing();
-    }
-    // Answers the message box in turn and records the messages.
-    TPromptHandler answers(QList<int> list)
-    {
-        return [this, list](const TPromptRequest &request) mutable -> std::optional<int> {
+        // Message boxes take the replies in turn, then Esc's answer.
+        prompts = std::make_unique<TScopedPromptHandler>([this](const TPromptRequest &request) {
             messages << request.Message;
-            return list.isEmpty() ? EscapeAnswer(request.Buttons) : list.takeFirst();
-        };
+            return std::optional<int>(replies.isEmpty() ? EscapeAnswer(request.Buttons) : replies.takeFirst());
+        });
+    }
+    void TearDown() override
+    {
+        prompts.reset();
+        DesignerWindowTest::TearDown();
     }
     void focusSurface()
     {
@@ -106,6 +109,8 @@ protected:
     }
     QAction *popupItem(const char *name) const { return item(frm->TemplatePopup, name); }
 
+    std::unique_ptr<TScopedPromptHandler> prompts;
+    QList<int> replies;
     QStringList messages;
 };
 
@@ -120,9 +125,9 @@ TEST_F(ContextMenuGui, RightClickShowsTheArrangingItemsAndTheyRestack)
     QTest::mouseClick(surface()->viewport(), Qt::RightButton, {}, surface()->ItemRect(heads[2]).center());
     QMenu *menu = showingPopup();
     ASSERT_EQ(menu, frm->TemplatePopup);
-    EXPECT_EQ(captions(menu), (QStringList{"Cu&t", "&Copy", "&Paste", "&Delete", "Bring to Front", "Send to Back",
-                                           "Align selected objects by", "&Font...", "Text...", "Properties",
-                                           "&Save Template"}));
+    EXPECT_EQ(captions(menu),
+              (QStringList{"Cu&t", "&Copy", "&Paste", "&Delete", "Bring to Front", "Send to Back",
+                           "Align selected objects by", "&Font...", "Text...", "Properties", "&Save Template"}));
     EXPECT_EQ(captions(item(menu, "NAlign")->menu()),
               (QStringList{"top", "bottom", "left edge", "right edge", "height", "width"}));
     EXPECT_EQ(popupItem("NMovetoTop")->statusTip(), "Bring object to front");
@@ -172,7 +177,6 @@ TEST_F(ContextMenuGui, AlignSubmenuAlignsTheSelectionAndWarnsForOneObject)
         {"NHeights", [](const TWZPrintable *o) { return o->HeightPix(); }},
         {"NWidths", [](const TWZPrintable *o) { return o->WidthPix(); }},
     };
-    TScopedPromptHandler handler(answers({}));
     const QString before = report->AsText();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
@@ -288,7 +292,8 @@ TEST_F(ContextMenuGui, PropertiesTogglesTheInspectorAndCarriesItsCheck)
 // empties the undo history.
 TEST_F(ContextMenuGui, RebuildButtonDropsTheStylesDownAndAChosenOneRestyles)
 {
-    auto *button = frm->ToolBar(QStringLiteral("Panel1"))->findChild<QToolButton *>(QStringLiteral("RecreateBtnButton"));
+    auto *button = frm->ToolBar(QStringLiteral("Panel1"))
+                       ->findChild<QToolButton *>(QStringLiteral("RecreateBtnButton"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
     select({heads[0]});
@@ -310,12 +315,11 @@ TEST_F(ContextMenuGui, RebuildButtonDropsTheStylesDownAndAChosenOneRestyles)
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->objectName(), "NRecreateReportMenu");
         EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
-        EXPECT_EQ(captions(menu),
-                  (QStringList{"&Modern", "&Classic", "&Elegant", "&Shadowed", "&Rounded", "&Grayed"}));
+        EXPECT_EQ(captions(menu), (QStringList{"&Modern", "&Classic", "&Elegant", "&Shadowed", "&Rounded", "&Grayed"}));
         if (c.answer == IDNO)
             keepArtefact(grabImage(menu), QStringLiteral("designer-window"), QStringLiteral("rebuild-drop-down"));
         messages.clear();
-        TScopedPromptHandler handler(answers({c.answer}));
+        replies = {c.answer};
         choose(menu, "NGrayed");
         EXPECT_EQ(messages, QStringList{"This action will clear the UNDO buffer and cannot be undone.\nDo you wish "
                                         "to continue?"});
@@ -338,9 +342,8 @@ struct NamedIcon {
 QList<NamedIcon> designerIcons(const TRepFrm &frm)
 {
     QList<NamedIcon> icons;
-    for (const char *name :
-         {"LoadBtn", "SaveBtn", "ViewBtn", "UndoBtn", "RedoBtn", "CutBtn", "CopyBtn", "PasteBtn", "DelBtn",
-          "RecreateBtn", "FindBtn"})
+    for (const char *name : {"LoadBtn", "SaveBtn", "ViewBtn", "UndoBtn", "RedoBtn", "CutBtn", "CopyBtn", "PasteBtn",
+                             "DelBtn", "RecreateBtn", "FindBtn"})
         icons.append({QString::fromLatin1(name),
                       frm.ToolBar(QStringLiteral("Panel1"))->findChild<QAction *>(QString::fromLatin1(name))->icon()});
     for (const char *name : {"NReportSettings", "NPageSettings", "NTree", "NInsp"})
@@ -393,9 +396,10 @@ TEST_F(ContextMenuGui, PicturesAreDrawnForEverySizeAndTellTheCommandsApart)
 // size: no half-covered edge blurs them.
 TEST_F(ContextMenuGui, StraightPicturesFallOnWholePixels)
 {
-    const TDesignerGlyph straight[] = {TDesignerGlyph::Save, TDesignerGlyph::Copy, TDesignerGlyph::Paste,
-                                       TDesignerGlyph::ReportProperties, TDesignerGlyph::PageProperties,
-                                       TDesignerGlyph::Tree, TDesignerGlyph::Inspector};
+    const TDesignerGlyph straight[] = {TDesignerGlyph::Save,           TDesignerGlyph::Copy,
+                                       TDesignerGlyph::Paste,          TDesignerGlyph::ReportProperties,
+                                       TDesignerGlyph::PageProperties, TDesignerGlyph::Tree,
+                                       TDesignerGlyph::Inspector};
     for (const TDesignerGlyph glyph : straight) {
         const QIcon icon = DesignerGlyph(glyph);
         for (const int size : DesignerGlyphSizes) {
