@@ -666,6 +666,7 @@ void TRepFrm::CreateMenus()
     QMenu *edit = menu(nullptr, "NEdit", 40811, "&Edit");
     add(edit, {"NUndo", "NRedo", "", "NCut1", "NCopy1", "NPaste1", "NDelete1", "NClearAll", ""});
     QMenu *recreate = menu(edit, "NRecreateReportMenu", 40818, "&Rebuild Report in Other Style");
+    recreate->setIcon(DesignerGlyph(TDesignerGlyph::Rebuild));
     recreate->menuAction()->setEnabled(false);
     add(recreate, {"NModern", "NClassic", "NElegant", "NShadowed", "NRounded", "NGrayed"});
     add(edit, {"", "NSelectAll", "", "NFind", "NFindNext"});

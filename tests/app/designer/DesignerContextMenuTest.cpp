@@ -3,6 +3,7 @@
 // toolbar, the menus and the object palette.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepDockPanel.h"
 #include "app/designer/RepGlyphs.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -285,6 +286,17 @@ TEST_F(ContextMenuGui, PropertiesTogglesTheInspectorAndCarriesItsCheck)
     QCoreApplication::processEvents();
     QTest::keyClick(frm->InspFrm->Grid, Qt::Key_F11);
     expectShown(false);
+
+    // Floating, the inspector is a window of its own; F11 there as well.
+    properties->trigger();
+    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
+    frm->FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
+    showActive(frm->InspFrm);
+    expectShown(true);
+    frm->InspFrm->Grid->setFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(frm->InspFrm->Grid, Qt::Key_F11);
+    expectShown(false);
 }
 
 // The Rebuild button drops the six styles down below itself; a style
@@ -430,6 +442,15 @@ TEST_F(ContextMenuGui, ToolbarsAndPaletteAreKeptAsPictures)
         keepArtefact(image, QStringLiteral("designer-window"), QStringLiteral("toolbar-") + QString::fromLatin1(name));
         // Drawn pictures, not an empty bar.
         EXPECT_GT(image.width() * image.height() - countPixels(image, image.rect(), image.pixel(1, 1)), 200) << name;
+    }
+    // The menus show the commands' pictures beside their captions.
+    for (const char *name : {"NFile", "NEdit", "NToolBars"}) {
+        auto *menu = frm->findChild<QMenu *>(QString::fromLatin1(name));
+        ASSERT_NE(menu, nullptr) << name;
+        menu->popup(frm->mapToGlobal(QPoint(20, 40)));
+        QCoreApplication::processEvents();
+        keepArtefact(grabImage(menu), QStringLiteral("designer-window"), QStringLiteral("menu-") + QString::fromLatin1(name));
+        menu->close();
     }
 }
 
