@@ -341,7 +341,7 @@ void drawInspector(Canvas &c)
 
 void drawArrow(Canvas &c)
 {
-    c.path({{4, 1}, {4, 13}, {7, 10}, {9.5, 14.5}, {11, 13.5}, {9, 9.5}, {12.5, 9.5}}, kInk, 1, kPaper);
+    c.path({{4, 1}, {4, 13}, {7, 10}, {9, 14}, {11, 13}, {9, 9}, {13, 9}}, kInk, 1, kPaper);
 }
 
 // --- the object kinds ------------------------------------------------------------
@@ -349,7 +349,7 @@ void drawArrow(Canvas &c)
 // The palette's kinds by the surface's number of a new object; the kinds
 // bound to a database field carry the drum.
 const std::pair<int, Draw> objectKinds[] = {
-    {0, [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("A"), kInk, 15); }},
+    {0, [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("A"), kInk, 16); }},
     {1,
      [](Canvas &c) {
          c.text(0, 0, 10, 13, QStringLiteral("A"), kInk, 13);

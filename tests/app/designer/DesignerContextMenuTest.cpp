@@ -449,7 +449,8 @@ TEST_F(ContextMenuGui, ToolbarsAndPaletteAreKeptAsPictures)
         ASSERT_NE(menu, nullptr) << name;
         menu->popup(frm->mapToGlobal(QPoint(20, 40)));
         QCoreApplication::processEvents();
-        keepArtefact(grabImage(menu), QStringLiteral("designer-window"), QStringLiteral("menu-") + QString::fromLatin1(name));
+        keepArtefact(grabImage(menu), QStringLiteral("designer-window"),
+                     QStringLiteral("menu-") + QString::fromLatin1(name));
         menu->close();
     }
 }
