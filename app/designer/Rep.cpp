@@ -59,45 +59,26 @@ namespace tabulix {
 
 namespace {
 
-// A small picture of a command: its glyph in a rounded frame. The glyphs
-// are the window's own pictures.
-QIcon GlyphIcon(const QString &glyph, QColor colour = QColor(0x20, 0x40, 0x80))
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(colour);
-    painter.drawRect(0, 0, 15, 15);
-    QFont font = painter.font();
-    font.setPixelSize(glyph.size() > 1 ? 8 : 11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, glyph);
-    return QIcon(pixmap);
-}
-
 // The palette's buttons: object name, the surface's kind of a new object,
-// kind name id and English text, glyph.
+// kind name id and English text.
 struct PaletteEntry {
     const char *name;
     int addType;
     int kindId;
     const char *kind;
-    const char *glyph;
 };
 constexpr PaletteEntry paletteEntries[] = {
-    {"LabelBtn", 0, 40424, "Label", "A"},
-    {"DBTextBtn", 1, 40423, "Database text", "D"},
-    {"ExpressionBtn", 2, 40422, "Expression", "fx"},
-    {"ImageBtn", 3, 40425, "Image", "I"},
-    {"DBImageBtn", 4, 40426, "Database image", "DI"},
-    {"ShapeBtn", 5, 40427, "Shape", "S"},
-    {"CheckBtn", 6, 40429, "Checkbox", "C"},
-    {"DBCheckBtn", 7, 40430, "Database checkbox", "DC"},
-    {"FileTextBtn", 14, 40437, "File text", "FT"},
-    {"FileImageBtn", 15, 40438, "File image", "FI"},
-    {"FileIconBtn", 16, 40439, "File icon", "Fi"},
+    {"LabelBtn", 0, 40424, "Label"},
+    {"DBTextBtn", 1, 40423, "Database text"},
+    {"ExpressionBtn", 2, 40422, "Expression"},
+    {"ImageBtn", 3, 40425, "Image"},
+    {"DBImageBtn", 4, 40426, "Database image"},
+    {"ShapeBtn", 5, 40427, "Shape"},
+    {"CheckBtn", 6, 40429, "Checkbox"},
+    {"DBCheckBtn", 7, 40430, "Database checkbox"},
+    {"FileTextBtn", 14, 40437, "File text"},
+    {"FileImageBtn", 15, 40438, "File image"},
+    {"FileIconBtn", 16, 40439, "File icon"},
 };
 
 // The help topic of each kind a new object may have.
@@ -111,51 +92,61 @@ const char *const addTypeTopics[] = {"report-object-label",          "report-obj
                                      "report-object-file-text",      "report-object-file-image",
                                      "report-object-file-icon"};
 
-// Tool buttons: name, hint id, English hint, glyph, the menu command they
-// run (empty: their own command, disabled until its handler exists).
+// Tool buttons: name, hint id, English hint, picture (none: the formatting
+// commands draw their own), the menu command they run (empty: their own
+// command, disabled until its handler exists).
 struct ButtonEntry {
     const char *name;
     int hintId;
     const char *hint;
-    const char *glyph;
+    TDesignerGlyph glyph;
     const char *command;
 };
 constexpr ButtonEntry standardButtons[] = {
-    {"LoadBtn", 40464, "Open", "O", "NLoad1"},
-    {"SaveBtn", 40463, "Save", "S", "NSave1"},
-    {"ViewBtn", 40461, "Report Preview", "P", "NPreview"},
-    {"UndoBtn", 516, "Undo", "<", "NUndo"},
-    {"RedoBtn", 517, "Redo", ">", "NRedo"},
-    {"CutBtn", 40465, "Cut", "X", "NCut1"},
-    {"CopyBtn", 40466, "Copy", "C", "NCopy1"},
-    {"PasteBtn", 40467, "Paste", "V", "NPaste1"},
-    {"DelBtn", 40468, "Delete Object", "D", "NDelete1"},
-    {"RecreateBtn", 40462, "Recreate Report", "R", "NRecreateReport"},
-    {"FindBtn", 40497, "Find", "F", "NFind"},
+    {"LoadBtn", 40464, "Open", TDesignerGlyph::Open, "NLoad1"},
+    {"SaveBtn", 40463, "Save", TDesignerGlyph::Save, "NSave1"},
+    {"ViewBtn", 40461, "Report Preview", TDesignerGlyph::Preview, "NPreview"},
+    {"UndoBtn", 516, "Undo", TDesignerGlyph::Undo, "NUndo"},
+    {"RedoBtn", 517, "Redo", TDesignerGlyph::Redo, "NRedo"},
+    {"CutBtn", 40465, "Cut", TDesignerGlyph::Cut, "NCut1"},
+    {"CopyBtn", 40466, "Copy", TDesignerGlyph::Copy, "NCopy1"},
+    {"PasteBtn", 40467, "Paste", TDesignerGlyph::Paste, "NPaste1"},
+    {"DelBtn", 40468, "Delete Object", TDesignerGlyph::Delete, "NDelete1"},
+    {"RecreateBtn", 40462, "Recreate Report", TDesignerGlyph::Rebuild, "NRecreateReport"},
+    {"FindBtn", 40497, "Find", TDesignerGlyph::Find, "NFind"},
 };
 constexpr ButtonEntry formatButtons[] = {
-    {"BoldBtn", 40479, "Bold", "B", nullptr},
-    {"ItalicBtn", 40480, "Italic", "I", nullptr},
-    {"UnderlineBtn", 40481, "Underline", "U", nullptr},
-    {"LeftBtn", 40484, "Left", "L", nullptr},
-    {"CenterBtn", 40483, "Center", "C", nullptr},
-    {"RightBtn", 40482, "Right", "R", nullptr},
-    {"TopBtn", 40487, "Top", "T", nullptr},
-    {"VCenterBtn", 40486, "Center", "M", nullptr},
-    {"BottomBtn", 40485, "Bottom", "B", nullptr},
+    {"BoldBtn", 40479, "Bold", TDesignerGlyph::None, nullptr},
+    {"ItalicBtn", 40480, "Italic", TDesignerGlyph::None, nullptr},
+    {"UnderlineBtn", 40481, "Underline", TDesignerGlyph::None, nullptr},
+    {"LeftBtn", 40484, "Left", TDesignerGlyph::None, nullptr},
+    {"CenterBtn", 40483, "Center", TDesignerGlyph::None, nullptr},
+    {"RightBtn", 40482, "Right", TDesignerGlyph::None, nullptr},
+    {"TopBtn", 40487, "Top", TDesignerGlyph::None, nullptr},
+    {"VCenterBtn", 40486, "Center", TDesignerGlyph::None, nullptr},
+    {"BottomBtn", 40485, "Bottom", TDesignerGlyph::None, nullptr},
 };
 constexpr ButtonEntry lineButtons[] = {
-    {"LFrameBtn", 40490, "Line to the Left", "|.", nullptr}, {"RFrameBtn", 40491, "Line to the Right", ".|", nullptr},
-    {"TFrameBtn", 40492, "Line Above", "^", nullptr},        {"BFrameBtn", 40493, "Line Below", "_", nullptr},
-    {"FrameBtn", 40494, "All Frame Lines", "[]", nullptr},   {"NoFrameBtn", 40495, "No Frame", "::", nullptr},
-    {"FColorBtn", 40478, "Font Color", "a", nullptr},        {"LColorBtn", 40488, "Frame Color", "/", nullptr},
-    {"ColorBtn", 40489, "Fill Color", "#", nullptr},         {"LStyleBtn", 40496, "Line Style", "-", nullptr},
+    {"LFrameBtn", 40490, "Line to the Left", TDesignerGlyph::None, nullptr},
+    {"RFrameBtn", 40491, "Line to the Right", TDesignerGlyph::None, nullptr},
+    {"TFrameBtn", 40492, "Line Above", TDesignerGlyph::None, nullptr},
+    {"BFrameBtn", 40493, "Line Below", TDesignerGlyph::None, nullptr},
+    {"FrameBtn", 40494, "All Frame Lines", TDesignerGlyph::None, nullptr},
+    {"NoFrameBtn", 40495, "No Frame", TDesignerGlyph::None, nullptr},
+    {"FColorBtn", 40478, "Font Color", TDesignerGlyph::None, nullptr},
+    {"LColorBtn", 40488, "Frame Color", TDesignerGlyph::None, nullptr},
+    {"ColorBtn", 40489, "Fill Color", TDesignerGlyph::None, nullptr},
+    {"LStyleBtn", 40496, "Line Style", TDesignerGlyph::None, nullptr},
 };
 constexpr ButtonEntry alignButtons[] = {
-    {"FrontBtn", 40469, "Bring to Front", "F", nullptr}, {"BackBtn", 40470, "Send to Back", "K", nullptr},
-    {"TBtn", 40551, "Align tops", "T", nullptr},         {"BBtn", 40552, "Align bottoms", "B", nullptr},
-    {"LBtn", 40553, "Align left edges", "L", nullptr},   {"RBtn", 40554, "Align right edges", "R", nullptr},
-    {"HBtn", 40555, "Make same heights", "H", nullptr},  {"WBtn", 40556, "Make same widths", "W", nullptr},
+    {"FrontBtn", 40469, "Bring to Front", TDesignerGlyph::None, nullptr},
+    {"BackBtn", 40470, "Send to Back", TDesignerGlyph::None, nullptr},
+    {"TBtn", 40551, "Align tops", TDesignerGlyph::None, nullptr},
+    {"BBtn", 40552, "Align bottoms", TDesignerGlyph::None, nullptr},
+    {"LBtn", 40553, "Align left edges", TDesignerGlyph::None, nullptr},
+    {"RBtn", 40554, "Align right edges", TDesignerGlyph::None, nullptr},
+    {"HBtn", 40555, "Make same heights", TDesignerGlyph::None, nullptr},
+    {"WBtn", 40556, "Make same widths", TDesignerGlyph::None, nullptr},
 };
 
 namespace repPlacement {
@@ -526,14 +517,14 @@ void TRepFrm::UpdateTree()
 }
 
 QAction *TRepFrm::AddCommand(const char *name, int captionId, const char *caption, const QString &shortcut,
-                             const QString &glyph)
+                             TDesignerGlyph glyph)
 {
     auto *action = new QAction(GetLngText(captionId, QString::fromLatin1(caption)), this);
     action->setObjectName(QString::fromLatin1(name));
     if (!shortcut.isEmpty())
         action->setShortcut(QKeySequence(shortcut));
-    if (!glyph.isEmpty())
-        action->setIcon(GlyphIcon(glyph));
+    if (glyph != TDesignerGlyph::None)
+        action->setIcon(DesignerGlyph(glyph));
     addAction(action);
     return action;
 }
@@ -544,14 +535,15 @@ void TRepFrm::CreateCommands()
     // arranging handlers stand disabled until those handlers exist.
     auto disabled = [](QAction *action) { action->setEnabled(false); };
 
-    QAction *load = AddCommand("NLoad1", 40802, "&Open...", QStringLiteral("Ctrl+O"), QStringLiteral("O"));
+    QAction *load = AddCommand("NLoad1", 40802, "&Open...", QStringLiteral("Ctrl+O"), TDesignerGlyph::Open);
     load->setVisible(false);
-    disabled(AddCommand("NSave1", 40803, "&Save", QStringLiteral("Ctrl+S"), QStringLiteral("S")));
+    disabled(AddCommand("NSave1", 40803, "&Save", QStringLiteral("Ctrl+S"), TDesignerGlyph::Save));
     AddCommand("NSaveAs", 40877, "Save As...")->setVisible(false);
     // The report (tag 0) and page (tag 1) faces of the properties dialog.
-    for (const auto &[name, id, caption, tag] : {std::tuple("NReportSettings", 40804, "&Report Properties...", 0),
-                                                 std::tuple("NPageSettings", 40805, "Pa&ge Properties...", 1)}) {
-        connect(AddCommand(name, id, caption), &QAction::triggered, this, [this, tag = tag] {
+    for (const auto &[name, id, caption, tag, glyph] :
+         {std::tuple("NReportSettings", 40804, "&Report Properties...", 0, TDesignerGlyph::ReportProperties),
+          std::tuple("NPageSettings", 40805, "Pa&ge Properties...", 1, TDesignerGlyph::PageProperties)}) {
+        connect(AddCommand(name, id, caption, {}, glyph), &QAction::triggered, this, [this, tag = tag] {
             if (!FReport)
                 return;
             try {
@@ -561,16 +553,16 @@ void TRepFrm::CreateCommands()
             }
         });
     }
-    disabled(AddCommand("NPreview", 40806, "&Preview", QStringLiteral("Ctrl+P"), QStringLiteral("P")));
+    disabled(AddCommand("NPreview", 40806, "&Preview", QStringLiteral("Ctrl+P"), TDesignerGlyph::Preview));
     connect(AddCommand("NExit", 40807, "&Close Builder"), &QAction::triggered, this, &QWidget::close);
-    disabled(AddCommand("NUndo", 516, "Undo", QStringLiteral("Ctrl+Z"), QStringLiteral("<")));
-    disabled(AddCommand("NRedo", 517, "Redo", QStringLiteral("Shift+Ctrl+Z"), QStringLiteral(">")));
-    disabled(AddCommand("NCut1", 40813, "Cu&t", QStringLiteral("Ctrl+X"), QStringLiteral("X")));
-    disabled(AddCommand("NCopy1", 40814, "&Copy", QStringLiteral("Ctrl+C"), QStringLiteral("C")));
-    disabled(AddCommand("NPaste1", 40815, "&Paste", QStringLiteral("Ctrl+V"), QStringLiteral("V")));
-    disabled(AddCommand("NDelete1", 40816, "&Delete", QStringLiteral("Ctrl+Del"), QStringLiteral("D")));
+    disabled(AddCommand("NUndo", 516, "Undo", QStringLiteral("Ctrl+Z"), TDesignerGlyph::Undo));
+    disabled(AddCommand("NRedo", 517, "Redo", QStringLiteral("Shift+Ctrl+Z"), TDesignerGlyph::Redo));
+    disabled(AddCommand("NCut1", 40813, "Cu&t", QStringLiteral("Ctrl+X"), TDesignerGlyph::Cut));
+    disabled(AddCommand("NCopy1", 40814, "&Copy", QStringLiteral("Ctrl+C"), TDesignerGlyph::Copy));
+    disabled(AddCommand("NPaste1", 40815, "&Paste", QStringLiteral("Ctrl+V"), TDesignerGlyph::Paste));
+    disabled(AddCommand("NDelete1", 40816, "&Delete", QStringLiteral("Ctrl+Del"), TDesignerGlyph::Delete));
     disabled(AddCommand("NClearAll", 40817, "Clear &All"));
-    disabled(AddCommand("NRecreateReport", 40818, "&Rebuild Report in Other Style", {}, QStringLiteral("R")));
+    disabled(AddCommand("NRecreateReport", 40818, "&Rebuild Report in Other Style", {}, TDesignerGlyph::Rebuild));
     const std::pair<int, const char *> schemes[] = {{40819, "&Modern"},   {40820, "&Classic"}, {40821, "&Elegant"},
                                                     {40874, "&Shadowed"}, {40875, "&Rounded"}, {40876, "&Grayed"}};
     const char *schemeNames[] = {"NModern", "NClassic", "NElegant", "NShadowed", "NRounded", "NGrayed"};
@@ -578,7 +570,7 @@ void TRepFrm::CreateCommands()
         disabled(AddCommand(schemeNames[i], schemes[i].first, schemes[i].second));
     connect(AddCommand("NSelectAll", 726, "Select &All", QStringLiteral("Ctrl+A")), &QAction::triggered, this,
             [this] { ReportDesignerBox->SelectAll(); });
-    disabled(AddCommand("NFind", 40864, "&Find...", QStringLiteral("Ctrl+F"), QStringLiteral("F")));
+    disabled(AddCommand("NFind", 40864, "&Find...", QStringLiteral("Ctrl+F"), TDesignerGlyph::Find));
     disabled(AddCommand("NFindNext", 40865, "Find &Next", QStringLiteral("F3")));
 
     const std::tuple<const char *, int, const char *, const char *> toolbars[] = {
@@ -593,11 +585,11 @@ void TRepFrm::CreateCommands()
         action->setData(QString::fromLatin1(panel));
     }
     // The tool windows come with the report tree and the inspector.
-    QAction *tree = AddCommand("NTree", 40836, "Object Tree");
+    QAction *tree = AddCommand("NTree", 40836, "Object Tree", {}, TDesignerGlyph::Tree);
     tree->setCheckable(true);
     tree->setChecked(FSettings.RepToolbarTree);
     disabled(tree);
-    QAction *insp = AddCommand("NInsp", 40837, "Object Inspector", QStringLiteral("F11"));
+    QAction *insp = AddCommand("NInsp", 40837, "Object Inspector", QStringLiteral("F11"), TDesignerGlyph::Inspector);
     insp->setCheckable(true);
     insp->setChecked(FSettings.RepToolbarInsp);
     disabled(insp);
@@ -674,6 +666,7 @@ void TRepFrm::CreateMenus()
     QMenu *edit = menu(nullptr, "NEdit", 40811, "&Edit");
     add(edit, {"NUndo", "NRedo", "", "NCut1", "NCopy1", "NPaste1", "NDelete1", "NClearAll", ""});
     QMenu *recreate = menu(edit, "NRecreateReportMenu", 40818, "&Rebuild Report in Other Style");
+    recreate->setIcon(DesignerGlyph(TDesignerGlyph::Rebuild));
     recreate->menuAction()->setEnabled(false);
     add(recreate, {"NModern", "NClassic", "NElegant", "NShadowed", "NRounded", "NGrayed"});
     add(edit, {"", "NSelectAll", "", "NFind", "NFindNext"});
@@ -743,7 +736,7 @@ void TRepFrm::CreateToolBars()
     auto buttons = [this](TwzToolBar *toolbar, const auto &entries) {
         for (const ButtonEntry &entry : entries) {
             QAction *command = entry.command ? Command(QString::fromLatin1(entry.command)) : nullptr;
-            auto *button = new QAction(GlyphIcon(QString::fromLatin1(entry.glyph)),
+            auto *button = new QAction(DesignerGlyph(entry.glyph),
                                        GetLngText(entry.hintId, QString::fromLatin1(entry.hint)), toolbar);
             button->setObjectName(QString::fromLatin1(entry.name));
             if (command) {
@@ -831,7 +824,7 @@ void TRepFrm::CreatePalette()
 
     UnselectBtn = new QToolButton(palette);
     UnselectBtn->setObjectName(QStringLiteral("UnselectBtn"));
-    UnselectBtn->setIcon(GlyphIcon(QStringLiteral("\u2196")));
+    UnselectBtn->setIcon(DesignerGlyph(TDesignerGlyph::Arrow));
     UnselectBtn->setToolTip(GetLngText(40471, QStringLiteral("Remove Selection")));
     UnselectBtn->setCheckable(true);
     UnselectBtn->setChecked(true);
@@ -845,7 +838,7 @@ void TRepFrm::CreatePalette()
     for (const PaletteEntry &entry : paletteEntries) {
         auto *button = new QToolButton(palette);
         button->setObjectName(QString::fromLatin1(entry.name));
-        button->setIcon(GlyphIcon(QString::fromLatin1(entry.glyph), QColor(0x60, 0x20, 0x20)));
+        button->setIcon(ObjectKindGlyph(entry.addType));
         button->setToolTip(add + GetLngText(entry.kindId, QString::fromLatin1(entry.kind)));
         button->setCheckable(true);
         button->setAutoRaise(true);

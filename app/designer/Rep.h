@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/designer/RepGlyphs.h"
 #include "platform/rtl/FormatSettings.h"
 
 #include <functional>
@@ -162,6 +163,8 @@ public:
     // The context menu's editors: 0 the font, 1 the picture, text or
     // expression of the selected object.
     void NPropertyClick(int Tag);
+    // The context menu's Properties: shows or hides the inspector.
+    void NPropertiesClick();
     // The edit commands by the focus and the selection.
     void UpdateControlState();
     bool InspectorFocused() const;
@@ -330,7 +333,7 @@ private:
     void CreateKeys();
     void ApplySettingsToMenus();
     QAction *AddCommand(const char *name, int captionId, const char *caption, const QString &shortcut = {},
-                        const QString &glyph = {});
+                        TDesignerGlyph glyph = TDesignerGlyph::None);
     void HelpKey();
     void CreateTree();
     void CreateInspector();

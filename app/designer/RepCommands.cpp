@@ -168,18 +168,60 @@ void TRepFrm::CreateTemplatePopup()
     const auto run = [this](QAction *action, auto handler) {
         connect(action, &QAction::triggered, this, [this, handler] { CallHandler([&] { handler(); }); });
     };
-    run(item("NCut", 40501, "Cu&t", 40502, "Cut selected object to clipboard"), [this] { DelBtnClick(0, false); });
-    run(item("NCopy", 40503, "&Copy", 40504, "Copy selected object to clipboard"), [this] { DelBtnClick(1, false); });
-    run(item("NPaste", 40505, "&Paste", 40506, "Paste object from clipboard"), [this] { NPasteClick(false); });
-    run(item("NDelete", 40507, "&Delete", 40508, "Delete object"), [this] { DelBtnClick(3, false); });
+    const auto pictured = [](QAction *action, TDesignerGlyph glyph) {
+        action->setIcon(DesignerGlyph(glyph));
+        return action;
+    };
+    run(pictured(item("NCut", 40501, "Cu&t", 40502, "Cut selected object to clipboard"), TDesignerGlyph::Cut),
+        [this] { DelBtnClick(0, false); });
+    run(pictured(item("NCopy", 40503, "&Copy", 40504, "Copy selected object to clipboard"), TDesignerGlyph::Copy),
+        [this] { DelBtnClick(1, false); });
+    run(pictured(item("NPaste", 40505, "&Paste", 40506, "Paste object from clipboard"), TDesignerGlyph::Paste),
+        [this] { NPasteClick(false); });
+    run(pictured(item("NDelete", 40507, "&Delete", 40508, "Delete object"), TDesignerGlyph::Delete),
+        [this] { DelBtnClick(3, false); });
     TemplatePopup->addSeparator();
+
+    // Restacking and aligning are the Alignment toolbar's commands, with
+    // its pictures.
+    const auto arranging = [this](QMenu *menu, const char *name, const char *button) {
+        QAction *action = Command(QString::fromLatin1(name));
+        if (QToolButton *tool = FormatButton(QString::fromLatin1(button)))
+            action->setIcon(tool->defaultAction()->icon());
+        menu->addAction(action);
+        return action;
+    };
+    arranging(TemplatePopup, "NMovetoTop", "FrontBtn")
+        ->setStatusTip(GetLngText(40512, QStringLiteral("Bring object to front")));
+    arranging(TemplatePopup, "NMoveToBottom", "BackBtn")
+        ->setStatusTip(GetLngText(40514, QStringLiteral("Send object to back")));
+    QMenu *align = TemplatePopup->addMenu(GetLngText(40526, QStringLiteral("Align selected objects by")));
+    align->setObjectName(QStringLiteral("NAlign"));
+    align->menuAction()->setObjectName(QStringLiteral("NAlign"));
+    const std::pair<const char *, const char *> aligns[] = {{"NTops", "TBtn"},    {"NBottoms", "BBtn"},
+                                                            {"NLefts", "LBtn"},   {"NRights", "RBtn"},
+                                                            {"NHeights", "HBtn"}, {"NWidths", "WBtn"}};
+    for (const auto &[name, button] : aligns)
+        arranging(align, name, button);
+    TemplatePopup->addSeparator();
+
     run(item("NFont", 40509, "&Font...", 40510, "Change font"), [this] { NPropertyClick(0); });
     run(item("NProperty", 40521, "Text...", 40522, "Edit text"), [this] { NPropertyClick(1); });
+    // Properties shows or hides the inspector and carries its check.
+    QAction *inspector = Command(QStringLiteral("NInsp"));
+    QAction *properties = AddCommand("NProperties", 40525, "Properties", {}, TDesignerGlyph::Inspector);
+    properties->setCheckable(true);
+    properties->setChecked(inspector->isChecked());
+    connect(inspector, &QAction::toggled, properties, &QAction::setChecked);
+    connect(properties, &QAction::triggered, this, [this] { CallHandler([this] { NPropertiesClick(); }); });
+    TemplatePopup->addAction(properties);
     TemplatePopup->addSeparator();
-    QAction *load = item("NLoad", 40515, "&Open Template...", 40516, "Load template from file");
+    QAction *load = pictured(item("NLoad", 40515, "&Open Template...", 40516, "Load template from file"),
+                             TDesignerGlyph::Open);
     load->setVisible(false);
     run(load, [this] { LoadBtnClick(); });
-    run(item("NSave", 40517, "&Save Template", 40518, "Save template to file"), [this] { SaveBtnClick(); });
+    run(pictured(item("NSave", 40517, "&Save Template", 40518, "Save template to file"), TDesignerGlyph::Save),
+        [this] { SaveBtnClick(); });
     ReportDesignerBox->OnPopup = [this](QObject *, QPoint P) {
         TemplatePopupPopup();
         TemplatePopup->popup(ReportDesignerBox->viewport()->mapToGlobal(P));
@@ -213,6 +255,13 @@ void TRepFrm::TemplatePopupPopup()
         ->setVisible(selected.size() == 1 && repCommands::isTextType(type));
     TemplatePopup->findChild<QAction *>(QStringLiteral("NPaste"))->setEnabled(ReportDesignerBox->ClipboardHasObject());
     TemplatePopup->findChild<QAction *>(QStringLiteral("NSave"))->setEnabled(FReport && FReport->Modified());
+}
+
+void TRepFrm::NPropertiesClick()
+{
+    QAction *inspector = Command(QStringLiteral("NInsp"));
+    inspector->trigger();
+    Command(QStringLiteral("NProperties"))->setChecked(inspector->isChecked());
 }
 
 bool TRepFrm::InspectorFocused() const
@@ -259,6 +308,9 @@ void TRepFrm::UpdateControlState()
     if (TemplatePopup)
         for (const char *name : {"NCut", "NCopy", "NDelete"})
             TemplatePopup->findChild<QAction *>(QString::fromLatin1(name))->setEnabled(editable);
+    for (const char *name : {"NMovetoTop", "NMoveToBottom"})
+        if (QAction *action = Command(QString::fromLatin1(name)))
+            action->setEnabled(editable);
     if (FDeleteKey) {
         FDeleteKey->setEnabled(editable);
         FCutKey->setEnabled(editable);
