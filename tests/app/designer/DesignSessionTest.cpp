@@ -159,6 +159,13 @@ protected:
         return names;
     }
 
+    static std::string sorted(QStringList names)
+    {
+        std::sort(names.begin(), names.end());
+        return names.join(QLatin1Char(',')).toStdString();
+    }
+    std::string sortedSelection() const { return sorted(selectedNames()); }
+
     // --- mouse and keys ---------------------------------------------------------
 
     void press(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
@@ -274,7 +281,7 @@ protected:
             designer->RedoBtnClick();
         QCoreApplication::processEvents();
         EXPECT_EQ(sessionFirstDifference(report()->AsText(), after).toStdString(), "") << "after redo";
-        stepCounts << recorded;
+        stepCounts << std::pair(name, recorded);
         shot(name);
     }
     // Selects an object alone with a click on it.
@@ -437,11 +444,7 @@ protected:
         // --- selecting and arranging --------------------------------------------
         step(QStringLiteral("shift-click-headings"), [&] {
             shiftClickSelect(heads);
-            QStringList expected = heads;
-            QStringList got = selectedNames();
-            std::sort(expected.begin(), expected.end());
-            std::sort(got.begin(), got.end());
-            EXPECT_EQ(got.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+            EXPECT_EQ(sortedSelection(), sorted(heads));
         });
         step(QStringLiteral("align-tops"), [&] {
             formatButton("TBtn")->click();
@@ -451,11 +454,7 @@ protected:
         });
         step(QStringLiteral("rubber-band-database-texts"), [&] {
             rubberBandSelect(texts[0], texts[2]);
-            QStringList expected = texts;
-            QStringList got = selectedNames();
-            std::sort(expected.begin(), expected.end());
-            std::sort(got.begin(), got.end());
-            EXPECT_EQ(got.join(QLatin1Char(',')), expected.join(QLatin1Char(',')));
+            EXPECT_EQ(sortedSelection(), sorted(texts));
         });
         step(QStringLiteral("same-widths"), [&] {
             int widest = 0;
@@ -466,10 +465,8 @@ protected:
                 EXPECT_EQ(object(name)->WidthPix(), widest) << name.toStdString();
         });
         step(QStringLiteral("move-with-ctrl-shift-arrows"), [&] {
-            // The selection of the band is the one the user made.
-            if (selectedNames().size() != 3)
-                rubberBandSelect(texts[0], texts[2]);
-            ASSERT_EQ(selectedNames().size(), 3);
+            // The rubber band's selection outlives the undo and redo.
+            ASSERT_EQ(sortedSelection(), sorted(texts));
             QList<int> lefts;
             for (const QString &name : texts)
                 lefts << object(name)->LeftPix();
@@ -518,8 +515,7 @@ protected:
                 EXPECT_TRUE(qobject_cast<TWZLabel *>(object(name))->FontBold()) << name.toStdString();
         });
         step(QStringLiteral("all-frame-lines"), [&] {
-            if (selectedNames().size() != 3)
-                shiftClickSelect(heads);
+            ASSERT_EQ(sortedSelection(), sorted(heads));
             formatButton("FrameBtn")->click();
             for (const QString &name : heads) {
                 auto *head = qobject_cast<TWZLabel *>(object(name));
@@ -529,8 +525,7 @@ protected:
             }
         });
         step(QStringLiteral("fill-colour"), [&] {
-            if (selectedNames().size() != 3)
-                shiftClickSelect(heads);
+            ASSERT_EQ(sortedSelection(), sorted(heads));
             auto *fill = qobject_cast<TSplitToolButton *>(formatButton("ColorBtn"));
             ASSERT_NE(fill, nullptr);
             QTest::mouseClick(fill, Qt::LeftButton, Qt::NoModifier, fill->ArrowRect().center());
@@ -585,7 +580,8 @@ protected:
     TForm1 *form = nullptr;
     TRepFrm *designer = nullptr;
     int shots = 0;
-    QList<int> stepCounts;
+    // Each step's name and the undo steps it recorded.
+    QList<std::pair<QString, int>> stepCounts;
     QString title, sum, fillColour, saved;
     QStringList heads, texts;
 };
@@ -603,7 +599,18 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
         runSession();
     });
     ASSERT_FALSE(saved.isEmpty());
-    EXPECT_TRUE(promptMessages().filter(QStringLiteral("rror")).isEmpty())
+    // One undo step per action: a selection records none, a placed and
+    // named object two, and the keyboard's move one per object moved, as
+    // each of its setters is a command of its own.
+    ASSERT_EQ(stepCounts.size(), 26);
+    for (const auto &[name, count] : stepCounts) {
+        const bool selecting = name.startsWith(QLatin1String("shift-click")) || name.startsWith(QLatin1String("rubber-band"));
+        const bool named = name == QLatin1String("title-label") || name.startsWith(QLatin1String("heading"))
+                           || name == QLatin1String("totals-expression");
+        const int expected = selecting ? 0 : named ? 2 : name == QLatin1String("move-with-ctrl-shift-arrows") ? 3 : 1;
+        EXPECT_EQ(count, expected) << name.toStdString();
+    }
+    EXPECT_TRUE(promptMessages().isEmpty())
         << promptMessages().join(QLatin1Char('\n')).toStdString();
 
     TWZReport fromFile;
@@ -725,10 +732,14 @@ protected:
             for (int i = 0; i < report.Bands[band]->ComponentCount(); ++i)
                 if (auto *printable = qobject_cast<TWZPrintable *>(report.Bands[band]->Components(i))) {
                     auto *label = qobject_cast<TWZLabel *>(printable);
-                    layout << QStringLiteral("%1 %2 %3")
+                    layout << QStringLiteral("%1 %2 %3 at %4, %5, %6 x %7")
                                   .arg(band)
                                   .arg(QString::fromLatin1(printable->metaObject()->className()),
-                                       label ? label->Text() : QString());
+                                       label ? label->Text() : QString())
+                                  .arg(printable->LeftPix())
+                                  .arg(printable->TopPix())
+                                  .arg(printable->WidthPix())
+                                  .arg(printable->HeightPix());
                 }
         return layout;
     }
@@ -817,9 +828,11 @@ TEST_F(DesignSessionDb, RebuildingOverThePostgreSQLCopyMakesOneObjectPerFieldAsO
                                 QStringLiteral("NOTE")};
     EXPECT_EQ(sqliteTexts, fields);
     EXPECT_EQ(pgTexts, fields);
-    EXPECT_EQ(pgLayout, sqliteLayout);
-    EXPECT_TRUE(promptMessages().filter(QStringLiteral("rror")).isEmpty())
-        << promptMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(pgLayout.join(QLatin1Char('\n')).toStdString(), sqliteLayout.join(QLatin1Char('\n')).toStdString());
+    // Each rebuild asked its one question, and nothing failed.
+    const QString question = QStringLiteral("This action will clear the UNDO buffer and cannot be undone.\nDo you "
+                                            "wish to continue?");
+    EXPECT_EQ(promptMessages(), QStringList({question, question}));
 }
 
 } // namespace
