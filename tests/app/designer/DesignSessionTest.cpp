@@ -115,8 +115,10 @@ protected:
             shown.Bands[band]->SetVisible(true);
         // Bands with room for their objects and a larger title; the data
         // band's rows keep their height until the session lets them stretch.
-        const std::pair<int, float> heights[] = {
-            {sessionTitleBand, 16}, {sessionHeaderBand, 8}, {sessionDataBand, 6}, {sessionTotalsBand, 8}};
+        const std::pair<int, float> heights[] = {{sessionTitleBand, 16},
+                                                 {sessionHeaderBand, 8},
+                                                 {sessionDataBand, 6},
+                                                 {sessionTotalsBand, 8}};
         for (const auto &[band, mm] : heights)
             shown.Bands[band]->SetHeightMM(mm);
         shown.Bands[sessionDataBand]->SetAutoStretch(false);
@@ -497,7 +499,8 @@ protected:
         step(QStringLiteral("font-size-12"), [&] {
             clickOn(title);
             QCoreApplication::processEvents();
-            auto *size = designer->ToolBar(QStringLiteral("Panel2"))->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
+            auto *size = designer->ToolBar(QStringLiteral("Panel2"))
+                             ->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
             ASSERT_NE(size, nullptr);
             ASSERT_TRUE(size->isEnabled());
             QLineEdit *edit = size->lineEdit();
@@ -604,14 +607,14 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
     // each of its setters is a command of its own.
     ASSERT_EQ(stepCounts.size(), 26);
     for (const auto &[name, count] : stepCounts) {
-        const bool selecting = name.startsWith(QLatin1String("shift-click")) || name.startsWith(QLatin1String("rubber-band"));
+        const bool selecting = name.startsWith(QLatin1String("shift-click"))
+                               || name.startsWith(QLatin1String("rubber-band"));
         const bool named = name == QLatin1String("title-label") || name.startsWith(QLatin1String("heading"))
                            || name == QLatin1String("totals-expression");
         const int expected = selecting ? 0 : named ? 2 : name == QLatin1String("move-with-ctrl-shift-arrows") ? 3 : 1;
         EXPECT_EQ(count, expected) << name.toStdString();
     }
-    EXPECT_TRUE(promptMessages().isEmpty())
-        << promptMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(promptMessages().isEmpty()) << promptMessages().join(QLatin1Char('\n')).toStdString();
 
     TWZReport fromFile;
     fromFile.LoadFromFile(templateFile());
@@ -695,16 +698,18 @@ TEST_F(DesignSessionInterop, TheSavedTemplateExportsToAPdfReadInOrder)
 
     const ProgramRun check = runWithTimeLimit(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, 60000);
     EXPECT_TRUE(check.succeeded()) << check.out.toStdString() << check.err.toStdString();
-    const ProgramRun text =
-        runWithTimeLimit(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 60000);
+    const ProgramRun text = runWithTimeLimit(QStringLiteral("pdftotext"),
+                                             {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, 60000);
     ASSERT_TRUE(text.succeeded()) << text.err.toStdString();
     const QString out = QString::fromUtf8(text.out);
     const QStringList lines = out.split(QLatin1Char('\n'));
     // The title, then the headings on one line, then the first rows.
     const qsizetype titleLine = sessionLineWithInOrder(lines, {sessionTitle});
     const qsizetype headingLine = sessionLineWithInOrder(lines, sessionHeadings);
-    const qsizetype firstRow = sessionLineWithInOrder(lines, {QStringLiteral("Customer 1 "), QStringLiteral("City 1 ")});
-    const qsizetype secondRow = sessionLineWithInOrder(lines, {QStringLiteral("Customer 2 "), QStringLiteral("City 2 ")});
+    const qsizetype firstRow = sessionLineWithInOrder(lines,
+                                                      {QStringLiteral("Customer 1 "), QStringLiteral("City 1 ")});
+    const qsizetype secondRow = sessionLineWithInOrder(lines,
+                                                       {QStringLiteral("Customer 2 "), QStringLiteral("City 2 ")});
     EXPECT_GE(titleLine, 0) << out.toStdString();
     EXPECT_GT(headingLine, titleLine) << out.toStdString();
     EXPECT_GT(firstRow, headingLine) << out.toStdString();
@@ -794,8 +799,8 @@ TEST_F(DesignSessionDb, RebuildingOverThePostgreSQLCopyMakesOneObjectPerFieldAsO
                                      + QLatin1Char('\'')
                                : value.toString());
             }
-            rows += (rows.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('(') + values.join(QStringLiteral(", "))
-                    + QLatin1Char(')');
+            rows += (rows.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('(')
+                    + values.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         db.close();
     }
