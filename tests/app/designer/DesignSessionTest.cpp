@@ -18,6 +18,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/designer/DesignerMainSupport.h"
+#include "tests/app/designer/DesignerSurfaceSupport.h"
 #include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzreport/engine/DataTestSupport.h"
@@ -34,8 +35,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,49 +59,13 @@ namespace {
 // Band indexes of the session's report.
 enum : int { sessionTitleBand = 1, sessionHeaderBand = 2, sessionDataBand = 4, sessionTotalsBand = 7 };
 
-// The first line where two report texts differ, with both versions.
-QString sessionFirstDifference(const QString &actual, const QString &expected)
-{
-    const QStringList a = actual.split(QLatin1Char('\n'));
-    const QStringList e = expected.split(QLatin1Char('\n'));
-    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i)
-        if (a.value(i) != e.value(i))
-            return QStringLiteral("line %1:\n%2\ninstead of\n%3")
-                .arg(i + 1)
-                .arg(a.mid(qMax<qsizetype>(0, i - 3), 6).join(QLatin1Char('\n')),
-                     e.mid(qMax<qsizetype>(0, i - 3), 6).join(QLatin1Char('\n')));
-    return {};
-}
-
-// The index of the first line holding every word in this order; -1 when
-// none does.
-qsizetype sessionLineWithInOrder(const QStringList &lines, const QStringList &words)
-{
-    for (qsizetype index = 0; index < lines.size(); ++index) {
-        const QString &line = lines[index];
-        qsizetype at = 0;
-        bool all = true;
-        for (const QString &word : words) {
-            at = line.indexOf(word, at);
-            if (at < 0) {
-                all = false;
-                break;
-            }
-            at += word.size();
-        }
-        if (all)
-            return index;
-    }
-    return -1;
-}
-
 // The labels the session writes.
 const QString sessionTitle = QStringLiteral("Orders of the year");
 const QStringList sessionHeadings = {QStringLiteral("Customer"), QStringLiteral("City"), QStringLiteral("Total")};
 const QStringList sessionFields = {QStringLiteral("CUSTOMER"), QStringLiteral("CITY"), QStringLiteral("TOTAL")};
 const QString sessionSum = QStringLiteral("dataset_sum(1, 0, 'TOTAL')");
 
-class DesignSessionGui : public DesignerMainGui {
+class DesignSessionGui : public DesignerMainGui, public SurfaceMouse {
 protected:
     void SetUp() override
     {
@@ -142,7 +105,7 @@ protected:
     // --- the designer's parts --------------------------------------------------
 
     TwzReportDesignerBox *box() const { return designer->ReportDesignerBox; }
-    QWidget *vp() const { return box()->viewport(); }
+    QWidget *vp() const override { return box()->viewport(); }
     TWZReport *report() const { return form->Report(); }
     TWZPrintable *object(const QString &name) const
     {
@@ -170,31 +133,6 @@ protected:
 
     // --- mouse and keys ---------------------------------------------------------
 
-    void press(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::mousePress(vp(), Qt::LeftButton, mods, at);
-    }
-    // The pointer moving with the left button held.
-    void dragTo(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QMouseEvent move(QEvent::MouseMove, at, vp()->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, mods);
-        QCoreApplication::sendEvent(vp(), &move);
-    }
-    void hover(QPoint at)
-    {
-        QMouseEvent move(QEvent::MouseMove, at, vp()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(vp(), &move);
-    }
-    void release(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::mouseRelease(vp(), Qt::LeftButton, mods, at);
-    }
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        press(from, mods);
-        dragTo(to, mods);
-        release(to, mods);
-    }
     // Picks a kind in the palette and clicks into a band: the new object's name.
     QString place(int kind, int band, QPoint inBand)
     {
@@ -205,15 +143,22 @@ protected:
         TWZPrintable *made = box()->SelectedObject();
         return made ? made->Name() : QString();
     }
-    // Types a value into an inspector row's cell and ends the edit with Enter.
-    void typeIntoRow(int id, const QString &text)
+    // The in-place editor of an inspector row's value, focused.
+    TwzGridEdit *editRow(int id)
     {
         const int r = row(id);
-        ASSERT_GE(r, 0) << "no row " << id;
+        EXPECT_GE(r, 0) << "no row " << id;
+        if (r < 0)
+            return nullptr;
         grid()->setFocus();
         grid()->FocusCell(1, r, true);
         grid()->SetEditorMode(true);
-        TwzGridEdit *editor = grid()->GridEditor();
+        return grid()->GridEditor();
+    }
+    // Types a value into an inspector row's cell and ends the edit with Enter.
+    void typeIntoRow(int id, const QString &text)
+    {
+        TwzGridEdit *editor = editRow(id);
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClicks(editor, text);
@@ -223,12 +168,7 @@ protected:
     // Opens a row's drop-down and clicks the item of the list.
     void pickFromRow(int id, const QString &item, QStringList *offered = nullptr)
     {
-        const int r = row(id);
-        ASSERT_GE(r, 0) << "no row " << id;
-        grid()->setFocus();
-        grid()->FocusCell(1, r, true);
-        grid()->SetEditorMode(true);
-        TwzGridEdit *editor = grid()->GridEditor();
+        TwzGridEdit *editor = editRow(id);
         ASSERT_NE(editor, nullptr);
         // The drop-down button at the editor's right edge.
         const QRect button = editor->GetButtonRect(false);
@@ -273,16 +213,16 @@ protected:
         const int recorded = undoSteps() - stepsBefore;
         ASSERT_GE(recorded, 0);
         if (recorded == 0) {
-            EXPECT_EQ(sessionFirstDifference(after, before).toStdString(), "") << "a change without an undo step";
+            EXPECT_EQ(firstDifferingLine(after, before).toStdString(), "") << "a change without an undo step";
         }
         for (int i = 0; i < recorded; ++i)
             designer->UndoBtnClick();
         QCoreApplication::processEvents();
-        EXPECT_EQ(sessionFirstDifference(report()->AsText(), before).toStdString(), "") << "after undo";
+        EXPECT_EQ(firstDifferingLine(report()->AsText(), before).toStdString(), "") << "after undo";
         for (int i = 0; i < recorded; ++i)
             designer->RedoBtnClick();
         QCoreApplication::processEvents();
-        EXPECT_EQ(sessionFirstDifference(report()->AsText(), after).toStdString(), "") << "after redo";
+        EXPECT_EQ(firstDifferingLine(report()->AsText(), after).toStdString(), "") << "after redo";
         stepCounts << std::pair(name, recorded);
         shot(name);
     }
@@ -618,24 +558,17 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
 
     TWZReport fromFile;
     fromFile.LoadFromFile(templateFile());
-    EXPECT_EQ(sessionFirstDifference(fromFile.AsText(), saved).toStdString(), "");
+    EXPECT_EQ(firstDifferingLine(fromFile.AsText(), saved).toStdString(), "");
 
     bool previewed = false;
     design(*form, [&](TRepFrm &opened) {
         designer = &opened;
-        EXPECT_EQ(sessionFirstDifference(report()->AsText(), saved).toStdString(), "");
+        EXPECT_EQ(firstDifferingLine(report()->AsText(), saved).toStdString(), "");
         // The golden text, written anew when asked for.
         const QString text = stableText(report()->AsText());
-        const QString golden = fixturePath(QStringLiteral("app/design-session/orders.txt"));
-        if (qEnvironmentVariableIsSet("TABULIX_UPDATE_GOLDENS")) {
-            QDir().mkpath(QFileInfo(golden).path());
-            QFile out(golden);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(text.toUtf8());
-        }
-        QFile in(golden);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << golden.toStdString();
-        EXPECT_EQ(sessionFirstDifference(text, QString::fromUtf8(in.readAll())).toStdString(), "");
+        const QString golden = goldenText(QStringLiteral("app/design-session/orders.txt"), text);
+        ASSERT_FALSE(golden.isNull());
+        EXPECT_EQ(firstDifferingLine(text, golden).toStdString(), "");
         EXPECT_EQ(designer->TreeFrm->BandNode(sessionHeaderBand)->childCount(), 3);
         shot(QStringLiteral("reopened"));
         // Preview from the designer: it closes for the main window's page.
@@ -704,12 +637,10 @@ TEST_F(DesignSessionInterop, TheSavedTemplateExportsToAPdfReadInOrder)
     const QString out = QString::fromUtf8(text.out);
     const QStringList lines = out.split(QLatin1Char('\n'));
     // The title, then the headings on one line, then the first rows.
-    const qsizetype titleLine = sessionLineWithInOrder(lines, {sessionTitle});
-    const qsizetype headingLine = sessionLineWithInOrder(lines, sessionHeadings);
-    const qsizetype firstRow = sessionLineWithInOrder(lines,
-                                                      {QStringLiteral("Customer 1 "), QStringLiteral("City 1 ")});
-    const qsizetype secondRow = sessionLineWithInOrder(lines,
-                                                       {QStringLiteral("Customer 2 "), QStringLiteral("City 2 ")});
+    const qsizetype titleLine = lineWithWordsInOrder(lines, {sessionTitle});
+    const qsizetype headingLine = lineWithWordsInOrder(lines, sessionHeadings);
+    const qsizetype firstRow = lineWithWordsInOrder(lines, {QStringLiteral("Customer 1 "), QStringLiteral("City 1 ")});
+    const qsizetype secondRow = lineWithWordsInOrder(lines, {QStringLiteral("Customer 2 "), QStringLiteral("City 2 ")});
     EXPECT_GE(titleLine, 0) << out.toStdString();
     EXPECT_GT(headingLine, titleLine) << out.toStdString();
     EXPECT_GT(firstRow, headingLine) << out.toStdString();
@@ -720,7 +651,7 @@ TEST_F(DesignSessionInterop, TheSavedTemplateExportsToAPdfReadInOrder)
     EXPECT_TRUE(lines.value(secondRow).contains(QRegularExpression(QStringLiteral("City 2 +13[.,]50\\b"))))
         << lines.value(secondRow).toStdString();
     // The totals band's sum of the 200 totals ends the report.
-    const qsizetype sumLine = sessionLineWithInOrder(lines, {QStringLiteral("10242")});
+    const qsizetype sumLine = lineWithWordsInOrder(lines, {QStringLiteral("10242")});
     EXPECT_GT(sumLine, secondRow) << out.toStdString();
 }
 
