@@ -570,6 +570,10 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
         ASSERT_FALSE(golden.isNull());
         EXPECT_EQ(firstDifferingLine(text, golden).toStdString(), "");
         EXPECT_EQ(designer->TreeFrm->BandNode(sessionHeaderBand)->childCount(), 3);
+        // The window comes back at its stored size, its status text panel a
+        // third of that width.
+        EXPECT_EQ(designer->size(), QSize(1200, 900));
+        EXPECT_EQ(designer->StatusPanel(0)->width(), designer->width() / 3);
         shot(QStringLiteral("reopened"));
         // Preview from the designer: it closes for the main window's page.
         box()->setFocus();
