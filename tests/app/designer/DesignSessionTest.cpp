@@ -34,6 +34,7 @@
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -348,7 +349,6 @@ protected:
         // down: 160 wider and 8 taller on the grid, room for its text.
         step(QStringLiteral("resize-title-on-grid"), [&] {
             clickOn(title);
-            QCoreApplication::processEvents();
             const QRect r = rectOf(title);
             const QPoint handle(r.left() + r.width() - 2, r.top() + r.height() - 2);
             const QSize size(object(title)->WidthPix(), object(title)->HeightPix());
@@ -362,7 +362,6 @@ protected:
         // right: 8 wider on the grid.
         step(QStringLiteral("resize-on-grid"), [&] {
             clickOn(texts[0]);
-            QCoreApplication::processEvents();
             const QRect r = rectOf(texts[0]);
             const QPoint handle(r.left() + r.width() - 2, r.center().y());
             const int width = object(texts[0])->WidthPix();
@@ -430,7 +429,6 @@ protected:
         for (int i = 0; i < 3; ++i)
             step(QStringLiteral("database-field-%1").arg(i + 1), [&] {
                 clickOn(texts[i]);
-                QCoreApplication::processEvents();
                 QStringList offered;
                 pickFromRow(181, sessionFields[i], &offered);
                 EXPECT_EQ(offered.size(), 10) << offered.join(QLatin1Char(',')).toStdString();
@@ -438,7 +436,6 @@ protected:
             });
         step(QStringLiteral("font-size-12"), [&] {
             clickOn(title);
-            QCoreApplication::processEvents();
             auto *size = designer->ToolBar(QStringLiteral("Panel2"))
                              ->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
             ASSERT_NE(size, nullptr);
@@ -604,7 +601,9 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
     keepArtefact(drawn, QStringLiteral("design-session"), QStringLiteral("engine-page-1"));
     ASSERT_EQ(onScreen.size(), drawn.size());
     EXPECT_EQ(differingPixels(onScreen, drawn), 0);
-    // The page shows the session's work: ink where the title stands.
+    // The page shows the session's work: the headings' fill, and the 200
+    // orders run over more pages.
+    EXPECT_GT(countPixels(drawn, drawn.rect(), QColor(fillColour).rgb()), 100) << fillColour.toStdString();
     EXPECT_GT(engine.PageCount(), 1);
     engine.UnloadPreview();
 }
