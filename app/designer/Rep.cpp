@@ -1414,6 +1414,9 @@ void TRepFrm::ReadPlacement()
     if (maximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     FResizing = false;
+    // The restored size is a resize too: panel 0 takes its third of it.
+    if (!FStatusPanels.isEmpty())
+        FStatusPanels[spText]->setFixedWidth(qMax(1, width() / 3));
 
     // A floating tree off this window's monitor comes onto it.
     const int monitor = MonitorFromRect(NormalBounds());

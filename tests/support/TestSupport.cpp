@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -13,6 +14,55 @@ namespace tabulix::test {
 QString fixturePath(const QString &relative)
 {
     return QDir(QStringLiteral(TABULIX_FIXTURES_DIR)).filePath(relative);
+}
+
+QString goldenText(const QString &relative, const QString &current)
+{
+    const QString path = fixturePath(relative);
+    if (qEnvironmentVariableIsSet("TABULIX_UPDATE_GOLDENS")) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            out.write(current.toUtf8());
+    }
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(in.readAll());
+}
+
+QString firstDifferingLine(const QString &actual, const QString &expected)
+{
+    const QStringList a = actual.split(QLatin1Char('\n'));
+    const QStringList e = expected.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i) {
+        if (a.value(i) == e.value(i))
+            continue;
+        const qsizetype from = qMax<qsizetype>(0, i - 3);
+        return QStringLiteral("line %1:\n%2\ninstead of\n%3")
+            .arg(i + 1)
+            .arg(a.mid(from, 6).join(QLatin1Char('\n')), e.mid(from, 6).join(QLatin1Char('\n')));
+    }
+    return {};
+}
+
+qsizetype lineWithWordsInOrder(const QStringList &lines, const QStringList &words)
+{
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        qsizetype at = 0;
+        bool all = true;
+        for (const QString &word : words) {
+            at = lines[index].indexOf(word, at);
+            if (at < 0) {
+                all = false;
+                break;
+            }
+            at += word.size();
+        }
+        if (all)
+            return index;
+    }
+    return -1;
 }
 
 QString serviceName(Service service)

@@ -24,6 +24,18 @@ int modeOf(const QString &path);
 // Absolute path of a file below tests/fixtures.
 QString fixturePath(const QString &relative);
 
+// The text of a golden file below tests/fixtures; with TABULIX_UPDATE_GOLDENS
+// set, `current` is written there first. A missing file gives a null string.
+QString goldenText(const QString &relative, const QString &current);
+
+// The first line where two texts differ, shown with the lines around it in
+// both; empty when the texts are equal.
+QString firstDifferingLine(const QString &actual, const QString &expected);
+
+// The index of the first line holding every word in this order; -1 when
+// none does.
+qsizetype lineWithWordsInOrder(const QStringList &lines, const QStringList &words);
+
 // The connection settings of one server started by scripts/services.
 struct ServiceSettings {
     QString host;

@@ -9,6 +9,7 @@
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
+#include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
@@ -73,23 +74,11 @@ protected:
         for (int i = 0; i < steps; ++i)
             report->Undo();
         QCoreApplication::processEvents();
-        EXPECT_EQ(firstDifference(report->AsText(), before).toStdString(), "");
+        EXPECT_EQ(firstDifferingLine(report->AsText(), before).toStdString(), "");
         for (int i = 0; i < steps; ++i)
             report->Redo();
         QCoreApplication::processEvents();
-        EXPECT_EQ(firstDifference(report->AsText(), after).toStdString(), "");
-    }
-    // The first line where two report texts differ, with its neighbours.
-    static QString firstDifference(const QString &actual, const QString &expected)
-    {
-        const QStringList a = actual.split(QLatin1Char('\n'));
-        const QStringList e = expected.split(QLatin1Char('\n'));
-        for (qsizetype i = 0; i < qMax(a.size(), e.size()); ++i)
-            if (a.value(i) != e.value(i))
-                return QStringLiteral("line %1: '%2' instead of '%3'")
-                    .arg(i + 1)
-                    .arg(a.value(i).trimmed(), e.value(i).trimmed());
-        return {};
+        EXPECT_EQ(firstDifferingLine(report->AsText(), after).toStdString(), "");
     }
     QColor glyphPixel(const char *name, QPoint at) const
     {

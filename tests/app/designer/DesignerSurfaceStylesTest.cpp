@@ -3,9 +3,6 @@
 #include "tests/support/TestSupport.h"
 #include "wzreport/engine/wzImage.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 namespace tabulix::test {
@@ -78,16 +75,9 @@ TEST_P(SurfaceStyleGoldenGui, TheRestyledReportTextEqualsItsGolden)
     const QString name = QString::fromLatin1(kSchemeNames[scheme]);
     keepArtefact(picture(), QStringLiteral("designer"), QStringLiteral("surface-style-") + name);
     const QString text = report->AsText();
-    const QString golden = fixturePath(QStringLiteral("app/designer-styles/%1.txt").arg(name));
-    if (qEnvironmentVariableIsSet("TABULIX_UPDATE_GOLDENS")) {
-        QDir().mkpath(QFileInfo(golden).path());
-        QFile out(golden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(text.toUtf8());
-    }
-    QFile in(golden);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(text, QString::fromUtf8(in.readAll()));
+    const QString golden = goldenText(QStringLiteral("app/designer-styles/%1.txt").arg(name), text);
+    ASSERT_FALSE(golden.isNull()) << name.toStdString();
+    EXPECT_EQ(text, golden);
 
     // Whatever the style: no history left to take back, columns on, the
     // report to be saved, and the report selected.

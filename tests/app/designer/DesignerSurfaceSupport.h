@@ -17,6 +17,7 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzShape.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QTest>
@@ -43,7 +44,41 @@ public:
     }
 };
 
-class SurfaceTest : public GuiTest {
+// The mouse on a surface's viewport as a user moves it: presses, moves
+// with the left button held or none, and releases.
+class SurfaceMouse {
+public:
+    virtual ~SurfaceMouse() = default;
+
+protected:
+    virtual QWidget *vp() const = 0;
+    void press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mousePress(vp(), Qt::LeftButton, mods, p);
+    }
+    // Moves the pointer with the left button held.
+    void dragTo(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) { move(p, Qt::LeftButton, mods); }
+    void hover(QPoint p) { move(p, Qt::NoButton, Qt::NoModifier); }
+    void release(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::mouseRelease(vp(), Qt::LeftButton, mods, p);
+    }
+    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        press(from, mods);
+        dragTo(to, mods);
+        release(to, mods);
+    }
+
+private:
+    void move(QPoint p, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+    {
+        QMouseEvent event(QEvent::MouseMove, p, vp()->mapToGlobal(p), Qt::NoButton, buttons, mods);
+        QCoreApplication::sendEvent(vp(), &event);
+    }
+};
+
+class SurfaceTest : public GuiTest, public SurfaceMouse {
 protected:
     void SetUp() override
     {
@@ -138,34 +173,9 @@ protected:
         return obj;
     }
 
-    QWidget *vp() const { return box->viewport(); }
+    QWidget *vp() const override { return box->viewport(); }
     QPoint centre(TWZPrintable *obj) const { return box->ItemRect(obj).center(); }
     int undoSteps() const { return int(report->UndoRedoManager()->UndoList().size()); }
-    void press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::mousePress(vp(), Qt::LeftButton, mods, p);
-    }
-    // Moves the pointer with the left button held.
-    void dragTo(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QMouseEvent move(QEvent::MouseMove, p, vp()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, mods);
-        QCoreApplication::sendEvent(vp(), &move);
-    }
-    void hover(QPoint p)
-    {
-        QMouseEvent move(QEvent::MouseMove, p, vp()->mapToGlobal(p), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(vp(), &move);
-    }
-    void release(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        QTest::mouseRelease(vp(), Qt::LeftButton, mods, p);
-    }
-    void drag(QPoint from, QPoint to, Qt::KeyboardModifiers mods = Qt::NoModifier)
-    {
-        press(from, mods);
-        dragTo(to, mods);
-        release(to, mods);
-    }
     // Presses on a handle of the selected item and drags it.
     void dragHandle(QPoint handle, QPoint to)
     {

@@ -36,21 +36,9 @@ protected:
 // The line of a text that holds every word, in this order; empty when none.
 QString lineWithInOrder(const QString &text, const QStringList &words)
 {
-    for (const QString &line : text.split('\n')) {
-        qsizetype at = 0;
-        bool all = true;
-        for (const QString &word : words) {
-            at = line.indexOf(word, at);
-            if (at < 0) {
-                all = false;
-                break;
-            }
-            at += word.size();
-        }
-        if (all)
-            return line;
-    }
-    return QString();
+    const QStringList lines = text.split('\n');
+    const qsizetype index = lineWithWordsInOrder(lines, words);
+    return index < 0 ? QString() : lines[index];
 }
 
 QRgb rgb(const char *hex)
