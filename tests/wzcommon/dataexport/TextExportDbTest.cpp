@@ -90,10 +90,11 @@ TEST_P(TextExportDb, FixtureTableGivesTheSameRows)
             case kBlob:
                 // A blob is named, never written out; every one alike.
                 EXPECT_EQ(have.isEmpty(), want.isEmpty());
-                if (blobText.isEmpty())
+                if (blobText.isEmpty()) {
                     blobText = have;
-                else if (!have.isEmpty())
+                } else if (!have.isEmpty()) {
                     EXPECT_EQ(have, blobText);
+                }
                 break;
             default:
                 EXPECT_EQ(have, want);
