@@ -5,8 +5,7 @@
 
 namespace tabulix {
 
-TwzPageStreamWindow::TwzPageStreamWindow(QIODevice &Source)
-    : m_source(Source)
+TwzPageStreamWindow::TwzPageStreamWindow(QIODevice &Source) : m_source(Source)
 {
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }

@@ -72,13 +72,13 @@ TEST_F(PageStreamWindowTest, EdgesOfWindowsAndStream)
         qint64 at;
         qint64 length;
     } reads[] = {
-        {0, 16},                       // starts a window
-        {w - 8, 16},                   // crosses its end
-        {w + 100, 3 * w},              // larger than a window
-        {size - 10, 10},               // the last bytes
-        {size - 10, 50},               // past the end: what there is
-        {0, 1},                        // back to the start
-        {2 * w - 1, 2},                // crosses again
+        {0, 16},          // starts a window
+        {w - 8, 16},      // crosses its end
+        {w + 100, 3 * w}, // larger than a window
+        {size - 10, 10},  // the last bytes
+        {size - 10, 50},  // past the end: what there is
+        {0, 1},           // back to the start
+        {2 * w - 1, 2},   // crosses again
         {size - 1, 1},
     };
     for (const auto &r : reads)
