@@ -29,7 +29,10 @@ TwzPageStreamWindow::TWindow &TwzPageStreamWindow::windowFor(qint64 position, qi
     const qint64 wanted = std::max(length, WindowSize);
     if (!m_source.seek(position))
         return w;
-    // The buffer is kept from one load to the next.
+    // The buffer is kept from one load to the next, unless one large read
+    // left it far larger than this one needs.
+    if (w.Data.capacity() > 2 * wanted)
+        w.Data = QByteArray();
     w.Data.resize(wanted);
     const qint64 got = m_source.read(w.Data.data(), wanted);
     if (got < 0) {
