@@ -144,13 +144,13 @@ TEST(wzPDFDocumentTest, EachPageListsItsOwnLinks)
         int page;
         bool added;
     } links[] = {
-        {"https://example.org/1", a, 3, true},
+        {"https://example.org/1", a, 3, true},  // page 3 before page 1
         {"https://example.org/1", a, 1, true},  // the same box on another page
-        {"https://example.org/2", b, 3, true},
+        {"https://example.org/2", b, 3, true},  // page 3 again
         {"HTTPS://example.org/1", a, 3, false}, // the first again
         {"https://example.org/1", b, 3, true},  // another box
-        {"https://example.org/3", a, 1, true},
-        {"https://example.org/2", b, 3, false},
+        {"https://example.org/3", a, 1, true},  // page 1 again
+        {"https://example.org/2", b, 3, false}, // the third again
     };
     for (const auto &l : links) {
         const QString link = QString::fromLatin1(l.link);
