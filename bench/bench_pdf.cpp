@@ -94,22 +94,31 @@ void recordRate(benchmark::State &state, int index, int pages, std::chrono::stea
     tabulix::bench::reportPeakMemory(state);
 }
 
-void BM_PdfDocument(benchmark::State &state)
+// Writes the pages into Path once per iteration: the time it took and the
+// file's size.
+std::chrono::steady_clock::duration timeTextPages(benchmark::State &state, const QString &path, int pages,
+                                                  bool links, qint64 &bytes)
 {
-    const int pages = int(state.range(0));
-    const QString path = scratch().filePath(QStringLiteral("ours.pdf"));
-    qint64 bytes = 0;
     std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             tabulix::bench::require(false, QStringLiteral("cannot write ") + path);
-        writeTextPages(file, pages, false);
+        writeTextPages(file, pages, links);
         file.close();
         elapsed += std::chrono::steady_clock::now() - start;
         bytes = file.size();
     }
+    return elapsed;
+}
+
+void BM_PdfDocument(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QString path = scratch().filePath(QStringLiteral("ours.pdf"));
+    qint64 bytes = 0;
+    const auto elapsed = timeTextPages(state, path, pages, false, bytes);
     requirePages(path, pages);
     recordRate(state, 0, pages, elapsed, bytes);
 }
@@ -118,16 +127,8 @@ void BM_PdfDocumentLinks(benchmark::State &state)
 {
     const int pages = int(state.range(0));
     const QString path = scratch().filePath(QStringLiteral("links.pdf"));
-    std::chrono::steady_clock::duration elapsed{};
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            tabulix::bench::require(false, QStringLiteral("cannot write ") + path);
-        writeTextPages(file, pages, true);
-        file.close();
-        elapsed += std::chrono::steady_clock::now() - start;
-    }
+    qint64 bytes = 0;
+    const auto elapsed = timeTextPages(state, path, pages, true, bytes);
     requirePages(path, pages);
     QFile file(path);
     tabulix::bench::require(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + path);
