@@ -49,6 +49,41 @@ void requirePages(const QString &file, int pages)
 
 double gPagesPerSecond[2];
 
+TRectF boxRect(int box)
+{
+    const bool right = box >= kBoxesPerPage - kRightAligned;
+    TRectF r{36, float(800 - (box % 30) * 25), right ? 559.f : 450.f, 0};
+    if (right)
+        r.Left = 460;
+    return r;
+}
+
+// The text pages into File; with Links every box also links to its own
+// address.
+void writeTextPages(QFile &File, int Pages, bool Links)
+{
+    TwzPDFDocument doc(&File);
+    const QString font = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
+    for (int p = 0; Links && p < Pages; ++p) {
+        for (int b = 0; b < kBoxesPerPage; ++b)
+            doc.CheckAddHyperlink(QStringLiteral("https://example.org/orders/%1/%2").arg(p).arg(b), boxRect(b), p + 1);
+    }
+    doc.WriteHeader(true, false, 842, 595, 36, 36, 36, 36, QStringLiteral("bench"), QStringLiteral("bench"),
+                    QStringLiteral("bench"), QStringLiteral("bench"));
+    TStringArray remaining;
+    for (int p = 0; p < Pages; ++p) {
+        doc.WritePageHeader();
+        for (int b = 0; b < kBoxesPerPage; ++b) {
+            const bool right = b >= kBoxesPerPage - kRightAligned;
+            TRectF r = boxRect(b);
+            doc.WriteTextBox(boxText(p, b), false, font, 9, clBlack, right ? taRightJustify : taLeftJustify, tlTop,
+                             false, false, {}, r, remaining);
+        }
+        doc.WritePageFooter();
+    }
+    doc.WriteFooter();
+}
+
 void recordRate(benchmark::State &state, int index, int pages, std::chrono::steady_clock::duration elapsed,
                 qint64 bytes)
 {
@@ -59,41 +94,59 @@ void recordRate(benchmark::State &state, int index, int pages, std::chrono::stea
     tabulix::bench::reportPeakMemory(state);
 }
 
-void BM_PdfDocument(benchmark::State &state)
+// Writes the pages into Path once per iteration: the time it took and the
+// file's size.
+std::chrono::steady_clock::duration timeTextPages(benchmark::State &state, const QString &path, int pages,
+                                                  bool links, qint64 &bytes)
 {
-    const int pages = int(state.range(0));
-    const QString path = scratch().filePath(QStringLiteral("ours.pdf"));
-    qint64 bytes = 0;
     std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             tabulix::bench::require(false, QStringLiteral("cannot write ") + path);
-        TwzPDFDocument doc(&file);
-        const QString font = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
-        doc.WriteHeader(true, false, 842, 595, 36, 36, 36, 36, QStringLiteral("bench"), QStringLiteral("bench"),
-                        QStringLiteral("bench"), QStringLiteral("bench"));
-        TStringArray remaining;
-        for (int p = 0; p < pages; ++p) {
-            doc.WritePageHeader();
-            for (int b = 0; b < kBoxesPerPage; ++b) {
-                const bool right = b >= kBoxesPerPage - kRightAligned;
-                TRectF r{36, float(800 - (b % 30) * 25), right ? 559.f : 450.f, 0};
-                if (right)
-                    r.Left = 460;
-                doc.WriteTextBox(boxText(p, b), false, font, 9, clBlack, right ? taRightJustify : taLeftJustify,
-                                 tlTop, false, false, {}, r, remaining);
-            }
-            doc.WritePageFooter();
-        }
-        doc.WriteFooter();
+        writeTextPages(file, pages, links);
         file.close();
         elapsed += std::chrono::steady_clock::now() - start;
         bytes = file.size();
     }
+    return elapsed;
+}
+
+void BM_PdfDocument(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QString path = scratch().filePath(QStringLiteral("ours.pdf"));
+    qint64 bytes = 0;
+    const auto elapsed = timeTextPages(state, path, pages, false, bytes);
     requirePages(path, pages);
     recordRate(state, 0, pages, elapsed, bytes);
+}
+
+void BM_PdfDocumentLinks(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QString path = scratch().filePath(QStringLiteral("links.pdf"));
+    qint64 bytes = 0;
+    const auto elapsed = timeTextPages(state, path, pages, true, bytes);
+    requirePages(path, pages);
+    QFile file(path);
+    tabulix::bench::require(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + path);
+    const QByteArray data = file.readAll();
+    const qsizetype links = data.count("/Subtype /Link");
+    tabulix::bench::require(links == qsizetype(pages) * kBoxesPerPage,
+                            QStringLiteral("%1 pages gave %2 links").arg(pages).arg(links));
+    // The last page lists its own links, numbered after the fonts (4).
+    const qsizetype lastAnnots = data.lastIndexOf("/Annots [");
+    const int lastLink = 4 + 1 + (pages - 1) * kBoxesPerPage;
+    const QByteArray firstRef = "/Annots [" + QByteArray::number(lastLink) + " 0 R ";
+    tabulix::bench::require(lastAnnots >= 0 && data.mid(lastAnnots).startsWith(firstRef),
+                            QStringLiteral("the last page does not list its links"));
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    state.SetItemsProcessed(state.iterations() * pages);
+    state.counters["links"] = double(links);
+    state.counters["pages_per_s"] = double(pages) * double(state.iterations()) / seconds;
+    tabulix::bench::reportPeakMemory(state);
 }
 
 void harfuError(HPDF_STATUS error, HPDF_STATUS detail, void *)
@@ -142,6 +195,8 @@ void BM_Libharu(benchmark::State &state)
 // it grows with the page count before the peer runs.
 BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A link on every box: each page finds its own links among the document's.
+BENCHMARK(BM_PdfDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

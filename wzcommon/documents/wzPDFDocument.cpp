@@ -256,9 +256,14 @@ QString TwzPDFDocument::PDFFontInternalName(const QString &FontName, TFontStyles
 
 QString TwzPDFDocument::CheckAddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum)
 {
-    for (const TPDFHyperlink &h : std::as_const(FHyperlinks)) {
-        if (h.PageNum == APageNum && h.R == AR && h.Hyperlink.compare(AHyperlink, Qt::CaseInsensitive) == 0)
-            return QString();
+    // Only the links of the same page can be the same link.
+    const auto page = FHyperlinksByPage.constFind(APageNum);
+    if (page != FHyperlinksByPage.cend()) {
+        for (const qsizetype i : page.value()) {
+            const TPDFHyperlink &h = FHyperlinks.at(i);
+            if (h.R == AR && h.Hyperlink.compare(AHyperlink, Qt::CaseInsensitive) == 0)
+                return QString();
+        }
     }
     AddHyperlink(AHyperlink, AR, APageNum);
     return AHyperlink;
@@ -267,6 +272,7 @@ QString TwzPDFDocument::CheckAddHyperlink(const QString &AHyperlink, const TRect
 void TwzPDFDocument::AddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum)
 {
     requireRegistrationOpen();
+    FHyperlinksByPage[APageNum].append(FHyperlinks.size());
     FHyperlinks.append({AHyperlink, AR, APageNum});
     ++FReservedObjectNumbersCount;
 }
@@ -391,10 +397,8 @@ void TwzPDFDocument::WritePageHeader()
     if (!FHyperlinks.isEmpty()) {
         QByteArrayList refs;
         const int firstAnnot = FFontStartingObjectNo + int(FFonts.size());
-        for (qsizetype i = 0; i < FHyperlinks.size(); ++i) {
-            if (FHyperlinks.at(i).PageNum == pageNum)
-                refs.append(num(firstAnnot + i) + " 0 R");
-        }
+        for (const qsizetype i : FHyperlinksByPage.value(pageNum))
+            refs.append(num(firstAnnot + int(i)) + " 0 R");
         writeLine("/Annots [" + refs.join(' ') + ']');
     }
     writeLine(">>");

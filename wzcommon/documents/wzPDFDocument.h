@@ -187,6 +187,9 @@ private:
     int FHighestObjectNo = 2;
     QList<TPDFFont> FFonts;
     QList<TPDFHyperlink> FHyperlinks;
+    // The indexes into FHyperlinks of each page's links, in the order added:
+    // a page looks up its own links, not every link of the document.
+    QHash<int, QList<qsizetype>> FHyperlinksByPage;
     TPDFPages FPages;
     TPDFXObjects FXObjects;
     QByteArray FPDFData;

@@ -11,6 +11,7 @@
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzPageStreamWindow.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -122,45 +123,6 @@ void TExportOutputFile::Commit()
 
 namespace {
 
-// The report's page stream read through a window of it held in memory:
-// objects are read field by field, and most fields would otherwise cost a
-// trip through the page file. Read-only; a read outside the window moves
-// the window there.
-class TPageStreamWindow : public QIODevice {
-public:
-    explicit TPageStreamWindow(QIODevice &Source)
-        : m_source(Source)
-    {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return m_source.size(); }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 position = pos();
-        if (position < m_start || position + maxSize > m_start + m_window.size()) {
-            const qint64 length = std::max<qint64>(maxSize, 256 * 1024);
-            if (!m_source.seek(position))
-                return -1;
-            m_window = m_source.read(length);
-            m_start = position;
-        }
-        const qint64 available = std::min<qint64>(maxSize, m_start + m_window.size() - position);
-        if (available <= 0)
-            return maxSize > 0 ? -1 : 0;
-        std::memcpy(data, m_window.constData() + (position - m_start), size_t(available));
-        return available;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice &m_source;
-    QByteArray m_window;
-    qint64 m_start = 0;
-};
-
 // The window in place of the report's stream for one export.
 class TPageStreamWindowScope {
 public:
@@ -169,7 +131,7 @@ public:
         , m_source(Report.Stream())
     {
         if (m_source) {
-            m_window = std::make_unique<TPageStreamWindow>(*m_source);
+            m_window = std::make_unique<TwzPageStreamWindow>(*m_source);
             m_report.SetStream(m_window.get());
         }
     }
@@ -184,7 +146,7 @@ public:
 private:
     TWZReport &m_report;
     QIODevice *m_source;
-    std::unique_ptr<TPageStreamWindow> m_window;
+    std::unique_ptr<TwzPageStreamWindow> m_window;
 };
 
 // The stored boxes of Bytes bytes from At into Into, checked as the whole

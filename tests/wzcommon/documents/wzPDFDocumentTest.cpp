@@ -131,6 +131,47 @@ TEST(wzPDFDocumentTest, ObjectNumbersFollowFontsAndLinks)
     EXPECT_TRUE(out.endsWith(QByteArray("startxref\r\n" + QByteArray::number(xref) + "\r\n%%EOF\r\n")));
 }
 
+// Links registered out of page order: each page lists exactly its own, in
+// the order they were added, and a link is one only with another of its page.
+TEST(wzPDFDocumentTest, EachPageListsItsOwnLinks)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    const TRectF a{10, 10, 50, 20}, b{10, 30, 50, 40};
+    const struct {
+        const char *link;
+        TRectF r;
+        int page;
+        bool added;
+    } links[] = {
+        {"https://example.org/1", a, 3, true},  // page 3 before page 1
+        {"https://example.org/1", a, 1, true},  // the same box on another page
+        {"https://example.org/2", b, 3, true},  // page 3 again
+        {"HTTPS://example.org/1", a, 3, false}, // the first again
+        {"https://example.org/1", b, 3, true},  // another box
+        {"https://example.org/3", a, 1, true},  // page 1 again
+        {"https://example.org/2", b, 3, false}, // the third again
+    };
+    for (const auto &l : links) {
+        const QString link = QString::fromLatin1(l.link);
+        EXPECT_EQ(pdf.doc->CheckAddHyperlink(link, l.r, l.page), l.added ? link : QString()) << l.link << l.page;
+    }
+    pdf.header();
+    for (int page = 0; page < 3; ++page) {
+        pdf.doc->WritePageHeader();
+        pdf.doc->WritePageFooter();
+    }
+    const QByteArray out = pdf.finish();
+    // 4 the font, 5-9 the five links in the order added, then the pages.
+    const QByteArray expected[] = {"/Annots [6 0 R 9 0 R]\r\n", "/Annots []\r\n", "/Annots [5 0 R 7 0 R 8 0 R]\r\n"};
+    for (int page = 0; page < 3; ++page) {
+        const QByteArray dictionary = pdfObject(out, 10 + 3 * page);
+        EXPECT_TRUE(dictionary.contains(expected[page])) << page + 1 << ": " << dictionary.constData();
+    }
+    EXPECT_TRUE(pdfObject(out, 8).contains("/Rect [ 10.00 30.00 50.00 40.00 ]"));
+    EXPECT_TRUE(pdfObject(out, 9).contains("(https://example.org/3)"));
+}
+
 TEST(wzPDFDocumentTest, EmptyDocumentAndNoLinks)
 {
     MemoryPdf pdf;
