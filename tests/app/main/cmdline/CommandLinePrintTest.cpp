@@ -115,6 +115,11 @@ protected:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // A run that is killed leaves its page file behind: it stays in the
+        // test's home, which goes with the test.
+        const QString scratch = home.path("tmp");
+        QDir().mkpath(scratch);
+        env.insert(QStringLiteral("TMPDIR"), scratch);
         program.setProcessEnvironment(env);
         if (wrapper.isEmpty()) {
             program.setProgram(QStringLiteral(TABULIX_PROGRAM));
