@@ -264,17 +264,12 @@ TEST_F(PagePrintingInterop, PrintedPagesKeepTheirWordsPlacesAndPictures)
     const QString file = print(true);
     const bool update = qEnvironmentVariableIsSet("TABULIX_UPDATE_GOLDENS");
 
-    const QString wordsGolden = fixturePath(QStringLiteral("engine/pages/list-printed-words.txt"));
     const QStringList words = printedPageWords(run("pdftotext", {"-bbox", file, "-"}));
     ASSERT_GT(words.size(), 40);
-    if (update) {
-        QFile out(wordsGolden);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(words.join('\n').toUtf8() + '\n');
-    }
-    QFile in(wordsGolden);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QStringList expected = QString::fromUtf8(in.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QString wordsGolden = goldenText(QStringLiteral("engine/pages/list-printed-words.txt"),
+                                           words.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    ASSERT_FALSE(wordsGolden.isNull());
+    const QStringList expected = wordsGolden.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(words.size(), expected.size());
     for (qsizetype i = 0; i < words.size(); ++i) {
         const QStringList got = words[i].split(' ');
