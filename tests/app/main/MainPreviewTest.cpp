@@ -25,6 +25,21 @@ using namespace tabulix::test;
 
 class MainPreviewGui : public PreviewGui {
 protected:
+    // No test opens an exported file with the desktop's program: the opener
+    // runs on after its test, and its failure message would then stop
+    // another test of this program in a modal box.
+    void SetUp() override
+    {
+        PreviewGui::SetUp();
+        previousOpener = SetExportFileOpener([](const QString &) { return true; });
+    }
+    void TearDown() override
+    {
+        SetExportFileOpener(previousOpener);
+        PreviewGui::TearDown();
+    }
+    TFileOpener previousOpener;
+
     // The main window's report over the same rows and bands, once the
     // window has settled after it was shown.
     void useRows(TForm1 &main)
