@@ -215,6 +215,9 @@ public:
     void ChangeRepository(const QString &RepositoryName, const QString &DbName);
     TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
     bool SearchFile(const QString &FileName);
+    // The report file (a name in the folder) that the next reading of the
+    // list selects and loads in place of the selected row; empty for none.
+    void SelectAfterRefresh(const QString &FileName) { m_selectAfterRefresh = FileName; }
     // The file name (without folder) of a row of a folder repository, with
     // the extension of the report's kind unless extensions are shown; empty
     // for a database repository. The full name puts the folder before it.
@@ -814,6 +817,7 @@ private:
     std::unique_ptr<MainOptions> m_options;
     std::unique_ptr<MainLists> m_lists;
     bool m_refreshing = false;
+    QString m_selectAfterRefresh;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
     bool m_designTabsBusy = false;
