@@ -543,6 +543,29 @@ void SetUnattendedRun(bool On)
     unattended() = On;
 }
 
+QString UnattendedPromptText(const QString &Dialog, const QString &Message)
+{
+    if (!Message.trimmed().isEmpty() || Dialog.isEmpty())
+        return Message;
+    static const struct {
+        const char *dialog, *asked;
+    } names[] = {
+        {"Login", "A database login"},
+        {"QueryParameter", "The value of a query parameter"},
+        {"OpenDataSource", "A data source"},
+        {"RepositoryFolder", "A repository folder"},
+        {"PrinterChange", "Whether to go on with another printer"},
+        {"Print", "A printer"},
+        {"ExportOptions", "The export options"},
+        {"RepParams", "The report's parameters"},
+    };
+    QString asked = QStringLiteral("The answer to the \"%1\" dialog").arg(Dialog);
+    for (const auto &name : names)
+        if (Dialog == QLatin1String(name.dialog))
+            asked = QString::fromLatin1(name.asked);
+    return asked + QStringLiteral(" was asked for, and nobody is at a display to give it.");
+}
+
 bool AsksForUnattendedPrint(const QStringList &Arguments)
 {
     bool print = false;

@@ -155,6 +155,9 @@ void ProcessCommandLine(const QStringList &Arguments, TCommandLineHost &Host);
 // its main window as soon as a failure has been reported.
 bool UnattendedRun();
 void SetUnattendedRun(bool On);
+// What an unattended run writes for a question nobody can answer: its
+// message, or for a dialog asked without one, which dialog it was.
+QString UnattendedPromptText(const QString &Dialog, const QString &Message);
 // Whether the arguments (the first is the program) ask for a print that
 // closes the program when done: such a run never waits for a person.
 bool AsksForUnattendedPrint(const QStringList &Arguments);

@@ -516,6 +516,33 @@ TEST_F(CommandLineProgram, AMissingPathRegistersNoRepository)
     EXPECT_FALSE(text.contains("Repository_")) << text.toStdString();
 }
 
+// A template naming a server database that is neither registered nor a
+// file: its login cannot be given without a display, and the run says so
+// in words, never with an empty line.
+TEST_F(CommandLineProgram, AnUnregisteredServerDatabaseSaysWhatWasAskedFor)
+{
+    const QString file = home.path("sales.dtt");
+    {
+        TWZReport report;
+        TwzReportDataOptions *data = report.DataOptions();
+        data->SetDataSourceType(rdstDB);
+        TConnectionAttrs attrs;
+        attrs.Initialize(grwFireDAC, ddPGSQL, dntAlias);
+        attrs.SetParamValue(cprName, "Sales");
+        attrs.SetParamValue(cprDatabase, "sales.db");
+        data->SetConnectionAttrs(&attrs);
+        data->SetDatasetType(rdstQuery);
+        data->SetDatasetText("select * from orders");
+        report.SaveToFile(file);
+    }
+    const Run result = run({file, "/print", "/closewhendone"});
+    EXPECT_EQ(result.exitStatus, 1);
+    for (const QString &line : result.errors.split('\n', Qt::SkipEmptyParts))
+        EXPECT_NE(line.trimmed(), "Tabulix:") << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains("A database login was asked for, and nobody is at a display to give it."))
+        << result.errors.toStdString();
+}
+
 TEST_F(CommandLineProgram, PasswordsLeaveTheArgumentMemory)
 {
     QProcess program;
