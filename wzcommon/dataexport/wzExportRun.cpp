@@ -219,12 +219,20 @@ QString TWZExport::ExactFloatText(const TField *Field, const QString &Text)
     if (!Field || Field->IsNull() || !IsFloatDataType(Field->DataType()))
         return Text;
     const double value = Field->AsFloat();
-    double shown = 0;
-    // A text that holds the value whole already, or was formatted or
-    // changed otherwise, stays as it is.
-    if (!std::isfinite(value) || !TryStrToFloat(Text.trimmed(), shown) || shown == value
-        || shown != StrToFloat(FloatToStr(value)))
+    if (!std::isfinite(value))
         return Text;
+    // A text that holds the value whole already, or was formatted or
+    // changed otherwise, stays as it is. The largest reals, rounded to 15
+    // digits, read back as no number at all.
+    const QString trimmed = Text.trimmed();
+    const QString rounded = FloatToStr(value);
+    double shown = 0, roundedValue = 0;
+    if (!TryStrToFloat(trimmed, shown)) {
+        if (trimmed != rounded)
+            return Text;
+    } else if (shown == value || !TryStrToFloat(rounded, roundedValue) || shown != roundedValue) {
+        return Text;
+    }
     return QString::number(value, 'g', QLocale::FloatingPointShortest)
         .replace(QLatin1Char('.'), DefaultFormatSettings().DecimalSeparator);
 }
