@@ -6,7 +6,7 @@
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzStringGridEx.h"

@@ -1,7 +1,7 @@
 #include "app/designer/RepProperties.h"
 
-#include "app/main/PropertyValueTexts.h"
-#include "app/main/myutils.h"
+#include "app/services/PropertyValueTexts.h"
+#include "app/services/myutils.h"
 #include "platform/classes/Component.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"

@@ -1,8 +1,8 @@
 #include "app/designer/RepPropertyValues.h"
 
 #include "app/designer/wzDesignerTransaction.h"
-#include "app/main/PropertyValueTexts.h"
-#include "app/main/myutils.h"
+#include "app/services/PropertyValueTexts.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Canvas.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"

@@ -5,7 +5,7 @@
 
 #include "app/main/editors/CompletionPopup.h"
 #include "app/main/editors/ComponentTextLexer.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"

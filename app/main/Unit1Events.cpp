@@ -4,12 +4,12 @@
 // commands, printer setup and the panel of tool buttons that do not fit.
 #include "app/main/Unit1.h"
 
-#include "app/main/AppStartup.h"
+#include "app/dialogs/ExpOptions.h"
 #include "app/main/ToolbarOverflow.h"
-#include "app/main/dialogs/ExpOptions.h"
 #include "app/main/help/HelpCommands.h"
-#include "app/main/myutils.h"
-#include "app/main/preview/repview.h"
+#include "app/preview/repview.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGrid.h"

@@ -2,10 +2,10 @@
 
 #include "app/main/Unit1.h"
 
-#include "app/main/dialogs/About.h"
+#include "app/dialogs/About.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzSynEdit.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 #include "app/dialogs/GridFrm.h"
 #include "app/main/GridExport.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/foundation/wzFileUtils.h"

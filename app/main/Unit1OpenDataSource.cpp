@@ -3,7 +3,7 @@
 #include "app/dialogs/GridFrm.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 

@@ -1,9 +1,9 @@
 // The main window's two options dialogs: the environment options and the
 // code editors' options, and what it applies of them.
 
+#include "app/dialogs/EditorProp.h"
+#include "app/dialogs/Options.h"
 #include "app/main/Unit1.h"
-#include "app/main/dialogs/EditorProp.h"
-#include "app/main/dialogs/Options.h"
 #include "wzcommon/controls/wzSynEdit.h"
 
 namespace tabulix {

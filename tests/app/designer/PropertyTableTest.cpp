@@ -4,7 +4,7 @@
 // whatever the order of the table's entries.
 
 #include "app/designer/RepPropertyValues.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzCheckbox.h"

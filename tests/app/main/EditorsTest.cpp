@@ -6,7 +6,7 @@
 #include "app/main/editors/ComponentTextLexer.h"
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"

@@ -7,7 +7,7 @@
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"

@@ -2,14 +2,15 @@
 // the topics shown, the contexts that show nothing, and the questions about
 // a missing or outdated local help folder.
 #include "app/main/help/HelpCommands.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/help/UpdateCheck.h"
-#include "app/main/help/WebSite.h"
-#include "app/main/myutils.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "app/services/MainSettings.h"
+#include "app/services/WebSite.h"
+#include "app/services/myutils.h"
 #include "tests/app/main/HelpTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 

@@ -8,7 +8,7 @@
 #include "app/main/Unit1.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogFixtures.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzreport/engine/DataTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
