@@ -864,7 +864,7 @@ void TRepFrm::UpdateTextControls()
     if (QToolButton *button = FormatButton(QStringLiteral("FColorBtn")))
         button->defaultAction()->setIcon(QIcon(SplitGlyph(button)));
 
-    // The alignment buttons from the shown text of rows 191 and 192.
+    // The alignment buttons from the shown text of the alignment rows.
     auto setGroup = [this](const QString &text, bool vertical) {
         const char *const names[] = {vertical ? "TopBtn" : "LeftBtn", vertical ? "BottomBtn" : "RightBtn",
                                      vertical ? "VCenterBtn" : "CenterBtn"};

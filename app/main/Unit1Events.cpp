@@ -13,6 +13,7 @@
 #include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzStringGrid.h"

@@ -5,6 +5,7 @@
 
 #include "app/designer/RepPropertyValues.h"
 #include "app/services/myutils.h"
+#include "platform/rtl/FormatSettings.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzCheckbox.h"
