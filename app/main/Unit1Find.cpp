@@ -174,9 +174,7 @@ void TForm1::FindBtnClick(QObject *Sender)
     if (!dialog->isVisible())
         dialog->SetFindText(initialFindText(memo, FLastFindText));
     dialog->SetDirectionEnabled(true);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    dialog->Present();
 }
 
 void TForm1::EFindNextClick(QObject *Sender)
