@@ -327,6 +327,8 @@ void TForm1::NOptionsClick()
 void TForm1::ApplyEnvironmentOptions()
 {
     ApplyFormStyle(this);
+    // The menu item shows the preview mode the dialog may have changed.
+    Command(TCommand::NInnerPreview)->setChecked(Settings.IntegratedPreview);
     QAction *full = Command(TCommand::NAutosize);
     QAction *multi = Command(TCommand::NMultilineDescr);
     QAction *ext = Command(TCommand::NShowExt);
