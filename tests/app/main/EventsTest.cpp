@@ -2,6 +2,7 @@
 // the error handler, the connection panel of the status bar, the page
 // switching, the View commands, closing, the keys it sees first, printer
 // setup and the export-kind icons.
+#include "app/main/MainOptions.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
@@ -238,7 +239,7 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
     form.Settings.MultilineDescr = true;
     form.Settings.ShowExtension = true;
     form.Settings.ShowIcons = false;
-    form.ApplyEnvironmentOptions();
+    form.Options().ApplyEnvironmentOptions();
     EXPECT_TRUE(full->isChecked());
     EXPECT_TRUE(multi->isChecked());
     EXPECT_TRUE(form.Command("NShowExt")->isChecked());

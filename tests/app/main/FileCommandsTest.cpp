@@ -778,7 +778,7 @@ TEST_F(FileCommandsGui, TheEditingLockKeepsItsPasswordAsAHash)
         form.Command(command)->setEnabled(true);
         form.Command(command)->trigger();
         form.Command(command)->setEnabled(wasEnabled);
-        ASSERT_EQ(prompts.size(), 1) << TForm1::CommandName(command).toStdString();
+        ASSERT_EQ(prompts.size(), 1) << MainCommands::Name(command).toStdString();
         EXPECT_EQ(prompts[0].Message, kEditingDisabled);
         EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
     }

@@ -49,7 +49,7 @@ public:
     {
         for (const TCommand command : {TCommand::NSave, TCommand::NSaveAs, TCommand::NRename, TCommand::NDuplicate,
                                        TCommand::NEmail, TCommand::NFindRep, TCommand::NFindRepNext})
-            BindCommand(command, [this, command] { calls << CommandName(command); });
+            Commands().Bind(command, [this, command] { calls << MainCommands::Name(command); });
     }
     QStringList calls;
     bool saveAnswer = true;
