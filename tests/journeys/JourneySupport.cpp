@@ -2,11 +2,13 @@
 
 #include "tests/journeys/JourneyPaths.h"
 
+#include "app/designer/Rep.h"
 #include "app/main/ProgramStart.h"
 #include "app/preview/repview.h"
 #include "app/services/Prompt.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzStringGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
 #include <cstdio>
@@ -329,7 +332,7 @@ void DesktopRecorder::open(const QUrl &url)
 
 // --- the journey -----------------------------------------------------------------
 
-void JourneyTest::SetUp()
+void UserJourney::SetUp()
 {
     GuiTest::SetUp();
     m_clock.start();
@@ -365,7 +368,7 @@ void JourneyTest::SetUp()
     SetStartedWithArguments(false);
 }
 
-void JourneyTest::TearDown()
+void UserJourney::TearDown()
 {
     if (window) {
         window->close();
@@ -382,7 +385,7 @@ void JourneyTest::TearDown()
     GuiTest::TearDown();
 }
 
-void JourneyTest::startProgram()
+void UserJourney::startProgram()
 {
     InstallApplicationPromptSeams();
     window = StartProgram();
@@ -396,7 +399,7 @@ void JourneyTest::startProgram()
     user = std::make_unique<UserClicks>(*window);
 }
 
-void JourneyTest::exitProgram()
+void UserJourney::exitProgram()
 {
     ASSERT_NE(window, nullptr);
     user->menu(window->Command(TForm1::TCommand::NExit));
@@ -405,7 +408,7 @@ void JourneyTest::exitProgram()
     user.reset();
 }
 
-void JourneyTest::step(const QString &what)
+void UserJourney::step(const QString &what)
 {
     ASSERT_TRUE(modals->settle()) << "before: " << what.toStdString();
     if (m_step > 0)
@@ -417,7 +420,7 @@ void JourneyTest::step(const QString &what)
     std::fflush(stdout);
 }
 
-void JourneyTest::shot(QWidget *widget, const QString &what)
+void UserJourney::shot(QWidget *widget, const QString &what)
 {
     if (!widget)
         return;
@@ -428,14 +431,54 @@ void JourneyTest::shot(QWidget *widget, const QString &what)
                  QStringLiteral("%1-%2-%3").arg(m_step, 2, 10, QLatin1Char('0')).arg(++m_shot).arg(name.left(60)));
 }
 
-QWidget *JourneyTest::topWindow() const
+int UserJourney::rowOf(const QString &fileName) const
+{
+    for (int row = 1; row < window->Grid->RowCount(); ++row)
+        if (const TwzReportDescr *descr = window->RowDescr(row))
+            if (QFileInfo(descr->FileName).fileName() == fileName)
+                return row;
+    return -1;
+}
+
+void UserJourney::selectReport(const QString &fileName)
+{
+    const int row = rowOf(fileName);
+    ASSERT_GT(row, 0) << fileName.toStdString() << " is not listed";
+    TwzStringGrid *grid = window->Grid;
+    grid->SetTopRow(std::max(1, std::min(row, grid->TopRow())));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, row).center());
+    ASSERT_TRUE(waitFor([&] { return grid->Row() == row; }, 5000)) << "the row of " << fileName.toStdString();
+    QCoreApplication::processEvents();
+}
+
+TPreviewFrm *UserJourney::preview() const
+{
+    return window->findChild<TPreviewFrm *>();
+}
+
+void UserJourney::designer(const std::function<void(TRepFrm *)> &script)
+{
+    window->Pages->setCurrentWidget(window->DesignSheet);
+    modals->expectDialog<TRepFrm>(
+        QStringLiteral("the designer"),
+        [script](TRepFrm *designer) {
+            script(designer);
+            UserClicks::menuOf(designer, designer->Command(QStringLiteral("NExit")));
+        },
+        [](TRepFrm *designer) { return designer->isVisible(); });
+    QTabBar *tabs = window->DesignPages;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(3).center());
+    ASSERT_TRUE(modals->settle());
+}
+
+QWidget *UserJourney::topWindow() const
 {
     if (QWidget *modal = QApplication::activeModalWidget())
         return modal;
     return window.get();
 }
 
-bool JourneyTest::waitFor(const std::function<bool()> &condition, int timeoutMs)
+bool UserJourney::waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     return QTest::qWaitFor(condition, timeoutMs);
 }

@@ -30,6 +30,11 @@ class QAction;
 class QMenu;
 class QWidget;
 
+namespace tabulix {
+class TPreviewFrm;
+class TRepFrm;
+} // namespace tabulix
+
 namespace tabulix::test {
 
 // The program's folder: the examples and the language modules beside it.
@@ -135,9 +140,10 @@ public Q_SLOTS:
     void open(const QUrl &url);
 };
 
-// One journey: a private home, the program started on the examples, the
-// steps printed and pictured.
-class JourneyTest : public GuiTest {
+// The suite of the journeys: a private home, the program started on the
+// examples, the steps printed and pictured, and the moves every journey
+// makes in the main window.
+class UserJourney : public GuiTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -161,6 +167,16 @@ protected:
     // nobody expected fails the journey.
     void answerFile(const QString &path) { m_files.push_back(path); }
     QList<FileRequest> fileRequests;
+
+    // The row of a report of the list by its file name; -1 when not listed.
+    int rowOf(const QString &fileName) const;
+    // Clicks a report's row in the list.
+    void selectReport(const QString &fileName);
+    // The preview window while one exists.
+    TPreviewFrm *preview() const;
+    // Opens the designer from the Design page's builder tab and runs the
+    // script in it; the script's end leaves it with Close Builder.
+    void designer(const std::function<void(TRepFrm *)> &script);
 
     // The window the user sees now: the active modal one, else the main window.
     QWidget *topWindow() const;

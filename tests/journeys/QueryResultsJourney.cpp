@@ -27,8 +27,6 @@ const QString query = QStringLiteral(
     "select CustomerID, CompanyName, ContactName, City, Country, Region from customers "
     "where CustomerID <= 12 order by CustomerID");
 
-class UserJourney : public JourneyTest {};
-
 TEST_F(UserJourney, QueryResultsOut)
 {
     journey(QStringLiteral("query-results-out"));
@@ -36,16 +34,7 @@ TEST_F(UserJourney, QueryResultsOut)
     startProgram();
 
     step(QStringLiteral("a query over the example database on the Data Source page"));
-    const int row = [&] {
-        for (int r = 1; r < window->Grid->RowCount(); ++r)
-            if (const TwzReportDescr *descr = window->RowDescr(r))
-                if (QFileInfo(descr->FileName).fileName() == QLatin1String("orders-by-month.dtt"))
-                    return r;
-        return -1;
-    }();
-    ASSERT_GT(row, 0);
-    QTest::mouseClick(window->Grid->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      window->Grid->CellRect(2, row).center());
+    selectReport(QStringLiteral("orders-by-month.dtt"));
     QTabBar *tabs = window->DesignPages;
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
     ASSERT_EQ(window->DesignTab(), 1);
