@@ -143,10 +143,11 @@ void BM_Expression(benchmark::State &state)
     // The cached evaluation gives what the first one gave.
     requireResult(c, result);
     const double perEvaluation = double(allocations) / double(state.iterations());
-    bench::require(perEvaluation <= kMaxAllocations, QStringLiteral("%1 allocates %2 times per evaluation, more than %3")
-                                                         .arg(QLatin1String(c.expression))
-                                                         .arg(perEvaluation)
-                                                         .arg(kMaxAllocations));
+    bench::require(perEvaluation <= kMaxAllocations,
+                   QStringLiteral("%1 allocates %2 times per evaluation, more than %3")
+                       .arg(QLatin1String(c.expression))
+                       .arg(perEvaluation)
+                       .arg(kMaxAllocations));
     if (state.range(0) == 0)
         g_rates[0] = double(state.iterations()) / seconds;
     state.SetItemsProcessed(state.iterations());

@@ -331,8 +331,9 @@ namespace {
 // decimal separators.
 TEST_F(CalculatorFixture, ArithmeticChainsKeepTheirTexts)
 {
-    const char *const operands[] = {"0.1", "0.2", "0.3", "1.1", "2.5e-3", "1e15", "123456.789", "7", "3",
-                                    "1e-7", "9.99", "1e300", "5e-324", "0", "Price", "Qty", "(1 / 3)", "1e16"};
+    const char *const operands[] = {"0.1",        "0.2", "0.3",   "1.1",  "2.5e-3",  "1e15",
+                                    "123456.789", "7",   "3",     "1e-7", "9.99",    "1e300",
+                                    "5e-324",     "0",   "Price", "Qty",  "(1 / 3)", "1e16"};
     const char *const operators[] = {" + ", " - ", " * ", " / "};
     quint32 seed = 12345;
     const auto next = [&seed](quint32 n) {
