@@ -164,9 +164,9 @@ void requireOrderListPdf(const QString &file, int rows, int pages)
 
 void requireOrderListDocument(const QString &file, const char *kind, int rows)
 {
-    const QByteArray said =
-        runTool(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ORDER_LIST_CHECKER), QString::fromLatin1(kind),
-                                                      file, databasePath(), QString::number(rows)});
+    const QByteArray said = runTool(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral(ORDER_LIST_CHECKER), QString::fromLatin1(kind), file,
+                                     databasePath(), QString::number(rows)});
     std::printf("  %s", said.constData());
     std::fflush(stdout);
 }
