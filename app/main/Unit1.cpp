@@ -13,6 +13,9 @@
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/editors/ComponentTextLexer.h"
+#include "app/designer/Rep.h"
+#include "app/main/MainBackForward.h"
+#include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
 #include "app/main/MainLists.h"
 #include "app/main/MainOptions.h"
@@ -205,7 +208,6 @@ TForm1::TForm1(QWidget *parent)
 
     // The state of a new window; the command line's state starts empty too.
     FPrevReportRepositoryItemIndex = -1;
-    FSearchInGrid = false;
     FNewRow = -1;
     FDSMemoErrLine = 0;
     FReportMemoErrLine = 0;
@@ -254,7 +256,27 @@ TForm1::TForm1(QWidget *parent)
     for (QWidget *editor :
          {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)})
         SetHelpContext(editor, 20);
-    BuildFindCommands();
+    m_find = std::make_unique<MainFind>(
+        *m_commands, MainFind::THost{this, Grid, m_buttons.value(QStringLiteral("FindRepBtn")),
+                                     [this] { return GetActiveMemo(); },
+                                     [this] { return m_designer && m_designer->isVisible(); }});
+    m_backForward = std::make_unique<MainBackForward>(
+        *m_repositories, *m_commands,
+        MainBackForward::THost{this, m_buttons.value(QStringLiteral("BackBtn")),
+                               m_buttons.value(QStringLiteral("ForwardBtn")), [this] { ClosePreview(); },
+                               [this](const QString &Name) {
+                                   if (!SetRepository(Name))
+                                       return false;
+                                   GridSelectionMove();
+                                   return true;
+                               }});
+    // Leaving the report list for another control of this window sends the
+    // searches to the editors again; a dialog of its own does not.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old && (old == Grid || old == Grid->viewport()) && now && now != Grid && now != Grid->viewport()
+            && now->window() == this)
+            m_find->LeaveList();
+    });
     BindFileCommands();
     m_lists = std::make_unique<MainLists>(Settings, *m_commands,
                                           MainLists::THost{this, OpenDlg, SaveDlg, [this] { return ListsContext(); }});

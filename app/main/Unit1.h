@@ -8,7 +8,6 @@
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/MainCommands.h"
-#include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -87,6 +86,8 @@ class ToolbarOverflow;
 class MainHelp;
 class MainOptions;
 class MainLists;
+class MainFind;
+class MainBackForward;
 class TFindDialog;
 class TwzPopupMenu;
 
@@ -284,11 +285,6 @@ public:
     void OpenTextBtnClick();
     QString SaveTextFile(TwzSynEdit *Memo, bool IsSQL);
     void SaveTextBtnClick();
-    // The main window's operations that later work fills: find, replace and
-    // search again in the active editor.
-    std::function<void()> FindInMemo;
-    std::function<void()> ReplaceInMemo;
-    std::function<void()> FindInMemoNext;
     // --- completion in the SQL editors ----------------------------------------
     TSQLCompletionProposal *SynCompletionProposal = nullptr;
     void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
@@ -419,42 +415,10 @@ public:
     // Whether the report's data is open.
     bool IsDataOpen() const;
 
-    // Steps of the search, preview, export-options and options windows.
-    virtual void FindRepBtnClick();
-    virtual void EFindNextClick();
-
-    // --- find, replace and the way back and forward (Unit1Find.cpp) ---------
-    // The last search: its options, text and replacement.
-    TFindOptions FLastFindOptions;
-    QString FLastFindText;
-    QString FLastReplaceText;
-    bool SearchInGrid() const { return FSearchInGrid; }
-    // Opens the find dialog for the report list (Sender the grid, NFindRep,
-    // NFindRepNext or FindRepBtn) or else for the active editor.
-    void FindBtnClick(QObject *Sender);
-    // Search Again for the report list or (Sender an editor's command) the
-    // active editor; before any search it opens the find dialog.
-    void EFindNextClick(QObject *Sender);
-    // Find Next of the find or the replace dialog (Sender).
-    void FindDlgFind(QObject *Sender);
-    void ReplaceBtnClick();
-    void ReplaceDlgReplace();
-    // The next match of the last search in the report list or the editor;
-    // false (after the message) when there is none.
-    bool FindNext();
-    // Back (tag 1000), Forward (2000) or the repository of an index.
-    void UpBtnClick(int Tag);
-    void BackForwardStatus();
-    void BackBtnPopup();
-    void ForwardBtnPopup();
-    void GridExit();
-    // The find dialog the main window shares with the preview, and the
-    // replace dialog; made on first use.
-    TFindDialog *FindDlg();
-    TReplaceDialog *ReplaceDlg();
-    TwzPopupMenu *FoldersPopup() const { return m_foldersPopup; }
-    // The designer window's Find Next while it shows.
-    std::function<void()> DesignerFindNext;
+    // The searches of the report list and the editors, and the way back and
+    // forward through the repositories.
+    MainFind &Find() const { return *m_find; }
+    MainBackForward &BackForward() const { return *m_backForward; }
     // Formats the report into the preview, integrated in the Preview page or
     // as a separate window; the export type and file are handed to the
     // preview for after the formatting.
@@ -718,7 +682,6 @@ private:
     void BuildDataSourcePanel();
     void BindLanguageItems();
     void BuildEvents();
-    void BuildFindCommands();
     QLabel *CreateConnectionPanel(QWidget *parent);
     void SetDialogFoldersToExamples();
     void PrepareRepositorySwitch();
@@ -772,7 +735,6 @@ private:
     TDataSource *DataSource = nullptr;
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
-    bool FSearchInGrid = false;
     int FDSMemoErrLine = 0;
     int FReportMemoErrLine = 0;
     QString FLastRepository;
@@ -813,6 +775,8 @@ private:
     std::unique_ptr<MainHelp> m_help;
     std::unique_ptr<MainOptions> m_options;
     std::unique_ptr<MainLists> m_lists;
+    std::unique_ptr<MainFind> m_find;
+    std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
@@ -853,9 +817,6 @@ private:
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
     std::unique_ptr<TDataSet> m_ds;
-    QPointer<TReplaceDialog> m_replaceDlg;
-    TwzPopupMenu *m_foldersPopup = nullptr;
-    void FillFoldersPopup(bool Back);
     // The query file the sibling reads; kept until the next hand-off.
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
     // The template of a database repository's report handed to the mail

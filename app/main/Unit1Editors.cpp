@@ -4,6 +4,7 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/editors/CompletionPopup.h"
+#include "app/main/MainFind.h"
 #include "app/main/MainOptions.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/services/myutils.h"
@@ -134,22 +135,17 @@ void TForm1::BuildEditors()
     const struct {
         const char *name;
         const char *keys;
-        std::function<void()> TForm1::*operation;
-    } searches[] = {{"NFindInMemo", "Ctrl+F", &TForm1::FindInMemo},
-                    {"NReplaceInMemo", "Ctrl+H", &TForm1::ReplaceInMemo},
-                    {"NFindInMemoNext", "F3", &TForm1::FindInMemoNext}};
+        void (MainFind::*operation)();
+    } searches[] = {{"NFindInMemo", "Ctrl+F", &MainFind::FindInMemo},
+                    {"NReplaceInMemo", "Ctrl+H", &MainFind::ReplaceInMemo},
+                    {"NFindInMemoNext", "F3", &MainFind::FindInMemoNext}};
     for (const auto &search : searches) {
         QAction *action = m_memoPopup->addAction(QString());
         action->setObjectName(QString::fromLatin1(search.name));
         action->setShortcut(QKeySequence(QString::fromLatin1(search.keys)));
         action->setShortcutVisibleInContextMenu(true);
         const auto operation = search.operation;
-        connect(action, &QAction::triggered, this, [this, operation] {
-            Guarded([&] {
-                if (this->*operation)
-                    (this->*operation)();
-            });
-        });
+        connect(action, &QAction::triggered, this, [this, operation] { Guarded([&] { (m_find.get()->*operation)(); }); });
     }
     m_memoPopup->addSeparator()->setObjectName(QStringLiteral("NOptionsSeparator"));
     QAction *options = m_memoPopup->addAction(QString());
@@ -173,14 +169,8 @@ void TForm1::BuildEditors()
         const auto handler = c.handler;
         BindCommand(c.command, [this, handler] { (this->*handler)(); });
     }
-    BindCommand(TCommand::SearchBtn, [this] {
-        if (FindInMemo)
-            FindInMemo();
-    });
-    BindCommand(TCommand::ReplaceBtn, [this] {
-        if (ReplaceInMemo)
-            ReplaceInMemo();
-    });
+    BindCommand(TCommand::SearchBtn, [this] { m_find->FindInMemo(); });
+    BindCommand(TCommand::ReplaceBtn, [this] { m_find->ReplaceInMemo(); });
     SynCompletionProposal = new TSQLCompletionProposal(this);
     SynCompletionProposal->OnExecute = [this](TSQLCompletionProposal *sender, const QString &input, bool &can) {
         Guarded([&] { SynCompletionProposalExecute(sender, input, can); });
@@ -338,16 +328,12 @@ bool TForm1::MemoKeyDown(QObject *Sender, QKeyEvent *Key)
 {
     Q_UNUSED(Sender);
     const Qt::KeyboardModifiers mods = Key->modifiers() & ~Qt::KeypadModifier;
-    const auto run = [](const std::function<void()> &operation) {
-        if (operation)
-            operation();
-    };
     if (Key->key() == Qt::Key_F && mods == Qt::ControlModifier) {
-        run(FindInMemo);
+        m_find->FindInMemo();
         return true;
     }
     if (Key->key() == Qt::Key_R && mods == Qt::ControlModifier) {
-        run(ReplaceInMemo);
+        m_find->ReplaceInMemo();
         return true;
     }
     if (Key->key() == Qt::Key_Slash && mods == Qt::ControlModifier) {
@@ -356,7 +342,7 @@ bool TForm1::MemoKeyDown(QObject *Sender, QKeyEvent *Key)
         return true;
     }
     if (Key->key() == Qt::Key_F3) {
-        run(FindInMemoNext);
+        m_find->FindInMemoNext();
         return true;
     }
     CheckSelection();
@@ -673,7 +659,7 @@ bool TForm1::EditorEventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusIn:
         if (!viewport)
-            FSearchInGrid = false;
+            m_find->LeaveList();
         break;
     case QEvent::MouseButtonPress:
         if (viewport) {

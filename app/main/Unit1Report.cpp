@@ -1,6 +1,7 @@
 // The selected report: loading the report of a row of the list, the four
 // design tabs (description, data source, text, builder), what is shown of a
 // prepared report, and the Query / Table / XML choice of the data source.
+#include "app/main/MainFind.h"
 #include "app/main/Unit1.h"
 
 #include "app/designer/Rep.h"
@@ -570,20 +571,17 @@ bool TForm1::ExecuteDesigner()
         }
     };
     main.FindDialog = [this, &designer] {
-        TFindDialog *dialog = FindDlg();
+        TFindDialog *dialog = m_find->FindDlg();
         // The designer is modal: the dialog stays its child to be reached.
         SharedFindDialog(&designer);
         return dialog;
     };
-    main.HideReplaceDialog = [this] {
-        if (m_replaceDlg)
-            m_replaceDlg->hide();
-    };
-    DesignerFindNext = [&designer] { designer.NFindNextClick(); };
+    main.HideReplaceDialog = [this] { m_find->HideReplaceDialog(); };
+    m_find->DesignerFindNext = [&designer] { designer.NFindNextClick(); };
     m_designer = &designer;
     const bool preview = designer.Execute();
     m_designer = nullptr;
-    DesignerFindNext = nullptr;
+    m_find->DesignerFindNext = nullptr;
     return preview;
 }
 
