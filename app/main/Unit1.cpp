@@ -17,7 +17,9 @@
 #include "app/main/MainBackForward.h"
 #include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
+#include "app/main/help/HelpCommands.h"
 #include "app/main/MainLists.h"
+#include "app/main/MainWizard.h"
 #include "app/main/MainOptions.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/services/AppStartup.h"
@@ -165,6 +167,7 @@ TForm1::TForm1(QWidget *parent)
         SetValueDialog([](const QString &Title, const QString &Label, QString &Value, QWidget *Owner) {
             return tabulix::ShowEnterValueDialog(Title, Label, Value, Owner);
         });
+    m_wizard = std::make_unique<MainWizard>(this, [this] { return WizardContext(); });
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
     m_dataSources = std::make_unique<MainDataSources>(
         *m_databases, CommandLineState(),

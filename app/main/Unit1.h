@@ -86,6 +86,7 @@ class ToolbarOverflow;
 class MainHelp;
 class MainOptions;
 class MainLists;
+class MainWizard;
 class MainFind;
 class MainBackForward;
 class TFindDialog;
@@ -273,8 +274,6 @@ public:
     // The command of a context-menu item's tag on the menu's target.
     void NCancelClick(int Tag);
     QMenu *MemoPopup() const { return m_memoPopup; }
-    // The wizard's SQL editor while the wizard shows; null otherwise.
-    virtual TSQLEdit *WizardMemo() const;
     // The hint of the token at the byte position of the SQL editor; empty
     // when it has none.
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
@@ -296,8 +295,6 @@ public:
     const QStringList &TableNameCache() const { return m_tableNameCache; }
     bool TableNameCacheDirty() const { return m_tableNameCacheDirty; }
     void MarkTableNameCacheDirty() { m_tableNameCacheDirty = true; }
-    // The wizard's database combo while the wizard shows.
-    virtual TWZCombobox *WizardDSCombo() const;
     // Forgets the database's table list.
     void DBChanged();
     // Selects the database of the attributes in the database combo,
@@ -530,9 +527,6 @@ public:
     // selected when it is still there.
     void UpdateMRUDBList();
     void DSComboChange(QObject *Sender);
-    // The engine, driver and user of a database in brackets, with hints.
-    static void UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
-                                   QLabel *LabelUserName);
     // The report's query parameters as "NAME(Type);...".
     void UpdateParams();
     void ParamEditBtnClick();
@@ -563,19 +557,13 @@ public:
     // The SQL parameters dialog on a copy of the report's parameters; true
     // on OK with the edited list in Params.
     virtual bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params);
-    // The new-report wizard's panel while the wizard shows: SelectDB works
-    // on it through these. HasText: the dialog's text for the editor.
-    virtual bool WizardShowing() const;
-    virtual void WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText);
-    // Refills the wizard's database combo after a database was registered.
-    virtual void WizardUpdateMRUDBList();
-    // What the new-report wizard needs of the window.
-    TAddWizardContext WizardContext();
     // The data grid of the data sheet.
     TwzDBGridEx *DataGrid() const { return DBGrid; }
 
     // The registered databases and repositories lists, and the grid export.
     MainLists &Lists() const { return *m_lists; }
+    // The hand-off to the new-report wizard.
+    MainWizard &Wizard() const { return *m_wizard; }
 
     // --- the sibling database program -------------------------------------------
     // Its executable: the stored location when trusted, else the user's
@@ -667,6 +655,11 @@ Q_SIGNALS:
     void AfterShow();
 
 protected:
+    // The wizard's SQL editor and whether the wizard shows, as the editor
+    // commands and the data-source steps see them.
+    virtual TSQLEdit *WizardMemo() const;
+    virtual bool WizardShowing() const;
+
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
@@ -775,6 +768,7 @@ private:
     std::unique_ptr<MainHelp> m_help;
     std::unique_ptr<MainOptions> m_options;
     std::unique_ptr<MainLists> m_lists;
+    std::unique_ptr<MainWizard> m_wizard;
     std::unique_ptr<MainFind> m_find;
     std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
@@ -825,6 +819,8 @@ private:
     void BindFileCommands();
     // What the registered lists need of the window.
     TGridFrmContext ListsContext();
+    // What the new-report wizard needs of the window.
+    TAddWizardContext WizardContext();
 };
 
 } // namespace tabulix

@@ -1,10 +1,11 @@
-// The main window's side of the new-report wizard: what the wizard asks of
-// the window, the New and Open / Register Report Repository commands, and the
-// window's handlers that act on the wizard's controls while it shows.
+// The main window's side of the new-report wizard (MainWizard.h): what the
+// wizard asks of the window, and the New and Open / Register Report
+// Repository commands with what follows them in the report list.
 #include "app/designer/expression/ExprFrm.h"
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
@@ -23,45 +24,14 @@
 
 namespace tabulix {
 
-namespace {
-
-TAddWizardFrm *showingWizard()
-{
-    TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard && wizard->isVisible() ? wizard : nullptr;
-}
-
-} // namespace
-
 TSQLEdit *TForm1::WizardMemo() const
 {
-    TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard ? wizard->Memo : nullptr;
-}
-
-TWZCombobox *TForm1::WizardDSCombo() const
-{
-    TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard ? wizard->DSCombo : nullptr;
+    return m_wizard->Memo();
 }
 
 bool TForm1::WizardShowing() const
 {
-    return showingWizard() != nullptr;
-}
-
-void TForm1::WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText)
-{
-    if (TAddWizardFrm *wizard = showingWizard()) {
-        wizard->ApplySelectedDB(ConnectionAttrs, Text, HasText);
-        UpdateDbInfoLabels(*wizard->ConnectionAttrs, wizard->LblInterface, wizard->LblDriver, wizard->LblUserName);
-    }
-}
-
-void TForm1::WizardUpdateMRUDBList()
-{
-    if (TAddWizardFrm *wizard = showingWizard())
-        wizard->UpdateMRUDBList();
+    return m_wizard->Showing();
 }
 
 TAddWizardContext TForm1::WizardContext()
@@ -161,8 +131,7 @@ void TForm1::AddBtnClick()
     }
     QString fileName;
     QString keyValues;
-    bool ok = false;
-    Guarded([&] { ok = ShowNewReportWizard(this, WizardContext(), fileName, keyValues); });
+    const bool ok = m_wizard->RunNewReport(fileName, keyValues);
     AttachCompletion(nullptr);
     MarkTableNameCacheDirty();
     if (!ok)
@@ -224,8 +193,7 @@ void TForm1::DirBtnClick()
     HidePopupPanel();
     ClosePreview();
     TRegisteredRepository result;
-    bool ok = false;
-    Guarded([&] { ok = ShowRegisterRepositoryWizard(this, WizardContext(), result); });
+    const bool ok = m_wizard->RunRegisterRepository(result);
     AttachCompletion(nullptr);
     if (!ok)
         return;
