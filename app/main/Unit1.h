@@ -87,6 +87,7 @@ class MainHelp;
 class MainOptions;
 class MainLists;
 class MainWizard;
+class MainEditors;
 class MainFind;
 class MainBackForward;
 class TFindDialog;
@@ -192,38 +193,15 @@ public:
     // Loads a template text into a scratch report; on success the report
     // takes it. ErrLine is the failing line (-1 unknown).
     virtual bool CheckTemplateText(const QString &Text, int &ErrLine);
-    // Marks the error line of the SQL or the template editor.
-    void SetErrLine(int ALine, TwzSynEdit *Memo);
-    int ErrLineOf(const TwzSynEdit *Memo) const;
     // The SQL editor's text differs from the report's dataset: edited, or
     // marked so by a change of the dataset kind (the editor itself can only
     // be marked unmodified).
     bool DSMemoModified() const;
     // --- the code editors of the design tabs -----------------------------------
-    // The editor of the shown design tab; null on the builder tab.
-    TwzSynEdit *GetActiveMemo() const;
-    void CheckMemoControlsStatus();
-    // The error-line colours of an editor's error line: the settings' colours,
-    // or the editor's own for -1.
-    QColor ErrLineColor(bool Foreground) const;
-    void CopyBtnClick();
-    void UndoBtnClick();
-    void RedoBtnClick();
-    // The bookmark's line (0-based), -1 when it is not set.
-    static int BookmarkLine(const TwzSynEdit *Memo, int Bookmark);
-    // Prepares the context menu for the editor that opens it (null: the
-    // window's active control).
-    void MemoPopupPopup(QWidget *Opener);
-    // The command of a context-menu item's tag on the menu's target.
-    void NCancelClick(int Tag);
-    QMenu *MemoPopup() const { return m_memoPopup; }
+    MainEditors &Editors() const { return *m_editors; }
     // The hint of the token at the byte position of the SQL editor; empty
     // when it has none.
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
-    void MemoDropFiles(TwzSynEdit *Sender, const QStringList &Files);
-    void OpenTextBtnClick();
-    QString SaveTextFile(TwzSynEdit *Memo, bool IsSQL);
-    void SaveTextBtnClick();
     // --- completion in the SQL editors ----------------------------------------
     TSQLCompletionProposal *SynCompletionProposal = nullptr;
     // The table names read for completion; dirty after a database was chosen.
@@ -548,9 +526,6 @@ private:
     // Moves the window so that its whole frame lies in the work area of a
     // screen, in as far as it fits.
     void KeepFrameOnScreen();
-    // The code editors' look from the settings; the editors' font is the
-    // given one when there is one.
-    void ApplyEditorSettings(const QFont *Font = nullptr);
     // The language items' handler; called without an item at start.
     void NEnglishClick(QAction *Sender);
     // Sets every caption and hint from the language module.
@@ -577,20 +552,9 @@ private:
     void RBtnQueryClick(QObject *Sender);
     // Hides what is shown of a prepared report.
     void CloseStaticReport();
-    void CheckSelection();
     // A change in one of the editors or in the table-name combo.
     void MemoChange(QObject *Sender);
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
-    // Handles the editor keys; true when the key was used up.
-    bool MemoKeyDown(QObject *Sender, QKeyEvent *Key);
-    void CutBtnClick();
-    void PasteBtnClick();
-    void CommentBtnClick();
-    // A click at X pixels from the gutter's left edge on a line (0-based).
-    void MemoGutterClick(TwzSynEdit *Sender, Qt::MouseButton Button, int X, int Line);
-    // Loads a file (or the text, without a file name) into the editor.
-    void LoadMemoText(TwzSynEdit *AcceptMemo, const QString &FileName, const QString &DSText);
-    QString OpenTextFile(bool IsSQL);
     void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
     void SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index);
     void SynCompletionProposalClose(TSQLCompletionProposal *Sender);
@@ -727,8 +691,6 @@ private:
     TDataSource *DataSource = nullptr;
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
-    int FDSMemoErrLine = 0;
-    int FReportMemoErrLine = 0;
     QString FLastRepository;
     QStringList FDBUserNames;
     TwzPanel *Panel4 = nullptr;
@@ -768,6 +730,7 @@ private:
     std::unique_ptr<MainOptions> m_options;
     std::unique_ptr<MainLists> m_lists;
     std::unique_ptr<MainWizard> m_wizard;
+    std::unique_ptr<MainEditors> m_editors;
     std::unique_ptr<MainFind> m_find;
     std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
@@ -781,13 +744,7 @@ private:
     bool m_tableNameCacheDirty = true;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;
-    QMenu *m_memoPopup = nullptr;
-    QPointer<QWidget> m_memoPopupTarget;
     void BuildEditors();
-    // The editors' keys, clicks, drops and focus.
-    bool EditorEventFilter(QObject *watched, QEvent *event);
-    void SetupEditor(TwzSynEdit *Memo);
-    TwzSynEdit *MemoPopupTarget() const;
     // Connects the registered database for completion; its open connection
     // object, null when there is none.
     QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName);

@@ -1,6 +1,7 @@
 // The selected report: loading the report of a row of the list, the four
 // design tabs (description, data source, text, builder), what is shown of a
 // prepared report, and the Query / Table / XML choice of the data source.
+#include "app/main/MainEditors.h"
 #include "app/main/MainFind.h"
 #include "app/main/Unit1.h"
 
@@ -357,7 +358,7 @@ bool TForm1::DesignPagesChanging()
         const int line = errLine + LeadingEmptyLines(ReportMemo->text());
         ReportMemo->setCursorPosition(line - 1, 0);
         ReportMemo->setFocus();
-        SetErrLine(line, ReportMemo);
+        m_editors->SetErrLine(line, ReportMemo);
     }
     return false;
 }
@@ -446,33 +447,6 @@ bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
 bool TForm1::DSMemoModified() const
 {
     return m_dsMemoMarked || DSMemo->isModified();
-}
-
-int TForm1::ErrLineOf(const TwzSynEdit *Memo) const
-{
-    return Memo == ReportMemo ? FReportMemoErrLine : Memo == DSMemo ? FDSMemoErrLine : 0;
-}
-
-void TForm1::SetErrLine(int ALine, TwzSynEdit *Memo)
-{
-    int &stored = Memo == ReportMemo ? FReportMemoErrLine : FDSMemoErrLine;
-    if (stored == ALine)
-        return;
-    // The error line is painted in the settings' error colours: a marker
-    // gives its background, an indicator over its text the foreground.
-    constexpr int errMarker = 20;
-    constexpr int errIndicator = 9;
-    Memo->setMarkerBackgroundColor(ErrLineColor(false), errMarker);
-    Memo->setIndicatorForegroundColor(ErrLineColor(true), errIndicator);
-    if (stored > 0) {
-        Memo->markerDelete(stored - 1, errMarker);
-        Memo->clearIndicatorRange(0, 0, Memo->lines(), 0, errIndicator);
-    }
-    stored = ALine;
-    if (stored > 0) {
-        Memo->markerAdd(stored - 1, errMarker);
-        Memo->fillIndicatorRange(stored - 1, 0, stored, 0, errIndicator);
-    }
 }
 
 void TForm1::DBChanged()

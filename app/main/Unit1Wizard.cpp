@@ -5,6 +5,7 @@
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/MainEditors.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
@@ -82,12 +83,14 @@ TAddWizardContext TForm1::WizardContext()
         return true;
     };
     context.LoadText = [this](TSQLEdit *Memo) {
-        const QString file = OpenTextFile(true);
+        const QString file = m_editors->OpenTextFile(true);
         if (!file.isEmpty())
-            LoadMemoText(Memo, file, QString());
+            m_editors->LoadMemoText(Memo, file, QString());
     };
-    context.SaveText = [this](TSQLEdit *Memo) { SaveTextFile(Memo, true); };
-    context.LoadFile = [this](TSQLEdit *Memo, const QString &FileName) { LoadMemoText(Memo, FileName, QString()); };
+    context.SaveText = [this](TSQLEdit *Memo) { m_editors->SaveTextFile(Memo, true); };
+    context.LoadFile = [this](TSQLEdit *Memo, const QString &FileName) {
+        m_editors->LoadMemoText(Memo, FileName, QString());
+    };
     context.StatusText = [this](const QString &Text) {
         if (StatusPanels.size() > 1)
             SetStatusPanelText(1, Text);
@@ -96,23 +99,7 @@ TAddWizardContext TForm1::WizardContext()
         AttachCompletion(Memo);
         if (!Memo)
             return;
-        // The editors' shared context menu, aimed at the wizard's editor.
-        Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(Memo, &QWidget::customContextMenuRequested, Memo, [this, Memo](const QPoint &pos) {
-            m_memoPopupTarget = Memo;
-            m_memoPopup->popup(Memo->mapToGlobal(pos));
-        });
-        Memo->setFont(DSMemo->font());
-        Memo->setPaper(DSMemo->paper());
-        Memo->setLexer(DSMemo->lexer());
-        Memo->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, 600);
-        connect(Memo, &QsciScintillaBase::SCN_DWELLSTART, Memo, [this, Memo](int position, int x, int y) {
-            QString hint;
-            Guarded([&] { hint = DSMemoTokenHint(Memo, position); });
-            if (!hint.isEmpty())
-                QToolTip::showText(Memo->viewport()->mapToGlobal(QPoint(x, y)), hint, Memo);
-        });
-        connect(Memo, &QsciScintillaBase::SCN_DWELLEND, Memo, [] { QToolTip::hideText(); });
+        m_editors->AttachWizardEditor(Memo);
     };
     context.RecordViewChange = [this] { DBGridRecordViewChange(); };
     return context;
