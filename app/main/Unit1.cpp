@@ -22,6 +22,7 @@
 #include "app/main/MainLists.h"
 #include "app/main/MainWizard.h"
 #include "app/main/MainOptions.h"
+#include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/services/AppStartup.h"
 #include "app/services/CommandLine.h"
