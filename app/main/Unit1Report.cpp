@@ -14,6 +14,7 @@
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
