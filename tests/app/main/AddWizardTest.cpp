@@ -892,7 +892,7 @@ TEST_F(AddWizardGui, TheNewCommandRefusesWhileEditingIsOff)
                     Qt::ControlModifier);
     ASSERT_EQ(promptMessages().size(), 1);
     EXPECT_TRUE(promptMessages().at(0).startsWith("Report editing, creating or deleting is disabled."));
-    EXPECT_FALSE(form->WizardShowing());
+    EXPECT_FALSE(form->Wizard().Showing());
 }
 
 TEST_F(AddWizardGui, RegisterRefusesAFolderConnectionAsDatabase)
