@@ -88,6 +88,7 @@ class MainOptions;
 class MainLists;
 class MainWizard;
 class MainEditors;
+class MainCompletion;
 class MainFind;
 class MainBackForward;
 class TFindDialog;
@@ -203,11 +204,7 @@ public:
     // when it has none.
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
     // --- completion in the SQL editors ----------------------------------------
-    TSQLCompletionProposal *SynCompletionProposal = nullptr;
-    // The table names read for completion; dirty after a database was chosen.
-    const QStringList &TableNameCache() const { return m_tableNameCache; }
-    bool TableNameCacheDirty() const { return m_tableNameCacheDirty; }
-    void MarkTableNameCacheDirty() { m_tableNameCacheDirty = true; }
+    MainCompletion &Completion() const { return *m_completion; }
     // Selects the database of the attributes in the database combo,
     // registering it when no registered database matches; its index.
     virtual int CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs);
@@ -555,11 +552,6 @@ private:
     // A change in one of the editors or in the table-name combo.
     void MemoChange(QObject *Sender);
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
-    void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
-    void SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index);
-    void SynCompletionProposalClose(TSQLCompletionProposal *Sender);
-    // Attaches the popup to the wizard's editor, or back to DSMemo (null).
-    void AttachCompletion(TSQLEdit *Editor);
     // Forgets the database's table list.
     void DBChanged();
     // --- the report file commands (Unit1FileCommands.cpp) -------------------------
@@ -731,6 +723,7 @@ private:
     std::unique_ptr<MainLists> m_lists;
     std::unique_ptr<MainWizard> m_wizard;
     std::unique_ptr<MainEditors> m_editors;
+    std::unique_ptr<MainCompletion> m_completion;
     std::unique_ptr<MainFind> m_find;
     std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
@@ -740,8 +733,6 @@ private:
     bool m_textSheetShown = true;
     bool m_dsMemoMarked = false;
     QsciLexer *m_xmlLexer = nullptr;
-    QStringList m_tableNameCache;
-    bool m_tableNameCacheDirty = true;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;
     void BuildEditors();
