@@ -6,13 +6,13 @@
 
 #include "app/main/editors/CompletionPopup.h"
 #include "app/services/myutils.h"
-#include "wzcommon/controls/wzControlKit.h"
 #include "platform/data/AdoConnection.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 #include "wzcommon/dataaccess/WZTblUtilsQuote.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
@@ -203,12 +203,12 @@ MainCompletion::MainCompletion(TDBConnectionInfoList &databases, THost host)
     m_proposal->OnClose = [this](TSQLCompletionProposal *sender) {
         CallHandler([&] { SynCompletionProposalClose(sender); });
     };
-    m_proposal->SetEditor(m_host.m_host.DSMemo);
+    m_proposal->SetEditor(m_host.DSMemo);
 }
 
 void MainCompletion::AttachCompletion(TSQLEdit *Editor)
 {
-    m_proposal->SetEditor(Editor ? Editor : m_host.m_host.DSMemo);
+    m_proposal->SetEditor(Editor ? Editor : m_host.DSMemo);
 }
 
 void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute)

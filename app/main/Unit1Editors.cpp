@@ -6,8 +6,9 @@
 
 #include "app/main/MainCompletion.h"
 #include "app/main/MainEditors.h"
-#include "app/main/MainWizard.h"
 #include "app/main/MainOptions.h"
+#include "app/main/MainWizard.h"
+#include "app/main/editors/CompletionPopup.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
