@@ -211,7 +211,8 @@ void MainCompletion::AttachCompletion(TSQLEdit *Editor)
     m_proposal->SetEditor(Editor ? Editor : m_host.DSMemo);
 }
 
-void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute)
+void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput,
+                                                  bool &CanExecute)
 {
     Q_UNUSED(CurrentInput);
     // 1. A clean popup.

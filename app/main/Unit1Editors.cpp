@@ -30,16 +30,8 @@ void TForm1::BuildEditors()
     ReportMemo->setLexer(SynDFM);
     m_editors = std::make_unique<MainEditors>(
         Settings, *m_commands, *m_find,
-        MainEditors::THost{this,
-                           DescrMemo,
-                           DSMemo,
-                           ReportMemo,
-                           SynSQL,
-                           SynDFM,
-                           OpenDlg,
-                           SaveDlg,
-                           [this] { return DesignTab(); },
-                           [this] { return WizardShowing() ? WizardMemo() : nullptr; },
+        MainEditors::THost{this, DescrMemo, DSMemo, ReportMemo, SynSQL, SynDFM, OpenDlg, SaveDlg,
+                           [this] { return DesignTab(); }, [this] { return WizardShowing() ? WizardMemo() : nullptr; },
                            [this](QObject *Sender) { MemoChange(Sender); },
                            [this](QObject *Sender, TSynStatusChanges Changes) { MemoStatusChange(Sender, Changes); },
                            [this] { return m_editorsLoading > 0; },
