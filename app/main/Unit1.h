@@ -297,8 +297,10 @@ public:
     virtual bool PreviewWindowExists() const;
     // The preview window's host and the preview run.
     TMainPreview &MainPreview() { return m_mainPreview; }
+
 private:
     TMainPreview m_mainPreview{*this};
+
 public:
     // The panel of the tool buttons that do not fit, while open.
     TwzPanel *PopupPanel() const;
@@ -316,9 +318,8 @@ public:
     // (registering them as the most recent with MostRecent); the index is
     // filled in. Origin: coDocument for a template's own description.
     // Failures raise the connection's error.
-    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
-                               int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
-                               TConnectionOrigin Origin);
+    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs, int &DBIndex,
+                               QString &DBName, bool MostRecent, bool ShowStatus, TConnectionOrigin Origin);
     void GetConnectionParams(QObject *Sender, QObject *DBObj, const QString &DBDescr, TDbEngine DBE, TDBDrv Drv,
                              TDbKind Dnt, const QString &DBServer, const QString &DBName,
                              const QString &LastErrorMessage, bool NeedRelog, bool AllowSaveDBPassword,
@@ -408,13 +409,21 @@ public:
     void ApplyPrinterOptions();
     bool ApplyPageOptions();
 
-    // Steps that later parts of the window fill in.
+    // Steps the window's collaborators and dialogs call back into: closing
+    // the preview and the report's data before another report or database
+    // is taken, rebuilding the report list, updating the status bar and
+    // choosing the repository shown at start.
+    // Closes the integrated or separate preview of the selected report.
     void ClosePreview();
     // Closes and frees the report's data.
     void CloseDS();
     // Rebuilds the report list from the current repository.
     bool RefreshRepository(bool Rescan);
+    // The status bar's data panels and the data grid follow whether the
+    // report's data is open.
     void UpdateStatus();
+    // Shows the last repository, the examples on a first start, or the
+    // current folder when none is registered.
     void InitRepositories();
     // The Help menu and the update check.
     MainHelp &Help() const { return *m_help; }
@@ -477,8 +486,7 @@ protected:
     // cancelled. The key values of a report file imported into a database
     // repository, as "field=value" lines: false when cancelled.
     virtual bool ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner);
-    virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore,
-                                             QWidget *Owner);
+    virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore, QWidget *Owner);
     // The expression builder on a text of the report, for the dialogs that
     // edit expressions; empty while the program has none.
     virtual TExpressionEditor ExpressionEditor();
