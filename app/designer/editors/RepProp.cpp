@@ -3,14 +3,15 @@
 #include "app/designer/Rep.h"
 #include "app/designer/expression/ExprFrm.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
@@ -51,21 +52,13 @@ QString colonCaption(int id, const char *english)
     return GetLngText(id, QString::fromLatin1(english)) + QLatin1Char(':');
 }
 
-bool isNumericField(TFieldType type)
+// The sort fields a grouping suggestion adds up: the binary number kinds
+// (whole numbers, floating point, currency) of the numbers dataset_field_val
+// gives. The decimal kinds BCD and FMTBcd, numbers to IsNumericFieldType
+// too, are not summed in a suggestion.
+bool isBinaryNumberField(TFieldType type)
 {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftExtended:
-    case ftSingle: return true;
-    default: return false;
-    }
+    return IsNumericFieldType(type) && type != ftBCD && type != ftFMTBcd;
 }
 
 // A sheet of paper with lines of text, upright or on its side.
@@ -537,7 +530,7 @@ void TRepPropFrm::FillGroupingSuggestions()
         const TFieldDefs &defs = dataSet->FieldDefs();
         auto numeric = [&defs](const QString &name) {
             const int index = defs.IndexOf(name);
-            return index >= 0 && repprop::isNumericField(defs[index].DataType);
+            return index >= 0 && repprop::isBinaryNumberField(defs[index].DataType);
         };
         auto term = [](const QString &name) { return QStringLiteral("dataset_field_val(1, 0, '%1')").arg(name); };
         QStringList suggestions;

@@ -7,7 +7,7 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "tests/app/designer/DesignerSurfaceSupport.h"
 
 #include <QCoreApplication>

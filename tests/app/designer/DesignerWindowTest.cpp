@@ -3,7 +3,7 @@
 
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzreport/engine/wzPropertyCommands.h"

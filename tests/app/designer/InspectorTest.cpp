@@ -4,8 +4,8 @@
 // and its docking.
 
 #include "app/designer/RepDockPanel.h"
-#include "app/main/PropertyValueTexts.h"
-#include "app/main/myutils.h"
+#include "app/services/PropertyValueTexts.h"
+#include "app/services/myutils.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
