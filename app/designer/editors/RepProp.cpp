@@ -2,6 +2,7 @@
 
 #include "app/designer/Rep.h"
 #include "app/designer/expression/ExprFrm.h"
+#include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/services/DialogKit.h"
 #include "app/services/myutils.h"
@@ -734,10 +735,8 @@ bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
     const int recordsPerPage = dialog.RecordsPerPage();
     const int columnCount = dialog.ColumnCount();
 
-    TUndoRedoManager &undo = *report.UndoRedoManager();
-    undo.BeginTransaction();
     bool printerChanged = false;
-    try {
+    executed = designer::RunUndoStep(report, [&] {
         options->SetAuthor(dialog.AuthorEdit->text());
         options->SetChangedBy(dialog.ChangedByEdit->text());
         options->SetDocumentTitle(dialog.DocTitleEdit->text());
@@ -777,16 +776,7 @@ bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
         options->SetPrinterName(dialog.PrnCombo->currentText());
 
         page->SetLandscape(dialog.OrientIndex() == 1);
-        executed = undo.ExecCommandGroup();
-    } catch (...) {
-        undo.EndTransaction();
-        if (executed > 0 && report.OnChange)
-            report.OnChange(&report);
-        throw;
-    }
-    undo.EndTransaction();
-    if (executed > 0 && report.OnChange)
-        report.OnChange(&report);
+    });
     return printerChanged;
 }
 
@@ -826,7 +816,7 @@ void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, int Tag)
     Designer.ReportDesignerBox->RedrawArea(darAll);
     Designer.update();
     if (Designer.AbsIndex < 3)
-        Designer.GetPropString(-1);
+        Designer.Inspector->GetPropString(-1);
     Designer.UpdateReportState();
 }
 

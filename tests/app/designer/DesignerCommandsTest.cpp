@@ -92,7 +92,7 @@ TEST_F(CommandsGui, ClipboardCommandsServeTheInspectorCellOrTheObjects)
     heads[0]->SetText(QStringLiteral("Quantity"));
     select({heads[0]});
     TwzStringGridEx *grid = frm->InspFrm->Grid;
-    const int textRow = frm->GetRow(QStringLiteral("301"));
+    const int textRow = frm->Inspector->GetRow(TPropertyId::Text);
     ASSERT_GE(textRow, 0);
     grid->setFocus();
     grid->FocusCell(1, textRow, true);

@@ -379,7 +379,7 @@ TEST_F(ReportPropertiesGui, ViewAsFormOpensTheFaceOfTheSelectedNodeAndTheInspect
     // The page node's rows show what the dialog wrote.
     EXPECT_FLOAT_EQ(report->PageOptions()->LeftMarginMM(), 21.0f);
     EXPECT_EQ(report->PageOptions()->ColumnCount(), 3);
-    const int row = frm->GetRow(QStringLiteral("32"));
+    const int row = frm->Inspector->GetRow(TPropertyId::ColumnCount);
     ASSERT_GE(row, 0);
     EXPECT_EQ(frm->InspFrm->Grid->Cells(1, row), "3");
 }

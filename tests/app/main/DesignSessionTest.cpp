@@ -116,7 +116,7 @@ protected:
     int undoSteps() const { return int(report()->UndoRedoManager()->UndoList().size()); }
     QToolButton *formatButton(const char *name) const { return designer->FormatButton(QString::fromLatin1(name)); }
     TwzStringGridEx *grid() const { return designer->InspFrm->Grid; }
-    int row(int id) const { return designer->GetRow(QString::number(id)); }
+    int row(int id) const { return designer->Inspector->GetRow(TPropertyId(id)); }
     QStringList selectedNames() const
     {
         QStringList names;
@@ -135,7 +135,7 @@ protected:
     // --- mouse and keys ---------------------------------------------------------
 
     // Picks a kind in the palette and clicks into a band: the new object's name.
-    QString place(int kind, int band, QPoint inBand)
+    QString place(TDesignKind kind, int band, QPoint inBand)
     {
         QTest::mouseClick(designer->PaletteButton(kind), Qt::LeftButton);
         const QPoint at = box()->BandRectOnScreen(band).topLeft() + inBand;
@@ -277,7 +277,7 @@ protected:
 
         // --- placing from the palette -------------------------------------------
         step(QStringLiteral("title-label"), [&] {
-            title = place(0, sessionTitleBand, QPoint(200, 8));
+            title = place(TDesignKind::Label, sessionTitleBand, QPoint(200, 8));
             ASSERT_FALSE(title.isEmpty());
             typeIntoRow(301, sessionTitle);
         });
@@ -285,17 +285,17 @@ protected:
         EXPECT_EQ(qobject_cast<TWZLabel *>(object(title))->Text(), sessionTitle);
         for (int i = 0; i < 3; ++i)
             step(QStringLiteral("heading-%1").arg(i + 1), [&] {
-                heads << place(0, sessionHeaderBand, QPoint(8 + 160 * i, 4));
+                heads << place(TDesignKind::Label, sessionHeaderBand, QPoint(8 + 160 * i, 4));
                 ASSERT_FALSE(heads.last().isEmpty());
                 typeIntoRow(301, sessionHeadings[i]);
             });
         for (int i = 0; i < 3; ++i)
             step(QStringLiteral("database-text-%1").arg(i + 1), [&] {
-                texts << place(1, sessionDataBand, QPoint(8 + 160 * i, 2));
+                texts << place(TDesignKind::DBText, sessionDataBand, QPoint(8 + 160 * i, 2));
                 ASSERT_FALSE(texts.last().isEmpty());
             });
         step(QStringLiteral("totals-expression"), [&] {
-            sum = place(2, sessionTotalsBand, QPoint(200, 4));
+            sum = place(TDesignKind::Expression, sessionTotalsBand, QPoint(200, 4));
             ASSERT_FALSE(sum.isEmpty());
             typeIntoRow(312, sessionSum);
         });

@@ -83,7 +83,7 @@ TEST_F(DesignerMainGui, SaveWritesTheTemplateAndShowsItsEngineVersion)
         TWZReport *report = form.Report();
         designer.ReportDesignerBox->SelectReport();
         QCoreApplication::processEvents();
-        const int row = designer.GetRow(QStringLiteral("3"));
+        const int row = designer.Inspector->GetRow(TPropertyId::EngineVersion);
         ASSERT_GE(row, 0);
         report->ReportOptions()->SetAuthor(QStringLiteral("Designer"));
         report->SetModified(true);
@@ -165,7 +165,7 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
                 designer.RedoBtnClick();
             EXPECT_EQ(report->AsText(), after);
         };
-        const auto place = [&](int kind, int band, QPoint inBand) {
+        const auto place = [&](TDesignKind kind, int band, QPoint inBand) {
             QTest::mouseClick(designer.PaletteButton(kind), Qt::LeftButton);
             const QPoint at = box->BandRectOnScreen(band).topLeft() + inBand;
             QTest::mousePress(box->viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -179,9 +179,9 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
         for (int i = 0; i < 3; ++i) {
             const QString before = report->AsText();
             const int stepsBefore = steps();
-            auto *label = qobject_cast<TWZLabel *>(place(0, 2, QPoint(8 + 160 * i, 4)));
+            auto *label = qobject_cast<TWZLabel *>(place(TDesignKind::Label, 2, QPoint(8 + 160 * i, 4)));
             ASSERT_NE(label, nullptr);
-            designer.Inspector->ApplyRowValue(301, QString::fromLatin1(headings[i]));
+            designer.Inspector->ApplyPropertyValue(TPropertyId::Text, QString::fromLatin1(headings[i]));
             EXPECT_EQ(label->Text(), QString::fromLatin1(headings[i]));
             heads << label->Name();
             checkUndo(before, stepsBefore);
@@ -190,7 +190,7 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
         for (int i = 0; i < 3; ++i) {
             const QString before = report->AsText();
             const int stepsBefore = steps();
-            ASSERT_NE(place(1, 4, QPoint(8 + 160 * i, 2)), nullptr);
+            ASSERT_NE(place(TDesignKind::DBText, 4, QPoint(8 + 160 * i, 2)), nullptr);
             checkUndo(before, stepsBefore);
             shot(QStringLiteral("data-%1").arg(i + 1));
         }
