@@ -34,6 +34,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace tabulix {
 
 namespace {
@@ -141,32 +144,22 @@ QStringList CommandLineVariableValues(const QStringList &arguments)
 int ZoomInStep(int zoom)
 {
     switch (zoom) {
-    case 25:
-        return 50;
-    case 50:
-        return 75;
-    case 75:
-        return 100;
-    case 100:
-        return 125;
-    default:
-        return 25;
+    case 25: return 50;
+    case 50: return 75;
+    case 75: return 100;
+    case 100: return 125;
+    default: return 25;
     }
 }
 
 int ZoomOutStep(int zoom)
 {
     switch (zoom) {
-    case 25:
-        return 10;
-    case 50:
-        return 25;
-    case 75:
-        return 50;
-    case 100:
-        return 75;
-    default:
-        return 100;
+    case 25: return 10;
+    case 50: return 25;
+    case 75: return 50;
+    case 100: return 75;
+    default: return 100;
     }
 }
 
@@ -179,8 +172,7 @@ int WheelZoomStep(int zoom, bool down)
 
 // --- the page images ---------------------------------------------------------------
 
-TPreviewPageImage::TPreviewPageImage(QWidget *parent)
-    : QWidget(parent)
+TPreviewPageImage::TPreviewPageImage(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -223,9 +215,7 @@ void TPreviewPageImage::leaveEvent(QEvent *)
 // --- the window ---------------------------------------------------------------------
 
 TPreviewFrm::TPreviewFrm(TPreviewHost &host, TWZReport *report, QWidget *owner)
-    : QDialog(owner)
-    , m_host(host)
-    , m_report(report)
+    : QDialog(owner), m_host(host), m_report(report)
 {
     setObjectName(QStringLiteral("PreviewFrm"));
     currentPreview = this;
@@ -448,9 +438,8 @@ void TPreviewFrm::BuildMenus()
         action->setChecked(zoom == 100);
         action->setData(-zoom);
         zoomGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, action] {
-            Guarded([this, action] { Zoom(-action->data().toInt()); });
-        });
+        connect(action, &QAction::triggered, this,
+                [this, action] { Guarded([this, action] { Zoom(-action->data().toInt()); }); });
         ZoomItems << action;
     }
     zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -541,27 +530,60 @@ void TPreviewFrm::ApplyTexts()
     UpdatePrintCaptions();
 }
 
+namespace {
+
+// A window's first rectangle on a monitor: a good share of its work area,
+// centred, so that a page can be read without resizing first.
+QRect firstPlacement(const QRect &workArea)
+{
+    const QSize size(workArea.width() * 4 / 5, workArea.height() * 17 / 20);
+    return QRect(workArea.center() - QPoint(size.width() / 2, size.height() / 2), size);
+}
+
+// The rectangle made to fit the work area: no larger than it, and moved
+// inside it.
+QRect fittedTo(const QRect &workArea, QRect rect)
+{
+    rect.setWidth(std::min(rect.width(), workArea.width()));
+    rect.setHeight(std::min(rect.height(), workArea.height()));
+    rect.moveLeft(std::clamp(rect.left(), workArea.left(), workArea.right() + 1 - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), workArea.top(), workArea.bottom() + 1 - rect.height()));
+    return rect;
+}
+
+} // namespace
+
 void TPreviewFrm::ReadPlacement()
 {
     const QRect own = geometry();
-    QRect stored = RectFromEdges(ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewLeft"), own.left()),
-                                 ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewTop"), own.top()),
-                                 ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewRight"),
-                                                own.left() + own.width()),
-                                 ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewBottom"),
-                                                own.top() + own.height()));
+    const QList<TMonitorInfo> monitors = Monitors();
+    QWidget *main = m_host.HostWindow();
+    const int mainMonitor = main ? MonitorFromRect(main->frameGeometry()) : -1;
+    const int homeMonitor = mainMonitor >= 0 ? mainMonitor : PrimaryMonitor();
+    constexpr int kNothingStored = std::numeric_limits<int>::min();
+    const int storedLeft = ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewLeft"), kNothingStored);
+    QRect stored;
+    if (storedLeft == kNothingStored) {
+        stored = homeMonitor >= 0 ? firstPlacement(monitors.at(homeMonitor).WorkArea) : own;
+    } else {
+        stored = RectFromEdges(
+            storedLeft, ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewTop"), own.top()),
+            ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewRight"), storedLeft + own.width()),
+            ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewBottom"), own.top() + own.height()));
+    }
     const bool maximized = ReadRegBool(QStringLiteral("Placement"), QStringLiteral("RPreviewMaximized"), false);
     if (firstPreviewOfRun) {
         firstPreviewOfRun = false;
-        const QList<TMonitorInfo> monitors = Monitors();
-        QWidget *main = m_host.HostWindow();
-        const int mainMonitor = main ? MonitorFromRect(main->frameGeometry()) : -1;
         const int storedMonitor = MonitorFromRect(stored);
         if (mainMonitor >= 0 && storedMonitor != mainMonitor)
             stored = monitors.at(mainMonitor).WorkArea;
         else if (mainMonitor < 0 && storedMonitor < 0 && PrimaryMonitor() >= 0)
             stored = monitors.at(PrimaryMonitor()).WorkArea;
     }
+    // The window fits the monitor it opens on, also where the screen became
+    // smaller or its scale larger since the rectangle was stored.
+    if (const int monitor = MonitorFromRect(stored); stored.isValid() && monitor >= 0)
+        stored = fittedTo(monitors.at(monitor).WorkArea, stored);
     if (stored.isValid())
         setGeometry(stored);
     if (maximized)
@@ -604,9 +626,7 @@ void TPreviewFrm::InitImage()
     Image1->OnMouseMove = [this](QMouseEvent *event) {
         Guarded([this, event] { ImageMouseMove(event->position().toPoint()); });
     };
-    Image1->OnMouseLeave = [this] {
-        Guarded([this] { ImageMouseMove(Image1->mapFromGlobal(QCursor::pos())); });
-    };
+    Image1->OnMouseLeave = [this] { Guarded([this] { ImageMouseMove(Image1->mapFromGlobal(QCursor::pos())); }); };
     SyncImages();
 }
 
@@ -693,8 +713,8 @@ void TPreviewFrm::FormatReport()
         }
         CurPage = 1;
         ShowPageNumber();
-        SetPanel(3, lng(40781, "%d warning(s)").replace(QLatin1String("%d"),
-                                                       QString::number(m_host.ReportWarnings().size())));
+        SetPanel(3, lng(40781, "%d warning(s)")
+                        .replace(QLatin1String("%d"), QString::number(m_host.ReportWarnings().size())));
         if (m_report->PageCount() > 1) {
             NextBtn->setEnabled(true);
             LastBtn->setEnabled(true);
