@@ -537,7 +537,9 @@ namespace {
 QRect firstPlacement(const QRect &workArea)
 {
     const QSize size(workArea.width() * 4 / 5, workArea.height() * 17 / 20);
-    return QRect(workArea.center() - QPoint(size.width() / 2, size.height() / 2), size);
+    return QRect(workArea.topLeft()
+                     + QPoint((workArea.width() - size.width()) / 2, (workArea.height() - size.height()) / 2),
+                 size);
 }
 
 // The rectangle made to fit the work area: no larger than it, and moved
