@@ -608,7 +608,7 @@ void TRepFrm::CreateCommands()
         QAction *action = AddCommand(name, id, caption);
         action->setCheckable(true);
         action->setActionGroup(units);
-        connect(action, &QAction::triggered, this, [this, size] {
+        connect(action, &QAction::triggered, this, [this, size = size] {
             FSettings.ReportGridSize = size;
             ReportDesignerBox->SetGridSize(size);
         });
@@ -635,7 +635,7 @@ void TRepFrm::CreateCommands()
         QAction *action = AddCommand(name, id, caption);
         action->setCheckable(true);
         action->setActionGroup(markers);
-        connect(action, &QAction::triggered, this, [this, inverse] {
+        connect(action, &QAction::triggered, this, [this, inverse = inverse] {
             FSettings.ReportInverse = inverse;
             ReportDesignerBox->SetInvertSelectionPoints(inverse);
         });
