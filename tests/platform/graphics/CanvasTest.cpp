@@ -358,6 +358,46 @@ TEST(CanvasText, DrawTextFlags)
     EXPECT_GE(r.width(), 8 * QFontMetrics(canvas.painter().font()).averageCharWidth());
 }
 
+// A tab pads to the next stop of eight average characters: what follows it
+// starts at the stop, less than a space past it. Fonts whose space measures
+// nothing (Arial at one pixel) and lines of many tabs end as well.
+TEST(CanvasText, TabsPadToTheNextStop)
+{
+    pinFontSubstitutes();
+    QImage image = blank(200, 100);
+    TCanvas canvas(&image);
+    canvas.Font.Name = QStringLiteral("Arial");
+    canvas.Font.setSize(10);
+    canvas.TextWidth(QString());
+    const QFontMetrics metrics(canvas.painter().font(), &image);
+    const int stop = 8 * metrics.averageCharWidth();
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int bee = canvas.TextWidth(QStringLiteral("b"));
+    const int alphabet = canvas.TextWidth(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    struct Case {
+        const char *text;
+        int start; // where the "b" after the last tab starts
+    };
+    for (const Case &c : {Case{"a\tb", stop}, Case{"\tb", stop}, Case{"a\t\tb", 2 * stop},
+                          Case{"abcdefghijklmnopqrstuvwxyz\tb", (alphabet / stop + 1) * stop},
+                          Case{"abc\ndefghijklmnopqrstuvwxyz\tb", (alphabet / stop + 1) * stop}}) {
+        SCOPED_TRACE(c.text);
+        QRect r(0, 0, 1000, 0);
+        canvas.DrawText(QString::fromLatin1(c.text), r, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
+        EXPECT_GE(r.width() - bee, c.start);
+        EXPECT_LT(r.width() - bee, c.start + space);
+    }
+
+    canvas.Font.setHeight(-1);
+    canvas.TextWidth(QString());
+    ASSERT_EQ(QFontMetrics(canvas.painter().font(), &image).horizontalAdvance(QLatin1Char(' ')), 0);
+    QRect r(0, 0, 100, 0);
+    EXPECT_GT(canvas.DrawText(QStringLiteral("a\tb\tc"), r, DT_SINGLELINE | DT_EXPANDTABS), 0);
+    r = QRect(0, 0, 100, 0);
+    EXPECT_GT(canvas.DrawText(QString(20000, QLatin1Char('\t')) + QLatin1Char('x'), r, DT_SINGLELINE | DT_EXPANDTABS),
+              0);
+}
+
 TEST(CanvasText, AlignmentAndClipping)
 {
     pinFontSubstitutes();
