@@ -1,6 +1,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include "platform/graphics/Picture.h"
+#include "platform/graphics/TextOutlines.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFontMetrics>
@@ -223,6 +224,14 @@ QBrush TCanvas::qtBrush() const
     if (Brush.Style == bsClear)
         return QBrush(Qt::NoBrush);
     return QBrush(ColorToQColor(Brush.Color), hatchStyle(Brush.Style));
+}
+
+void TCanvas::paintText(const std::function<void(QPainter &)> &draw)
+{
+    if (!m_vector && TextNeedsOutlines(m_painter))
+        DrawTextAsOutlines(m_painter, draw);
+    else
+        draw(m_painter);
 }
 
 void TCanvas::applyFont()
@@ -611,7 +620,7 @@ void TCanvas::TextOut(int x, int y, const QString &text)
     if (m_bkMode == OPAQUE && Brush.Style != bsClear)
         m_painter.fillRect(QRectF(dx, dy - fm.ascent(), w, fm.height()), ColorToQColor(Brush.Color));
     m_painter.setPen(ColorToQColor(Font.Color));
-    m_painter.drawText(QPointF(dx, dy), text);
+    paintText([&](QPainter &p) { p.drawText(QPointF(dx, dy), text); });
     m_painter.restore();
 }
 
@@ -694,7 +703,7 @@ int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
     // only repeat it.
     if (clipLiesWithin(rect))
         q |= Qt::TextDontClip;
-    m_painter.drawText(rect, q, s, measureWhenDrawn ? &bound : nullptr);
+    paintText([&](QPainter &p) { p.drawText(rect, q, s, measureWhenDrawn ? &bound : nullptr); });
     if (ownClip && !lazyClip) {
         m_painter.restore();
         m_appliedClip = clip;
