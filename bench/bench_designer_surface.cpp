@@ -10,7 +10,7 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/LabelReport.h"

@@ -8,7 +8,7 @@
 #include "app/designer/Rep.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/LabelReport.h"
@@ -42,21 +42,22 @@ struct InspectorFixture {
             label->SetFontSize(8);
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
-        designer->FontExpanded = true;
+        designer->InspFrm->FontExpanded = true;
         TwzReportDesignerBox *box = designer->ReportDesignerBox;
         for (TWZLabel *label : std::as_const(labels))
             box->SelectReportObject(label, true);
         designer->AbsIndex = 3;
     }
-    int row(int id) const { return designer->GetRow(QString::number(id)); }
+    int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
 };
 
 void BM_InspectorRebuild(benchmark::State &state)
 {
     InspectorFixture f;
     for (auto _ : state)
-        f.designer->UpdateInspector();
-    tabulix::bench::require(f.row(247) >= 0 && f.designer->InspFrm->Grid->Cells(1, f.row(247)) == u"8",
+        f.designer->Inspector->UpdateInspector();
+    tabulix::bench::require(f.row(TPropertyId::FontSize) >= 0
+                                && f.designer->InspFrm->Grid->Cells(1, f.row(TPropertyId::FontSize)) == u"8",
                             QStringLiteral("the font size row does not read 8"));
     state.counters["objects/s"] = benchmark::Counter(double(state.iterations()) * kObjects,
                                                      benchmark::Counter::kIsRate);
@@ -68,12 +69,12 @@ BENCHMARK(BM_InspectorRebuild)->Unit(benchmark::kMillisecond);
 void BM_InspectorApplyAndUndo(benchmark::State &state)
 {
     InspectorFixture f;
-    f.designer->UpdateInspector();
+    f.designer->Inspector->UpdateInspector();
     const bool undo = state.range(0) != 0;
     for (auto _ : state) {
         if (undo)
             state.PauseTiming();
-        f.designer->ApplyRowValue(f.row(247), QStringLiteral("12"));
+        f.designer->Inspector->ApplyRowValue(f.row(TPropertyId::FontSize), QStringLiteral("12"));
         if (undo) {
             state.ResumeTiming();
             f.report->Undo();
@@ -83,7 +84,7 @@ void BM_InspectorApplyAndUndo(benchmark::State &state)
             state.ResumeTiming();
         }
     }
-    f.designer->ApplyRowValue(f.row(247), QStringLiteral("12"));
+    f.designer->Inspector->ApplyRowValue(f.row(TPropertyId::FontSize), QStringLiteral("12"));
     tabulix::bench::require(f.labels.first()->FontSize() == 12 && f.labels.last()->FontSize() == 12,
                             QStringLiteral("the size did not reach every label"));
     f.report->Undo();

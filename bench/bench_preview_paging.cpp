@@ -8,12 +8,12 @@
 // PDF-file printer, drawn on the printer and stretched as page pictures, in
 // pages per second with the peak memory.
 
-#include "app/main/preview/repview.h"
-#include "platform/graphics/Printer.h"
+#include "app/preview/repview.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
-#include "tests/app/main/preview/PreviewTestHost.h"
+#include "platform/graphics/Printer.h"
+#include "tests/app/preview/PreviewTestHost.h"
 #include "wzreport/engine/wzReport.h"
 
 #include <QApplication>

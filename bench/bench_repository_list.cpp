@@ -3,10 +3,10 @@
 // settings and workspace in a scratch folder. Prints templates per second
 // and peak memory. Runs on Qt's offscreen platform.
 
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"

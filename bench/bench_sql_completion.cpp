@@ -5,10 +5,10 @@
 // (TABULIX_PG_*) in the environment; the tables live in a schema of their
 // own, dropped again at the end. The popup's list is checked once outside
 // the timed loop.
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
-#include "app/main/myutils.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"

@@ -5,9 +5,9 @@
 // and opened again. The field list and the grid's rows are checked once
 // outside the timed loop.
 #include "app/dialogs/wizard/AddWizard.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "platform/data/DataSet.h"

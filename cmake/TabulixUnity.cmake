@@ -31,10 +31,10 @@ set(_tabulix_unity_standalone
   app/dialogs/PropReplace.cpp
   app/dialogs/RepWarn.cpp
   app/dialogs/ReposDirFrm.cpp
-  app/main/dialogs/ExpOptions.cpp
-  app/main/dialogs/PrnSettings.cpp
-  app/main/preview/repviewPage.cpp
-  app/main/preview/repviewPrint.cpp
+  app/dialogs/ExpOptions.cpp
+  app/dialogs/PrnSettings.cpp
+  app/preview/repviewPage.cpp
+  app/preview/repviewPrint.cpp
   wzcommon/dataexport/wzExportFunctions.cpp
   wzcommon/dataexport/wzExportHTML.cpp
   wzcommon/dataexport/wzExportOffice.cpp

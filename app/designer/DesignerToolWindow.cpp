@@ -1,7 +1,7 @@
 #include "app/designer/DesignerToolWindow.h"
 
 #include "app/designer/RepDockPanel.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 
 #include <QCloseEvent>
 #include <QShowEvent>

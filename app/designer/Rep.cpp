@@ -7,9 +7,9 @@
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzAlign.h"
 #include "wzcommon/controls/wzControlKit.h"
@@ -59,38 +59,27 @@ namespace tabulix {
 
 namespace {
 
-// The palette's buttons: object name, the surface's kind of a new object,
-// kind name id and English text.
+// The palette's buttons: object name, the kind of object it places, kind
+// name id and English text.
 struct PaletteEntry {
     const char *name;
-    int addType;
+    TDesignKind kind;
     int kindId;
-    const char *kind;
+    const char *kindName;
 };
 constexpr PaletteEntry paletteEntries[] = {
-    {"LabelBtn", 0, 40424, "Label"},
-    {"DBTextBtn", 1, 40423, "Database text"},
-    {"ExpressionBtn", 2, 40422, "Expression"},
-    {"ImageBtn", 3, 40425, "Image"},
-    {"DBImageBtn", 4, 40426, "Database image"},
-    {"ShapeBtn", 5, 40427, "Shape"},
-    {"CheckBtn", 6, 40429, "Checkbox"},
-    {"DBCheckBtn", 7, 40430, "Database checkbox"},
-    {"FileTextBtn", 14, 40437, "File text"},
-    {"FileImageBtn", 15, 40438, "File image"},
-    {"FileIconBtn", 16, 40439, "File icon"},
+    {"LabelBtn", TDesignKind::Label, 40424, "Label"},
+    {"DBTextBtn", TDesignKind::DBText, 40423, "Database text"},
+    {"ExpressionBtn", TDesignKind::Expression, 40422, "Expression"},
+    {"ImageBtn", TDesignKind::Image, 40425, "Image"},
+    {"DBImageBtn", TDesignKind::DBImage, 40426, "Database image"},
+    {"ShapeBtn", TDesignKind::Shape, 40427, "Shape"},
+    {"CheckBtn", TDesignKind::CheckBox, 40429, "Checkbox"},
+    {"DBCheckBtn", TDesignKind::DBCheckBox, 40430, "Database checkbox"},
+    {"FileTextBtn", TDesignKind::FileText, 40437, "File text"},
+    {"FileImageBtn", TDesignKind::FileImage, 40438, "File image"},
+    {"FileIconBtn", TDesignKind::FileIcon, 40439, "File icon"},
 };
-
-// The help topic of each kind a new object may have.
-const char *const addTypeTopics[] = {"report-object-label",          "report-object-database-text",
-                                     "report-object-expression",     "report-object-image",
-                                     "report-object-database-image", "report-object-shape",
-                                     "report-object-checkbox",       "report-object-database-checkbox",
-                                     "report-object-barcode",        "report-object-database-barcode",
-                                     "report-object-chart",          "report-object-database-chart",
-                                     "report-object-rich-text",      "report-object-database-rich-text",
-                                     "report-object-file-text",      "report-object-file-image",
-                                     "report-object-file-icon"};
 
 // Tool buttons: name, hint id, English hint, picture (none: the formatting
 // commands draw their own), the menu command they run (empty: their own
@@ -286,7 +275,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             QTreeWidgetItem *node = IsPage ? TreeFrm->PageNode() : TreeFrm->Tree()->topLevelItem(0)->child(0);
             TreeFrm->Tree()->setCurrentItem(node);
             AbsIndex = int(TreeFrm->Nodes().indexOf(node));
-            UpdateInspector();
+            Inspector->UpdateInspector();
         } else {
             UpdateSelection();
         }
@@ -295,7 +284,9 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
     };
     if (report)
-        report->OnUndoRedo = [this](QObject *Sender, const QString &AData) { ReportUndoRedo(Sender, AData); };
+        report->OnUndoRedoChanges = [this](QObject *Sender, const TwzUndoRedoChanges &Changes) {
+            ReportUndoRedo(Sender, Changes);
+        };
     ReportDesignerBox->OnMoveResizeActionEnd = [this](QObject *, bool) { UpdateStatusPosition(); };
     // Back in the program the designer comes to the front with its floating
     // tool windows above it; elsewhere they stop standing over other programs.
@@ -322,7 +313,7 @@ TRepFrm::~TRepFrm()
     disconnect(FFocusConnection);
     if (FReport) {
         FReport->UnloadBuilder();
-        FReport->OnUndoRedo = nullptr;
+        FReport->OnUndoRedoChanges = nullptr;
     }
 }
 
@@ -415,7 +406,7 @@ void TRepFrm::TreeClicked(QTreeWidgetItem *node)
     else if (TWZPrintable *object = GetObjectFromNode(node))
         ReportDesignerBox->SelectReportObject(object, QApplication::keyboardModifiers() & Qt::ShiftModifier);
     AbsIndex = int(TreeFrm->Nodes().indexOf(node));
-    UpdateInspector();
+    Inspector->UpdateInspector();
 }
 
 QTreeWidgetItem *TRepFrm::GetNodeFromObject(const TWZPrintable *Obj) const
@@ -500,19 +491,19 @@ void TRepFrm::UpdateSelection()
     // Several objects are named by their count in the status bar.
     QString header;
     if (selected.size() > 1) {
-        header = ReportDesignerBox->SelectType() == 0 && selected.size() == 12 && current
+        header = ReportDesignerBox->SelectType().Kind == TDesignKind::Band && selected.size() == 12 && current
                      ? current->text(0)
                      : GetLngText(40446, QStringLiteral("|Report objects")).section(QLatin1Char('|'), -1);
         header += QStringLiteral(" (") + QString::number(selected.size()) + QLatin1Char(')');
     }
     FStatusPanels[spText]->setText(header);
-    UpdateInspector();
+    Inspector->UpdateInspector();
 }
 
 void TRepFrm::UpdateTree()
 {
     TreeFrm->UpdateTree();
-    FillObjectList();
+    Inspector->FillObjectList();
     UpdateSelection();
 }
 
@@ -838,17 +829,17 @@ void TRepFrm::CreatePalette()
     for (const PaletteEntry &entry : paletteEntries) {
         auto *button = new QToolButton(palette);
         button->setObjectName(QString::fromLatin1(entry.name));
-        button->setIcon(ObjectKindGlyph(entry.addType));
-        button->setToolTip(add + GetLngText(entry.kindId, QString::fromLatin1(entry.kind)));
+        button->setIcon(ObjectKindGlyph(entry.kind));
+        button->setToolTip(add + GetLngText(entry.kindId, QString::fromLatin1(entry.kindName)));
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        FPalette->addButton(button, entry.addType);
+        FPalette->addButton(button, int(entry.kind));
         appendToBar(palette, button, 24, 24);
-        const int addType = entry.addType;
-        connect(button, &QToolButton::clicked, this, [this, addType] {
+        const TDesignKind kind = entry.kind;
+        connect(button, &QToolButton::clicked, this, [this, kind] {
             ReportDesignerBox->SetAdding(true);
-            ReportDesignerBox->SetAddType(addType);
+            ReportDesignerBox->SetAddType(kind);
         });
     }
     palette->AdjustBounds();
@@ -928,9 +919,9 @@ void TRepFrm::HelpKey()
         ShowHelp(QStringLiteral("report-objects"));
         return;
     }
-    const int addType = ReportDesignerBox->AddType();
-    if (ReportDesignerBox->Adding() && addType >= 0 && addType < int(std::size(addTypeTopics)))
-        ShowHelp(QString::fromLatin1(addTypeTopics[addType]));
+    const QString topic = DesignKindHelpTopic(ReportDesignerBox->AddType());
+    if (ReportDesignerBox->Adding() && !topic.isEmpty())
+        ShowHelp(topic);
     else
         ShowHelp(QStringLiteral("report-builder"));
 }
@@ -960,9 +951,9 @@ TwzToolBar *TRepFrm::ToolBar(const QString &name) const
     return findChild<TwzToolBar *>(name);
 }
 
-QToolButton *TRepFrm::PaletteButton(int addType) const
+QToolButton *TRepFrm::PaletteButton(TDesignKind Kind) const
 {
-    return qobject_cast<QToolButton *>(FPalette->button(addType));
+    return qobject_cast<QToolButton *>(FPalette->button(int(Kind)));
 }
 
 void TRepFrm::UpdateCaption()
@@ -1086,7 +1077,8 @@ void TRepFrm::UpdateStatusPosition()
 {
     TWZPrintable *object = ReportDesignerBox->SelectedObject();
     // Bands and the report have no position of their own.
-    if (!object || TwzReportDesignerBox::SelectTypeOf(object) <= 0) {
+    const TDesignKind kind = DesignKindOf(object);
+    if (kind == TDesignKind::None || kind == TDesignKind::Band) {
         FStatusPanels[spPosition]->clear();
         return;
     }
@@ -1565,190 +1557,6 @@ void TRepFrm::DropFiles(const QStringList &files)
 
 // --- undo and redo ----------------------------------------------------------
 
-namespace repUndo {
-
-using F = TRepFrm::TUndoFollowUp;
-constexpr unsigned PS = TRepFrm::ufPageSize;
-constexpr unsigned RD = TRepFrm::ufRedraw;
-constexpr unsigned TX = TRepFrm::ufTextControls;
-constexpr unsigned LY = TRepFrm::ufLayout;
-constexpr unsigned PR = TRepFrm::ufPrinter;
-
-// Property names (groups by ",", a group's names joined by "|") and the
-// inspector rows they read back: with one group every row, else the n-th
-// group's row.
-struct UndoRowEntry {
-    const char *names;
-    const char *rows;
-    unsigned flags;
-};
-constexpr UndoRowEntry undoRows[] = {
-    {"ImageType", "186", 0},
-    {"Filter,SortOrder", "8,9", 0},
-    {"ForceNewPage,OnFirstPage,OnLastPage,AdjustBottoms", "51,52,53,54", 0},
-    {"AutoStretch", "171", PS | RD},
-    {"IconIndex", "204", PS | RD},
-    {"Shape", "229", PS | RD},
-    {"ConditionFalse,ConditionTrue", "185,184", 0},
-    {"Source", "172,181,202", PS | RD},
-    {"Center,Stretch,Transparent,Checked", "201,203,182,183", PS | RD},
-    {"CalcType", "311", 0},
-    {"Mask,WordWrap,HideZeros,AutoSize,AlignToParent", "197,196,195,194,193", PS | RD},
-    {"TextIndent,VertAlign,Align,TextAngle", "261,192,191,262", PS | TX | RD},
-    {"FontCharset", "243", 0},
-    {"HighlightFontSize", "1247", 0},
-    {"HighlightForegroundColor|HighlightFontColor", "1244", 0},
-    {"HighlightFontName", "1246", 0},
-    {"FontSize,FontName", "247,246", PS | TX | RD},
-    {"Text", "172,181,301,312", PS | RD},
-    {"HighlightFontUnderline,HighlightFontStrikeOut,HighlightFontItalic,HighlightFontBold", "1249,1248,1245,1242",
-     PS | TX | RD},
-    {"FontUnderline,FontStrikeOut,FontItalic,FontBold", "249,248,245,242", PS | TX | RD},
-    {"ForegroundColor|FontColor", "244", PS | TX | RD},
-    {"Visible", "141", PS | LY | RD},
-    {"PenWidth", "118,228", PS | LY | RD},
-    {"PenMode", "226", PS | LY | RD},
-    {"PenStyle", "117,227", PS | LY | RD},
-    {"BrushStyle", "223", PS | LY | RD},
-    {"Frame|LeftBorderVisible|RightBorderVisible|TopBorderVisible|BottomBorderVisible", "113,114,115,116",
-     PS | LY | RD},
-    {"LineColor|PenColor", "112,225", PS | LY | RD},
-    {"HighlightCondition", "162", 0},
-    {"HighlightBackgroundColor|HighlightBrushColor", "163", 0},
-    {"OnPrint", "161", 0},
-    {"BackgroundColor|BrushColor", "101,222", PS | LY | RD},
-    {"LeftMM|LeftPix,TopMM|TopPix,WidthMM|WidthPix,HeightMM|HeightPix", "132,133,134,131", PS | RD},
-    {"Name", "102", 0},
-    {"Hyperlink", "142", 0},
-    {"TopMarginMM,RightMarginMM,LeftMarginMM,BottomMarginMM,ColumnSpaceMM", "38,37,36,35,33", PS | RD},
-    {"Variables", "0", 0},
-    {"PaperSizeName", "41", PS},
-    {"RecordsPerPage", "40", 0},
-    {"Landscape", "39", PS},
-    {"ColumnCount", "32", PS | RD},
-    {"ClearMargins", "31", PS},
-    {"DuplexMode,PrinterCopies,Format", "13,7,11", 0},
-    {"ReportVersion|ReportMajorVersion|ReportMinorVersion|ReportReleaseVersion|ReportBuildVersion", "21", 0},
-    {"GroupingExpression2,GroupingExpression3,PaperSourceName,DocumentTitle", "16,17,14,12", 0},
-    {"SelectPrinter,PrinterName", "5,4", PR | PS},
-    {"GroupingExpression1,Description,Author,ChangedBy", "2,1,10,15", 0},
-};
-
-// The rows a property name reads back and the follow-ups it sets; false
-// when the table does not know the name.
-bool rowsOfProperty(const QString &property, QList<int> &rows, unsigned &flags)
-{
-    for (const UndoRowEntry &entry : undoRows) {
-        const QStringList groups = QString::fromLatin1(entry.names).split(QLatin1Char(','));
-        const QStringList ids = QString::fromLatin1(entry.rows).split(QLatin1Char(','));
-        for (qsizetype g = 0; g < groups.size(); ++g) {
-            if (!groups[g].split(QLatin1Char('|')).contains(property))
-                continue;
-            if (groups.size() == 1) {
-                for (const QString &id : ids)
-                    rows << id.toInt();
-            } else if (g < ids.size()) {
-                rows << ids[g].toInt();
-            }
-            flags |= entry.flags;
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace repUndo
-
-QTreeWidgetItem *TRepFrm::NodeOfComponent(const QObject *component) const
-{
-    if (!component || !FReport)
-        return nullptr;
-    QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
-    if (component == FReport || component == FReport->ReportOptions())
-        return root;
-    if (component == FReport->DataOptions())
-        return root->child(0);
-    if (component == FReport->PageOptions())
-        return TreeFrm->PageNode();
-    if (auto *printable = qobject_cast<const TWZPrintable *>(component))
-        return GetNodeFromObject(printable);
-    return nullptr;
-}
-
-void TRepFrm::RefreshRowsFromUndoData(const QString &data, const TUndoTargets &targets, unsigned &flags)
-{
-    QHash<QString, QString> pairs;
-    for (const QString &pair : data.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            pairs.insert(pair.left(eq).trimmed(), pair.mid(eq + 1));
-    }
-    const int kind = ParseUndoRedoCommandType(pairs.value(QStringLiteral("Type")));
-    if (kind == urcCreateDeleteObject) {
-        flags |= ufPageSize | ufRedraw | ufTree;
-        return;
-    }
-    if (kind == urcChangeDatasetTypeProperty || kind == urcChangeDataSourceTypeProperty)
-        return;
-    const QString property = pairs.value(QStringLiteral("PropertyName"));
-    QList<int> rows;
-    if (!repUndo::rowsOfProperty(property, rows, flags))
-        return;
-    TComponent *component = targets.Find(pairs.value(QStringLiteral("ComponentName")));
-    // The inspector shows the current node's object: only its rows cancel.
-    const bool selected = component && targets.Current.contains(component);
-    if (selected)
-        for (int id : rows)
-            Inspector->Cancelling(id);
-    if (property == QStringLiteral("Visible")) {
-        if (auto *printable = qobject_cast<TWZPrintable *>(component))
-            if (QTreeWidgetItem *node = NodeOfComponent(component))
-                TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
-    } else if (property == QStringLiteral("Name")) {
-        // The tree shows names: it follows at once, and the renamed object
-        // is selected again under its name.
-        UpdateTree();
-        auto *printable = qobject_cast<TWZPrintable *>(component);
-        if (selected && printable && ReportDesignerBox->IsObjectSelected(printable)) {
-            ReportDesignerBox->RemoveObjectFromSelection(printable);
-            ReportDesignerBox->SelectReportObject(printable, !ReportDesignerBox->SelectedObjects().isEmpty());
-        }
-    }
-}
-
-void TRepFrm::RefreshRowsFromUndoData(const QString &data, unsigned &flags)
-{
-    RefreshRowsFromUndoData(data, TUndoTargets(FReport, CurrentNodeComponents()), flags);
-}
-
-TRepFrm::TUndoTargets::TUndoTargets(TWZReport *report, const QList<const QObject *> &current)
-    : Current(current)
-{
-    if (!report)
-        return;
-    // Every name once, as the report finds them: the option blocks first,
-    // then the report's own objects, then each band and its objects.
-    ByName.insert(QStringLiteral("reportoptions"), report->ReportOptions());
-    ByName.insert(QStringLiteral("pageoptions"), report->PageOptions());
-    ByName.insert(QStringLiteral("dataoptions"), report->DataOptions());
-    const auto add = [this](TComponent *component) {
-        if (!component->Name().isEmpty())
-            ByName.insert(component->Name().toLower(), component);
-    };
-    for (int i = 0; i < report->ComponentCount(); ++i)
-        add(report->Components(i));
-    for (TWZBand *band : report->Bands) {
-        add(band);
-        for (int i = 0; i < band->ComponentCount(); ++i)
-            add(band->Components(i));
-    }
-}
-
-TComponent *TRepFrm::TUndoTargets::Find(const QString &name) const
-{
-    return name.isEmpty() ? nullptr : ByName.value(name.toLower());
-}
-
 QList<const QObject *> TRepFrm::CurrentNodeComponents() const
 {
     QTreeWidgetItem *current = TreeFrm->Tree()->currentItem();
@@ -1765,24 +1573,58 @@ QList<const QObject *> TRepFrm::CurrentNodeComponents() const
     return {};
 }
 
-void TRepFrm::ReportUndoRedo(QObject *, const QString &AData)
+void TRepFrm::RefreshRowsFromUndoData(const TwzUndoRedoChange &Change, const QList<const QObject *> &Current,
+                                      TUndoFollowUps &FollowUps)
 {
-    unsigned flags = 0;
-    const TUndoTargets targets(FReport, CurrentNodeComponents());
-    for (const QString &command : AData.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        RefreshRowsFromUndoData(command, targets, flags);
-    if (flags & ufPrinter) {
+    if (Change.Kind == urcCreateDeleteObject) {
+        FollowUps |= TUndoFollowUp::PageSize | TUndoFollowUp::Redraw | TUndoFollowUp::Tree;
+        return;
+    }
+    if (Change.Kind == urcChangeDatasetTypeProperty || Change.Kind == urcChangeDataSourceTypeProperty)
+        return;
+    const TUndoReadBack readBack = UndoReadBackOf(Change.PropertyName);
+    if (!readBack.Known)
+        return;
+    FollowUps |= readBack.FollowUps;
+    QObject *component = Change.Component.data();
+    // The inspector shows the current node's object: only its rows read back.
+    const bool selected = component && Current.contains(component);
+    if (selected)
+        for (TPropertyId id : readBack.Rows)
+            Inspector->ReadRowBack(id);
+    auto *printable = qobject_cast<TWZPrintable *>(component);
+    if (readBack.FollowUps.testFlag(TUndoFollowUp::Visibility)) {
+        if (QTreeWidgetItem *node = printable ? GetNodeFromObject(printable) : nullptr)
+            TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
+    } else if (readBack.FollowUps.testFlag(TUndoFollowUp::Rename)) {
+        // The tree shows names: it follows at once, and the renamed object
+        // is selected again under its name.
+        UpdateTree();
+        if (selected && printable && ReportDesignerBox->IsObjectSelected(printable)) {
+            ReportDesignerBox->RemoveObjectFromSelection(printable);
+            ReportDesignerBox->SelectReportObject(printable, !ReportDesignerBox->SelectedObjects().isEmpty());
+        }
+    }
+}
+
+void TRepFrm::ReportUndoRedo(QObject *, const TwzUndoRedoChanges &Changes)
+{
+    TUndoFollowUps followUps;
+    const QList<const QObject *> current = CurrentNodeComponents();
+    for (const TwzUndoRedoChange &change : Changes)
+        RefreshRowsFromUndoData(change, current, followUps);
+    if (followUps.testFlag(TUndoFollowUp::Printer)) {
         if (ApplyPageOptionsToPrinter)
             ApplyPageOptionsToPrinter();
         UpdatePageMetrics();
     }
-    if (flags & ufPageSize) {
+    if (followUps.testFlag(TUndoFollowUp::PageSize)) {
         UpdatePageSize();
         update();
     }
-    if (flags & ufRedraw)
+    if (followUps.testFlag(TUndoFollowUp::Redraw))
         ReportDesignerBox->RedrawArea(darAll);
-    if (flags & ufTree)
+    if (followUps.testFlag(TUndoFollowUp::Tree))
         UpdateTree();
     // The toolbars follow every undo and redo, whatever node is selected
     // and whatever the step touched.
@@ -1797,59 +1639,32 @@ void TRepFrm::TreeStateClick(QTreeWidgetItem *node)
         return;
     if (!ReportDesignerBox->IsObjectSelected(object))
         ReportDesignerBox->SelectReportObject(object, false);
-    Inspector->ApplyRowValue(141, BoolToYesNoText(TTreeFrm::StateIndex(node) == 1));
+    Inspector->ApplyPropertyValue(TPropertyId::Visible, BoolToYesNoText(TTreeFrm::StateIndex(node) == 1));
 }
 
-// --- inspector operations ---------------------------------------------------
+// --- inspector ------------------------------------------------------------------
 
-void TInspectorOperations::Cancelling(int id)
+TPropertyValues TRepFrm::Values() const
 {
-    if (Owner)
-        Owner->Cancelling(Owner->GetRow(QString::number(id)));
+    return TPropertyValues(FReport, UserFormatSettings);
 }
 
-void TInspectorOperations::EndInspectorEdit()
+TDesignKind TRepFrm::CurrentNodeKind() const
 {
-    if (Owner && Owner->InspFrm && Owner->InspFrm->Grid->EditorMode())
-        CallHandler([this] { Owner->InspFrm->Grid->FlashEditorBuffer(); });
-}
-
-void TInspectorOperations::ApplyRowValue(int id, const QString &value)
-{
-    if (!Owner || !Owner->ReportDesignerBox->Report())
-        return;
-    const int row = Owner->GetRow(QString::number(id));
-    if (row >= 0) {
-        Owner->ApplyRowValue(row, value);
-        return;
+    switch (AbsIndex) {
+    case 1: return TDesignKind::DataSource;
+    case 2: return TDesignKind::Page;
+    default: return ShowsObjects() ? ReportDesignerBox->SelectType().Kind : TDesignKind::Report;
     }
-    // Without the row (the inspector shows other rows) only the visibility
-    // is applied: every selected object takes it, as one step.
-    if (id != 141)
-        return;
-    TWZReport *report = Owner->ReportDesignerBox->Report();
-    const bool visible = YesNoTextToBool(value);
-    bool changed = false;
-    const QList<TWZPrintable *> objects = Owner->ReportDesignerBox->SelectedObjects();
-    {
-        designer::TransactionScope step(*report);
-        for (TWZPrintable *object : objects) {
-            if (object->Visible() == visible)
-                continue;
-            step.Add(std::make_shared<TInvertBooleanPropertyCommand>(report, QStringLiteral("Visible"), object));
-            changed = true;
-        }
-        if (changed)
-            step.Execute();
-    }
-    for (TWZPrintable *object : objects)
-        if (QTreeWidgetItem *node = Owner->GetNodeFromObject(object))
-            TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
-    if (!changed)
-        return;
-    report->SetModified(true);
-    Owner->ReportDesignerBox->RedrawArea(darAll);
-    Owner->UpdateReportState();
+}
+
+void TRepFrm::PageOptionsChanged()
+{
+    if (ApplyPageOptionsToPrinter)
+        ApplyPageOptionsToPrinter();
+    UpdatePageMetrics();
+    UpdatePageSize();
+    update();
 }
 
 bool TRepFrm::Execute()

@@ -13,7 +13,10 @@
 #include <QString>
 
 #include "app/designer/RepGlyphs.h"
+#include "app/designer/RepInspector.h"
+#include "app/designer/RepPropertyValues.h"
 #include "platform/rtl/FormatSettings.h"
+#include "wzreport/engine/wzUndoRedo.h"
 
 #include <functional>
 #include <memory>
@@ -69,23 +72,6 @@ struct TDesignerMainServices {
     std::function<void()> HideReplaceDialog;
 };
 
-// The designer's calls into the object inspector by property id: the
-// read-back of a row from the report, the applying of a value through the
-// row and the commit of an open editor. A row the inspector does not show
-// reads back nothing; the visibility row is applied also then, as the
-// tree's state pictures use it.
-class TInspectorOperations {
-public:
-    virtual ~TInspectorOperations() = default;
-    // Reads the row of a property back from the report, when it is shown.
-    virtual void Cancelling(int id);
-    // Applies a row's value to the selection as an undoable change.
-    virtual void ApplyRowValue(int id, const QString &value);
-    virtual void EndInspectorEdit();
-
-    class TRepFrm *Owner = nullptr;
-};
-
 class TRepFrm : public QMainWindow {
     Q_OBJECT
 public:
@@ -99,7 +85,7 @@ public:
     // A command of the menus and toolbars by its name ("NGridShow").
     QAction *Command(const QString &name) const;
     TwzToolBar *ToolBar(const QString &name) const;
-    QToolButton *PaletteButton(int addType) const;
+    QToolButton *PaletteButton(TDesignKind Kind) const;
     QToolButton *UnselectButton() const { return UnselectBtn; }
     QLabel *StatusPanel(int index) const;
     // The hint over a status panel; empty where none is shown.
@@ -190,65 +176,31 @@ public:
     // The window's normal bounds, also while maximised.
     QRect NormalBounds() const;
 
-    // The object inspector's rows and the report: a row's key carries its
-    // property id; the values are read from the selection (or the report's
-    // options) and applied to it as one undo step.
-    int GetRow(const QString &Id) const;
-    QString GetPropString(int Row);
-    void Cancelling(int Row);
-    void ApplyGridValues(int Row);
-    void ApplyRowValue(int Row, const QString &Value);
-    void ApplyHiddenRowValue(int GroupRow, int ChildId, const QString &Value);
-    // The raw text of one property of an object or an option component.
-    QString GetObjectPropText(const QObject *Object, int Id) const;
-    // The shown text over a selection; without a list, over the options.
-    QString GetSelectionPropText(const QList<TWZPrintable *> *List, int Id) const;
-    void GetSelInfo(QList<TWZPrintable *> *ObjectList, QStringList *ClassList, QStringList *PropertyList) const;
-    // The inspector's rows for the current selection.
-    void UpdateInspector();
-    // The inspector's object list: the tree's nodes by name, each with its
-    // kind code (0 to 2 the fixed nodes, 100 + position a band, 1000 +
-    // position an object on that band, 11 an object on the page).
-    void FillObjectList();
+    // The object inspector's window and the operations on its rows.
     TInspFrm *InspFrm = nullptr;
+    std::unique_ptr<TInspectorOperations> Inspector;
     // Numbers of the inspector's rows are read and written with these.
     FormatSettings UserFormatSettings;
-    bool MarginsExpanded = false;
-    bool FrameExpanded = false;
-    bool FontExpanded = false;
-    bool HiFontExpanded = false;
-    bool BrushExpanded = false;
-    bool PenExpanded = false;
-    bool OnlyTextObjects = false;
-    bool OnlyBandObjects = false;
-    bool OnlyShapeObjects = false;
+    // The values of the report's properties, read and applied by the table.
+    TPropertyValues Values() const;
+    // The inspector shows objects, not the report, data source or page.
+    bool ShowsObjects() const { return AbsIndex > 2; }
+    // The kind the inspector's rows are for: the report, data source or
+    // page node, or the kind of the surface's selection.
+    TDesignKind CurrentNodeKind() const;
+    // The page options changed the printer: it takes them and the page
+    // follows.
+    void PageOptionsChanged();
 
     // Undo and redo of the report: the rows the undone commands touched
     // are read back and the views follow.
-    void ReportUndoRedo(QObject *Sender, const QString &AData);
-    // The follow-ups one command's data asks for, after its rows are read.
-    enum TUndoFollowUp : unsigned {
-        ufPrinter = 1,
-        ufPageSize = 2,
-        ufRedraw = 4,
-        ufTree = 8,
-        ufLayout = 16,
-        ufTextControls = 32
-    };
-    // The report's objects by name, and the objects the tree's current node
-    // stands for, read once for all the commands of one undo or redo.
-    struct TUndoTargets {
-        TUndoTargets(TWZReport *report, const QList<const QObject *> &current);
-        TComponent *Find(const QString &name) const;
-        QHash<QString, TComponent *> ByName;
-        QList<const QObject *> Current;
-    };
+    void ReportUndoRedo(QObject *Sender, const TwzUndoRedoChanges &Changes);
+    // The objects the tree's current node stands for.
     QList<const QObject *> CurrentNodeComponents() const;
-    void RefreshRowsFromUndoData(const QString &data, const TUndoTargets &targets, unsigned &flags);
-    // One command's data on its own.
-    void RefreshRowsFromUndoData(const QString &data, unsigned &flags);
-    // The node of an object, a band, the report or one of its options.
-    QTreeWidgetItem *NodeOfComponent(const QObject *component) const;
+    // Reads back the rows of one change when its component is the current
+    // node's; gathers what is to follow.
+    void RefreshRowsFromUndoData(const TwzUndoRedoChange &Change, const QList<const QObject *> &Current,
+                                 TUndoFollowUps &FollowUps);
     // Posted by the window to close itself once it is shown.
     static constexpr int WM_CLOSE_DESIGNER = 5026;
 
@@ -308,7 +260,6 @@ public:
     TwzDock *DockBottom = nullptr;
     TwzDock *DockRight = nullptr;
     QWidget *ClientArea = nullptr;
-    std::unique_ptr<TInspectorOperations> Inspector;
     bool Loading = false;
     int AbsIndex = -1;
     int PageW = 0;
@@ -338,9 +289,6 @@ private:
     void CreateTree();
     void CreateInspector();
     void ShowInspFrm();
-    struct TApplyState;
-    void ApplyValueToObject(TWZPrintable *Object, TApplyState &State);
-    void ApplyOptionValue(int Id, const QString &Text);
     void TreeClicked(QTreeWidgetItem *node);
     void TreeStateClick(QTreeWidgetItem *node);
     void ToolbarChecks(const TwzToolBar *closing = nullptr);
@@ -356,11 +304,15 @@ private:
     void ShowTreeFrm();
     void ToggleFontStyle(const char *button);
     void CreateFormatting();
-    void ApplyFontRow(int ChildId, const QString &Value);
-    void ReadRowBack(int Id);
+    void ApplyFontRow(TPropertyId ChildId, const QString &Value);
+    void ReadRowBack(TPropertyId Id);
     // Runs a group of setters as one undo step and fires the change.
     void RunStep(const std::function<void()> &Setters);
     QPixmap SplitGlyph(const QToolButton *button) const;
+    // The pickers the popup panel shows, for the button that opened it.
+    enum class TPicker { TextColour, Fill, LineColour, LineStyle };
+    static TPicker PickerOf(const QToolButton *Button);
+    TPicker FPicker = TPicker::TextColour;
     void ShowStatusHint(int panel, QPoint globalPos);
     QPixmap StatusBitmap(int panel) const;
 

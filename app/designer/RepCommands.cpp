@@ -7,10 +7,10 @@
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/MainSettings.h"
-#include "app/main/ReportGenerator.h"
-#include "app/main/myutils.h"
-#include "app/main/preview/FindDialog.h"
+#include "app/preview/FindDialog.h"
+#include "app/services/MainSettings.h"
+#include "app/services/ReportGenerator.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
@@ -61,12 +61,6 @@ QString loadingErrorText(const QStringList &errors)
     if (text.size() > 200)
         text = text.left(197) + QStringLiteral("...");
     return text;
-}
-
-bool isTextType(int type)
-{
-    const int kind = type % 100;
-    return kind == 4 || kind == 5 || kind == 6 || kind == 15;
 }
 
 } // namespace repCommands
@@ -232,27 +226,27 @@ void TRepFrm::TemplatePopupPopup()
 {
     UpdateControlState();
     const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
-    const int type = ReportDesignerBox->SelectType();
+    const TDesignKind kind = ReportDesignerBox->SelectType().Kind;
     auto *property = TemplatePopup->findChild<QAction *>(QStringLiteral("NProperty"));
     struct Face {
-        int kind, captionId;
+        TDesignKind kind;
+        int captionId;
         const char *caption;
         int hintId;
         const char *hint;
     };
-    const Face faces[] = {{1, 40519, "Picture...", 40520, "Edit picture"},
-                          {4, 40521, "Text...", 40522, "Edit text"},
-                          {6, 40523, "Expression...", 40524, "Edit expression"}};
+    const Face faces[] = {{TDesignKind::Image, 40519, "Picture...", 40520, "Edit picture"},
+                          {TDesignKind::Label, 40521, "Text...", 40522, "Edit text"},
+                          {TDesignKind::Expression, 40523, "Expression...", 40524, "Edit expression"}};
     property->setVisible(false);
     if (selected.size() == 1)
         for (const Face &face : faces)
-            if (type == face.kind || type == face.kind + 100) {
+            if (kind == face.kind) {
                 property->setText(GetLngText(face.captionId, QString::fromLatin1(face.caption)));
                 property->setStatusTip(GetLngText(face.hintId, QString::fromLatin1(face.hint)));
                 property->setVisible(true);
             }
-    TemplatePopup->findChild<QAction *>(QStringLiteral("NFont"))
-        ->setVisible(selected.size() == 1 && repCommands::isTextType(type));
+    TemplatePopup->findChild<QAction *>(QStringLiteral("NFont"))->setVisible(selected.size() == 1 && IsTextKind(kind));
     TemplatePopup->findChild<QAction *>(QStringLiteral("NPaste"))->setEnabled(ReportDesignerBox->ClipboardHasObject());
     TemplatePopup->findChild<QAction *>(QStringLiteral("NSave"))->setEnabled(FReport && FReport->Modified());
 }
@@ -397,7 +391,7 @@ void TRepFrm::UndoRedo(bool Undo)
     UpdateSelection();
     UpdateFormatControls();
     UpdateControlState();
-    GetPropString(-1);
+    Inspector->GetPropString(-1);
     UpdateReportState();
 }
 
@@ -566,7 +560,7 @@ void TRepFrm::ShowEngineVersionRow()
 {
     if (!InspFrm || !FReport)
         return;
-    const int row = GetRow(QStringLiteral("3"));
+    const int row = Inspector->GetRow(TPropertyId::EngineVersion);
     if (row >= 0)
         InspFrm->Grid->SetCells(1, row, FReport->ReportOptions()->EngineVersion());
 }
@@ -636,19 +630,17 @@ void TRepFrm::NPropertyClick(int Tag)
 {
     if (!InspFrm)
         return;
-    int id = 241;
+    // The object's own editor: its picture, text or expression.
+    TPropertyId id = TPropertyId::Font;
     if (Tag == 1) {
-        switch (ReportDesignerBox->SelectType()) {
-        case 1:
-        case 101: id = 202; break;
-        case 4:
-        case 104: id = 301; break;
-        case 6:
-        case 106: id = 312; break;
-        default: id = 0; break;
+        switch (ReportDesignerBox->SelectType().Kind) {
+        case TDesignKind::Image: id = TPropertyId::Picture; break;
+        case TDesignKind::Label: id = TPropertyId::Text; break;
+        case TDesignKind::Expression: id = TPropertyId::Expression; break;
+        default: id = TPropertyId::Variables; break;
         }
     }
-    const int row = GetRow(QString::number(id));
+    const int row = Inspector->GetRow(id);
     if (row < 0)
         return;
     InspFrm->Grid->SetRow(row);

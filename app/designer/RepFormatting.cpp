@@ -8,8 +8,8 @@
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/PropertyValueTexts.h"
-#include "app/main/myutils.h"
+#include "app/services/PropertyValueTexts.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
 #include "wzcommon/controls/wzControlKit.h"
@@ -72,9 +72,9 @@ Qt::PenStyle penStyleOfTag(int tag)
     }
 }
 
-bool isShapeType(int type)
+bool isShape(TSelectionKind selection)
 {
-    return type == 3 || type == 103;
+    return selection.Kind == TDesignKind::Shape;
 }
 
 // The pictures of the toolbar buttons, drawn in an 18 by 18 glyph.
@@ -338,14 +338,13 @@ void TRepFrm::CreateFormatting()
 
 // --- font and alignment -------------------------------------------------------
 
-void TRepFrm::ApplyFontRow(int ChildId, const QString &Value)
+void TRepFrm::ApplyFontRow(TPropertyId ChildId, const QString &Value)
 {
-    const int group = GetRow(QStringLiteral("241"));
-    const int child = GetRow(QString::number(ChildId));
+    const int child = Inspector->GetRow(ChildId);
     if (child >= 0)
-        ApplyRowValue(child, Value);
-    else if (group >= 0)
-        ApplyHiddenRowValue(group, ChildId, Value);
+        Inspector->ApplyRowValue(child, Value);
+    else
+        Inspector->ApplyHiddenRowValue(ChildId, Value);
     UpdateTextControls();
 }
 
@@ -353,20 +352,20 @@ void TRepFrm::FontComboChange()
 {
     auto *combo = ToolBar(QStringLiteral("Panel2"))->findChild<QFontComboBox *>(QStringLiteral("FontCombo"));
     if (combo && !combo->currentText().isEmpty())
-        ApplyFontRow(246, combo->currentText());
+        ApplyFontRow(TPropertyId::FontName, combo->currentText());
 }
 
 void TRepFrm::FSizeComboClick()
 {
     auto *combo = ToolBar(QStringLiteral("Panel2"))->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
     if (combo && !combo->currentText().isEmpty())
-        ApplyFontRow(247, combo->currentText());
+        ApplyFontRow(TPropertyId::FontSize, combo->currentText());
 }
 
 void TRepFrm::BoldBtnClick(int Tag)
 {
     const char *const names[] = {"BoldBtn", "ItalicBtn", "UnderlineBtn"};
-    const int ids[] = {242, 245, 249};
+    const TPropertyId ids[] = {TPropertyId::FontBold, TPropertyId::FontItalic, TPropertyId::FontUnderline};
     if (Tag < 0 || Tag > 2)
         return;
     QToolButton *button = FormatButton(QString::fromLatin1(names[Tag]));
@@ -377,14 +376,14 @@ void TRepFrm::BoldBtnClick(int Tag)
 void TRepFrm::LeftBtnClick(int Tag)
 {
     if (Inspector)
-        Inspector->ApplyRowValue(191, HorzAlignmentToName(Tag));
+        Inspector->ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(Tag));
     UpdateTextControls();
 }
 
 void TRepFrm::TopBtnClick(int Tag)
 {
     if (Inspector)
-        Inspector->ApplyRowValue(192, VertAlignmentToName(Tag));
+        Inspector->ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(Tag));
     UpdateTextControls();
 }
 
@@ -416,37 +415,37 @@ void TRepFrm::RunStep(const std::function<void()> &Setters)
     UpdateReportState();
 }
 
-void TRepFrm::ReadRowBack(int Id)
+void TRepFrm::ReadRowBack(TPropertyId Id)
 {
     if (Inspector)
-        Inspector->Cancelling(Id);
+        Inspector->ReadRowBack(Id);
 }
 
 void TRepFrm::FrameBtnClick(int Tag)
 {
     if (ReportDesignerBox->SelectedObjects().isEmpty())
         return;
-    const int group = GetRow(QStringLiteral("111"));
-    auto applyChild = [this, group](int childId, bool value) {
+    auto applyChild = [this](TPropertyId childId, bool value) {
         const QString text = BoolToYesNoText(value);
-        if (GetRow(QString::number(childId)) >= 0)
-            Inspector->ApplyRowValue(childId, text);
-        else if (group >= 0)
-            ApplyHiddenRowValue(group, childId, text);
+        if (Inspector->GetRow(childId) >= 0)
+            Inspector->ApplyPropertyValue(childId, text);
+        else
+            Inspector->ApplyHiddenRowValue(childId, text);
     };
+    const TPropertyId lines[] = {TPropertyId::LeftLine, TPropertyId::RightLine, TPropertyId::TopLine,
+                                 TPropertyId::BottomLine};
     if (Tag >= 0 && Tag <= 3) {
         const char *const names[] = {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn"};
-        const int ids[] = {114, 115, 116, 113};
         QToolButton *button = FormatButton(QString::fromLatin1(names[Tag]));
-        applyChild(ids[Tag], button && button->defaultAction()->isChecked());
+        applyChild(lines[Tag], button && button->defaultAction()->isChecked());
     } else if (Tag == 4 || Tag == 5) {
         // The four lines are one step: each object's own lines come back
         // together on undo.
         RunStep([&] {
-            for (int id : {113, 114, 115, 116})
+            for (TPropertyId id : lines)
                 applyChild(id, Tag == 4);
         });
-        for (int id : {113, 114, 115, 116})
+        for (TPropertyId id : lines)
             ReadRowBack(id);
     }
     UpdateLayout();
@@ -505,49 +504,56 @@ void TRepFrm::ColorBtnClick(QToolButton *Sender)
         return paletteText(qMax(0, t - paletteOffset));
     };
     std::function<void(TWZPrintable *)> setter;
-    int rowId = -1;
+    TPropertyId rowId = TPropertyId::None;
     if (target == fill) {
         const QString value = colourOf(fill, 1);
         setter = [value](TWZPrintable *object) { object->SetBackgroundColor(value); };
-        rowId = shapesOnly ? 222 : 101;
+        rowId = shapesOnly ? TPropertyId::BrushColor : TPropertyId::BackgroundColor;
     } else if (target == line) {
         const QString value = colourOf(line, 0);
         setter = [value](TWZPrintable *object) { object->SetLineColor(value); };
-        rowId = shapesOnly ? 225 : 112;
+        rowId = shapesOnly ? TPropertyId::PenColor : TPropertyId::FrameColor;
     } else if (target == text) {
         const QString value = colourOf(text, 0);
         setter = [value](TWZPrintable *object) {
             if (auto *label = qobject_cast<TWZLabel *>(object))
                 label->SetForegroundColor(value);
         };
-        rowId = 244;
+        rowId = TPropertyId::FontColor;
     } else if (target == style) {
         const int penStyle = qBound(0, ButtonTag(style), 4);
         setter = [penStyle](TWZPrintable *object) { object->SetPenStyle(penStyle); };
-        rowId = shapesOnly ? 227 : 117;
+        rowId = shapesOnly ? TPropertyId::PenStyle : TPropertyId::FrameStyle;
     }
     if (setter)
         RunStep([&] {
             for (TWZPrintable *object : selected)
                 setter(object);
         });
-    if (rowId >= 0)
+    if (rowId != TPropertyId::None)
         ReadRowBack(rowId);
     UpdateFormatControls();
+}
+
+TRepFrm::TPicker TRepFrm::PickerOf(const QToolButton *Button)
+{
+    const QString name = Button ? Button->defaultAction()->objectName() : QString();
+    if (name == QLatin1String("ColorBtn"))
+        return TPicker::Fill;
+    if (name == QLatin1String("LColorBtn"))
+        return TPicker::LineColour;
+    if (name == QLatin1String("LStyleBtn"))
+        return TPicker::LineStyle;
+    return TPicker::TextColour;
 }
 
 void TRepFrm::ColorBtnPopup(QToolButton *Sender)
 {
     UnselectBtnClick();
     if (PopupPanel->isVisible()) {
-        const int shown = ReportDesignerBox->AddType();
+        const TPicker shown = FPicker;
         HidePopupPanel();
-        const QString name = Sender->defaultAction()->objectName();
-        const int kind = name == QLatin1String("ColorBtn")    ? 1
-                         : name == QLatin1String("LColorBtn") ? 2
-                         : name == QLatin1String("LStyleBtn") ? 3
-                                                              : 0;
-        if (shown == kind)
+        if (shown == PickerOf(Sender))
             return;
     }
     ShowPopupPanel(Sender);
@@ -556,17 +562,13 @@ void TRepFrm::ColorBtnPopup(QToolButton *Sender)
 void TRepFrm::ShowPopupPanel(QToolButton *Button)
 {
     const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
-    const int type = ReportDesignerBox->SelectType();
-    if (!Button || selected.isEmpty() || type == -1)
+    const TSelectionKind type = ReportDesignerBox->SelectType();
+    if (!Button || selected.isEmpty() || type.Kind == TDesignKind::None)
         return;
     HidePopupPanel();
-    const QString name = Button->defaultAction()->objectName();
-    const int kind = name == QLatin1String("ColorBtn")    ? 1
-                     : name == QLatin1String("LStyleBtn") ? 3
-                     : name == QLatin1String("LColorBtn") ? 2
-                                                          : 0;
+    const TPicker kind = PickerOf(Button);
     ReportDesignerBox->SetAdding(false);
-    ReportDesignerBox->SetAddType(kind);
+    FPicker = kind;
     const bool shapesOnly = std::all_of(selected.begin(), selected.end(),
                                         [](TWZPrintable *o) { return qobject_cast<TWZShape *>(o) != nullptr; });
 
@@ -599,15 +601,16 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
         button->setIcon(QIcon(glyph));
         button->setIconSize(QSize(16, 16));
     };
-    auto common = [&](int shapeId, int otherId) {
-        return GetSelectionPropText(&selected, shapesOnly ? shapeId : otherId);
+    const TPropertyValues values = Values();
+    auto common = [&](TPropertyId shapeId, TPropertyId otherId) {
+        return values.GetSelectionPropText(&selected, shapesOnly ? shapeId : otherId);
     };
     const QString more = GetLngText(342, QStringLiteral("More..."));
 
-    if (kind == 1) {
-        const QString fillText = common(222, 101);
+    if (kind == TPicker::Fill) {
+        const QString fillText = common(TPropertyId::BrushColor, TPropertyId::BackgroundColor);
         const TColor fillColor = ColorTextToColor(fillText);
-        if (!isShapeType(type)) {
+        if (!isShape(type)) {
             QToolButton *transparent = picker(0, QRect(5, 5, 80, 20), false);
             transparent->setToolButtonStyle(Qt::ToolButtonTextOnly);
             transparent->setText(GetLngText(40071, QStringLiteral("Transparent")));
@@ -628,8 +631,8 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
                     current = button;
             }
         PopupPanel->resize(89, 180);
-    } else if (kind == 3) {
-        const QString styleText = common(227, 117);
+    } else if (kind == TPicker::LineStyle) {
+        const QString styleText = common(TPropertyId::PenStyle, TPropertyId::FrameStyle);
         const int currentStyle = styleText.isEmpty() ? -1 : NameToPenStyle(styleText);
         for (int i = 0; i < 5; ++i) {
             QToolButton *button = picker(i, QRect(4, 4 + 18 * i, 88, 18), true);
@@ -649,9 +652,11 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
         }
         PopupPanel->resize(96, 98);
     } else {
-        const QString colorText = kind == 0 ? GetSelectionPropText(&selected, 244) : common(225, 112);
+        const QString colorText = kind == TPicker::TextColour
+                                      ? values.GetSelectionPropText(&selected, TPropertyId::FontColor)
+                                      : common(TPropertyId::PenColor, TPropertyId::FrameColor);
         const TColor color = ColorTextToColor(colorText);
-        QToolButton *moreButton = picker(200 + kind, QRect(5, 130, 80, 20), false);
+        QToolButton *moreButton = picker(kind == TPicker::TextColour ? 200 : 202, QRect(5, 130, 80, 20), false);
         moreButton->setCheckable(false);
         moreButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
         moreButton->setText(more);
@@ -694,8 +699,11 @@ void TRepFrm::PopupBtnClick(QToolButton *Picker)
     if (!Picker)
         return;
     disconnect(Picker, &QToolButton::clicked, this, nullptr);
-    const int kind = ReportDesignerBox->AddType();
-    const char *name = kind == 1 ? "ColorBtn" : kind == 2 ? "LColorBtn" : kind == 3 ? "LStyleBtn" : "FColorBtn";
+    const TPicker kind = FPicker;
+    const char *name = kind == TPicker::Fill         ? "ColorBtn"
+                       : kind == TPicker::LineColour ? "LColorBtn"
+                       : kind == TPicker::LineStyle  ? "LStyleBtn"
+                                                     : "FColorBtn";
     QToolButton *button = FormatButton(QString::fromLatin1(name));
     if (!button)
         return;
@@ -740,7 +748,7 @@ QPixmap TRepFrm::SplitGlyph(const QToolButton *button) const
     const QString name = button->defaultAction()->objectName();
     const int tag = ButtonTag(button);
     const QColor kept = button->property(kKept).value<QColor>();
-    const int type = ReportDesignerBox ? ReportDesignerBox->SelectType() : -1;
+    const TSelectionKind type = ReportDesignerBox ? ReportDesignerBox->SelectType() : TSelectionKind();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (name == QLatin1String("ColorBtn")) {
         // A paint bucket over the fill bar.
@@ -748,7 +756,7 @@ QPixmap TRepFrm::SplitGlyph(const QToolButton *button) const
         painter.setBrush(Qt::white);
         painter.drawPolygon(QPolygon({QPoint(3, 6), QPoint(8, 1), QPoint(13, 6), QPoint(8, 11)}));
         painter.drawLine(14, 7, 14, 10);
-        if (tag != 0 || isShapeType(type)) {
+        if (tag != 0 || isShape(type)) {
             const QColor colour = tag == -1 ? kept : paletteColor(tag - 1);
             painter.fillRect(QRect(QPoint(1, 13), QPoint(17, 17)), colour);
         } else {
@@ -804,15 +812,18 @@ void TRepFrm::UpdateLayout()
     if (selected.isEmpty())
         return;
     const char *const frames[] = {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn"};
-    const int ids[] = {114, 115, 116, 113};
+    const TPropertyId ids[] = {TPropertyId::LeftLine, TPropertyId::RightLine, TPropertyId::TopLine,
+                               TPropertyId::BottomLine};
+    const TPropertyValues values = Values();
     for (int i = 0; i < 4; ++i)
         if (QToolButton *button = FormatButton(QString::fromLatin1(frames[i])))
-            button->defaultAction()->setChecked(YesNoTextToBool(GetSelectionPropText(&selected, ids[i])));
+            button->defaultAction()->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, ids[i])));
 }
 
 void TRepFrm::UpdateTextControls()
 {
     const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
+    const TPropertyValues values = Values();
     const bool allText = std::all_of(selected.begin(), selected.end(),
                                      [](TWZPrintable *o) { return qobject_cast<TWZLabel *>(o) != nullptr; });
     if (selected.size() >= 2 && !allText)
@@ -831,7 +842,7 @@ void TRepFrm::UpdateTextControls()
     {
         const QSignalBlocker fontBlocker(fontCombo);
         const QSignalBlocker sizeBlocker(sizeCombo);
-        const QString fontName = GetSelectionPropText(&selected, 246);
+        const QString fontName = values.GetSelectionPropText(&selected, TPropertyId::FontName);
         if (fontName.isEmpty()) {
             fontCombo->setCurrentIndex(-1);
         } else {
@@ -840,20 +851,20 @@ void TRepFrm::UpdateTextControls()
             if (index < 0)
                 fontCombo->setEditText(fontName);
         }
-        const QString size = GetSelectionPropText(&selected, 247);
+        const QString size = values.GetSelectionPropText(&selected, TPropertyId::FontSize);
         const int sizeIndex = size.isEmpty() ? -1 : sizeCombo->findText(size);
         sizeCombo->setCurrentIndex(sizeIndex);
         sizeCombo->setEditText(size);
     }
     const char *const styles[] = {"BoldBtn", "ItalicBtn", "UnderlineBtn"};
-    const int styleIds[] = {242, 245, 249};
+    const TPropertyId styleIds[] = {TPropertyId::FontBold, TPropertyId::FontItalic, TPropertyId::FontUnderline};
     for (int i = 0; i < 3; ++i)
         if (QToolButton *button = FormatButton(QString::fromLatin1(styles[i])))
-            button->defaultAction()->setChecked(YesNoTextToBool(GetSelectionPropText(&selected, styleIds[i])));
+            button->defaultAction()->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, styleIds[i])));
     if (QToolButton *button = FormatButton(QStringLiteral("FColorBtn")))
         button->defaultAction()->setIcon(QIcon(SplitGlyph(button)));
 
-    // The alignment buttons from the shown text of rows 191 and 192.
+    // The alignment buttons from the shown text of the alignment rows.
     auto setGroup = [this](const QString &text, bool vertical) {
         const char *const names[] = {vertical ? "TopBtn" : "LeftBtn", vertical ? "BottomBtn" : "RightBtn",
                                      vertical ? "VCenterBtn" : "CenterBtn"};
@@ -863,8 +874,8 @@ void TRepFrm::UpdateTextControls()
             if (QToolButton *button = FormatButton(QString::fromLatin1(names[i])))
                 button->defaultAction()->setChecked(i == down);
     };
-    setGroup(GetSelectionPropText(&selected, 191), false);
-    setGroup(GetSelectionPropText(&selected, 192), true);
+    setGroup(values.GetSelectionPropText(&selected, TPropertyId::Align), false);
+    setGroup(values.GetSelectionPropText(&selected, TPropertyId::VertAlign), true);
 }
 
 void TRepFrm::UpdateFormatControls()
@@ -873,7 +884,7 @@ void TRepFrm::UpdateFormatControls()
         return;
     const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
     const bool objects = AbsIndex > 2 && !selected.isEmpty();
-    const bool shape = isShapeType(ReportDesignerBox->SelectType());
+    const bool shape = isShape(ReportDesignerBox->SelectType());
     for (const char *name : {"ColorBtn", "LStyleBtn", "LColorBtn"})
         if (QToolButton *button = FormatButton(QString::fromLatin1(name)))
             button->defaultAction()->setEnabled(objects);
@@ -915,7 +926,10 @@ void TRepFrm::NTopsClick(int Code)
         return;
     }
     UnselectBtnClick();
-    const int rowId = Code == 2 || Code == 3 ? 132 : Code == 4 ? 131 : Code == 5 ? 134 : 133;
+    const TPropertyId rowId = Code == 2 || Code == 3 ? TPropertyId::Left
+                              : Code == 4            ? TPropertyId::Height
+                              : Code == 5            ? TPropertyId::Width
+                                                     : TPropertyId::Top;
     QList<TWZPrintable *> taking;
     for (TWZPrintable *object : selected)
         if (Code == 4 || !qobject_cast<TWZBand *>(object))
@@ -969,7 +983,7 @@ void TRepFrm::NTopsClick(int Code)
         }
     });
     ReportDesignerBox->UpdateSelectRect();
-    if (GetRow(QString::number(rowId)) < 0)
+    if (Inspector->GetRow(rowId) < 0)
         ReportDesignerBox->RedrawArea(darAll);
     else
         ReadRowBack(rowId);

@@ -348,44 +348,45 @@ void drawArrow(Canvas &c)
 
 // The palette's kinds by the surface's number of a new object; the kinds
 // bound to a database field carry the drum.
-const std::pair<int, Draw> objectKinds[] = {
-    {0, [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("A"), kInk, 16); }},
-    {1,
+const std::pair<TDesignKind, Draw> objectKinds[] = {
+    {TDesignKind::Label, [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("A"), kInk, 16); }},
+    {TDesignKind::DBText,
      [](Canvas &c) {
          c.text(0, 0, 10, 13, QStringLiteral("A"), kInk, 13);
          databaseBadge(c);
      }},
-    {2, [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("fx"), kBlue, 13, true, QStringLiteral("DejaVu Serif")); }},
-    {3, [](Canvas &c) { landscape(c, 1, 2, 14, 13); }},
-    {4,
+    {TDesignKind::Expression,
+     [](Canvas &c) { c.text(0, 0, 15, 15, QStringLiteral("fx"), kBlue, 13, true, QStringLiteral("DejaVu Serif")); }},
+    {TDesignKind::Image, [](Canvas &c) { landscape(c, 1, 2, 14, 13); }},
+    {TDesignKind::DBImage,
      [](Canvas &c) {
          landscape(c, 0, 1, 12, 12);
          databaseBadge(c);
      }},
     // Two overlapping shapes.
-    {5,
+    {TDesignKind::Shape,
      [](Canvas &c) {
          c.box(1, 6, 9, 14, kInk, kBlue);
          c.ellipse(6, 1, 14, 9, kInk, kOrange);
      }},
-    {6, [](Canvas &c) { checkBox(c, 2, 2, 13, 13); }},
-    {7,
+    {TDesignKind::CheckBox, [](Canvas &c) { checkBox(c, 2, 2, 13, 13); }},
+    {TDesignKind::DBCheckBox,
      [](Canvas &c) {
          checkBox(c, 0, 1, 10, 11);
          databaseBadge(c);
      }},
     // Sheets of a file: its text, its picture, its small picture.
-    {14,
+    {TDesignKind::FileText,
      [](Canvas &c) {
          document(c);
          textLines(c, 4, 10, {7, 9, 11, 13});
      }},
-    {15,
+    {TDesignKind::FileImage,
      [](Canvas &c) {
          document(c);
          landscape(c, 4, 7, 11, 13);
      }},
-    {16,
+    {TDesignKind::FileIcon,
      [](Canvas &c) {
          document(c);
          c.box(5, 8, 10, 13, kInk, kOrange);
@@ -407,10 +408,10 @@ QIcon DesignerGlyph(TDesignerGlyph glyph)
     return index >= 0 && index < int(std::size(commands)) ? drawnIcon(commands[index]) : QIcon();
 }
 
-QIcon ObjectKindGlyph(int addType)
+QIcon ObjectKindGlyph(TDesignKind Kind)
 {
     for (const auto &[kind, draw] : repGlyphs::objectKinds)
-        if (kind == addType)
+        if (kind == Kind)
             return repGlyphs::drawnIcon(draw);
     return QIcon();
 }

@@ -8,6 +8,8 @@
 
 #include <QIcon>
 
+#include "app/designer/DesignKinds.h"
+
 namespace tabulix {
 
 // The drawing table of DesignerGlyph follows this order.
@@ -34,10 +36,9 @@ enum class TDesignerGlyph {
 // The picture of a command; an empty icon for None.
 QIcon DesignerGlyph(TDesignerGlyph glyph);
 
-// The picture of the palette button that places an object of the surface's
-// kind `addType` (0 label ... 16 file icon); an empty icon for a kind the
-// palette does not offer.
-QIcon ObjectKindGlyph(int addType);
+// The picture of the palette button that places an object of a kind; an
+// empty icon for a kind the palette does not offer.
+QIcon ObjectKindGlyph(TDesignKind Kind);
 
 // The pixel sizes every drawn picture is made in.
 inline constexpr int DesignerGlyphSizes[] = {16, 20, 24, 32, 36, 48};

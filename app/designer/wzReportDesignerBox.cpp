@@ -82,7 +82,8 @@ void TwzReportDesignerBox::SetReport(TWZReport *value)
         return;
     FSelectedObjects.clear();
     FSelecting = false;
-    FSelectType = FBandIndex = FCompIndex = -1;
+    FBandIndex = FCompIndex = -1;
+    FSelectType = {};
     FReport = value;
     UpdateSelectRect();
     RedrawArea(darAll);
@@ -106,7 +107,8 @@ void TwzReportDesignerBox::PurgeSelection()
     if (FSelectedObjects.size() != before) {
         if (FSelectedObjects.isEmpty()) {
             FSelecting = false;
-            FSelectType = FBandIndex = FCompIndex = -1;
+            FBandIndex = FCompIndex = -1;
+            FSelectType = {};
         }
         UpdateSelectRect();
     }
@@ -446,56 +448,6 @@ QString TwzReportDesignerBox::GetObjectName(const TComponent *Component) const
     return ObjectTypeNames.value(0);
 }
 
-int TwzReportDesignerBox::SelectTypeOf(const TWZPrintable *Obj)
-{
-    if (!Obj)
-        return -1;
-    if (qobject_cast<const TWZBand *>(Obj))
-        return 0;
-    int code = 99;
-    auto is = [Obj](const char *cls) { return Obj->inherits(cls); };
-    if (is("tabulix::TWZFileText"))
-        code = 15;
-    else if (is("tabulix::TWZExpression"))
-        code = 6;
-    else if (is("tabulix::TWZDBText"))
-        code = 5;
-    else if (is("tabulix::TWZLabel"))
-        code = 4;
-    else if (is("tabulix::TWZShape"))
-        code = 3;
-    else if (is("tabulix::TWZDBCheckbox"))
-        code = 8;
-    else if (is("tabulix::TWZCheckbox"))
-        code = 7;
-    else if (is("tabulix::TWZDBBarcode"))
-        code = 10;
-    else if (is("tabulix::TWZBarcode"))
-        code = 9;
-    else if (is("tabulix::TWZDBChart"))
-        code = 12;
-    else if (is("tabulix::TWZChart"))
-        code = 11;
-    else if (is("tabulix::TWZDBRichText"))
-        code = 14;
-    else if (is("tabulix::TWZRichText"))
-        code = 13;
-    else if (auto *image = qobject_cast<const TWZImage *>(Obj)) {
-        const int source = image->SourceType();
-        if (source == 3 || is("tabulix::TWZFileIcon"))
-            code = 17;
-        else if (source == 2 || is("tabulix::TWZFileImage"))
-            code = 16;
-        else if (source == 1 || is("tabulix::TWZDBImage"))
-            code = 2;
-        else
-            code = 1;
-    }
-    if (qobject_cast<const TWZReport *>(Obj->Owner()))
-        code += 100;
-    return code;
-}
-
 // --- painting ---------------------------------------------------------------
 
 void TwzReportDesignerBox::paintEvent(QPaintEvent *event)
@@ -601,7 +553,7 @@ void TwzReportDesignerBox::PaintTo(QImage &image, const QRect &area)
             canvas.Pen = TPen{clBlack, 2, psSolid, pmCopy};
             canvas.Brush.Style = bsClear;
             QRect r;
-            if (FSelectType == 0)
+            if (FSelectType.Kind == TDesignKind::Band)
                 r = edges(FSelectRect.left() + 1, FSelectRect.top() + 1, RectRight(FSelectRect),
                           RectBottom(FSelectRect) + FDeltaY);
             else {
@@ -665,7 +617,7 @@ void TwzReportDesignerBox::PaintTo(QImage &image, const QRect &area)
                   b = RectBottom(FMouseRect) - 1;
         canvas.Polyline(QPolygon({QPoint(l, t), QPoint(r, t), QPoint(r, b), QPoint(l, b), QPoint(l, t)}));
         canvas.RestoreDC();
-    } else if (hasFocus() && FSelectType != 0 && SelectedObject() && (FMoving || FResizing)) {
+    } else if (hasFocus() && FSelectType.Kind != TDesignKind::Band && SelectedObject() && (FMoving || FResizing)) {
         DrawSizingLines(canvas);
     }
 }
@@ -791,7 +743,7 @@ bool TwzReportDesignerBox::FindSizingLines(const TWZPrintable *Obj, const QRect 
 void TwzReportDesignerBox::ShowSizingLines()
 {
     TWZPrintable *current = SelectedObject();
-    if (current && FSelectType != 0 && FindSizingLines(current, ProspectiveRect()))
+    if (current && FSelectType.Kind != TDesignKind::Band && FindSizingLines(current, ProspectiveRect()))
         RedrawArea(darSizingAndLocatingComparingMarkers);
 }
 

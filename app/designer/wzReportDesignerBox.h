@@ -15,6 +15,8 @@
 #include <QRect>
 #include <QStringList>
 
+#include "app/designer/DesignKinds.h"
+
 #include <array>
 #include <functional>
 
@@ -71,7 +73,8 @@ public:
     QList<TWZPrintable *> SelectedObjects() const;
     TWZPrintable *SelectedObject() const;
     bool Selecting() const { return FSelecting; }
-    int SelectType() const { return FSelectType; }
+    // The kind of the current object, and whether it stands on the page.
+    TSelectionKind SelectType() const { return FSelectType; }
     int BandIndex() const { return FBandIndex; }
     int CompIndex() const { return FCompIndex; }
 
@@ -88,8 +91,9 @@ public:
 
     bool Adding() const { return FAdding; }
     void SetAdding(bool value) { FAdding = value; }
-    int AddType() const { return FAddType; }
-    void SetAddType(int value) { FAddType = value; }
+    // The kind of object the next click places.
+    TDesignKind AddType() const { return FAddType; }
+    void SetAddType(TDesignKind value) { FAddType = value; }
 
     bool ShowGrid() const { return FShowGrid; }
     void SetShowGrid(bool value);
@@ -147,8 +151,8 @@ public:
     bool InAction(TDesignerActionType &ActionType) const;
     void Cancel();
 
-    // The kind code of an item (plus 100 for a page-level object).
-    static int SelectTypeOf(const TWZPrintable *Obj);
+    // The selection kind of an item.
+    static TSelectionKind SelectTypeOf(const TWZPrintable *Obj) { return SelectionKindOf(Obj); }
     // The item under a client point: page-level objects first, then each
     // visible band's objects and the band; null when none.
     TWZPrintable *ItemAt(QPoint P) const;
@@ -174,8 +178,6 @@ public:
     std::function<void(QObject *Sender, QPoint P)> OnPopup;
 
     // New objects, the clipboard and undo.
-    // The class written into a new object's text for a palette kind.
-    static QString AddTypeClassName(int addType);
     // Places an object of the armed kind on a band (by its index) or the
     // page (-1) at a point inside it, then presses again at the client
     // point so that the new object can be dragged at once.
@@ -300,8 +302,8 @@ private:
     QRect FMouseRect;
     QPoint FMouseStart;
     QRect FLeftSizingLine, FRightSizingLine, FTopSizingLine, FBottomSizingLine;
-    int FSelectType = -1;
-    int FAddType = -1;
+    TSelectionKind FSelectType;
+    TDesignKind FAddType = TDesignKind::None;
     int FBandIndex = -1;
     int FCompIndex = -1;
     bool FShowGrid = false;

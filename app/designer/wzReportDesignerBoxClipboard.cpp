@@ -57,18 +57,6 @@ bool holdsCreateDelete(const IwzUndoRedoCommandGroupPtr &step)
 
 } // namespace
 
-QString TwzReportDesignerBox::AddTypeClassName(int addType)
-{
-    static const char *const kNames[] = {"TWZLabel",    "TWZDBText",     "TWZExpression", "TWZImage",
-                                         "TWZDBImage",  "TWZShape",      "TWZCheckbox",   "TWZDBCheckbox",
-                                         "TWZBarcode",  "TWZDBBarcode",  "TWZChart",      "TWZDBChart",
-                                         "TWZRichText", "TWZDBRichText", "TWZFileText",   "TWZFileImage",
-                                         "TWZFileIcon"};
-    if (addType < 0 || addType >= int(std::size(kNames)))
-        return QStringLiteral("TWZPrintable");
-    return QString::fromLatin1(kNames[addType]);
-}
-
 // --- new objects ------------------------------------------------------------
 
 void TwzReportDesignerBox::PlaceNewObject(TComponent *Parent, int ParentBandIndex, QPoint Pos, QPoint ClientPoint,
@@ -79,7 +67,7 @@ void TwzReportDesignerBox::PlaceNewObject(TComponent *Parent, int ParentBandInde
     if (BeforeAddingObject)
         BeforeAddingObject(this);
     FAdding = false;
-    const QString className = AddTypeClassName(FAddType);
+    const QString className = DesignKindClassName(FAddType);
     int textHeight = 0;
     {
         QImage scratch(1, 1, QImage::Format_RGB32);
@@ -95,7 +83,7 @@ void TwzReportDesignerBox::PlaceNewObject(TComponent *Parent, int ParentBandInde
     text += QStringLiteral("TopMM = ") + millimetres(page.PixelsToMMVert(Pos.y())) + crlf;
     text += QStringLiteral("WidthMM = ") + millimetres(page.PixelsToMMHorz(60)) + crlf;
     text += QStringLiteral("HeightMM = ") + millimetres(page.PixelsToMMVert(textHeight + 3)) + crlf;
-    if (FAddType == 2) {
+    if (FAddType == TDesignKind::Expression) {
         // The calculation kind of a total on its totals band.
         const char *calc = nullptr;
         switch (ParentBandIndex) {
@@ -204,12 +192,12 @@ void TwzReportDesignerBox::CopyCutDelete(SelectionAction Mode)
         FReport->SetModified(true);
         FSelecting = false;
         if (selectedCount == 1) {
-            FSelectType = -1;
+            FSelectType = {};
             UpdateSelectRect();
             if (OnDeleteSelection)
                 OnDeleteSelection(this);
         } else {
-            FSelectType = -1;
+            FSelectType = {};
             UpdateSelectRect();
             if (OnNeedUpdateTree)
                 OnNeedUpdateTree(this);
@@ -252,7 +240,8 @@ void TwzReportDesignerBox::Paste()
         RedrawArea(darSelection);
         FSelectedObjects.clear();
         FSelecting = false;
-        FSelectType = FBandIndex = FCompIndex = -1;
+        FBandIndex = FCompIndex = -1;
+        FSelectType = {};
         UpdateSelectRect();
         TDfmObjects blocks;
         ReadDfmObjects(text, 0, true, blocks);

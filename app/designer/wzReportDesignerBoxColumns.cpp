@@ -96,7 +96,8 @@ void TwzReportDesignerBox::UpdateMoveRect()
 bool TwzReportDesignerBox::StartColumnResize(QPoint P, Qt::KeyboardModifiers Shift)
 {
     const int handle = FResizeDirection;
-    if (FSelectType < 1 || FSelectType > 99 || FBandIndex < 2 || FBandIndex == 8 || (handle != 2 && handle != 6)
+    if (FSelectType.Kind == TDesignKind::None || FSelectType.Kind == TDesignKind::Band || FSelectType.OnPage
+        || FBandIndex < 2 || FBandIndex == 8 || (handle != 2 && handle != 6)
         || !FReport->ReportOptions()->EnableColumns() || !onlyAlt(Shift))
         return false;
     const TWZBand *band = FReport->Bands[FBandIndex];

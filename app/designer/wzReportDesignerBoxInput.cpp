@@ -146,7 +146,8 @@ void TwzReportDesignerBox::SelectNoObject(bool IsDataSource, bool IsPage, bool L
         UpdateSelectRect();
     }
     FSelecting = false;
-    FBandIndex = FCompIndex = FSelectType = -1;
+    FBandIndex = FCompIndex = -1;
+    FSelectType = {};
     if (OnSelectObject)
         OnSelectObject(this, nullptr, false, IsDataSource, IsPage, LeftMargin, RightMargin, TopMargin, BottomMargin);
 }
@@ -176,7 +177,7 @@ void TwzReportDesignerBox::SelectAllBands()
     FSelectedObjects.clear();
     FSelecting = false;
     FBandIndex = FCompIndex = -1;
-    FSelectType = 0;
+    FSelectType = {TDesignKind::Band, false};
     for (TWZBand *band : FReport->Bands)
         FSelectedObjects.append(band);
     FSelecting = true;
@@ -468,7 +469,7 @@ void TwzReportDesignerBox::HoverTest(QPoint P)
         {5, RectFromEdges(L - 2, B - 6, L + 6, B + 2), Qt::SizeBDiagCursor},
     };
     for (const Zone &zone : zones) {
-        if (FSelectType == 0 && zone.handle != 4)
+        if (FSelectType.Kind == TDesignKind::Band && zone.handle != 4)
             continue;
         if (zone.rect.contains(P)) {
             viewport()->setCursor(zone.cursor);
@@ -515,7 +516,7 @@ void TwzReportDesignerBox::MouseMove(QPoint P)
     const int S = Step();
     const int dX = S * ((P.x() - FX) / S);
     const int dY = S * ((P.y() - FY) / S);
-    if (FResizing && FSelectType != 0) {
+    if (FResizing && FSelectType.Kind != TDesignKind::Band) {
         const bool xChanges = FResizeDirection != 4 && FResizeDirection != 8 && dX != FDeltaX;
         const bool yChanges = FResizeDirection != 2 && FResizeDirection != 6 && dY != FDeltaY;
         if (xChanges || yChanges) {
@@ -879,7 +880,7 @@ void TwzReportDesignerBox::KeyDown(QKeyEvent *event)
 
 void TwzReportDesignerBox::KeyMoveResize(int key, Qt::KeyboardModifiers mods)
 {
-    if (FSelectType == -1)
+    if (FSelectType.Kind == TDesignKind::None)
         return;
     const bool ctrl = mods.testFlag(Qt::ControlModifier), shift = mods.testFlag(Qt::ShiftModifier);
     const bool horizontal = key == Qt::Key_Left || key == Qt::Key_Right;

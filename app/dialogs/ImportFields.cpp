@@ -1,7 +1,7 @@
 #include "app/dialogs/ImportFields.h"
 
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/data/Field.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"

@@ -1,8 +1,8 @@
 #include "app/dialogs/ListFrm.h"
 
 #include "app/dialogs/EnterFrm.h"
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/foundation/wzMiscUtils.h"

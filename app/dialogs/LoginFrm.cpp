@@ -1,7 +1,7 @@
 #include "app/dialogs/LoginFrm.h"
 
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/os/Clipboard.h"
 #include "wzcommon/controls/wzButton.h"
 

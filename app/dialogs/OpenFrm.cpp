@@ -1,8 +1,8 @@
 #include "app/dialogs/OpenFrm.h"
 
-#include "app/main/MainSettings.h"
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzButtonGroup.h"

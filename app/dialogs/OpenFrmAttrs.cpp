@@ -1,8 +1,8 @@
 // The open-data-source dialog's attributes: built from the controls,
 // checked, and confirmed or tested.
 #include "app/dialogs/OpenFrm.h"
-#include "app/main/MainSettings.h"
-#include "app/main/myutils.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzListBox.h"

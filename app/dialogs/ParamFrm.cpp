@@ -1,7 +1,7 @@
 #include "app/dialogs/ParamFrm.h"
 
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzcommon/controls/wzButton.h"

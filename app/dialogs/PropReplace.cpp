@@ -1,7 +1,7 @@
 #include "app/dialogs/PropReplace.h"
 
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"

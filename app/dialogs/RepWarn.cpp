@@ -1,8 +1,8 @@
 #include "app/dialogs/RepWarn.h"
 
-#include "app/main/MainSettings.h"
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 

@@ -3,7 +3,7 @@
 // The hourglass and a status text while something slow runs; both come back
 // when it ends, also when it fails.
 
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 
 #include <QCoreApplication>
 #include <QLabel>

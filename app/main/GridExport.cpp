@@ -1,6 +1,6 @@
 #include "app/main/GridExport.h"
 
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/rtl/Exceptions.h"

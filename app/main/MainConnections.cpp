@@ -3,9 +3,9 @@
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/main/BusyStatus.h"
-#include "app/main/MainSettings.h"
-#include "app/main/cmdline/CommandLine.h"
-#include "app/main/myutils.h"
+#include "app/services/CommandLine.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "platform/data/AdoConnection.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"

@@ -3,8 +3,8 @@
 #include "app/main/MainDataSources.h"
 
 #include "app/main/BusyStatus.h"
-#include "app/main/cmdline/CommandLine.h"
-#include "app/main/myutils.h"
+#include "app/services/CommandLine.h"
+#include "app/services/myutils.h"
 #include "platform/data/AdoConnection.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"

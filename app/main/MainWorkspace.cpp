@@ -2,10 +2,10 @@
 // between runs, older workspaces imported, the example repository.
 #include "app/main/MainWorkspace.h"
 
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "platform/os/PrivateFiles.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzDialogs.h"

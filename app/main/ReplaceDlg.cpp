@@ -1,6 +1,6 @@
 #include "app/main/ReplaceDlg.h"
 
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCheckBox>

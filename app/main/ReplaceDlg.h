@@ -5,7 +5,7 @@
 // without blocking. The options of a search travel as TFindOptions, for
 // the find dialog's searches too.
 
-#include "app/main/preview/FindDialog.h"
+#include "app/preview/FindDialog.h"
 
 #include <functional>
 

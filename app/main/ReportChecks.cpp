@@ -4,8 +4,8 @@
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/RepWarn.h"
 
-#include "app/main/MainSettings.h"
-#include "app/main/myutils.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"

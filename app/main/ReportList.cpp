@@ -2,8 +2,8 @@
 // that find a row again, the look of its cells and the report kinds' icons.
 #include "app/main/ReportList.h"
 
-#include "app/main/MainSettings.h"
-#include "app/main/myutils.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzStringGrid.h"

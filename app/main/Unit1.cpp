@@ -1,8 +1,9 @@
 #include "app/main/Unit1.h"
 #include "app/dialogs/EnterFrm.h"
+#include "app/dialogs/EditorProp.h"
 #include "app/dialogs/GetFile.h"
+#include "app/dialogs/Options.h"
 
-#include "app/main/AppStartup.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainWorkspace.h"
@@ -10,12 +11,16 @@
 #include "app/main/ReportList.h"
 #include "app/main/Splash.h"
 #include "app/main/ToolbarOverflow.h"
-#include "app/main/cmdline/CommandLine.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/editors/ComponentTextLexer.h"
+#include "app/main/MainHelp.h"
+#include "app/main/MainLists.h"
+#include "app/main/MainOptions.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/CommandLine.h"
+#include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/graphics/Colors.h"
 #include "platform/os/Shell.h"
@@ -47,28 +52,28 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaEnum>
 #include <QLibrary>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QPrinterInfo>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QGridLayout>
-#include <QHelpEvent>
-#include <QStatusTipEvent>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QRadioButton>
-#include <QVBoxLayout>
-#include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -209,15 +214,51 @@ TForm1::TForm1(QWidget *parent)
     ReadOnlyMode = false;
     ResetCommandLineState();
 
+    m_commands = new MainCommands(this);
     BuildMenu();
     BuildLeftSide();
     BuildPages();
     BuildStatusBar();
     BuildEvents();
-    BuildHelpCommands();
+    m_help = std::make_unique<MainHelp>(Settings, *m_commands,
+                                        MainHelp::THost{this,
+                                                        [this](const QString &Text) {
+                                                            // A downloaded text is shown as it stands,
+                                                            // never as markup.
+                                                            StatusPanels[0]->setTextFormat(Qt::PlainText);
+                                                            StatusPanels[0]->setText(Text);
+                                                        }},
+                                        Form1() == this);
+    m_options = std::make_unique<MainOptions>(
+        Settings, *m_commands,
+        MainOptions::THost{this, [this] { return ShowEnvironmentOptionsDialog(this); },
+                           [this](const std::function<void(const QFont &)> &Accepted) {
+                               ShowEditorOptionsDialog(this, DSMemo, SynSQL, [Accepted](TEditorPropFrm &dialog) {
+                                   Accepted(dialog.SampleFont());
+                               });
+                           },
+                           [this] { RefreshGrid(); }, [this] { RefreshRepository(false); },
+                           [this] { Grid->viewport()->update(); },
+                           [this](const QFont *Font) { ApplyEditorSettings(Font); },
+                           [this] {
+                               for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
+                                   if (!memo)
+                                       continue;
+                                   memo->SetSQLCompletion(Settings.SQLCompletion);
+                                   memo->SetFNamesCompletion(Settings.FieldNamesCompletion
+                                                             && Settings.SQLCompletion);
+                                   memo->SetTNamesCompletion(Settings.TableNamesCompletion
+                                                             && Settings.SQLCompletion);
+                               }
+                           }});
+    // The Design page's editors all lead to the data-source topic.
+    for (QWidget *editor :
+         {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)})
+        SetHelpContext(editor, 20);
     BuildFindCommands();
     BindFileCommands();
-    BindListCommands();
+    m_lists = std::make_unique<MainLists>(Settings, *m_commands,
+                                          MainLists::THost{this, OpenDlg, SaveDlg, [this] { return ListsContext(); }});
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.
@@ -280,66 +321,15 @@ TForm1::~TForm1()
     WriteReg();
 }
 
-namespace {
-
-// The report file commands and the repository search: until their work is
-// wired to them (TForm1::BindCommand) they stay disabled whatever enables
-// them, so that a menu item or button never looks available and does
-// nothing.
-class TCommandAction : public QAction {
-public:
-    TCommandAction(const QString &text, QObject *parent, bool needsHandler)
-        : QAction(text, parent)
-    {
-        if (needsHandler)
-            connect(this, &QAction::enabledChanged, this, [this](bool on) {
-                if (on && !property(kHandlerProperty).toBool())
-                    setEnabled(false);
-            });
-    }
-    static constexpr const char *kHandlerProperty = "tabulixHandler";
-};
-
-bool commandNeedsHandler(TForm1::TCommand command)
-{
-    using C = TForm1::TCommand;
-    switch (command) {
-    case C::NSave:
-    case C::NSaveAs:
-    case C::NRename:
-    case C::NDuplicate:
-    case C::NEmail:
-    case C::NFindRep:
-    case C::NFindRepNext:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 QAction *TForm1::AddCommand(QMenu *menu, TCommand command, const QString &text, const QKeySequence &shortcut,
                             const std::function<void()> &handler, bool enabled)
 {
-    auto *action = new TCommandAction(text, this, commandNeedsHandler(command));
-    action->setObjectName(CommandName(command));
-    if (!shortcut.isEmpty())
-        action->setShortcut(shortcut);
-    m_commands[size_t(command)] = action;
-    if (handler)
-        BindCommand(command, handler);
-    action->setEnabled(enabled);
-    if (menu)
-        menu->addAction(action);
-    return action;
+    return m_commands->Add(menu, command, text, shortcut, handler, enabled);
 }
 
 void TForm1::BindCommand(TCommand command, const std::function<void()> &handler)
 {
-    QAction *action = Command(command);
-    action->setProperty(TCommandAction::kHandlerProperty, true);
-    connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
+    m_commands->Bind(command, handler);
 }
 
 void TForm1::BuildMenu()
@@ -390,7 +380,7 @@ void TForm1::BuildMenu()
     NView->setObjectName(QStringLiteral("NView"));
     AddCommand(NView, TCommand::NShowExt, QStringLiteral("Show File Extensions"), {}, {}, false);
     QAction *icons = AddCommand(NView, TCommand::NShowIcons, QStringLiteral("Show Icons"), {},
-                                [this] { NShowIconsClick(); }, true);
+                                {}, true);
     AddCommand(NView, TCommand::NMultilineDescr, QStringLiteral("Multi-Line Descriptions"), {}, {}, false);
     AddCommand(NView, TCommand::NAutosize, QStringLiteral("Show Full Descriptions in Grid"), {}, {}, false);
     AddCommand(NView, TCommand::NInnerPreview, QStringLiteral("Integrated Preview"), {}, {}, false);
@@ -595,7 +585,7 @@ void TForm1::BuildPages()
     int editorX = 2;
     for (const auto &b : editorButtons) {
         auto *button = new TwzSoftButton(DesignToolPanel);
-        const QString name = CommandName(b.command);
+        const QString name = MainCommands::Name(b.command);
         QAction *command = b.command == TCommand::PrintBtn
                                ? AddCommand(nullptr, b.command, QStringLiteral("Print"), {}, [this] { PrintBtnClick(); },
                                             true)
@@ -872,32 +862,14 @@ void TForm1::BuildStatusBar()
     }
 }
 
-QString TForm1::CommandName(TCommand command)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<TCommand>().valueToKey(int(command)));
-}
-
 QAction *TForm1::Command(TCommand command) const
 {
-    QAction *action = m_commands.at(size_t(command));
-    Q_ASSERT(action);
-    return action;
+    return m_commands->Command(command);
 }
 
 QAction *TForm1::Command(const QString &name) const
 {
-    bool known = false;
-    const int value = QMetaEnum::fromType<TCommand>().keyToValue(name.toLatin1().constData(), &known);
-    return known && value >= 0 && value < int(TCommand::Count) ? m_commands.at(size_t(value)) : nullptr;
-}
-
-QStringList TForm1::CommandNames() const
-{
-    QStringList names;
-    for (int i = 0; i < int(TCommand::Count); ++i)
-        names << CommandName(TCommand(i));
-    names.sort();
-    return names;
+    return m_commands->Command(name);
 }
 
 void TForm1::Guarded(const std::function<void()> &handler)
@@ -1193,13 +1165,6 @@ void TForm1::NExploreClick()
         openFileOrAddress(m_repositoryFolder);
 }
 
-void TForm1::NShowIconsClick()
-{
-    QAction *item = Command(TCommand::NShowIcons);
-    Settings.ShowIcons = item->isChecked();
-    RefreshRepository(false);
-}
-
 void TForm1::NExitClick()
 {
     close();
@@ -1332,8 +1297,7 @@ void TForm1::HandleAfterShow()
         ProcessParams();
     } else {
         InitRepositories();
-        if (m_updateCheck->StartupCheckDue(arguments, env.StartCount))
-            CheckForUpdates();
+        m_help->CheckForUpdatesAtStart(arguments, env.StartCount);
     }
     Q_EMIT AfterShow();
 }

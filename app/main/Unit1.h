@@ -7,9 +7,10 @@
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
-#include "app/main/MainSettings.h"
+#include "app/main/MainCommands.h"
 #include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1Preview.h"
+#include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReport.h"
@@ -83,8 +84,9 @@ class MainDataSources;
 class ReportChecks;
 class ReportList;
 class ToolbarOverflow;
-class TUpdateCheck;
-class THelpCommands;
+class MainHelp;
+class MainOptions;
+class MainLists;
 class TFindDialog;
 class TwzPopupMenu;
 
@@ -119,32 +121,11 @@ public:
     // The one report component.
     TWZReport *Report() const { return m_report.get(); }
 
-    // The window's commands: the menu items, the language items and the
-    // editors' tool buttons, each named as its component.
-    enum class TCommand {
-        NNew, NNewGridwiseTool, NEditGridwiseTool, NSave, NSaveAs, NDelete, NRename, NDuplicate, NEmail, NFindRep,
-        NFindRepNext, NExit,
-        NDir, NBack, NForward, NRefresh, NExplore, NClearPsw, NRepositoryHistory, NDBHistory,
-        NShowExt, NShowIcons, NMultilineDescr, NAutosize, NInnerPreview,
-        NPreview,
-        NOptions, NEditorProp, NDisableEditing, NPrinter,
-        NEnglish, NGerman, NUkrainian, NPolish, NFrench, NSpanish,
-        NHelpContents, NTasks, NFAQ, NSoftwareUpdate, NUpdate, NAbout,
-        OpenTextBtn, SaveTextBtn, PrintBtn, CutBtn, CopyBtn, PasteBtn, UndoBtn, RedoBtn, SearchBtn, ReplaceBtn,
-        CommentBtn,
-        Count
-    };
-    Q_ENUM(TCommand)
-    // The command; every one is made with the window, so never null.
+    // The window's commands (MainCommands.h).
+    using TCommand = MainCommands::TCommand;
+    MainCommands &Commands() const { return *m_commands; }
     QAction *Command(TCommand command) const;
-    // Wires the work of a command to it; a report file command or the
-    // repository search stays disabled until it is wired.
-    void BindCommand(TCommand command, const std::function<void()> &handler);
-    // A command by its component name ("NNew", "PrintBtn", ...); null for a
-    // name no command has.
     QAction *Command(const QString &name) const;
-    QStringList CommandNames() const;
-    static QString CommandName(TCommand command);
 
     // Editing is allowed: "Can Edit" on and not read-only.
     bool EditingAllowed() const;
@@ -202,7 +183,6 @@ public:
     void DirBtnClick();
     void RefreshBtnClick(QObject *sender);
     void NExploreClick();
-    void NShowIconsClick();
     void NExitClick();
     void PrintBtnClick();
     // Prints the text of the editor of the shown design tab.
@@ -291,7 +271,6 @@ public:
     void MemoPopupPopup(QWidget *Opener);
     // The command of a context-menu item's tag on the menu's target.
     void NCancelClick(int Tag);
-    void NEditorPropClick();
     QMenu *MemoPopup() const { return m_memoPopup; }
     // The wizard's SQL editor while the wizard shows; null otherwise.
     virtual TSQLEdit *WizardMemo() const;
@@ -306,11 +285,10 @@ public:
     QString SaveTextFile(TwzSynEdit *Memo, bool IsSQL);
     void SaveTextBtnClick();
     // The main window's operations that later work fills: find, replace and
-    // search again in the active editor, and the editor options dialog.
+    // search again in the active editor.
     std::function<void()> FindInMemo;
     std::function<void()> ReplaceInMemo;
     std::function<void()> FindInMemoNext;
-    std::function<void()> EditorOptionsDialog;
     // --- completion in the SQL editors ----------------------------------------
     TSQLCompletionProposal *SynCompletionProposal = nullptr;
     void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
@@ -432,14 +410,6 @@ public:
     bool FormKeyDown(QKeyEvent *event);
     void PagesChange();
     void NPreviewClick();
-    void NInnerPreviewClick();
-    void NShowExtClick();
-    void NAutosizeClick();
-    void NMultilineDescrClick();
-    void NOptionsClick();
-    // Brings the window in line with options changed in the options dialog.
-    void ApplyEnvironmentOptions();
-    void NPrinterClick();
     // A double click on the connection panel opens or closes the data.
     void StatusBarDblClick();
     // The panel of the tool buttons that do not fit.
@@ -491,9 +461,6 @@ public:
     virtual void RunPreview(TwzReportExportType ExpType = retNone, const QString &ExpFileName = QString());
     virtual void ShowExportOptions();
     virtual void FreeExportOptions();
-    virtual bool ShowEnvironmentOptions();
-    // The code editors' options; their look follows on OK.
-    virtual void ShowEditorOptions();
 
     // A preview formatting or printing runs; clearing it stops the run.
     bool PreviewRunning = false;
@@ -643,15 +610,8 @@ public:
     // The data grid of the data sheet.
     TwzDBGridEx *DataGrid() const { return DBGrid; }
 
-    // --- the registered databases and repositories lists (Unit1Lists.cpp) ------
-    // What the lists need of the window.
-    TGridFrmContext GridFrmContext();
-    void NDBHistoryClick();
-    void NRepositoryHistoryClick();
-    // Asks for a file and exports a text grid into it in the format of the
-    // chosen extension; the title is the proposed file name and the table
-    // title.
-    void ExportStringGrid(TwzStringGrid *Grd, const QString &sTitle);
+    // The registered databases and repositories lists, and the grid export.
+    MainLists &Lists() const { return *m_lists; }
 
     // --- the sibling database program -------------------------------------------
     // Its executable: the stored location when trusted, else the user's
@@ -700,16 +660,10 @@ public:
     void InitRepositories();
     // Registers the example database and the repository of the templates it holds.
     void CheckMDBExampleRepository();
-    // The update check and the Help menu's commands (Unit1Help.cpp).
-    void CheckForUpdates();
-    void ShowAppUpdateInfo();
-    void NUpdateClick();
-    void NHelpContentsClick();
-    void NTasksClick();
-    void NFAQClick();
-    void AboutBtnClick();
-    TUpdateCheck *UpdateCheck() const { return m_updateCheck.get(); }
-    THelpCommands *HelpCommands() const { return m_helpCommands.get(); }
+    // The Help menu and the update check.
+    MainHelp &Help() const { return *m_help; }
+    // The View menu's switches and the options dialogs.
+    MainOptions &Options() const { return *m_options; }
 
     // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
     int DesignTab() const;
@@ -764,7 +718,6 @@ private:
     void BuildDataSourcePanel();
     void BindLanguageItems();
     void BuildEvents();
-    void BuildHelpCommands();
     void BuildFindCommands();
     QLabel *CreateConnectionPanel(QWidget *parent);
     void SetDialogFoldersToExamples();
@@ -773,6 +726,7 @@ private:
     void CheckLanguageItem(int index);
     QAction *AddCommand(QMenu *menu, TCommand command, const QString &text, const QKeySequence &shortcut,
                         const std::function<void()> &handler, bool enabled);
+    void BindCommand(TCommand command, const std::function<void()> &handler);
     QImage standardGlyph(int icon) const;
     void BindButton(TwzSoftButton *button, const QString &name, const QString &hint, QAction *command);
     void HandleAfterShow();
@@ -856,8 +810,9 @@ private:
     std::unique_ptr<ReportList> m_reportList;
     std::unique_ptr<ReportChecks> m_reportChecks;
     std::unique_ptr<ToolbarOverflow> m_toolbarOverflow;
-    std::unique_ptr<TUpdateCheck> m_updateCheck;
-    std::unique_ptr<THelpCommands> m_helpCommands;
+    std::unique_ptr<MainHelp> m_help;
+    std::unique_ptr<MainOptions> m_options;
+    std::unique_ptr<MainLists> m_lists;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
@@ -881,7 +836,7 @@ private:
     QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName);
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
-    std::array<QAction *, size_t(TCommand::Count)> m_commands{};
+    MainCommands *m_commands = nullptr;
     QMap<QString, TwzSoftButton *> m_buttons;
     QString m_repositoryName;
     QString m_repositoryFolder;
@@ -907,7 +862,8 @@ private:
     // client; kept until the next mail.
     std::unique_ptr<QTemporaryFile> m_mailFile;
     void BindFileCommands();
-    void BindListCommands();
+    // What the registered lists need of the window.
+    TGridFrmContext ListsContext();
 };
 
 } // namespace tabulix

@@ -5,7 +5,7 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/editors/CompletionPopup.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/data/AdoConnection.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"

@@ -2,8 +2,8 @@
 // connections and the data sources, opening and closing the report's dataset
 // into the data sheet, following a data source edited on the data-source
 // tab, the table list of that tab and the questions the data asks.
-#include "app/main/Unit1.h"
 #include "app/dialogs/EnterFrm.h"
+#include "app/main/Unit1.h"
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/ParamFrm.h"
@@ -11,8 +11,8 @@
 #include "app/main/BusyStatus.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
-#include "app/main/cmdline/CommandLine.h"
-#include "app/main/myutils.h"
+#include "app/services/CommandLine.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGrid.h"

@@ -4,8 +4,9 @@
 #include "app/main/Unit1.h"
 
 #include "app/main/editors/CompletionPopup.h"
+#include "app/main/MainOptions.h"
 #include "app/main/editors/ComponentTextLexer.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -153,7 +154,7 @@ void TForm1::BuildEditors()
     m_memoPopup->addSeparator()->setObjectName(QStringLiteral("NOptionsSeparator"));
     QAction *options = m_memoPopup->addAction(QString());
     options->setObjectName(QStringLiteral("NEditorProp1"));
-    connect(options, &QAction::triggered, this, [this] { Guarded([this] { NEditorPropClick(); }); });
+    connect(options, &QAction::triggered, this, [this] { Guarded([this] { m_options->ShowEditorOptions(); }); });
     QAction *hotKeys = m_memoPopup->addAction(QString());
     hotKeys->setObjectName(QStringLiteral("NHotKeys"));
     connect(hotKeys, &QAction::triggered, this, [] { ShowHelpCommand(QStringLiteral("shortcut-keystrokes")); });
@@ -509,21 +510,6 @@ void TForm1::NCancelClick(int Tag)
     default: break;
     }
     CheckSelection();
-}
-
-void TForm1::NEditorPropClick()
-{
-    if (EditorOptionsDialog)
-        EditorOptionsDialog();
-    else
-        ShowEditorOptions();
-    for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
-        if (!memo)
-            continue;
-        memo->SetSQLCompletion(Settings.SQLCompletion);
-        memo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
-        memo->SetTNamesCompletion(Settings.TableNamesCompletion && Settings.SQLCompletion);
-    }
 }
 
 QString TForm1::DSMemoTokenHint(TSQLEdit *Sender, long Position)

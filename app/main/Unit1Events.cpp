@@ -4,15 +4,17 @@
 // commands, printer setup and the panel of tool buttons that do not fit.
 #include "app/main/Unit1.h"
 
-#include "app/main/AppStartup.h"
+#include "app/dialogs/ExpOptions.h"
 #include "app/main/ToolbarOverflow.h"
-#include "app/main/dialogs/ExpOptions.h"
+#include "app/main/MainHelp.h"
 #include "app/main/help/HelpCommands.h"
-#include "app/main/myutils.h"
-#include "app/main/preview/repview.h"
+#include "app/preview/repview.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Canvas.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGrid.h"
+#include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzStringGrid.h"
@@ -30,8 +32,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -119,19 +119,7 @@ void TForm1::BuildEvents()
     for (QMenu *menu : {NFile, NView, NTools, NService})
         connect(menu, &QMenu::aboutToShow, this, [this] { Guarded([this] { ClosePreview(); }); });
 
-    auto bind = [this](TCommand command, const std::function<void()> &handler) {
-        QAction *action = Command(command);
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded(handler); });
-    };
-    bind(TCommand::NShowExt, [this] { NShowExtClick(); });
-    bind(TCommand::NMultilineDescr, [this] { NMultilineDescrClick(); });
-    bind(TCommand::NAutosize, [this] { NAutosizeClick(); });
-    bind(TCommand::NInnerPreview, [this] { NInnerPreviewClick(); });
-    bind(TCommand::NPrinter, [this] { NPrinterClick(); });
     connect(Command(TCommand::NPreview), &QAction::triggered, this, [this] { Guarded([this] { NPreviewClick(); }); });
-    bind(TCommand::NOptions, [this] { NOptionsClick(); });
-    bind(TCommand::NEditorProp, [this] { NEditorPropClick(); });
 }
 
 void TForm1::FormResize()
@@ -175,8 +163,8 @@ bool TForm1::FormCloseQuery()
     ClosePreview();
     if (!CheckReportToSave(true))
         return false;
-    if (m_helpCommands)
-        m_helpCommands->Uninstall();
+    if (m_help)
+        m_help->Uninstall();
     CloseAllHelp();
     return true;
 }
@@ -210,7 +198,7 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
         const QWidget *focus = QApplication::focusWidget();
         if (focus && (!focus->property("HelpTopic").toString().isEmpty() || HelpContextOf(focus) != 0))
             return false;
-        NHelpContentsClick();
+        m_help->ShowContents();
         return true;
     }
     return false;
@@ -284,79 +272,6 @@ void TForm1::NPreviewClick()
         PagesChange();
     else
         Pages->setCurrentWidget(PreviewSheet);
-}
-
-void TForm1::NInnerPreviewClick()
-{
-    Settings.IntegratedPreview = Command(TCommand::NInnerPreview)->isChecked();
-}
-
-void TForm1::NShowExtClick()
-{
-    Settings.ShowExtension = Command(TCommand::NShowExt)->isChecked();
-    RefreshRepository(false);
-}
-
-void TForm1::NAutosizeClick()
-{
-    Settings.FullDescription = Command(TCommand::NAutosize)->isChecked();
-    if (Settings.FullDescription) {
-        Settings.MultilineDescr = true;
-        Command(TCommand::NMultilineDescr)->setChecked(true);
-    }
-    RefreshGrid();
-}
-
-void TForm1::NMultilineDescrClick()
-{
-    Settings.MultilineDescr = Command(TCommand::NMultilineDescr)->isChecked();
-    if (!Settings.MultilineDescr) {
-        Settings.FullDescription = false;
-        Command(TCommand::NAutosize)->setChecked(false);
-    }
-    RefreshGrid();
-}
-
-void TForm1::NOptionsClick()
-{
-    if (!ShowEnvironmentOptions())
-        return;
-    ApplyEnvironmentOptions();
-}
-
-void TForm1::ApplyEnvironmentOptions()
-{
-    ApplyFormStyle(this);
-    QAction *full = Command(TCommand::NAutosize);
-    QAction *multi = Command(TCommand::NMultilineDescr);
-    QAction *ext = Command(TCommand::NShowExt);
-    QAction *icons = Command(TCommand::NShowIcons);
-    bool changed = false;
-    if (full->isChecked() != Settings.FullDescription || multi->isChecked() != Settings.MultilineDescr) {
-        full->setChecked(Settings.FullDescription);
-        multi->setChecked(Settings.MultilineDescr);
-        RefreshGrid();
-        changed = true;
-    }
-    if (ext->isChecked() != Settings.ShowExtension || icons->isChecked() != Settings.ShowIcons) {
-        ext->setChecked(Settings.ShowExtension);
-        icons->setChecked(Settings.ShowIcons);
-        RefreshRepository(false);
-        changed = true;
-    }
-    if (!changed)
-        Grid->viewport()->update();
-}
-
-void TForm1::NPrinterClick()
-{
-    const int answer = ExecuteDialog(QStringLiteral("PrinterSetup"), [this] {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-    });
-    if (answer == IDOK)
-        UpdatePrinterPageMetrics();
 }
 
 void TForm1::StatusBarDblClick()

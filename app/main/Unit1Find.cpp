@@ -4,9 +4,9 @@
 #include "app/main/Unit1.h"
 
 #include "app/designer/Rep.h"
-#include "app/main/myutils.h"
-#include "app/main/preview/FindDialog.h"
-#include "app/main/preview/repview.h"
+#include "app/preview/FindDialog.h"
+#include "app/preview/repview.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"

@@ -4,7 +4,7 @@
 #include "app/main/Gridwise.h"
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"

@@ -5,7 +5,7 @@
 
 #include "app/dialogs/ImportFields.h"
 #include "app/main/ReportList.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"

@@ -2,8 +2,9 @@
 // needs of the window, and the data-source panel's button that opens it.
 #include "app/dialogs/GridFrm.h"
 #include "app/dialogs/OpenFrm.h"
+#include "app/main/MainLists.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 
@@ -22,7 +23,7 @@ TOpenDataSourceContext TForm1::OpenDataSourceContext()
     context.CheckConnect = [this](TConnectionAttrs &Attrs) { return CheckConnect(Attrs); };
     context.GetConnectionParams = LoginCallback();
     context.ShowConnectionDifferences = [this](const QString &Alias, const TConnectionAttrDiffs &Diffs) {
-        return tabulix::ShowConnectionDifferences(this, Alias, Diffs, GridFrmContext());
+        return tabulix::ShowConnectionDifferences(this, Alias, Diffs, m_lists->Context());
     };
     return context;
 }

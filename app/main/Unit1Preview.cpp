@@ -7,9 +7,9 @@
 #include "app/dialogs/Password.h"
 
 #include "app/main/Unit1.h"
-#include "app/main/cmdline/CommandLine.h"
-#include "app/main/myutils.h"
-#include "app/main/preview/repview.h"
+#include "app/preview/repview.h"
+#include "app/services/CommandLine.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzSoftButtons.h"

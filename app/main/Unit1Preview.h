@@ -4,7 +4,7 @@
 // main window's run flag, warnings, repository and command line), the one
 // preview window it creates, shows and frees, and the preview run itself.
 
-#include "app/main/preview/PreviewHost.h"
+#include "app/preview/PreviewHost.h"
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QList>

@@ -6,7 +6,7 @@
 #include "app/designer/Rep.h"
 #include "app/main/ReportList.h"
 #include "app/main/TemplateTextCheck.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDialogs.h"
@@ -23,16 +23,16 @@
 #include "wzreport/engine/wzReportRepository.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QScopeGuard>
 // QScintilla's headers use the bare keyword.
 #define slots Q_SLOTS
 #include <Qsci/qscilexerxml.h>

@@ -9,7 +9,7 @@
 #include "app/dialogs/RepWarn.h"
 
 #include "app/main/ReportChecks.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzreport/engine/wzReportDataOptions.h"

@@ -3,11 +3,10 @@
 // a registered database and the count and connection texts of the status bar.
 #include "app/main/Unit1.h"
 
-#include "app/main/AppStartup.h"
-#include "app/main/myutils.h"
-#include "platform/rtl/StringList.h"
-#include "wzcommon/controls/wzSynEdit.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
 #include "platform/os/SpecialFolders.h"
+#include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzDBNavigator.h"
@@ -15,6 +14,7 @@
 #include "wzcommon/controls/wzHints.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"

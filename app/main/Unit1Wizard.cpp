@@ -6,7 +6,7 @@
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDialogs.h"

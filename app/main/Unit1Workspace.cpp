@@ -3,10 +3,10 @@
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ReposDirFrm.h"
-#include "app/main/AppStartup.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportList.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDialogs.h"

@@ -1,5 +1,6 @@
 // The Tabulix program.
-#include "app/main/AppStartup.h"
+#include "app/main/ProgramStart.h"
+#include "app/services/AppStartup.h"
 
 #include <cstdlib>
 

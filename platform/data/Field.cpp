@@ -432,6 +432,11 @@ QVariant TField::AsVariant() const
     return m_dataSet->FieldValue(m_index);
 }
 
+const QVariant &TField::ValueRef() const
+{
+    return m_dataSet->FieldValueRef(m_index);
+}
+
 QString TField::AsString() const
 {
     const QVariant &v = m_dataSet->FieldValueRef(m_index);

@@ -65,6 +65,9 @@ public:
 
     bool IsNull() const;
     QVariant AsVariant() const;
+    // The stored value without a copy; valid until the dataset moves or
+    // changes.
+    const QVariant &ValueRef() const;
     QVariant Value() const { return AsVariant(); }
     QString AsString() const;
     int AsInteger() const;

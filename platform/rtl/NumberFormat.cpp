@@ -148,110 +148,128 @@ void appendPlain(QString &out, const Decimal &d, QChar decimalSeparator)
     }
 }
 
-// The digits of the general form. When a text that reads back as the same
-// double has no more digits than asked for, it is also what
-// rounding the exact value to `precision` digits gives: a normal double lies
-// within 2^-53 of that text, far closer than half a unit in its last digit
-// for up to 15 digits, so no tie can arise. That text is much cheaper to
-// find than 18 exact digits; subnormals, with fewer bits, and longer texts
-// take the exact way.
+// The digits of a text of at most `precision` (up to 15) digits that
+// reads back as the normal double `magnitude`; false when there is none.
+// Such a text is also what rounding the exact value to `precision` digits
+// gives: a normal double lies within 2^-53 of it, far closer than half a
+// unit in its last digit for up to 15 digits, so no tie can arise. It is
+// much cheaper to find than 18 exact digits.
+bool roundTripDigits(double magnitude, int precision, Decimal &d)
+{
+    if (precision > 15 || !(magnitude >= std::numeric_limits<double>::min())
+        || magnitude > std::numeric_limits<double>::max())
+        return false;
+    // Amounts, prices and counts are mostly an integer of a few digits over
+    // a small power of ten; such a text that reads back as the double (the
+    // division rounds correctly) is the one wanted too.
+    static constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    for (int k = 0; k < int(std::size(powers)); ++k) {
+        const double scaled = std::nearbyint(magnitude * powers[k]);
+        if (scaled >= 1e15)
+            break;
+        if (scaled / powers[k] != magnitude)
+            continue;
+        char *end = std::to_chars(d.digits, d.digits + MaxDigits, qint64(scaled)).ptr;
+        d.count = int(end - d.digits);
+        d.exponent = d.count - k;
+        d.trim();
+        if (d.count > precision)
+            break;
+        return true;
+    }
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
+    // "d[.ddd]e[+-]XX"
+    const char *p = buf;
+    int n = 0;
+    // At most 17 digits: every double reads back from 17.
+    for (; p < res.ptr && *p != 'e'; ++p) {
+        if (*p != '.')
+            d.digits[n++] = *p;
+    }
+    if (n > precision)
+        return false;
+    int exp = 0;
+    std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp);
+    d.count = n;
+    d.exponent = exp + 1;
+    d.trim();
+    return true;
+}
+
+// The digits of the general form: the short text that reads back where
+// there is one; subnormals, with fewer bits, and longer texts take the
+// exact way.
 Decimal generalDigits(double magnitude, int precision)
 {
-    if (precision <= 15 && magnitude >= std::numeric_limits<double>::min()
-        && magnitude <= std::numeric_limits<double>::max()) {
-        // Amounts, prices and counts are mostly an integer of a few digits
-        // over a small power of ten; such a text that reads back as the
-        // double (the division rounds correctly) is the one wanted too.
-        static constexpr double powers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-        for (int k = 0; k < int(std::size(powers)); ++k) {
-            const double scaled = std::nearbyint(magnitude * powers[k]);
-            if (scaled >= 1e15)
-                break;
-            if (scaled / powers[k] != magnitude)
-                continue;
-            Decimal d;
-            char *end = std::to_chars(d.digits, d.digits + MaxDigits, qint64(scaled)).ptr;
-            d.count = int(end - d.digits);
-            d.exponent = d.count - k;
-            d.trim();
-            if (d.count > precision)
-                break;
-            return d;
-        }
-        char buf[32];
-        const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
-        // "d[.ddd]e[+-]XX"
-        Decimal d;
-        const char *p = buf;
-        int n = 0;
-        // At most 17 digits: every double reads back from 17.
-        for (; p < res.ptr && *p != 'e'; ++p) {
-            if (*p != '.')
-                d.digits[n++] = *p;
-        }
-        if (n <= precision) {
-            int exp = 0;
-            std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exp);
-            d.count = n;
-            d.exponent = exp + 1;
-            d.trim();
-            return d;
-        }
-    }
-    Decimal d = toDecimal(magnitude);
+    Decimal d;
+    if (roundTripDigits(magnitude, precision, d))
+        return d;
+    d = toDecimal(magnitude);
     d.round(precision);
     return d;
 }
 
-QString formatGeneral(double value, int precision, int expDigits, const FormatSettings &fs)
+// The general form of the digits d into out (room for 32 characters):
+// plain up to `precision` integer digits and down to 0.000ddd, else with an
+// exponent of at least expDigits digits. The number of characters.
+template <class Char>
+int layoutGeneral(const Decimal &d, bool negative, Char separator, int precision, int expDigits, Char *out)
 {
-    const Decimal d = generalDigits(std::fabs(value), precision);
-    if (d.count == 0)
-        return QStringLiteral("0");
-    // At most a sign, "0", the separator, three zeros and 18 digits, or a
-    // sign, 18 digits, the separator and "E-" with a four-digit exponent.
-    char16_t out[32];
+    if (d.count == 0) {
+        out[0] = Char('0');
+        return 1;
+    }
     int n = 0;
-    if (value < 0)
-        out[n++] = u'-';
-    const char16_t separator = fs.DecimalSeparator.unicode();
+    if (negative)
+        out[n++] = Char('-');
     const int e = d.exponent;
     if (e > precision || e < -3) {
-        out[n++] = char16_t(d.digits[0]);
+        out[n++] = Char(d.digits[0]);
         if (d.count > 1) {
             out[n++] = separator;
             for (int i = 1; i < d.count; ++i)
-                out[n++] = char16_t(d.digits[i]);
+                out[n++] = Char(d.digits[i]);
         }
-        out[n++] = u'E';
+        out[n++] = Char('E');
         int exp = e - 1;
         if (exp < 0) {
-            out[n++] = u'-';
+            out[n++] = Char('-');
             exp = -exp;
         }
         char buf[8];
         const auto res = std::to_chars(buf, buf + sizeof buf, exp);
         const int len = int(res.ptr - buf);
         for (int i = len; i < expDigits; ++i)
-            out[n++] = u'0';
+            out[n++] = Char('0');
         for (int i = 0; i < len; ++i)
-            out[n++] = char16_t(buf[i]);
+            out[n++] = Char(buf[i]);
     } else if (e <= 0) {
-        out[n++] = u'0';
+        out[n++] = Char('0');
         out[n++] = separator;
         for (int i = e; i < 0; ++i)
-            out[n++] = u'0';
+            out[n++] = Char('0');
         for (int i = 0; i < d.count; ++i)
-            out[n++] = char16_t(d.digits[i]);
+            out[n++] = Char(d.digits[i]);
     } else {
         for (int i = 0; i < e; ++i)
-            out[n++] = char16_t(d.at(i));
+            out[n++] = Char(d.at(i));
         if (d.count > e) {
             out[n++] = separator;
             for (int i = e; i < d.count; ++i)
-                out[n++] = char16_t(d.digits[i]);
+                out[n++] = Char(d.digits[i]);
         }
     }
+    return n;
+}
+
+QString formatGeneral(double value, int precision, int expDigits, const FormatSettings &fs)
+{
+    const Decimal d = generalDigits(std::fabs(value), precision);
+    // At most a sign, "0", the separator, three zeros and 18 digits, or a
+    // sign, 18 digits, the separator and "E-" with a four-digit exponent.
+    char16_t out[32];
+    const int n = layoutGeneral(d, value < 0, char16_t(fs.DecimalSeparator.unicode()), precision, expDigits, out);
     return QString(reinterpret_cast<const QChar *>(out), n);
 }
 
@@ -613,6 +631,15 @@ QString FloatToStr(double value, const FormatSettings &settings)
 QString FloatToStr(double value)
 {
     return FloatToStr(value, DefaultFormatSettings());
+}
+
+int ShortFloatToChars(double value, char decimalSeparator, char *out)
+{
+    const double magnitude = std::fabs(value);
+    Decimal d;
+    if (magnitude != 0 && !roundTripDigits(magnitude, 15, d))
+        return 0;
+    return layoutGeneral(d, value < 0, decimalSeparator, 15, 0, out);
 }
 
 QString FormatFloat(const QString &mask, double value, const FormatSettings &settings)

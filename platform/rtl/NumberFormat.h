@@ -16,11 +16,15 @@ enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 // "1.5E-5"; "NAN", "INF", "-INF" for the values that are no numbers.
 QString FloatToStr(double value, const FormatSettings &settings);
 QString FloatToStr(double value);
+// FloatToStr's text of a value that 15 digits or fewer give back exactly,
+// as ASCII with the decimal separator given, into out (room for 32 bytes):
+// its length, or 0 for a value that needs more digits, a subnormal one and
+// the values that are no numbers, which FloatToStr must write.
+int ShortFloatToChars(double value, char decimalSeparator, char *out);
 
 // precision: significant digits (1..18); digits: exponent digits for
 // ffGeneral/ffExponent (0..4), decimals for the others (0..18).
-QString FloatToStrF(double value, TFloatFormat format, int precision, int digits,
-                    const FormatSettings &settings);
+QString FloatToStrF(double value, TFloatFormat format, int precision, int digits, const FormatSettings &settings);
 QString FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 
 QString FormatFloat(const QString &mask, double value, const FormatSettings &settings);

@@ -4,12 +4,12 @@
 // answered in the dialogs' place), formats, and exports to PDF whose text
 // holds the totals that sqlite3 computes from the same database. The example
 // database and its repository are registered at the first start.
-#include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/OdbcTestSupport.h"

@@ -3,7 +3,7 @@
 
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

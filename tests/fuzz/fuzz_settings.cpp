@@ -3,7 +3,7 @@
 
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QGuiApplication>

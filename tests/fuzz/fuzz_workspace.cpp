@@ -4,9 +4,9 @@
 
 #include "tests/fuzz/FuzzSupport.h"
 
-#include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <QApplication>

@@ -16,19 +16,25 @@ QString fixturePath(const QString &relative)
     return QDir(QStringLiteral(TABULIX_FIXTURES_DIR)).filePath(relative);
 }
 
-QString goldenText(const QString &relative, const QString &current)
+QByteArray goldenBytes(const QString &relative, const QByteArray &current)
 {
     const QString path = fixturePath(relative);
     if (qEnvironmentVariableIsSet("TABULIX_UPDATE_GOLDENS")) {
         QDir().mkpath(QFileInfo(path).path());
         QFile out(path);
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            out.write(current.toUtf8());
+            out.write(current);
     }
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromUtf8(in.readAll());
+    return in.readAll();
+}
+
+QString goldenText(const QString &relative, const QString &current)
+{
+    const QByteArray bytes = goldenBytes(relative, current.toUtf8());
+    return bytes.isNull() ? QString() : QString::fromUtf8(bytes);
 }
 
 QString firstDifferingLine(const QString &actual, const QString &expected)

@@ -24,8 +24,10 @@ int modeOf(const QString &path);
 // Absolute path of a file below tests/fixtures.
 QString fixturePath(const QString &relative);
 
-// The text of a golden file below tests/fixtures; with TABULIX_UPDATE_GOLDENS
-// set, `current` is written there first. A missing file gives a null string.
+// The bytes of a golden file below tests/fixtures; with TABULIX_UPDATE_GOLDENS
+// set, `current` is written there first. A missing file gives null bytes.
+QByteArray goldenBytes(const QString &relative, const QByteArray &current);
+// The same for a text golden, read and written as UTF-8.
 QString goldenText(const QString &relative, const QString &current);
 
 // The first line where two texts differ, shown with the lines around it in
@@ -81,11 +83,11 @@ ProgramRun runWithTimeLimit(const QString &program, const QStringList &arguments
 
 // Use at the top of a db test: yields the settings, skips the test on a
 // developer machine without the server, fails it on CI.
-#define TABULIX_REQUIRE_SERVICE(var, service)                                                  \
-    const auto var##_opt = ::tabulix::test::serviceSettings(service);                          \
-    if (!var##_opt) {                                                                          \
-        if (::tabulix::test::runningOnCi())                                                    \
-            FAIL() << "test server missing: " << ::tabulix::test::serviceName(service).toStdString(); \
-        GTEST_SKIP() << "test server not running: " << ::tabulix::test::serviceName(service).toStdString(); \
-    }                                                                                          \
+#define TABULIX_REQUIRE_SERVICE(var, service)                                                                          \
+    const auto var##_opt = ::tabulix::test::serviceSettings(service);                                                  \
+    if (!var##_opt) {                                                                                                  \
+        if (::tabulix::test::runningOnCi())                                                                            \
+            FAIL() << "test server missing: " << ::tabulix::test::serviceName(service).toStdString();                  \
+        GTEST_SKIP() << "test server not running: " << ::tabulix::test::serviceName(service).toStdString();            \
+    }                                                                                                                  \
     const ::tabulix::test::ServiceSettings &var = *var##_opt

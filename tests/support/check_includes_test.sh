@@ -55,18 +55,25 @@ expect fail wzcommon/documents/a.h wzcommon/dataexport/x.h
 
 # The application: services, dialogs, preview, designer, main window.
 expect fail app/dialogs/a.cpp app/main/Unit1.h
-expect fail app/main/dialogs/a.cpp app/main/preview/repview.h
-expect fail app/main/preview/a.cpp app/designer/x.h
-expect fail app/main/preview/a.cpp app/main/Unit1.h
-expect fail app/main/myutils.cpp app/main/dialogs/DialogKit.h
-expect fail app/main/AppStartup.h app/main/Unit1.h
-expect fail app/main/cmdline/CommandLine.cpp app/main/Unit1.h
-expect fail tests/app/main/preview/a.cpp app/main/Unit1.h
-expect pass app/main/preview/a.cpp app/main/dialogs/PrnPrompt.h
-expect pass app/dialogs/a.cpp app/main/myutils.h
-expect pass app/designer/a.cpp app/main/preview/repview.h
-expect pass app/main/Unit1Events.cpp app/main/preview/repview.h
-expect pass app/main/AppStartup.cpp app/main/Unit1.h
+expect fail app/dialogs/a.cpp app/preview/repview.h
+expect fail app/preview/a.cpp app/designer/x.h
+expect fail app/preview/a.cpp app/main/Unit1.h
+expect fail app/services/myutils.cpp app/dialogs/ListFrm.h
+expect fail app/services/a.cpp app/preview/repview.h
+expect fail app/dialogs/a.cpp app/designer/x.h
+expect fail app/services/AppStartup.h app/main/Unit1.h
+expect fail app/services/CommandLine.cpp app/main/Unit1.h
+expect fail tests/app/preview/a.cpp app/main/Unit1.h
+expect fail tests/app/designer/a.cpp app/main/Unit1.h
+expect fail tests/app/dialogs/a.h app/main/MainConnections.h
+expect pass app/preview/a.cpp app/dialogs/PrnPrompt.h
+expect pass app/dialogs/a.cpp app/services/myutils.h
+expect pass app/designer/a.cpp app/preview/repview.h
+expect pass app/main/Unit1Events.cpp app/preview/repview.h
+expect fail app/services/AppStartup.cpp app/main/Unit1.h
+expect pass app/main/ProgramStart.cpp app/main/Unit1.h
+expect pass app/designer/a.cpp app/services/DialogKit.h
+expect pass app/services/myutils.cpp app/services/DialogKit.h
 expect pass app/main/cmdline/MainWindowCommandLine.cpp app/main/Unit1.h
 
 # A named exception is let by, and only that one.

@@ -397,6 +397,11 @@ protected:
     // The text of one value: the field's (formatted) text, or the mapping's
     // expression evaluated when there is no field.
     QString GetFieldText(const TField *Field, int MappingIndex);
+    // Whether GetFieldText gives a field of the type its AsString, cut of
+    // trailing blanks where TrimsTrailingSpaces says so: no bytes or memo
+    // shown by their display text, no date format of the export's own.
+    bool GivesFieldString(TFieldType Type) const;
+    bool TrimsTrailingSpaces(TFieldType Type) const;
     // A real number's text with every place the value has, in place of a
     // text that only shows it to the usual 15 digits; a text formatted or
     // changed otherwise stays as it is.
@@ -428,6 +433,11 @@ protected:
     // mapping and the totals row (Field none), else its field's type.
     TFieldType CellDataType(int GridColumn, int MappingIndex, bool Totals, const TField *&Field) const;
     bool RunInProgressForFlush() const;
+    // Finds the grid column (or, without a grid, the field) of a mapping's
+    // source name and keeps the name found; raises ExpErr-00006. A field
+    // found in the source dataset is kept for the next records while the
+    // mapping's name and the dataset's fields stay.
+    void ResolveMappingField(TFieldMapping &Mapping, int MappingIndex, int &GridColumn, TField *&Field) const;
 
     // The external functions the calculator knows; exporters may add theirs.
     virtual QString ExternalFunctionNames() const;
@@ -449,11 +459,6 @@ protected:
 private:
     // Refuses a forward-only source for a run that must go back on it.
     void CheckForwardOnlySource() const;
-    // Finds the grid column (or, without a grid, the field) of a mapping's
-    // source name and keeps the name found; raises ExpErr-00006. A field
-    // found in the source dataset is kept for the next records while the
-    // mapping's name and the dataset's fields stay.
-    void ResolveMappingField(TFieldMapping &Mapping, int MappingIndex, int &GridColumn, TField *&Field) const;
     // The bytes a record's cells write, gathered while the record's cells
     // are written to the memory buffer and written there in one piece; they
     // count as written to it throughout.
@@ -463,6 +468,10 @@ private:
     // flushed the memory buffer here.
     void FlushCollectedCellsIfDue();
     void ApplyColumnSize(int MappingIndex, const TField *Field);
+    // Memos left out and binary values, shown by their display text.
+    bool ShowsBytesOrMemoAs(TFieldType Type) const;
+    // The export's own format for values of a date type; empty for others.
+    const QString &DateFormatOf(TFieldType Type) const;
     void AfterRow();
     void WriteLogLine(bool bad, const QString &message);
     QString LogExpressionText(const QString &expression, const QString &message) const;

@@ -219,12 +219,20 @@ QString TWZExport::ExactFloatText(const TField *Field, const QString &Text)
     if (!Field || Field->IsNull() || !IsFloatDataType(Field->DataType()))
         return Text;
     const double value = Field->AsFloat();
-    double shown = 0;
-    // A text that holds the value whole already, or was formatted or
-    // changed otherwise, stays as it is.
-    if (!std::isfinite(value) || !TryStrToFloat(Text.trimmed(), shown) || shown == value
-        || shown != StrToFloat(FloatToStr(value)))
+    if (!std::isfinite(value))
         return Text;
+    // A text that holds the value whole already, or was formatted or
+    // changed otherwise, stays as it is. The largest reals, rounded to 15
+    // digits, read back as no number at all.
+    const QString trimmed = Text.trimmed();
+    const QString rounded = FloatToStr(value);
+    double shown = 0, roundedValue = 0;
+    if (!TryStrToFloat(trimmed, shown)) {
+        if (trimmed != rounded)
+            return Text;
+    } else if (shown == value || !TryStrToFloat(rounded, roundedValue) || shown != roundedValue) {
+        return Text;
+    }
     return QString::number(value, 'g', QLocale::FloatingPointShortest)
         .replace(QLatin1Char('.'), DefaultFormatSettings().DecimalSeparator);
 }
@@ -238,43 +246,51 @@ QString TWZExport::GetFieldText(const TField *Field, int MappingIndex)
         return r.Error.isEmpty() && !r.Cancelled ? r.Value : QString();
     }
     const TFieldType type = Field->DataType();
-    const bool memo = IsGridMemoType(type);
-    const bool binary = IsBinaryCellFieldType(type);
-    if ((memo && !FIncludeMemo) || binary) {
+    if (ShowsBytesOrMemoAs(type)) {
         if (Field->IsNull())
             return QString();
         if ((type == ftBytes || type == ftVarBytes) && FBytesAsHexStr)
             return BytesToHexLiteral(Field->AsBytes());
         return Field->DisplayText();
     }
-    QString format;
-    switch (type) {
-    case ftDate:
-        format = FDateFormat;
-        break;
-    case ftTime:
-        format = FTimeFormat;
-        break;
-    case ftDateTime:
-        format = FDateTimeFormat;
-        break;
-    case ftTimeStamp:
-    case ftOraTimeStamp:
-        format = FTimeStampFormat;
-        break;
-    default:
-        break;
-    }
+    const QString &format = DateFormatOf(type);
     QString text = !format.isEmpty() && !Field->IsNull() ? FormatDateTime(format, Field->AsDateTime())
                                                          : Field->AsString();
-    if (FTrimTrailingSpaces
-        && IsCharDataType(type)) {
+    if (TrimsTrailingSpaces(type)) {
         qsizetype end = text.size();
         while (end > 0 && text.at(end - 1) == QLatin1Char(' '))
             --end;
         text.truncate(end);
     }
     return text;
+}
+
+bool TWZExport::ShowsBytesOrMemoAs(TFieldType Type) const
+{
+    return (IsGridMemoType(Type) && !FIncludeMemo) || IsBinaryCellFieldType(Type);
+}
+
+const QString &TWZExport::DateFormatOf(TFieldType Type) const
+{
+    static const QString none;
+    switch (Type) {
+    case ftDate: return FDateFormat;
+    case ftTime: return FTimeFormat;
+    case ftDateTime: return FDateTimeFormat;
+    case ftTimeStamp:
+    case ftOraTimeStamp: return FTimeStampFormat;
+    default: return none;
+    }
+}
+
+bool TWZExport::TrimsTrailingSpaces(TFieldType Type) const
+{
+    return FTrimTrailingSpaces && IsCharDataType(Type);
+}
+
+bool TWZExport::GivesFieldString(TFieldType Type) const
+{
+    return !ShowsBytesOrMemoAs(Type) && DateFormatOf(Type).isEmpty();
 }
 
 void TWZExport::CollectFunctionCalls(const QString &Text, TFunctionDescrs &Calls) const

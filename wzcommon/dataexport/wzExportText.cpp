@@ -11,7 +11,9 @@
 #include "platform/rtl/IniFile.h"
 #include "platform/rtl/NumberFormat.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataexport/wzDelimitedRecord.h"
 #include "wzcommon/dataexport/wzExportGrid.h"
+#include "wzcommon/expressions/wzDBStats.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -143,6 +145,8 @@ TWZExport2Text::TWZExport2Text()
     SetEncoding(QStringLiteral("ANSI"));
     SetUseGUIViewSettings(false);
 }
+
+TWZExport2Text::~TWZExport2Text() = default;
 
 void TWZExport2Text::DefineProperties(TPropertyTable &table) const
 {
@@ -371,6 +375,8 @@ void TWZExport2Text::WriteSchemaFile()
 void TWZExport2Text::ExportToStream(QIODevice &stream)
 {
     FFirstRow = true;
+    FDirectDecided = false;
+    FDirectRecord.reset();
     if (FSeparator == QLatin1String(",") && DefaultFormatSettings().DecimalSeparator != QLatin1Char('.')) {
         ScopedFormatSettings point;
         point->DecimalSeparator = QLatin1Char('.');
@@ -484,17 +490,149 @@ void TWZExport2Text::WriteRecord(bool KeepBuffered, bool UpdateAggregates)
         SetExportLevel(elCell);
     FFirstCell = true;
     try {
-        if (RowsExported() % DestCols() != 0)
-            NewCell();
-        else
-            NewRow();
-        TWZExport::WriteRecord(true, UpdateAggregates);
+        if (saved != elTotals && WritesRecordsDirectly()) {
+            WriteRecordDirectly();
+        } else {
+            if (RowsExported() % DestCols() != 0)
+                NewCell();
+            else
+                NewRow();
+            TWZExport::WriteRecord(true, UpdateAggregates);
+        }
     } catch (...) {
         SetExportLevel(saved);
         throw;
     }
     SetExportLevel(saved);
     FinishRecordOutput(KeepBuffered);
+}
+
+bool TWZExport2Text::WritesRecordsDirectly()
+{
+    if (FDirectDecided)
+        return FDirectRecord != nullptr;
+    FDirectDecided = true;
+    FDirectRecord.reset();
+    const TFieldMappings &mappings = *Mappings();
+    const bool plain = Delimited() && !FFixedFormat && FSchema == ttStd && !SingleRow() && DestCols() == 1 && !DBGrid()
+                       && SrcDataset() && !OnGetCellParams && !(Stats() && Stats()->Count() > 0)
+                       && !mappings.HasTargetFiles() && !ExportOnlyFieldFiles()
+                       && !(ColSizes() && ColSizes()->Count() > 0);
+    if (!plain)
+        return false;
+    for (int i = 0; i < mappings.Count(); ++i) {
+        if (mappings.GetItem(i)->SrcIsExpression())
+            return false;
+    }
+    const bool singleColumn = mappings.Count() == 1;
+    const QChar quote = FQuoteChar.isEmpty() || singleColumn ? QChar() : FQuoteChar.at(0);
+    const QChar separator = FSeparator.at(0);
+    if (!TDelimitedRecord::Supports(EncodingObject(), separator, quote))
+        return false;
+    FDirectRecord = std::make_unique<TDelimitedRecord>(EncodingObject(), separator, quote, FQuoteAllFields);
+    FDirectRowEnd = EncodingObject()->GetBytes((FTrailingSeparator ? SeparatorChar() : QString()) + LineTerminator());
+    const char16_t point = DefaultFormatSettings().DecimalSeparator.unicode();
+    FDirectDecimalSeparator = point > 0 && point < 0x80 ? char(point) : 0;
+    FDirectFields.clear();
+    return true;
+}
+
+const TWZExport2Text::TDirectField &TWZExport2Text::DirectField(int MappingIndex)
+{
+    TDataSet *source = SrcDataset();
+    if (source != FDirectFieldsOf || source->FieldsGeneration() != FDirectFieldsGeneration
+        || FDirectFields.size() != size_t(Mappings()->Count())) {
+        FDirectFields.assign(size_t(Mappings()->Count()), TDirectField());
+        FDirectFieldsOf = source;
+        FDirectFieldsGeneration = source->FieldsGeneration();
+    }
+    TDirectField &cell = FDirectFields[size_t(MappingIndex)];
+    if (cell.Text == TDirectText::Unresolved) {
+        int gridColumn = -1;
+        TField *field = nullptr;
+        ResolveMappingField(*Mappings()->GetItem(MappingIndex), MappingIndex, gridColumn, field);
+        const TFieldType type = field->DataType();
+        cell.Field = field;
+        cell.Text = !GivesFieldString(type)     ? TDirectText::General
+                    : TrimsTrailingSpaces(type) ? TDirectText::TrimmedValue
+                                                : TDirectText::Value;
+    }
+    return cell;
+}
+
+void TWZExport2Text::WriteRecordDirectly()
+{
+    TDelimitedRecord &record = *FDirectRecord;
+    record.Clear();
+    if (FFirstRow)
+        FFirstRow = false;
+    else
+        record.AppendRaw(FDirectRowEnd);
+    const auto write = [&] {
+        const std::string &bytes = record.Bytes();
+        WriteBytes(QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size())));
+    };
+    try {
+        const TFieldMappings &mappings = *Mappings();
+        bool first = true;
+        for (int i = 0; i < mappings.Count(); ++i) {
+            const TFieldMapping *m = mappings.GetItem(i);
+            if (!m->TrgFieldComputed().isEmpty() || m->IsTrgAutoInc())
+                continue;
+            const TDirectField &cell = DirectField(i);
+            if (m->TrgFieldName().isEmpty())
+                continue;
+            if (!first)
+                record.AppendRaw(SeparatorBytes());
+            first = false;
+            AppendDirectCell(cell, i);
+        }
+    } catch (...) {
+        // What the cells before the failing one wrote stays written.
+        write();
+        throw;
+    }
+    write();
+    SetRowsExported(RowsExported() + 1);
+}
+
+void TWZExport2Text::AppendDirectCell(const TDirectField &Cell, int MappingIndex)
+{
+    TDelimitedRecord &record = *FDirectRecord;
+    const QVariant &value = Cell.Field->ValueRef();
+    if (!value.isValid()) {
+        record.AppendText(QString());
+        return;
+    }
+    if (Cell.Text != TDirectText::General && !value.isNull()) {
+        const void *data = value.constData();
+        switch (value.typeId()) {
+        case QMetaType::LongLong: record.AppendInteger(*static_cast<const qlonglong *>(data)); return;
+        case QMetaType::Int: record.AppendInteger(*static_cast<const int *>(data)); return;
+        case QMetaType::Double:
+            // FloatToStr's text; a real it gives back whole keeps it.
+            if (FDirectDecimalSeparator
+                && record.AppendShortFloat(*static_cast<const double *>(data), FDirectDecimalSeparator))
+                return;
+            break;
+        case QMetaType::Bool:
+            if (*static_cast<const bool *>(data))
+                record.AppendAscii("True", 4);
+            else
+                record.AppendAscii("False", 5);
+            return;
+        case QMetaType::QString: {
+            const QString &text = *static_cast<const QString *>(data);
+            if (Cell.Text == TDirectText::Value || !text.endsWith(QLatin1Char(' '))) {
+                record.AppendText(text);
+                return;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    record.AppendText(ExactFloatText(Cell.Field, GetFieldText(Cell.Field, MappingIndex)));
 }
 
 QString TWZExport2Text::SchemaValue(const Column &C, int MappingIndex, QString Value) const
@@ -547,13 +685,7 @@ void TWZExport2Text::WriteCell(int GridColumn, int MappingIndex, bool Totals)
         if (Delimited() && !FQuoteChar.isEmpty() && !singleColumn) {
             const QChar quote = FQuoteChar.at(0);
             const QChar sep = FSeparator.at(0);
-            bool needsQuotes = FQuoteAllFields;
-            for (qsizetype k = 0; k < value.size() && !needsQuotes; ++k) {
-                const QChar ch = value.at(k);
-                needsQuotes = ch == sep || ch == quote || ch == QLatin1Char('\t') || ch == QLatin1Char('\n')
-                              || ch == QLatin1Char('\r');
-            }
-            if (needsQuotes) {
+            if (FQuoteAllFields || NeedsDelimitedQuotes(value, sep, quote)) {
                 value.replace(quote, QString(quote) + quote);
                 value = quote + value + quote;
             }

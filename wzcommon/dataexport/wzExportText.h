@@ -6,6 +6,9 @@
 
 #include "wzcommon/dataexport/wzExport.h"
 
+#include <memory>
+#include <vector>
+
 namespace tabulix {
 
 enum TTextSchema { ttStd, ttADO, ttBDE };
@@ -22,6 +25,8 @@ TFieldType SchemaTypeToFieldType(const QString &TypeName, TTextSchema Schema);
 // kinds that need it.
 QString QuoteSchemaName(const QString &Name, TTextSchema Schema);
 
+class TDelimitedRecord;
+
 class TWZExport2Text : public TWZExport {
     Q_OBJECT
     Q_PROPERTY(QString Separator READ Separator WRITE SetSeparator)
@@ -33,6 +38,7 @@ class TWZExport2Text : public TWZExport {
     Q_PROPERTY(bool TrailingSeparator READ TrailingSeparator WRITE SetTrailingSeparator)
 public:
     TWZExport2Text();
+    ~TWZExport2Text() override;
 
     std::unique_ptr<TWZExport> CreateInstance() const override { return std::make_unique<TWZExport2Text>(); }
     QString GetDescription() const override { return QStringLiteral("Text"); }
@@ -103,6 +109,31 @@ private:
     bool FFirstRow = true;
     bool FFirstCell = true;
     QString FSchemaDateTimeFormat;
+
+    // Records whose cells are the plain values of fields (no grid, no
+    // expressions, no schema, one record a line) go straight to bytes: the
+    // same bytes the cell-by-cell way writes, without its texts and cell
+    // looks. Decided at the first record of a run.
+    bool WritesRecordsDirectly();
+    void WriteRecordDirectly();
+    // A mapping's field and how its text comes: its stored value as it
+    // stands, the same cut of trailing blanks, or the general way.
+    enum class TDirectText { Unresolved, Value, TrimmedValue, General };
+    struct TDirectField {
+        const TField *Field = nullptr;
+        TDirectText Text = TDirectText::Unresolved;
+    };
+    const TDirectField &DirectField(int MappingIndex);
+    void AppendDirectCell(const TDirectField &Cell, int MappingIndex);
+    bool FDirectDecided = false;
+    std::unique_ptr<TDelimitedRecord> FDirectRecord;
+    QByteArray FDirectRowEnd;
+    // FloatToStr's decimal separator during the run; 0 when it is no ASCII
+    // character and reals take the cell-by-cell way.
+    char FDirectDecimalSeparator = 0;
+    std::vector<TDirectField> FDirectFields;
+    const TDataSet *FDirectFieldsOf = nullptr;
+    quint64 FDirectFieldsGeneration = 0;
 };
 
 } // namespace tabulix

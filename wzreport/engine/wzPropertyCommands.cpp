@@ -52,11 +52,15 @@ QStringList textLines(const QString &text)
     return lines;
 }
 
-const char *const kindNames[] = {
-    "InvertBooleanProperty",      "ChangeStringProperty",      "ChangeIntegerProperty",
-    "ChangeSingleProperty",       "ChangeReportFormatProperty", "ChangeDuplexModeProperty",
-    "ChangeImageTypeProperty",    "ChangeDatasetTypeProperty", "ChangeDataSourceTypeProperty",
-    "ChangeStringListProperty",   "ChangeNameProperty",        "CreateDeleteObject"};
+// The kind names by kind; the parser knows all but the last.
+const char *const kindNames[] = {"InvertBooleanProperty",        "ChangeStringProperty",
+                                 "ChangeIntegerProperty",        "ChangeSingleProperty",
+                                 "ChangeReportFormatProperty",   "ChangeDuplexModeProperty",
+                                 "ChangeImageTypeProperty",      "ChangeDatasetTypeProperty",
+                                 "ChangeDataSourceTypeProperty", "ChangeStringListProperty",
+                                 "ChangeNameProperty",           "CreateDeleteObject",
+                                 "ChangeCheckboxTypeProperty"};
+constexpr int parsedKindCount = urcCreateDeleteObject + 1;
 
 QString kindName(TwzUndoRedoCommandType type)
 {
@@ -69,7 +73,7 @@ int ParseUndoRedoCommandType(const QString &Name)
 {
     static const QHash<QString, int> numbers = [] {
         QHash<QString, int> table;
-        for (int i = 0; i < int(std::size(kindNames)); ++i)
+        for (int i = 0; i < parsedKindCount; ++i)
             table.insert(QString::fromLatin1(kindNames[i]).toLower(), i);
         return table;
     }();
@@ -79,9 +83,9 @@ int ParseUndoRedoCommandType(const QString &Name)
 // --- property commands ------------------------------------------------------
 
 TwzPropertyCommand::TwzPropertyCommand(TWZReport *AReport, TComponent *AComponent, QString APropertyName,
-                                       QString AKindName)
+                                       TwzUndoRedoCommandType AKind)
     : FReport(AReport), FComponent(AComponent), FComponentName(AComponent ? AComponent->Name() : QString()),
-      FPropertyName(std::move(APropertyName)), FKindName(std::move(AKindName))
+      FPropertyName(std::move(APropertyName)), FKind(AKind)
 {
 }
 
@@ -91,8 +95,14 @@ int TwzPropertyCommand::Execute()
     return 0;
 }
 
-void TwzPropertyCommand::Redo() { Swap(); }
-void TwzPropertyCommand::Undo() { Swap(); }
+void TwzPropertyCommand::Redo()
+{
+    Swap();
+}
+void TwzPropertyCommand::Undo()
+{
+    Swap();
+}
 
 void TwzPropertyCommand::Swap()
 {
@@ -101,7 +111,7 @@ void TwzPropertyCommand::Swap()
     if (!FComponent && !FComponentName.isEmpty())
         FComponent = FReport->FindReportObject(FComponentName);
     if (!FComponent)
-        throw EInvalidOperation(QStringLiteral("The %1 command has no component").arg(FKindName));
+        throw EInvalidOperation(QStringLiteral("The %1 command has no component").arg(KindName()));
     TReportUpdateLock lock(FReport);
     SwapValue();
     FComponentName = FComponent->Name();
@@ -109,7 +119,7 @@ void TwzPropertyCommand::Swap()
 
 QString TwzPropertyCommand::GetData()
 {
-    QString data = QStringLiteral("Type=") + FKindName + QLatin1Char(';');
+    QString data = QStringLiteral("Type=") + KindName() + QLatin1Char(';');
     if (FComponent)
         data += QStringLiteral("ComponentName=") + FComponent->Name() + QLatin1Char(';');
     else if (!FComponentName.isEmpty())
@@ -117,10 +127,19 @@ QString TwzPropertyCommand::GetData()
     return data + QStringLiteral("PropertyName=") + FPropertyName;
 }
 
+TwzUndoRedoChanges TwzPropertyCommand::Changes() const
+{
+    return {TwzUndoRedoChange{FKind, FComponent.data(), FPropertyName}};
+}
+
+QString TwzPropertyCommand::KindName() const
+{
+    return kindName(FKind);
+}
+
 TChangeNamePropertyCommand::TChangeNamePropertyCommand(TWZReport *AReport, const QString &AValue,
                                                        TComponent *AComponent)
-    : TwzPropertyCommand(AReport, AComponent, QStringLiteral("Name"), kindName(urcChangeNameProperty))
-    , FValue(AValue)
+    : TwzPropertyCommand(AReport, AComponent, QStringLiteral("Name"), urcChangeNameProperty), FValue(AValue)
 {
 }
 
@@ -135,9 +154,8 @@ void TChangeNamePropertyCommand::SwapValue()
 }
 
 TwzEnumPropertyCommand::TwzEnumPropertyCommand(TWZReport *AReport, qint64 AValue, TComponent *AComponent,
-                                               const QString &APropertyName, const QString &AKindName)
-    : TwzPropertyCommand(AReport, AComponent, APropertyName, AKindName)
-    , FValue(AValue)
+                                               const QString &APropertyName, TwzUndoRedoCommandType AKind)
+    : TwzPropertyCommand(AReport, AComponent, APropertyName, AKind), FValue(AValue)
 {
 }
 
@@ -152,50 +170,44 @@ void TwzEnumPropertyCommand::SwapValue()
 TChangeDataSourceTypePropertyCommand::TChangeDataSourceTypePropertyCommand(TWZReport *AReport, qint64 AValue,
                                                                            TComponent *AComponent)
     : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("DataSourceType"),
-                             kindName(urcChangeDataSourceTypeProperty))
+                             urcChangeDataSourceTypeProperty)
 {
 }
 
 TChangeDatasetTypePropertyCommand::TChangeDatasetTypePropertyCommand(TWZReport *AReport, qint64 AValue,
                                                                      TComponent *AComponent)
-    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("DatasetType"),
-                             kindName(urcChangeDatasetTypeProperty))
+    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("DatasetType"), urcChangeDatasetTypeProperty)
 {
 }
 
 TChangeImageTypePropertyCommand::TChangeImageTypePropertyCommand(TWZReport *AReport, qint64 AValue,
                                                                  TComponent *AComponent)
-    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("ImageType"),
-                             kindName(urcChangeImageTypeProperty))
+    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("ImageType"), urcChangeImageTypeProperty)
 {
 }
 
 TChangeDuplexModePropertyCommand::TChangeDuplexModePropertyCommand(TWZReport *AReport, qint64 AValue,
                                                                    TComponent *AComponent)
-    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("DuplexMode"),
-                             kindName(urcChangeDuplexModeProperty))
+    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("DuplexMode"), urcChangeDuplexModeProperty)
 {
 }
 
 TChangeReportFormatPropertyCommand::TChangeReportFormatPropertyCommand(TWZReport *AReport, qint64 AValue,
                                                                        TComponent *AComponent)
-    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("Format"),
-                             kindName(urcChangeReportFormatProperty))
+    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("Format"), urcChangeReportFormatProperty)
 {
 }
 
 // Its kind name is not in the parser's table, so designers read it as 0.
 TChangeCheckboxTypePropertyCommand::TChangeCheckboxTypePropertyCommand(TWZReport *AReport, qint64 AValue,
                                                                        TComponent *AComponent)
-    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("CheckboxType"),
-                             QStringLiteral("ChangeCheckboxTypeProperty"))
+    : TwzEnumPropertyCommand(AReport, AValue, AComponent, QStringLiteral("CheckboxType"), urcChangeCheckboxTypeProperty)
 {
 }
 
 TChangeIntegerPropertyCommand::TChangeIntegerPropertyCommand(TWZReport *AReport, qint32 AValue,
                                                              const QString &APropertyName, TComponent *AComponent)
-    : TwzPropertyCommand(AReport, AComponent, APropertyName, kindName(urcChangeIntegerProperty))
-    , FValue(AValue)
+    : TwzPropertyCommand(AReport, AComponent, APropertyName, urcChangeIntegerProperty), FValue(AValue)
 {
 }
 
@@ -206,8 +218,7 @@ void TChangeIntegerPropertyCommand::SwapValue()
     // Pixels stand for the millimetres stored beside them: an undone or
     // redone step puts those back as they were, not as the pixels round to.
     const TPropertyInfo *mm = millimetresOf(*Component(), PropertyName());
-    const std::optional<double> currentMM =
-        mm ? std::optional<double>(GetFloatProp(Component(), *mm)) : std::nullopt;
+    const std::optional<double> currentMM = mm ? std::optional<double>(GetFloatProp(Component(), *mm)) : std::nullopt;
     SetOrdinalProp(Component(), info, FValue);
     if (mm && FMillimetres)
         SetFloatProp(Component(), *mm, *FMillimetres);
@@ -217,8 +228,7 @@ void TChangeIntegerPropertyCommand::SwapValue()
 
 TChangeSinglePropertyCommand::TChangeSinglePropertyCommand(TWZReport *AReport, float AValue,
                                                            const QString &APropertyName, TComponent *AComponent)
-    : TwzPropertyCommand(AReport, AComponent, APropertyName, kindName(urcChangeSingleProperty))
-    , FValue(AValue)
+    : TwzPropertyCommand(AReport, AComponent, APropertyName, urcChangeSingleProperty), FValue(AValue)
 {
 }
 
@@ -232,8 +242,7 @@ void TChangeSinglePropertyCommand::SwapValue()
 
 TChangeStringPropertyCommand::TChangeStringPropertyCommand(TWZReport *AReport, const QString &AValue,
                                                            const QString &APropertyName, TComponent *AComponent)
-    : TwzPropertyCommand(AReport, AComponent, APropertyName, kindName(urcChangeStringProperty))
-    , FValue(AValue)
+    : TwzPropertyCommand(AReport, AComponent, APropertyName, urcChangeStringProperty), FValue(AValue)
 {
 }
 
@@ -246,10 +255,8 @@ void TChangeStringPropertyCommand::SwapValue()
 }
 
 TChangeStringListPropertyCommand::TChangeStringListPropertyCommand(TWZReport *AReport, const QString &AValue,
-                                                                   const QString &APropertyName,
-                                                                   TComponent *AComponent)
-    : TwzPropertyCommand(AReport, AComponent, APropertyName, kindName(urcChangeStringListProperty))
-    , FValue(AValue)
+                                                                   const QString &APropertyName, TComponent *AComponent)
+    : TwzPropertyCommand(AReport, AComponent, APropertyName, urcChangeStringListProperty), FValue(AValue)
 {
 }
 
@@ -270,7 +277,7 @@ void TChangeStringListPropertyCommand::SwapValue()
 
 TInvertBooleanPropertyCommand::TInvertBooleanPropertyCommand(TWZReport *AReport, const QString &APropertyName,
                                                              TComponent *AComponent)
-    : TwzPropertyCommand(AReport, AComponent, APropertyName, kindName(urcInvertBooleanProperty))
+    : TwzPropertyCommand(AReport, AComponent, APropertyName, urcInvertBooleanProperty)
 {
 }
 
@@ -286,15 +293,8 @@ TCreateDeleteObjectCommand::TCreateDeleteObjectCommand(TWZReport *AReport, TComp
                                                        const QString &AObjectText, TComponent *AParent,
                                                        bool AAddToOldParent, bool AUpdateBounds, bool ACheckName,
                                                        const QString &AObjectName, const QString &AObjectClassName)
-    : FReport(AReport)
-    , FObject(AObject)
-    , FParent(AParent)
-    , FObjectText(AObjectText)
-    , FAddToOldParent(AAddToOldParent)
-    , FUpdateBounds(AUpdateBounds)
-    , FCheckName(ACheckName)
-    , FObjectName(AObjectName)
-    , FObjectClassName(AObjectClassName)
+    : FReport(AReport), FObject(AObject), FParent(AParent), FObjectText(AObjectText), FAddToOldParent(AAddToOldParent),
+      FUpdateBounds(AUpdateBounds), FCheckName(ACheckName), FObjectName(AObjectName), FObjectClassName(AObjectClassName)
 {
 }
 
@@ -304,13 +304,24 @@ int TCreateDeleteObjectCommand::Execute()
     return 0;
 }
 
-void TCreateDeleteObjectCommand::Redo() { Swap(); }
-void TCreateDeleteObjectCommand::Undo() { Swap(); }
+void TCreateDeleteObjectCommand::Redo()
+{
+    Swap();
+}
+void TCreateDeleteObjectCommand::Undo()
+{
+    Swap();
+}
 
 QString TCreateDeleteObjectCommand::GetData()
 {
     return QStringLiteral("Type=CreateDeleteObject;ComponentName=%1;ClassName=%2;Parent=%3")
         .arg(FReport ? FReport->Name() : QString(), FClassName, FParent ? FParent->Name() : QString());
+}
+
+TwzUndoRedoChanges TCreateDeleteObjectCommand::Changes() const
+{
+    return {TwzUndoRedoChange{urcCreateDeleteObject, nullptr, QString()}};
 }
 
 void TCreateDeleteObjectCommand::Swap()
@@ -407,8 +418,7 @@ IwzUndoRedoCommandPtr CreatePropertyCommand(TWZReport &Report, TComponent *Objec
 {
     TWZReport *report = &Report;
     switch (Kind) {
-    case pckInvertBoolean:
-        return std::make_shared<TInvertBooleanPropertyCommand>(report, PropertyName, Object);
+    case pckInvertBoolean: return std::make_shared<TInvertBooleanPropertyCommand>(report, PropertyName, Object);
     case pckInteger:
         return std::make_shared<TChangeIntegerPropertyCommand>(report, Value.toInt(), PropertyName, Object);
     case pckSingle:
@@ -416,20 +426,16 @@ IwzUndoRedoCommandPtr CreatePropertyCommand(TWZReport &Report, TComponent *Objec
     case pckString:
         return std::make_shared<TChangeStringPropertyCommand>(report, Value.toString(), PropertyName, Object);
     case pckStringList:
-        return std::make_shared<TChangeStringListPropertyCommand>(report, listText(Value.toStringList()),
-                                                                  PropertyName, Object);
+        return std::make_shared<TChangeStringListPropertyCommand>(report, listText(Value.toStringList()), PropertyName,
+                                                                  Object);
     case pckReportFormat:
         return std::make_shared<TChangeReportFormatPropertyCommand>(report, Value.toLongLong(), Object);
-    case pckDuplexMode:
-        return std::make_shared<TChangeDuplexModePropertyCommand>(report, Value.toLongLong(), Object);
-    case pckName:
-        return std::make_shared<TChangeNamePropertyCommand>(report, Value.toString(), Object);
+    case pckDuplexMode: return std::make_shared<TChangeDuplexModePropertyCommand>(report, Value.toLongLong(), Object);
+    case pckName: return std::make_shared<TChangeNamePropertyCommand>(report, Value.toString(), Object);
     case pckDataSourceType:
         return std::make_shared<TChangeDataSourceTypePropertyCommand>(report, Value.toLongLong(), Object);
-    case pckDatasetType:
-        return std::make_shared<TChangeDatasetTypePropertyCommand>(report, Value.toLongLong(), Object);
-    case pckImageType:
-        return std::make_shared<TChangeImageTypePropertyCommand>(report, Value.toLongLong(), Object);
+    case pckDatasetType: return std::make_shared<TChangeDatasetTypePropertyCommand>(report, Value.toLongLong(), Object);
+    case pckImageType: return std::make_shared<TChangeImageTypePropertyCommand>(report, Value.toLongLong(), Object);
     case pckCheckBoxType:
         return std::make_shared<TChangeCheckboxTypePropertyCommand>(report, Value.toLongLong(), Object);
     }

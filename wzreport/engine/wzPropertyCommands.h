@@ -15,22 +15,6 @@
 
 namespace tabulix {
 
-// The kind numbers of command texts (see ParseUndoRedoCommandType).
-enum TwzUndoRedoCommandType : int {
-    urcInvertBooleanProperty = 0,
-    urcChangeStringProperty = 1,
-    urcChangeIntegerProperty = 2,
-    urcChangeSingleProperty = 3,
-    urcChangeReportFormatProperty = 4,
-    urcChangeDuplexModeProperty = 5,
-    urcChangeImageTypeProperty = 6,
-    urcChangeDatasetTypeProperty = 7,
-    urcChangeDataSourceTypeProperty = 8,
-    urcChangeStringListProperty = 9,
-    urcChangeNameProperty = 10,
-    urcCreateDeleteObject = 11,
-};
-
 // The number of a kind name of a command text, ignoring case; 0 for any
 // other name (including the check-box type command's).
 int ParseUndoRedoCommandType(const QString &Name);
@@ -45,14 +29,17 @@ public:
     void Undo() override;
     // "Type=<kind>;ComponentName=<name>;PropertyName=<property>".
     QString GetData() override;
+    // The component and the property, once.
+    TwzUndoRedoChanges Changes() const override;
 
     TWZReport *Report() const { return FReport; }
     TComponent *Component() const { return FComponent; }
     QString PropertyName() const { return FPropertyName; }
-    QString KindName() const { return FKindName; }
+    QString KindName() const;
+    TwzUndoRedoCommandType Kind() const { return FKind; }
 
 protected:
-    TwzPropertyCommand(TWZReport *AReport, TComponent *AComponent, QString APropertyName, QString AKindName);
+    TwzPropertyCommand(TWZReport *AReport, TComponent *AComponent, QString APropertyName, TwzUndoRedoCommandType AKind);
     // Called with the report locked.
     virtual void SwapValue() = 0;
 
@@ -65,7 +52,7 @@ private:
     // command then finds the new one by the name it had last.
     QString FComponentName;
     QString FPropertyName;
-    QString FKindName;
+    TwzUndoRedoCommandType FKind;
 };
 
 class TChangeNamePropertyCommand : public TwzPropertyCommand {
@@ -88,7 +75,7 @@ public:
 
 protected:
     TwzEnumPropertyCommand(TWZReport *AReport, qint64 AValue, TComponent *AComponent, const QString &APropertyName,
-                           const QString &AKindName);
+                           TwzUndoRedoCommandType AKind);
     void SwapValue() override;
 
 private:
@@ -195,8 +182,8 @@ protected:
 // right and down).
 class TCreateDeleteObjectCommand : public IwzUndoRedoCommand {
 public:
-    TCreateDeleteObjectCommand(TWZReport *AReport, TComponent *AObject, const QString &AObjectText,
-                               TComponent *AParent, bool AAddToOldParent, bool AUpdateBounds, bool ACheckName,
+    TCreateDeleteObjectCommand(TWZReport *AReport, TComponent *AObject, const QString &AObjectText, TComponent *AParent,
+                               bool AAddToOldParent, bool AUpdateBounds, bool ACheckName,
                                const QString &AObjectName = QString(), const QString &AObjectClassName = QString());
 
     int Execute() override;
@@ -204,6 +191,8 @@ public:
     void Undo() override;
     // "Type=CreateDeleteObject;ComponentName=<report>;ClassName=;Parent=<parent>".
     QString GetData() override;
+    // A change of the report's objects, with no component.
+    TwzUndoRedoChanges Changes() const override;
 
     TComponent *Object() const { return FObject; }
     QString ObjectText() const { return FObjectText; }

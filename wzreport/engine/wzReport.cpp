@@ -418,6 +418,8 @@ void TWZReport::Undo()
     FUndoRedoManager->Undo(1);
     if (OnUndoRedo)
         OnUndoRedo(this, step->GetData());
+    if (OnUndoRedoChanges)
+        OnUndoRedoChanges(this, step->Changes());
     if (OnChange)
         OnChange(this);
 }
@@ -431,6 +433,8 @@ void TWZReport::Redo()
     FUndoRedoManager->Redo(1);
     if (OnUndoRedo)
         OnUndoRedo(this, step->GetData());
+    if (OnUndoRedoChanges)
+        OnUndoRedoChanges(this, step->Changes());
     if (OnChange)
         OnChange(this);
 }

@@ -10,8 +10,8 @@
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzReportDataOptions.h"
-#include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportHelpers.h"
+#include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportParams.h"
 #include "wzreport/engine/wzUndoRedo.h"
 
@@ -316,8 +316,7 @@ public:
     // Appends the calls of the functions of sFuncs (comma-terminated) made
     // by the grouping expressions and every object's expressions; true when
     // the list grew.
-    bool ListReportFunctions(const QString &sFuncs, bool PartialParse, TFunctionDescrs &List,
-                             bool DeterministicParams);
+    bool ListReportFunctions(const QString &sFuncs, bool PartialParse, TFunctionDescrs &List, bool DeterministicParams);
     // Creates the running aggregates for the listed calls of the aggregate
     // and row-count functions, nested conditions included.
     void SetupStatistics(const TFunctionDescrs &Calls);
@@ -408,8 +407,7 @@ public:
                           TPreviewImage *Image2, TCanvas *PreviewFormCanvas);
     // Draws page PageNum onto Canvas in page pixels, on white over
     // (0, 0, AWidth, AHeight) unless ToPrinter.
-    void DrawPageEx(TCanvas &Canvas, TCanvas *OuterFormCanvas, bool ToPrinter, int PageNum, int AWidth,
-                    int AHeight);
+    void DrawPageEx(TCanvas &Canvas, TCanvas *OuterFormCanvas, bool ToPrinter, int PageNum, int AWidth, int AHeight);
     // The overview image's frame and shadow, below zoom 96.
     static void DrawPreviewSmallFrame(TPreviewImage *SmallImage, int ZoomFactor);
     // Adds a box for every visible record of page PageNum whose reading
@@ -500,6 +498,9 @@ public:
     std::function<void(QObject *Sender, TPropertyChangeParams &PropertyChangeParams, bool &NeedAbort, bool &Ignore)>
         OnBeforeReplaceObsoleteFunctions;
     std::function<void(QObject *Sender, const QString &AData)> OnUndoRedo;
+    // The same step as typed records, right after OnUndoRedo: what the
+    // designer's views read back.
+    std::function<void(QObject *Sender, const TwzUndoRedoChanges &Changes)> OnUndoRedoChanges;
 
 private:
     // Every band's and object's pixels from millimetres at this resolution.
@@ -604,8 +605,7 @@ private:
 // undo command; lowered also when what runs under it fails. Null: no lock.
 class TReportUpdateLock {
 public:
-    explicit TReportUpdateLock(TWZReport *report)
-        : m_report(report)
+    explicit TReportUpdateLock(TWZReport *report) : m_report(report)
     {
         if (m_report)
             m_report->BeginUpdate();

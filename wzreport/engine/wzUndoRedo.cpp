@@ -61,6 +61,14 @@ QString TUndoRedoCommandGroup::GetData()
     return parts.join(DataDelimiter);
 }
 
+TwzUndoRedoChanges TUndoRedoCommandGroup::Changes() const
+{
+    TwzUndoRedoChanges changes;
+    for (const IwzUndoRedoCommandPtr &command : UndoRedoCommands)
+        changes += command->Changes();
+    return changes;
+}
+
 void TUndoRedoManager::Clear()
 {
     m_level = 0;

@@ -6,11 +6,43 @@
 
 #include <QChar>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
 
 namespace tabulix {
+
+// The kinds of the report's undoable commands; the numbers are those of
+// the kind names of the commands' texts (see ParseUndoRedoCommandType).
+enum TwzUndoRedoCommandType : int {
+    urcInvertBooleanProperty = 0,
+    urcChangeStringProperty = 1,
+    urcChangeIntegerProperty = 2,
+    urcChangeSingleProperty = 3,
+    urcChangeReportFormatProperty = 4,
+    urcChangeDuplexModeProperty = 5,
+    urcChangeImageTypeProperty = 6,
+    urcChangeDatasetTypeProperty = 7,
+    urcChangeDataSourceTypeProperty = 8,
+    urcChangeStringListProperty = 9,
+    urcChangeNameProperty = 10,
+    urcCreateDeleteObject = 11,
+    // Its kind name parses as 0 in a text; the change itself tells it apart.
+    urcChangeCheckboxTypeProperty = 12,
+};
+
+// What one command changed, for the views that follow an undo or a redo:
+// its kind, the component whose property it set (none for the creation or
+// deletion of an object, and none once the component is gone) and the
+// property's published name.
+struct TwzUndoRedoChange {
+    TwzUndoRedoCommandType Kind = urcInvertBooleanProperty;
+    QPointer<QObject> Component;
+    QString PropertyName;
+};
+using TwzUndoRedoChanges = QList<TwzUndoRedoChange>;
 
 class IwzUndoRedoCommand {
 public:
@@ -20,6 +52,9 @@ public:
     virtual void Undo() = 0;
     // The command's data as key=value pairs separated by ";".
     virtual QString GetData() = 0;
+    // The same as typed records; a command that changes nothing a view
+    // shows has none.
+    virtual TwzUndoRedoChanges Changes() const { return {}; }
 };
 
 using IwzUndoRedoCommandPtr = std::shared_ptr<IwzUndoRedoCommand>;
@@ -47,6 +82,8 @@ public:
     void Redo() override;
     // The members' trimmed, non-empty data texts joined by DataDelimiter.
     QString GetData() override;
+    // The members' changes in member order.
+    TwzUndoRedoChanges Changes() const override;
     TUndoRedoCommandList &GetUndoRedoCommands() override { return UndoRedoCommands; }
 
     TUndoRedoCommandList UndoRedoCommands;

@@ -2,8 +2,8 @@
 
 #include "app/dialogs/ListFrm.h"
 #include "app/dialogs/ParamFrm.h"
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"

@@ -2,15 +2,17 @@
 
 #include "app/designer/Rep.h"
 #include "app/designer/expression/ExprFrm.h"
+#include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
-#include "app/main/dialogs/DialogKit.h"
-#include "app/main/myutils.h"
+#include "app/services/DialogKit.h"
+#include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/foundation/wzColDefs.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
@@ -51,21 +53,13 @@ QString colonCaption(int id, const char *english)
     return GetLngText(id, QString::fromLatin1(english)) + QLatin1Char(':');
 }
 
-bool isNumericField(TFieldType type)
+// The sort fields a grouping suggestion adds up: the binary number kinds
+// (whole numbers, floating point, currency) of the numbers dataset_field_val
+// gives. The decimal kinds BCD and FMTBcd, numbers to IsNumericFieldType
+// too, are not summed in a suggestion.
+bool isBinaryNumberField(TFieldType type)
 {
-    switch (type) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftFloat:
-    case ftCurrency:
-    case ftLargeint:
-    case ftLongWord:
-    case ftShortint:
-    case ftExtended:
-    case ftSingle: return true;
-    default: return false;
-    }
+    return IsNumericFieldType(type) && type != ftBCD && type != ftFMTBcd;
 }
 
 // A sheet of paper with lines of text, upright or on its side.
@@ -537,7 +531,7 @@ void TRepPropFrm::FillGroupingSuggestions()
         const TFieldDefs &defs = dataSet->FieldDefs();
         auto numeric = [&defs](const QString &name) {
             const int index = defs.IndexOf(name);
-            return index >= 0 && repprop::isNumericField(defs[index].DataType);
+            return index >= 0 && repprop::isBinaryNumberField(defs[index].DataType);
         };
         auto term = [](const QString &name) { return QStringLiteral("dataset_field_val(1, 0, '%1')").arg(name); };
         QStringList suggestions;
@@ -741,10 +735,8 @@ bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
     const int recordsPerPage = dialog.RecordsPerPage();
     const int columnCount = dialog.ColumnCount();
 
-    TUndoRedoManager &undo = *report.UndoRedoManager();
-    undo.BeginTransaction();
     bool printerChanged = false;
-    try {
+    executed = designer::RunUndoStep(report, [&] {
         options->SetAuthor(dialog.AuthorEdit->text());
         options->SetChangedBy(dialog.ChangedByEdit->text());
         options->SetDocumentTitle(dialog.DocTitleEdit->text());
@@ -784,16 +776,7 @@ bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
         options->SetPrinterName(dialog.PrnCombo->currentText());
 
         page->SetLandscape(dialog.OrientIndex() == 1);
-        executed = undo.ExecCommandGroup();
-    } catch (...) {
-        undo.EndTransaction();
-        if (executed > 0 && report.OnChange)
-            report.OnChange(&report);
-        throw;
-    }
-    undo.EndTransaction();
-    if (executed > 0 && report.OnChange)
-        report.OnChange(&report);
+    });
     return printerChanged;
 }
 
@@ -833,7 +816,7 @@ void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, int Tag)
     Designer.ReportDesignerBox->RedrawArea(darAll);
     Designer.update();
     if (Designer.AbsIndex < 3)
-        Designer.GetPropString(-1);
+        Designer.Inspector->GetPropString(-1);
     Designer.UpdateReportState();
 }
 

@@ -5,10 +5,11 @@
 #include "app/designer/RepTree.h"
 #include "app/designer/editors/propedit.h"
 #include "app/designer/expression/ExprFrm.h"
+#include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/dialogs/ListFrm.h"
-#include "app/main/PropertyValueTexts.h"
-#include "app/main/myutils.h"
+#include "app/services/PropertyValueTexts.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
@@ -44,162 +45,21 @@ namespace tabulix {
 
 namespace insp {
 
-struct RowText {
-    int id;
-    int textId;
-    const char *caption;
-    const char *topic;
-};
+using P = TPropertyId;
 
-// Captions and help topics of every row; group children carry three blanks.
-const RowText rowTexts[] = {
-    {0, 40000, "Global variables", "property-global-variables"},
-    {1, 40001, "Description", "property-report-description"},
-    {2, 40002, "Grouping expression", "property-grouping-expression"},
-    {3, 40003, "Engine version", "property-engine-version"},
-    {4, 40004, "Printer", "property-printer"},
-    {5, 40005, "Select printer", "property-select-printer"},
-    {7, 40007, "Number of copies", "property-number-of-copies"},
-    {8, 40008, "Filter", "property-filter"},
-    {9, 40009, "Sort order", "property-sort-order"},
-    {10, 40010, "Author", "property-report-author"},
-    {11, 40011, "Format", "property-report-format"},
-    {12, 40012, "Document title", "property-document-title"},
-    {13, 40013, "Duplex mode", "property-duplex-mode"},
-    {14, 40014, "Paper source", "property-paper-source"},
-    {15, 40015, "Changed by", "property-report-changed-by"},
-    {16, 40002, "Grouping expression", "property-grouping-expression"},
-    {17, 40002, "Grouping expression", "property-grouping-expression"},
-    {21, 40021, "Report version", "property-report-version"},
-    {31, 40031, "Clear margins", "property-clear-margins"},
-    {32, 40032, "Column count", "property-columns"},
-    {33, 40033, "Column space in mm", "property-column-space"},
-    {34, 40034, "Margins in mm", "property-margins"},
-    {35, 40035, "   Bottom", "property-margins"},
-    {36, 40036, "   Left", "property-margins"},
-    {37, 40037, "   Right", "property-margins"},
-    {38, 40038, "   Top", "property-margins"},
-    {39, 40039, "Orientation", "property-orientation"},
-    {40, 40040, "Records per page", "property-records-per-page"},
-    {41, 40041, "Paper size", "property-paper-size"},
-    {51, 40051, "Force new page", "property-force-new-page"},
-    {52, 40052, "On first page", "property-on-first-page"},
-    {53, 40053, "On last page", "property-on-last-page"},
-    {54, 40054, "Stretch to align bottoms", "property-stretch-to-align-bottoms"},
-    {101, 40101, "Background color", "property-background-color"},
-    {102, 40102, "Name", "property-name"},
-    {111, 40111, "Frame", "property-frame"},
-    {112, 40112, "   Color", "property-frame"},
-    {113, 40113, "   Draw bottom", "property-frame"},
-    {114, 40114, "   Draw left", "property-frame"},
-    {115, 40115, "   Draw right", "property-frame"},
-    {116, 40116, "   Draw top", "property-frame"},
-    {117, 40117, "   Style", "property-frame"},
-    {118, 40118, "   Width", "property-frame"},
-    {131, 40131, "Height in mm", "property-height"},
-    {132, 40132, "Left in mm", "property-left"},
-    {133, 40133, "Top in mm", "property-top"},
-    {134, 40134, "Width in mm", "property-width"},
-    {141, 40141, "Visible", "property-visible"},
-    {142, 40142, "Hyperlink", "property-hyper-link"},
-    {161, 40161, "On Print", "property-on-print"},
-    {162, 40162, "Highlight condition", "property-highlight-condition"},
-    {163, 40163, "Highlight background color", "property-highlight-background-color"},
-    {171, 40171, "Auto stretching", "property-auto-stretching"},
-    {172, 40172, "File name", "property-file-name"},
-    {181, 40181, "Database field", "property-database-field"},
-    {182, 40182, "Transparent", "property-transparent"},
-    {183, 40183, "Checked", "property-checked"},
-    {184, 40184, "Condition TRUE", "property-condition-true"},
-    {185, 40185, "Condition FALSE", "property-condition-false"},
-    {186, 40186, "Data type", "property-data-type"},
-    {191, 40191, "Align horizontally", "property-align-horizontally"},
-    {192, 40192, "Align vertically", "property-align-vertically"},
-    {193, 40193, "Align to container", "property-align-to-container"},
-    {194, 40194, "Auto sizing", "property-auto-sizing"},
-    {195, 40195, "Hide zeros", "property-hide-zeros"},
-    {196, 40196, "Word wrapping", "property-word-wrapping"},
-    {197, 40197, "Display mask", "property-display-mask"},
-    {201, 40201, "Center", "property-center"},
-    {202, 40202, "Picture", "property-picture"},
-    {203, 40203, "Stretch", "property-stretch"},
-    {204, 40204, "Icon index", "property-icon-index"},
-    {221, 40221, "Brush", "property-brush"},
-    {222, 40222, "   Color", "property-brush"},
-    {223, 40223, "   Style", "property-brush"},
-    {224, 40224, "Pen", "property-pen"},
-    {225, 40225, "   Color", "property-pen"},
-    {226, 40226, "   Mode", "property-pen"},
-    {227, 40227, "   Style", "property-pen"},
-    {228, 40228, "   Width", "property-pen"},
-    {229, 40229, "Shape", "property-shape"},
-    {241, 40241, "Font", "property-font"},
-    {242, 40242, "   Bold", "property-font"},
-    {243, 40243, "   Charset", "property-font"},
-    {244, 40244, "   Color", "property-font"},
-    {245, 40245, "   Italic", "property-font"},
-    {246, 40246, "   Name", "property-font"},
-    {247, 40247, "   Size", "property-font"},
-    {248, 40248, "   Strikeout", "property-font"},
-    {249, 40249, "   Underline", "property-font"},
-    {251, 40251, "Highlight font", "property-highlight-font"},
-    {1242, 40242, "   Bold", "property-font"},
-    {1244, 40244, "   Color", "property-font"},
-    {1245, 40245, "   Italic", "property-font"},
-    {1246, 40246, "   Name", "property-font"},
-    {1247, 40247, "   Size", "property-font"},
-    {1248, 40248, "   Strikeout", "property-font"},
-    {1249, 40249, "   Underline", "property-font"},
-    {261, 40261, "Text offset", "property-text-offset"},
-    {262, 40262, "Text orientation angle", "property-text-orientation-angle"},
-    {301, 40301, "Text", "property-text"},
-    {311, 40311, "Aggregation range", "property-aggregation-range"},
-    {312, 40312, "Expression", "property-expression"},
-};
-
-const RowText *rowText(int id)
-{
-    for (const RowText &r : rowTexts)
-        if (r.id == id)
-            return &r;
-    return nullptr;
-}
-
-QString caption(int id)
-{
-    const RowText *r = rowText(id);
-    if (!r)
-        return {};
-    QString text = GetLngText(r->textId, QString::fromLatin1(r->caption));
-    // Children keep their indent also in a language module.
-    if (QByteArray(r->caption).startsWith("   ") && !text.startsWith(QLatin1String("   ")))
-        text = QStringLiteral("   ") + text.trimmed();
-    if (id == 2)
-        text += QStringLiteral(" 1");
-    else if (id == 16)
-        text += QStringLiteral(" 2");
-    else if (id == 17)
-        text += QStringLiteral(" 3");
-    return text;
-}
-
+// The group rows and the flags of the window that keep them expanded.
 struct Group {
-    int id;
-    const char *topic;
-    QList<int> children;
-    bool TRepFrm::*flag;
+    P id;
+    bool TInspFrm::*flag;
 };
 
 const Group groups[] = {
-    {34, "property-margins", {35, 36, 37, 38}, &TRepFrm::MarginsExpanded},
-    {111, "property-frame", {112, 113, 114, 115, 116, 117, 118}, &TRepFrm::FrameExpanded},
-    {241, "property-font", {242, 243, 244, 245, 246, 247, 248, 249}, &TRepFrm::FontExpanded},
-    {251, "property-highlight-font", {1242, 1244, 1245, 1246, 1247, 1248, 1249}, &TRepFrm::HiFontExpanded},
-    {221, "property-brush", {222, 223}, &TRepFrm::BrushExpanded},
-    {224, "property-pen", {225, 226, 227, 228}, &TRepFrm::PenExpanded},
+    {P::Margins, &TInspFrm::MarginsExpanded}, {P::Frame, &TInspFrm::FrameExpanded},
+    {P::Font, &TInspFrm::FontExpanded},       {P::HighlightFont, &TInspFrm::HiFontExpanded},
+    {P::Brush, &TInspFrm::BrushExpanded},     {P::Pen, &TInspFrm::PenExpanded},
 };
 
-const Group *groupOf(int id)
+const Group *groupOf(P id)
 {
     for (const Group &g : groups)
         if (g.id == id)
@@ -207,110 +67,9 @@ const Group *groupOf(int id)
     return nullptr;
 }
 
-bool in(int id, std::initializer_list<int> ids)
+const TPropertyEntry &infoOf(P id)
 {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
-}
-
-bool isYesNo(int id)
-{
-    return in(id, {5,   31,  51,  52,  53,  54,  113, 114, 115, 116,  141,  171,  182, 193,
-                   194, 195, 196, 201, 203, 242, 245, 248, 249, 1242, 1245, 1248, 1249});
-}
-
-bool isColor(int id)
-{
-    return in(id, {101, 112, 163, 222, 225, 244, 1244});
-}
-
-// The rows of each kind of selection in the order they are added.
-QList<int> rowsOf(int code, bool one)
-{
-    QList<int> rows;
-    auto add = [&](std::initializer_list<int> ids) { rows.append(QList<int>(ids)); };
-    const int kind = code >= 100 && code < 300 ? code - 100 : code;
-    switch (kind) {
-    case 0: add({171, 101, 51, 111, 131, 163, 162, 52, 53, 54, 141}); break;
-    case 1:
-    case 2:
-    case 16:
-    case 17:
-        if (one)
-            add({102});
-        add({101, 201});
-        if (kind == 2)
-            add({181, 186});
-        else if (kind == 16)
-            add({172, 186});
-        else if (kind == 17)
-            add({172, 204});
-        else
-            add({202});
-        add({111, 131, 163, 162, 142, 132, 161, 203, 133});
-        if (kind != 17)
-            add({182});
-        add({141, 134});
-        break;
-    case 3:
-        if (one)
-            add({102});
-        add({221, 131, 142, 132, 161, 224, 229, 133, 141, 134});
-        break;
-    case 4:
-    case 5:
-    case 6:
-    case 15:
-        if (one)
-            add({102});
-        if (kind == 6)
-            add({311});
-        add({191, 193, 192, 194, 171, 101});
-        if (kind == 5)
-            add({181, 197});
-        else if (kind == 6)
-            add({197, 312});
-        else if (kind == 15)
-            add({172});
-        add({241, 111, 131, 142, 195, 163, 162, 251, 132, 161});
-        if (kind == 4)
-            add({301});
-        add({261, 262, 133, 141, 134, 196});
-        break;
-    case 7:
-    case 8:
-        if (one)
-            add({102});
-        if (kind == 7)
-            add({183});
-        add({101});
-        if (kind == 8)
-            add({184, 185, 181});
-        add({111, 131, 163, 162, 142, 132, 161, 133, 182, 141, 134});
-        break;
-    case 300: add({1, 3, 10, 2, 16, 17, 4, 7, 5, 11, 12, 13, 14, 15, 21, 0}); break;
-    case 301: add({8, 9}); break;
-    case 302: add({31, 32, 33, 34, 39, 40, 41}); break;
-    default:
-        if (one)
-            add({102});
-        add({101, 111, 131, 132, 161, 133, 141, 134});
-        break;
-    }
-    return rows;
-}
-
-int classCode(const QString &cls)
-{
-    static const std::pair<const char *, int> codes[] = {{"twzband", 0},       {"twzimage", 1},
-                                                         {"twzdbimage", 2},    {"twzshape", 3},
-                                                         {"twzlabel", 4},      {"twzdbtext", 5},
-                                                         {"twzexpression", 6}, {"twzcheckbox", 7},
-                                                         {"twzdbcheckbox", 8}, {"twzfiletext", 15},
-                                                         {"twzfileimage", 16}, {"twzfileicon", 17}};
-    for (const auto &[name, code] : codes)
-        if (cls == QLatin1String(name))
-            return code;
-    return 11111;
+    return PropertyEntry(id);
 }
 
 // The check-box pictures, drawn by the program: a sunken white box with a
@@ -335,8 +94,6 @@ QImage drawCheckBox(bool checked, bool hot)
 }
 
 } // namespace insp
-
-using namespace insp;
 
 TInspFrm::TInspFrm(TRepFrm *owner) : TDesignerToolWindow(owner), FOwner(owner)
 {
@@ -465,134 +222,99 @@ QString TInspFrm::RowKey(int row) const
     return Grid->Objects(0, row).toString();
 }
 
-int TInspFrm::RowId(int row) const
+TPropertyId TInspFrm::RowId(int row) const
 {
-    const QString key = RowKey(row);
-    const int slash = key.indexOf(QLatin1Char('/'));
-    if (slash < 0)
-        return -1;
-    bool ok = false;
-    const int id = key.mid(slash + 1).toInt(&ok);
-    return ok ? id : -1;
+    if (row < 0 || row >= Grid->RowCount())
+        return TPropertyId::None;
+    const QVariant id = Grid->Objects(1, row);
+    return id.isValid() ? TPropertyId(id.toInt()) : TPropertyId::None;
 }
 
-void TInspFrm::SetGridRows(int ComponentType)
+void TInspFrm::SetGridRows(TDesignKind NodeKind)
 {
     TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
     const QList<TWZPrintable *> selected = box->SelectedObjects();
-    int code = ComponentType;
-    if (selected.size() > 1)
-        code = InspSeveralObjects;
     const bool one = selected.size() == 1;
 
     const QSignalBlocker blocker(Grid);
     FBuilding = true;
     if (Grid->EditorMode())
         Grid->SetEditorMode(false);
-    for (int r = 0; r < Grid->RowCount(); ++r)
+    for (int r = 0; r < Grid->RowCount(); ++r) {
         Grid->SetObjects(0, r, QVariant());
+        Grid->SetObjects(1, r, QVariant());
+    }
     Grid->ExpandableRows().Clear();
 
-    QStringList classes;
-    if (code == InspSeveralObjects) {
-        FOwner->GetSelInfo(nullptr, &classes, nullptr);
-        if (classes.size() == 1)
-            code = classCode(classes.first());
+    // Several objects of one kind show that kind's rows (without a name).
+    TDesignKind kind = NodeKind;
+    QList<TDesignKind> kinds;
+    if (selected.size() > 1) {
+        FOwner->Inspector->GetSelInfo(nullptr, &kinds);
+        kind = kinds.size() == 1 ? kinds.first() : TDesignKind::Several;
     }
-    FOwner->OnlyTextObjects = in(code, {4, 5, 6, 15, 104, 105, 106, 115});
-    FOwner->OnlyBandObjects = code == 0;
-    FOwner->OnlyShapeObjects = code == 3 || code == 103;
-
-    QList<int> ids;
-    if (code == InspSeveralObjects) {
-        FOwner->OnlyBandObjects = false;
-        FOwner->OnlyShapeObjects = false;
-        auto all = [&](std::initializer_list<const char *> kinds) {
-            return std::all_of(classes.begin(), classes.end(), [&](const QString &c) {
-                return std::any_of(kinds.begin(), kinds.end(), [&](const char *k) {
-                    return c.compare(QLatin1String(k), Qt::CaseInsensitive) == 0;
-                });
-            });
-        };
-        const bool text = all({"twzlabel", "twzdbtext", "twzfiletext", "twzexpression"});
-        FOwner->OnlyTextObjects = text;
-        const bool images = !text && all({"twzimage", "twzfileimage", "twzfileicon", "twzdbimage"});
-        const bool imagesOrChecks = !text
-                                    && all({"twzimage", "twzfileimage", "twzfileicon", "twzdbimage", "twzcheckbox",
-                                            "twzdbcheckbox"});
-        const bool shape = classes.contains(QStringLiteral("twzshape"));
-        const bool band = classes.contains(QStringLiteral("twzband"));
-        if (text)
-            ids << 191 << 193 << 192 << 194 << 171;
-        if (!shape) {
-            ids << 101;
-            if (images)
-                ids << 201;
-            if (text) {
-                if (!classes.contains(QStringLiteral("twzlabel")))
-                    ids << 197;
-                ids << 241;
-            }
-            ids << 111;
-        }
-        ids << 131;
-        if (text)
-            ids << 195;
-        if (!shape)
-            ids << 163 << 162;
-        if (text)
-            ids << 251;
-        if (!band) {
-            ids << 132 << 161 << 142 << 134;
-            if (text)
-                ids << 261 << 262 << 196;
-            if (images)
-                ids << 203;
-            ids << 133;
-            if (imagesOrChecks && !classes.contains(QStringLiteral("twzfileicon")))
-                ids << 182;
-        }
-        ids << 141;
+    QList<TPropertyId> ids;
+    if (kind == TDesignKind::Several) {
+        ids = RowsOfSeveralKinds(kinds);
+        OnlyTextObjects = std::all_of(kinds.begin(), kinds.end(), IsTextKind);
+        OnlyBandObjects = false;
+        OnlyShapeObjects = false;
     } else {
-        ids = rowsOf(code, one);
+        ids = RowsOfKind(kind, one);
+        OnlyTextObjects = IsTextKind(kind);
+        OnlyBandObjects = kind == TDesignKind::Band;
+        OnlyShapeObjects = kind == TDesignKind::Shape;
     }
 
     // Sorted by the captions of the user's language.
-    QList<std::pair<QString, int>> pairs;
-    for (int id : ids)
-        pairs.append({caption(id), id});
+    QList<std::pair<QString, TPropertyId>> pairs;
+    for (TPropertyId id : std::as_const(ids))
+        pairs.append({insp::infoOf(id).CaptionText(), id});
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(pairs.begin(), pairs.end(),
                      [&](const auto &a, const auto &b) { return collator.compare(a.first, b.first) < 0; });
 
-    QList<std::pair<QString, QString>> rows;
-    for (const auto &[text, id] : pairs) {
-        const RowText *r = rowText(id);
-        const QString topic = QString::fromLatin1(r->topic);
-        if (const Group *g = groupOf(id)) {
-            const bool open = FOwner->*(g->flag);
-            rows.append({text, topic + QLatin1Char('|') + QLatin1Char(open ? '-' : '+')
-                                   + QString::number(g->children.size()) + QLatin1Char('/') + QString::number(id)});
+    struct Row {
+        QString caption;
+        QString key;
+        TPropertyId id;
+    };
+    QList<Row> rows;
+    for (const auto &[text, id] : std::as_const(pairs)) {
+        const TPropertyEntry &info = insp::infoOf(id);
+        const QString topic = QString::fromLatin1(info.HelpTopic);
+        const QString idText = QString::number(int(id));
+        if (const insp::Group *g = insp::groupOf(id)) {
+            const bool open = this->*(g->flag);
+            const QList<TPropertyId> children = GroupChildren(id);
+            rows.append({text,
+                         topic + QLatin1Char('|') + QLatin1Char(open ? '-' : '+') + QString::number(children.size())
+                             + QLatin1Char('/') + idText,
+                         id});
             if (open)
-                for (int child : g->children)
-                    rows.append({caption(child), QString::fromLatin1(rowText(child)->topic) + QLatin1Char('/')
-                                                     + QString::number(child)});
+                for (TPropertyId child : children)
+                    rows.append({insp::infoOf(child).CaptionText(),
+                                 QString::fromLatin1(insp::infoOf(child).HelpTopic) + QLatin1Char('/')
+                                     + QString::number(int(child)),
+                                 child});
         } else {
-            rows.append({text, topic + QLatin1Char('/') + QString::number(id)});
+            rows.append({text, topic + QLatin1Char('/') + idText, id});
         }
     }
     Grid->SetRowCount(qMax(1, int(rows.size())));
     for (int r = 0; r < Grid->RowCount(); ++r) {
-        Grid->SetCells(0, r, r < rows.size() ? rows[r].first : QString());
-        Grid->SetObjects(0, r, r < rows.size() ? QVariant(rows[r].second) : QVariant());
+        const bool filled = r < rows.size();
+        Grid->SetCells(0, r, filled ? rows[r].caption : QString());
+        Grid->SetObjects(0, r, filled ? QVariant(rows[r].key) : QVariant());
+        Grid->SetObjects(1, r, filled ? QVariant(int(rows[r].id)) : QVariant());
         Grid->SetCells(1, r, QString());
     }
-    FOwner->GetPropString(-1);
+    FOwner->Inspector->GetPropString(-1);
     for (int r = 0; r < rows.size(); ++r) {
-        const Group *g = groupOf(RowId(r));
+        const insp::Group *g = insp::groupOf(RowId(r));
         if (g && RowKey(r).contains(QLatin1Char('|')))
-            Grid->ExpandableRows().SetRowExpandable(r, int(g->children.size()), FOwner->*(g->flag));
+            Grid->ExpandableRows().SetRowExpandable(r, int(GroupChildren(g->id).size()), this->*(g->flag));
     }
     if (Grid->Row() >= Grid->RowCount())
         Grid->SetRow(Grid->RowCount() - 1);
@@ -611,16 +333,13 @@ void TInspFrm::SetGridRows(int ComponentType)
 
 void TInspFrm::Rebuild()
 {
-    if (FOwner->AbsIndex > 2)
-        SetGridRows(FOwner->ReportDesignerBox->SelectType());
-    else
-        SetGridRows(InspReportNode + qMax(0, FOwner->AbsIndex));
+    SetGridRows(FOwner->CurrentNodeKind());
 }
 
 void TInspFrm::ExpandCollapse(int row, bool expanded)
 {
-    if (const Group *g = groupOf(RowId(row)))
-        FOwner->*(g->flag) = expanded;
+    if (const insp::Group *g = insp::groupOf(RowId(row)))
+        this->*(g->flag) = expanded;
     QMetaObject::invokeMethod(
         this, [this] { Rebuild(); }, Qt::QueuedConnection);
 }
@@ -636,43 +355,47 @@ TWZPrintable *TInspFrm::SelectedObject() const
 void TInspFrm::GridGetEditButtonStyle(int col, int row, int &style)
 {
     style = ibNone;
-    const int id = RowId(row);
-    if (col != 1 || id < 0)
+    const TPropertyId id = RowId(row);
+    if (col != 1 || id == TPropertyId::None)
         return;
-    const int type = FOwner->ReportDesignerBox->SelectType();
-    const bool one = FOwner->ReportDesignerBox->SelectedObjects().size() == 1;
-    const int band = FOwner->ReportDesignerBox->BandIndex();
-    if (in(id, {0, 1, 2, 16, 17, 184, 185}) || isColor(id)) {
+    const TPropertyEntry &info = insp::infoOf(id);
+    TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
+    const bool one = box->SelectedObjects().size() == 1;
+    // A dialog, some only for one object.
+    if (info.Dialog != TPropertyDialog::None && (one || !info.Flags.testFlag(TPropertyFlag::DialogForOne))) {
         style = ibEllipsis;
-    } else if (one && in(id, {142, 161, 162, 172, 202, 241, 251, 301, 312})) {
-        style = ibEllipsis;
-    } else if (FOwner->AbsIndex > 2 && type == 0) {
-        if (in(id, {51, 54, 113, 114, 115, 116, 117, 141}) || (id == 52 && in(band, {0, 2, 6, 8}))
-            || (id == 53 && band == 8) || (id == 171 && band == 4))
+        return;
+    }
+    if (!info.Flags.testFlag(TPropertyFlag::PickList))
+        return;
+    // A list of values, where it applies.
+    if (!FOwner->ShowsObjects()) {
+        if (info.Flags.testFlag(TPropertyFlag::FileSystemPickList)) {
+            TWZReport *report = box->Report();
+            if (!report || report->DataOptions()->DataSourceType() != rdstFileSystem)
+                return;
+        }
+        style = ibAuto;
+        return;
+    }
+    const TDesignKind current = box->SelectType().Kind;
+    if (current == TDesignKind::Band) {
+        if (AppliesToBand(info, box->BandIndex()))
             style = ibAuto;
-    } else if (FOwner->AbsIndex == 0) {
-        if (in(id, {4, 5, 11, 13}))
-            style = ibAuto;
-    } else if (FOwner->AbsIndex == 1) {
-        TWZReport *report = FOwner->ReportDesignerBox->Report();
-        if (id == 9 && report && report->DataOptions()->DataSourceType() == rdstFileSystem)
-            style = ibAuto;
-    } else if (FOwner->AbsIndex == 2) {
-        if (in(id, {31, 39, 41}))
-            style = ibAuto;
-    } else if (in(type, {1, 2, 16, 101, 102, 116}) && in(id, {171, 201, 203})) {
+    } else if (current != TDesignKind::None && (info.PickListKinds.isEmpty() || info.PickListKinds.contains(current))) {
         style = ibAuto;
     }
-    if (style == ibNone && FOwner->AbsIndex > 2 && type > 0
-        && in(id, {113, 114, 115, 116, 117, 141, 171, 181, 182, 183, 186, 191, 192,  193,  194,  195,
-                   196, 197, 223, 226, 227, 229, 242, 243, 245, 248, 249, 311, 1242, 1245, 1248, 1249}))
-        style = ibAuto;
+}
+
+bool TInspFrm::AppliesToBand(const TPropertyEntry &Info, int BandIndex)
+{
+    return Info.Bands == 0 || (BandIndex >= 0 && BandIndex < 16 && (Info.Bands & (1u << BandIndex)));
 }
 
 void TInspFrm::GridGetPicklist(int row, QStringList &list)
 {
-    const int id = RowId(row);
-    if (id < 0)
+    const TPropertyId id = RowId(row);
+    if (id == TPropertyId::None)
         return;
     TWZReport *report = FOwner->ReportDesignerBox->Report();
     TReportFieldSource fields;
@@ -687,42 +410,33 @@ void TInspFrm::GridGetPicklist(int row, QStringList &list)
             return FOwner->DataSetActive && FOwner->DataSetActive();
         };
     }
-    FillPropertyValueList(id, list, FOwner->ReportDesignerBox->SelectType(), dataSourceType, fields);
+    FillPropertyValueList(int(id), list, 0, dataSourceType, fields);
 }
 
 bool TInspFrm::GridGetEditReadOnly(int row) const
 {
-    const int id = RowId(row);
-    return isYesNo(id)
-           || in(id, {0, 3, 4, 11, 13, 34, 111, 117, 186, 202, 221, 223, 224, 226, 227, 229, 241, 243, 251});
+    return insp::infoOf(RowId(row)).Flags.testFlag(TPropertyFlag::ReadOnly);
 }
 
 int TInspFrm::GridGetEditLimit(int row) const
 {
-    const int id = RowId(row);
-    if (in(id, {5,   31,  32,  51,  52,  53,  54,  113, 114, 115, 116, 118, 141,  171,  193,  194,  195,
-                196, 201, 203, 204, 228, 242, 245, 247, 248, 249, 261, 262, 1242, 1245, 1247, 1248, 1249}))
-        return 4;
-    if (in(id, {33, 35, 36, 37, 38, 131, 132, 133, 134}))
-        return 6;
-    return 0;
+    return insp::infoOf(RowId(row)).MaxLength;
 }
 
 bool TInspFrm::GridKeyPress(int row, QChar ch) const
 {
     if (ch.unicode() < 32)
         return true;
-    const int id = RowId(row);
     const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-    const QChar separator = FOwner->UserFormatSettings.DecimalSeparator;
-    if (in(id, {32, 40, 118, 228, 247, 261, 262, 1247}))
-        return digit;
-    if (id == 204)
-        return digit || ch == QLatin1Char('-');
-    if (in(id, {33, 35, 36, 37, 38, 131, 134}))
-        return digit || ch == separator;
-    if (in(id, {132, 133}))
-        return digit || ch == QLatin1Char('-') || ch == separator;
+    const bool minus = ch == QLatin1Char('-');
+    const bool separator = ch == FOwner->UserFormatSettings.DecimalSeparator;
+    switch (insp::infoOf(RowId(row)).Chars) {
+    case TPropertyChars::Digits: return digit;
+    case TPropertyChars::SignedDigits: return digit || minus;
+    case TPropertyChars::Decimal: return digit || separator;
+    case TPropertyChars::SignedDecimal: return digit || minus || separator;
+    case TPropertyChars::Any: break;
+    }
     return true;
 }
 
@@ -730,9 +444,9 @@ void TInspFrm::ApplyEdited(int row, const QString &)
 {
     // The designer reports a failure itself; the row shows the value again.
     try {
-        FOwner->ApplyGridValues(row);
+        FOwner->Inspector->ApplyGridValues(row);
     } catch (const Exception &e) {
-        FOwner->Cancelling(row);
+        FOwner->Inspector->Cancelling(row);
         if (FOwner->ShowError)
             FOwner->ShowError(e.message());
     }
@@ -740,9 +454,8 @@ void TInspFrm::ApplyEdited(int row, const QString &)
 
 void TInspFrm::ToggleYesNo(int row)
 {
-    const int id = RowId(row);
     const QString value = Grid->Cells(1, row);
-    if (!isYesNo(id) || value.isEmpty())
+    if (!IsCheckBoxRow(row) || value.isEmpty())
         return;
     Grid->SetCells(1, row, BoolToYesNoText(!YesNoTextToBool(value)));
     ApplyEdited(row, Grid->Cells(1, row));
@@ -755,13 +468,18 @@ QRect TInspFrm::CheckBoxRect(const QRect &cell)
 
 QImage TInspFrm::CheckBoxPicture(int index)
 {
-    return drawCheckBox(index == 11 || index == 19, index == 19 || index == 20);
+    return insp::drawCheckBox(index == 11 || index == 19, index == 19 || index == 20);
+}
+
+bool TInspFrm::IsCheckBoxRow(int row) const
+{
+    return insp::infoOf(RowId(row)).Picture == TPropertyPicture::CheckBox;
 }
 
 void TInspFrm::GridMouseUp(QPoint pos)
 {
     const TGridCoord cell = Grid->MouseCoord(pos.x(), pos.y());
-    if (cell.X != 1 || cell.Y < 0 || !isYesNo(RowId(cell.Y)))
+    if (cell.X != 1 || cell.Y < 0 || !IsCheckBoxRow(cell.Y))
         return;
     if (CheckBoxRect(Grid->CellRect(1, cell.Y)).contains(pos))
         ToggleYesNo(cell.Y);
@@ -773,7 +491,7 @@ void TInspFrm::GridMouseMove(QPoint pos)
     FMousePos = pos;
     for (const QPoint p : {old, pos}) {
         const TGridCoord cell = Grid->MouseCoord(p.x(), p.y());
-        if (cell.X != 1 || cell.Y < 0 || !isYesNo(RowId(cell.Y)))
+        if (cell.X != 1 || cell.Y < 0 || !IsCheckBoxRow(cell.Y))
             continue;
         const QRect box = CheckBoxRect(Grid->CellRect(1, cell.Y)).adjusted(-4, -2, 4, 2);
         if (box.contains(p))
@@ -785,9 +503,9 @@ bool TInspFrm::GridKeyDown(int key)
 {
     const int row = Grid->Row();
     switch (key) {
-    case Qt::Key_Escape: FOwner->Cancelling(row); return false;
+    case Qt::Key_Escape: FOwner->Inspector->Cancelling(row); return false;
     case Qt::Key_Space:
-        if (isYesNo(RowId(row)) && !Grid->Cells(1, row).isEmpty()) {
+        if (IsCheckBoxRow(row) && !Grid->Cells(1, row).isEmpty()) {
             ToggleYesNo(row);
             return true;
         }
@@ -811,7 +529,7 @@ bool TInspFrm::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == FFilteredEditor && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Space && isYesNo(RowId(Grid->Row()))) {
+        if (key->key() == Qt::Key_Space && IsCheckBoxRow(Grid->Row())) {
             GridKeyDown(Qt::Key_Space);
             return true;
         }
@@ -874,24 +592,16 @@ void TInspFrm::keyPressEvent(QKeyEvent *event)
 void TInspFrm::GridEllipsisClick()
 {
     const int row = Grid->Row();
-    const int id = RowId(row);
-    if (id < 0)
-        return;
-    // Modal editors: the tool windows stop standing over them meanwhile.
-    if (isColor(id))
-        EllipsisColor(row);
-    else if (id == 0)
-        EllipsisVariables(row);
-    else if (id == 1 || id == 301)
-        EllipsisText(row);
-    else if (in(id, {2, 16, 17, 142, 162, 172, 184, 185, 312}))
-        EllipsisExpression(row, false);
-    else if (id == 161)
-        EllipsisExpression(row, true);
-    else if (id == 202)
-        EllipsisPicture(row);
-    else if (id == 241 || id == 251)
-        EllipsisFont(row);
+    switch (insp::infoOf(RowId(row)).Dialog) {
+    case TPropertyDialog::Colour: EllipsisColor(row); break;
+    case TPropertyDialog::Variables: EllipsisVariables(row); break;
+    case TPropertyDialog::Text: EllipsisText(row); break;
+    case TPropertyDialog::Expression: EllipsisExpression(row, false); break;
+    case TPropertyDialog::PrintScript: EllipsisExpression(row, true); break;
+    case TPropertyDialog::Picture: EllipsisPicture(row); break;
+    case TPropertyDialog::Font: EllipsisFont(row); break;
+    case TPropertyDialog::None: break;
+    }
 }
 
 namespace insp {
@@ -927,7 +637,7 @@ void TInspFrm::EllipsisColor(int row)
     TWZReport *report = FOwner->ReportDesignerBox->Report();
     if (value.startsWith(QLatin1Char('='))) {
         QString text = value;
-        if (runExpressionBuilder(text, etyReport, QString(), FOwner, report, false)) {
+        if (insp::runExpressionBuilder(text, etyReport, QString(), FOwner, report, false)) {
             Grid->SetCells(1, row, text);
             ApplyEdited(row, text);
         }
@@ -956,7 +666,7 @@ void TInspFrm::EllipsisFont(int row)
     auto *label = qobject_cast<TWZLabel *>(SelectedObject());
     if (!label)
         return;
-    const bool highlight = RowId(row) == 251;
+    const bool highlight = RowId(row) == TPropertyId::HighlightFont;
     QFont font(highlight ? label->HighlightFontName() : label->FontName());
     font.setPointSize(qMax(1, highlight ? label->HighlightFontSize() : label->FontSize()));
     font.setBold(highlight ? label->HighlightFontBold() : label->FontBold());
@@ -992,52 +702,23 @@ void TInspFrm::EllipsisFont(int row)
             label->SetFontStrikeOut(font.strikeOut());
         }
     };
-    // An auto-sized label takes the size of its text in the new font: it is
-    // measured with the font stored for a moment outside the undo list, so
-    // that the font and the size are one step.
+    // An auto-sized label takes the size of its text in the new font, in
+    // the same step.
     const bool autoSize = !highlight && label->AutoSize();
-    QRect bounds;
-    if (autoSize) {
-        TReportUpdateLock lock(report);
-        const QString name = label->FontName();
-        const int size = label->FontSize();
-        const int style = label->FontStyle();
-        setFont();
-        QImage scratch(1, 1, QImage::Format_ARGB32);
-        TCanvas canvas(&scratch);
-        bounds = label->AdjustBounds(canvas, label->Text(), false);
-        label->SetFontName(name);
-        label->SetFontSize(size);
-        label->SetFontStyle(style);
-    }
-    TUndoRedoManager &undo = *report->UndoRedoManager();
-    undo.BeginTransaction();
-    try {
-        setFont();
-        if (autoSize) {
-            label->SetLeftPix(bounds.left());
-            label->SetWidthPix(bounds.width());
-            label->SetHeightPix(bounds.height());
-        }
-        if (undo.ExecCommandGroup() > 0 && report->OnChange)
-            report->OnChange(label);
-    } catch (...) {
-        undo.EndTransaction();
-        throw;
-    }
-    undo.EndTransaction();
+    designer::RunUndoStep(*report, setFont,
+                          [&] { return autoSize ? TPropertyValues::FitAutoSizedTexts(*report, {label}) : 0; });
     if (autoSize)
         FOwner->ReportDesignerBox->UpdateSelectRect();
     report->SetModified(true);
     FOwner->ReportDesignerBox->RedrawArea(darAll);
-    for (int r = row + 1; r < Grid->RowCount() && Grid->Cells(0, r).startsWith(QLatin1String("  ")); ++r)
-        FOwner->Cancelling(r);
+    for (int r = row + 1; r < Grid->RowCount() && insp::infoOf(RowId(r)).IsChild(); ++r)
+        FOwner->Inspector->Cancelling(r);
     FOwner->UpdateReportState();
 }
 
 void TInspFrm::EllipsisExpression(int row, bool printScript)
 {
-    const int id = RowId(row);
+    const TPropertyId id = RowId(row);
     TWZReport *report = FOwner->ReportDesignerBox->Report();
     QString text = Grid->Cells(1, row);
     if (printScript) {
@@ -1046,8 +727,8 @@ void TInspFrm::EllipsisExpression(int row, bool printScript)
             return;
         text = object->OnPrint();
     }
-    if (!runExpressionBuilder(text, printScript ? etyReportOnPrint : etyReport, Grid->Cells(0, row).trimmed(), FOwner,
-                              report, id == 172))
+    if (!insp::runExpressionBuilder(text, printScript ? etyReportOnPrint : etyReport, Grid->Cells(0, row).trimmed(),
+                                    FOwner, report, id == TPropertyId::FileName))
         return;
     Grid->SetCells(1, row, text);
     ApplyEdited(row, text);
@@ -1055,10 +736,9 @@ void TInspFrm::EllipsisExpression(int row, bool printScript)
 
 void TInspFrm::EllipsisText(int row)
 {
-    const int id = RowId(row);
     QString text = Grid->Cells(1, row);
     QString title;
-    if (id == 301) {
+    if (RowId(row) == TPropertyId::Text) {
         auto *label = qobject_cast<TWZLabel *>(SelectedObject());
         if (!label)
             return;
@@ -1085,7 +765,7 @@ void TInspFrm::EllipsisPicture(int row)
     image->AssignPicture(&picture);
     FOwner->ReportDesignerBox->Report()->SetModified(true);
     FOwner->ReportDesignerBox->RedrawArea(darSelection);
-    FOwner->Cancelling(row);
+    FOwner->Inspector->Cancelling(row);
     ApplyEdited(row, Grid->Cells(1, row));
 }
 
@@ -1107,20 +787,23 @@ int TInspFrm::ValueTextOffset(int row) const
 {
     if (OffsetCheck->isChecked())
         return 44;
-    const int id = RowId(row);
     if (Grid->Cells(1, row).isEmpty())
         return 2;
-    if (isYesNo(id) || isColor(id) || id == 229)
-        return 22;
-    if (in(id, {117, 227, 223}))
-        return 42;
+    switch (insp::infoOf(RowId(row)).Picture) {
+    case TPropertyPicture::CheckBox:
+    case TPropertyPicture::Colour:
+    case TPropertyPicture::Shape: return 22;
+    case TPropertyPicture::PenStyle:
+    case TPropertyPicture::BrushStyle: return 42;
+    case TPropertyPicture::None: break;
+    }
     return 2;
 }
 
 void TInspFrm::GridGetCellParams(int col, int row, TCellParams &params)
 {
     if (col == 0) {
-        params.BackColor = Grid->Cells(0, row).startsWith(QLatin1String("  ")) ? LightenColor(clBtnFace, 8) : clBtnFace;
+        params.BackColor = insp::infoOf(RowId(row)).IsChild() ? LightenColor(clBtnFace, 8) : clBtnFace;
         params.TextOffset = 21;
     } else {
         params.TextOffset = ValueTextOffset(row);
@@ -1180,22 +863,22 @@ void drawShape(QPainter &p, int shape, const QRect &box, const QColor &fill)
 
 void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect)
 {
-    const int id = RowId(row);
-    if (id < 0)
+    const TPropertyId id = RowId(row);
+    if (id == TPropertyId::None)
         return;
+    const TPropertyEntry &info = insp::infoOf(id);
     QPainter &p = canvas.painter();
     p.save();
     QFont font = Grid->font();
     const QString text = Grid->Cells(col, row);
     if (col == 0) {
-        const bool main = in(id, {172, 181, 183, 202, 229, 301, 312})
-                          || (groupOf(id) && !text.startsWith(QLatin1Char(' ')));
-        font.setBold(in(id, {172, 181, 183, 202, 229, 301, 312}) && main);
+        font.setBold(info.Flags.testFlag(TPropertyFlag::MainRow));
         p.setFont(font);
         QColor color = ColorToQColor(clWindowText);
-        const int band = FOwner->ReportDesignerBox->BandIndex();
-        if (FOwner->AbsIndex > 2 && FOwner->ReportDesignerBox->SelectType() == 0 && row == Grid->Row()
-            && ((id == 52 && !in(band, {0, 2, 6, 8})) || (id == 53 && band != 8) || (id == 171 && band != 4)))
+        // A band's row that its band has no use for is grey while current.
+        TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
+        if (FOwner->ShowsObjects() && box->SelectType().Kind == TDesignKind::Band && row == Grid->Row()
+            && !AppliesToBand(info, box->BandIndex()))
             color = ColorToQColor(clGrayText);
         p.setPen(color);
         p.drawText(QRect(rect.left() + 21, rect.top(), rect.width() - 21, rect.height()),
@@ -1206,7 +889,8 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
     p.setFont(font);
     const int left = rect.left() + 2;
     if (!text.isEmpty()) {
-        if (isColor(id)) {
+        switch (info.Picture) {
+        case TPropertyPicture::Colour: {
             const QRect swatch(left, rect.top() + 3, 17, rect.height() - 6);
             p.setPen(ColorToQColor(clWindowText));
             if (text.startsWith(QLatin1Char('#')))
@@ -1214,19 +898,25 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
             else
                 p.setBrush(Qt::NoBrush);
             p.drawRect(swatch.adjusted(0, 0, -1, -1));
-        } else if (isYesNo(id)) {
+            break;
+        }
+        case TPropertyPicture::CheckBox: {
             const QRect box = CheckBoxRect(rect);
             const bool hot = box.contains(FMousePos) && Grid->viewport()->underMouse();
             const bool checked = YesNoTextToBool(text);
             p.drawImage(box.topLeft(), CheckBoxPicture(checked ? (hot ? 19 : 11) : (hot ? 20 : 14)));
-        } else if (id == 117 || id == 227) {
+            break;
+        }
+        case TPropertyPicture::PenStyle: {
             const QRect box(left, rect.top() + 3, 37, rect.height() - 6);
             p.setPen(ColorToQColor(clWindowText));
             p.setBrush(Qt::white);
             p.drawRect(box.adjusted(0, 0, -1, -1));
-            p.setPen(QPen(Qt::black, 1, penStyleOf(NameToPenStyle(text))));
+            p.setPen(QPen(Qt::black, 1, insp::penStyleOf(NameToPenStyle(text))));
             p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
-        } else if (id == 223) {
+            break;
+        }
+        case TPropertyPicture::BrushStyle: {
             const QRect box(left, rect.top() + 3, 37, rect.height() - 6);
             const int style = NameToBrushStyle(text);
             TWZPrintable *object = FOwner->ReportDesignerBox->SelectedObject();
@@ -1234,10 +924,15 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
             if (object && style != 1 && object->BackgroundColor().startsWith(QLatin1Char('#')))
                 color = ColorToQColor(HtmlToColor(object->BackgroundColor()));
             p.setPen(ColorToQColor(clWindowText));
-            p.setBrush(QBrush(color, style == 1 ? Qt::SolidPattern : brushStyleOf(style)));
+            p.setBrush(QBrush(color, style == 1 ? Qt::SolidPattern : insp::brushStyleOf(style)));
             p.drawRect(box.adjusted(0, 0, -1, -1));
-        } else if (id == 229) {
-            drawShape(p, NameToShapeType(text), QRect(left, rect.top() + (rect.height() - 17) / 2, 17, 17), Qt::white);
+            break;
+        }
+        case TPropertyPicture::Shape:
+            insp::drawShape(p, NameToShapeType(text), QRect(left, rect.top() + (rect.height() - 17) / 2, 17, 17),
+                            Qt::white);
+            break;
+        case TPropertyPicture::None: break;
         }
     }
     p.setPen(ColorToQColor(clWindowText));
@@ -1251,7 +946,7 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
 
 void TInspFrm::GridDrawPickListItem(TCanvas &canvas, const QString &text, const QRect &rect, int row)
 {
-    const int id = RowId(row);
+    const TPropertyEntry &info = insp::infoOf(RowId(row));
     QPainter &p = canvas.painter();
     p.save();
     QFont font = Grid->font();
@@ -1260,26 +955,27 @@ void TInspFrm::GridDrawPickListItem(TCanvas &canvas, const QString &text, const 
     QColor fill = Qt::white;
     if (object && object->BackgroundColor().startsWith(QLatin1Char('#')))
         fill = ColorToQColor(HtmlToColor(object->BackgroundColor()));
-    if (id == 117 || id == 227) {
+    if (info.Picture == TPropertyPicture::PenStyle) {
         const QRect box(rect.left() + 2, rect.top() + 2, 37, rect.height() - 4);
         p.setPen(Qt::black);
         p.setBrush(Qt::white);
         p.drawRect(box.adjusted(0, 0, -1, -1));
-        p.setPen(QPen(Qt::black, 1, penStyleOf(NameToPenStyle(text))));
+        p.setPen(QPen(Qt::black, 1, insp::penStyleOf(NameToPenStyle(text))));
         p.drawLine(box.left() + 2, box.center().y(), box.right() - 2, box.center().y());
         textLeft = box.right() + 5;
-    } else if (id == 223) {
+    } else if (info.Picture == TPropertyPicture::BrushStyle) {
         const int style = NameToBrushStyle(text);
         const QRect box(rect.left() + 2, rect.top() + 2, 37, rect.height() - 4);
         p.setPen(Qt::black);
-        p.setBrush(QBrush(style == 1 ? QColor(Qt::white) : fill, style == 1 ? Qt::SolidPattern : brushStyleOf(style)));
+        p.setBrush(
+            QBrush(style == 1 ? QColor(Qt::white) : fill, style == 1 ? Qt::SolidPattern : insp::brushStyleOf(style)));
         p.drawRect(box.adjusted(0, 0, -1, -1));
         textLeft = box.right() + 5;
-    } else if (id == 229) {
+    } else if (info.Picture == TPropertyPicture::Shape) {
         const QRect box(rect.left() + 2, rect.top() + (rect.height() - 17) / 2, 17, 17);
-        drawShape(p, NameToShapeType(text), box, fill);
+        insp::drawShape(p, NameToShapeType(text), box, fill);
         textLeft = box.right() + 5;
-    } else if (id == 197) {
+    } else if (info.Flags.testFlag(TPropertyFlag::MaskList)) {
         font = QFont(QStringLiteral("Courier New"), font.pointSize());
     }
     p.setFont(font);
@@ -1293,14 +989,15 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
 {
     if (index < 0 || index >= ObjectCombo->count())
         return;
-    const int code = ObjectCombo->itemData(index).toInt();
+    const auto entry = TObjectListEntry(ObjectCombo->itemData(index, ObjectListEntryRole).toInt());
+    const int position = ObjectCombo->itemData(index, ObjectListPositionRole).toInt();
     const QString name = ObjectCombo->itemText(index);
     TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
     TWZReport *report = box->Report();
     QString prefix;
-    if (code >= 1000 && code < 1013)
-        prefix = box->BandNames.value(TTreeFrm::DisplayOrder[code - 1000]);
-    else if (code == 11)
+    if (entry == TObjectListEntry::BandObject && position >= 0 && position < 13)
+        prefix = box->BandNames.value(TTreeFrm::DisplayOrder[position]);
+    else if (entry == TObjectListEntry::PageObject)
         prefix = FOwner->sPage;
     const QString arrow = QStringLiteral("->");
     QFont font = ObjectCombo->font();
@@ -1325,8 +1022,8 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     }
     if (column > 0)
         x += column + 2;
-    const bool fixedNode = code >= 0 && code <= 2;
-    const bool bandNode = code >= 100 && code < 113;
+    const bool fixedNode = entry == TObjectListEntry::FixedNode;
+    const bool bandNode = entry == TObjectListEntry::Band;
     QFont nameFont = font;
     nameFont.setBold(fixedNode || bandNode);
     painter.setFont(nameFont);
@@ -1336,7 +1033,7 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     QString kind;
     if (bandNode)
         kind = FOwner->sBand;
-    else if (code >= 1000)
+    else if (entry == TObjectListEntry::BandObject)
         if (TWZPrintable *object = report ? report->FindComponentByName(name) : nullptr)
             kind = box->ObjectStrType(object);
     if (!kind.isEmpty()) {

@@ -4,12 +4,14 @@
 // grid of property captions and values for the current selection (the
 // report, its data source, its page, one object or several). The window
 // owns the row layout, the editors and the drawing; the designer window
-// reads and writes the values by the property id in each row's key
-// ("help-topic/id", a group header "help-topic|+n/id").
+// reads and writes the values by each row's property id. A row's key
+// carries its help topic and id ("help-topic/id", a group header
+// "help-topic|+n/id").
 
 #include <QPointer>
 
 #include "app/designer/DesignerToolWindow.h"
+#include "app/designer/RepProperties.h"
 
 #include <functional>
 
@@ -27,9 +29,11 @@ class TWZCombo;
 class TwzSoftButton;
 class TwzStringGridEx;
 
-// Selection codes of SetGridRows beside the surface's selection types.
-inline constexpr int InspReportNode = 300;
-inline constexpr int InspSeveralObjects = 10000;
+// What an entry of the object list stands for, and the roles of its data:
+// the entry and the display position of its band.
+enum class TObjectListEntry : quint8 { FixedNode, Band, BandObject, PageObject };
+inline constexpr int ObjectListEntryRole = Qt::UserRole;
+inline constexpr int ObjectListPositionRole = Qt::UserRole + 1;
 
 class TInspFrm : public TDesignerToolWindow {
     Q_OBJECT
@@ -37,12 +41,17 @@ public:
     explicit TInspFrm(TRepFrm *owner);
     ~TInspFrm() override;
 
-    // Rebuilds every row for a selection code and reads their values.
-    void SetGridRows(int ComponentType);
+    // Rebuilds every row for the selected node's kind (several selected
+    // objects show what they share) and reads their values.
+    void SetGridRows(TDesignKind NodeKind);
 
-    // The id of a row's key, or -1 for a row without one.
-    int RowId(int row) const;
+    // The property of a row; None for a row without one.
+    TPropertyId RowId(int row) const;
     QString RowKey(int row) const;
+    // The row shows a check box that a click or the space bar toggles.
+    bool IsCheckBoxRow(int row) const;
+    // A band's row applies to the band of an index.
+    static bool AppliesToBand(const TPropertyEntry &Info, int BandIndex);
 
     // The check-box picture of a yes/no row: 13 x 13, 5 pixels from the
     // cell's left, its top 6 pixels above the cell's middle.
@@ -66,6 +75,18 @@ public:
     QPushButton *FormBtn = nullptr;
     TwzSoftButton *HelpBtn = nullptr;
     QCheckBox *OffsetCheck = nullptr;
+    // The group rows shown expanded, and the kinds of the selection the
+    // rows were built for.
+    bool MarginsExpanded = false;
+    bool FrameExpanded = false;
+    bool FontExpanded = false;
+    bool HiFontExpanded = false;
+    bool BrushExpanded = false;
+    bool PenExpanded = false;
+    bool OnlyTextObjects = false;
+    bool OnlyBandObjects = false;
+    bool OnlyShapeObjects = false;
+
     // The designer's collaborators.
     std::function<void(const QString &topic)> OnHelp;
     // The report tree dropped on the inspector at a side.

@@ -1,9 +1,9 @@
 #include "app/main/cmdline/MainWindowCommandLine.h"
 
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
-#include "wzreport/engine/wzReport.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzSynEdit.h"
+#include "wzreport/engine/wzReport.h"
 
 #include <QAction>
 #include <QFileInfo>

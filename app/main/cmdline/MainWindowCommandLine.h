@@ -2,7 +2,7 @@
 
 // The main window as the command line drives it.
 
-#include "app/main/cmdline/CommandLine.h"
+#include "app/services/CommandLine.h"
 
 namespace tabulix {
 

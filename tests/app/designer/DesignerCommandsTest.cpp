@@ -6,8 +6,8 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
-#include "app/main/myutils.h"
-#include "app/main/preview/FindDialog.h"
+#include "app/preview/FindDialog.h"
+#include "app/services/myutils.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "wzcommon/controls/wzControlKit.h"
@@ -92,7 +92,7 @@ TEST_F(CommandsGui, ClipboardCommandsServeTheInspectorCellOrTheObjects)
     heads[0]->SetText(QStringLiteral("Quantity"));
     select({heads[0]});
     TwzStringGridEx *grid = frm->InspFrm->Grid;
-    const int textRow = frm->GetRow(QStringLiteral("301"));
+    const int textRow = frm->Inspector->GetRow(TPropertyId::Text);
     ASSERT_GE(textRow, 0);
     grid->setFocus();
     grid->FocusCell(1, textRow, true);

@@ -7,7 +7,7 @@
 #include "app/designer/RepGlyphs.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "wzcommon/controls/wzDock.h"

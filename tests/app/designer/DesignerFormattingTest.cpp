@@ -5,7 +5,7 @@
 // whose undo gives back the report's text.
 
 #include "app/designer/RepPopupPanel.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/designer/DesignerWindowSupport.h"

@@ -5,7 +5,7 @@
 #include "app/designer/editors/RepProp.h"
 #include "platform/graphics/Printer.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/PrivateCups.h"
 #include "wzcommon/controls/wzButton.h"

@@ -49,12 +49,12 @@ protected:
         return command ? command->ObjectText() : QString();
     }
     // Places an object of a kind with a click at a point of a band.
-    TWZPrintable *place(int kind, int bandIndex, QPoint inBand)
+    TWZPrintable *place(TDesignKind kind, int bandIndex, QPoint inBand)
     {
         const QPoint at = box->BandRectOnScreen(bandIndex).topLeft() + inBand;
         return placeAt(kind, at);
     }
-    TWZPrintable *placeAt(int kind, QPoint at)
+    TWZPrintable *placeAt(TDesignKind kind, QPoint at)
     {
         box->SetAddType(kind);
         box->SetAdding(true);
@@ -90,13 +90,17 @@ TEST_F(SurfaceClipboardGui, EveryPaletteKindIsPlacedWithItsClassAndSizeInPointNu
     const CommaLocale comma;
     ASSERT_EQ(QLocale().decimalPoint(), QStringLiteral(","));
     const int height = textHeightOfI() + 3;
+    using K = TDesignKind;
     struct Case {
-        int kind;
+        TDesignKind kind;
         const char *className;
     };
-    const Case cases[] = {{0, "TWZLabel"},     {1, "TWZDBText"},     {2, "TWZExpression"}, {3, "TWZImage"},
-                          {4, "TWZDBImage"},   {5, "TWZShape"},      {6, "TWZCheckbox"},   {7, "TWZDBCheckbox"},
-                          {14, "TWZFileText"}, {15, "TWZFileImage"}, {16, "TWZFileIcon"}};
+    const Case cases[] = {{K::Label, "TWZLabel"},           {K::DBText, "TWZDBText"},
+                          {K::Expression, "TWZExpression"}, {K::Image, "TWZImage"},
+                          {K::DBImage, "TWZDBImage"},       {K::Shape, "TWZShape"},
+                          {K::CheckBox, "TWZCheckbox"},     {K::DBCheckBox, "TWZDBCheckbox"},
+                          {K::FileText, "TWZFileText"},     {K::FileImage, "TWZFileImage"},
+                          {K::FileIcon, "TWZFileIcon"}};
     const QString pageLevel = QStringLiteral("page");
     for (const Case &c : cases) {
         for (int where : {int(bData), 6, -1}) {
@@ -130,13 +134,15 @@ TEST_F(SurfaceClipboardGui, EveryPaletteKindIsPlacedWithItsClassAndSizeInPointNu
 
 TEST_F(SurfaceClipboardGui, KindsWithoutAPaletteButtonCarryTheRegisteredClassNames)
 {
-    const std::pair<int, const char *> cases[] = {{8, "TWZBarcode"},    {9, "TWZDBBarcode"}, {10, "TWZChart"},
-                                                  {11, "TWZDBChart"},   {12, "TWZRichText"}, {13, "TWZDBRichText"},
-                                                  {17, "TWZPrintable"}, {-1, "TWZPrintable"}};
+    using K = TDesignKind;
+    const std::pair<TDesignKind, const char *> cases[] = {
+        {K::Barcode, "TWZBarcode"},     {K::DBBarcode, "TWZDBBarcode"}, {K::Chart, "TWZChart"},
+        {K::DBChart, "TWZDBChart"},     {K::RichText, "TWZRichText"},   {K::DBRichText, "TWZDBRichText"},
+        {K::Printable, "TWZPrintable"}, {K::None, "TWZPrintable"}};
     for (const auto &[kind, name] : cases)
-        EXPECT_EQ(TwzReportDesignerBox::AddTypeClassName(kind), QLatin1String(name)) << kind;
+        EXPECT_EQ(DesignKindClassName(kind), QLatin1String(name)) << int(kind);
     // A registered class places as any other kind.
-    TWZPrintable *barcode = place(8, bData, QPoint(115, 5));
+    TWZPrintable *barcode = place(K::Barcode, bData, QPoint(115, 5));
     ASSERT_NE(barcode, nullptr);
     EXPECT_TRUE(barcode->inherits("tabulix::TWZBarcode"));
 }
@@ -145,7 +151,7 @@ TEST_F(SurfaceClipboardGui, AnExpressionOnATotalsBandGetsItsCalculationKind)
 {
     const std::pair<int, int> cases[] = {{6, 1}, {5, 2}, {11, 3}, {12, 4}, {bTotals, 0}, {bData, 0}};
     for (const auto &[band, calc] : cases) {
-        auto *expr = qobject_cast<TWZExpression *>(place(2, band, QPoint(115, 5)));
+        auto *expr = qobject_cast<TWZExpression *>(place(TDesignKind::Expression, band, QPoint(115, 5)));
         ASSERT_NE(expr, nullptr) << band;
         EXPECT_EQ(expr->CalcType(), calc) << band;
         EXPECT_EQ(createdText().contains(QLatin1String("CalcType")), calc != 0) << band;
@@ -160,7 +166,7 @@ TEST_F(SurfaceClipboardGui, PlacedObjectsAreNamedOnAndCanBeDraggedAtOnce)
     box->AfterAddingObject = [&](QObject *) {
         events << QStringLiteral("after ") + (box->SelectedObject() ? box->SelectedObject()->Name() : QString());
     };
-    box->SetAddType(0);
+    box->SetAddType(TDesignKind::Label);
     box->SetAdding(true);
     press(click);
     EXPECT_EQ(events, (QStringList{QStringLiteral("before"), QStringLiteral("after Label1")}));
@@ -180,15 +186,15 @@ TEST_F(SurfaceClipboardGui, PlacedObjectsAreNamedOnAndCanBeDraggedAtOnce)
     box->Undo();
     EXPECT_TRUE(report->ReportOptions()->EnableColumns());
 
-    TWZPrintable *again = place(0, bData, QPoint(300, 5));
+    TWZPrintable *again = place(TDesignKind::Label, bData, QPoint(300, 5));
     EXPECT_EQ(again->Name(), QStringLiteral("Label1"));
-    TWZPrintable *second = place(0, bData, QPoint(400, 5));
+    TWZPrintable *second = place(TDesignKind::Label, bData, QPoint(400, 5));
     EXPECT_EQ(second->Name(), QStringLiteral("Label2"));
 }
 
 TEST_F(SurfaceClipboardGui, UndoTakesAPlacedObjectAwayAndRedoBringsTheSameBack)
 {
-    TWZPrintable *obj = place(0, bData, QPoint(115, 5));
+    TWZPrintable *obj = place(TDesignKind::Label, bData, QPoint(115, 5));
     const QString before = ComponentToText(obj);
     const int count = report->Bands[bData]->ComponentCount();
     ASSERT_TRUE(box->CanUndo());
@@ -277,7 +283,7 @@ TEST_F(SurfaceClipboardGui, CuttingOneOrTwoAndDeletingOnlyBands)
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(deletions, 1);
     EXPECT_EQ(treeUpdates, 0);
-    EXPECT_EQ(box->SelectType(), -1);
+    EXPECT_EQ(box->SelectType().Kind, TDesignKind::None);
     EXPECT_TRUE(report->Modified());
     EXPECT_TRUE(clipboardText().contains(QStringLiteral("object DBText1: TWZDBText")));
     // Cutting from a column band is a free-form change: columns go off in

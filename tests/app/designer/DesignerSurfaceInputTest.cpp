@@ -28,18 +28,18 @@ TEST_F(SurfaceSelectionGui, ClicksKeepAddAndRemoveItems)
     // Shift adds an unselected object...
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier, centre(sums[0]));
     EXPECT_EQ(selected().size(), 4);
-    EXPECT_EQ(box->SelectType(), 6);
+    EXPECT_EQ(box->SelectType(), (TSelectionKind{TDesignKind::Expression, false}));
     // ... and removes a selected one; the first remaining decides the kind.
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier, centre(texts[1]));
     EXPECT_EQ(selected(), (QList<TWZPrintable *>{texts[2], texts[0], sums[0]}));
-    EXPECT_EQ(box->SelectType(), 5);
+    EXPECT_EQ(box->SelectType(), (TSelectionKind{TDesignKind::DBText, false}));
 
     // Shift+click on the only selected object keeps it.
     QTest::mouseClick(vp(), Qt::LeftButton, {}, centre(shape) + QPoint(0, 0));
     EXPECT_EQ(selected(), QList<TWZPrintable *>{shape});
     QTest::mouseClick(vp(), Qt::LeftButton, Qt::ShiftModifier, centre(shape));
     EXPECT_EQ(selected(), QList<TWZPrintable *>{shape});
-    EXPECT_EQ(box->SelectType(), 103);
+    EXPECT_EQ(box->SelectType(), (TSelectionKind{TDesignKind::Shape, true}));
 }
 
 TEST_F(SurfaceSelectionGui, RubberBandsSelectWhatTheyTouchOrTheBandAroundThem)
@@ -68,7 +68,7 @@ TEST_F(SurfaceSelectionGui, RubberBandsSelectWhatTheyTouchOrTheBandAroundThem)
     dragTo(b, Qt::ControlModifier);
     release(b, Qt::ControlModifier);
     EXPECT_EQ(selected(), QList<TWZPrintable *>{report->Bands[bData]});
-    EXPECT_EQ(box->SelectType(), 0);
+    EXPECT_EQ(box->SelectType().Kind, TDesignKind::Band);
 }
 
 TEST_F(SurfaceSelectionGui, MarginClicksSelectThePageWithTheirFlag)
@@ -94,7 +94,7 @@ TEST_F(SurfaceSelectionGui, MarginClicksSelectThePageWithTheirFlag)
         QTest::mouseClick(vp(), Qt::LeftButton, {}, c.p);
         EXPECT_EQ(got, c.want) << c.p.x() << "," << c.p.y();
         EXPECT_TRUE(selected().isEmpty());
-        EXPECT_EQ(box->SelectType(), -1);
+        EXPECT_EQ(box->SelectType().Kind, TDesignKind::None);
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(SurfaceSelectionGui, ClearAllEmptiesTheReportAndSelectsIt)
     };
     box->ClearAll();
     EXPECT_TRUE(selected().isEmpty());
-    EXPECT_EQ(box->SelectType(), -1);
+    EXPECT_EQ(box->SelectType().Kind, TDesignKind::None);
     EXPECT_EQ(report->ComponentCount(), 0);
     EXPECT_EQ(reportSelections, 1);
     picture();

@@ -72,13 +72,17 @@ TEST_F(SurfaceLayoutGui, TheDisplayNamesAndKindCodesOfEveryKind)
     EXPECT_EQ(box->GetObjectName(texts[1]), QStringLiteral("Data->DBText2 : Database text"));
     EXPECT_EQ(box->GetObjectName(report->Bands[bData]), QStringLiteral("Data : Band"));
     EXPECT_EQ(box->GetObjectName(shape), QStringLiteral("Page"));
+    using K = TDesignKind;
     struct Case {
         TWZPrintable *obj;
-        int type, band, comp;
+        TSelectionKind type;
+        int band, comp;
     };
-    for (const Case &c : {Case{report->Bands[bData], 0, bData, -1}, Case{title, 4, bPageHeader, 0},
-                          Case{heads[2], 4, bColumnHeader, 2}, Case{texts[1], 5, bData, 1},
-                          Case{sums[0], 6, bTotals, 0}, Case{shape, 103, -1, 0}, Case{pageLabel, 104, -1, 1}}) {
+    for (const Case &c :
+         {Case{report->Bands[bData], {K::Band, false}, bData, -1}, Case{title, {K::Label, false}, bPageHeader, 0},
+          Case{heads[2], {K::Label, false}, bColumnHeader, 2}, Case{texts[1], {K::DBText, false}, bData, 1},
+          Case{sums[0], {K::Expression, false}, bTotals, 0}, Case{shape, {K::Shape, true}, -1, 0},
+          Case{pageLabel, {K::Label, true}, -1, 1}}) {
         box->SelectReportObject(c.obj, false);
         EXPECT_EQ(box->SelectType(), c.type) << c.obj->Name().toStdString();
         EXPECT_EQ(box->BandIndex(), c.band) << c.obj->Name().toStdString();

@@ -7,7 +7,7 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "tests/app/designer/DesignerSurfaceSupport.h"
 
 #include <QCoreApplication>
@@ -24,11 +24,11 @@ namespace tabulix::test {
 // still applied, as the tree's state pictures need it.
 class RecordingInspector : public TInspectorOperations {
 public:
-    void Cancelling(int id) override { readBack << id; }
-    void ApplyRowValue(int id, const QString &value) override
+    void ReadRowBack(TPropertyId id) override { readBack << int(id); }
+    void ApplyPropertyValue(TPropertyId id, const QString &value) override
     {
-        applied << std::pair(id, value);
-        TInspectorOperations::ApplyRowValue(id, value);
+        applied << std::pair(int(id), value);
+        TInspectorOperations::ApplyPropertyValue(id, value);
     }
     QList<int> readBack;
     QList<std::pair<int, QString>> applied;

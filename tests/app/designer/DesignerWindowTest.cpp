@@ -3,7 +3,7 @@
 
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzreport/engine/wzPropertyCommands.h"
@@ -110,8 +110,8 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
         EXPECT_EQ(action->isEnabled(), row.enabled);
     }
     EXPECT_FALSE(frm->ToolBar(QStringLiteral("Panel1"))->findChild<QAction *>(QStringLiteral("LoadBtn"))->isVisible());
-    EXPECT_EQ(frm->PaletteButton(0)->toolTip(), QStringLiteral("Add:\nLabel"));
-    EXPECT_EQ(frm->PaletteButton(16)->toolTip(), QStringLiteral("Add:\nFile icon"));
+    EXPECT_EQ(frm->PaletteButton(TDesignKind::Label)->toolTip(), QStringLiteral("Add:\nLabel"));
+    EXPECT_EQ(frm->PaletteButton(TDesignKind::FileIcon)->toolTip(), QStringLiteral("Add:\nFile icon"));
     EXPECT_EQ(frm->UnselectButton()->toolTip(), QStringLiteral("Remove Selection"));
     keep(QStringLiteral("window"));
 }
@@ -233,7 +233,7 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
 TEST_F(DesignerWindowTest, PalettePlacesALabelAndKeysFollowTheArmedKind)
 {
     open();
-    QTest::mouseClick(frm->PaletteButton(0), Qt::LeftButton);
+    QTest::mouseClick(frm->PaletteButton(TDesignKind::Label), Qt::LeftButton);
     EXPECT_TRUE(surface()->Adding());
     EXPECT_FALSE(frm->UnselectButton()->isChecked());
     const int before = int(report->Bands[bData]->ComponentCount());
@@ -246,7 +246,7 @@ TEST_F(DesignerWindowTest, PalettePlacesALabelAndKeysFollowTheArmedKind)
     keep(QStringLiteral("label-placed"));
 
     // F1 names the armed kind; Esc disarms; then F1 names the designer.
-    QTest::mouseClick(frm->PaletteButton(5), Qt::LeftButton);
+    QTest::mouseClick(frm->PaletteButton(TDesignKind::Shape), Qt::LeftButton);
     surface()->setFocus();
     QTest::keyClick(surface()->viewport(), Qt::Key_F1);
     QTest::keyClick(surface()->viewport(), Qt::Key_Escape);
@@ -390,7 +390,7 @@ TEST_F(DesignerWindowTest, TreeAndSurfaceShareOneSelection)
     EXPECT_EQ(surface()->SelectedObjects().size(), 13);
 
     // Entering the tree ends placing.
-    QTest::mouseClick(frm->PaletteButton(0), Qt::LeftButton);
+    QTest::mouseClick(frm->PaletteButton(TDesignKind::Label), Qt::LeftButton);
     ASSERT_TRUE(surface()->Adding());
     surface()->setFocus();
     ASSERT_FALSE(tree->hasFocus());
@@ -519,69 +519,72 @@ TEST_F(DesignerWindowTest, UndoDataReadsBackTheTouchedRowsOfTheSelectedNode)
     open();
     surface()->SelectReportObject(texts[0], false);
     ASSERT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->GetNodeFromObject(texts[0]));
-    using F = TRepFrm::TUndoFollowUp;
-    auto data = [](const IwzUndoRedoCommandPtr &command) { return command->GetData(); };
+    using F = TUndoFollowUp;
+    auto change = [](const IwzUndoRedoCommandPtr &command) { return command->Changes().first(); };
     TWZReport *r = report.get();
     struct Case {
         const char *name;
-        QString data;
+        TwzUndoRedoChange change;
         QList<int> rows;
-        unsigned flags;
+        TUndoFollowUps flags;
     };
     const Case cases[] = {
         {"font size",
-         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[0])),
+         change(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[0])),
          {247},
-         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+         F::PageSize | F::TextControls | F::Redraw},
         {"font size of another",
-         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[1])),
+         change(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[1])),
          {},
-         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+         F::PageSize | F::TextControls | F::Redraw},
         {"visibility",
-         data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("Visible"), texts[0])),
+         change(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("Visible"), texts[0])),
          {141},
-         F::ufPageSize | F::ufLayout | F::ufRedraw},
-        {"rename", data(std::make_shared<TChangeNamePropertyCommand>(r, QStringLiteral("Other"), texts[0])), {102}, 0},
+         F::PageSize | F::Layout | F::Redraw | F::Visibility},
+        {"rename",
+         change(std::make_shared<TChangeNamePropertyCommand>(r, QStringLiteral("Other"), texts[0])),
+         {102},
+         F::Rename},
         {"frame",
-         data(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("TopBorderVisible"), texts[0])),
+         change(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("TopBorderVisible"), texts[0])),
          {113, 114, 115, 116},
-         F::ufPageSize | F::ufLayout | F::ufRedraw},
+         F::PageSize | F::Layout | F::Redraw},
         {"position",
-         data(std::make_shared<TChangeIntegerPropertyCommand>(r, 5, QStringLiteral("TopPix"), texts[0])),
+         change(std::make_shared<TChangeIntegerPropertyCommand>(r, 5, QStringLiteral("TopPix"), texts[0])),
          {133},
-         F::ufPageSize | F::ufRedraw},
+         F::PageSize | F::Redraw},
         {"margin",
-         data(
+         change(
              std::make_shared<TChangeSinglePropertyCommand>(r, 12.0f, QStringLiteral("TopMarginMM"), r->PageOptions())),
          {},
-         F::ufPageSize | F::ufRedraw},
+         F::PageSize | F::Redraw},
         {"printer",
-         data(std::make_shared<TChangeStringPropertyCommand>(r, QStringLiteral("P"), QStringLiteral("PrinterName"),
-                                                             r->ReportOptions())),
+         change(std::make_shared<TChangeStringPropertyCommand>(r, QStringLiteral("P"), QStringLiteral("PrinterName"),
+                                                               r->ReportOptions())),
          {},
-         F::ufPrinter | F::ufPageSize},
+         F::Printer | F::PageSize},
         {"creation",
-         QStringLiteral("Type=CreateDeleteObject;ComponentName=;ClassName=TWZLabel;Parent=Data"),
+         TwzUndoRedoChange{urcCreateDeleteObject, nullptr, QString()},
          {},
-         F::ufPageSize | F::ufRedraw | F::ufTree},
-        {"unknown object",
-         QStringLiteral("Type=ChangeIntegerProperty;ComponentName=Gone;PropertyName=FontSize"),
+         F::PageSize | F::Redraw | F::Tree},
+        {"an object that is gone",
+         TwzUndoRedoChange{urcChangeIntegerProperty, nullptr, QStringLiteral("FontSize")},
          {},
-         F::ufPageSize | F::ufTextControls | F::ufRedraw},
+         F::PageSize | F::TextControls | F::Redraw},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         inspector->readBack.clear();
-        unsigned flags = 0;
-        frm->RefreshRowsFromUndoData(c.data, flags);
+        TUndoFollowUps flags;
+        frm->RefreshRowsFromUndoData(c.change, frm->CurrentNodeComponents(), flags);
         EXPECT_EQ(inspector->readBack, c.rows);
         EXPECT_EQ(flags, c.flags);
     }
     // With the page node selected the margin's row is read back.
     surface()->SelectPage(false, false, false, false);
     inspector->readBack.clear();
-    unsigned flags = 0;
-    frm->RefreshRowsFromUndoData(cases[6].data, flags);
+    TUndoFollowUps flags;
+    frm->RefreshRowsFromUndoData(cases[6].change, frm->CurrentNodeComponents(), flags);
     EXPECT_EQ(inspector->readBack, QList<int>{38});
 }
 

@@ -7,7 +7,7 @@
 #include "app/dialogs/GetFile.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/os/UserPrompt.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/ServerClients.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzDialogs.h"

@@ -4,8 +4,8 @@
 // and its docking.
 
 #include "app/designer/RepDockPanel.h"
-#include "app/main/PropertyValueTexts.h"
-#include "app/main/myutils.h"
+#include "app/services/PropertyValueTexts.h"
+#include "app/services/myutils.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
@@ -37,14 +37,14 @@ protected:
     }
     TInspFrm *insp() const { return frm->InspFrm; }
     TwzStringGridEx *grid() const { return insp()->Grid; }
-    int row(int id) const { return frm->GetRow(QString::number(id)); }
+    int row(int id) const { return frm->Inspector->GetRow(TPropertyId(id)); }
     QString value(int id) const { return row(id) < 0 ? QStringLiteral("<no row>") : grid()->Cells(1, row(id)); }
     QList<int> ids() const
     {
         QList<int> result;
         for (int r = 0; r < grid()->RowCount(); ++r)
-            if (insp()->RowId(r) >= 0)
-                result << insp()->RowId(r);
+            if (insp()->RowId(r) != TPropertyId::None)
+                result << int(insp()->RowId(r));
         return result;
     }
     void selectNode(int absIndex)
@@ -59,9 +59,9 @@ protected:
         ASSERT_GE(r, 0) << id;
         grid()->SetCells(1, r, text);
         try {
-            frm->ApplyGridValues(r);
+            frm->Inspector->ApplyGridValues(r);
         } catch (const Exception &e) {
-            frm->Cancelling(r);
+            frm->Inspector->Cancelling(r);
             errors << e.message();
         }
     }
@@ -150,7 +150,7 @@ TEST_F(InspectorGui, RowsFollowTheCaptionsOfTheLanguageModule)
     } english;
     int index = 1;
     ASSERT_TRUE(LoadLanguageModule(false, index));
-    frm->BrushExpanded = true;
+    frm->InspFrm->BrushExpanded = true;
     select({shape});
     EXPECT_EQ(ids(), (QList<int>{134, 131, 142, 132, 102, 161, 224, 229, 133, 141, 221, 222, 223}));
     EXPECT_EQ(grid()->Cells(0, row(221)), "Zbrush");
@@ -162,7 +162,7 @@ TEST_F(InspectorGui, GroupsStayOpenAcrossSelectionsAndListTheirChildren)
     expand(111);
     const QList<int> frame = {112, 113, 114, 115, 116, 117, 118};
     EXPECT_EQ(ids().mid(ids().indexOf(111) + 1, 7), frame);
-    EXPECT_TRUE(frm->FrameExpanded);
+    EXPECT_TRUE(frm->InspFrm->FrameExpanded);
     EXPECT_TRUE(insp()->RowKey(row(111)).startsWith(QStringLiteral("property-frame|-7/")));
 
     // The frame of the next object is open too: an image's rows.
@@ -181,7 +181,7 @@ TEST_F(InspectorGui, GroupsStayOpenAcrossSelectionsAndListTheirChildren)
     // Collapsing takes the children out again and the flag with them.
     grid()->ExpandableRows().CollapseRow(row(224));
     QCoreApplication::processEvents();
-    EXPECT_FALSE(frm->PenExpanded);
+    EXPECT_FALSE(frm->InspFrm->PenExpanded);
     EXPECT_EQ(row(225), -1);
 }
 
@@ -191,8 +191,8 @@ TEST_F(InspectorGui, ValuesReadFromOneObjectAndFromTheReportOptions)
     title->SetBackgroundColor(QStringLiteral("#FF0000"));
     title->SetFontSize(9);
     select({title});
-    frm->FontExpanded = true;
-    frm->UpdateInspector();
+    frm->InspFrm->FontExpanded = true;
+    frm->Inspector->UpdateInspector();
     EXPECT_EQ(value(102), "Title");
     EXPECT_EQ(value(101), "#FF0000");
     EXPECT_EQ(value(247), "9");
@@ -214,8 +214,8 @@ TEST_F(InspectorGui, ValuesReadFromOneObjectAndFromTheReportOptions)
     apply(13, "dpmVert");
     EXPECT_EQ(report->ReportOptions()->DuplexMode(), dpmVert);
     selectNode(2);
-    frm->MarginsExpanded = true;
-    frm->UpdateInspector();
+    frm->InspFrm->MarginsExpanded = true;
+    frm->Inspector->UpdateInspector();
     EXPECT_EQ(value(36), "10,00");
     EXPECT_EQ(value(39), OrientationToName(false));
 }
@@ -225,7 +225,7 @@ TEST_F(InspectorGui, OneValueForSeveralObjectsIsOneUndoStep)
     heads[0]->SetFontSize(8);
     heads[1]->SetFontSize(10);
     report->UndoRedoManager()->Clear();
-    frm->FontExpanded = true;
+    frm->InspFrm->FontExpanded = true;
     select({heads[0], heads[1]});
     EXPECT_EQ(value(247), "");
 
@@ -315,8 +315,8 @@ TEST_F(InspectorGui, RenamingChecksTheNameAndKeepsTreeAndRowInStep)
 TEST_F(InspectorGui, BrushRowsKeepStyleAndColourTogether)
 {
     select({shape});
-    frm->BrushExpanded = true;
-    frm->UpdateInspector();
+    frm->InspFrm->BrushExpanded = true;
+    frm->Inspector->UpdateInspector();
     shape->SetBackgroundColor(QStringLiteral("#00FF00"));
     apply(223, BrushStyleToName(1));
     EXPECT_EQ(shape->BrushStyle(), 1);
@@ -369,7 +369,7 @@ TEST_F(InspectorGui, TreeStatePictureTogglesVisibleInOneStep)
 {
     select({title});
     const int steps = undoSteps();
-    frm->Inspector->ApplyRowValue(141, BoolToYesNoText(false));
+    frm->Inspector->ApplyPropertyValue(TPropertyId::Visible, BoolToYesNoText(false));
     EXPECT_FALSE(title->Visible());
     EXPECT_EQ(undoSteps(), steps + 1);
     EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(title)), 1);
@@ -378,8 +378,8 @@ TEST_F(InspectorGui, TreeStatePictureTogglesVisibleInOneStep)
 TEST_F(InspectorGui, EditorsFilterKeysLimitLengthAndProtectRows)
 {
     select({title});
-    frm->FontExpanded = true;
-    frm->UpdateInspector();
+    frm->InspFrm->FontExpanded = true;
+    frm->Inspector->UpdateInspector();
     struct Case {
         int id;
         const char *typed;
@@ -548,9 +548,9 @@ TEST_F(InspectorGui, DrawsCheckBoxesSwatchesAndSamples)
     EXPECT_NE(QColor(image.pixel(colour.left() + 2 + 8, colour.center().y())), QColor(Qt::red));
 
     select({shape});
-    frm->PenExpanded = true;
-    frm->BrushExpanded = true;
-    frm->UpdateInspector();
+    frm->InspFrm->PenExpanded = true;
+    frm->InspFrm->BrushExpanded = true;
+    frm->Inspector->UpdateInspector();
     keepInspector(QStringLiteral("shape-groups"));
 
     // With the data offset every value starts at 44 pixels.
@@ -613,20 +613,24 @@ TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
 
 TEST_F(InspectorGui, ObjectListNamesNodesAndSelectsThem)
 {
-    // The list holds every node by name with its kind code, sorted.
+    // The list holds every node by name with what it stands for, sorted.
     TWZCombo *list = insp()->ObjectCombo;
-    auto codeOf = [&](const char *name) {
+    auto entryOf = [&](const char *name) {
         const int index = list->findText(QString::fromLatin1(name));
-        return index < 0 ? -1 : list->itemData(index).toInt();
+        if (index < 0)
+            return std::pair(-1, -1);
+        return std::pair(list->itemData(index, ObjectListEntryRole).toInt(),
+                         list->itemData(index, ObjectListPositionRole).toInt());
     };
-    EXPECT_EQ(codeOf("Report"), 0);
-    EXPECT_EQ(codeOf("Data source"), 1);
-    EXPECT_EQ(codeOf("Note"), 11);
+    using E = TObjectListEntry;
+    EXPECT_EQ(entryOf("Report").first, int(E::FixedNode));
+    EXPECT_EQ(entryOf("Data source").first, int(E::FixedNode));
+    EXPECT_EQ(entryOf("Note").first, int(E::PageObject));
     const int *order = TTreeFrm::DisplayOrder;
     const int dataPosition = int(std::find(order, order + 13, int(bData)) - order);
     const int headerPosition = int(std::find(order, order + 13, int(bPageHeader)) - order);
-    EXPECT_EQ(codeOf("Title"), 1000 + headerPosition);
-    EXPECT_EQ(codeOf("Data"), 100 + dataPosition);
+    EXPECT_EQ(entryOf("Title"), std::pair(int(E::BandObject), headerPosition));
+    EXPECT_EQ(entryOf("Data"), std::pair(int(E::Band), dataPosition));
     QStringList names;
     for (int i = 0; i < list->count(); ++i)
         names << list->itemText(i);

@@ -7,7 +7,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Encoding.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzControlKit.h"

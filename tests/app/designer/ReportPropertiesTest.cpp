@@ -7,8 +7,8 @@
 #include "app/designer/expression/ExprFrm.h"
 #include "platform/data/SqlDataSet.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
-#include "tests/app/main/AppTestSupport.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -379,7 +379,7 @@ TEST_F(ReportPropertiesGui, ViewAsFormOpensTheFaceOfTheSelectedNodeAndTheInspect
     // The page node's rows show what the dialog wrote.
     EXPECT_FLOAT_EQ(report->PageOptions()->LeftMarginMM(), 21.0f);
     EXPECT_EQ(report->PageOptions()->ColumnCount(), 3);
-    const int row = frm->GetRow(QStringLiteral("32"));
+    const int row = frm->Inspector->GetRow(TPropertyId::ColumnCount);
     ASSERT_GE(row, 0);
     EXPECT_EQ(frm->InspFrm->Grid->Cells(1, row), "3");
 }

@@ -7,7 +7,7 @@
 #include "app/dialogs/ParamFrm.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatSettings.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzSoftButtons.h"

@@ -2,7 +2,7 @@
 // prohibited values, the length limit, the two-line size at two screen
 // resolutions, the caller's check, and the value and rename questions.
 #include "app/dialogs/EnterFrm.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 

@@ -3,7 +3,7 @@
 // and the compacted layout.
 #include "app/dialogs/GetFile.h"
 #include "platform/os/UserPrompt.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzDialogs.h"

@@ -3,9 +3,9 @@
 
 #include "app/dialogs/GridFrm.h"
 #include "app/dialogs/EnterFrm.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "tests/app/dialogs/DialogFixtures.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzStringGrid.h"

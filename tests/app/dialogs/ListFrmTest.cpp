@@ -5,7 +5,7 @@
 #include "app/dialogs/ListFrm.h"
 #include "app/dialogs/EnterFrm.h"
 #include "platform/rtl/StringList.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 

@@ -3,7 +3,7 @@
 // its values.
 #include "app/dialogs/LoginFrm.h"
 #include "platform/os/Clipboard.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 
 #include <QCheckBox>

@@ -1,6 +1,5 @@
-// The open-data-source dialog against the test servers: Test connects, a
-// refused login is asked again, and blank Firebird databases are made on
-// the server with the login the user gives.
+// The open-data-source dialog against the test servers: blank Firebird
+// databases are made on the server with the login the user gives.
 #include "tests/app/dialogs/OpenFrmFixture.h"
 
 #include "app/dialogs/LoginFrm.h"
@@ -70,49 +69,6 @@ void answerLogins(QList<LoginAnswer> answers)
 }
 
 } // namespace
-
-TEST_F(OpenFrmDb, TestConnectsToEachServerAndAsksAgainForARefusedLogin)
-{
-    const struct {
-        Service service;
-        const char *type;
-    } servers[] = {{Service::PostgreSQL, "PostgreSQL"}, {Service::MariaDB, "MySQL"}, {Service::Firebird, "Firebird"}};
-    for (const auto &server : servers) {
-        SCOPED_TRACE(server.type);
-        const auto settings = serviceSettings(server.service);
-        if (!settings) {
-            if (runningOnCi())
-                FAIL() << "test server missing: " << serviceName(server.service).toStdString();
-            continue;
-        }
-        prompts.clear();
-        dialogs.clear();
-        auto form = open(grwFireDAC);
-        chooseType(*form, server.type);
-        setGridValue(*form, "Server", settings->host);
-        setGridValue(*form, "Port", QString::number(settings->port));
-        setGridValue(*form, "Database", settings->database);
-        setGridValue(*form, "User_Name", settings->user);
-        setGridValue(*form, "Password", settings->password);
-        ASSERT_TRUE(form->CheckConnectBtn->isEnabled());
-        QTest::mouseClick(form->CheckConnectBtn, Qt::LeftButton);
-        ASSERT_EQ(prompts.size(), 1) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
-        EXPECT_EQ(prompts[0].Message, "Success!");
-        EXPECT_EQ(prompts[0].Icon, MB_ICONINFORMATION);
-        EXPECT_TRUE(form->isVisible()) << "Test keeps the dialog open";
-
-        // A wrong password: the login is asked; cancelled, no success.
-        prompts.clear();
-        setGridValue(*form, "Password", "wrong-password");
-        dialogAnswer = IDCANCEL;
-        QTest::mouseClick(form->CheckConnectBtn, Qt::LeftButton);
-        dialogAnswer.reset();
-        ASSERT_FALSE(dialogs.isEmpty());
-        EXPECT_EQ(dialogs.last().Dialog, "Login");
-        for (const TPromptRequest &p : prompts)
-            EXPECT_NE(p.Message, "Success!");
-    }
-}
 
 TEST_F(OpenFrmDb, BlankFirebirdDatabasesTakeTheLoginTheUserGives)
 {

@@ -7,8 +7,8 @@
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/OpenFrm.h"
-#include "app/main/MainConnections.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogFixtures.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/wzcommon/dataaccess/OdbcTestSupport.h"
 #include "wzcommon/controls/wzButtonGroup.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace tabulix::test {
@@ -43,12 +44,9 @@ protected:
         SetBdeAliasFileName(home.path("aliases.ini"));
         ReloadBdeAliases();
         context.Databases = &databases;
-        // Test goes through the main window's connection test, whose login
-        // question is the login dialog.
-        MainConnections::TQuestions questions;
-        questions.Login = [](TLoginValues &values) { return ShowLoginDialog(values); };
-        connections = std::make_unique<MainConnections>(testedDatabases, MainSettings(), nullptr, questions);
-        context.CheckConnect = [this](TConnectionAttrs &attrs) { return connections->CheckConnect(attrs); };
+        // Test runs the caller's connection test; the main window's own is
+        // checked through this dialog in the main window's tests.
+        context.CheckConnect = [this](TConnectionAttrs &attrs) { return checkConnect(attrs); };
     }
     void TearDown() override
     {
@@ -129,8 +127,7 @@ protected:
 
     PrivateOdbcConfig odbc;
     TDBConnectionInfoList databases;
-    TDBConnectionInfoList testedDatabases;
-    std::unique_ptr<MainConnections> connections;
+    std::function<bool(TConnectionAttrs &)> checkConnect = [](TConnectionAttrs &) { return true; };
     TOpenDataSourceContext context;
     // Files and folders the dialog asks for, answered from the queue
     // (an empty answer cancels).

@@ -4,7 +4,7 @@
 #include "tests/app/dialogs/OpenFrmFixture.h"
 
 #include "app/dialogs/EnterFrm.h"
-#include "app/main/MainSettings.h"
+#include "app/services/MainSettings.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzSoftButtons.h"

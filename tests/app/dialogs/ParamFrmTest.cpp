@@ -4,7 +4,7 @@
 #include "app/dialogs/ParamFrm.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/FormatSettings.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The password dialog: the exact check, the caller's own check, a new
 // password typed twice, the explanation, help, and the seam's answers.
 #include "app/dialogs/Password.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 

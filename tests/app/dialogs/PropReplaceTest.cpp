@@ -2,7 +2,7 @@
 // properties, the answers it gives, its layout after a resize, the size
 // grip, the expression editor behind its ellipsis buttons and its help.
 #include "app/dialogs/PropReplace.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzreport/engine/wzImage.h"

@@ -1,7 +1,7 @@
 // The report warnings dialog: the lines it lists, the setting its check box
 // keeps however it ends, its answers, the read-only form and its help.
 #include "app/dialogs/RepWarn.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 

@@ -2,7 +2,7 @@
 // the checks of a new alias and path, deleting, browsing, and the answers.
 #include "app/dialogs/ReposDirFrm.h"
 #include "platform/os/UserPrompt.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 

@@ -7,7 +7,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/app/dialogs/DialogFixtures.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"

@@ -1,11 +1,11 @@
 // The about box: title, engine version, the system information and its
 // copy, the link labels and the pictures of its three pages.
-#include "app/main/dialogs/About.h"
-#include "app/main/help/WebSite.h"
-#include "app/main/myutils.h"
+#include "app/dialogs/About.h"
+#include "app/services/WebSite.h"
+#include "app/services/myutils.h"
 #include "platform/os/Clipboard.h"
-#include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/HelpTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/dataaccess/wzODBC.h"

@@ -4,13 +4,13 @@
 // repository and into a database repository, and the register-repository
 // mode for folders and database tables.
 #include "app/dialogs/wizard/AddWizard.h"
-#include "app/main/ReportGenerator.h"
 #include "app/main/Unit1.h"
+#include "app/services/ReportGenerator.h"
 #include "platform/data/DataSet.h"
 #include "platform/rtl/StringList.h"
-#include "tests/app/main/AppTestSupport.h"
-#include "tests/app/main/ReportGeneratorTestSupport.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
+#include "tests/app/services/ReportGeneratorTestSupport.h"
 #include "tests/platform/data/DbfTestTables.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"

@@ -3,7 +3,7 @@
 // double colon and the columns of an alias's table.
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"

@@ -5,7 +5,7 @@
 // table-name switch.
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/OdbcTestSupport.h"

@@ -2,9 +2,9 @@
 // drawn, which editor button, limit, read-only state and masking they get,
 // and what their pick lists offer.
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/StringList.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/platform/data/DbServers.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"

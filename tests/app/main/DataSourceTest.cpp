@@ -4,25 +4,25 @@
 // error positions read from opening errors, template texts checked, the
 // password of a prepared report asked once per run, the preview run
 // integrated and separate, and the printer of a report chosen.
-#include "app/dialogs/LoginFrm.h"
-#include "app/dialogs/ParamFrm.h"
-#include "wzcommon/controls/wzButton.h"
-#include "app/main/Unit1.h"
-#include "wzcommon/controls/wzControlKit.h"
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GetFile.h"
+#include "app/dialogs/LoginFrm.h"
+#include "app/dialogs/ParamFrm.h"
 #include "app/dialogs/Password.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
-#include "tests/platform/graphics/FakePrinterBackend.h"
-#include "app/main/cmdline/CommandLine.h"
-#include "app/main/myutils.h"
+#include "app/main/Unit1.h"
+#include "app/services/CommandLine.h"
+#include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/graphics/Printer.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/platform/data/DbServers.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDBGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
@@ -39,19 +39,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStackedWidget>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QScopeGuard>
 #include <QTimer>
-#include <QRadioButton>
 
 using namespace tabulix;
 

@@ -6,7 +6,7 @@
 #include "app/main/editors/ComponentTextLexer.h"
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -81,7 +81,7 @@ TEST_F(EditorsGui, ToolBarFollowsTheTabTextSelectionAndClipboard)
         EXPECT_TRUE(enabled(form, C::OpenTextBtn)) << row.tab;
         for (C c : {C::SaveTextBtn, C::PrintBtn, C::SearchBtn, C::ReplaceBtn, C::CommentBtn, C::CutBtn, C::CopyBtn,
                     C::PasteBtn})
-            EXPECT_FALSE(enabled(form, c)) << row.tab << " " << TForm1::CommandName(c).toStdString();
+            EXPECT_FALSE(enabled(form, c)) << row.tab << " " << MainCommands::Name(c).toStdString();
         row.memo->setText("select 1 from orders");
         form.CheckMemoControlsStatus();
         for (C c : {C::SaveTextBtn, C::PrintBtn, C::SearchBtn, C::ReplaceBtn})

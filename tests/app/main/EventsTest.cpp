@@ -2,13 +2,14 @@
 // the error handler, the connection panel of the status bar, the page
 // switching, the View commands, closing, the keys it sees first, printer
 // setup and the export-kind icons.
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
+#include "app/main/MainOptions.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
-#include "tests/app/main/AppTestSupport.h"
-#include "tests/support/GuiTestSupport.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/app/services/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
@@ -22,12 +23,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QSignalSpy>
 #include <QTest>
 
 using namespace tabulix;
@@ -238,7 +239,7 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
     form.Settings.MultilineDescr = true;
     form.Settings.ShowExtension = true;
     form.Settings.ShowIcons = false;
-    form.ApplyEnvironmentOptions();
+    form.Options().ApplyEnvironmentOptions();
     EXPECT_TRUE(full->isChecked());
     EXPECT_TRUE(multi->isChecked());
     EXPECT_TRUE(form.Command("NShowExt")->isChecked());

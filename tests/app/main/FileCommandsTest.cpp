@@ -4,15 +4,15 @@
 // the stored database passwords.
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/Password.h"
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
-#include "app/main/Prompt.h"
 #include "app/main/Unit1.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/Prompt.h"
 #include "platform/data/DataSet.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzControlKit.h"
@@ -778,7 +778,7 @@ TEST_F(FileCommandsGui, TheEditingLockKeepsItsPasswordAsAHash)
         form.Command(command)->setEnabled(true);
         form.Command(command)->trigger();
         form.Command(command)->setEnabled(wasEnabled);
-        ASSERT_EQ(prompts.size(), 1) << TForm1::CommandName(command).toStdString();
+        ASSERT_EQ(prompts.size(), 1) << MainCommands::Name(command).toStdString();
         EXPECT_EQ(prompts[0].Message, kEditingDisabled);
         EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
     }

@@ -3,10 +3,10 @@
 // through the registered repositories with its drop-down lists.
 #include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1.h"
-#include "app/main/preview/FindDialog.h"
-#include "app/main/preview/repview.h"
+#include "app/preview/FindDialog.h"
+#include "app/preview/repview.h"
 #include "platform/graphics/Printer.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/wzreport/engine/PageTestSupport.h"

@@ -2,12 +2,13 @@
 // extension, and the files read back by independent programs.
 
 #include "app/main/GridExport.h"
+#include "app/main/MainLists.h"
 #include "app/main/Unit1.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
@@ -261,7 +262,7 @@ TEST_F(GridExportGui, TheTitleIsProposedWithoutQuotesAndTheExtensionIsRemembered
         return answerFile;
     });
     EXPECT_EQ(form.Settings.LastExportGridExt, ".xlsx");
-    form.ExportStringGrid(grid.get(), "The \"Registered\" Databases");
+    form.Lists().ExportStringGrid(grid.get(), "The \"Registered\" Databases");
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].kind, FileRequest::Save);
     EXPECT_EQ(requests[0].fileName, "The Registered Databases");
@@ -273,7 +274,7 @@ TEST_F(GridExportGui, TheTitleIsProposedWithoutQuotesAndTheExtensionIsRemembered
 
     // A second export starts in the folder of the first; a cancel writes nothing.
     answerFile.clear();
-    form.ExportStringGrid(grid.get(), "Again");
+    form.Lists().ExportStringGrid(grid.get(), "Again");
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].directory, home.path());
     EXPECT_EQ(form.Settings.LastExportGridExt, ".csv");

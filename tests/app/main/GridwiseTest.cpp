@@ -4,7 +4,7 @@
 // start.
 #include "app/main/Gridwise.h"
 #include "app/main/Unit1.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzSoftButtons.h"

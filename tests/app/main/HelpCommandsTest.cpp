@@ -1,15 +1,17 @@
 // The Help menu's commands and F1 on controls that carry help contexts:
 // the topics shown, the contexts that show nothing, and the questions about
 // a missing or outdated local help folder.
+#include "app/main/MainHelp.h"
 #include "app/main/help/HelpCommands.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/help/UpdateCheck.h"
-#include "app/main/help/WebSite.h"
-#include "app/main/myutils.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "app/services/MainSettings.h"
+#include "app/services/WebSite.h"
+#include "app/services/myutils.h"
 #include "tests/app/main/HelpTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
@@ -292,13 +294,13 @@ TEST_F(HelpMainWindowGui, TheTwelfthStartShowsTheNewVersionAndOffersItInTheMenu)
     QSignalSpy afterShow(&form, &TForm1::AfterShow);
     form.show();
     ASSERT_TRUE(afterShow.wait(5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.UpdateCheck()->RunningDownloads() == 0; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.Help().UpdateCheck().RunningDownloads() == 0; }, 20000));
 
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Dialog, "SoftwareUpdate");
     EXPECT_TRUE(prompts[0].Message.endsWith("Version: 7.0.0 (January 2026)\n\n- New look"));
     EXPECT_TRUE(form.Command("NSoftwareUpdate")->isVisible());
-    EXPECT_EQ(form.UpdateCheck()->MinHelpFileDate(), EncodeDate(2025, 11, 30));
+    EXPECT_EQ(form.Help().UpdateCheck().MinHelpFileDate(), EncodeDate(2025, 11, 30));
     EXPECT_EQ(form.Settings.NewVersionNotifyPrevVersion, "7.0.0");
 
     // The menu shows it again.

@@ -5,9 +5,9 @@
 // the seams of the help (clock, program version, site address, language,
 // help folder and both openers) set for a test and put back afterwards.
 
-#include "app/main/AppStartup.h"
 #include "app/main/help/UpdateCheck.h"
-#include "app/main/help/WebSite.h"
+#include "app/services/AppStartup.h"
+#include "app/services/WebSite.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
 #include <QApplication>

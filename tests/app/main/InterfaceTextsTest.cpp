@@ -2,11 +2,11 @@
 // and English puts them back; the report list's titles; the count and
 // connection texts; obsolete and broken modules; the hint of a registered
 // database; long hints in the status bar; pictures of both languages.
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDBGrid.h"

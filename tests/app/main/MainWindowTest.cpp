@@ -1,14 +1,14 @@
 // The main window: its commands, the editing guard, the report list's keys
 // and mouse, row heights, guarded handlers and printing an editor's text.
-#include "app/main/AppStartup.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
-#include "wzreport/engine/wzReport.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
+#include "wzreport/engine/wzReport.h"
 
 #include <QDir>
 #include <QLabel>

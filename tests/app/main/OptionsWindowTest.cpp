@@ -2,13 +2,13 @@
 // list after the environment options, the editors and their completion after
 // the code editors' options.
 
+#include "app/dialogs/EditorProp.h"
+#include "app/dialogs/Options.h"
 #include "app/main/Unit1.h"
-#include "app/main/dialogs/EditorProp.h"
-#include "app/main/dialogs/Options.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "platform/os/UserPrompt.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
-#include "tests/app/main/dialogs/OptionsTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/dialogs/OptionsTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzStringGrid.h"

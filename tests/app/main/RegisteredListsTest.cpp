@@ -5,10 +5,11 @@
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GridFrm.h"
 #include "app/dialogs/OpenFrm.h"
+#include "app/main/MainLists.h"
 #include "app/main/Unit1.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogFixtures.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzreport/engine/DataTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -105,7 +107,7 @@ TEST_F(RegisteredListsGui, ARenamedDatabaseKeepsItsRepositoriesAfterARestart)
         TForm1 form;
         ASSERT_TRUE(createSQLiteTable(store, "CREATE TABLE reports (ID INTEGER, NAME TEXT, REPORT BLOB)"));
         addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), store, "ID");
-        TGridFrm frm(&form, form.GridFrmContext());
+        TGridFrm frm(&form, form.Lists().Context());
         frm.SetupList(gfitDatabases);
         const int row = rowNamed(frm, 2, "Report store");
         ASSERT_GT(row, 0);
@@ -128,7 +130,7 @@ TEST_F(RegisteredListsGui, TheCurrentRepositoryRenamedOrUnregisteredInTheList)
     addFolders(form, home.path("repos"), {"Sales", "Stock"});
     ASSERT_TRUE(form.SetRepository("Sales"));
     ASSERT_TRUE(form.windowTitle().startsWith("Sales - "));
-    TGridFrm frm(&form, form.GridFrmContext());
+    TGridFrm frm(&form, form.Lists().Context());
     frm.SetupList(gfitRepositories);
     frm.SelectRow(rowNamed(frm, 3, "Sales"));
     onNextModal([](QWidget *dialog) { typeNewName(dialog, "Sales 2026"); });
@@ -167,7 +169,7 @@ TEST_F(RegisteredListsGui, TheWorkspaceIsExportedAsTheWriterWritesItAndImportedA
         requests << request;
         return chosen;
     });
-    TGridFrm frm(&form, form.GridFrmContext());
+    TGridFrm frm(&form, form.Lists().Context());
     frm.SetupList(gfitRepositories);
     EXPECT_EQ(frm.Edit1->text(), QDir::toNativeSeparators(workspace()));
     EXPECT_TRUE(frm.BtnWorkspaceImport->isEnabled());
@@ -229,7 +231,7 @@ TEST_F(RegisteredListsDb, AConnectedDatabaseIsProtectedAndTheSheetTestsTheConnec
 
     // The editable sheet's Test connects with the working copy.
     {
-        TGridFrm sheet(&form, form.GridFrmContext());
+        TGridFrm sheet(&form, form.Lists().Context());
         sheet.SetupProperties(attrs.GetAsList("\t", aloIncludeBlank | aloIncludeReadOnly), true, attrs);
         sheet.CheckConnectBtnClick();
         ASSERT_FALSE(prompts.isEmpty());
@@ -241,7 +243,7 @@ TEST_F(RegisteredListsDb, AConnectedDatabaseIsProtectedAndTheSheetTestsTheConnec
     QString name;
     ASSERT_TRUE(form.ConnectReportDatabase(QString(), QString(), nullptr, index, name, false, false, coUserInput));
     ASSERT_TRUE(form.IsDBConnectionConnected(form.DBConnectionInfoList(), pg));
-    TGridFrm frm(&form, form.GridFrmContext());
+    TGridFrm frm(&form, form.Lists().Context());
     frm.SetupList(gfitDatabases);
     const int row = rowNamed(frm, 2, "Shop on PostgreSQL");
     ASSERT_GT(row, 0);
@@ -278,7 +280,7 @@ TEST_F(RegisteredListsInterop, EveryExportOfTheDatabaseListHoldsTheMaskNeverTheP
     attrs.SetParamValue(cprUserName, "clerk");
     attrs.SetParamValue(cprPassword, secret);
     form.DBConnectionInfoList()->Add(attrs);
-    TGridFrm frm(&form, form.GridFrmContext());
+    TGridFrm frm(&form, form.Lists().Context());
     frm.SetupList(gfitDatabases);
 
     QString target;

@@ -1,9 +1,9 @@
 // The checks the report asks the main window for, without a window: which
 // warnings reach the question, what the obsolete-function answers mean, and
 // the changer's name written without a second change event.
-#include "app/main/MainSettings.h"
 #include "app/main/ReportChecks.h"
-#include "app/main/myutils.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QWidget>

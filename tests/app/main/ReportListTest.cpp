@@ -6,18 +6,18 @@
 // preview.
 #include "app/dialogs/PropReplace.h"
 #include "app/main/Unit1.h"
-#include "tests/app/main/dialogs/DialogTestSupport.h"
-#include "wzreport/engine/wzImage.h"
-#include "wzreport/engine/wzLabel.h"
-#include "app/main/myutils.h"
+#include "app/services/myutils.h"
 #include "platform/rtl/StringList.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzImage.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
@@ -25,10 +25,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
 #include <QTabBar>
@@ -49,7 +49,7 @@ public:
     {
         for (const TCommand command : {TCommand::NSave, TCommand::NSaveAs, TCommand::NRename, TCommand::NDuplicate,
                                        TCommand::NEmail, TCommand::NFindRep, TCommand::NFindRepNext})
-            BindCommand(command, [this, command] { calls << CommandName(command); });
+            Commands().Bind(command, [this, command] { calls << MainCommands::Name(command); });
     }
     QStringList calls;
     bool saveAnswer = true;

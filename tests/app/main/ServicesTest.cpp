@@ -2,15 +2,15 @@
 // placement across monitors, the stay-on-top band, the busy cursor, texts
 // and dates, unique file names, special folders, the pick lists of report
 // properties and the owner-drawn combo items.
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Printer.h"
 #include "platform/os/SpecialFolders.h"
 #include "platform/rtl/StringList.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -29,14 +29,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
-#include <QWindow>
-#include <QPainter>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace tabulix {
 // The engine's list of picture kinds (its header and the string grid's both

@@ -2,18 +2,18 @@
 // and read back, the file's form as another INI reader sees it, day numbers
 // across decimal separators, what the main window takes from the values, its
 // placement across monitors, and stores that cannot be used.
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/ComponentTextLexer.h"
-#include "tests/app/main/AppTestSupport.h"
-#include "tests/support/GuiTestSupport.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
 #include "platform/rtl/FormatSettings.h"
-#include "wzcommon/controls/wzStringGrid.h"
-#include "wzcommon/controls/wzSynEdit.h"
+#include "tests/app/services/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 
 

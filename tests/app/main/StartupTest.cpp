@@ -1,14 +1,15 @@
 // Start-up and shutdown: the environment step, the splash's statuses, the
 // start counter, no help opened by a start, and the example ODBC source.
-#include "app/main/AppStartup.h"
-#include "app/main/Unit1.h"
-#include "app/main/myutils.h"
+#include "app/main/ProgramStart.h"
 #include "app/main/Splash.h"
-#include "wzreport/engine/wzReportRepository.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "app/main/Unit1.h"
+#include "app/services/AppStartup.h"
+#include "app/services/myutils.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
+#include "wzreport/engine/wzReportRepository.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,12 @@
 // question after failed downloads, when a start runs the check, and the
 // pages of the site opened in the user's language.
 #include "app/main/help/UpdateCheck.h"
-#include "app/main/MainSettings.h"
-#include "app/main/dialogs/UpdateFrm.h"
-#include "app/main/help/WebSite.h"
-#include "app/main/myutils.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "app/dialogs/UpdateFrm.h"
+#include "app/services/MainSettings.h"
+#include "app/services/WebSite.h"
+#include "app/services/myutils.h"
 #include "tests/app/main/HelpTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 

@@ -3,11 +3,11 @@
 // cannot be written, the import of the previous version's workspace,
 // repositories of unregistered databases, the order of the repositories, a
 // missing folder, and the report list of folder and database repositories.
-#include "app/main/AppStartup.h"
-#include "app/main/MainSettings.h"
 #include "app/main/Unit1.h"
-#include "app/main/myutils.h"
-#include "tests/app/main/AppTestSupport.h"
+#include "app/services/AppStartup.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzStringGrid.h"

@@ -217,3 +217,31 @@ TEST(FormatGeneral, SameTextAsTheExactRoutineForEveryKindOfDouble)
             << std::bit_cast<uint64_t>(v) << " precision " << precision << " exponent digits " << expDigits;
     }
 }
+
+// The byte form writes FloatToStr's text wherever that text gives the value
+// back, and declines exactly where it does not (or the value is subnormal
+// or no number), leaving those to FloatToStr.
+TEST(FormatGeneral, ShortBytesAreFloatToStrWhereItReadsBack)
+{
+    const FormatSettings dot = FormatSettings::invariant();
+    FormatSettings comma = dot;
+    comma.DecimalSeparator = QLatin1Char(',');
+    int declined = 0;
+    for (const double v : valuesToCompare()) {
+        const bool useComma = (std::bit_cast<uint64_t>(v) & 1) != 0;
+        char out[32];
+        const int n = ShortFloatToChars(v, useComma ? ',' : '.', out);
+        const QString text = FloatToStr(v, useComma ? comma : dot);
+        if (n > 0) {
+            ASSERT_EQ(std::string(out, size_t(n)), text.toStdString()) << std::bit_cast<uint64_t>(v);
+            continue;
+        }
+        ++declined;
+        const bool normal = std::isfinite(v) && std::fabs(v) >= std::numeric_limits<double>::min();
+        double back = 0;
+        const std::string dotted = FloatToStr(v, dot).toStdString();
+        std::from_chars(dotted.data(), dotted.data() + dotted.size(), back);
+        ASSERT_TRUE(!normal || back != v) << "declined " << dotted;
+    }
+    EXPECT_GT(declined, 0);
+}

@@ -45,7 +45,8 @@ TEST(TextExport, DelimitedLayouts)
         {"trailing separator", [](TWZExport2Text &e) { e.SetTrailingSeparator(true); },
          "A\tB\t\r\n1\tx\t\r\n2\ty\t\r\n3\tz\t\r\n"},
         {"two records a line", [](TWZExport2Text &e) { e.SetDestCols(2); }, "A\tB\tA\tB\r\n1\tx\t2\ty\r\n3\tz\r\n"},
-        {"comma, all quoted", [](TWZExport2Text &e) {
+        {"comma, all quoted",
+         [](TWZExport2Text &e) {
              e.SetSeparator(QStringLiteral(","));
              e.SetQuoteAllFields(true);
          },
@@ -92,8 +93,8 @@ TEST(TextExport, FixedWidthColumns)
     wide.SetFixedFormat(true);
     TFieldMappings m;
     m.AddEx(QStringLiteral("A"), QStringLiteral("A"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {}, {}, {});
-    m.AddEx(QStringLiteral("B"), QStringLiteral("A rather long name"), {}, ftUnknown, 0, 0, false, false, false, {},
-            {}, {}, {}, {}, {});
+    m.AddEx(QStringLiteral("B"), QStringLiteral("A rather long name"), {}, ftUnknown, 0, 0, false, false, false, {}, {},
+            {}, {}, {}, {});
     wide.SetSrcDataset(ds.get());
     wide.SetMappings(&m);
     const QList<QByteArray> wideLines = exportToBytes(wide, *ds).split('\n');
@@ -187,15 +188,16 @@ TEST(TextExport, SchemaFiles)
                                          "2,\"n, 2\",T,2024-03-02,2.5\r\n3,\"n, 3\",F,2024-03-03,3.75\r\n"))
         << readFile(name).constData();
     const ProgramRun py = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
-                               {QStringLiteral("-c"),
-                                QStringLiteral("import configparser,sys\n"
-                                               "c=configparser.ConfigParser(interpolation=None)\n"
-                                               "c.optionxform=str\n"
-                                               "c.read(sys.argv[1])\n"
-                                               "for s in c.sections():\n"
-                                               "  print(s+':'+';'.join(k+'='+v for k,v in c[s].items()))\n"),
-                                dir.filePath(QStringLiteral("Schema.ini"))},
-                                     60000);
+                                           {QStringLiteral("-c"),
+                                            QStringLiteral(
+                                                "import configparser,sys\n"
+                                                "c=configparser.ConfigParser(interpolation=None)\n"
+                                                "c.optionxform=str\n"
+                                                "c.read(sys.argv[1])\n"
+                                                "for s in c.sections():\n"
+                                                "  print(s+':'+';'.join(k+'='+v for k,v in c[s].items()))\n"),
+                                            dir.filePath(QStringLiteral("Schema.ini"))},
+                                           60000);
     ASSERT_TRUE(py.succeeded()) << py.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(py.out),
               QStringLiteral("other.csv:Format=TABDelimited\n"
@@ -277,8 +279,12 @@ TEST(TextExportOfficeInterop, AwkwardCsvReadsBackEqual)
     ds->AddFieldDef(QStringLiteral("id"), ftInteger);
     ds->AddFieldDef(QStringLiteral("text"), ftWideString, 60);
     ds->CreateDataSet();
-    const QStringList pieces{QStringLiteral("a,b"),   QStringLiteral("say \"hi\""), QStringLiteral("tab\there"),
-                             QStringLiteral("l1\r\nl2"), QStringLiteral("Cr\u00e8me"), QStringLiteral("\u041c\u0438\u0440"),
+    const QStringList pieces{QStringLiteral("a,b"),
+                             QStringLiteral("say \"hi\""),
+                             QStringLiteral("tab\there"),
+                             QStringLiteral("l1\r\nl2"),
+                             QStringLiteral("Cr\u00e8me"),
+                             QStringLiteral("\u041c\u0438\u0440"),
                              QString()};
     QList<QStringList> expected{{"id", "text"}};
     for (int i = 1; i <= 1000; ++i) {
@@ -303,12 +309,13 @@ TEST(TextExportOfficeInterop, AwkwardCsvReadsBackEqual)
     EXPECT_EQ(parseCsv(QString::fromUtf8(readFile(name))), expected);
 
     const ProgramRun py = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
-                               {QStringLiteral("-c"),
-                                QStringLiteral("import csv,sys,json\n"
-                                               "print(json.dumps(list(csv.reader(open(sys.argv[1],newline='',"
-                                               "encoding='utf-8')))))"),
-                                name},
-                                     60000);
+                                           {QStringLiteral("-c"),
+                                            QStringLiteral(
+                                                "import csv,sys,json\n"
+                                                "print(json.dumps(list(csv.reader(open(sys.argv[1],newline='',"
+                                                "encoding='utf-8')))))"),
+                                            name},
+                                           60000);
     ASSERT_TRUE(py.succeeded()) << py.err.toStdString();
     QList<QStringList> fromPython;
     for (const QJsonValue &row : QJsonDocument::fromJson(py.out).array()) {
@@ -433,8 +440,8 @@ TEST(TextExport, FieldsAreFoundAgainInADatasetOpenedAgain)
     q.SetConnection(&db.conn);
     TFieldMappings m;
     for (const char *name : {"id", "name", "amount"})
-        m.AddEx(QLatin1String(name), QLatin1String(name).toString().toUpper(), {}, ftUnknown, 0, 0, false, false,
-                false, {}, {}, {}, {}, {}, {});
+        m.AddEx(QLatin1String(name), QLatin1String(name).toString().toUpper(), {}, ftUnknown, 0, 0, false, false, false,
+                {}, {}, {}, {}, {}, {});
     // What an exporter that never ran before writes for the query.
     const auto fresh = [&] {
         TWZExport2Text e;
@@ -466,4 +473,123 @@ TEST(TextExport, FieldsAreFoundAgainInADatasetOpenedAgain)
         raised = error.message();
     }
     EXPECT_TRUE(raised.contains(QStringLiteral("Unknown source field name: id"))) << raised.toStdString();
+}
+
+namespace {
+
+// A SQLite table of values that are awkward to write as text: reals that
+// need every place and reals that do not, huge and tiny ones, infinities,
+// texts holding separators, quotes, line breaks and letters outside ASCII,
+// trailing blanks, nulls, dates, flags, decimals and padded characters.
+void makeAwkwardValues(TSQLConnection &conn)
+{
+    conn.ExecSQL(QStringLiteral("create table v (id integer primary key, r real, t varchar(40), m text, big bigint,"
+                                " d date, b boolean, n numeric(10,2), c char(6))"));
+    const char *const rows[] = {
+        "1, 0.1, 'plain', 'memo text', 0, '2024-02-29', 1, 12.5, 'ab'",
+        "2, 1.25, 'comma, inside', 'line1' || char(13, 10) || 'line2', -1, null, 0, -0.5, 'abc   '",
+        "3, -3.5e-7, 'say \"hi\"', null, 9223372036854775807, '1899-12-30', null, null, null",
+        "4, 1e20, 'tab' || char(9) || 'in', 'x', -9223372036854775808, '2000-01-01', 1, 0, 'x'",
+        "5, 0.30000000000000004, 'Grüße ünd ﬁ', 'ü', 42, null, null, 99999999.99, 'ü'",
+        "6, 1.0 / 3, '日本語 text', '', 7, null, null, 1.005, ''",
+        "7, 5e-324, 'emoji 😀 here', null, 8, null, null, null, null",
+        "8, 1.7976931348623157e308, 'trailing   ', 'memo   ', 9, null, null, null, null",
+        "9, -0.0, '', null, 10, null, null, null, null",
+        "10, 9e999, null, null, 11, null, null, null, null",
+        "11, -9e999, 'semi;colon', null, 12, null, null, null, null",
+        "12, 123456789012345678, 'it''s', null, 13, null, null, null, null",
+        "13, 1e-5, 'a' || char(10) || 'b', null, 14, null, null, null, null",
+        "14, 0.0001, 'cr' || char(13) || 'only', null, 15, null, null, null, null",
+        "15, 1e15, '\"', null, 16, null, null, null, null",
+        "16, 1e16, '\"\"', null, 17, null, null, null, null",
+        "17, 123456789012345.6, ' lead', null, 18, null, null, null, null",
+        "18, 2.5e-4, 'x,y\"z', null, 19, null, null, null, null",
+        "19, null, null, null, null, null, null, null, null",
+        "20, 100, 'a''b', null, 20, null, null, null, null",
+    };
+    for (const char *row : rows)
+        conn.ExecSQL(QStringLiteral("insert into v values (%1)").arg(QString::fromUtf8(row)));
+    // Reals of every length of text: thirds and sevenths, scaled far up and
+    // down, and sums that lose their last place.
+    conn.ExecSQL(QStringLiteral(
+        "insert into v (id, r, t, big) with recursive k(i) as (select 1 union all select i + 1 from k where i < 300)"
+        " select 100 + i, case i % 6 when 0 then i / 7.0 when 1 then i * 1.1 when 2 then i * 1e-300 / 3"
+        " when 3 then i * 1e22 / 3 when 4 then 0.1 * i + 0.2 else -i / 1024.0 end, 'row ' || i, i * i * i from k"));
+}
+
+} // namespace
+
+// The bytes of delimited text for every kind of value, in every encoding and
+// layout the options give, stay exactly what they were when these goldens
+// were written.
+TEST(TextExport, DelimitedTextOfAwkwardValuesKeepsItsBytes)
+{
+    QTemporaryDir dir;
+    TSQLConnection conn;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.DatabaseName = dir.filePath(QStringLiteral("values.sqlite"));
+    conn.Open();
+    makeAwkwardValues(conn);
+
+    struct Case {
+        const char *name;
+        std::function<void(TWZExport2Text &)> setup;
+        QChar decimalSeparator = QLatin1Char('.');
+    };
+    const Case cases[] = {
+        {"comma-utf8",
+         [](TWZExport2Text &e) {
+             e.SetSeparator(QStringLiteral(","));
+             e.SetEncoding(QStringLiteral("UTF-8"));
+         }},
+        {"tab-ansi", [](TWZExport2Text &) {}},
+        {"semicolon-utf16-quoted-trailing",
+         [](TWZExport2Text &e) {
+             e.SetSeparator(QStringLiteral(";"));
+             e.SetEncoding(QStringLiteral("UTF-16"));
+             e.SetQuoteAllFields(true);
+             e.SetTrailingSeparator(true);
+         }},
+        {"comma-under-decimal-comma",
+         [](TWZExport2Text &e) {
+             e.SetSeparator(QStringLiteral(","));
+             e.SetEncoding(QStringLiteral("UTF-8"));
+             e.SetIncludeBOM(false);
+         },
+         QLatin1Char(',')},
+        {"tab-decimal-comma-unquoted-trimmed",
+         [](TWZExport2Text &e) {
+             e.SetEncoding(QStringLiteral("UTF-8"));
+             e.SetQuoteChar(QString());
+             e.SetTrimTrailingSpaces(true);
+             e.SetIncludeMemo(false);
+         },
+         QLatin1Char(',')},
+        {"pipe-apostrophe-lf",
+         [](TWZExport2Text &e) {
+             e.SetSeparator(QStringLiteral("|"));
+             e.SetQuoteChar(QStringLiteral("'"));
+             e.SetEncoding(QStringLiteral("UTF-8"));
+             e.SetLineTerminator(QStringLiteral("\n"));
+             e.SetDateFormat(QStringLiteral("dd.mm.yyyy"));
+         }},
+    };
+    for (const Case &c : cases) {
+        ScopedFormatSettings settings;
+        settings->DecimalSeparator = c.decimalSeparator;
+        QByteArray bytes[2];
+        for (const bool forwardOnly : {false, true}) {
+            TSQLQuery query;
+            query.SetConnection(&conn);
+            query.SetSQL(QStringLiteral("select * from v order by id"));
+            query.SetUniDirectional(forwardOnly);
+            query.Open();
+            TWZExport2Text e;
+            c.setup(e);
+            bytes[forwardOnly] = exportToBytes(e, query);
+        }
+        const QString golden = QStringLiteral("dataexport/text/%1.txt").arg(QLatin1String(c.name));
+        EXPECT_EQ(bytes[0], goldenBytes(golden, bytes[0])) << c.name;
+        EXPECT_EQ(bytes[1], bytes[0]) << c.name << " read forward-only";
+    }
 }

@@ -203,6 +203,8 @@ TEST_F(PropertyCommandsTest, TransactionIsOneStepWithJoinedData)
     box->SetName("Label1");
     QStringList seen;
     report.OnUndoRedo = [&](QObject *, const QString &data) { seen << data; };
+    QList<TwzUndoRedoChanges> typed;
+    report.OnUndoRedoChanges = [&](QObject *, const TwzUndoRedoChanges &changes) { typed << changes; };
     report.LoadBuilder();
 
     undo().BeginTransaction();
@@ -227,6 +229,42 @@ TEST_F(PropertyCommandsTest, TransactionIsOneStepWithJoinedData)
     report.Redo();
     EXPECT_EQ(report.ReportOptions()->Author(), "Ann");
     EXPECT_EQ(seen, (QStringList{expected, expected}));
+
+    // The same step typed: the components themselves, no text to split.
+    ASSERT_EQ(typed.size(), 2);
+    for (const TwzUndoRedoChanges &changes : typed) {
+        ASSERT_EQ(changes.size(), 3);
+        EXPECT_EQ(changes[0].Kind, urcChangeIntegerProperty);
+        EXPECT_EQ(changes[0].Component, box);
+        EXPECT_EQ(changes[0].PropertyName, "WidthPix");
+        EXPECT_EQ(changes[1].Kind, urcInvertBooleanProperty);
+        EXPECT_EQ(changes[1].Component, report.PageOptions());
+        EXPECT_EQ(changes[1].PropertyName, "Landscape");
+        EXPECT_EQ(changes[2].Component, report.ReportOptions());
+        EXPECT_EQ(changes[2].PropertyName, "Author");
+    }
+}
+
+TEST_F(PropertyCommandsTest, TypedChangesNameTheKindAndLetGoOfDeletedObjects)
+{
+    TWZTestBox *box = onBand(4);
+    box->SetName("Box1");
+    // The check-box type's kind name parses as 0 in a text, not so its change.
+    TChangeCheckboxTypePropertyCommand checkbox(&report, 1, box);
+    ASSERT_EQ(checkbox.Changes().size(), 1);
+    EXPECT_EQ(checkbox.Changes()[0].Kind, urcChangeCheckboxTypeProperty);
+    EXPECT_EQ(ParseUndoRedoCommandType(checkbox.KindName()), 0);
+
+    // Creating and deleting names no component; a property command on an
+    // object that is gone names none either.
+    report.LoadBuilder();
+    TChangeIntegerPropertyCommand width(&report, 44, "WidthPix", box);
+    TCreateDeleteObjectCommand remove(&report, box, QString(), report.Bands[4], false, false, false);
+    EXPECT_EQ(remove.Changes()[0].Kind, urcCreateDeleteObject);
+    EXPECT_EQ(remove.Changes()[0].Component, nullptr);
+    remove.Execute();
+    EXPECT_EQ(width.Changes()[0].Component, nullptr);
+    EXPECT_EQ(width.Changes()[0].PropertyName, "WidthPix");
 }
 
 TEST_F(PropertyCommandsTest, CommandsSwapAndDescribeThemselves)

@@ -3,18 +3,18 @@
 // against a private scheduler whose queues are stopped, so each job's
 // document waits in the spool folder as the program sent it. The pages are
 // compared with what the engine formats of the same template in process.
-#include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
 #include "platform/graphics/Printer.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/wzreport/engine/DataTestSupport.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportTypes.h"
-#include "tests/support/GuiTestSupport.h"
-#include "tests/wzreport/engine/DataTestSupport.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

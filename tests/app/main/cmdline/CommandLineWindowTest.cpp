@@ -4,12 +4,12 @@
 // program itself run without a display: its exit status, its messages on
 // standard error and the passwords wiped from its argument memory.
 #include "app/main/Unit1.h"
-#include "app/main/cmdline/CommandLine.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
-#include "app/main/preview/repview.h"
+#include "app/preview/repview.h"
+#include "app/services/CommandLine.h"
 #include "platform/data/DataSet.h"
-#include "tests/app/main/AppTestSupport.h"
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"

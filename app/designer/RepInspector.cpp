@@ -1,0 +1,334 @@
+#include "app/designer/RepInspector.h"
+
+#include "app/designer/Rep.h"
+#include "app/designer/RepPropertyValues.h"
+#include "app/designer/RepTree.h"
+#include "app/designer/inspector/Insp.h"
+#include "app/designer/wzDesignerTransaction.h"
+#include "app/designer/wzReportDesignerBox.h"
+#include "app/services/myutils.h"
+#include "platform/rtl/Exceptions.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzStringGridEx.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzPropertyCommands.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QCollator>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace tabulix {
+
+int TInspectorOperations::GetRow(TPropertyId Id) const
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (!insp)
+        return -1;
+    for (int row = 0; row < insp->Grid->RowCount(); ++row)
+        if (insp->RowId(row) == Id)
+            return row;
+    return -1;
+}
+
+QString TInspectorOperations::GetPropString(int Row)
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (!insp)
+        return {};
+    const QList<TWZPrintable *> selected = Owner->ReportDesignerBox->SelectedObjects();
+    const TPropertyValues values = Owner->Values();
+    const auto textOf = [&](int row) {
+        const TPropertyId id = insp->RowId(row);
+        if (id == TPropertyId::None)
+            return QString();
+        return Owner->ShowsObjects() ? values.GetSelectionPropText(&selected, id)
+                                     : values.GetSelectionPropText(nullptr, id);
+    };
+    if (Row >= 0)
+        return textOf(Row);
+    QString text;
+    for (int row = 0; row < insp->Grid->RowCount(); ++row) {
+        text = textOf(row);
+        if (insp->RowId(row) != TPropertyId::None)
+            insp->Grid->SetCells(1, row, text);
+    }
+    return text;
+}
+
+void TInspectorOperations::Cancelling(int Row)
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (Row < 0 || !insp || Row >= insp->Grid->RowCount() || insp->RowId(Row) == TPropertyId::None)
+        return;
+    insp->Grid->SetCells(1, Row, GetPropString(Row));
+    if (insp->Grid->Row() == Row && insp->Grid->EditorMode())
+        insp->Grid->SetEditorMode(false);
+    insp->Grid->InvalidateRowOf(Row);
+}
+
+void TInspectorOperations::ApplyRowValue(int Row, const QString &Value)
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (!insp || Owner->ReportDesignerBox->SelectedObjects().isEmpty() || Row < 0 || Row >= insp->Grid->RowCount())
+        return;
+    insp->Grid->SetCells(1, Row, Value);
+    ApplyGridValues(Row);
+}
+
+void TInspectorOperations::ApplyHiddenRowValue(TPropertyId ChildId, const QString &Value)
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (!insp || Owner->ReportDesignerBox->SelectedObjects().isEmpty())
+        return;
+    const TPropertyId group = PropertyEntry(ChildId).Group;
+    const int groupRow = GetRow(group);
+    if (groupRow < 0)
+        return;
+    TExpandableRows &rows = insp->Grid->ExpandableRows();
+    const bool collapsed = rows.RowStatus(groupRow) == ersCollapsed;
+    if (collapsed)
+        rows.ExpandRow(groupRow);
+    // Expanding rebuilds the rows: the child is found by its id.
+    QCoreApplication::processEvents();
+    ApplyRowValue(GetRow(ChildId), Value);
+    if (collapsed) {
+        const int row = GetRow(group);
+        rows.CollapseRow(row >= 0 ? row : groupRow);
+        QCoreApplication::processEvents();
+    }
+}
+
+void TInspectorOperations::GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<TDesignKind> *KindList) const
+{
+    TWZReport *report = Owner ? Owner->ReportDesignerBox->Report() : nullptr;
+    if (!report)
+        return;
+    const auto take = [&](TWZPrintable *object) {
+        if (!object || !Owner->ReportDesignerBox->IsObjectSelected(object))
+            return;
+        if (ObjectList)
+            ObjectList->append(object);
+        const TDesignKind kind = DesignKindOf(object);
+        if (KindList && !KindList->contains(kind))
+            KindList->append(kind);
+    };
+    for (TWZBand *band : report->Bands) {
+        if (!band)
+            continue;
+        take(band);
+        for (int c = 0; c < band->ComponentCount(); ++c)
+            take(qobject_cast<TWZPrintable *>(band->Components(c)));
+    }
+    for (int c = 0; c < report->ComponentCount(); ++c) {
+        auto *object = qobject_cast<TWZPrintable *>(report->Components(c));
+        if (object && !qobject_cast<TWZBand *>(object))
+            take(object);
+    }
+}
+
+void TInspectorOperations::ApplyGridValues(int Row)
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TwzReportDesignerBox *box = Owner ? Owner->ReportDesignerBox : nullptr;
+    TWZReport *report = box ? box->Report() : nullptr;
+    if (!insp || !report || Row < 0 || Row >= insp->Grid->RowCount())
+        return;
+    const TPropertyId id = insp->RowId(Row);
+    if (id == TPropertyId::None || (Owner->ShowsObjects() && box->SelectType().Kind == TDesignKind::None))
+        return;
+    const TPropertyEntry &info = PropertyEntry(id);
+    const QList<TWZPrintable *> selected = box->SelectedObjects();
+    const bool blankCounts = selected.size() < 2 || info.Flags.testFlag(TPropertyFlag::BlankCounts);
+    const TPropertyValues values = Owner->Values();
+    const bool severalBands = box->SelectType().Kind == TDesignKind::Band && box->BandIndex() < 0;
+    const QString cell = insp->Grid->Cells(1, Row);
+    const QString text = values.CanonicalText(id, cell, blankCounts, severalBands);
+    if (info.Value != TPropertyValue::RawText && (!text.isEmpty() || blankCounts) && text != cell)
+        insp->Grid->SetCells(1, Row, text);
+
+    if (!Owner->ShowsObjects()) {
+        const qsizetype steps = report->UndoRedoManager()->UndoList().size();
+        try {
+            values.ApplyOptionValue(id, text);
+        } catch (...) {
+            Cancelling(Row);
+            throw;
+        }
+        if (report->UndoRedoManager()->UndoList().size() != steps) {
+            report->SetModified(true);
+            if (info.Flags.testFlag(TPropertyFlag::RedrawAfterEdit))
+                box->RedrawArea(darAll);
+            if (info.Flags.testFlag(TPropertyFlag::PrinterAfterEdit))
+                Owner->PageOptionsChanged();
+        }
+        Cancelling(Row);
+        Owner->UpdateReportState();
+        return;
+    }
+
+    box->RedrawArea(darSelection);
+    const bool ownStep = !report->UndoRedoManager()->InTransaction();
+    // A colour reads back as its canonical text; the brush's colour and
+    // style go together.
+    const auto readBackColours = [&] {
+        if (!ownStep)
+            return;
+        if (info.Value == TPropertyValue::Colour)
+            Cancelling(Row);
+        if (id == TPropertyId::BrushColor || id == TPropertyId::BrushStyle) {
+            Cancelling(GetRow(TPropertyId::BrushColor));
+            Cancelling(GetRow(TPropertyId::BrushStyle));
+        }
+    };
+    TPropertyValues::TApplied applied;
+    try {
+        applied = values.ApplyToObjects(selected, id, text, blankCounts);
+    } catch (...) {
+        // A refused name shows the object's name again, on the Name row.
+        if (id == TPropertyId::Name) {
+            const int nameRow = GetRow(TPropertyId::Name);
+            Cancelling(nameRow);
+            insp->Grid->SetRow(nameRow);
+        }
+        readBackColours();
+        throw;
+    }
+    readBackColours();
+
+    if (applied.BandChanged) {
+        box->UpdateSelectRect();
+        box->RedrawArea(darAll);
+    }
+    if (applied.NameChanged) {
+        Owner->UpdateTree();
+        for (TWZPrintable *object : selected) {
+            box->RemoveObjectFromSelection(object);
+            box->SelectReportObject(object, !box->SelectedObjects().isEmpty());
+        }
+    }
+    const auto switchColumnsOff = [&] {
+        if (applied.ColumnChanged && report->ReportOptions()->EnableColumns()) {
+            report->ReportOptions()->SetEnableColumns(false);
+            Owner->UpdateColState();
+        }
+    };
+    if (applied.Geometry) {
+        if (applied.Modified() && !applied.BandChanged)
+            box->UpdateSelectRect();
+        switchColumnsOff();
+        for (TPropertyId geometry : {TPropertyId::Height, TPropertyId::Left, TPropertyId::Width})
+            Cancelling(GetRow(geometry));
+    } else {
+        switchColumnsOff();
+    }
+    if (applied.Modified())
+        box->RedrawArea(darAll);
+    if (id == TPropertyId::Visible)
+        for (TWZPrintable *object : selected)
+            if (QTreeWidgetItem *node = Owner->GetNodeFromObject(object))
+                TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
+    Owner->UpdateStatusPosition();
+    Owner->UpdateReportState();
+}
+
+void TInspectorOperations::FillObjectList()
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (!insp)
+        return;
+    struct Entry {
+        QString text;
+        TObjectListEntry kind;
+        int position;
+    };
+    QList<Entry> items;
+    TTreeFrm *tree = Owner->TreeFrm;
+    QTreeWidgetItem *root = tree->Tree()->topLevelItem(0);
+    items.append({root->text(0), TObjectListEntry::FixedNode, 0});
+    items.append({root->child(0)->text(0), TObjectListEntry::FixedNode, 0});
+    items.append({tree->PageNode()->text(0), TObjectListEntry::FixedNode, 0});
+    for (int i = 0; i < tree->PageNode()->childCount(); ++i)
+        items.append({tree->PageNode()->child(i)->text(0), TObjectListEntry::PageObject, 0});
+    for (int position = 0; position < 13; ++position) {
+        QTreeWidgetItem *band = tree->BandNode(position);
+        items.append({band->text(0), TObjectListEntry::Band, position});
+        for (int i = 0; i < band->childCount(); ++i)
+            items.append({band->child(i)->text(0), TObjectListEntry::BandObject, position});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const Entry &a, const Entry &b) { return collator.compare(a.text, b.text) < 0; });
+    TWZCombo *combo = insp->ObjectCombo;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    for (const Entry &entry : std::as_const(items)) {
+        combo->addItem(entry.text);
+        combo->setItemData(combo->count() - 1, int(entry.kind), ObjectListEntryRole);
+        combo->setItemData(combo->count() - 1, entry.position, ObjectListPositionRole);
+    }
+}
+
+void TInspectorOperations::UpdateInspector()
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (!insp)
+        return;
+    // The list and the picture show the current node.
+    if (QTreeWidgetItem *node = Owner->TreeFrm->Tree()->currentItem()) {
+        const QSignalBlocker blocker(insp->ObjectCombo);
+        insp->ObjectCombo->setCurrentIndex(insp->ObjectCombo->findText(node->text(0)));
+        insp->Image1->setPixmap(node->icon(0).pixmap(16, 16));
+    }
+    insp->SetGridRows(Owner->CurrentNodeKind());
+    Owner->UpdateFormatControls();
+}
+
+void TInspectorOperations::ReadRowBack(TPropertyId Id)
+{
+    Cancelling(GetRow(Id));
+}
+
+void TInspectorOperations::EndInspectorEdit()
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (insp && insp->Grid->EditorMode())
+        CallHandler([insp] { insp->Grid->FlashEditorBuffer(); });
+}
+
+void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Value)
+{
+    TWZReport *report = Owner ? Owner->ReportDesignerBox->Report() : nullptr;
+    if (!report)
+        return;
+    const int row = GetRow(Id);
+    if (row >= 0) {
+        ApplyRowValue(row, Value);
+        return;
+    }
+    // Without the row (the inspector shows other rows) only the visibility
+    // is applied: every selected object takes it, as one step.
+    if (Id != TPropertyId::Visible)
+        return;
+    const bool visible = YesNoTextToBool(Value);
+    const QList<TWZPrintable *> objects = Owner->ReportDesignerBox->SelectedObjects();
+    const int executed = designer::RunUndoStep(*report, [&] {
+        for (TWZPrintable *object : objects)
+            if (object->Visible() != visible)
+                report->UndoRedoManager()->AddCommand(
+                    std::make_shared<TInvertBooleanPropertyCommand>(report, QStringLiteral("Visible"), object));
+    });
+    for (TWZPrintable *object : objects)
+        if (QTreeWidgetItem *node = Owner->GetNodeFromObject(object))
+            TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
+    if (executed == 0)
+        return;
+    report->SetModified(true);
+    Owner->ReportDesignerBox->RedrawArea(darAll);
+    Owner->UpdateReportState();
+}
+
+} // namespace tabulix

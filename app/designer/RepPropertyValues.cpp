@@ -1,0 +1,274 @@
+#include "app/designer/RepPropertyValues.h"
+
+#include "app/designer/wzDesignerTransaction.h"
+#include "app/services/PropertyValueTexts.h"
+#include "app/services/myutils.h"
+#include "platform/graphics/Canvas.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzImage.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzPropertyCommands.h"
+#include "wzreport/engine/wzReport.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportOptions.h"
+
+#include <QImage>
+#include <QLocale>
+#include <QMetaEnum>
+#include <QMetaProperty>
+
+namespace tabulix {
+
+namespace reppropvalues {
+
+QString millimetresText(double value, const FormatSettings &settings)
+{
+    QString text = QString::number(value, 'f', 2);
+    text.replace(QLatin1Char('.'), settings.DecimalSeparator);
+    return text;
+}
+
+// The text of a published property by its kind.
+QString publishedText(const QObject &object, const char *name)
+{
+    const QMetaObject *meta = object.metaObject();
+    const int index = meta->indexOfProperty(name);
+    if (index < 0) {
+        // Names differ in case only in old spellings: look them up that way.
+        for (int i = 0; i < meta->propertyCount(); ++i)
+            if (QString::fromLatin1(meta->property(i).name()).compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return publishedText(object, meta->property(i).name());
+        return {};
+    }
+    const QMetaProperty property = meta->property(index);
+    const QVariant value = property.read(&object);
+    if (property.isEnumType()) {
+        const char *key = property.enumerator().valueToKey(value.toInt());
+        return key ? QString::fromLatin1(key) : QString();
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool: return BoolToYesNoText(value.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::UChar: return QString::number(value.toLongLong());
+    case QMetaType::Float: return QString::number(value.toFloat(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Double: return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QString: return value.toString();
+    case QMetaType::QStringList: return value.toStringList().join(QLatin1Char('\n'));
+    default: return {};
+    }
+}
+
+// The caption of an enumeration's value read as raw text.
+QString captionOf(TPropertyCaption captions, const QString &raw)
+{
+    switch (captions) {
+    case TPropertyCaption::Orientation: return OrientationToName(YesNoTextToBool(raw));
+    case TPropertyCaption::HorzAlignment: return HorzAlignmentToName(raw.toInt());
+    case TPropertyCaption::VertAlignment: return VertAlignmentToName(raw.toInt());
+    case TPropertyCaption::Aggregation: return AggregationRangeToName(raw.toInt());
+    case TPropertyCaption::PenStyle: return PenStyleToName(raw.toInt());
+    case TPropertyCaption::BrushStyle: return BrushStyleToName(raw.toInt());
+    case TPropertyCaption::PenMode: return PenModeToName(raw.toInt());
+    case TPropertyCaption::Shape: return ShapeTypeToName(raw.toInt());
+    case TPropertyCaption::Charset: return CharsetToName(raw.toInt());
+    case TPropertyCaption::ImageType: return ImageTypeName(int(ImageTypeFromText(raw)));
+    case TPropertyCaption::None: break;
+    }
+    return raw;
+}
+
+// A typed caption in its canonical form: to its value and back.
+QString canonicalCaption(TPropertyCaption captions, const QString &text)
+{
+    switch (captions) {
+    case TPropertyCaption::Orientation: return OrientationToName(NameToOrientation(text));
+    case TPropertyCaption::HorzAlignment: return HorzAlignmentToName(NameToHorzAlignment(text));
+    case TPropertyCaption::VertAlignment: return VertAlignmentToName(NameToVertAlignment(text));
+    case TPropertyCaption::Aggregation: return AggregationRangeToName(NameToAggregationRange(text));
+    default: return text;
+    }
+}
+
+QString noneText()
+{
+    return GetLngText(40428, QStringLiteral("(None)"));
+}
+
+} // namespace reppropvalues
+
+TPropertyValues::TPropertyValues(TWZReport *Report, const FormatSettings &Settings)
+    : FReport(Report), FSettings(Settings)
+{
+}
+
+QObject *TPropertyValues::OptionComponent(TPropertyId Id) const
+{
+    if (!FReport)
+        return nullptr;
+    switch (PropertyEntry(Id).Component) {
+    case TPropertyComponent::DataOptions: return FReport->DataOptions();
+    case TPropertyComponent::PageOptions: return FReport->PageOptions();
+    default: return FReport->ReportOptions();
+    }
+}
+
+QString TPropertyValues::GetObjectPropText(const QObject *Object, TPropertyId Id) const
+{
+    const TPropertyEntry &info = PropertyEntry(Id);
+    if (!Object)
+        return {};
+    if (info.Read)
+        return info.Read(*Object);
+    if (!*info.Property)
+        return {};
+    return reppropvalues::publishedText(*Object, info.Property);
+}
+
+QString TPropertyValues::GetSelectionPropText(const QList<TWZPrintable *> *List, TPropertyId Id) const
+{
+    if (!FReport)
+        return {};
+    const TPropertyEntry &info = PropertyEntry(Id);
+    const QObject *first = nullptr;
+    QString text;
+    if (!List) {
+        // An object's property has no value on the option components.
+        if (info.Component == TPropertyComponent::Object)
+            return {};
+        first = OptionComponent(Id);
+        text = GetObjectPropText(first, Id);
+    } else {
+        if (List->isEmpty())
+            return {};
+        first = List->first();
+        text = GetObjectPropText(first, Id);
+        for (int i = 1; i < List->size(); ++i)
+            if (GetObjectPropText(List->at(i), Id) != text)
+                return {};
+    }
+    if (info.Millimetres)
+        return reppropvalues::millimetresText(info.Millimetres(*first), FSettings);
+    if (info.Value == TPropertyValue::Caption)
+        return reppropvalues::captionOf(info.Captions, text);
+    if (info.Flags.testFlag(TPropertyFlag::NoneWhenEmpty) && text.isEmpty())
+        return reppropvalues::noneText();
+    return text;
+}
+
+QString TPropertyValues::CanonicalText(TPropertyId Id, const QString &Text, bool BlankCounts, bool SeveralBands) const
+{
+    const TPropertyEntry &info = PropertyEntry(Id);
+    if (info.Value == TPropertyValue::RawText)
+        return Text;
+    const QString text = Text.trimmed();
+    if (text.isEmpty() && !BlankCounts)
+        return text;
+    if (info.IsYesNo())
+        return text.isEmpty() && SeveralBands ? text : BoolToYesNoText(YesNoTextToBool(text));
+    if (info.Value == TPropertyValue::Caption && !info.Flags.testFlag(TPropertyFlag::ReadOnly))
+        return reppropvalues::canonicalCaption(info.Captions, text);
+    return text;
+}
+
+void TPropertyValues::ApplyOptionValue(TPropertyId Id, const QString &Text) const
+{
+    const TPropertyEntry &info = PropertyEntry(Id);
+    // One edit is one step, also where the setter changes several values.
+    if (FReport && info.WriteOption)
+        designer::RunUndoStep(*FReport, [&] { info.WriteOption(*FReport, Text, FSettings); });
+}
+
+void TPropertyValues::ApplyValueToObject(TWZPrintable &Object, TPropertyId Id, const QString &Text, TApplied &Applied,
+                                         QList<TWZLabel *> &TextObjects) const
+{
+    const TPropertyEntry &info = PropertyEntry(Id);
+    if (!info.Write)
+        return;
+    TPropertyWrite write{Object, Text, YesNoTextToBool(Text), FSettings, info.Flags.testFlag(TPropertyFlag::Geometry)};
+    info.Write(write);
+    Applied.BandChanged = Applied.BandChanged || write.BandChanged;
+    Applied.NameChanged = Applied.NameChanged || write.NameChanged;
+    if (!write.Applied)
+        return;
+    Applied.Geometry = Applied.Geometry || write.Geometry;
+    if (auto *label = qobject_cast<TWZLabel *>(&Object))
+        TextObjects.append(label);
+}
+
+TPropertyValues::TApplied TPropertyValues::ApplyToObjects(const QList<TWZPrintable *> &Objects, TPropertyId Id,
+                                                          const QString &Text, bool BlankCounts) const
+{
+    TApplied applied;
+    if (!FReport || (Text.isEmpty() && !BlankCounts))
+        return applied;
+    // Left and width before, to find the objects that left their columns.
+    QList<std::pair<TWZPrintable *, QPair<int, int>>> before;
+    for (TWZPrintable *object : Objects)
+        before.append({object, {object->LeftPix(), object->WidthPix()}});
+
+    QList<TWZLabel *> textObjects;
+    const auto applyAll = [&] {
+        for (TWZPrintable *object : Objects)
+            ApplyValueToObject(*object, Id, Text, applied, textObjects);
+    };
+    if (FReport->UndoRedoManager()->InTransaction()) {
+        applyAll();
+        return applied;
+    }
+    // A text object that sizes itself takes its new size in the same step.
+    applied.Executed = designer::RunUndoStep(*FReport, applyAll, [&] {
+        return applied.Geometry ? FitAutoSizedTexts(*FReport, textObjects) : 0;
+    });
+    if (!applied.Modified())
+        return applied;
+    FReport->SetModified(true);
+
+    for (const auto &[object, geometry] : before) {
+        auto *parentBand = qobject_cast<TWZBand *>(object->Owner());
+        const bool columnKind = qobject_cast<TWZLabel *>(object) || qobject_cast<TWZDBImage *>(object);
+        if (columnKind && parentBand && designer::isColumnBandIndex(parentBand->Index())
+            && (object->LeftPix() != geometry.first || object->WidthPix() != geometry.second))
+            applied.ColumnChanged = true;
+    }
+    return applied;
+}
+
+int TPropertyValues::FitAutoSizedTexts(TWZReport &Report, const QList<TWZLabel *> &Labels)
+{
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    TCanvas canvas(&scratch);
+    int executed = 0;
+    for (TWZLabel *label : Labels) {
+        if (!label->AutoSize())
+            continue;
+        const QRect bounds = label->AdjustBounds(canvas, label->Text(), false);
+        const struct {
+            const char *property;
+            int now, wanted;
+        } sizes[] = {{"LeftPix", label->LeftPix(), bounds.left()},
+                     {"WidthPix", label->WidthPix(), bounds.width()},
+                     {"HeightPix", label->HeightPix(), bounds.height()}};
+        for (const auto &size : sizes) {
+            if (size.now == size.wanted)
+                continue;
+            IwzUndoRedoCommandPtr command = CreatePropertyCommand(Report, label, pckInteger,
+                                                                  QString::fromLatin1(size.property), size.wanted);
+            command->Execute();
+            Report.UndoRedoManager()->AddCommand(command);
+            ++executed;
+        }
+        // The placement inside the parent follows the new width.
+        if (label->AlignToParent())
+            label->SetAlignToParent(true);
+    }
+    return executed;
+}
+
+} // namespace tabulix

@@ -1,0 +1,115 @@
+#include "app/main/MainOptions.h"
+
+#include "app/main/MainCommands.h"
+#include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
+
+#include <QAction>
+#include <QFont>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace tabulix {
+
+MainOptions::MainOptions(TMainSettings &settings, MainCommands &commands, THost host)
+    : m_settings(settings), m_commands(commands), m_host(std::move(host))
+{
+    using C = MainCommands::TCommand;
+    const auto checked = [this](C command) { return m_commands.Command(command)->isChecked(); };
+    const struct {
+        C command;
+        std::function<void()> work;
+    } items[] = {
+        {C::NShowExt,
+         [this, checked] {
+             m_settings.ShowExtension = checked(C::NShowExt);
+             m_host.RereadList();
+         }},
+        {C::NMultilineDescr,
+         [this, checked] {
+             m_settings.MultilineDescr = checked(C::NMultilineDescr);
+             if (!m_settings.MultilineDescr) {
+                 m_settings.FullDescription = false;
+                 m_commands.Command(C::NAutosize)->setChecked(false);
+             }
+             m_host.RefreshList();
+         }},
+        {C::NAutosize,
+         [this, checked] {
+             m_settings.FullDescription = checked(C::NAutosize);
+             if (m_settings.FullDescription) {
+                 m_settings.MultilineDescr = true;
+                 m_commands.Command(C::NMultilineDescr)->setChecked(true);
+             }
+             m_host.RefreshList();
+         }},
+        {C::NInnerPreview, [this, checked] { m_settings.IntegratedPreview = checked(C::NInnerPreview); }},
+        {C::NPrinter, [this] { ShowPrinterSetup(); }},
+        {C::NOptions, [this] { ShowEnvironmentOptions(); }},
+        {C::NEditorProp, [this] { ShowEditorOptions(); }},
+    };
+    for (const auto &item : items) {
+        m_commands.Command(item.command)->setEnabled(true);
+        m_commands.Bind(item.command, item.work);
+    }
+    m_commands.Bind(C::NShowIcons, [this, checked] {
+        m_settings.ShowIcons = checked(C::NShowIcons);
+        m_host.RereadList();
+    });
+}
+
+void MainOptions::ShowEnvironmentOptions()
+{
+    if (m_host.EnvironmentDialog())
+        ApplyEnvironmentOptions();
+}
+
+void MainOptions::ShowEditorOptions()
+{
+    m_host.EditorDialog([this](const QFont &font) {
+        // The SQL editor's highlighter holds the font the settings keep.
+        m_settings.CodeEditor.FontName = font.family();
+        m_settings.CodeEditor.FontSize = font.pointSize();
+        m_host.ApplyEditorLook(&font);
+    });
+    m_host.ApplyCompletion();
+}
+
+void MainOptions::ApplyEnvironmentOptions()
+{
+    using C = MainCommands::TCommand;
+    ApplyFormStyle(m_host.Window);
+    QAction *full = m_commands.Command(C::NAutosize);
+    QAction *multi = m_commands.Command(C::NMultilineDescr);
+    QAction *ext = m_commands.Command(C::NShowExt);
+    QAction *icons = m_commands.Command(C::NShowIcons);
+    bool changed = false;
+    if (full->isChecked() != m_settings.FullDescription || multi->isChecked() != m_settings.MultilineDescr) {
+        full->setChecked(m_settings.FullDescription);
+        multi->setChecked(m_settings.MultilineDescr);
+        m_host.RefreshList();
+        changed = true;
+    }
+    if (ext->isChecked() != m_settings.ShowExtension || icons->isChecked() != m_settings.ShowIcons) {
+        ext->setChecked(m_settings.ShowExtension);
+        icons->setChecked(m_settings.ShowIcons);
+        m_host.RereadList();
+        changed = true;
+    }
+    if (!changed)
+        m_host.RepaintList();
+}
+
+void MainOptions::ShowPrinterSetup()
+{
+    QWidget *window = m_host.Window;
+    const int answer = ExecuteDialog(QStringLiteral("PrinterSetup"), [window] {
+        QPrinter printer;
+        QPrintDialog dialog(&printer, window);
+        return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+    });
+    if (answer == IDOK)
+        UpdatePrinterPageMetrics();
+}
+
+} // namespace tabulix

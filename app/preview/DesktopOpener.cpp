@@ -1,0 +1,146 @@
+#include "app/preview/DesktopOpener.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace tabulix {
+
+namespace {
+
+// One running opener: its error output is collected as it comes, and its
+// end is looked for a few times a second. Owned by the application, so the
+// watch ends with the program while the opener and what it started go on.
+class TOpenerWatch final : public QObject {
+public:
+    TOpenerWatch(pid_t pid, int errors, TOpenFailure failed)
+        : QObject(QCoreApplication::instance()), m_pid(pid), m_errors(errors), m_failed(std::move(failed))
+    {
+        m_notifier = new QSocketNotifier(m_errors, QSocketNotifier::Read, this);
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readErrors(); });
+        m_poll = new QTimer(this);
+        m_poll->setInterval(100);
+        connect(m_poll, &QTimer::timeout, this, [this] { checkEnded(); });
+        m_poll->start();
+    }
+    ~TOpenerWatch() override
+    {
+        if (m_errors >= 0)
+            ::close(m_errors);
+    }
+
+private:
+    void readErrors()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_errors, buffer, sizeof buffer);
+            if (n > 0) {
+                // Enough to say why; a chatty program beyond it is not kept.
+                if (m_text.size() < 16384)
+                    m_text.append(buffer, int(n));
+                continue;
+            }
+            if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                // The opener and everything it started closed their error
+                // output.
+                m_notifier->setEnabled(false);
+            }
+            return;
+        }
+    }
+
+    void checkEnded()
+    {
+        int status = 0;
+        const pid_t ended = ::waitpid(m_pid, &status, WNOHANG);
+        if (ended == 0)
+            return;
+        m_poll->stop();
+        readErrors();
+        const bool failed = ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+        if (failed && m_failed) {
+            QString reason = QString::fromLocal8Bit(m_text).trimmed();
+            if (reason.isEmpty())
+                reason = WIFEXITED(status)
+                             ? QStringLiteral("The desktop opener ended with status %1.").arg(WEXITSTATUS(status))
+                             : QStringLiteral("The desktop opener did not end normally.");
+            const TOpenFailure report = m_failed;
+            deleteLater();
+            report(reason);
+            return;
+        }
+        deleteLater();
+    }
+
+    pid_t m_pid;
+    int m_errors;
+    TOpenFailure m_failed;
+    QByteArray m_text;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_poll = nullptr;
+};
+
+} // namespace
+
+bool OpenWithDesktop(const QString &File, const TOpenFailure &Failed)
+{
+    const auto fail = [&Failed](const QString &reason) {
+        if (Failed)
+            Failed(reason);
+        return false;
+    };
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return fail(QStringLiteral("The desktop has no program to open files with (xdg-open was not found)."));
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    ::fcntl(pipe[0], F_SETFL, ::fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDERR_FILENO);
+    // Its own process group: a signal meant for this program does not end
+    // the program the user is working in.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+
+    const QByteArray program = QFile::encodeName(opener);
+    // The file is one argument, never read as an option of the opener.
+    const QByteArray target = QFile::encodeName(QFileInfo(File).absoluteFilePath());
+    char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(target.constData()), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipe[1]);
+    if (spawned != 0) {
+        ::close(pipe[0]);
+        return fail(QStringLiteral("%1: %2").arg(opener, QString::fromLocal8Bit(std::strerror(spawned))));
+    }
+    new TOpenerWatch(pid, pipe[0], Failed);
+    return true;
+}
+
+} // namespace tabulix

@@ -1,0 +1,509 @@
+// The preview as the main window runs it: integrated in its Preview page or
+// in a window of its own, the View command, the Export page and the find
+// dialog's owner.
+#include "tests/app/preview/PreviewTestSupport.h"
+
+#include "app/dialogs/ExpOptions.h"
+#include "app/main/Unit1.h"
+#include "app/preview/FindDialog.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+// --- inside the main window ---------------------------------------------------------------
+
+class MainPreviewGui : public PreviewGui {
+protected:
+    // No test opens an exported file with the desktop's program: the opener
+    // runs on after its test, and its failure message would then stop
+    // another test of this program in a modal box.
+    void SetUp() override
+    {
+        PreviewGui::SetUp();
+        previousOpener = SetExportFileOpener([](const QString &) { return true; });
+    }
+    void TearDown() override
+    {
+        SetExportFileOpener(previousOpener);
+        PreviewGui::TearDown();
+    }
+    TFileOpener previousOpener;
+
+    // The main window's report over the same rows and bands, once the
+    // window has settled after it was shown.
+    void useRows(TForm1 &main)
+    {
+        QCoreApplication::processEvents();
+        PreviewGui::useRows(*main.Report());
+        // As a report chosen in the list leaves them.
+        main.Pages->setEnabled(true);
+    }
+};
+
+TEST_F(MainPreviewGui, TheIntegratedPreviewFillsThePreviewPanel)
+{
+    engineRun({1});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    {
+        // The page alone, without running the main window's own preview.
+        const QSignalBlocker quiet(main.Pages);
+        main.Pages->setCurrentWidget(main.PreviewSheet);
+    }
+    ASSERT_TRUE(CreateMainPreview(main, true, false, "Print (Office)", retPdf, "/tmp/out.pdf"));
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(main.PreviewPanel->isAncestorOf(preview));
+    EXPECT_EQ(preview->ExternalExpType, retPdf);
+    EXPECT_EQ(preview->ExternalExpFileName, "/tmp/out.pdf");
+    EXPECT_EQ(preview->PrintBtn->toolTip(), "Print (Office)");
+    EXPECT_FALSE(preview->RepBuilderBtn->isEnabled());
+
+    EXPECT_TRUE(ExecuteMainPreview());
+    EXPECT_FALSE(main.PreviewRunning);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->PanelText(2), QStringLiteral("Page 1 of %1").arg(enginePages));
+    EXPECT_EQ(differingPixels(preview->Image1->Image().Picture(), enginePictures[1]), 0);
+    // The preview fills the panel.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview->geometry().size(), main.PreviewPanel->contentsRect().size());
+    keepArtefact(grabImage(&main), "app/preview", "integrated");
+
+    // A second preview replaces the first, which goes once the loop runs.
+    QPointer<TPreviewFrm> first(preview);
+    ASSERT_TRUE(CreateMainPreview(main, true, true, "Print", retNone, QString()));
+    EXPECT_NE(PreviewFrm(), first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    FreeMainPreview();
+    EXPECT_EQ(PreviewFrm(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainPreviewGui, AShownPreviewGoesWithTheMainWindow)
+{
+    auto main = std::make_unique<TForm1>();
+    useRows(*main);
+    ASSERT_TRUE(CreateMainPreview(*main, true, true, "Print", retNone, QString()));
+    ASSERT_TRUE(ExecuteMainPreview());
+    QPointer<TPreviewFrm> preview(PreviewFrm());
+    // The main window frees its report before its child windows.
+    main.reset();
+    EXPECT_TRUE(preview.isNull());
+    EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
+{
+    TForm1 main;
+    useRows(main);
+    ASSERT_TRUE(CreateMainPreview(main, false, true, "Print", retNone, QString()));
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(preview->Integrated());
+    QString pageText;
+    bool modal = false;
+    // Once formatted, the user asks for the report builder.
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, preview, [&] {
+        if (preview->Formatting)
+            return;
+        watch.stop();
+        pageText = preview->PanelText(2);
+        modal = preview->isModal() && preview->isVisible();
+        preview->RepBuilderBtn->Click();
+    });
+    watch.start();
+    EXPECT_TRUE(ExecuteMainPreview());
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(pageText.startsWith("Page 1 of "));
+    EXPECT_FALSE(main.Report()->InPreview());
+    FreeMainPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+TEST_F(MainPreviewGui, FindBelongsToTheWindowItSearches)
+{
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    // Used once in the integrated preview, the dialog is the main window's.
+    ASSERT_TRUE(CreateMainPreview(main, true, true, "Print", retNone, QString()));
+    ASSERT_TRUE(ExecuteMainPreview());
+    PreviewFrm()->FindBtnClick();
+    TFindDialog *find = SharedFindDialog();
+    EXPECT_EQ(find->parentWidget(), &main);
+    find->hide();
+    FreeMainPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The separate preview is modal and blocks every window that is not its
+    // own: Ctrl+F there gives a dialog of the preview, which takes text.
+    ASSERT_TRUE(CreateMainPreview(main, false, true, "Print", retNone, QString()));
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    bool ownedByPreview = false;
+    bool previewModal = false;
+    bool shown = false;
+    QString typed;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, preview, [&] {
+        if (preview->Formatting || !preview->isVisible())
+            return;
+        watch.stop();
+        QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_F, Qt::ControlModifier);
+        TFindDialog *dialog = SharedFindDialog();
+        ownedByPreview = dialog->parentWidget() == preview;
+        previewModal = QApplication::activeModalWidget() == preview;
+        shown = dialog->isVisible();
+        dialog->FindEdit->clear();
+        QTest::keyClicks(dialog->FindEdit, "name 7");
+        typed = dialog->FindText();
+        keepArtefact(grabImage(dialog), "app/preview", "find-over-separate");
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        preview->close();
+    });
+    watch.start();
+    ExecuteMainPreview();
+    EXPECT_TRUE(ownedByPreview);
+    EXPECT_TRUE(previewModal);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(typed, "name 7");
+    FreeMainPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The editors' print command shows the program's printer, as the
+// preview's print button does.
+TEST_F(MainPreviewGui, TheEditorsPrintButtonShowsThePrinter)
+{
+    TForm1 form;
+    auto *editorPrint = namedPart<TwzSoftButton>(form, "PrintBtn");
+    ASSERT_NE(editorPrint, nullptr);
+    EXPECT_EQ(editorPrint->Glyph(), ControlImage(17));
+}
+
+// --- run by the main window -----------------------------------------------------------------
+
+namespace {
+
+// What a person checks on a preview the main window runs.
+struct Seen {
+    QString page;
+    int differing = -1;
+    QList<int> zooms;
+    QList<QUrl> openedAt100;
+    QList<QUrl> openedAt75;
+};
+
+} // namespace
+
+class RunPreviewGui : public MainPreviewGui {
+protected:
+    // Page text and page 1, the zoom commands and the links of a shown,
+    // formatted preview; leaves it at 100 %.
+    Seen look(TPreviewFrm &preview)
+    {
+        Seen seen;
+        seen.page = preview.PanelText(2);
+        seen.differing = differingPixels(preview.Image1->Image().Picture(), enginePictures[1]);
+        preview.Zoom(10);
+        preview.NZoomIn->trigger();
+        seen.zooms << preview.ZoomFactor;
+        preview.Zoom(125);
+        preview.NZoomOut->trigger();
+        seen.zooms << preview.ZoomFactor;
+        opened.clear();
+        for (const char *text : {"web", "file", "script"})
+            QTest::mouseClick(preview.Image1, Qt::LeftButton, {}, boxOf(preview, text).center());
+        seen.openedAt100 = opened;
+        opened.clear();
+        const QPoint web = boxOf(preview, "web").center();
+        preview.Zoom(75);
+        QTest::mouseClick(preview.Image2, Qt::LeftButton, {}, web * 3 / 4 + QPoint(6, 6));
+        seen.openedAt75 = opened;
+        preview.Zoom(100);
+        return seen;
+    }
+    void expectGood(const Seen &seen)
+    {
+        EXPECT_EQ(seen.page, QStringLiteral("Page 1 of %1").arg(enginePages));
+        EXPECT_EQ(seen.differing, 0);
+        EXPECT_EQ(seen.zooms, (QList<int>{25, 100}));
+        EXPECT_EQ(seen.openedAt100, QList<QUrl>{QUrl("https://example.org/web")});
+        EXPECT_TRUE(seen.openedAt75.isEmpty());
+    }
+    // Esc reaches the preview while it formats its third page.
+    void escapeWhileFormatting()
+    {
+        escape.setInterval(0);
+        escape.callOnTimeout([this] {
+            TPreviewFrm *preview = PreviewFrm();
+            if (!preview || !preview->Formatting || preview->Report()->PageCount() < 3)
+                return;
+            escape.stop();
+            escapedAt = preview->Report()->PageCount();
+            QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_Escape);
+        });
+        escape.start();
+    }
+    QTimer escape;
+    int escapedAt = 0;
+
+    // The View command's preview in its own window; `act` runs once the
+    // window has formatted the report, and must close it.
+    void previewSeparately(TForm1 &main, const std::function<void(TPreviewFrm &)> &act)
+    {
+        main.Settings.IntegratedPreview = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            TPreviewFrm *preview = PreviewFrm();
+            if (!preview || preview->Formatting)
+                return;
+            watch.stop();
+            act(*preview);
+        });
+        watch.start();
+        main.NPreviewClick();
+    }
+};
+
+TEST_F(RunPreviewGui, IntegratedInThePreviewPage)
+{
+    engineRun({1});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    main.Settings.IntegratedPreview = true;
+
+    main.NPreviewClick();
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(main.Pages->currentWidget(), main.PreviewSheet);
+    EXPECT_TRUE(main.PreviewPanel->isAncestorOf(preview));
+    EXPECT_FALSE(main.PreviewRunning);
+    expectGood(look(*preview));
+    keepArtefact(grabImage(&main), "app/preview", "run-integrated");
+
+    // Esc while formatting stops it and shows the Design page again.
+    escapeWhileFormatting();
+    main.NPreviewClick();
+    EXPECT_EQ(escapedAt, 3);
+    EXPECT_EQ(main.Report()->PageCount(), 2);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    EXPECT_FALSE(main.Report()->InPreview());
+    EXPECT_FALSE(main.PreviewRunning);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
+{
+    engineRun({1});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    main.Settings.IntegratedPreview = false;
+
+    Seen seen;
+    bool modal = false;
+    previewSeparately(main, [&](TPreviewFrm &preview) {
+        modal = preview.isModal() && preview.isVisible() && !preview.Integrated();
+        seen = look(preview);
+        keepArtefact(grabImage(&preview), "app/preview", "run-separate");
+        preview.RepBuilderBtn->Click();
+    });
+    EXPECT_TRUE(modal);
+    expectGood(seen);
+    // Left asking for the report builder: the Design page on its builder tab.
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    EXPECT_EQ(main.DesignTab(), 3);
+    EXPECT_FALSE(main.Report()->InPreview());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+
+    // Esc while formatting closes the window.
+    escapeWhileFormatting();
+    main.NPreviewClick();
+    EXPECT_EQ(escapedAt, 3);
+    EXPECT_EQ(main.Report()->PageCount(), 2);
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    EXPECT_FALSE(main.Report()->InPreview());
+    EXPECT_FALSE(main.PreviewRunning);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+}
+
+TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsThroughTheIntegratedPreview)
+{
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    useRows(main);
+    main.Settings.IntegratedPreview = true;
+    main.Settings.LastExportType = RetText;
+    main.Settings.ExportOpenFile = false;
+
+    main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
+    TExpOptionsFrm *dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(tabulix::test::namedPart<QWidget>(main, "ExportSheet")->isAncestorOf(dialog));
+    EXPECT_EQ(dialog->ExportType, RetText);
+    EXPECT_EQ(dialog->OKBtn->text(), "Export");
+    EXPECT_FALSE(dialog->CancelBtn->isVisible());
+    EXPECT_FALSE(dialog->HelpBtn->isVisible());
+    keepArtefact(grabImage(&main), "app/preview", "export-page");
+
+    const QString file = dir.filePath("page.txt");
+    dialog->FileEdit->setCurrentText(QStringLiteral("  ") + file + QStringLiteral("  "));
+    ASSERT_TRUE(dialog->OKBtnClick());
+    // Formatted in the Preview page and exported there.
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(PreviewFrm());
+    EXPECT_EQ(main.Pages->currentWidget(), main.PreviewSheet);
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.last().Message, QStringLiteral("File %1 has been created.").arg(file));
+    QFile text(file);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("name 1"));
+
+    // Leaving the page frees the embedded dialog.
+    main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
+    ASSERT_TRUE(EmbeddedExportOptions());
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    EXPECT_EQ(EmbeddedExportOptions(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class RunPreviewDb : public RunPreviewGui {};
+
+TEST_F(RunPreviewDb, BothModesOverAServerTable)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    PgRowsTable table(s);
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    QCoreApplication::processEvents();
+    table.open(*main.Report());
+    layoutRows(*main.Report());
+    main.Pages->setEnabled(true);
+    engineRun({1}, main.Report());
+    ASSERT_EQ(enginePages, 20);
+
+    main.Settings.IntegratedPreview = true;
+    main.NPreviewClick();
+    ASSERT_TRUE(PreviewFrm());
+    expectGood(look(*PreviewFrm()));
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    EXPECT_EQ(PreviewFrm(), nullptr);
+
+    main.Settings.IntegratedPreview = false;
+    Seen seen;
+    previewSeparately(main, [&](TPreviewFrm &preview) {
+        seen = look(preview);
+        preview.close();
+    });
+    expectGood(seen);
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// --- a prepared report saved from the main window's preview ----------------------------------
+
+// The export options dialog and its file question are answered in the
+// dialogs themselves.
+class MainPreviewExportGui : public MainPreviewGui {
+protected:
+    void SetUp() override
+    {
+        MainPreviewGui::SetUp();
+        MainSettings().ExportOpenFile = false;
+    }
+
+    TScopedPromptHandler dialogs{[this](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == u"ExportOptions" || request.Dialog == u"GetFile")
+            return std::nullopt;
+        prompts << request;
+        return EscapeAnswer(request.Buttons);
+    }};
+};
+
+TEST_F(MainPreviewExportGui, APreparedReportSavedIntoTheCurrentFolderRepositoryJoinsTheList)
+{
+    const QString folder = dir.filePath("reports");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    // The template previewed is the one the list shows.
+    showBands(*main.Report(), {0, 4}, 5);
+    place<TWZExpression>(main.Report()->Bands[4], "dataset_field_val(1, 'name')");
+    main.Report()->SaveToFile(folder + QStringLiteral("/orders.dtt"));
+    main.ChangeDir(folder, "Reports", "Report files");
+    // The files of the report list.
+    const auto listed = [&main] {
+        QStringList files;
+        for (int row = 1; row < 100; ++row)
+            if (const TwzReportDescr *descr = main.RowDescr(row))
+                files << QFileInfo(descr->FileName).fileName();
+        return files;
+    };
+    ASSERT_EQ(listed(), QStringList{"orders.dtt"});
+    openSQLiteReportData(*main.Report(), path, "select id, name from t order by id");
+    UpdatePageMetrics();
+    {
+        const QSignalBlocker quiet(main.Pages);
+        main.Pages->setCurrentWidget(main.PreviewSheet);
+    }
+    ASSERT_TRUE(CreateMainPreview(main, true, false, "Print", retNone, QString()));
+    ASSERT_TRUE(ExecuteMainPreview());
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview);
+    const int pages = main.Report()->PageCount();
+
+    // Into another folder: the list stays as it was.
+    answerExportOptions(dir.filePath("elsewhere.stt"), false);
+    preview->NSTT->trigger();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("elsewhere.stt")));
+    EXPECT_EQ(listed(), QStringList{"orders.dtt"});
+
+    // Into the repository's folder: the list is read again and shows it.
+    answerExportOptions(folder + QStringLiteral("/saved.stt"), false);
+    preview->NSTT->trigger();
+    ASSERT_TRUE(QFileInfo::exists(folder + QStringLiteral("/saved.stt")));
+    EXPECT_TRUE(listed().contains("saved.stt"));
+    EXPECT_EQ(listed().size(), 2);
+    // Reading the repository again closes the preview, as the list's
+    // refresh always does; the prepared report holds its pages.
+    EXPECT_EQ(PreviewFrm(), nullptr);
+    EXPECT_FALSE(main.Report()->InPreview());
+    TWZReport prepared;
+    prepared.HeaderFromFile(folder + QStringLiteral("/saved.stt"));
+    TPreviewImage target;
+    ASSERT_TRUE(prepared.FormatPages(100, &target, nullptr, nullptr, nullptr));
+    EXPECT_EQ(prepared.PageCount(), pages);
+    prepared.UnloadPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,859 @@
+// Printing from the preview against a private scheduler with two queues:
+// "TabulixPdf" (A4, A5 and Letter, three bins, duplex; the default) and
+// "TabulixPlain" (Letter only, no bins, no duplex). Both queues are stopped,
+// so each job waits in the spool folder as the program sent it. Exports from the preview through the
+// export options dialog; the spreadsheets read back by openpyxl and LibreOffice.
+#include "app/preview/PreviewStatusBar.h"
+#include "app/preview/repview.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/preview/PreviewTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
+#include "tests/platform/graphics/FakePrinterBackend.h"
+#include "tests/support/OfficeConversion.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/wzreport/engine/PageTestSupport.h"
+
+#include "app/dialogs/ExpOptions.h"
+#include "app/dialogs/GetFile.h"
+#include "app/dialogs/PrnPrompt.h"
+#include "app/services/CommandLine.h"
+#include "app/services/MainSettings.h"
+#include "platform/graphics/Printer.h"
+#include "platform/os/UserPrompt.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/foundation/wzPrinterUtils.h"
+#include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/export/wzReportExportTypes.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// No test opens an exported file with the desktop's program: the opener
+// runs on after its test, and its failure message would then stop another
+// test of this program in a modal box. Tests that watch the opener install
+// their own and put this one back.
+class NoDesktopOpener : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        SetExportFileOpener([](const QString &) { return true; });
+    }
+};
+[[maybe_unused]] testing::Environment *const noDesktopOpener = testing::AddGlobalTestEnvironment(new NoDesktopOpener);
+
+const QString pdfQueue = QStringLiteral("TabulixPdf");
+const QString plainQueue = QStringLiteral("TabulixPlain");
+
+class PreviewPrintGui : public PageTest {
+protected:
+    static void SetUpTestSuite() { pinGuiLook(); }
+
+    void SetUp() override
+    {
+        PageTest::SetUp();
+        pinFontSubstitutes();
+        MainSettings() = TMainSettings();
+        MainSettings().ExportOpenFile = false;
+        path = dir.filePath("rows.db");
+        {
+            SqliteFixture db(path);
+            db.exec("create table t(id integer, name text)");
+            db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
+                    "insert into t select i, 'name ' || i from n");
+        }
+        openSQLiteReportData(report, path, "select id, name from t order by id");
+        showBands(report, {0, 4}, 5);
+        report.Bands[0]->SetOnFirstPage(true);
+        place<TWZLabel>(report.Bands[0], "Order list");
+        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'name')");
+        place<TWZExpression>(report.Bands[0], "'page ' + to_string(page_number)", 80);
+        report.ReportOptions()->SetDocumentTitle(QStringLiteral("Order list"));
+    }
+    void TearDown() override
+    {
+        ResetCommandLineState();
+        SetPrintRequestHandler(nullptr);
+        // The process-wide printer must not outlive the private scheduler.
+        SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+        PageTest::TearDown();
+    }
+
+    bool addQueues(PrivateCups &cups)
+    {
+        spool = cups.spoolFolder();
+        return cups.addQueue(plainQueue, fixturePath("app/printers/tabulix-plain.ppd"), QString(), false)
+               && cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), QString(), true);
+    }
+
+    // A separate preview with the report formatted.
+    std::unique_ptr<TPreviewFrm> formattedPreview()
+    {
+        UpdatePageMetrics();
+        auto preview = std::make_unique<TPreviewFrm>(host, &report);
+        showActive(preview.get());
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!preview->Formatting, 30000); }();
+        return preview;
+    }
+
+    // The documents of the jobs queued so far, oldest first.
+    QStringList jobFiles() const
+    {
+        QStringList files = QDir(spool).entryList({QStringLiteral("d*-001")}, QDir::Files, QDir::Name);
+        for (QString &file : files)
+            file = spool + QLatin1Char('/') + file;
+        return files;
+    }
+    // Waits for the job after the `before` first ones to be queued on the
+    // queue; returns its document as the program sent it.
+    QByteArray printed(int before, const QString &queue = pdfQueue) const
+    {
+        for (int i = 0; i < 300; ++i) {
+            const QStringList files = jobFiles();
+            if (files.size() > before
+                && runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-o"), queue}).contains(queue)) {
+                QFile file(files.at(before));
+                if (file.open(QIODevice::ReadOnly))
+                    return file.readAll();
+            }
+            QTest::qWait(100);
+        }
+        return QByteArray();
+    }
+    // Keeps a queued document as a file of the test.
+    QString keep(const QByteArray &bytes, const char *name)
+    {
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        QFile out(file);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(bytes);
+        return file;
+    }
+    static QString tool(const QString &program, const QStringList &args)
+    {
+        return runCupsTool(program, args);
+    }
+    int promptsWith(const QString &text) const
+    {
+        int count = 0;
+        for (const TPromptRequest &request : prompts)
+            if (request.Message.contains(text))
+                ++count;
+        return count;
+    }
+
+    TemporaryHome home;
+    QList<TPromptRequest> prompts;
+    // The answer to the printer-change question; none for the dialog.
+    std::optional<int> printerChangeAnswer = IDCANCEL;
+    TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
+        // The export options are answered in the dialog itself.
+        if (request.Dialog == u"ExportOptions" || request.Dialog == u"GetFile")
+            return std::nullopt;
+        prompts << request;
+        if (request.Dialog == u"PrinterChange")
+            return printerChangeAnswer;
+        return EscapeAnswer(request.Buttons);
+    }};
+    QTemporaryDir dir;
+    TPreviewTestHost host;
+    TWZReport report;
+    QString spool;
+    QString path;
+};
+
+#define START_QUEUES(cups)                                                                     \
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
+    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                  \
+    SetPrinterBackend(nullptr);                                                                \
+    ASSERT_EQ(Printer().PrinterName(), pdfQueue) << Printer().Printers().join(',').toStdString()
+
+} // namespace
+
+TEST_F(PreviewPrintGui, QuickPrintDrawsTextOrStretchedPicturesOnTheCurrentPrinter)
+{
+    START_QUEUES(cups);
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    ASSERT_GT(pages, 2);
+    EXPECT_TRUE(preview->PrintBtn->isEnabled());
+    EXPECT_TRUE(preview->SaveBtn->isEnabled());
+    EXPECT_EQ(preview->NPrintQuick->text(), "Print (TabulixPdf)");
+    EXPECT_EQ(preview->PrintBtn->toolTip(), "Print (TabulixPdf)");
+    EXPECT_EQ(preview->NPopupPrint->defaultAction(), preview->NPrintQuick);
+    preview->MoveToPage(TPageMove::Next);
+    preview->MoveToPage(TPageMove::Next);
+    ASSERT_EQ(preview->CurPage, 3);
+
+    // Drawn on the printer: the text itself, every page, in order.
+    QTest::mouseClick(preview->PrintBtn, Qt::LeftButton, {}, QPoint(8, 8));
+    const QByteArray drawn = printed(0);
+    ASSERT_TRUE(drawn.startsWith("%PDF")) << cups.log().toStdString();
+    const QString file = keep(drawn, "drawn.pdf");
+    int exitCode = -1;
+    runCupsTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), file}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Title:           Order list"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
+    const QString text = tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const qsizetype title = text.indexOf(QStringLiteral("Order list"));
+    const qsizetype first = text.indexOf(QStringLiteral("name 1\n"));
+    const qsizetype last = text.indexOf(QStringLiteral("name 200"));
+    EXPECT_GE(title, 0);
+    EXPECT_LT(title, first);
+    EXPECT_LT(first, last);
+    EXPECT_LT(text.indexOf(QStringLiteral("page 1")), text.indexOf(QStringLiteral("page %1").arg(pages)));
+    EXPECT_TRUE(tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file}).count(QLatin1Char('\n')) <= 2);
+    // The page shown before stays the report's current page; the status
+    // bar is free again.
+    EXPECT_EQ(report.CurrentPage(), 3);
+    EXPECT_TRUE(preview->StatusBar->isEnabled());
+    EXPECT_EQ(preview->PanelText(0), QString());
+    EXPECT_FALSE(host.Running);
+
+    // Stretched: one picture per page and no text.
+    MainSettings().StretchPrinting = true;
+    preview->PrintBtnClick(TPrintCommand::Quick);
+    const QByteArray stretched = printed(1);
+    ASSERT_TRUE(stretched.startsWith("%PDF"));
+    const QString file2 = keep(stretched, "stretched.pdf");
+    const QStringList images = tool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file2})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    EXPECT_EQ(images.size(), pages);
+    EXPECT_EQ(tool(QStringLiteral("pdftotext"), {file2, QStringLiteral("-")}).trimmed(), QString());
+}
+
+TEST_F(PreviewPrintGui, ThePrintDialogWithTheSamePrinterPrintsItsRangeWithoutAskingOrFormattingAgain)
+{
+    START_QUEUES(cups);
+    MainSettings().StretchPrinting = true;
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    QPointer<TPreviewPageImage> image = preview->Image1;
+    TPrintRequest asked;
+    SetPrintRequestHandler([&](TPrintRequest &request) -> std::optional<bool> {
+        asked = request;
+        request.PageNumbers = true;
+        request.FromPage = 2;
+        request.ToPage = 3;
+        return true;
+    });
+    preview->PrintBtnClick(TPrintCommand::Dialog);
+    EXPECT_EQ(asked.PrinterName, pdfQueue);
+    EXPECT_EQ(asked.MinPage, 1);
+    EXPECT_EQ(asked.MaxPage, pages);
+    EXPECT_EQ(asked.FromPage, 1);
+    EXPECT_EQ(asked.ToPage, pages);
+    EXPECT_EQ(asked.Orientation, DMORIENT_PORTRAIT);
+    const QByteArray bytes = printed(0);
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    const QString file = keep(bytes, "range.pdf");
+    EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {file}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))));
+    // Drawn on the printer whatever stretch printing says: text, pages 2
+    // and 3.
+    const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("page 2")));
+    EXPECT_TRUE(text.contains(QStringLiteral("page 3")));
+    EXPECT_FALSE(text.contains(QStringLiteral("page 1\n")));
+    EXPECT_FALSE(preview->FPrinterChanged);
+    for (const TPromptRequest &request : prompts)
+        EXPECT_NE(request.Dialog, "PrinterChange");
+    // The same page image: nothing was formatted again.
+    EXPECT_TRUE(image);
+    EXPECT_EQ(report.PageCount(), pages);
+
+    // Cancel prints nothing.
+    SetPrintRequestHandler([](TPrintRequest &) -> std::optional<bool> { return false; });
+    preview->PrintBtnClick(TPrintCommand::Dialog);
+    QTest::qWait(500);
+    EXPECT_EQ(jobFiles().size(), 1);
+}
+
+TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenConfirmed)
+{
+    START_QUEUES(cups);
+    // The report wants A5, Tray 1 and long-edge duplex, which TabulixPdf has.
+    report.PageOptions()->SetPaperSizeName(QStringLiteral("A5"));
+    report.ReportOptions()->SetPaperSourceName(QStringLiteral("Tray 1"));
+    report.ReportOptions()->SetDuplexMode(dpmVert);
+    report.ApplyPageSettings(QString());
+    report.ApplyPrinterSettings(0, QString());
+    {
+        TDeviceMode mode = *Printer().DeviceMode();
+        mode.dmCopies = 2;
+        mode.dmFields |= DM_COPIES;
+        Printer().SetDeviceMode(mode);
+    }
+    auto preview = formattedPreview();
+    const int a5Pages = report.PageCount();
+    SetPrintRequestHandler([&](TPrintRequest &request) -> std::optional<bool> {
+        request.PrinterName = plainQueue;
+        request.PageNumbers = true;
+        request.FromPage = 2;
+        request.ToPage = a5Pages;
+        return true;
+    });
+
+    // Cancelled: TabulixPdf with its copies and paper stays, nothing queued.
+    printerChangeAnswer = IDCANCEL;
+    preview->PrintBtnClick(TPrintCommand::Dialog);
+    EXPECT_TRUE(preview->FPrinterChanged);
+    ASSERT_FALSE(prompts.isEmpty());
+    EXPECT_EQ(prompts.last().Dialog, "PrinterChange");
+    EXPECT_EQ(Printer().PrinterName(), pdfQueue);
+    EXPECT_EQ(Printer().DeviceMode()->dmCopies, 2);
+    EXPECT_EQ(GetPrinterPaperName(), "A5");
+    EXPECT_EQ(report.PageCount(), a5Pages);
+    QTest::qWait(500);
+    EXPECT_TRUE(runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty());
+    EXPECT_TRUE(jobFiles().isEmpty());
+
+    // Confirmed: formatted again for Letter, fewer pages, the range cut to
+    // them, printed on TabulixPlain.
+    printerChangeAnswer = IDOK;
+    preview->PrintBtnClick(TPrintCommand::Dialog);
+    EXPECT_EQ(Printer().PrinterName(), plainQueue);
+    EXPECT_EQ(preview->NPrintQuick->text(), "Print (TabulixPlain)");
+    const int letterPages = report.PageCount();
+    EXPECT_LT(letterPages, a5Pages);
+    EXPECT_EQ(preview->PanelText(2), QStringLiteral("Page 1 of %1").arg(letterPages));
+    const QByteArray bytes = printed(0, plainQueue);
+    ASSERT_TRUE(bytes.startsWith("%PDF")) << cups.log().toStdString();
+    const QString file = keep(bytes, "plain.pdf");
+    const QString info = tool(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(letterPages - 1))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792"))) << info.toStdString();
+    EXPECT_EQ(jobFiles().size(), 1);
+}
+
+TEST_F(PreviewPrintGui, EscAfterTheFirstPageCancelsTheJob)
+{
+    START_QUEUES(cups);
+    auto preview = formattedPreview();
+    ASSERT_GT(report.PageCount(), 2);
+    // Esc reaches the window while the first page is out.
+    QTimer::singleShot(0, preview.get(), [&] { QTest::keyClick(preview.get(), Qt::Key_Escape); });
+    preview->PrintBtnClick(TPrintCommand::Quick);
+    EXPECT_TRUE(Printer().Aborted());
+    EXPECT_FALSE(Printer().Printing());
+    EXPECT_EQ(preview->PanelText(0), "Printing canceled by user");
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(preview->StatusBar->isEnabled());
+    QTest::qWait(1000);
+    // Stopped, nothing waits to be printed.
+    EXPECT_TRUE(runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed().isEmpty());
+}
+
+TEST_F(PreviewPrintGui, APrinterFileReachesThePrinterByteForByte)
+{
+    START_QUEUES(cups);
+    auto preview = formattedPreview();
+    QByteArray data(200000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(QRandomGenerator::global()->bounded(256));
+    data.replace(0, 4, "\x1b%-1");
+    const QString prn = dir.filePath("report.prn");
+    {
+        QFile out(prn);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(data);
+    }
+    // The file-name dialog asks; its browse button finds the file.
+    QList<FileRequest> requests;
+    ScopedFileRequestHandler files([&](const FileRequest &request) -> std::optional<QString> {
+        requests << request;
+        return prn;
+    });
+    QString prompt;
+    whenShown<TFileFrm>([&prompt](TFileFrm *dialog) {
+        prompt = dialog->Label1->text();
+        QTest::mouseClick(dialog->BrowseBtn, Qt::LeftButton);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+    });
+    preview->PrintBtnClick(TPrintCommand::PrinterFile);
+    EXPECT_EQ(prompt, "Specify a PRN file, to which report was printed:");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].title, "Select a file");
+    EXPECT_EQ(printed(0), data) << cups.log().toStdString();
+    ASSERT_EQ(jobFiles().size(), 1);
+    int exitCode = -1;
+    runCupsTool(QStringLiteral("cmp"), {prn, jobFiles().at(0)}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    // One raw job named after the program and the file.
+    const QString jobs = runCupsTool(QStringLiteral("lpstat"), {QStringLiteral("-l"), QStringLiteral("-o")});
+    EXPECT_TRUE(jobs.contains(pdfQueue + QStringLiteral("-"))) << jobs.toStdString();
+    EXPECT_EQ(promptsWith(QString()), 0);
+
+    // A file that is not there.
+    const QString missing = dir.filePath("gone.prn");
+    preview->PrintPrnFile(missing, Printer().PrinterIndex());
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, QStringLiteral("File does not exist:\n\"%1\"").arg(missing));
+    EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    // A queue that refuses the job gives the print system's message.
+    EXPECT_FALSE(SendRawPrintJob(QStringLiteral("NoSuchQueue"), QStringLiteral("x"), data).isEmpty());
+}
+
+TEST_F(PreviewPrintGui, ThePrintAskedForOnTheCommandLineFollowsTheFormatting)
+{
+    START_QUEUES(cups);
+    TCommandLineState &state = CommandLineState();
+    state.Print = true;
+    state.StretchPrint = true;
+    state.PrinterName = pdfQueue;
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    const QByteArray bytes = printed(0);
+    ASSERT_TRUE(bytes.startsWith("%PDF"));
+    const QString file = keep(bytes, "command-line.pdf");
+    // Every page, stretched as the command line asked.
+    const QStringList images = runCupsTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), file})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                                   .mid(2);
+    EXPECT_EQ(images.size(), pages);
+    EXPECT_TRUE(state.Printed);
+    EXPECT_FALSE(state.Print);
+    EXPECT_TRUE(state.PrinterName.isEmpty());
+    EXPECT_EQ(host.PrinterOptionsApplied, 1);
+    // Without "/closewhendone" the preview stays, and so does its host.
+    EXPECT_EQ(host.HostCloses, 0);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(report.InPreview());
+    EXPECT_EQ(preview->PanelText(2), QStringLiteral("Page 1 of %1").arg(pages));
+    // Formatting again prints no more.
+    preview->CloseReport(true);
+    preview->InitImage();
+    preview->FormatReport();
+    host.Running = false;
+    QTest::qWait(300);
+    EXPECT_EQ(jobFiles().size(), 1);
+}
+
+TEST_F(PreviewPrintGui, AnUnattendedPrintRefusesACopyCountItCannotHonour)
+{
+    START_QUEUES(cups);
+    // A prepared report carries its count in its header.
+    report.ReportOptions()->SetPrinterCopies(70000);
+    {
+        TPreviewImage image;
+        ASSERT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+        report.SaveStaticReport(dir.filePath("copies.stt"));
+        report.UnloadPreview();
+    }
+    TWZReport prepared;
+    prepared.HeaderFromFile(dir.filePath("copies.stt"));
+    ASSERT_EQ(prepared.ReportOptions()->PrinterCopies(), 70000);
+
+    struct Case {
+        const char *name;
+        TWZReport *report;
+        int copies;
+        int commandLineCopies;
+        QString refusal;
+    };
+    const QString range = QStringLiteral("The number of copies must be between 1 and 9999: ");
+    const QList<Case> cases{
+        // 70,000 would wrap to 4,464 in the printer's 16 bits.
+        {"template", &report, 70000, 0, range + "70000."},
+        {"template at the limit", &report, 10000, 0, range + "10000."},
+        {"template without copies", &report, 0, 0, range + "0."},
+        {"prepared report", &prepared, 70000, 0, range + "70000."},
+        // Also where the command line's count would stand for the file's.
+        {"command line", &prepared, 70000, 2, range + "70000."},
+        {"template in range", &report, 9999, 0, QString()},
+    };
+    int queued = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.report == &report)
+            report.ReportOptions()->SetPrinterCopies(c.copies);
+        ResetCommandLineState();
+        TCommandLineState &state = CommandLineState();
+        state.Print = true;
+        state.CloseWhenDone = true;
+        state.PrintAndCloseRun = true;
+        state.PreviewRunning = true;
+        state.Copies = c.commandLineCopies;
+        state.PrinterName = pdfQueue;
+        prompts.clear();
+        UpdatePageMetrics();
+        const int applied = host.PrinterOptionsApplied;
+        const int closes = host.HostCloses;
+        auto preview = std::make_unique<TPreviewFrm>(host, c.report);
+        // The run closes the preview once it is done: it is only shown.
+        preview->show();
+        [&] { QTRY_VERIFY_WITH_TIMEOUT(!state.Print && !preview->Formatting, 30000); }();
+        EXPECT_FALSE(preview->isVisible());
+        // "/closewhendone" closes the host too; a refused print never gets
+        // as far as the printer options.
+        EXPECT_EQ(host.HostCloses, closes + 1);
+        EXPECT_EQ(host.PrinterOptionsApplied, applied + (c.refusal.isEmpty() ? 1 : 0));
+        if (c.refusal.isEmpty()) {
+            ++queued;
+            EXPECT_TRUE(state.Printed);
+            EXPECT_TRUE(printed(queued - 1).startsWith("%PDF"));
+            EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
+        } else {
+            EXPECT_FALSE(state.Printed);
+            ASSERT_EQ(prompts.size(), 1);
+            EXPECT_EQ(prompts[0].Message, c.refusal);
+            EXPECT_EQ(prompts[0].Icon, int(MB_ICONSTOP));
+        }
+        preview.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Nothing else went out.
+    QTest::qWait(300);
+    EXPECT_EQ(jobFiles().size(), queued);
+}
+
+TEST_F(PreviewPrintGui, WithoutAPrinterEveryPrintCommandSaysSo)
+{
+    SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+    ASSERT_TRUE(Printer().Printers().isEmpty());
+    auto preview = formattedPreview();
+    EXPECT_EQ(preview->NPrintQuick->text(), "Print");
+    bool asked = false;
+    SetPrintRequestHandler([&](TPrintRequest &) -> std::optional<bool> {
+        asked = true;
+        return true;
+    });
+    ScopedFileRequestHandler files([&](const FileRequest &) -> std::optional<QString> {
+        asked = true;
+        return QString();
+    });
+    for (TPrintCommand command : {TPrintCommand::Quick, TPrintCommand::Dialog, TPrintCommand::PrinterFile}) {
+        prompts.clear();
+        preview->PrintBtnClick(command);
+        ASSERT_EQ(prompts.size(), 1) << int(command);
+        EXPECT_EQ(prompts[0].Message, "There is no printer currently selected.");
+        EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+    }
+    EXPECT_FALSE(asked);
+}
+
+// --- exports ---------------------------------------------------------------------------------
+
+namespace {
+
+QByteArray contents(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite)
+{
+    auto preview = formattedPreview();
+    const int pages = report.PageCount();
+    ASSERT_GT(pages, 2);
+    QStringList opened;
+    const TFileOpener previous = SetExportFileOpener([&](const QString &file) {
+        opened << file;
+        return true;
+    });
+    const struct {
+        QAction *item;
+        TwzReportExportType type;
+        const char *file;
+        QByteArray magic;
+    } exports[] = {
+        {preview->NPDF, retPdf, "list.pdf", "%PDF"},
+        {preview->NXLSX, retXlsx, "list.xlsx", "PK\x03\x04"},
+        {preview->NHTML, retHtml, "list.html", ""},
+        {preview->NXLS, retXls, "list.xls", ""},
+        {preview->NText, RetText, "list.txt", ""},
+        {preview->NPNG, retPng, "list.png", "\x89PNG"},
+        {preview->NSTT, retStt, "list.stt", ""},
+    };
+    for (const auto &e : exports) {
+        SCOPED_TRACE(e.file);
+        prompts.clear();
+        opened.clear();
+        const QString file = dir.filePath(QString::fromLatin1(e.file));
+        answerExportOptions(file, e.type == retPdf);
+        e.item->trigger();
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const QByteArray bytes = contents(file);
+        EXPECT_TRUE(bytes.startsWith(e.magic));
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+        EXPECT_EQ(prompts[0].Icon, MB_ICONINFORMATION);
+        EXPECT_EQ(MainSettings().LastExportType, e.type);
+        EXPECT_EQ(opened, e.type == retPdf ? QStringList{file} : QStringList());
+        EXPECT_EQ(preview->PanelText(0), QString());
+
+        // The same exporter, run directly with the options the dialog
+        // stored, writes the same.
+        const TMainSettings &s = MainSettings();
+        const int end = s.ExportPageEnd == 0 ? pages : s.ExportPageEnd;
+        const QString direct = dir.filePath(QStringLiteral("direct-") + QString::fromLatin1(e.file));
+        if (e.type == retPng) {
+            ExportReportToImage(&report, direct, e.type, s.ExportSeparateFiles, false, s.ExportGrayScale,
+                                s.ExportPageStart, end, nullptr);
+            EXPECT_EQ(QImageReader(file).size(), QImageReader(direct).size());
+            EXPECT_EQ(QImage(file), QImage(direct));
+        } else if (e.type == RetText || e.type == retHtml || e.type == retXls) {
+            ExportReport(&report, direct, e.type, s.ExportSeparatePages, s.ExportHorzCellDiff, s.ExportVertCellDiff,
+                         ExportDocumentInfo().DocTitle, ExportDocumentInfo().Author, s.ExportTextSeparator,
+                         s.ExportLineSeparator, s.ExportEncoding, s.ExportPageStart, end, s.ExportSuppressBlankRows,
+                         s.ExportSuppressBlankCols, nullptr, s.ExportTargetImageFormat, s.ExportLayout);
+            EXPECT_EQ(bytes, contents(direct));
+        }
+    }
+
+    // The PDF's text, in order.
+    int exitCode = -1;
+    runCupsTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath("list.pdf")}, &exitCode);
+    EXPECT_EQ(exitCode, 0);
+    const QString text =
+        runCupsTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath("list.pdf"), QStringLiteral("-")});
+    EXPECT_LT(text.indexOf(QStringLiteral("name 1\n")), text.indexOf(QStringLiteral("name 200")));
+    EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.txt"))).contains(QStringLiteral("name 200")));
+    EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.html"))).contains(QStringLiteral("name 200")));
+
+    // The prepared report opens with the same pages.
+    TWZReport prepared;
+    prepared.HeaderFromFile(dir.filePath("list.stt"));
+    TPreviewImage target;
+    ASSERT_TRUE(prepared.FormatPages(100, &target, nullptr, nullptr, nullptr));
+    EXPECT_EQ(prepared.PageCount(), pages);
+    prepared.UnloadPreview();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetExportFileOpener(previous);
+}
+
+namespace {
+
+// The spreadsheets exported from the preview, read by programs other than
+// the exporters: openpyxl reads the XLSX, LibreOffice turns the XLS into CSV.
+class PreviewExportOfficeInterop : public PreviewPrintGui {
+protected:
+    QString exportFrom(TPreviewFrm &preview, QAction *item, const char *name)
+    {
+        prompts.clear();
+        const QString file = dir.filePath(QString::fromLatin1(name));
+        answerExportOptions(file, false);
+        item->trigger();
+        EXPECT_EQ(prompts.size(), 1);
+        EXPECT_EQ(preview.PanelText(0), QString());
+        return file;
+    }
+};
+
+// The text of every filled cell of every sheet, in sheet and row order.
+QStringList workbookCells(const QString &file)
+{
+    const char *script = R"PY(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+print(json.dumps([str(c.value) for ws in wb.worksheets for row in ws.iter_rows() for c in row
+                  if c.value is not None]))
+)PY";
+    const ProgramRun r = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
+                                          {QStringLiteral("-c"), QString::fromUtf8(script), file}, 60000);
+    EXPECT_TRUE(r.succeeded()) << r.err.toStdString();
+    QStringList cells;
+    for (const QJsonValue &v : QJsonDocument::fromJson(r.out).array())
+        cells << v.toString().trimmed();
+    return cells;
+}
+
+} // namespace
+
+// A one-sheet export holds the detail rows once each, in the report's
+// order, without the page header repeated between them.
+TEST_F(PreviewExportOfficeInterop, TheSpreadsheetsHoldTheReportsRows)
+{
+    auto preview = formattedPreview();
+    ASSERT_GT(report.PageCount(), 2);
+    QStringList rows;
+    for (int i = 1; i <= 200; ++i)
+        rows << QStringLiteral("name %1").arg(i);
+
+    const QStringList xlsx = workbookCells(exportFrom(*preview, preview->NXLSX, "list.xlsx"));
+    EXPECT_EQ(xlsx, rows) << xlsx.join('|').toStdString();
+
+    const QString xls = exportFrom(*preview, preview->NXLS, "list.xls");
+    const OfficeConversion csv = convertWithOffice(xls, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                                   dir.filePath(QStringLiteral("csv")), {}, QStringLiteral("csv"));
+    ASSERT_TRUE(csv.ok) << csv.log.toStdString();
+    QFile in(csv.outputFile);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QStringList fields;
+    for (const QString &line : QString::fromUtf8(in.readAll()).split(QLatin1Char('\n')))
+        for (QString field : line.split(QLatin1Char(',')))
+            if (!(field = field.remove(QLatin1Char('"')).trimmed()).isEmpty())
+                fields << field;
+    EXPECT_EQ(fields, rows) << fields.join('|').toStdString();
+}
+
+// Characters no font on the machine has: the PDF keeps them as text, and
+// the message that the file was written says once which they were.
+TEST_F(PreviewPrintGui, APdfWithCharactersWithoutAGlyphSaysWhichOnce)
+{
+    const QString han = QString::fromUtf8("A\u6F22\u5B57B");
+    place<TWZLabel>(report.Bands[4], han, 120)->SetFontName(QStringLiteral("Arial"));
+    auto preview = formattedPreview();
+    const QString file = dir.filePath("glyphs.pdf");
+    answerExportOptions(file, true);
+    preview->NPDF->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(prompts.size(), 1);
+    const QString &message = prompts[0].Message;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("File %1 has been created.\n\n").arg(file))) << message.toStdString();
+    EXPECT_EQ(message.count(QString::fromUtf8("\u6F22")), 1) << message.toStdString();
+    EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
+    const QString text = runCupsTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    // One on every row of the 200.
+    EXPECT_EQ(text.count(han), 200) << text.left(2000).toStdString();
+}
+
+TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
+{
+    auto preview = formattedPreview();
+    QStringList opened;
+    const TFileOpener previous = SetExportFileOpener([&](const QString &file) {
+        opened << file;
+        return true;
+    });
+    MainSettings().LastExportType = retStt;
+    for (const char *name : {"list.pdf", "list.txt"}) {
+        SCOPED_TRACE(name);
+        prompts.clear();
+        const QString file = dir.filePath(QStringLiteral("missing/") + QString::fromLatin1(name));
+        answerExportOptions(file, true);
+        (QString::fromLatin1(name).endsWith(u".pdf") ? preview->NPDF : preview->NText)->trigger();
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_TRUE(prompts[0].Message.startsWith(QStringLiteral("Cannot write the file.\nMessage:\n\n")))
+            << prompts[0].Message.toStdString();
+        EXPECT_GT(prompts[0].Message.size(), QStringLiteral("Cannot write the file.\nMessage:\n\n").size());
+        EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(preview->PanelText(0), QString());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(MainSettings().LastExportType, retStt);
+    // The preview stays usable.
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_TRUE(report.InPreview());
+    SetExportFileOpener(previous);
+}
+
+TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
+{
+    auto preview = formattedPreview();
+    // This test watches the real opener instead of the program's stand-in.
+    const TFileOpener standIn = SetExportFileOpener({});
+    const auto restoreStandIn = qScopeGuard([&standIn] { SetExportFileOpener(standIn); });
+    // The desktop's own opener, found on the PATH: one that says it has no
+    // handler, one whose handler refuses silently, one that opens, and none.
+    const QString bin = dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&savedPath] { qputenv("PATH", savedPath); });
+    const auto opener = [&bin](const QByteArray &script) {
+        QFile file(bin + "/xdg-open");
+        file.remove();
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    struct Case {
+        QByteArray script;
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
+         "xdg-open: no method available for opening '%1'"},
+        {"exit 4\n", "The desktop opener ended with status 4."},
+        {"echo \"$1\" > '" + QFile::encodeName(bin) + "/opened'\nexit 0\n", QString()},
+        {QByteArray(), "xdg-open was not found"},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(i);
+        if (c.script.isEmpty())
+            QFile::remove(bin + "/xdg-open");
+        else
+            opener(c.script);
+        qputenv("PATH", bin.toUtf8());
+        prompts.clear();
+        const QString file = dir.filePath(QStringLiteral("opened-%1.pdf").arg(i));
+        answerExportOptions(file, true);
+        preview->NPDF->trigger();
+        ASSERT_TRUE(QFileInfo::exists(file));
+        ASSERT_GE(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+        if (c.reason.isEmpty()) {
+            // QTRY_ only waits here; the check after it decides.
+            [&] { QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(bin + "/opened"), 10000); }();
+            ASSERT_TRUE(QFileInfo::exists(bin + "/opened"));
+            QFile opened(bin + "/opened");
+            ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+            EXPECT_EQ(QString::fromLocal8Bit(opened.readAll()).trimmed(), file);
+            // An opener that did its work adds nothing.
+            QTest::qWait(300);
+            EXPECT_EQ(prompts.size(), 1);
+            continue;
+        }
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(prompts.size(), 2, 10000); }();
+        ASSERT_EQ(prompts.size(), 2);
+        const QString expected = QStringLiteral("File %1 has been created.\n\nIt could not be opened:\n").arg(file);
+        EXPECT_TRUE(prompts[1].Message.startsWith(expected)) << prompts[1].Message.toStdString();
+        EXPECT_TRUE(prompts[1].Message.contains(c.reason.contains("%1") ? c.reason.arg(file) : c.reason))
+            << prompts[1].Message.toStdString();
+        EXPECT_EQ(prompts[1].Icon, MB_ICONEXCLAMATION);
+    }
+}
+
+TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
+{
+    UpdatePageMetrics();
+    // An end page of 0 is the last page.
+    MainSettings().ExportPageEnd = 0;
+    const QString file = dir.filePath("after.txt");
+    TPreviewFrm preview(host, &report);
+    preview.ExternalExpType = RetText;
+    preview.ExternalExpFileName = file;
+    showActive(&preview);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.Formatting, 30000);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(QString::fromUtf8(contents(file)).contains(QStringLiteral("name 200")));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+    // Formatting again (another printer) exports no more.
+    QFile::remove(file);
+    preview.CloseReport(true);
+    preview.InitImage();
+    preview.FormatReport();
+    host.Running = false;
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(prompts.size(), 1);
+}
