@@ -1,18 +1,29 @@
 // Evaluations per second of typical report expressions, with the fields of
 // the current record supplied through the calculator's callback as the
-// report engine does, and heap allocations per evaluation.
+// report engine does, and heap allocations per evaluation (more than two
+// stop the run). Beside it Qt's JavaScript engine evaluates the headline
+// expression over the same values, from its text as ours does and as a
+// function compiled once, and the run ends with the ratios of the rates.
 
+#include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
 #include "wzcommon/expressions/wzCalculator.h"
 
+#include <QJSEngine>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
 
 namespace {
 std::atomic<long long> g_allocations {0};
-}
+// Evaluations per second of the headline expression: ours, QJSEngine's from
+// its text, QJSEngine's as a compiled function.
+double g_rates[3];
+constexpr double kMaxAllocations = 2;
+} // namespace
 
 // Every heap allocation of the process (Qt's string storage included) goes
 // through malloc; this program's own malloc counts them and hands over to
@@ -62,7 +73,8 @@ const Case cases[] = {
     {"Name = 'Smith'", "True"},
     {"not (Qty = 0)", "True"},
     {"Qty mod 2 = 0", "False"},
-    {"Born + 30", "45030"},
+    // A date plus days is a date, in the short date form.
+    {"Born + 30", "4/14/2023"},
     {"Born < Due", "True"},
     {"10 div 3 + 7 mod 4", "6"},
     {"2 ^ 10 - 1", "1023"},
@@ -121,13 +133,23 @@ void BM_Expression(benchmark::State &state)
     requireResult(c, result);
 
     const long long before = g_allocations.load();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         result = calc.Parse(expr, false, cancel, kind);
         benchmark::DoNotOptimize(result);
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long long allocations = g_allocations.load() - before;
     // The cached evaluation gives what the first one gave.
     requireResult(c, result);
+    const double perEvaluation = double(allocations) / double(state.iterations());
+    bench::require(perEvaluation <= kMaxAllocations,
+                   QStringLiteral("%1 allocates %2 times per evaluation, more than %3")
+                       .arg(QLatin1String(c.expression))
+                       .arg(perEvaluation)
+                       .arg(kMaxAllocations));
+    if (state.range(0) == 0)
+        g_rates[0] = double(state.iterations()) / seconds;
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(c.expression);
     state.counters["allocs_per_eval"] =
@@ -148,6 +170,9 @@ void BM_AllExpressions(benchmark::State &state)
     bool cancel = false;
     quint16 kind = 0;
     QString result;
+    // Parsed and cached once, as in BM_Expression.
+    for (const QString &e : exprs)
+        result = calc.Parse(e, false, cancel, kind);
     const long long before = g_allocations.load();
     for (auto _ : state) {
         for (const QString &e : exprs) {
@@ -156,11 +181,13 @@ void BM_AllExpressions(benchmark::State &state)
         }
     }
     const double evaluations = double(state.iterations()) * double(std::size(cases));
+    const double perEvaluation = double(g_allocations.load() - before) / evaluations;
     for (size_t i = 0; i < std::size(cases); ++i)
         requireResult(cases[i], calc.Parse(exprs[i], false, cancel, kind));
     state.SetItemsProcessed(qint64(evaluations));
-    state.counters["allocs_per_eval"] =
-        benchmark::Counter(double(g_allocations.load() - before) / evaluations);
+    bench::require(perEvaluation <= kMaxAllocations,
+                   QStringLiteral("the twenty expressions allocate %1 times per evaluation").arg(perEvaluation));
+    state.counters["allocs_per_eval"] = benchmark::Counter(perEvaluation);
     bench::reportPeakMemory(state);
 }
 BENCHMARK(BM_AllExpressions);
@@ -189,7 +216,67 @@ void BM_ParseEveryTime(benchmark::State &state)
 }
 BENCHMARK(BM_ParseEveryTime);
 
+// The headline expression in Qt's JavaScript engine, handed its text at
+// every evaluation as ours is, over the record's values as globals.
+void BM_QJSEngineText(benchmark::State &state)
+{
+    QJSEngine engine;
+    engine.globalObject().setProperty(QStringLiteral("Price"), 12.5);
+    engine.globalObject().setProperty(QStringLiteral("Qty"), 3);
+    const QString expr = QString::fromLatin1(cases[0].expression);
+    QString result;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        result = engine.evaluate(expr).toString();
+        benchmark::DoNotOptimize(result);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    requireResult(cases[0], result);
+    g_rates[1] = double(state.iterations()) / seconds;
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(cases[0].expression);
+}
+BENCHMARK(BM_QJSEngineText);
+
+// The same compiled once into a function over the record's values, then
+// called: the engine's best case.
+void BM_QJSEngineFunction(benchmark::State &state)
+{
+    QJSEngine engine;
+    QJSValue record = engine.newObject();
+    record.setProperty(QStringLiteral("Price"), 12.5);
+    record.setProperty(QStringLiteral("Qty"), 3);
+    QJSValue function = engine.evaluate(QStringLiteral("(function (r) { return r.Price * r.Qty + 1.5 * 2; })"));
+    bench::require(function.isCallable(), QStringLiteral("QJSEngine compiled no function"));
+    const QJSValueList args = {record};
+    QString result;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        result = function.call(args).toString();
+        benchmark::DoNotOptimize(result);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    requireResult(cases[0], result);
+    g_rates[2] = double(state.iterations()) / seconds;
+    state.SetItemsProcessed(state.iterations());
+    state.SetLabel(cases[0].expression);
+}
+BENCHMARK(BM_QJSEngineFunction);
+
 } // namespace
 } // namespace tabulix
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    tabulix::bench::BenchProgram program;
+    program.Application = tabulix::bench::BenchApplication::Core;
+    program.Finish = [] {
+        if (g_rates[0] > 0 && g_rates[1] > 0 && g_rates[2] > 0)
+            std::printf("%s: ours %.0f evaluations/s; QJSEngine from the text %.0f/s (ratio ours/QJSEngine %.2f), "
+                        "as a compiled function %.0f/s (ratio %.2f)\n",
+                        tabulix::cases[0].expression, g_rates[0], g_rates[1], g_rates[0] / g_rates[1], g_rates[2],
+                        g_rates[0] / g_rates[2]);
+        return 0;
+    };
+    return tabulix::bench::runBenchmarkProgram(argc, argv, program);
+}

@@ -1,6 +1,9 @@
 // PDF output of text-heavy pages: our document writer beside libharu writing
 // the same pages (40 text boxes in Helvetica per A4 page, compression on).
-// Prints pages per second and bytes per page of both, and their ratio.
+// Prints pages per second and bytes per page of both, and their ratio; then
+// ours in the Unicode mode, which embeds subsets of the real font files, beside
+// its ANSI mode, with pdffonts checking that every font is an embedded subset
+// with a map back to Unicode.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -47,7 +50,8 @@ void requirePages(const QString &file, int pages)
                                 {pages, boxText(pages - 1, kBoxesPerPage - 1)}});
 }
 
-double gPagesPerSecond[2];
+// Pages per second: ours (ANSI), libharu, ours in the Unicode mode.
+double gPagesPerSecond[3];
 
 TRectF boxRect(int box)
 {
@@ -59,8 +63,8 @@ TRectF boxRect(int box)
 }
 
 // The text pages into File; with Links every box also links to its own
-// address.
-void writeTextPages(QFile &File, int Pages, bool Links)
+// address; with Unicode in the mode that embeds the fonts.
+void writeTextPages(QFile &File, int Pages, bool Links, bool Unicode = false)
 {
     TwzPDFDocument doc(&File);
     const QString font = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
@@ -68,7 +72,7 @@ void writeTextPages(QFile &File, int Pages, bool Links)
         for (int b = 0; b < kBoxesPerPage; ++b)
             doc.CheckAddHyperlink(QStringLiteral("https://example.org/orders/%1/%2").arg(p).arg(b), boxRect(b), p + 1);
     }
-    doc.WriteHeader(true, false, 842, 595, 36, 36, 36, 36, QStringLiteral("bench"), QStringLiteral("bench"),
+    doc.WriteHeader(true, Unicode, 842, 595, 36, 36, 36, 36, QStringLiteral("bench"), QStringLiteral("bench"),
                     QStringLiteral("bench"), QStringLiteral("bench"));
     TStringArray remaining;
     for (int p = 0; p < Pages; ++p) {
@@ -96,8 +100,8 @@ void recordRate(benchmark::State &state, int index, int pages, std::chrono::stea
 
 // Writes the pages into Path once per iteration: the time it took and the
 // file's size.
-std::chrono::steady_clock::duration timeTextPages(benchmark::State &state, const QString &path, int pages,
-                                                  bool links, qint64 &bytes)
+std::chrono::steady_clock::duration timeTextPages(benchmark::State &state, const QString &path, int pages, bool links,
+                                                  qint64 &bytes, bool unicode = false)
 {
     std::chrono::steady_clock::duration elapsed{};
     for (auto _ : state) {
@@ -105,7 +109,7 @@ std::chrono::steady_clock::duration timeTextPages(benchmark::State &state, const
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             tabulix::bench::require(false, QStringLiteral("cannot write ") + path);
-        writeTextPages(file, pages, links);
+        writeTextPages(file, pages, links, unicode);
         file.close();
         elapsed += std::chrono::steady_clock::now() - start;
         bytes = file.size();
@@ -121,6 +125,40 @@ void BM_PdfDocument(benchmark::State &state)
     const auto elapsed = timeTextPages(state, path, pages, false, bytes);
     requirePages(path, pages);
     recordRate(state, 0, pages, elapsed, bytes);
+}
+
+// Every font of a Unicode-mode file is an embedded subset (a six-letter tag
+// before its name) of a TrueType font, with a map back to Unicode.
+void requireEmbeddedSubsets(const QString &path)
+{
+    const QList<QByteArray> lines = tabulix::bench::runTool(QStringLiteral("pdffonts"), {path}).split('\n');
+    int fonts = 0;
+    // "name type encoding emb sub uni object ID", after two lines of heading.
+    for (qsizetype i = 2; i < lines.size(); ++i) {
+        const QList<QByteArray> words = lines[i].simplified().split(' ');
+        if (words.size() < 7)
+            continue;
+        ++fonts;
+        const QByteArray &name = words[0];
+        const bool subsetName = name.size() > 7 && name[6] == '+';
+        const QByteArray emb = words[words.size() - 5], sub = words[words.size() - 4], uni = words[words.size() - 3];
+        tabulix::bench::require(subsetName && lines[i].contains("TrueType") && emb == "yes" && sub == "yes"
+                                    && uni == "yes",
+                                QStringLiteral("pdffonts: %1 is no embedded subset with a Unicode map")
+                                    .arg(QString::fromLatin1(lines[i].simplified())));
+    }
+    tabulix::bench::require(fonts > 0, QStringLiteral("pdffonts lists no font in ") + path);
+}
+
+void BM_PdfDocumentUnicode(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const QString path = scratch().filePath(QStringLiteral("unicode.pdf"));
+    qint64 bytes = 0;
+    const auto elapsed = timeTextPages(state, path, pages, false, bytes, true);
+    requirePages(path, pages);
+    requireEmbeddedSubsets(path);
+    recordRate(state, 2, pages, elapsed, bytes);
 }
 
 void BM_PdfDocumentLinks(benchmark::State &state)
@@ -195,6 +233,7 @@ void BM_Libharu(benchmark::State &state)
 // it grows with the page count before the peer runs.
 BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PdfDocumentUnicode)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 // A link on every box: each page finds its own links among the document's.
 BENCHMARK(BM_PdfDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -212,6 +251,10 @@ int main(int argc, char **argv)
         if (gPagesPerSecond[0] > 0 && gPagesPerSecond[1] > 0)
             std::printf("pages per second at 1000 pages: ours %.0f, libharu %.0f, ratio ours/libharu %.2f\n",
                         gPagesPerSecond[0], gPagesPerSecond[1], gPagesPerSecond[0] / gPagesPerSecond[1]);
+        if (gPagesPerSecond[0] > 0 && gPagesPerSecond[2] > 0)
+            std::printf("pages per second at 1000 pages: ours in the Unicode mode (embedded subsets) %.0f, in the ANSI "
+                        "mode %.0f, ratio Unicode/ANSI %.2f\n",
+                        gPagesPerSecond[2], gPagesPerSecond[0], gPagesPerSecond[2] / gPagesPerSecond[0]);
         return 0;
     };
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);

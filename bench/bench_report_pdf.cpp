@@ -76,13 +76,19 @@ void BM_ReportToPdf(benchmark::State &state)
     state.counters["run_peak_MiB"] = peakMiB;
     state.counters["formatted_peak_MiB"] = formattedMiB;
     state.counters["pdf_MiB"] = ourBytes / 1048576;
-    state.counters["qt_pdf_MiB"] = peerBytes / 1048576;
-    state.counters["qt_time_ratio"] = printing / exporting;
+    if (printing > 0) {
+        state.counters["qt_pdf_MiB"] = peerBytes / 1048576;
+        state.counters["qt_time_ratio"] = printing / exporting;
+    }
     tabulix::bench::reportPeakMemory(state);
-    std::printf("%d rows, %d pages: whole run %.2f s (peak %.0f MiB, %.0f MiB when formatted); export %.2f s, %.0f pages/s, %.1f MiB; "
-                "Qt's PDF printer %.2f s, %.0f pages/s, %.1f MiB; Qt takes %.2f times as long\n",
-                rows, pages, whole, peakMiB, formattedMiB, exporting, pages / exporting, ourBytes / 1048576, printing,
-                pages / printing, peerBytes / 1048576, printing / exporting);
+    std::printf("%d rows, %d pages: whole run %.2f s (peak %.0f MiB, %.0f MiB when formatted); export %.2f s, %.0f "
+                "pages/s, %.1f MiB",
+                rows, pages, whole, peakMiB, formattedMiB, exporting, pages / exporting, ourBytes / 1048576);
+    // Without the peer (TABULIX_BENCH_NO_PEER) there is nothing to compare.
+    if (printing > 0)
+        std::printf("; Qt's PDF printer %.2f s, %.0f pages/s, %.1f MiB; Qt takes %.2f times as long", printing,
+                    pages / printing, peerBytes / 1048576, printing / exporting);
+    std::printf("\n");
     std::fflush(stdout);
 }
 

@@ -1,7 +1,8 @@
 // The order list report (10,000 to 1,000,000 rows), formatted once, then
 // exported to an XLSX workbook and to HTML in both layouts. Prints per
 // export its time, pages and rows per second, the peak memory while it ran
-// and the file size; then, per export, the time of 400,000 and 1,000,000
+// and the file size, and checks the document: every order once with its
+// values, every group total and the grand total as SQLite sums them; then, per export, the time of 400,000 and 1,000,000
 // rows against 100,000 (linear time keeps them near 4 and 10). The million
 // rows need more rows than a worksheet has, so the workbook refuses them.
 
@@ -32,11 +33,13 @@ namespace {
 struct Export {
     const char *name;
     const char *file;
+    // What the document is to the checker.
+    const char *kind;
     std::function<std::unique_ptr<TwzReportExport>(TWZReport &)> make;
 };
 
 const Export kExports[] = {
-    {"xlsx", "orders.xlsx",
+    {"xlsx", "orders.xlsx", "xlsx",
      [](TWZReport &report) -> std::unique_ptr<TwzReportExport> {
          auto e = std::make_unique<TwzReportExportXlsx>(&report);
          // The dispatcher's presets.
@@ -47,13 +50,13 @@ const Export kExports[] = {
          e->SetAdjustCellBounds(true);
          return e;
      }},
-    {"html_divs", "orders-divs.html",
+    {"html_divs", "orders-divs.html", "html",
      [](TWZReport &report) -> std::unique_ptr<TwzReportExport> {
          auto e = std::make_unique<TwzReportExportHtml>(&report);
          e->SetEncoding(QStringLiteral("UTF-8"));
          return e;
      }},
-    {"html_table", "orders-table.html",
+    {"html_table", "orders-table.html", "html",
      [](TWZReport &report) -> std::unique_ptr<TwzReportExport> {
          auto e = std::make_unique<TwzReportExportHtml>(&report);
          e->SetEncoding(QStringLiteral("UTF-8"));
@@ -64,27 +67,6 @@ const Export kExports[] = {
          return e;
      }},
 };
-
-// The first and the last order and the grand total are in the file (the
-// workbook's texts in its shared strings).
-void requireExported(const QString &file, int rows)
-{
-    const QList<QByteArray> texts = {tabulix::bench::orderNote(1).toUtf8(), tabulix::bench::orderNote(rows).toUtf8(),
-                                     QByteArrayLiteral("Grand total")};
-    if (QFileInfo(file).suffix() != QLatin1String("xlsx")) {
-        tabulix::bench::requireFileHolds(file, texts);
-        return;
-    }
-    const QString strings = file + QStringLiteral(".strings.xml");
-    {
-        QFile out(strings);
-        tabulix::bench::require(out.open(QIODevice::WriteOnly), QStringLiteral("cannot write ") + strings);
-        out.write(tabulix::bench::runTool(QStringLiteral("unzip"),
-                                          {QStringLiteral("-p"), file, QStringLiteral("xl/sharedStrings.xml")}));
-    }
-    tabulix::bench::requireFileHolds(strings, texts);
-    QFile::remove(strings);
-}
 
 // Export name -> rows -> seconds.
 std::map<std::string, std::map<int, double>> gSeconds;
@@ -122,7 +104,7 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
             const double seconds = timer.nsecsElapsed() / 1e9;
             const double peakMiB = statusKiB("VmHWM:") / 1024.0;
             const double fileMiB = QFileInfo(file).size() / 1048576.0;
-            requireExported(file, rows);
+            tabulix::bench::requireOrderListDocument(file, e.kind, rows);
             gSeconds[e.name][rows] = seconds;
             const std::string prefix = std::string(e.name) + "_";
             state.counters[prefix + "rows_per_s"] = rows / seconds;

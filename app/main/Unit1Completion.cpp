@@ -2,6 +2,7 @@
 // tables of a schema or the columns of a table or alias after a dot, the
 // system macros after a colon and, on PostgreSQL, type names after a double
 // colon. Names come from the registered database chosen for the editor.
+#include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 
 #include "app/main/editors/CompletionPopup.h"
@@ -223,7 +224,7 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
     if (!editor)
         return;
     const bool wizard = editor == WizardMemo() && WizardShowing();
-    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
+    TWZCombobox *combo = wizard ? m_wizard->DSCombo() : DSCombo;
     if (!wizard && !(editor == DSMemo && DesignTab() == 1))
         return;
     if (!combo)
@@ -501,7 +502,7 @@ void TForm1::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender,
     const bool wizard = editor && editor == WizardMemo() && WizardShowing();
     if (!wizard && !(editor == DSMemo && DesignTab() == 1))
         return;
-    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
+    TWZCombobox *combo = wizard ? m_wizard->DSCombo() : DSCombo;
     int dbIndex = combo ? m_databases->IndexOfName(combo->Text().trimmed()) : -1;
     if (dbIndex < 0)
         return;

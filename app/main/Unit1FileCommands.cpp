@@ -1,6 +1,7 @@
 // The main window's commands that store the selected report: Save, Save As,
 // Rename, Duplicate and Email, the question before a changed report is left,
 // the backup copy, the editing lock and the stored database passwords.
+#include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/EnterFrm.h"
@@ -133,7 +134,7 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
     if (!report || !repo || !descr)
         return false;
 
-    TwzSynEdit *memo = GetActiveMemo();
+    TwzSynEdit *memo = m_editors->GetActiveMemo();
     int caretLine = 0;
     int caretIndex = 0;
     int topLine = 0;
@@ -160,7 +161,7 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
         }
         if (Memo->isVisible())
             Memo->setFocus();
-        SetErrLine(std::max(Line, 0), Memo);
+        m_editors->SetErrLine(std::max(Line, 0), Memo);
     };
 
     if (DesignTab() == 2 && !DesignPages->isHidden() && EditingAllowed()) {

@@ -159,6 +159,16 @@ void requireOrderListPdf(const QString &file, int rows, int pages)
                 {pages, QStringLiteral("Page %1").arg(pages)},
                 {pages, orderNote(rows)},
                 {pages, QStringLiteral("Grand total")}});
+    requireOrderListDocument(file, "pdf", rows);
+}
+
+void requireOrderListDocument(const QString &file, const char *kind, int rows)
+{
+    const QByteArray said = runTool(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral(ORDER_LIST_CHECKER), QString::fromLatin1(kind), file,
+                                     databasePath(), QString::number(rows)});
+    std::printf("  %s", said.constData());
+    std::fflush(stdout);
 }
 
 double printOrderList(TWZReport &report, const QString &file, bool asThePreviewPrints)

@@ -36,8 +36,14 @@ void requireOrderListPages(TWZReport &report, int rows);
 QString orderNote(int id);
 // Checks a PDF of the report over `rows` orders in `pages` pages: the
 // title, page numbers, the first and last order and the grand total where
-// they belong. Stops the run when one is missing.
+// they belong, then its whole content as requireOrderListDocument does.
+// Stops the run when one is wrong.
 void requireOrderListPdf(const QString &file, int rows, int pages);
+// Checks a document of the report ("pdf", "xlsx" or "html") against the
+// orders table: every order of the first `rows` exactly once with its own
+// values, every group total and the grand total as SQLite sums them.
+// Prints what it checked; stops the run when something is wrong.
+void requireOrderListDocument(const QString &file, const char *kind, int rows);
 // Prints the formatted pages on the process printer into a PDF file;
 // seconds taken. Drawn page by page through Qt's PDF printer, or, asked to
 // print as the preview and the command line do, as the report's own PDF

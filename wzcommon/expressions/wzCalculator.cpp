@@ -502,8 +502,11 @@ void setNumber(Value &v, quint16 kind, double r)
     v.kind = kind;
     v.quoted = QString();
     v.hasNum = true;
-    if (r != 0 && r == std::trunc(r) && std::fabs(r) < 1e15) {
-        v.num = r;
+    // A number whose general form reads back as itself keeps its value; its
+    // text is made only when asked for.
+    char digits[32];
+    if (r == 0 || ShortFloatToChars(r, '.', digits) > 0) {
+        v.num = r == 0 ? 0.0 : r; // as "0" reads back
         v.text = QString();
         return;
     }
@@ -1073,8 +1076,9 @@ Outcome Engine::callFunction(const Item &item, EvalState &st, QString &err)
         return Outcome::Cancelled;
     // Functions that can be asked for long texts check before they build;
     // this holds the rest (upper case, formats, values from outside) to the
-    // same cap.
-    noteBuilt(st.value.AValue.size(), item.text.toLower());
+    // same cap. The name is lower-cased for the message only.
+    const qint64 built = st.value.AValue.size();
+    noteBuilt(built, built > MaxBuiltTextLength ? item.text.toLower() : item.text);
     stack.resize(base + 1);
     setText(stack[base], ParamTypeToValueKind(st.value.AType), st.value.AValue);
     return Outcome::Ok;

@@ -4,6 +4,7 @@
 // the stored database passwords.
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/Password.h"
+#include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
@@ -280,7 +281,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     EXPECT_FALSE(form.SaveReport(QString(), true));
     EXPECT_EQ(form.DesignTab(), 1);
     EXPECT_EQ(form.DSMemo->text(), "select id\nfrom orders\nwehre id = 1\n");
-    EXPECT_EQ(form.ErrLineOf(form.DSMemo), 3);
+    EXPECT_EQ(form.Editors().ErrLineOf(form.DSMemo), 3);
     int line = -1;
     int index = -1;
     form.DSMemo->getCursorPosition(&line, &index);
@@ -346,7 +347,7 @@ TEST_F(FileCommandsGui, AnInvalidTemplateTextMarksItsLineBelowTheBlankTopLines)
     EXPECT_FALSE(form.SaveReport(QString(), true));
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), before);
     EXPECT_EQ(form.DesignTab(), 2);
-    const int marked = form.ErrLineOf(form.ReportMemo);
+    const int marked = form.Editors().ErrLineOf(form.ReportMemo);
     ASSERT_GT(marked, 3) << "the error line counts the three blank lines";
     int line = -1;
     int index = -1;

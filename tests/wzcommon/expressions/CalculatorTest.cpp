@@ -2,6 +2,7 @@
 
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "tests/support/TestSupport.h"
 
 namespace tabulix {
 namespace {
@@ -317,6 +318,45 @@ TEST_F(CalculatorFixture, NoParameterFunctionsGiveTodaysValues)
                 || r.text == FormatDateTime(QStringLiteral("yyyy-mm-dd"), after));
     EXPECT_EQ(eval(QStringLiteral("date_time >= date")).text, QStringLiteral("True"));
     EXPECT_EQ(eval(QStringLiteral("time")).kind, vkTime);
+}
+
+} // namespace
+} // namespace tabulix
+
+namespace tabulix {
+namespace {
+
+// Chains of arithmetic over decimals that every step rounds through the
+// general form: the texts stay exactly those of the goldens, under both
+// decimal separators.
+TEST_F(CalculatorFixture, ArithmeticChainsKeepTheirTexts)
+{
+    const char *const operands[] = {"0.1",        "0.2", "0.3",   "1.1",  "2.5e-3",  "1e15",
+                                    "123456.789", "7",   "3",     "1e-7", "9.99",    "1e300",
+                                    "5e-324",     "0",   "Price", "Qty",  "(1 / 3)", "1e16"};
+    const char *const operators[] = {" + ", " - ", " * ", " / "};
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    QString lines;
+    for (const bool comma : {false, true}) {
+        ScopedFormatSettings guard(test::calcSettings(comma));
+        seed = 12345;
+        for (int i = 0; i < 1500; ++i) {
+            QString expr = QLatin1String(operands[next(std::size(operands))]);
+            const int steps = 1 + int(next(4));
+            for (int k = 0; k < steps; ++k)
+                expr += QLatin1String(operators[next(std::size(operators))])
+                        + QLatin1String(operands[next(std::size(operands))]);
+            const auto result = eval(expr);
+            lines += expr + QLatin1Char('\t') + result.text + QLatin1Char('\t') + QString::number(result.kind)
+                     + QLatin1Char('\n');
+        }
+    }
+    const QString golden = test::goldenText(QStringLiteral("expressions/arithmetic-chains.txt"), lines);
+    EXPECT_TRUE(test::firstDifferingLine(lines, golden).isEmpty()) << test::s(test::firstDifferingLine(lines, golden));
 }
 
 } // namespace
