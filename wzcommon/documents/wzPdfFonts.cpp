@@ -15,6 +15,15 @@ namespace tabulix {
 
 namespace {
 
+// Whether a text shows anything: control characters and blanks do not.
+bool showsSomething(const QString &Text)
+{
+    const QList<uint> codes = Text.toUcs4();
+    return std::ranges::any_of(codes, [](uint code) {
+        return QChar::isPrint(char32_t(code)) && !QChar::isSpace(char32_t(code));
+    });
+}
+
 // The face's tables come from the framework's copy of the font, so the face
 // is the one the framework picked for the family and style. Each table is
 // read once and kept in the cache, which outlives the face; the blobs only
@@ -431,8 +440,9 @@ QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
             }
             previousCluster = info[g].cluster;
             // A cluster no face has: its box under a number of its own, so
-            // that the text layer keeps what it stood for.
-            if (gid == 0 && !text.isEmpty() && !text.trimmed().isEmpty()) {
+            // that the text layer keeps what it stood for. Control
+            // characters stand for nothing to read.
+            if (gid == 0 && showsSomething(text)) {
                 run.Glyphs.last() = face.MissingCid(text);
                 run.Adjust.last() = 0;
             }

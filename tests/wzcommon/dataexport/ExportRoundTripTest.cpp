@@ -451,13 +451,14 @@ TEST(ExportRoundTripInterop, PdfComesBack)
     trip.add(QStringLiteral("PDF"), QStringLiteral("pdf"), files.join(QLatin1Char('|')));
     // Exact values per column (id i32 i64 f t m b d dt tm) of 2,000 rows,
     // a text being exact when it has the same words. Falling short:
-    // - the control characters are not drawn (251 texts), nor U+1D11E,
-    //   which no installed font has (251); an empty text is an empty cell
-    //   (38); reals are shown as their 15-digit text (600);
+    // - the control characters are not drawn (251 texts; U+1D11E, which
+    //   no installed font has, is drawn as a box and kept as text); an
+    //   empty text is an empty cell (38); reals are shown as their
+    //   15-digit text (600);
     // - a value wider than its column wraps inside it: the 64-bit integers
     //   do not fit the 75-point number column and read back as two pieces
     //   (1,400); each piece stays inside its column, so the 32-bit column
     //   beside it comes back whole.
-    trip.expectExact({{QStringLiteral("PDF"), {2000, 2000, 600, 1400, 1460, 2000, 2000, 2000, 2000, 2000}}},
+    trip.expectExact({{QStringLiteral("PDF"), {2000, 2000, 600, 1400, 1711, 2000, 2000, 2000, 2000, 2000}}},
                      kLargeRows);
 }
