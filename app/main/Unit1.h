@@ -88,6 +88,8 @@ class MainOptions;
 class MainLists;
 class MainWizard;
 class MainEditors;
+class MainCompletion;
+class MainEditingLock;
 class MainFind;
 class MainBackForward;
 class TFindDialog;
@@ -203,11 +205,7 @@ public:
     // when it has none.
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
     // --- completion in the SQL editors ----------------------------------------
-    TSQLCompletionProposal *SynCompletionProposal = nullptr;
-    // The table names read for completion; dirty after a database was chosen.
-    const QStringList &TableNameCache() const { return m_tableNameCache; }
-    bool TableNameCacheDirty() const { return m_tableNameCacheDirty; }
-    void MarkTableNameCacheDirty() { m_tableNameCacheDirty = true; }
+    MainCompletion &Completion() const { return *m_completion; }
     // Selects the database of the attributes in the database combo,
     // registering it when no registered database matches; its index.
     virtual int CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs);
@@ -221,18 +219,9 @@ public:
     // the new extension has at most six characters with its full stop.
     static QString BackupFileName(const QString &FileName);
     void NEmailClick();
-    void NDisableEditingClick();
-    // The editing lock's password: whether one is stored, whether a typed
-    // one matches it, and storing a new one (as a salted hash).
-    bool EditingPasswordStored() const;
-    bool CheckEditingPassword(const QString &Password) const;
     // Stores a report through a repository; a test may put a failing writer
     // here.
     std::function<bool(TwzReportRepository &, const TwzReportDescr &, const QString &, TWZReport &)> ReportWriter;
-    // The password dialogs of the editing lock: checking a password, and a
-    // new one typed twice. False when cancelled.
-    virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation);
-    virtual bool AskNewEditingPassword(QString &Password);
     // The test of a changed data source before saving.
     virtual bool TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
     // The keyboard modifiers held down now.
@@ -308,8 +297,10 @@ public:
     virtual bool PreviewWindowExists() const;
     // The preview window's host and the preview run.
     TMainPreview &MainPreview() { return m_mainPreview; }
+
 private:
     TMainPreview m_mainPreview{*this};
+
 public:
     // The panel of the tool buttons that do not fit, while open.
     TwzPanel *PopupPanel() const;
@@ -327,9 +318,8 @@ public:
     // (registering them as the most recent with MostRecent); the index is
     // filled in. Origin: coDocument for a template's own description.
     // Failures raise the connection's error.
-    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
-                               int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
-                               TConnectionOrigin Origin);
+    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs, int &DBIndex,
+                               QString &DBName, bool MostRecent, bool ShowStatus, TConnectionOrigin Origin);
     void GetConnectionParams(QObject *Sender, QObject *DBObj, const QString &DBDescr, TDbEngine DBE, TDBDrv Drv,
                              TDbKind Dnt, const QString &DBServer, const QString &DBName,
                              const QString &LastErrorMessage, bool NeedRelog, bool AllowSaveDBPassword,
@@ -389,6 +379,8 @@ public:
     MainLists &Lists() const { return *m_lists; }
     // The hand-off to the new-report wizard.
     MainWizard &Wizard() const { return *m_wizard; }
+    // The editing lock and its password.
+    MainEditingLock &EditingLock() const { return *m_editingLock; }
 
     void NNewGridwiseToolClick();
     void NEditGridwiseToolClick();
@@ -417,13 +409,21 @@ public:
     void ApplyPrinterOptions();
     bool ApplyPageOptions();
 
-    // Steps that later parts of the window fill in.
+    // Steps the window's collaborators and dialogs call back into: closing
+    // the preview and the report's data before another report or database
+    // is taken, rebuilding the report list, updating the status bar and
+    // choosing the repository shown at start.
+    // Closes the integrated or separate preview of the selected report.
     void ClosePreview();
     // Closes and frees the report's data.
     void CloseDS();
     // Rebuilds the report list from the current repository.
     bool RefreshRepository(bool Rescan);
+    // The status bar's data panels and the data grid follow whether the
+    // report's data is open.
     void UpdateStatus();
+    // Shows the last repository, the examples on a first start, or the
+    // current folder when none is registered.
     void InitRepositories();
     // The Help menu and the update check.
     MainHelp &Help() const { return *m_help; }
@@ -468,6 +468,10 @@ Q_SIGNALS:
     void AfterShow();
 
 protected:
+    // The password dialogs of the editing lock: checking a password, and a
+    // new one typed twice. False when cancelled.
+    virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation);
+    virtual bool AskNewEditingPassword(QString &Password);
     // The report designer for the report, modally; true when it was left
     // with OK.
     virtual bool ExecuteDesigner();
@@ -482,8 +486,7 @@ protected:
     // cancelled. The key values of a report file imported into a database
     // repository, as "field=value" lines: false when cancelled.
     virtual bool ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner);
-    virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore,
-                                             QWidget *Owner);
+    virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore, QWidget *Owner);
     // The expression builder on a text of the report, for the dialogs that
     // edit expressions; empty while the program has none.
     virtual TExpressionEditor ExpressionEditor();
@@ -555,11 +558,6 @@ private:
     // A change in one of the editors or in the table-name combo.
     void MemoChange(QObject *Sender);
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
-    void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
-    void SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index);
-    void SynCompletionProposalClose(TSQLCompletionProposal *Sender);
-    // Attaches the popup to the wizard's editor, or back to DSMemo (null).
-    void AttachCompletion(TSQLEdit *Editor);
     // Forgets the database's table list.
     void DBChanged();
     // --- the report file commands (Unit1FileCommands.cpp) -------------------------
@@ -576,7 +574,6 @@ private:
     // Erases every stored database password: the settings' "Databases"
     // group and the password of each registered database.
     void ClearSavedDatabasePasswords();
-    void StoreEditingPassword(const QString &Password);
     // The report list's handlers: a row may be left only when the changed
     // report was dealt with; the new row's report is loaded; the cells'
     // look; files dropped on the list.
@@ -731,6 +728,8 @@ private:
     std::unique_ptr<MainLists> m_lists;
     std::unique_ptr<MainWizard> m_wizard;
     std::unique_ptr<MainEditors> m_editors;
+    std::unique_ptr<MainCompletion> m_completion;
+    std::unique_ptr<MainEditingLock> m_editingLock;
     std::unique_ptr<MainFind> m_find;
     std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
@@ -740,8 +739,6 @@ private:
     bool m_textSheetShown = true;
     bool m_dsMemoMarked = false;
     QsciLexer *m_xmlLexer = nullptr;
-    QStringList m_tableNameCache;
-    bool m_tableNameCacheDirty = true;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;
     void BuildEditors();
@@ -773,6 +770,8 @@ private:
     // client; kept until the next mail.
     std::unique_ptr<QTemporaryFile> m_mailFile;
     void BindFileCommands();
+    // The design tabs follow the editing lock.
+    void EditingLockChanged();
     // What the registered lists need of the window.
     TGridFrmContext ListsContext();
     // What the new-report wizard needs of the window.

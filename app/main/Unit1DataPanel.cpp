@@ -7,6 +7,7 @@
 #include "app/designer/editors/RepParams.h"
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
+#include "app/main/MainCompletion.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/DialogKit.h"
@@ -64,7 +65,7 @@ QString userNameKey(const QString &DBName)
 
 void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
 {
-    MarkTableNameCacheDirty();
+    m_completion->MarkTableNameCacheDirty();
     TConnectionAttrs attrs;
     attrs.Assign(&ConnectionAttrs);
     QString name = attrs.Name().trimmed();

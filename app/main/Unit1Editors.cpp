@@ -1,10 +1,13 @@
 // The main window's side of the code editors of the design tabs
 // (MainEditors.h): an edit carried into the report, the caret and modified
-// state in the status bar, the token hint of the SQL editor, and completion.
+// state in the status bar, the token hint of the SQL editor, and completion
+// (MainCompletion.h).
 #include "app/main/Unit1.h"
 
+#include "app/main/MainCompletion.h"
 #include "app/main/MainEditors.h"
 #include "app/main/MainOptions.h"
+#include "app/main/MainWizard.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/services/myutils.h"
@@ -27,16 +30,8 @@ void TForm1::BuildEditors()
     ReportMemo->setLexer(SynDFM);
     m_editors = std::make_unique<MainEditors>(
         Settings, *m_commands, *m_find,
-        MainEditors::THost{this,
-                           DescrMemo,
-                           DSMemo,
-                           ReportMemo,
-                           SynSQL,
-                           SynDFM,
-                           OpenDlg,
-                           SaveDlg,
-                           [this] { return DesignTab(); },
-                           [this] { return WizardShowing() ? WizardMemo() : nullptr; },
+        MainEditors::THost{this, DescrMemo, DSMemo, ReportMemo, SynSQL, SynDFM, OpenDlg, SaveDlg,
+                           [this] { return DesignTab(); }, [this] { return WizardShowing() ? WizardMemo() : nullptr; },
                            [this](QObject *Sender) { MemoChange(Sender); },
                            [this](QObject *Sender, TSynStatusChanges Changes) { MemoStatusChange(Sender, Changes); },
                            [this] { return m_editorsLoading > 0; },
@@ -49,17 +44,13 @@ void TForm1::BuildEditors()
                 MemoChange(CmbTableName);
             });
     });
-    SynCompletionProposal = new TSQLCompletionProposal(this);
-    SynCompletionProposal->OnExecute = [this](TSQLCompletionProposal *sender, const QString &input, bool &can) {
-        Guarded([&] { SynCompletionProposalExecute(sender, input, can); });
-    };
-    SynCompletionProposal->OnCodeCompletion = [this](TSQLCompletionProposal *sender, QString &value, int index) {
-        Guarded([&] { SynCompletionProposalCodeCompletion(sender, value, index); });
-    };
-    SynCompletionProposal->OnClose = [this](TSQLCompletionProposal *sender) {
-        Guarded([&] { SynCompletionProposalClose(sender); });
-    };
-    SynCompletionProposal->SetEditor(DSMemo);
+    m_completion = std::make_unique<MainCompletion>(
+        *m_databases, MainCompletion::THost{this, DSMemo, DSCombo, [this] { return DesignTab(); },
+                                            [this] { return WizardShowing() ? WizardMemo() : nullptr; },
+                                            [this] { return m_wizard->DSCombo(); },
+                                            [this](TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName) {
+                                                return ConnectCompletionDatabase(Attrs, DBIndex, DBName);
+                                            }});
 }
 
 void TForm1::MemoChange(QObject *Sender)

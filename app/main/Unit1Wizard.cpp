@@ -6,6 +6,7 @@
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/MainEditors.h"
+#include "app/main/MainCompletion.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
@@ -96,7 +97,7 @@ TAddWizardContext TForm1::WizardContext()
             SetStatusPanelText(1, Text);
     };
     context.AttachEditor = [this](TSQLEdit *Memo) {
-        AttachCompletion(Memo);
+        m_completion->AttachCompletion(Memo);
         if (!Memo)
             return;
         m_editors->AttachWizardEditor(Memo);
@@ -119,8 +120,8 @@ void TForm1::AddBtnClick()
     QString fileName;
     QString keyValues;
     const bool ok = m_wizard->RunNewReport(fileName, keyValues);
-    AttachCompletion(nullptr);
-    MarkTableNameCacheDirty();
+    m_completion->AttachCompletion(nullptr);
+    m_completion->MarkTableNameCacheDirty();
     if (!ok)
         return;
     if (!fileName.isEmpty()) {
@@ -181,7 +182,7 @@ void TForm1::DirBtnClick()
     ClosePreview();
     TRegisteredRepository result;
     const bool ok = m_wizard->RunRegisterRepository(result);
-    AttachCompletion(nullptr);
+    m_completion->AttachCompletion(nullptr);
     if (!ok)
         return;
     if (result.DBInterface == grwFileSystem) {

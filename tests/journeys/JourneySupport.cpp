@@ -463,7 +463,7 @@ void UserJourney::designer(const std::function<void(TRepFrm *)> &script)
         QStringLiteral("the designer"),
         [script](TRepFrm *designer) {
             script(designer);
-            UserClicks::menuOf(designer, designer->Command(QStringLiteral("NExit")));
+            UserClicks::menuOf(designer, designer->Command(TCommandId::NExit));
         },
         [](TRepFrm *designer) { return designer->isVisible(); });
     QTabBar *tabs = window->DesignPages;

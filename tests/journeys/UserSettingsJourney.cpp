@@ -219,7 +219,7 @@ TEST_F(UserJourney, AUsersSettings)
     step(QStringLiteral("the designer's band labels"));
     QImage withoutLabels, withLabels;
     designer([&](TRepFrm *designer) {
-        QAction *labels = designer->Command(QStringLiteral("NBandLabels"));
+        QAction *labels = designer->Command(TCommandId::NBandLabels);
         ASSERT_FALSE(labels->isChecked());
         withoutLabels = surface(designer);
         UserClicks::menuOf(designer, labels);
@@ -277,7 +277,7 @@ TEST_F(UserJourney, AUsersSettings)
 
     step(QStringLiteral("the designer shows its band labels after the restart"));
     designer([&](TRepFrm *designer) {
-        EXPECT_TRUE(designer->Command(QStringLiteral("NBandLabels"))->isChecked());
+        EXPECT_TRUE(designer->Command(TCommandId::NBandLabels)->isChecked());
         const QImage shown = surface(designer);
         EXPECT_EQ(differingPixels(shown, withLabels), 0);
     });
