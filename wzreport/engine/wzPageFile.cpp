@@ -9,12 +9,12 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace tabulix {
@@ -28,8 +28,7 @@ QString NewPageFileName()
     return AddTrailingBackslash(GetTempFolder()) + QStringLiteral("TBX_") + guid.toUpper() + QStringLiteral(".tmp");
 }
 
-TwzPageFile::TwzPageFile(const QString &FileName)
-    : FFileName(FileName)
+TwzPageFile::TwzPageFile(const QString &FileName) : FFileName(FileName)
 {
     // Made here, never opened if it was there: another user's file of that
     // name must not receive the pages.
@@ -37,10 +36,12 @@ TwzPageFile::TwzPageFile(const QString &FileName)
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+    // The name goes at once: the open file is all the run needs, and a run
+    // that is killed leaves no pages of the report behind.
+    ::unlink(path.constData());
     if (!FFile.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ::unlink(path.constData());
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile.errorString()));
     }
     FStream = std::make_unique<TwzPageStream>(FFile);
@@ -55,8 +56,7 @@ constexpr qsizetype tailLimit = 1 << 20;
 
 } // namespace
 
-TwzPageStream::TwzPageStream(QFile &File)
-    : FFile(File)
+TwzPageStream::TwzPageStream(QFile &File) : FFile(File)
 {
     FTailStart = FFile.size();
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -147,9 +147,10 @@ qint64 TwzPageStream::writeData(const char *data, qint64 maxSize)
 
 TwzPageFile::~TwzPageFile()
 {
+    // The name was removed when the file was made; a file of that name now
+    // is someone else's.
     FStream.reset();
     FFile.close();
-    QFile::remove(FFileName);
 }
 
 void ApplyPageMetrics(TwzReportPageOptions &Options)
