@@ -545,6 +545,7 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         EndTaskbarProgress(Qt::ArrowCursor);
         SetPanel(0, QString());
     };
+    QStringList warnings;
     try {
         const int pageEnd = settings.ExportPageEnd == 0 ? m_report->PageCount() : settings.ExportPageEnd;
         if (FileType >= retBmp && FileType <= retEmf) {
@@ -552,12 +553,12 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
                                 settings.ExportGrayScale, settings.ExportPageStart, pageEnd, progress);
         } else {
             const TExportDocumentInfo &info = ExportDocumentInfo();
-            ::tabulix::ExportReport(m_report, FileName, FileType, settings.ExportSeparatePages,
-                                    settings.ExportHorzCellDiff, settings.ExportVertCellDiff, info.DocTitle,
-                                    info.Author, settings.ExportTextSeparator, settings.ExportLineSeparator,
-                                    settings.ExportEncoding, settings.ExportPageStart, pageEnd,
-                                    settings.ExportSuppressBlankRows, settings.ExportSuppressBlankCols, progress,
-                                    settings.ExportTargetImageFormat, settings.ExportLayout);
+            warnings = ::tabulix::ExportReport(m_report, FileName, FileType, settings.ExportSeparatePages,
+                                               settings.ExportHorzCellDiff, settings.ExportVertCellDiff, info.DocTitle,
+                                               info.Author, settings.ExportTextSeparator, settings.ExportLineSeparator,
+                                               settings.ExportEncoding, settings.ExportPageStart, pageEnd,
+                                               settings.ExportSuppressBlankRows, settings.ExportSuppressBlankCols,
+                                               progress, settings.ExportTargetImageFormat, settings.ExportLayout);
         }
     } catch (const Exception &e) {
         finish();
@@ -571,8 +572,10 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         return false;
     }
     finish();
-    PromptMessage(lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName), QString(), MB_OK,
-                  MB_ICONINFORMATION);
+    QString created = lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName);
+    for (const QString &warning : std::as_const(warnings))
+        created += QStringLiteral("\n\n") + warning;
+    PromptMessage(created, QString(), MB_OK, warnings.isEmpty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
     settings.LastExportType = FileType;
     if (settings.ExportOpenFile) {
         if (exportFileOpener()) {

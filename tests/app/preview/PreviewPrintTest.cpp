@@ -822,6 +822,27 @@ TEST_F(PreviewExportOfficeInterop, TheSpreadsheetsHoldTheReportsRows)
     EXPECT_EQ(fields, rows) << fields.join('|').toStdString();
 }
 
+// Characters no font on the machine has: the PDF keeps them as text, and
+// the message that the file was written says once which they were.
+TEST_F(PreviewPrintGui, APdfWithCharactersWithoutAGlyphSaysWhichOnce)
+{
+    const QString han = QString::fromUtf8("A\u6F22\u5B57B");
+    place<TWZLabel>(report.Bands[4], han, 120)->SetFontName(QStringLiteral("Arial"));
+    auto preview = formattedPreview();
+    const QString file = dir.filePath("glyphs.pdf");
+    answerExportOptions(file, true);
+    preview->NPDF->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(prompts.size(), 1);
+    const QString &message = prompts[0].Message;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("File %1 has been created.\n\n").arg(file))) << message.toStdString();
+    EXPECT_EQ(message.count(QString::fromUtf8("\u6F22")), 1) << message.toStdString();
+    EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
+    const QString text = runCupsTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    // One on every row of the 200.
+    EXPECT_EQ(text.count(han), 200) << text.left(2000).toStdString();
+}
+
 TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
 {
     auto preview = formattedPreview();

@@ -6,6 +6,7 @@
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/PrivateCups.h"
+#include "tests/wzcommon/dataaccess/DriverProbes.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
 #include "platform/graphics/Printer.h"
@@ -25,6 +26,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -813,4 +818,96 @@ TEST_F(CommandLinePrintInterop, UnattendedFailuresEndWithTheirMessageAndPrintNot
 
     EXPECT_EQ(jobFiles(), QStringList());
     EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+}
+
+TEST_F(CommandLinePrintInterop, AKilledRunLeavesNoPageFile)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    // Without /closewhendone the preview stays open on its pages after the
+    // job; then the run is ended as a system ends programs.
+    QProcess program;
+    start(program, {orders, "/print", "/printername=" + pdfQueue});
+    ASSERT_TRUE(program.waitForStarted());
+    const QDeadlineTimer deadline(180000);
+    while (jobFiles().isEmpty() && program.state() == QProcess::Running && !deadline.hasExpired())
+        program.waitForFinished(100);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    // Its pages are in a page file it holds open, under no name.
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(program.processId()));
+    QStringList open;
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        open << QFile::symLinkTarget(fds.filePath(fd));
+    EXPECT_EQ(open.filter(QRegularExpression("/TBX_[0-9A-F]{32}\\.tmp \\(deleted\\)$")).size(), 1)
+        << open.join('\n').toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(QDir(home.path("tmp")).entryList({"TBX_*"}, QDir::Files), QStringList());
+}
+
+TEST_F(CommandLinePrintInterop, UnattendedRunsSayWhyALoginOrAPasswordFailed)
+{
+    START_QUEUES(cups);
+    // A server that refuses every password.
+    PgLoginRecorder server;
+    TWZReport report;
+    layOutOrders(report);
+    TwzReportDataOptions *data = report.DataOptions();
+    data->SetDataSourceType(rdstDB);
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    attrs.SetParamValue(cprName, "Sales");
+    attrs.SetParamValue(cprServer, "127.0.0.1");
+    attrs.SetParamValue(cprPort, QString::number(server.port));
+    attrs.SetParamValue(cprDatabase, "shop");
+    attrs.SetParamValue(cprUserName, "ann");
+    data->SetConnectionAttrs(&attrs);
+    data->SetDatasetType(rdstQuery);
+    data->SetDatasetText("select ID, CUSTOMER, REGION from ORDERS");
+    const QString sales = home.path("sales.dtt");
+    report.SaveToFile(sales);
+    attrs.SetParamValue(cprPassword, "saved-pass");
+    data->SetConnectionAttrs(&attrs);
+    const QString withPassword = home.path("saved.dtt");
+    report.SaveToFile(withPassword);
+    const QString keyFile = home.path("config/tabulix/secret.key");
+    const QString locked = savePrepared(home.path("locked.stt"), "Locked", QString(), "Right");
+
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        std::function<void()> before;
+        QStringList said;
+    };
+    const QList<Case> cases{
+        {"a refused login",
+         {sales, "/username=ann", "/password=wrong-pass"},
+         {},
+         {"The database \"Sales\" asks for a user name and password", "password authentication failed"}},
+        {"a refused key file",
+         {withPassword},
+         [&] { ::chmod(QFile::encodeName(keyFile).constData(), 0644); },
+         {"The saved password for 127.0.0.1:" + QString::number(server.port), "can be read or changed by other users",
+          "chmod 600"}},
+        {"a wrong static password",
+         {locked, "/t", "/staticpassword=Wrong"},
+         {},
+         {"The prepared report \"locked.stt\" is protected by a password",
+          "the password given (with /staticpassword= or before) does not open it"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            c.before();
+        const Run result = run(c.arguments + QStringList{"/print", "/printername=" + pdfQueue, "/closewhendone"});
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 1);
+        for (const QString &part : c.said)
+            EXPECT_TRUE(result.errors.contains(part)) << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains(QRegularExpression("Tabulix: *\\n"))) << "an empty message";
+        for (const char *secret : {"wrong-pass", "saved-pass", "Wrong"})
+            EXPECT_FALSE(result.errors.contains(QLatin1String(secret))) << result.errors.toStdString();
+    }
+    EXPECT_EQ(server.passwords(), QStringList{"wrong-pass"}) << "the saved password never left";
+    EXPECT_EQ(jobFiles(), QStringList());
 }
