@@ -21,6 +21,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
+#include "wzreport/export/wzReportExportPdf.h"
 #include "wzreport/export/wzReportPrintPdf.h"
 
 #include <cups/cups.h>
@@ -71,11 +72,16 @@ struct TExportItem {
     TwzReportExportType type;
 };
 constexpr TExportItem exportItems[] = {
-    {"NSTT", 41001, "Static report (STT)", retStt}, {"NPDF", 41002, "PDF", retPdf},
-    {"NXLSX", 41003, "XLSX", retXlsx},                {"NHTML", 41004, "HTML", retHtml},
-    {"NXLS", 41005, "XLS", retXls},                   {"NText", 41006, "Text", RetText},
-    {"NBMP", 41011, "Bitmap", retBmp},                {"NPNG", 41012, "PNG", retPng},
-    {"NJPG", 41013, "JPEG", retJpeg},                 {"NGIF", 41014, "GIF", retGif},
+    {"NSTT", 41001, "Static report (STT)", retStt},
+    {"NPDF", 41002, "PDF", retPdf},
+    {"NXLSX", 41003, "XLSX", retXlsx},
+    {"NHTML", 41004, "HTML", retHtml},
+    {"NXLS", 41005, "XLS", retXls},
+    {"NText", 41006, "Text", RetText},
+    {"NBMP", 41011, "Bitmap", retBmp},
+    {"NPNG", 41012, "PNG", retPng},
+    {"NJPG", 41013, "JPEG", retJpeg},
+    {"NGIF", 41014, "GIF", retGif},
     {"NEMF", 41015, "Metafile", retEmf},
 };
 
@@ -102,8 +108,8 @@ bool runPrintDialog(QWidget *owner, TPrintRequest &request)
         request.ToPage = printer.toPage();
     }
     request.Copies = printer.copyCount();
-    request.Orientation =
-        printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    request.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                                       : DMORIENT_PORTRAIT;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         request.OutputFileName = printer.outputFileName();
     } else {
@@ -172,8 +178,8 @@ QString SendRawPrintJob(const QString &PrinterName, const QString &Title, const 
         cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         return message;
     }
-    const bool written =
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, Data.constData(), size_t(Data.size())) == HTTP_STATUS_CONTINUE;
+    const bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, Data.constData(), size_t(Data.size()))
+                         == HTTP_STATUS_CONTINUE;
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
     if (!written || finished > IPP_STATUS_OK_CONFLICTING) {
         const QString message = QString::fromUtf8(cupsLastErrorString());
@@ -379,7 +385,8 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
     if (printRequestHandler())
         accepted = printRequestHandler()(request);
     if (!accepted)
-        accepted = ExecuteDialog(QStringLiteral("Print"), [&] { return runPrintDialog(this, request) ? IDOK : IDCANCEL; })
+        accepted = ExecuteDialog(QStringLiteral("Print"),
+                                 [&] { return runPrintDialog(this, request) ? IDOK : IDCANCEL; })
                    == IDOK;
     if (!*accepted) {
         if (!Integrated())
@@ -495,13 +502,45 @@ void TPreviewFrm::NTextClick(TwzReportExportType type)
         m_host.RefreshRepository();
 }
 
+std::unique_ptr<TwzReportExport> TPreviewFrm::CreateExport(TwzReportExportType FileType, const QString &FileName,
+                                                           int PageStart, int PageEnd) const
+{
+    const TMainSettings &settings = MainSettings();
+    const TExportDocumentInfo &info = ExportDocumentInfo();
+    std::unique_ptr<TwzReportExport> exporter = CreateReportExport(
+        m_report, FileName, FileType, settings.ExportSeparatePages, settings.ExportHorzCellDiff,
+        settings.ExportVertCellDiff, info.DocTitle, info.Author, settings.ExportTextSeparator,
+        settings.ExportLineSeparator, settings.ExportEncoding, PageStart, PageEnd, settings.ExportSuppressBlankRows,
+        settings.ExportSuppressBlankCols, [](QObject *, int Done, int Total) { SetTaskbarProgress(Done, Total); },
+        settings.ExportTargetImageFormat, settings.ExportLayout);
+    return exporter;
+}
+
+void TPreviewFrm::StartExternalPdfExport()
+{
+    m_pdfPipeline.reset();
+    const TMainSettings &settings = MainSettings();
+    // Only an export of the whole report can take its pages as they come.
+    if (ExternalExpType != retPdf || ExternalExpFileName.isEmpty() || settings.ExportPageStart > 1
+        || settings.ExportPageEnd != 0)
+        return;
+    const QString file = ExternalExpFileName;
+    m_pdfPipeline = std::make_unique<TwzReportPdfPipeline>(*m_report, [this, file] {
+        std::unique_ptr<TwzReportExport> made = CreateExport(retPdf, file, -1, -1);
+        return std::unique_ptr<TwzReportExportPdf>(static_cast<TwzReportExportPdf *>(made.release()));
+    });
+    m_pdfPipeline->Attach();
+}
+
 bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &FileName)
 {
     TMainSettings &settings = MainSettings();
     SetPanel(0, lng(912, "Exporting data..."));
     repaint();
     BeginTaskbarProgress();
-    const TReportExportAfterWritePageEvent progress = [](QObject *, int Done, int Total) { SetTaskbarProgress(Done, Total); };
+    const TReportExportAfterWritePageEvent progress = [](QObject *, int Done, int Total) {
+        SetTaskbarProgress(Done, Total);
+    };
     const auto finish = [&] {
         EndTaskbarProgress(Qt::ArrowCursor);
         SetPanel(0, QString());
@@ -511,14 +550,14 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         if (FileType >= retBmp && FileType <= retEmf) {
             ExportReportToImage(m_report, FileName, FileType, settings.ExportSeparateFiles, false,
                                 settings.ExportGrayScale, settings.ExportPageStart, pageEnd, progress);
-        } else {
-            const TExportDocumentInfo &info = ExportDocumentInfo();
-            ::tabulix::ExportReport(m_report, FileName, FileType, settings.ExportSeparatePages,
-                                    settings.ExportHorzCellDiff, settings.ExportVertCellDiff, info.DocTitle,
-                                    info.Author, settings.ExportTextSeparator, settings.ExportLineSeparator,
-                                    settings.ExportEncoding, settings.ExportPageStart, pageEnd,
-                                    settings.ExportSuppressBlankRows, settings.ExportSuppressBlankCols, progress,
-                                    settings.ExportTargetImageFormat, settings.ExportLayout);
+        } else if (FileType == retStt) {
+            m_report->SaveStaticReport(FileName);
+        } else if (const std::unique_ptr<TwzReportPdfPipeline> pipeline = std::move(m_pdfPipeline);
+                   pipeline && FileType == retPdf) {
+            if (!pipeline->Finish())
+                throw NoPagesToExport(FileName);
+        } else if (!CreateExport(FileType, FileName, settings.ExportPageStart, pageEnd)->Execute()) {
+            throw NoPagesToExport(FileName);
         }
     } catch (const Exception &e) {
         finish();
@@ -568,8 +607,7 @@ bool TPreviewFrm::RunAfterFormatActions()
                 m_host.ApplyPrinterOptions();
                 Printer().OutputFileName.clear();
                 if (Printer().Printers().isEmpty() || !Printer().DeviceMode()) {
-                    PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK,
-                                  MB_ICONSTOP);
+                    PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK, MB_ICONSTOP);
                 } else {
                     PrintReport(1, m_report->PageCount(), state.StretchPrint);
                     printed = !Printer().Aborted();

@@ -31,10 +31,7 @@ namespace {
 // Puts the stream back where the formatter writes, however drawing ends.
 class TStreamPositionGuard {
 public:
-    TStreamPositionGuard(QIODevice &stream, bool active)
-        : m_stream(stream)
-        , m_active(active)
-        , m_position(stream.pos())
+    TStreamPositionGuard(QIODevice &stream, bool active) : m_stream(stream), m_active(active), m_position(stream.pos())
     {
     }
     ~TStreamPositionGuard()
@@ -54,11 +51,7 @@ private:
 // Restores a canvas's saved state also when drawing fails.
 class TSavedCanvasState {
 public:
-    explicit TSavedCanvasState(TCanvas &canvas)
-        : m_canvas(canvas)
-    {
-        m_canvas.SaveDC();
-    }
+    explicit TSavedCanvasState(TCanvas &canvas) : m_canvas(canvas) { m_canvas.SaveDC(); }
     ~TSavedCanvasState() { m_canvas.RestoreDC(); }
     TSavedCanvasState(const TSavedCanvasState &) = delete;
     TSavedCanvasState &operator=(const TSavedCanvasState &) = delete;
@@ -69,25 +62,17 @@ private:
 
 } // namespace
 
-std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, bool Drawing)
+std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, bool Drawing, QIODevice *RecordStream)
 {
     const TWZPageKindCode code(Kind);
     if (!code.isKnown())
         RaiseInvalidReportStructure();
     std::unique_ptr<TWZPrintable> object;
     switch (code.kind()) {
-    case TWZPageObjectKind::Label:
-        object = std::make_unique<TWZLabel>();
-        break;
-    case TWZPageObjectKind::Image:
-        object = std::make_unique<TWZImage>();
-        break;
-    case TWZPageObjectKind::Shape:
-        object = std::make_unique<TWZShape>();
-        break;
-    case TWZPageObjectKind::Checkbox:
-        object = std::make_unique<TWZCheckbox>();
-        break;
+    case TWZPageObjectKind::Label: object = std::make_unique<TWZLabel>(); break;
+    case TWZPageObjectKind::Image: object = std::make_unique<TWZImage>(); break;
+    case TWZPageObjectKind::Shape: object = std::make_unique<TWZShape>(); break;
+    case TWZPageObjectKind::Checkbox: object = std::make_unique<TWZCheckbox>(); break;
     default:
         // A band or a plain printable.
         if (Drawing)
@@ -98,6 +83,7 @@ std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, boo
     }
     // Read against this report's stream and screen, outside its objects.
     object->FOwnReport = this;
+    object->FRecordStream = RecordStream;
     return object;
 }
 
@@ -294,9 +280,9 @@ void TWZReport::ReadCellPositions(int PageNum, const QStringList &ClassNames, Tw
             bandIndex = qint8(kind.code());
         const QString className = object->ClassName();
         const bool allowed = ClassNames.isEmpty()
-            || std::any_of(ClassNames.begin(), ClassNames.end(), [&](const QString &name) {
-                   return name.compare(className, Qt::CaseInsensitive) == 0;
-               });
+                             || std::any_of(ClassNames.begin(), ClassNames.end(), [&](const QString &name) {
+                                    return name.compare(className, Qt::CaseInsensitive) == 0;
+                                });
         if (visible && allowed)
             Positions.Add(box.left(), box.top(), ++zOrder, box.width(), box.height(), quint16(kind.code()), PageNum,
                           bandIndex, quint32(at));
@@ -348,8 +334,7 @@ QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &Se
     const QString wanted = MatchCase ? SearchText : SearchText.toLower();
     for (int i = 0; i < positions.Count(); ++i) {
         const TwzReportCellPosition &cell = *positions.Items(i);
-        const bool ahead =
-            cell.Top > StartRect.top() || (cell.Top == StartRect.top() && cell.Left > StartRect.left());
+        const bool ahead = cell.Top > StartRect.top() || (cell.Top == StartRect.top() && cell.Left > StartRect.left());
         if (!fromStart && !ahead)
             continue;
         FStream->seek(cell.StreamPos);

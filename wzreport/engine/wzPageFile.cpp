@@ -9,12 +9,12 @@
 
 #include <QUuid>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <algorithm>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace tabulix {
@@ -28,8 +28,7 @@ QString NewPageFileName()
     return AddTrailingBackslash(GetTempFolder()) + QStringLiteral("TBX_") + guid.toUpper() + QStringLiteral(".tmp");
 }
 
-TwzPageFile::TwzPageFile(const QString &FileName)
-    : FFileName(FileName)
+TwzPageFile::TwzPageFile(const QString &FileName) : FFileName(FileName)
 {
     // Made here, never opened if it was there: another user's file of that
     // name must not receive the pages.
@@ -37,7 +36,7 @@ TwzPageFile::TwzPageFile(const QString &FileName)
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
-                                .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+                              .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
     if (!FFile.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         ::unlink(path.constData());
@@ -55,8 +54,7 @@ constexpr qsizetype tailLimit = 1 << 20;
 
 } // namespace
 
-TwzPageStream::TwzPageStream(QFile &File)
-    : FFile(File)
+TwzPageStream::TwzPageStream(QFile &File) : FFile(File)
 {
     FTailStart = FFile.size();
     QIODevice::open(QIODevice::ReadWrite | QIODevice::Unbuffered);
@@ -75,12 +73,15 @@ bool TwzPageStream::fileAt(qint64 position)
 
 void TwzPageStream::Flush()
 {
-    if (FTail.isEmpty())
-        return;
-    if (!fileAt(FTailStart) || FFile.write(FTail) != FTail.size())
+    if (!FTail.isEmpty()) {
+        if (!fileAt(FTailStart) || FFile.write(FTail) != FTail.size())
+            throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(FFile.errorString()));
+        FTailStart += FTail.size();
+        FTail.clear();
+    }
+    // Past the file's own buffer, where other readers of the file see it.
+    if (!FFile.flush())
         throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(FFile.errorString()));
-    FTailStart += FTail.size();
-    FTail.clear();
 }
 
 qint64 TwzPageStream::readData(char *data, qint64 maxSize)

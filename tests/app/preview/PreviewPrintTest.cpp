@@ -148,10 +148,7 @@ protected:
             out.write(bytes);
         return file;
     }
-    static QString tool(const QString &program, const QStringList &args)
-    {
-        return runCupsTool(program, args);
-    }
+    static QString tool(const QString &program, const QStringList &args) { return runCupsTool(program, args); }
     int promptsWith(const QString &text) const
     {
         int count = 0;
@@ -181,10 +178,10 @@ protected:
     QString path;
 };
 
-#define START_QUEUES(cups)                                                                     \
-    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
-    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                  \
-    SetPrinterBackend(nullptr);                                                                \
+#define START_QUEUES(cups)                                                                                             \
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                                                \
+    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                                          \
+    SetPrinterBackend(nullptr);                                                                                        \
     ASSERT_EQ(Printer().PrinterName(), pdfQueue) << Printer().Printers().join(',').toStdString()
 
 } // namespace
@@ -583,12 +580,9 @@ TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite
         const char *file;
         QByteArray magic;
     } exports[] = {
-        {preview->NPDF, retPdf, "list.pdf", "%PDF"},
-        {preview->NXLSX, retXlsx, "list.xlsx", "PK\x03\x04"},
-        {preview->NHTML, retHtml, "list.html", ""},
-        {preview->NXLS, retXls, "list.xls", ""},
-        {preview->NText, RetText, "list.txt", ""},
-        {preview->NPNG, retPng, "list.png", "\x89PNG"},
+        {preview->NPDF, retPdf, "list.pdf", "%PDF"}, {preview->NXLSX, retXlsx, "list.xlsx", "PK\x03\x04"},
+        {preview->NHTML, retHtml, "list.html", ""},  {preview->NXLS, retXls, "list.xls", ""},
+        {preview->NText, RetText, "list.txt", ""},   {preview->NPNG, retPng, "list.png", "\x89PNG"},
         {preview->NSTT, retStt, "list.stt", ""},
     };
     for (const auto &e : exports) {
@@ -631,8 +625,8 @@ TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite
     int exitCode = -1;
     runCupsTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath("list.pdf")}, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    const QString text =
-        runCupsTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath("list.pdf"), QStringLiteral("-")});
+    const QString text = runCupsTool(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-layout"), dir.filePath("list.pdf"), QStringLiteral("-")});
     EXPECT_LT(text.indexOf(QStringLiteral("name 1\n")), text.indexOf(QStringLiteral("name 200")));
     EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.txt"))).contains(QStringLiteral("name 200")));
     EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.html"))).contains(QStringLiteral("name 200")));
@@ -810,6 +804,39 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
             << prompts[1].Message.toStdString();
         EXPECT_EQ(prompts[1].Icon, MB_ICONEXCLAMATION);
     }
+}
+
+TEST_F(PreviewPrintGui, TheMainWindowsPdfIsWrittenWhileThePagesAreFormatted)
+{
+    UpdatePageMetrics();
+    MainSettings().ExportPageStart = 1;
+    MainSettings().ExportPageEnd = 0;
+    const QString file = dir.filePath("while.pdf");
+    TPreviewFrm preview(host, &report);
+    preview.ExternalExpType = retPdf;
+    preview.ExternalExpFileName = file;
+    showActive(&preview);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.Formatting, 30000);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+    // The same document as the export of the formatted pages, but for the
+    // time it was made.
+    const QString afterwards = dir.filePath("afterwards.pdf");
+    const std::unique_ptr<TwzReportExport> exporter = CreateReportExport(&report, afterwards, retPdf, false, 0, 0,
+                                                                         ExportDocumentInfo().DocTitle,
+                                                                         ExportDocumentInfo().Author, ',',
+                                                                         QStringLiteral("\n"), QString(), -1, -1, false,
+                                                                         false, {}, QString(), QString());
+    ASSERT_TRUE(exporter->Execute());
+    const auto undated = [](QByteArray pdf) {
+        const qsizetype at = pdf.indexOf("/CreationDate (D:");
+        return at < 0 ? pdf : pdf.remove(at, pdf.indexOf(')', at) - at + 1);
+    };
+    const QByteArray written = contents(file);
+    EXPECT_EQ(undated(written), undated(contents(afterwards)));
+    EXPECT_TRUE(written.startsWith("%PDF"));
+    const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("name 200"))) << text.toStdString();
 }
 
 TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
