@@ -5,6 +5,7 @@
 // (TABULIX_PG_*) in the environment; the tables live in a schema of their
 // own, dropped again at the end. The popup's list is checked once outside
 // the timed loop.
+#include "app/main/MainCompletion.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "app/services/MainSettings.h"
@@ -141,7 +142,7 @@ struct CompletionWindow {
         form.activateWindow();
         QApplication::setActiveWindow(&form);
         QApplication::processEvents();
-        popup = form.SynCompletionProposal;
+        popup = form.Completion().SynCompletionProposal();
         const QString text = QStringLiteral("select * from ");
         form.DSMemo->setText(text);
         form.DSMemo->setFocus();
@@ -152,7 +153,7 @@ struct CompletionWindow {
     void complete()
     {
         popup->Cancel();
-        form.MarkTableNameCacheDirty();
+        form.Completion().MarkTableNameCacheDirty();
         popup->Execute();
     }
 };

@@ -5,6 +5,7 @@
 // and opened again. The field list and the grid's rows are checked once
 // outside the timed loop.
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
@@ -69,7 +70,7 @@ struct WizardWindow {
         attrs.SetParamValue(cprName, QStringLiteral("Orders"));
         attrs.SetParamValue(cprDatabase, ordersDatabase());
         form.DBConnectionInfoList()->Add(attrs);
-        wizard = std::make_unique<TAddWizardFrm>(&form, form.WizardContext());
+        wizard = std::make_unique<TAddWizardFrm>(&form, form.Wizard().Context());
         wizard->resize(680, 620);
         wizard->show();
         QApplication::processEvents();

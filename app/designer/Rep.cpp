@@ -1,6 +1,7 @@
 #include "app/designer/Rep.h"
 
 #include "app/designer/RepDockPanel.h"
+#include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/editors/RepProp.h"
@@ -59,89 +60,9 @@ namespace tabulix {
 
 namespace {
 
-// The palette's buttons: object name, the kind of object it places, kind
-// name id and English text.
-struct PaletteEntry {
-    const char *name;
-    TDesignKind kind;
-    int kindId;
-    const char *kindName;
-};
-constexpr PaletteEntry paletteEntries[] = {
-    {"LabelBtn", TDesignKind::Label, 40424, "Label"},
-    {"DBTextBtn", TDesignKind::DBText, 40423, "Database text"},
-    {"ExpressionBtn", TDesignKind::Expression, 40422, "Expression"},
-    {"ImageBtn", TDesignKind::Image, 40425, "Image"},
-    {"DBImageBtn", TDesignKind::DBImage, 40426, "Database image"},
-    {"ShapeBtn", TDesignKind::Shape, 40427, "Shape"},
-    {"CheckBtn", TDesignKind::CheckBox, 40429, "Checkbox"},
-    {"DBCheckBtn", TDesignKind::DBCheckBox, 40430, "Database checkbox"},
-    {"FileTextBtn", TDesignKind::FileText, 40437, "File text"},
-    {"FileImageBtn", TDesignKind::FileImage, 40438, "File image"},
-    {"FileIconBtn", TDesignKind::FileIcon, 40439, "File icon"},
-};
-
-// Tool buttons: name, hint id, English hint, picture (none: the formatting
-// commands draw their own), the menu command they run (empty: their own
-// command, disabled until its handler exists).
-struct ButtonEntry {
-    const char *name;
-    int hintId;
-    const char *hint;
-    TDesignerGlyph glyph;
-    const char *command;
-};
-constexpr ButtonEntry standardButtons[] = {
-    {"LoadBtn", 40464, "Open", TDesignerGlyph::Open, "NLoad1"},
-    {"SaveBtn", 40463, "Save", TDesignerGlyph::Save, "NSave1"},
-    {"ViewBtn", 40461, "Report Preview", TDesignerGlyph::Preview, "NPreview"},
-    {"UndoBtn", 516, "Undo", TDesignerGlyph::Undo, "NUndo"},
-    {"RedoBtn", 517, "Redo", TDesignerGlyph::Redo, "NRedo"},
-    {"CutBtn", 40465, "Cut", TDesignerGlyph::Cut, "NCut1"},
-    {"CopyBtn", 40466, "Copy", TDesignerGlyph::Copy, "NCopy1"},
-    {"PasteBtn", 40467, "Paste", TDesignerGlyph::Paste, "NPaste1"},
-    {"DelBtn", 40468, "Delete Object", TDesignerGlyph::Delete, "NDelete1"},
-    {"RecreateBtn", 40462, "Recreate Report", TDesignerGlyph::Rebuild, "NRecreateReport"},
-    {"FindBtn", 40497, "Find", TDesignerGlyph::Find, "NFind"},
-};
-constexpr ButtonEntry formatButtons[] = {
-    {"BoldBtn", 40479, "Bold", TDesignerGlyph::None, nullptr},
-    {"ItalicBtn", 40480, "Italic", TDesignerGlyph::None, nullptr},
-    {"UnderlineBtn", 40481, "Underline", TDesignerGlyph::None, nullptr},
-    {"LeftBtn", 40484, "Left", TDesignerGlyph::None, nullptr},
-    {"CenterBtn", 40483, "Center", TDesignerGlyph::None, nullptr},
-    {"RightBtn", 40482, "Right", TDesignerGlyph::None, nullptr},
-    {"TopBtn", 40487, "Top", TDesignerGlyph::None, nullptr},
-    {"VCenterBtn", 40486, "Center", TDesignerGlyph::None, nullptr},
-    {"BottomBtn", 40485, "Bottom", TDesignerGlyph::None, nullptr},
-};
-constexpr ButtonEntry lineButtons[] = {
-    {"LFrameBtn", 40490, "Line to the Left", TDesignerGlyph::None, nullptr},
-    {"RFrameBtn", 40491, "Line to the Right", TDesignerGlyph::None, nullptr},
-    {"TFrameBtn", 40492, "Line Above", TDesignerGlyph::None, nullptr},
-    {"BFrameBtn", 40493, "Line Below", TDesignerGlyph::None, nullptr},
-    {"FrameBtn", 40494, "All Frame Lines", TDesignerGlyph::None, nullptr},
-    {"NoFrameBtn", 40495, "No Frame", TDesignerGlyph::None, nullptr},
-    {"FColorBtn", 40478, "Font Color", TDesignerGlyph::None, nullptr},
-    {"LColorBtn", 40488, "Frame Color", TDesignerGlyph::None, nullptr},
-    {"ColorBtn", 40489, "Fill Color", TDesignerGlyph::None, nullptr},
-    {"LStyleBtn", 40496, "Line Style", TDesignerGlyph::None, nullptr},
-};
-constexpr ButtonEntry alignButtons[] = {
-    {"FrontBtn", 40469, "Bring to Front", TDesignerGlyph::None, nullptr},
-    {"BackBtn", 40470, "Send to Back", TDesignerGlyph::None, nullptr},
-    {"TBtn", 40551, "Align tops", TDesignerGlyph::None, nullptr},
-    {"BBtn", 40552, "Align bottoms", TDesignerGlyph::None, nullptr},
-    {"LBtn", 40553, "Align left edges", TDesignerGlyph::None, nullptr},
-    {"RBtn", 40554, "Align right edges", TDesignerGlyph::None, nullptr},
-    {"HBtn", 40555, "Make same heights", TDesignerGlyph::None, nullptr},
-    {"WBtn", 40556, "Make same widths", TDesignerGlyph::None, nullptr},
-};
-
 namespace repPlacement {
 
 const QString kPlacement = QStringLiteral("Placement");
-const char *const toolBarNames[] = {"Panel1", "Panel2", "Panel3", "Panel4", "AlignPanel"};
 // Openings of the designer in this run.
 int openings = 0;
 
@@ -235,10 +156,12 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             + GetLngText(40788, QStringLiteral("click the right resizing marker and drag it holding ALT down"))};
     ReportDesignerBox->SetReport(report);
 
+    FCommands = new TDesignerCommands(this);
     CreateCommands();
     CreateMenus();
     CreateToolBars();
     CreatePalette();
+    Formatting = new TDesignerFormatting(*this);
     CreateStatusBar();
     CreateKeys();
     CreateTree();
@@ -342,7 +265,7 @@ void TRepFrm::CreateTree()
     for (int i = 0; i < 13; ++i)
         TreeFrm->BandNode(i)->setText(0, ReportDesignerBox->BandNames.value(TTreeFrm::DisplayOrder[i]));
 
-    QAction *tree = Command(QStringLiteral("NTree"));
+    QAction *tree = Command(TCommandId::NTree);
     tree->setEnabled(true);
     connect(tree, &QAction::triggered, this, [this](bool checked) {
         if (checked) {
@@ -359,27 +282,18 @@ void TRepFrm::CreateTree()
             TreeClicked(node);
     });
     TreeFrm->OnStateClick = [this](QTreeWidgetItem *node) { TreeStateClick(node); };
-    TreeFrm->OnCommand = [this](const QString &name) {
-        // Open has no visible item, yet its key works in the tool windows.
-        if (name == QLatin1String("NLoad1")) {
-            CallHandler([this] { LoadBtnClick(); });
-            return;
-        }
-        QAction *action = Command(name);
-        if (action && action->isEnabled())
-            action->trigger();
-    };
+    TreeFrm->OnCommand = [this](TCommandId id) { RunToolWindowCommand(id); };
     TreeFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };
     // Working in the tree ends placing a new object.
     TreeFrm->OnEnter = [this] { UnselectBtnClick(); };
     TreeFrm->OnShown = [this] {
-        Command(QStringLiteral("NTree"))->setChecked(true);
+        Command(TCommandId::NTree)->setChecked(true);
         if (TreeFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
             ShowDockPanel(LeftDockPanel, true, nullptr);
     };
     TreeFrm->OnClosed = [this] {
         if (!FHidingToolForms)
-            Command(QStringLiteral("NTree"))->setChecked(false);
+            Command(TCommandId::NTree)->setChecked(false);
         if (TreeFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
             ShowDockPanel(LeftDockPanel, false, nullptr);
     };
@@ -507,363 +421,6 @@ void TRepFrm::UpdateTree()
     UpdateSelection();
 }
 
-QAction *TRepFrm::AddCommand(const char *name, int captionId, const char *caption, const QString &shortcut,
-                             TDesignerGlyph glyph)
-{
-    auto *action = new QAction(GetLngText(captionId, QString::fromLatin1(caption)), this);
-    action->setObjectName(QString::fromLatin1(name));
-    if (!shortcut.isEmpty())
-        action->setShortcut(QKeySequence(shortcut));
-    if (glyph != TDesignerGlyph::None)
-        action->setIcon(DesignerGlyph(glyph));
-    addAction(action);
-    return action;
-}
-
-void TRepFrm::CreateCommands()
-{
-    // Commands whose work belongs to the template, editing, formatting and
-    // arranging handlers stand disabled until those handlers exist.
-    auto disabled = [](QAction *action) { action->setEnabled(false); };
-
-    QAction *load = AddCommand("NLoad1", 40802, "&Open...", QStringLiteral("Ctrl+O"), TDesignerGlyph::Open);
-    load->setVisible(false);
-    disabled(AddCommand("NSave1", 40803, "&Save", QStringLiteral("Ctrl+S"), TDesignerGlyph::Save));
-    AddCommand("NSaveAs", 40877, "Save As...")->setVisible(false);
-    // The report (tag 0) and page (tag 1) faces of the properties dialog.
-    for (const auto &[name, id, caption, tag, glyph] :
-         {std::tuple("NReportSettings", 40804, "&Report Properties...", 0, TDesignerGlyph::ReportProperties),
-          std::tuple("NPageSettings", 40805, "Pa&ge Properties...", 1, TDesignerGlyph::PageProperties)}) {
-        connect(AddCommand(name, id, caption, {}, glyph), &QAction::triggered, this, [this, tag = tag] {
-            if (!FReport)
-                return;
-            try {
-                NReportSettingsClick(*this, *FReport, tag);
-            } catch (const std::exception &e) {
-                ShowApplicationError(QString::fromUtf8(e.what()));
-            }
-        });
-    }
-    disabled(AddCommand("NPreview", 40806, "&Preview", QStringLiteral("Ctrl+P"), TDesignerGlyph::Preview));
-    connect(AddCommand("NExit", 40807, "&Close Builder"), &QAction::triggered, this, &QWidget::close);
-    disabled(AddCommand("NUndo", 516, "Undo", QStringLiteral("Ctrl+Z"), TDesignerGlyph::Undo));
-    disabled(AddCommand("NRedo", 517, "Redo", QStringLiteral("Shift+Ctrl+Z"), TDesignerGlyph::Redo));
-    disabled(AddCommand("NCut1", 40813, "Cu&t", QStringLiteral("Ctrl+X"), TDesignerGlyph::Cut));
-    disabled(AddCommand("NCopy1", 40814, "&Copy", QStringLiteral("Ctrl+C"), TDesignerGlyph::Copy));
-    disabled(AddCommand("NPaste1", 40815, "&Paste", QStringLiteral("Ctrl+V"), TDesignerGlyph::Paste));
-    disabled(AddCommand("NDelete1", 40816, "&Delete", QStringLiteral("Ctrl+Del"), TDesignerGlyph::Delete));
-    disabled(AddCommand("NClearAll", 40817, "Clear &All"));
-    disabled(AddCommand("NRecreateReport", 40818, "&Rebuild Report in Other Style", {}, TDesignerGlyph::Rebuild));
-    const std::pair<int, const char *> schemes[] = {{40819, "&Modern"},   {40820, "&Classic"}, {40821, "&Elegant"},
-                                                    {40874, "&Shadowed"}, {40875, "&Rounded"}, {40876, "&Grayed"}};
-    const char *schemeNames[] = {"NModern", "NClassic", "NElegant", "NShadowed", "NRounded", "NGrayed"};
-    for (int i = 0; i < 6; ++i)
-        disabled(AddCommand(schemeNames[i], schemes[i].first, schemes[i].second));
-    connect(AddCommand("NSelectAll", 726, "Select &All", QStringLiteral("Ctrl+A")), &QAction::triggered, this,
-            [this] { ReportDesignerBox->SelectAll(); });
-    disabled(AddCommand("NFind", 40864, "&Find...", QStringLiteral("Ctrl+F"), TDesignerGlyph::Find));
-    disabled(AddCommand("NFindNext", 40865, "Find &Next", QStringLiteral("F3")));
-
-    const std::tuple<const char *, int, const char *, const char *> toolbars[] = {
-        {"NStandard", 40833, "Standard", "Panel1"},
-        {"NFormat", 40834, "Format", "Panel2"},
-        {"NLines", 40835, "Lines and Filling", "Panel3"},
-        {"NPalette", 40846, "Object Palette", "Panel4"},
-        {"NAlignment", 40838, "Objects Alignment", "AlignPanel"}};
-    for (const auto &[name, id, caption, panel] : toolbars) {
-        QAction *action = AddCommand(name, id, caption);
-        action->setCheckable(true);
-        action->setData(QString::fromLatin1(panel));
-    }
-    // The tool windows come with the report tree and the inspector.
-    QAction *tree = AddCommand("NTree", 40836, "Object Tree", {}, TDesignerGlyph::Tree);
-    tree->setCheckable(true);
-    tree->setChecked(FSettings.RepToolbarTree);
-    disabled(tree);
-    QAction *insp = AddCommand("NInsp", 40837, "Object Inspector", QStringLiteral("F11"), TDesignerGlyph::Inspector);
-    insp->setCheckable(true);
-    insp->setChecked(FSettings.RepToolbarInsp);
-    disabled(insp);
-
-    QAction *gridShow = AddCommand("NGridShow", 40842, "&Show");
-    gridShow->setCheckable(true);
-    connect(gridShow, &QAction::triggered, this, [this](bool checked) {
-        FSettings.ReportShowGrid = checked;
-        ReportDesignerBox->SetShowGrid(checked);
-    });
-    auto *units = new QActionGroup(this);
-    const std::tuple<const char *, int, const char *, int> unitItems[] = {{"N4Units", 40843, "&4 Units", 4},
-                                                                          {"N8Units", 40844, "&8 Units", 8},
-                                                                          {"N12Units", 40845, "&12 Units", 12}};
-    for (const auto &[name, id, caption, size] : unitItems) {
-        QAction *action = AddCommand(name, id, caption);
-        action->setCheckable(true);
-        action->setActionGroup(units);
-        connect(action, &QAction::triggered, this, [this, size] {
-            FSettings.ReportGridSize = size;
-            ReportDesignerBox->SetGridSize(size);
-        });
-    }
-    QAction *bandLabels = AddCommand("NBandLabels", 40851, "&Band Labels");
-    bandLabels->setCheckable(true);
-    connect(bandLabels, &QAction::triggered, this, [this](bool checked) {
-        FSettings.ReportBandLabels = checked;
-        // The engine draws the captions from its own switch.
-        ShowBandLabels = checked;
-        ReportDesignerBox->RedrawArea(darAll);
-    });
-    QAction *hints = AddCommand("NHints", 40852, "Object &Hints");
-    hints->setCheckable(true);
-    connect(hints, &QAction::triggered, this, [this](bool checked) {
-        FSettings.ReportHints = checked;
-        setAttribute(Qt::WA_AlwaysShowToolTips, checked);
-    });
-    auto *markers = new QActionGroup(this);
-    const std::tuple<const char *, int, const char *, bool> markerItems[] = {{"NBlack", 40862, "&Standard", false},
-                                                                             {"NInverse", 40863,
-                                                                              "&Inversion of Background", true}};
-    for (const auto &[name, id, caption, inverse] : markerItems) {
-        QAction *action = AddCommand(name, id, caption);
-        action->setCheckable(true);
-        action->setActionGroup(markers);
-        connect(action, &QAction::triggered, this, [this, inverse] {
-            FSettings.ReportInverse = inverse;
-            ReportDesignerBox->SetInvertSelectionPoints(inverse);
-        });
-    }
-    disabled(AddCommand("NCreating", 40853, "Report &Creating Options..."));
-    connect(AddCommand("NHelpTopic", 40872, "&Help"), &QAction::triggered, this,
-            [this] { ShowHelp(QStringLiteral("report-builder")); });
-}
-
-void TRepFrm::CreateMenus()
-{
-    auto menu = [this](QMenu *parent, const char *name, int id, const char *caption) {
-        QMenu *m = parent ? parent->addMenu(GetLngText(id, QString::fromLatin1(caption)))
-                          : menuBar()->addMenu(GetLngText(id, QString::fromLatin1(caption)));
-        m->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    auto add = [this](QMenu *m, std::initializer_list<const char *> names) {
-        for (const char *name : names) {
-            if (!*name)
-                m->addSeparator();
-            else
-                m->addAction(Command(QString::fromLatin1(name)));
-        }
-    };
-    QMenu *file = menu(nullptr, "NFile", 40801, "&File");
-    add(file, {"NLoad1", "NSave1", "NSaveAs", "", "NReportSettings", "NPageSettings", "", "NPreview", "", "NExit"});
-    QMenu *edit = menu(nullptr, "NEdit", 40811, "&Edit");
-    add(edit, {"NUndo", "NRedo", "", "NCut1", "NCopy1", "NPaste1", "NDelete1", "NClearAll", ""});
-    QMenu *recreate = menu(edit, "NRecreateReportMenu", 40818, "&Rebuild Report in Other Style");
-    recreate->setIcon(DesignerGlyph(TDesignerGlyph::Rebuild));
-    recreate->menuAction()->setEnabled(false);
-    add(recreate, {"NModern", "NClassic", "NElegant", "NShadowed", "NRounded", "NGrayed"});
-    add(edit, {"", "NSelectAll", "", "NFind", "NFindNext"});
-    QMenu *options = menu(nullptr, "NOptions", 40831, "&Options");
-    QMenu *toolbars = menu(options, "NToolBars", 40832, "Toolbars");
-    add(toolbars, {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment", "", "NTree", "NInsp"});
-    connect(toolbars, &QMenu::aboutToShow, this, [this] { ToolbarChecks(); });
-    QMenu *grid = menu(options, "NGrid", 40841, "&Grid");
-    add(grid, {"NGridShow", "", "N4Units", "N8Units", "N12Units"});
-    add(options, {"NBandLabels", "NHints"});
-    QMenu *selection = menu(options, "NSelection", 40861, "&Selection Markers");
-    add(selection, {"NBlack", "NInverse"});
-    add(options, {"", "NCreating"});
-    QMenu *help = menu(nullptr, "NHelp", 40871, "&Help");
-    add(help, {"NHelpTopic"});
-}
-
-namespace {
-
-// Puts a control at the end of a toolbar, standing side by side with the
-// ones before it.
-void appendToBar(TwzToolBar *bar, QWidget *control, int width, int height)
-{
-    int x = 8;
-    for (QWidget *w : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-        if (w != control && ControlAlign(w) == alLeft)
-            x = qMax(x, w->geometry().right() + 1);
-    control->setGeometry(x, 1, width, height);
-    SetControlAlign(control, alLeft);
-}
-
-// The colour and line-style buttons are split buttons: their arrow opens
-// the popup panel.
-bool isSplitButton(const QString &name)
-{
-    return name == QLatin1String("FColorBtn") || name == QLatin1String("LColorBtn") || name == QLatin1String("ColorBtn")
-           || name == QLatin1String("LStyleBtn");
-}
-
-QToolButton *barButton(TwzToolBar *bar, QAction *action)
-{
-    const bool split = isSplitButton(action->objectName());
-    QToolButton *button = split ? new TSplitToolButton(bar) : new QToolButton(bar);
-    button->setObjectName(action->objectName() + QStringLiteral("Button"));
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(16, 16));
-    button->setFocusPolicy(Qt::NoFocus);
-    appendToBar(bar, button, split ? 36 : 24, 24);
-    return button;
-}
-
-} // namespace
-
-void TRepFrm::CreateToolBars()
-{
-    auto bar = [this](const char *name, int captionId, const char *caption) {
-        QString title = GetLngText(captionId, QString::fromLatin1(caption));
-        title.remove(title.indexOf(QLatin1Char('&')), title.contains(QLatin1Char('&')) ? 1 : 0);
-        auto *toolbar = new TwzToolBar(ClientArea);
-        toolbar->setObjectName(QString::fromLatin1(name));
-        toolbar->SetCaption(title);
-        toolbar->resize(100, 31);
-        toolbar->OnCloseFloatWindow = [this](QObject *bar) { ToolbarChecks(qobject_cast<TwzToolBar *>(bar)); };
-        return toolbar;
-    };
-    auto buttons = [this](TwzToolBar *toolbar, const auto &entries) {
-        for (const ButtonEntry &entry : entries) {
-            QAction *command = entry.command ? Command(QString::fromLatin1(entry.command)) : nullptr;
-            auto *button = new QAction(DesignerGlyph(entry.glyph),
-                                       GetLngText(entry.hintId, QString::fromLatin1(entry.hint)), toolbar);
-            button->setObjectName(QString::fromLatin1(entry.name));
-            if (command) {
-                button->setEnabled(command->isEnabled());
-                button->setVisible(command->isVisible());
-                connect(command, &QAction::changed, button, [button, command] {
-                    button->setEnabled(command->isEnabled());
-                    button->setVisible(command->isVisible());
-                });
-                connect(button, &QAction::triggered, command, &QAction::trigger);
-            } else {
-                button->setEnabled(false);
-            }
-            QToolButton *tool = barButton(toolbar, button);
-            tool->setVisible(button->isVisible());
-        }
-    };
-    TwzToolBar *standard = bar("Panel1", 40833, "Standard");
-    buttons(standard, standardButtons);
-    if (auto *find = standard->findChild<QAction *>(QStringLiteral("FindBtn")))
-        find->setText(find->text() + QStringLiteral("  (CTRL+F)"));
-    TwzToolBar *lines = bar("Panel3", 40835, "Lines and Filling");
-    buttons(lines, lineButtons);
-    TwzToolBar *align = bar("AlignPanel", 40838, "Objects Alignment");
-    buttons(align, alignButtons);
-    TwzToolBar *format = bar("Panel2", 40834, "Format");
-    auto *fontCombo = new QFontComboBox(format);
-    fontCombo->setObjectName(QStringLiteral("FontCombo"));
-    fontCombo->setToolTip(GetLngText(40453, QStringLiteral("Font")));
-    fontCombo->setEnabled(false);
-    appendToBar(format, fontCombo, 150, 22);
-    auto *sizeCombo = new QComboBox(format);
-    sizeCombo->setObjectName(QStringLiteral("FSizeCombo"));
-    sizeCombo->setToolTip(GetLngText(40454, QStringLiteral("Font size")));
-    sizeCombo->setEditable(true);
-    for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        sizeCombo->addItem(QString::number(size));
-    sizeCombo->setEnabled(false);
-    appendToBar(format, sizeCombo, 50, 22);
-    buttons(format, formatButtons);
-    for (const char *name : {"BoldBtn", "ItalicBtn", "UnderlineBtn"})
-        format->findChild<QAction *>(QString::fromLatin1(name))->setCheckable(true);
-    CreateFormatting();
-
-    // Standard, Lines and Filling and Alignment share the first row of the
-    // top dock, Format has the second.
-    int x = 0;
-    for (TwzToolBar *toolbar : {standard, lines, align}) {
-        toolbar->AdjustBounds();
-        toolbar->DockTo(Dock, x, 0);
-        x += toolbar->width();
-    }
-    format->AdjustBounds();
-    format->DockTo(Dock, 0, 31);
-    for (TwzToolBar *toolbar : {standard, lines, align, format})
-        toolbar->AdjustBounds();
-    Dock->AdjustBounds();
-
-    for (const char *name : {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment"}) {
-        QAction *action = Command(QString::fromLatin1(name));
-        const QString panel = action->data().toString();
-        connect(action, &QAction::triggered, this, [this, panel](bool checked) {
-            TwzToolBar *toolbar = ToolBar(panel);
-            auto *dock = qobject_cast<TwzDock *>(toolbar->parentWidget());
-            // A docked toolbar comes back at the far edge of its dock.
-            if (checked && !toolbar->IsFloat() && dock)
-                toolbar->AddToDock(dock);
-            toolbar->SetIsVisible(checked);
-            if (dock)
-                dock->AdjustBounds();
-        });
-    }
-}
-
-void TRepFrm::CreatePalette()
-{
-    auto *palette = new TwzToolBar(ClientArea);
-    palette->setObjectName(QStringLiteral("Panel4"));
-    palette->SetCaption(GetLngText(40846, QStringLiteral("Object Palette")));
-    palette->SetOrientation(doBoth);
-    palette->resize(100, 31);
-    palette->OnCloseFloatWindow = [this](QObject *bar) { ToolbarChecks(qobject_cast<TwzToolBar *>(bar)); };
-    FPalette = new QButtonGroup(this);
-    FPalette->setExclusive(true);
-
-    UnselectBtn = new QToolButton(palette);
-    UnselectBtn->setObjectName(QStringLiteral("UnselectBtn"));
-    UnselectBtn->setIcon(DesignerGlyph(TDesignerGlyph::Arrow));
-    UnselectBtn->setToolTip(GetLngText(40471, QStringLiteral("Remove Selection")));
-    UnselectBtn->setCheckable(true);
-    UnselectBtn->setChecked(true);
-    UnselectBtn->setAutoRaise(true);
-    UnselectBtn->setFocusPolicy(Qt::NoFocus);
-    FPalette->addButton(UnselectBtn, -1);
-    appendToBar(palette, UnselectBtn, 24, 24);
-    connect(UnselectBtn, &QToolButton::clicked, this, &TRepFrm::UnselectBtnClick);
-
-    const QString add = GetLngText(13, QStringLiteral("Add")) + QStringLiteral(":\n");
-    for (const PaletteEntry &entry : paletteEntries) {
-        auto *button = new QToolButton(palette);
-        button->setObjectName(QString::fromLatin1(entry.name));
-        button->setIcon(ObjectKindGlyph(entry.kind));
-        button->setToolTip(add + GetLngText(entry.kindId, QString::fromLatin1(entry.kindName)));
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setFocusPolicy(Qt::NoFocus);
-        FPalette->addButton(button, int(entry.kind));
-        appendToBar(palette, button, 24, 24);
-        const TDesignKind kind = entry.kind;
-        connect(button, &QToolButton::clicked, this, [this, kind] {
-            ReportDesignerBox->SetAdding(true);
-            ReportDesignerBox->SetAddType(kind);
-        });
-    }
-    palette->AdjustBounds();
-    palette->AddToDock(DockRight);
-    palette->AdjustBounds();
-    DockRight->AdjustBounds();
-}
-
-void TRepFrm::ToolbarChecks(const TwzToolBar *closing)
-{
-    // A float window being closed is still showing.
-    for (const char *name : {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment"}) {
-        QAction *action = Command(QString::fromLatin1(name));
-        const TwzToolBar *toolbar = ToolBar(action->data().toString());
-        action->setChecked(toolbar != closing && toolbar->IsVisible());
-    }
-}
-
-void TRepFrm::UnselectBtnClick()
-{
-    UnselectBtn->setChecked(true);
-    ReportDesignerBox->SetAdding(false);
-}
-
 void TRepFrm::CreateStatusBar()
 {
     const int widths[] = {200, 90, 26, 26, 26, 50};
@@ -883,77 +440,6 @@ void TRepFrm::CreateStatusBar()
 QLabel *TRepFrm::StatusPanel(int index) const
 {
     return FStatusPanels.value(index);
-}
-
-void TRepFrm::CreateKeys()
-{
-    auto key = [this](const QString &sequence, auto handler) {
-        auto *shortcut = new QShortcut(QKeySequence(sequence), this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this, handler);
-    };
-    key(QStringLiteral("Esc"), [this] {
-        TDesignerActionType action;
-        if (!ReportDesignerBox->InAction(action) && ReportDesignerBox->Adding())
-            UnselectBtnClick();
-        else if (ReportDesignerBox->InAction(action) && action == datAdding)
-            UnselectBtnClick();
-    });
-    key(QStringLiteral("F1"), [this] { HelpKey(); });
-    key(QStringLiteral("Ctrl+B"), [this] { ToggleFontStyle("BoldBtn"); });
-    key(QStringLiteral("Ctrl+I"), [this] { ToggleFontStyle("ItalicBtn"); });
-    key(QStringLiteral("Ctrl+U"), [this] { ToggleFontStyle("UnderlineBtn"); });
-}
-
-void TRepFrm::ToggleFontStyle(const char *button)
-{
-    QAction *action = ToolBar(QStringLiteral("Panel2"))->findChild<QAction *>(QString::fromLatin1(button));
-    if (!action || !action->isEnabled())
-        return;
-    action->trigger();
-}
-
-void TRepFrm::HelpKey()
-{
-    if (TreeFrm->Tree()->hasFocus()) {
-        ShowHelp(QStringLiteral("report-objects"));
-        return;
-    }
-    const QString topic = DesignKindHelpTopic(ReportDesignerBox->AddType());
-    if (ReportDesignerBox->Adding() && !topic.isEmpty())
-        ShowHelp(topic);
-    else
-        ShowHelp(QStringLiteral("report-builder"));
-}
-
-void TRepFrm::ApplySettingsToMenus()
-{
-    Command(QStringLiteral("NBandLabels"))->setChecked(FSettings.ReportBandLabels);
-    Command(QStringLiteral("NHints"))->setChecked(FSettings.ReportHints);
-    setAttribute(Qt::WA_AlwaysShowToolTips, FSettings.ReportHints);
-    Command(QStringLiteral("NGridShow"))->setChecked(FSettings.ReportShowGrid);
-    Command(FSettings.ReportInverse ? QStringLiteral("NInverse") : QStringLiteral("NBlack"))->setChecked(true);
-    const int grid = FSettings.ReportGridSize;
-    Command(grid == 4    ? QStringLiteral("N4Units")
-            : grid == 12 ? QStringLiteral("N12Units")
-                         : QStringLiteral("N8Units"))
-        ->setChecked(true);
-}
-
-QAction *TRepFrm::Command(const QString &name) const
-{
-    return findChild<QAction *>(name, Qt::FindDirectChildrenOnly);
-}
-
-TwzToolBar *TRepFrm::ToolBar(const QString &name) const
-{
-    // A floating toolbar lives in its float window, a child of this window.
-    return findChild<TwzToolBar *>(name);
-}
-
-QToolButton *TRepFrm::PaletteButton(TDesignKind Kind) const
-{
-    return qobject_cast<QToolButton *>(FPalette->button(int(Kind)));
 }
 
 void TRepFrm::UpdateCaption()
@@ -1032,9 +518,9 @@ void TRepFrm::UpdateReportState()
 {
     UpdateCaption();
     UpdateColState();
-    Command(QStringLiteral("NSave1"))->setEnabled(FReport && FReport->Modified());
-    Command(QStringLiteral("NUndo"))->setEnabled(FReport && FReport->CanUndo());
-    Command(QStringLiteral("NRedo"))->setEnabled(FReport && FReport->CanRedo());
+    Command(TCommandId::NSave1)->setEnabled(FReport && FReport->Modified());
+    Command(TCommandId::NUndo)->setEnabled(FReport && FReport->CanUndo());
+    Command(TCommandId::NRedo)->setEnabled(FReport && FReport->CanRedo());
 }
 
 void TRepFrm::UpdateColState()
@@ -1224,9 +710,9 @@ void TRepFrm::ShowToolForms()
 {
     if (!isVisible())
         return;
-    if (TreeFrm->isHidden() && Command(QStringLiteral("NTree"))->isChecked())
+    if (TreeFrm->isHidden() && Command(TCommandId::NTree)->isChecked())
         ShowTreeFrm();
-    if (InspFrm->isHidden() && Command(QStringLiteral("NInsp"))->isChecked())
+    if (InspFrm->isHidden() && Command(TCommandId::NInsp)->isChecked())
         ShowInspFrm();
 }
 
@@ -1245,7 +731,7 @@ void TRepFrm::CreateInspector()
     LeftDockPanel->AddDockable(InspFrm);
     InspFrm->Grip()->SetSite(LeftDockPanel);
     InspFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };
-    QAction *insp = Command(QStringLiteral("NInsp"));
+    QAction *insp = Command(TCommandId::NInsp);
     insp->setEnabled(true);
     connect(insp, &QAction::triggered, this, [this](bool checked) {
         if (checked)
@@ -1254,13 +740,13 @@ void TRepFrm::CreateInspector()
             InspFrm->close();
     });
     InspFrm->OnShown = [this] {
-        Command(QStringLiteral("NInsp"))->setChecked(true);
+        Command(TCommandId::NInsp)->setChecked(true);
         if (InspFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
             ShowDockPanel(LeftDockPanel, true, nullptr);
     };
     InspFrm->OnClosed = [this] {
         if (!FHidingToolForms)
-            Command(QStringLiteral("NInsp"))->setChecked(false);
+            Command(TCommandId::NInsp)->setChecked(false);
         // The panel stays while another docked window shows.
         if (InspFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
             ShowDockPanel(LeftDockPanel, false, nullptr);
@@ -1271,17 +757,14 @@ void TRepFrm::CreateInspector()
         FloatToolWindow(InspFrm, topLeft);
     };
     // "View as form" runs the report settings command while it can run.
-    QAction *settingsCommand = Command(QStringLiteral("NReportSettings"));
-    InspFrm->FormBtn->setEnabled(settingsCommand && settingsCommand->isEnabled());
-    if (settingsCommand) {
-        connect(settingsCommand, &QAction::changed, InspFrm,
-                [this, settingsCommand] { InspFrm->FormBtn->setEnabled(settingsCommand->isEnabled()); });
-        // The report node shows the report face, the data-source and page
-        // nodes the page face.
-        connect(InspFrm->FormBtn, &QPushButton::clicked, this, [this] {
-            Command(AbsIndex == 0 ? QStringLiteral("NReportSettings") : QStringLiteral("NPageSettings"))->trigger();
-        });
-    }
+    QAction *settingsCommand = Command(TCommandId::NReportSettings);
+    InspFrm->FormBtn->setEnabled(settingsCommand->isEnabled());
+    connect(settingsCommand, &QAction::changed, InspFrm,
+            [this, settingsCommand] { InspFrm->FormBtn->setEnabled(settingsCommand->isEnabled()); });
+    // The report node shows the report face, the data-source and page
+    // nodes the page face.
+    connect(InspFrm->FormBtn, &QPushButton::clicked, this,
+            [this] { Command(AbsIndex == 0 ? TCommandId::NReportSettings : TCommandId::NPageSettings)->trigger(); });
     // A value typed and not confirmed goes to the objects it was typed for.
     ReportDesignerBox->BeforeChangeSelection = [this](QObject *) {
         if (!Loading)
@@ -1355,8 +838,8 @@ void TRepFrm::ReadPlacement()
     // The toolbars and the tool windows.
     QSettings *store = key.Store();
     if (store) {
-        for (const char *name : toolBarNames)
-            if (TwzToolBar *toolbar = ToolBar(QString::fromLatin1(name)))
+        for (int id = 0; id < int(TToolBarId::Count); ++id)
+            if (TwzToolBar *toolbar = ToolBar(TToolBarId(id)))
                 LoadToolBarLayout(toolbar, *store);
         for (TwzDock *dock : {Dock, DockLeft, DockBottom, DockRight})
             dock->AdjustBounds();
@@ -1366,13 +849,13 @@ void TRepFrm::ReadPlacement()
         // A docked size means nothing to the floating window.
         if (TreeFrm->width() < TreeFrm->minimumWidth() || TreeFrm->height() < TreeFrm->minimumHeight())
             TreeFrm->setGeometry(treeBounds);
-        Command(QStringLiteral("NTree"))->setChecked(visible);
+        Command(TCommandId::NTree)->setChecked(visible);
         bool inspVisible = true;
         const QRect inspBounds = InspFrm->geometry();
         LoadToolWindowLayout(InspFrm, *store, inspVisible);
         if (InspFrm->width() < InspFrm->minimumWidth() || InspFrm->height() < InspFrm->minimumHeight())
             InspFrm->setGeometry(inspBounds);
-        Command(QStringLiteral("NInsp"))->setChecked(inspVisible);
+        Command(TCommandId::NInsp)->setChecked(inspVisible);
     }
 
     // The left panel's zones, then its width.
@@ -1431,8 +914,8 @@ void TRepFrm::ReadPlacement()
 
 bool TRepFrm::DockedToolWindowShown() const
 {
-    return (Command(QStringLiteral("NTree"))->isChecked() && LeftDockPanel->IsDocked(TreeFrm))
-           || (Command(QStringLiteral("NInsp"))->isChecked() && LeftDockPanel->IsDocked(InspFrm));
+    return (Command(TCommandId::NTree)->isChecked() && LeftDockPanel->IsDocked(TreeFrm))
+           || (Command(TCommandId::NInsp)->isChecked() && LeftDockPanel->IsDocked(InspFrm));
 }
 
 void TRepFrm::SetLeftPanelWidth(int width)
@@ -1457,8 +940,8 @@ void TRepFrm::WritePlacement()
     if (QSettings *store = key.Store()) {
         SaveToolWindowLayout(TreeFrm, *store);
         SaveToolWindowLayout(InspFrm, *store);
-        for (const char *name : toolBarNames)
-            if (TwzToolBar *toolbar = ToolBar(QString::fromLatin1(name))) {
+        for (int id = 0; id < int(TToolBarId::Count); ++id)
+            if (TwzToolBar *toolbar = ToolBar(TToolBarId(id))) {
                 SaveToolBarLayout(toolbar, *store);
                 if (toolbar->IsFloat())
                     toolbar->SetIsVisible(false);
@@ -1628,7 +1111,7 @@ void TRepFrm::ReportUndoRedo(QObject *, const TwzUndoRedoChanges &Changes)
         UpdateTree();
     // The toolbars follow every undo and redo, whatever node is selected
     // and whatever the step touched.
-    UpdateFormatControls();
+    Formatting->UpdateFormatControls();
     UpdateReportState();
 }
 
@@ -1640,6 +1123,18 @@ void TRepFrm::TreeStateClick(QTreeWidgetItem *node)
     if (!ReportDesignerBox->IsObjectSelected(object))
         ReportDesignerBox->SelectReportObject(object, false);
     Inspector->ApplyPropertyValue(TPropertyId::Visible, BoolToYesNoText(TTreeFrm::StateIndex(node) == 1));
+}
+
+void TRepFrm::RunToolWindowCommand(TCommandId Id)
+{
+    // Open has no visible item, yet its key works in the tool windows.
+    if (Id == TCommandId::NLoad1) {
+        CallHandler([this] { LoadBtnClick(); });
+        return;
+    }
+    QAction *action = Command(Id);
+    if (action->isEnabled())
+        action->trigger();
 }
 
 // --- inspector ------------------------------------------------------------------

@@ -12,9 +12,11 @@
 #include <QPointer>
 #include <QString>
 
+#include "app/designer/DesignerCommands.h"
 #include "app/designer/RepGlyphs.h"
 #include "app/designer/RepInspector.h"
 #include "app/designer/RepPropertyValues.h"
+#include "app/services/ReportGenerator.h"
 #include "platform/rtl/FormatSettings.h"
 #include "wzreport/engine/wzUndoRedo.h"
 
@@ -23,19 +25,20 @@
 #include <optional>
 
 class QActionGroup;
+class QComboBox;
+class QFontComboBox;
 class QTreeWidgetItem;
 class QButtonGroup;
 class QLabel;
 class QMenu;
 class QShortcut;
-class QTimer;
 class QToolButton;
 
 namespace tabulix {
 
+class TDesignerFormatting;
 class TFindDialog;
 class TInspFrm;
-class TPopupPanel;
 class TRepDockPanel;
 class TTreeFrm;
 class TwzDock;
@@ -82,9 +85,18 @@ public:
     // preview command closed it for the main window's preview.
     bool Execute();
 
-    // A command of the menus and toolbars by its name ("NGridShow").
-    QAction *Command(const QString &name) const;
-    TwzToolBar *ToolBar(const QString &name) const;
+    // The commands of the menus, toolbars and context menu by id; every
+    // one is made with the window, so never null.
+    QAction *Command(TCommandId Id) const;
+    // Wires the work of a command; a failure of the work is shown.
+    void BindCommand(TCommandId Id, const std::function<void()> &Handler);
+    // The button of a toolbar's command, the menus and the toolbars.
+    QToolButton *ToolButton(TCommandId Id) const;
+    QMenu *Menu(TMenuId Id) const;
+    TwzToolBar *ToolBar(TToolBarId Id) const;
+    const TDesignerCommands &Commands() const { return *FCommands; }
+    // A command the tool windows' keys run, while it can run.
+    void RunToolWindowCommand(TCommandId Id);
     QToolButton *PaletteButton(TDesignKind Kind) const;
     QToolButton *UnselectButton() const { return UnselectBtn; }
     QLabel *StatusPanel(int index) const;
@@ -125,16 +137,16 @@ public:
 
     // Edit, template and report commands. FromEditMenu: the Edit menu's
     // item (or its key), which serves the inspector's cell while the
-    // inspector has the focus; tags 0 cut, 1 copy, 3 delete.
-    void DelBtnClick(int Tag, bool FromEditMenu);
+    // inspector has the focus.
+    enum class TEditAction { Cut, Copy, Delete };
+    void DelBtnClick(TEditAction Action, bool FromEditMenu);
     void NPasteClick(bool FromEditMenu);
     void NSelectAllClick();
     void UndoBtnClick();
     void RedoBtnClick();
     void NClearAllClick();
-    // Rebuilds the report in a style: 0 Modern, 1 Classic, 2 Elegant,
-    // 3 Shadowed, 4 Rounded, 5 Grayed.
-    void NModernClick(int Schema);
+    // Rebuilds the report in a style.
+    void NModernClick(TReportViewSchema Schema);
     void RecreateBtnClick();
     void ViewBtnClick();
     void LoadBtnClick();
@@ -146,9 +158,10 @@ public:
     void FindBtnClick();
     void NFindNextClick();
     void FindText(const QString &Text, bool Down, bool MatchCase, bool WholeWord);
-    // The context menu's editors: 0 the font, 1 the picture, text or
+    // The context menu's editors: the font, or the picture, text or
     // expression of the selected object.
-    void NPropertyClick(int Tag);
+    enum class TObjectEditor { Font, OwnProperty };
+    void NPropertyClick(TObjectEditor Editor);
     // The context menu's Properties: shows or hides the inspector.
     void NPropertiesClick();
     // The edit commands by the focus and the selection.
@@ -214,42 +227,10 @@ public:
     // Rebuilds the tree and selects the node of the current selection.
     void UpdateTree();
 
-    // Formatting and arranging: the Format, Lines and Filling and Alignment
-    // toolbars. The font, alignment and frame commands go through the
-    // inspector's rows; colours, line style, align, size and stacking call
-    // the undoable setters in one transaction and read the row back.
-    void FontComboChange();
-    void FSizeComboClick();
-    // Bold (0), italic (1), underline (2) from the button's state.
-    void BoldBtnClick(int Tag);
-    void LeftBtnClick(int Tag);
-    void TopBtnClick(int Tag);
-    // 0 left, 1 right, 2 top, 3 bottom line; 4 all lines, 5 none.
-    void FrameBtnClick(int Tag);
-    // The main part of a split button, or a picker through it.
-    void ColorBtnClick(QToolButton *Sender);
-    void ColorBtnPopup(QToolButton *Sender);
-    void PopupBtnClick(QToolButton *Picker);
-    void ShowPopupPanel(QToolButton *Button);
-    void HidePopupPanel();
-    // The colour, line-style and frame buttons from the selection.
-    void UpdateLayout();
-    // The font and alignment controls from a selection of text objects.
-    void UpdateTextControls();
-    // Enables the toolbars for the selected node and refreshes them.
-    void UpdateFormatControls();
-    // 0 tops, 1 bottoms, 2 lefts, 3 rights, 4 heights, 5 widths.
-    void NTopsClick(int Code);
-    // 0 to the front, 1 to the back.
-    void FrontBtnClick(int Code);
-    // A tool button of the Format, Lines and Filling or Alignment toolbar.
-    QToolButton *FormatButton(const QString &name) const;
-    // The choice a split button keeps: its tag and a dialog's colour.
-    static int ButtonTag(const QObject *button);
-    static void SetButtonTag(QObject *button, int tag);
-    TPopupPanel *PopupPanel = nullptr;
-    // The popup panel closes this long after a picker's click.
-    QTimer *PopupTimer = nullptr;
+    // The formatting and arranging commands of the toolbars.
+    TDesignerFormatting *Formatting = nullptr;
+    QFontComboBox *FontCombo = nullptr;
+    QComboBox *FSizeCombo = nullptr;
 
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
@@ -283,8 +264,6 @@ private:
     void CreateStatusBar();
     void CreateKeys();
     void ApplySettingsToMenus();
-    QAction *AddCommand(const char *name, int captionId, const char *caption, const QString &shortcut = {},
-                        TDesignerGlyph glyph = TDesignerGlyph::None);
     void HelpKey();
     void CreateTree();
     void CreateInspector();
@@ -302,22 +281,12 @@ private:
     // A tool window docked in the left panel is to be shown.
     bool DockedToolWindowShown() const;
     void ShowTreeFrm();
-    void ToggleFontStyle(const char *button);
-    void CreateFormatting();
-    void ApplyFontRow(TPropertyId ChildId, const QString &Value);
-    void ReadRowBack(TPropertyId Id);
-    // Runs a group of setters as one undo step and fires the change.
-    void RunStep(const std::function<void()> &Setters);
-    QPixmap SplitGlyph(const QToolButton *button) const;
-    // The pickers the popup panel shows, for the button that opened it.
-    enum class TPicker { TextColour, Fill, LineColour, LineStyle };
-    static TPicker PickerOf(const QToolButton *Button);
-    TPicker FPicker = TPicker::TextColour;
     void ShowStatusHint(int panel, QPoint globalPos);
     QPixmap StatusBitmap(int panel) const;
 
     QPointer<TWZReport> FReport;
     TMainSettings &FSettings;
+    TDesignerCommands *FCommands = nullptr;
     QToolButton *UnselectBtn = nullptr;
     QButtonGroup *FPalette = nullptr;
     QList<QLabel *> FStatusPanels;

@@ -4,6 +4,7 @@
 // preview, open, save, find, and the context menu's property editors.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepFormatting.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
@@ -67,62 +68,37 @@ QString loadingErrorText(const QStringList &errors)
 
 void TRepFrm::CreateEditCommands()
 {
-    using namespace repCommands;
-    const auto bind = [this](const char *name, auto handler) {
-        QAction *action = Command(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, handler] { CallHandler([&] { handler(); }); });
-        return action;
-    };
+    using C = TCommandId;
     // The Edit menu's items: the inspector's cells go first while it has
     // the focus.
-    bind("NCut1", [this] { DelBtnClick(0, true); });
-    bind("NCopy1", [this] { DelBtnClick(1, true); });
-    bind("NPaste1", [this] { NPasteClick(true); });
-    bind("NDelete1", [this] { DelBtnClick(3, false); });
-    bind("NUndo", [this] { UndoBtnClick(); });
-    bind("NRedo", [this] { RedoBtnClick(); });
-    bind("NClearAll", [this] { NClearAllClick(); })->setEnabled(true);
-    const char *schemes[] = {"NModern", "NClassic", "NElegant", "NShadowed", "NRounded", "NGrayed"};
-    for (int tag = 0; tag < 6; ++tag)
-        bind(schemes[tag], [this, tag] { NModernClick(tag); })->setEnabled(true);
-    bind("NRecreateReport", [this] { RecreateBtnClick(); })->setEnabled(true);
-    if (QMenu *recreate = findChild<QMenu *>(QStringLiteral("NRecreateReportMenu")))
-        recreate->menuAction()->setEnabled(true);
-    bind("NPreview", [this] { ViewBtnClick(); })->setEnabled(true);
-    bind("NLoad1", [this] { LoadBtnClick(); })->setEnabled(true);
-    bind("NSave1", [this] { SaveBtnClick(); });
-    bind("NSaveAs", [this] { NSaveAsClick(); })->setEnabled(true);
-    bind("NFind", [this] { FindBtnClick(); })->setEnabled(true);
-    bind("NFindNext", [this] { NFindNextClick(); })->setEnabled(true);
+    BindCommand(C::NCut1, [this] { DelBtnClick(TEditAction::Cut, true); });
+    BindCommand(C::NCopy1, [this] { DelBtnClick(TEditAction::Copy, true); });
+    BindCommand(C::NPaste1, [this] { NPasteClick(true); });
+    BindCommand(C::NDelete1, [this] { DelBtnClick(TEditAction::Delete, false); });
+    BindCommand(C::NUndo, [this] { UndoBtnClick(); });
+    BindCommand(C::NRedo, [this] { RedoBtnClick(); });
+    BindCommand(C::NClearAll, [this] { NClearAllClick(); });
+    const std::pair<C, TReportViewSchema> schemes[] = {{C::NModern, rvsModern},   {C::NClassic, rvsClassic},
+                                                       {C::NElegant, rvsElegant}, {C::NShadowed, rvsShadowed},
+                                                       {C::NRounded, rvsRounded}, {C::NGrayed, rvsGrayed}};
+    for (const auto &entry : schemes) {
+        const TReportViewSchema schema = entry.second;
+        BindCommand(entry.first, [this, schema] { NModernClick(schema); });
+    }
+    BindCommand(C::NRecreateReport, [this] { RecreateBtnClick(); });
+    BindCommand(C::NPreview, [this] { ViewBtnClick(); });
+    BindCommand(C::NLoad1, [this] { LoadBtnClick(); });
+    BindCommand(C::NSave1, [this] { SaveBtnClick(); });
+    BindCommand(C::NSaveAs, [this] { NSaveAsClick(); });
+    BindCommand(C::NFind, [this] { FindBtnClick(); });
+    BindCommand(C::NFindNext, [this] { NFindNextClick(); });
 
     // The tool buttons of cut, copy, paste and delete act on the surface
     // only and have their own states.
-    if (TwzToolBar *standard = ToolBar(QStringLiteral("Panel1"))) {
-        const std::pair<const char *, const char *> buttons[] = {{"CutBtn", "NCut1"},
-                                                                 {"CopyBtn", "NCopy1"},
-                                                                 {"PasteBtn", "NPaste1"},
-                                                                 {"DelBtn", "NDelete1"}};
-        for (const auto &[button, command] : buttons) {
-            auto *action = standard->findChild<QAction *>(QString::fromLatin1(button));
-            QAction *menuItem = Command(QString::fromLatin1(command));
-            if (!action || !menuItem)
-                continue;
-            disconnect(menuItem, nullptr, action, nullptr);
-            disconnect(action, &QAction::triggered, menuItem, &QAction::trigger);
-            const QString name = QString::fromLatin1(button);
-            connect(action, &QAction::triggered, this, [this, name] {
-                CallHandler([&] {
-                    if (name == QLatin1String("PasteBtn"))
-                        NPasteClick(false);
-                    else
-                        DelBtnClick(name == QLatin1String("CutBtn")    ? 0
-                                    : name == QLatin1String("CopyBtn") ? 1
-                                                                       : 3,
-                                    false);
-                });
-            });
-        }
-    }
+    BindCommand(C::CutBtn, [this] { DelBtnClick(TEditAction::Cut, false); });
+    BindCommand(C::CopyBtn, [this] { DelBtnClick(TEditAction::Copy, false); });
+    BindCommand(C::PasteBtn, [this] { NPasteClick(false); });
+    BindCommand(C::DelBtn, [this] { DelBtnClick(TEditAction::Delete, false); });
 
     // Del and Shift+Del of the window, while the delete button can run.
     FDeleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), this);
@@ -131,14 +107,15 @@ void TRepFrm::CreateEditCommands()
         key->setContext(Qt::WindowShortcut);
         key->setEnabled(false);
     }
-    connect(FDeleteKey, &QShortcut::activated, this, [this] { CallHandler([&] { DelBtnClick(3, false); }); });
-    connect(FCutKey, &QShortcut::activated, this, [this] { CallHandler([&] { DelBtnClick(0, false); }); });
+    connect(FDeleteKey, &QShortcut::activated, this,
+            [this] { CallHandler([&] { DelBtnClick(TEditAction::Delete, false); }); });
+    connect(FCutKey, &QShortcut::activated, this,
+            [this] { CallHandler([&] { DelBtnClick(TEditAction::Cut, false); }); });
 
-    if (QMenu *edit = findChild<QMenu *>(QStringLiteral("NEdit")))
-        connect(edit, &QMenu::aboutToShow, this, [this] {
-            HidePopupPanel();
-            UpdateControlState();
-        });
+    connect(Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] {
+        Formatting->HidePopupPanel();
+        UpdateControlState();
+    });
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
         if (isVisible())
             UpdateControlState();
@@ -150,72 +127,68 @@ void TRepFrm::CreateEditCommands()
 
 void TRepFrm::CreateTemplatePopup()
 {
+    using C = TCommandId;
     TemplatePopup = new QMenu(this);
     TemplatePopup->setObjectName(QStringLiteral("TemplatePopup"));
-    const auto item = [this](const char *name, int captionId, const char *caption, int hintId, const char *hint) {
-        auto *action = new QAction(GetLngText(captionId, QString::fromLatin1(caption)), TemplatePopup);
-        action->setObjectName(QString::fromLatin1(name));
+    const auto item = [this](C command, int captionId, const char *caption, int hintId, const char *hint,
+                             TDesignerGlyph glyph, const std::function<void()> &handler) {
+        QAction *action = FCommands->Add(command, TemplatePopup, GetLngText(captionId, QString::fromLatin1(caption)),
+                                         {}, glyph);
         action->setStatusTip(GetLngText(hintId, QString::fromLatin1(hint)));
         TemplatePopup->addAction(action);
+        BindCommand(command, handler);
         return action;
     };
-    const auto run = [this](QAction *action, auto handler) {
-        connect(action, &QAction::triggered, this, [this, handler] { CallHandler([&] { handler(); }); });
-    };
-    const auto pictured = [](QAction *action, TDesignerGlyph glyph) {
-        action->setIcon(DesignerGlyph(glyph));
-        return action;
-    };
-    run(pictured(item("NCut", 40501, "Cu&t", 40502, "Cut selected object to clipboard"), TDesignerGlyph::Cut),
-        [this] { DelBtnClick(0, false); });
-    run(pictured(item("NCopy", 40503, "&Copy", 40504, "Copy selected object to clipboard"), TDesignerGlyph::Copy),
-        [this] { DelBtnClick(1, false); });
-    run(pictured(item("NPaste", 40505, "&Paste", 40506, "Paste object from clipboard"), TDesignerGlyph::Paste),
-        [this] { NPasteClick(false); });
-    run(pictured(item("NDelete", 40507, "&Delete", 40508, "Delete object"), TDesignerGlyph::Delete),
-        [this] { DelBtnClick(3, false); });
+    item(C::NCut, 40501, "Cu&t", 40502, "Cut selected object to clipboard", TDesignerGlyph::Cut,
+         [this] { DelBtnClick(TEditAction::Cut, false); });
+    item(C::NCopy, 40503, "&Copy", 40504, "Copy selected object to clipboard", TDesignerGlyph::Copy,
+         [this] { DelBtnClick(TEditAction::Copy, false); });
+    item(C::NPaste, 40505, "&Paste", 40506, "Paste object from clipboard", TDesignerGlyph::Paste,
+         [this] { NPasteClick(false); });
+    item(C::NDelete, 40507, "&Delete", 40508, "Delete object", TDesignerGlyph::Delete,
+         [this] { DelBtnClick(TEditAction::Delete, false); });
     TemplatePopup->addSeparator();
 
     // Restacking and aligning are the Alignment toolbar's commands, with
     // its pictures.
-    const auto arranging = [this](QMenu *menu, const char *name, const char *button) {
-        QAction *action = Command(QString::fromLatin1(name));
-        if (QToolButton *tool = FormatButton(QString::fromLatin1(button)))
-            action->setIcon(tool->defaultAction()->icon());
+    const auto arranging = [this](QMenu *menu, C command, C button) {
+        QAction *action = Command(command);
+        action->setIcon(Command(button)->icon());
         menu->addAction(action);
         return action;
     };
-    arranging(TemplatePopup, "NMovetoTop", "FrontBtn")
+    arranging(TemplatePopup, C::NMovetoTop, C::FrontBtn)
         ->setStatusTip(GetLngText(40512, QStringLiteral("Bring object to front")));
-    arranging(TemplatePopup, "NMoveToBottom", "BackBtn")
+    arranging(TemplatePopup, C::NMoveToBottom, C::BackBtn)
         ->setStatusTip(GetLngText(40514, QStringLiteral("Send object to back")));
     QMenu *align = TemplatePopup->addMenu(GetLngText(40526, QStringLiteral("Align selected objects by")));
-    align->setObjectName(QStringLiteral("NAlign"));
-    align->menuAction()->setObjectName(QStringLiteral("NAlign"));
-    const std::pair<const char *, const char *> aligns[] = {{"NTops", "TBtn"},    {"NBottoms", "BBtn"},
-                                                            {"NLefts", "LBtn"},   {"NRights", "RBtn"},
-                                                            {"NHeights", "HBtn"}, {"NWidths", "WBtn"}};
-    for (const auto &[name, button] : aligns)
-        arranging(align, name, button);
+    align->setObjectName(TDesignerCommands::MenuName(TMenuId::NAlign));
+    align->menuAction()->setObjectName(TDesignerCommands::MenuName(TMenuId::NAlign));
+    FCommands->SetMenu(TMenuId::NAlign, align);
+    const std::pair<C, C> aligns[] = {{C::NTops, C::TBtn},   {C::NBottoms, C::BBtn}, {C::NLefts, C::LBtn},
+                                      {C::NRights, C::RBtn}, {C::NHeights, C::HBtn}, {C::NWidths, C::WBtn}};
+    for (const auto &entry : aligns)
+        arranging(align, entry.first, entry.second);
     TemplatePopup->addSeparator();
 
-    run(item("NFont", 40509, "&Font...", 40510, "Change font"), [this] { NPropertyClick(0); });
-    run(item("NProperty", 40521, "Text...", 40522, "Edit text"), [this] { NPropertyClick(1); });
+    item(C::NFont, 40509, "&Font...", 40510, "Change font", TDesignerGlyph::None,
+         [this] { NPropertyClick(TObjectEditor::Font); });
+    item(C::NProperty, 40521, "Text...", 40522, "Edit text", TDesignerGlyph::None,
+         [this] { NPropertyClick(TObjectEditor::OwnProperty); });
     // Properties shows or hides the inspector and carries its check.
-    QAction *inspector = Command(QStringLiteral("NInsp"));
-    QAction *properties = AddCommand("NProperties", 40525, "Properties", {}, TDesignerGlyph::Inspector);
+    QAction *inspector = Command(C::NInsp);
+    QAction *properties = Command(C::NProperties);
     properties->setCheckable(true);
     properties->setChecked(inspector->isChecked());
     connect(inspector, &QAction::toggled, properties, &QAction::setChecked);
-    connect(properties, &QAction::triggered, this, [this] { CallHandler([this] { NPropertiesClick(); }); });
+    BindCommand(C::NProperties, [this] { NPropertiesClick(); });
     TemplatePopup->addAction(properties);
     TemplatePopup->addSeparator();
-    QAction *load = pictured(item("NLoad", 40515, "&Open Template...", 40516, "Load template from file"),
-                             TDesignerGlyph::Open);
-    load->setVisible(false);
-    run(load, [this] { LoadBtnClick(); });
-    run(pictured(item("NSave", 40517, "&Save Template", 40518, "Save template to file"), TDesignerGlyph::Save),
-        [this] { SaveBtnClick(); });
+    item(C::NLoad, 40515, "&Open Template...", 40516, "Load template from file", TDesignerGlyph::Open, [this] {
+        LoadBtnClick();
+    })->setVisible(false);
+    item(C::NSave, 40517, "&Save Template", 40518, "Save template to file", TDesignerGlyph::Save,
+         [this] { SaveBtnClick(); });
     ReportDesignerBox->OnPopup = [this](QObject *, QPoint P) {
         TemplatePopupPopup();
         TemplatePopup->popup(ReportDesignerBox->viewport()->mapToGlobal(P));
@@ -227,7 +200,7 @@ void TRepFrm::TemplatePopupPopup()
     UpdateControlState();
     const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
     const TDesignKind kind = ReportDesignerBox->SelectType().Kind;
-    auto *property = TemplatePopup->findChild<QAction *>(QStringLiteral("NProperty"));
+    QAction *property = Command(TCommandId::NProperty);
     struct Face {
         TDesignKind kind;
         int captionId;
@@ -246,16 +219,16 @@ void TRepFrm::TemplatePopupPopup()
                 property->setStatusTip(GetLngText(face.hintId, QString::fromLatin1(face.hint)));
                 property->setVisible(true);
             }
-    TemplatePopup->findChild<QAction *>(QStringLiteral("NFont"))->setVisible(selected.size() == 1 && IsTextKind(kind));
-    TemplatePopup->findChild<QAction *>(QStringLiteral("NPaste"))->setEnabled(ReportDesignerBox->ClipboardHasObject());
-    TemplatePopup->findChild<QAction *>(QStringLiteral("NSave"))->setEnabled(FReport && FReport->Modified());
+    Command(TCommandId::NFont)->setVisible(selected.size() == 1 && IsTextKind(kind));
+    Command(TCommandId::NPaste)->setEnabled(ReportDesignerBox->ClipboardHasObject());
+    Command(TCommandId::NSave)->setEnabled(FReport && FReport->Modified());
 }
 
 void TRepFrm::NPropertiesClick()
 {
-    QAction *inspector = Command(QStringLiteral("NInsp"));
+    QAction *inspector = Command(TCommandId::NInsp);
     inspector->trigger();
-    Command(QStringLiteral("NProperties"))->setChecked(inspector->isChecked());
+    Command(TCommandId::NProperties)->setChecked(inspector->isChecked());
 }
 
 bool TRepFrm::InspectorFocused() const
@@ -288,23 +261,17 @@ void TRepFrm::UpdateControlState()
     TwzStringGrid *grid = InspFrm ? InspFrm->Grid : nullptr;
     const bool hasObjects = ReportDesignerBox->ClipboardHasObject();
 
-    Command(QStringLiteral("NDelete1"))->setEnabled(editable);
-    Command(QStringLiteral("NCut1"))->setEnabled(editable || (inspector && grid->CanCut()));
-    Command(QStringLiteral("NCopy1"))->setEnabled(editable || (inspector && grid->CanCopy()));
-    Command(QStringLiteral("NPaste1"))->setEnabled((surface && hasObjects) || (inspector && grid->CanPaste()));
-    if (TwzToolBar *standard = ToolBar(QStringLiteral("Panel1"))) {
-        for (const char *name : {"CutBtn", "CopyBtn", "DelBtn"})
-            if (auto *action = standard->findChild<QAction *>(QString::fromLatin1(name)))
-                action->setEnabled(editable);
-        if (auto *paste = standard->findChild<QAction *>(QStringLiteral("PasteBtn")))
-            paste->setEnabled(surface && hasObjects);
-    }
+    using C = TCommandId;
+    Command(C::NDelete1)->setEnabled(editable);
+    Command(C::NCut1)->setEnabled(editable || (inspector && grid->CanCut()));
+    Command(C::NCopy1)->setEnabled(editable || (inspector && grid->CanCopy()));
+    Command(C::NPaste1)->setEnabled((surface && hasObjects) || (inspector && grid->CanPaste()));
+    Command(C::PasteBtn)->setEnabled(surface && hasObjects);
+    for (C command : {C::CutBtn, C::CopyBtn, C::DelBtn, C::NMovetoTop, C::NMoveToBottom})
+        Command(command)->setEnabled(editable);
     if (TemplatePopup)
-        for (const char *name : {"NCut", "NCopy", "NDelete"})
-            TemplatePopup->findChild<QAction *>(QString::fromLatin1(name))->setEnabled(editable);
-    for (const char *name : {"NMovetoTop", "NMoveToBottom"})
-        if (QAction *action = Command(QString::fromLatin1(name)))
-            action->setEnabled(editable);
+        for (C command : {C::NCut, C::NCopy, C::NDelete})
+            Command(command)->setEnabled(editable);
     if (FDeleteKey) {
         FDeleteKey->setEnabled(editable);
         FCutKey->setEnabled(editable);
@@ -313,43 +280,36 @@ void TRepFrm::UpdateControlState()
 
 void TRepFrm::EnablePasteButton()
 {
-    if (TwzToolBar *standard = ToolBar(QStringLiteral("Panel1")))
-        if (auto *paste = standard->findChild<QAction *>(QStringLiteral("PasteBtn")))
-            paste->setEnabled(ReportDesignerBox->ClipboardHasObject());
+    Command(TCommandId::PasteBtn)->setEnabled(ReportDesignerBox->ClipboardHasObject());
 }
 
-void TRepFrm::DelBtnClick(int Tag, bool FromEditMenu)
+void TRepFrm::DelBtnClick(TEditAction Action, bool FromEditMenu)
 {
-    HidePopupPanel();
-    if (FromEditMenu && InspectorFocused() && (Tag == 0 || Tag == 1)) {
+    Formatting->HidePopupPanel();
+    if (FromEditMenu && InspectorFocused() && Action != TEditAction::Delete) {
         TwzStringGrid *grid = InspFrm->Grid;
-        if (Tag == 0 && grid->CanCut())
+        if (Action == TEditAction::Cut && grid->CanCut())
             grid->CutToClipboard();
-        else if (Tag == 1 && grid->CanCopy())
+        else if (Action == TEditAction::Copy && grid->CanCopy())
             grid->CopyToClipboard();
         return;
     }
     UnselectBtnClick();
-    switch (Tag) {
-    case 0: ReportDesignerBox->CutSelection(); break;
-    case 1: ReportDesignerBox->CopySelection(); break;
-    default: ReportDesignerBox->DeleteSelection(); break;
+    switch (Action) {
+    case TEditAction::Cut: ReportDesignerBox->CutSelection(); break;
+    case TEditAction::Copy: ReportDesignerBox->CopySelection(); break;
+    case TEditAction::Delete: ReportDesignerBox->DeleteSelection(); break;
     }
     UpdateStatusPosition();
     UpdateColState();
-    for (const char *name : {"NPaste1"})
-        Command(QString::fromLatin1(name))->setEnabled(true);
-    if (TemplatePopup)
-        TemplatePopup->findChild<QAction *>(QStringLiteral("NPaste"))->setEnabled(true);
-    if (TwzToolBar *standard = ToolBar(QStringLiteral("Panel1")))
-        if (auto *paste = standard->findChild<QAction *>(QStringLiteral("PasteBtn")))
-            paste->setEnabled(true);
+    for (TCommandId paste : {TCommandId::NPaste1, TCommandId::NPaste, TCommandId::PasteBtn})
+        Command(paste)->setEnabled(true);
     UpdateControlState();
 }
 
 void TRepFrm::NPasteClick(bool FromEditMenu)
 {
-    HidePopupPanel();
+    Formatting->HidePopupPanel();
     if (FromEditMenu && InspectorFocused()) {
         if (InspFrm->Grid->CanPaste())
             InspFrm->Grid->PasteFromClipboard();
@@ -381,7 +341,7 @@ void TRepFrm::RedoBtnClick()
 
 void TRepFrm::UndoRedo(bool Undo)
 {
-    HidePopupPanel();
+    Formatting->HidePopupPanel();
     if (Undo)
         ReportDesignerBox->Undo();
     else
@@ -389,7 +349,7 @@ void TRepFrm::UndoRedo(bool Undo)
     // The rows and toolbars are refreshed whatever node is selected: after
     // an undo on the first object of a band they must match the report too.
     UpdateSelection();
-    UpdateFormatControls();
+    Formatting->UpdateFormatControls();
     UpdateControlState();
     Inspector->GetPropString(-1);
     UpdateReportState();
@@ -412,7 +372,7 @@ void TRepFrm::NClearAllClick()
     UpdateReportState();
 }
 
-void TRepFrm::NModernClick(int Schema)
+void TRepFrm::NModernClick(TReportViewSchema Schema)
 {
     const QString question = GetLngText(163,
                                         QStringLiteral("This action will clear the UNDO buffer and cannot be undone."))
@@ -451,18 +411,13 @@ void TRepFrm::NModernClick(int Schema)
 
 void TRepFrm::RecreateBtnClick()
 {
-    QMenu *menu = findChild<QMenu *>(QStringLiteral("NRecreateReportMenu"));
-    TwzToolBar *standard = ToolBar(QStringLiteral("Panel1"));
-    auto *button = standard ? standard->findChild<QToolButton *>(QStringLiteral("RecreateBtnButton")) : nullptr;
-    if (!menu)
-        return;
-    const QPoint at = button ? button->mapToGlobal(QPoint(0, button->height())) : QCursor::pos();
-    menu->popup(at);
+    QToolButton *button = ToolButton(TCommandId::RecreateBtn);
+    Menu(TMenuId::NRecreateReportMenu)->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void TRepFrm::ViewBtnClick()
 {
-    HidePopupPanel();
+    Formatting->HidePopupPanel();
     Inspector->EndInspectorEdit();
     UnselectBtnClick();
     update();
@@ -486,7 +441,7 @@ void TRepFrm::ViewBtnClick()
 
 void TRepFrm::LoadBtnClick()
 {
-    HidePopupPanel();
+    Formatting->HidePopupPanel();
     Inspector->EndInspectorEdit();
     QString chosen;
     repCommands::bracketed(Main, [&] {
@@ -567,7 +522,7 @@ void TRepFrm::ShowEngineVersionRow()
 
 void TRepFrm::SaveBtnClick()
 {
-    HidePopupPanel();
+    Formatting->HidePopupPanel();
     Inspector->EndInspectorEdit();
     repCommands::bracketed(Main, [this] {
         if (Main.SaveTemplate)
@@ -579,7 +534,7 @@ void TRepFrm::SaveBtnClick()
 
 void TRepFrm::NSaveAsClick()
 {
-    HidePopupPanel();
+    Formatting->HidePopupPanel();
     Inspector->EndInspectorEdit();
     if (Main.SaveTemplateAs)
         Main.SaveTemplateAs();
@@ -626,13 +581,13 @@ void TRepFrm::FindText(const QString &Text, bool Down, bool MatchCase, bool Whol
                   QString(), MB_OK, MB_ICONINFORMATION);
 }
 
-void TRepFrm::NPropertyClick(int Tag)
+void TRepFrm::NPropertyClick(TObjectEditor Editor)
 {
     if (!InspFrm)
         return;
     // The object's own editor: its picture, text or expression.
     TPropertyId id = TPropertyId::Font;
-    if (Tag == 1) {
+    if (Editor == TObjectEditor::OwnProperty) {
         switch (ReportDesignerBox->SelectType().Kind) {
         case TDesignKind::Image: id = TPropertyId::Picture; break;
         case TDesignKind::Label: id = TPropertyId::Text; break;

@@ -2,6 +2,8 @@
 // Lines and Filling and Alignment toolbars, their popup panel of colour
 // and line-style pickers, and the stacking commands.
 
+#include "app/designer/RepFormatting.h"
+
 #include "app/designer/Rep.h"
 #include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
@@ -199,268 +201,246 @@ QPixmap stackGlyph(int code)
 
 } // namespace repFormatting
 
-using namespace repFormatting;
 
-int TRepFrm::ButtonTag(const QObject *button)
+int TDesignerFormatting::ButtonTag(const QObject *button)
 {
-    return button ? button->property(kTag).toInt() : 0;
+    return button ? button->property(repFormatting::kTag).toInt() : 0;
 }
 
-void TRepFrm::SetButtonTag(QObject *button, int tag)
+void TDesignerFormatting::SetButtonTag(QObject *button, int tag)
 {
     if (button)
-        button->setProperty(kTag, tag);
+        button->setProperty(repFormatting::kTag, tag);
 }
 
-QToolButton *TRepFrm::FormatButton(const QString &name) const
+TDesignerFormatting::TDesignerFormatting(TRepFrm &Window) : QObject(&Window), FForm(Window)
 {
-    for (const char *bar : {"Panel2", "Panel3", "AlignPanel"})
-        if (TwzToolBar *toolbar = ToolBar(QString::fromLatin1(bar)))
-            if (auto *button = toolbar->findChild<QToolButton *>(name + QStringLiteral("Button")))
-                return button;
-    return nullptr;
-}
-
-void TRepFrm::CreateFormatting()
-{
-    PopupPanel = new TPopupPanel(this);
+    PopupPanel = new TPopupPanel(&FForm);
     PopupPanel->OnClose = [this] { HidePopupPanel(); };
-    PopupPanel->WatchPresses(ReportDesignerBox ? ReportDesignerBox->PaintBox() : nullptr);
-    PopupPanel->WatchPresses(Dock);
-    PopupPanel->WatchPresses(DockBottom);
-    for (const char *bar : {"Panel1", "Panel2", "Panel3", "Panel4", "AlignPanel"})
-        PopupPanel->WatchPresses(ToolBar(QString::fromLatin1(bar)));
+    PopupPanel->WatchPresses(FForm.ReportDesignerBox->PaintBox());
+    PopupPanel->WatchPresses(FForm.Dock);
+    PopupPanel->WatchPresses(FForm.DockBottom);
+    for (int bar = 0; bar < int(TToolBarId::Count); ++bar)
+        PopupPanel->WatchPresses(FForm.ToolBar(TToolBarId(bar)));
     PopupTimer = new QTimer(this);
     PopupTimer->setObjectName(QStringLiteral("PopupTimer"));
     PopupTimer->setSingleShot(true);
     PopupTimer->setInterval(20);
     connect(PopupTimer, &QTimer::timeout, this, [this] { HidePopupPanel(); });
-    if (auto *edit = findChild<QMenu *>(QStringLiteral("NEdit")))
-        connect(edit, &QMenu::aboutToShow, this, [this] { HidePopupPanel(); });
+    connect(FForm.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] { HidePopupPanel(); });
+    Wire();
+    UpdateFormatControls();
+}
 
-    auto guarded = [](auto handler) { return [handler] { CallHandler(handler); }; };
-    auto wire = [&](const char *name, const QPixmap &glyph, std::function<void()> handler, bool checkable = false) {
-        QToolButton *button = FormatButton(QString::fromLatin1(name));
-        if (!button)
-            return;
-        QAction *action = button->defaultAction();
+void TDesignerFormatting::Wire()
+{
+    using C = TCommandId;
+    const auto wire = [this](C command, const QPixmap &glyph, const std::function<void()> &handler,
+                             bool checkable = false) {
+        QToolButton *button = FForm.ToolButton(command);
+        QAction *action = FForm.Command(command);
         action->setIcon(QIcon(glyph));
         action->setCheckable(checkable);
-        button->setIconSize(QSize(GlyphSize, GlyphSize));
-        connect(action, &QAction::triggered, this, guarded(std::move(handler)));
+        action->setEnabled(true);
+        button->setIconSize(QSize(repFormatting::GlyphSize, repFormatting::GlyphSize));
+        FForm.BindCommand(command, handler);
     };
 
-    const char *const styles[] = {"BoldBtn", "ItalicBtn", "UnderlineBtn"};
-    for (int tag = 0; tag < 3; ++tag)
+    const std::pair<C, TFontStyleButton> styles[] = {{C::BoldBtn, TFontStyleButton::Bold},
+                                                     {C::ItalicBtn, TFontStyleButton::Italic},
+                                                     {C::UnderlineBtn, TFontStyleButton::Underline}};
+    for (const auto &entry : styles) {
+        const TFontStyleButton style = entry.second;
+        const int i = int(style);
         wire(
-            styles[tag],
-            letterGlyph(QStringLiteral("B,I,U").section(QLatin1Char(','), tag, tag), tag == 0, tag == 1, tag == 2),
-            [this, tag] { BoldBtnClick(tag); }, true);
-    const char *const horz[] = {"LeftBtn", "RightBtn", "CenterBtn"};
-    const char *const vert[] = {"TopBtn", "BottomBtn", "VCenterBtn"};
-    for (int tag = 0; tag < 3; ++tag) {
-        wire(
-            horz[tag], horzAlignGlyph(tag), [this, tag] { LeftBtnClick(tag); }, true);
-        wire(
-            vert[tag], vertAlignGlyph(tag), [this, tag] { TopBtnClick(tag); }, true);
+            entry.first,
+            repFormatting::letterGlyph(QStringLiteral("B,I,U").section(QLatin1Char(','), i, i), i == 0, i == 1, i == 2),
+            [this, style] { BoldBtnClick(style); }, true);
     }
-    const char *const frames[] = {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn", "FrameBtn", "NoFrameBtn"};
-    const int masks[] = {1, 2, 4, 8, 15, 0};
-    for (int tag = 0; tag < 6; ++tag)
+    const std::pair<C, THorzAlign> horz[] = {{C::LeftBtn, THorzAlign::Left},
+                                             {C::RightBtn, THorzAlign::Right},
+                                             {C::CenterBtn, THorzAlign::Center}};
+    for (const auto &entry : horz) {
+        const THorzAlign align = entry.second;
         wire(
-            frames[tag], frameGlyph(masks[tag]), [this, tag] { FrameBtnClick(tag); }, tag < 4);
-    for (const char *name : {"FColorBtn", "LColorBtn", "ColorBtn", "LStyleBtn"}) {
-        auto *button = qobject_cast<TSplitToolButton *>(FormatButton(QString::fromLatin1(name)));
-        if (!button)
-            continue;
+            entry.first, repFormatting::horzAlignGlyph(int(align)), [this, align] { LeftBtnClick(align); }, true);
+    }
+    const std::pair<C, TVertAlign> vert[] = {{C::TopBtn, TVertAlign::Top},
+                                             {C::BottomBtn, TVertAlign::Bottom},
+                                             {C::VCenterBtn, TVertAlign::Center}};
+    for (const auto &entry : vert) {
+        const TVertAlign align = entry.second;
+        wire(
+            entry.first, repFormatting::vertAlignGlyph(int(align)), [this, align] { TopBtnClick(align); }, true);
+    }
+    // The frame pictures mark their lines: 1 left, 2 right, 4 top, 8 bottom.
+    const struct {
+        C command;
+        TFrameLines lines;
+        int mask;
+    } frames[] = {{C::LFrameBtn, TFrameLines::Left, 1}, {C::RFrameBtn, TFrameLines::Right, 2},
+                  {C::TFrameBtn, TFrameLines::Top, 4},  {C::BFrameBtn, TFrameLines::Bottom, 8},
+                  {C::FrameBtn, TFrameLines::All, 15},  {C::NoFrameBtn, TFrameLines::None, 0}};
+    for (const auto &entry : frames) {
+        const TFrameLines lines = entry.lines;
+        wire(
+            entry.command, repFormatting::frameGlyph(entry.mask), [this, lines] { FrameBtnClick(lines); },
+            lines != TFrameLines::All && lines != TFrameLines::None);
+    }
+    for (C command : {C::FColorBtn, C::LColorBtn, C::ColorBtn, C::LStyleBtn}) {
+        auto *button = qobject_cast<TSplitToolButton *>(FForm.ToolButton(command));
         SetButtonTag(button, 0);
-        button->setIconSize(QSize(GlyphSize, GlyphSize));
-        connect(button->defaultAction(), &QAction::triggered, this, guarded([this, button] { ColorBtnClick(button); }));
+        button->setIconSize(QSize(repFormatting::GlyphSize, repFormatting::GlyphSize));
+        FForm.BindCommand(command, [this, button] { ColorBtnClick(button); });
         button->OnDropDown = [this, button] { CallHandler([this, button] { ColorBtnPopup(button); }); };
     }
-    const char *const aligns[] = {"TBtn", "BBtn", "LBtn", "RBtn", "HBtn", "WBtn"};
-    for (int code = 0; code < 6; ++code)
-        wire(aligns[code], alignGlyph(code), [this, code] { NTopsClick(code); });
-    wire("FrontBtn", stackGlyph(0), [this] { FrontBtnClick(0); });
-    wire("BackBtn", stackGlyph(1), [this] { FrontBtnClick(1); });
-    for (const char *name : {"TBtn", "BBtn", "LBtn", "RBtn", "HBtn", "WBtn", "FrontBtn", "BackBtn"})
-        if (QToolButton *button = FormatButton(QString::fromLatin1(name)))
-            button->defaultAction()->setEnabled(true);
-
-    // The context menu's arranging commands, with the toolbar's codes.
-    struct MenuCommand {
-        const char *name;
-        int captionId;
-        const char *caption;
-        int code;
-        bool stacking;
-    };
-    const MenuCommand menuCommands[] = {
-        {"NTops", 40527, "top", 0, false},
-        {"NBottoms", 40528, "bottom", 1, false},
-        {"NLefts", 40529, "left edge", 2, false},
-        {"NRights", 40530, "right edge", 3, false},
-        {"NHeights", 40531, "height", 4, false},
-        {"NWidths", 40532, "width", 5, false},
-        {"NMovetoTop", 40511, "Bring to Front", 0, true},
-        {"NMoveToBottom", 40513, "Send to Back", 1, true},
-    };
-    for (const MenuCommand &entry : menuCommands) {
-        if (Command(QString::fromLatin1(entry.name)))
-            continue;
-        QAction *action = AddCommand(entry.name, entry.captionId, entry.caption);
-        const int code = entry.code;
-        if (entry.stacking)
-            connect(action, &QAction::triggered, this, guarded([this, code] { FrontBtnClick(code); }));
-        else
-            connect(action, &QAction::triggered, this, guarded([this, code] { NTopsClick(code); }));
+    // The Alignment toolbar and the context menu's arranging commands.
+    const struct {
+        C button, item;
+        TAlignEdges edges;
+    } aligns[] = {{C::TBtn, C::NTops, TAlignEdges::Tops},       {C::BBtn, C::NBottoms, TAlignEdges::Bottoms},
+                  {C::LBtn, C::NLefts, TAlignEdges::Lefts},     {C::RBtn, C::NRights, TAlignEdges::Rights},
+                  {C::HBtn, C::NHeights, TAlignEdges::Heights}, {C::WBtn, C::NWidths, TAlignEdges::Widths}};
+    for (const auto &entry : aligns) {
+        const TAlignEdges edges = entry.edges;
+        wire(entry.button, repFormatting::alignGlyph(int(edges)), [this, edges] { NTopsClick(edges); });
+        FForm.BindCommand(entry.item, [this, edges] { NTopsClick(edges); });
+    }
+    const struct {
+        C button, item;
+        TStacking stacking;
+    } stackings[] = {{C::FrontBtn, C::NMovetoTop, TStacking::ToFront},
+                     {C::BackBtn, C::NMoveToBottom, TStacking::ToBack}};
+    for (const auto &entry : stackings) {
+        const TStacking stacking = entry.stacking;
+        wire(entry.button, repFormatting::stackGlyph(int(stacking)), [this, stacking] { FrontBtnClick(stacking); });
+        FForm.BindCommand(entry.item, [this, stacking] { FrontBtnClick(stacking); });
     }
 
     // The font boxes: a name or size chosen from the list, or a size typed
     // and confirmed with Enter; a size takes digits only.
-    TwzToolBar *format = ToolBar(QStringLiteral("Panel2"));
-    if (auto *fontCombo = format->findChild<QFontComboBox *>(QStringLiteral("FontCombo")))
-        connect(fontCombo, &QComboBox::activated, this, guarded([this] { FontComboChange(); }));
-    if (auto *sizeCombo = format->findChild<QComboBox *>(QStringLiteral("FSizeCombo"))) {
-        sizeCombo->setInsertPolicy(QComboBox::NoInsert);
-        sizeCombo->lineEdit()->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sizeCombo));
-        connect(sizeCombo, &QComboBox::activated, this, guarded([this] { FSizeComboClick(); }));
-        // A size not in the list is not activated by Enter: apply it here.
-        connect(sizeCombo->lineEdit(), &QLineEdit::returnPressed, this, guarded([this, sizeCombo] {
-                    const QString text = sizeCombo->currentText();
-                    if (!text.isEmpty() && sizeCombo->findText(text) < 0)
-                        FSizeComboClick();
-                }));
-    }
-    UpdateFormatControls();
+    const auto guarded = [](const std::function<void()> &handler) { return [handler] { CallHandler(handler); }; };
+    connect(FForm.FontCombo, &QComboBox::activated, this, guarded([this] { FontComboChange(); }));
+    QComboBox *sizeCombo = FForm.FSizeCombo;
+    sizeCombo->setInsertPolicy(QComboBox::NoInsert);
+    sizeCombo->lineEdit()->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sizeCombo));
+    connect(sizeCombo, &QComboBox::activated, this, guarded([this] { FSizeComboClick(); }));
+    // A size not in the list is not activated by Enter: apply it here.
+    connect(sizeCombo->lineEdit(), &QLineEdit::returnPressed, this, guarded([this, sizeCombo] {
+                const QString text = sizeCombo->currentText();
+                if (!text.isEmpty() && sizeCombo->findText(text) < 0)
+                    FSizeComboClick();
+            }));
+}
+
+TWZReport *TDesignerFormatting::Report() const
+{
+    return FForm.ReportDesignerBox->Report();
 }
 
 // --- font and alignment -------------------------------------------------------
 
-void TRepFrm::ApplyFontRow(TPropertyId ChildId, const QString &Value)
+void TDesignerFormatting::ApplyFontRow(TPropertyId ChildId, const QString &Value)
 {
-    const int child = Inspector->GetRow(ChildId);
+    TInspectorOperations &inspector = *FForm.Inspector;
+    const int child = inspector.GetRow(ChildId);
     if (child >= 0)
-        Inspector->ApplyRowValue(child, Value);
+        inspector.ApplyRowValue(child, Value);
     else
-        Inspector->ApplyHiddenRowValue(ChildId, Value);
+        inspector.ApplyHiddenRowValue(ChildId, Value);
     UpdateTextControls();
 }
 
-void TRepFrm::FontComboChange()
+void TDesignerFormatting::FontComboChange()
 {
-    auto *combo = ToolBar(QStringLiteral("Panel2"))->findChild<QFontComboBox *>(QStringLiteral("FontCombo"));
-    if (combo && !combo->currentText().isEmpty())
-        ApplyFontRow(TPropertyId::FontName, combo->currentText());
+    if (!FForm.FontCombo->currentText().isEmpty())
+        ApplyFontRow(TPropertyId::FontName, FForm.FontCombo->currentText());
 }
 
-void TRepFrm::FSizeComboClick()
+void TDesignerFormatting::FSizeComboClick()
 {
-    auto *combo = ToolBar(QStringLiteral("Panel2"))->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
-    if (combo && !combo->currentText().isEmpty())
-        ApplyFontRow(TPropertyId::FontSize, combo->currentText());
+    if (!FForm.FSizeCombo->currentText().isEmpty())
+        ApplyFontRow(TPropertyId::FontSize, FForm.FSizeCombo->currentText());
 }
 
-void TRepFrm::BoldBtnClick(int Tag)
+void TDesignerFormatting::BoldBtnClick(TFontStyleButton Button)
 {
-    const char *const names[] = {"BoldBtn", "ItalicBtn", "UnderlineBtn"};
+    const TCommandId buttons[] = {TCommandId::BoldBtn, TCommandId::ItalicBtn, TCommandId::UnderlineBtn};
     const TPropertyId ids[] = {TPropertyId::FontBold, TPropertyId::FontItalic, TPropertyId::FontUnderline};
-    if (Tag < 0 || Tag > 2)
-        return;
-    QToolButton *button = FormatButton(QString::fromLatin1(names[Tag]));
-    const bool down = button && button->defaultAction()->isChecked();
-    ApplyFontRow(ids[Tag], BoolToYesNoText(down));
+    const bool down = FForm.Command(buttons[int(Button)])->isChecked();
+    ApplyFontRow(ids[int(Button)], BoolToYesNoText(down));
 }
 
-void TRepFrm::LeftBtnClick(int Tag)
+void TDesignerFormatting::LeftBtnClick(THorzAlign Align)
 {
-    if (Inspector)
-        Inspector->ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(Tag));
+    FForm.Inspector->ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(int(Align)));
     UpdateTextControls();
 }
 
-void TRepFrm::TopBtnClick(int Tag)
+void TDesignerFormatting::TopBtnClick(TVertAlign Align)
 {
-    if (Inspector)
-        Inspector->ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(Tag));
+    FForm.Inspector->ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(int(Align)));
     UpdateTextControls();
 }
 
 // --- frame lines, colours and line style ----------------------------------------
 
-void TRepFrm::RunStep(const std::function<void()> &Setters)
+void TDesignerFormatting::RunStep(const std::function<void()> &Setters)
 {
-    if (!FReport)
+    TWZReport *report = Report();
+    if (!report)
         return;
-    TUndoRedoManager &undo = *FReport->UndoRedoManager();
-    int executed = 0;
-    undo.BeginTransaction();
-    try {
-        Setters();
-        executed = undo.ExecCommandGroup();
-    } catch (...) {
-        undo.EndTransaction();
-        if (executed > 0 && FReport->OnChange)
-            FReport->OnChange(FReport);
-        throw;
+    if (designer::RunUndoStep(*report, Setters) > 0) {
+        report->SetModified(true);
+        FForm.ReportDesignerBox->RedrawArea(darAll);
     }
-    undo.EndTransaction();
-    if (executed > 0) {
-        FReport->SetModified(true);
-        if (FReport->OnChange)
-            FReport->OnChange(FReport);
-        ReportDesignerBox->RedrawArea(darAll);
-    }
-    UpdateReportState();
+    FForm.UpdateReportState();
 }
 
-void TRepFrm::ReadRowBack(TPropertyId Id)
+void TDesignerFormatting::FrameBtnClick(TFrameLines Lines)
 {
-    if (Inspector)
-        Inspector->ReadRowBack(Id);
-}
-
-void TRepFrm::FrameBtnClick(int Tag)
-{
-    if (ReportDesignerBox->SelectedObjects().isEmpty())
+    if (FForm.ReportDesignerBox->SelectedObjects().isEmpty())
         return;
-    auto applyChild = [this](TPropertyId childId, bool value) {
+    TInspectorOperations &inspector = *FForm.Inspector;
+    auto applyChild = [&inspector](TPropertyId childId, bool value) {
         const QString text = BoolToYesNoText(value);
-        if (Inspector->GetRow(childId) >= 0)
-            Inspector->ApplyPropertyValue(childId, text);
+        if (inspector.GetRow(childId) >= 0)
+            inspector.ApplyPropertyValue(childId, text);
         else
-            Inspector->ApplyHiddenRowValue(childId, text);
+            inspector.ApplyHiddenRowValue(childId, text);
     };
+    // In the order of the buttons: left, right, top, bottom.
     const TPropertyId lines[] = {TPropertyId::LeftLine, TPropertyId::RightLine, TPropertyId::TopLine,
                                  TPropertyId::BottomLine};
-    if (Tag >= 0 && Tag <= 3) {
-        const char *const names[] = {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn"};
-        QToolButton *button = FormatButton(QString::fromLatin1(names[Tag]));
-        applyChild(lines[Tag], button && button->defaultAction()->isChecked());
-    } else if (Tag == 4 || Tag == 5) {
+    const TCommandId buttons[] = {TCommandId::LFrameBtn, TCommandId::RFrameBtn, TCommandId::TFrameBtn,
+                                  TCommandId::BFrameBtn};
+    if (Lines == TFrameLines::All || Lines == TFrameLines::None) {
         // The four lines are one step: each object's own lines come back
         // together on undo.
         RunStep([&] {
             for (TPropertyId id : lines)
-                applyChild(id, Tag == 4);
+                applyChild(id, Lines == TFrameLines::All);
         });
         for (TPropertyId id : lines)
-            ReadRowBack(id);
+            inspector.ReadRowBack(id);
+    } else {
+        const int line = int(Lines);
+        applyChild(lines[line], FForm.Command(buttons[line])->isChecked());
     }
     UpdateLayout();
 }
 
-void TRepFrm::ColorBtnClick(QToolButton *Sender)
+void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
 {
-    const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
     if (selected.isEmpty() || !Sender)
         return;
-    UnselectBtnClick();
-    QToolButton *fill = FormatButton(QStringLiteral("ColorBtn"));
-    QToolButton *line = FormatButton(QStringLiteral("LColorBtn"));
-    QToolButton *text = FormatButton(QStringLiteral("FColorBtn"));
-    QToolButton *style = FormatButton(QStringLiteral("LStyleBtn"));
+    FForm.UnselectBtnClick();
+    QToolButton *fill = PickerButton(TPicker::Fill);
+    QToolButton *line = PickerButton(TPicker::LineColour);
+    QToolButton *text = PickerButton(TPicker::TextColour);
+    QToolButton *style = PickerButton(TPicker::LineStyle);
     const int tag = ButtonTag(Sender);
 
     // "More..." asks the colour dialog; a cancelled dialog changes nothing
@@ -476,7 +456,7 @@ void TRepFrm::ColorBtnClick(QToolButton *Sender)
         request.title = target ? target->defaultAction()->text() : QString();
         std::optional<QString> answer = askValueRequest(request);
         if (!answer) {
-            const QColor chosen = QColorDialog::getColor(Qt::white, this, request.title);
+            const QColor chosen = QColorDialog::getColor(Qt::white, &FForm, request.title);
             answer = chosen.isValid() ? ColorToHtml(QColorToColor(chosen)) : QString();
         }
         if (answer->isEmpty())
@@ -485,13 +465,13 @@ void TRepFrm::ColorBtnClick(QToolButton *Sender)
         if (!dialogColor.isValid())
             return;
         SetButtonTag(target, -1);
-        target->setProperty(kKept, dialogColor);
+        target->setProperty(repFormatting::kKept, dialogColor);
     }
 
     const bool shapesOnly = std::all_of(selected.begin(), selected.end(),
                                         [](TWZPrintable *o) { return qobject_cast<TWZShape *>(o) != nullptr; });
     auto keptText = [](const QToolButton *button) {
-        return ColorToHtml(QColorToColor(button->property(kKept).value<QColor>()));
+        return ColorToHtml(QColorToColor(button->property(repFormatting::kKept).value<QColor>()));
     };
     // The colour text or pen style the button's choice stands for, the
     // setter that takes it and the inspector row that shows it.
@@ -501,7 +481,7 @@ void TRepFrm::ColorBtnClick(QToolButton *Sender)
             return keptText(button);
         if (paletteOffset == 1 && t <= 0)
             return QString();
-        return paletteText(qMax(0, t - paletteOffset));
+        return repFormatting::paletteText(qMax(0, t - paletteOffset));
     };
     std::function<void(TWZPrintable *)> setter;
     TPropertyId rowId = TPropertyId::None;
@@ -531,25 +511,32 @@ void TRepFrm::ColorBtnClick(QToolButton *Sender)
                 setter(object);
         });
     if (rowId != TPropertyId::None)
-        ReadRowBack(rowId);
+        FForm.Inspector->ReadRowBack(rowId);
     UpdateFormatControls();
 }
 
-TRepFrm::TPicker TRepFrm::PickerOf(const QToolButton *Button)
+TDesignerFormatting::TPicker TDesignerFormatting::PickerOf(const QToolButton *Button) const
 {
-    const QString name = Button ? Button->defaultAction()->objectName() : QString();
-    if (name == QLatin1String("ColorBtn"))
-        return TPicker::Fill;
-    if (name == QLatin1String("LColorBtn"))
-        return TPicker::LineColour;
-    if (name == QLatin1String("LStyleBtn"))
-        return TPicker::LineStyle;
+    for (TPicker picker : {TPicker::Fill, TPicker::LineColour, TPicker::LineStyle})
+        if (Button == PickerButton(picker))
+            return picker;
     return TPicker::TextColour;
 }
 
-void TRepFrm::ColorBtnPopup(QToolButton *Sender)
+QToolButton *TDesignerFormatting::PickerButton(TPicker Picker) const
 {
-    UnselectBtnClick();
+    switch (Picker) {
+    case TPicker::Fill: return FForm.ToolButton(TCommandId::ColorBtn);
+    case TPicker::LineColour: return FForm.ToolButton(TCommandId::LColorBtn);
+    case TPicker::LineStyle: return FForm.ToolButton(TCommandId::LStyleBtn);
+    case TPicker::TextColour: break;
+    }
+    return FForm.ToolButton(TCommandId::FColorBtn);
+}
+
+void TDesignerFormatting::ColorBtnPopup(QToolButton *Sender)
+{
+    FForm.UnselectBtnClick();
     if (PopupPanel->isVisible()) {
         const TPicker shown = FPicker;
         HidePopupPanel();
@@ -559,20 +546,20 @@ void TRepFrm::ColorBtnPopup(QToolButton *Sender)
     ShowPopupPanel(Sender);
 }
 
-void TRepFrm::ShowPopupPanel(QToolButton *Button)
+void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
 {
-    const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
-    const TSelectionKind type = ReportDesignerBox->SelectType();
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const TSelectionKind type = FForm.ReportDesignerBox->SelectType();
     if (!Button || selected.isEmpty() || type.Kind == TDesignKind::None)
         return;
     HidePopupPanel();
     const TPicker kind = PickerOf(Button);
-    ReportDesignerBox->SetAdding(false);
+    FForm.ReportDesignerBox->SetAdding(false);
     FPicker = kind;
     const bool shapesOnly = std::all_of(selected.begin(), selected.end(),
                                         [](TWZPrintable *o) { return qobject_cast<TWZShape *>(o) != nullptr; });
 
-    const QColor face = palette().color(QPalette::Button);
+    const QColor face = FForm.palette().color(QPalette::Button);
     QToolButton *current = nullptr;
     auto picker = [&](int tag, QRect bounds, bool flat) {
         auto *button = new QToolButton(PopupPanel);
@@ -596,12 +583,12 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
         if (colorIndex == 15)
             painter.fillRect(glyph.rect(), face);
         painter.setPen(Qt::black);
-        painter.setBrush(paletteColor(colorIndex));
+        painter.setBrush(repFormatting::paletteColor(colorIndex));
         painter.drawRect(1, 1, 13, 13);
         button->setIcon(QIcon(glyph));
         button->setIconSize(QSize(16, 16));
     };
-    const TPropertyValues values = Values();
+    const TPropertyValues values = FForm.Values();
     auto common = [&](TPropertyId shapeId, TPropertyId otherId) {
         return values.GetSelectionPropText(&selected, shapesOnly ? shapeId : otherId);
     };
@@ -610,7 +597,7 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
     if (kind == TPicker::Fill) {
         const QString fillText = common(TPropertyId::BrushColor, TPropertyId::BackgroundColor);
         const TColor fillColor = ColorTextToColor(fillText);
-        if (!isShape(type)) {
+        if (!repFormatting::isShape(type)) {
             QToolButton *transparent = picker(0, QRect(5, 5, 80, 20), false);
             transparent->setToolButtonStyle(Qt::ToolButtonTextOnly);
             transparent->setText(GetLngText(40071, QStringLiteral("Transparent")));
@@ -640,7 +627,7 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
             glyph.fill(Qt::white);
             QPainter painter(&glyph);
             QPen pen(Qt::black);
-            pen.setStyle(penStyleOfTag(i));
+            pen.setStyle(repFormatting::penStyleOfTag(i));
             painter.setPen(pen);
             painter.drawLine(1, 2, 78, 2);
             painter.drawLine(1, 3, 78, 3);
@@ -681,12 +668,12 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
     QPoint globalTopLeft = below;
     if (below.y() + PopupPanel->height() > screenBottom)
         globalTopLeft = Button->mapToGlobal(QPoint(0, 0)) - QPoint(0, PopupPanel->height());
-    QPoint topLeft = mapFromGlobal(globalTopLeft);
-    if (topLeft.x() + PopupPanel->width() > width() - 2)
-        topLeft.setX(width() - 2 - PopupPanel->width());
+    QPoint topLeft = FForm.mapFromGlobal(globalTopLeft);
+    if (topLeft.x() + PopupPanel->width() > FForm.width() - 2)
+        topLeft.setX(FForm.width() - 2 - PopupPanel->width());
     if (topLeft.y() < 0) {
         topLeft.setY(0);
-        topLeft.setX(mapFromGlobal(Button->mapToGlobal(QPoint(0, 0))).x() - PopupPanel->width());
+        topLeft.setX(FForm.mapFromGlobal(Button->mapToGlobal(QPoint(0, 0))).x() - PopupPanel->width());
     }
     PopupPanel->move(topLeft);
     PopupPanel->raise();
@@ -694,17 +681,13 @@ void TRepFrm::ShowPopupPanel(QToolButton *Button)
     PopupPanel->setFocus();
 }
 
-void TRepFrm::PopupBtnClick(QToolButton *Picker)
+void TDesignerFormatting::PopupBtnClick(QToolButton *Picker)
 {
     if (!Picker)
         return;
     disconnect(Picker, &QToolButton::clicked, this, nullptr);
     const TPicker kind = FPicker;
-    const char *name = kind == TPicker::Fill         ? "ColorBtn"
-                       : kind == TPicker::LineColour ? "LColorBtn"
-                       : kind == TPicker::LineStyle  ? "LStyleBtn"
-                                                     : "FColorBtn";
-    QToolButton *button = FormatButton(QString::fromLatin1(name));
+    QToolButton *button = PickerButton(kind);
     if (!button)
         return;
     const int previous = ButtonTag(button);
@@ -724,7 +707,7 @@ void TRepFrm::PopupBtnClick(QToolButton *Picker)
     ColorBtnClick(button);
 }
 
-void TRepFrm::HidePopupPanel()
+void TDesignerFormatting::HidePopupPanel()
 {
     if (!PopupPanel || !PopupPanel->isVisible())
         return;
@@ -741,23 +724,23 @@ void TRepFrm::HidePopupPanel()
 
 // --- refreshing the toolbars ------------------------------------------------------
 
-QPixmap TRepFrm::SplitGlyph(const QToolButton *button) const
+QPixmap TDesignerFormatting::SplitGlyph(const QToolButton *button) const
 {
-    QPixmap pixmap = emptyGlyph();
+    QPixmap pixmap = repFormatting::emptyGlyph();
     QPainter painter(&pixmap);
-    const QString name = button->defaultAction()->objectName();
+    const TPicker picker = PickerOf(button);
     const int tag = ButtonTag(button);
-    const QColor kept = button->property(kKept).value<QColor>();
-    const TSelectionKind type = ReportDesignerBox ? ReportDesignerBox->SelectType() : TSelectionKind();
+    const QColor kept = button->property(repFormatting::kKept).value<QColor>();
+    const TSelectionKind type = FForm.ReportDesignerBox->SelectType();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    if (name == QLatin1String("ColorBtn")) {
+    if (picker == TPicker::Fill) {
         // A paint bucket over the fill bar.
         painter.setPen(Qt::black);
         painter.setBrush(Qt::white);
         painter.drawPolygon(QPolygon({QPoint(3, 6), QPoint(8, 1), QPoint(13, 6), QPoint(8, 11)}));
         painter.drawLine(14, 7, 14, 10);
-        if (tag != 0 || isShape(type)) {
-            const QColor colour = tag == -1 ? kept : paletteColor(tag - 1);
+        if (tag != 0 || repFormatting::isShape(type)) {
+            const QColor colour = tag == -1 ? kept : repFormatting::paletteColor(tag - 1);
             painter.fillRect(QRect(QPoint(1, 13), QPoint(17, 17)), colour);
         } else {
             // An empty box: no fill.
@@ -766,23 +749,23 @@ QPixmap TRepFrm::SplitGlyph(const QToolButton *button) const
             painter.drawPolyline(
                 QPolygon({QPoint(1, 13), QPoint(16, 13), QPoint(16, 16), QPoint(1, 16), QPoint(1, 13)}));
         }
-    } else if (name == QLatin1String("LColorBtn")) {
+    } else if (picker == TPicker::LineColour) {
         // A pencil over the line colour bar.
         painter.setPen(Qt::black);
         painter.drawLine(3, 10, 11, 2);
         painter.drawLine(5, 11, 13, 3);
         painter.drawLine(11, 2, 13, 3);
         painter.drawLine(3, 10, 5, 11);
-        const QColor colour = tag == -1 ? kept : paletteColor(tag);
+        const QColor colour = tag == -1 ? kept : repFormatting::paletteColor(tag);
         painter.fillRect(QRect(QPoint(1, 13), QPoint(17, 17)), colour);
-    } else if (name == QLatin1String("FColorBtn")) {
+    } else if (picker == TPicker::TextColour) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(11);
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.drawText(QRect(0, 0, GlyphSize, 13), Qt::AlignCenter, QStringLiteral("A"));
-        const QColor colour = tag == -1 ? kept : paletteColor(tag);
+        painter.drawText(QRect(0, 0, repFormatting::GlyphSize, 13), Qt::AlignCenter, QStringLiteral("A"));
+        const QColor colour = tag == -1 ? kept : repFormatting::paletteColor(tag);
         painter.setPen(colour);
         for (int y = 13; y <= 16; ++y)
             painter.drawLine(1, y, 17, y);
@@ -791,7 +774,7 @@ QPixmap TRepFrm::SplitGlyph(const QToolButton *button) const
         painter.setPen(Qt::black);
         painter.drawLine(1, 3, 16, 3);
         QPen dashed(Qt::black);
-        dashed.setStyle(penStyleOfTag(tag));
+        dashed.setStyle(repFormatting::penStyleOfTag(tag));
         painter.setPen(dashed);
         painter.drawLine(1, 8, 16, 8);
         painter.drawLine(1, 9, 16, 9);
@@ -803,41 +786,52 @@ QPixmap TRepFrm::SplitGlyph(const QToolButton *button) const
     return pixmap;
 }
 
-void TRepFrm::UpdateLayout()
+void TDesignerFormatting::UpdateLayout()
 {
-    for (const char *name : {"ColorBtn", "LColorBtn", "LStyleBtn", "FColorBtn"})
-        if (QToolButton *button = FormatButton(QString::fromLatin1(name)))
-            button->defaultAction()->setIcon(QIcon(SplitGlyph(button)));
-    const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
+    for (TPicker picker : {TPicker::Fill, TPicker::LineColour, TPicker::LineStyle, TPicker::TextColour}) {
+        QToolButton *button = PickerButton(picker);
+        button->defaultAction()->setIcon(QIcon(SplitGlyph(button)));
+    }
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
     if (selected.isEmpty())
         return;
-    const char *const frames[] = {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn"};
-    const TPropertyId ids[] = {TPropertyId::LeftLine, TPropertyId::RightLine, TPropertyId::TopLine,
-                               TPropertyId::BottomLine};
-    const TPropertyValues values = Values();
-    for (int i = 0; i < 4; ++i)
-        if (QToolButton *button = FormatButton(QString::fromLatin1(frames[i])))
-            button->defaultAction()->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, ids[i])));
+    const std::pair<TCommandId, TPropertyId> frames[] = {{TCommandId::LFrameBtn, TPropertyId::LeftLine},
+                                                         {TCommandId::RFrameBtn, TPropertyId::RightLine},
+                                                         {TCommandId::TFrameBtn, TPropertyId::TopLine},
+                                                         {TCommandId::BFrameBtn, TPropertyId::BottomLine}};
+    const TPropertyValues values = FForm.Values();
+    for (const auto &[button, id] : frames)
+        FForm.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
 }
 
-void TRepFrm::UpdateTextControls()
+namespace repFormatting {
+
+// The Format toolbar's controls that only text objects use.
+constexpr TCommandId textButtons[] = {TCommandId::FColorBtn,    TCommandId::BoldBtn, TCommandId::ItalicBtn,
+                                      TCommandId::UnderlineBtn, TCommandId::LeftBtn, TCommandId::CenterBtn,
+                                      TCommandId::RightBtn,     TCommandId::TopBtn,  TCommandId::VCenterBtn,
+                                      TCommandId::BottomBtn};
+
+bool allText(const QList<TWZPrintable *> &objects)
 {
-    const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
-    const TPropertyValues values = Values();
-    const bool allText = std::all_of(selected.begin(), selected.end(),
-                                     [](TWZPrintable *o) { return qobject_cast<TWZLabel *>(o) != nullptr; });
-    if (selected.size() >= 2 && !allText)
+    return std::all_of(objects.begin(), objects.end(),
+                       [](const TWZPrintable *o) { return qobject_cast<const TWZLabel *>(o) != nullptr; });
+}
+
+} // namespace repFormatting
+
+void TDesignerFormatting::UpdateTextControls()
+{
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    if (selected.size() >= 2 && !repFormatting::allText(selected))
         return;
-    TwzToolBar *format = ToolBar(QStringLiteral("Panel2"));
-    auto *fontCombo = format->findChild<QFontComboBox *>(QStringLiteral("FontCombo"));
-    auto *sizeCombo = format->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
-    const char *const buttons[] = {"FColorBtn", "BoldBtn",  "ItalicBtn", "UnderlineBtn", "LeftBtn",
-                                   "CenterBtn", "RightBtn", "TopBtn",    "VCenterBtn",   "BottomBtn"};
+    const TPropertyValues values = FForm.Values();
+    QFontComboBox *fontCombo = FForm.FontCombo;
+    QComboBox *sizeCombo = FForm.FSizeCombo;
     fontCombo->setEnabled(true);
     sizeCombo->setEnabled(true);
-    for (const char *name : buttons)
-        if (QToolButton *button = FormatButton(QString::fromLatin1(name)))
-            button->defaultAction()->setEnabled(true);
+    for (TCommandId command : repFormatting::textButtons)
+        FForm.Command(command)->setEnabled(true);
 
     {
         const QSignalBlocker fontBlocker(fontCombo);
@@ -856,114 +850,107 @@ void TRepFrm::UpdateTextControls()
         sizeCombo->setCurrentIndex(sizeIndex);
         sizeCombo->setEditText(size);
     }
-    const char *const styles[] = {"BoldBtn", "ItalicBtn", "UnderlineBtn"};
-    const TPropertyId styleIds[] = {TPropertyId::FontBold, TPropertyId::FontItalic, TPropertyId::FontUnderline};
-    for (int i = 0; i < 3; ++i)
-        if (QToolButton *button = FormatButton(QString::fromLatin1(styles[i])))
-            button->defaultAction()->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, styleIds[i])));
-    if (QToolButton *button = FormatButton(QStringLiteral("FColorBtn")))
-        button->defaultAction()->setIcon(QIcon(SplitGlyph(button)));
+    const std::pair<TCommandId, TPropertyId> styles[] = {{TCommandId::BoldBtn, TPropertyId::FontBold},
+                                                         {TCommandId::ItalicBtn, TPropertyId::FontItalic},
+                                                         {TCommandId::UnderlineBtn, TPropertyId::FontUnderline}};
+    for (const auto &[button, id] : styles)
+        FForm.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
+    QToolButton *textColour = PickerButton(TPicker::TextColour);
+    textColour->defaultAction()->setIcon(QIcon(SplitGlyph(textColour)));
 
-    // The alignment buttons from the shown text of the alignment rows.
-    auto setGroup = [this](const QString &text, bool vertical) {
-        const char *const names[] = {vertical ? "TopBtn" : "LeftBtn", vertical ? "BottomBtn" : "RightBtn",
-                                     vertical ? "VCenterBtn" : "CenterBtn"};
+    // The alignment buttons from the shown text of the alignment rows: the
+    // buttons of the values 0, 1 and 2, all up for a mixed value.
+    const auto setGroup = [this](const QString &text, bool vertical) {
+        const TCommandId buttons[] = {vertical ? TCommandId::TopBtn : TCommandId::LeftBtn,
+                                      vertical ? TCommandId::BottomBtn : TCommandId::RightBtn,
+                                      vertical ? TCommandId::VCenterBtn : TCommandId::CenterBtn};
         const int value = text.isEmpty() ? -1 : vertical ? NameToVertAlignment(text) : NameToHorzAlignment(text);
         const int down = value < 0 ? -1 : value == 1 ? 1 : value == 2 ? 2 : 0;
         for (int i = 0; i < 3; ++i)
-            if (QToolButton *button = FormatButton(QString::fromLatin1(names[i])))
-                button->defaultAction()->setChecked(i == down);
+            FForm.Command(buttons[i])->setChecked(i == down);
     };
     setGroup(values.GetSelectionPropText(&selected, TPropertyId::Align), false);
     setGroup(values.GetSelectionPropText(&selected, TPropertyId::VertAlign), true);
 }
 
-void TRepFrm::UpdateFormatControls()
+void TDesignerFormatting::UpdateFormatControls()
 {
-    if (!ReportDesignerBox || !ToolBar(QStringLiteral("Panel2")))
-        return;
-    const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
-    const bool objects = AbsIndex > 2 && !selected.isEmpty();
-    const bool shape = isShape(ReportDesignerBox->SelectType());
-    for (const char *name : {"ColorBtn", "LStyleBtn", "LColorBtn"})
-        if (QToolButton *button = FormatButton(QString::fromLatin1(name)))
-            button->defaultAction()->setEnabled(objects);
-    for (const char *name : {"LFrameBtn", "RFrameBtn", "TFrameBtn", "BFrameBtn", "FrameBtn", "NoFrameBtn"})
-        if (QToolButton *button = FormatButton(QString::fromLatin1(name)))
-            button->defaultAction()->setEnabled(objects && !shape);
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const bool objects = FForm.ShowsObjects() && !selected.isEmpty();
+    const bool shape = repFormatting::isShape(FForm.ReportDesignerBox->SelectType());
+    for (TCommandId command : {TCommandId::ColorBtn, TCommandId::LStyleBtn, TCommandId::LColorBtn})
+        FForm.Command(command)->setEnabled(objects);
+    for (TCommandId command : {TCommandId::LFrameBtn, TCommandId::RFrameBtn, TCommandId::TFrameBtn,
+                               TCommandId::BFrameBtn, TCommandId::FrameBtn, TCommandId::NoFrameBtn})
+        FForm.Command(command)->setEnabled(objects && !shape);
     UpdateLayout();
-    const bool allText = objects && std::all_of(selected.begin(), selected.end(), [](TWZPrintable *o) {
-                             return qobject_cast<TWZLabel *>(o) != nullptr;
-                         });
-    if (allText) {
+    if (objects && repFormatting::allText(selected)) {
         UpdateTextControls();
         return;
     }
-    TwzToolBar *format = ToolBar(QStringLiteral("Panel2"));
-    for (QComboBox *combo : {static_cast<QComboBox *>(format->findChild<QFontComboBox *>(QStringLiteral("FontCombo"))),
-                             format->findChild<QComboBox *>(QStringLiteral("FSizeCombo"))}) {
+    for (QComboBox *combo : {static_cast<QComboBox *>(FForm.FontCombo), FForm.FSizeCombo}) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
         combo->setEnabled(false);
     }
-    for (const char *name : {"FColorBtn", "BoldBtn", "ItalicBtn", "UnderlineBtn", "LeftBtn", "CenterBtn", "RightBtn",
-                             "TopBtn", "VCenterBtn", "BottomBtn"})
-        if (QToolButton *button = FormatButton(QString::fromLatin1(name))) {
-            button->defaultAction()->setChecked(false);
-            button->defaultAction()->setEnabled(false);
-        }
+    for (TCommandId command : repFormatting::textButtons) {
+        FForm.Command(command)->setChecked(false);
+        FForm.Command(command)->setEnabled(false);
+    }
 }
 
 // --- align, size and stacking ----------------------------------------------------
 
-void TRepFrm::NTopsClick(int Code)
+void TDesignerFormatting::NTopsClick(TAlignEdges Edges)
 {
-    const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
     if (selected.size() < 2) {
         PromptMessage(GetLngText(113, QStringLiteral("Please select two or more objects first.")), QString(), MB_OK,
                       MB_ICONEXCLAMATION);
         return;
     }
-    UnselectBtnClick();
-    const TPropertyId rowId = Code == 2 || Code == 3 ? TPropertyId::Left
-                              : Code == 4            ? TPropertyId::Height
-                              : Code == 5            ? TPropertyId::Width
-                                                     : TPropertyId::Top;
+    FForm.UnselectBtnClick();
+    using E = TAlignEdges;
+    const TPropertyId rowId = Edges == E::Lefts || Edges == E::Rights ? TPropertyId::Left
+                              : Edges == E::Heights                   ? TPropertyId::Height
+                              : Edges == E::Widths                    ? TPropertyId::Width
+                                                                      : TPropertyId::Top;
     QList<TWZPrintable *> taking;
     for (TWZPrintable *object : selected)
-        if (Code == 4 || !qobject_cast<TWZBand *>(object))
+        if (Edges == E::Heights || !qobject_cast<TWZBand *>(object))
             taking << object;
     if (taking.isEmpty())
         return;
-    const int pageWidth = FReport->PageOptions()->WidthPix;
-    const int pageHeight = FReport->PageOptions()->HeightPix;
-    auto valueOf = [Code](const TWZPrintable *o) {
-        switch (Code) {
-        case 0: return o->TopPix();
-        case 1: return o->TopPix() + o->HeightPix();
-        case 2: return o->LeftPix();
-        case 3: return o->LeftPix() + o->WidthPix();
-        case 4: return o->HeightPix();
-        default: return o->WidthPix();
+    const int pageWidth = Report()->PageOptions()->WidthPix;
+    const int pageHeight = Report()->PageOptions()->HeightPix;
+    auto valueOf = [Edges](const TWZPrintable *o) {
+        switch (Edges) {
+        case E::Tops: return o->TopPix();
+        case E::Bottoms: return o->TopPix() + o->HeightPix();
+        case E::Lefts: return o->LeftPix();
+        case E::Rights: return o->LeftPix() + o->WidthPix();
+        case E::Heights: return o->HeightPix();
+        case E::Widths: return o->WidthPix();
         }
+        return 0;
     };
     const TWZPrintable *first = taking.first();
     int reference = 0;
-    switch (Code) {
-    case 0: reference = qMax(first->TopPix(), 0); break;
-    case 1: reference = qMin(pageHeight, first->TopPix() + first->HeightPix()); break;
-    case 2: reference = qMax(first->LeftPix(), 0); break;
-    case 3: reference = qMin(pageWidth, first->LeftPix() + first->WidthPix()); break;
-    case 4: reference = qMin(pageHeight, first->HeightPix()); break;
-    default: reference = qMin(pageWidth, first->WidthPix()); break;
+    switch (Edges) {
+    case E::Tops: reference = qMax(first->TopPix(), 0); break;
+    case E::Bottoms: reference = qMin(pageHeight, first->TopPix() + first->HeightPix()); break;
+    case E::Lefts: reference = qMax(first->LeftPix(), 0); break;
+    case E::Rights: reference = qMin(pageWidth, first->LeftPix() + first->WidthPix()); break;
+    case E::Heights: reference = qMin(pageHeight, first->HeightPix()); break;
+    case E::Widths: reference = qMin(pageWidth, first->WidthPix()); break;
     }
     for (const TWZPrintable *object : taking) {
         const int b = valueOf(object);
-        if (Code == 0 || Code == 2) {
+        if (Edges == E::Tops || Edges == E::Lefts) {
             if (b > 0 && b < reference)
                 reference = b;
-        } else if (Code == 1 || Code == 4) {
+        } else if (Edges == E::Bottoms || Edges == E::Heights) {
             if (b > reference && b < pageHeight)
                 reference = b;
         } else if (b > reference && b < pageWidth) {
@@ -972,35 +959,36 @@ void TRepFrm::NTopsClick(int Code)
     }
     RunStep([&] {
         for (TWZPrintable *object : taking) {
-            switch (Code) {
-            case 0: object->SetTopPix(reference); break;
-            case 1: object->SetTopPix(reference - object->HeightPix()); break;
-            case 2: object->SetLeftPix(reference); break;
-            case 3: object->SetLeftPix(reference - object->WidthPix()); break;
-            case 4: object->SetHeightPix(reference); break;
-            default: object->SetWidthPix(reference); break;
+            switch (Edges) {
+            case E::Tops: object->SetTopPix(reference); break;
+            case E::Bottoms: object->SetTopPix(reference - object->HeightPix()); break;
+            case E::Lefts: object->SetLeftPix(reference); break;
+            case E::Rights: object->SetLeftPix(reference - object->WidthPix()); break;
+            case E::Heights: object->SetHeightPix(reference); break;
+            case E::Widths: object->SetWidthPix(reference); break;
             }
         }
     });
-    ReportDesignerBox->UpdateSelectRect();
-    if (Inspector->GetRow(rowId) < 0)
-        ReportDesignerBox->RedrawArea(darAll);
+    FForm.ReportDesignerBox->UpdateSelectRect();
+    if (FForm.Inspector->GetRow(rowId) < 0)
+        FForm.ReportDesignerBox->RedrawArea(darAll);
     else
-        ReadRowBack(rowId);
-    UpdateStatusPosition();
+        FForm.Inspector->ReadRowBack(rowId);
+    FForm.UpdateStatusPosition();
     UpdateLayout();
 }
 
-void TRepFrm::FrontBtnClick(int Code)
+void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
 {
     HidePopupPanel();
-    UnselectBtnClick();
-    if (!FReport)
+    FForm.UnselectBtnClick();
+    TWZReport *report = Report();
+    if (!report)
         return;
-    const TWZPrintable *nodeObject = GetObjectFromNode(TreeFrm->Tree()->currentItem());
+    const TWZPrintable *nodeObject = FForm.GetObjectFromNode(FForm.TreeFrm->Tree()->currentItem());
     const QString remembered = nodeObject ? nodeObject->Name() : QString();
-    const QList<TWZPrintable *> listed = ReportDesignerBox->SelectedObjects();
-    ReportDesignerBox->DeSelectAll();
+    const QList<TWZPrintable *> listed = FForm.ReportDesignerBox->SelectedObjects();
+    FForm.ReportDesignerBox->DeSelectAll();
 
     // The new order of each owner whose objects move: the listed objects in
     // selection order go to the front (last) or the back (first).
@@ -1019,7 +1007,7 @@ void TRepFrm::FrontBtnClick(int Code)
         }
         QList<TComponent *> &order = orders[owner];
         order.removeOne(object);
-        if (Code == 1)
+        if (Stacking == TStacking::ToBack)
             order.prepend(object);
         else
             order.append(object);
@@ -1027,7 +1015,7 @@ void TRepFrm::FrontBtnClick(int Code)
     // Each owner's objects are made again in the new order, all of them in
     // one undo step, so that undo restores the old order.
     RunStep([&] {
-        TUndoRedoManager &undo = *FReport->UndoRedoManager();
+        TUndoRedoManager &undo = *report->UndoRedoManager();
         for (TComponent *owner : std::as_const(owners)) {
             const QList<TComponent *> &order = orders[owner];
             bool same = true;
@@ -1035,12 +1023,12 @@ void TRepFrm::FrontBtnClick(int Code)
                 same = same && owner->Components(i) == order[i];
             if (same)
                 continue;
-            if (!FReport->UseUndoRedo()) {
+            if (!report->UseUndoRedo()) {
                 for (TComponent *c : order)
                     owner->RemoveComponent(c);
                 for (TComponent *c : order)
                     owner->InsertComponent(c);
-                FReport->SetModified(true);
+                report->SetModified(true);
                 continue;
             }
             struct Kept {
@@ -1050,21 +1038,21 @@ void TRepFrm::FrontBtnClick(int Code)
             for (TComponent *c : order)
                 texts.append({ComponentToText(c), c->Name(), c->ClassName()});
             for (int i = owner->ComponentCount() - 1; i >= 0; --i)
-                undo.AddCommand(std::make_shared<TCreateDeleteObjectCommand>(FReport, owner->Components(i), QString(),
+                undo.AddCommand(std::make_shared<TCreateDeleteObjectCommand>(report, owner->Components(i), QString(),
                                                                              owner, false, false, false));
             for (const Kept &entry : texts)
-                undo.AddCommand(std::make_shared<TCreateDeleteObjectCommand>(FReport, nullptr, entry.Text, owner, false,
+                undo.AddCommand(std::make_shared<TCreateDeleteObjectCommand>(report, nullptr, entry.Text, owner, false,
                                                                              false, false, entry.ComponentName,
                                                                              entry.ClassName));
         }
     });
 
-    UpdateTree();
+    FForm.UpdateTree();
     if (!remembered.isEmpty())
-        if (TWZPrintable *object = FReport->FindReportObject(remembered)
-                                       ? qobject_cast<TWZPrintable *>(FReport->FindReportObject(remembered))
+        if (TWZPrintable *object = report->FindReportObject(remembered)
+                                       ? qobject_cast<TWZPrintable *>(report->FindReportObject(remembered))
                                        : nullptr)
-            ReportDesignerBox->SelectReportObject(object, !ReportDesignerBox->SelectedObjects().isEmpty());
+            FForm.ReportDesignerBox->SelectReportObject(object, !FForm.ReportDesignerBox->SelectedObjects().isEmpty());
 }
 
 } // namespace tabulix

@@ -1,6 +1,7 @@
 #include "app/designer/RepInspector.h"
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepFormatting.h"
 #include "app/designer/RepPropertyValues.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -284,7 +285,7 @@ void TInspectorOperations::UpdateInspector()
         insp->Image1->setPixmap(node->icon(0).pixmap(16, 16));
     }
     insp->SetGridRows(Owner->CurrentNodeKind());
-    Owner->UpdateFormatControls();
+    Owner->Formatting->UpdateFormatControls();
 }
 
 void TInspectorOperations::ReadRowBack(TPropertyId Id)

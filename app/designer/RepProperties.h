@@ -253,18 +253,18 @@ struct TPropertyEntry {
     const char *HelpTopic = "";
     TPropertyComponent Component = TPropertyComponent::Object;
     // The kinds whose one object (or several of one kind) show the row.
-    TDesignKinds Kinds;
+    TDesignKinds Kinds{};
     // Objects of different kinds show the row when every kind is here.
-    TDesignKinds SeveralKinds;
+    TDesignKinds SeveralKinds{};
     TPropertyValue Value = TPropertyValue::Text;
     TPropertyCaption Captions = TPropertyCaption::None;
-    TPropertyFlags Flags;
+    TPropertyFlags Flags{};
     TPropertyDialog Dialog = TPropertyDialog::None;
     TPropertyPicture Picture = TPropertyPicture::None;
     TPropertyChars Chars = TPropertyChars::Any;
     int MaxLength = 0;
     // The current object's kinds for which the list is offered; empty: all.
-    TDesignKinds PickListKinds;
+    TDesignKinds PickListKinds{};
     // For a band: the band indexes (a bit each) for which the row applies;
     // 0 for every band.
     quint16 Bands = 0;
@@ -276,7 +276,7 @@ struct TPropertyEntry {
     float (*Millimetres)(const QObject &) = nullptr;
     // The engine's property names whose undo reads the row back, "|" between.
     const char *UndoNames = "";
-    TUndoFollowUps UndoFollowUps;
+    TUndoFollowUps UndoFollowUps{};
     // The undoable setters of an object's value.
     void (*Write)(TPropertyWrite &) = nullptr;
     // The undoable setter of an option's value.

@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace tabulix {
 
 const int TTreeFrm::DisplayOrder[13] = {0, 1, 2, 3, 9, 10, 4, 12, 11, 5, 6, 7, 8};
@@ -92,8 +94,7 @@ QTreeWidgetItem *addObjectNode(QTreeWidgetItem *parent, TWZPrintable *object)
 } // namespace reptree
 
 
-TTreeFrm::TTreeFrm(QWidget *owner)
-    : TDesignerToolWindow(owner), FTree(new QTreeWidget(this))
+TTreeFrm::TTreeFrm(QWidget *owner) : TDesignerToolWindow(owner), FTree(new QTreeWidget(this))
 {
     setObjectName(QStringLiteral("TreeFrm"));
     setWindowTitle(QStringLiteral("Report Tree"));
@@ -279,27 +280,27 @@ bool TTreeFrm::TreeKey(int key, Qt::KeyboardModifiers modifiers, bool run)
 {
     // Letters act with Ctrl alone; Ctrl+Shift+S is not Ctrl+S.
     const Qt::KeyboardModifiers mods = modifiers & ~Qt::KeypadModifier;
-    QString command;
+    std::optional<TCommandId> command;
     if (mods == Qt::NoModifier && key == Qt::Key_Delete)
-        command = QStringLiteral("NDelete1");
+        command = TCommandId::NDelete1;
     else if (mods == Qt::NoModifier && key == Qt::Key_F11)
-        command = QStringLiteral("NInsp");
+        command = TCommandId::NInsp;
     else if (mods == Qt::ControlModifier && key == Qt::Key_A)
-        command = QStringLiteral("NSelectAll");
+        command = TCommandId::NSelectAll;
     else if (mods == Qt::ControlModifier && key == Qt::Key_O)
-        command = QStringLiteral("NLoad1");
+        command = TCommandId::NLoad1;
     else if (mods == Qt::ControlModifier && key == Qt::Key_P)
-        command = QStringLiteral("NPreview");
+        command = TCommandId::NPreview;
     else if (mods == Qt::ControlModifier && key == Qt::Key_S)
-        command = QStringLiteral("NSave1");
+        command = TCommandId::NSave1;
     const bool help = mods == Qt::NoModifier && key == Qt::Key_F1;
-    if (!help && command.isEmpty())
+    if (!help && !command)
         return false;
     if (run) {
         if (help && OnHelp)
             OnHelp(QStringLiteral("report-objects"));
-        else if (!help && OnCommand)
-            OnCommand(command);
+        else if (command && OnCommand)
+            OnCommand(*command);
     }
     return true;
 }

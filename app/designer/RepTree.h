@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPointer>
 
+#include "app/designer/DesignerCommands.h"
 #include "app/designer/DesignerToolWindow.h"
 
 #include <functional>
@@ -63,8 +64,8 @@ public:
 
     // What the designer window does for the tree.
     std::function<void(QTreeWidgetItem *node)> OnStateClick;
-    // Runs one of the designer's commands by name when it is enabled.
-    std::function<void(const QString &command)> OnCommand;
+    // Runs one of the designer's commands when it is enabled.
+    std::function<void(TCommandId command)> OnCommand;
     std::function<void(const QString &topic)> OnHelp;
     // Entering and leaving the tree, activating and deactivating the window.
     std::function<void()> OnEnter;

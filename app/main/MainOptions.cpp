@@ -79,6 +79,8 @@ void MainOptions::ApplyEnvironmentOptions()
 {
     using C = MainCommands::TCommand;
     ApplyFormStyle(m_host.Window);
+    // The menu item shows the preview mode the dialog may have changed.
+    m_commands.Command(C::NInnerPreview)->setChecked(m_settings.IntegratedPreview);
     QAction *full = m_commands.Command(C::NAutosize);
     QAction *multi = m_commands.Command(C::NMultilineDescr);
     QAction *ext = m_commands.Command(C::NShowExt);

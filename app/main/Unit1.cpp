@@ -13,8 +13,14 @@
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/editors/ComponentTextLexer.h"
+#include "app/designer/Rep.h"
+#include "app/main/MainBackForward.h"
+#include "app/main/MainEditors.h"
+#include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
+#include "app/main/help/HelpCommands.h"
 #include "app/main/MainLists.h"
+#include "app/main/MainWizard.h"
 #include "app/main/MainOptions.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
@@ -163,6 +169,7 @@ TForm1::TForm1(QWidget *parent)
         SetValueDialog([](const QString &Title, const QString &Label, QString &Value, QWidget *Owner) {
             return tabulix::ShowEnterValueDialog(Title, Label, Value, Owner);
         });
+    m_wizard = std::make_unique<MainWizard>(this, [this] { return WizardContext(); });
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
     m_dataSources = std::make_unique<MainDataSources>(
         *m_databases, CommandLineState(),
@@ -206,10 +213,7 @@ TForm1::TForm1(QWidget *parent)
 
     // The state of a new window; the command line's state starts empty too.
     FPrevReportRepositoryItemIndex = -1;
-    FSearchInGrid = false;
     FNewRow = -1;
-    FDSMemoErrLine = 0;
-    FReportMemoErrLine = 0;
     FPreviewFormatted = false;
     ReadOnlyMode = false;
     ResetCommandLineState();
@@ -217,6 +221,10 @@ TForm1::TForm1(QWidget *parent)
     m_commands = new MainCommands(this);
     BuildMenu();
     BuildLeftSide();
+    m_find = std::make_unique<MainFind>(
+        *m_commands, MainFind::THost{this, Grid, m_buttons.value(QStringLiteral("FindRepBtn")),
+                                     [this] { return m_editors->GetActiveMemo(); },
+                                     [this] { return m_designer && m_designer->isVisible(); }});
     BuildPages();
     BuildStatusBar();
     BuildEvents();
@@ -239,7 +247,7 @@ TForm1::TForm1(QWidget *parent)
                            },
                            [this] { RefreshGrid(); }, [this] { RefreshRepository(false); },
                            [this] { Grid->viewport()->update(); },
-                           [this](const QFont *Font) { ApplyEditorSettings(Font); },
+                           [this](const QFont *Font) { m_editors->ApplyEditorSettings(Font); },
                            [this] {
                                for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
                                    if (!memo)
@@ -255,7 +263,23 @@ TForm1::TForm1(QWidget *parent)
     for (QWidget *editor :
          {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)})
         SetHelpContext(editor, 20);
-    BuildFindCommands();
+    m_backForward = std::make_unique<MainBackForward>(
+        *m_repositories, *m_commands,
+        MainBackForward::THost{this, m_buttons.value(QStringLiteral("BackBtn")),
+                               m_buttons.value(QStringLiteral("ForwardBtn")), [this] { ClosePreview(); },
+                               [this](const QString &Name) {
+                                   if (!SetRepository(Name))
+                                       return false;
+                                   GridSelectionMove();
+                                   return true;
+                               }});
+    // Leaving the report list for another control of this window sends the
+    // searches to the editors again; a dialog of its own does not.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old && (old == Grid || old == Grid->viewport()) && now && now != Grid && now != Grid->viewport()
+            && now->window() == this)
+            m_find->LeaveList();
+    });
     BindFileCommands();
     m_lists = std::make_unique<MainLists>(Settings, *m_commands,
                                           MainLists::THost{this, OpenDlg, SaveDlg, [this] { return ListsContext(); }});
@@ -922,7 +946,7 @@ void TForm1::ReadReg()
         Panel3->resize(Settings.LeftPaneWidth, Panel3->height());
         Grid->SetColWidths(Grid->ColCount() - 1, Settings.DescriptionColWidth);
     }
-    ApplyEditorSettings();
+    m_editors->ApplyEditorSettings();
 }
 
 // The stored placement is the frame's top-left corner and the size of the
@@ -969,95 +993,6 @@ void TForm1::KeepFrameOnScreen()
     const int y = std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
     if (QPoint(x, y) != frame.topLeft())
         move(x, y);
-}
-
-namespace {
-
-// One kind of token of a highlighter: its styles and where its colours and
-// style code are kept.
-struct TokenAttribute {
-    QList<int> sqlStyles;
-    QList<int> dfmStyles;
-    int TCodeEditorSettings::*fg;
-    int TCodeEditorSettings::*bg;
-    int TCodeEditorSettings::*style;
-};
-
-} // namespace
-
-void TForm1::ApplyEditorSettings(const QFont *Font)
-{
-    const TCodeEditorSettings &e = Settings.CodeEditor;
-    QFont font(e.FontName);
-    font.setPointSize(e.FontSize > 0 ? e.FontSize : 10);
-    if (Font)
-        font = *Font;
-    const QColor text = EditorPaletteColor(e.DefaultFGColor, palette().color(QPalette::WindowText));
-    const QColor paper = EditorPaletteColor(e.DefaultBGColor, palette().color(QPalette::Base));
-    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
-        editor->setFont(font);
-        editor->QWidget::setFont(font);
-        editor->setColor(text);
-        editor->setPaper(paper);
-    }
-    for (QsciLexer *lexer : {static_cast<QsciLexer *>(SynSQL), static_cast<QsciLexer *>(SynDFM)}) {
-        lexer->setDefaultFont(font);
-        lexer->setFont(font, -1);
-        lexer->setDefaultColor(text);
-        lexer->setColor(text, -1);
-        lexer->setDefaultPaper(paper);
-        lexer->setPaper(paper, -1);
-    }
-    using L = QsciLexerSQL;
-    using P = TComponentTextLexer;
-    const TokenAttribute attributes[] = {
-        {{L::DoubleQuotedString, L::SingleQuotedString},
-         {P::String},
-         &TCodeEditorSettings::StrFGColor,
-         &TCodeEditorSettings::StrBGColor,
-         &TCodeEditorSettings::StrStyle},
-        {{L::Comment, L::CommentLine, L::CommentDoc, L::CommentLineHash},
-         {P::Comment},
-         &TCodeEditorSettings::CommentFGColor,
-         &TCodeEditorSettings::CommentBGColor,
-         &TCodeEditorSettings::CommentStyle},
-        {{L::Number},
-         {P::Number},
-         &TCodeEditorSettings::NumFGColor,
-         &TCodeEditorSettings::NumBGColor,
-         &TCodeEditorSettings::NumStyle},
-        {{L::Identifier, L::QuotedIdentifier},
-         {},
-         &TCodeEditorSettings::IdentFGColor,
-         &TCodeEditorSettings::IdentBGColor,
-         &TCodeEditorSettings::IdentStyle},
-        {{L::Keyword},
-         {P::Keyword},
-         &TCodeEditorSettings::KeyFGColor,
-         &TCodeEditorSettings::KeyBGColor,
-         &TCodeEditorSettings::KeyStyle},
-    };
-    for (const TokenAttribute &a : attributes) {
-        const QColor fg = EditorPaletteColor(e.*a.fg, text);
-        const QColor bg = EditorPaletteColor(e.*a.bg, paper);
-        const QFont styled = StyledFont(font, e.*a.style);
-        for (int style : a.sqlStyles) {
-            SynSQL->setColor(fg, style);
-            SynSQL->setPaper(bg, style);
-            SynSQL->setFont(styled, style);
-        }
-        // The template editor takes the same look for its strings, comments,
-        // numbers and keywords; its property names keep their own colour.
-        for (int style : a.dfmStyles) {
-            SynDFM->setColor(fg, style);
-            SynDFM->setPaper(bg, style);
-            SynDFM->setFont(styled, style);
-        }
-    }
-    SynDFM->setColor(SynDFM->defaultColor(TComponentTextLexer::PropertyName), TComponentTextLexer::PropertyName);
-    // Lexers apply their styles when they are set again.
-    DSMemo->setLexer(SynSQL);
-    ReportMemo->setLexer(SynDFM);
 }
 
 void TForm1::WriteReg()
@@ -1336,7 +1271,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_toolbarOverflow && m_toolbarOverflow->Filter(watched, event))
         return true;
-    if (m_memoPopup && EditorEventFilter(watched, event))
+    if (m_editors && m_editors->EditorEventFilter(watched, event))
         return true;
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == this &&

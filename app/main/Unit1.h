@@ -8,7 +8,6 @@
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/MainCommands.h"
-#include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -87,6 +86,12 @@ class ToolbarOverflow;
 class MainHelp;
 class MainOptions;
 class MainLists;
+class MainWizard;
+class MainEditors;
+class MainCompletion;
+class MainEditingLock;
+class MainFind;
+class MainBackForward;
 class TFindDialog;
 class TwzPopupMenu;
 
@@ -115,7 +120,6 @@ public:
     bool IBClientAvailable = false;
     // Passwords of protected prepared reports accepted since the start.
     QStringList KnownPreparedReportPasswords;
-    bool FindStaticPassword(const QString &Password) const;
     void AddStaticPassword(const QString &Password);
 
     // The one report component.
@@ -129,30 +133,7 @@ public:
 
     // Editing is allowed: "Can Edit" on and not read-only.
     bool EditingAllowed() const;
-    // The editing guard: true when editing is allowed, else the message.
-    bool CheckEditingAllowed();
-    static void ShowEditingDisabledMessage();
 
-    // Reads the settings and applies them to the window; writes them back.
-    void ReadReg();
-    void WriteReg();
-    // Gives the window the placement read.
-    void ApplyWindowPlacement();
-    // The placement to store: the frame's top-left corner and the inner
-    // size of the window's normal state.
-    QRect StoredPlacement() const;
-    // Moves the window so that its whole frame lies in the work area of a
-    // screen, in as far as it fits.
-    void KeepFrameOnScreen();
-    // The editors' font and colours from the settings.
-    // The code editors' look from the settings; the editors' font is the
-    // given one when there is one.
-    void ApplyEditorSettings(const QFont *Font = nullptr);
-
-    // The language items' handler; called without an item at start.
-    void NEnglishClick(QAction *Sender);
-    // Sets every caption and hint from the language module.
-    void ApplyInterfaceTexts();
     // The report list's titles and columns for a repository (none: a folder).
     void SetGridTitles(const TwzReportRepository *Repository);
     int GetGridColCount(const TwzReportRepository *Repository) const;
@@ -160,13 +141,6 @@ public:
     // given) and whether the report's data is open.
     void UpdateCountText(qint64 Milliseconds = -1);
     void UpdateConnectionText();
-    // Puts a text into a status-bar panel without cutting it: the panels of
-    // short texts grow to fit it; the hint panel, whose width follows the
-    // window, shortens it with "..." and shows it whole as its tool tip.
-    void SetStatusPanelText(int Index, const QString &Text);
-    // Shows the attributes of the registered database chosen in DSCombo;
-    // false when it names none.
-    bool ShowDatabaseHint(const QPoint &GlobalPos);
     static constexpr int DatabaseHintPause = 6000;
     TwzHintPropertyList *DatabaseHint() const { return m_databaseHint; }
 
@@ -179,20 +153,14 @@ public:
     // Commands of the report list.
     void AddBtnClick();
     void DelBtnClick();
-    // Opens or registers a repository through the wizard.
-    void DirBtnClick();
     void RefreshBtnClick(QObject *sender);
-    void NExploreClick();
-    void NExitClick();
     void PrintBtnClick();
     // Prints the text of the editor of the shown design tab.
     void PrintEditorText(QPrinter &printer);
-    void DBGridRecordViewChange();
 
     // Runs a handler of the window: a failure is shown in the message box
     // and the window carries on.
     void Guarded(const std::function<void()> &handler);
-
 
     // The registered databases and repositories.
     TDBConnectionInfoList *DBConnectionInfoList() const { return m_databases.get(); }
@@ -202,7 +170,6 @@ public:
     // The workspace: registered databases and repositories kept between
     // runs in the settings folder.
     QString WorkspaceFileName() const;
-    QString PreviousWorkspaceFileName(bool &IsOld) const;
     void LoadWorkspace();
     bool LoadWorkspaceFile(const QString &FileName, bool IsOld, bool FromDbHistory);
     bool SaveWorkspace(const QString &FileName);
@@ -212,8 +179,6 @@ public:
     bool SetRepository(const QString &Value);
     void SetDirectory(const QString &DirName, const QString &RepositoryName, const QString &DbName);
     void ChangeDir(const QString &DirName, const QString &RepositoryName, const QString &DbName);
-    void ChangeRepository(const QString &RepositoryName, const QString &DbName);
-    TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
     bool SearchFile(const QString &FileName);
     // The file name (without folder) of a row of a folder repository, with
     // the extension of the report's kind unless extensions are shown; empty
@@ -225,242 +190,75 @@ public:
     // The report list's selected row.
     int SelectedRow() const;
 
-    // The design tabs: whether the shown tab may be left, what follows the
-    // change, and the Query / Table / XML choice (no sender: only the panel
-    // follows the report).
-    bool DesignPagesChanging();
+    // Shows what the design tab chosen edits.
     void DesignPagesChange();
-    void RBtnQueryClick(QObject *Sender);
-    // Hides what is shown of a prepared report.
-    void CloseStaticReport();
     // Loads a template text into a scratch report; on success the report
     // takes it. ErrLine is the failing line (-1 unknown).
     virtual bool CheckTemplateText(const QString &Text, int &ErrLine);
-    // Marks the error line of the SQL or the template editor.
-    void SetErrLine(int ALine, TwzSynEdit *Memo);
-    int ErrLineOf(const TwzSynEdit *Memo) const;
     // The SQL editor's text differs from the report's dataset: edited, or
     // marked so by a change of the dataset kind (the editor itself can only
     // be marked unmodified).
     bool DSMemoModified() const;
     // --- the code editors of the design tabs -----------------------------------
-    // The editor of the shown design tab; null on the builder tab.
-    TwzSynEdit *GetActiveMemo() const;
-    void CheckMemoControlsStatus();
-    void CheckSelection();
-    // A change in one of the editors or in the table-name combo.
-    void MemoChange(QObject *Sender);
-    void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
-    // The error-line colours of an editor's error line: the settings' colours,
-    // or the editor's own for -1.
-    QColor ErrLineColor(bool Foreground) const;
-    // Handles the editor keys; true when the key was used up.
-    bool MemoKeyDown(QObject *Sender, QKeyEvent *Key);
-    void CutBtnClick();
-    void CopyBtnClick();
-    void PasteBtnClick();
-    void UndoBtnClick();
-    void RedoBtnClick();
-    void CommentBtnClick();
-    // A click at X pixels from the gutter's left edge on a line (0-based).
-    void MemoGutterClick(TwzSynEdit *Sender, Qt::MouseButton Button, int X, int Line);
-    // The bookmark's line (0-based), -1 when it is not set.
-    static int BookmarkLine(const TwzSynEdit *Memo, int Bookmark);
-    // Prepares the context menu for the editor that opens it (null: the
-    // window's active control).
-    void MemoPopupPopup(QWidget *Opener);
-    // The command of a context-menu item's tag on the menu's target.
-    void NCancelClick(int Tag);
-    QMenu *MemoPopup() const { return m_memoPopup; }
-    // The wizard's SQL editor while the wizard shows; null otherwise.
-    virtual TSQLEdit *WizardMemo() const;
+    MainEditors &Editors() const { return *m_editors; }
     // The hint of the token at the byte position of the SQL editor; empty
     // when it has none.
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
-    // Loads a file (or the text, without a file name) into the editor.
-    void LoadMemoText(TwzSynEdit *AcceptMemo, const QString &FileName, const QString &DSText);
-    void MemoDropFiles(TwzSynEdit *Sender, const QStringList &Files);
-    QString OpenTextFile(bool IsSQL);
-    void OpenTextBtnClick();
-    QString SaveTextFile(TwzSynEdit *Memo, bool IsSQL);
-    void SaveTextBtnClick();
-    // The main window's operations that later work fills: find, replace and
-    // search again in the active editor.
-    std::function<void()> FindInMemo;
-    std::function<void()> ReplaceInMemo;
-    std::function<void()> FindInMemoNext;
     // --- completion in the SQL editors ----------------------------------------
-    TSQLCompletionProposal *SynCompletionProposal = nullptr;
-    void SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute);
-    void SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index);
-    void SynCompletionProposalClose(TSQLCompletionProposal *Sender);
-    // Attaches the popup to the wizard's editor, or back to DSMemo (null).
-    void AttachCompletion(TSQLEdit *Editor);
-    // The table names read for completion; dirty after a database was chosen.
-    const QStringList &TableNameCache() const { return m_tableNameCache; }
-    bool TableNameCacheDirty() const { return m_tableNameCacheDirty; }
-    void MarkTableNameCacheDirty() { m_tableNameCacheDirty = true; }
-    // The wizard's database combo while the wizard shows.
-    virtual TWZCombobox *WizardDSCombo() const;
-    // Forgets the database's table list.
-    void DBChanged();
+    MainCompletion &Completion() const { return *m_completion; }
     // Selects the database of the attributes in the database combo,
     // registering it when no registered database matches; its index.
     virtual int CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs);
-    // The report designer for the report, modally; true when it was left
-    // with OK.
-    virtual bool ExecuteDesigner();
 
     // --- the report file commands (Unit1FileCommands.cpp) -------------------------
-    void SaveRepBtnClick();
     // Saves the selected report (under FileName, or the row's file when
     // empty) after checking the template text and testing a changed data
     // source; false when nothing was saved for a reason the user must see.
     bool SaveReport(const QString &FileName, bool HoldCaret);
-    // Writes the backup copy and stores R through the current repository.
-    void SaveReportEx(TWZReport *R, const QString &FileName);
-    // The report and the editors, database and table combos hold nothing
-    // unsaved.
-    void MarkReportSaved();
     // The backup of a template file: ".~" and the old extension, cut so that
     // the new extension has at most six characters with its full stop.
     static QString BackupFileName(const QString &FileName);
-    void NSaveAsClick();
-    void NRenameClick();
-    void NDuplicateClick();
     void NEmailClick();
-    void NDisableEditingClick();
-    void NClearPswClick();
-    // Erases every stored database password: the settings' "Databases"
-    // group and the password of each registered database.
-    void ClearSavedDatabasePasswords();
-    // The editing lock's password: whether one is stored, whether a typed
-    // one matches it, and storing a new one (as a salted hash).
-    bool EditingPasswordStored() const;
-    bool CheckEditingPassword(const QString &Password) const;
-    void StoreEditingPassword(const QString &Password);
     // Stores a report through a repository; a test may put a failing writer
     // here.
     std::function<bool(TwzReportRepository &, const TwzReportDescr &, const QString &, TWZReport &)> ReportWriter;
-    // The password dialogs of the editing lock: checking a password, and a
-    // new one typed twice. False when cancelled.
-    virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation);
-    virtual bool AskNewEditingPassword(QString &Password);
     // The test of a changed data source before saving.
     virtual bool TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
     // The keyboard modifiers held down now.
     virtual Qt::KeyboardModifiers HeldModifiers() const;
 
-    // Steps other parts of the window take over: the question for a missing
-    // repository folder or file, saving a changed template, showing the
-    // selected report, the back and forward buttons.
-    virtual TChangeReportFolderOrFileType ShowReposDirDialog(const QString &RepositoryName, bool FolderMode,
-                                                             QString &FolderOrFile, QString &Alias);
+    // Offers a changed template for saving; false when the user cancelled.
     virtual bool CheckReportToSave(bool CanCancel);
     // Loads the report of a row when it is not the one loaded (or a reload
     // was asked for) and shows what the design tab edits.
     virtual void UpdateReportData(int Row, int Tab, bool PageChange);
-    virtual void UpdateBackForwardButtons();
 
-    // The report list's handlers: a row may be left only when the changed
-    // report was dealt with; the new row's report is loaded; the cells'
-    // look; files dropped on the list.
-    void GridSelectCell(int ACol, int ARow, bool &CanSelect);
     void GridSelectionMove();
-    void GridColumnSizeChanged();
     void GridGetCellParams(int ACol, int ARow, TCellParams &Params);
     void GridDropFiles(int X, int Y, const QStringList &Files);
-    // The report list's icon of a template (1) or a prepared report (2).
-    QImage ReportKindIcon(int Index);
 
-    // The report's events.
-    void ReportBeforeLoad(QObject *Sender, const QString &AVersion, bool &NeedAbort);
-    void ReportBeforePreview(QObject *Sender, const TWarningDescrs &WarningDescrs, bool &NeedAbort);
-    void ReportBeforeReplaceObsoleteFunctions(QObject *Sender, TPropertyChangeParams &PropertyChangeParams,
-                                              bool &NeedAbort, bool &Ignore);
     void ReportChange(QObject *Sender);
-    void ReportUpdateColumnsState(QObject *Sender);
-    // Stores the warnings of a formatting; with warnings to show, the
-    // warnings dialog decides whether the preview goes on.
-    bool CheckReportWarnings(const TWarningDescrs &WarningDescrs);
     // The warnings of the last formatting, for the preview's warnings panel.
     TWarningDescrs &ReportWarnings();
 
-    // Dialogs of other windows, shown through these operations. The report
-    // warnings: true to go on with the preview. The obsolete functions: true
-    // when the proposals were applied or ignored (Ignore set), false when
-    // cancelled. The key values of a report file imported into a database
-    // repository, as "field=value" lines: false when cancelled.
-    virtual bool ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner);
-    virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore,
-                                             QWidget *Owner);
-    // The expression builder on a text of the report, for the dialogs that
-    // edit expressions; empty while the program has none.
-    virtual TExpressionEditor ExpressionEditor();
-    virtual bool ShowImportReportFields(TwzReportRepository *Repository, const QString &FileName,
-                                        TStrings &FieldValues);
-
     // Events of the window.
     void FormResize();
-    void FormShow();
-    // Whether the window may close: the preview closes and a changed
-    // template is offered for saving (Cancel keeps the window open).
-    bool FormCloseQuery();
-    // Keys the window sees before its controls; true when one was used.
-    bool FormKeyDown(QKeyEvent *event);
     void PagesChange();
     void NPreviewClick();
-    // A double click on the connection panel opens or closes the data.
-    void StatusBarDblClick();
     // The panel of the tool buttons that do not fit.
     void LayoutToolbarOverflow();
-    void MoreBtnClick(QObject *Sender);
     void HidePopupPanel();
     // Whether the report's data is open.
     bool IsDataOpen() const;
 
-    // Steps of the search, preview, export-options and options windows.
-    virtual void FindRepBtnClick();
-    virtual void EFindNextClick();
-
-    // --- find, replace and the way back and forward (Unit1Find.cpp) ---------
-    // The last search: its options, text and replacement.
-    TFindOptions FLastFindOptions;
-    QString FLastFindText;
-    QString FLastReplaceText;
-    bool SearchInGrid() const { return FSearchInGrid; }
-    // Opens the find dialog for the report list (Sender the grid, NFindRep,
-    // NFindRepNext or FindRepBtn) or else for the active editor.
-    void FindBtnClick(QObject *Sender);
-    // Search Again for the report list or (Sender an editor's command) the
-    // active editor; before any search it opens the find dialog.
-    void EFindNextClick(QObject *Sender);
-    // Find Next of the find or the replace dialog (Sender).
-    void FindDlgFind(QObject *Sender);
-    void ReplaceBtnClick();
-    void ReplaceDlgReplace();
-    // The next match of the last search in the report list or the editor;
-    // false (after the message) when there is none.
-    bool FindNext();
-    // Back (tag 1000), Forward (2000) or the repository of an index.
-    void UpBtnClick(int Tag);
-    void BackForwardStatus();
-    void BackBtnPopup();
-    void ForwardBtnPopup();
-    void GridExit();
-    // The find dialog the main window shares with the preview, and the
-    // replace dialog; made on first use.
-    TFindDialog *FindDlg();
-    TReplaceDialog *ReplaceDlg();
-    TwzPopupMenu *FoldersPopup() const { return m_foldersPopup; }
-    // The designer window's Find Next while it shows.
-    std::function<void()> DesignerFindNext;
+    // The searches of the report list and the editors, and the way back and
+    // forward through the repositories.
+    MainFind &Find() const { return *m_find; }
+    MainBackForward &BackForward() const { return *m_backForward; }
     // Formats the report into the preview, integrated in the Preview page or
     // as a separate window; the export type and file are handed to the
     // preview for after the formatting.
     virtual void RunPreview(TwzReportExportType ExpType = retNone, const QString &ExpFileName = QString());
-    virtual void ShowExportOptions();
-    virtual void FreeExportOptions();
 
     // A preview formatting or printing runs; clearing it stops the run.
     bool PreviewRunning = false;
@@ -499,15 +297,16 @@ public:
     virtual bool PreviewWindowExists() const;
     // The preview window's host and the preview run.
     TMainPreview &MainPreview() { return m_mainPreview; }
+
 private:
     TMainPreview m_mainPreview{*this};
+
 public:
     // The panel of the tool buttons that do not fit, while open.
     TwzPanel *PopupPanel() const;
     // Icons of the export kinds, made when the window is first shown.
     QList<QImage> ExportTypeImages;
 
-    // The open and save dialogs shared by the windows.
     // --- the report's data ---------------------------------------------------
     // Opens the report's data: a database source through a dataset of the
     // window's own (DS), other sources by the report itself. False when the
@@ -519,11 +318,8 @@ public:
     // (registering them as the most recent with MostRecent); the index is
     // filled in. Origin: coDocument for a template's own description.
     // Failures raise the connection's error.
-    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
-                               int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
-                               TConnectionOrigin Origin);
-    // The login question of a connection, and the callback that asks it.
-    TOnGetConnectionParamsEvent LoginCallback();
+    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs, int &DBIndex,
+                               QString &DBName, bool MostRecent, bool ShowStatus, TConnectionOrigin Origin);
     void GetConnectionParams(QObject *Sender, QObject *DBObj, const QString &DBDescr, TDbEngine DBE, TDBDrv Drv,
                              TDbKind Dnt, const QString &DBServer, const QString &DBName,
                              const QString &LastErrorMessage, bool NeedRelog, bool AllowSaveDBPassword,
@@ -539,10 +335,6 @@ public:
     // The dataset of the report's database source, not opened: SQL macros
     // replaced and parameters given their values. False when cancelled.
     bool CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet);
-    // Replaces each SQL macro of the text by its value, asking once per name.
-    QString ApplyMacros(const QString &Sql, TDBDrv Drv);
-    bool ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex);
-    void CheckSQLParam(QObject *Sender, TDBDrv Drv, TDbEngine DBE, TwzSQLParam &SQLParam, bool &Cancelled);
     // Opens the data source for a test; on an opening error the line and
     // column the error names (line 0 when none).
     bool TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
@@ -552,8 +344,6 @@ public:
     // What the open-data-source dialog needs of the window, and the panel's
     // button that opens the dialog and selects what it returns.
     TOpenDataSourceContext OpenDataSourceContext();
-    void DSComboBtnClick();
-    void CmbTableNameDropDown(QObject *Sender);
     QStringList GetTableListByDBIndex(int Index, QString &Error);
     // Offers a schema for a text table without one; false when cancelled.
     bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);
@@ -565,22 +355,8 @@ public:
     // Refills the database combo with the registered names, keeping its text
     // selected when it is still there.
     void UpdateMRUDBList();
-    void DSComboChange(QObject *Sender);
-    // The engine, driver and user of a database in brackets, with hints.
-    static void UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
-                                   QLabel *LabelUserName);
     // The report's query parameters as "NAME(Type);...".
     void UpdateParams();
-    void ParamEditBtnClick();
-    void CheckDbControlsStatus();
-    void OpenDSBtnClick();
-    void DSBeforeOpen(TDataSet *DataSet);
-    void DSAfterOpen(TDataSet *DataSet);
-    void DSAfterClose(TDataSet *DataSet);
-    void SingleRecViewBtnClick();
-    void FixBtnClick(QObject *Sender);
-    // Freezes the columns up to the selected one, or unfreezes from it.
-    static void FreezeGridColumns(TWZDBGrid *Grid);
     // The user names remembered per database, the most recent first.
     QString FindDBUserName(const QString &DBName) const;
     void AddDBUserName(const QString &DBName, const QString &UserName);
@@ -596,29 +372,16 @@ public:
     static QStringList ADODriverLines(const QStringList &OdbcDrivers, const QStringList &IsamFormats);
     void GetUserADOConnectionString(QObject *Sender, const QString &LastErrorMessage, QString &ConnectionString,
                                     bool &Cancelled);
-    // The SQL parameters dialog on a copy of the report's parameters; true
-    // on OK with the edited list in Params.
-    virtual bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params);
-    // The new-report wizard's panel while the wizard shows: SelectDB works
-    // on it through these. HasText: the dialog's text for the editor.
-    virtual bool WizardShowing() const;
-    virtual void WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText);
-    // Refills the wizard's database combo after a database was registered.
-    virtual void WizardUpdateMRUDBList();
-    // What the new-report wizard needs of the window.
-    TAddWizardContext WizardContext();
     // The data grid of the data sheet.
     TwzDBGridEx *DataGrid() const { return DBGrid; }
 
     // The registered databases and repositories lists, and the grid export.
     MainLists &Lists() const { return *m_lists; }
+    // The hand-off to the new-report wizard.
+    MainWizard &Wizard() const { return *m_wizard; }
+    // The editing lock and its password.
+    MainEditingLock &EditingLock() const { return *m_editingLock; }
 
-    // --- the sibling database program -------------------------------------------
-    // Its executable: the stored location when trusted, else the user's
-    // answer to the file question; empty when none.
-    QString GetGridwisePath();
-    // Starts the sibling with the arguments; nothing without an executable.
-    void RunGridwise(const QStringList &Parameters);
     void NNewGridwiseToolClick();
     void NEditGridwiseToolClick();
     void OpenDSGRWBtnClick();
@@ -626,14 +389,11 @@ public:
     // when none is kept.
     QString GridwiseSQLFileName() const;
 
-    // Questions of the data source: the login, a query parameter, an SQL
-    // macro's value (true when one was given), a value typed in, the schema
-    // editor of a text table.
-    virtual bool ShowLogin(TLoginValues &Values);
+    // Questions of the data source: a query parameter, an SQL macro's value
+    // (true when one was given), a value typed in.
     virtual bool AskQueryParam(TDBDrv Drv, TwzSQLParam &Param);
     virtual bool ApplySqlMacros(const QString &Name, QString &Value);
     virtual bool ShowEnterValueDialog(const QString &Caption, const QString &Label, QString &Value);
-    virtual bool ShowTextFileSchemaEditor(const QString &FileName, const TConnectionAttrs &Attrs);
     // The password of a protected prepared report, checked by Check; false
     // when cancelled.
     virtual bool AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password);
@@ -649,17 +409,22 @@ public:
     void ApplyPrinterOptions();
     bool ApplyPageOptions();
 
-    // Steps that later parts of the window fill in.
+    // Steps the window's collaborators and dialogs call back into: closing
+    // the preview and the report's data before another report or database
+    // is taken, rebuilding the report list, updating the status bar and
+    // choosing the repository shown at start.
+    // Closes the integrated or separate preview of the selected report.
     void ClosePreview();
     // Closes and frees the report's data.
     void CloseDS();
     // Rebuilds the report list from the current repository.
     bool RefreshRepository(bool Rescan);
+    // The status bar's data panels and the data grid follow whether the
+    // report's data is open.
     void UpdateStatus();
-    void ProcessParams();
+    // Shows the last repository, the examples on a first start, or the
+    // current folder when none is registered.
     void InitRepositories();
-    // Registers the example database and the repository of the templates it holds.
-    void CheckMDBExampleRepository();
     // The Help menu and the update check.
     MainHelp &Help() const { return *m_help; }
     // The View menu's switches and the options dialogs.
@@ -703,6 +468,44 @@ Q_SIGNALS:
     void AfterShow();
 
 protected:
+    // The password dialogs of the editing lock: checking a password, and a
+    // new one typed twice. False when cancelled.
+    virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation);
+    virtual bool AskNewEditingPassword(QString &Password);
+    // The report designer for the report, modally; true when it was left
+    // with OK.
+    virtual bool ExecuteDesigner();
+    // The question for a missing repository folder or file, and the state of
+    // the back and forward buttons.
+    virtual TChangeReportFolderOrFileType ShowReposDirDialog(const QString &RepositoryName, bool FolderMode,
+                                                             QString &FolderOrFile, QString &Alias);
+    virtual void UpdateBackForwardButtons();
+    // Dialogs of other windows, shown through these operations. The report
+    // warnings: true to go on with the preview. The obsolete functions: true
+    // when the proposals were applied or ignored (Ignore set), false when
+    // cancelled. The key values of a report file imported into a database
+    // repository, as "field=value" lines: false when cancelled.
+    virtual bool ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner);
+    virtual bool ShowObsoleteFunctionsDialog(TPropertyChangeParams &PropertyChangeParams, bool &Ignore, QWidget *Owner);
+    // The expression builder on a text of the report, for the dialogs that
+    // edit expressions; empty while the program has none.
+    virtual TExpressionEditor ExpressionEditor();
+    virtual bool ShowImportReportFields(TwzReportRepository *Repository, const QString &FileName,
+                                        TStrings &FieldValues);
+    virtual void ShowExportOptions();
+    virtual void FreeExportOptions();
+    // The SQL parameters dialog on a copy of the report's parameters; true
+    // on OK with the edited list in Params.
+    virtual bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params);
+    // The login question and the schema editor of a text table.
+    virtual bool ShowLogin(TLoginValues &Values);
+    virtual bool ShowTextFileSchemaEditor(const QString &FileName, const TConnectionAttrs &Attrs);
+
+    // The wizard's SQL editor and whether the wizard shows, as the editor
+    // commands and the data-source steps see them.
+    virtual TSQLEdit *WizardMemo() const;
+    virtual bool WizardShowing() const;
+
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool event(QEvent *event) override;
@@ -711,6 +514,120 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    bool FindStaticPassword(const QString &Password) const;
+    // The editing guard: true when editing is allowed, else the message.
+    bool CheckEditingAllowed();
+    static void ShowEditingDisabledMessage();
+    // Reads the settings and applies them to the window; writes them back.
+    void ReadReg();
+    void WriteReg();
+    // Gives the window the placement read.
+    void ApplyWindowPlacement();
+    // The placement to store: the frame's top-left corner and the inner
+    // size of the window's normal state.
+    QRect StoredPlacement() const;
+    // Moves the window so that its whole frame lies in the work area of a
+    // screen, in as far as it fits.
+    void KeepFrameOnScreen();
+    // The language items' handler; called without an item at start.
+    void NEnglishClick(QAction *Sender);
+    // Sets every caption and hint from the language module.
+    void ApplyInterfaceTexts();
+    // Puts a text into a status-bar panel without cutting it: the panels of
+    // short texts grow to fit it; the hint panel, whose width follows the
+    // window, shortens it with "..." and shows it whole as its tool tip.
+    void SetStatusPanelText(int Index, const QString &Text);
+    // Shows the attributes of the registered database chosen in DSCombo;
+    // false when it names none.
+    bool ShowDatabaseHint(const QPoint &GlobalPos);
+    // Opens or registers a repository through the wizard.
+    void DirBtnClick();
+    void NExploreClick();
+    void NExitClick();
+    void DBGridRecordViewChange();
+    QString PreviousWorkspaceFileName(bool &IsOld) const;
+    void ChangeRepository(const QString &RepositoryName, const QString &DbName);
+    TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
+    // The design tabs: whether the shown tab may be left, what follows the
+    // change, and the Query / Table / XML choice (no sender: only the panel
+    // follows the report).
+    bool DesignPagesChanging();
+    void RBtnQueryClick(QObject *Sender);
+    // Hides what is shown of a prepared report.
+    void CloseStaticReport();
+    // A change in one of the editors or in the table-name combo.
+    void MemoChange(QObject *Sender);
+    void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
+    // Forgets the database's table list.
+    void DBChanged();
+    // --- the report file commands (Unit1FileCommands.cpp) -------------------------
+    void SaveRepBtnClick();
+    // Writes the backup copy and stores R through the current repository.
+    void SaveReportEx(TWZReport *R, const QString &FileName);
+    // The report and the editors, database and table combos hold nothing
+    // unsaved.
+    void MarkReportSaved();
+    void NSaveAsClick();
+    void NRenameClick();
+    void NDuplicateClick();
+    void NClearPswClick();
+    // Erases every stored database password: the settings' "Databases"
+    // group and the password of each registered database.
+    void ClearSavedDatabasePasswords();
+    // The report list's handlers: a row may be left only when the changed
+    // report was dealt with; the new row's report is loaded; the cells'
+    // look; files dropped on the list.
+    void GridSelectCell(int ACol, int ARow, bool &CanSelect);
+    void GridColumnSizeChanged();
+    // The report list's icon of a template (1) or a prepared report (2).
+    QImage ReportKindIcon(int Index);
+    // The report's events.
+    void ReportBeforeLoad(QObject *Sender, const QString &AVersion, bool &NeedAbort);
+    void ReportBeforePreview(QObject *Sender, const TWarningDescrs &WarningDescrs, bool &NeedAbort);
+    void ReportBeforeReplaceObsoleteFunctions(QObject *Sender, TPropertyChangeParams &PropertyChangeParams,
+                                              bool &NeedAbort, bool &Ignore);
+    void ReportUpdateColumnsState(QObject *Sender);
+    // Stores the warnings of a formatting; with warnings to show, the
+    // warnings dialog decides whether the preview goes on.
+    bool CheckReportWarnings(const TWarningDescrs &WarningDescrs);
+    void FormShow();
+    // Whether the window may close: the preview closes and a changed
+    // template is offered for saving (Cancel keeps the window open).
+    bool FormCloseQuery();
+    // Keys the window sees before its controls; true when one was used.
+    bool FormKeyDown(QKeyEvent *event);
+    // A double click on the connection panel opens or closes the data.
+    void StatusBarDblClick();
+    void MoreBtnClick(QObject *Sender);
+    // The login question of a connection, and the callback that asks it.
+    TOnGetConnectionParamsEvent LoginCallback();
+    // Replaces each SQL macro of the text by its value, asking once per name.
+    QString ApplyMacros(const QString &Sql, TDBDrv Drv);
+    bool ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex);
+    void CheckSQLParam(QObject *Sender, TDBDrv Drv, TDbEngine DBE, TwzSQLParam &SQLParam, bool &Cancelled);
+    void DSComboBtnClick();
+    void CmbTableNameDropDown(QObject *Sender);
+    void DSComboChange(QObject *Sender);
+    void ParamEditBtnClick();
+    void CheckDbControlsStatus();
+    void OpenDSBtnClick();
+    void DSBeforeOpen(TDataSet *DataSet);
+    void DSAfterOpen(TDataSet *DataSet);
+    void DSAfterClose(TDataSet *DataSet);
+    void SingleRecViewBtnClick();
+    void FixBtnClick(QObject *Sender);
+    // Freezes the columns up to the selected one, or unfreezes from it.
+    static void FreezeGridColumns(TWZDBGrid *Grid);
+    // --- the sibling database program -------------------------------------------
+    // Its executable: the stored location when trusted, else the user's
+    // answer to the file question; empty when none.
+    QString GetGridwisePath();
+    // Starts the sibling with the arguments; nothing without an executable.
+    void RunGridwise(const QStringList &Parameters);
+    void ProcessParams();
+    // Registers the example database and the repository of the templates it holds.
+    void CheckMDBExampleRepository();
+
     void BuildMenu();
     void BuildLeftSide();
     void BuildPages();
@@ -718,7 +635,6 @@ private:
     void BuildDataSourcePanel();
     void BindLanguageItems();
     void BuildEvents();
-    void BuildFindCommands();
     QLabel *CreateConnectionPanel(QWidget *parent);
     void SetDialogFoldersToExamples();
     void PrepareRepositorySwitch();
@@ -772,9 +688,6 @@ private:
     TDataSource *DataSource = nullptr;
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
-    bool FSearchInGrid = false;
-    int FDSMemoErrLine = 0;
-    int FReportMemoErrLine = 0;
     QString FLastRepository;
     QStringList FDBUserNames;
     TwzPanel *Panel4 = nullptr;
@@ -813,6 +726,12 @@ private:
     std::unique_ptr<MainHelp> m_help;
     std::unique_ptr<MainOptions> m_options;
     std::unique_ptr<MainLists> m_lists;
+    std::unique_ptr<MainWizard> m_wizard;
+    std::unique_ptr<MainEditors> m_editors;
+    std::unique_ptr<MainCompletion> m_completion;
+    std::unique_ptr<MainEditingLock> m_editingLock;
+    std::unique_ptr<MainFind> m_find;
+    std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
@@ -820,17 +739,9 @@ private:
     bool m_textSheetShown = true;
     bool m_dsMemoMarked = false;
     QsciLexer *m_xmlLexer = nullptr;
-    QStringList m_tableNameCache;
-    bool m_tableNameCacheDirty = true;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;
-    QMenu *m_memoPopup = nullptr;
-    QPointer<QWidget> m_memoPopupTarget;
     void BuildEditors();
-    // The editors' keys, clicks, drops and focus.
-    bool EditorEventFilter(QObject *watched, QEvent *event);
-    void SetupEditor(TwzSynEdit *Memo);
-    TwzSynEdit *MemoPopupTarget() const;
     // Connects the registered database for completion; its open connection
     // object, null when there is none.
     QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName);
@@ -853,17 +764,18 @@ private:
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
     std::unique_ptr<TDataSet> m_ds;
-    QPointer<TReplaceDialog> m_replaceDlg;
-    TwzPopupMenu *m_foldersPopup = nullptr;
-    void FillFoldersPopup(bool Back);
     // The query file the sibling reads; kept until the next hand-off.
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
     // The template of a database repository's report handed to the mail
     // client; kept until the next mail.
     std::unique_ptr<QTemporaryFile> m_mailFile;
     void BindFileCommands();
+    // The design tabs follow the editing lock.
+    void EditingLockChanged();
     // What the registered lists need of the window.
     TGridFrmContext ListsContext();
+    // What the new-report wizard needs of the window.
+    TAddWizardContext WizardContext();
 };
 
 } // namespace tabulix

@@ -281,4 +281,17 @@ bool TForm1::ShowTextFileSchemaEditor(const QString &FileName, const TConnection
     return tabulix::ShowTextFileSchemaEditor(FileName, Attrs, this);
 }
 
+QObject *TForm1::ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName)
+{
+    QString user = Attrs->User_Name();
+    if (user.isEmpty())
+        user = FindDBUserName(Attrs->Name());
+    if (!ConnectReportDatabase(user, Attrs->Password(), Attrs, DBIndex, DBName, false, false, coUserInput))
+        return nullptr;
+    TDBConnectionInfo *info = m_databases->GetItem(DBIndex);
+    Attrs = info->ConnectionAttrs();
+    QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
+    return connection && IsDBConnectionConnected(m_databases.get(), DBIndex) ? connection : nullptr;
+}
+
 } // namespace tabulix

@@ -7,6 +7,8 @@
 #include "app/designer/editors/RepParams.h"
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
+#include "app/main/MainCompletion.h"
+#include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/DialogKit.h"
 #include "app/services/myutils.h"
@@ -63,7 +65,7 @@ QString userNameKey(const QString &DBName)
 
 void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
 {
-    MarkTableNameCacheDirty();
+    m_completion->MarkTableNameCacheDirty();
     TConnectionAttrs attrs;
     attrs.Assign(&ConnectionAttrs);
     QString name = attrs.Name().trimmed();
@@ -76,7 +78,7 @@ void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
 
     // The target panel: the wizard's while it shows.
     const bool wizard = WizardShowing();
-    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
+    TWZCombobox *combo = wizard ? m_wizard->DSCombo() : DSCombo;
     if (!wizard)
         DBChanged();
 
@@ -97,7 +99,7 @@ void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
             combo->setCurrentIndex(-1);
         }
         if (wizard)
-            WizardUpdateMRUDBList();
+            m_wizard->UpdateMRUDBList();
         else
             UpdateMRUDBList();
         const int index = combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -109,7 +111,7 @@ void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
     }
     SetHint(combo, combo->Text());
     if (wizard) {
-        WizardSelectDB(attrs, text, hasText);
+        m_wizard->SelectDB(attrs, text, hasText);
         return;
     }
     UpdateDbInfoLabels(attrs, LblInterface, LblDriver, LblUserName);
@@ -192,20 +194,6 @@ void TForm1::DSComboChange(QObject *)
         return;
     }
     SelectDB(*info->ConnectionAttrs());
-}
-
-void TForm1::UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
-                                QLabel *LabelUserName)
-{
-    const QString engine = DbEngineToName(ConnectionAttrs.DBInterface());
-    LabelInterface->setText(u'[' + engine + u']');
-    SetHint(LabelInterface, GetLngText(20009, QStringLiteral("Interface:")) + u' ' + engine);
-    const QString driver = ConnectionAttrs.DBDriver() == ddUnknown ? QString() : ConnectionAttrs.DBDriverString();
-    LabelDriver->setText(driver.isEmpty() ? QString() : u'[' + driver + u']');
-    SetHint(LabelDriver, GetLngText(523, QStringLiteral("Driver")) + QStringLiteral(": ") + driver);
-    const QString user = ConnectionAttrs.User_Name();
-    LabelUserName->setText(user.isEmpty() ? QString() : u'[' + user + u']');
-    SetHint(LabelUserName, GetLngText(146, QStringLiteral("User:")) + u' ' + user);
 }
 
 // --- the query parameters ----------------------------------------------------------------

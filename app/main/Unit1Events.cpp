@@ -6,6 +6,7 @@
 
 #include "app/dialogs/ExpOptions.h"
 #include "app/main/ToolbarOverflow.h"
+#include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/preview/repview.h"
@@ -186,11 +187,11 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
     }
     const bool inList = Grid->hasFocus() || Grid->viewport()->hasFocus();
     if (key == Qt::Key_F && shift == Qt::ControlModifier && inList && Command(TCommand::NFindRep)->isEnabled()) {
-        FindRepBtnClick();
+        m_find->FindRepBtnClick();
         return true;
     }
     if (key == Qt::Key_F3 && shift == Qt::NoModifier && inList && Command(TCommand::NFindRepNext)->isEnabled()) {
-        EFindNextClick();
+        m_find->EFindNextClick();
         return true;
     }
     if (key == Qt::Key_F1 && shift == Qt::NoModifier) {

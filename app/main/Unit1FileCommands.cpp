@@ -1,6 +1,9 @@
 // The main window's commands that store the selected report: Save, Save As,
 // Rename, Duplicate and Email, the question before a changed report is left,
-// the backup copy, the editing lock and the stored database passwords.
+// the backup copy and the stored database passwords. The editing lock is
+// MainEditingLock.
+#include "app/main/MainEditingLock.h"
+#include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/EnterFrm.h"
@@ -40,18 +43,11 @@
 #include <QTabBar>
 #include <QTemporaryFile>
 
-#include <sodium.h>
-
 #include <cstdio>
 
 namespace tabulix {
 
 namespace fileCommands {
-
-const QString kSettingsSection = QStringLiteral("Settings");
-const QString kEditValue = QStringLiteral("Edit");
-// The prefix of the hashes crypto_pwhash_str makes.
-const QString kHashPrefix = QStringLiteral("$argon2");
 
 // Lines before the first one holding more than blanks.
 int blankTopLines(const QString &text)
@@ -75,18 +71,6 @@ bool sameConnection(const TConnectionAttrs &a, const TConnectionAttrs &b)
     return a.DBKind() == b.DBKind() && a.DBInterface() == b.DBInterface() && a.DBDriver() == b.DBDriver();
 }
 
-QString storedEditValue()
-{
-    TRegistryKey key(SettingsStoreFile(AppEnvironment().MajorVersion));
-    return key.ReadString(kSettingsSection, kEditValue, QString());
-}
-
-bool sodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-
 } // namespace fileCommands
 
 void TForm1::BindFileCommands()
@@ -96,10 +80,16 @@ void TForm1::BindFileCommands()
     BindCommand(TCommand::NRename, [this] { NRenameClick(); });
     BindCommand(TCommand::NDuplicate, [this] { NDuplicateClick(); });
     BindCommand(TCommand::NEmail, [this] { NEmailClick(); });
-    BindCommand(TCommand::NDisableEditing, [this] { NDisableEditingClick(); });
     BindCommand(TCommand::NClearPsw, [this] { NClearPswClick(); });
-    Command(TCommand::NDisableEditing)->setEnabled(!ReadOnlyMode);
     Command(TCommand::NClearPsw)->setEnabled(true);
+    m_editingLock = std::make_unique<MainEditingLock>(
+        Settings, *m_commands,
+        MainEditingLock::THost{[this] { return ReadOnlyMode; },
+                               [this](const std::function<bool(const QString &)> &Check, const QString &Explanation) {
+                                   return AskEditingPassword(Check, Explanation);
+                               },
+                               [this](QString &Password) { return AskNewEditingPassword(Password); },
+                               [this] { EditingLockChanged(); }});
     ReportWriter = [](TwzReportRepository &Repository, const TwzReportDescr &Descr, const QString &FileName,
                       TWZReport &R) { return Repository.SaveReport(Descr, FileName, R); };
 }
@@ -133,7 +123,7 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
     if (!report || !repo || !descr)
         return false;
 
-    TwzSynEdit *memo = GetActiveMemo();
+    TwzSynEdit *memo = m_editors->GetActiveMemo();
     int caretLine = 0;
     int caretIndex = 0;
     int topLine = 0;
@@ -160,7 +150,7 @@ bool TForm1::SaveReport(const QString &FileName, bool HoldCaret)
         }
         if (Memo->isVisible())
             Memo->setFocus();
-        SetErrLine(std::max(Line, 0), Memo);
+        m_editors->SetErrLine(std::max(Line, 0), Memo);
     };
 
     if (DesignTab() == 2 && !DesignPages->isHidden() && EditingAllowed()) {
@@ -454,50 +444,6 @@ void TForm1::NEmailClick()
         ShowErrorMessage(QStringLiteral("The mail program could not be started."));
 }
 
-// --- the editing lock -------------------------------------------------------------------
-
-bool TForm1::EditingPasswordStored() const
-{
-    return !fileCommands::storedEditValue().isEmpty();
-}
-
-bool TForm1::CheckEditingPassword(const QString &Password) const
-{
-    const QString stored = fileCommands::storedEditValue();
-    if (stored.isEmpty())
-        return true;
-    if (stored.startsWith(fileCommands::kHashPrefix)) {
-        if (!fileCommands::sodiumReady())
-            return false;
-        const QByteArray hash = stored.toLatin1();
-        const QByteArray plain = Password.toUtf8();
-        return crypto_pwhash_str_verify(hash.constData(), plain.constData(), quint64(plain.size())) == 0;
-    }
-    // A password kept by an older version under the reversible scramble.
-    return UnscramblePassword(stored) == Password;
-}
-
-void TForm1::StoreEditingPassword(const QString &Password)
-{
-    QString value;
-    if (!Password.isEmpty()) {
-        if (!fileCommands::sodiumReady())
-            throw Exception(QStringLiteral("The password could not be protected."));
-        char hash[crypto_pwhash_STRBYTES];
-        const QByteArray plain = Password.toUtf8();
-        if (crypto_pwhash_str(hash, plain.constData(), quint64(plain.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                              crypto_pwhash_MEMLIMIT_INTERACTIVE)
-            != 0)
-            throw Exception(QStringLiteral("The password could not be protected."));
-        value = QString::fromLatin1(hash);
-    }
-    TRegistryKey key(SettingsStoreFile(AppEnvironment().MajorVersion));
-    key.WriteString(fileCommands::kSettingsSection, fileCommands::kEditValue, value);
-    if (!key.Flush())
-        throw Exception(GetLngText(176, QStringLiteral("Unable to create file '%s'."))
-                            .replace(QLatin1String("%s"), SettingsStoreFile(AppEnvironment().MajorVersion)));
-}
-
 bool TForm1::AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation)
 {
     QString typed;
@@ -509,25 +455,8 @@ bool TForm1::AskNewEditingPassword(QString &Password)
     return ShowNewPasswordDialog(Password, this);
 }
 
-void TForm1::NDisableEditingClick()
+void TForm1::EditingLockChanged()
 {
-    if (ReadOnlyMode)
-        return;
-    QAction *item = Command(TCommand::NDisableEditing);
-    const bool wasDisabled = !Settings.CanEdit;
-    if (wasDisabled && EditingPasswordStored()) {
-        const QString explanation = GetLngText(167, QStringLiteral("Report editing has been blocked."))
-                                    + QLatin1Char(' ')
-                                    + GetLngText(170,
-                                                 QStringLiteral("In order to unblock it you must enter password."));
-        if (!AskEditingPassword([this](const QString &typed) { return CheckEditingPassword(typed); }, explanation)) {
-            item->setChecked(true);
-            return;
-        }
-    }
-    Settings.CanEdit = wasDisabled;
-    item->setChecked(!Settings.CanEdit);
-
     const TwzReportDescr *descr = RowDescr(SelectedRow());
     const bool prepared = descr && QFileInfo(descr->FileName).suffix().toLower() == QLatin1String("stt");
     const bool tabsShown = Settings.CanEdit && !prepared && !(descr && descr->IsStatic);
@@ -539,22 +468,6 @@ void TForm1::NDisableEditingClick()
     // The editors of the tab shown again get the selected report's text.
     if (tabsShown && descr && DesignTab() <= 2)
         UpdateReportData(SelectedRow(), DesignTab(), true);
-
-    if (!Settings.CanEdit) {
-        const bool stored = EditingPasswordStored();
-        const QString question =
-            stored
-                ? GetLngText(169, QStringLiteral("Would you like to change password for report editing?"))
-                : GetLngText(168, QStringLiteral("Would you like to set up password protection for report editing?"));
-        if (PromptMessage(GetLngText(167, QStringLiteral("Report editing has been blocked.")) + QStringLiteral("\n\n")
-                              + question,
-                          QString(), MB_YESNO, MB_ICONEXCLAMATION)
-            == IDYES) {
-            QString password;
-            if (AskNewEditingPassword(password))
-                StoreEditingPassword(password);
-        }
-    }
 }
 
 void TForm1::NClearPswClick()

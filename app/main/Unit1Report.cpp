@@ -1,6 +1,8 @@
 // The selected report: loading the report of a row of the list, the four
 // design tabs (description, data source, text, builder), what is shown of a
 // prepared report, and the Query / Table / XML choice of the data source.
+#include "app/main/MainEditors.h"
+#include "app/main/MainFind.h"
 #include "app/main/Unit1.h"
 
 #include "app/designer/Rep.h"
@@ -12,6 +14,7 @@
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/foundation/wzDialectCaps.h"
@@ -356,7 +359,7 @@ bool TForm1::DesignPagesChanging()
         const int line = errLine + LeadingEmptyLines(ReportMemo->text());
         ReportMemo->setCursorPosition(line - 1, 0);
         ReportMemo->setFocus();
-        SetErrLine(line, ReportMemo);
+        m_editors->SetErrLine(line, ReportMemo);
     }
     return false;
 }
@@ -445,33 +448,6 @@ bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
 bool TForm1::DSMemoModified() const
 {
     return m_dsMemoMarked || DSMemo->isModified();
-}
-
-int TForm1::ErrLineOf(const TwzSynEdit *Memo) const
-{
-    return Memo == ReportMemo ? FReportMemoErrLine : Memo == DSMemo ? FDSMemoErrLine : 0;
-}
-
-void TForm1::SetErrLine(int ALine, TwzSynEdit *Memo)
-{
-    int &stored = Memo == ReportMemo ? FReportMemoErrLine : FDSMemoErrLine;
-    if (stored == ALine)
-        return;
-    // The error line is painted in the settings' error colours: a marker
-    // gives its background, an indicator over its text the foreground.
-    constexpr int errMarker = 20;
-    constexpr int errIndicator = 9;
-    Memo->setMarkerBackgroundColor(ErrLineColor(false), errMarker);
-    Memo->setIndicatorForegroundColor(ErrLineColor(true), errIndicator);
-    if (stored > 0) {
-        Memo->markerDelete(stored - 1, errMarker);
-        Memo->clearIndicatorRange(0, 0, Memo->lines(), 0, errIndicator);
-    }
-    stored = ALine;
-    if (stored > 0) {
-        Memo->markerAdd(stored - 1, errMarker);
-        Memo->fillIndicatorRange(stored - 1, 0, stored, 0, errIndicator);
-    }
 }
 
 void TForm1::DBChanged()
@@ -570,20 +546,17 @@ bool TForm1::ExecuteDesigner()
         }
     };
     main.FindDialog = [this, &designer] {
-        TFindDialog *dialog = FindDlg();
+        TFindDialog *dialog = m_find->FindDlg();
         // The designer is modal: the dialog stays its child to be reached.
         SharedFindDialog(&designer);
         return dialog;
     };
-    main.HideReplaceDialog = [this] {
-        if (m_replaceDlg)
-            m_replaceDlg->hide();
-    };
-    DesignerFindNext = [&designer] { designer.NFindNextClick(); };
+    main.HideReplaceDialog = [this] { m_find->HideReplaceDialog(); };
+    m_find->DesignerFindNext = [&designer] { designer.NFindNextClick(); };
     m_designer = &designer;
     const bool preview = designer.Execute();
     m_designer = nullptr;
-    DesignerFindNext = nullptr;
+    m_find->DesignerFindNext = nullptr;
     return preview;
 }
 

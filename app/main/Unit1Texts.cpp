@@ -1,6 +1,7 @@
 // The main window's texts: the language switch, every caption and hint it
 // sets from the language module, the titles of the report list, the hint of
 // a registered database and the count and connection texts of the status bar.
+#include "app/main/MainBackForward.h"
 #include "app/main/Unit1.h"
 
 #include "app/services/AppStartup.h"
@@ -306,7 +307,7 @@ void TForm1::ApplyInterfaceTexts()
         navigator << textOf(entry);
     DBNavigator->SetHints(navigator);
     // The way back and forward names its repositories in the new language.
-    BackForwardStatus();
+    m_backForward->UpdateStatus();
 }
 
 int TForm1::GetGridColCount(const TwzReportRepository *Repository) const

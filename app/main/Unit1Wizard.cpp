@@ -1,10 +1,13 @@
-// The main window's side of the new-report wizard: what the wizard asks of
-// the window, the New and Open / Register Report Repository commands, and the
-// window's handlers that act on the wizard's controls while it shows.
+// The main window's side of the new-report wizard (MainWizard.h): what the
+// wizard asks of the window, and the New and Open / Register Report
+// Repository commands with what follows them in the report list.
 #include "app/designer/expression/ExprFrm.h"
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/MainEditors.h"
+#include "app/main/MainCompletion.h"
+#include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
@@ -23,45 +26,14 @@
 
 namespace tabulix {
 
-namespace {
-
-TAddWizardFrm *showingWizard()
-{
-    TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard && wizard->isVisible() ? wizard : nullptr;
-}
-
-} // namespace
-
 TSQLEdit *TForm1::WizardMemo() const
 {
-    TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard ? wizard->Memo : nullptr;
-}
-
-TWZCombobox *TForm1::WizardDSCombo() const
-{
-    TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard ? wizard->DSCombo : nullptr;
+    return m_wizard->Memo();
 }
 
 bool TForm1::WizardShowing() const
 {
-    return showingWizard() != nullptr;
-}
-
-void TForm1::WizardSelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText)
-{
-    if (TAddWizardFrm *wizard = showingWizard()) {
-        wizard->ApplySelectedDB(ConnectionAttrs, Text, HasText);
-        UpdateDbInfoLabels(*wizard->ConnectionAttrs, wizard->LblInterface, wizard->LblDriver, wizard->LblUserName);
-    }
-}
-
-void TForm1::WizardUpdateMRUDBList()
-{
-    if (TAddWizardFrm *wizard = showingWizard())
-        wizard->UpdateMRUDBList();
+    return m_wizard->Showing();
 }
 
 TAddWizardContext TForm1::WizardContext()
@@ -112,37 +84,23 @@ TAddWizardContext TForm1::WizardContext()
         return true;
     };
     context.LoadText = [this](TSQLEdit *Memo) {
-        const QString file = OpenTextFile(true);
+        const QString file = m_editors->OpenTextFile(true);
         if (!file.isEmpty())
-            LoadMemoText(Memo, file, QString());
+            m_editors->LoadMemoText(Memo, file, QString());
     };
-    context.SaveText = [this](TSQLEdit *Memo) { SaveTextFile(Memo, true); };
-    context.LoadFile = [this](TSQLEdit *Memo, const QString &FileName) { LoadMemoText(Memo, FileName, QString()); };
+    context.SaveText = [this](TSQLEdit *Memo) { m_editors->SaveTextFile(Memo, true); };
+    context.LoadFile = [this](TSQLEdit *Memo, const QString &FileName) {
+        m_editors->LoadMemoText(Memo, FileName, QString());
+    };
     context.StatusText = [this](const QString &Text) {
         if (StatusPanels.size() > 1)
             SetStatusPanelText(1, Text);
     };
     context.AttachEditor = [this](TSQLEdit *Memo) {
-        AttachCompletion(Memo);
+        m_completion->AttachCompletion(Memo);
         if (!Memo)
             return;
-        // The editors' shared context menu, aimed at the wizard's editor.
-        Memo->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(Memo, &QWidget::customContextMenuRequested, Memo, [this, Memo](const QPoint &pos) {
-            m_memoPopupTarget = Memo;
-            m_memoPopup->popup(Memo->mapToGlobal(pos));
-        });
-        Memo->setFont(DSMemo->font());
-        Memo->setPaper(DSMemo->paper());
-        Memo->setLexer(DSMemo->lexer());
-        Memo->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, 600);
-        connect(Memo, &QsciScintillaBase::SCN_DWELLSTART, Memo, [this, Memo](int position, int x, int y) {
-            QString hint;
-            Guarded([&] { hint = DSMemoTokenHint(Memo, position); });
-            if (!hint.isEmpty())
-                QToolTip::showText(Memo->viewport()->mapToGlobal(QPoint(x, y)), hint, Memo);
-        });
-        connect(Memo, &QsciScintillaBase::SCN_DWELLEND, Memo, [] { QToolTip::hideText(); });
+        m_editors->AttachWizardEditor(Memo);
     };
     context.RecordViewChange = [this] { DBGridRecordViewChange(); };
     return context;
@@ -161,10 +119,9 @@ void TForm1::AddBtnClick()
     }
     QString fileName;
     QString keyValues;
-    bool ok = false;
-    Guarded([&] { ok = ShowNewReportWizard(this, WizardContext(), fileName, keyValues); });
-    AttachCompletion(nullptr);
-    MarkTableNameCacheDirty();
+    const bool ok = m_wizard->RunNewReport(fileName, keyValues);
+    m_completion->AttachCompletion(nullptr);
+    m_completion->MarkTableNameCacheDirty();
     if (!ok)
         return;
     if (!fileName.isEmpty()) {
@@ -224,9 +181,8 @@ void TForm1::DirBtnClick()
     HidePopupPanel();
     ClosePreview();
     TRegisteredRepository result;
-    bool ok = false;
-    Guarded([&] { ok = ShowRegisterRepositoryWizard(this, WizardContext(), result); });
-    AttachCompletion(nullptr);
+    const bool ok = m_wizard->RunRegisterRepository(result);
+    m_completion->AttachCompletion(nullptr);
     if (!ok)
         return;
     if (result.DBInterface == grwFileSystem) {

@@ -1,5 +1,6 @@
 // Switching between the repositories of the workspace, whose reports fill
 // the report list; the workspace itself is kept by MainWorkspace.
+#include "app/main/MainBackForward.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ReposDirFrm.h"
@@ -338,7 +339,7 @@ bool TForm1::SearchFile(const QString &FileName)
 
 void TForm1::UpdateBackForwardButtons()
 {
-    BackForwardStatus();
+    m_backForward->UpdateStatus();
 }
 
 } // namespace tabulix

@@ -19,6 +19,8 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
+
 namespace tabulix {
 
 // Button sets, icons and results of the message box (the platform's usual
@@ -263,5 +265,8 @@ void ConParamsGridGetEditProtected(TwzStringGrid *Grid, int Col, int Row, const 
                                    bool &Masked);
 void ConParamsGridGetPicklist(TwzStringGrid *Grid, int Row, TConnectionAttrs &Attrs, QStringList &PickList,
                               const TDBConnectionInfoList *Databases = nullptr);
+// The engine, driver and user of a database in brackets, with hints.
+void UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
+                        QLabel *LabelUserName);
 
 } // namespace tabulix

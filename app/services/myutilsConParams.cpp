@@ -11,6 +11,7 @@
 #include "wzcommon/foundation/wzDialectCaps.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 
 namespace tabulix {
@@ -273,6 +274,20 @@ QString TranslateConnectionAttrName(TConnectionParameter Param)
         if (n.param == Param)
             return GetLngText(n.id, QString::fromLatin1(n.english));
     return QString();
+}
+
+void UpdateDbInfoLabels(const TConnectionAttrs &ConnectionAttrs, QLabel *LabelInterface, QLabel *LabelDriver,
+                        QLabel *LabelUserName)
+{
+    const QString engine = DbEngineToName(ConnectionAttrs.DBInterface());
+    LabelInterface->setText(u'[' + engine + u']');
+    SetHint(LabelInterface, GetLngText(20009, QStringLiteral("Interface:")) + u' ' + engine);
+    const QString driver = ConnectionAttrs.DBDriver() == ddUnknown ? QString() : ConnectionAttrs.DBDriverString();
+    LabelDriver->setText(driver.isEmpty() ? QString() : u'[' + driver + u']');
+    SetHint(LabelDriver, GetLngText(523, QStringLiteral("Driver")) + QStringLiteral(": ") + driver);
+    const QString user = ConnectionAttrs.User_Name();
+    LabelUserName->setText(user.isEmpty() ? QString() : u'[' + user + u']');
+    SetHint(LabelUserName, GetLngText(146, QStringLiteral("User:")) + u' ' + user);
 }
 
 } // namespace tabulix

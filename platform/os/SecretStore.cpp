@@ -21,7 +21,13 @@ namespace tabulix {
 namespace {
 
 constexpr QLatin1String formTag("$tbx1$");
+constexpr QLatin1String sealTag("$tbx2$");
 constexpr int keySize = crypto_secretbox_KEYBYTES;
+static_assert(crypto_kdf_KEYBYTES == keySize, "the user's key derives the sealing keys");
+// Bytes naming the key a sealed form was made with, ahead of its nonce.
+constexpr int keyIdSize = 8;
+constexpr char kdfContext[crypto_kdf_CONTEXTBYTES + 1] = "tbxseal1";
+enum : quint64 { sealKeyNumber = 1, keyIdNumber = 2 };
 
 void initSodium()
 {
@@ -65,10 +71,9 @@ bool readKey(const QString &path, SecretKey &key)
         ::close(fd);
         throw Exception(message);
     }
-    const QString problem = S_ISREG(st.st_mode)
-                                ? PrivateFileProblem(QStringLiteral("The key file"), path, st.st_uid, st.st_mode,
-                                                     ::geteuid())
-                                : QStringLiteral("The key file %1 is not a file.").arg(path);
+    const QString problem = S_ISREG(st.st_mode) ? PrivateFileProblem(QStringLiteral("The key file"), path, st.st_uid,
+                                                                     st.st_mode, ::geteuid())
+                                                : QStringLiteral("The key file %1 is not a file.").arg(path);
     if (!problem.isEmpty()) {
         ::close(fd);
         throw Exception(problem);
@@ -110,11 +115,47 @@ void loadOrCreateKey(SecretKey &key)
     }
 }
 
+// A key derived from the user's key for one use, so that the sealed forms
+// and the secret boxes never share a key.
+class DerivedKey {
+public:
+    DerivedKey(SecretKey &key, quint64 number)
+    {
+        sodium_mlock(m_bytes, sizeof m_bytes);
+        crypto_kdf_derive_from_key(m_bytes, sizeof m_bytes, number, kdfContext, key.data());
+    }
+    ~DerivedKey() { sodium_munlock(m_bytes, sizeof m_bytes); }
+    DerivedKey(const DerivedKey &) = delete;
+    DerivedKey &operator=(const DerivedKey &) = delete;
+    const unsigned char *data() const { return m_bytes; }
+
+private:
+    unsigned char m_bytes[keySize];
+};
+
+QByteArray keyId(SecretKey &key)
+{
+    const DerivedKey derived(key, keyIdNumber);
+    return QByteArray(reinterpret_cast<const char *>(derived.data()), keyIdSize);
+}
+
 } // namespace
 
 QString secretKeyFilePath()
 {
     return specialFolder(SpecialFolder::Config) + QStringLiteral("/tabulix/secret.key");
+}
+
+QString SecretKeyProblem()
+{
+    initSodium();
+    SecretKey key;
+    try {
+        readKey(secretKeyFilePath(), key);
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
 }
 
 QString ProtectSecret(const QString &text)
@@ -157,6 +198,68 @@ QString UnprotectSecret(const QString &protectedText)
     return text;
 }
 
+QString SealSecret(const QString &text, const QByteArray &associatedData)
+{
+    initSodium();
+    SecretKey key;
+    loadOrCreateKey(key);
+    const DerivedKey sealKey(key, sealKeyNumber);
+    const QByteArray plain = text.toUtf8();
+    constexpr int nonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    QByteArray sealed(keyIdSize + nonceSize + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES,
+                      Qt::Uninitialized);
+    const QByteArray id = keyId(key);
+    std::memcpy(sealed.data(), id.constData(), keyIdSize);
+    auto *nonce = reinterpret_cast<unsigned char *>(sealed.data()) + keyIdSize;
+    randombytes_buf(nonce, nonceSize);
+    unsigned long long cipherSize = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(nonce + nonceSize, &cipherSize,
+                                               reinterpret_cast<const unsigned char *>(plain.constData()),
+                                               quint64(plain.size()),
+                                               reinterpret_cast<const unsigned char *>(associatedData.constData()),
+                                               quint64(associatedData.size()), nullptr, nonce, sealKey.data());
+    return sealTag + QString::fromLatin1(sealed.toBase64());
+}
+
+bool IsSealedSecret(const QString &text)
+{
+    return text.startsWith(sealTag);
+}
+
+TSealOpening OpenSealedSecret(const QString &sealed, const QByteArray &associatedData, QString &text)
+{
+    constexpr int nonceSize = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    if (!IsSealedSecret(sealed))
+        return TSealOpening::OtherKey;
+    const auto decoded = QByteArray::fromBase64Encoding(sealed.mid(sealTag.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray &bytes = decoded.decoded;
+    if (!decoded || bytes.size() < keyIdSize + nonceSize + int(crypto_aead_xchacha20poly1305_ietf_ABYTES))
+        return TSealOpening::OtherKey;
+    initSodium();
+    SecretKey key;
+    // A key file that is refused (others may read it, it is damaged) raises
+    // with its reason; none at all is a missing key.
+    if (!readKey(secretKeyFilePath(), key))
+        return TSealOpening::KeyMissing;
+    if (sodium_memcmp(keyId(key).constData(), bytes.constData(), keyIdSize) != 0)
+        return TSealOpening::OtherKey;
+    const DerivedKey sealKey(key, sealKeyNumber);
+    const auto *nonce = reinterpret_cast<const unsigned char *>(bytes.constData()) + keyIdSize;
+    const qsizetype cipherSize = bytes.size() - keyIdSize - nonceSize;
+    QByteArray plain(cipherSize - crypto_aead_xchacha20poly1305_ietf_ABYTES, Qt::Uninitialized);
+    unsigned long long plainSize = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char *>(plain.data()), &plainSize, nullptr,
+                                                   nonce + nonceSize, quint64(cipherSize),
+                                                   reinterpret_cast<const unsigned char *>(associatedData.constData()),
+                                                   quint64(associatedData.size()), nonce, sealKey.data())
+        != 0)
+        return TSealOpening::OtherData;
+    text = QString::fromUtf8(plain.constData(), qsizetype(plainSize));
+    sodium_memzero(plain.data(), size_t(plain.size()));
+    return TSealOpening::Opened;
+}
+
 } // namespace tabulix
 
 namespace tabulix {
@@ -164,6 +267,31 @@ namespace tabulix {
 namespace {
 
 const QLatin1String verifierTag("$argon2");
+
+// The numbers of a verifier's "m=...,t=...,p=..." part; false when the
+// verifier has no such part or a number is not one.
+bool verifierCosts(const QString &verifier, qint64 &memoryKiB, qint64 &passes, qint64 &lanes)
+{
+    const QStringList parts = verifier.split(u'$');
+    // "", "argon2id", "v=19", "m=65536,t=2,p=1", salt, hash
+    if (parts.size() != 6 || (parts[1] != QLatin1String("argon2id") && parts[1] != QLatin1String("argon2i")))
+        return false;
+    memoryKiB = passes = lanes = -1;
+    for (const QString &item : parts[3].split(u',')) {
+        const qsizetype eq = item.indexOf(u'=');
+        bool ok = false;
+        const qint64 value = item.mid(eq + 1).toLongLong(&ok);
+        if (eq != 1 || !ok || value < 0)
+            return false;
+        switch (item[0].unicode()) {
+        case u'm': memoryKiB = value; break;
+        case u't': passes = value; break;
+        case u'p': lanes = value; break;
+        default: return false;
+        }
+    }
+    return memoryKiB >= 0 && passes >= 0 && lanes >= 0;
+}
 
 } // namespace
 
@@ -185,10 +313,22 @@ bool IsPasswordVerifier(const QString &text)
     return text.startsWith(verifierTag);
 }
 
+bool PasswordVerifierWithinLimits(const QString &verifier)
+{
+    qint64 memoryKiB = 0, passes = 0, lanes = 0;
+    return verifierCosts(verifier, memoryKiB, passes, lanes)
+           && memoryKiB <= qint64(crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024)
+           && passes <= qint64(crypto_pwhash_OPSLIMIT_INTERACTIVE) && lanes == 1;
+}
+
 bool VerifyPassword(const QString &verifier, const QString &password)
 {
     if (!IsPasswordVerifier(verifier))
         return false;
+    if (!PasswordVerifierWithinLimits(verifier))
+        throw Exception(QStringLiteral("The password check asks for more work than this program spends on one "
+                                       "(%1); it is not run.")
+                            .arg(verifier.section(u'$', 3, 3).left(80)));
     initSodium();
     const QByteArray stored = verifier.toLatin1();
     QByteArray plain = password.toUtf8();

@@ -12,6 +12,9 @@ namespace tabulix {
 
 // The key file: "secret.key" in the per-user settings folder of the program.
 QString secretKeyFilePath();
+// Why the key file is refused (readable by others, owned by another user,
+// damaged); empty when it can be used or there is none yet.
+QString SecretKeyProblem();
 
 // The protected form of `text`: a version tag and Base64 of nonce and
 // sealed box. Each call gives another form for the same text. Raises
@@ -22,6 +25,23 @@ QString ProtectSecret(const QString &text);
 // damaged, was made with another key, or the key is missing.
 QString UnprotectSecret(const QString &protectedText);
 
+// A secret sealed with what it belongs to: the associated data (for a saved
+// password, the server it is for) is bound to the sealed form without being
+// stored in it, so the form opens only with the same data. Another tag than
+// ProtectSecret's; each call gives another form.
+QString SealSecret(const QString &text, const QByteArray &associatedData);
+bool IsSealedSecret(const QString &text);
+enum class TSealOpening {
+    Opened,
+    OtherData, // this user's key, sealed with other associated data (or damaged)
+    OtherKey,  // another user's key, or a form that is no sealed secret
+    KeyMissing // no key file here
+};
+// Opens a form of SealSecret; `text` is set only when Opened. Raises
+// Exception with the reason when the key file is refused (readable by
+// others, owned by another user, damaged).
+TSealOpening OpenSealedSecret(const QString &sealed, const QByteArray &associatedData, QString &text);
+
 } // namespace tabulix
 
 namespace tabulix {
@@ -30,7 +50,12 @@ namespace tabulix {
 // back: a salted, deliberately slow hash as printable text ("$argon2id$...").
 QString MakePasswordVerifier(const QString &password);
 bool IsPasswordVerifier(const QString &text);
-// Whether `password` is the one `verifier` was made from.
+// Whether a verifier asks for no more work and memory than MakePasswordVerifier
+// spends; a verifier from a file that asks for more would keep a check
+// running for hours.
+bool PasswordVerifierWithinLimits(const QString &verifier);
+// Whether `password` is the one `verifier` was made from. Raises Exception
+// for a verifier beyond the limits, which is never checked.
 bool VerifyPassword(const QString &verifier, const QString &password);
 
 } // namespace tabulix

@@ -42,8 +42,8 @@ bool oneOf(const QString &value, std::initializer_list<const char *> list)
 
 bool isStandardFolderFormat(const QString &format, TDBDrv drv)
 {
-    return oneOf(format, {".dbf", ".db", ".txt"}) || drv == ddDBASE || drv == ddPDOX || drv == ddASCII
-           || drv == ddTXT || drv == ddCSV;
+    return oneOf(format, {".dbf", ".db", ".txt"}) || drv == ddDBASE || drv == ddPDOX || drv == ddASCII || drv == ddTXT
+           || drv == ddCSV;
 }
 
 // ";PASSWORD=" and ";PWD=" exchanged, for providers that know only one.
@@ -94,7 +94,8 @@ public:
             TConnectionOrigin origin)
         : Obj(obj), DBObj(dbObj), OnParams(onParams), OnDriver(onDriver), OnConString(onConString), Owner(owner),
           DBList(list), Attrs(attrs), MoveToTop(moveToTop), NeedCreate(needCreate), NeedRelog(needRelog), User(user),
-          Password(password), Index(index), DBNameArg(dbNameArg), ErrorMsg(errorMsg), Origin(origin)
+          Password(password), Index(index), DBNameArg(dbNameArg), ErrorMsg(errorMsg),
+          Origin(EffectiveOrigin(attrs, origin)), SavedPassword(SavedPasswordUse(attrs, list))
     {
     }
 
@@ -120,6 +121,11 @@ private:
     TConnectionOrigin Origin;
     // The origin connection strings are checked with (OriginAfterLookup).
     TConnectionOrigin CheckOrigin = coUserInput;
+    // What the description's own saved password may do (SavedPasswordUse).
+    const TSavedPasswordUse SavedPassword;
+    // A saved password that may not go where the string points: no attempt
+    // without it, the user is asked or the opening fails saying why.
+    bool withheld = false;
 
     QString rememberedUser;
     // The name a new entry is registered under when a document's description
@@ -231,6 +237,7 @@ private:
     void readDescription();
     void findSavedConnection();
     void takeOverEntry();
+    void takeOverSavedPassword();
     bool buildConnectionString(bool &folder);
     bool folderFormats();
     void firstAttempt();
@@ -392,6 +399,16 @@ void TOpener::takeOverEntry()
     }
 }
 
+void TOpener::takeOverSavedPassword()
+{
+    if (!Password.isEmpty())
+        return;
+    Password = SavedPassword.Password;
+    withheld = Password.isEmpty() && !SavedPassword.Withheld.isEmpty();
+    if (withheld)
+        lastError = SavedPassword.Withheld;
+}
+
 // False when the call ends here (ErrorMsg set).
 bool TOpener::buildConnectionString(bool &folder)
 {
@@ -462,7 +479,8 @@ bool TOpener::folderFormats()
             const QString xmlDriver = FindODBCDriver({QStringLiteral("XML")});
             if (!xmlDriver.isEmpty()) {
                 driverName = format = xmlDriver;
-                base = QStringLiteral("Driver={") + xmlDriver + QStringLiteral("};DefaultDir=") + OdbcValue(folder) + u';';
+                base = QStringLiteral("Driver={") + xmlDriver + QStringLiteral("};DefaultDir=") + OdbcValue(folder)
+                       + u';';
             } else {
                 startXmlMode();
                 return true;
@@ -577,6 +595,8 @@ void TOpener::firstAttempt()
     inForce = needCredentials ? withCredentials(base) : base;
     conn->SetConnectionString(inForce);
     conn->LoginPrompt = false;
+    if (withheld)
+        return;
     if (!NeedRelog && !tryOpen(inForce, lastError)) {
         QString alternative = !User.isEmpty() || !Password.isEmpty() ? withCredentials(base) : inForce;
         if (alternative == inForce) {
@@ -617,13 +637,12 @@ bool TOpener::interactiveLoop()
     }
     while (!conn->Connected() && !cancelled) {
         const TDBDrv fromDriver = GetDbDriverFromProvider(driverName);
-        const bool fileLike =
-            drv == ddDBASE || drv == ddPDOX || drv == ddASCII || drv == ddTXT || drv == ddHTML || drv == ddLotus
-            || drv == ddExcel || drv == ddCSV || drv == ddVFoxPro
-            || oneOf(ext, {".xls", ".xlsx", ".xlsb", ".xlsm", ".htm", ".html", ".dbc"})
-            || oneOf(format, {".dbf", ".db", ".txt", ".wk1", ".wk3", ".wk4", ".wj2", ".wj3"})
-            || fromDriver == ddDBASE || fromDriver == ddPDOX || fromDriver == ddTXT || fromDriver == ddLotus
-            || fromDriver == ddExcel;
+        const bool fileLike = drv == ddDBASE || drv == ddPDOX || drv == ddASCII || drv == ddTXT || drv == ddHTML
+                              || drv == ddLotus || drv == ddExcel || drv == ddCSV || drv == ddVFoxPro
+                              || oneOf(ext, {".xls", ".xlsx", ".xlsb", ".xlsm", ".htm", ".html", ".dbc"})
+                              || oneOf(format, {".dbf", ".db", ".txt", ".wk1", ".wk3", ".wk4", ".wj2", ".wj3"})
+                              || fromDriver == ddDBASE || fromDriver == ddPDOX || fromDriver == ddTXT
+                              || fromDriver == ddLotus || fromDriver == ddExcel;
         if (fileLike) {
             if (shown.isEmpty())
                 shown = lastError;
@@ -746,8 +765,7 @@ void TOpener::registerConnection()
     if (MoveToTop) {
         if (entry) {
             if (NeedRelog && User.compare(rememberedUser, Qt::CaseInsensitive) != 0) {
-                DBList->Add(nameToRegister(), User, saveDBPassword ? Password : QString(), stored, drv, kind,
-                            grwADO);
+                DBList->Add(nameToRegister(), User, saveDBPassword ? Password : QString(), stored, drv, kind, grwADO);
             } else if (Index < DBList->Count() - 1) {
                 DBList->MoveItem(Index, DBList->Count() - 1);
             }
@@ -768,6 +786,7 @@ void TOpener::registerConnection()
         renamed.SetParamValue(cprName, registerName);
         entry->SetConnectionAttrs(renamed);
     }
+    entry->ConnectionAttrs()->SetOrigin(CheckOrigin);
     entry->ConnectionObjects()->SetConnection(conn);
     int serverVersion = 0;
     if (conn) {
@@ -797,6 +816,9 @@ bool TOpener::Run()
         conn = given;
     } else {
         takeOverEntry();
+        takeOverSavedPassword();
+        if (withheld && !OnParams)
+            return fail(lastError);
         conn = given;
         TDBConnectionInfo *entry = adoEntry();
         if (!conn && !(drv == ddXML && entry && entry->ConnectionString().isEmpty())) {

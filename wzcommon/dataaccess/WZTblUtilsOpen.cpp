@@ -54,9 +54,7 @@ TLinkRegistry &linkRegistry()
 
 } // namespace
 
-TFDPhysDriverLink::TFDPhysDriverLink(TFDDriverLinkKind kind, QObject *owner)
-    : QObject(owner)
-    , m_kind(kind)
+TFDPhysDriverLink::TFDPhysDriverLink(TFDDriverLinkKind kind, QObject *owner) : QObject(owner), m_kind(kind)
 {
 }
 
@@ -103,12 +101,30 @@ void CreateFDDriverLink(QObject *Owner, const TConnectionAttrs &ConnectionAttrs,
             return;
         kind = fdlOra;
         break;
-    case ddMSSQL: kind = fdlMSSQL; needsVendorLib = true; break;
-    case ddINFORMIX: kind = fdlInfx; needsVendorLib = true; break;
-    case ddDB2: kind = fdlDB2; needsVendorLib = true; break;
-    case ddSQLite: kind = fdlSQLite; needsVendorLib = true; break;
-    case ddSQLAnywhere: kind = fdlASA; needsVendorLib = true; break;
-    case ddAdvantageDB: kind = fdlADS; needsVendorLib = true; break;
+    case ddMSSQL:
+        kind = fdlMSSQL;
+        needsVendorLib = true;
+        break;
+    case ddINFORMIX:
+        kind = fdlInfx;
+        needsVendorLib = true;
+        break;
+    case ddDB2:
+        kind = fdlDB2;
+        needsVendorLib = true;
+        break;
+    case ddSQLite:
+        kind = fdlSQLite;
+        needsVendorLib = true;
+        break;
+    case ddSQLAnywhere:
+        kind = fdlASA;
+        needsVendorLib = true;
+        break;
+    case ddAdvantageDB:
+        kind = fdlADS;
+        needsVendorLib = true;
+        break;
     default: return;
     }
     auto &slot = linkRegistry().slots[kind];
@@ -158,8 +174,7 @@ QList<QPointer<TBdeDatabase>> &bdeDatabases()
 
 } // namespace
 
-TBdeDatabase::TBdeDatabase(QObject *owner)
-    : QObject(owner)
+TBdeDatabase::TBdeDatabase(QObject *owner) : QObject(owner)
 {
     bdeDatabases().append(this);
 }
@@ -178,8 +193,9 @@ void TBdeDatabase::Open()
     if (m_alias) {
         const QString driver = GetDbAliasDriverName(DatabaseName);
         if (driver.compare(QLatin1String("STANDARD"), Qt::CaseInsensitive) != 0)
-            throw EDatabaseError(QStringLiteral("The alias %1 uses the driver %2, which is not available on this system.")
-                                     .arg(DatabaseName, driver));
+            throw EDatabaseError(
+                QStringLiteral("The alias %1 uses the driver %2, which is not available on this system.")
+                    .arg(DatabaseName, driver));
         m_folder = GetBdeAliasPath(DatabaseName);
     } else {
         m_folder = DatabaseName;
@@ -356,7 +372,8 @@ public:
                   QString *dbNameOut, QString &errorMsg, TConnectionOrigin origin)
         : Engine(engine), Obj(obj), DBObj(dbObj), OnParams(onParams), Owner(owner), DBList(list), Given(attrs),
           TempAliases(tempAliases), MoveToTop(moveToTop), NeedCreate(needCreate), NeedRelog(needRelog), User(user),
-          Password(password), Index(index), DBNameOut(dbNameOut), ErrorMsg(errorMsg), Origin(origin), Desc(&attrs)
+          Password(password), Index(index), DBNameOut(dbNameOut), ErrorMsg(errorMsg),
+          Origin(EffectiveOrigin(attrs, origin)), SavedPassword(SavedPasswordUse(attrs, list)), Desc(&attrs)
     {
     }
 
@@ -382,6 +399,9 @@ private:
     const TConnectionOrigin Origin;
     // The origin the ODBC connection string is checked with (OriginAfterLookup).
     TConnectionOrigin CheckOrigin = coUserInput;
+    // What the description's own saved password may do; Withheld, while no
+    // other password is at hand, stands for the first attempt.
+    const TSavedPasswordUse SavedPassword;
 
     // The description in use: the given one, or a copy of the saved entry's.
     TConnectionAttrs *Desc;
@@ -661,6 +681,8 @@ void TEngineOpener::createConnection()
         if (Password.isEmpty())
             Password = entry->TempPassword;
     }
+    if (Password.isEmpty())
+        Password = SavedPassword.Password;
 }
 
 bool TEngineOpener::connect(QString &error)
@@ -677,8 +699,7 @@ bool TEngineOpener::connect(QString &error)
             if (c->DriverName() == QLatin1String("QSQLITE"))
                 checkSQLiteFileExists(c->DatabaseName);
             if (c->DriverName() == QLatin1String("QODBC"))
-                CheckOdbcConnectionString(QtOdbcConnectText(c->DatabaseName, c->UserName, c->Password),
-                                          CheckOrigin);
+                CheckOdbcConnectionString(QtOdbcConnectText(c->DatabaseName, c->UserName, c->Password), CheckOrigin);
             c->Open();
         } else if (Engine == grwIB) {
             auto *c = qobject_cast<TSQLConnection *>(DBObj);
@@ -730,6 +751,7 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
         return;
     TConnectionAttrs copy;
     copy.Assign(Desc);
+    copy.SetOrigin(CheckOrigin);
     if (!registerName.isEmpty())
         copy.SetParamValue(cprName, registerName);
     TDBConnectionInfo *entry = ownEntry();
@@ -759,11 +781,10 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
         entry->SetUser_Name(User);
     if (Engine == grwFireDAC) {
         if (auto *c = qobject_cast<TSQLConnection *>(DBObj)) {
-            ignoreErrors("a server that does not tell its version is taken as version 0",
-                         [&] {
-                             entry->ConnectionObjects()->DBServerVersion =
-                                 c->ServerVersion().section(QLatin1Char('.'), 0, 0).toInt();
-                         });
+            ignoreErrors("a server that does not tell its version is taken as version 0", [&] {
+                entry->ConnectionObjects()
+                    ->DBServerVersion = c->ServerVersion().section(QLatin1Char('.'), 0, 0).toInt();
+            });
         }
     }
 }
@@ -788,8 +809,14 @@ bool TEngineOpener::Run()
         createConnection();
         QString lastError;
         bool connected = false;
-        if (!NeedRelog)
+        // A saved password that may not go to this server is not replaced by
+        // an attempt without one: the user is asked, or the opening fails
+        // saying why.
+        const bool withheld = Password.isEmpty() && !SavedPassword.Withheld.isEmpty();
+        if (!NeedRelog && !withheld)
             connected = connect(lastError);
+        if (withheld)
+            lastError = SavedPassword.Withheld;
         if (!connected) {
             const QString rememberedUser = User;
             if (!OnParams) {
@@ -802,8 +829,8 @@ bool TEngineOpener::Run()
             while (!connected) {
                 cancelled = false;
                 OnParams(Obj, DBObj, Engine == grwBDE ? descr : connName, Engine, drv, kind,
-                         Engine == grwBDE ? QString() : server, Engine == grwBDE ? descr : dbText, lastError,
-                         NeedRelog, DBList != nullptr, User, Password, save, cancelled);
+                         Engine == grwBDE ? QString() : server, Engine == grwBDE ? descr : dbText, lastError, NeedRelog,
+                         DBList != nullptr, User, Password, save, cancelled);
                 if (cancelled)
                     break;
                 connected = connect(lastError);
@@ -870,9 +897,8 @@ bool runOpener(TDbEngine engine, QObject *Obj, QObject *&DBObj, const TOnGetConn
 
 bool OpenFDConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                       QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
-                      bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg,
-                      TConnectionOrigin Origin)
+                      bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName, QString &DBPassword,
+                      int &DBInfoListIndex, QString &ErrorMsg, TConnectionOrigin Origin)
 {
     return runOpener(grwFireDAC, Obj, DBObj, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs, nullptr,
                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex, nullptr,
@@ -881,9 +907,8 @@ bool OpenFDConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParam
 
 bool OpenIBConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionParamsEvent &OnGetConnectionParamsEvent,
                       QObject *Owner, TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs,
-                      bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &ErrorMsg,
-                      TConnectionOrigin Origin)
+                      bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName, QString &DBPassword,
+                      int &DBInfoListIndex, QString &ErrorMsg, TConnectionOrigin Origin)
 {
     return runOpener(grwIB, Obj, DBObj, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs, nullptr,
                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex, nullptr,
@@ -896,9 +921,9 @@ bool OpenBDEConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionPara
                        QString &DBUserName, QString &DBPassword, int &DBInfoListIndex, QString &DBName,
                        QString &ErrorMsg, TConnectionOrigin Origin)
 {
-    return runOpener(grwBDE, Obj, DBObj, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
-                     BDETempAliasList, MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                     DBInfoListIndex, &DBName, ErrorMsg, Origin);
+    return runOpener(grwBDE, Obj, DBObj, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs, BDETempAliasList,
+                     MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex, &DBName,
+                     ErrorMsg, Origin);
 }
 
 bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
@@ -906,9 +931,8 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
                       const TOnGetADODriverEvent &OnGetADODriverEvent,
                       const TOnGetADOConnectionStringEvent &OnGetADOConnectionStringEvent, QObject *Owner,
                       TDBConnectionInfoList *DBList, TConnectionAttrs &ConnectionAttrs, TStrings *BDETempAliasList,
-                      bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName,
-                      QString &DBPassword, int &DBInfoListIndex, QString &DBName, QString &ErrorMsg,
-                      TConnectionOrigin Origin)
+                      bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog, QString &DBUserName, QString &DBPassword,
+                      int &DBInfoListIndex, QString &DBName, QString &ErrorMsg, TConnectionOrigin Origin)
 {
     DBInfoListIndex = -1;
     ErrorMsg.clear();
@@ -919,13 +943,13 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
         switch (engine) {
         case grwFireDAC:
             result = OpenFDConnection(Obj, local, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
-                                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                                      DBInfoListIndex, ErrorMsg, Origin);
+                                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex,
+                                      ErrorMsg, Origin);
             break;
         case grwIB:
             result = OpenIBConnection(Obj, local, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
-                                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                                      DBInfoListIndex, ErrorMsg, Origin);
+                                      MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex,
+                                      ErrorMsg, Origin);
             break;
         case grwBDE:
             result = OpenBDEConnection(Obj, local, OnGetConnectionParamsEvent, Owner, DBList, ConnectionAttrs,
@@ -939,9 +963,9 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
             return result;
         default:
             result = OpenADOConnection(Obj, local, OnGetConnectionParamsEvent, OnGetADODriverEvent,
-                                       OnGetADOConnectionStringEvent, Owner, DBList, ConnectionAttrs,
-                                       MoveDBToTopInList, NeedCreate, NeedRelog, DBUserName, DBPassword,
-                                       DBInfoListIndex, DBName, ErrorMsg, Origin);
+                                       OnGetADOConnectionStringEvent, Owner, DBList, ConnectionAttrs, MoveDBToTopInList,
+                                       NeedCreate, NeedRelog, DBUserName, DBPassword, DBInfoListIndex, DBName, ErrorMsg,
+                                       Origin);
             break;
         }
         if (result) {
@@ -992,7 +1016,8 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
     }
     if (DatasetType == rdstUnknown) {
         if (DataSet) {
-            DatasetType = qobject_cast<TSQLTable *>(DataSet) || (Engine == grwBDE && !qobject_cast<TSQLQuery *>(DataSet))
+            DatasetType = qobject_cast<TSQLTable *>(DataSet)
+                                  || (Engine == grwBDE && !qobject_cast<TSQLQuery *>(DataSet))
                               ? rdstTable
                               : rdstQuery;
         } else {

@@ -2,8 +2,12 @@
 
 #include "platform/data/AdoConnectionString.h"
 #include "platform/data/AdoTranslator.h"
+#include "platform/os/SecretStore.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/wzADOUtils.h"
+#include "wzcommon/dataaccess/wzConnectionKeys.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzcommon/dataaccess/wzODBC.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 
 namespace tabulix {
@@ -28,7 +32,8 @@ const QString kRefused = QStringLiteral(
 
 [[noreturn]] void refuseDsnPath(const QString &value)
 {
-    refuse(QStringLiteral("the data source \"%1\" is given by a path; only a data source name may be used.").arg(value));
+    refuse(
+        QStringLiteral("the data source \"%1\" is given by a path; only a data source name may be used.").arg(value));
 }
 
 bool isPath(const QString &value)
@@ -41,38 +46,141 @@ bool isKey(const QString &key, const char *name)
     return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-bool registeredDriver(const QString &name, const TStringList &drivers)
+// One key of the text as some reader of it finds it: the parse that knows
+// quoting (the driver manager's), or the plain split at every ";" (most
+// drivers' own).
+struct TKeyReading {
+    QString Key;
+    QString Value;
+    qsizetype Start = 0; // of the key in the text
+    bool Parsed = false;
+};
+
+QString cleanPlainKey(QString key)
 {
-    for (qsizetype i = 0; i < drivers.Count(); ++i)
-        if (drivers[i].compare(name, Qt::CaseInsensitive) == 0)
+    key = key.trimmed();
+    while (!key.isEmpty() && (key[0] == u'{' || key[0] == u'"'))
+        key.remove(0, 1);
+    return key.trimmed();
+}
+
+QList<TKeyReading> plainKeys(const QString &text)
+{
+    QList<TKeyReading> keys;
+    qsizetype from = 0;
+    for (const QString &piece : text.split(u';')) {
+        const qsizetype eq = piece.indexOf(u'=');
+        if (eq > 0) {
+            const QString key = cleanPlainKey(piece.left(eq));
+            if (!key.isEmpty())
+                keys.append({key, UnquoteConnectionStringValue(piece.mid(eq + 1).trimmed()).trimmed(), from, false});
+        }
+        from += piece.size() + 1;
+    }
+    return keys;
+}
+
+QList<TKeyReading> readKeys(const QString &text, const QList<TConnectionStringItem> &items)
+{
+    QList<TKeyReading> keys;
+    for (const TConnectionStringItem &item : items)
+        keys.append({item.Key,
+                     UnquoteConnectionStringValue(text.mid(item.ValueStart, item.ValueEnd - item.ValueStart).trimmed())
+                         .trimmed(),
+                     item.KeyStart, true});
+    return keys + plainKeys(text);
+}
+
+// The keys that load or read something by naming the driver or a data
+// source file: refused as such, whatever else the text holds. A driver that
+// is not registered is refused by name only where the driver manager reads
+// the key (Parsed); the desktop drivers an ADO string names are translated
+// before any driver manager sees them.
+void checkDriverNaming(const QList<TKeyReading> &keys, const TOdbcRegistry &registry)
+{
+    for (const TKeyReading &k : keys) {
+        if (isKey(k.Key, "FILEDSN") || isKey(k.Key, "SAVEFILE"))
+            refuse(QStringLiteral("the key %1 is not allowed there.").arg(k.Key.toUpper()));
+        if (isKey(k.Key, "DRIVER") && (isPath(k.Value) || k.Parsed) && !registry.IsDriver(k.Value)) {
+            if (isPath(k.Value))
+                refuseDriverPath(k.Value);
+            refuse(QStringLiteral("no ODBC driver named \"%1\" is registered with the driver manager.").arg(k.Value));
+        }
+        if (isKey(k.Key, "DSN") && isPath(k.Value))
+            refuseDsnPath(k.Value);
+    }
+}
+
+bool isCredentialKey(const QString &key)
+{
+    for (const char *name : {"PWD", "UID", "Password", "User", "Username", "User ID"})
+        if (isKey(key, name))
             return true;
     return false;
 }
 
-// The driver manager's own reading of the keys that load or read something:
-// quoting differs between readers (the driver manager knows braces only), so
-// every piece between two ";" is looked at as well, wherever it stands.
-void checkPlainPieces(const QString &text, const TStringList &drivers)
+// The item whose value a plain piece starting at `at` lies inside; null when
+// it stands on its own.
+const TConnectionStringItem *enclosingItem(const QList<TConnectionStringItem> &items, qsizetype at)
 {
-    for (const QString &piece : text.split(u';')) {
-        const qsizetype eq = piece.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        QString key = piece.left(eq).trimmed();
-        while (!key.isEmpty() && (key[0] == u'{' || key[0] == u'"'))
-            key.remove(0, 1);
-        key = key.trimmed();
-        const QString value = UnquoteConnectionStringValue(piece.mid(eq + 1).trimmed()).trimmed();
-        if (isKey(key, "FILEDSN") || isKey(key, "SAVEFILE"))
-            refuse(QStringLiteral("the key %1 is not allowed there.").arg(key.toUpper()));
-        if (isKey(key, "DRIVER") && isPath(value) && !registeredDriver(value, drivers))
-            refuseDriverPath(value);
-        if (isKey(key, "DSN") && isPath(value))
-            refuseDsnPath(value);
-    }
+    for (const TConnectionStringItem &item : items)
+        if (item.ValueStart < at && at < item.ValueEnd)
+            return &item;
+    return nullptr;
 }
 
+// The families of the drivers the text names, directly or through its data
+// source; a text naming neither goes to the driver manager's default.
+QList<TOdbcDriverFamily> familiesNamed(const QList<TKeyReading> &keys, const TOdbcRegistry &registry)
+{
+    QList<TOdbcDriverFamily> families;
+    const auto add = [&](const QString &driver) {
+        const TOdbcDriverFamily f = driver.isEmpty() ? odfGeneric
+                                                     : OdbcDriverFamily(driver, registry.DriverLibrary(driver));
+        if (!families.contains(f))
+            families.append(f);
+    };
+    for (const TKeyReading &k : keys) {
+        if (isKey(k.Key, "DRIVER"))
+            add(k.Value);
+        else if (isKey(k.Key, "DSN"))
+            add(registry.DataSourceDriver(k.Value));
+    }
+    if (families.isEmpty())
+        families.append(odfGeneric);
+    return families;
+}
+
+class TSystemOdbcRegistry : public TOdbcRegistry {
+public:
+    bool IsDriver(const QString &name) const override
+    {
+        TStringList drivers;
+        GetODBCDriverList(drivers);
+        for (qsizetype i = 0; i < drivers.Count(); ++i)
+            if (drivers[i].compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+    QString DriverLibrary(const QString &name) const override
+    {
+        try {
+            return IsDriver(name) ? ODBCDriverLibrary(name) : QString();
+        } catch (const Exception &) {
+            // Ignored: without the installer library the driver is judged by its name alone.
+            return {};
+        }
+    }
+    QString DataSourceDriver(const QString &dsn) const override { return GetODBCDataSourceDriver(dsn); }
+};
+
 } // namespace
+
+const TOdbcRegistry &SystemOdbcRegistry()
+{
+    static const TSystemOdbcRegistry registry;
+    return registry;
+}
 
 QString QtOdbcConnectText(const QString &databaseName, const QString &user, const QString &password)
 {
@@ -91,31 +199,36 @@ QString QtOdbcConnectText(const QString &databaseName, const QString &user, cons
     return text;
 }
 
-void CheckOdbcConnectionString(const QString &odbcText, TConnectionOrigin origin)
+void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
 {
-    if (origin == coUserInput)
-        return;
-    TStringList drivers;
-    GetODBCDriverList(drivers);
     // Qt reads any name holding ".dsn" as a file data source.
     if (odbcText.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
         refuse(QStringLiteral("a name holding \".dsn\" would be read as a file data source."));
     const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcText);
-    for (const TConnectionStringItem &item : items) {
-        const QString value =
-            UnquoteConnectionStringValue(odbcText.mid(item.ValueStart, item.ValueEnd - item.ValueStart).trimmed())
-                .trimmed();
-        if (isKey(item.Key, "FILEDSN") || isKey(item.Key, "SAVEFILE"))
-            refuse(QStringLiteral("the key %1 is not allowed there.").arg(item.Key.toUpper()));
-        if (isKey(item.Key, "DRIVER") && !registeredDriver(value, drivers)) {
-            if (isPath(value))
-                refuseDriverPath(value);
-            refuse(QStringLiteral("no ODBC driver named \"%1\" is registered with the driver manager.").arg(value));
+    const QList<TKeyReading> keys = readKeys(odbcText, items);
+    checkDriverNaming(keys, registry);
+    // Then every key, as each reader finds it, against what a document may
+    // give each driver the text names.
+    const QList<TOdbcDriverFamily> families = familiesNamed(keys, registry);
+    for (const TKeyReading &k : keys) {
+        for (TOdbcDriverFamily family : families) {
+            if (DocumentMayCarryKey(family, k.Key))
+                continue;
+            const TConnectionStringItem *inside = k.Parsed ? nullptr : enclosingItem(items, k.Start);
+            if (inside && isCredentialKey(inside->Key))
+                refuse(QStringLiteral("the value of %1 holds a further key, which the driver would read.")
+                           .arg(inside->Key.toUpper()));
+            refuse(QStringLiteral("the key \"%1\" is not one a document may give %2; it may give only %3.")
+                       .arg(k.Key, OdbcDriverFamilyText(family), DocumentConnectionKeys(family).join(u", ")));
         }
-        if (isKey(item.Key, "DSN") && isPath(value))
-            refuseDsnPath(value);
     }
-    checkPlainPieces(odbcText, drivers);
+}
+
+void CheckOdbcConnectionString(const QString &odbcText, TConnectionOrigin origin)
+{
+    if (origin == coUserInput)
+        return;
+    CheckDocumentOdbcText(odbcText, SystemOdbcRegistry());
 }
 
 void CheckAdoConnectionString(const QString &connectionString, TConnectionOrigin origin)
@@ -135,9 +248,7 @@ void CheckAdoConnectionString(const QString &connectionString, TConnectionOrigin
         return;
     // Keys that no translation may carry along, refused in the string as
     // written too.
-    TStringList drivers;
-    GetODBCDriverList(drivers);
-    checkPlainPieces(text, drivers);
+    checkDriverNaming(plainKeys(text), SystemOdbcRegistry());
     TAdoTarget target;
     try {
         target = TranslateAdoConnectionString(text);
@@ -165,8 +276,7 @@ bool SameConnectionTarget(const TConnectionAttrs &registered, const TConnectionA
     return same(cprDriverID) && same(cprDataSource) && same(cprServer) && same(cprPort) && same(cprDatabase);
 }
 
-bool MayUseSavedConnection(const TConnectionAttrs &registered, const TConnectionAttrs &given,
-                           TConnectionOrigin origin)
+bool MayUseSavedConnection(const TConnectionAttrs &registered, const TConnectionAttrs &given, TConnectionOrigin origin)
 {
     return origin == coUserInput || SameConnectionTarget(registered, given);
 }
@@ -174,6 +284,8 @@ bool MayUseSavedConnection(const TConnectionAttrs &registered, const TConnection
 TConnectionOrigin OriginAfterLookup(const TConnectionAttrs &registered, const TConnectionAttrs &given,
                                     TConnectionOrigin origin)
 {
+    if (registered.Origin() == coDocument)
+        return coDocument;
     if (origin == coUserInput || !SameConnectionTarget(registered, given))
         return origin;
     const auto raw = [](const TConnectionAttrs &a, TConnectionParameter p) {
@@ -187,6 +299,62 @@ TConnectionOrigin OriginAfterLookup(const TConnectionAttrs &registered, const TC
     if (!user.isEmpty() && user != raw(registered, cprUserName))
         return origin;
     return coUserInput;
+}
+
+TConnectionOrigin EffectiveOrigin(const TConnectionAttrs &given, TConnectionOrigin origin)
+{
+    return origin == coDocument || given.Origin() == coDocument ? coDocument : coUserInput;
+}
+
+namespace {
+
+// Where a description points, as a message names it.
+QString placeText(const TConnectionAttrs &attrs)
+{
+    const QString server = attrs.GetParamValue(cprServer).trimmed();
+    const QString port = attrs.GetParamValue(cprPort).trimmed();
+    QString database = attrs.GetParamValue(cprDataSource).trimmed();
+    if (database.isEmpty())
+        database = RemoveConnectionStringPasswords(attrs.DBName().trimmed());
+    if (server.isEmpty())
+        return QStringLiteral("\"%1\"").arg(database);
+    const QString host = port.isEmpty() ? server : server + u':' + port;
+    return database.isEmpty() ? host : QStringLiteral("%1 (database \"%2\")").arg(host, database);
+}
+
+// Why a saved password reads empty: another user's, or the key is refused.
+QString unreadablePassword(const TConnectionAttrs &given)
+{
+    const TConnectionAttr *password = given.AttrByParam(cprPassword);
+    if (!password || password->StoredValue().isEmpty() || !given.Password().isEmpty())
+        return {};
+    QString reason = SecretKeyProblem();
+    if (reason.isEmpty())
+        reason = QStringLiteral("it was saved by another user or on another computer.");
+    return QStringLiteral("ConErr-00004: The saved password for %1 cannot be read: %2").arg(placeText(given), reason);
+}
+
+} // namespace
+
+TSavedPasswordUse SavedPasswordUse(const TConnectionAttrs &given, const TDBConnectionInfoList *registered)
+{
+    switch (given.PasswordState()) {
+    case spsUsable: return {QString(), unreadablePassword(given)};
+    case spsRefused:
+        return {QString(), QStringLiteral("ConErr-00004: The saved password was not sent to %1: it was saved for "
+                                          "another server, port, database or user.")
+                               .arg(placeText(given))};
+    case spsOnHold: break;
+    }
+    for (int i = 0; registered && i < registered->Count(); ++i) {
+        const TConnectionAttrs &entry = *registered->GetItem(i)->ConnectionAttrs();
+        if (entry.Origin() == coUserInput && SameConnectionTarget(entry, given))
+            return {given.HeldPassword(), QString()};
+    }
+    return {QString(), QStringLiteral("ConErr-00004: The saved password was not sent to %1: it was saved in an "
+                                      "older form that does not record its server, and none of your registered "
+                                      "databases names that server.")
+                           .arg(placeText(given))};
 }
 
 } // namespace tabulix

@@ -20,6 +20,7 @@
 namespace tabulix {
 
 class TConnectionAttrs;
+class TDBConnectionInfoList;
 
 enum TConnectionOrigin {
     coUserInput, // typed or built by the user in this program
@@ -39,10 +40,27 @@ public:
 // source name; the credentials are appended as they are.
 QString QtOdbcConnectText(const QString &databaseName, const QString &user, const QString &password);
 
+// What the check needs to know of the driver manager's registrations.
+class TOdbcRegistry {
+public:
+    virtual ~TOdbcRegistry() = default;
+    // Whether a driver of that name is registered (letter case ignored).
+    virtual bool IsDriver(const QString &name) const = 0;
+    // The library file of a registered driver.
+    virtual QString DriverLibrary(const QString &name) const = 0;
+    // The driver a data source name stands for; empty when unknown.
+    virtual QString DataSourceDriver(const QString &dsn) const = 0;
+};
+// The driver manager's own registrations, read afresh at every question.
+const TOdbcRegistry &SystemOdbcRegistry();
+
 // Raises EConnectionRefused when an ODBC connection text of outside origin
 // names its driver otherwise than by a registered name, names a data source
-// by a path, or uses FILEDSN or SAVEFILE. Text of the user's own passes.
+// by a path, uses FILEDSN or SAVEFILE, or gives its driver a key a document
+// may not carry (wzConnectionKeys.h). Text of the user's own passes.
 void CheckOdbcConnectionString(const QString &odbcText, TConnectionOrigin origin);
+// The same check of a document's text against given registrations.
+void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry);
 
 // The same for an ADO connection string, as it will be translated for the
 // driver manager. A data-link reference is read and its text checked as
@@ -58,15 +76,28 @@ bool SameConnectionTarget(const TConnectionAttrs &registered, const TConnectionA
 
 // Whether a registered database may lend its saved connection (and with it
 // its user name and password) to a description of that origin.
-bool MayUseSavedConnection(const TConnectionAttrs &registered, const TConnectionAttrs &given,
-                           TConnectionOrigin origin);
+bool MayUseSavedConnection(const TConnectionAttrs &registered, const TConnectionAttrs &given, TConnectionOrigin origin);
 
-// The origin an opening checks its connection string with once a document's
-// description has been matched to a registered database: the user's own
-// when every text of it that reaches the driver manager (database, data
-// source, server, user name) is the registered one letter for letter, since
-// the user typed that entry; otherwise the origin given.
+// The origin an opening checks its connection string with once a
+// description has been matched to a registered database: a document's when
+// the registered database came from a document itself; the user's own when
+// every text of a document's description that reaches the driver manager
+// (database, data source, server, user name) is the registered one letter
+// for letter, since the user typed that entry; otherwise the origin given.
 TConnectionOrigin OriginAfterLookup(const TConnectionAttrs &registered, const TConnectionAttrs &given,
                                     TConnectionOrigin origin);
+// A document's origin when either the caller or the description says so.
+TConnectionOrigin EffectiveOrigin(const TConnectionAttrs &given, TConnectionOrigin origin);
+
+// What a description's saved password may do in an opening. Password: the
+// clear text of a password on hold that a registered database of the
+// user's own, pointing at the same place, vouches for. Withheld: why the
+// description's saved password is not sent (ConErr-00004, naming the
+// server); empty when it may be used or there is none.
+struct TSavedPasswordUse {
+    QString Password;
+    QString Withheld;
+};
+TSavedPasswordUse SavedPasswordUse(const TConnectionAttrs &given, const TDBConnectionInfoList *registered);
 
 } // namespace tabulix

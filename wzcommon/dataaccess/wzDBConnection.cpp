@@ -1,9 +1,10 @@
 #include "wzcommon/dataaccess/wzDBConnection.h"
 
-#include "platform/rtl/AtomicFile.h"
 #include "platform/classes/ClassRegistry.h"
 #include "platform/classes/ComponentStream.h"
 #include "platform/classes/PropertyTable.h"
+#include "platform/os/SecretStore.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
@@ -71,22 +72,23 @@ void registerStreamClasses()
 
 QStringList connectionParameterWords()
 {
-    return {QStringLiteral("cprUnknown"),        QStringLiteral("cprDatabase"),      QStringLiteral("cprServer"),
-            QStringLiteral("cprPort"),           QStringLiteral("cprApplication"),   QStringLiteral("cprCharSet"),
-            QStringLiteral("cprUserName"),       QStringLiteral("cprPassword"),      QStringLiteral("cprOSAuthent"),
-            QStringLiteral("cprCompress"),       QStringLiteral("cprPassKey"),       QStringLiteral("cprVendorLib"),
-            QStringLiteral("cprVendorHomePath"), QStringLiteral("cprProtocol"),      QStringLiteral("cprAuthMode"),
-            QStringLiteral("cprSystemDB"),       QStringLiteral("cprReadOnly"),      QStringLiteral("cprOpenMode"),
-            QStringLiteral("cprStringFormat"),   QStringLiteral("cprSharedCache"),   QStringLiteral("cprLockingMode"),
-            QStringLiteral("cprSynchronous"),    QStringLiteral("cprForeignKeys"),   QStringLiteral("cprGUIDFormat"),
-            QStringLiteral("cprDateTimeFormat"), QStringLiteral("cprExtensions"),    QStringLiteral("cprSQLiteAdvanced"),
-            QStringLiteral("cprMetaDefCatalog"), QStringLiteral("cprBusyTimeout"),   QStringLiteral("cprEncrypt"),
-            QStringLiteral("cprNewPassword"),    QStringLiteral("cprDriverID"),      QStringLiteral("cprName"),
-            QStringLiteral("cprNameAlt"),        QStringLiteral("cprDbType"),        QStringLiteral("cprDbEngine"),
-            QStringLiteral("cprDbKind"),         QStringLiteral("cprConnectionString"), QStringLiteral("cprTableNames"),
-            QStringLiteral("cprSchemaFiles"),    QStringLiteral("cprSQLFiles"),      QStringLiteral("cprReportFiles"),
-            QStringLiteral("cprSpecificFormat"), QStringLiteral("cprScriptSeparator"), QStringLiteral("cprTemporary"),
-            QStringLiteral("cprUnknownFormat"),  QStringLiteral("cprDataSource")};
+    return {
+        QStringLiteral("cprUnknown"),        QStringLiteral("cprDatabase"),         QStringLiteral("cprServer"),
+        QStringLiteral("cprPort"),           QStringLiteral("cprApplication"),      QStringLiteral("cprCharSet"),
+        QStringLiteral("cprUserName"),       QStringLiteral("cprPassword"),         QStringLiteral("cprOSAuthent"),
+        QStringLiteral("cprCompress"),       QStringLiteral("cprPassKey"),          QStringLiteral("cprVendorLib"),
+        QStringLiteral("cprVendorHomePath"), QStringLiteral("cprProtocol"),         QStringLiteral("cprAuthMode"),
+        QStringLiteral("cprSystemDB"),       QStringLiteral("cprReadOnly"),         QStringLiteral("cprOpenMode"),
+        QStringLiteral("cprStringFormat"),   QStringLiteral("cprSharedCache"),      QStringLiteral("cprLockingMode"),
+        QStringLiteral("cprSynchronous"),    QStringLiteral("cprForeignKeys"),      QStringLiteral("cprGUIDFormat"),
+        QStringLiteral("cprDateTimeFormat"), QStringLiteral("cprExtensions"),       QStringLiteral("cprSQLiteAdvanced"),
+        QStringLiteral("cprMetaDefCatalog"), QStringLiteral("cprBusyTimeout"),      QStringLiteral("cprEncrypt"),
+        QStringLiteral("cprNewPassword"),    QStringLiteral("cprDriverID"),         QStringLiteral("cprName"),
+        QStringLiteral("cprNameAlt"),        QStringLiteral("cprDbType"),           QStringLiteral("cprDbEngine"),
+        QStringLiteral("cprDbKind"),         QStringLiteral("cprConnectionString"), QStringLiteral("cprTableNames"),
+        QStringLiteral("cprSchemaFiles"),    QStringLiteral("cprSQLFiles"),         QStringLiteral("cprReportFiles"),
+        QStringLiteral("cprSpecificFormat"), QStringLiteral("cprScriptSeparator"),  QStringLiteral("cprTemporary"),
+        QStringLiteral("cprUnknownFormat"),  QStringLiteral("cprDataSource")};
 }
 
 QString StripTrailingBlanks(const QString &text)
@@ -147,8 +149,7 @@ TClientLibraryLookup SetClientLibraryLookup(TClientLibraryLookup lookup)
 
 // --- TConnectionAttr ------------------------------------------------------------
 
-TConnectionAttr::TConnectionAttr(TCollection *collection)
-    : TCollectionItem(collection)
+TConnectionAttr::TConnectionAttr(TCollection *collection) : TCollectionItem(collection)
 {
 }
 
@@ -212,6 +213,8 @@ QString TConnectionAttr::Value() const
 {
     if (m_parameter != cprPassword || m_value.isEmpty())
         return m_value;
+    if (const TConnectionAttrs *attrs = Attrs(); attrs && attrs->m_passwordState != spsUsable)
+        return QString();
     try {
         return UnprotectString(m_value);
     } catch (...) {
@@ -227,6 +230,8 @@ void TConnectionAttr::SetValue(const QString &value)
     QString movedPassword;
     if (m_parameter == cprPassword) {
         stored = value.isEmpty() ? QString() : ProtectString(value);
+        if (TConnectionAttrs *attrs = Attrs())
+            attrs->m_passwordState = spsUsable;
     } else if (holdsConnectionString(m_parameter, value, Attrs())) {
         QString text = value;
         TDbKind kind = dntUnknown;
@@ -309,6 +314,9 @@ void TConnectionAttrs::Assign(const TPersistent *source)
         BeginUpdate();
         Clear();
         OnTranslateConnectionAttrName = s->OnTranslateConnectionAttrName;
+        m_origin = s->m_origin;
+        m_passwordState = s->m_passwordState;
+        m_sealed = s->m_sealed;
         for (int i = 0; i < s->Count(); ++i)
             Add()->Assign(s->GetItem(i));
         EndUpdate();
@@ -336,6 +344,9 @@ void TConnectionAttrs::MergeFrom(const TConnectionAttrs &source)
 {
     for (int i = 0; i < source.Count(); ++i) {
         const TConnectionAttr *a = source.GetItem(i);
+        // A password that is not usable there does not become usable here.
+        if (a->Parameter() == cprPassword && source.m_passwordState != spsUsable)
+            continue;
         if (!AttrByParam(a->Parameter()))
             Add()->Assign(a);
     }
@@ -497,8 +508,8 @@ QString TConnectionAttrs::GetAsList(const QString &nameValueSeparator, TAttrList
 }
 
 QString TConnectionAttrs::GetAsList(const QString &nameValueSeparator, bool clientNames, bool includeBlank,
-                                    bool includePassword, bool includeDriverID, bool includeReadOnly,
-                                    bool includeApp, bool includeTechnical) const
+                                    bool includePassword, bool includeDriverID, bool includeReadOnly, bool includeApp,
+                                    bool includeTechnical) const
 {
     return GetAsList(nameValueSeparator, attrListOptions(clientNames, includeBlank, includePassword, includeDriverID,
                                                          includeReadOnly, includeApp, includeTechnical));
@@ -517,9 +528,9 @@ void TConnectionAttrs::ExportToList(TStringList &list, bool visibleOnly) const
 
 void TConnectionAttrs::FillValuesFromList(const TStringList &list, bool all, bool forceCreate)
 {
-    static const QList<TConnectionParameter> connectionKeys = {cprServer,   cprPort,     cprApplication, cprCharSet,
+    static const QList<TConnectionParameter> connectionKeys = {cprServer,    cprPort,     cprApplication, cprCharSet,
                                                                cprOSAuthent, cprCompress, cprProtocol,    cprAuthMode,
-                                                               cprReadOnly, cprOpenMode};
+                                                               cprReadOnly,  cprOpenMode};
     for (qsizetype i = 0; i < list.Count(); ++i) {
         if (list.Strings(i).indexOf(list.NameValueSeparator()) < 0)
             continue;
@@ -743,8 +754,7 @@ void TConnectionAttrs::Initialize(TDbEngine ADbEngine, TDBDrv ADrv, TDbKind ADnt
             add(cprDatabase, true, false);
             choice(cprProtocol, false, QStringLiteral("IPX;TCPIP;TLS;UDP"), QStringLiteral("TCPIP"));
             break;
-        default:
-            break;
+        default: break;
         }
         break;
     }
@@ -753,9 +763,7 @@ void TConnectionAttrs::Initialize(TDbEngine ADbEngine, TDBDrv ADrv, TDbKind ADnt
         add(cprDatabase, true, false);
         add(cprCharSet, false, false, {}, {}, QStringLiteral("UTF8"));
         break;
-    case grwFileSystem:
-        add(cprDatabase, true, false);
-        break;
+    case grwFileSystem: add(cprDatabase, true, false); break;
     case grwADO:
     case grwBDE:
     case grwUnknown:
@@ -800,7 +808,23 @@ void TConnectionAttrs::PreparePasswordForSerializing()
     const TConnectionAttr *password = AttrByName(QStringLiteral("Password"));
     if (!password || password->StoredValue().isEmpty())
         return;
-    const QString stored = password->StoredValue();
+    QString stored = password->StoredValue();
+    // Written sealed with the connection it is for. A password on hold keeps
+    // its older form: sealing it now would tie it to a server nobody chose.
+    // One this user cannot read (another user's) is written as it came.
+    if (m_passwordState == spsUsable) {
+        const QByteArray binding = ConnectionPasswordBinding(*this);
+        if (m_sealed.From == stored && m_sealed.Binding == binding) {
+            stored = m_sealed.Form;
+        } else {
+            try {
+                m_sealed = {SealSecret(UnprotectString(stored), binding), stored, binding};
+                stored = m_sealed.Form;
+            } catch (const Exception &) {
+                // Ignored: a form of another key is kept as it is.
+            }
+        }
+    }
     DeleteParam(cprPassKey);
     TConnectionAttr *key = Add();
     key->SetParameter(cprPassKey);
@@ -818,7 +842,35 @@ void TConnectionAttrs::PreparePasswordAfterDeSerializing()
 {
     const TConnectionAttr *key = AttrByParam(cprPassKey);
     if (key && !key->StoredValue().isEmpty()) {
-        const QString stored = key->StoredValue();
+        QString stored = key->StoredValue();
+        TSavedPasswordState state = spsUsable;
+        if (IsSealedSecret(stored)) {
+            QString plain;
+            TSealOpening opening = TSealOpening::OtherKey;
+            try {
+                opening = OpenSealedSecret(stored, ConnectionPasswordBinding(*this), plain);
+            } catch (const Exception &) {
+                // Ignored: the key file is refused; the password stays sealed and an opening that needs it
+                // says why it cannot be read (SavedPasswordUse).
+            }
+            switch (opening) {
+            case TSealOpening::Opened:
+                m_sealed = {stored, ProtectString(plain), ConnectionPasswordBinding(*this)};
+                stored = m_sealed.From;
+                plain.fill(u'\0');
+                break;
+            case TSealOpening::OtherData:
+                // Sealed here for another server, database or user.
+                stored.clear();
+                state = spsRefused;
+                break;
+            case TSealOpening::OtherKey:
+            case TSealOpening::KeyMissing: break; // reads empty, written back as it came
+            }
+        } else {
+            state = spsOnHold;
+        }
+        m_passwordState = state;
         DeleteParam(cprPassword);
         // The password was written as an empty item and read back as an
         // item of no parameter: it takes that place again, so that a saved
@@ -835,6 +887,37 @@ void TConnectionAttrs::PreparePasswordAfterDeSerializing()
         password->m_value = stored;
     }
     DeleteParam(cprPassKey);
+}
+
+QString TConnectionAttrs::HeldPassword() const
+{
+    const TConnectionAttr *password = AttrByParam(cprPassword);
+    if (m_passwordState != spsOnHold || !password || password->m_value.isEmpty())
+        return QString();
+    try {
+        return UnprotectString(password->m_value);
+    } catch (const Exception &) {
+        return QString(); // another user's form
+    }
+}
+
+void TConnectionAttrs::TakePasswordFrom(const TConnectionAttrs &other)
+{
+    const TConnectionAttr *theirs = other.AttrByParam(cprPassword);
+    if (theirs && !theirs->m_value.isEmpty()) {
+        TConnectionAttr *mine = AttrByParam(cprPassword);
+        if (!mine)
+            mine = Add();
+        mine->Assign(theirs);
+    }
+    m_passwordState = other.m_passwordState;
+    m_sealed = other.m_sealed;
+}
+
+void TConnectionAttrs::ReleasePasswordHold()
+{
+    if (m_passwordState == spsOnHold)
+        m_passwordState = spsUsable;
 }
 
 QString TConnectionAttrs::AsString() const
@@ -960,8 +1043,7 @@ bool TConnectionAttrs::IsUnicodeBased() const
 
 // --- SQL history ----------------------------------------------------------------
 
-TSQL::TSQL(TCollection *collection)
-    : TCollectionItem(collection)
+TSQL::TSQL(TCollection *collection) : TCollectionItem(collection)
 {
 }
 
@@ -999,8 +1081,7 @@ TDateTime TSQL::StartTime() const
     return m_startDateTime - std::trunc(m_startDateTime);
 }
 
-TSQLList::TSQLList(TCollectionItemClass itemClass, TPersistent *owner)
-    : TCollection(std::move(itemClass), owner)
+TSQLList::TSQLList(TCollectionItemClass itemClass, TPersistent *owner) : TCollection(std::move(itemClass), owner)
 {
     Add(QString(), 8);
 }
@@ -1104,8 +1185,7 @@ void TSQLList::LoadFromFile(const QString &fileName)
 }
 
 TSQLListWrapper::TSQLListWrapper(TCollection *collection)
-    : TCollectionItem(collection)
-    , m_list(new TSQLList(CollectionItemClass<TSQL>(), this))
+    : TCollectionItem(collection), m_list(new TSQLList(CollectionItemClass<TSQL>(), this))
 {
     m_list->setParent(this);
 }
@@ -1119,8 +1199,7 @@ void TSQLListWrapper::Assign(const TPersistent *source)
     TCollectionItem::Assign(source);
 }
 
-TSQLLists::TSQLLists(TCollectionItemClass itemClass, TPersistent *owner)
-    : TCollection(std::move(itemClass), owner)
+TSQLLists::TSQLLists(TCollectionItemClass itemClass, TPersistent *owner) : TCollection(std::move(itemClass), owner)
 {
 }
 
@@ -1161,8 +1240,7 @@ void TSQLLists::Assign(const TPersistent *source)
 }
 
 TwzListWrapper::TwzListWrapper(TComponent *owner)
-    : TComponent(owner)
-    , m_list(new TSQLList(CollectionItemClass<TSQL>(), this))
+    : TComponent(owner), m_list(new TSQLList(CollectionItemClass<TSQL>(), this))
 {
     m_list->setParent(this);
 }
@@ -1170,10 +1248,9 @@ TwzListWrapper::TwzListWrapper(TComponent *owner)
 // --- saved connections ----------------------------------------------------------
 
 TDBConnectionInfo::TDBConnectionInfo(TCollection *collection)
-    : TCollectionItem(collection)
-    , m_sqlLists(new TSQLLists(CollectionItemClass<TSQLListWrapper>(), this))
-    , m_connectionAttrs(new TConnectionAttrs(CollectionItemClass<TConnectionAttr>(), this))
-    , m_connectionObjects(std::make_unique<TDbConnectionObjects>())
+    : TCollectionItem(collection), m_sqlLists(new TSQLLists(CollectionItemClass<TSQLListWrapper>(), this)),
+      m_connectionAttrs(new TConnectionAttrs(CollectionItemClass<TConnectionAttr>(), this)),
+      m_connectionObjects(std::make_unique<TDbConnectionObjects>())
 {
     m_sqlLists->setParent(this);
     m_connectionAttrs->setParent(this);
@@ -1253,6 +1330,14 @@ void TDBConnectionInfo::assignFromLegacy(const TwzDBInfo &legacy)
     UseDDLTransactions = true;
     m_lastAccessed = 0;
     m_created = Now();
+    // The older lists did not tell what came from a template.
+    a.SetOrigin(coDocument);
+}
+
+void TDBConnectionInfo::SetStoredFromDocument(bool value)
+{
+    m_connectionAttrs->SetOrigin(value ? coDocument : coUserInput);
+    m_originStored = true;
 }
 
 void TDBConnectionInfo::SetTransactionSupport(bool value)
@@ -1384,8 +1469,8 @@ void TDBConnectionInfoList::trim()
 }
 
 void TDBConnectionInfoList::fillNew(TDBConnectionInfo *info, const QString &name, const QString &user,
-                                    const QString &password, const QString &connectionString, TDBDrv drv,
-                                    TDbKind kind, TDbEngine engine)
+                                    const QString &password, const QString &connectionString, TDBDrv drv, TDbKind kind,
+                                    TDbEngine engine)
 {
     TConnectionAttrs *attrs = info->ConnectionAttrs();
     attrs->Initialize(engine, drv, dntUnknown);
@@ -1397,9 +1482,9 @@ void TDBConnectionInfoList::fillNew(TDBConnectionInfo *info, const QString &name
     info->TempPassword = password;
 }
 
-TDBConnectionInfo *TDBConnectionInfoList::Add(const QString &AName, const QString &AUser_Name,
-                                              const QString &APassword, const QString &AConnectionString,
-                                              TDBDrv ADBDriver, TDbKind ADBKind, TDbEngine ADBInterface)
+TDBConnectionInfo *TDBConnectionInfoList::Add(const QString &AName, const QString &AUser_Name, const QString &APassword,
+                                              const QString &AConnectionString, TDBDrv ADBDriver, TDbKind ADBKind,
+                                              TDbEngine ADBInterface)
 {
     for (int i = 0; i < Count(); ++i) {
         if (GetItem(i)->Name().compare(AName, Qt::CaseInsensitive) == 0) {
@@ -1532,23 +1617,49 @@ void TDBConnectionInfoList::LoadFromStream(QIODevice &stream)
     registerStreamClasses();
     TDBConnectionListWrapper wrapper;
     ReadComponent(stream, &wrapper);
-    Assign(wrapper.DBConnectionInfoList());
+    // A list written before entries carried their origin cannot tell what a
+    // template registered: every entry is checked as a document's.
+    const TDBConnectionInfoList &read = *wrapper.DBConnectionInfoList();
+    for (int i = 0; i < read.Count(); ++i)
+        if (!read.GetItem(i)->OriginStored())
+            read.GetItem(i)->ConnectionAttrs()->SetOrigin(coDocument);
+    Assign(&read);
     TStringList stored;
     for (int i = 0; i < Count(); ++i) {
         TDBConnectionInfo *info = GetItem(i);
         TConnectionAttrs *attrs = info->ConnectionAttrs();
+        // Opened against the values as they were written, before the
+        // template below fills in what was left empty.
         attrs->PreparePasswordAfterDeSerializing();
         attrs->DeleteParam(cprPassKey);
+        if (attrs->DBInterface() != grwUnknown && attrs->DBDriver() != ddUnknown) {
+            // Bring the description to the current template: stored values
+            // win, the template's flags and new keys come back.
+            TConnectionAttrs fresh;
+            fresh.Initialize(attrs->DBInterface(), attrs->DBDriver(), dntUnknown);
+            attrs->ExportToList(stored, false);
+            fresh.FillValuesFromList(stored, true, true);
+            fresh.SetOrigin(attrs->Origin());
+            fresh.TakePasswordFrom(*attrs);
+            attrs->Assign(&fresh);
+        }
         info->TempPassword = attrs->Password();
-        if (attrs->DBInterface() == grwUnknown || attrs->DBDriver() == ddUnknown)
-            continue;
-        // Bring the description to the current template: stored values win,
-        // the template's flags and new keys come back.
-        TConnectionAttrs fresh;
-        fresh.Initialize(attrs->DBInterface(), attrs->DBDriver(), dntUnknown);
-        attrs->ExportToList(stored, false);
-        fresh.FillValuesFromList(stored, true, true);
-        attrs->Assign(&fresh);
+    }
+}
+
+void TDBConnectionInfoList::MarkAllFromDocument()
+{
+    for (int i = 0; i < Count(); ++i)
+        GetItem(i)->ConnectionAttrs()->SetOrigin(coDocument);
+}
+
+void TDBConnectionInfoList::ReleasePasswordHolds()
+{
+    for (int i = 0; i < Count(); ++i) {
+        TDBConnectionInfo *info = GetItem(i);
+        info->ConnectionAttrs()->ReleasePasswordHold();
+        if (info->TempPassword.isEmpty())
+            info->TempPassword = info->Password();
     }
 }
 
@@ -1701,8 +1812,7 @@ bool formatMatches(const QString &R, const QString &F, TDBDrv G, TDBDrv E, const
 } // namespace
 
 void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool strictCheck, bool checkName,
-                                        TDBConnectionInfo *&dbInfo, int &dbInfoListIndex,
-                                        QObject *&connectionRef) const
+                                        TDBConnectionInfo *&dbInfo, int &dbInfoListIndex, QObject *&connectionRef) const
 {
     const QString name = attrs.GetParamValue(cprName);
     const TDbEngine engine = attrs.DBInterface();
@@ -1796,8 +1906,7 @@ void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool stri
             const bool forgiven = equalSeen.contains(cprDbEngine) && equalSeen.contains(cprDbType)
                                   && agreed(cprUserName, ea.User_Name() == attrs.User_Name())
                                   && agreed(cprDatabase, ea.DBName() == attrs.DBName())
-                                  && agreed(cprDbKind, ea.DBKind() == attrs.DBKind())
-                                  && (v1.isEmpty() || v2.isEmpty());
+                                  && agreed(cprDbKind, ea.DBKind() == attrs.DBKind()) && (v1.isEmpty() || v2.isEmpty());
             return !forgiven;
         };
         for (int i = 0; i < ea.Count(); ++i) {
@@ -1835,8 +1944,7 @@ void TDBConnectionInfoList::FindByAttrs(const TConnectionAttrs &attrs, bool stri
 }
 
 TDBConnectionListWrapper::TDBConnectionListWrapper(TComponent *owner)
-    : TComponent(owner)
-    , m_list(new TDBConnectionInfoList(CollectionItemClass<TDBConnectionInfo>(), this))
+    : TComponent(owner), m_list(new TDBConnectionInfoList(CollectionItemClass<TDBConnectionInfo>(), this))
 {
     m_list->setParent(this);
 }

@@ -9,6 +9,7 @@
 #include "platform/classes/Component.h"
 #include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/DateTime.h"
+#include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QFlags>
@@ -121,6 +122,15 @@ struct TClientLibraryLookup {
 // Installs `lookup` and returns the previous one.
 TClientLibraryLookup SetClientLibraryLookup(TClientLibraryLookup lookup);
 
+// How far a password read from a file is trusted.
+enum TSavedPasswordState {
+    spsUsable, // typed or set here, or sealed for this very connection
+    spsOnHold, // sealed in the older form, which names no server: a document's
+               // is sent only where a registered database of the user's own
+               // names the same place (HeldPassword)
+    spsRefused // sealed for another server, port, database or user: dropped
+};
+
 // What a list of connection attributes shows: display names instead of key
 // names, and which attributes it keeps that it would otherwise leave out.
 enum TAttrListOption {
@@ -193,6 +203,24 @@ public:
     void SetModified(bool value) { m_modified = value; }
     TOnTranslateConnectionAttrNameEvent OnTranslateConnectionAttrName;
 
+    // Where the description comes from; copied with it, so a registered
+    // database taken from a document is checked as a document's wherever a
+    // copy of it is opened.
+    TConnectionOrigin Origin() const { return m_origin; }
+    void SetOrigin(TConnectionOrigin value) { m_origin = value; }
+
+    // The state of the password as read from a file; Password() is empty
+    // unless it is usable.
+    TSavedPasswordState PasswordState() const { return m_passwordState; }
+    // The clear text of a password on hold, for an opening that found the
+    // user's own registration of the same place; empty otherwise.
+    QString HeldPassword() const;
+    // A password on hold becomes usable: the file it came from is the
+    // user's own and names its server itself (the user's workspace).
+    void ReleasePasswordHold();
+    // The password of `other` as it stands there, state and all.
+    void TakePasswordFrom(const TConnectionAttrs &other);
+
     // One line per attribute ended by CR; the password is left out, so the
     // text can be kept or shown without giving it away.
     QString AsString() const;
@@ -218,6 +246,16 @@ public:
 private:
     friend class TConnectionAttr;
     bool m_modified = false;
+    TConnectionOrigin m_origin = coUserInput;
+    TSavedPasswordState m_passwordState = spsUsable;
+    // The last sealed form of the password, kept while neither the password
+    // nor what it was sealed with changes, so that saving again writes the
+    // same text.
+    struct TSealedPassword {
+        QString Form;
+        QString From; // the protected form in memory it was made from
+        QByteArray Binding;
+    } m_sealed;
 };
 
 // --- SQL history --------------------------------------------------------------
@@ -368,6 +406,7 @@ class TDBConnectionInfo : public TCollectionItem {
     Q_PROPERTY(tabulix::TConnectionAttrs *ConnectionAttrs READ ConnectionAttrs)
     Q_PROPERTY(double LastAccessed READ LastAccessed WRITE SetLastAccessed)
     Q_PROPERTY(double Created READ Created WRITE SetCreated)
+    Q_PROPERTY(bool FromDocument READ FromDocument WRITE SetStoredFromDocument)
 public:
     explicit TDBConnectionInfo(TCollection *collection = nullptr);
     ~TDBConnectionInfo() override;
@@ -411,6 +450,13 @@ public:
     bool Temporary() const;
     void SetTemporary(bool value);
     bool ReadOnly() const;
+    // Registered from a template or a prepared report, or imported: opened
+    // as a document's connection (TConnectionAttrs::Origin).
+    bool FromDocument() const { return m_connectionAttrs->Origin() == coDocument; }
+    // The stream's setter; OriginStored tells a workspace that carries the
+    // mark from one written before it existed.
+    void SetStoredFromDocument(bool value);
+    bool OriginStored() const { return m_originStored; }
 
 private:
     void assignFromLegacy(const TwzDBInfo &legacy);
@@ -422,6 +468,7 @@ private:
     bool m_transactionSupport = false;
     TDateTime m_lastAccessed = 0;
     TDateTime m_created = 0;
+    bool m_originStored = false;
 };
 
 class TDBConnectionInfoList : public TCollection {
@@ -441,8 +488,7 @@ public:
     TDBConnectionInfo *GetItem(int index) const { return static_cast<TDBConnectionInfo *>(Items(index)); }
     TDBConnectionInfo *Add() { return static_cast<TDBConnectionInfo *>(TCollection::Add()); }
     TDBConnectionInfo *Add(const QString &AName, const QString &AUser_Name, const QString &APassword,
-                           const QString &AConnectionString, TDBDrv ADBDriver, TDbKind ADBKind,
-                           TDbEngine ADBInterface);
+                           const QString &AConnectionString, TDBDrv ADBDriver, TDbKind ADBKind, TDbEngine ADBInterface);
     TDBConnectionInfo *Add(const TConnectionAttrs &AConnectionAttrs);
     TDBConnectionInfo *Insert(int index) { return static_cast<TDBConnectionInfo *>(TCollection::Insert(index)); }
     TDBConnectionInfo *Insert(int index, const QString &ADescription, const QString &AUser_Name,
@@ -455,10 +501,16 @@ public:
     void SwapItems(int index1, int index2);
     void MoveItem(int index1, int index2);
 
+    // Entries of a stream written before entries carried their origin are
+    // taken as documents'. Passwords in the older sealed form stay on hold
+    // (ReleasePasswordHolds).
     void LoadFromStream(QIODevice &stream);
     void LoadFromFile(const QString &fileName);
     void SaveToStream(QIODevice &stream);
     void SaveToFile(const QString &fileName);
+    // Every entry marked as a document's: the list came from outside.
+    void MarkAllFromDocument();
+    void ReleasePasswordHolds();
 
     bool AliasExists(const QString &alias) const { return IndexOfName(alias) >= 0; }
     int IndexOfName(const QString &name) const;

@@ -123,11 +123,20 @@ QByteArray readProfile(const QByteArray &section, const char *key, const char *f
 
 } // namespace
 
-const TODBCEntryPoints &ODBC() { return state().entries; }
+const TODBCEntryPoints &ODBC()
+{
+    return state().entries;
+}
 
-bool IsODBCLibraryLoaded() { return state().driverManager != nullptr; }
+bool IsODBCLibraryLoaded()
+{
+    return state().driverManager != nullptr;
+}
 
-QString ODBCDriverManagerVersion() { return state().version; }
+QString ODBCDriverManagerVersion()
+{
+    return state().version;
+}
 
 void LoadODBCLibrary()
 {
@@ -255,6 +264,13 @@ bool ODBCDriverHasSetup(const QString &driver)
     const bool has = lib.load() && lib.resolve("ConfigDSN");
     // Left loaded: unloading a driver library mid-run is not safe.
     return has;
+}
+
+QString ODBCDriverLibrary(const QString &driver)
+{
+    if (driver.isEmpty())
+        return {};
+    return QString::fromUtf8(readProfile(driver.toUtf8(), "Driver", "odbcinst.ini")).trimmed();
 }
 
 bool WriteODBCDataSource(TODBCConfigScope scope, const QString &dsn, const QString &driver, bool create,

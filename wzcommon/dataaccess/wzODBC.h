@@ -87,6 +87,9 @@ QString ReadODBCProfileString(TODBCConfigScope scope, const QString &section, co
 // exist and only the given values change. False when the installer refuses.
 // Whether the driver's setup library (odbcinst.ini "Setup") offers ConfigDSN.
 bool ODBCDriverHasSetup(const QString &driver);
+// The library a registered driver is (odbcinst.ini "Driver"); empty for a
+// name that is not registered.
+QString ODBCDriverLibrary(const QString &driver);
 bool WriteODBCDataSource(TODBCConfigScope scope, const QString &dsn, const QString &driver, bool create,
                          const QList<QPair<QString, QString>> &values);
 bool RemoveODBCDataSource(TODBCConfigScope scope, const QString &dsn);

@@ -37,12 +37,22 @@ TwzPageFile::TwzPageFile(const QString &FileName) : FFileName(FileName)
     if (fd < 0)
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2")
                               .arg(FileName, QString::fromLocal8Bit(std::strerror(errno))));
+    // The name goes at once: the open file is all the run needs, and a run
+    // that is killed leaves no pages of the report behind.
+    ::unlink(path.constData());
     if (!FFile.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        ::unlink(path.constData());
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, FFile.errorString()));
     }
     FStream = std::make_unique<TwzPageStream>(FFile);
+}
+
+bool TwzPageFile::OpenReader(QFile &Reader) const
+{
+    // The file has no name any more: it is opened again through its
+    // descriptor, which gives the reader a position of its own.
+    Reader.setFileName(QStringLiteral("/proc/self/fd/%1").arg(FFile.handle()));
+    return Reader.open(QIODevice::ReadOnly);
 }
 
 // --- the page stream ------------------------------------------------------------
@@ -148,9 +158,10 @@ qint64 TwzPageStream::writeData(const char *data, qint64 maxSize)
 
 TwzPageFile::~TwzPageFile()
 {
+    // The name was removed when the file was made; a file of that name now
+    // is someone else's.
     FStream.reset();
     FFile.close();
-    QFile::remove(FFileName);
 }
 
 void ApplyPageMetrics(TwzReportPageOptions &Options)

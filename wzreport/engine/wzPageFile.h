@@ -50,8 +50,8 @@ private:
 };
 
 // Creates the page file, failing when a file of that name exists, readable
-// and writable by the user alone; removes it when destroyed, whichever way
-// the run ended.
+// and writable by the user alone, and removes its name at once: the pages
+// live in the open file only and go with it, whichever way the run ends.
 class TwzPageFile {
 public:
     explicit TwzPageFile(const QString &FileName);
@@ -59,10 +59,14 @@ public:
     TwzPageFile(const TwzPageFile &) = delete;
     TwzPageFile &operator=(const TwzPageFile &) = delete;
 
+    // The name the file was made under; nothing is found there any more.
     QString FileName() const { return FFileName; }
     QIODevice &Stream() { return *FStream; }
     // Puts everything written so far into the file.
     void Flush() { FStream->Flush(); }
+    // Opens Reader on the file, read-only and at a position of its own, for
+    // a reader beside the one writing (what Flush put there).
+    bool OpenReader(QFile &Reader) const;
 
 private:
     QString FFileName;

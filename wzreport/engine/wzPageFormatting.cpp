@@ -886,6 +886,11 @@ bool TWZReport::FlushPageFile()
     return true;
 }
 
+bool TWZReport::OpenPageFileReader(QFile &Reader) const
+{
+    return FPageFile && FPageFile->OpenReader(Reader);
+}
+
 void TWZReport::ReleasePageStream()
 {
     if (FStream && FStream == FExternalStream && !FDestroyExternalStream)

@@ -51,10 +51,7 @@ struct OutOfRange {};
 // stream cannot hold.
 class HeaderReader {
 public:
-    explicit HeaderReader(QIODevice &stream)
-        : m_stream(stream), m_in(stream)
-    {
-    }
+    explicit HeaderReader(QIODevice &stream) : m_stream(stream), m_in(stream) {}
 
     qint64 Remaining() const { return m_stream.size() - m_stream.pos(); }
 
@@ -201,8 +198,8 @@ void TWZReport::HeaderToStream(QIODevice &Stream)
     out.WriteUInt8(page.ClearMargins() ? 1 : 0);
     out.WriteInt32(page.RecordsPerPage());
     out.WriteInt32(page.ColumnCount());
-    for (float mm : {page.LeftMarginMM(), page.RightMarginMM(), page.TopMarginMM(), page.BottomMarginMM(),
-                     page.ColumnSpaceMM()})
+    for (float mm :
+         {page.LeftMarginMM(), page.RightMarginMM(), page.TopMarginMM(), page.BottomMarginMM(), page.ColumnSpaceMM()})
         out.WriteSingle(mm);
     out.WriteWideString(options.PrinterName());
     out.WriteWideString(options.DocumentTitle());
@@ -368,6 +365,11 @@ void TWZReport::HeaderFromStream(QIODevice &Stream, bool Skip)
         } else {
             const QString stored = in.TextOf(count);
             FStaticPasswordIsVerifier = IsPasswordVerifier(stored);
+            // A verifier that asks for more work than ours would keep the
+            // password question busy for hours: refused before any check.
+            if (FStaticPasswordIsVerifier && !PasswordVerifierWithinLimits(stored))
+                throw EReadError(QStringLiteral("The password check of this prepared report asks for more work than "
+                                                "this program spends on one; the report is not opened."));
             FStaticPassword = FStaticPasswordIsVerifier ? stored : UnscramblePassword(stored);
         }
     } catch (const OutOfRange &) {

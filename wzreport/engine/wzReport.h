@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QIODevice;
 
 namespace tabulix {
@@ -404,6 +405,9 @@ public:
     // Puts everything formatted so far into the page file; false when the
     // pages go to a stream of the caller's instead of a page file.
     bool FlushPageFile();
+    // Opens Reader on the page file (see TwzPageFile::OpenReader); false
+    // when there is none or it cannot be opened.
+    bool OpenPageFileReader(QFile &Reader) const;
     // Draws page Current on the screen into Image1 (and the overview
     // image), or to the printer.
     virtual void DrawPage(bool ToPrinter, bool OwnPrintMode, int Current, int ZoomFactor, TPreviewImage *Image1,
@@ -500,8 +504,8 @@ public:
     std::function<void(QObject *Sender, qint32 PageCount, bool &NeedAbort)> OnAfterFormatPage;
     std::function<void(QObject *Sender, qint32 RecCount)> OnFormatProgress;
     // Told during a formatting run without a second pass whenever a page is
-    // complete in the page file (and there for any reader of
-    // PageFileName()), with its number and the stored boxes of its objects;
+    // complete in the page file (and there for a reader of
+    // OpenPageFileReader), with its number and the stored boxes of its objects;
     // a run with a second pass, whose pages change at its end, tells none.
     // Formatting waits while it runs.
     std::function<void(int PageNum, const QByteArray &Boxes)> OnPageFormatted;

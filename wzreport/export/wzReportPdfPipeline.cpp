@@ -162,8 +162,7 @@ void TwzReportPdfPipeline::Attach()
         if (PageNum == 1 && !state.Export) {
             // The page size and the page file exist from here on. The export
             // reads the page file through a reader of its own.
-            state.PageFile.setFileName(FReport.PageFileName());
-            if (!state.PageFile.open(QIODevice::ReadOnly)) {
+            if (!FReport.OpenPageFileReader(state.PageFile)) {
                 state.GaveUp = true;
                 return;
             }

@@ -782,7 +782,7 @@ bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
 
 } // namespace repprop
 
-void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, int Tag)
+void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, TPropertiesFace Face)
 {
     QPointer<TRepPropFrm> dialog = new TRepPropFrm(&Designer, &Report, Designer.UserFormatSettings);
     TDialogDeleter guard(dialog);
@@ -790,7 +790,7 @@ void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, int Tag)
     struct ClearReference {
         ~ClearReference() { repprop::openDialog.clear(); }
     } clearReference;
-    dialog->ShowFace(Tag == 1);
+    dialog->ShowFace(Face == TPropertiesFace::Page);
     CenterFormOnOwner(dialog);
     const int result = dialog->exec();
     if (!dialog || result != mrOk)

@@ -218,10 +218,13 @@ private:
     FormatSettings m_format;
 };
 
-// The designer's report (Tag 0) or page (Tag 1) properties command: shows
-// the dialog over the designer and, on OK, writes every control back into
-// the report's options as one undo step; a changed printer or paper size is
-// then applied to the printer and the page.
-void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, int Tag);
+// The faces of the properties dialog.
+enum class TPropertiesFace { Report, Page };
+
+// The designer's report or page properties command: shows the dialog over
+// the designer and, on OK, writes every control back into the report's
+// options as one undo step; a changed printer or paper size is then applied
+// to the printer and the page.
+void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, TPropertiesFace Face);
 
 } // namespace tabulix

@@ -568,22 +568,18 @@ bool TInspFrm::eventFilter(QObject *watched, QEvent *event)
 
 void TInspFrm::keyPressEvent(QKeyEvent *event)
 {
-    const auto run = [this](const char *name) {
-        QAction *action = FOwner->Command(QString::fromLatin1(name));
-        if (action && action->isEnabled())
-            action->trigger();
-    };
+    const auto run = [this](TCommandId id) { FOwner->RunToolWindowCommand(id); };
     if (event->modifiers() == Qt::ControlModifier) {
         switch (event->key()) {
-        case Qt::Key_A: return run("NSelectAll");
-        case Qt::Key_O: return CallHandler([this] { FOwner->LoadBtnClick(); });
-        case Qt::Key_P: return run("NPreview");
-        case Qt::Key_S: return run("NSave1");
+        case Qt::Key_A: return run(TCommandId::NSelectAll);
+        case Qt::Key_O: return run(TCommandId::NLoad1);
+        case Qt::Key_P: return run(TCommandId::NPreview);
+        case Qt::Key_S: return run(TCommandId::NSave1);
         default: break;
         }
     }
     if (event->key() == Qt::Key_F11 && event->modifiers() == Qt::NoModifier)
-        return run("NProperties");
+        return run(TCommandId::NProperties);
     QWidget::keyPressEvent(event);
 }
 

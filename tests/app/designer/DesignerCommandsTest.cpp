@@ -59,7 +59,7 @@ protected:
     }
     QAction *button(const char *bar, const char *name) const
     {
-        return frm->ToolBar(QString::fromLatin1(bar))->findChild<QAction *>(QString::fromLatin1(name));
+        return frm->findChild<TwzToolBar *>(QString::fromLatin1(bar))->findChild<QAction *>(QString::fromLatin1(name));
     }
     QAction *popupItem(const char *name) const
     {
@@ -79,7 +79,7 @@ protected:
     }
     QComboBox *sizeCombo() const
     {
-        return frm->ToolBar(QStringLiteral("Panel2"))->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
+        return frm->ToolBar(TToolBarId::Panel2)->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
     }
 
     QList<TPromptRequest> prompts;

@@ -134,8 +134,7 @@ TEST_F(ContextMenuGui, RightClickShowsTheArrangingItemsAndTheyRestack)
     EXPECT_EQ(popupItem("NMovetoTop")->statusTip(), "Bring object to front");
     EXPECT_EQ(popupItem("NMoveToBottom")->statusTip(), "Send object to back");
     // The items carry the pictures of the Alignment toolbar's buttons.
-    EXPECT_EQ(popupItem("NMovetoTop")->icon().cacheKey(),
-              frm->FormatButton(QStringLiteral("FrontBtn"))->defaultAction()->icon().cacheKey());
+    EXPECT_EQ(popupItem("NMovetoTop")->icon().cacheKey(), frm->Command(TCommandId::FrontBtn)->icon().cacheKey());
     keepArtefact(grabImage(menu), QStringLiteral("designer-window"), QStringLiteral("context-menu"));
 
     // Restacking makes the objects anew: they are found by name.
@@ -304,8 +303,7 @@ TEST_F(ContextMenuGui, PropertiesTogglesTheInspectorAndCarriesItsCheck)
 // empties the undo history.
 TEST_F(ContextMenuGui, RebuildButtonDropsTheStylesDownAndAChosenOneRestyles)
 {
-    auto *button = frm->ToolBar(QStringLiteral("Panel1"))
-                       ->findChild<QToolButton *>(QStringLiteral("RecreateBtnButton"));
+    auto *button = frm->ToolBar(TToolBarId::Panel1)->findChild<QToolButton *>(QStringLiteral("RecreateBtnButton"));
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(button->isEnabled());
     select({heads[0]});
@@ -357,10 +355,10 @@ QList<NamedIcon> designerIcons(const TRepFrm &frm)
     for (const char *name : {"LoadBtn", "SaveBtn", "ViewBtn", "UndoBtn", "RedoBtn", "CutBtn", "CopyBtn", "PasteBtn",
                              "DelBtn", "RecreateBtn", "FindBtn"})
         icons.append({QString::fromLatin1(name),
-                      frm.ToolBar(QStringLiteral("Panel1"))->findChild<QAction *>(QString::fromLatin1(name))->icon()});
+                      frm.ToolBar(TToolBarId::Panel1)->findChild<QAction *>(QString::fromLatin1(name))->icon()});
     for (const char *name : {"NReportSettings", "NPageSettings", "NTree", "NInsp"})
-        icons.append({QString::fromLatin1(name), frm.Command(QString::fromLatin1(name))->icon()});
-    TwzToolBar *palette = frm.ToolBar(QStringLiteral("Panel4"));
+        icons.append({QString::fromLatin1(name), frm.Commands().Command(QString::fromLatin1(name))->icon()});
+    TwzToolBar *palette = frm.ToolBar(TToolBarId::Panel4);
     for (QToolButton *button : palette->findChildren<QToolButton *>())
         icons.append({button->objectName(), button->icon()});
     return icons;
@@ -436,7 +434,7 @@ TEST_F(ContextMenuGui, ToolbarsAndPaletteAreKeptAsPictures)
     focusSurface();
     keep(QStringLiteral("window-with-pictures"));
     for (const char *name : {"Panel1", "Panel2", "Panel3", "AlignPanel", "Panel4"}) {
-        TwzToolBar *toolbar = frm->ToolBar(QString::fromLatin1(name));
+        TwzToolBar *toolbar = frm->findChild<TwzToolBar *>(QString::fromLatin1(name));
         ASSERT_TRUE(toolbar->isVisible()) << name;
         const QImage image = grabImage(toolbar);
         keepArtefact(image, QStringLiteral("designer-window"), QStringLiteral("toolbar-") + QString::fromLatin1(name));

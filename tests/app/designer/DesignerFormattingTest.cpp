@@ -4,6 +4,7 @@
 // align and size, and the stacking order. Every change is one undo step
 // whose undo gives back the report's text.
 
+#include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
 #include "app/services/myutils.h"
 #include "platform/graphics/Colors.h"
@@ -38,18 +39,21 @@ protected:
         DesignerWindowTest::SetUp();
         openForEditing();
     }
-    QToolButton *button(const char *name) const { return frm->FormatButton(QString::fromLatin1(name)); }
+    QToolButton *button(const char *name) const
+    {
+        return frm->findChild<QToolButton *>(QString::fromLatin1(name) + QStringLiteral("Button"));
+    }
     QAction *action(const char *name) const { return button(name)->defaultAction(); }
     TSplitToolButton *split(const char *name) const { return qobject_cast<TSplitToolButton *>(button(name)); }
     QFontComboBox *fontCombo() const
     {
-        return frm->ToolBar(QStringLiteral("Panel2"))->findChild<QFontComboBox *>(QStringLiteral("FontCombo"));
+        return frm->ToolBar(TToolBarId::Panel2)->findChild<QFontComboBox *>(QStringLiteral("FontCombo"));
     }
     QComboBox *sizeCombo() const
     {
-        return frm->ToolBar(QStringLiteral("Panel2"))->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
+        return frm->ToolBar(TToolBarId::Panel2)->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
     }
-    TPopupPanel *panel() const { return frm->PopupPanel; }
+    TPopupPanel *panel() const { return frm->Formatting->PopupPanel; }
     QToolButton *picker(int tag) const
     {
         return panel()->findChild<QToolButton *>(QStringLiteral("Picker%1").arg(tag));
@@ -224,11 +228,11 @@ TEST_F(FormattingGui, ControlsFollowTheSelection)
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("ColorBtn")->isEnabled());
     EXPECT_TRUE(action("LStyleBtn")->isEnabled());
-    keepWidget(frm->ToolBar(QStringLiteral("Panel2")), QStringLiteral("format-toolbar-shape"));
+    keepWidget(frm->ToolBar(TToolBarId::Panel2), QStringLiteral("format-toolbar-shape"));
     select({heads[0]});
-    keepWidget(frm->ToolBar(QStringLiteral("Panel2")), QStringLiteral("format-toolbar"));
-    keepWidget(frm->ToolBar(QStringLiteral("Panel3")), QStringLiteral("lines-toolbar"));
-    keepWidget(frm->ToolBar(QStringLiteral("AlignPanel")), QStringLiteral("alignment-toolbar"));
+    keepWidget(frm->ToolBar(TToolBarId::Panel2), QStringLiteral("format-toolbar"));
+    keepWidget(frm->ToolBar(TToolBarId::Panel3), QStringLiteral("lines-toolbar"));
+    keepWidget(frm->ToolBar(TToolBarId::AlignPanel), QStringLiteral("alignment-toolbar"));
 }
 
 TEST_F(FormattingGui, FillPickerAppliesAtOnceClosesLaterAndKeepsTheChoice)
@@ -264,7 +268,7 @@ TEST_F(FormattingGui, FillPickerAppliesAtOnceClosesLaterAndKeepsTheChoice)
     QTest::qWait(60);
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_EQ(pickerCount(), 0);
-    EXPECT_EQ(TRepFrm::ButtonTag(button("ColorBtn")), 5);
+    EXPECT_EQ(TDesignerFormatting::ButtonTag(button("ColorBtn")), 5);
     EXPECT_EQ(glyphPixel("ColorBtn", QPoint(8, 15)), ColorToQColor(LegacyColorIndexToColor(4)));
     expectUndoRestores(before, 1);
 
@@ -289,7 +293,7 @@ TEST_F(FormattingGui, PickerKindsAndTheirSizes)
     EXPECT_EQ(picker(0), nullptr);
     EXPECT_EQ(pickerCount(), 25);
     keepWidget(panel(), QStringLiteral("fill-picker-shape"));
-    frm->HidePopupPanel();
+    frm->Formatting->HidePopupPanel();
 
     select({heads[0]});
     struct Case {
@@ -319,7 +323,7 @@ TEST_F(FormattingGui, PickerKindsAndTheirSizes)
             EXPECT_TRUE(picker(0)->isChecked());
         }
         keepWidget(panel(), QString::fromLatin1(c.artefact));
-        frm->HidePopupPanel();
+        frm->Formatting->HidePopupPanel();
     }
 
     // A line style picked: the pen style changes and the glyph shows it.
@@ -327,7 +331,7 @@ TEST_F(FormattingGui, PickerKindsAndTheirSizes)
     dropDown("LStyleBtn");
     QTest::mouseClick(picker(2), Qt::LeftButton);
     EXPECT_EQ(heads[0]->PenStyle(), 2);
-    EXPECT_EQ(TRepFrm::ButtonTag(button("LStyleBtn")), 2);
+    EXPECT_EQ(TDesignerFormatting::ButtonTag(button("LStyleBtn")), 2);
     // The glyph's sample line is dotted now: ink and gaps along it.
     const QImage styleGlyph = action("LStyleBtn")->icon().pixmap(18, 18).toImage();
     int ink = 0;
@@ -360,7 +364,7 @@ TEST_F(FormattingGui, MoreAsksTheColourDialogAndCancelChangesNothing)
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_EQ(heads[0]->LineColor(), "#123456");
-    EXPECT_EQ(TRepFrm::ButtonTag(button("LColorBtn")), -1);
+    EXPECT_EQ(TDesignerFormatting::ButtonTag(button("LColorBtn")), -1);
     EXPECT_EQ(glyphPixel("LColorBtn", QPoint(8, 15)), QColor(0x12, 0x34, 0x56));
     // The kept colour goes to the next object from the main part.
     select({heads[1]});
@@ -376,7 +380,7 @@ TEST_F(FormattingGui, MoreAsksTheColourDialogAndCancelChangesNothing)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(report->AsText(), before);
     EXPECT_EQ(undoSteps(), steps);
-    EXPECT_EQ(TRepFrm::ButtonTag(button("ColorBtn")), 0);
+    EXPECT_EQ(TDesignerFormatting::ButtonTag(button("ColorBtn")), 0);
 }
 
 TEST_F(FormattingGui, PanelClosesOnEscSurfacePressAndEditMenuAndOpensAboveNearTheBottom)
@@ -402,7 +406,7 @@ TEST_F(FormattingGui, PanelClosesOnEscSurfacePressAndEditMenuAndOpensAboveNearTh
 
     // A press on a toolbar's own face closes it too.
     dropDown("ColorBtn");
-    QWidget *bar = frm->ToolBar(QStringLiteral("AlignPanel"));
+    QWidget *bar = frm->ToolBar(TToolBarId::AlignPanel);
     // A point of the toolbar's own face, between and beside its buttons.
     QPoint face(-1, -1);
     for (int x = 0; x < bar->width() && face.x() < 0; ++x)
@@ -417,7 +421,7 @@ TEST_F(FormattingGui, PanelClosesOnEscSurfacePressAndEditMenuAndOpensAboveNearTh
     dropDown("ColorBtn");
     const QPoint buttonTop = frm->mapFromGlobal(button("ColorBtn")->mapToGlobal(QPoint(0, 0)));
     EXPECT_EQ(panel()->y(), buttonTop.y() + button("ColorBtn")->height());
-    frm->HidePopupPanel();
+    frm->Formatting->HidePopupPanel();
     const QRect screen = frm->screen()->geometry();
     frm->move(frm->x(), screen.bottom() - 150);
     QCoreApplication::processEvents();
@@ -426,7 +430,7 @@ TEST_F(FormattingGui, PanelClosesOnEscSurfacePressAndEditMenuAndOpensAboveNearTh
         dropDown("ColorBtn");
         const QPoint top = frm->mapFromGlobal(button("ColorBtn")->mapToGlobal(QPoint(0, 0)));
         EXPECT_TRUE(panel()->y() + panel()->height() == top.y() || panel()->y() == 0) << panel()->y();
-        frm->HidePopupPanel();
+        frm->Formatting->HidePopupPanel();
     } else {
         ADD_FAILURE() << "the window could not be moved near the screen's bottom";
     }

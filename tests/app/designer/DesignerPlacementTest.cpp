@@ -115,7 +115,7 @@ TEST_F(DesignerPlacementGui, ReopeningRestoresBoundsMaximisedStateFloatingToolba
 {
     openAsStored();
     frm->setGeometry(120, 90, 700, 500);
-    TwzToolBar *lines = frm->ToolBar(QStringLiteral("Panel3"));
+    TwzToolBar *lines = frm->ToolBar(TToolBarId::Panel3);
     lines->FloatAt(400, 300);
     lines->SetIsVisible(true);
     frm->LeftDockPanel->resize(200, frm->LeftDockPanel->height());
@@ -130,7 +130,7 @@ TEST_F(DesignerPlacementGui, ReopeningRestoresBoundsMaximisedStateFloatingToolba
     openAsStored();
     EXPECT_TRUE(frm->isMaximized());
     EXPECT_EQ(frm->LeftDockPanel->width(), 200);
-    lines = frm->ToolBar(QStringLiteral("Panel3"));
+    lines = frm->ToolBar(TToolBarId::Panel3);
     ASSERT_TRUE(lines->IsFloat());
     EXPECT_EQ(lines->FloatWindow()->pos(), QPoint(400, 300));
     EXPECT_TRUE(lines->IsVisible());
@@ -342,7 +342,7 @@ TEST_F(DesignerXvfbScreenshot, ChildTakesTheScreen)
     if (out.isEmpty())
         GTEST_SKIP() << "runs only as the child of the designer's screenshot test";
     openAsStored();
-    TwzToolBar *lines = frm->ToolBar(QStringLiteral("Panel3"));
+    TwzToolBar *lines = frm->ToolBar(TToolBarId::Panel3);
     lines->FloatAt(frm->x() + 300, frm->y() + 250);
     lines->SetIsVisible(true);
     for (int i = 0; i < 20; ++i) {

@@ -110,7 +110,7 @@ protected:
         keepArtefact(image, QStringLiteral("designer-window"), name);
         return image;
     }
-    QAction *command(const char *name) const { return frm->Command(QString::fromLatin1(name)); }
+    QAction *command(const char *name) const { return frm->Commands().Command(QString::fromLatin1(name)); }
     // Selects the objects on the surface, in this order.
     void select(std::initializer_list<TWZPrintable *> objects)
     {

@@ -103,13 +103,14 @@ TEST_F(DesignerWindowTest, CommandTableHoldsCaptionsShortcutsAndStates)
                                  {"AlignPanel", "WBtn", "Make same widths", true}};
     for (const ButtonRow &row : buttons) {
         SCOPED_TRACE(row.name);
-        auto *action = frm->ToolBar(QString::fromLatin1(row.bar))->findChild<QAction *>(QString::fromLatin1(row.name));
+        auto *action = frm->findChild<TwzToolBar *>(QString::fromLatin1(row.bar))
+                           ->findChild<QAction *>(QString::fromLatin1(row.name));
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->toolTip(), QString::fromLatin1(row.hint));
         EXPECT_FALSE(action->icon().isNull());
         EXPECT_EQ(action->isEnabled(), row.enabled);
     }
-    EXPECT_FALSE(frm->ToolBar(QStringLiteral("Panel1"))->findChild<QAction *>(QStringLiteral("LoadBtn"))->isVisible());
+    EXPECT_FALSE(frm->ToolBar(TToolBarId::Panel1)->findChild<QAction *>(QStringLiteral("LoadBtn"))->isVisible());
     EXPECT_EQ(frm->PaletteButton(TDesignKind::Label)->toolTip(), QStringLiteral("Add:\nLabel"));
     EXPECT_EQ(frm->PaletteButton(TDesignKind::FileIcon)->toolTip(), QStringLiteral("Add:\nFile icon"));
     EXPECT_EQ(frm->UnselectButton()->toolTip(), QStringLiteral("Remove Selection"));
@@ -199,10 +200,15 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
     open();
     QMenu *toolbars = frm->findChild<QMenu *>(QStringLiteral("NToolBars"));
     ASSERT_NE(toolbars, nullptr);
-    for (const char *name : {"NStandard", "NFormat", "NLines", "NPalette", "NAlignment"}) {
+    const std::pair<const char *, TToolBarId> items[] = {{"NStandard", TToolBarId::Panel1},
+                                                         {"NFormat", TToolBarId::Panel2},
+                                                         {"NLines", TToolBarId::Panel3},
+                                                         {"NPalette", TToolBarId::Panel4},
+                                                         {"NAlignment", TToolBarId::AlignPanel}};
+    for (const auto &[name, id] : items) {
         SCOPED_TRACE(name);
         QAction *action = command(name);
-        TwzToolBar *bar = frm->ToolBar(action->data().toString());
+        TwzToolBar *bar = frm->ToolBar(id);
         Q_EMIT toolbars->aboutToShow();
         EXPECT_TRUE(action->isChecked());
         action->trigger();
@@ -216,7 +222,7 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
         bar->SetIsVisible(true);
     }
     // A floating toolbar closed by its close button unchecks its item.
-    TwzToolBar *format = frm->ToolBar(QStringLiteral("Panel2"));
+    TwzToolBar *format = frm->ToolBar(TToolBarId::Panel2);
     format->FloatAt(300, 300);
     format->SetIsVisible(true);
     ASSERT_TRUE(format->IsFloat());
@@ -262,7 +268,7 @@ TEST_F(DesignerWindowTest, PalettePlacesALabelAndKeysFollowTheArmedKind)
     QTest::keyClick(surface()->viewport(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(undoSteps(), steps + 1);
     EXPECT_TRUE(texts[0]->FontBold());
-    EXPECT_TRUE(frm->ToolBar(QStringLiteral("Panel2"))->findChild<QAction *>(QStringLiteral("BoldBtn"))->isChecked());
+    EXPECT_TRUE(frm->ToolBar(TToolBarId::Panel2)->findChild<QAction *>(QStringLiteral("BoldBtn"))->isChecked());
 }
 
 TEST_F(DesignerWindowTest, StatusBarShowsPositionStateAndHints)

@@ -4,6 +4,7 @@
 // repository and into a database repository, and the register-repository
 // mode for folders and database tables.
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/ReportGenerator.h"
 #include "platform/data/DataSet.h"
@@ -152,7 +153,7 @@ protected:
 
     TAddWizardFrm *open(bool repositoryMode = false)
     {
-        TAddWizardContext context = form->WizardContext();
+        TAddWizardContext context = form->Wizard().Context();
         context.SaveDlg = &saveDialog;
         context.ExpressionBuilder = [this](QWidget *, TAddWizardExprKind Kind, TDataSet *, TwzReportDataSourceType,
                                            QString &Text) {
@@ -788,15 +789,15 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
     whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
         registered = true;
         EXPECT_EQ(shown->windowTitle(), "Register Repository");
-        EXPECT_EQ(form->WizardMemo(), shown->Memo);
-        EXPECT_TRUE(form->WizardShowing());
+        EXPECT_EQ(form->Wizard().Memo(), shown->Memo);
+        EXPECT_TRUE(form->Wizard().Showing());
         shown->FolderEdit->setText(folder);
         shown->StepNext();
         shown->StepNext();
     });
     form->Command(TForm1::TCommand::NDir)->trigger();
     EXPECT_TRUE(registered);
-    EXPECT_FALSE(form->WizardShowing());
+    EXPECT_FALSE(form->Wizard().Showing());
     EXPECT_EQ(form->RepositoryName(), "Monthly");
     EXPECT_EQ(QDir(form->RepositoryFolder()).canonicalPath(), QDir(folder).canonicalPath());
 
@@ -810,7 +811,7 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
     form->Command(TForm1::TCommand::NNew)->setEnabled(true);
     form->Command(TForm1::TCommand::NNew)->trigger();
     EXPECT_TRUE(ran);
-    EXPECT_EQ(form->WizardMemo(), nullptr);
+    EXPECT_EQ(form->Wizard().Memo(), nullptr);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
 }
 

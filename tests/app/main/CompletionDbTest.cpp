@@ -1,6 +1,7 @@
 // Completion in the SQL editor over the PostgreSQL test server: a table
 // whose name needs quotes, a schema of its own, the type names after a
 // double colon and the columns of an alias's table.
+#include "app/main/MainCompletion.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -58,7 +59,7 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
     Q_EMIT form.DSCombo->activated(index);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-    TSQLCompletionProposal *popup = form.SynCompletionProposal;
+    TSQLCompletionProposal *popup = form.Completion().SynCompletionProposal();
     const auto run = [&](const QString &before, const QString &typed) {
         popup->Cancel();
         form.DSMemo->setText(before);

@@ -3,6 +3,7 @@
 // colon, the columns of an alias's table with their types, quoting of the
 // accepted names, the popup's reset on closing, the table-name cache and the
 // table-name switch.
+#include "app/main/MainCompletion.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -59,7 +60,7 @@ protected:
         Q_EMIT form->DSCombo->activated(index);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        popup = form->SynCompletionProposal;
+        popup = form->Completion().SynCompletionProposal();
     }
     void TearDown() override
     {
@@ -223,19 +224,19 @@ TEST_F(CompletionGui, CacheIsReadAgainAfterAnotherDatabaseAndHonoursTheTableSwit
     fire();
     ASSERT_TRUE(popup->IsOpen());
     popup->Cancel();
-    EXPECT_FALSE(form->TableNameCacheDirty());
+    EXPECT_FALSE(form->Completion().TableNameCacheDirty());
     ASSERT_TRUE(tabulix::test::createSQLiteTable(home.path("shop.sqlite"), "CREATE TABLE invoices (id INTEGER)"));
     // The cache stands until a database is chosen again.
     type("", "select * from ");
     fire();
-    EXPECT_FALSE(form->TableNameCache().contains("invoices"));
+    EXPECT_FALSE(form->Completion().TableNameCache().contains("invoices"));
     popup->Cancel();
     const int index = form->DSCombo->findText("Shop");
     Q_EMIT form->DSCombo->activated(index);
-    EXPECT_TRUE(form->TableNameCacheDirty());
+    EXPECT_TRUE(form->Completion().TableNameCacheDirty());
     type("", "select * from ");
     fire();
-    EXPECT_TRUE(form->TableNameCache().contains("invoices"));
+    EXPECT_TRUE(form->Completion().TableNameCache().contains("invoices"));
     popup->Cancel();
 
     form->DSMemo->SetTNamesCompletion(false);

@@ -9,6 +9,7 @@
 // copy makes the same layout as over SQLite.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -114,7 +115,10 @@ protected:
     }
     QRect rectOf(const QString &name) const { return box()->ItemRect(object(name)); }
     int undoSteps() const { return int(report()->UndoRedoManager()->UndoList().size()); }
-    QToolButton *formatButton(const char *name) const { return designer->FormatButton(QString::fromLatin1(name)); }
+    QToolButton *formatButton(const char *name) const
+    {
+        return designer->findChild<QToolButton *>(QString::fromLatin1(name) + QStringLiteral("Button"));
+    }
     TwzStringGridEx *grid() const { return designer->InspFrm->Grid; }
     int row(int id) const { return designer->Inspector->GetRow(TPropertyId(id)); }
     QStringList selectedNames() const
@@ -436,8 +440,7 @@ protected:
             });
         step(QStringLiteral("font-size-12"), [&] {
             clickOn(title);
-            auto *size = designer->ToolBar(QStringLiteral("Panel2"))
-                             ->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
+            auto *size = designer->ToolBar(TToolBarId::Panel2)->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
             ASSERT_NE(size, nullptr);
             ASSERT_TRUE(size->isEnabled());
             QLineEdit *edit = size->lineEdit();
@@ -470,13 +473,13 @@ protected:
             ASSERT_NE(fill, nullptr);
             QTest::mouseClick(fill, Qt::LeftButton, Qt::NoModifier, fill->ArrowRect().center());
             QCoreApplication::processEvents();
-            ASSERT_TRUE(designer->PopupPanel->isVisible());
+            ASSERT_TRUE(designer->Formatting->PopupPanel->isVisible());
             shot(QStringLiteral("fill-picker"));
-            auto *swatch = designer->PopupPanel->findChild<QToolButton *>(QStringLiteral("Picker17"));
+            auto *swatch = designer->Formatting->PopupPanel->findChild<QToolButton *>(QStringLiteral("Picker17"));
             ASSERT_NE(swatch, nullptr);
             QTest::mouseClick(swatch, Qt::LeftButton);
             QTest::qWait(60);
-            EXPECT_FALSE(designer->PopupPanel->isVisible());
+            EXPECT_FALSE(designer->Formatting->PopupPanel->isVisible());
             fillColour = qobject_cast<TWZLabel *>(object(heads[0]))->BackgroundColor();
             for (const QString &name : heads)
                 EXPECT_EQ(qobject_cast<TWZLabel *>(object(name))->BackgroundColor(), fillColour);
@@ -697,7 +700,7 @@ protected:
                 designer.ToggleDataSet();
             ASSERT_TRUE(designer.DataSetActive()) << promptMessages().join('\n').toStdString();
             answer = IDYES;
-            designer.Command(QStringLiteral("NClassic"))->trigger();
+            designer.Command(TCommandId::NClassic)->trigger();
             answer = -1;
             QCoreApplication::processEvents();
             keepArtefact(grabImage(&designer), QStringLiteral("design-session"),

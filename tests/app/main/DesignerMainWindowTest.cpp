@@ -88,11 +88,11 @@ TEST_F(DesignerMainGui, SaveWritesTheTemplateAndShowsItsEngineVersion)
         report->ReportOptions()->SetAuthor(QStringLiteral("Designer"));
         report->SetModified(true);
         designer.UpdateReportState();
-        ASSERT_TRUE(designer.Command(QStringLiteral("NSave1"))->isEnabled());
+        ASSERT_TRUE(designer.Command(TCommandId::NSave1)->isEnabled());
         designer.ReportDesignerBox->setFocus();
         QTest::keyClick(designer.ReportDesignerBox->viewport(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_FALSE(report->Modified());
-        EXPECT_FALSE(designer.Command(QStringLiteral("NSave1"))->isEnabled());
+        EXPECT_FALSE(designer.Command(TCommandId::NSave1)->isEnabled());
         EXPECT_NE(report->ReportOptions()->EngineVersion(), QStringLiteral("1.0.0.0"));
         EXPECT_EQ(designer.InspFrm->Grid->Cells(1, row), report->ReportOptions()->EngineVersion());
     });

@@ -2,6 +2,7 @@
 // copying, the error line, gutter bookmarks, the status bar, the comment
 // key, the context menu, text files and dropped files, the template
 // highlighter and the token hint.
+#include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "platform/graphics/Colors.h"
@@ -75,15 +76,15 @@ TEST_F(EditorsGui, ToolBarFollowsTheTabTextSelectionAndClipboard)
     };
     for (const Row &row : {Row{0, form.DescrMemo}, Row{1, form.DSMemo}, Row{2, form.ReportMemo}}) {
         form.SetDesignTab(row.tab);
-        ASSERT_EQ(form.GetActiveMemo(), row.memo);
+        ASSERT_EQ(form.Editors().GetActiveMemo(), row.memo);
         row.memo->setText("   \n");
-        form.CheckMemoControlsStatus();
+        form.Editors().CheckMemoControlsStatus();
         EXPECT_TRUE(enabled(form, C::OpenTextBtn)) << row.tab;
         for (C c : {C::SaveTextBtn, C::PrintBtn, C::SearchBtn, C::ReplaceBtn, C::CommentBtn, C::CutBtn, C::CopyBtn,
                     C::PasteBtn})
             EXPECT_FALSE(enabled(form, c)) << row.tab << " " << MainCommands::Name(c).toStdString();
         row.memo->setText("select 1 from orders");
-        form.CheckMemoControlsStatus();
+        form.Editors().CheckMemoControlsStatus();
         for (C c : {C::SaveTextBtn, C::PrintBtn, C::SearchBtn, C::ReplaceBtn})
             EXPECT_TRUE(enabled(form, c)) << row.tab;
         EXPECT_EQ(enabled(form, C::CommentBtn), row.tab == 1);
@@ -98,11 +99,11 @@ TEST_F(EditorsGui, ToolBarFollowsTheTabTextSelectionAndClipboard)
     // Copy without a selection selects all and copies; the clipboard enables Paste.
     form.ReportMemo->setModified(false);
     form.SetDesignTab(1);
-    ASSERT_EQ(form.GetActiveMemo(), form.DSMemo);
+    ASSERT_EQ(form.Editors().GetActiveMemo(), form.DSMemo);
     form.DSMemo->setText("select * from orders");
     form.DSMemo->setCursorPosition(0, 3);
     form.Command(C::CopyBtn)->setEnabled(true);
-    form.CopyBtnClick();
+    form.Editors().CopyBtnClick();
     EXPECT_EQ(QApplication::clipboard()->text(), "select * from orders");
     EXPECT_TRUE(form.DSMemo->hasSelectedText());
     EXPECT_TRUE(enabled(form, C::PasteBtn));
@@ -114,24 +115,24 @@ TEST_F(EditorsGui, ErrorLineIsPaintedAndGoesWithTheNextChangeOrCaretMove)
     form.resize(900, 600);
     openReport(form, 1, "select *\nfrom orders\nwhere id = 1\n");
     TSQLEdit *memo = form.DSMemo;
-    form.SetErrLine(2, memo);
+    form.Editors().SetErrLine(2, memo);
     QCoreApplication::processEvents();
     const QImage marked = tabulix::test::grabImage(memo);
     tabulix::test::keepArtefact(marked, "app", "editors-sql-error-line");
     const int x = memo->marginWidth(0) + 200;
-    EXPECT_EQ(tabulix::test::pixelColor(marked, x, lineY(memo, 1)), QColorToColor(form.ErrLineColor(false)));
-    EXPECT_NE(tabulix::test::pixelColor(marked, x, lineY(memo, 2)), QColorToColor(form.ErrLineColor(false)));
+    EXPECT_EQ(tabulix::test::pixelColor(marked, x, lineY(memo, 1)), QColorToColor(form.Editors().ErrLineColor(false)));
+    EXPECT_NE(tabulix::test::pixelColor(marked, x, lineY(memo, 2)), QColorToColor(form.Editors().ErrLineColor(false)));
 
     // -1 paints the line in the editor's own colours.
     form.Settings.CodeEditor.ErrLineBGColor = -1;
-    EXPECT_EQ(form.ErrLineColor(false), memo->paper());
+    EXPECT_EQ(form.Editors().ErrLineColor(false), memo->paper());
 
     memo->setCursorPosition(2, 3);
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.ErrLineOf(memo), 0);
-    form.SetErrLine(3, memo);
+    EXPECT_EQ(form.Editors().ErrLineOf(memo), 0);
+    form.Editors().SetErrLine(3, memo);
     memo->insertAt("x", 0, 0);
-    EXPECT_EQ(form.ErrLineOf(memo), 0);
+    EXPECT_EQ(form.Editors().ErrLineOf(memo), 0);
     // The caret's place in status panel 2, the modified state in panel 3.
     memo->setCursorPosition(2, 11);
     QCoreApplication::processEvents();
@@ -152,19 +153,19 @@ TEST_F(EditorsGui, GutterClicksSetMoveAndRemoveBookmarks)
     for (int line = 0; line < 10; ++line)
         gutterClick(memo, line);
     for (int b = 0; b < 10; ++b)
-        EXPECT_EQ(TForm1::BookmarkLine(memo, b), b);
+        EXPECT_EQ(MainEditors::BookmarkLine(memo, b), b);
     keep(memo, "editors-sql-bookmarks");
     // All ten set: bookmark 0 moves to the clicked line.
     gutterClick(memo, 12);
-    EXPECT_EQ(TForm1::BookmarkLine(memo, 0), 12);
+    EXPECT_EQ(MainEditors::BookmarkLine(memo, 0), 12);
     // A click on a marked line removes its bookmark; one further right does nothing.
     gutterClick(memo, 3);
-    EXPECT_EQ(TForm1::BookmarkLine(memo, 3), -1);
+    EXPECT_EQ(MainEditors::BookmarkLine(memo, 3), -1);
     gutterClick(memo, 13, 12);
     EXPECT_EQ(memo->markersAtLine(13) & 0x3FF, 0u);
     // The freed number is the first one reused.
     gutterClick(memo, 11);
-    EXPECT_EQ(TForm1::BookmarkLine(memo, 3), 11);
+    EXPECT_EQ(MainEditors::BookmarkLine(memo, 3), 11);
 }
 
 TEST_F(EditorsGui, EditsReachTheReportOnEachTab)
@@ -234,16 +235,16 @@ TEST_F(EditorsGui, ContextMenuTargetsTheEditorOrTheWizard)
     WizardForm form;
     form.resize(900, 600);
     openReport(form, 1, "select 1");
-    QMenu *menu = form.MemoPopup();
+    QMenu *menu = form.Editors().MemoPopup();
     auto item = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
-    form.MemoPopupPopup(form.DSMemo);
+    form.Editors().MemoPopupPopup(form.DSMemo);
     EXPECT_EQ(item("NSelectAll")->data().toInt(), -506);
     EXPECT_EQ(item("NSelectAll")->text(), "Select &All");
     EXPECT_FALSE(item("NCancel")->isEnabled());
     const QString before = form.DSMemo->text();
-    form.NCancelClick(501); // nothing to undo: nothing happens
+    form.Editors().NCancelClick(501); // nothing to undo: nothing happens
     EXPECT_EQ(form.DSMemo->text(), before);
-    form.NCancelClick(-506);
+    form.Editors().NCancelClick(-506);
     EXPECT_EQ(form.DSMemo->selectedText(), "select 1");
     EXPECT_TRUE(item("NFindInMemo")->isVisible());
 
@@ -251,10 +252,10 @@ TEST_F(EditorsGui, ContextMenuTargetsTheEditorOrTheWizard)
     wizard.setText("select 2");
     form.wizardMemo = &wizard;
     form.showing = true;
-    form.MemoPopupPopup(form.DSMemo);
+    form.Editors().MemoPopupPopup(form.DSMemo);
     for (const char *name : {"NFindInMemo", "NReplaceInMemo", "NFindInMemoNext"})
         EXPECT_FALSE(item(name)->isVisible()) << name;
-    form.NCancelClick(-506);
+    form.Editors().NCancelClick(-506);
     EXPECT_EQ(wizard.selectedText(), "select 2");
     form.wizardMemo = nullptr;
 }
@@ -274,7 +275,7 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
         "select * from \u0437\u0430\u043a\u0430\u0437\u044b -- \u0442\u0435\u0441\u0442");
     form.DSMemo->setText(cyrillic);
     answer = home.path("query.sql");
-    EXPECT_EQ(form.SaveTextFile(form.DSMemo, true), answer);
+    EXPECT_EQ(form.Editors().SaveTextFile(form.DSMemo, true), answer);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests.last().kind, FileRequest::Save);
     EXPECT_EQ(requests.last().title, "Save SQL text");
@@ -289,11 +290,11 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     form.DSMemo->setText("other\ntext");
     form.DSMemo->markerAdd(1, 0);
     form.DSMemo->setModified(false);
-    form.OpenTextBtnClick();
+    form.Editors().OpenTextBtnClick();
     EXPECT_EQ(requests.last().kind, FileRequest::Open);
     EXPECT_EQ(requests.last().title, "Load Text");
     EXPECT_EQ(form.DSMemo->text(), cyrillic);
-    EXPECT_EQ(TForm1::BookmarkLine(form.DSMemo, 0), -1);
+    EXPECT_EQ(MainEditors::BookmarkLine(form.DSMemo, 0), -1);
     EXPECT_TRUE(form.DSMemo->isModified());
     EXPECT_EQ(form.Report()->DataOptions()->DatasetText(), cyrillic);
 
@@ -301,7 +302,7 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     form.SetDesignTab(0);
     form.DescrMemo->setText("Orders of the week");
     answer = home.path("descr.txt");
-    form.SaveTextBtnClick();
+    form.Editors().SaveTextBtnClick();
     EXPECT_EQ(requests.last().title, "Save Text");
     EXPECT_TRUE(requests.last().filter.startsWith("Text files (*.txt)"));
 
@@ -319,11 +320,11 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     dropped.write("select 42");
     dropped.close();
     form.SetDesignTab(1);
-    form.MemoDropFiles(form.DSMemo, {dropped.fileName()});
+    form.Editors().MemoDropFiles(form.DSMemo, {dropped.fileName()});
     EXPECT_EQ(form.DSMemo->text(), "select 42");
     form.SetDesignTab(2);
     const QString templateText = form.ReportMemo->text();
-    form.MemoDropFiles(form.ReportMemo, {dropped.fileName()});
+    form.Editors().MemoDropFiles(form.ReportMemo, {dropped.fileName()});
     EXPECT_EQ(form.ReportMemo->text(), templateText);
 }
 

@@ -4,6 +4,8 @@
 // the stored database passwords.
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/Password.h"
+#include "app/main/MainEditingLock.h"
+#include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
@@ -280,7 +282,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     EXPECT_FALSE(form.SaveReport(QString(), true));
     EXPECT_EQ(form.DesignTab(), 1);
     EXPECT_EQ(form.DSMemo->text(), "select id\nfrom orders\nwehre id = 1\n");
-    EXPECT_EQ(form.ErrLineOf(form.DSMemo), 3);
+    EXPECT_EQ(form.Editors().ErrLineOf(form.DSMemo), 3);
     int line = -1;
     int index = -1;
     form.DSMemo->getCursorPosition(&line, &index);
@@ -346,7 +348,7 @@ TEST_F(FileCommandsGui, AnInvalidTemplateTextMarksItsLineBelowTheBlankTopLines)
     EXPECT_FALSE(form.SaveReport(QString(), true));
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), before);
     EXPECT_EQ(form.DesignTab(), 2);
-    const int marked = form.ErrLineOf(form.ReportMemo);
+    const int marked = form.Editors().ErrLineOf(form.ReportMemo);
     ASSERT_GT(marked, 3) << "the error line counts the three blank lines";
     int line = -1;
     int index = -1;
@@ -811,22 +813,22 @@ TEST_F(FileCommandsGui, AScrambledLockPasswordOfAnOlderVersionStillUnlocks)
     }
     FileForm form;
     open(form);
-    EXPECT_TRUE(form.CheckEditingPassword("old pass"));
-    EXPECT_FALSE(form.CheckEditingPassword("old"));
+    EXPECT_TRUE(form.EditingLock().CheckEditingPassword("old pass"));
+    EXPECT_FALSE(form.EditingLock().CheckEditingPassword("old"));
     form.Settings.CanEdit = false;
     form.Command(TForm1::TCommand::NDisableEditing)->setChecked(true);
     form.typedPassword = "old pass";
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     EXPECT_TRUE(form.Settings.CanEdit);
 
     // Disabling again offers to change it (169); the new one is a hash.
     answer = IDYES;
     form.newPassword = "new pass";
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.endsWith("Would you like to change password for report editing?"));
-    EXPECT_TRUE(form.CheckEditingPassword("new pass"));
-    EXPECT_FALSE(form.CheckEditingPassword("old pass"));
+    EXPECT_TRUE(form.EditingLock().CheckEditingPassword("new pass"));
+    EXPECT_FALSE(form.EditingLock().CheckEditingPassword("old pass"));
     TRegistryKey key(settingsFile());
     EXPECT_TRUE(key.ReadString("Settings", "Edit", QString()).startsWith("$argon2"));
 }
@@ -864,15 +866,15 @@ TEST_F(FileCommandsGui, TheLockPasswordIsTypedTwiceAndCheckedInThePasswordDialog
         prompts << request;
         return IDYES;
     });
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     EXPECT_FALSE(form.Settings.CanEdit);
-    EXPECT_TRUE(form.EditingPasswordStored());
-    EXPECT_TRUE(form.CheckEditingPassword("lock me"));
+    EXPECT_TRUE(form.EditingLock().EditingPasswordStored());
+    EXPECT_TRUE(form.EditingLock().CheckEditingPassword("lock me"));
     // A wrong password (then Cancel) keeps editing disabled.
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(prompts.last().Message.contains("Incorrect password")) << prompts.last().Message.toStdString();
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_TRUE(typed.isEmpty());
 }
@@ -882,14 +884,14 @@ TEST_F(FileCommandsGui, NoPasswordIsAskedWhenNoneWasSet)
     FileForm form;
     open(form);
     answer = IDNO;
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     EXPECT_FALSE(form.Settings.CanEdit);
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_TRUE(form.calls.isEmpty()) << form.calls.join('|').toStdString();
     // Read-only mode leaves the lock alone.
     form.ReadOnlyMode = true;
-    form.NDisableEditingClick();
+    form.EditingLock().NDisableEditingClick();
     EXPECT_TRUE(form.Settings.CanEdit);
 }
 

@@ -2,6 +2,8 @@
 // editors, Find Next while the preview shows, and the way back and forward
 // through the registered repositories with its drop-down lists.
 #include "app/main/ReplaceDlg.h"
+#include "app/main/MainBackForward.h"
+#include "app/main/MainFind.h"
 #include "app/main/Unit1.h"
 #include "app/preview/FindDialog.h"
 #include "app/preview/repview.h"
@@ -102,16 +104,16 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
         {"File", false, false, false, "a1", nullptr},
         {"Orders", false, false, false, "a1", nullptr},
     };
-    TFindDialog *dialog = form.FindDlg();
+    TFindDialog *dialog = form.Find().FindDlg();
     for (const Case &c : cases) {
         prompts.clear();
         const int start = rowOf(form, c.from);
         ASSERT_GT(start, 0);
         form.Grid->SetRow(start);
-        form.FindRepBtnClick();
+        form.Find().FindRepBtnClick();
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_TRUE(dialog->DirectionEnabled());
-        EXPECT_TRUE(form.SearchInGrid());
+        EXPECT_TRUE(form.Find().SearchInGrid());
         dialog->SetFindText(c.text);
         dialog->SetMatchCase(c.matchCase);
         dialog->SetWholeWord(c.wholeWord);
@@ -150,7 +152,7 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
 {
     TForm1 form;
     openFiveReports(form);
-    TFindDialog *dialog = form.FindDlg();
+    TFindDialog *dialog = form.Find().FindDlg();
     form.Grid->SetRow(rowOf(form, "a1"));
     form.Grid->setFocus();
     // F3 before any search: the dialog, nothing searched.
@@ -179,10 +181,10 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     form.Grid->setFocus();
     QTest::keyClick(form.Grid, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(form.SearchInGrid());
+    EXPECT_TRUE(form.Find().SearchInGrid());
     EXPECT_EQ(dialog->FindText(), "stock");
     form.ParamEdit->setFocus();
-    EXPECT_FALSE(form.SearchInGrid());
+    EXPECT_FALSE(form.Find().SearchInGrid());
 }
 
 TEST_F(FindGui, TheSearchTextOfferedIsASelectionOnOneLineElseTheLastOne)
@@ -192,8 +194,8 @@ TEST_F(FindGui, TheSearchTextOfferedIsASelectionOnOneLineElseTheLastOne)
     form.SetDesignTab(1);
     TwzSynEdit *memo = form.DSMemo;
     memo->setText("select id\nfrom orders where id > 1");
-    TFindDialog *dialog = form.FindDlg();
-    form.FLastFindText = "orders";
+    TFindDialog *dialog = form.Find().FindDlg();
+    form.Find().FLastFindText = "orders";
 
     const struct {
         int lineFrom, indexFrom, lineTo, indexTo;
@@ -206,11 +208,11 @@ TEST_F(FindGui, TheSearchTextOfferedIsASelectionOnOneLineElseTheLastOne)
         QTest::keyClick(memo, Qt::Key_F, Qt::ControlModifier);
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->FindText(), c.offered) << c.lineFrom << ":" << c.indexFrom;
-        EXPECT_FALSE(form.SearchInGrid());
+        EXPECT_FALSE(form.Find().SearchInGrid());
     }
     // An open dialog keeps what it shows.
     memo->setSelection(0, 0, 0, 2);
-    form.FindInMemo();
+    form.Find().FindInMemo();
     EXPECT_EQ(dialog->FindText(), "orders");
 }
 
@@ -220,12 +222,12 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
     openFiveReports(form);
     form.SetDesignTab(1);
     TwzSynEdit *memo = form.DSMemo;
-    TFindDialog *find = form.FindDlg();
+    TFindDialog *find = form.Find().FindDlg();
 
     // Find in the editor: whole word and case, up and down, no wrap.
     memo->setText("Total total subtotal TOTAL");
     memo->setCursorPosition(0, 0);
-    form.FindInMemo();
+    form.Find().FindInMemo();
     find->SetFindText("total");
     find->SetWholeWord(true);
     find->Find();
@@ -245,12 +247,12 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
     EXPECT_LT(index, 12);
     find->hide();
 
-    TReplaceDialog *replace = form.ReplaceDlg();
+    TReplaceDialog *replace = form.Find().ReplaceDlg();
     const auto run = [&](const char *text, const char *what, const char *with, bool all, bool down, int caret) {
         prompts.clear();
         memo->setText(text);
         memo->setCursorPosition(0, caret);
-        form.ReplaceInMemo();
+        form.Find().ReplaceInMemo();
         EXPECT_TRUE(replace->isVisible());
         EXPECT_FALSE(find->isVisible());
         replace->SetFindText(what);
@@ -277,8 +279,8 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
     }
     memo->undo();
     EXPECT_EQ(memo->text(), "a b a c a");
-    EXPECT_EQ(form.FLastReplaceText, "aa");
-    EXPECT_TRUE(form.FLastFindOptions.ReplaceAll);
+    EXPECT_EQ(form.Find().FLastReplaceText, "aa");
+    EXPECT_TRUE(form.Find().FLastFindOptions.ReplaceAll);
 
     // Replace with a selection that is not the text only finds the next one;
     // the next Replace replaces it and finds none after it.
@@ -343,15 +345,15 @@ TEST_F(FindGui, FindNextWithThePreviewShowingSearchesItsPage)
     ASSERT_NE(preview, nullptr);
     ASSERT_TRUE(preview->isVisible());
 
-    TFindDialog *dialog = form.FindDlg();
-    form.FindRepBtnClick();
+    TFindDialog *dialog = form.Find().FindDlg();
+    form.Find().FindRepBtnClick();
     dialog->SetFindText("figures");
     QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
     EXPECT_FALSE(preview->FFoundRect.isEmpty());
     EXPECT_EQ(form.Grid->Row(), row) << "the list is not searched";
     EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('\n').toStdString();
     // Search Again does nothing of its own while the preview shows.
-    form.EFindNextClick();
+    form.Find().EFindNextClick();
     EXPECT_EQ(form.Grid->Row(), row);
 
     // Without the preview the same search goes to the list.
@@ -400,7 +402,7 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     } lists[] = {{forward, "Stored", "Report store", 23}, {back, "R0", "F0001", 38}};
     for (const auto &l : lists) {
         l.button->Popup();
-        const QList<QAction *> items = form.FoldersPopup()->actions();
+        const QList<QAction *> items = form.BackForward().FoldersPopup()->actions();
         ASSERT_EQ(items.size(), 1) << l.name;
         auto *item = qobject_cast<TwzMenuItem *>(items[0]);
         ASSERT_NE(item, nullptr);
@@ -409,12 +411,12 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
         EXPECT_EQ(item->ImageIndex(), l.image);
         EXPECT_FALSE(item->Bitmap().isNull());
     }
-    ASSERT_TRUE(form.FoldersPopup()->isVisible());
-    keep(form.FoldersPopup(), "back-drop-down");
+    ASSERT_TRUE(form.BackForward().FoldersPopup()->isVisible());
+    keep(form.BackForward().FoldersPopup(), "back-drop-down");
 
     // Choosing the item switches as SetRepository does and loads its report.
-    form.FoldersPopup()->actions()[0]->trigger();
-    form.FoldersPopup()->hide();
+    form.BackForward().FoldersPopup()->actions()[0]->trigger();
+    form.BackForward().FoldersPopup()->hide();
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Report 0");
     EXPECT_FALSE(form.Command(C::NBack)->isEnabled());
@@ -424,7 +426,7 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
 
     // A click on the button (not its arrow) goes forward at once.
     QTest::mouseClick(forward, Qt::LeftButton, {}, QPoint(4, forward->height() / 2));
-    EXPECT_FALSE(form.FoldersPopup()->isVisible());
+    EXPECT_FALSE(form.BackForward().FoldersPopup()->isVisible());
     EXPECT_EQ(form.CurrentRepository()->Name(), "R1");
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Report 1");
     form.Command(C::NBack)->trigger();

@@ -3,6 +3,7 @@
 // information, editing switched off, old templates on the text tab, a bad
 // template text keeping the user on its tab with the line marked, file names
 // by report kind, the Query / Table / XML choice and the builder tab.
+#include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -340,7 +341,7 @@ TEST_F(SelectedReportGui, TheTextTabShowsTheTemplateAndKeepsABadText)
     EXPECT_TRUE(prompts[0].Message.startsWith("An error occurred while loading template.\nMessage:\n\n"))
         << prompts[0].Message.toStdString();
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
-    EXPECT_EQ(form.ErrLineOf(form.ReportMemo), 6) << prompts[0].Message.toStdString();
+    EXPECT_EQ(form.Editors().ErrLineOf(form.ReportMemo), 6) << prompts[0].Message.toStdString();
     int line = -1, index = -1;
     form.ReportMemo->getCursorPosition(&line, &index);
     EXPECT_EQ(line, 5);

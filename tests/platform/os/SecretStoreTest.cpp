@@ -32,8 +32,11 @@ using test::modeOf;
 
 TEST_F(SecretStoreTest, RoundTripsAnyTextAsPrintableFormsThatDifferEachTime)
 {
-    const QString texts[] = {QString(), QStringLiteral("secret"), QStringLiteral("a;b=c}d\r\ne\"f'g"),
-                             QStringLiteral("пароль ключ 密码"), QString(300, QLatin1Char('x')),
+    const QString texts[] = {QString(),
+                             QStringLiteral("secret"),
+                             QStringLiteral("a;b=c}d\r\ne\"f'g"),
+                             QStringLiteral("пароль ключ 密码"),
+                             QString(300, QLatin1Char('x')),
                              QString(QChar(0)) + QStringLiteral("after nul")};
     for (const QString &text : texts) {
         const QString first = ProtectSecret(text);
@@ -142,8 +145,8 @@ TEST_F(SecretStoreTest, AKeyFileOthersCanReadOrAnotherUserOwnsIsRefusedAndKept)
     for (mode_t mode : {0644, 0640, 0606}) {
         ASSERT_EQ(::chmod(native.constData(), mode), 0);
         const QString message = refusal([&] { UnprotectSecret(form); });
-        EXPECT_TRUE(message.startsWith(QStringLiteral("The key file \"%1\" can be read or changed by other users")
-                                           .arg(path)))
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("The key file \"%1\" can be read or changed by other users").arg(path)))
             << message.toStdString();
         EXPECT_TRUE(message.contains(QStringLiteral("chmod 600"))) << message.toStdString();
         // Nor is a new secret made with it, or the key made again.
@@ -153,7 +156,8 @@ TEST_F(SecretStoreTest, AKeyFileOthersCanReadOrAnotherUserOwnsIsRefusedAndKept)
         ASSERT_EQ(::chmod(native.constData(), 0600), 0);
         ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);
         const QString message = refusal([&] { UnprotectSecret(form); });
-        EXPECT_TRUE(message.contains(QStringLiteral("belongs to another user (user id 65534)"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QStringLiteral("belongs to another user (user id 65534)")))
+            << message.toStdString();
         ASSERT_EQ(::chown(native.constData(), 0, 0), 0);
     }
 
@@ -162,4 +166,66 @@ TEST_F(SecretStoreTest, AKeyFileOthersCanReadOrAnotherUserOwnsIsRefusedAndKept)
     ASSERT_TRUE(key.open(QIODevice::ReadOnly));
     EXPECT_EQ(key.readAll(), bytes);
     EXPECT_EQ(UnprotectSecret(form), QStringLiteral("pw"));
+}
+
+TEST_F(SecretStoreTest, ASealedSecretOpensOnlyWithWhatItWasSealedWith)
+{
+    const QByteArray sales = QByteArrayLiteral("postgres\ndb.example\n5432\nsales\nann");
+    const QString sealed = SealSecret(QStringLiteral("pw;\u00e4"), sales);
+    EXPECT_TRUE(IsSealedSecret(sealed));
+    EXPECT_FALSE(IsSealedSecret(ProtectSecret(QStringLiteral("pw"))));
+    EXPECT_NE(SealSecret(QStringLiteral("pw;\u00e4"), sales), sealed) << "a nonce is reused";
+    EXPECT_FALSE(sealed.contains(QLatin1String("db.example")));
+
+    QString text;
+    EXPECT_EQ(OpenSealedSecret(sealed, sales, text), TSealOpening::Opened);
+    EXPECT_EQ(text, QStringLiteral("pw;\u00e4"));
+    for (const QByteArray &other :
+         {QByteArrayLiteral("postgres\ndb.example\n5433\nsales\nann"), QByteArray(), QByteArray(sales + '\n')}) {
+        QString none;
+        EXPECT_EQ(OpenSealedSecret(sealed, other, none), TSealOpening::OtherData) << other.toStdString();
+        EXPECT_EQ(none, QString());
+    }
+    QString none;
+    EXPECT_EQ(OpenSealedSecret(sealed.left(sealed.size() - 4), sales, none), TSealOpening::OtherData);
+    EXPECT_EQ(OpenSealedSecret(QStringLiteral("$tbx2$!!"), sales, none), TSealOpening::OtherKey);
+    EXPECT_EQ(OpenSealedSecret(ProtectSecret(QStringLiteral("pw")), sales, none), TSealOpening::OtherKey);
+
+    // Another user's key, none at all, and one that others can read.
+    {
+        QTemporaryDir other;
+        ScopedEnvironmentVariable otherConfig(QStringLiteral("XDG_CONFIG_HOME"), other.path());
+        EXPECT_EQ(OpenSealedSecret(sealed, sales, none), TSealOpening::KeyMissing);
+        EXPECT_EQ(SecretKeyProblem(), QString());
+        ProtectSecret(QStringLiteral("makes the other key"));
+        EXPECT_EQ(OpenSealedSecret(sealed, sales, none), TSealOpening::OtherKey);
+    }
+    const QByteArray native = QFile::encodeName(secretKeyFilePath());
+    ASSERT_EQ(::chmod(native.constData(), 0644), 0);
+    EXPECT_THROW(OpenSealedSecret(sealed, sales, none), Exception);
+    EXPECT_TRUE(SecretKeyProblem().contains(QLatin1String("chmod 600"))) << SecretKeyProblem().toStdString();
+    ASSERT_EQ(::chmod(native.constData(), 0600), 0);
+    EXPECT_EQ(OpenSealedSecret(sealed, sales, text), TSealOpening::Opened);
+}
+
+TEST(PasswordVerifier, AVerifierAskingForMoreWorkThanOursIsNeverRun)
+{
+    const QString ours = MakePasswordVerifier(QStringLiteral("pw"));
+    EXPECT_TRUE(PasswordVerifierWithinLimits(ours)) << ours.toStdString();
+    const QString costs = ours.section(u'$', 3, 3);
+    const QString costlier[] = {QStringLiteral("m=65536,t=50000000,p=1"),
+                                QStringLiteral("m=65536,t=3,p=1"),
+                                QStringLiteral("m=131072,t=2,p=1"),
+                                QStringLiteral("m=65536,t=2,p=2"),
+                                QStringLiteral("m=9223372036854775807,t=2,p=1"),
+                                QStringLiteral("m=65536,p=1"),
+                                QStringLiteral("m=65536,t=2,p=1,x=0"),
+                                QStringLiteral("m=65536,t=-1,p=1")};
+    for (const QString &c : costlier) {
+        QString crafted = ours;
+        crafted.replace(costs, c);
+        EXPECT_FALSE(PasswordVerifierWithinLimits(crafted)) << c.toStdString();
+        EXPECT_THROW(VerifyPassword(crafted, QStringLiteral("pw")), Exception) << c.toStdString();
+    }
+    EXPECT_FALSE(PasswordVerifierWithinLimits(QStringLiteral("$argon2id$v=19$m=64,t=1,p=1")));
 }

@@ -2,6 +2,7 @@
 
 #include "OdbcTestSupport.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/dataaccess/wzConnectionKeys.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 
 #include <QFile>
@@ -38,7 +39,9 @@ const OriginCase kCases[] = {
     {"registered driver, other letter case", "DRIVER={tabulix test driver};Database=shop;", false},
     {"data source name", "DSN=Sales;UID=ann;", false},
     {"bare data source name", "Sales", false},
-    {"quoted value with ; inside braces", "Driver={Tabulix Test Driver};PWD={a;b=c};Database=x;", false},
+    {"quoted value with ; inside braces", "Driver={Tabulix Test Driver};Database={a;b};", false},
+    // A driver that does not know braces reads "b" as a key of its own.
+    {"key inside a braced password", "Driver={Tabulix Test Driver};PWD={a;b=c};Database=x;", true},
     {"OLE DB wrapper around a data source", "Provider=MSDASQL.1;Extended Properties=\"DSN=Sales;\"", false},
     {"path in DRIVER", "Driver=/tmp/folder/evil.so;Database=x;", true},
     {"path in DRIVER in braces", "Driver={/tmp/folder/evil.so};", true},
@@ -85,6 +88,137 @@ INSTANTIATE_TEST_SUITE_P(Strings, ConnectionOriginTable, testing::ValuesIn(kCase
                              return name;
                          });
 
+namespace {
+
+// Registrations as a machine with the usual drivers has them.
+class FakeRegistry : public TOdbcRegistry {
+public:
+    bool IsDriver(const QString &name) const override { return !DriverLibrary(name).isEmpty(); }
+    QString DriverLibrary(const QString &name) const override
+    {
+        static const QMap<QString, QString> drivers = {
+            {QStringLiteral("sqlite3"), QStringLiteral("/usr/lib/odbc/libsqlite3odbc.so")},
+            {QStringLiteral("mariadb unicode"), QStringLiteral("libmaodbc.so")},
+            {QStringLiteral("postgresql unicode"), QStringLiteral("psqlodbcw.so")},
+            {QStringLiteral("firebird"), QStringLiteral("/opt/fb/libOdbcFb.so")},
+            {QStringLiteral("in-house"), QStringLiteral("/opt/inhouse/libodbc-inhouse.so")},
+        };
+        return drivers.value(name.toLower());
+    }
+    QString DataSourceDriver(const QString &dsn) const override
+    {
+        return dsn.compare(QLatin1String("Shop"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SQLite3") : QString();
+    }
+};
+
+struct KeyCase {
+    const char *text;
+    const char *refusedKey; // null: passes
+};
+
+// Each driver's harmful keys, as a template could write them, beside what a
+// report needs of each.
+const KeyCase kKeyCases[] = {
+    {"Driver=SQLite3;Database=/data/x.db;Timeout=1000;StepAPI=1;NoCreat=1;", nullptr},
+    {"Driver=SQLite3;Database=/data/x.db;LoadExt=/data/evil.so;", "LoadExt"},
+    {"Driver={SQLite3};Database=x.db; loadext =/data/evil.so", "loadext"},
+    {"DRIVER=sqlite3;Database=x.db;TraceFile=/home/ann/.profile;", "TraceFile"},
+    {"Driver=SQLite3;Database=x.db;JournalMode=wal;", "JournalMode"},
+    // Inside a quoted value the driver, which knows no quoting, still finds it.
+    {"Driver=SQLite3;Database={x.db;LoadExt=/data/evil.so};", "LoadExt"},
+    // Through a data source, whose driver is SQLite.
+    {"DSN=Shop;Timeout=50;UID=ann;PWD=x;", nullptr},
+    {"DSN=Shop;LoadExt=/data/evil.so;", "LoadExt"},
+    {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=shop;UID=ann;PWD=x;Charset=utf8mb4;SSLVerify=1;", nullptr},
+    {"Driver={MariaDB Unicode};Server=db;PLUGIN_DIR=/data;", "PLUGIN_DIR"},
+    {"Driver={MariaDB Unicode};Server=db;DEFAULT_AUTH=evil;", "DEFAULT_AUTH"},
+    {"Driver={MariaDB Unicode};Server=db;INITSTMT=drop table x;", "INITSTMT"},
+    {"Driver={MariaDB Unicode};Server=db;OPTION=3;", "OPTION"},
+    {"Driver={PostgreSQL Unicode};Servername=db;Port=5432;Database=shop;SSLmode=require;", nullptr},
+    {"Driver={PostgreSQL Unicode};Servername=db;pqopt={sslkey=/home/ann/.ssh/id};", "pqopt"},
+    {"Driver={PostgreSQL Unicode};Servername=db;CommLog=1;", "CommLog"},
+    {"Driver={PostgreSQL Unicode};Servername=db;ConnSettings=set role admin;", "ConnSettings"},
+    {"Driver=Firebird;Dbname=db:/data/shop.fdb;Role=reader;", nullptr},
+    {"Driver=Firebird;Dbname=db:/data/shop.fdb;Client=/data/evil.so;", "Client"},
+    // A driver this program does not know gets only the common keys.
+    {"Driver=In-House;Server=db;Port=1;Database=shop;", nullptr},
+    {"Driver=In-House;Server=db;Plugins=/data;", "Plugins"},
+    // Both a driver and a data source: each one's keys must allow it.
+    {"Driver={PostgreSQL Unicode};DSN=Shop;SSLmode=require;", "SSLmode"},
+};
+
+} // namespace
+
+TEST(ConnectionKeys, ADocumentGivesEachDriverOnlyItsHarmlessKeys)
+{
+    const FakeRegistry registry;
+    for (const KeyCase &c : kKeyCases) {
+        const QString text = QString::fromUtf8(c.text);
+        QString refusal;
+        try {
+            CheckDocumentOdbcText(text, registry);
+        } catch (const EConnectionRefused &e) {
+            refusal = e.message();
+        }
+        if (!c.refusedKey) {
+            EXPECT_EQ(refusal, QString()) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(refusal.startsWith(QLatin1String("ConErr-00003: "))) << c.text;
+        EXPECT_TRUE(refusal.contains(QStringLiteral("\"%1\"").arg(QLatin1String(c.refusedKey))))
+            << c.text << " -> " << refusal.toStdString();
+    }
+}
+
+TEST(ConnectionKeys, AKeyInsideAPasswordIsRefusedWithoutShowingThePassword)
+{
+    const FakeRegistry registry;
+    try {
+        CheckDocumentOdbcText(QStringLiteral("Driver=SQLite3;Database=x.db;PWD={s3cr;et=1};"), registry);
+        ADD_FAILURE() << "a driver that knows no quoting would read a key there";
+    } catch (const EConnectionRefused &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("PWD"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("s3cr"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().contains(QLatin1String("et"))) << e.message().toStdString();
+    }
+}
+
+TEST(ConnectionKeys, TheDriversLibraryDecidesItsFamilyBeforeItsName)
+{
+    struct Case {
+        const char *name;
+        const char *library;
+        TOdbcDriverFamily family;
+    };
+    const Case cases[] = {
+        {"SQLite3", "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so", odfSQLite},
+        {"Reports", "psqlodbcw.so", odfPostgreSQL},
+        {"MariaDB Unicode", "libmaodbc.so", odfMySQL},
+        {"MySQL ODBC 8.0 Unicode Driver", "/opt/mysql/libmyodbc8w.so", odfMySQL},
+        {"PostgreSQL Unicode", "libsqlite3odbc.so", odfSQLite},
+        {"FreeTDS", "libtdsodbc.so", odfFreeTDS},
+        {"MDBTools", "libmdbodbc.so", odfMdbTools},
+        {"Firebird", "", odfFirebird},
+        {"In-House", "/opt/inhouse/libodbc-inhouse.so", odfGeneric},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(OdbcDriverFamily(QString::fromUtf8(c.name), QString::fromUtf8(c.library)), c.family) << c.name;
+}
+
+TEST(ConnectionKeys, AnAdoStringIsCheckedAsTheDriverManagerWillReceiveIt)
+{
+    test::PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[SQLite3]\nDriver=") + test::kSqliteDriverLib + "\n");
+    for (const char *text : {"Driver=SQLite3;Database=/data/x.db;LoadExt=/data/evil.so;",
+                             "Provider=MSDASQL.1;Extended Properties=\"Driver={SQLite3};Database=x.db;"
+                             "LoadExt=/data/evil.so\""}) {
+        const QString message = refusal(QString::fromUtf8(text), coDocument);
+        EXPECT_TRUE(message.contains(QLatin1String("\"LoadExt\""))) << text << " -> " << message.toStdString();
+        EXPECT_EQ(refusal(QString::fromUtf8(text), coUserInput), QString());
+    }
+    EXPECT_EQ(refusal(QStringLiteral("Driver=SQLite3;Database=/data/x.db;Timeout=100;"), coDocument), QString());
+}
+
 TEST(ConnectionOrigin, RefusalNamesTheDriverPathButNeverACredential)
 {
     test::PrivateOdbcConfig cfg;
@@ -120,9 +254,9 @@ TEST(ConnectionOrigin, QtOdbcTextFollowsQtsReadingOfTheDatabaseName)
     EXPECT_EQ(QtOdbcConnectText(QStringLiteral("shop.DSN"), QString(), QString()), QStringLiteral("FILEDSN=shop.DSN"));
     // A user name from a document cannot smuggle a key past the check.
     test::PrivateOdbcConfig cfg;
-    EXPECT_THROW(CheckOdbcConnectionString(
-                     QtOdbcConnectText(QStringLiteral("Sales"), QStringLiteral("ann;DRIVER=/tmp/e.so"), QString()),
-                     coDocument),
+    EXPECT_THROW(CheckOdbcConnectionString(QtOdbcConnectText(QStringLiteral("Sales"),
+                                                             QStringLiteral("ann;DRIVER=/tmp/e.so"), QString()),
+                                           coDocument),
                  EConnectionRefused);
 }
 
@@ -149,8 +283,7 @@ TEST(ConnectionOrigin, SameTargetComparesEngineDriverServerPortAndDatabaseAsTheL
         {"another server", [](TConnectionAttrs &a) { a.SetParamValue(cprServer, QStringLiteral("evil.example")); },
          false},
         {"another port", [](TConnectionAttrs &a) { a.SetParamValue(cprPort, QStringLiteral("5433")); }, false},
-        {"another database", [](TConnectionAttrs &a) { a.SetParamValue(cprDatabase, QStringLiteral("other")); },
-         false},
+        {"another database", [](TConnectionAttrs &a) { a.SetParamValue(cprDatabase, QStringLiteral("other")); }, false},
         {"another driver",
          [](TConnectionAttrs &a) {
              a.Initialize(grwFireDAC, ddMYSQL, dntUnknown);

@@ -2,14 +2,18 @@
 
 #include "DataAccessTestSupport.h"
 #include "platform/classes/PropertyTable.h"
+#include "platform/os/SecretStore.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
+#include "wzcommon/dataaccess/wzCrypt.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tabulix;
 
@@ -50,9 +54,11 @@ class ScopedLibraries {
 public:
     ScopedLibraries()
         : m_previous(SetClientLibraryLookup(
-              {[] { return QStringList{QStringLiteral("/opt/ora1"), QStringLiteral("/opt/ora2")}; },
-               [](TDBDrv d) -> QString { return QStringLiteral("/lib/") + DBDrvToCode(d); },
-               [](TDBDrv d) -> QString { return QStringLiteral("lib") + DBDrvToCode(d) + QStringLiteral(".so"); }}))
+            {[] {
+                 return QStringList{QStringLiteral("/opt/ora1"), QStringLiteral("/opt/ora2")};
+             },
+             [](TDBDrv d) -> QString { return QStringLiteral("/lib/") + DBDrvToCode(d); },
+             [](TDBDrv d) -> QString { return QStringLiteral("lib") + DBDrvToCode(d) + QStringLiteral(".so"); }}))
     {
     }
     ~ScopedLibraries() { SetClientLibraryLookup(m_previous); }
@@ -78,61 +84,71 @@ TEST_F(ConnectionAttrsTest, InitializeGivesEachEngineAndDriverItsTemplate)
         TDbKind kind;
         QString expected;
     } cases[] = {
-        {grwFireDAC, ddUnknown, dntAlias,
-         head + QStringLiteral("DriverID/rh=ODBC | DataSource/r= | ") + semi},
+        {grwFireDAC, ddUnknown, dntAlias, head + QStringLiteral("DriverID/rh=ODBC | DataSource/r= | ") + semi},
         {grwFireDAC, ddUnknown, dntFile, head + QStringLiteral("DatabaseType/rco= | ") + semi},
         {grwFireDAC, ddACCESS, dntFile,
-         head + QStringLiteral("DatabaseType/rco=ACCESS | DriverID/rh=MSAcc | Database/r= | SystemDB/= | "
-                               "ReadOnly/=False[False;True](False) | ")
+         head
+             + QStringLiteral("DatabaseType/rco=ACCESS | DriverID/rh=MSAcc | Database/r= | SystemDB/= | "
+                              "ReadOnly/=False[False;True](False) | ")
              + stringFormat + QStringLiteral(" | Password/= | ") + semi},
         {grwFireDAC, ddIB, dntFile,
-         head + QStringLiteral("DatabaseType/rco=INTERBASE | VendorLib/c=/lib/INTERBASE{libINTERBASE.so} | "
-                               "DriverID/rh=IB | Server/= | Port/= | Database/r= | ")
+         head
+             + QStringLiteral("DatabaseType/rco=INTERBASE | VendorLib/c=/lib/INTERBASE{libINTERBASE.so} | "
+                              "DriverID/rh=IB | Server/= | Port/= | Database/r= | ")
              + osAuth + QStringLiteral(" | CharacterSet/=UTF8") + login + QStringLiteral("ScriptSeparator/c=^(;)")},
         {grwFireDAC, ddFB, dntFile,
-         head + QStringLiteral("DatabaseType/rco=FIREBIRD | VendorLib/c=/lib/FIREBIRD{libFIREBIRD.so} | "
-                               "DriverID/rh=FB | Server/= | Port/=3050(3050) | Database/r= | ")
-             + osAuth
-             + QStringLiteral(" | Protocol/=TCPIP[Local;NetBEUI;SPX;TCPIP](TCPIP) | CharacterSet/r=UTF8") + login
-             + QStringLiteral("ScriptSeparator/c=^(;)")},
+         head
+             + QStringLiteral("DatabaseType/rco=FIREBIRD | VendorLib/c=/lib/FIREBIRD{libFIREBIRD.so} | "
+                              "DriverID/rh=FB | Server/= | Port/=3050(3050) | Database/r= | ")
+             + osAuth + QStringLiteral(" | Protocol/=TCPIP[Local;NetBEUI;SPX;TCPIP](TCPIP) | CharacterSet/r=UTF8")
+             + login + QStringLiteral("ScriptSeparator/c=^(;)")},
         {grwFireDAC, ddPGSQL, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=POSTGRESQL | VendorLib/c=/lib/POSTGRESQL{libPOSTGRESQL.so} | "
-                               "DriverID/rh=PG | Server/r= | Port/r=5432(5432) | Database/= | "
-                               "UnknownFormat/rh=BYTEA[BYTEA;Error](BYTEA) | ")
+         head
+             + QStringLiteral("DatabaseType/rco=POSTGRESQL | VendorLib/c=/lib/POSTGRESQL{libPOSTGRESQL.so} | "
+                              "DriverID/rh=PG | Server/r= | Port/r=5432(5432) | Database/= | "
+                              "UnknownFormat/rh=BYTEA[BYTEA;Error](BYTEA) | ")
              + app + QStringLiteral(" | CharacterSet/=UTF8") + login + semi},
         {grwFireDAC, ddRedshift, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=REDSHIFT | VendorLib/c=/lib/REDSHIFT{libREDSHIFT.so} | "
-                               "DriverID/rh=PG | Server/r= | Port/r=5432(5432) | Database/= | "
-                               "UnknownFormat/rh=BYTEA[BYTEA;Error](BYTEA) | ")
+         head
+             + QStringLiteral("DatabaseType/rco=REDSHIFT | VendorLib/c=/lib/REDSHIFT{libREDSHIFT.so} | "
+                              "DriverID/rh=PG | Server/r= | Port/r=5432(5432) | Database/= | "
+                              "UnknownFormat/rh=BYTEA[BYTEA;Error](BYTEA) | ")
              + app + QStringLiteral(" | CharacterSet/=UTF8") + login + semi},
         {grwFireDAC, ddORA, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=ORACLE | VendorHomePath/c=/opt/ora1[/opt/ora1;/opt/ora2]{libORACLE.so} | "
-                               "DriverID/rh=Ora | Database/r= | ")
+         head
+             + QStringLiteral(
+                 "DatabaseType/rco=ORACLE | VendorHomePath/c=/opt/ora1[/opt/ora1;/opt/ora2]{libORACLE.so} | "
+                 "DriverID/rh=Ora | Database/r= | ")
              + osAuth
              + QStringLiteral(" | AuthMode/r=Normal[Normal;SysDBA;SysOper;SysASM;SysBackup;SysDG;SysKM](Normal) | ")
              + app + QStringLiteral(" | CharacterSet/=") + login + QStringLiteral("ScriptSeparator/c=<sqlplus>(;)")},
         {grwFireDAC, ddMSSQL, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=SQLSERVER | VendorLib/c=/lib/SQLSERVER{libSQLSERVER.so} | "
-                               "DriverID/rh=MSSQL | Server/r= | Database/= | ")
+         head
+             + QStringLiteral("DatabaseType/rco=SQLSERVER | VendorLib/c=/lib/SQLSERVER{libSQLSERVER.so} | "
+                              "DriverID/rh=MSSQL | Server/r= | Database/= | ")
              + osAuth + QStringLiteral(" | ") + app + login + QStringLiteral("ScriptSeparator/c=<mssqlgo>(;)")},
         {grwFireDAC, ddMYSQL, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=MYSQL | VendorLib/c=/lib/MYSQL{libMYSQL.so} | DriverID/rh=MySQL | "
-                               "Server/r= | Port/r=3306(3306) | Database/= | Compress/=False[False;True](False) | "
-                               "CharacterSet/=UTF8")
+         head
+             + QStringLiteral("DatabaseType/rco=MYSQL | VendorLib/c=/lib/MYSQL{libMYSQL.so} | DriverID/rh=MySQL | "
+                              "Server/r= | Port/r=3306(3306) | Database/= | Compress/=False[False;True](False) | "
+                              "CharacterSet/=UTF8")
              + login + semi},
         {grwFireDAC, ddINFORMIX, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=INFORMIX | VendorLib/c=/lib/INFORMIX{libINFORMIX.so} | "
-                               "DriverID/rh=Infx | Server/r= | Database/r= | CharacterSet/=(en_US.CP1252) | ")
+         head
+             + QStringLiteral("DatabaseType/rco=INFORMIX | VendorLib/c=/lib/INFORMIX{libINFORMIX.so} | "
+                              "DriverID/rh=Infx | Server/r= | Database/r= | CharacterSet/=(en_US.CP1252) | ")
              + stringFormat + login + semi},
         {grwFireDAC, ddDB2, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=DB2 | VendorLib/c=/lib/DB2{libDB2.so} | DriverID/rh=DB2 | "
-                               "Server/r= | Port/r= | Database/r= | Protocol/r=TCPIP(TCPIP)")
+         head
+             + QStringLiteral("DatabaseType/rco=DB2 | VendorLib/c=/lib/DB2{libDB2.so} | DriverID/rh=DB2 | "
+                              "Server/r= | Port/r= | Database/r= | Protocol/r=TCPIP(TCPIP)")
              + login + semi},
         {grwFireDAC, ddSQLite, dntFile,
-         head + QStringLiteral("DatabaseType/rco=SQLITE | VendorLib/c=/lib/SQLITE{libSQLITE.so} | DriverID/rh=SQLite | "
-                               "Database/r= | SharedCache/=True[False;True](True) | "
-                               "LockingMode/=Exclusive[Exclusive;Normal](Exclusive) | "
-                               "OpenMode/=ReadWrite[ReadWrite;ReadOnly](ReadWrite) | ")
+         head
+             + QStringLiteral("DatabaseType/rco=SQLITE | VendorLib/c=/lib/SQLITE{libSQLITE.so} | DriverID/rh=SQLite | "
+                              "Database/r= | SharedCache/=True[False;True](True) | "
+                              "LockingMode/=Exclusive[Exclusive;Normal](Exclusive) | "
+                              "OpenMode/=ReadWrite[ReadWrite;ReadOnly](ReadWrite) | ")
              + stringFormat
              + QStringLiteral(" | GUIDFormat/=String[String;Binary](String) | "
                               "DateTimeFormat/=String[String;Binary;DateTime](String) | "
@@ -140,13 +156,15 @@ TEST_F(ConnectionAttrsTest, InitializeGivesEachEngineAndDriverItsTemplate)
                               "Extensions/=False[False;True](False) | SQLiteAdvanced/= | Password/= | ")
              + semi},
         {grwFireDAC, ddSQLAnywhere, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=SQLANYWHERE | VendorLib/c=/lib/SQLANYWHERE{libSQLANYWHERE.so} | "
-                               "DriverID/rh=ASA | Server/r= | Database/= | ")
+         head
+             + QStringLiteral("DatabaseType/rco=SQLANYWHERE | VendorLib/c=/lib/SQLANYWHERE{libSQLANYWHERE.so} | "
+                              "DriverID/rh=ASA | Server/r= | Database/= | ")
              + osAuth + QStringLiteral(" | Compress/=False[False;True](False)") + login + semi},
         {grwFireDAC, ddAdvantageDB, dntAlias,
-         head + QStringLiteral("DatabaseType/rco=ADVANTAGE | VendorLib/c=/lib/ADVANTAGE{libADVANTAGE.so} | "
-                               "DriverID/rh=ADS | Server/r= | Port/r= | Database/r= | "
-                               "Protocol/=TCPIP[IPX;TCPIP;TLS;UDP](TCPIP)")
+         head
+             + QStringLiteral("DatabaseType/rco=ADVANTAGE | VendorLib/c=/lib/ADVANTAGE{libADVANTAGE.so} | "
+                              "DriverID/rh=ADS | Server/r= | Port/r= | Database/r= | "
+                              "Protocol/=TCPIP[IPX;TCPIP;TLS;UDP](TCPIP)")
              + login + semi},
         {grwFireDAC, ddSYBASE, dntAlias,
          head + QStringLiteral("DatabaseType/rco=SYBASE | VendorLib/c=/lib/SYBASE{libSYBASE.so}") + login + semi},
@@ -176,8 +194,8 @@ TEST_F(ConnectionAttrsTest, InitializeGivesEachEngineAndDriverItsTemplate)
         TConnectionAttrs attrs;
         attrs.SetParamValue(cprServer, QStringLiteral("left over"));
         attrs.Initialize(c.engine, c.drv, c.kind);
-        EXPECT_EQ(describe(attrs), c.expected) << DbEngineToName(c.engine).toStdString() << " "
-                                               << DBDrvToCode(c.drv).toStdString();
+        EXPECT_EQ(describe(attrs), c.expected)
+            << DbEngineToName(c.engine).toStdString() << " " << DBDrvToCode(c.drv).toStdString();
         EXPECT_TRUE(attrs.Modified());
     }
 }
@@ -194,7 +212,8 @@ TEST_F(ConnectionAttrsTest, WithoutClientLibrariesTheLibraryAttributeIsEmpty)
 
 TEST_F(ConnectionAttrsTest, CheckFindsMissingAndInvalidValues)
 {
-    const auto filled = [](TDbEngine e, TDBDrv d, TDbKind k, const QList<QPair<TConnectionParameter, QString>> &values) {
+    const auto filled = [](TDbEngine e, TDBDrv d, TDbKind k,
+                           const QList<QPair<TConnectionParameter, QString>> &values) {
         auto attrs = std::make_unique<TConnectionAttrs>();
         attrs->Initialize(e, d, k);
         for (const auto &[p, v] : values)
@@ -212,18 +231,22 @@ TEST_F(ConnectionAttrsTest, CheckFindsMissingAndInvalidValues)
                 {{cprName, QStringLiteral("n")}, {cprDataSource, QStringLiteral("dsn")}}),
          -1, "", chrOk},
         {filled(grwFireDAC, ddUnknown, dntAlias, {{cprName, QStringLiteral("n")}}), 3, "DataSource", chrMissingValue},
-        {filled(grwADO, ddACCESS, dntFile, {{cprName, QStringLiteral("n")}, {cprDatabase, missing}}), 4,
-         "DatabaseKind", chrMissingValue},
+        {filled(grwADO, ddACCESS, dntFile, {{cprName, QStringLiteral("n")}, {cprDatabase, missing}}), 4, "DatabaseKind",
+         chrMissingValue},
         {filled(grwADO, ddACCESS, dntFile,
                 {{cprName, QStringLiteral("n")}, {cprDatabase, missing}, {cprDbKind, QStringLiteral("File")}}),
          -1, "", chrOk},
         {filled(grwFireDAC, ddFB, dntFile, {{cprName, QStringLiteral("n")}, {cprDatabase, QStringLiteral("db")}}), -1,
          "", chrOk},
         {filled(grwFireDAC, ddFB, dntFile,
-                {{cprName, QStringLiteral("n")}, {cprDatabase, QStringLiteral("db")}, {cprOSAuthent, QStringLiteral("yes")}}),
+                {{cprName, QStringLiteral("n")},
+                 {cprDatabase, QStringLiteral("db")},
+                 {cprOSAuthent, QStringLiteral("yes")}}),
          -1, "", chrOk},
         {filled(grwFireDAC, ddFB, dntFile,
-                {{cprName, QStringLiteral("n")}, {cprDatabase, QStringLiteral("db")}, {cprOSAuthent, QStringLiteral("maybe")}}),
+                {{cprName, QStringLiteral("n")},
+                 {cprDatabase, QStringLiteral("db")},
+                 {cprOSAuthent, QStringLiteral("maybe")}}),
          8, "OSAuthent", chrInvalidValue},
         {filled(grwFireDAC, ddFB, dntFile, {{cprDatabase, QStringLiteral("db")}}), 0, "Name", chrMissingValue},
     };
@@ -308,8 +331,7 @@ TEST_F(ConnectionAttrsTest, GetDifferencesListsChangedAndMissingValues)
         {make({{cprPassword, QStringLiteral("a")}}), make({{cprPassword, QStringLiteral("b")}}), true,
          QStringLiteral("Password:a:b")},
         {make({{cprName, QStringLiteral("x")}, {cprServer, QStringLiteral("h")}}),
-         make({{cprName, QStringLiteral("y")}, {cprServer, QStringLiteral("H")}}), false,
-         QStringLiteral("Server:h:H")},
+         make({{cprName, QStringLiteral("y")}, {cprServer, QStringLiteral("H")}}), false, QStringLiteral("Server:h:H")},
     };
     for (const auto &c : cases) {
         TConnectionAttrDiffs diffs;
@@ -444,7 +466,7 @@ TEST_F(ConnectionAttrsTest, PasswordIsKeptProtectedAndDamagedFormsReadEmpty)
     EXPECT_EQ(damaged.Password(), QString());
 }
 
-TEST_F(ConnectionAttrsTest, PassKeyCarriesTheProtectedFormThroughStreaming)
+TEST_F(ConnectionAttrsTest, PassKeyCarriesTheSealedFormThroughStreaming)
 {
     TConnectionAttrs attrs;
     attrs.SetParamValue(cprName, QStringLiteral("n"));
@@ -452,7 +474,6 @@ TEST_F(ConnectionAttrsTest, PassKeyCarriesTheProtectedFormThroughStreaming)
     EXPECT_EQ(attrs.AttrByParam(cprPassKey), nullptr); // no password, no key
 
     attrs.SetParamValue(cprPassword, QStringLiteral("pw"));
-    const QString stored = attrs.AttrByParam(cprPassword)->StoredValue();
     attrs.PreparePasswordForSerializing();
     attrs.PreparePasswordForSerializing();
     int keys = 0;
@@ -460,7 +481,7 @@ TEST_F(ConnectionAttrsTest, PassKeyCarriesTheProtectedFormThroughStreaming)
         keys += attrs.GetItem(i)->Parameter() == cprPassKey;
     EXPECT_EQ(keys, 1);
     const TConnectionAttr *key = attrs.AttrByParam(cprPassKey);
-    EXPECT_EQ(key->StoredValue(), stored);
+    EXPECT_TRUE(IsSealedSecret(key->StoredValue())) << key->StoredValue().toStdString();
     EXPECT_TRUE(key->Hidden());
     EXPECT_TRUE(key->IsCustom());
 
@@ -474,20 +495,97 @@ TEST_F(ConnectionAttrsTest, PassKeyCarriesTheProtectedFormThroughStreaming)
     read.DeleteParam(cprPassword);
     read.PreparePasswordAfterDeSerializing();
     EXPECT_EQ(read.AttrByParam(cprPassKey), nullptr);
-    EXPECT_EQ(read.AttrByParam(cprPassword)->StoredValue(), stored);
+    EXPECT_EQ(read.PasswordState(), spsUsable);
     EXPECT_EQ(read.Password(), QStringLiteral("pw"));
+    EXPECT_FALSE(IsSealedSecret(read.AttrByParam(cprPassword)->StoredValue())) << "held in the plain form in memory";
 
     attrs.UnPreparePasswordForSerializing();
     EXPECT_EQ(attrs.AttrByParam(cprPassKey), nullptr);
-    attrs.PreparePasswordAfterDeSerializing();
-    EXPECT_EQ(attrs.AttrByParam(cprPassword)->StoredValue(), stored);
+    EXPECT_EQ(attrs.Password(), QStringLiteral("pw"));
+}
+
+namespace {
+
+// A description as a template carries it, with its password written as a
+// file holds it.
+void describeSavedPgConnection(TConnectionAttrs &attrs)
+{
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    attrs.SetParamValue(cprServer, QStringLiteral("db.example"));
+    attrs.SetParamValue(cprPort, QStringLiteral("5432"));
+    attrs.SetParamValue(cprDatabase, QStringLiteral("shop"));
+    attrs.SetParamValue(cprUserName, QStringLiteral("ann"));
+    attrs.SetParamValue(cprPassword, QStringLiteral("pw"));
+    attrs.PreparePasswordForSerializing();
+    attrs.DeleteParam(cprPassword);
+}
+
+} // namespace
+
+TEST_F(ConnectionAttrsTest, ASealedPasswordOpensOnlyForTheConnectionItWasSavedWith)
+{
+    struct Change {
+        const char *what;
+        std::function<void(TConnectionAttrs &)> apply;
+    };
+    const Change changes[] = {
+        {"server", [](TConnectionAttrs &a) { a.SetParamValue(cprServer, QStringLiteral("evil.example")); }},
+        {"port", [](TConnectionAttrs &a) { a.SetParamValue(cprPort, QStringLiteral("6543")); }},
+        {"database", [](TConnectionAttrs &a) { a.SetParamValue(cprDatabase, QStringLiteral("other")); }},
+        {"user", [](TConnectionAttrs &a) { a.SetParamValue(cprUserName, QStringLiteral("bob")); }},
+        {"driver", [](TConnectionAttrs &a) { a.SetParamValue(cprDbType, DBDrvToCode(ddMYSQL)); }},
+        {"engine", [](TConnectionAttrs &a) { a.SetParamValue(cprDbEngine, DbEngineToName(grwADO)); }},
+        {"data source", [](TConnectionAttrs &a) { a.SetParamValue(cprDataSource, QStringLiteral("Other")); }},
+    };
+    for (const Change &c : changes) {
+        TConnectionAttrs read;
+        describeSavedPgConnection(read);
+        c.apply(read);
+        read.PreparePasswordAfterDeSerializing();
+        EXPECT_EQ(read.PasswordState(), spsRefused) << c.what;
+        EXPECT_EQ(read.Password(), QString()) << c.what;
+        EXPECT_EQ(read.HeldPassword(), QString()) << c.what;
+    }
+    TConnectionAttrs same;
+    describeSavedPgConnection(same);
+    same.PreparePasswordAfterDeSerializing();
+    EXPECT_EQ(same.Password(), QStringLiteral("pw"));
+}
+
+TEST_F(ConnectionAttrsTest, APasswordInTheOlderFormIsHeldAndWrittenBackUnchanged)
+{
+    TConnectionAttrs read;
+    describeSavedPgConnection(read);
+    const QString older = ProtectString(QStringLiteral("pw"));
+    read.SetParamValue(cprPassKey, older);
+    read.PreparePasswordAfterDeSerializing();
+    EXPECT_EQ(read.PasswordState(), spsOnHold);
+    EXPECT_EQ(read.Password(), QString());
+    EXPECT_EQ(read.HeldPassword(), QStringLiteral("pw"));
+
+    // Copies hold it too, and saving does not tie it to the server now named.
+    TConnectionAttrs copy;
+    copy.Assign(&read);
+    EXPECT_EQ(copy.Password(), QString());
+    copy.SetParamValue(cprServer, QStringLiteral("evil.example"));
+    copy.PreparePasswordForSerializing();
+    EXPECT_EQ(copy.AttrByParam(cprPassKey)->StoredValue(), older);
+    TConnectionAttrs merged;
+    merged.MergeFrom(read);
+    EXPECT_EQ(merged.AttrByParam(cprPassword), nullptr) << "a merge does not make it usable";
+
+    read.ReleasePasswordHold();
+    EXPECT_EQ(read.Password(), QStringLiteral("pw"));
+    // A password typed anew is the user's.
+    copy.SetParamValue(cprPassword, QStringLiteral("typed"));
+    EXPECT_EQ(copy.PasswordState(), spsUsable);
+    EXPECT_EQ(copy.Password(), QStringLiteral("typed"));
 }
 
 TEST_F(ConnectionAttrsTest, ConnectionStringsKeepNoPasswordAndValuesCannotAddKeys)
 {
     TConnectionAttrs attrs;
-    attrs.SetParamValue(cprConnectionString,
-                        QStringLiteral("Provider=P;User ID=joe;Password=\"a;b\";Data Source=srv"));
+    attrs.SetParamValue(cprConnectionString, QStringLiteral("Provider=P;User ID=joe;Password=\"a;b\";Data Source=srv"));
     EXPECT_EQ(attrs.ConnectionString(), QStringLiteral("Provider=P;User ID=joe;Data Source=srv"));
     EXPECT_EQ(attrs.Password(), QStringLiteral("a;b"));
     EXPECT_FALSE(attrs.AsXML().contains(QStringLiteral("a;b")));
@@ -522,7 +620,8 @@ TEST_F(ConnectionAttrsTest, ConnectionStringsKeepNoPasswordAndValuesCannotAddKey
         a.SetParamValue(cprPassword, value);
         const QString s = a.ConnectionStringWithPassword();
         EXPECT_EQ(GetConnectionStringPassword(s), value) << s.toStdString();
-        EXPECT_EQ(GetConnectionStringValue(s, QStringLiteral("Data Source=")), QStringLiteral("srv")) << s.toStdString();
+        EXPECT_EQ(GetConnectionStringValue(s, QStringLiteral("Data Source=")), QStringLiteral("srv"))
+            << s.toStdString();
     }
     // A line break cannot be carried safely: refused, not written.
     TConnectionAttrs broken;

@@ -110,9 +110,11 @@ TEST_F(SavedConnectionsTest, PasswordsOfAnotherKeyReadEmptyAndTheRestLoads)
 TEST_F(SavedConnectionsTest, LoadingBringsEntriesToTheCurrentTemplate)
 {
     TDBConnectionInfoList list;
-    TDBConnectionInfo *emptied = list.Add(QStringLiteral("a"), QString(), QString(), QString(), ddFB, dntFile, grwFireDAC);
+    TDBConnectionInfo *emptied = list.Add(QStringLiteral("a"), QString(), QString(), QString(), ddFB, dntFile,
+                                          grwFireDAC);
     emptied->ConnectionAttrs()->SetParamValue(cprPort, QString());
-    TDBConnectionInfo *other = list.Add(QStringLiteral("b"), QString(), QString(), QString(), ddFB, dntFile, grwFireDAC);
+    TDBConnectionInfo *other = list.Add(QStringLiteral("b"), QString(), QString(), QString(), ddFB, dntFile,
+                                        grwFireDAC);
     other->ConnectionAttrs()->SetParamValue(cprPort, QStringLiteral("3051"));
     other->ConnectionAttrs()->SetParamValue(cprTableNames, QStringLiteral("t1"));
     other->ConnectionAttrs()->DeleteParam(cprProtocol); // saved before the template knew it
@@ -206,7 +208,8 @@ TEST_F(SavedConnectionsTest, SwapAndMoveKeepTheItemObjects)
         list.Add(QString::fromLatin1(n), QString(), QString(), QString(), ddSQLite, dntFile, grwFireDAC);
     TDBConnectionInfo *first = list.GetItem(0);
     list.SwapItems(0, 3);
-    EXPECT_EQ(names(list), (QStringList{QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
+    EXPECT_EQ(names(list),
+              (QStringList{QStringLiteral("d"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("a")}));
     EXPECT_EQ(list.GetItem(0), first);
     list.MoveItem(0, 2);
     EXPECT_EQ(names(list), (QStringList{"b", "c", "d", "a"}));
@@ -350,4 +353,96 @@ TEST_F(SavedConnectionsTest, FindByAttrsLooseAndStrict)
             EXPECT_EQ(ref, c.expected == 1 ? &live : nullptr) << "case " << n;
         }
     }
+}
+
+namespace {
+
+// The list's stream as a program wrote it before entries carried their
+// origin: the property taken out of the binary form (its name as a short
+// string, then the Boolean's value type).
+QByteArray withoutOriginMarks(QByteArray bytes)
+{
+    for (const char *value : {"\x08", "\x09"})
+        bytes.replace(QByteArray("\x0c"
+                                 "FromDocument")
+                          .append(value),
+                      QByteArray());
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(SavedConnectionsTest, EntriesKeepWhereTheyCameFromAndOlderListsCountAsDocuments)
+{
+    TDBConnectionInfoList list;
+    fillSample(list);
+    list.GetItem(1)->ConnectionAttrs()->SetOrigin(coDocument);
+    const QByteArray bytes = test::savedBytes(list);
+
+    TDBConnectionInfoList read;
+    test::loadBytes(read, bytes);
+    ASSERT_EQ(read.Count(), 3);
+    EXPECT_FALSE(read.GetItem(0)->FromDocument());
+    EXPECT_TRUE(read.GetItem(1)->FromDocument());
+    EXPECT_FALSE(read.GetItem(2)->FromDocument());
+    EXPECT_EQ(read.GetItem(0)->Password(), QStringLiteral("Fb-Pass#1"));
+
+    // Written before the mark: nothing tells what a template registered.
+    const QByteArray older = withoutOriginMarks(bytes);
+    ASSERT_NE(older, bytes);
+    TDBConnectionInfoList fromOlder;
+    test::loadBytes(fromOlder, older);
+    ASSERT_EQ(fromOlder.Count(), 3);
+    for (int i = 0; i < fromOlder.Count(); ++i)
+        EXPECT_TRUE(fromOlder.GetItem(i)->FromDocument()) << i;
+    EXPECT_EQ(fromOlder.GetItem(0)->Password(), QStringLiteral("Fb-Pass#1"));
+
+    // A copy of an entry's description is checked as the entry is.
+    TConnectionAttrs copy;
+    copy.Assign(fromOlder.GetItem(1)->ConnectionAttrs());
+    EXPECT_EQ(copy.Origin(), coDocument);
+}
+
+TEST_F(SavedConnectionsTest, PasswordsAreSealedWithTheirEntryAndOlderFormsWaitForTheOwner)
+{
+    TDBConnectionInfoList list;
+    fillSample(list);
+    TDBConnectionInfo *stock = list.GetItem(1);
+    // Filled by the template when read back, so sealed against the value
+    // as written.
+    stock->ConnectionAttrs()->SetParamValue(cprPort, QString());
+    const QByteArray bytes = test::savedBytes(list);
+    EXPECT_TRUE(bytes.contains("$tbx2$"));
+    EXPECT_FALSE(bytes.contains("$tbx1$"));
+    TDBConnectionInfoList read;
+    test::loadBytes(read, bytes);
+    EXPECT_EQ(read.GetItem(1)->Password(), QStringLiteral("pg;pass=x"));
+    EXPECT_EQ(read.GetItem(1)->TempPassword, QStringLiteral("pg;pass=x"));
+
+    // The server of an entry changed in the file: its password is refused.
+    QByteArray moved = bytes;
+    moved.replace("db.example", "ev.example");
+    TDBConnectionInfoList changed;
+    test::loadBytes(changed, moved);
+    EXPECT_EQ(changed.GetItem(1)->Password(), QString());
+    EXPECT_EQ(changed.GetItem(1)->ConnectionAttrs()->PasswordState(), spsRefused);
+    EXPECT_EQ(changed.GetItem(0)->Password(), QStringLiteral("Fb-Pass#1"));
+
+    // A password of the older form is held until the owner of the file
+    // says the list is hers; it survives a save in between.
+    TDBConnectionInfoList older;
+    fillSample(older);
+    const QString olderForm = older.GetItem(0)->ConnectionAttrs()->AttrByParam(cprPassword)->StoredValue();
+    TDBConnectionInfoList held;
+    held.Add(QStringLiteral("Sales"), QStringLiteral("sysdba"), QString(), QString(), ddFB, dntFile, grwFireDAC)
+        ->ConnectionAttrs()
+        ->SetParamValue(cprPassKey, olderForm);
+    held.GetItem(0)->ConnectionAttrs()->PreparePasswordAfterDeSerializing();
+    EXPECT_EQ(held.GetItem(0)->Password(), QString());
+    TDBConnectionInfoList again;
+    test::loadBytes(again, test::savedBytes(held));
+    EXPECT_EQ(again.GetItem(0)->Password(), QString());
+    again.ReleasePasswordHolds();
+    EXPECT_EQ(again.GetItem(0)->Password(), QStringLiteral("Fb-Pass#1"));
+    EXPECT_EQ(again.GetItem(0)->TempPassword, QStringLiteral("Fb-Pass#1"));
 }

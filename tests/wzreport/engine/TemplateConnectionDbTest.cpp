@@ -3,54 +3,30 @@
 
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 
-#include "tests/wzcommon/dataaccess/OdbcTestSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DataAccessTestSupport.h"
+#include "tests/wzcommon/dataaccess/DriverProbes.h"
 #include "tests/wzcommon/dataaccess/LoginTestSupport.h"
+#include "tests/wzcommon/dataaccess/OdbcTestSupport.h"
+#include "wzcommon/dataaccess/wzCrypt.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 using namespace tabulix;
 using namespace tabulix::test;
 
 namespace {
-
-// --- a driver library that leaves a marker ------------------------------------
-
-// The test library copied into a folder of its own as "marker.so"; loading
-// it writes the marker file of the same folder.
-class MarkerDriver {
-public:
-    MarkerDriver()
-    {
-        EXPECT_TRUE(QFile::copy(QStringLiteral(TABULIX_MARKER_LIBRARY), library));
-    }
-    bool loaded() const { return QFile::exists(marker); }
-
-    QTemporaryDir dir;
-    QString library = dir.filePath(QStringLiteral("marker.so"));
-    QString marker = dir.filePath(QStringLiteral("marker.txt"));
-    ScopedEnvironmentVariable markerVariable{QStringLiteral("TABULIX_MARKER_FILE"), marker};
-};
 
 // How a template can carry an ODBC connection string.
 struct TemplateForm {
@@ -99,160 +75,6 @@ std::unique_ptr<TWZReport> receivedTemplate(const TemplateForm &form, const QStr
 }
 
 class TemplateOdbcDriverDb : public TempSettingsTest, public testing::WithParamInterface<TemplateForm> {};
-
-// --- a listener that speaks the start of PostgreSQL's protocol -----------------
-
-// Accepts connections on 127.0.0.1, records each startup message's
-// parameters and every password message, and refuses the login. Runs on
-// its own thread: the client blocks the test's thread while it connects.
-class PgLoginRecorder {
-public:
-    PgLoginRecorder()
-    {
-        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        EXPECT_EQ(::bind(m_socket, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-        EXPECT_EQ(::listen(m_socket, 4), 0);
-        socklen_t len = sizeof addr;
-        ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&addr), &len);
-        port = ntohs(addr.sin_port);
-        m_thread = std::thread([this] { run(); });
-    }
-    ~PgLoginRecorder()
-    {
-        m_stop = true;
-        m_thread.join();
-        ::close(m_socket);
-    }
-
-    QList<QMap<QString, QString>> startups() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_startups;
-    }
-    QStringList passwords() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_passwords;
-    }
-    QByteArray everything() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_bytes;
-    }
-
-    int port = 0;
-
-private:
-    void run()
-    {
-        while (!m_stop) {
-            pollfd p{m_socket, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const int client = ::accept(m_socket, nullptr, nullptr);
-            if (client >= 0) {
-                serve(client);
-                ::close(client);
-            }
-        }
-    }
-    bool readExactly(int fd, char *out, size_t n)
-    {
-        size_t got = 0;
-        while (got < n) {
-            pollfd p{fd, POLLIN, 0};
-            if (m_stop || ::poll(&p, 1, 50) < 0)
-                return false;
-            if (!(p.revents & (POLLIN | POLLHUP)))
-                continue;
-            const ssize_t r = ::read(fd, out + got, n - got);
-            if (r <= 0)
-                return false;
-            got += size_t(r);
-        }
-        std::lock_guard lock(m_mutex);
-        m_bytes.append(out, qsizetype(n));
-        return true;
-    }
-    static quint32 be32(const char *p)
-    {
-        return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
-               | quint32(quint8(p[3]));
-    }
-    static void put32(QByteArray &out, quint32 v)
-    {
-        out.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
-    }
-    static void reply(int fd, const QByteArray &bytes)
-    {
-        // The client may have gone: no SIGPIPE for that.
-        (void)!::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-    }
-    void serve(int fd)
-    {
-        // Startup phase: encryption requests are declined, then the startup
-        // message names the user and the database.
-        for (;;) {
-            char head[4];
-            if (!readExactly(fd, head, 4))
-                return;
-            const quint32 len = be32(head);
-            if (len < 8 || len > 10000)
-                return;
-            QByteArray body(qsizetype(len - 4), '\0');
-            if (!readExactly(fd, body.data(), size_t(body.size())))
-                return;
-            const quint32 code = be32(body.constData());
-            if (code == 80877103 || code == 80877104) { // SSL or GSS encryption request
-                reply(fd, "N");
-                continue;
-            }
-            QMap<QString, QString> params;
-            const QList<QByteArray> parts = body.mid(4).split('\0');
-            for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-                if (!parts[i].isEmpty())
-                    params.insert(QString::fromUtf8(parts[i]), QString::fromUtf8(parts[i + 1]));
-            {
-                std::lock_guard lock(m_mutex);
-                m_startups.append(params);
-            }
-            break;
-        }
-        // Ask for the password in clear text, as a server may.
-        QByteArray ask("R");
-        put32(ask, 8);
-        put32(ask, 3);
-        reply(fd, ask);
-        char type;
-        char head[4];
-        if (readExactly(fd, &type, 1) && type == 'p' && readExactly(fd, head, 4)) {
-            const quint32 len = be32(head);
-            QByteArray body(qsizetype(len > 4 && len < 10000 ? len - 4 : 0), '\0');
-            if (readExactly(fd, body.data(), size_t(body.size()))) {
-                std::lock_guard lock(m_mutex);
-                m_passwords.append(QString::fromUtf8(body.left(body.indexOf('\0'))));
-            }
-        }
-        QByteArray error("E");
-        const QByteArray fields = QByteArray("SFATAL") + '\0' + "C28P01" + '\0' + "Mpassword authentication failed"
-                                  + '\0' + '\0';
-        put32(error, quint32(4 + fields.size()));
-        error.append(fields);
-        reply(fd, error);
-    }
-
-    int m_socket = -1;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    mutable std::mutex m_mutex;
-    QList<QMap<QString, QString>> m_startups;
-    QStringList m_passwords;
-    QByteArray m_bytes;
-};
 
 void describePg(TConnectionAttrs &attrs, const QString &host, int port, const QString &database, const QString &user)
 {
@@ -396,4 +218,243 @@ TEST_F(TemplateSavedLoginDb, RegisteredNameOnTheRegisteredServerConnectsWithoutA
     EXPECT_TRUE(conn->Connected());
     EXPECT_EQ(list.GetItem(call.index)->Name(), QStringLiteral("Sales"));
     list.GetItem(call.index)->ConnectionObjects()->SetConnection(nullptr);
+}
+
+namespace {
+
+// An SQLite database file with one table, for a driver to open.
+QString sqliteDatabase(const QTemporaryDir &dir)
+{
+    const QString file = dir.filePath(QStringLiteral("shop.db"));
+    const ProgramRun made = runWithTimeLimit(QStringLiteral("sqlite3"), {file, QStringLiteral("create table t(a);")},
+                                             30000);
+    EXPECT_TRUE(made.succeeded()) << made.err.toStdString();
+    return file;
+}
+
+// Opens the description as the user's own typed connection.
+bool openAsUsersOwn(TConnectionAttrs &attrs)
+{
+    QObject *dbObj = nullptr;
+    QString user, password, name, error;
+    int index = -1;
+    const bool opened = OpenDBConnection(nullptr, dbObj, false, {}, {}, {}, nullptr, nullptr, attrs, nullptr, false,
+                                         true, false, user, password, index, name, error, coUserInput);
+    delete dbObj;
+    return opened;
+}
+
+class TemplateDriverOptionDb : public TempSettingsTest, public testing::WithParamInterface<TemplateForm> {};
+
+const char *const kMariaDbOdbcDriver = "/usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so";
+
+} // namespace
+
+TEST_P(TemplateDriverOptionDb, SQLiteLoadExtInAReceivedTemplateIsRefusedByNameAndNeverLoaded)
+{
+    PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[SQLite3]\nDriver=") + kSqliteDriverLib + "\n");
+    MarkerDriver extension;
+    QTemporaryDir dir;
+    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1;LoadExt=%2;")
+                           .arg(sqliteDatabase(dir), extension.library);
+    std::unique_ptr<TWZReport> report = receivedTemplate(GetParam(), cs, dir);
+
+    // Previewed or printed: the data source is refused naming the key.
+    QString error;
+    EXPECT_FALSE(report->DataOptions()->OpenDataset(error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("ConErr-00003: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("\"LoadExt\""))) << error.toStdString();
+    TDBConnectionInfoList list;
+    ScriptedLogin login({});
+    TemplateConnect call;
+    EXPECT_FALSE(call.run(*report, list, login.handler()));
+    EXPECT_TRUE(call.error.contains(QLatin1String("\"LoadExt\""))) << call.error.toStdString();
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_FALSE(extension.loaded()) << "the driver loaded the template's extension";
+
+    // The same string typed by the user reaches the driver, which loads the
+    // file: what stood between was the check.
+    TConnectionAttrs typed;
+    GetParam().describe(typed, cs);
+    openAsUsersOwn(typed);
+    EXPECT_TRUE(extension.loaded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, TemplateDriverOptionDb, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<TemplateForm> &info) { return std::string(info.param.name); });
+
+TEST_F(TemplateSavedLoginDb, MySqlPluginFolderInAReceivedTemplateIsRefusedByNameAndNeverLoaded)
+{
+    if (!QFile::exists(QLatin1String(kMariaDbOdbcDriver))) {
+        if (runningOnCi())
+            FAIL() << "the MariaDB ODBC driver is missing";
+        GTEST_SKIP() << "the MariaDB ODBC driver is not installed";
+    }
+    PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[MariaDB Unicode]\nDriver=") + kMariaDbOdbcDriver + "\n");
+    MarkerDriver plugin;
+    // A server that asks its clients for the authentication plugin "marker".
+    MySqlPluginRequester server;
+    QTemporaryDir dir;
+    // In the ODBC form, without a ";" at the end: this driver cannot read
+    // one before the end character that Qt's ODBC driver passes along.
+    const QString cs = QStringLiteral("Driver={MariaDB Unicode};Server=127.0.0.1;Port=%1;Database=shop;UID=ann;"
+                                      "PLUGIN_DIR=%2")
+                           .arg(server.port())
+                           .arg(plugin.dir.path());
+    std::unique_ptr<TWZReport> report = receivedTemplate(kForms[1], cs, dir);
+    QString error;
+    EXPECT_FALSE(report->DataOptions()->OpenDataset(error));
+    EXPECT_TRUE(error.contains(QLatin1String("\"PLUGIN_DIR\""))) << error.toStdString();
+    EXPECT_EQ(server.clients(), 0) << "the template's server was not even reached";
+    EXPECT_FALSE(plugin.loaded()) << "the client loaded a plugin from the template's folder";
+
+    TConnectionAttrs typed;
+    kForms[1].describe(typed, cs);
+    openAsUsersOwn(typed);
+    EXPECT_TRUE(plugin.loaded());
+}
+
+namespace {
+
+// A template saved by its author with her password, as a file.
+QString savedTemplateWithPassword(const QTemporaryDir &dir, const ServiceSettings &s)
+{
+    TWZReport written;
+    TConnectionAttrs attrs;
+    describePg(attrs, s.host, s.port, s.database, s.user);
+    attrs.SetParamValue(cprPassword, s.password);
+    written.DataOptions()->SetConnectionAttrs(&attrs);
+    written.DataOptions()->SetDatasetText(QStringLiteral("select 1"));
+    const QString file = dir.filePath(QStringLiteral("saved.wzr"));
+    written.SaveToFile(file);
+    return file;
+}
+
+// The text of a template file, long strings joined where the writer split
+// them over lines.
+QByteArray templateText(const QString &file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return QString::fromLatin1(f.readAll())
+        .replace(QRegularExpression(QStringLiteral("' \\+\r?\n\\s*'")), QString())
+        .toLatin1();
+}
+
+// The template file with a text of it replaced, as anyone who can write the
+// file may change it.
+std::unique_ptr<TWZReport> changedTemplate(const QString &file, const QString &from, const QString &to)
+{
+    QByteArray text = templateText(file);
+    EXPECT_TRUE(text.contains(from.toUtf8())) << from.toStdString();
+    text.replace(from.toUtf8(), to.toUtf8());
+    const QString changed = file + QStringLiteral(".changed.wzr");
+    QFile out(changed);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text);
+    out.close();
+    auto report = std::make_unique<TWZReport>();
+    report->LoadFromFile(changed);
+    return report;
+}
+
+// The sealed password in a template's text.
+QString sealedPasswordIn(const QString &file)
+{
+    const QString text = QString::fromLatin1(templateText(file));
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("\\$tbx2\\$[A-Za-z0-9+/=]+")).match(text);
+    EXPECT_TRUE(m.hasMatch()) << text.toStdString();
+    return m.captured();
+}
+
+} // namespace
+
+TEST_F(TemplateSavedLoginDb, ASavedPasswordGoesOnlyToTheServerItWasSavedFor)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    PgLoginRecorder recorder;
+    QTemporaryDir dir;
+    const QString file = savedTemplateWithPassword(dir, s);
+
+    // The port changed to a listener's: the user is asked, saying why, and
+    // the listener never sees the password.
+    std::unique_ptr<TWZReport> changed = changedTemplate(file, QStringLiteral("'%1'").arg(s.port),
+                                                         QStringLiteral("'%1'").arg(recorder.port));
+    TDBConnectionInfoList list;
+    ScriptedLogin login({{{}, {}, false, true}});
+    TemplateConnect call;
+    EXPECT_FALSE(call.run(*changed, list, login.handler()));
+    delete call.dbObj;
+    ASSERT_EQ(login.calls.size(), 1);
+    EXPECT_TRUE(login.calls[0].lastError.startsWith(QLatin1String("ConErr-00004: ")))
+        << login.calls[0].lastError.toStdString();
+    EXPECT_TRUE(login.calls[0].lastError.contains(QStringLiteral("127.0.0.1:%1").arg(recorder.port)));
+    EXPECT_EQ(login.calls[0].passwordIn, QString());
+    // Unattended, the run fails naming the server.
+    QString error;
+    EXPECT_FALSE(changed->DataOptions()->OpenDataset(error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("ConErr-00004: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("127.0.0.1:%1").arg(recorder.port))) << error.toStdString();
+    EXPECT_EQ(recorder.passwords(), QStringList());
+    EXPECT_FALSE(recorder.everything().contains(s.password.toUtf8()));
+
+    // The file as it was saved connects without a question.
+    TWZReport unchanged;
+    unchanged.LoadFromFile(file);
+    ScriptedLogin none({});
+    TemplateConnect direct;
+    ASSERT_TRUE(direct.run(unchanged, list, none.handler())) << direct.error.toStdString();
+    std::unique_ptr<QObject> owned(direct.dbObj);
+    EXPECT_TRUE(none.calls.isEmpty());
+    list.GetItem(direct.index)->ConnectionObjects()->SetConnection(nullptr);
+}
+
+TEST_F(TemplateSavedLoginDb, APasswordOfTheOlderFormGoesOnlyWhereTheUsersOwnRegistrationPoints)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    PgLoginRecorder recorder;
+    QTemporaryDir dir;
+    const QString file = savedTemplateWithPassword(dir, s);
+    const QString older = ProtectString(s.password);
+
+    // The user's own registration of the server, without a saved password.
+    TDBConnectionInfoList list;
+    registerSales(list, s);
+    list.GetItem(0)->SetPassword(QString());
+    list.GetItem(0)->TempPassword.clear();
+
+    // Pointed at the listener, the older form is held back.
+    std::unique_ptr<TWZReport> elsewhere = changedTemplate(file, sealedPasswordIn(file), older);
+    elsewhere->DataOptions()->ConnectionAttrs()->SetParamValue(cprPort, QString::number(recorder.port));
+    ScriptedLogin asked({{{}, {}, false, true}});
+    TemplateConnect call;
+    EXPECT_FALSE(call.run(*elsewhere, list, asked.handler()));
+    delete call.dbObj;
+    ASSERT_EQ(asked.calls.size(), 1);
+    EXPECT_TRUE(asked.calls[0].lastError.startsWith(QLatin1String("ConErr-00004: ")));
+    EXPECT_EQ(recorder.passwords(), QStringList());
+
+    // Pointed at the server the user registered, it is sent.
+    std::unique_ptr<TWZReport> registered = changedTemplate(file, sealedPasswordIn(file), older);
+    ScriptedLogin none({});
+    TemplateConnect direct;
+    ASSERT_TRUE(direct.run(*registered, list, none.handler())) << direct.error.toStdString();
+    std::unique_ptr<QObject> owned(direct.dbObj);
+    EXPECT_TRUE(none.calls.isEmpty());
+    list.GetItem(direct.index)->ConnectionObjects()->SetConnection(nullptr);
+
+    // A registration that came from a document vouches for nothing.
+    TDBConnectionInfoList fromDocument;
+    registerSales(fromDocument, s);
+    fromDocument.GetItem(0)->SetPassword(QString());
+    fromDocument.GetItem(0)->TempPassword.clear();
+    fromDocument.MarkAllFromDocument();
+    std::unique_ptr<TWZReport> again = changedTemplate(file, sealedPasswordIn(file), older);
+    ScriptedLogin askedAgain({{{}, {}, false, true}});
+    TemplateConnect refused;
+    EXPECT_FALSE(refused.run(*again, fromDocument, askedAgain.handler()));
+    delete refused.dbObj;
+    EXPECT_EQ(askedAgain.calls.size(), 1);
 }

@@ -19,7 +19,23 @@
 using namespace tabulix;
 using namespace tabulix::test;
 
-TEST(PageFile, MadeAnewForTheUserAloneAndRemovedAfterTheRun)
+namespace {
+
+// Where the file this process holds open under a name that is gone can
+// still be reached (its /proc entry); empty when it holds none.
+QString openDeletedFile(const QString &name)
+{
+    const QString target = QDir::cleanPath(name) + QStringLiteral(" (deleted)");
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        if (QFile::symLinkTarget(fds.filePath(fd)) == target)
+            return fds.filePath(fd);
+    return {};
+}
+
+} // namespace
+
+TEST(PageFile, MadeAnewForTheUserAloneAndGoneFromTheFolderAtOnce)
 {
     const QString name = NewPageFileName();
     EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(QDir(GetTempFolder()).absolutePath())
@@ -30,23 +46,28 @@ TEST(PageFile, MadeAnewForTheUserAloneAndRemovedAfterTheRun)
     EXPECT_NE(NewPageFileName(), name);
     {
         TwzPageFile file(name);
-        struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(name).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u);
-        EXPECT_EQ(file.Stream().write("page"), 4);
-        // A second run never takes over a file that is there.
-        EXPECT_TRUE(errorOf([&] { TwzPageFile again(name); }).contains(name));
-        EXPECT_TRUE(QFileInfo::exists(name));
+        // Nothing of the report is left in the folder when the run is
+        // killed: the pages live in the open file alone.
+        EXPECT_FALSE(QFileInfo::exists(name));
+        EXPECT_EQ(modeOf(openDeletedFile(name)), 0600);
+        QIODevice &stream = file.Stream();
+        EXPECT_EQ(stream.write("page"), 4);
+        file.Flush();
+        ASSERT_TRUE(stream.seek(0));
+        EXPECT_EQ(stream.read(4), QByteArray("page"));
     }
-    EXPECT_FALSE(QFileInfo::exists(name));
+    EXPECT_EQ(openDeletedFile(name), QString());
 
-    // Also when the run fails.
-    try {
-        TwzPageFile file(name);
-        throw Exception("failed");
-    } catch (const Exception &) {
-    }
-    EXPECT_FALSE(QFileInfo::exists(name));
+    // A file of that name that is there is never taken over, nor removed.
+    QFile theirs(name);
+    ASSERT_TRUE(theirs.open(QIODevice::WriteOnly));
+    theirs.write("theirs");
+    theirs.close();
+    EXPECT_TRUE(errorOf([&] { TwzPageFile again(name); }).contains(name));
+    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(theirs.readAll(), QByteArray("theirs"));
+    theirs.close();
+    QFile::remove(name);
 }
 
 class PageMetricsTest : public ReportTest {
@@ -136,7 +157,7 @@ TEST(PageStream, ReadsAndWritesAnywhereLikeOneSequenceOfBytes)
         ASSERT_EQ(stream.size(), mirror.size());
     }
     file.Flush();
-    QFile onDisk(name);
+    QFile onDisk(openDeletedFile(name));
     ASSERT_TRUE(onDisk.open(QIODevice::ReadOnly));
     EXPECT_TRUE(onDisk.readAll() == mirror.data());
 }

@@ -221,11 +221,10 @@ TEST_F(SqlitePagesTest, ThePageFileBelongsToTheUserAndGoesWithTheFilterAndTheLeg
     place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'id')");
 
     ASSERT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
+    // The pages are read from the open page file, whose name is gone.
     const QString file = report.PageFileName();
-    ASSERT_TRUE(QFileInfo::exists(file));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(file.contains(QLatin1String("TBX_"))) << file.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(file));
     QStringList expected = numbers(101, 200);
     std::reverse(expected.begin(), expected.end());
     EXPECT_EQ(readPrinted(report).texts(4), expected);
@@ -234,7 +233,6 @@ TEST_F(SqlitePagesTest, ThePageFileBelongsToTheUserAndGoesWithTheFilterAndTheLeg
     EXPECT_TRUE(data.Filtered());
     EXPECT_TRUE(GetDatasetSQLText(&data).contains("id desc"));
     report.UnloadPreview();
-    EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(report.InPreview());
     EXPECT_FALSE(data.Filtered());
     EXPECT_TRUE(data.Filter().isEmpty());
@@ -250,12 +248,9 @@ TEST_F(SqlitePagesTest, AFailedRunLeavesNoPageFileAndNothingToDraw)
     EXPECT_TRUE(error.contains("CalcErr-00012")) << error.toStdString();
     EXPECT_FALSE(ReportFormatting);
     EXPECT_FALSE(report.PagesComplete());
-    const QString file = report.PageFileName();
-    EXPECT_TRUE(QFileInfo::exists(file));
-    EXPECT_EQ(errorOf([&] { report.DrawPage(false, false, 1, 100, &image, nullptr, nullptr); }).left(10),
-              "WZR-00005:");
+    EXPECT_FALSE(QFileInfo::exists(report.PageFileName()));
+    EXPECT_EQ(errorOf([&] { report.DrawPage(false, false, 1, 100, &image, nullptr, nullptr); }).left(10), "WZR-00005:");
     report.UnloadPreview();
-    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 TEST_F(SqlitePagesTest, APageFileThatWouldPassTheTableLimitStops)
@@ -333,13 +328,15 @@ TEST_F(LinePagesTest, PageBreaks)
         QList<QList<int>> pages;
     };
     const QList<Case> cases = {
-        {"records per page", 7,
+        {"records per page",
+         7,
          [](TWZReport &r) {
              showBands(r, {4, 6, 8});
              r.PageOptions()->SetRecordsPerPage(3);
          },
          {{4, 4, 4, 6, 8}, {4, 4, 4, 6, 8}, {4, 6, 8}}},
-        {"a new page for every data band", 3,
+        {"a new page for every data band",
+         3,
          [](TWZReport &r) {
              showBands(r, {4});
              r.Bands[4]->SetForceNewPage(true);
@@ -347,7 +344,8 @@ TEST_F(LinePagesTest, PageBreaks)
          {{4}, {4}, {4}}},
         // The header printed for a record stays at the foot of the page
         // before the one its data band starts.
-        {"forced pages with a group header", 3,
+        {"forced pages with a group header",
+         3,
          [](TWZReport &r) {
              showBands(r, {3, 4});
              r.Bands[4]->SetForceNewPage(true);
@@ -356,7 +354,8 @@ TEST_F(LinePagesTest, PageBreaks)
          {{3}, {4}, {4, 3}, {4}}},
         // An empty source: one page; no group footers; the page footer only
         // where it may print on the last page.
-        {"empty source", 0,
+        {"empty source",
+         0,
          [](TWZReport &r) {
              showBands(r, {0, 1, 2, 3, 5, 6, 7, 8});
              r.Bands[0]->SetOnFirstPage(true);
@@ -364,7 +363,8 @@ TEST_F(LinePagesTest, PageBreaks)
              r.ReportOptions()->SetGroupingExpression1("1");
          },
          {{0, 1, 2, 6, 7}}},
-        {"empty source, footer on the last page", 0,
+        {"empty source, footer on the last page",
+         0,
          [](TWZReport &r) {
              showBands(r, {0, 1, 2, 3, 5, 6, 7, 8});
              r.Bands[0]->SetOnFirstPage(true);
@@ -372,7 +372,8 @@ TEST_F(LinePagesTest, PageBreaks)
          },
          {{0, 1, 2, 6, 7, 8}}},
         // The footer belongs on a page that a late break left behind.
-        {"footers of the page before the last", 2,
+        {"footers of the page before the last",
+         2,
          [](TWZReport &r) {
              showBands(r, {4, 7, 8}, 130);
              r.Bands[8]->SetHeightMM(5);
@@ -469,8 +470,8 @@ TEST_F(LinePagesTest, HandlersThatStopTheRun)
     EXPECT_FALSE(ReportFormatting);
     // Page 1 was shown when page 2 was asked for; the rest cannot be.
     EXPECT_EQ(report.drawn, QList<int>{1});
-    EXPECT_TRUE(errorOf([&] { report.DrawPage(false, false, 1, 100, &image, nullptr, nullptr); })
-                    .startsWith("WZR-00005:"));
+    EXPECT_TRUE(
+        errorOf([&] { report.DrawPage(false, false, 1, 100, &image, nullptr, nullptr); }).startsWith("WZR-00005:"));
     QTemporaryDir dir;
     EXPECT_TRUE(errorOf([&] { report.SaveStaticReport(dir.filePath("half.stt")); }).startsWith("WZR-00005:"));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("half.stt")));

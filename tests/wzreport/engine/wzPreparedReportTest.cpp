@@ -1,18 +1,20 @@
 #include "DrawingTestSupport.h"
 
 #include "platform/rtl/BinaryStream.h"
-#include "tests/support/TestSupport.h"
 #include "tests/support/Mutation.h"
+#include "tests/support/TestSupport.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzCellPositions.h"
 #include "wzreport/engine/wzCheckbox.h"
-#include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzPreviewImage.h"
+#include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzShape.h"
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <limits>
 
@@ -499,13 +501,34 @@ public:
     RawRecords &Box(qint32 kind, qint32 left, qint32 right, qint32 top, qint32 bottom, qint32 frame = 0,
                     qint32 penStyle = 0, qint32 penWidth = 1)
     {
-        return Int(kind).Byte(1).Int(left).Int(right).Int(top).Int(bottom).Int(frame).Int(penStyle).Int(penWidth).Int(0)
-            .Text("").Int(clNone).Int(clBlack);
+        return Int(kind)
+            .Byte(1)
+            .Int(left)
+            .Int(right)
+            .Int(top)
+            .Int(bottom)
+            .Int(frame)
+            .Int(penStyle)
+            .Int(penWidth)
+            .Int(0)
+            .Text("")
+            .Int(clNone)
+            .Int(clBlack);
     }
     RawRecords &Label(qint32 left, qint32 top, qint32 size, qint32 angle, qint32 indent, bool wrap = false)
     {
-        return Box(101, left, left + 120, top, top + 20).Text("Total").Int(size).Int(0).Int(1).Text("Arial").Int(angle)
-            .Int(indent).Int(0).Int(0).Byte(wrap ? 1 : 0).Int(clBlack);
+        return Box(101, left, left + 120, top, top + 20)
+            .Text("Total")
+            .Int(size)
+            .Int(0)
+            .Int(1)
+            .Text("Arial")
+            .Int(angle)
+            .Int(indent)
+            .Int(0)
+            .Int(0)
+            .Byte(wrap ? 1 : 0)
+            .Int(clBlack);
     }
     // A picture whose BMP header claims width x height pixels of 24 bits
     // and brings `pixelBytes` bytes.
@@ -522,8 +545,21 @@ public:
     }
     RawRecords &Shape(qint32 left, qint32 right, qint32 top, qint32 bottom, qint32 penWidth, qint32 shape)
     {
-        return Int(106).Byte(1).Int(left).Int(right).Int(top).Int(bottom).Int(0).Int(penWidth).Int(0).Int(0).Int(shape)
-            .Int(0).Text("").Int(clWhite).Int(clBlack);
+        return Int(106)
+            .Byte(1)
+            .Int(left)
+            .Int(right)
+            .Int(top)
+            .Int(bottom)
+            .Int(0)
+            .Int(penWidth)
+            .Int(0)
+            .Int(0)
+            .Int(shape)
+            .Int(0)
+            .Text("")
+            .Int(clWhite)
+            .Int(clBlack);
     }
     const QByteArray &Data() const { return m_buffer.data(); }
 
@@ -571,8 +607,8 @@ TEST_F(PreparedReportTest, PageRecordValuesAreCheckedWhereTheyAreRead)
         {"picture claiming more rows than it brings", RawRecords().Picture(100, 100, 3000).Data(), true},
         // Sizes taken up to what a page can show: drawn.
         {"frame of pen width 2^30", RawRecords().Box(4, 100, 300, 100, 160, 15, 0, big).Data(), false},
-        {"dashed left frame of pen width 2^30",
-         RawRecords().Box(4, -(1 << 29), 300, 200, 260, 1, 1, big).Data(), false},
+        {"dashed left frame of pen width 2^30", RawRecords().Box(4, -(1 << 29), 300, 200, 260, 1, 1, big).Data(),
+         false},
         {"label indented by the largest int", RawRecords().Label(10, 300, 10, 0, most).Data(), false},
         {"label indented by the smallest int", RawRecords().Label(10, 300, 10, 90, least, true).Data(), false},
         {"label of the largest font size", RawRecords().Label(10, 300, most, 0, 2).Data(), false},
@@ -662,4 +698,36 @@ TEST_F(PreparedReportTest, APasswordThatLooksLikeAVerifierIsStillAPassword)
         third.HeaderFromStream(again, false);
         EXPECT_TRUE(third.CheckStaticPassword(password));
     }
+}
+
+TEST_F(PreparedReportTest, AVerifierAskingForDaysOfWorkIsRefusedBeforeAnyCheck)
+{
+    // A small prepared report with a password, its verifier's cost raised
+    // to fifty million passes: the verifier is stored as a count of UTF-16
+    // units and the text, and the count is mended to the new text.
+    TWZReport plain;
+    plain.SetStaticPassword("Open sesame");
+    QByteArray bytes = preparedReportOf(plain, RawRecords().Data());
+    const QString tag = QStringLiteral("$argon2id$");
+    const qint64 at = bytes.indexOf(QByteArray(reinterpret_cast<const char *>(tag.utf16()), tag.size() * 2));
+    ASSERT_GT(at, 4);
+    const qint32 count = intAt(bytes, at - 4);
+    const QString verifier = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData() + at), count);
+    const QString crafted = QString(verifier).replace(QRegularExpression("t=\\d+"), "t=50000000");
+    ASSERT_NE(crafted, verifier);
+    QByteArray text(4, '\0');
+    qToLittleEndian(qint32(crafted.size()), text.data());
+    text.append(reinterpret_cast<const char *>(crafted.utf16()), crafted.size() * 2);
+    bytes.replace(at - 4, 4 + count * 2, text);
+    EXPECT_LT(bytes.size(), 600);
+    const QString file = dir.filePath("crafted.stt");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    // Opened, it is refused as it is read: no password question, no check.
+    TWZReport opened;
+    const QString error = errorOf([&] { opened.HeaderFromFile(file); });
+    EXPECT_TRUE(error.contains("asks for more work")) << error.toStdString();
 }

@@ -2,7 +2,7 @@
 // tables of a schema or the columns of a table or alias after a dot, the
 // system macros after a colon and, on PostgreSQL, type names after a double
 // colon. Names come from the registered database chosen for the editor.
-#include "app/main/Unit1.h"
+#include "app/main/MainCompletion.h"
 
 #include "app/main/editors/CompletionPopup.h"
 #include "app/services/myutils.h"
@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 #include "wzcommon/dataaccess/WZTblUtilsQuote.h"
 #include "wzcommon/dataaccess/WZTblUtilsSchema.h"
@@ -188,25 +189,30 @@ std::unique_ptr<TDataSet> completionColumnSource(QObject *Connection, const QStr
 
 } // namespace
 
-QObject *TForm1::ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName)
+
+MainCompletion::MainCompletion(TDBConnectionInfoList &databases, THost host)
+    : m_databases(databases), m_host(std::move(host))
 {
-    QString user = Attrs->User_Name();
-    if (user.isEmpty())
-        user = FindDBUserName(Attrs->Name());
-    if (!ConnectReportDatabase(user, Attrs->Password(), Attrs, DBIndex, DBName, false, false, coUserInput))
-        return nullptr;
-    TDBConnectionInfo *info = m_databases->GetItem(DBIndex);
-    Attrs = info->ConnectionAttrs();
-    QObject *connection = info->ConnectionObjects() ? info->ConnectionObjects()->Connection() : nullptr;
-    return connection && IsDBConnectionConnected(m_databases.get(), DBIndex) ? connection : nullptr;
+    m_proposal = new TSQLCompletionProposal(m_host.Window);
+    m_proposal->OnExecute = [this](TSQLCompletionProposal *sender, const QString &input, bool &can) {
+        CallHandler([&] { SynCompletionProposalExecute(sender, input, can); });
+    };
+    m_proposal->OnCodeCompletion = [this](TSQLCompletionProposal *sender, QString &value, int index) {
+        CallHandler([&] { SynCompletionProposalCodeCompletion(sender, value, index); });
+    };
+    m_proposal->OnClose = [this](TSQLCompletionProposal *sender) {
+        CallHandler([&] { SynCompletionProposalClose(sender); });
+    };
+    m_proposal->SetEditor(m_host.DSMemo);
 }
 
-void TForm1::AttachCompletion(TSQLEdit *Editor)
+void MainCompletion::AttachCompletion(TSQLEdit *Editor)
 {
-    SynCompletionProposal->SetEditor(Editor ? Editor : DSMemo);
+    m_proposal->SetEditor(Editor ? Editor : m_host.DSMemo);
 }
 
-void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput, bool &CanExecute)
+void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const QString &CurrentInput,
+                                                  bool &CanExecute)
 {
     Q_UNUSED(CurrentInput);
     // 1. A clean popup.
@@ -215,23 +221,23 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
     Sender->Columns.clear();
     Sender->ItemList.clear();
     Sender->InsertList.clear();
-    Sender->ItemFont.setFamily(font().family());
+    Sender->ItemFont.setFamily(m_host.Window->font().family());
     Sender->Tag = 0;
 
     // 2. The editor's database.
     TSQLEdit *editor = Sender->Editor();
     if (!editor)
         return;
-    const bool wizard = editor == WizardMemo() && WizardShowing();
-    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
-    if (!wizard && !(editor == DSMemo && DesignTab() == 1))
+    const bool wizard = editor == m_host.ShownWizardMemo();
+    TWZCombobox *combo = wizard ? m_host.WizardDSCombo() : m_host.DSCombo;
+    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == 1))
         return;
     if (!combo)
         return;
-    int dbIndex = m_databases->IndexOfName(combo->Text().trimmed());
+    int dbIndex = m_databases.IndexOfName(combo->Text().trimmed());
     if (dbIndex < 0)
         return;
-    TConnectionAttrs *attrs = m_databases->GetItem(dbIndex)->ConnectionAttrs();
+    TConnectionAttrs *attrs = m_databases.GetItem(dbIndex)->ConnectionAttrs();
     const TDbEngine engine = attrs->DBInterface();
     TDBDrv drv = attrs->DBDriver();
 
@@ -289,7 +295,7 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
     if (engine == grwFileSystem)
         return;
     QString dbName;
-    QObject *connection = ConnectCompletionDatabase(attrs, dbIndex, dbName);
+    QObject *connection = m_host.Connect(attrs, dbIndex, dbName);
     if (!connection)
         return;
 
@@ -494,22 +500,22 @@ void TForm1::SynCompletionProposalExecute(TSQLCompletionProposal *Sender, const 
     CanExecute = !Sender->ItemList.isEmpty() && QApplication::activeWindow() != nullptr;
 }
 
-void TForm1::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index)
+void MainCompletion::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender, QString &Value, int Index)
 {
     Q_UNUSED(Index);
     TSQLEdit *editor = Sender->Editor();
-    const bool wizard = editor && editor == WizardMemo() && WizardShowing();
-    if (!wizard && !(editor == DSMemo && DesignTab() == 1))
+    const bool wizard = editor && editor == m_host.ShownWizardMemo();
+    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == 1))
         return;
-    TWZCombobox *combo = wizard ? WizardDSCombo() : DSCombo;
-    int dbIndex = combo ? m_databases->IndexOfName(combo->Text().trimmed()) : -1;
+    TWZCombobox *combo = wizard ? m_host.WizardDSCombo() : m_host.DSCombo;
+    int dbIndex = combo ? m_databases.IndexOfName(combo->Text().trimmed()) : -1;
     if (dbIndex < 0)
         return;
-    TConnectionAttrs *attrs = m_databases->GetItem(dbIndex)->ConnectionAttrs();
+    TConnectionAttrs *attrs = m_databases.GetItem(dbIndex)->ConnectionAttrs();
     if (attrs->DBInterface() == grwFileSystem)
         return;
     QString dbName;
-    if (!ConnectCompletionDatabase(attrs, dbIndex, dbName))
+    if (!m_host.Connect(attrs, dbIndex, dbName))
         return;
     if (Sender->Tag == 1) {
         // A listed "schema.table" is quoted part by part.
@@ -524,7 +530,7 @@ void TForm1::SynCompletionProposalCodeCompletion(TSQLCompletionProposal *Sender,
         Value = QuoteIdentifierIfNeeded(Value, QString(), QString(), attrs->DBDriver(), attrs->DBInterface());
 }
 
-void TForm1::SynCompletionProposalClose(TSQLCompletionProposal *Sender)
+void MainCompletion::SynCompletionProposalClose(TSQLCompletionProposal *Sender)
 {
     Sender->Columns.clear();
     Sender->ItemList.clear();

@@ -1,0 +1,48 @@
+#pragma once
+
+// The way back and forward through the registered repositories: the Back and
+// Forward commands and buttons, with their hints and the drop-down lists of
+// the repositories before and after the current one.
+
+#include <functional>
+
+class QString;
+class QWidget;
+
+namespace tabulix {
+
+class MainCommands;
+class TwzPopupMenu;
+class TwzReportRepositoryList;
+class TwzSoftButton;
+
+class MainBackForward {
+public:
+    struct THost {
+        QWidget *Window = nullptr;
+        TwzSoftButton *BackButton = nullptr;
+        TwzSoftButton *ForwardButton = nullptr;
+        // Before another repository is chosen: the preview closes.
+        std::function<void()> Leave;
+        // Makes the named repository current; false when it could not.
+        std::function<bool(const QString &Name)> Open;
+    };
+    MainBackForward(TwzReportRepositoryList &repositories, MainCommands &commands, THost host);
+
+    // The commands' state and the buttons' hints for the current repository.
+    void UpdateStatus();
+    // The drop-down list of the buttons.
+    TwzPopupMenu *FoldersPopup() const { return m_foldersPopup; }
+
+private:
+    // Back, Forward or the repository of an index.
+    void GoTo(int Index);
+    void FillFoldersPopup(bool Back);
+
+    TwzReportRepositoryList &m_repositories;
+    MainCommands &m_commands;
+    THost m_host;
+    TwzPopupMenu *m_foldersPopup = nullptr;
+};
+
+} // namespace tabulix

@@ -1,0 +1,127 @@
+#pragma once
+
+// The code editors of the main window's design tabs (description, SQL text
+// and template text): their tool bar commands and keys, the shared context
+// menu, bookmarks in the gutter, the error line, text files opened, saved
+// and dropped, and the look the editor settings give them. The window gives
+// it the editors and lexers, the design tab shown, and the steps that carry
+// an edit into the report.
+
+#include "wzcommon/controls/wzSynEdit.h"
+
+#include <QColor>
+#include <QPointer>
+
+#include <functional>
+
+class QEvent;
+class QFont;
+class QKeyEvent;
+class QMenu;
+class QObject;
+class QWidget;
+class QsciLexer;
+
+namespace tabulix {
+
+class MainCommands;
+class MainFind;
+class TSQLEdit;
+class TWZOpenDialog;
+class TWZSaveDialog;
+class TwzSQLLexer;
+class TComponentTextLexer;
+struct TMainSettings;
+
+class MainEditors {
+public:
+    struct THost {
+        QWidget *Window = nullptr;
+        TwzSynEdit *DescrMemo = nullptr;
+        TSQLEdit *DSMemo = nullptr;
+        TwzSynEdit *ReportMemo = nullptr;
+        TwzSQLLexer *SqlLexer = nullptr;
+        TComponentTextLexer *TemplateLexer = nullptr;
+        // The shared file dialogs for text files.
+        TWZOpenDialog *OpenDlg = nullptr;
+        TWZSaveDialog *SaveDlg = nullptr;
+        // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
+        std::function<int()> DesignTab;
+        // The new-report wizard's SQL editor while the wizard shows, else null.
+        std::function<TSQLEdit *()> ShownWizardMemo;
+        // An edit carried into the report, and a change of the caret or of
+        // the modified state; not while the window fills the editors itself.
+        std::function<void(QObject *Sender)> Changed;
+        std::function<void(QObject *Sender, TSynStatusChanges Changes)> StatusChanged;
+        std::function<bool()> Loading;
+        // The hint of the token at a byte position of an SQL editor.
+        std::function<QString(TSQLEdit *Sender, long Position)> TokenHint;
+        // The editor options dialog.
+        std::function<void()> ShowEditorOptions;
+    };
+    MainEditors(TMainSettings &settings, MainCommands &commands, MainFind &find, THost host);
+
+    // The editor of the shown design tab; null on the builder tab.
+    TwzSynEdit *GetActiveMemo() const;
+    // The tool bar's commands follow the active editor, its text and its
+    // selection.
+    void CheckMemoControlsStatus();
+    void CheckSelection();
+    // The code editors' look from the settings; the editors' font is the
+    // given one when there is one.
+    void ApplyEditorSettings(const QFont *Font = nullptr);
+    // The error line of the SQL or the template editor (1-based, 0 none), in
+    // the error-line colours: the settings' colours, or the editor's own.
+    void SetErrLine(int ALine, TwzSynEdit *Memo);
+    int ErrLineOf(const TwzSynEdit *Memo) const;
+    QColor ErrLineColor(bool Foreground) const;
+    // Handles the editor keys; true when the key was used up.
+    bool MemoKeyDown(QObject *Sender, QKeyEvent *Key);
+    // The keys, clicks, drops and focus of the editors; true when used up.
+    bool EditorEventFilter(QObject *watched, QEvent *event);
+    // The tool bar's clipboard and undo commands on the active editor.
+    void CopyBtnClick();
+    void UndoBtnClick();
+    void RedoBtnClick();
+    // The bookmark's line (0-based), -1 when it is not set.
+    static int BookmarkLine(const TwzSynEdit *Memo, int Bookmark);
+    // Prepares the context menu for the editor that opens it (null: the
+    // window's active control), and the command of an item's tag.
+    void MemoPopupPopup(QWidget *Opener);
+    void NCancelClick(int Tag);
+    QMenu *MemoPopup() const { return m_memoPopup; }
+    // The wizard's SQL editor gets the context menu, look and hints of the
+    // SQL editor.
+    void AttachWizardEditor(TSQLEdit *Memo);
+    // Loads a file (or the text, without a file name) into the editor:
+    // bookmarks cleared, the editor focused.
+    void LoadMemoText(TwzSynEdit *AcceptMemo, const QString &FileName, const QString &DSText);
+    void MemoDropFiles(TwzSynEdit *Sender, const QStringList &Files);
+    // The file questions of text files; empty when cancelled. Saving
+    // writes the editor's text and gives the file.
+    QString OpenTextFile(bool IsSQL);
+    QString SaveTextFile(TwzSynEdit *Memo, bool IsSQL);
+    void OpenTextBtnClick();
+    void SaveTextBtnClick();
+
+private:
+    void SetupEditor(TwzSynEdit *Memo);
+    void ShowTokenHints(TSQLEdit *Memo);
+    void CutBtnClick();
+    void PasteBtnClick();
+    void CommentBtnClick();
+    // A click at X pixels from the gutter's left edge on a line (0-based).
+    void MemoGutterClick(TwzSynEdit *Sender, Qt::MouseButton Button, int X, int Line);
+    TwzSynEdit *MemoPopupTarget() const;
+
+    TMainSettings &m_settings;
+    MainCommands &m_commands;
+    MainFind &m_find;
+    THost m_host;
+    QMenu *m_memoPopup = nullptr;
+    QPointer<QWidget> m_memoPopupTarget;
+    int FDSMemoErrLine = 0;
+    int FReportMemoErrLine = 0;
+};
+
+} // namespace tabulix

@@ -1,0 +1,68 @@
+#include "app/main/MainWizard.h"
+
+#include "app/services/myutils.h"
+#include "wzcommon/controls/wzControlKit.h"
+
+namespace tabulix {
+
+namespace {
+
+TAddWizardFrm *showingWizard()
+{
+    TAddWizardFrm *wizard = TAddWizardFrm::Current();
+    return wizard && wizard->isVisible() ? wizard : nullptr;
+}
+
+} // namespace
+
+MainWizard::MainWizard(QWidget *window, std::function<TAddWizardContext()> context)
+    : m_window(window), m_context(std::move(context))
+{
+}
+
+bool MainWizard::RunNewReport(QString &FileName, QString &KeyValues)
+{
+    bool ok = false;
+    CallHandler([&] { ok = ShowNewReportWizard(m_window, m_context(), FileName, KeyValues); });
+    return ok;
+}
+
+bool MainWizard::RunRegisterRepository(TRegisteredRepository &Result)
+{
+    bool ok = false;
+    CallHandler([&] { ok = ShowRegisterRepositoryWizard(m_window, m_context(), Result); });
+    return ok;
+}
+
+TSQLEdit *MainWizard::Memo() const
+{
+    TAddWizardFrm *wizard = TAddWizardFrm::Current();
+    return wizard ? wizard->Memo : nullptr;
+}
+
+TWZCombobox *MainWizard::DSCombo() const
+{
+    TAddWizardFrm *wizard = TAddWizardFrm::Current();
+    return wizard ? wizard->DSCombo : nullptr;
+}
+
+bool MainWizard::Showing() const
+{
+    return showingWizard() != nullptr;
+}
+
+void MainWizard::SelectDB(const TConnectionAttrs &ConnectionAttrs, const QString &Text, bool HasText)
+{
+    if (TAddWizardFrm *wizard = showingWizard()) {
+        wizard->ApplySelectedDB(ConnectionAttrs, Text, HasText);
+        UpdateDbInfoLabels(*wizard->ConnectionAttrs, wizard->LblInterface, wizard->LblDriver, wizard->LblUserName);
+    }
+}
+
+void MainWizard::UpdateMRUDBList()
+{
+    if (TAddWizardFrm *wizard = showingWizard())
+        wizard->UpdateMRUDBList();
+}
+
+} // namespace tabulix

@@ -1,0 +1,96 @@
+// Query results out: a query over the example database typed into the SQL
+// editor of the Data Source page, its rows opened into the data grid, the
+// cells selected with the mouse and copied with Ctrl+C; the copied text,
+// read back by python's csv reader, equals what sqlite3 answers to the same
+// query.
+
+#include "tests/journeys/JourneyPaths.h"
+#include "tests/journeys/JourneyReaders.h"
+#include "tests/journeys/JourneySupport.h"
+#include "tests/support/TestSupport.h"
+#include "wzcommon/controls/wzDBGridEx.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSynEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTabBar>
+#include <QTest>
+
+namespace tabulix::test {
+namespace {
+
+// Names and texts with commas, quotes and a missing region, so that the
+// readers meet what a writer must quote.
+const QString query = QStringLiteral(
+    "select CustomerID, CompanyName, ContactName, City, Country, Region from customers "
+    "where CustomerID <= 12 order by CustomerID");
+
+TEST_F(UserJourney, QueryResultsOut)
+{
+    journey(QStringLiteral("query-results-out"));
+    step(QStringLiteral("first start on the examples"));
+    startProgram();
+
+    step(QStringLiteral("a query over the example database on the Data Source page"));
+    selectReport(QStringLiteral("orders-by-month.dtt"));
+    QTabBar *tabs = window->DesignPages;
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(window->DesignTab(), 1);
+    TSQLEdit *editor = window->DSMemo;
+    ASSERT_TRUE(editor->isVisible());
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, query);
+    ASSERT_EQ(editor->text(), query);
+
+    step(QStringLiteral("the rows opened into the data grid"));
+    auto *open = namedPart<TwzSoftButton>(*window, "OpenDSBtn");
+    UserClicks::click(open);
+    ASSERT_TRUE(waitFor([&] { return window->IsDataOpen(); }, 20000)) << modals->messages.join('\n').toStdString();
+    TwzDBGridEx *grid = window->DataGrid();
+    ASSERT_TRUE(waitFor([&] { return grid->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+
+    step(QStringLiteral("every cell selected with the mouse and copied with Ctrl+C"));
+    const QStringList expected = sqliteRows(examples + QStringLiteral("/tabulix.sqlite"), query);
+    ASSERT_EQ(expected.size(), 12);
+    const int columns = 6;
+    // Grid coordinates: the indicator column and the title row come first.
+    const QRect first = grid->GetCellRect(1, 1);
+    const QRect last = grid->GetCellRect(columns, int(expected.size()));
+    ASSERT_FALSE(last.isEmpty()) << "the twelve rows fit the grid";
+    // From the last cell up to the first: a press on the current cell (the
+    // first one) would open its editor instead.
+    QWidget *cells = grid->viewport();
+    QTest::mousePress(cells, Qt::LeftButton, Qt::NoModifier, last.center());
+    QTest::mouseMove(cells, (first.center() + last.center()) / 2);
+    QTest::mouseMove(cells, first.center());
+    QTest::mouseRelease(cells, Qt::LeftButton, Qt::NoModifier, first.center());
+    shot(window.get(), QStringLiteral("cells selected"));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(cells, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    ASSERT_FALSE(copied.isEmpty());
+
+    step(QStringLiteral("the copied rows read back by python's csv reader"));
+    const QString file = home.path(QStringLiteral("copied.tsv"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(copied.toUtf8());
+    }
+    EXPECT_EQ(readDelimited(file, QLatin1Char('\t')), expected);
+
+    step(QStringLiteral("the program closed without keeping the query in the template"));
+    modals->expectMessage(QStringLiteral("Report template was changed. Do you wish to save it?"), IDNO);
+    exitProgram();
+    QFile kept(examples + QStringLiteral("/orders-by-month.dtt"));
+    QFile built(builtExamplesFolder() + QStringLiteral("/orders-by-month.dtt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly) && built.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), built.readAll());
+}
+
+} // namespace
+} // namespace tabulix::test
