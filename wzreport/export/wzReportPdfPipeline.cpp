@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -29,6 +30,33 @@ struct TFormattedPage {
     QByteArray Boxes;
 };
 
+// The page file as far as formatting has put it there: its size is taken
+// once a page, not asked of the file system at every read.
+class TFormattedPart : public QIODevice {
+public:
+    explicit TFormattedPart(QFile &File) : m_file(File) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    // The file has grown by another page.
+    void Grown() { m_size = m_file.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 at = pos();
+        if (at >= m_size)
+            return 0;
+        if (m_file.pos() != at && !m_file.seek(at))
+            return -1;
+        return m_file.read(data, std::min(maxSize, m_size - at));
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile &m_file;
+    qint64 m_size = 0;
+};
+
 } // namespace
 
 struct TwzReportPdfPipeline::TState {
@@ -45,6 +73,7 @@ struct TwzReportPdfPipeline::TState {
     // thread's own until Finish has joined it.
     std::unique_ptr<TwzReportExportPdf> Export;
     QFile PageFile;
+    std::unique_ptr<TFormattedPart> Formatted;
     std::unique_ptr<TwzPageStreamWindow> PageReader;
     TwzPdfStreamPacker Packer;
     std::deque<std::future<QByteArray>> Packing;
@@ -104,6 +133,7 @@ void TwzReportPdfPipeline::TState::Run()
 
 void TwzReportPdfPipeline::TState::DrawPage(const TFormattedPage &Page)
 {
+    Formatted->Grown();
     TPDFPageContent content;
     if (Page.PageNum != int(Pages.size()) + 1 || !Export->StreamPage(Page.PageNum, Page.Boxes, content)) {
         GaveUp = true;
@@ -166,7 +196,8 @@ void TwzReportPdfPipeline::Attach()
                 state.GaveUp = true;
                 return;
             }
-            state.PageReader = std::make_unique<TwzPageStreamWindow>(state.PageFile);
+            state.Formatted = std::make_unique<TFormattedPart>(state.PageFile);
+            state.PageReader = std::make_unique<TwzPageStreamWindow>(*state.Formatted);
             state.Export = FMake();
             state.Export->BeginStreamedPages(*state.PageReader);
             state.Worker = std::thread([&state] { state.Run(); });
