@@ -180,6 +180,7 @@ bool TwzReportExportPdf::StreamPage(int PageNum, const QByteArray &Boxes, TPDFPa
     try {
         HandOverPageBoxes();
     } catch (const TStreamingStopped &) {
+        // Ignored: not a failure; the caller exports the pages afterwards.
         FCellCoords->Clear();
         FDoc->EndDetachedPage();
         return false;

@@ -115,6 +115,8 @@ void TwzReportPdfPipeline::TState::Run()
         try {
             DrawPage(page);
         } catch (...) {
+            // Ignored: the export runs again after formatting, where the
+            // failure, if it is still there, reaches the user.
             GaveUp = true;
         }
     }
@@ -122,6 +124,7 @@ void TwzReportPdfPipeline::TState::Run()
         if (!GaveUp)
             SpoolPacked(true);
     } catch (...) {
+        // Ignored: as above, the export after formatting reports it.
         GaveUp = true;
     }
     // The packers still at work finish before the state goes.
