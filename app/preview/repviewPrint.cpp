@@ -85,6 +85,47 @@ constexpr TExportItem exportItems[] = {
     {"NEMF", 41015, "Metafile", retEmf},
 };
 
+// The platform's print dialog, which tells whether its page settings were
+// opened. Left closed, they are not the user's choice: on OK the dialog
+// puts the queue's default paper and orientation into the printer, and the
+// paper would seem changed by a dialog the user left as it was.
+class TPlatformPrintDialog final : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+    bool PageSettingsOpened() const { return m_pageSettingsOpened; }
+    void accept() override
+    {
+        // The page settings are a dialog of their own inside this one,
+        // made when the user first opens them.
+        const QList<QDialog *> inner = findChildren<QDialog *>();
+        m_pageSettingsOpened = std::any_of(inner.begin(), inner.end(), [this](QDialog *d) { return d != this; });
+        QPrintDialog::accept();
+    }
+
+private:
+    bool m_pageSettingsOpened = false;
+};
+
+// Makes the paper of the printer's page layout the current printer's paper,
+// when the printer is the current one and lists a paper of that size.
+void takeDialogPaper(const QPrinter &printer, const QString &printerName)
+{
+    const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    for (const TPrinterPaper &paper : Printer().Papers(Printer().Printers().indexOf(printerName))) {
+        if (std::abs(paper.size.width() / 10.0 - size.width()) >= 1
+            || std::abs(paper.size.height() / 10.0 - size.height()) >= 1)
+            continue;
+        if (const TDeviceMode *mode = Printer().DeviceMode();
+            mode && Printer().PrinterName() == printerName && mode->dmPaperSize != paper.number) {
+            TDeviceMode changed = *mode;
+            changed.dmPaperSize = short(paper.number);
+            changed.dmFields |= DM_PAPERSIZE;
+            Printer().SetDeviceMode(changed);
+        }
+        return;
+    }
+}
+
 // Asks the platform's print dialog; false on Cancel.
 bool runPrintDialog(QWidget *owner, TPrintRequest &request)
 {
@@ -97,7 +138,7 @@ bool runPrintDialog(QWidget *owner, TPrintRequest &request)
         printer.setPageSize(QPageSize(QSizeF(paper->size.width() / 10.0, paper->size.height() / 10.0),
                                       QPageSize::Millimeter, paper->name));
     printer.setFromTo(request.FromPage, request.ToPage);
-    QPrintDialog dialog(&printer, owner);
+    TPlatformPrintDialog dialog(&printer, owner);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
     dialog.setMinMax(request.MinPage, request.MaxPage);
     if (dialog.exec() != QDialog::Accepted)
@@ -108,27 +149,15 @@ bool runPrintDialog(QWidget *owner, TPrintRequest &request)
         request.ToPage = printer.toPage();
     }
     request.Copies = printer.copyCount();
-    request.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
-                                                                                       : DMORIENT_PORTRAIT;
+    if (dialog.PageSettingsOpened())
+        request.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                                           : DMORIENT_PORTRAIT;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         request.OutputFileName = printer.outputFileName();
     } else {
         request.PrinterName = printer.printerName();
-        // The paper picked in the dialog, when the printer lists it.
-        const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
-        for (const TPrinterPaper &paper : Printer().Papers(Printer().Printers().indexOf(request.PrinterName))) {
-            if (std::abs(paper.size.width() / 10.0 - size.width()) < 1
-                && std::abs(paper.size.height() / 10.0 - size.height()) < 1) {
-                if (const TDeviceMode *mode = Printer().DeviceMode();
-                    mode && Printer().PrinterName() == request.PrinterName && mode->dmPaperSize != paper.number) {
-                    TDeviceMode changed = *mode;
-                    changed.dmPaperSize = short(paper.number);
-                    changed.dmFields |= DM_PAPERSIZE;
-                    Printer().SetDeviceMode(changed);
-                }
-                break;
-            }
-        }
+        if (dialog.PageSettingsOpened())
+            takeDialogPaper(printer, request.PrinterName);
     }
     return true;
 }
@@ -424,8 +453,10 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
             printer.OutputFileName.clear();
             return;
         }
-        // The range chosen may reach past the pages there are now.
-        endp = std::min(endp, m_report->PageCount());
+        // Formatted for the new paper, the report may have more pages or
+        // fewer: all of them when no range was chosen, else the range as far
+        // as the pages go now.
+        endp = request.PageNumbers ? std::min(endp, m_report->PageCount()) : m_report->PageCount();
         startp = std::min(startp, endp);
     }
     if (!Integrated())
@@ -545,6 +576,7 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         EndTaskbarProgress(Qt::ArrowCursor);
         SetPanel(0, QString());
     };
+    QStringList warnings;
     try {
         const int pageEnd = settings.ExportPageEnd == 0 ? m_report->PageCount() : settings.ExportPageEnd;
         if (FileType >= retBmp && FileType <= retEmf) {
@@ -556,8 +588,13 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
                    pipeline && FileType == retPdf) {
             if (!pipeline->Finish())
                 throw NoPagesToExport(FileName);
-        } else if (!CreateExport(FileType, FileName, settings.ExportPageStart, pageEnd)->Execute()) {
-            throw NoPagesToExport(FileName);
+            warnings = pipeline->Warnings();
+        } else {
+            const std::unique_ptr<TwzReportExport> exporter =
+                CreateExport(FileType, FileName, settings.ExportPageStart, pageEnd);
+            if (!exporter->Execute())
+                throw NoPagesToExport(FileName);
+            warnings = exporter->Warnings();
         }
     } catch (const Exception &e) {
         finish();
@@ -571,8 +608,10 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         return false;
     }
     finish();
-    PromptMessage(lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName), QString(), MB_OK,
-                  MB_ICONINFORMATION);
+    QString created = lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName);
+    for (const QString &warning : std::as_const(warnings))
+        created += QStringLiteral("\n\n") + warning;
+    PromptMessage(created, QString(), MB_OK, warnings.isEmpty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
     settings.LastExportType = FileType;
     if (settings.ExportOpenFile) {
         if (exportFileOpener()) {

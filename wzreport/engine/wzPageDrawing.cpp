@@ -31,7 +31,10 @@ namespace {
 // Puts the stream back where the formatter writes, however drawing ends.
 class TStreamPositionGuard {
 public:
-    TStreamPositionGuard(QIODevice &stream, bool active) : m_stream(stream), m_active(active), m_position(stream.pos())
+    TStreamPositionGuard(QIODevice &stream, bool active)
+        : m_stream(stream)
+        , m_active(active)
+        , m_position(stream.pos())
     {
     }
     ~TStreamPositionGuard()
@@ -51,7 +54,11 @@ private:
 // Restores a canvas's saved state also when drawing fails.
 class TSavedCanvasState {
 public:
-    explicit TSavedCanvasState(TCanvas &canvas) : m_canvas(canvas) { m_canvas.SaveDC(); }
+    explicit TSavedCanvasState(TCanvas &canvas)
+        : m_canvas(canvas)
+    {
+        m_canvas.SaveDC();
+    }
     ~TSavedCanvasState() { m_canvas.RestoreDC(); }
     TSavedCanvasState(const TSavedCanvasState &) = delete;
     TSavedCanvasState &operator=(const TSavedCanvasState &) = delete;
@@ -69,10 +76,18 @@ std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, boo
         RaiseInvalidReportStructure();
     std::unique_ptr<TWZPrintable> object;
     switch (code.kind()) {
-    case TWZPageObjectKind::Label: object = std::make_unique<TWZLabel>(); break;
-    case TWZPageObjectKind::Image: object = std::make_unique<TWZImage>(); break;
-    case TWZPageObjectKind::Shape: object = std::make_unique<TWZShape>(); break;
-    case TWZPageObjectKind::Checkbox: object = std::make_unique<TWZCheckbox>(); break;
+    case TWZPageObjectKind::Label:
+        object = std::make_unique<TWZLabel>();
+        break;
+    case TWZPageObjectKind::Image:
+        object = std::make_unique<TWZImage>();
+        break;
+    case TWZPageObjectKind::Shape:
+        object = std::make_unique<TWZShape>();
+        break;
+    case TWZPageObjectKind::Checkbox:
+        object = std::make_unique<TWZCheckbox>();
+        break;
     default:
         // A band or a plain printable.
         if (Drawing)
@@ -280,9 +295,9 @@ void TWZReport::ReadCellPositions(int PageNum, const QStringList &ClassNames, Tw
             bandIndex = qint8(kind.code());
         const QString className = object->ClassName();
         const bool allowed = ClassNames.isEmpty()
-                             || std::any_of(ClassNames.begin(), ClassNames.end(), [&](const QString &name) {
-                                    return name.compare(className, Qt::CaseInsensitive) == 0;
-                                });
+            || std::any_of(ClassNames.begin(), ClassNames.end(), [&](const QString &name) {
+                   return name.compare(className, Qt::CaseInsensitive) == 0;
+               });
         if (visible && allowed)
             Positions.Add(box.left(), box.top(), ++zOrder, box.width(), box.height(), quint16(kind.code()), PageNum,
                           bandIndex, quint32(at));
@@ -319,8 +334,6 @@ std::unique_ptr<TWZPrintable> TWZReport::PreviewObjectAtPos(const QPoint &P, boo
 QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &SearchText, bool Down, bool MatchCase,
                                        bool WholeWord)
 {
-    // The search runs forward in reading order either way.
-    Q_UNUSED(Down);
     if (!FStream)
         return QRect();
     TStreamPositionGuard position(*FStream, ReportFormatting);
@@ -329,14 +342,13 @@ QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &Se
     positions.VertCellDiff = 1;
     ReadCellPositions(FCurrentPage, QStringList{TPersistent::ClassNameOf(&TWZLabel::staticMetaObject)}, positions);
     positions.Sort();
-    // From the empty start everything lies ahead, a box at (0, 0) too.
-    const bool fromStart = StartRect.isNull() || (StartRect.isEmpty() && StartRect.topLeft() == QPoint(0, 0));
+    // From the empty start everything lies ahead: after the page's top
+    // searching down, before its end searching up.
+    const bool fromEdge = StartRect.isNull() || (StartRect.isEmpty() && StartRect.topLeft() == QPoint(0, 0));
     const QString wanted = MatchCase ? SearchText : SearchText.toLower();
-    for (int i = 0; i < positions.Count(); ++i) {
-        const TwzReportCellPosition &cell = *positions.Items(i);
-        const bool ahead = cell.Top > StartRect.top() || (cell.Top == StartRect.top() && cell.Left > StartRect.left());
-        if (!fromStart && !ahead)
-            continue;
+    const int count = positions.Count();
+    for (int n = 0; n < count; ++n) {
+        const TwzReportCellPosition &cell = *positions.Items(Down ? n : count - 1 - n);
         FStream->seek(cell.StreamPos);
         const qint32 kind = TBinaryReader(*FStream).ReadInt32();
         std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind, false);
@@ -347,6 +359,16 @@ QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &Se
         const auto *label = qobject_cast<TWZLabel *>(object.get());
         if (!visible || !label)
             continue;
+        // In reading order by the box the search reported, so that the hit
+        // it started from is never found again.
+        if (!fromEdge) {
+            const bool after = box.top() > StartRect.top()
+                               || (box.top() == StartRect.top() && box.left() > StartRect.left());
+            const bool before = box.top() < StartRect.top()
+                                || (box.top() == StartRect.top() && box.left() < StartRect.left());
+            if (Down ? !after : !before)
+                continue;
+        }
         const QString text = MatchCase ? label->Text() : label->Text().toLower();
         if (WholeWord ? text == wanted : text.contains(wanted))
             return box;

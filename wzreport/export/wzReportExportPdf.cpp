@@ -220,6 +220,9 @@ bool TwzReportExportPdf::WriteStreamedPages(const std::vector<TPDFPageContent> &
             FReportExportAfterWritePage(this, pageNum, int(Pages.size()));
     }
     EndExport();
+    // The text was drawn on the pages' own document.
+    if (const QStringList missing = drawn->MissingCharacters(); !missing.isEmpty())
+        AddWarning(MissingGlyphsWarning(missing));
     FOutput->Commit();
     FStream = nullptr;
     FOutput.reset();
@@ -272,8 +275,11 @@ int TwzReportExportPdf::NextPictureIndex()
 
 void TwzReportExportPdf::EndExport()
 {
-    if (FDoc)
+    if (FDoc) {
         FDoc->WriteFooter();
+        if (const QStringList missing = FDoc->MissingCharacters(); !missing.isEmpty())
+            AddWarning(MissingGlyphsWarning(missing));
+    }
     FDoc.reset();
     FPictures.clear();
     TwzReportExport::EndExport();

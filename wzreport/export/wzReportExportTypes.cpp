@@ -181,16 +181,16 @@ Exception NoPagesToExport(const QString &FileName)
     return Exception(QStringLiteral("The report has no pages to export; \"%1\" was not written.").arg(FileName));
 }
 
-void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
-                  int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
-                  QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
-                  int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
-                  const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
-                  const QString &HtmlLayout)
+QStringList ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
+                         int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
+                         QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
+                         int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
+                         const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
+                         const QString &HtmlLayout)
 {
     if (ExpType == retStt) {
         Report->SaveStaticReport(FileName);
-        return;
+        return {};
     }
     const std::unique_ptr<TwzReportExport> exporter = CreateReportExport(Report, FileName, ExpType, SeparatePages,
                                                                          HorzCellDiff, VertCellDiff, DocTitle, Author,
@@ -200,6 +200,7 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
                                                                          TargetImageType, HtmlLayout);
     if (!exporter->Execute())
         throw NoPagesToExport(FileName);
+    return exporter->Warnings();
 }
 
 void ExportReportToImage(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparateFiles,

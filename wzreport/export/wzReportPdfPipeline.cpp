@@ -225,12 +225,18 @@ bool TwzReportPdfPipeline::Finish()
         FState->PageCame.notify_all();
         FState->Worker.join();
     }
+    FWarnings.clear();
     FOverlapped = FinishOverlapped();
+    if (FOverlapped)
+        FWarnings = FState->Export->Warnings();
     FState.reset();
     if (FOverlapped)
         return true;
     // The usual way: the pages as formatted, exported afresh.
-    return FMake()->Execute();
+    const std::unique_ptr<TwzReportExportPdf> exporter = FMake();
+    const bool written = exporter->Execute();
+    FWarnings = exporter->Warnings();
+    return written;
 }
 
 bool TwzReportPdfPipeline::FinishOverlapped()

@@ -16,6 +16,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -46,6 +47,8 @@ public:
     // Whether Finish wrote the pages drawn while the report was formatted,
     // rather than exporting it afterwards.
     bool Overlapped() const { return FOverlapped; }
+    // The warnings of the export Finish ran.
+    const QStringList &Warnings() const { return FWarnings; }
 
 private:
     struct TState;
@@ -54,6 +57,7 @@ private:
     TMakeExport FMake;
     std::unique_ptr<TState> FState;
     bool FOverlapped = false;
+    QStringList FWarnings;
 };
 
 } // namespace tabulix
