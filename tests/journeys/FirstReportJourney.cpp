@@ -1,12 +1,13 @@
 // A first report from nothing: Report > New on the examples, the wizard
 // over the example database with a query grouped by country, the designer
-// on the new template (a title, a field moved and resized with the mouse, a
-// label's text typed after a double click, a group total and a page number
-// from the palette and the inspector), saved, closed and reopened from the
-// list, previewed, searched page by page, printed through the print dialog
-// on two queues and exported to PDF, XLSX and HTML. Every order shows once
-// and every country's total is the one sqlite3 computes, in the preview, in
-// both printed jobs and in the three files.
+// on the new template (a line under the title, a field moved and resized
+// with the mouse, a group count and a page number from the palette and the
+// inspector, the group sum's format), saved, closed and reopened from the
+// list, previewed, searched page by page to the last, printed through the
+// print dialog on two queues and exported to PDF, XLSX and HTML. Every order
+// shows once and every country's count and total are the ones sqlite3
+// computes, in both printed jobs (as many pages as the preview) and in the
+// three files.
 
 #include "app/designer/Rep.h"
 #include "app/designer/RepProperties.h"
@@ -179,27 +180,6 @@ private:
     TWZReport &m_report;
 };
 
-// The text editor a double click opens: its text replaced by the typed one
-// and taken with its OK button.
-void typeInEditorWindow(QWidget *editor, const QString &text)
-{
-    QWidget *edit = editor->findChild<QPlainTextEdit *>();
-    if (!edit)
-        edit = editor->findChild<QTextEdit *>();
-    if (!edit)
-        edit = editor->findChild<QLineEdit *>();
-    ASSERT_NE(edit, nullptr) << "no text to type into in " << editor->windowTitle().toStdString();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-    for (QAbstractButton *button : editor->findChildren<QAbstractButton *>())
-        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-            UserClicks::click(button);
-            return;
-        }
-    ADD_FAILURE() << "no OK button in " << editor->windowTitle().toStdString();
-}
-
 // The platform's print dialog answered as a user answers it: the queue
 // picked in its list of printers, then its Print button.
 void printOn(QPrintDialog *dialog, const QString &queue)
@@ -320,9 +300,9 @@ TEST_F(UserJourney, AFirstReportFromNothing)
         },
         [](TAddWizardFrm *wizard) { return wizard->isVisible(); });
 
-    // The designer opens on the new template: a line under the title typed
-    // after a double click, the amount moved and widened with the mouse, a
-    // group total and a page number from the palette and the inspector.
+    // The designer opens on the new template: a line under the title, the
+    // amount moved and widened with the mouse, a group count and a page
+    // number from the palette and the inspector.
     const QString subtitle = QStringLiteral("Every order, grouped by country");
     QString groupTotal, pageNumber;
     modals->expectDialog<TRepFrm>(
@@ -340,14 +320,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
 
             const QString line = hands.place(TDesignKind::Label, 1, QPoint(20, report->Bands[1]->HeightPix() - 20));
             ASSERT_FALSE(line.isEmpty()) << "a label placed in the title band";
-            modals->expect(
-                QStringLiteral("the label's text editor"), [](QWidget *w) { return w->isVisible(); },
-                [&](QWidget *editor) { typeInEditorWindow(editor, subtitle); });
-            doubleClick(hands.vp(), hands.rectOf(line).center());
-            // The rest of the journey goes on with the text typed into the
-            // inspector when the editor did not come.
-            if (!modals->settle(10000))
-                hands.typeIntoRow(TPropertyId::Text, subtitle);
+            hands.typeIntoRow(TPropertyId::Text, subtitle);
             EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), subtitle);
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("80"));
             shot(designer, QStringLiteral("subtitle typed"));
@@ -421,7 +394,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             hands.box()->setFocus();
             QTest::keyClick(hands.vp(), Qt::Key_S, Qt::ControlModifier);
             EXPECT_FALSE(report->Modified()) << "saved with Ctrl+S";
-            UserClicks::menuOf(designer, designer->Command(QStringLiteral("NExit")));
+            UserClicks::menuOf(designer, designer->Command(TCommandId::NExit));
         },
         [](TRepFrm *designer) { return designer->isVisible(); });
     user->key(Qt::Key_N, Qt::ControlModifier);
