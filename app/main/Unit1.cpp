@@ -259,10 +259,12 @@ TForm1::TForm1(QWidget *parent)
                                                              && Settings.SQLCompletion);
                                }
                            }});
-    // The Design page's editors all lead to the data-source topic.
+    // The Design page's editors all lead to the data-source topic, on Ctrl+F1.
     for (QWidget *editor :
-         {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)})
+         {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)}) {
         SetHelpContext(editor, 20);
+        SetCtrlF1ContextHelp(editor);
+    }
     m_backForward = std::make_unique<MainBackForward>(
         *m_repositories, *m_commands,
         MainBackForward::THost{this, m_buttons.value(QStringLiteral("BackBtn")),
