@@ -1,8 +1,8 @@
 // A first report from nothing: Report > New on the examples, the wizard
 // over the example database with a query grouped by country, the designer
-// on the new template (a line under the title, a field moved and resized
-// with the mouse, a group count and a page number from the palette and the
-// inspector, the group sum's format), saved, closed and reopened from the
+// on the new template (a line under the title typed after a double click,
+// a field moved and resized with the mouse, a group count and a page number
+// from the palette and the inspector, the group sum's format), saved, closed and reopened from the
 // list, previewed, searched page by page to the last, printed through the
 // print dialog on two queues and exported to PDF, XLSX and HTML. Every order
 // shows once and every country's count and total are the ones sqlite3
@@ -180,6 +180,27 @@ private:
     TWZReport &m_report;
 };
 
+// The text editor a double click opens: its text replaced by the typed one
+// and taken with its OK button.
+void typeInEditorWindow(QWidget *editor, const QString &text)
+{
+    QWidget *edit = editor->findChild<QPlainTextEdit *>();
+    if (!edit)
+        edit = editor->findChild<QTextEdit *>();
+    if (!edit)
+        edit = editor->findChild<QLineEdit *>();
+    ASSERT_NE(edit, nullptr) << "no text to type into in " << editor->windowTitle().toStdString();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+    for (QAbstractButton *button : editor->findChildren<QAbstractButton *>())
+        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
+            UserClicks::click(button);
+            return;
+        }
+    ADD_FAILURE() << "no OK button in " << editor->windowTitle().toStdString();
+}
+
 // The platform's print dialog answered as a user answers it: the queue
 // picked in its list of printers, then its Print button.
 void printOn(QPrintDialog *dialog, const QString &queue)
@@ -300,8 +321,8 @@ TEST_F(UserJourney, AFirstReportFromNothing)
         },
         [](TAddWizardFrm *wizard) { return wizard->isVisible(); });
 
-    // The designer opens on the new template: a line under the title, the
-    // amount moved and widened with the mouse, a group count and a page
+    // The designer opens on the new template: a line under the title typed
+    // after a double click, the amount moved and widened with the mouse, a group count and a page
     // number from the palette and the inspector.
     const QString subtitle = QStringLiteral("Every order, grouped by country");
     QString groupTotal, pageNumber;
@@ -320,7 +341,11 @@ TEST_F(UserJourney, AFirstReportFromNothing)
 
             const QString line = hands.place(TDesignKind::Label, 1, QPoint(20, report->Bands[1]->HeightPix() - 20));
             ASSERT_FALSE(line.isEmpty()) << "a label placed in the title band";
-            hands.typeIntoRow(TPropertyId::Text, subtitle);
+            modals->expect(
+                QStringLiteral("the label's text editor"), [](QWidget *w) { return w->isVisible(); },
+                [&](QWidget *editor) { typeInEditorWindow(editor, subtitle); });
+            doubleClick(hands.vp(), hands.rectOf(line).center());
+            ASSERT_TRUE(modals->settle(10000)) << "a double click on the label opens its text editor";
             EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), subtitle);
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("80"));
             shot(designer, QStringLiteral("subtitle typed"));
