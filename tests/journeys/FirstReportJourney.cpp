@@ -12,6 +12,8 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepProperties.h"
 #include "app/designer/RepTree.h"
+#include "app/designer/editors/propedit.h"
+#include "app/designer/expression/ExprFrm.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/dialogs/ExpOptions.h"
@@ -180,25 +182,12 @@ private:
     TWZReport &m_report;
 };
 
-// The text editor a double click opens: its text replaced by the typed one
-// and taken with its OK button.
-void typeInEditorWindow(QWidget *editor, const QString &text)
+// A label's text editor: the text typed in place of what it held and
+// taken with OK.
+void typeInTextEditor(TPropEdFrm *editor, const QString &text)
 {
-    QWidget *edit = editor->findChild<QPlainTextEdit *>();
-    if (!edit)
-        edit = editor->findChild<QTextEdit *>();
-    if (!edit)
-        edit = editor->findChild<QLineEdit *>();
-    ASSERT_NE(edit, nullptr) << "no text to type into in " << editor->windowTitle().toStdString();
-    edit->setFocus();
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(edit, text);
-    for (QAbstractButton *button : editor->findChildren<QAbstractButton *>())
-        if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QLatin1String("OK")) {
-            UserClicks::click(button);
-            return;
-        }
-    ADD_FAILURE() << "no OK button in " << editor->windowTitle().toStdString();
+    typeInto(editor->Memo1, text);
+    UserClicks::click(editor->OKBtn);
 }
 
 // The platform's print dialog answered as a user answers it: the queue
@@ -339,11 +328,16 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             desktop.opened.clear();
             ASSERT_TRUE(report->Bands[1]->Visible()) << "the wizard's title band";
 
+            // A new label opens its text editor; a double click opens it again.
+            modals->expectDialog<TPropEdFrm>(QStringLiteral("the new label's text editor"), [](TPropEdFrm *editor) {
+                typeInTextEditor(editor, QStringLiteral("Orders"));
+            });
             const QString line = hands.place(TDesignKind::Label, 1, QPoint(20, report->Bands[1]->HeightPix() - 20));
             ASSERT_FALSE(line.isEmpty()) << "a label placed in the title band";
-            modals->expect(
-                QStringLiteral("the label's text editor"), [](QWidget *w) { return w->isVisible(); },
-                [&](QWidget *editor) { typeInEditorWindow(editor, subtitle); });
+            ASSERT_TRUE(modals->settle(10000));
+            EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), QStringLiteral("Orders"));
+            modals->expectDialog<TPropEdFrm>(QStringLiteral("the label's text editor"),
+                                             [&](TPropEdFrm *editor) { typeInTextEditor(editor, subtitle); });
             doubleClick(hands.vp(), hands.rectOf(line).center());
             ASSERT_TRUE(modals->settle(10000)) << "a double click on the label opens its text editor";
             EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), subtitle);
@@ -378,9 +372,17 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             // The group's count under the company names.
             ASSERT_TRUE(report->Bands[5]->Visible()) << "the wizard's group footer";
             const QRect footer = hands.box()->BandRectOnScreen(5);
+            // A new expression opens its editor; the user closes it and types
+            // in the inspector.
+            const auto closeExpressionEditor = [this] {
+                modals->expectDialog<TExprFrm>(QStringLiteral("the new expression's editor"),
+                                               [](TExprFrm *editor) { UserClicks::click(editor->CancelBtn); });
+            };
+            closeExpressionEditor();
             groupTotal = hands.place(TDesignKind::Expression, 5,
                                      QPoint(hands.rectOf(company->Name()).left() - footer.left() + 2, 2));
             ASSERT_FALSE(groupTotal.isEmpty());
+            ASSERT_TRUE(modals->settle(10000));
             hands.typeIntoRow(TPropertyId::Expression,
                               QStringLiteral("'Orders: ' + to_string(dataset_row_count(1, 1))"));
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("40"));
@@ -410,8 +412,10 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
                               designer->TreeFrm->StateRect(footerNode).center());
             ASSERT_TRUE(report->Bands[8]->Visible()) << "the page footer shown from the tree";
+            closeExpressionEditor();
             pageNumber = hands.place(TDesignKind::Expression, 8, QPoint(20, 2));
             ASSERT_FALSE(pageNumber.isEmpty()) << "an expression placed in the page footer";
+            ASSERT_TRUE(modals->settle(10000));
             hands.typeIntoRow(TPropertyId::Expression, QStringLiteral("'Page ' + to_string(page_number)"));
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("30"));
             shot(designer, QStringLiteral("page number"));
