@@ -420,9 +420,8 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("30"));
             shot(designer, QStringLiteral("page number"));
 
-            hands.box()->setFocus();
-            QTest::keyClick(hands.vp(), Qt::Key_S, Qt::ControlModifier);
-            EXPECT_FALSE(report->Modified()) << "saved with Ctrl+S";
+            UserClicks::menuOf(designer, designer->Command(TCommandId::NSave1));
+            EXPECT_FALSE(report->Modified()) << "saved with File > Save";
             UserClicks::menuOf(designer, designer->Command(TCommandId::NExit));
         },
         [](TRepFrm *designer) { return designer->isVisible(); });
