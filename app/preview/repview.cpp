@@ -141,32 +141,22 @@ QStringList CommandLineVariableValues(const QStringList &arguments)
 int ZoomInStep(int zoom)
 {
     switch (zoom) {
-    case 25:
-        return 50;
-    case 50:
-        return 75;
-    case 75:
-        return 100;
-    case 100:
-        return 125;
-    default:
-        return 25;
+    case 25: return 50;
+    case 50: return 75;
+    case 75: return 100;
+    case 100: return 125;
+    default: return 25;
     }
 }
 
 int ZoomOutStep(int zoom)
 {
     switch (zoom) {
-    case 25:
-        return 10;
-    case 50:
-        return 25;
-    case 75:
-        return 50;
-    case 100:
-        return 75;
-    default:
-        return 100;
+    case 25: return 10;
+    case 50: return 25;
+    case 75: return 50;
+    case 100: return 75;
+    default: return 100;
     }
 }
 
@@ -179,8 +169,7 @@ int WheelZoomStep(int zoom, bool down)
 
 // --- the page images ---------------------------------------------------------------
 
-TPreviewPageImage::TPreviewPageImage(QWidget *parent)
-    : QWidget(parent)
+TPreviewPageImage::TPreviewPageImage(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -223,9 +212,7 @@ void TPreviewPageImage::leaveEvent(QEvent *)
 // --- the window ---------------------------------------------------------------------
 
 TPreviewFrm::TPreviewFrm(TPreviewHost &host, TWZReport *report, QWidget *owner)
-    : QDialog(owner)
-    , m_host(host)
-    , m_report(report)
+    : QDialog(owner), m_host(host), m_report(report)
 {
     setObjectName(QStringLiteral("PreviewFrm"));
     currentPreview = this;
@@ -448,9 +435,8 @@ void TPreviewFrm::BuildMenus()
         action->setChecked(zoom == 100);
         action->setData(-zoom);
         zoomGroup->addAction(action);
-        connect(action, &QAction::triggered, this, [this, action] {
-            Guarded([this, action] { Zoom(-action->data().toInt()); });
-        });
+        connect(action, &QAction::triggered, this,
+                [this, action] { Guarded([this, action] { Zoom(-action->data().toInt()); }); });
         ZoomItems << action;
     }
     zoomGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
@@ -544,12 +530,11 @@ void TPreviewFrm::ApplyTexts()
 void TPreviewFrm::ReadPlacement()
 {
     const QRect own = geometry();
-    QRect stored = RectFromEdges(ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewLeft"), own.left()),
-                                 ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewTop"), own.top()),
-                                 ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewRight"),
-                                                own.left() + own.width()),
-                                 ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewBottom"),
-                                                own.top() + own.height()));
+    QRect stored = RectFromEdges(
+        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewLeft"), own.left()),
+        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewTop"), own.top()),
+        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewRight"), own.left() + own.width()),
+        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewBottom"), own.top() + own.height()));
     const bool maximized = ReadRegBool(QStringLiteral("Placement"), QStringLiteral("RPreviewMaximized"), false);
     if (firstPreviewOfRun) {
         firstPreviewOfRun = false;
@@ -604,9 +589,7 @@ void TPreviewFrm::InitImage()
     Image1->OnMouseMove = [this](QMouseEvent *event) {
         Guarded([this, event] { ImageMouseMove(event->position().toPoint()); });
     };
-    Image1->OnMouseLeave = [this] {
-        Guarded([this] { ImageMouseMove(Image1->mapFromGlobal(QCursor::pos())); });
-    };
+    Image1->OnMouseLeave = [this] { Guarded([this] { ImageMouseMove(Image1->mapFromGlobal(QCursor::pos())); }); };
     SyncImages();
 }
 
@@ -675,6 +658,7 @@ void TPreviewFrm::FormatReport()
 
     bool ok = false;
     try {
+        StartExternalPdfExport();
         ok = m_report->FormatPages(ZoomFactor, &Image1->Image(), Image2 ? &Image2->Image() : nullptr,
                                    m_formCanvas.get(), startValues.get());
     } catch (const Exception &e) {
@@ -682,8 +666,10 @@ void TPreviewFrm::FormatReport()
     } catch (const std::exception &e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     }
-    if (!ok)
+    if (!ok) {
         m_host.RunFlag() = false;
+        m_pdfPipeline.reset();
+    }
     SyncImages();
 
     if (ok) {
@@ -693,8 +679,8 @@ void TPreviewFrm::FormatReport()
         }
         CurPage = 1;
         ShowPageNumber();
-        SetPanel(3, lng(40781, "%d warning(s)").replace(QLatin1String("%d"),
-                                                       QString::number(m_host.ReportWarnings().size())));
+        SetPanel(3, lng(40781, "%d warning(s)")
+                        .replace(QLatin1String("%d"), QString::number(m_host.ReportWarnings().size())));
         if (m_report->PageCount() > 1) {
             NextBtn->setEnabled(true);
             LastBtn->setEnabled(true);
