@@ -394,7 +394,7 @@ bool MainEditors::MemoKeyDown(QObject *Sender, QKeyEvent *Key)
         m_find.FindInMemo();
         return true;
     }
-    if (Key->key() == Qt::Key_R && mods == Qt::ControlModifier) {
+    if ((Key->key() == Qt::Key_R || Key->key() == Qt::Key_H) && mods == Qt::ControlModifier) {
         m_find.ReplaceInMemo();
         return true;
     }
@@ -668,7 +668,8 @@ bool MainEditors::EditorEventFilter(QObject *watched, QEvent *event)
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         if (!viewport
             && ((mods == Qt::ControlModifier
-                 && (key->key() == Qt::Key_F || key->key() == Qt::Key_R || key->key() == Qt::Key_Slash))
+                 && (key->key() == Qt::Key_F || key->key() == Qt::Key_R || key->key() == Qt::Key_H
+                     || key->key() == Qt::Key_Slash))
                 || key->key() == Qt::Key_F3)) {
             event->accept();
             return true;

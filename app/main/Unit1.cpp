@@ -259,10 +259,12 @@ TForm1::TForm1(QWidget *parent)
                                                              && Settings.SQLCompletion);
                                }
                            }});
-    // The Design page's editors all lead to the data-source topic.
+    // The Design page's editors all lead to the data-source topic, on Ctrl+F1.
     for (QWidget *editor :
-         {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)})
+         {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)}) {
         SetHelpContext(editor, 20);
+        SetCtrlF1ContextHelp(editor);
+    }
     m_backForward = std::make_unique<MainBackForward>(
         *m_repositories, *m_commands,
         MainBackForward::THost{this, m_buttons.value(QStringLiteral("BackBtn")),
@@ -361,8 +363,9 @@ void TForm1::BuildMenu()
     QMenuBar *bar = menuBar();
     NFile = bar->addMenu(QStringLiteral("Report"));
     NFile->setObjectName(QStringLiteral("NFile"));
+    // Always offered: the editing guard inside tells why it refuses.
     AddCommand(NFile, TCommand::NNew, QStringLiteral("New..."), keys("Ctrl+N"), [this] { AddBtnClick(); },
-               false);
+               true);
     NFile->addSeparator();
     AddCommand(NFile, TCommand::NNewGridwiseTool, QStringLiteral("Create New Report using Gridwise Pro..."),
                {}, [this] { NNewGridwiseToolClick(); }, true);

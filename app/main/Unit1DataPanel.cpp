@@ -8,6 +8,7 @@
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
 #include "app/main/MainCompletion.h"
+#include "app/main/MainEditors.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/DialogKit.h"
@@ -118,7 +119,7 @@ void TForm1::SelectDB(const TConnectionAttrs &ConnectionAttrs)
 
     if (hasText) {
         if (DesignTab() == 1) {
-            DSMemo->setText(text);
+            m_editors->LoadMemoText(DSMemo, QString(), text);
             m_dsMemoMarked = true;
         }
     } else {

@@ -5,9 +5,9 @@
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ExpOptions.h"
-#include "app/main/ToolbarOverflow.h"
 #include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
+#include "app/main/ToolbarOverflow.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/preview/repview.h"
 #include "app/services/AppStartup.h"
@@ -46,10 +46,7 @@ namespace tabulix {
 // Panel 4 of the status bar: the connection picture and its text.
 class TConnectionPanel : public QLabel {
 public:
-    explicit TConnectionPanel(TForm1 *form, QWidget *parent)
-        : QLabel(parent), m_form(form)
-    {
-    }
+    explicit TConnectionPanel(TForm1 *form, QWidget *parent) : QLabel(parent), m_form(form) {}
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -93,8 +90,7 @@ void TForm1::UpdateStatus()
 
 void TForm1::BuildEvents()
 {
-    m_toolbarOverflow = std::make_unique<ToolbarOverflow>(*this, *DesignToolPanel, *MoreBtn2, *Panel4,
-                                                          *DatasetLabel);
+    m_toolbarOverflow = std::make_unique<ToolbarOverflow>(*this, *DesignToolPanel, *MoreBtn2, *Panel4, *DatasetLabel);
     Splitter1->OnMoved = [this](QObject *) {
         Guarded([this] {
             HidePopupPanel();
@@ -173,7 +169,8 @@ bool TForm1::FormCloseQuery()
 bool TForm1::FormKeyDown(QKeyEvent *event)
 {
     const int key = event->key();
-    const Qt::KeyboardModifiers shift = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers shift = event->modifiers()
+                                        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (key == Qt::Key_Escape && shift == Qt::NoModifier) {
         if (PreviewRunning) {
             PreviewRunning = false;
@@ -195,9 +192,9 @@ bool TForm1::FormKeyDown(QKeyEvent *event)
         return true;
     }
     if (key == Qt::Key_F1 && shift == Qt::NoModifier) {
-        // A control with a help topic or a help context of its own shows that one.
+        // A control with a help topic or a help context on F1 shows that one.
         const QWidget *focus = QApplication::focusWidget();
-        if (focus && (!focus->property("HelpTopic").toString().isEmpty() || HelpContextOf(focus) != 0))
+        if (focus && (!focus->property("HelpTopic").toString().isEmpty() || HelpContextOfKey(focus, *event) != 0))
             return false;
         m_help->ShowContents();
         return true;

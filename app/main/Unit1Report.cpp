@@ -8,6 +8,7 @@
 #include "app/designer/Rep.h"
 #include "app/main/ReportList.h"
 #include "app/main/TemplateTextCheck.h"
+#include "app/services/ReportLoadErrors.h"
 #include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -45,9 +46,8 @@ namespace tabulix {
 
 namespace {
 
-const char *const staticReportLabels[] = {"Label3",  "Label14", "Label15", "Label16", "Label6",  "Label7",
-                                          "Label17", "Label18", "Label19", "Label20", "Label21", "Label22",
-                                          "Label23"};
+const char *const staticReportLabels[] = {"Label3",  "Label14", "Label15", "Label16", "Label6",  "Label7", "Label17",
+                                          "Label18", "Label19", "Label20", "Label21", "Label22", "Label23"};
 
 // Lines before the first one holding more than blanks.
 int LeadingEmptyLines(const QString &text)
@@ -123,8 +123,9 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
 
     const bool reload = m_reloadRequested;
     if (reload && report->Modified()
-        && PromptMessage(GetLngText(132, QStringLiteral("The template was changed, but reloading has been requested. Do "
-                                                        "you wish to reload the template and lose the changes?")),
+        && PromptMessage(GetLngText(132,
+                                    QStringLiteral("The template was changed, but reloading has been requested. Do "
+                                                   "you wish to reload the template and lose the changes?")),
                          QString(), MB_YESNO, MB_ICONEXCLAMATION)
                != IDYES)
         return;
@@ -132,6 +133,22 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     const QString reportName = descr.FileName.isEmpty() ? descr.KeyFieldValues : descr.FileName;
     // False when the report is no longer where the row says: its file or
     // record went away after the list was read.
+    // A report that did not load whole, raising or with objects it could
+    // not read, is said so once, with its name; what was read of it is
+    // dropped: the report must not pass for this row's, nor keep the name
+    // of the one before, and nothing of it is previewed or printed.
+    auto fail = [&](const QStringList &errors) {
+        {
+            TReportUpdateLock lock(report);
+            report->Clear();
+            report->SetTemplateFileName(QString());
+        }
+        report->SetModified(false);
+        report->LastLoadingErrros().clear();
+        m_failedReport = reportName;
+        MarkRowUnreadable(Row);
+        ShowErrorMessage(ReportLoadingErrorText(reportName, descr.IsStatic, errors));
+    };
     auto load = [&] {
         m_failedReport.clear();
         try {
@@ -141,17 +158,11 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             if (!repo->LoadReport(descr, *report))
                 return false;
         } catch (const Exception &e) {
-            // What was read of a damaged report is dropped: the report must
-            // not pass for this row's, nor keep the name of the one before.
-            {
-                TReportUpdateLock lock(report);
-                report->Clear();
-                report->SetTemplateFileName(QString());
-            }
-            report->SetModified(false);
-            m_failedReport = reportName;
-            ShowErrorMessage(e.message() + QStringLiteral("\n\"%1\"").arg(reportName));
+            fail({e.message()});
+            return true;
         }
+        if (!report->LastLoadingErrros().isEmpty())
+            fail(QStringList(report->LastLoadingErrros()));
         return true;
     };
     // The row whose report just failed is not read again on every tab
@@ -169,7 +180,8 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     };
     if (isTemplate) {
         const QString loadedName = report->TemplateFileName();
-        const bool differentFile = QFileInfo(descr.FileName).absoluteFilePath() != QFileInfo(loadedName).absoluteFilePath()
+        const bool differentFile = QFileInfo(descr.FileName).absoluteFilePath()
+                                       != QFileInfo(loadedName).absoluteFilePath()
                                    && !(descr.FileName.isEmpty() && loadedName.isEmpty());
         const bool differentRecord = descr.FileName.isEmpty() && loadedName.isEmpty()
                                      && descr.Description != report->ReportOptions()->Description();
@@ -200,7 +212,8 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
         Label22->setText(options->EngineVersion());
         const bool newer = CompareVersions(options->EngineVersion(), CurrentEngineVersion) > 0;
         QPalette palette = Label22->palette();
-        palette.setColor(QPalette::WindowText, newer ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+        palette.setColor(QPalette::WindowText,
+                         newer ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
         Label22->setPalette(palette);
         for (const char *name : staticReportLabels)
             if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
@@ -209,7 +222,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
 
     if (!ReadOnlyMode)
         Label3->setText(isTemplate ? GetLngText(553, QStringLiteral("To enable report editing, choose Options | "
-                                                                      "Disable / Enable Report Editing"))
+                                                                    "Disable / Enable Report Editing"))
                                    : GetLngText(554, QStringLiteral("Static reports cannot be edited")));
     // The editors belong to the tabs: without the tabs only the reason and
     // the information stand on the page.
@@ -222,9 +235,6 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     Command(TCommand::NEditGridwiseTool)->setEnabled(isTemplate && !report->Modified());
     for (TCommand command : {TCommand::NDelete, TCommand::NPreview, TCommand::NEmail, TCommand::NSaveAs})
         Command(command)->setEnabled(true);
-
-    if (!report->LastLoadingErrros().isEmpty())
-        ShowErrorMessage(report->LastLoadingErrros().join(QLatin1Char('\n')));
 
     if (isTemplate) {
         TwzReportDataOptions *data = report->DataOptions();
@@ -429,10 +439,10 @@ bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
 {
     m_checkingTemplate = true;
     const auto done = qScopeGuard([this] { m_checkingTemplate = false; });
-    const TTemplateTextCheck check =
-        tabulix::CheckTemplateText(Text, [this](QObject *sender, const QString &version, bool &needAbort) {
-            ReportBeforeLoad(sender, version, needAbort);
-        });
+    const TTemplateTextCheck check = tabulix::CheckTemplateText(Text, [this](QObject *sender, const QString &version,
+                                                                             bool &needAbort) {
+        ReportBeforeLoad(sender, version, needAbort);
+    });
     if (check.Loads()) {
         Report()->SetAsText(check.Text);
         return true;
@@ -462,8 +472,11 @@ int TForm1::CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs)
     QObject *ref = nullptr;
     m_databases->FindByAttrs(Attrs, false, false, info, index, ref);
     if (!info) {
+        // Registered so that the data-source panel can show it, as the
+        // template's: every opening of the entry checks it as such.
         TConnectionAttrs attrs;
         attrs.Assign(&Attrs);
+        attrs.SetOrigin(coDocument);
         const QString name = attrs.Name().trimmed();
         if (name.isEmpty() || m_databases->IndexOfName(name) >= 0) {
             attrs.SetParamValue(cprName, m_databases->GetUniqueDescr(attrs.DBDriver(), QString()));

@@ -69,6 +69,34 @@ int HelpContextOf(const QWidget *Control)
     return 0;
 }
 
+namespace {
+constexpr char kCtrlF1Property[] = "CtrlF1ContextHelp";
+
+bool takesCtrlF1(const QWidget *Control)
+{
+    for (const QWidget *w = Control; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        if (w->property(kCtrlF1Property).toBool())
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+void SetCtrlF1ContextHelp(QWidget *Control)
+{
+    if (Control)
+        Control->setProperty(kCtrlF1Property, true);
+}
+
+int HelpContextOfKey(const QWidget *Control, const QKeyEvent &Key)
+{
+    if (Key.key() != Qt::Key_F1)
+        return 0;
+    const Qt::KeyboardModifiers mods = Key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const Qt::KeyboardModifiers wanted = takesCtrlF1(Control) ? Qt::ControlModifier : Qt::NoModifier;
+    return mods == wanted ? HelpContextOf(Control) : 0;
+}
+
 QString HelpContextTopic(int Context)
 {
     for (const HelpContextEntry &entry : kHelpContextTopics) {
@@ -187,11 +215,7 @@ bool THelpCommands::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_F1
-        || (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::NoModifier)
-        return false;
-    const int context = HelpContextOf(QApplication::focusWidget());
+    const int context = HelpContextOfKey(QApplication::focusWidget(), *static_cast<QKeyEvent *>(event));
     if (context == 0)
         return false;
     runHelpGuarded([context] { CallApplicationHelpEvent(hcHelpContext, context); });

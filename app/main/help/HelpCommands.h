@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 namespace tabulix {
@@ -24,6 +25,11 @@ void SetHelpContext(QWidget *Control, int Context);
 int HelpContextOf(const QWidget *Control);
 // The topic of a help context; empty for a context without one.
 QString HelpContextTopic(int Context);
+// Code editors take F1 for themselves: their context help is on Ctrl+F1.
+void SetCtrlF1ContextHelp(QWidget *Control);
+// The help context a key asks for on a control: F1, or Ctrl+F1 on a control
+// (or inside one) set as above; 0 for any other key or no context.
+int HelpContextOfKey(const QWidget *Control, const QKeyEvent &Key);
 
 // The local help: whether its folder exists, and the last write time of its
 // newest page (0 without pages).

@@ -13,10 +13,12 @@
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzSynEdit.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -147,4 +149,45 @@ TEST_F(DialogCallersGui, TheDataSourceButtonRegistersAndSelectsWhatTheDialogRetu
     // The dialog's text is meant for the editor, not for the registered database.
     EXPECT_EQ(attrs->GetParamValue(cprTableNames), "");
     EXPECT_EQ(form.DSCombo->currentText(), "Orders table");
+}
+
+TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTheEditorFocused)
+{
+    const QString folder = home.path("reports");
+    QDir().mkpath(folder);
+    {
+        TWZReport report;
+        report.ReportOptions()->SetDescription("Panel");
+        report.SaveToFile(folder + "/panel.dtt");
+    }
+    const QString table = home.path("orders.csv");
+    QFile file(table);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("id,name\n1,a\n");
+    file.close();
+    TForm1 form;
+    form.ChangeDir(folder, "Reports", "Report files");
+    showActive(&form);
+    form.SetDesignTab(1);
+    form.DSMemo->setText("select 1\nfrom old");
+    form.DSMemo->markerAdd(1, 0);
+    form.DSMemo->markerAdd(0, 3);
+    form.Grid->setFocus();
+
+    whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+        dialog->FileBtn->click();
+        dialog->FileCombo->setEditText(table);
+        dialog->PathEditChange(dialog->FileCombo);
+        dialog->CmbAlias->setEditText("Orders table");
+        dialog->CmbAliasChange();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.DSCombo->currentText(), "Orders table");
+    EXPECT_EQ(form.DSMemo->text(), "orders.csv");
+    for (int line = 0; line < form.DSMemo->lines(); ++line)
+        EXPECT_EQ(form.DSMemo->markersAtLine(line), 0u) << line;
+    EXPECT_TRUE(form.DSMemo->hasFocus() || form.DSMemo->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(form.DSMemoModified());
 }

@@ -1,9 +1,9 @@
 // Finding reports in the report list, finding and replacing in the code
 // editors, Find Next while the preview shows, and the way back and forward
 // through the registered repositories with its drop-down lists.
-#include "app/main/ReplaceDlg.h"
 #include "app/main/MainBackForward.h"
 #include "app/main/MainFind.h"
+#include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1.h"
 #include "app/preview/FindDialog.h"
 #include "app/preview/repview.h"
@@ -214,6 +214,32 @@ TEST_F(FindGui, TheSearchTextOfferedIsASelectionOnOneLineElseTheLastOne)
     memo->setSelection(0, 0, 0, 2);
     form.Find().FindInMemo();
     EXPECT_EQ(dialog->FindText(), "orders");
+}
+
+TEST_F(FindGui, CtrlHAndCtrlROpenTheReplaceDialogOnTheEditorTyping)
+{
+    TForm1 form;
+    openFiveReports(form);
+    TReplaceDialog *replace = form.Find().ReplaceDlg();
+    const struct {
+        int tab;
+        TwzSynEdit *memo;
+        Qt::Key key;
+    } cases[] = {{1, form.DSMemo, Qt::Key_H}, {1, form.DSMemo, Qt::Key_R}, {2, form.ReportMemo, Qt::Key_H}};
+    for (const auto &c : cases) {
+        replace->hide();
+        form.SetDesignTab(c.tab);
+        c.memo->setText("select id from orders");
+        c.memo->setCursorPosition(0, 0);
+        c.memo->setFocus();
+        QTest::keyClick(c.memo, c.key, Qt::ControlModifier);
+        ASSERT_TRUE(replace->isVisible()) << c.tab << " " << c.key;
+        replace->SetFindText("orders");
+        replace->SetReplaceText("customers");
+        QTest::mouseClick(replace->ReplaceAllBtn, Qt::LeftButton);
+        EXPECT_EQ(c.memo->text(), "select id from customers") << c.tab << " " << c.key;
+    }
+    replace->hide();
 }
 
 TEST_F(FindGui, FindAndReplaceInTheEditors)

@@ -1,8 +1,8 @@
 // The Help menu's commands and F1 on controls that carry help contexts:
 // the topics shown, the contexts that show nothing, and the questions about
 // a missing or outdated local help folder.
-#include "app/main/MainHelp.h"
 #include "app/main/help/HelpCommands.h"
+#include "app/main/MainHelp.h"
 #include "app/main/Unit1.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/services/MainSettings.h"
@@ -266,19 +266,27 @@ TEST_F(HelpMainWindowGui, HelpMenuAndF1OfTheMainWindow)
     EXPECT_EQ(prompts[0].Dialog, "About");
 
     showActive(&form);
-    // The Design page's editors carry the data-source context; the report
-    // list none, so F1 there shows the contents.
+    // The Design page's editors carry the data-source context on Ctrl+F1
+    // (F1 there is the window's, the contents); the report list has none, so
+    // F1 there shows the contents.
     form.Pages->setEnabled(true); // as with a report selected
+    const auto pagesShown = [&] {
+        QStringList pages;
+        for (const QUrl &page : seams.helpPages)
+            pages << page.toString().section('/', -1);
+        seams.helpPages.clear();
+        return pages.join(' ').toStdString();
+    };
     form.DescrMemo->setFocus();
     ASSERT_TRUE(form.DescrMemo->isAncestorOf(QApplication::focusWidget()) || form.DescrMemo->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(pagesShown(), "property-data-source.htm");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    EXPECT_EQ(pagesShown(), "contents.htm");
     form.Grid->setFocus();
     QTest::keyClick(form.Grid, Qt::Key_F1);
-    QStringList pages;
-    for (const QUrl &page : seams.helpPages)
-        pages << page.toString();
-    EXPECT_EQ(pages.join(' ').toStdString(), "https://www.tabulix.org/documentation/tabulix/property-data-source.htm "
-                                             "https://www.tabulix.org/documentation/tabulix/contents.htm");
+    QTest::keyClick(form.Grid, Qt::Key_F1, Qt::ControlModifier);
+    EXPECT_EQ(pagesShown(), "contents.htm");
 }
 
 TEST_F(HelpMainWindowGui, TheTwelfthStartShowsTheNewVersionAndOffersItInTheMenu)

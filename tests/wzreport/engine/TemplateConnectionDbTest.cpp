@@ -273,6 +273,14 @@ TEST_P(TemplateDriverOptionDb, SQLiteLoadExtInAReceivedTemplateIsRefusedByNameAn
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(extension.loaded()) << "the driver loaded the template's extension";
 
+    // Registered from the template, the entry stays a document's even where
+    // a caller opens it as the user's input, as the connection test does.
+    TConnectionAttrs registered;
+    GetParam().describe(registered, cs);
+    registered.SetOrigin(coDocument);
+    EXPECT_FALSE(openAsUsersOwn(registered));
+    EXPECT_FALSE(extension.loaded()) << "the registered entry loaded the template's extension";
+
     // The same string typed by the user reaches the driver, which loads the
     // file: what stood between was the check.
     TConnectionAttrs typed;
@@ -457,4 +465,29 @@ TEST_F(TemplateSavedLoginDb, APasswordOfTheOlderFormGoesOnlyWhereTheUsersOwnRegi
     EXPECT_FALSE(refused.run(*again, fromDocument, askedAgain.handler()));
     delete refused.dbObj;
     EXPECT_EQ(askedAgain.calls.size(), 1);
+}
+
+TEST_F(TemplateSavedLoginDb, ParametersNamingAClientLibraryOrExtensionReachNoDriver)
+{
+    // The kind of parameters a template may carry for the client libraries
+    // of other systems: read, kept, and handed to no driver here.
+    MarkerDriver library;
+    QTemporaryDir dir;
+    TWZReport written;
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprDatabase, sqliteDatabase(dir));
+    attrs.SetParamValue(cprVendorLib, library.library);
+    attrs.SetParamValue(cprVendorHomePath, library.dir.path());
+    attrs.SetParamValue(cprExtensions, library.library);
+    written.DataOptions()->SetConnectionAttrs(&attrs);
+    written.DataOptions()->SetDatasetText(QStringLiteral("select * from t"));
+    const QString file = dir.filePath(QStringLiteral("sqlite.wzr"));
+    written.SaveToFile(file);
+    TWZReport received;
+    received.LoadFromFile(file);
+    ASSERT_EQ(received.DataOptions()->ConnectionAttrs()->GetParamValue(cprExtensions), library.library);
+    QString error;
+    EXPECT_TRUE(received.DataOptions()->OpenDataset(error)) << error.toStdString();
+    EXPECT_FALSE(library.loaded());
 }
