@@ -3,6 +3,7 @@
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
+#include "app/designer/RepSurfaceEvents.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/editors/RepProp.h"
 #include "app/designer/inspector/Insp.h"
@@ -169,10 +170,16 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     ApplySettingsToMenus();
     CreateEditCommands();
 
+    SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this);
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
+        const TDesignKind added = ReportDesignerBox->AddType();
         UnselectBtn->setChecked(true);
         UpdateTree();
         UpdateStatusPosition();
+        SurfaceEvents->AfterAddingObject(added);
+    };
+    ReportDesignerBox->OnDefaultAction = [this](QObject *, TWZPrintable *Obj, const QString &) {
+        SurfaceEvents->DefaultAction(Obj);
     };
     ReportDesignerBox->OnNeedUpdateTree = [this](QObject *) { UpdateTree(); };
     ReportDesignerBox->OnDeleteSelection = [this](QObject *) {
@@ -190,8 +197,8 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     };
     ReportDesignerBox->SetAcceptFiles(true);
     ReportDesignerBox->OnDropFiles = [this](QObject *, int, int, const QStringList &files) { DropFiles(files); };
-    ReportDesignerBox->OnSelectObject = [this](QObject *, TWZPrintable *, bool, bool IsDataSource, bool IsPage, bool,
-                                               bool, bool, bool) {
+    ReportDesignerBox->OnSelectObject = [this](QObject *, TWZPrintable *, bool, bool IsDataSource, bool IsPage,
+                                               bool LeftMargin, bool RightMargin, bool TopMargin, bool BottomMargin) {
         if (IsDataSource || IsPage) {
             const QSignalBlocker blocker(TreeFrm->Tree());
             TreeFrm->Tree()->clearSelection();
@@ -199,6 +206,8 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             TreeFrm->Tree()->setCurrentItem(node);
             AbsIndex = int(TreeFrm->Nodes().indexOf(node));
             Inspector->UpdateInspector();
+            if (IsPage)
+                SurfaceEvents->PageSelected({LeftMargin, RightMargin, TopMargin, BottomMargin});
         } else {
             UpdateSelection();
         }
@@ -210,7 +219,10 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
         report->OnUndoRedoChanges = [this](QObject *Sender, const TwzUndoRedoChanges &Changes) {
             ReportUndoRedo(Sender, Changes);
         };
-    ReportDesignerBox->OnMoveResizeActionEnd = [this](QObject *, bool) { UpdateStatusPosition(); };
+    ReportDesignerBox->OnMoveResizeActionEnd = [this](QObject *, bool NeedUpdateSelection) {
+        UpdateStatusPosition();
+        SurfaceEvents->MoveResizeActionEnd(NeedUpdateSelection);
+    };
     // Back in the program the designer comes to the front with its floating
     // tool windows above it; elsewhere they stop standing over other programs.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

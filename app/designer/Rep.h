@@ -37,6 +37,7 @@ class QToolButton;
 namespace tabulix {
 
 class TDesignerFormatting;
+class TDesignerSurfaceEvents;
 class TFindDialog;
 class TInspFrm;
 class TRepDockPanel;
@@ -229,6 +230,8 @@ public:
 
     // The formatting and arranging commands of the toolbars.
     TDesignerFormatting *Formatting = nullptr;
+    // The answers to double clicks, placing, moves and margin clicks.
+    std::unique_ptr<TDesignerSurfaceEvents> SurfaceEvents;
     QFontComboBox *FontCombo = nullptr;
     QComboBox *FSizeCombo = nullptr;
 

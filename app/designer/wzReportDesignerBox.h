@@ -90,6 +90,8 @@ public:
     QStringList ObjectTypeNames;
 
     bool Adding() const { return FAdding; }
+    // A move or resize by the mouse is under way.
+    bool ActionRunning() const { return FResizing || FMoving || FColResizing || FColMoving; }
     void SetAdding(bool value) { FAdding = value; }
     // The kind of object the next click places.
     TDesignKind AddType() const { return FAddType; }

@@ -28,7 +28,8 @@ QWidget *LoginOwnerWindow()
 {
     if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
         return modal;
-    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible() && !(active->windowType() == Qt::Popup))
+    if (QWidget *active = QApplication::activeWindow();
+        active && active->isVisible() && !(active->windowType() == Qt::Popup))
         return active;
     // The program's main window, shown but not active.
     for (QWidget *window : QApplication::topLevelWidgets())
@@ -37,8 +38,7 @@ QWidget *LoginOwnerWindow()
     return nullptr;
 }
 
-TLoginFrm::TLoginFrm(QWidget *owner)
-    : QDialog(VisibleOwner(owner ? owner : LoginOwnerWindow()), kDialogFlags)
+TLoginFrm::TLoginFrm(QWidget *owner) : QDialog(VisibleOwner(owner ? owner : LoginOwnerWindow()), kDialogFlags)
 {
     setModal(true);
     setWindowTitle(GetLngText(20001, QStringLiteral("Database Login")));
@@ -123,8 +123,8 @@ void TLoginFrm::ShowLastError()
 {
     const QString error = StripFireDACPrefixes(LastError);
     QString text = Label5->text();
-    if (error.contains(QLatin1String("user name")) || error.contains(QLatin1String("password")) ||
-        error.contains(QLatin1String("ORA-01017")))
+    if (error.contains(QLatin1String("user name")) || error.contains(QLatin1String("password"))
+        || error.contains(QLatin1String("ORA-01017")))
         text += GetLngText(148, QStringLiteral("Please check your user name and password."));
     else
         text += GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + error;
@@ -148,22 +148,30 @@ void TLoginFrm::CopyBtnClick()
 
 bool ShowLoginDialog(TLoginValues &Values, QWidget *Owner)
 {
-    const int answer = ExecuteDialog(QStringLiteral("Login"), [&] {
-        QPointer<TLoginFrm> dialog = new TLoginFrm(Owner);
-        TDialogDeleter guard(dialog);
-        dialog->LastError = Values.LastError;
-        dialog->Label4->setText(Values.Database);
-        dialog->Edit1->setText(Values.UserName);
-        dialog->PasswordCheck->setChecked(Values.SavePassword);
-        CenterFormOnOwner(dialog);
-        const int result = dialog->exec();
-        if (!dialog || result != mrOk)
-            return int(IDCANCEL);
-        Values.UserName = dialog->Edit1->text();
-        Values.Password = dialog->Edit2->text();
-        Values.SavePassword = dialog->PasswordCheck->isChecked();
-        return int(IDOK);
-    });
+    // What an unattended run writes in the dialog's place: which database
+    // asks, and why the last attempt failed.
+    QString question = QStringLiteral("The database \"%1\" asks for a user name and password").arg(Values.Database);
+    question += Values.LastError.trimmed().isEmpty() ? QStringLiteral(".")
+                                                     : QStringLiteral(": ") + Values.LastError.trimmed();
+    const int answer = ExecuteDialog(
+        QStringLiteral("Login"),
+        [&] {
+            QPointer<TLoginFrm> dialog = new TLoginFrm(Owner);
+            TDialogDeleter guard(dialog);
+            dialog->LastError = Values.LastError;
+            dialog->Label4->setText(Values.Database);
+            dialog->Edit1->setText(Values.UserName);
+            dialog->PasswordCheck->setChecked(Values.SavePassword);
+            CenterFormOnOwner(dialog);
+            const int result = dialog->exec();
+            if (!dialog || result != mrOk)
+                return int(IDCANCEL);
+            Values.UserName = dialog->Edit1->text();
+            Values.Password = dialog->Edit2->text();
+            Values.SavePassword = dialog->PasswordCheck->isChecked();
+            return int(IDOK);
+        },
+        question);
     return answer == IDOK;
 }
 

@@ -96,7 +96,8 @@ QString MainWorkspace::PreviousFileName(bool &IsOld) const
     if (previous < 0)
         return QString();
     IsOld = previous < 6;
-    return GetSettingsFolder(previous) + (IsOld ? QStringLiteral("/tabulix.dat") : QStringLiteral("/tabulix.workspace"));
+    return GetSettingsFolder(previous)
+           + (IsOld ? QStringLiteral("/tabulix.dat") : QStringLiteral("/tabulix.workspace"));
 }
 
 void MainWorkspace::SetDialogFoldersToExamples()
@@ -132,9 +133,10 @@ void MainWorkspace::CheckExampleRepository()
         if (TDBConnectionInfo *entry = m_databases.Add(attrs))
             entry->SetName(name);
     }
-    TwzReportRepository *repository =
-        m_repositories.Add(QStringLiteral("Tabulix Examples - Reports Stored in Database"), name, rdstQuery,
-                            QStringLiteral("select * from reports"), QStringLiteral("ReportContent"));
+    TwzReportRepository *repository = m_repositories.Add(QStringLiteral(
+                                                             "Tabulix Examples - Reports Stored in Database"),
+                                                         name, rdstQuery, QStringLiteral("select * from reports"),
+                                                         QStringLiteral("ReportContent"));
     if (repository)
         repository->SetKeyFieldNames(QStringLiteral("ID"));
 }
@@ -152,11 +154,12 @@ void MainWorkspace::Load()
     } else {
         bool isOld = false;
         const QString previous = PreviousFileName(isOld);
-        if (!previous.isEmpty() && QFileInfo(previous).isFile() &&
-            PromptMessage(GetLngText(133, QStringLiteral("A workspace from the previous version of the program is "
-                                                         "found:\r\n\r\n%s\r\n\r\nDo you wish to import it?"))
-                              .replace(QLatin1String("%s"), QDir::toNativeSeparators(previous)),
-                          QString(), MB_YESNO, MB_ICONQUESTION) == IDYES)
+        if (!previous.isEmpty() && QFileInfo(previous).isFile()
+            && PromptMessage(GetLngText(133, QStringLiteral("A workspace from the previous version of the program is "
+                                                            "found:\r\n\r\n%s\r\n\r\nDo you wish to import it?"))
+                                 .replace(QLatin1String("%s"), QDir::toNativeSeparators(previous)),
+                             QString(), MB_YESNO, MB_ICONQUESTION)
+                   == IDYES)
             read = LoadFile(previous, isOld, false);
     }
 
@@ -166,7 +169,7 @@ void MainWorkspace::Load()
     const QString examples = AppEnvironment().ExamplesFolder;
     if (m_repositories.Count() == 0 && !examples.isEmpty() && QFileInfo(examples).isDir()) {
         m_repositories.AddDirectory(examples, QStringLiteral("Tabulix Examples"), QStringLiteral("Tabulix Examples"),
-                                     false);
+                                    false);
         CheckExampleRepository();
     }
     if (!read)
@@ -177,7 +180,6 @@ void MainWorkspace::Load()
 
 bool MainWorkspace::LoadFile(const QString &FileName, bool IsOld, bool FromDbHistory)
 {
-    Q_UNUSED(FromDbHistory); // the registered-databases window reads the same way
     QFile file(FileName);
     try {
         if (!file.open(QIODevice::ReadOnly))
@@ -212,6 +214,16 @@ bool MainWorkspace::LoadFile(const QString &FileName, bool IsOld, bool FromDbHis
                 databases.SetMaxCount(m_settings.DBHistoryCount);
                 databases.LoadFromStream(file);
                 m_databases.Assign(&databases);
+            }
+            if (FromDbHistory) {
+                // A workspace file chosen to import is outside input: what it
+                // registers is opened as a document's connection, whatever it
+                // says, and its passwords of the older form stay on hold.
+                m_databases.MarkAllFromDocument();
+            } else {
+                // The user's own workspace names the servers of its entries
+                // itself: their passwords of the older form are theirs.
+                m_databases.ReleasePasswordHolds();
             }
             bindTranslation(m_databases);
             if (IsOld) {

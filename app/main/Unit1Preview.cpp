@@ -17,6 +17,7 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -37,8 +38,7 @@ int copiesToApply(int Copies)
 
 // --- the preview's host ---------------------------------------------------------------
 
-TMainPreview::TMainPreview(TForm1 &main)
-    : m_main(main)
+TMainPreview::TMainPreview(TForm1 &main) : m_main(main)
 {
 }
 
@@ -337,7 +337,15 @@ void TForm1::AddStaticPassword(const QString &Password)
 
 bool TForm1::AskPreparedReportPassword(const std::function<bool(const QString &)> &Check, QString &Password)
 {
-    return ShowPasswordDialog(Check, Password, QString(), this);
+    // Said above the field, and written by an unattended run in the
+    // dialog's place.
+    const TWZReport *report = Report();
+    const QString file = report ? QFileInfo(report->TemplateFileName()).fileName() : QString();
+    QString explanation = QStringLiteral("The prepared report \"%1\" is protected by a password").arg(file);
+    explanation += KnownPreparedReportPasswords.isEmpty()
+                       ? QStringLiteral(".")
+                       : QStringLiteral("; the password given (with /staticpassword= or before) does not open it.");
+    return ShowPasswordDialog(Check, Password, explanation, this);
 }
 
 // --- printer and paper -------------------------------------------------------------
@@ -361,9 +369,10 @@ bool TForm1::SelectPrinter()
             // it goes out (UnattendedPrintRefusal).
             chosen = false;
         } else if (index < 0) {
-            const QString message =
-                GetLngText(59, QStringLiteral("Printer %s not found.")).replace(QLatin1String("%s"), wanted)
-                + QLatin1Char(' ') + GetLngText(60, QStringLiteral("Select the printer from the list:"));
+            const QString message = GetLngText(59, QStringLiteral("Printer %s not found."))
+                                        .replace(QLatin1String("%s"), wanted)
+                                    + QLatin1Char(' ')
+                                    + GetLngText(60, QStringLiteral("Select the printer from the list:"));
             chosen = ShowPrinterPickList(GetLngText(20451, QStringLiteral("Parameter Request")), message, printers,
                                          index)
                      && index >= 0 && index < printers.size();

@@ -45,9 +45,8 @@ namespace tabulix {
 
 namespace {
 
-const char *const staticReportLabels[] = {"Label3",  "Label14", "Label15", "Label16", "Label6",  "Label7",
-                                          "Label17", "Label18", "Label19", "Label20", "Label21", "Label22",
-                                          "Label23"};
+const char *const staticReportLabels[] = {"Label3",  "Label14", "Label15", "Label16", "Label6",  "Label7", "Label17",
+                                          "Label18", "Label19", "Label20", "Label21", "Label22", "Label23"};
 
 // Lines before the first one holding more than blanks.
 int LeadingEmptyLines(const QString &text)
@@ -123,8 +122,9 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
 
     const bool reload = m_reloadRequested;
     if (reload && report->Modified()
-        && PromptMessage(GetLngText(132, QStringLiteral("The template was changed, but reloading has been requested. Do "
-                                                        "you wish to reload the template and lose the changes?")),
+        && PromptMessage(GetLngText(132,
+                                    QStringLiteral("The template was changed, but reloading has been requested. Do "
+                                                   "you wish to reload the template and lose the changes?")),
                          QString(), MB_YESNO, MB_ICONEXCLAMATION)
                != IDYES)
         return;
@@ -169,7 +169,8 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     };
     if (isTemplate) {
         const QString loadedName = report->TemplateFileName();
-        const bool differentFile = QFileInfo(descr.FileName).absoluteFilePath() != QFileInfo(loadedName).absoluteFilePath()
+        const bool differentFile = QFileInfo(descr.FileName).absoluteFilePath()
+                                       != QFileInfo(loadedName).absoluteFilePath()
                                    && !(descr.FileName.isEmpty() && loadedName.isEmpty());
         const bool differentRecord = descr.FileName.isEmpty() && loadedName.isEmpty()
                                      && descr.Description != report->ReportOptions()->Description();
@@ -200,7 +201,8 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
         Label22->setText(options->EngineVersion());
         const bool newer = CompareVersions(options->EngineVersion(), CurrentEngineVersion) > 0;
         QPalette palette = Label22->palette();
-        palette.setColor(QPalette::WindowText, newer ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
+        palette.setColor(QPalette::WindowText,
+                         newer ? QColor(Qt::red) : QApplication::palette().color(QPalette::WindowText));
         Label22->setPalette(palette);
         for (const char *name : staticReportLabels)
             if (auto *label = findChild<QLabel *>(QString::fromLatin1(name)))
@@ -209,7 +211,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
 
     if (!ReadOnlyMode)
         Label3->setText(isTemplate ? GetLngText(553, QStringLiteral("To enable report editing, choose Options | "
-                                                                      "Disable / Enable Report Editing"))
+                                                                    "Disable / Enable Report Editing"))
                                    : GetLngText(554, QStringLiteral("Static reports cannot be edited")));
     // The editors belong to the tabs: without the tabs only the reason and
     // the information stand on the page.
@@ -429,10 +431,10 @@ bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
 {
     m_checkingTemplate = true;
     const auto done = qScopeGuard([this] { m_checkingTemplate = false; });
-    const TTemplateTextCheck check =
-        tabulix::CheckTemplateText(Text, [this](QObject *sender, const QString &version, bool &needAbort) {
-            ReportBeforeLoad(sender, version, needAbort);
-        });
+    const TTemplateTextCheck check = tabulix::CheckTemplateText(Text, [this](QObject *sender, const QString &version,
+                                                                             bool &needAbort) {
+        ReportBeforeLoad(sender, version, needAbort);
+    });
     if (check.Loads()) {
         Report()->SetAsText(check.Text);
         return true;
@@ -462,8 +464,11 @@ int TForm1::CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs)
     QObject *ref = nullptr;
     m_databases->FindByAttrs(Attrs, false, false, info, index, ref);
     if (!info) {
+        // Registered so that the data-source panel can show it, as the
+        // template's: every opening of the entry checks it as such.
         TConnectionAttrs attrs;
         attrs.Assign(&Attrs);
+        attrs.SetOrigin(coDocument);
         const QString name = attrs.Name().trimmed();
         if (name.isEmpty() || m_databases->IndexOfName(name) >= 0) {
             attrs.SetParamValue(cprName, m_databases->GetUniqueDescr(attrs.DBDriver(), QString()));

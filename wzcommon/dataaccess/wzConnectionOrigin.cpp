@@ -206,9 +206,9 @@ void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registr
         refuse(QStringLiteral("a name holding \".dsn\" would be read as a file data source."));
     const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcText);
     const QList<TKeyReading> keys = readKeys(odbcText, items);
-    checkDriverNaming(keys, registry);
-    // Then every key, as each reader finds it, against what a document may
-    // give each driver the text names.
+    // Every key, as each reader finds it, against what a document may give
+    // each driver the text names; a driver that is not registered gets the
+    // keys every driver knows, so a key is named whatever the drivers here.
     const QList<TOdbcDriverFamily> families = familiesNamed(keys, registry);
     for (const TKeyReading &k : keys) {
         for (TOdbcDriverFamily family : families) {
@@ -222,6 +222,7 @@ void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registr
                        .arg(k.Key, OdbcDriverFamilyText(family), DocumentConnectionKeys(family).join(u", ")));
         }
     }
+    checkDriverNaming(keys, registry);
 }
 
 void CheckOdbcConnectionString(const QString &odbcText, TConnectionOrigin origin)

@@ -4,6 +4,7 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
 #include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzreport/engine/wzPropertyCommands.h"
@@ -239,6 +240,12 @@ TEST_F(DesignerWindowTest, ToolbarsMenuHidesAndShowsEachToolbar)
 TEST_F(DesignerWindowTest, PalettePlacesALabelAndKeysFollowTheArmedKind)
 {
     open();
+    // The new label's text editor opens once the click is released.
+    QStringList dialogs;
+    TScopedPromptHandler handler([&dialogs](const TPromptRequest &request) -> std::optional<int> {
+        dialogs << request.Dialog;
+        return IDCANCEL;
+    });
     QTest::mouseClick(frm->PaletteButton(TDesignKind::Label), Qt::LeftButton);
     EXPECT_TRUE(surface()->Adding());
     EXPECT_FALSE(frm->UnselectButton()->isChecked());
@@ -250,6 +257,7 @@ TEST_F(DesignerWindowTest, PalettePlacesALabelAndKeysFollowTheArmedKind)
     EXPECT_TRUE(frm->UnselectButton()->isChecked());
     EXPECT_FALSE(surface()->Adding());
     keep(QStringLiteral("label-placed"));
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("PropEdit")});
 
     // F1 names the armed kind; Esc disarms; then F1 names the designer.
     QTest::mouseClick(frm->PaletteButton(TDesignKind::Shape), Qt::LeftButton);

@@ -136,6 +136,33 @@ protected:
     }
     std::string sortedSelection() const { return sorted(selectedNames()); }
 
+    // The editors the designer opened, by dialog name; forgotten once read.
+    QStringList openedEditors()
+    {
+        QStringList names;
+        for (const TPromptRequest &request : std::as_const(prompts))
+            if (!request.Dialog.isEmpty())
+                names << request.Dialog;
+        prompts.erase(std::remove_if(prompts.begin(), prompts.end(),
+                                     [](const TPromptRequest &request) { return !request.Dialog.isEmpty(); }),
+                      prompts.end());
+        return names;
+    }
+    // The inspector's place rows show what a fresh read of the selection
+    // shows.
+    void expectPlaceRowsCurrent()
+    {
+        const auto placeRows = [this] {
+            QStringList texts;
+            for (int id : {131, 132, 133, 134})
+                texts << (row(id) < 0 ? QStringLiteral("<none>") : grid()->Cells(1, row(id)));
+            return texts;
+        };
+        const QStringList shown = placeRows();
+        designer->Inspector->UpdateInspector();
+        EXPECT_EQ(shown, placeRows()) << "the inspector shows the place of before the move";
+    }
+
     // --- mouse and keys ---------------------------------------------------------
 
     // Picks a kind in the palette and clicks into a band: the new object's name.
@@ -145,7 +172,11 @@ protected:
         const QPoint at = box()->BandRectOnScreen(band).topLeft() + inBand;
         press(at);
         release(at);
+        QCoreApplication::processEvents();
         TWZPrintable *made = box()->SelectedObject();
+        // A label's or an expression's editor opens on the new object.
+        const bool ownEditor = kind == TDesignKind::Label || kind == TDesignKind::Expression;
+        EXPECT_EQ(openedEditors().size(), ownEditor ? 1 : 0);
         return made ? made->Name() : QString();
     }
     // The in-place editor of an inspector row's value, focused.
@@ -287,6 +318,13 @@ protected:
         });
         ASSERT_NE(object(title), nullptr);
         EXPECT_EQ(qobject_cast<TWZLabel *>(object(title))->Text(), sessionTitle);
+        // A double click on the title opens its text editor from its row.
+        step(QStringLiteral("double-click-title"), [&] {
+            doubleClick(vp(), rectOf(title).center());
+            QCoreApplication::processEvents();
+            EXPECT_EQ(openedEditors(), QStringList{QStringLiteral("PropEdit")});
+            EXPECT_EQ(designer->InspFrm->RowId(grid()->Row()), TPropertyId::Text);
+        });
         for (int i = 0; i < 3; ++i)
             step(QStringLiteral("heading-%1").arg(i + 1), [&] {
                 heads << place(TDesignKind::Label, sessionHeaderBand, QPoint(8 + 160 * i, 4));
@@ -319,6 +357,7 @@ protected:
             const QPoint from = rectOf(sum).center();
             drag(from, from + QPoint(13, 0));
             EXPECT_EQ(object(sum)->LeftPix() - left, 8);
+            expectPlaceRowsCurrent();
         });
         // Dragged under the third database text, the expression's left edge
         // meets it: a guide line joins the edges while the button is held.
@@ -346,6 +385,7 @@ protected:
             EXPECT_GT(onLine, 0) << "no guide line between the edges";
             release(to);
             EXPECT_EQ(object(sum)->LeftPix(), object(texts[2])->LeftPix());
+            expectPlaceRowsCurrent();
             const QImage after = grabImage(vp());
             EXPECT_NE(pixelColor(after, target.left(), target.bottom() + 3), highlight) << "the guide line stays";
         });
@@ -361,6 +401,7 @@ protected:
             drag(handle, handle + QPoint(165, 13));
             EXPECT_EQ(object(title)->WidthPix() - size.width(), 160);
             EXPECT_EQ(object(title)->HeightPix() - size.height(), 8);
+            expectPlaceRowsCurrent();
         });
         // The right handle of the first database text, 13 pixels to the
         // right: 8 wider on the grid.
@@ -373,6 +414,7 @@ protected:
             EXPECT_EQ(vp()->cursor().shape(), Qt::SizeHorCursor);
             drag(handle, handle + QPoint(13, 0));
             EXPECT_EQ(object(texts[0])->WidthPix() - width, 8);
+            expectPlaceRowsCurrent();
         });
         // With F12 held the second heading moves by pixels, off the grid.
         step(QStringLiteral("move-with-F12"), [&] {
@@ -384,6 +426,7 @@ protected:
             QTest::keyRelease(box(), Qt::Key_F12);
             EXPECT_EQ(object(heads[1])->TopPix() - top, 3);
             EXPECT_EQ(object(heads[1])->LeftPix() - left, 3);
+            expectPlaceRowsCurrent();
         });
 
         // --- selecting and arranging --------------------------------------------
@@ -419,6 +462,16 @@ protected:
             QTest::keyClick(box(), Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(object(texts[i])->LeftPix(), lefts[i] + 8) << texts[i].toStdString();
+            expectPlaceRowsCurrent();
+        });
+
+        // A click in the left margin shows the page's left margin row.
+        step(QStringLiteral("click-left-margin"), [&] {
+            const QRect band = box()->BandRectOnScreen(sessionDataBand);
+            QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, QPoint(band.left() - 8, band.center().y()));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(designer->InspFrm->MarginsExpanded);
+            EXPECT_EQ(designer->InspFrm->RowId(grid()->Row()), TPropertyId::LeftMargin);
         });
 
         // --- formatting ------------------------------------------------------------
@@ -545,10 +598,12 @@ TEST_F(DesignSessionGui, TheDesignSessionSavesAReportThatReopensPreviewsAndMatch
     // One undo step per action: a selection records none, a placed and
     // named object two, and the keyboard's move one per object moved, as
     // each of its setters is a command of its own.
-    ASSERT_EQ(stepCounts.size(), 26);
+    ASSERT_EQ(stepCounts.size(), 28);
     for (const auto &[name, count] : stepCounts) {
         const bool selecting = name.startsWith(QLatin1String("shift-click"))
-                               || name.startsWith(QLatin1String("rubber-band"));
+                               || name.startsWith(QLatin1String("rubber-band"))
+                               || name.startsWith(QLatin1String("double-click"))
+                               || name.startsWith(QLatin1String("click-"));
         const bool named = name == QLatin1String("title-label") || name.startsWith(QLatin1String("heading"))
                            || name == QLatin1String("totals-expression");
         const int expected = selecting ? 0 : named ? 2 : name == QLatin1String("move-with-ctrl-shift-arrows") ? 3 : 1;

@@ -30,6 +30,7 @@
 
 namespace tabulix::test {
 
+#ifdef TABULIX_MARKER_LIBRARY
 // The test library copied into a folder of its own as "marker.so"; loading
 // it writes the marker file of the same folder.
 class MarkerDriver {
@@ -42,6 +43,7 @@ public:
     QString marker = dir.filePath(QStringLiteral("marker.txt"));
     ScopedEnvironmentVariable markerVariable{QStringLiteral("TABULIX_MARKER_FILE"), marker};
 };
+#endif
 
 // A listening socket on 127.0.0.1 and the thread that serves it, one client
 // at a time; `serve` talks to each.

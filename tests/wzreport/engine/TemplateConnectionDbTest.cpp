@@ -458,3 +458,28 @@ TEST_F(TemplateSavedLoginDb, APasswordOfTheOlderFormGoesOnlyWhereTheUsersOwnRegi
     delete refused.dbObj;
     EXPECT_EQ(askedAgain.calls.size(), 1);
 }
+
+TEST_F(TemplateSavedLoginDb, ParametersNamingAClientLibraryOrExtensionReachNoDriver)
+{
+    // The kind of parameters a template may carry for the client libraries
+    // of other systems: read, kept, and handed to no driver here.
+    MarkerDriver library;
+    QTemporaryDir dir;
+    TWZReport written;
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprDatabase, sqliteDatabase(dir));
+    attrs.SetParamValue(cprVendorLib, library.library);
+    attrs.SetParamValue(cprVendorHomePath, library.dir.path());
+    attrs.SetParamValue(cprExtensions, library.library);
+    written.DataOptions()->SetConnectionAttrs(&attrs);
+    written.DataOptions()->SetDatasetText(QStringLiteral("select * from t"));
+    const QString file = dir.filePath(QStringLiteral("sqlite.wzr"));
+    written.SaveToFile(file);
+    TWZReport received;
+    received.LoadFromFile(file);
+    ASSERT_EQ(received.DataOptions()->ConnectionAttrs()->GetParamValue(cprExtensions), library.library);
+    QString error;
+    EXPECT_TRUE(received.DataOptions()->OpenDataset(error)) << error.toStdString();
+    EXPECT_FALSE(library.loaded());
+}

@@ -6,6 +6,7 @@
 #include "tests/app/main/cmdline/CommandLineTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/PrivateCups.h"
+#include "tests/wzcommon/dataaccess/DriverProbes.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 
 #include "platform/graphics/Printer.h"
@@ -25,6 +26,10 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -296,10 +301,10 @@ protected:
     QString spool;
 };
 
-#define START_QUEUES(cups)                                                                     \
-    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
-    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                  \
-    SetPrinterBackend(nullptr);                                                                \
+#define START_QUEUES(cups)                                                                                             \
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                                                \
+    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                                          \
+    SetPrinterBackend(nullptr);                                                                                        \
     ASSERT_EQ(Printer().PrinterName(), pdfQueue) << Printer().Printers().join(',').toStdString()
 
 } // namespace
@@ -368,8 +373,7 @@ TEST_F(CommandLinePrintInterop, PrintedPagesSitWhereTheExportPutsThem)
         report.UnloadPreview();
     }
     const QString a4 = printed({orders, "/print", "/printername=" + pdfQueue, "/closewhendone"}, 0, "a4.pdf");
-    const QString letter =
-        printed({orders, "/print", "/printername=" + plainQueue, "/closewhendone"}, 1, "letter.pdf");
+    const QString letter = printed({orders, "/print", "/printername=" + plainQueue, "/closewhendone"}, 1, "letter.pdf");
     ASSERT_FALSE(a4.isEmpty()) << cups.log().toStdString();
     ASSERT_FALSE(letter.isEmpty()) << cups.log().toStdString();
 
@@ -549,8 +553,9 @@ TEST_F(CommandLinePrintInterop, MacrosAndPasswordsComeFromTheCommandLine)
     ASSERT_GT(pages, 1);
 
     // The macro's value from the command line; the report asks nothing.
-    const QString north =
-        printed({orders, "/print", "/closewhendone", "/sqlmacronames=REGION", "/sqlmacrovalues=North"}, 0, "north.pdf");
+    const QString north = printed({orders, "/print", "/closewhendone", "/sqlmacronames=REGION",
+                                   "/sqlmacrovalues=North"},
+                                  0, "north.pdf");
     ASSERT_FALSE(north.isEmpty()) << cups.log().toStdString();
     checkPrinted(north, QStringLiteral("(A4)"), pages, QStringLiteral("#1 "), QStringLiteral("#999 "));
     const QString text = tool(QStringLiteral("pdftotext"), {north, QStringLiteral("-")});
@@ -559,15 +564,17 @@ TEST_F(CommandLinePrintInterop, MacrosAndPasswordsComeFromTheCommandLine)
 
     // A prepared report behind a password opens with the one given.
     const QString locked = savePrepared(home.path("locked.stt"), "Locked", QString(), "Right pass");
-    EXPECT_FALSE(printed({locked, "/t", "/print", "/closewhendone", "/staticpassword=Right pass"}, 1, "locked.pdf")
-                     .isEmpty());
+    EXPECT_FALSE(
+        printed({locked, "/t", "/print", "/closewhendone", "/staticpassword=Right pass"}, 1, "locked.pdf").isEmpty());
 }
 
 TEST_F(CommandLinePrintInterop, QueryParametersComeFromTheCommandLine)
 {
     START_QUEUES(cups);
-    const QString orders = saveOrders(QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= :MINID order by ID"));
-    const int pages = enginePages(QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= 991 order by ID"));
+    const QString orders = saveOrders(
+        QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= :MINID order by ID"));
+    const int pages = enginePages(
+        QStringLiteral("select ID, CUSTOMER, REGION from ORDERS where ID >= 991 order by ID"));
 
     const QString file = printed({orders, "/print", "/closewhendone", "/sqlparamnames=MINID", "/sqlparamvalues=991",
                                   "/sqlparamtypes=integer"},
@@ -588,8 +595,8 @@ TEST_F(CommandLinePrintInterop, VariablesTakeTheirStartValuesFromTheCommandLine)
     const QString titled = home.path("titled.dtt");
     report.SaveToFile(titled);
 
-    const QString file =
-        printed({titled, "/print", "/closewhendone", "/varnames=TITLE", "/varvalues=Quarterly"}, 0, "titled.pdf");
+    const QString file = printed({titled, "/print", "/closewhendone", "/varnames=TITLE", "/varvalues=Quarterly"}, 0,
+                                 "titled.pdf");
     ASSERT_FALSE(file.isEmpty()) << cups.log().toStdString();
     const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Title: Quarterly"))) << text.left(400).toStdString();
@@ -727,7 +734,8 @@ TEST_F(CommandLinePrintInterop, UnattendedRunsNeverWaitAndPrintNothingInPlaceOfA
     const QList<QStringList> wrappers{{}, {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24"}};
     for (const QStringList &wrapper : wrappers) {
         for (const Case &c : cases) {
-            SCOPED_TRACE(QString((wrapper.isEmpty() ? QString("offscreen ") : QString("xvfb ")) + c.report).toStdString());
+            SCOPED_TRACE(
+                QString((wrapper.isEmpty() ? QString("offscreen ") : QString("xvfb ")) + c.report).toStdString());
             const Run result = run({c.report, "/print", "/printername=" + pdfQueue, "/closewhendone"}, wrapper);
             ASSERT_TRUE(result.finished) << "the program ends by itself";
             EXPECT_EQ(result.exitStatus, 1);
@@ -796,4 +804,96 @@ TEST_F(CommandLinePrintInterop, UnattendedFailuresEndWithTheirMessageAndPrintNot
 
     EXPECT_EQ(jobFiles(), QStringList());
     EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+}
+
+TEST_F(CommandLinePrintInterop, AKilledRunLeavesNoPageFile)
+{
+    START_QUEUES(cups);
+    const QString orders = saveOrders();
+    // Without /closewhendone the preview stays open on its pages after the
+    // job; then the run is ended as a system ends programs.
+    QProcess program;
+    start(program, {orders, "/print", "/printername=" + pdfQueue});
+    ASSERT_TRUE(program.waitForStarted());
+    const QDeadlineTimer deadline(180000);
+    while (jobFiles().isEmpty() && program.state() == QProcess::Running && !deadline.hasExpired())
+        program.waitForFinished(100);
+    ASSERT_EQ(program.state(), QProcess::Running);
+    // Its pages are in a page file it holds open, under no name.
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(program.processId()));
+    QStringList open;
+    for (const QString &fd : fds.entryList(QDir::Files | QDir::System))
+        open << QFile::symLinkTarget(fds.filePath(fd));
+    EXPECT_EQ(open.filter(QRegularExpression("/TBX_[0-9A-F]{32}\\.tmp \\(deleted\\)$")).size(), 1)
+        << open.join('\n').toStdString();
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(QDir(home.path("tmp")).entryList({"TBX_*"}, QDir::Files), QStringList());
+}
+
+TEST_F(CommandLinePrintInterop, UnattendedRunsSayWhyALoginOrAPasswordFailed)
+{
+    START_QUEUES(cups);
+    // A server that refuses every password.
+    PgLoginRecorder server;
+    TWZReport report;
+    layOutOrders(report);
+    TwzReportDataOptions *data = report.DataOptions();
+    data->SetDataSourceType(rdstDB);
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddPGSQL, dntUnknown);
+    attrs.SetParamValue(cprName, "Sales");
+    attrs.SetParamValue(cprServer, "127.0.0.1");
+    attrs.SetParamValue(cprPort, QString::number(server.port));
+    attrs.SetParamValue(cprDatabase, "shop");
+    attrs.SetParamValue(cprUserName, "ann");
+    data->SetConnectionAttrs(&attrs);
+    data->SetDatasetType(rdstQuery);
+    data->SetDatasetText("select ID, CUSTOMER, REGION from ORDERS");
+    const QString sales = home.path("sales.dtt");
+    report.SaveToFile(sales);
+    attrs.SetParamValue(cprPassword, "saved-pass");
+    data->SetConnectionAttrs(&attrs);
+    const QString withPassword = home.path("saved.dtt");
+    report.SaveToFile(withPassword);
+    const QString keyFile = home.path("config/tabulix/secret.key");
+    const QString locked = savePrepared(home.path("locked.stt"), "Locked", QString(), "Right");
+
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        std::function<void()> before;
+        QStringList said;
+    };
+    const QList<Case> cases{
+        {"a refused login",
+         {sales, "/username=ann", "/password=wrong-pass"},
+         {},
+         {"The database \"Sales\" asks for a user name and password", "password authentication failed"}},
+        {"a refused key file",
+         {withPassword},
+         [&] { ::chmod(QFile::encodeName(keyFile).constData(), 0644); },
+         {"The saved password for 127.0.0.1:" + QString::number(server.port), "can be read or changed by other users",
+          "chmod 600"}},
+        {"a wrong static password",
+         {locked, "/t", "/staticpassword=Wrong"},
+         {},
+         {"The prepared report \"locked.stt\" is protected by a password",
+          "the password given (with /staticpassword= or before) does not open it"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.before)
+            c.before();
+        const Run result = run(c.arguments + QStringList{"/print", "/printername=" + pdfQueue, "/closewhendone"});
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 1);
+        for (const QString &part : c.said)
+            EXPECT_TRUE(result.errors.contains(part)) << result.errors.toStdString();
+        EXPECT_FALSE(result.errors.contains(QRegularExpression("Tabulix: *\\n"))) << "an empty message";
+        for (const char *secret : {"wrong-pass", "saved-pass", "Wrong"})
+            EXPECT_FALSE(result.errors.contains(QLatin1String(secret))) << result.errors.toStdString();
+    }
+    EXPECT_EQ(server.passwords(), QStringList{"wrong-pass"}) << "the saved password never left";
+    EXPECT_EQ(jobFiles(), QStringList());
 }

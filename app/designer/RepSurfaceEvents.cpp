@@ -1,0 +1,136 @@
+#include "app/designer/RepSurfaceEvents.h"
+
+#include "app/designer/Rep.h"
+#include "app/designer/inspector/Insp.h"
+#include "app/designer/wzReportDesignerBox.h"
+#include "wzcommon/controls/wzStringGridEx.h"
+
+#include <QAction>
+#include <QMetaObject>
+
+namespace tabulix {
+
+using K = TDesignKind;
+using P = TPropertyId;
+
+TDesignerSurfaceEvents::TDesignerSurfaceEvents(TRepFrm &Form) : FForm(Form)
+{
+}
+
+TPropertyId TDesignerSurfaceEvents::MainRowOfNewObject(TDesignKind Kind)
+{
+    switch (Kind) {
+    case K::Label: return P::Text;
+    case K::Expression: return P::Expression;
+    case K::Image: return P::Picture;
+    case K::DBText:
+    case K::DBImage:
+    case K::DBCheckBox: return P::DatabaseField;
+    case K::Shape: return P::Shape;
+    case K::CheckBox: return P::Checked;
+    case K::FileText:
+    case K::FileImage: return P::FileName;
+    default: return P::Description;
+    }
+}
+
+TPropertyId TDesignerSurfaceEvents::DefaultActionRow(TDesignKind Kind)
+{
+    switch (Kind) {
+    case K::Label: return P::Text;
+    case K::Expression: return P::Expression;
+    case K::Image: return P::Picture;
+    default: return P::None;
+    }
+}
+
+bool TDesignerSurfaceEvents::MakeRowCurrent(TPropertyId Id)
+{
+    TInspFrm *insp = FForm.InspFrm;
+    const int row = insp ? FForm.Inspector->GetRow(Id) : -1;
+    if (row < 0)
+        return false;
+    insp->Grid->SetRow(row);
+    return true;
+}
+
+void TDesignerSurfaceEvents::FocusInspector()
+{
+    TInspFrm *insp = FForm.InspFrm;
+    if (!insp || !insp->isVisible())
+        return;
+    insp->activateWindow();
+    insp->Grid->setFocus();
+}
+
+void TDesignerSurfaceEvents::OpenCurrentRowEditor()
+{
+    if (FForm.InspFrm)
+        FForm.InspFrm->GridEllipsisClick();
+}
+
+void TDesignerSurfaceEvents::DefaultAction(const TWZPrintable *Obj)
+{
+    TwzReportDesignerBox *box = FForm.ReportDesignerBox;
+    const TPropertyId row = DefaultActionRow(box->SelectType().Kind);
+    if (box->SelectedObjects().size() == 1 && row != P::None) {
+        if (MakeRowCurrent(row))
+            OpenCurrentRowEditor();
+        return;
+    }
+    if (!Obj)
+        FForm.Command(TCommandId::NPageSettings)->trigger();
+}
+
+void TDesignerSurfaceEvents::AfterAddingObject(TDesignKind Kind)
+{
+    if (!MakeRowCurrent(MainRowOfNewObject(Kind)))
+        return;
+    FocusInspector();
+    if (DefaultActionRow(Kind) == P::None)
+        return;
+    // The press that placed the object goes on moving it; the editor opens
+    // when it is released, so that the surface is not left mid-move.
+    if (FForm.ReportDesignerBox->ActionRunning())
+        FEditorAfterAction = true;
+    else
+        QMetaObject::invokeMethod(
+            FForm.ReportDesignerBox, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
+}
+
+void TDesignerSurfaceEvents::MoveResizeActionEnd(bool NeedUpdateSelection)
+{
+    TInspFrm *insp = FForm.InspFrm;
+    if (insp)
+        FForm.Inspector->Cancelling(insp->Grid->Row());
+    for (TPropertyId id : {P::Height, P::Left, P::Top, P::Width})
+        FForm.Inspector->ReadRowBack(id);
+    if (NeedUpdateSelection) {
+        FForm.UnselectBtnClick();
+        FForm.UpdateSelection();
+    }
+    if (FEditorAfterAction) {
+        FEditorAfterAction = false;
+        QMetaObject::invokeMethod(
+            FForm.ReportDesignerBox, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
+    }
+}
+
+void TDesignerSurfaceEvents::PageSelected(TPageMargins Margins)
+{
+    TInspFrm *insp = FForm.InspFrm;
+    if (!insp || !Margins.Any())
+        return;
+    if (!insp->MarginsExpanded) {
+        insp->MarginsExpanded = true;
+        FForm.Inspector->UpdateInspector();
+    }
+    const TPropertyId row = Margins.Top      ? P::TopMargin
+                            : Margins.Bottom ? P::BottomMargin
+                            : Margins.Right  ? P::RightMargin
+                                             : P::LeftMargin;
+    MakeRowCurrent(row);
+    FocusInspector();
+}
+
+} // namespace tabulix

@@ -1,0 +1,273 @@
+// Connections that come from documents, as the main window opens them: a
+// template's connection registered by selecting its row and then opened
+// from the table drop-down, the SQL completion and a database repository,
+// and the registered databases of an imported workspace. Each is checked as
+// a template's connection: a key that loads a library is refused by name,
+// and the library is never loaded.
+#include "app/dialogs/GridFrm.h"
+#include "app/main/MainBackForward.h"
+#include "app/main/MainCompletion.h"
+#include "app/main/MainLists.h"
+#include "app/main/Unit1.h"
+#include "app/services/myutils.h"
+#include "platform/os/UserPrompt.h"
+#include "tests/app/services/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/TestSupport.h"
+#include "tests/wzcommon/dataaccess/DriverProbes.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzControlKit.h"
+#include "wzcommon/controls/wzDialogs.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+class DocumentConnectionGui : public AppGuiTest {
+protected:
+    void SetUp() override
+    {
+        AppGuiTest::SetUp();
+        // Failures of event handlers reach the message box, as in the program.
+        previousErrors = SetControlErrorHandler([](const QString &message) { ShowApplicationError(message); });
+        database = home.path("shop.db");
+        ASSERT_TRUE(createSQLiteTable(database, "create table reports (ID integer, ReportContent blob)"));
+        folder = home.path("reports");
+        QDir().mkpath(folder);
+    }
+
+    // The description a colleague's template carries: SQLite through ODBC,
+    // with an extension to load.
+    void describeLoadExt(TConnectionAttrs &attrs) const
+    {
+        attrs.Initialize(grwADO, ddSQLite, dntConString);
+        attrs.SetParamValue(cprName, QStringLiteral("Shop"));
+        attrs.SetParamValue(
+            cprDatabase, QStringLiteral("<constr>Driver=SQLite3;Database=%1;LoadExt=%2").arg(database, marker.library));
+    }
+    QString saveTemplate(const QString &file, const QString &description, const TConnectionAttrs *attrs) const
+    {
+        TWZReport report;
+        report.ReportOptions()->SetDescription(description);
+        TwzReportDataOptions *data = report.DataOptions();
+        if (attrs) {
+            data->SetDataSourceType(rdstDB);
+            data->SetConnectionAttrs(attrs);
+            data->SetDatasetType(rdstQuery);
+            data->SetDatasetText(QStringLiteral("select * from reports"));
+        } else {
+            data->SetDataSourceType(rdstList);
+        }
+        const QString path = folder + QLatin1Char('/') + file;
+        report.SaveToFile(path);
+        return path;
+    }
+    void showWindow(TForm1 &form)
+    {
+        form.resize(900, 600);
+        form.ChangeDir(folder, QStringLiteral("Reports"), QStringLiteral("Report files"));
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+    static int rowOf(TForm1 &form, const QString &file)
+    {
+        for (int row = 1; row < form.Grid->RowCount(); ++row)
+            if (form.Grid->Cells(1, row) == file)
+                return row;
+        return -1;
+    }
+    static void click(QWidget *widget, const QPoint &at)
+    {
+        ASSERT_TRUE(widget->isEnabled());
+        QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
+    static void clickDataSourceTab(TForm1 &form)
+    {
+        QTabBar *tabs = form.DesignPages;
+        click(tabs, tabs->tabRect(1).center());
+        ASSERT_EQ(tabs->currentIndex(), 1);
+    }
+    // Drops the table list down with its arrow, as the user does, and
+    // closes it again.
+    static void dropTables(TForm1 &form)
+    {
+        QComboBox *combo = form.CmbTableName;
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        const QRect arrow = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow,
+                                                           combo);
+        click(combo, arrow.center());
+        combo->hidePopup();
+    }
+    // Chooses a registered database in the combo with the keyboard.
+    static void chooseDatabase(TForm1 &form, const QString &name)
+    {
+        const int target = form.DSCombo->findText(name);
+        ASSERT_GE(target, 0) << name.toStdString();
+        form.DSCombo->setFocus();
+        while (form.DSCombo->currentIndex() != target) {
+            const int before = form.DSCombo->currentIndex();
+            QTest::keyClick(form.DSCombo, before < target ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(form.DSCombo->currentIndex(), before);
+        }
+        QCoreApplication::processEvents();
+    }
+    // The messages shown since the last call, and whether one is the
+    // refusal of the LoadExt key.
+    bool refusedLoadExt()
+    {
+        const QStringList shown = promptMessages();
+        prompts.clear();
+        for (const QString &message : shown)
+            if (message.contains(QLatin1String("ConErr-00003: ")) && message.contains(QLatin1String("\"LoadExt\"")))
+                return true;
+        ADD_FAILURE() << "shown: " << shown.join(QLatin1String(" | ")).toStdString();
+        return false;
+    }
+
+    void TearDown() override
+    {
+        SetControlErrorHandler(previousErrors);
+        AppGuiTest::TearDown();
+    }
+
+    MarkerDriver marker;
+    QString database;
+    QString folder;
+    TControlErrorHandler previousErrors;
+};
+
+TEST_F(DocumentConnectionGui, ASelectedReportsConnectionIsCheckedWhereverItIsOpened)
+{
+    saveTemplate(QStringLiteral("a.dtt"), QStringLiteral("Plain"), nullptr);
+    TConnectionAttrs loadExt;
+    describeLoadExt(loadExt);
+    saveTemplate(QStringLiteral("b.dtt"), QStringLiteral("Shop"), &loadExt);
+    TForm1 form;
+    showWindow(form);
+    TDBConnectionInfoList &databases = *form.DBConnectionInfoList();
+    QStringList before;
+    for (int i = 0; i < databases.Count(); ++i)
+        before << databases.GetItem(i)->Name();
+
+    // The user picks the colleague's report in the list.
+    const int row = rowOf(form, QStringLiteral("b.dtt"));
+    ASSERT_GT(row, 0);
+    click(form.Grid->viewport(), form.Grid->CellRect(1, row).center());
+    ASSERT_EQ(form.Report()->ReportOptions()->Description(), QStringLiteral("Shop"));
+
+    // Its connection is listed so the data-source panel can show it, as a
+    // document's; nothing registered before changed.
+    const int shop = databases.IndexOfName(QStringLiteral("Shop"));
+    ASSERT_GE(shop, 0);
+    EXPECT_TRUE(databases.GetItem(shop)->FromDocument());
+    for (const QString &name : before)
+        EXPECT_FALSE(databases.GetItem(databases.IndexOfName(name))->FromDocument()) << name.toStdString();
+    clickDataSourceTab(form);
+    EXPECT_EQ(form.DSCombo->Text(), QStringLiteral("Shop"));
+
+    // The table drop-down opens the entry: refused by the key, not loaded.
+    prompts.clear();
+    dropTables(form);
+    EXPECT_TRUE(refusedLoadExt());
+    EXPECT_FALSE(marker.loaded());
+    keepArtefact(grabImage(&form), "app", "document-connection-refused");
+
+    // The completion of the SQL editor connects the same entry.
+    form.DSMemo->setText(QStringLiteral("select * from "));
+    form.DSMemo->setFocus();
+    form.DSMemo->setCursorPosition(0, 14);
+    QTest::keyClick(form.DSMemo, Qt::Key_Space, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refusedLoadExt());
+    EXPECT_FALSE(form.Completion().SynCompletionProposal()->IsOpen());
+    EXPECT_FALSE(marker.loaded());
+
+    // A repository of reports stored in that database, reached with the
+    // Forward button; the typed SQL is not kept.
+    TwzReportRepositoryList &repositories = *form.ReportRepositoryList();
+    ASSERT_NE(repositories.Add(QStringLiteral("Shop reports"), QStringLiteral("Shop"), rdstQuery,
+                               QStringLiteral("select * from reports"), QStringLiteral("ReportContent")),
+              nullptr);
+    repositories.MoveItem(repositories.IndexOfName(QStringLiteral("Shop reports")), repositories.ItemIndex() + 1);
+    form.BackForward().UpdateStatus();
+    auto *forward = namedPart<TwzSoftButton>(form, "ForwardBtn");
+    answer = IDNO;
+    click(forward, forward->rect().center());
+    ASSERT_EQ(repositories.ItemIndex(), repositories.IndexOfName(QStringLiteral("Shop reports")));
+    EXPECT_TRUE(refusedLoadExt());
+    EXPECT_FALSE(marker.loaded());
+}
+
+TEST_F(DocumentConnectionGui, AnImportedWorkspacesDatabasesAreDocumentsWhateverTheFileSays)
+{
+    // The user's own report over a database of the user's.
+    TConnectionAttrs own;
+    own.Initialize(grwFireDAC, ddSQLite, dntFile);
+    own.SetParamValue(cprName, QStringLiteral("Own"));
+    own.SetParamValue(cprDatabase, database);
+    saveTemplate(QStringLiteral("a.dtt"), QStringLiteral("Plain"), &own);
+
+    // A workspace file from elsewhere with the same folder of reports,
+    // whose database entry calls itself the user's.
+    const QString made = home.path("received.workspace");
+    {
+        TForm1 maker;
+        maker.ChangeDir(folder, QStringLiteral("Reports"), QStringLiteral("Report files"));
+        TConnectionAttrs loadExt;
+        describeLoadExt(loadExt);
+        maker.DBConnectionInfoList()->Add(loadExt);
+        ASSERT_FALSE(maker.DBConnectionInfoList()->GetItem(maker.DBConnectionInfoList()->Count() - 1)->FromDocument());
+        ASSERT_TRUE(maker.SaveWorkspace(made));
+        // Nothing of it becomes the user's own workspace.
+        maker.ReportRepositoryList()->Clear();
+        maker.DBConnectionInfoList()->Clear();
+    }
+    TForm1 form;
+    showWindow(form);
+    ASSERT_EQ(form.DBConnectionInfoList()->IndexOfName(QStringLiteral("Shop")), -1);
+
+    // Imported in the window of the registered lists.
+    ScopedFileRequestHandler files([&](const FileRequest &) -> std::optional<QString> { return made; });
+    TGridFrm frm(&form, form.Lists().Context());
+    frm.SetupList(gfitRepositories);
+    frm.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+    click(frm.BtnWorkspaceImport, frm.BtnWorkspaceImport->rect().center());
+    frm.close();
+    TDBConnectionInfoList &databases = *form.DBConnectionInfoList();
+    const int shop = databases.IndexOfName(QStringLiteral("Shop"));
+    ASSERT_GE(shop, 0);
+    for (int i = 0; i < databases.Count(); ++i)
+        EXPECT_TRUE(databases.GetItem(i)->FromDocument()) << databases.GetItem(i)->Name().toStdString();
+
+    // Opened from the main window, it is refused as a template's would be.
+    ASSERT_EQ(form.Report()->ReportOptions()->Description(), QStringLiteral("Plain"));
+    clickDataSourceTab(form);
+    chooseDatabase(form, QStringLiteral("Shop"));
+    prompts.clear();
+    dropTables(form);
+    EXPECT_TRUE(refusedLoadExt());
+    EXPECT_FALSE(marker.loaded());
+}
+
+} // namespace
