@@ -140,9 +140,7 @@ void MainFind::FindBtnClick(bool inGrid)
     if (!dialog->isVisible())
         dialog->SetFindText(initialFindText(memo, FLastFindText));
     dialog->SetDirectionEnabled(true);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    dialog->Present();
 }
 
 void MainFind::EFindNextClick(bool inGrid)

@@ -57,7 +57,8 @@ int RunProgram()
         // Nobody can answer, with or without a display: messages go to the
         // log with the answer Escape would give.
         SetPromptHandler([](const TPromptRequest &request) -> std::optional<int> {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(request.Caption), qPrintable(request.Message));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(request.Caption),
+                         qPrintable(UnattendedPromptText(request.Dialog, request.Message)));
             return EscapeAnswer(request.Buttons);
         });
         if (offscreen)

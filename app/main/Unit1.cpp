@@ -363,8 +363,9 @@ void TForm1::BuildMenu()
     QMenuBar *bar = menuBar();
     NFile = bar->addMenu(QStringLiteral("Report"));
     NFile->setObjectName(QStringLiteral("NFile"));
+    // Always offered: the editing guard inside tells why it refuses.
     AddCommand(NFile, TCommand::NNew, QStringLiteral("New..."), keys("Ctrl+N"), [this] { AddBtnClick(); },
-               false);
+               true);
     NFile->addSeparator();
     AddCommand(NFile, TCommand::NNewGridwiseTool, QStringLiteral("Create New Report using Gridwise Pro..."),
                {}, [this] { NNewGridwiseToolClick(); }, true);

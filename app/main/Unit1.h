@@ -180,6 +180,9 @@ public:
     void SetDirectory(const QString &DirName, const QString &RepositoryName, const QString &DbName);
     void ChangeDir(const QString &DirName, const QString &RepositoryName, const QString &DbName);
     bool SearchFile(const QString &FileName);
+    // The report file (a name in the folder) that the next reading of the
+    // list selects and loads in place of the selected row; empty for none.
+    void SelectAfterRefresh(const QString &FileName) { m_selectAfterRefresh = FileName; }
     // The file name (without folder) of a row of a folder repository, with
     // the extension of the report's kind unless extensions are shown; empty
     // for a database repository. The full name puts the folder before it.
@@ -733,6 +736,7 @@ private:
     std::unique_ptr<MainFind> m_find;
     std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
+    QString m_selectAfterRefresh;
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
     bool m_designTabsBusy = false;

@@ -8,6 +8,7 @@
 #include "app/designer/Rep.h"
 #include "app/main/ReportList.h"
 #include "app/main/TemplateTextCheck.h"
+#include "app/services/ReportLoadErrors.h"
 #include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -132,6 +133,22 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     const QString reportName = descr.FileName.isEmpty() ? descr.KeyFieldValues : descr.FileName;
     // False when the report is no longer where the row says: its file or
     // record went away after the list was read.
+    // A report that did not load whole, raising or with objects it could
+    // not read, is said so once, with its name; what was read of it is
+    // dropped: the report must not pass for this row's, nor keep the name
+    // of the one before, and nothing of it is previewed or printed.
+    auto fail = [&](const QStringList &errors) {
+        {
+            TReportUpdateLock lock(report);
+            report->Clear();
+            report->SetTemplateFileName(QString());
+        }
+        report->SetModified(false);
+        report->LastLoadingErrros().clear();
+        m_failedReport = reportName;
+        MarkRowUnreadable(Row);
+        ShowErrorMessage(ReportLoadingErrorText(reportName, descr.IsStatic, errors));
+    };
     auto load = [&] {
         m_failedReport.clear();
         try {
@@ -141,17 +158,11 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             if (!repo->LoadReport(descr, *report))
                 return false;
         } catch (const Exception &e) {
-            // What was read of a damaged report is dropped: the report must
-            // not pass for this row's, nor keep the name of the one before.
-            {
-                TReportUpdateLock lock(report);
-                report->Clear();
-                report->SetTemplateFileName(QString());
-            }
-            report->SetModified(false);
-            m_failedReport = reportName;
-            ShowErrorMessage(e.message() + QStringLiteral("\n\"%1\"").arg(reportName));
+            fail({e.message()});
+            return true;
         }
+        if (!report->LastLoadingErrros().isEmpty())
+            fail(QStringList(report->LastLoadingErrros()));
         return true;
     };
     // The row whose report just failed is not read again on every tab
@@ -224,9 +235,6 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     Command(TCommand::NEditGridwiseTool)->setEnabled(isTemplate && !report->Modified());
     for (TCommand command : {TCommand::NDelete, TCommand::NPreview, TCommand::NEmail, TCommand::NSaveAs})
         Command(command)->setEnabled(true);
-
-    if (!report->LastLoadingErrros().isEmpty())
-        ShowErrorMessage(report->LastLoadingErrros().join(QLatin1Char('\n')));
 
     if (isTemplate) {
         TwzReportDataOptions *data = report->DataOptions();

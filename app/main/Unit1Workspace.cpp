@@ -254,7 +254,9 @@ bool TForm1::RefreshRepository(bool Rescan)
     const Qt::CursorShape cursor = ScreenCursor();
     BeginTaskbarProgress();
     const int topRow = Grid->TopRow();
-    const QString selected = Grid->RowCount() > Grid->FixedRows() ? m_reportList->RowKey(Grid->Row()) : QString();
+    QString selected = Grid->RowCount() > Grid->FixedRows() ? m_reportList->RowKey(Grid->Row()) : QString();
+    if (!m_selectAfterRefresh.isEmpty())
+        selected = m_selectAfterRefresh;
     m_refreshing = true;
 
     m_reportList->Clear();

@@ -7,18 +7,21 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tabulix {
 
-TFindDialog::TFindDialog(QWidget *parent)
-    : QDialog(parent)
+TFindDialog::TFindDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FindDlg"));
     setWindowTitle(GetLngText(40497, QStringLiteral("Find")));
@@ -125,6 +128,39 @@ void TFindDialog::Find()
     } catch (const Exception &e) {
         ShowErrorMessage(e.message());
     }
+}
+
+void TFindDialog::Present()
+{
+    if (!isVisible() && m_place)
+        move(*m_place);
+    show();
+    raise();
+    activateWindow();
+    FindEdit->setFocus(Qt::OtherFocusReason);
+    FindEdit->selectAll();
+}
+
+void TFindDialog::hideEvent(QHideEvent *event)
+{
+    m_place = pos();
+    QDialog::hideEvent(event);
+}
+
+void TFindDialog::KeepOff(const QRect &global)
+{
+    const QRect frame = frameGeometry();
+    if (!frame.intersects(global))
+        return;
+    const QScreen *screen = QGuiApplication::screenAt(global.center());
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const int gap = 8;
+    int top = global.top() - gap - frame.height();
+    if (area.isValid() && top < area.top())
+        top = global.bottom() + 1 + gap;
+    if (area.isValid())
+        top = std::clamp(top, area.top(), std::max(area.top(), area.bottom() + 1 - frame.height()));
+    move(frame.left(), top);
 }
 
 TFindDialog *SharedFindDialog(QWidget *owner)

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QLineEdit;
@@ -33,6 +34,13 @@ public:
     void SetDirectionEnabled(bool on);
     bool DirectionEnabled() const;
 
+    // Shows the dialog where it was last, or beside its owner the first
+    // time, in front and with the text to find selected, ready to type.
+    void Present();
+    // Moves the dialog off a rectangle of the screen (a text just found)
+    // when it covers it: above the rectangle, else below it.
+    void KeepOff(const QRect &global);
+
     // Find Next was pressed (or Enter in the text).
     std::function<void()> OnFind;
     void Find();
@@ -44,6 +52,14 @@ public:
     QRadioButton *DownBtn = nullptr;
     QPushButton *FindNextBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    // Where the dialog stood when last hidden, as the window system put its
+    // frame; a dialog shown again goes back there instead of wandering.
+    std::optional<QPoint> m_place;
 };
 
 // The one find dialog of the program, a child of the owner's window so that

@@ -28,6 +28,7 @@ class QScrollArea;
 namespace tabulix {
 
 class TCanvas;
+class TFindDialog;
 class TwzPanel;
 class TwzPopupButton;
 class TwzPopupMenu;
@@ -140,6 +141,8 @@ public:
     void NFindNextClick();
     void FindBtnClick();
     void MoveToPage(TPageMove move);
+    // Shows a page (from 1), as far as the pages formatted go.
+    void ShowPage(int page);
     void CopyPage(bool shift);
     void ToggleEdge();
     void ShowReportInfo();
@@ -252,6 +255,10 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    // The last page that can be shown now.
+    int LastShownPage() const;
+    // Moves the find dialog off the highlighted text.
+    void KeepFindDialogOffHit(TFindDialog &dialog);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

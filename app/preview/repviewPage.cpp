@@ -96,27 +96,34 @@ void TPreviewFrm::MoveToPage(TPageMove move)
     if (!Image1)
         return;
     FFoundRect = QRect();
-    const int count = m_report->PageCount();
+    int page = CurPage;
     switch (move) {
-    case TPageMove::First:
-        CurPage = 1;
-        break;
-    case TPageMove::Previous:
-        CurPage = std::max(1, CurPage - 1);
-        break;
-    case TPageMove::Next:
-        CurPage = CurPage + 1;
-        break;
-    case TPageMove::Last:
+    case TPageMove::First: page = 1; break;
+    case TPageMove::Previous: page = std::max(1, CurPage - 1); break;
+    case TPageMove::Next: page = CurPage + 1; break;
+    case TPageMove::Last: {
+        const int count = m_report->PageCount();
         if (!Formatting)
-            CurPage = count;
+            page = count;
         else if (count > 2)
-            CurPage = count - 2;
+            page = count - 2;
         break;
     }
+    }
+    ShowPage(page);
+}
+
+int TPreviewFrm::LastShownPage() const
+{
     // While formatting the last counted page is still being laid out.
-    const int shown = Formatting ? std::max(1, count - 1) : std::max(1, count);
-    CurPage = std::clamp(CurPage, 1, shown);
+    const int count = m_report->PageCount();
+    return Formatting ? std::max(1, count - 1) : std::max(1, count);
+}
+
+void TPreviewFrm::ShowPage(int page)
+{
+    const int shown = LastShownPage();
+    CurPage = std::clamp(page, 1, shown);
     drawShownPage(*this);
     FMouseRect = QRect();
     FirstBtn->setEnabled(CurPage > 1);
@@ -192,8 +199,9 @@ void TPreviewFrm::MouseWheel(int delta, Qt::KeyboardModifiers modifiers)
 
 bool TPreviewFrm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    const Qt::KeyboardModifiers shift =
-        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const Qt::KeyboardModifiers shift = modifiers
+                                        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
+                                           | Qt::MetaModifier);
     const bool ctrl = shift == Qt::ControlModifier;
     QScrollBar *bar = ScrollBox1->verticalScrollBar();
     switch (key) {
@@ -209,18 +217,10 @@ bool TPreviewFrm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             close();
         }
         return true;
-    case Qt::Key_PageUp:
-        bar->setValue(bar->value() - 28 * bar->singleStep());
-        return true;
-    case Qt::Key_PageDown:
-        bar->setValue(bar->value() + 28 * bar->singleStep());
-        return true;
-    case Qt::Key_Home:
-        bar->setValue(bar->minimum());
-        return true;
-    case Qt::Key_End:
-        bar->setValue(bar->maximum());
-        return true;
+    case Qt::Key_PageUp: bar->setValue(bar->value() - 28 * bar->singleStep()); return true;
+    case Qt::Key_PageDown: bar->setValue(bar->value() + 28 * bar->singleStep()); return true;
+    case Qt::Key_Home: bar->setValue(bar->minimum()); return true;
+    case Qt::Key_End: bar->setValue(bar->maximum()); return true;
     case Qt::Key_C:
         if (ctrl && CopyBtn->isEnabled()) {
             CopyPage(false);
@@ -251,8 +251,7 @@ bool TPreviewFrm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
             return true;
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -324,11 +323,12 @@ void TPreviewFrm::ShowReportInfo()
 {
     const TwzReportReportOptions &options = *m_report->ReportOptions();
     const QString text = lng(40079, "Report Properties") + QStringLiteral(":\n\n") + lng(40001, "Description")
-        + QStringLiteral(": ") + options.Description() + QStringLiteral("\n\n") + lng(40021, "Report version")
-        + QStringLiteral(": ") + options.ReportVersion() + QStringLiteral("\n\n") + lng(40010, "Author")
-        + QStringLiteral(": ") + options.Author() + QStringLiteral("\n\n") + lng(40015, "Changed by")
-        + QStringLiteral(": ") + options.ChangedBy() + QStringLiteral("\n\n") + lng(40003, "Engine version")
-        + QStringLiteral(": ") + options.EngineVersion();
+                         + QStringLiteral(": ") + options.Description() + QStringLiteral("\n\n")
+                         + lng(40021, "Report version") + QStringLiteral(": ") + options.ReportVersion()
+                         + QStringLiteral("\n\n") + lng(40010, "Author") + QStringLiteral(": ") + options.Author()
+                         + QStringLiteral("\n\n") + lng(40015, "Changed by") + QStringLiteral(": ")
+                         + options.ChangedBy() + QStringLiteral("\n\n") + lng(40003, "Engine version")
+                         + QStringLiteral(": ") + options.EngineVersion();
     // The bar would split the text into message and caption.
     PromptMessage(QString(text).replace(QLatin1Char('|'), QStringLiteral(" | ")), QString(), MB_OK, 0);
 }
@@ -357,9 +357,8 @@ void TPreviewFrm::FindBtnClick()
     // The window the user sees: the main window for the integrated preview,
     // the modal preview window itself otherwise.
     TFindDialog *dialog = SharedFindDialog(window());
-    dialog->SetDirectionEnabled(false);
-    dialog->show();
-    dialog->raise();
+    dialog->SetDirectionEnabled(true);
+    dialog->Present();
 }
 
 void TPreviewFrm::NFindNextClick()
@@ -367,21 +366,55 @@ void TPreviewFrm::NFindNextClick()
     if (!Image1)
         return;
     TFindDialog *dialog = SharedFindDialog(window());
+    const QString text = dialog->FindText();
+    const bool down = dialog->Down();
     // The highlight goes first.
     if (!FFoundRect.isEmpty())
         HighlightFound();
+    // From the hit shown on through the pages in the direction chosen; a
+    // page after the first is searched from its top (its end going up).
     const int formatterPage = m_report->CurrentPage();
-    m_report->SetCurrentPage(CurPage);
-    FFoundRect = m_report->PreviewFindTextStatic(FFoundRect, dialog->FindText(), dialog->Down(),
-                                                 dialog->MatchCase(), dialog->WholeWord());
+    const int last = LastShownPage();
+    int page = CurPage;
+    QRect from = FFoundRect;
+    QRect hit;
+    for (;;) {
+        m_report->SetCurrentPage(page);
+        hit = m_report->PreviewFindTextStatic(from, text, down, dialog->MatchCase(), dialog->WholeWord());
+        page += down ? 1 : -1;
+        if (!hit.isEmpty() || page < 1 || page > last)
+            break;
+        from = QRect();
+    }
     if (Formatting)
         m_report->SetCurrentPage(formatterPage);
-    if (!FFoundRect.isEmpty()) {
-        HighlightFound();
-        if (ZoomFactor == 100)
-            ScrollToRect(FFoundRect);
+    if (hit.isEmpty()) {
+        FFoundRect = QRect();
+        SyncImages();
+        PromptMessage(lng(108, "String '%s' not found.").replace(QLatin1String("%s"), text), QString(), MB_OK,
+                      MB_ICONINFORMATION);
+        return;
     }
+    page -= down ? 1 : -1;
+    if (page != CurPage)
+        ShowPage(page);
+    FFoundRect = hit;
+    HighlightFound();
+    if (ZoomFactor == 100)
+        ScrollToRect(FFoundRect);
     SyncImages();
+    KeepFindDialogOffHit(*dialog);
+}
+
+void TPreviewFrm::KeepFindDialogOffHit(TFindDialog &dialog)
+{
+    if (!dialog.isVisible() || FFoundRect.isEmpty())
+        return;
+    TPreviewPageImage *image = ZoomFactor == 100 || !Image2 ? Image1 : Image2;
+    const QRect onImage = image == Image1 ? FFoundRect
+                                          : scaledRect(FFoundRect, Image1->Image().Picture().size(),
+                                                       Image2->Image().Picture().size());
+    dialog.KeepOff(QRect(image->mapToGlobal(onImage.topLeft()), onImage.size()));
 }
 
 // Inverts the found text on the image shown.
@@ -408,10 +441,8 @@ void TPreviewFrm::ScrollToRect(const QRect &rect)
         bar->setValue(position);
     };
     const QSize client = ScrollBox1->viewport()->size();
-    follow(ScrollBox1->verticalScrollBar(), rect.top(), rect.top() + rect.height(), client.height(),
-           Image1->height());
-    follow(ScrollBox1->horizontalScrollBar(), rect.left(), rect.left() + rect.width(), client.width(),
-           Image1->width());
+    follow(ScrollBox1->verticalScrollBar(), rect.top(), rect.top() + rect.height(), client.height(), Image1->height());
+    follow(ScrollBox1->horizontalScrollBar(), rect.left(), rect.left() + rect.width(), client.width(), Image1->width());
 }
 
 // --- links ---------------------------------------------------------------------------------------

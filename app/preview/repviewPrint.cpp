@@ -71,13 +71,59 @@ struct TExportItem {
     TwzReportExportType type;
 };
 constexpr TExportItem exportItems[] = {
-    {"NSTT", 41001, "Static report (STT)", retStt}, {"NPDF", 41002, "PDF", retPdf},
-    {"NXLSX", 41003, "XLSX", retXlsx},                {"NHTML", 41004, "HTML", retHtml},
-    {"NXLS", 41005, "XLS", retXls},                   {"NText", 41006, "Text", RetText},
-    {"NBMP", 41011, "Bitmap", retBmp},                {"NPNG", 41012, "PNG", retPng},
-    {"NJPG", 41013, "JPEG", retJpeg},                 {"NGIF", 41014, "GIF", retGif},
+    {"NSTT", 41001, "Static report (STT)", retStt},
+    {"NPDF", 41002, "PDF", retPdf},
+    {"NXLSX", 41003, "XLSX", retXlsx},
+    {"NHTML", 41004, "HTML", retHtml},
+    {"NXLS", 41005, "XLS", retXls},
+    {"NText", 41006, "Text", RetText},
+    {"NBMP", 41011, "Bitmap", retBmp},
+    {"NPNG", 41012, "PNG", retPng},
+    {"NJPG", 41013, "JPEG", retJpeg},
+    {"NGIF", 41014, "GIF", retGif},
     {"NEMF", 41015, "Metafile", retEmf},
 };
+
+// The platform's print dialog, which tells whether its page settings were
+// opened. Left closed, they are not the user's choice: on OK the dialog
+// puts the queue's default paper and orientation into the printer, and the
+// paper would seem changed by a dialog the user left as it was.
+class TPlatformPrintDialog final : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+    bool PageSettingsOpened() const { return m_pageSettingsOpened; }
+    void accept() override
+    {
+        // The page settings are a dialog of their own inside this one,
+        // made when the user first opens them.
+        const QList<QDialog *> inner = findChildren<QDialog *>();
+        m_pageSettingsOpened = std::any_of(inner.begin(), inner.end(), [this](QDialog *d) { return d != this; });
+        QPrintDialog::accept();
+    }
+
+private:
+    bool m_pageSettingsOpened = false;
+};
+
+// Makes the paper of the printer's page layout the current printer's paper,
+// when the printer is the current one and lists a paper of that size.
+void takeDialogPaper(const QPrinter &printer, const QString &printerName)
+{
+    const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+    for (const TPrinterPaper &paper : Printer().Papers(Printer().Printers().indexOf(printerName))) {
+        if (std::abs(paper.size.width() / 10.0 - size.width()) >= 1
+            || std::abs(paper.size.height() / 10.0 - size.height()) >= 1)
+            continue;
+        if (const TDeviceMode *mode = Printer().DeviceMode();
+            mode && Printer().PrinterName() == printerName && mode->dmPaperSize != paper.number) {
+            TDeviceMode changed = *mode;
+            changed.dmPaperSize = short(paper.number);
+            changed.dmFields |= DM_PAPERSIZE;
+            Printer().SetDeviceMode(changed);
+        }
+        return;
+    }
+}
 
 // Asks the platform's print dialog; false on Cancel.
 bool runPrintDialog(QWidget *owner, TPrintRequest &request)
@@ -91,7 +137,7 @@ bool runPrintDialog(QWidget *owner, TPrintRequest &request)
         printer.setPageSize(QPageSize(QSizeF(paper->size.width() / 10.0, paper->size.height() / 10.0),
                                       QPageSize::Millimeter, paper->name));
     printer.setFromTo(request.FromPage, request.ToPage);
-    QPrintDialog dialog(&printer, owner);
+    TPlatformPrintDialog dialog(&printer, owner);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
     dialog.setMinMax(request.MinPage, request.MaxPage);
     if (dialog.exec() != QDialog::Accepted)
@@ -102,27 +148,15 @@ bool runPrintDialog(QWidget *owner, TPrintRequest &request)
         request.ToPage = printer.toPage();
     }
     request.Copies = printer.copyCount();
-    request.Orientation =
-        printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    if (dialog.PageSettingsOpened())
+        request.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                                           : DMORIENT_PORTRAIT;
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         request.OutputFileName = printer.outputFileName();
     } else {
         request.PrinterName = printer.printerName();
-        // The paper picked in the dialog, when the printer lists it.
-        const QSizeF size = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
-        for (const TPrinterPaper &paper : Printer().Papers(Printer().Printers().indexOf(request.PrinterName))) {
-            if (std::abs(paper.size.width() / 10.0 - size.width()) < 1
-                && std::abs(paper.size.height() / 10.0 - size.height()) < 1) {
-                if (const TDeviceMode *mode = Printer().DeviceMode();
-                    mode && Printer().PrinterName() == request.PrinterName && mode->dmPaperSize != paper.number) {
-                    TDeviceMode changed = *mode;
-                    changed.dmPaperSize = short(paper.number);
-                    changed.dmFields |= DM_PAPERSIZE;
-                    Printer().SetDeviceMode(changed);
-                }
-                break;
-            }
-        }
+        if (dialog.PageSettingsOpened())
+            takeDialogPaper(printer, request.PrinterName);
     }
     return true;
 }
@@ -172,8 +206,8 @@ QString SendRawPrintJob(const QString &PrinterName, const QString &Title, const 
         cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         return message;
     }
-    const bool written =
-        cupsWriteRequestData(CUPS_HTTP_DEFAULT, Data.constData(), size_t(Data.size())) == HTTP_STATUS_CONTINUE;
+    const bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, Data.constData(), size_t(Data.size()))
+                         == HTTP_STATUS_CONTINUE;
     const ipp_status_t finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
     if (!written || finished > IPP_STATUS_OK_CONFLICTING) {
         const QString message = QString::fromUtf8(cupsLastErrorString());
@@ -379,7 +413,8 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
     if (printRequestHandler())
         accepted = printRequestHandler()(request);
     if (!accepted)
-        accepted = ExecuteDialog(QStringLiteral("Print"), [&] { return runPrintDialog(this, request) ? IDOK : IDCANCEL; })
+        accepted = ExecuteDialog(QStringLiteral("Print"),
+                                 [&] { return runPrintDialog(this, request) ? IDOK : IDCANCEL; })
                    == IDOK;
     if (!*accepted) {
         if (!Integrated())
@@ -417,8 +452,10 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
             printer.OutputFileName.clear();
             return;
         }
-        // The range chosen may reach past the pages there are now.
-        endp = std::min(endp, m_report->PageCount());
+        // Formatted for the new paper, the report may have more pages or
+        // fewer: all of them when no range was chosen, else the range as far
+        // as the pages go now.
+        endp = request.PageNumbers ? std::min(endp, m_report->PageCount()) : m_report->PageCount();
         startp = std::min(startp, endp);
     }
     if (!Integrated())
@@ -501,11 +538,14 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
     SetPanel(0, lng(912, "Exporting data..."));
     repaint();
     BeginTaskbarProgress();
-    const TReportExportAfterWritePageEvent progress = [](QObject *, int Done, int Total) { SetTaskbarProgress(Done, Total); };
+    const TReportExportAfterWritePageEvent progress = [](QObject *, int Done, int Total) {
+        SetTaskbarProgress(Done, Total);
+    };
     const auto finish = [&] {
         EndTaskbarProgress(Qt::ArrowCursor);
         SetPanel(0, QString());
     };
+    QStringList warnings;
     try {
         const int pageEnd = settings.ExportPageEnd == 0 ? m_report->PageCount() : settings.ExportPageEnd;
         if (FileType >= retBmp && FileType <= retEmf) {
@@ -513,12 +553,12 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
                                 settings.ExportGrayScale, settings.ExportPageStart, pageEnd, progress);
         } else {
             const TExportDocumentInfo &info = ExportDocumentInfo();
-            ::tabulix::ExportReport(m_report, FileName, FileType, settings.ExportSeparatePages,
-                                    settings.ExportHorzCellDiff, settings.ExportVertCellDiff, info.DocTitle,
-                                    info.Author, settings.ExportTextSeparator, settings.ExportLineSeparator,
-                                    settings.ExportEncoding, settings.ExportPageStart, pageEnd,
-                                    settings.ExportSuppressBlankRows, settings.ExportSuppressBlankCols, progress,
-                                    settings.ExportTargetImageFormat, settings.ExportLayout);
+            warnings = ::tabulix::ExportReport(m_report, FileName, FileType, settings.ExportSeparatePages,
+                                               settings.ExportHorzCellDiff, settings.ExportVertCellDiff, info.DocTitle,
+                                               info.Author, settings.ExportTextSeparator, settings.ExportLineSeparator,
+                                               settings.ExportEncoding, settings.ExportPageStart, pageEnd,
+                                               settings.ExportSuppressBlankRows, settings.ExportSuppressBlankCols,
+                                               progress, settings.ExportTargetImageFormat, settings.ExportLayout);
         }
     } catch (const Exception &e) {
         finish();
@@ -532,8 +572,10 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         return false;
     }
     finish();
-    PromptMessage(lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName), QString(), MB_OK,
-                  MB_ICONINFORMATION);
+    QString created = lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName);
+    for (const QString &warning : std::as_const(warnings))
+        created += QStringLiteral("\n\n") + warning;
+    PromptMessage(created, QString(), MB_OK, warnings.isEmpty() ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
     settings.LastExportType = FileType;
     if (settings.ExportOpenFile) {
         if (exportFileOpener()) {
@@ -568,8 +610,7 @@ bool TPreviewFrm::RunAfterFormatActions()
                 m_host.ApplyPrinterOptions();
                 Printer().OutputFileName.clear();
                 if (Printer().Printers().isEmpty() || !Printer().DeviceMode()) {
-                    PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK,
-                                  MB_ICONSTOP);
+                    PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK, MB_ICONSTOP);
                 } else {
                     PrintReport(1, m_report->PageCount(), state.StretchPrint);
                     printed = !Printer().Aborted();

@@ -60,9 +60,15 @@ TProcessArguments &processArguments()
 const QStringList &plainSwitches()
 {
     static const QStringList names{
-        QStringLiteral("/closewhendone"), QStringLiteral("/readonly"), QStringLiteral("/p"),
-        QStringLiteral("/preview"),       QStringLiteral("/print"),    QStringLiteral("/ds"),
-        QStringLiteral("/t"),             QStringLiteral("/template"), QStringLiteral("/stretchprint"),
+        QStringLiteral("/closewhendone"),
+        QStringLiteral("/readonly"),
+        QStringLiteral("/p"),
+        QStringLiteral("/preview"),
+        QStringLiteral("/print"),
+        QStringLiteral("/ds"),
+        QStringLiteral("/t"),
+        QStringLiteral("/template"),
+        QStringLiteral("/stretchprint"),
     };
     return names;
 }
@@ -340,34 +346,35 @@ bool listsValid(const TParsedCommandLine &Parsed, QString &Error)
     bool valid = true;
     if (!Parsed.MacroNames.isEmpty() && separatorCount(Parsed.MacroNames) != separatorCount(Parsed.MacroValues)) {
         valid = false;
-        Error += QLatin1Char('\n') +
-                 GetLngText(180, QStringLiteral("Macro values list does not match the macro names list."));
+        Error += QLatin1Char('\n')
+                 + GetLngText(180, QStringLiteral("Macro values list does not match the macro names list."));
     }
     if (valid && !Parsed.ParamNames.isEmpty()) {
         const int names = separatorCount(Parsed.ParamNames);
         if (names != separatorCount(Parsed.ParamValues)) {
             valid = false;
-            Error += QLatin1Char('\n') +
-                     GetLngText(181, QStringLiteral("Parameter values list does not match the parameter names list."));
+            Error += QLatin1Char('\n')
+                     + GetLngText(181,
+                                  QStringLiteral("Parameter values list does not match the parameter names list."));
         } else if (names != separatorCount(Parsed.ParamTypes) || Parsed.ParamTypes.isEmpty()) {
             valid = false;
-            Error += QLatin1Char('\n') +
-                     GetLngText(182, QStringLiteral("Parameter types list does not match the parameter names list."));
+            Error += QLatin1Char('\n')
+                     + GetLngText(182, QStringLiteral("Parameter types list does not match the parameter names list."));
         }
     }
     if (valid && Parsed.Preview && !Parsed.VarNames.isEmpty()) {
         if (separatorCount(Parsed.VarNames) != separatorCount(Parsed.VarValues)) {
             valid = false;
-            Error += QLatin1Char('\n') +
-                     GetLngText(183, QStringLiteral("Variable values list does not match the variable names list."));
+            Error += QLatin1Char('\n')
+                     + GetLngText(183, QStringLiteral("Variable values list does not match the variable names list."));
         } else {
             TStringList checked;
             for (const QString &part : Parsed.VarNames.split(separator())) {
                 const QString name = part.trimmed();
                 if (!IsValidNewVariableName(name, checked)) {
                     valid = false;
-                    Error = GetLngText(179, QStringLiteral("Invalid variable name: '%s'.")).replace(
-                        QLatin1String("%s"), name);
+                    Error = GetLngText(179, QStringLiteral("Invalid variable name: '%s'."))
+                                .replace(QLatin1String("%s"), name);
                 }
                 checked.Add(variableKey(name) + QLatin1Char('='));
             }
@@ -392,10 +399,7 @@ void ApplyCommandLine(const TParsedCommandLine &Parsed, TCommandLineState &State
     QString path = Parsed.Path;
     QString ext = extensionOf(path);
     const QFileInfo info(path);
-    const auto selectReport = [&Host](const QString &file) {
-        Host.SetDirectory(QFileInfo(file).absolutePath());
-        Host.SearchFile(file);
-    };
+    const auto selectReport = [&Host](const QString &file) { Host.SetDirectory(QFileInfo(file).absolutePath(), file); };
     // The report the path names without its extension: the template first.
     const auto findWithExtension = [&path, &ext] {
         for (const QString &candidate : {QStringLiteral(".dtt"), QStringLiteral(".stt")}) {
@@ -413,29 +417,31 @@ void ApplyCommandLine(const TParsedCommandLine &Parsed, TCommandLineState &State
             selectReport(path);
         else if (ext.isEmpty() && findWithExtension())
             selectReport(path);
-        else
+        else {
             invalid = true;
+            if (!Host.HasRepository())
+                Host.OpenStartingRepository();
+        }
     } else if (info.isDir()) {
         Host.SetDirectory(path);
         Host.SelectionChanged();
-    } else if (QFileInfo(info.absolutePath()).isDir()) {
-        Host.SetDirectory(info.absolutePath());
-        if (!(ext.isEmpty() && findWithExtension())) {
-            Host.SelectionChanged();
-            reportFailure(Host, error + QStringLiteral("\n\n") +
-                                    GetLngText(28, QStringLiteral("File does not exist:")) + QLatin1Char('\n') +
-                                    quoted(path));
+    } else if (QFileInfo(info.absolutePath()).isDir() && ext.isEmpty() && findWithExtension()) {
+        selectReport(path);
+    } else {
+        // The repository changes only for a report or folder that is there:
+        // a window that has none yet opens the one it starts with.
+        if (!Host.HasRepository())
+            Host.OpenStartingRepository();
+        Host.SelectionChanged();
+        if (QFileInfo(info.absolutePath()).isDir()) {
+            reportFailure(Host, error + QStringLiteral("\n\n") + GetLngText(28, QStringLiteral("File does not exist:"))
+                                    + QLatin1Char('\n') + quoted(path));
             return;
         }
-        Host.SearchFile(path);
-    } else {
         if (!State.ReadOnlyMode)
-            PromptMessage(error + QStringLiteral("\n\n") + GetLngText(29, QStringLiteral("No such file or folder:")) +
-                              QLatin1Char('\n') + quoted(path),
+            PromptMessage(error + QStringLiteral("\n\n") + GetLngText(29, QStringLiteral("No such file or folder:"))
+                              + QLatin1Char('\n') + quoted(path),
                           QString(), MB_OK, MB_ICONSTOP);
-        if (!Host.HasRepository())
-            Host.SetDirectory(QDir::currentPath());
-        Host.SelectionChanged();
         EndFailedCommandLineRun(Host);
         return;
     }
@@ -463,17 +469,23 @@ void ApplyCommandLine(const TParsedCommandLine &Parsed, TCommandLineState &State
         return;
     if (!State.StaticPassword.isEmpty())
         Host.AddStaticPassword(State.StaticPassword);
-    // An unattended print goes out as asked or not at all: a template that
-    // did not load whole, or a printer that is not there, ends the run
-    // before any data is read.
+    // Nothing is previewed or printed of a report that did not load whole;
+    // its loading has said so, naming it, unless it was not loaded at all.
+    if (preview && QFileInfo(path).isFile()) {
+        const TReportLoadState loaded = Host.ReportLoadState(path);
+        if (loaded != TReportLoadState::Loaded) {
+            State.Print = false;
+            if (loaded == TReportLoadState::NotLoaded)
+                reportFailure(Host, QStringLiteral("The report was not loaded: \"%1\"").arg(path));
+            else
+                EndFailedCommandLineRun(Host);
+            return;
+        }
+    }
+    // An unattended print goes out as asked or not at all: a printer that is
+    // not there ends the run before any data is read.
     if (preview && UnattendedPrintPending()) {
-        const QStringList loadingErrors = Host.ReportLoadingErrors(path);
-        QString refusal;
-        if (!loadingErrors.isEmpty())
-            refusal = GetLngText(36, QStringLiteral("An error occurred while loading template.")) + QLatin1Char('\n')
-                      + loadingErrors.join(QLatin1Char('\n'));
-        else
-            refusal = UnattendedPrintRefusal(1);
+        const QString refusal = UnattendedPrintRefusal(1);
         if (!refusal.isEmpty()) {
             State.Print = false;
             reportFailure(Host, refusal);
@@ -529,6 +541,29 @@ bool UnattendedRun()
 void SetUnattendedRun(bool On)
 {
     unattended() = On;
+}
+
+QString UnattendedPromptText(const QString &Dialog, const QString &Message)
+{
+    if (!Message.trimmed().isEmpty() || Dialog.isEmpty())
+        return Message;
+    static const struct {
+        const char *dialog, *asked;
+    } names[] = {
+        {"Login", "A database login"},
+        {"QueryParameter", "The value of a query parameter"},
+        {"OpenDataSource", "A data source"},
+        {"RepositoryFolder", "A repository folder"},
+        {"PrinterChange", "Whether to go on with another printer"},
+        {"Print", "A printer"},
+        {"ExportOptions", "The export options"},
+        {"RepParams", "The report's parameters"},
+    };
+    QString asked = QStringLiteral("The answer to the \"%1\" dialog").arg(Dialog);
+    for (const auto &name : names)
+        if (Dialog == QLatin1String(name.dialog))
+            asked = QString::fromLatin1(name.asked);
+    return asked + QStringLiteral(" was asked for, and nobody is at a display to give it.");
 }
 
 bool AsksForUnattendedPrint(const QStringList &Arguments)
@@ -602,8 +637,7 @@ int CommandLineExitStatus(int EventLoopStatus)
 bool TakeCommandLineLogin(QString &UserName, QString &Password)
 {
     TCommandLineState &state = CommandLineState();
-    if (!state.PreviewRunning || state.LoginUsed ||
-        (state.LoginUserName.isEmpty() && state.LoginPassword.isEmpty()))
+    if (!state.PreviewRunning || state.LoginUsed || (state.LoginUserName.isEmpty() && state.LoginPassword.isEmpty()))
         return false;
     state.LoginUsed = true;
     UserName = state.LoginUserName;

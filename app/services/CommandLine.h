@@ -102,14 +102,28 @@ TParsedCommandLine ParseCommandLine(const QStringList &Arguments, TCommandLineSt
                                     const QString &CurrentFolder);
 
 // What carrying out the command line does to the main window.
+// How the report file named on the command line came through its loading.
+enum class TReportLoadState {
+    Loaded,
+    // It failed, and the load's own message has named it.
+    Failed,
+    // It was not loaded, and nothing has said so yet.
+    NotLoaded,
+};
+
 class TCommandLineHost {
 public:
     virtual ~TCommandLineHost();
     // Hides the design tabs, shows Label in their place and disables the
     // "Disable Report Editing" command.
     virtual void SetReadOnlyMode(const QString &Label) = 0;
-    // Makes the folder the current repository.
-    virtual void SetDirectory(const QString &Folder) = 0;
+    // Makes the folder the current repository. With a report file to
+    // select, the list goes to that one's row instead of its first: a
+    // damaged report above it is never read.
+    virtual void SetDirectory(const QString &Folder, const QString &SelectFile = QString()) = 0;
+    // Opens the repository the program starts with when its command line
+    // names none: the last one used.
+    virtual void OpenStartingRepository() = 0;
     // Selects the report file in the report list.
     virtual bool SearchFile(const QString &FileName) = 0;
     // The report list's selection handler.
@@ -124,9 +138,8 @@ public:
     virtual void FocusSqlEditor() = 0;
     // Adds a prepared-report password to the known ones.
     virtual void AddStaticPassword(const QString &Password) = 0;
-    // What loading the report file Path reported, one error a line; a
-    // report that did not load at all gives a line of its own.
-    virtual QStringList ReportLoadingErrors(const QString &Path) const = 0;
+    // Whether the report file Path is the report loaded, whole.
+    virtual TReportLoadState ReportLoadState(const QString &Path) const = 0;
     // Closes the main window, which ends the program.
     virtual void CloseMainWindow() = 0;
 };
@@ -142,6 +155,9 @@ void ProcessCommandLine(const QStringList &Arguments, TCommandLineHost &Host);
 // its main window as soon as a failure has been reported.
 bool UnattendedRun();
 void SetUnattendedRun(bool On);
+// What an unattended run writes for a question nobody can answer: its
+// message, or for a dialog asked without one, which dialog it was.
+QString UnattendedPromptText(const QString &Dialog, const QString &Message);
 // Whether the arguments (the first is the program) ask for a print that
 // closes the program when done: such a run never waits for a person.
 bool AsksForUnattendedPrint(const QStringList &Arguments);

@@ -1,6 +1,7 @@
 #include "platform/graphics/Canvas.h"
 
 #include "platform/graphics/Picture.h"
+#include "platform/graphics/TextOutlines.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QFontMetrics>
@@ -96,27 +97,44 @@ Qt::BrushStyle hatchStyle(TBrushStyle style)
     }
 }
 
-QString expandTabs(const QString &text, const QFontMetrics &metrics)
+// Pads each tab with spaces up to the next stop of eight average
+// characters. The line's width is carried along, one measurement per piece
+// between tabs, and the spaces a tab needs follow from the width of one
+// space: a long line with many tabs stays linear, and a font whose space
+// measures nothing still gets one space per tab.
+QString expandTabs(const QString &text, const QFontMetrics &metrics, const QFontMetricsF &exact)
 {
     if (!text.contains(QLatin1Char('\t')))
         return text;
+    // A sane font's space is a good part of its average character; a tab
+    // never takes more spaces than this, whatever the font says.
+    constexpr qsizetype maxSpacesPerTab = 64;
     const int stop = std::max(1, 8 * metrics.averageCharWidth());
+    const qreal space = exact.horizontalAdvance(QLatin1Char(' '));
     QString out;
-    QString line;
-    for (QChar ch : text) {
+    out.reserve(text.size());
+    qsizetype pieceStart = 0;
+    qreal width = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
         if (ch == QLatin1Char('\n')) {
-            out += line + ch;
-            line.clear();
+            out += QStringView(text).mid(pieceStart, i + 1 - pieceStart);
+            pieceStart = i + 1;
+            width = 0;
         } else if (ch == QLatin1Char('\t')) {
-            const int next = (metrics.horizontalAdvance(line) / stop + 1) * stop;
-            do
-                line += QLatin1Char(' ');
-            while (metrics.horizontalAdvance(line) < next);
-        } else {
-            line += ch;
+            const QStringView piece = QStringView(text).mid(pieceStart, i - pieceStart);
+            out += piece;
+            width += exact.horizontalAdvance(piece.toString());
+            pieceStart = i + 1;
+            const qreal next = (std::floor(width / stop) + 1) * stop;
+            qsizetype spaces = 1;
+            if (space > 0)
+                spaces = std::clamp<qsizetype>(qsizetype(std::ceil((next - width) / space)), 1, maxSpacesPerTab);
+            out += QString(spaces, QLatin1Char(' '));
+            width += spaces * space;
         }
     }
-    return out + line;
+    return out + QStringView(text).mid(pieceStart);
 }
 
 } // namespace
@@ -206,6 +224,14 @@ QBrush TCanvas::qtBrush() const
     if (Brush.Style == bsClear)
         return QBrush(Qt::NoBrush);
     return QBrush(ColorToQColor(Brush.Color), hatchStyle(Brush.Style));
+}
+
+void TCanvas::paintText(const std::function<void(QPainter &)> &draw)
+{
+    if (!m_vector && TextNeedsOutlines(m_painter))
+        DrawTextAsOutlines(m_painter, draw);
+    else
+        draw(m_painter);
 }
 
 void TCanvas::applyFont()
@@ -594,7 +620,7 @@ void TCanvas::TextOut(int x, int y, const QString &text)
     if (m_bkMode == OPAQUE && Brush.Style != bsClear)
         m_painter.fillRect(QRectF(dx, dy - fm.ascent(), w, fm.height()), ColorToQColor(Brush.Color));
     m_painter.setPen(ColorToQColor(Font.Color));
-    m_painter.drawText(QPointF(dx, dy), text);
+    paintText([&](QPainter &p) { p.drawText(QPointF(dx, dy), text); });
     m_painter.restore();
 }
 
@@ -622,7 +648,7 @@ int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
     if (single)
         s.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     if (flags & DT_EXPANDTABS)
-        s = expandTabs(s, fm);
+        s = expandTabs(s, fm, QFontMetricsF(m_painter.font(), m_device));
     int q = 0;
     if (flags & DT_CENTER)
         q |= Qt::AlignHCenter;
@@ -677,7 +703,7 @@ int TCanvas::DrawText(const QString &text, QRect &rect, unsigned flags)
     // only repeat it.
     if (clipLiesWithin(rect))
         q |= Qt::TextDontClip;
-    m_painter.drawText(rect, q, s, measureWhenDrawn ? &bound : nullptr);
+    paintText([&](QPainter &p) { p.drawText(rect, q, s, measureWhenDrawn ? &bound : nullptr); });
     if (ownClip && !lazyClip) {
         m_painter.restore();
         m_appliedClip = clip;

@@ -17,6 +17,7 @@
 #include <QRect>
 #include <QTransform>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -186,6 +187,9 @@ private:
     QBrush qtBrush() const;
     bool penVisible() const { return Pen.Style != psClear && Pen.Mode != pmNop; }
     void applyFont();
+    // Draws text with the painter; on a picture, letters beyond any text a
+    // report means are drawn as outlines, which cost no glyph images.
+    void paintText(const std::function<void(QPainter &)> &draw);
     // Runs a drawing of pen and brush through the pen mode.
     void drawWithMode(const std::function<void(QPainter &)> &draw);
     void strokeLine(QPainter &p, QPoint from, QPoint to);

@@ -1,5 +1,7 @@
 // Runs a fuzz target over files and folders of inputs given on the command
-// line, in name order, and reports which input it was on when one fails.
+// line, in name order, and reports which input it was on when one fails,
+// also when the process grew past the memory the fuzzers allow
+// (scripts/fuzz's -rss_limit_mb).
 // A target that defines an initializer runs it first, as libFuzzer does; one
 // that needs more than a core application (font metrics need a GUI one)
 // makes its own there.
@@ -15,8 +17,22 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <sys/resource.h>
 
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
+
+namespace {
+
+constexpr long kRssLimitMb = 2048;
+
+long peakRssMb()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -53,6 +69,11 @@ int main(int argc, char **argv)
             LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(data.constData()), size_t(data.size()));
         } catch (const std::exception &e) {
             std::fprintf(stderr, "replay: %s escaped with an exception: %s\n", qPrintable(name), e.what());
+            return 1;
+        }
+        if (const long peak = peakRssMb(); peak > kRssLimitMb) {
+            std::fprintf(stderr, "replay: %s took the process to %ld MB, past the fuzzers' limit of %ld MB\n",
+                         qPrintable(name), peak, kRssLimitMb);
             return 1;
         }
     }

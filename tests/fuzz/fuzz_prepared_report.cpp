@@ -1,6 +1,7 @@
 // Prepared reports as a user opens one: the header, the page table, the
 // pages drawn and their boxes read as the preview does, the pages exported,
-// and the report saved again and reopened.
+// and the report saved again and reopened. Labels may name the colour font
+// "Tabulix Colour Test" beside the machine's fonts.
 
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -13,6 +14,7 @@
 #include "wzreport/export/wzReportExportTxt.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -44,6 +46,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     setenv("TMPDIR", settings.path().toLocal8Bit().constData(), 1);
     static QGuiApplication *app = new QGuiApplication(*argc, *argv);
     (void)app;
+    // A colour bitmap font, as the emoji fonts of desktops: Qt keeps its
+    // glyphs as images of their drawn size.
+    QFontDatabase::addApplicationFont(QStringLiteral(TABULIX_FUZZ_FONT_DIR "/colour-bitmap.ttf"));
     workDir = new QTemporaryDir;
     tabulix::RegisterReportModelClasses();
     // The screen's resolution, as the program takes it at its start.

@@ -62,6 +62,8 @@ struct TExportResult {
     bool Fail = false;
     quint32 ErrRow = 0;
     QString ErrorMessage;
+    // What the run wrote otherwise than it stands, each said once.
+    QStringList Warnings;
 };
 
 using TExportNotifyEvent = std::function<void(TWZExport *Sender)>;
@@ -253,6 +255,8 @@ public:
     bool InProgress() const { return FInProgress; }
     void SetInProgress(bool value) { FInProgress = value; }
     const TExportResult &ExportResult() const { return FExportResult; }
+    // Adds a warning to the run's result, unless it is there already.
+    void AddWarning(const QString &Warning);
     QString ExportFileName() const { return FExportFileName; }
     int MultiExportItemIndex() const { return FMultiExportItemIndex; }
     void SetMultiExportItemIndex(int value) { FMultiExportItemIndex = value; }

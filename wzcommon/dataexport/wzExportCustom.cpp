@@ -15,7 +15,7 @@ TWZExport2Custom::TWZExport2Custom()
 void TWZExport2Custom::DefineProperties(TPropertyTable &table) const
 {
     TWZExport::DefineProperties(table);
-    table.SetDefault("Expression", QString());
+    table.SetDefault("Expression", QString()).SetDefault("UseGUIViewSettings", false);
 }
 
 void TWZExport2Custom::ExportToStream(QIODevice &stream)

@@ -128,7 +128,8 @@ TFieldType DBaseFieldTypeToFieldType(QChar Letter)
     case 'I': return ftInteger;
     case 'L': return ftBoolean;
     case 'M': return ftMemo;
-    case 'N': return ftFloat;
+    case 'N':
+    case 'O': return ftFloat;
     case 'T': return ftTime;
     case 'Y': return ftCurrency;
     default: return ftString;
@@ -204,9 +205,11 @@ void TWZExport2DBF::GetColProperties(const QString &ColName, TFieldType DataType
     case ftShortint: ColType = vii ? 'I' : 'N'; break;
     // Level 7's integer kind has four bytes; 64-bit values take digits.
     case ftLargeint: ColType = 'N'; break;
+    // Level 7 keeps reals in its binary double column, whole: the digits of
+    // "N" hold neither their range nor all their places.
     case ftFloat:
     case ftExtended:
-    case ftSingle: ColType = 'N'; break;
+    case ftSingle: ColType = vii ? 'O' : 'N'; break;
     case ftBoolean: ColType = 'L'; break;
     case ftCurrency:
     case ftBCD:
@@ -327,8 +330,9 @@ void TWZExport2DBF::GetColProperties(const QString &ColName, TFieldType DataType
         case ftLargeint: size = 20; break;
         default: break;
         }
-        // dBase III's numbers have at most 19 places.
-        size = std::clamp(size, 1, FVersion == dBaseIII ? 19 : 20);
+        // dBase III's numbers have at most 19 places, but a 64-bit integer
+        // needs 20 for its sign and digits.
+        size = std::clamp(size, 1, FVersion == dBaseIII && DataType != ftLargeint ? 19 : 20);
         scale = std::max(0, std::min(scale, size - 2));
         Size = quint16(size);
         Scale = quint8(scale);
@@ -578,19 +582,28 @@ QByteArray TWZExport2DBF::TextBytes(const QString &Text, bool Oem) const
 
 QByteArray TWZExport2DBF::NumberBytes(const Column &c, double Value) const
 {
-    return NumberText(c, c.Scale > 0 ? QString::number(Value, 'f', c.Scale)
-                                     : QString::number(std::nearbyint(Value), 'f', 0));
+    // The message names the value as a person reads it (1e+300), not in
+    // the hundreds of digits it would take in the column.
+    return NumberText(c,
+                      c.Scale > 0 ? QString::number(Value, 'f', c.Scale)
+                                  : QString::number(std::nearbyint(Value), 'f', 0),
+                      QString::number(Value, 'g', 15));
 }
 
-QByteArray TWZExport2DBF::NumberText(const Column &c, const QString &Text) const
+QByteArray TWZExport2DBF::NumberText(const Column &c, const QString &Text, const QString &Shown) const
 {
     // Right-aligned with leading blanks, as the readers of the format expect;
     // a number that does not fit fails its record, never cut into another
     // number nor starred.
-    if (Text.size() > c.Size || Text.contains(QLatin1String("inf")) || Text.contains(QLatin1String("nan")))
+    if (Text.size() > c.Size || Text.contains(QLatin1String("inf")) || Text.contains(QLatin1String("nan"))) {
+        constexpr qsizetype longest = 40;
+        QString value = Shown.isNull() ? Text : Shown;
+        if (value.size() > longest)
+            value = value.left(longest - 3) + QStringLiteral("...");
         throw Exception(QStringLiteral("The value %1 does not fit the dBase column %2 of %3 places.")
-                            .arg(Text, Mappings()->GetItem(c.Mapping)->TrgFieldName())
+                            .arg(value, Mappings()->GetItem(c.Mapping)->TrgFieldName())
                             .arg(c.Size));
+    }
     return Text.rightJustified(c.Size, QLatin1Char(' ')).toLatin1();
 }
 
@@ -607,7 +620,8 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
         return bytes + QByteArray(size - bytes.size(), pad);
     };
     if (Null)
-        return c.Kind == 'I' || c.Kind == '+' || c.Kind == 'Y' ? QByteArray(size, '\0') : QByteArray(size, ' ');
+        return c.Kind == 'I' || c.Kind == '+' || c.Kind == 'Y' || c.Kind == 'O' ? QByteArray(size, '\0')
+                                                                                : QByteArray(size, ' ');
     const bool oem = !(FLanguageID == 87 || FLanguageID == 88 || FLanguageID == 89) && !FIgnoreLanguage;
 
     // The value as the column's type reads it: a field's own, or an
@@ -653,6 +667,11 @@ QByteArray TWZExport2DBF::CellBytes(const Column &c, const TField *Field, const 
     case 'Y': {
         QByteArray b(8, '\0');
         qToLittleEndian(qint64(std::llround(number() * 10000.0)), b.data());
+        return b;
+    }
+    case 'O': {
+        QByteArray b(8, '\0');
+        qToLittleEndian(number(), b.data());
         return b;
     }
     case 'T':

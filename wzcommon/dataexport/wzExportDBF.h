@@ -89,7 +89,8 @@ private:
     int MeasuredWidth(const QString &ColName) const;
     QByteArray CellBytes(const Column &c, const TField *Field, const QString &Text, bool Null, bool Expression);
     QByteArray NumberBytes(const Column &c, double Value) const;
-    QByteArray NumberText(const Column &c, const QString &Text) const;
+    // Shown: the value as a failure's message names it (the text when null).
+    QByteArray NumberText(const Column &c, const QString &Text, const QString &Shown = QString()) const;
     QByteArray TextBytes(const QString &Text, bool Oem) const;
     QString AppendMemo(const Column &c, const TField *Field, const QString &Text);
     void OpenMemoFile();

@@ -60,6 +60,12 @@ void TWZExport::HandleRowError(const QString &ErrorMessage, const QString &Targe
     }
 }
 
+void TWZExport::AddWarning(const QString &Warning)
+{
+    if (!FExportResult.Warnings.contains(Warning))
+        FExportResult.Warnings.append(Warning);
+}
+
 void TWZExport::HandleError(const QString &ErrorMessage, const QString &TargetName, bool CanRaise)
 {
     bool skipRow = false, skipFile = false, cancel = false, handled = false;

@@ -94,7 +94,15 @@ TWZExport2HTML::~TWZExport2HTML() = default;
 void TWZExport2HTML::DefineProperties(TPropertyTable &table) const
 {
     TWZExport::DefineProperties(table);
-    table.SetDefault("IncludeImages", false)
+    // Both enumerations live outside the class, where Qt's property
+    // system does not find their words.
+    table
+        .SetWords("TargetImageFormat",
+                  {QStringLiteral("tifUseSource"), QStringLiteral("tifUseGridSettings"), QStringLiteral("tifBitmap"),
+                   QStringLiteral("tifJPEG"), QStringLiteral("tifGIF"), QStringLiteral("tifPNG"),
+                   QStringLiteral("tifMetafile"), QStringLiteral("tifIcon")})
+        .SetWords("CellBorderType", CellBorderTypeWords())
+        .SetDefault("IncludeImages", false)
         .SetDefault("Title", QString())
         .SetDefault("TableTitle", QString())
         .SetDefault("TableId", QString())

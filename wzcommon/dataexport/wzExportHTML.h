@@ -62,9 +62,6 @@ class TWZExport2HTML : public TWZExport {
     Q_PROPERTY(bool AppendAsTable READ AppendAsTable WRITE SetAppendAsTable)
     Q_PROPERTY(tabulix::TCellBorderType CellBorderType READ CellBorderType WRITE SetCellBorderType)
 public:
-    Q_ENUM(TTargetImageFormat)
-    Q_ENUM(TCellBorderType)
-
     TWZExport2HTML();
     ~TWZExport2HTML() override;
 

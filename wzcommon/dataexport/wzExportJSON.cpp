@@ -85,6 +85,7 @@ void TWZExport2JSON::DefineProperties(TPropertyTable &table) const
 {
     TWZExport::DefineProperties(table);
     table.SetDefault("Separator", QStringLiteral(","))
+        .SetDefault("UseGUIViewSettings", false)
         .SetDefault("QuoteChar", QStringLiteral("\""))
         .SetDefault("QuoteAllFields", false)
         .SetDefault("NullValue", QString())

@@ -549,8 +549,11 @@ void TWZExport2PDF::WriteCell(int GridColumn, int MappingIndex, bool Totals)
 
 void TWZExport2PDF::WriteFooter()
 {
-    if (FDocument)
-        FDocument->WriteFooter();
+    if (!FDocument)
+        return;
+    FDocument->WriteFooter();
+    if (const QStringList missing = FDocument->MissingCharacters(); !missing.isEmpty())
+        AddWarning(MissingGlyphsWarning(missing));
 }
 
 } // namespace tabulix

@@ -51,6 +51,57 @@ bool plainDateTimeLiteral(TDBDrv drv)
     }
 }
 
+// The separators a literal's mask names, whatever the user's settings say
+// (a time separator "." or "-" would make another value of it).
+FormatSettings literalSettings()
+{
+    FormatSettings fs = DefaultFormatSettings();
+    fs.DateSeparator = QLatin1Char('/');
+    fs.TimeSeparator = QLatin1Char(':');
+    fs.DecimalSeparator = QLatin1Char('.');
+    return fs;
+}
+
+// The literal of a value with milliseconds in the dialects whose own
+// literal has no fraction but whose column keeps one; empty where the
+// plain literal serves (no fraction, a plain ISO dialect, or a column that
+// holds whole seconds only: Oracle's DATE, Access, dBase).
+QString millisecondLiteral(TFieldType type, TDBDrv drv, TDateTime value)
+{
+    int hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeTime(value, hour, minute, second, msec);
+    if (msec == 0 || type == ftDate)
+        return QString();
+    const FormatSettings fs = literalSettings();
+    const auto text = [&](const char *mask) { return FormatDateTime(QLatin1String(mask), value, fs); };
+    // A named result: with the string builder on, the sum would outlive the
+    // text it reads.
+    const auto quote = [](const QString &literal) -> QString {
+        return QLatin1Char('\'') + literal + QLatin1Char('\'');
+    };
+    switch (drv) {
+    case ddPGSQL:
+    case ddRedshift:
+        return QStringLiteral("to_timestamp('") + text("dd/mm/yyyy hh:nn:ss.zzz")
+               + QStringLiteral("', 'dd/mm/yyyy hh24:mi:ss.ms')");
+    case ddIB:
+    case ddFB:
+        if (type == ftTime)
+            return quote(text("hh:nn:ss.zzz"));
+        if (type == ftDateTime || type == ftTimeStamp)
+            return quote(text("yyyy-mm-dd hh:nn:ss.zzz"));
+        return QString();
+    case ddMSSQL: return quote(text("yyyymmdd hh:nn:ss.zzz"));
+    case ddORA:
+        // Only its TIMESTAMP columns keep a fraction.
+        if (type != ftTimeStamp && type != ftOraTimeStamp)
+            return QString();
+        return QStringLiteral("to_timestamp('") + text("dd/mm/yyyy hh:nn:ss.zzz")
+               + QStringLiteral("', 'DD/MM/RRRR HH24:MI:SS.FF3')");
+    default: return QString();
+    }
+}
+
 // A comment holding "*/" would end early and let the rest run as SQL.
 QString commentSafe(const QString &text)
 {
@@ -740,24 +791,31 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
             if (type == ftTime
                 && (plainDateTimeLiteral(FTargetDBType) || FTargetDBType == ddPGSQL || FTargetDBType == ddRedshift))
                 return QLatin1Char('\'')
-                       + FormatDateTime(milliseconds ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), value)
+                       + FormatDateTime(milliseconds ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"),
+                                        value, literalSettings())
                        + QLatin1Char('\'');
-            // Milliseconds are kept where the literal is the plain ISO text.
+            // Milliseconds are kept where the literal is the plain ISO text,
+            // and in the dialects whose columns hold them.
             if (milliseconds && type != ftDate && plainDateTimeLiteral(FTargetDBType))
-                return QLatin1Char('\'') + FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value)
+                return QLatin1Char('\'')
+                       + FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), value, literalSettings())
                        + QLatin1Char('\'');
-            return DateTimeToSQLLiteral(type, FTargetDBType, value);
+            const QString fraction = millisecondLiteral(type, FTargetDBType, value);
+            return fraction.isEmpty() ? DateTimeToSQLLiteral(type, FTargetDBType, value) : fraction;
         }
-        FormatSettings fs = DefaultFormatSettings();
-        fs.DateSeparator = QLatin1Char('/');
-        fs.TimeSeparator = QLatin1Char(':');
-        fs.DecimalSeparator = QLatin1Char('.');
+        const FormatSettings fs = literalSettings();
+        int hour = 0, minute = 0, second = 0, msec = 0;
+        DecodeTime(value, hour, minute, second, msec);
         switch (type) {
         case ftDate: return FormatDateTime(QStringLiteral("DD/MM/YYYY"), value, fs);
-        case ftTime: return FormatDateTime(QStringLiteral("hh:mm:ss"), value, fs);
+        case ftTime:
+            return FormatDateTime(msec ? QStringLiteral("hh:nn:ss.zzz") : QStringLiteral("hh:nn:ss"), value, fs);
         case ftTimeStamp:
         case ftOraTimeStamp: return FormatDateTime(QStringLiteral("DD/MM/YYYY hh:nn:ss.zzz"), value, fs);
-        default: return FormatDateTime(QStringLiteral("DD/MM/YYYY hh:nn:ss"), value, fs);
+        default:
+            return FormatDateTime(msec ? QStringLiteral("DD/MM/YYYY hh:nn:ss.zzz")
+                                       : QStringLiteral("DD/MM/YYYY hh:nn:ss"),
+                                  value, fs);
         }
     }
     if (isQuotedType(type))

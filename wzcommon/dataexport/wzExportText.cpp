@@ -154,6 +154,7 @@ void TWZExport2Text::DefineProperties(TPropertyTable &table) const
     table.SetWords("Schema", {QStringLiteral("ttStd"), QStringLiteral("ttADO"), QStringLiteral("ttBDE")})
         .SetDefault("Separator", QStringLiteral("\t"))
         .SetDefault("FixedFormat", false)
+        .SetDefault("UseGUIViewSettings", false)
         .SetDefault("QuoteChar", QStringLiteral("\""))
         .SetDefault("QuoteAllFields", false)
         .SetDefault("Schema", QStringLiteral("ttStd"))

@@ -255,13 +255,13 @@ const TypeRule columnTypeRules[] = {
     {types({ftTime}), drvs({ddDBASE}), Always, Fixed, "TEXT", 12},
     {types({ftTime}), drvs({ddORA}), Always, Plain, "DATE"},
     {types({ftTime}), drvs({ddVFoxPro}), Always, Plain, "DATETIME"},
-    // MariaDB keeps milliseconds only in a column that asks for them.
-    {types({ftTime}), drvs({ddMariaDB}), Always, Literal, "TIME(3)"},
+    // MariaDB and MySQL keep milliseconds only in a column that asks for them.
+    {types({ftTime}), drvs({ddMYSQL, ddMariaDB}), Always, Literal, "TIME(3)"},
     {types({ftTime}), anyTarget, Always, Plain, "TIME"},
     {types({ftDateTime}), drvs({ddDBASE, ddORA}), Always, Plain, "DATE"},
-    {types({ftDateTime}), drvs({ddMSSQL, ddMYSQL, ddSYBASE, ddDB2, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
-    // MariaDB's TIMESTAMP holds 1970 to 2038 only.
-    {types({ftDateTime}), drvs({ddMariaDB}), Always, Literal, "DATETIME(3)"},
+    {types({ftDateTime}), drvs({ddMSSQL, ddSYBASE, ddDB2, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
+    // MariaDB's and MySQL's TIMESTAMP holds 1970 to 2038 only.
+    {types({ftDateTime}), drvs({ddMYSQL, ddMariaDB}), Always, Literal, "DATETIME(3)"},
     {types({ftDateTime}), anyTarget, Always, Plain, "TIMESTAMP"},
     {types({ftTimeStamp}), drvs({ddDBASE}), Always, Plain, "DATE"},
     {types({ftTimeStamp}), drvs({ddMSSQL, ddSYBASE, ddSQLite, ddVFoxPro}), Always, Plain, "DATETIME"},
@@ -313,8 +313,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftWideMemo}), drvs({ddSQLite}), Always, Plain, "NCLOB"},
     {memoTypes, drvs({ddSQLite}), Always, Plain, "CLOB"},
     {memoTypes, anyTarget, Always, Plain, "BLOB"},
-    {types({ftFmtMemo}), drvs({ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV, ddVFoxPro}), Always, Fixed,
-     "TEXT", 255},
+    {types({ftFmtMemo}), drvs({ddTXT, ddHTML, ddLotus, ddExcel, ddOds, ddXML, ddCSV, ddVFoxPro}), Always, Fixed, "TEXT",
+     255},
     {types({ftFmtMemo}), drvs({ddACCESS}), Always, Plain, "LONGBINARY"},
     {types({ftFmtMemo}), ibFamily, Always, Plain, "BLOB SUB_TYPE 0"},
     {types({ftFmtMemo}), pgFamily, Always, Plain, "BYTEA"},

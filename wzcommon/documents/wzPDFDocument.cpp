@@ -581,6 +581,29 @@ void TwzPDFDocument::WriteFooter()
     WriteTrailer(xrefPos);
 }
 
+QString MissingGlyphsWarning(const QStringList &Characters)
+{
+    return QStringLiteral("The fonts of this machine have no glyph for %1: the PDF document shows them as boxes and "
+                          "keeps them as text.")
+        .arg(Characters.join(QLatin1Char(' ')));
+}
+
+QStringList TwzPDFDocument::MissingCharacters() const
+{
+    QStringList missing;
+    for (const TPDFFont &font : FFonts) {
+        if (!font.Faces)
+            continue;
+        for (const auto &face : font.Faces->Faces()) {
+            for (const QString &text : face->MissingInOrder()) {
+                if (!missing.contains(text))
+                    missing.append(text);
+            }
+        }
+    }
+    return missing;
+}
+
 void TwzPDFDocument::WriteFonts()
 {
     if (!FUnicode) {
@@ -660,6 +683,25 @@ void TwzPDFDocument::WriteEmbeddedFace(TwzPdfFontFace &face, int systemInfo)
     WriteToUnicodeCMap(face, name);
     EndObject();
 
+    // Character numbers are glyph numbers, but for those of the characters
+    // no face had: past the glyphs, each drawn as the box glyph.
+    const int cidToGid = file + 4;
+    const bool missing = !face.MissingTexts().isEmpty();
+    if (missing) {
+        BeginObject(cidToGid);
+        const uint last = face.MissingTexts().lastKey();
+        const uint box = face.BoxGlyph();
+        QByteArray map(2 * qsizetype(last + 1), '\0');
+        for (uint cid = 0; cid <= last; ++cid) {
+            const uint gid = cid < face.GlyphCount() ? cid : box;
+            map[2 * cid] = char(gid >> 8);
+            map[2 * cid + 1] = char(gid & 0xFF);
+        }
+        writeLine("<<");
+        WriteStreamData(map, false, false);
+        EndObject();
+    }
+
     const int cidFont = file + 3;
     BeginObject(cidFont);
     writeLine("<< /Type /Font");
@@ -667,11 +709,14 @@ void TwzPDFDocument::WriteEmbeddedFace(TwzPdfFontFace &face, int systemInfo)
     writeLine("/BaseFont /" + name);
     writeLine("/CIDSystemInfo " + num(systemInfo) + " 0 R");
     writeLine("/FontDescriptor " + num(descriptor) + " 0 R");
-    writeLine("/CIDToGIDMap /Identity");
+    writeLine(missing ? "/CIDToGIDMap " + num(cidToGid) + " 0 R" : QByteArray("/CIDToGIDMap /Identity"));
     writeLine("/DW " + num(face.GlyphWidth(0)));
     QByteArray widths;
     for (auto it = face.UsedGlyphs().cbegin(); it != face.UsedGlyphs().cend(); ++it)
         widths += num(it.key()) + " [" + num(face.GlyphWidth(it.key())) + "] ";
+    if (missing)
+        widths += num(face.MissingTexts().firstKey()) + ' ' + num(face.MissingTexts().lastKey()) + ' '
+                  + num(face.GlyphWidth(face.BoxGlyph())) + ' ';
     writeLine("/W [" + widths + ']');
     writeLine(">>");
     EndObject();
@@ -699,16 +744,21 @@ void TwzPDFDocument::WriteToUnicodeCMap(const TwzPdfFontFace &face, const QByteA
         line(text);
     // Glyphs that stand for no text of their own (the later glyphs of a
     // cluster) are left out, and so is the missing-character glyph, which
-    // stands for whatever no face could draw.
+    // stands for whatever no face could draw; the characters it drew have
+    // numbers of their own.
     QList<QByteArray> entries;
-    for (auto it = face.UsedGlyphs().cbegin(); it != face.UsedGlyphs().cend(); ++it) {
-        if (it.value().isEmpty() || it.key() == 0)
-            continue;
+    const auto entry = [&entries](uint cid, const QString &value) {
         QByteArray text;
-        for (QChar c : it.value())
+        for (QChar c : value)
             text += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-        entries.append('<' + QByteArray::number(it.key(), 16).rightJustified(4, '0').toUpper() + "> <" + text + '>');
+        entries.append('<' + QByteArray::number(cid, 16).rightJustified(4, '0').toUpper() + "> <" + text + '>');
+    };
+    for (auto it = face.UsedGlyphs().cbegin(); it != face.UsedGlyphs().cend(); ++it) {
+        if (!it.value().isEmpty() && it.key() != 0)
+            entry(it.key(), it.value());
     }
+    for (auto it = face.MissingTexts().cbegin(); it != face.MissingTexts().cend(); ++it)
+        entry(it.key(), it.value());
     for (qsizetype start = 0; start < entries.size(); start += 100) {
         const qsizetype end = std::min(entries.size(), start + 100);
         line(num(end - start) + " beginbfchar");

@@ -83,6 +83,10 @@ struct TPDFHyperlink {
     int PageNum = 0;
 };
 
+// The warning that a document shows characters as boxes: "The fonts of
+// this machine have no glyph for ...".
+QString MissingGlyphsWarning(const QStringList &Characters);
+
 class TwzPDFDocument {
 public:
     explicit TwzPDFDocument(QIODevice *AStream);
@@ -116,6 +120,9 @@ public:
     const TPDFXObjects &XObjects() const { return FXObjects; }
     const QList<TPDFFont> &Fonts() const { return FFonts; }
     bool PageOpened() const { return FPageOpened; }
+    // The characters (or clusters) no font could draw so far, each once:
+    // they are drawn as boxes and kept in the text layer.
+    QStringList MissingCharacters() const;
 
     // --- page content (an open page is required) ---------------------------
     void Stream_WriteLine(const QByteArray &Text);

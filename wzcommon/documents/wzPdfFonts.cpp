@@ -15,6 +15,15 @@ namespace tabulix {
 
 namespace {
 
+// Whether a text shows anything: control characters and blanks do not.
+bool showsSomething(const QString &Text)
+{
+    const QList<uint> codes = Text.toUcs4();
+    return std::ranges::any_of(codes, [](uint code) {
+        return QChar::isPrint(char32_t(code)) && !QChar::isSpace(char32_t(code));
+    });
+}
+
 // The face's tables come from the framework's copy of the font, so the face
 // is the one the framework picked for the family and style. Each table is
 // read once and kept in the cache, which outlives the face; the blobs only
@@ -146,6 +155,7 @@ TwzPdfFontFace::TwzPdfFontFace(const QRawFont &Font) : FRaw(Font)
     FTables.Raw = FRaw;
     FFace = hb_face_create_for_tables(referenceTable, &FTables, nullptr);
     FUnitsPerEm = int(std::max(1u, hb_face_get_upem(FFace)));
+    FGlyphCount = hb_face_get_glyph_count(FFace);
     FFont = hb_font_create(FFace);
 }
 
@@ -238,6 +248,29 @@ void TwzPdfFontFace::MarkUsed(uint Gid, const QString &Text)
         FUsed.insert(Gid, Text);
     else if (it->isEmpty())
         *it = Text;
+}
+
+uint TwzPdfFontFace::BoxGlyph() const
+{
+    hb_codepoint_t glyph = 0;
+    if (FFont && hb_font_get_nominal_glyph(FFont, 0x25A1, &glyph))
+        return glyph;
+    return 0;
+}
+
+uint TwzPdfFontFace::MissingCid(const QString &Text)
+{
+    const qsizetype known = FMissingOrder.indexOf(Text);
+    if (known >= 0)
+        return FGlyphCount + uint(known);
+    // Two-byte character codes.
+    const uint cid = FGlyphCount + uint(FMissingOrder.size());
+    if (cid > 0xFFFF)
+        return 0;
+    FMissingOrder.append(Text);
+    FMissing.insert(cid, Text);
+    MarkUsed(BoxGlyph(), QString());
+    return cid;
 }
 
 QByteArray TwzPdfFontFace::Subset() const
@@ -387,8 +420,13 @@ QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
         unsigned previousCluster = ~0u;
         for (unsigned g = 0; g < count; ++g) {
             const uint gid = info[g].codepoint;
+            // One box stands for a whole cluster no face has (a thumb with
+            // its skin tone).
+            if (gid == 0 && g > 0 && info[g - 1].codepoint == 0 && info[g].cluster == info[g - 1].cluster)
+                continue;
             const int width = face.GlyphWidth(gid);
-            const int advance = face.ToPdfUnits(pos[g].x_advance);
+            // What no face has takes the box's room.
+            const int advance = gid == 0 ? face.GlyphWidth(face.BoxGlyph()) : face.ToPdfUnits(pos[g].x_advance);
             run.Glyphs.append(gid);
             run.Adjust.append(width - advance);
             run.Width += advance;
@@ -401,6 +439,13 @@ QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
                 text = Line.mid(qsizetype(info[g].cluster), clusterEnd - qsizetype(info[g].cluster));
             }
             previousCluster = info[g].cluster;
+            // A cluster no face has: its box under a number of its own, so
+            // that the text layer keeps what it stood for. Control
+            // characters stand for nothing to read.
+            if (gid == 0 && showsSomething(text)) {
+                run.Glyphs.last() = face.MissingCid(text);
+                run.Adjust.last() = 0;
+            }
             face.MarkUsed(gid, text);
         }
         runs.append(run);

@@ -4,13 +4,16 @@
 // glyphs of real font files (with a fallback face for the characters the
 // chosen one lacks, right-to-left runs reordered for display), and for each
 // face the subset of glyphs the document used, their widths and the text
-// each one stands for.
+// each one stands for. A character no face can draw is drawn as a box
+// under a character number of its own, which the text layer maps back to
+// the character.
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QRawFont>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -44,6 +47,19 @@ public:
     // The glyphs used so far with the text each first stood for.
     const QMap<uint, QString> &UsedGlyphs() const { return FUsed; }
     void MarkUsed(uint Gid, const QString &Text);
+    // The number of glyphs in the font file.
+    uint GlyphCount() const { return FGlyphCount; }
+    // The character number for a text no face could draw, one per text,
+    // beyond the glyph numbers; the box glyph draws it. 0 (the font's own
+    // missing-glyph glyph, without text) once the numbers run out.
+    uint MissingCid(const QString &Text);
+    // The glyph that draws what no face has: the font's white square, else
+    // its missing-glyph glyph (which some readers leave out).
+    uint BoxGlyph() const;
+    // The texts no face could draw, by their character numbers, and in the
+    // order they first came.
+    const QMap<uint, QString> &MissingTexts() const { return FMissing; }
+    const QStringList &MissingInOrder() const { return FMissingOrder; }
     // The font file cut down to the used glyphs, glyph numbers kept;
     // raises EWriteError when the face cannot be cut.
     QByteArray Subset() const;
@@ -68,7 +84,10 @@ private:
     hb_face_t *FFace = nullptr;
     hb_font_t *FFont = nullptr;
     int FUnitsPerEm = 1000;
+    uint FGlyphCount = 0;
     QMap<uint, QString> FUsed;
+    QMap<uint, QString> FMissing;
+    QStringList FMissingOrder;
 };
 
 // A piece of a shaped line in one face, its glyphs in drawing order.

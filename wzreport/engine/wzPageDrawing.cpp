@@ -333,8 +333,6 @@ std::unique_ptr<TWZPrintable> TWZReport::PreviewObjectAtPos(const QPoint &P, boo
 QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &SearchText, bool Down, bool MatchCase,
                                        bool WholeWord)
 {
-    // The search runs forward in reading order either way.
-    Q_UNUSED(Down);
     if (!FStream)
         return QRect();
     TStreamPositionGuard position(*FStream, ReportFormatting);
@@ -343,15 +341,13 @@ QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &Se
     positions.VertCellDiff = 1;
     ReadCellPositions(FCurrentPage, QStringList{TPersistent::ClassNameOf(&TWZLabel::staticMetaObject)}, positions);
     positions.Sort();
-    // From the empty start everything lies ahead, a box at (0, 0) too.
-    const bool fromStart = StartRect.isNull() || (StartRect.isEmpty() && StartRect.topLeft() == QPoint(0, 0));
+    // From the empty start everything lies ahead: after the page's top
+    // searching down, before its end searching up.
+    const bool fromEdge = StartRect.isNull() || (StartRect.isEmpty() && StartRect.topLeft() == QPoint(0, 0));
     const QString wanted = MatchCase ? SearchText : SearchText.toLower();
-    for (int i = 0; i < positions.Count(); ++i) {
-        const TwzReportCellPosition &cell = *positions.Items(i);
-        const bool ahead =
-            cell.Top > StartRect.top() || (cell.Top == StartRect.top() && cell.Left > StartRect.left());
-        if (!fromStart && !ahead)
-            continue;
+    const int count = positions.Count();
+    for (int n = 0; n < count; ++n) {
+        const TwzReportCellPosition &cell = *positions.Items(Down ? n : count - 1 - n);
         FStream->seek(cell.StreamPos);
         const qint32 kind = TBinaryReader(*FStream).ReadInt32();
         std::unique_ptr<TWZPrintable> object = CreatePageRecordObject(kind, false);
@@ -362,6 +358,16 @@ QRect TWZReport::PreviewFindTextStatic(const QRect &StartRect, const QString &Se
         const auto *label = qobject_cast<TWZLabel *>(object.get());
         if (!visible || !label)
             continue;
+        // In reading order by the box the search reported, so that the hit
+        // it started from is never found again.
+        if (!fromEdge) {
+            const bool after = box.top() > StartRect.top()
+                               || (box.top() == StartRect.top() && box.left() > StartRect.left());
+            const bool before = box.top() < StartRect.top()
+                                || (box.top() == StartRect.top() && box.left() < StartRect.left());
+            if (Down ? !after : !before)
+                continue;
+        }
         const QString text = MatchCase ? label->Text() : label->Text().toLower();
         if (WholeWord ? text == wanted : text.contains(wanted))
             return box;

@@ -349,10 +349,17 @@ void TWZReport::ReadTextObject(const QString &ClassName, const QString &Componen
             return;
         const auto *band = qobject_cast<TWZBand *>(Parent);
         TReportLoadingScope placing(this, band ? band->Index() : -1);
-        try {
-            target = CreateComponent(ClassName, Parent);
-        } catch (const Exception &e) {
-            failure = e.message();
+        if (ClassName.trimmed().isEmpty()) {
+            // Said in words: a blank in place of the name says nothing.
+            failure = ComponentName.trimmed().isEmpty()
+                          ? QStringLiteral("An object without a name has no class name")
+                          : QStringLiteral("Object %1 has no class name").arg(ComponentName.trimmed());
+        } else {
+            try {
+                target = CreateComponent(ClassName, Parent);
+            } catch (const Exception &e) {
+                failure = e.message();
+            }
         }
     }
     if (!target) {

@@ -254,6 +254,7 @@ bool TwzReportExport::Execute()
                             .arg(FPageStart)
                             .arg(FPageEnd)
                             .arg(FReport->PageCount()));
+    FWarnings.clear();
     // A report without pages gives no document: the target stays as it was.
     if (last < first)
         return false;
@@ -269,6 +270,12 @@ bool TwzReportExport::Execute()
         FOutput.reset();
     }
     return true;
+}
+
+void TwzReportExport::AddWarning(const QString &Warning)
+{
+    if (!FWarnings.contains(Warning))
+        FWarnings.append(Warning);
 }
 
 void TwzReportExport::CreateOutputStream()

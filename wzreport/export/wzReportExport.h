@@ -19,6 +19,7 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     // when the report has no pages, and then nothing is written. Failures
     // raise, and then the target file is left as it was.
     virtual bool Execute();
+    // What the last export wrote otherwise than it stands, each said once.
+    const QStringList &Warnings() const { return FWarnings; }
 
     TWZReport *Report() const { return FReport; }
     QString FileName() const { return FFileName; }
@@ -99,6 +102,7 @@ public:
     }
 
 protected:
+    void AddWarning(const QString &Warning);
     virtual void NewRow();
     virtual void EndRow();
     virtual void BeginExport();
@@ -144,6 +148,7 @@ protected:
 
     TWZReport *FReport;
     QString FFileName;
+    QStringList FWarnings;
     QString FEncoding;
     QString FLineSeparator = QStringLiteral("\r\n");
     bool FSeparatePages = false;

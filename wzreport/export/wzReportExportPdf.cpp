@@ -178,8 +178,11 @@ int TwzReportExportPdf::NextPictureIndex()
 
 void TwzReportExportPdf::EndExport()
 {
-    if (FDoc)
+    if (FDoc) {
         FDoc->WriteFooter();
+        if (const QStringList missing = FDoc->MissingCharacters(); !missing.isEmpty())
+            AddWarning(MissingGlyphsWarning(missing));
+    }
     FDoc.reset();
     FPictures.clear();
     TwzReportExport::EndExport();

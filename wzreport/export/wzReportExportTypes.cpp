@@ -94,16 +94,16 @@ int ExportTypeToPictureKind(TwzReportExportType ExpType)
     }
 }
 
-void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
-                  int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
-                  QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
-                  int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
-                  const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
-                  const QString &HtmlLayout)
+QStringList ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
+                         int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
+                         QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
+                         int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
+                         const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
+                         const QString &HtmlLayout)
 {
     if (ExpType == retStt) {
         Report->SaveStaticReport(FileName);
-        return;
+        return {};
     }
     std::unique_ptr<TwzReportExport> exporter;
     // Whether the type's presets fix the blank rows and columns.
@@ -182,6 +182,7 @@ void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportTyp
     exporter->SetReportExportAfterWritePage(OnAfterWritePage);
     if (!exporter->Execute())
         throw Exception(QStringLiteral("The report has no pages to export; \"%1\" was not written.").arg(FileName));
+    return exporter->Warnings();
 }
 
 void ExportReportToImage(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparateFiles,

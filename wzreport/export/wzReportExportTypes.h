@@ -8,6 +8,7 @@
 #include "wzreport/export/wzReportExport.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tabulix {
 
@@ -38,14 +39,14 @@ TwzReportExportType NameToExportType(const QString &Name);
 // enhanced metafile, 1 bitmap.
 int ExportTypeToPictureKind(TwzReportExportType ExpType);
 
-// Exports the formatted pages. Failures raise, a report without pages too;
-// the file is then left as it was.
-void ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
-                  int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
-                  QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
-                  int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
-                  const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
-                  const QString &HtmlLayout);
+// Exports the formatted pages; returns the export's warnings. Failures
+// raise, a report without pages too; the file is then left as it was.
+QStringList ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
+                         int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
+                         QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
+                         int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
+                         const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
+                         const QString &HtmlLayout);
 
 void ExportReportToImage(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparateFiles,
                          bool SeparatorLines, bool GrayScale, int PageStart, int PageEnd,

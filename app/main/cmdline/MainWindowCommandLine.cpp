@@ -15,8 +15,7 @@
 
 namespace tabulix {
 
-TMainWindowCommandLineHost::TMainWindowCommandLineHost(TForm1 &Form)
-    : m_form(Form)
+TMainWindowCommandLineHost::TMainWindowCommandLineHost(TForm1 &Form) : m_form(Form)
 {
 }
 
@@ -30,9 +29,16 @@ void TMainWindowCommandLineHost::SetReadOnlyMode(const QString &Label)
     m_form.Command(TForm1::TCommand::NDisableEditing)->setEnabled(false);
 }
 
-void TMainWindowCommandLineHost::SetDirectory(const QString &Folder)
+void TMainWindowCommandLineHost::SetDirectory(const QString &Folder, const QString &SelectFile)
 {
+    m_form.SelectAfterRefresh(QFileInfo(SelectFile).fileName());
     m_form.SetDirectory(Folder, QString(), QString());
+    m_form.SelectAfterRefresh(QString());
+}
+
+void TMainWindowCommandLineHost::OpenStartingRepository()
+{
+    m_form.InitRepositories();
 }
 
 bool TMainWindowCommandLineHost::SearchFile(const QString &FileName)
@@ -84,16 +90,15 @@ void TMainWindowCommandLineHost::AddStaticPassword(const QString &Password)
     m_form.AddStaticPassword(Password);
 }
 
-QStringList TMainWindowCommandLineHost::ReportLoadingErrors(const QString &Path) const
+TReportLoadState TMainWindowCommandLineHost::ReportLoadState(const QString &Path) const
 {
-    TWZReport *report = m_form.Report();
-    QStringList errors = report->LastLoadingErrros();
-    // A report that failed to load keeps the name of the one before, or none.
-    const QString loaded = QFileInfo(report->TemplateFileName()).canonicalFilePath();
-    if (!m_form.FailedReport().isEmpty()
-        || (QFileInfo(Path).isFile() && (loaded.isEmpty() || loaded != QFileInfo(Path).canonicalFilePath())))
-        errors << QStringLiteral("The report was not loaded: \"%1\"").arg(Path);
-    return errors;
+    const QString wanted = QFileInfo(Path).canonicalFilePath();
+    if (!m_form.FailedReport().isEmpty())
+        return QFileInfo(m_form.FailedReport()).canonicalFilePath() == wanted ? TReportLoadState::Failed
+                                                                              : TReportLoadState::NotLoaded;
+    // A report that was not loaded keeps the name of the one before, or none.
+    const QString loaded = QFileInfo(m_form.Report()->TemplateFileName()).canonicalFilePath();
+    return !loaded.isEmpty() && loaded == wanted ? TReportLoadState::Loaded : TReportLoadState::NotLoaded;
 }
 
 void TMainWindowCommandLineHost::CloseMainWindow()

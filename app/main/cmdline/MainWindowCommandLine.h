@@ -13,7 +13,8 @@ public:
     explicit TMainWindowCommandLineHost(TForm1 &Form);
 
     void SetReadOnlyMode(const QString &Label) override;
-    void SetDirectory(const QString &Folder) override;
+    void SetDirectory(const QString &Folder, const QString &SelectFile = QString()) override;
+    void OpenStartingRepository() override;
     bool SearchFile(const QString &FileName) override;
     void SelectionChanged() override;
     bool HasRepository() const override;
@@ -21,7 +22,7 @@ public:
     void RunPreviewPage() override;
     void FocusSqlEditor() override;
     void AddStaticPassword(const QString &Password) override;
-    QStringList ReportLoadingErrors(const QString &Path) const override;
+    TReportLoadState ReportLoadState(const QString &Path) const override;
     void CloseMainWindow() override;
 
 private:

@@ -4,10 +4,12 @@
 // repository and into a database repository, and the register-repository
 // mode for folders and database tables.
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/designer/Rep.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/ReportGenerator.h"
 #include "platform/data/DataSet.h"
+#include "platform/os/UserPrompt.h"
 #include "platform/rtl/StringList.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -49,6 +51,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 using namespace tabulix;
@@ -808,11 +811,88 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
         EXPECT_EQ(shown->windowTitle(), "New report template");
         QTest::mouseClick(shown->CancelBtn, Qt::LeftButton);
     });
-    form->Command(TForm1::TCommand::NNew)->setEnabled(true);
     form->Command(TForm1::TCommand::NNew)->trigger();
     EXPECT_TRUE(ran);
     EXPECT_EQ(form->Wizard().Memo(), nullptr);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+}
+
+// A new user's first report: in an empty folder repository just
+// registered, the list's New button is there, runs the wizard of a new
+// report, and its result opens in the report builder.
+TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
+{
+    const QString fresh = home.path("Fresh");
+    QDir().mkpath(fresh);
+    form->ChangeDir(fresh, "Fresh", QString());
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QAction *command = form->Command(TForm1::TCommand::NNew);
+    auto *button = form->findChild<TwzSoftButton *>("AddBtn");
+    ASSERT_TRUE(command && button);
+    EXPECT_TRUE(command->isEnabled());
+    EXPECT_TRUE(button->isEnabled());
+
+    const QString file = fresh + "/orders.dtt";
+    ScopedFileRequestHandler saving([&](const FileRequest &request) -> std::optional<QString> {
+        EXPECT_EQ(request.kind, FileRequest::Save);
+        return file;
+    });
+    QString mode;
+    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+        mode = shown->windowTitle();
+        const int index = shown->DSCombo->findText("Orders");
+        ASSERT_GE(index, 0);
+        shown->DSCombo->setCurrentIndex(index);
+        shown->DSComboSelect(index);
+        shown->Memo->setText("select * from orders");
+        QTest::mouseClick(shown->NextBtn, Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+        shown->FldList->setCurrentRow(0);
+        shown->RightBtn->Click();
+        shown->RightBtn->Click();
+        // Objects, printer, page, properties, then Finish.
+        for (int step = 0; step < 5 && shown->isVisible(); ++step)
+            QTest::mouseClick(shown->NextBtn, Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible());
+    });
+    QString designed;
+    QTimer designerWatch;
+    designerWatch.setInterval(20);
+    QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
+        TRepFrm *designer = form->findChild<TRepFrm *>();
+        if (!designer || !designer->isVisible())
+            return;
+        designerWatch.stop();
+        designed = form->Report()->TemplateFileName();
+        designer->close();
+    });
+    designerWatch.start();
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+    designerWatch.stop();
+
+    EXPECT_EQ(mode, "New report template");
+    ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(designed).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(form->RepositoryName(), "Fresh");
+    EXPECT_EQ(form->GetRepFileName(form->SelectedRow()), "orders.dtt");
+    TWZReport loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_TRUE(loaded.LastLoadingErrros().isEmpty());
+    EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from orders");
+}
+
+// Editing switched off: New says why and shows no wizard.
+TEST_F(AddWizardGui, TheNewCommandRefusesWhileEditingIsOff)
+{
+    showActive(form.get());
+    form->Settings.CanEdit = false;
+    prompts.clear();
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_N,
+                    Qt::ControlModifier);
+    ASSERT_EQ(promptMessages().size(), 1);
+    EXPECT_TRUE(promptMessages().at(0).startsWith("Report editing, creating or deleting is disabled."));
+    EXPECT_FALSE(form->Wizard().Showing());
 }
 
 TEST_F(AddWizardGui, RegisterRefusesAFolderConnectionAsDatabase)

@@ -28,7 +28,6 @@ namespace {
 
 class MainWindowGui : public tabulix::test::AppGuiTest {
 protected:
-
     // A report list of three reports below the title row: type, file and
     // description, as a folder repository lists them.
     static void fillList(TForm1 &form, const QStringList &descriptions = {"", "", ""})
@@ -70,7 +69,7 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
         const char *name, *text, *shortcut;
         bool enabled;
     } cases[] = {
-        {"NNew", "New...", "Ctrl+N", false},
+        {"NNew", "New...", "Ctrl+N", true},
         {"NSave", "Save", "Ctrl+S", false},
         {"NDelete", "Delete", "", false},
         {"NFindRep", "Find in Repository...", "Ctrl+Shift+F", false},
@@ -102,7 +101,7 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
     auto *add = form.findChild<TwzSoftButton *>("AddBtn");
     auto *refresh = form.findChild<TwzSoftButton *>("RefreshBtn");
     ASSERT_TRUE(add && refresh);
-    EXPECT_FALSE(add->isEnabled());
+    EXPECT_TRUE(add->isEnabled());
     EXPECT_TRUE(refresh->isEnabled());
     EXPECT_EQ(add->toolTip(), "Create Report Template (Ctrl+N)");
     EXPECT_EQ(form.minimumSize(), QSize(610, 300));
@@ -194,8 +193,8 @@ TEST_F(MainWindowGui, RowHeightsFollowTheDescriptions)
     const QFontMetrics metrics(form.Grid->font());
     auto linesOf = [&](int lines) {
         QString text;
-        while (metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() <
-               lines * metrics.height())
+        while (metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height()
+               < lines * metrics.height())
             text += "words of a description ";
         return text;
     };

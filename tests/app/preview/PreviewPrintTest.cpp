@@ -30,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -38,6 +39,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTest>
@@ -148,9 +151,11 @@ protected:
             out.write(bytes);
         return file;
     }
-    static QString tool(const QString &program, const QStringList &args)
+    static QString tool(const QString &program, const QStringList &args) { return runCupsTool(program, args); }
+    int printerChangeQuestions() const
     {
-        return runCupsTool(program, args);
+        return int(std::count_if(prompts.begin(), prompts.end(),
+                                 [](const TPromptRequest &request) { return request.Dialog == u"PrinterChange"; }));
     }
     int promptsWith(const QString &text) const
     {
@@ -167,7 +172,9 @@ protected:
     std::optional<int> printerChangeAnswer = IDCANCEL;
     TScopedPromptHandler handler{[this](const TPromptRequest &request) -> std::optional<int> {
         // The export options are answered in the dialog itself.
-        if (request.Dialog == u"ExportOptions" || request.Dialog == u"GetFile")
+        // The export options and the print dialog are answered in the
+        // dialogs themselves.
+        if (request.Dialog == u"ExportOptions" || request.Dialog == u"GetFile" || request.Dialog == u"Print")
             return std::nullopt;
         prompts << request;
         if (request.Dialog == u"PrinterChange")
@@ -181,10 +188,10 @@ protected:
     QString path;
 };
 
-#define START_QUEUES(cups)                                                                     \
-    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
-    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                  \
-    SetPrinterBackend(nullptr);                                                                \
+#define START_QUEUES(cups)                                                                                             \
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                                                \
+    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                                          \
+    SetPrinterBackend(nullptr);                                                                                        \
     ASSERT_EQ(Printer().PrinterName(), pdfQueue) << Printer().Printers().join(',').toStdString()
 
 } // namespace
@@ -347,6 +354,111 @@ TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenC
         << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("612 x 792"))) << info.toStdString();
     EXPECT_EQ(jobFiles().size(), 1);
+}
+
+// The platform's print dialog, answered as a user answers it: the queue
+// picked by name in its list of printers, then its Print button.
+void answerPrintDialog(const QString &queue)
+{
+    whenShown<QPrintDialog>([queue](QPrintDialog *dialog) {
+        bool picked = false;
+        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+            const int index = box->findText(queue);
+            if (index >= 0) {
+                box->setCurrentIndex(index);
+                picked = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(picked) << queue.toStdString();
+        QCoreApplication::processEvents();
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+}
+
+// One page of a PDF as pdftotext reads it, blanks folded.
+QString pageText(const QString &pdf, int page)
+{
+    const QString text = runCupsTool(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                      QString::number(page), pdf, QStringLiteral("-")});
+    return text.simplified();
+}
+
+// Through the genuine print dialog, on a generic PDF printer's queue on
+// Letter and on the fixture's queue on A4. Printed on the queue it was
+// previewed on, the report goes out as it stands without a question; on the
+// other queue it is formatted again for that one's paper, and the job holds
+// every page of it, the last one ending with the totals.
+TEST_F(PreviewPrintGui, ThePrintDialogPrintsEveryPageAsFormattedForThePaperItPrintsOn)
+{
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);
+    spool = cups.spoolFolder();
+    const QString letterQueue = QStringLiteral("TabulixLetter");
+    const QString genericPpd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
+    ASSERT_TRUE(QFileInfo::exists(genericPpd));
+    ASSERT_TRUE(cups.addQueue(letterQueue, genericPpd, QString(), false)) << cups.error.toStdString();
+    ASSERT_TRUE(cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), QString(), true))
+        << cups.error.toStdString();
+    SetPrinterBackend(nullptr);
+    showBands(report, {0, 4, 7}, 5);
+    place<TWZLabel>(report.Bands[7], "All rows: 200");
+    printerChangeAnswer = IDOK;
+
+    int jobs = 0;
+    // The job's page count and last page against the preview's, exported
+    // by the report's own exporter.
+    const auto checkJob = [&](TPreviewFrm &preview, const QString &queue, const char *paper) {
+        const int pages = report.PageCount();
+        const QByteArray bytes = printed(jobs++, queue);
+        ASSERT_TRUE(bytes.startsWith("%PDF")) << cups.log().toStdString();
+        const QString job = keep(bytes, "dialog.pdf");
+        const QString info = tool(QStringLiteral("pdfinfo"), {job});
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))))
+            << info.toStdString() << " preview: " << pages;
+        EXPECT_TRUE(info.contains(QString::fromLatin1(paper))) << info.toStdString();
+        const QString exported = dir.filePath("preview.pdf");
+        QFile::remove(exported);
+        MainSettings().ExportPageEnd = 0;
+        ASSERT_TRUE(preview.ExportReport(retPdf, exported));
+        const QString last = pageText(job, pages);
+        EXPECT_TRUE(last.contains(QStringLiteral("All rows: 200"))) << last.toStdString();
+        EXPECT_TRUE(last.contains(QStringLiteral("name 200"))) << last.toStdString();
+        EXPECT_EQ(last.toStdString(), pageText(exported, pages).toStdString());
+    };
+
+    struct Leg {
+        QString from, to;
+        const char *fromPaper, *toPaper;
+    } legs[] = {{pdfQueue, letterQueue, "595 x 842", "612 x 792"}, {letterQueue, pdfQueue, "612 x 792", "595 x 842"}};
+    for (const Leg &leg : legs) {
+        SCOPED_TRACE(leg.from.toStdString() + " to " + leg.to.toStdString());
+        Printer().SetPrinterIndex(int(Printer().Printers().indexOf(leg.from)));
+        ASSERT_EQ(Printer().PrinterName(), leg.from);
+        auto preview = formattedPreview();
+        const int before = report.PageCount();
+
+        // Nothing changed in the dialog: no question, the same pages.
+        prompts.clear();
+        QPointer<TPreviewPageImage> image = preview->Image1;
+        answerPrintDialog(leg.from);
+        preview->NPrint->trigger();
+        EXPECT_EQ(printerChangeQuestions(), 0);
+        EXPECT_TRUE(image) << "not formatted again";
+        EXPECT_EQ(report.PageCount(), before);
+        checkJob(*preview, leg.from, leg.fromPaper);
+
+        // The other queue: asked once, formatted again for its paper.
+        prompts.clear();
+        answerPrintDialog(leg.to);
+        preview->NPrint->trigger();
+        EXPECT_EQ(printerChangeQuestions(), 1);
+        EXPECT_NE(report.PageCount(), before) << "formatted again for the other paper";
+        checkJob(*preview, leg.to, leg.toPaper);
+        preview->close();
+    }
 }
 
 TEST_F(PreviewPrintGui, EscAfterTheFirstPageCancelsTheJob)
@@ -583,12 +695,9 @@ TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite
         const char *file;
         QByteArray magic;
     } exports[] = {
-        {preview->NPDF, retPdf, "list.pdf", "%PDF"},
-        {preview->NXLSX, retXlsx, "list.xlsx", "PK\x03\x04"},
-        {preview->NHTML, retHtml, "list.html", ""},
-        {preview->NXLS, retXls, "list.xls", ""},
-        {preview->NText, RetText, "list.txt", ""},
-        {preview->NPNG, retPng, "list.png", "\x89PNG"},
+        {preview->NPDF, retPdf, "list.pdf", "%PDF"}, {preview->NXLSX, retXlsx, "list.xlsx", "PK\x03\x04"},
+        {preview->NHTML, retHtml, "list.html", ""},  {preview->NXLS, retXls, "list.xls", ""},
+        {preview->NText, RetText, "list.txt", ""},   {preview->NPNG, retPng, "list.png", "\x89PNG"},
         {preview->NSTT, retStt, "list.stt", ""},
     };
     for (const auto &e : exports) {
@@ -631,8 +740,8 @@ TEST_F(PreviewPrintGui, ExportsThroughTheOptionsDialogWriteWhatTheExportersWrite
     int exitCode = -1;
     runCupsTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), dir.filePath("list.pdf")}, &exitCode);
     EXPECT_EQ(exitCode, 0);
-    const QString text =
-        runCupsTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath("list.pdf"), QStringLiteral("-")});
+    const QString text = runCupsTool(QStringLiteral("pdftotext"),
+                                     {QStringLiteral("-layout"), dir.filePath("list.pdf"), QStringLiteral("-")});
     EXPECT_LT(text.indexOf(QStringLiteral("name 1\n")), text.indexOf(QStringLiteral("name 200")));
     EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.txt"))).contains(QStringLiteral("name 200")));
     EXPECT_TRUE(QString::fromUtf8(contents(dir.filePath("list.html"))).contains(QStringLiteral("name 200")));
@@ -711,6 +820,27 @@ TEST_F(PreviewExportOfficeInterop, TheSpreadsheetsHoldTheReportsRows)
             if (!(field = field.remove(QLatin1Char('"')).trimmed()).isEmpty())
                 fields << field;
     EXPECT_EQ(fields, rows) << fields.join('|').toStdString();
+}
+
+// Characters no font on the machine has: the PDF keeps them as text, and
+// the message that the file was written says once which they were.
+TEST_F(PreviewPrintGui, APdfWithCharactersWithoutAGlyphSaysWhichOnce)
+{
+    const QString han = QString::fromUtf8("A\u6F22\u5B57B");
+    place<TWZLabel>(report.Bands[4], han, 120)->SetFontName(QStringLiteral("Arial"));
+    auto preview = formattedPreview();
+    const QString file = dir.filePath("glyphs.pdf");
+    answerExportOptions(file, true);
+    preview->NPDF->trigger();
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(prompts.size(), 1);
+    const QString &message = prompts[0].Message;
+    EXPECT_TRUE(message.startsWith(QStringLiteral("File %1 has been created.\n\n").arg(file))) << message.toStdString();
+    EXPECT_EQ(message.count(QString::fromUtf8("\u6F22")), 1) << message.toStdString();
+    EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
+    const QString text = runCupsTool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    // One on every row of the 200.
+    EXPECT_EQ(text.count(han), 200) << text.left(2000).toStdString();
 }
 
 TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
@@ -835,4 +965,70 @@ TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
     host.Running = false;
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(prompts.size(), 1);
+}
+
+// A report on a paper other than the queue's default: the print dialog left
+// as it was asks nothing and prints on that paper; a paper chosen in the
+// dialog's page settings is asked about and printed on.
+TEST_F(PreviewPrintGui, OnlyAPaperChosenInThePrintDialogChangesThePaper)
+{
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);
+    spool = cups.spoolFolder();
+    const QString letterQueue = QStringLiteral("TabulixLetter");
+    ASSERT_TRUE(cups.addQueue(letterQueue, QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"),
+                              QString(), true))
+        << cups.error.toStdString();
+    SetPrinterBackend(nullptr);
+    int jobs = 0;
+    const struct {
+        const char *paper, *points;
+    } papers[] = {{"A4", "595 x 842"}, {"A5", "420 x 595"}, {"Legal", "612 x 1008"}};
+    for (const auto &paper : papers) {
+        SCOPED_TRACE(paper.paper);
+        report.PageOptions()->SetPaperSizeName(QString::fromLatin1(paper.paper));
+        report.ApplyPageSettings(QString());
+        auto preview = formattedPreview();
+        prompts.clear();
+        answerPrintDialog(letterQueue);
+        preview->NPrint->trigger();
+        EXPECT_EQ(printerChangeQuestions(), 0);
+        EXPECT_EQ(GetPrinterPaperName(), QString::fromLatin1(paper.paper));
+        const QString job = keep(printed(jobs++, letterQueue), "kept.pdf");
+        EXPECT_TRUE(tool(QStringLiteral("pdfinfo"), {job}).contains(QString::fromLatin1(paper.points)));
+        preview->close();
+    }
+
+    // Letter chosen in the page settings: asked, formatted again, printed
+    // on Letter.
+    auto preview = formattedPreview();
+    prompts.clear();
+    printerChangeAnswer = IDOK;
+    whenShown<QPrintDialog>([&](QPrintDialog *dialog) {
+        whenShown<QDialog>([](QDialog *settings) {
+            bool picked = false;
+            for (QComboBox *box : settings->findChildren<QComboBox *>()) {
+                const int index = box->findText(QStringLiteral("Letter"));
+                if (box->objectName() == u"pageSizeCombo" && index >= 0) {
+                    box->setCurrentIndex(index);
+                    picked = true;
+                }
+            }
+            EXPECT_TRUE(picked);
+            auto *buttons = settings->findChild<QDialogButtonBox *>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        auto *properties = dialog->findChild<QPushButton *>(QStringLiteral("properties"));
+        ASSERT_NE(properties, nullptr);
+        QTest::mouseClick(properties, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    preview->NPrint->trigger();
+    EXPECT_EQ(printerChangeQuestions(), 1);
+    EXPECT_EQ(GetPrinterPaperName(), "Letter");
+    const QString job = keep(printed(jobs++, letterQueue), "letter.pdf");
+    const QString info = tool(QStringLiteral("pdfinfo"), {job});
+    EXPECT_TRUE(info.contains(QStringLiteral("612 x 792"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(report.PageCount()))));
 }

@@ -29,6 +29,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -47,7 +48,8 @@ TEST(PreviewRules, ZoomStepsOfTheCommandsAndTheWheel)
 {
     const struct {
         int from, in, out;
-    } steps[] = {{10, 25, 100}, {25, 50, 10}, {50, 75, 25}, {75, 100, 50}, {100, 125, 75}, {125, 25, 100}, {95, 25, 100}};
+    } steps[] = {{10, 25, 100},  {25, 50, 10},   {50, 75, 25}, {75, 100, 50},
+                 {100, 125, 75}, {125, 25, 100}, {95, 25, 100}};
     for (const auto &s : steps) {
         EXPECT_EQ(ZoomInStep(s.from), s.in) << s.from;
         EXPECT_EQ(ZoomOutStep(s.from), s.out) << s.from;
@@ -497,7 +499,7 @@ TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
 
     QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(find->isVisible());
-    EXPECT_FALSE(find->DirectionEnabled());
+    EXPECT_TRUE(find->DirectionEnabled());
     // Find Next of the dialog searches the preview's page.
     find->Find();
     const QRect found = preview.FFoundRect;
@@ -525,6 +527,95 @@ TEST_F(PreviewGui, FindHighlightsOnThePageAndAMissRemovesIt)
     const int changed = differingPixels(preview.Image2->Image().Picture(), before);
     EXPECT_GT(changed, found.width() * found.height() / 8);
     EXPECT_LT(changed, found.width() * found.height() / 2);
+    find->hide();
+}
+
+// Find Next as a user drives it, with Return in the find field: the hits
+// of a text over several pages one after the other, down and then up, a
+// message when there are no more, the dialog back where it was with the
+// text ready to type, and never over the text it found.
+TEST_F(PreviewGui, FindNextWalksTheHitsThroughThePagesBothWays)
+{
+    TPreviewFrm preview(host, &report);
+    preview.resize(700, 500);
+    showActive(&preview);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.Formatting, 30000);
+    ASSERT_GT(report.PageCount(), 3);
+    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_F, Qt::ControlModifier);
+    TFindDialog *find = SharedFindDialog(&preview);
+    ASSERT_TRUE(find->isVisible());
+    EXPECT_TRUE(find->DirectionEnabled());
+    EXPECT_TRUE(find->DownBtn->isChecked());
+    find->SetMatchCase(false);
+    find->SetWholeWord(false);
+    QApplication::setActiveWindow(find);
+    EXPECT_EQ(QApplication::focusWidget(), find->FindEdit);
+    find->FindEdit->clear();
+    QTest::keyClicks(find->FindEdit, "NAME 25");
+
+    struct Hit {
+        int page;
+        QRect box;
+        bool operator==(const Hit &other) const { return page == other.page && box == other.box; }
+    };
+    // Return until the dialog says there are no more.
+    const auto walk = [&] {
+        QList<Hit> hits;
+        prompts.clear();
+        for (int n = 0; n < 50 && prompts.isEmpty(); ++n) {
+            QTest::keyClick(find->FindEdit, Qt::Key_Return);
+            if (!prompts.isEmpty())
+                break;
+            hits << Hit{preview.CurPage, preview.FFoundRect};
+            const QRect onScreen(preview.Image1->mapToGlobal(preview.FFoundRect.topLeft()), preview.FFoundRect.size());
+            EXPECT_FALSE(find->frameGeometry().intersects(onScreen)) << "the dialog covers hit " << n;
+        }
+        return hits;
+    };
+    // The first hit lies under the dialog: it moves off it.
+    const QRect first = boxOf(preview, "name 25");
+    ASSERT_FALSE(first.isEmpty());
+    find->move(preview.Image1->mapToGlobal(first.topLeft()) - QPoint(20, 20));
+    const QList<Hit> down = walk();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, "String 'NAME 25' not found.");
+    EXPECT_EQ(prompts[0].Icon, MB_ICONINFORMATION);
+    // "name 25" and "name 250" to "name 259", in order, over more than
+    // one page.
+    ASSERT_EQ(down.size(), 11);
+    EXPECT_EQ(down.first().page, 1);
+    EXPECT_EQ(down.first().box, first);
+    for (int i = 1; i < down.size(); ++i) {
+        EXPECT_GE(down[i].page, down[i - 1].page) << i;
+        EXPECT_FALSE(down[i] == down[i - 1]) << i;
+        if (down[i].page == down[i - 1].page)
+            EXPECT_GT(down[i].box.top(), down[i - 1].box.top()) << i;
+    }
+    EXPECT_GT(down.last().page, 1);
+    EXPECT_EQ(preview.CurPage, down.last().page);
+    EXPECT_TRUE(preview.FFoundRect.isEmpty()) << "no highlight once there are no more";
+
+    // Up from there: the same hits the other way round.
+    QTest::mouseClick(find->UpBtn, Qt::LeftButton);
+    QList<Hit> up = walk();
+    std::reverse(up.begin(), up.end());
+    ASSERT_EQ(up.size(), down.size());
+    for (int i = 0; i < up.size(); ++i)
+        EXPECT_TRUE(up[i] == down[i]) << i;
+    EXPECT_EQ(preview.CurPage, 1);
+
+    // Closed and opened again: in its place, the text ready to type over.
+    const QPoint place = find->pos();
+    QTest::mouseClick(find->CancelBtn, Qt::LeftButton);
+    EXPECT_FALSE(find->isVisible());
+    QApplication::setActiveWindow(&preview);
+    QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(find->isVisible());
+    EXPECT_EQ(find->pos(), place);
+    QApplication::setActiveWindow(find);
+    EXPECT_EQ(QApplication::focusWidget(), find->FindEdit);
+    EXPECT_EQ(find->FindEdit->selectedText(), "NAME 25");
+    keepArtefact(grabImage(find), "app/preview", "find-dialog");
     find->hide();
 }
 
@@ -599,8 +690,8 @@ TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message,
               "Report Properties:\n\nDescription: Rows  |  all of them\n\nReport version: "
-                  + report.ReportOptions()->ReportVersion() + "\n\nAuthor: Ann\n\nChanged by: \n\nEngine version: "
-                  + report.ReportOptions()->EngineVersion());
+                  + report.ReportOptions()->ReportVersion()
+                  + "\n\nAuthor: Ann\n\nChanged by: \n\nEngine version: " + report.ReportOptions()->EngineVersion());
     EXPECT_EQ(prompts[0].Icon, 0);
     EXPECT_EQ(prompts[0].Buttons, MB_OK);
 

@@ -27,16 +27,23 @@ class RecordingHost : public TCommandLineHost {
 public:
     QStringList calls;
     bool hasRepository = false;
-    // What loading the selected report reported.
-    QStringList loadingErrors;
+    // How the selected report came through its loading.
+    TReportLoadState loadState = TReportLoadState::Loaded;
     // Runs inside the preview, while the command-line preview is marked.
     std::function<void()> duringPreview;
 
     void SetReadOnlyMode(const QString &Label) override { calls << QStringLiteral("ReadOnly:") + Label; }
-    void SetDirectory(const QString &Folder) override
+    void SetDirectory(const QString &Folder, const QString &SelectFile) override
     {
         hasRepository = true;
         calls << QStringLiteral("SetDirectory:") + Folder;
+        if (!SelectFile.isEmpty())
+            calls << QStringLiteral("SearchFile:") + SelectFile;
+    }
+    void OpenStartingRepository() override
+    {
+        hasRepository = true;
+        calls << QStringLiteral("StartingRepository");
     }
     bool SearchFile(const QString &FileName) override
     {
@@ -54,7 +61,7 @@ public:
     }
     void FocusSqlEditor() override { calls << QStringLiteral("FocusSql"); }
     void AddStaticPassword(const QString &Password) override { calls << QStringLiteral("Password:") + Password; }
-    QStringList ReportLoadingErrors(const QString &) const override { return loadingErrors; }
+    TReportLoadState ReportLoadState(const QString &) const override { return loadState; }
     void CloseMainWindow() override { calls << QStringLiteral("Close"); }
 };
 
@@ -64,8 +71,8 @@ protected:
     {
         ResetCommandLineState();
         SetUnattendedRun(false);
-        for (const char *name : {"orders.dtt", "orders.stt", "my orders.dtt", "notes.txt", "plain", "plain.dtt",
-                                 "report"})
+        for (const char *name :
+             {"orders.dtt", "orders.stt", "my orders.dtt", "notes.txt", "plain", "plain.dtt", "report"})
             touch(name);
     }
     void TearDown() override
@@ -184,8 +191,7 @@ TEST_F(CommandLine, PathAndRequestsDriveTheMainWindow)
         {{"@orders.dtt", "/readonly"},
          {"ReadOnly:Read only mode", "SetDirectory:" + folder, "SearchFile:" + path("orders.dtt"), "DesignTab:-1"}},
         {{"@orders.stt", "/staticpassword=secret"},
-         {"SetDirectory:" + folder, "SearchFile:" + path("orders.stt"), "DesignTab:-1", "Password:secret",
-          "Preview"}},
+         {"SetDirectory:" + folder, "SearchFile:" + path("orders.stt"), "DesignTab:-1", "Password:secret", "Preview"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -208,24 +214,37 @@ TEST_F(CommandLine, FailuresNameTheirReason)
         {{"@orders.dtt", "-bogus", "/p"}, first, "params", false},
         // An unknown "/" argument is part of the path.
         {{"@orders.dtt", "/bogus"},
-         first + "\n\nNo such file or folder:\n\"" + path("orders.dtt /bogus") + "\"", "", false},
+         first + "\n\nNo such file or folder:\n\"" + path("orders.dtt /bogus") + "\"",
+         "",
+         false},
         {{"@missing.dtt", "/p"}, first + "\n\nFile does not exist:\n\"" + path("missing.dtt") + "\"", "", false},
         {{"@notes.txt", "/p"}, first, "params", false},
         {{"@orders.dtt", "/sqlparamnames=A%#%B", "/sqlparamvalues=1%#%2", "/sqlparamtypes=integer"},
-         first + "\nParameter types list does not match the parameter names list.", "params", false},
-        {{"@orders.dtt", "/sqlparamnames=A%#%B", "/sqlparamvalues=1%#%2"},
-         first + "\nParameter types list does not match the parameter names list.", "params", false},
-        {{"@orders.dtt", "/sqlparamnames=A%#%B", "/sqlparamvalues=1", "/sqlparamtypes=string%#%string"},
-         first + "\nParameter values list does not match the parameter names list.", "params", false},
-        {{"@orders.dtt", "/sqlmacronames=A%#%B", "/sqlmacrovalues=1", "/p"},
-         first + "\nMacro values list does not match the macro names list.", "params", false},
-        {{"@orders.dtt", "/p", "/varnames=A%#%B", "/varvalues=x"},
-         first + "\nVariable values list does not match the variable names list.", "params", false},
-        {{"@orders.dtt", "/p", "/varnames=1ABC", "/varvalues=x"}, "Invalid variable name: '1ABC'.", "params",
+         first + "\nParameter types list does not match the parameter names list.",
+         "params",
          false},
+        {{"@orders.dtt", "/sqlparamnames=A%#%B", "/sqlparamvalues=1%#%2"},
+         first + "\nParameter types list does not match the parameter names list.",
+         "params",
+         false},
+        {{"@orders.dtt", "/sqlparamnames=A%#%B", "/sqlparamvalues=1", "/sqlparamtypes=string%#%string"},
+         first + "\nParameter values list does not match the parameter names list.",
+         "params",
+         false},
+        {{"@orders.dtt", "/sqlmacronames=A%#%B", "/sqlmacrovalues=1", "/p"},
+         first + "\nMacro values list does not match the macro names list.",
+         "params",
+         false},
+        {{"@orders.dtt", "/p", "/varnames=A%#%B", "/varvalues=x"},
+         first + "\nVariable values list does not match the variable names list.",
+         "params",
+         false},
+        {{"@orders.dtt", "/p", "/varnames=1ABC", "/varvalues=x"}, "Invalid variable name: '1ABC'.", "params", false},
         // The same name twice, in another case and with the prefix.
         {{"@orders.dtt", "/p", "/varnames=TITLE%#%Variables.title", "/varvalues=a%#%b"},
-         "Invalid variable name: 'Variables.title'.", "params", false},
+         "Invalid variable name: 'Variables.title'.",
+         "params",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -243,8 +262,19 @@ TEST_F(CommandLine, FailuresNameTheirReason)
     rerun({"@orders.dtt", "/varnames=1ABC", "/varvalues=x"});
     EXPECT_TRUE(prompts.isEmpty());
 
+    // A report or folder that is not there changes no repository: the
+    // window opens the one it starts with, or keeps the one it shows.
     rerun({"@nowhere/at all.dtt"});
-    EXPECT_EQ(host.calls, QStringList({"SetDirectory:" + QDir::currentPath(), "SelectionChanged"}));
+    EXPECT_EQ(host.calls, QStringList({"StartingRepository", "SelectionChanged"}));
+    rerun({"@missing.dtt", "/p"});
+    EXPECT_EQ(host.calls, QStringList({"StartingRepository", "SelectionChanged"}));
+    rerun({"@notes.txt", "/p"});
+    EXPECT_EQ(host.calls, QStringList({"StartingRepository", "DesignTab:-1"}));
+    host = RecordingHost();
+    host.hasRepository = true;
+    prompts.clear();
+    run({"@missing.dtt", "/p"});
+    EXPECT_EQ(host.calls, QStringList({"SelectionChanged"}));
 }
 
 TEST_F(CommandLine, ParameterListsBecomeTypedParameters)
@@ -265,10 +295,10 @@ TEST_F(CommandLine, ParameterListsBecomeTypedParameters)
     EXPECT_TRUE(params[1].IsNull);
 
     TwzSQLParams words;
-    const QStringList typeWords{"string", "smallint", "integer", "word", "boolean", "float", "currency",
-                                "date", "time", "datetime", "", "text"};
-    const QList<TFieldType> types{ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat,
-                                  ftCurrency, ftDate, ftTime, ftDateTime, ftAutoInc, ftAutoInc};
+    const QStringList typeWords{"string",   "smallint", "integer", "word",     "boolean", "float",
+                                "currency", "date",     "time",    "datetime", "",        "text"};
+    const QList<TFieldType> types{ftString,   ftSmallint, ftInteger, ftWord,     ftBoolean, ftFloat,
+                                  ftCurrency, ftDate,     ftTime,    ftDateTime, ftAutoInc, ftAutoInc};
     ParseSQLParams(QStringList(typeWords.size(), "P").join("%#%"), QStringList(typeWords.size(), "null").join("%#%"),
                    typeWords.join("%#%"), words);
     ASSERT_EQ(words.size(), typeWords.size());
@@ -292,13 +322,18 @@ TEST_F(CommandLine, ParameterListsBecomeTypedParameters)
 TEST_F(CommandLine, WhatCountsAsASwitch)
 {
     const QList<std::pair<QString, bool>> cases{
-        {"/p", true},           {"/P", true},
-        {"/PRINT", true},       {"/printername=x", true},
+        {"/p", true},
+        {"/P", true},
+        {"/PRINT", true},
+        {"/printername=x", true},
         {"/QUERYMACRO_Region=[North]", true},
-        {"-anything", true},    {"-", false},
-        {"/", false},           {"/bogus", false},
+        {"-anything", true},
+        {"-", false},
+        {"/", false},
+        {"/bogus", false},
         {"/home/ann/orders.dtt", false},
-        {"/data/a=b", false},   {"/printername", false},
+        {"/data/a=b", false},
+        {"/printername", false},
         {"orders", false},
     };
     for (const auto &[argument, isSwitch] : cases)
@@ -417,13 +452,14 @@ TEST_F(CommandLine, CopyCountsBeyondWhatAJobMayAskForAreRefused)
         }
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].Message, "Invalid command line parameters.\nThe number of copies must be between 1 "
-                                      "and 9999: " + c.refused + ".");
+                                      "and 9999: "
+                                          + c.refused + ".");
         EXPECT_EQ(prompts[0].HelpTopic, "params");
         EXPECT_FALSE(host.calls.contains("Preview"));
     }
 }
 
-TEST_F(CommandLine, UnattendedPrintsRefuseAMissingPrinterAndABrokenTemplate)
+TEST_F(CommandLine, UnattendedPrintsRefuseAMissingPrinter)
 {
     SetPrinterBackend(test::officePrinters());
     const auto restore = qScopeGuard([] {
@@ -432,28 +468,19 @@ TEST_F(CommandLine, UnattendedPrintsRefuseAMissingPrinterAndABrokenTemplate)
     });
     struct Case {
         QStringList arguments;
-        QStringList loadingErrors;
         QString refusal;
     };
-    const QString loadFailure = "An error occurred while loading template.\nClass TWZBogus not found on line 12";
     const QList<Case> cases{
-        {{"@orders.dtt", "/print", "/closewhendone", "/printername=NoSuchQueue"}, {},
-         "Printer NoSuchQueue not found."},
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=NoSuchQueue"}, "Printer NoSuchQueue not found."},
         // Names are compared as written.
-        {{"@orders.dtt", "/print", "/closewhendone", "/printername=laser"}, {}, "Printer laser not found."},
-        {{"@orders.stt", "/print", "/closewhendone", "/printername=NoSuchQueue"}, {},
-         "Printer NoSuchQueue not found."},
-        {{"@orders.dtt", "/print", "/closewhendone"}, {"Class TWZBogus not found on line 12"}, loadFailure},
-        {{"@orders.dtt", "/print", "/closewhendone", "/printername=Laser"}, {"Class TWZBogus not found on line 12"},
-         loadFailure},
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=laser"}, "Printer laser not found."},
+        {{"@orders.stt", "/print", "/closewhendone", "/printername=NoSuchQueue"}, "Printer NoSuchQueue not found."},
         // What may print.
-        {{"@orders.dtt", "/print", "/closewhendone", "/printername=Label"}, {}, ""},
-        {{"@orders.dtt", "/print", "/closewhendone", "/printername=default PRINTER"}, {}, ""},
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=Label"}, ""},
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=default PRINTER"}, ""},
         // Someone is there to answer: the printer is asked for when the
-        // preview applies it, and the loading errors were shown already.
-        {{"@orders.dtt", "/print", "/printername=NoSuchQueue"}, {}, ""},
-        {{"@orders.dtt", "/print"}, {"Class TWZBogus not found on line 12"}, ""},
-        {{"@orders.dtt", "/p", "/closewhendone", "/printername=NoSuchQueue"}, {"Class TWZBogus"}, ""},
+        // preview applies it.
+        {{"@orders.dtt", "/print", "/printername=NoSuchQueue"}, ""},
     };
     for (const bool unattended : {true, false}) {
         SetUnattendedRun(unattended);
@@ -461,7 +488,6 @@ TEST_F(CommandLine, UnattendedPrintsRefuseAMissingPrinterAndABrokenTemplate)
             SCOPED_TRACE(c.arguments.join(u' ').toStdString() + (unattended ? " (no display)" : " (display)"));
             ResetCommandLineState();
             host = RecordingHost();
-            host.loadingErrors = c.loadingErrors;
             prompts.clear();
             run(c.arguments);
             if (c.refusal.isEmpty()) {
@@ -477,6 +503,51 @@ TEST_F(CommandLine, UnattendedPrintsRefuseAMissingPrinterAndABrokenTemplate)
             // Without a display nobody closes the window: the run does.
             EXPECT_EQ(host.calls.contains("Close"), unattended);
             EXPECT_EQ(CommandLineExitStatus(0), 1);
+        }
+    }
+}
+
+// Nothing is previewed or printed of a report that did not load whole. Its
+// loading has named it in its own message, which is not repeated; a report
+// that was not loaded at all is said so once.
+TEST_F(CommandLine, AReportThatDidNotLoadIsNeitherPreviewedNorPrinted)
+{
+    const auto restore = qScopeGuard([] { SetUnattendedRun(false); });
+    const QString notLoaded = "The report was not loaded: \"" + path("orders.dtt") + "\"";
+    struct Case {
+        QStringList arguments;
+        TReportLoadState loadState;
+        QString message;
+    };
+    const QList<Case> cases{
+        {{"@orders.dtt", "/print", "/closewhendone"}, TReportLoadState::Failed, ""},
+        {{"@orders.dtt", "/print", "/closewhendone", "/printername=NoSuchQueue"}, TReportLoadState::Failed, ""},
+        {{"@orders.dtt", "/print"}, TReportLoadState::Failed, ""},
+        {{"@orders.dtt", "/p"}, TReportLoadState::Failed, ""},
+        {{"@orders.dtt", "/print", "/closewhendone"}, TReportLoadState::NotLoaded, notLoaded},
+        {{"@orders.dtt", "/p"}, TReportLoadState::NotLoaded, notLoaded},
+    };
+    for (const bool unattended : {true, false}) {
+        SetUnattendedRun(unattended);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.arguments.join(u' ').toStdString() + (unattended ? " (no display)" : " (display)"));
+            ResetCommandLineState();
+            host = RecordingHost();
+            host.loadState = c.loadState;
+            prompts.clear();
+            run(c.arguments);
+            EXPECT_FALSE(host.calls.contains("Preview"));
+            EXPECT_FALSE(state().Print);
+            if (c.message.isEmpty()) {
+                EXPECT_TRUE(prompts.isEmpty());
+            } else {
+                ASSERT_EQ(prompts.size(), 1);
+                EXPECT_EQ(prompts[0].Message, c.message);
+            }
+            const bool unattendedPrint = unattended && c.arguments.contains("/closewhendone");
+            EXPECT_EQ(host.calls.contains("Close"), unattendedPrint);
+            if (unattendedPrint)
+                EXPECT_EQ(CommandLineExitStatus(0), 1);
         }
     }
 }
@@ -562,12 +633,9 @@ TEST_F(SystemValues, SystemParametersFollowTheClock)
         TFieldType type;
     };
     const QList<Case> cases{
-        {"<<SYSTEM_DATE>>", "05.03.2024", ftDate},
-        {"<<SYSTEM_DATETIME>>", "05.03.2024 14:07:09", ftDateTime},
-        {"<<SYSTEM_TIME>>", "14:07:09", ftTime},
-        {"<<SYSTEM_YEAR>>", "2024", ftInteger},
-        {"<<SYSTEM_MONTH>>", "3", ftInteger},
-        {"<<SYSTEM_DAY>>", "5", ftInteger},
+        {"<<SYSTEM_DATE>>", "05.03.2024", ftDate}, {"<<SYSTEM_DATETIME>>", "05.03.2024 14:07:09", ftDateTime},
+        {"<<SYSTEM_TIME>>", "14:07:09", ftTime},   {"<<SYSTEM_YEAR>>", "2024", ftInteger},
+        {"<<SYSTEM_MONTH>>", "3", ftInteger},      {"<<SYSTEM_DAY>>", "5", ftInteger},
     };
     for (const Case &c : cases) {
         TFieldType type = ftUnknown;
@@ -667,9 +735,8 @@ TEST_F(SystemValues, MacrosFromTheCommandLineTheDialectOrTheUser)
 TEST(SecretArguments, PasswordValuesAreWipedInPlace)
 {
     std::vector<std::vector<char>> storage;
-    const std::vector<const char *> texts{"tabulix",       "/Password=s3cret", "-staticpassword=abc",
-                                          "/username=bob", "/password=",       "/passwords=kept",
-                                          "password=kept"};
+    const std::vector<const char *> texts{"tabulix",    "/Password=s3cret", "-staticpassword=abc", "/username=bob",
+                                          "/password=", "/passwords=kept",  "password=kept"};
     std::vector<char *> argv;
     for (const char *text : texts) {
         storage.emplace_back(text, text + std::strlen(text) + 1);

@@ -1,5 +1,8 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Picture.h"
+#include "tests/support/TestSupport.h"
+
+#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +10,11 @@
 #include <functional>
 #include <random>
 #include <vector>
+
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 using namespace tabulix;
 
@@ -356,6 +364,122 @@ TEST(CanvasText, DrawTextFlags)
     r = QRect(0, 0, 190, 0);
     canvas.DrawText(QStringLiteral("a\tb"), r, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS | DT_NOPREFIX);
     EXPECT_GE(r.width(), 8 * QFontMetrics(canvas.painter().font()).averageCharWidth());
+}
+
+// A tab pads to the next stop of eight average characters: what follows it
+// starts at the stop, less than a space past it. Fonts whose space measures
+// nothing (Arial at one pixel) and lines of many tabs end as well.
+TEST(CanvasText, TabsPadToTheNextStop)
+{
+    pinFontSubstitutes();
+    QImage image = blank(200, 100);
+    TCanvas canvas(&image);
+    canvas.Font.Name = QStringLiteral("Arial");
+    canvas.Font.setSize(10);
+    canvas.TextWidth(QString());
+    const QFontMetrics metrics(canvas.painter().font(), &image);
+    const int stop = 8 * metrics.averageCharWidth();
+    const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+    const int bee = canvas.TextWidth(QStringLiteral("b"));
+    const int alphabet = canvas.TextWidth(QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
+    struct Case {
+        const char *text;
+        int start; // where the "b" after the last tab starts
+    };
+    for (const Case &c : {Case{"a\tb", stop}, Case{"\tb", stop}, Case{"a\t\tb", 2 * stop},
+                          Case{"abcdefghijklmnopqrstuvwxyz\tb", (alphabet / stop + 1) * stop},
+                          Case{"abc\ndefghijklmnopqrstuvwxyz\tb", (alphabet / stop + 1) * stop}}) {
+        SCOPED_TRACE(c.text);
+        QRect r(0, 0, 1000, 0);
+        canvas.DrawText(QString::fromLatin1(c.text), r, DT_CALCRECT | DT_EXPANDTABS | DT_NOPREFIX);
+        EXPECT_GE(r.width() - bee, c.start);
+        EXPECT_LT(r.width() - bee, c.start + space);
+    }
+
+    canvas.Font.setHeight(-1);
+    canvas.TextWidth(QString());
+    ASSERT_EQ(QFontMetrics(canvas.painter().font(), &image).horizontalAdvance(QLatin1Char(' ')), 0);
+    QRect r(0, 0, 100, 0);
+    EXPECT_GT(canvas.DrawText(QStringLiteral("a\tb\tc"), r, DT_SINGLELINE | DT_EXPANDTABS), 0);
+    r = QRect(0, 0, 100, 0);
+    EXPECT_GT(canvas.DrawText(QString(20000, QLatin1Char('\t')) + QLatin1Char('x'), r, DT_SINGLELINE | DT_EXPANDTABS),
+              0);
+}
+
+namespace {
+
+// The bytes the process holds allocated now.
+qint64 allocatedBytes()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+} // namespace
+
+// Letters far larger than a report means, as a damaged file can ask for,
+// cost no glyph images: a colour glyph (which Qt otherwise keeps as an
+// image of its drawn size, 144 MB at 6,000 pixels) and outline letters
+// alike, turned or not. Outline letters look as Qt draws them itself.
+TEST(CanvasText, HugeLettersCostNoGlyphImages)
+{
+    pinFontSubstitutes();
+    const int id = QFontDatabase::addApplicationFont(
+        test::fixturePath(QStringLiteral("graphics/fonts/colour-bitmap.ttf")));
+    ASSERT_GE(id, 0);
+    const QString colour = QFontDatabase::applicationFontFamilies(id).value(0);
+    for (const QString &family : {colour, QStringLiteral("Arial")}) {
+        for (const int angle : {0, 30}) {
+            SCOPED_TRACE(family.toStdString() + " " + std::to_string(angle));
+            QImage image = blank(300, 300);
+            const qint64 before = allocatedBytes();
+            {
+                TCanvas canvas(&image);
+                canvas.Font.Name = family;
+                canvas.Font.setHeight(-6000);
+                canvas.Font.Orientation = angle * 10;
+                canvas.SetBkMode(TRANSPARENT);
+                if (angle) {
+                    canvas.TextOut(-100, -100, QString(QChar(0x2600)) + QStringLiteral("IW"));
+                } else {
+                    QRect r(-100, -100, 20000, 20000);
+                    canvas.DrawText(QString(QChar(0x2600)) + QStringLiteral("IW"), r, DT_SINGLELINE | DT_NOPREFIX);
+                }
+            }
+            EXPECT_LT(allocatedBytes() - before, qint64(32) << 20);
+        }
+    }
+    QFontDatabase::removeApplicationFont(id);
+
+    // An outline letter drawn by the canvas and by Qt directly.
+    QImage drawn = blank(300, 300);
+    QImage direct = blank(300, 300);
+    {
+        TCanvas canvas(&drawn);
+        canvas.Font.Name = QStringLiteral("Arial");
+        canvas.Font.setHeight(-3000);
+        canvas.SetBkMode(TRANSPARENT);
+        QRect r(-50, -1200, 5000, 5000);
+        canvas.DrawText(QStringLiteral("Og"), r, DT_SINGLELINE | DT_NOPREFIX);
+        QPainter painter(&direct);
+        painter.setRenderHints(canvas.painter().renderHints());
+        painter.setFont(canvas.painter().font());
+        painter.setPen(Qt::black);
+        painter.drawText(r, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QStringLiteral("Og"));
+    }
+    int ink = 0, differing = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            ink += drawn.pixel(x, y) != white;
+            differing += qGray(drawn.pixel(x, y)) / 32 != qGray(direct.pixel(x, y)) / 32;
+        }
+    }
+    EXPECT_GT(ink, 1000);
+    EXPECT_LT(differing, 90) << "of 90,000 pixels";
 }
 
 TEST(CanvasText, AlignmentAndClipping)

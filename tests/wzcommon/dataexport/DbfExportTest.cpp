@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace tabulix;
 using namespace tabulix::test;
 
@@ -97,7 +99,7 @@ TEST(DbfExport, ColumnKindsByLevel)
         {dBaseIV, 0x8B, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N11,0 MONEY:N20,9 STAMP:D8,0"},
         {dBaseV, 0x8B, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N11,0 MONEY:N20,9 STAMP:D8,0 DATA:B10,0"},
         {dFoxPro, 0xF5, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:N11,0 MONEY:Y8,4 STAMP:T8,0 DATA:B10,0"},
-        {dBaseVII, 0x8C, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:I4,0 MONEY:N20,9 STAMP:@8,0 DATA:B10,0"},
+        {dBaseVII, 0x8C, "S20:C20,0 S300:M10,0 SFREE:M10,0 N:I4,0 MONEY:O8,0 STAMP:@8,0 DATA:B10,0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.version));
@@ -210,6 +212,79 @@ TEST(DbfExport, Refusals)
     append.SetExportMode(emAppend);
     EXPECT_NE(exportToFile(append, *ds, file), QString());
     EXPECT_EQ(readFile(file), QByteArray("keep"));
+}
+
+// A number too wide for its column fails its own record, under the
+// export's error policy: skipped, stopping the export, or asked about; the
+// message shows the value short. dBase III's 64-bit column holds the
+// extremes, and level 7 keeps reals in its binary double column.
+TEST(DbfExport, AValueThatDoesNotFitFollowsTheErrorPolicy)
+{
+    QTemporaryDir dir;
+    auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("r"), ftFloat}},
+                       {{1, 1.5}, {2, 1e300}, {3, -2.5}});
+    const QString file = dir.filePath(QStringLiteral("wide.dbf"));
+    for (const TdBaseVersion version : {dBaseIII, dBaseIV, dBaseV, dFoxPro}) {
+        SCOPED_TRACE(int(version));
+        TWZExport2DBF skip;
+        skip.SetVersion(version);
+        skip.SetExportMode(emReplaceInsert);
+        skip.SetErrorHandlingType(ehtIgnore);
+        ASSERT_EQ(exportToFile(skip, *ds, file), QString());
+        Table t = readTable(file);
+        ASSERT_EQ(t.records, 2u);
+        EXPECT_EQ(t.field(1, 0).trimmed(), QByteArray("3"));
+        EXPECT_EQ(skip.ErrorCount(), 1);
+
+        TWZExport2DBF stop;
+        stop.SetVersion(version);
+        stop.SetExportMode(emReplaceInsert);
+        QString message;
+        try {
+            exportToFile(stop, *ds, file);
+            ADD_FAILURE() << "the export did not stop";
+        } catch (const EExportCancelled &e) {
+            message = e.message();
+        }
+        EXPECT_EQ(stop.ExportResult().ErrRow, 2u);
+        EXPECT_TRUE(message.contains(QStringLiteral("1e+300"))) << message.toStdString();
+        EXPECT_LT(message.size(), 120) << message.toStdString();
+
+        TWZExport2DBF ask;
+        ask.SetVersion(version);
+        ask.SetExportMode(emReplaceInsert);
+        ask.SetErrorHandlingType(ehtPrompt);
+        QStringList asked;
+        ask.OnError = [&](TWZExport *, const QString &text, TExportLevel, const QString &, bool &skipRow, bool &,
+                          bool &, bool &) {
+            asked << text;
+            skipRow = true;
+        };
+        ASSERT_EQ(exportToFile(ask, *ds, file), QString());
+        EXPECT_EQ(asked.size(), 1);
+        EXPECT_EQ(readTable(file).records, 2u);
+    }
+
+    TWZExport2DBF vii;
+    vii.SetVersion(dBaseVII);
+    vii.SetExportMode(emReplaceInsert);
+    ASSERT_EQ(exportToFile(vii, *ds, file).toStdString(), "");
+    const Table t = readTable(file);
+    ASSERT_EQ(t.records, 3u);
+    EXPECT_EQ(kinds(t), QStringLiteral("ID:I4,0 R:O8,0"));
+    EXPECT_EQ(qFromLittleEndian<double>(t.field(1, 1).constData()), 1e300);
+    EXPECT_EQ(qFromLittleEndian<double>(t.field(2, 1).constData()), -2.5);
+
+    auto big = memTable({{QStringLiteral("n"), ftLargeint}},
+                        {{std::numeric_limits<qint64>::min()}, {std::numeric_limits<qint64>::max()}});
+    TWZExport2DBF iii;
+    iii.SetExportMode(emReplaceInsert);
+    ASSERT_EQ(exportToFile(iii, *big, file), QString());
+    const Table wide = readTable(file);
+    EXPECT_EQ(kinds(wide), QStringLiteral("N:N20,0"));
+    ASSERT_EQ(wide.records, 2u);
+    EXPECT_EQ(wide.field(0, 0), QByteArray("-9223372036854775808"));
+    EXPECT_EQ(wide.field(1, 0), QByteArray(" 9223372036854775807"));
 }
 
 // python3-dbfread reads dBase III and FoxPro tables with their memos, and

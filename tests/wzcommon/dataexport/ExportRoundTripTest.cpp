@@ -274,14 +274,16 @@ TEST(ExportRoundTripInterop, HardTableComesBackPerFormat)
     run(QStringLiteral("XLSX"), xlsx, QStringLiteral("hard.xlsx"), QStringLiteral("xlsx"));
     TWZExport2Ods ods;
     run(QStringLiteral("ODS"), ods, QStringLiteral("hard.ods"), QStringLiteral("ods"));
-    for (const TdBaseVersion version : {dBaseIII, dFoxPro}) {
+    for (const TdBaseVersion version : {dBaseIII, dFoxPro, dBaseVII}) {
         TWZExport2DBF dbf;
         dbf.SetVersion(version);
         dbf.SetEncoding(QStringLiteral("windows-1252"));
         dbf.SetLanguageID(87); // ANSI: the texts are written in the table's own code page
         dbf.SetErrorHandlingType(ehtIgnore);
-        run(version == dBaseIII ? QStringLiteral("dBaseIII") : QStringLiteral("FoxPro"), dbf,
-            QStringLiteral("hard%1.dbf").arg(int(version)), QStringLiteral("dbf:cp1252"));
+        const QString name = version == dBaseIII  ? QStringLiteral("dBaseIII")
+                             : version == dFoxPro ? QStringLiteral("FoxPro")
+                                                  : QStringLiteral("dBaseVII");
+        run(name, dbf, QStringLiteral("hard%1.dbf").arg(int(version)), QStringLiteral("dbf:cp1252"));
     }
     TWZExport2SQL sql;
     sql.SetTargetDBType(ddSQLite);
@@ -307,18 +309,21 @@ TEST(ExportRoundTripInterop, HardTableComesBackPerFormat)
     //   (18), and a null text is an empty text (6 in XLSX); the XLSX
     //   serial 0 (1899-12-30 00:00) reads back as a time (12);
     // - the dBase tables are 8-bit (cp1252 here: no emoji, Hebrew or
-    //   Arabic), keep 9 decimals in N(20,9), refuse under the error policy
-    //   the records whose real does not fit its 20 places (1e300 and
-    //   1e15 + 0.25, 18 records), and dBase III has 19 places (the 64-bit
-    //   extremes refuse their records too) and keeps date-times and times
-    //   as texts.
+    //   Arabic); dBase III and FoxPro keep 9 decimals in N(20,9) and skip,
+    //   under the error policy, the records whose real does not fit its 20
+    //   places (1e300 and 1e15 + 0.25, 18 records); dBase III keeps
+    //   date-times and times as texts. Level 7 keeps every real whole in
+    //   its binary double column, but its binary columns have no null (a
+    //   null integer or real reads back as 0, 6 each), and dbfread takes
+    //   its memo blocks for 512 bytes where the header says 1024.
     trip.expectExact(
         {
             {QStringLiteral("SQLite script"), {60, 60, 60, 60, 60, 60, 60, 60, 60, 60}},
             {QStringLiteral("XLSX"), {60, 60, 60, 60, 46, 36, 60, 60, 48, 60}},
             {QStringLiteral("ODS"), {60, 60, 60, 60, 52, 42, 60, 60, 60, 60}},
             {QStringLiteral("FoxPro"), {42, 42, 42, 24, 29, 42, 42, 42, 42, 42}},
-            {QStringLiteral("dBaseIII"), {34, 34, 34, 20, 19, 34, 34, 34, 4, 4}},
+            {QStringLiteral("dBaseIII"), {42, 42, 42, 24, 25, 42, 42, 42, 4, 4}},
+            {QStringLiteral("dBaseVII"), {60, 54, 60, 54, 40, 6, 60, 60, 60, 60}},
         },
         kRows);
 }
@@ -446,13 +451,14 @@ TEST(ExportRoundTripInterop, PdfComesBack)
     trip.add(QStringLiteral("PDF"), QStringLiteral("pdf"), files.join(QLatin1Char('|')));
     // Exact values per column (id i32 i64 f t m b d dt tm) of 2,000 rows,
     // a text being exact when it has the same words. Falling short:
-    // - the control characters are not drawn (251 texts), nor U+1D11E,
-    //   which no installed font has (251); an empty text is an empty cell
-    //   (38); reals are shown as their 15-digit text (600);
+    // - the control characters are not drawn (251 texts; U+1D11E, which
+    //   no installed font has, is drawn as a box and kept as text); an
+    //   empty text is an empty cell (38); reals are shown as their
+    //   15-digit text (600);
     // - a value wider than its column wraps inside it: the 64-bit integers
     //   do not fit the 75-point number column and read back as two pieces
     //   (1,400); each piece stays inside its column, so the 32-bit column
     //   beside it comes back whole.
-    trip.expectExact({{QStringLiteral("PDF"), {2000, 2000, 600, 1400, 1460, 2000, 2000, 2000, 2000, 2000}}},
+    trip.expectExact({{QStringLiteral("PDF"), {2000, 2000, 600, 1400, 1711, 2000, 2000, 2000, 2000, 2000}}},
                      kLargeRows);
 }

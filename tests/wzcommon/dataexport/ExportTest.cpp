@@ -6,6 +6,21 @@
 #include "platform/data/TextDataSet.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/dataexport/wzExportCustom.h"
+#include "wzcommon/dataexport/wzExportDBF.h"
+#include "wzcommon/dataexport/wzExportExcelXML.h"
+#include "wzcommon/dataexport/wzExportHTML.h"
+#include "wzcommon/dataexport/wzExportJSON.h"
+#include "wzcommon/dataexport/wzExportODS.h"
+#include "wzcommon/dataexport/wzExportOffice.h"
+#include "wzcommon/dataexport/wzExportPDF.h"
+#include "wzcommon/dataexport/wzExportRTF.h"
+#include "wzcommon/dataexport/wzExportSQL.h"
+#include "wzcommon/dataexport/wzExportSylk.h"
+#include "wzcommon/dataexport/wzExportText.h"
+#include "wzcommon/dataexport/wzExportXLS.h"
+#include "wzcommon/dataexport/wzExportXLSX.h"
+#include "wzcommon/dataexport/wzExportXML.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -271,6 +286,81 @@ TEST(Export, OptionsSaveAndLoad)
     TProbeExport untouched;
     EXPECT_THROW(untouched.LoadFromStream(damaged), Exception);
     EXPECT_EQ(untouched.ExportMode(), emCreateInsert);
+}
+
+namespace {
+
+// One of every exporter the program offers.
+std::vector<std::unique_ptr<TWZExport>> everyExporter()
+{
+    std::vector<std::unique_ptr<TWZExport>> all;
+    all.push_back(std::make_unique<TWZExport2Text>());
+    all.push_back(std::make_unique<TWZExport2SQL>());
+    all.push_back(std::make_unique<TWZExport2HTML>());
+    all.push_back(std::make_unique<TWZExport2XML>());
+    all.push_back(std::make_unique<TWZExport2RTF>());
+    all.push_back(std::make_unique<TWZExport2XLS>());
+    all.push_back(std::make_unique<TWZExport2Xlsx>());
+    all.push_back(std::make_unique<TWZExport2Ods>());
+    all.push_back(std::make_unique<TWZExport2ExcelXML>());
+    all.push_back(std::make_unique<TWZExport2PDF>());
+    all.push_back(std::make_unique<TWZExport2Custom>());
+    all.push_back(std::make_unique<TWZExport2JSON>());
+    all.push_back(std::make_unique<TWZExport2DBF>());
+    all.push_back(std::make_unique<TWZExport2Sylk>());
+    all.push_back(std::make_unique<TWZExport2ExcelInstance>());
+    all.push_back(std::make_unique<TWZExport2WordInstance>());
+    return all;
+}
+
+// Sets every Boolean and enumeration option to another value than it has.
+void changeEveryChoice(TWZExport &e)
+{
+    for (const TPropertyInfo &info : TPropertyTable::Of(&e).Properties()) {
+        if (!info.writable || !info.meta.isValid())
+            continue;
+        if (info.kind == pkBoolean) {
+            SetOrdinalProp(&e, info, GetOrdinalProp(&e, info) ? 0 : 1);
+        } else if (info.kind == pkEnumeration && info.wordValues.size() > 1) {
+            const qint64 now = GetOrdinalProp(&e, info);
+            SetOrdinalProp(&e, info, info.wordValues.last() != now ? info.wordValues.last() : info.wordValues.first());
+        }
+    }
+}
+
+QByteArray saved(const TWZExport &e)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    e.SaveToStream(buffer);
+    return buffer.data();
+}
+
+} // namespace
+
+// Every exporter's options, as they are and with every choice changed, are
+// saved and loaded again unchanged.
+TEST(Export, EveryExportersOptionsSaveAndLoad)
+{
+    for (const bool changed : {false, true}) {
+        for (const std::unique_ptr<TWZExport> &original : everyExporter()) {
+            SCOPED_TRACE(original->metaObject()->className());
+            SCOPED_TRACE(changed ? "changed" : "fresh");
+            if (changed)
+                changeEveryChoice(*original);
+            QBuffer stream;
+            ASSERT_NO_THROW(stream.setData(saved(*original)));
+            stream.open(QIODevice::ReadOnly);
+            const std::unique_ptr<TWZExport> loaded = original->CreateInstance();
+            ASSERT_NO_THROW(loaded->LoadFromStream(stream));
+            for (const TPropertyInfo &info : TPropertyTable::Of(original.get()).Properties()) {
+                if (info.kind == pkCollection || !info.meta.isValid())
+                    continue;
+                EXPECT_EQ(info.meta.read(loaded.get()), info.meta.read(original.get())) << info.name.toStdString();
+            }
+            EXPECT_EQ(saved(*loaded), saved(*original));
+        }
+    }
 }
 
 TEST(Export, AssignCopiesFiveProperties)

@@ -216,20 +216,14 @@ TEST(ExportValuesInterop, DbfIntegersKeepEveryPlace)
         }
     }
 
-    // The largest 64-bit values take 20 places; dBase III has 19.
+    // The largest 64-bit values take 20 places, in every version.
     auto wide = memTable(columns, {{1, qint64(9223372036854775807LL)}, {2, qint64(-9223372036854775807LL - 1)}});
     for (const TdBaseVersion version : {dBaseIII, dBaseIV, dFoxPro, dBaseVII}) {
         SCOPED_TRACE(int(version));
         TWZExport2DBF e;
         e.SetVersion(version);
         const QString file = dir.filePath(QStringLiteral("w%1.dbf").arg(int(version)));
-        const QString error = exportFile(e, *wide, file);
-        if (version == dBaseIII) {
-            EXPECT_TRUE(error.contains(QLatin1String("-9223372036854775808"))) << error.toStdString();
-            EXPECT_TRUE(error.contains(QLatin1String("B"))) << error.toStdString();
-            continue;
-        }
-        ASSERT_EQ(error, QString());
+        ASSERT_EQ(exportFile(e, *wide, file), QString());
         const QList<QStringList> rows = dbfRows(file);
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(rows.at(0).value(1), QStringLiteral("9223372036854775807"));

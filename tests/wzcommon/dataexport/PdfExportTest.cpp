@@ -425,6 +425,57 @@ TEST(PdfExport, UnicodeText)
     EXPECT_TRUE(fonts.output.contains(QStringLiteral("yes"))) << fonts.output.toStdString();
 }
 
+// Characters no font on the machine can draw (here CJK and emoji) stay in
+// the text layer, each its own, drawn as the font's missing-glyph box; the
+// export says once which characters had no glyph.
+TEST(PdfExport, CharactersWithoutAGlyphKeepTheirText)
+{
+    QTemporaryDir dir;
+    const QString han = QString::fromUtf8("A\u6F22\u5B57B");
+    const QString thumb = QString::fromUtf8("x\U0001F44D\U0001F3FDy");
+    auto ds = memTable({{QStringLiteral("text"), ftWideString, 40}},
+                       {{han}, {thumb}, {QString::fromUtf8("\u6F22 again")}});
+    TWZExport2PDF e;
+    e.SetTextToUnicode(true);
+    e.SetCompress(false);
+    const QString path = exportPdf(e, *ds, dir, QStringLiteral("missing.pdf"));
+    ASSERT_FALSE(path.isEmpty());
+    const QString text = pageText(path, 1);
+    EXPECT_TRUE(text.contains(han)) << text.toStdString();
+    EXPECT_TRUE(text.contains(thumb)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8("\u6F22 again"))) << text.toStdString();
+    const Tool fonts = run(QStringLiteral("pdffonts"), {path});
+    EXPECT_FALSE(fonts.output.contains(QStringLiteral(" no "))) << fonts.output.toStdString();
+    // The boxes take ink where pdftotext finds the word.
+    const Tool boxes = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral("xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
+                                                 "yMax=\"([0-9.]+)\">%1<")
+                                      .arg(han));
+    const QRegularExpressionMatch at = word.match(boxes.output);
+    ASSERT_TRUE(at.hasMatch()) << boxes.output.toStdString();
+    ASSERT_EQ(run(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("144"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                   path, dir.filePath(QStringLiteral("page"))})
+                  .exitCode,
+              0);
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // Points to pixels at 144 dpi.
+    const QRect letters = QRect(QPoint(int(2 * at.captured(1).toDouble()), int(2 * at.captured(2).toDouble())),
+                                QPoint(int(2 * at.captured(3).toDouble()), int(2 * at.captured(4).toDouble())));
+    // Between A and B (each about a fifth of the word).
+    int ink = 0;
+    for (int y = letters.top(); y <= letters.bottom(); ++y)
+        for (int x = letters.left() + letters.width() / 4; x <= letters.right() - letters.width() / 4; ++x)
+            ink += qGray(page.pixel(x, y)) < 160;
+    EXPECT_GT(ink, 20);
+
+    ASSERT_EQ(e.ExportResult().Warnings.size(), 1) << e.ExportResult().Warnings.join(u'\n').toStdString();
+    const QString warning = e.ExportResult().Warnings.first();
+    for (const QString &c : {QString::fromUtf8("\u6F22"), QString::fromUtf8("\u5B57"), QString::fromUtf8("\U0001F44D")})
+        EXPECT_EQ(warning.count(c), 1) << warning.toStdString();
+}
+
 // 1,000 rows of one 10-point line: 12 points a row, a 12-point header row.
 // Page 1 holds rows starting from 48 to 756 (60 rows); each further page
 // from 36 to 756 (61 rows): 60 + 15 x 61 = 975, so 17 pages.

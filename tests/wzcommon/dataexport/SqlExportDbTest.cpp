@@ -5,6 +5,8 @@
 #include "tests/platform/data/DbFixture.h"
 
 #include "platform/data/SqlDataSet.h"
+#include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DateTime.h"
 #include "wzcommon/dataexport/wzExportSQL.h"
 
 #include <QTemporaryDir>
@@ -93,6 +95,58 @@ TEST_P(SqlExportDb, ScriptRebuildsTheTable)
         }
         EXPECT_EQ(row, kRows) << script.left(3000).toStdString();
     }
+}
+
+// Date-times, times and time stamps with milliseconds, written with the
+// table's DDL and run by the server's own client, come back with their
+// milliseconds.
+TEST_P(SqlExportDb, MillisecondsSurviveTheScript)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("sqlms"));
+    TableGuard guard(db.conn(), table);
+    const TDateTime at = EncodeDateTime(2024, 2, 29, 23, 59, 59, 999);
+    const TDateTime tm = EncodeTime(12, 34, 56, 789);
+    const TDateTime ts = EncodeDateTime(1999, 12, 31, 0, 0, 1, 5);
+    auto ds = memTable({{QStringLiteral("id"), ftInteger},
+                        {QStringLiteral("at"), ftDateTime},
+                        {QStringLiteral("tm"), ftTime},
+                        {QStringLiteral("ts"), ftTimeStamp}},
+                       {{1, at, tm, ts}});
+    TWZExport2SQL e;
+    e.SetTargetDBType(dialectOf(db.kind()));
+    e.SetTableName(table);
+    e.SetAddDDL(true);
+    e.SetDropTable(false);
+    e.SetDDLCheckExistence(false);
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    e.SetSrcDataset(ds.get());
+    e.CheckMappings();
+    QTemporaryDir dir;
+    QString name = dir.filePath(QStringLiteral("script.sql"));
+    e.ExportToFile(name);
+    ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+    const QString script = QString::fromUtf8(readFile(name));
+    db.client(script);
+
+    TSQLQuery back;
+    back.SetConnection(&db.conn());
+    back.SetSQL(QStringLiteral("select * from %1").arg(db.conn().QuoteIdentifier(table)));
+    back.Open();
+    ASSERT_FALSE(back.Eof()) << script.toStdString();
+    const auto stamp = [&](const char *column) {
+        const TDateTime v = back.FieldByName(QString::fromLatin1(column))->AsDateTime();
+        return FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss.zzz"), v).toStdString();
+    };
+    const auto time = [&](const char *column) {
+        return FormatDateTime(QStringLiteral("hh:nn:ss.zzz"),
+                              back.FieldByName(QString::fromLatin1(column))->AsDateTime())
+            .toStdString();
+    };
+    EXPECT_EQ(stamp("at"), "2024-02-29 23:59:59.999") << script.toStdString();
+    EXPECT_EQ(time("tm"), "12:34:56.789") << script.toStdString();
+    EXPECT_EQ(stamp("ts"), "1999-12-31 00:00:01.005") << script.toStdString();
 }
 
 // A column named a"b and values holding lines that are only GO, in the

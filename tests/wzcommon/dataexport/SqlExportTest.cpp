@@ -226,6 +226,63 @@ TEST(SqlExport, LiteralsAndSeparators)
     EXPECT_TRUE(script(marked, *ds).endsWith(QLatin1String("/*** made * / here ***/\r\n")));
 }
 
+// Milliseconds stay in the literal of every dialect whose column keeps
+// them, in its own form; a value without them keeps the plain form.
+TEST(SqlExport, MillisecondsStayInTheLiterals)
+{
+    ScopedFormatSettings german;
+    german->DateSeparator = QLatin1Char('.');
+    german->TimeSeparator = QLatin1Char('-');
+    auto ds = memTable({{QStringLiteral("at"), ftDateTime},
+                        {QStringLiteral("tm"), ftTime},
+                        {QStringLiteral("ts"), ftTimeStamp}},
+                       {{EncodeDateTime(2024, 2, 29, 23, 59, 59, 999), EncodeTime(12, 34, 56, 789),
+                         EncodeDateTime(1999, 12, 31, 0, 0, 1, 5)},
+                        {EncodeDateTime(2024, 2, 29, 23, 59, 59, 0), EncodeTime(12, 34, 56, 0), QVariant()}});
+    struct Case {
+        TDBDrv drv;
+        const char *first;  // the values of the row with milliseconds
+        const char *second; // and of the one without
+    };
+    const Case cases[] = {
+        {ddPGSQL,
+         "to_timestamp('29/02/2024 23:59:59.999', 'dd/mm/yyyy hh24:mi:ss.ms'), '12:34:56.789', "
+         "to_timestamp('31/12/1999 00:00:01.005', 'dd/mm/yyyy hh24:mi:ss.ms')",
+         "to_timestamp('29/02/2024 23:59:59', 'dd/mm/yyyy hh24:mi:ss'), '12:34:56', null"},
+        {ddFB, "'2024-02-29 23:59:59.999', '12:34:56.789', '1999-12-31 00:00:01.005'",
+         "'2024-02-29 23:59:59', '12:34:56', null"},
+        {ddMYSQL, "'2024-02-29 23:59:59.999', '12:34:56.789', '1999-12-31 00:00:01.005'",
+         "'2024-02-29 23:59:59', '12:34:56', null"},
+        {ddMSSQL, "'20240229 23:59:59.999', '18991230 12:34:56.789', '19991231 00:00:01.005'",
+         "'20240229 23:59:59', '18991230 12:34:56', null"},
+        // Oracle's DATE holds whole seconds; its TIMESTAMP keeps the fraction.
+        {ddORA,
+         "to_date('29/02/2024 23:59:59', 'DD/MM/RRRR HH24:MI:SS'), to_date('30/12/1899 12:34:56', 'DD/MM/RRRR "
+         "HH24:MI:SS'), "
+         "to_timestamp('31/12/1999 00:00:01.005', 'DD/MM/RRRR HH24:MI:SS.FF3')",
+         "to_date('29/02/2024 23:59:59', 'DD/MM/RRRR HH24:MI:SS'), to_date('30/12/1899 12:34:56', 'DD/MM/RRRR "
+         "HH24:MI:SS'), null"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.drv));
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetCommitInterval(0);
+        const QString text = script(e, *ds);
+        EXPECT_TRUE(text.contains(QStringLiteral("VALUES (%1)").arg(QLatin1String(c.first)))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("VALUES (%1)").arg(QLatin1String(c.second)))) << text.toStdString();
+    }
+
+    // PostgreSQL's COPY rows keep them as well.
+    TWZExport2SQL copy;
+    copy.SetTargetDBType(ddPGSQL);
+    copy.SetSQLStatementType(sttCopy);
+    const QString rows = script(copy, *ds);
+    EXPECT_TRUE(rows.contains(QLatin1String("29/02/2024 23:59:59.999\t12:34:56.789\t31/12/1999 00:00:01.005\r\n")))
+        << rows.toStdString();
+    EXPECT_TRUE(rows.contains(QLatin1String("29/02/2024 23:59:59\t12:34:56\t\\N\r\n"))) << rows.toStdString();
+}
+
 // What goes before the rows: the table dropped and created (Firebird
 // commits its DDL before the first row), or emptied by the dialect's
 // statement.

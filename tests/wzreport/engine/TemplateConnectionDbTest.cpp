@@ -273,6 +273,14 @@ TEST_P(TemplateDriverOptionDb, SQLiteLoadExtInAReceivedTemplateIsRefusedByNameAn
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(extension.loaded()) << "the driver loaded the template's extension";
 
+    // Registered from the template, the entry stays a document's even where
+    // a caller opens it as the user's input, as the connection test does.
+    TConnectionAttrs registered;
+    GetParam().describe(registered, cs);
+    registered.SetOrigin(coDocument);
+    EXPECT_FALSE(openAsUsersOwn(registered));
+    EXPECT_FALSE(extension.loaded()) << "the registered entry loaded the template's extension";
+
     // The same string typed by the user reaches the driver, which loads the
     // file: what stood between was the check.
     TConnectionAttrs typed;

@@ -43,13 +43,15 @@ void buildListReport(TWZReport &report)
     caption->SetWidthMM(80);
     caption->SetHeightMM(6);
     caption->SetFrame(15);
-    auto *number = place<TWZExpression>(report.Bands[0], "'Page ' + to_string(page_number) + ' of ' + to_string(page_count)", 120, 1);
+    auto *number = place<TWZExpression>(report.Bands[0],
+                                        "'Page ' + to_string(page_number) + ' of ' + to_string(page_count)", 120, 1);
     number->SetFontName("Arial");
     number->SetWidthMM(60);
     number->SetAlign(1);
 
     report.Bands[3]->SetBackgroundColor("#C0C0C0");
-    auto *group = place<TWZExpression>(report.Bands[3], "'Group ' + upper(substr(dataset_field_val(1, 'ListItem'), 1, 1))", 2, 2);
+    auto *group = place<TWZExpression>(report.Bands[3],
+                                       "'Group ' + upper(substr(dataset_field_val(1, 'ListItem'), 1, 1))", 2, 2);
     group->SetFontName("Arial");
     group->SetFontBold(true);
 
@@ -106,7 +108,10 @@ protected:
     TPreviewImage image;
 };
 
-bool isWhite(QRgb pixel) { return (pixel & 0xFFFFFF) == 0xFFFFFF; }
+bool isWhite(QRgb pixel)
+{
+    return (pixel & 0xFFFFFF) == 0xFFFFFF;
+}
 
 } // namespace
 
@@ -233,7 +238,8 @@ TEST_F(PagePrintingInterop, PagesOnPaperInTheirPlace)
     // The caption's box starts at the margin (53 px) plus its indent and
     // frame; its top at 53 px + 1 mm, in points.
     const QString boxes = run("pdftotext", {"-bbox", "-f", "1", "-l", "1", own, "-"});
-    const QRegularExpression word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">Fruit</word>");
+    const QRegularExpression word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"[0-9.]+\">Fruit</word>");
     const QRegularExpressionMatch m = word.match(boxes);
     ASSERT_TRUE(m.hasMatch()) << boxes.left(2000).toStdString();
     const TWZLabel *caption = qobject_cast<TWZLabel *>(report.Bands[0]->Components(0));
@@ -328,6 +334,16 @@ TEST_F(PageDrawingTest, FindingTextsInReadingOrder)
     ASSERT_EQ(found.size(), 3);
     EXPECT_EQ(found.first(), "0");
     EXPECT_LT(found[1].toInt(), found[2].toInt());
+    // Up walks the same texts from the page's end back to its top.
+    QStringList back;
+    at = QRect(0, 0, 0, 0);
+    for (int n = 0; n < 10; ++n) {
+        at = report.PreviewFindTextStatic(at, "BERRY", false, false, false);
+        if (at == QRect(0, 0, 0, 0))
+            break;
+        back.prepend(QString::number(at.top()));
+    }
+    EXPECT_EQ(back, found);
 
     EXPECT_EQ(find(QRect(0, 0, 0, 0), "BERRY", true, false), QRect(0, 0, 0, 0));
     EXPECT_EQ(find(QRect(0, 0, 0, 0), "berry", false, true), QRect(0, 0, 0, 0));
@@ -468,8 +484,12 @@ TEST_F(PageDrawingTest, TemplatesOfEveryStoredVersionSaveAsPreparedReports)
         QString version;
     };
     const Case cases[] = {
-        {"v3-template.dtt", QString()}, {"2.1.2.0", "2.1.2.0"}, {"3.0.2.0", "3.0.2.0"},
-        {"3.0.3.5", "3.0.3.5"},         {"4.0.1.8", "4.0.1.8"}, {"4.0.1.9", "4.0.1.9"},
+        {"v3-template.dtt", QString()},
+        {"2.1.2.0", "2.1.2.0"},
+        {"3.0.2.0", "3.0.2.0"},
+        {"3.0.3.5", "3.0.3.5"},
+        {"4.0.1.8", "4.0.1.8"},
+        {"4.0.1.9", "4.0.1.9"},
         {"current", CurrentEngineVersion},
     };
     QTemporaryDir dir;

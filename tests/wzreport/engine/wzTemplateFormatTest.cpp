@@ -3,14 +3,14 @@
 #include "platform/classes/StreamForm.h"
 #include "platform/os/Environment.h"
 #include "platform/rtl/Encoding.h"
+#include "tests/support/Mutation.h"
+#include "tests/support/StreamBytes.h"
+#include "tests/support/TestSupport.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzImage.h"
 #include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzShape.h"
-#include "tests/support/TestSupport.h"
-#include "tests/support/Mutation.h"
-#include "tests/support/StreamBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,6 +217,24 @@ TEST_F(TemplateFormatTest, FailingObjectsAreNamedWithTheirTemplateLineAndTheRest
     EXPECT_EQ(copy.FindComponentByName("Cell")->HighlightCondition(), "dataset_field_val(1, 'a') > 2");
     EXPECT_EQ(objectNames(&copy).size(), 4);
     EXPECT_EQ(copy.ReportOptions()->Description(), "Monthly");
+}
+
+// An object whose class name is missing (here a flipped byte made its first
+// letter a digit) is said so in words, with its name and line, never as a
+// class of blank name.
+TEST_F(TemplateFormatTest, AnObjectWithoutAClassNameIsNamed)
+{
+    QString text = report.AsText();
+    const QString cell = "  object Cell: TWZTestBox\r\n";
+    ASSERT_TRUE(text.contains(cell));
+    text.replace(cell, "  object Nameless: 4WZTestBox\r\n    Tag = 1\r\n  end\r\n" + cell);
+    const QStringList lines = text.split("\r\n");
+    TWZReport copy;
+    copy.SetAsText(text);
+    EXPECT_EQ(copy.LastLoadingErrros(), QStringList{QString("Object Nameless has no class name on line %1")
+                                                        .arg(lines.indexOf("  object Nameless: 4WZTestBox") + 1)})
+        << copy.LastLoadingErrros().join('|').toStdString();
+    EXPECT_EQ(objectNames(copy.Bands[4]).first(), "Cell");
 }
 
 TEST_F(TemplateFormatTest, SettingsOnlyLoadingLeavesTheObjects)

@@ -81,6 +81,30 @@ TEST_F(PdfExportTest, FontsLinksAndTheFirstBaseline)
     EXPECT_TRUE(text.contains(QRegularExpression(R"(/Rect \[\s+50\.00\s+470\.00\s+250\.00\s+500\.00\s+\])")));
 }
 
+// Labels with characters no font on the machine has keep them in the text
+// layer, drawn as boxes with embedded fonts; the export says once which.
+TEST_F(PdfExportTest, CharactersWithoutAGlyphKeepTheirText)
+{
+    const QString han = QString::fromUtf8("A\u6F22\u5B57B");
+    const QString thumb = QString::fromUtf8("x\U0001F44D\U0001F3FDy");
+    writePages({{pdfLabel(QRect(50, 100, 300, 30), han), pdfLabel(QRect(50, 200, 300, 30), thumb)},
+                {pdfLabel(QRect(50, 100, 300, 30), han)}});
+    TwzReportExportPdf exporter(&report);
+    const QString file = dir.filePath("missing.pdf");
+    exporter.SetFileName(file);
+    ASSERT_TRUE(exporter.Execute());
+    EXPECT_EQ(runTool("qpdf", {"--check", file}).exitCode, 0);
+    const QString text = QString::fromUtf8(runTool("pdftotext", {file, "-"}).out);
+    EXPECT_EQ(text.count(han), 2) << text.toStdString();
+    EXPECT_TRUE(text.contains(thumb)) << text.toStdString();
+    const ToolRun fonts = runTool("pdffonts", {file});
+    EXPECT_TRUE(fonts.out.contains("CID TrueType")) << fonts.out.toStdString();
+    EXPECT_FALSE(fonts.out.contains(" no ")) << fonts.out.toStdString();
+    ASSERT_EQ(exporter.Warnings().size(), 1);
+    EXPECT_EQ(exporter.Warnings().first().count(QString::fromUtf8("\u6F22")), 1)
+        << exporter.Warnings().first().toStdString();
+}
+
 TEST_F(PdfExportTest, PicturesOfCheckBoxesAndShapes)
 {
     const QByteArray pdf = exportPdf({{

@@ -59,21 +59,6 @@ protected:
         PageTest::TearDown();
     }
 
-    // The order list: a title, a column header, a data band of three
-    // fields and the page number in the page footer.
-    void layOutOrders(TWZReport &report)
-    {
-        showBands(report, {1, 2, 4, 8}, 5);
-        place<TWZLabel>(report.Bands[1], "Order list");
-        place<TWZLabel>(report.Bands[2], "Order");
-        place<TWZLabel>(report.Bands[2], "Customer", 35);
-        place<TWZLabel>(report.Bands[2], "Region", 70);
-        place<TWZExpression>(report.Bands[4], "'#' + to_string(dataset_field_val(1, 'ID'))");
-        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'CUSTOMER')", 35);
-        place<TWZExpression>(report.Bands[4], "dataset_field_val(1, 'REGION')", 70);
-        place<TWZExpression>(report.Bands[8], "'Page ' + to_string(page_number)", 80);
-        report.ReportOptions()->SetDocumentTitle(QStringLiteral("Order list"));
-    }
     QString saveOrders(const QString &sql = ordersSql)
     {
         TWZReport report;
@@ -667,7 +652,7 @@ TEST_F(CommandLinePrintInterop, UnattendedRunsPrintOnlyWhatWasAskedFor)
         {{broken, "/print", "/closewhendone", "/printername=" + pdfQueue},
          {"An error occurred while loading template.\n", "TWZBogus"}},
         {{garbage, "/print", "/closewhendone", "/printername=" + pdfQueue},
-         {"WZR-00004", "An error occurred while loading template.\nThe report was not loaded: \"" + garbage + "\""}},
+         {"An error occurred while loading template.\n\"" + garbage + "\"\n\nWZR-00004"}},
         {{orders, "/print", "/closewhendone", "/printercopies=70000"}, {"Invalid command line parameters.\n" + copies}},
         {{many, "/print", "/closewhendone"}, {copies}},
     };
@@ -726,8 +711,8 @@ TEST_F(CommandLinePrintInterop, UnattendedRunsNeverWaitAndPrintNothingInPlaceOfA
         QString message;
     };
     const QList<Case> cases{
-        {truncated, "The report was not loaded: \"" + truncated + "\""},
-        {alone, "The report was not loaded: \"" + alone + "\""},
+        {truncated, "An error occurred while loading template.\n\"" + truncated + "\""},
+        {alone, "An error occurred while loading template.\n\"" + alone + "\""},
         {lost, "Database file \"" + missingDb + "\" does not exist."},
     };
     // Without a display and with one: the run never waits for a person.
@@ -746,6 +731,35 @@ TEST_F(CommandLinePrintInterop, UnattendedRunsNeverWaitAndPrintNothingInPlaceOfA
     EXPECT_FALSE(QFileInfo::exists(missingDb)) << "no empty database is made";
     EXPECT_EQ(jobFiles(), QStringList());
     EXPECT_EQ(tool(QStringLiteral("lpstat"), {QStringLiteral("-o")}).trimmed(), QString());
+}
+
+// Damaged copies of the order list beside the good one, each printed
+// unattended: one message on the error output naming the file, nothing
+// printed, exit status 1. The good one beside them prints without a word
+// about them.
+TEST_F(CommandLinePrintInterop, EveryDamagedTemplateEndsAnUnattendedPrintWithOneMessage)
+{
+    START_QUEUES(cups);
+    const QString folder = home.path("damaged");
+    QDir().mkpath(folder);
+    const QString good = folder + "/orders.dtt";
+    QFile::copy(saveOrders(), good);
+    const QList<DamagedTemplate> copies = writeDamagedTemplates(good, folder);
+    ASSERT_EQ(copies.size(), 6);
+    for (const DamagedTemplate &copy : copies) {
+        SCOPED_TRACE(copy.damage);
+        const Run result = run({copy.path, "/print", "/printername=" + pdfQueue, "/closewhendone"});
+        ASSERT_TRUE(result.finished) << "the program ends by itself";
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_EQ(result.errors.count(copy.path), 1) << result.errors.toStdString();
+        EXPECT_TRUE(result.errors.contains("An error occurred while loading template.")) << result.errors.toStdString();
+        for (const DamagedTemplate &other : copies)
+            if (other.path != copy.path)
+                EXPECT_FALSE(result.errors.contains(other.path)) << result.errors.toStdString();
+    }
+    EXPECT_EQ(jobFiles(), QStringList());
+    const QString file = printed({good, "/print", "/printername=" + pdfQueue, "/closewhendone"}, 0, "good.pdf");
+    EXPECT_FALSE(file.isEmpty());
 }
 
 TEST_F(CommandLinePrintInterop, UnattendedRunEndsOnTheReportsWarnings)

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -221,6 +222,101 @@ TEST_F(CommandLineWindowGui, ADamagedTemplateIsNamedAndNothingTakesItsPlace)
     EXPECT_GE(form.formattedPages, 1);
 }
 
+// Damaged copies of an order list beside the good one. Each, previewed
+// from the command line or chosen in the report list, gives one message
+// that names its file, and nothing is previewed of it; the good report
+// asked for on the command line loads and previews without a word about
+// the damaged ones, whose names sort before it.
+TEST_F(CommandLineWindowGui, EveryDamagedTemplateIsNamedOnceAndNeverPreviewed)
+{
+    // What the program's start registers, so that templates load.
+    RegisterReportClasses();
+    saveOrdersTemplate("select * from ORDERS");
+    const QString damaged = home.path("damaged");
+    QDir().mkpath(damaged);
+    const QString good = damaged + "/orders.dtt";
+    {
+        TWZReport report;
+        describeSQLiteQuery(report, home.path("orders.sqlite"), "select ID, REGION as CUSTOMER, REGION from ORDERS");
+        layOutOrders(report);
+        report.SaveToFile(good);
+    }
+    const QList<DamagedTemplate> copies = writeDamagedTemplates(good, damaged);
+    ASSERT_EQ(copies.size(), 6);
+    const auto namedOnce = [this](const QString &path) {
+        QStringList shown;
+        for (const TPromptRequest &p : prompts)
+            shown << p.Message;
+        ASSERT_EQ(prompts.size(), 1) << shown.join("\n--\n").toStdString();
+        EXPECT_EQ(prompts[0].Message.count(path), 1) << prompts[0].Message.toStdString();
+        EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
+        // No class without a name, no blank where a name belongs.
+        EXPECT_FALSE(prompts[0].Message.contains("  ")) << prompts[0].Message.toStdString();
+    };
+    // Each run as the program starts with a command line: no repository
+    // opened before it, none remembered from the run before.
+    QString workspace;
+    const auto forgetWorkspace = [&workspace] {
+        if (!workspace.isEmpty())
+            QFile::remove(workspace);
+    };
+    for (const DamagedTemplate &copy : copies) {
+        SCOPED_TRACE(copy.damage);
+        prompts.clear();
+        CommandLineForm form;
+        process(form, {copy.path, "/p"});
+        namedOnce(copy.path);
+        EXPECT_FALSE(form.calls.contains("preview")) << form.calls.join('|').toStdString();
+        EXPECT_EQ(form.formattedPages, 0);
+        EXPECT_NE(form.Pages->currentWidget(), form.PreviewSheet);
+        workspace = form.WorkspaceFileName();
+        form.close();
+        forgetWorkspace();
+    }
+
+    // The good one: no message, previewed.
+    {
+        prompts.clear();
+        CommandLineForm form;
+        process(form, {good, "/p"});
+        EXPECT_TRUE(promptMessages().isEmpty()) << promptMessages().join('\n').toStdString();
+        EXPECT_TRUE(form.calls.contains("preview"));
+        EXPECT_GT(form.formattedPages, 0);
+        form.close();
+        forgetWorkspace();
+    }
+
+    // Chosen in the list: one message each, the row marked, nothing
+    // previewed; the good row still loads and previews.
+    CommandLineForm form;
+    form.resize(900, 600);
+    showActive(&form);
+    form.ChangeDir(damaged, "Damaged", QString());
+    const auto rowOf = [&form](const QString &path) {
+        for (int r = 1; r < form.Grid->RowCount(); ++r)
+            if (form.RowDescr(r) && form.RowDescr(r)->FileName == path)
+                return r;
+        return -1;
+    };
+    form.Grid->FocusCell(1, rowOf(good), true);
+    EXPECT_TRUE(form.FailedReport().isEmpty());
+    for (const DamagedTemplate &copy : copies) {
+        SCOPED_TRACE(copy.damage);
+        const int row = rowOf(copy.path);
+        ASSERT_GT(row, 0);
+        prompts.clear();
+        form.Grid->FocusCell(1, row, true);
+        namedOnce(copy.path);
+        EXPECT_EQ(form.FailedReport(), copy.path);
+        form.calls.clear();
+        prompts.clear();
+        form.Command("NPreview")->setEnabled(true);
+        form.NPreviewClick();
+        EXPECT_FALSE(form.calls.contains("preview"));
+    }
+    keepArtefact(grabImage(&form), "app/cmdline", "damaged-templates-list");
+}
+
 TEST_F(CommandLineWindowGui, DataSourceSwitchFocusesTheSqlEditor)
 {
     saveOrdersTemplate("select * from ORDERS");
@@ -238,8 +334,9 @@ TEST_F(CommandLineWindowGui, PreviewTakesParametersMacrosAndPrinterValues)
 {
     saveOrdersTemplate("select * from ORDERS where ID >= :MINID and REGION = <<REGION>>");
     CommandLineForm form;
-    process(form, {folder + "/orders.dtt", "-PRINT", "/sqlparamnames=minid", "/sqlparamvalues=991",
-                   "/sqlparamtypes=integer", "/QUERYMACRO_Region=['North']", "/printercopies=3", "/printername=Default printer"});
+    process(form,
+            {folder + "/orders.dtt", "-PRINT", "/sqlparamnames=minid", "/sqlparamvalues=991", "/sqlparamtypes=integer",
+             "/QUERYMACRO_Region=['North']", "/printercopies=3", "/printername=Default printer"});
     for (const TPromptRequest &p : prompts)
         ADD_FAILURE() << p.Message.toStdString();
     EXPECT_EQ(form.calls.join('|').toStdString(), "preview");
@@ -252,7 +349,8 @@ TEST_F(CommandLineWindowGui, PreviewTakesParametersMacrosAndPrinterValues)
     EXPECT_FALSE(form.PreparingCommandLinePreview);
     EXPECT_FALSE(CommandLineState().PreviewRunning);
     ASSERT_NE(form.DS(), nullptr);
-    EXPECT_EQ(GetDatasetSQLText(form.DS()).toStdString(), "select * from ORDERS where ID >= :MINID and REGION = 'North'");
+    EXPECT_EQ(GetDatasetSQLText(form.DS()).toStdString(),
+              "select * from ORDERS where ID >= :MINID and REGION = 'North'");
     // 991, 993, ... 999.
     EXPECT_EQ(countRecords(form.DS()), 5);
     EXPECT_GE(form.formattedPages, 1);
@@ -348,9 +446,11 @@ protected:
         int exitStatus = -1;
         QString errors;
     };
-    Run run(const QStringList &arguments)
+    Run run(const QStringList &arguments, const QString &workingFolder = QString())
     {
         QProcess program;
+        if (!workingFolder.isEmpty())
+            program.setWorkingDirectory(workingFolder);
         program.setProgram(QStringLiteral(TABULIX_PROGRAM));
         program.setArguments(arguments);
         program.setProcessEnvironment(environment());
@@ -390,6 +490,57 @@ TEST_F(CommandLineProgram, UnattendedPrintRunsFailWithTheirMessage)
         EXPECT_TRUE(result.errors.contains(c.message)) << result.errors.toStdString();
         EXPECT_FALSE(result.errors.contains("Sekr1t"));
     }
+}
+
+// A path that is not there changes no repository: started twice from a
+// shell's folder, the program registers neither that folder nor a database
+// for it.
+TEST_F(CommandLineProgram, AMissingPathRegistersNoRepository)
+{
+    const QString shell = home.path("shell");
+    QDir().mkpath(shell);
+    for (int start = 0; start < 2; ++start) {
+        const Run result = run({home.path("nowhere/x.dtt"), "/print", "/closewhendone"}, shell);
+        EXPECT_EQ(result.exitStatus, 1);
+        EXPECT_TRUE(result.errors.contains("No such file or folder:")) << result.errors.toStdString();
+    }
+    QStringList workspaces;
+    QDirIterator files(home.path(), {"*.workspace"}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        workspaces << files.next();
+    ASSERT_EQ(workspaces.size(), 1);
+    QFile workspace(workspaces.first());
+    ASSERT_TRUE(workspace.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(workspace.readAll());
+    EXPECT_FALSE(text.contains(shell)) << text.toStdString();
+    EXPECT_FALSE(text.contains("Repository_")) << text.toStdString();
+}
+
+// A template naming a server database that is neither registered nor a
+// file: its login cannot be given without a display, and the run says so
+// in words, never with an empty line.
+TEST_F(CommandLineProgram, AnUnregisteredServerDatabaseSaysWhatWasAskedFor)
+{
+    const QString file = home.path("sales.dtt");
+    {
+        TWZReport report;
+        TwzReportDataOptions *data = report.DataOptions();
+        data->SetDataSourceType(rdstDB);
+        TConnectionAttrs attrs;
+        attrs.Initialize(grwFireDAC, ddPGSQL, dntAlias);
+        attrs.SetParamValue(cprName, "Sales");
+        attrs.SetParamValue(cprDatabase, "sales.db");
+        data->SetConnectionAttrs(&attrs);
+        data->SetDatasetType(rdstQuery);
+        data->SetDatasetText("select * from orders");
+        report.SaveToFile(file);
+    }
+    const Run result = run({file, "/print", "/closewhendone"});
+    EXPECT_EQ(result.exitStatus, 1);
+    for (const QString &line : result.errors.split('\n', Qt::SkipEmptyParts))
+        EXPECT_NE(line.trimmed(), "Tabulix:") << result.errors.toStdString();
+    EXPECT_TRUE(result.errors.contains("A database login was asked for, and nobody is at a display to give it."))
+        << result.errors.toStdString();
 }
 
 TEST_F(CommandLineProgram, PasswordsLeaveTheArgumentMemory)
