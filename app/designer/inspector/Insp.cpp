@@ -791,7 +791,7 @@ void TInspFrm::EllipsisVariables(int row)
     list.FromStringList(FOwner->ReportDesignerBox->Report()->ReportOptions()->Variables());
     if (!ShowListDialog(Docked() ? static_cast<QWidget *>(FOwner) : this,
                         GetLngText(40642, QStringLiteral("Variables")), GetLngText(40642, QStringLiteral("Variables")),
-                        true, list))
+                        true, list, true))
         return;
     Grid->SetCells(1, row, list.ToStringList().join(QLatin1Char('\n')));
     ApplyEdited(row, Grid->Cells(1, row));
