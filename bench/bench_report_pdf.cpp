@@ -1,7 +1,10 @@
 // The order list report (10,000 to 1,000,000 rows) from template to finished
 // PDF: the report built and its data opened, the pages formatted and
 // exported to PDF. Prints the time of the whole run and of the export,
-// pages per second, the peak memory of the run and the file size; beside it
+// pages per second, the peak memory of the run and the file size. Then the
+// same run with the pages exported while they are formatted, its time and
+// peak memory beside the sequential run's; its file must be byte for byte
+// the sequential one. Beside it
 // the same formatted pages printed to a PDF file through Qt's PDF printer
 // (the report's own printing of each page), with the ratio of the two
 // times and both file sizes. Then the time of 1,000,000 rows against
@@ -11,6 +14,10 @@
 #include "bench/support/OrderListReport.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportPdf.h"
+#include "wzreport/export/wzReportPdfPipeline.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,12 +35,53 @@ namespace {
 
 std::map<int, double> gSeconds;
 
+// Both runs date their files alike, so that they can be compared.
+const QDateTime kMade(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+
+std::unique_ptr<TwzReportExportPdf> orderListExport(TWZReport &report, const QString &file)
+{
+    auto exporter = std::make_unique<TwzReportExportPdf>(&report);
+    exporter->SetFileName(file);
+    exporter->SetDocTitle(QStringLiteral("Orders"));
+    exporter->SetCreationDate(kMade);
+    return exporter;
+}
+
+QByteArray fileBytes(const QString &name)
+{
+    QFile file(name);
+    tabulix::bench::require(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + name);
+    return file.readAll();
+}
+
+// The report formatted while its pages are exported; seconds of the whole
+// run, and its peak memory in MiB.
+double pipelinedRun(int rows, const QString &file, double &peakMiB)
+{
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    TWZReport report;
+    tabulix::bench::buildOrderListReport(report, rows);
+    TwzReportPdfPipeline pipeline(report, [&report, &file] { return orderListExport(report, file); });
+    pipeline.Attach();
+    tabulix::bench::require(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                            QStringLiteral("formatting was aborted"));
+    tabulix::bench::require(pipeline.Finish(), QStringLiteral("the pipelined export wrote nothing"));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    peakMiB = statusKiB("VmHWM:") / 1024.0;
+    tabulix::bench::require(pipeline.Overlapped(), QStringLiteral("the pages were not exported while formatted"));
+    report.UnloadPreview();
+    return seconds;
+}
+
 void BM_ReportToPdf(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const QString ours = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders.pdf"));
     const QString peer = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-qt.pdf"));
-    double whole = 0, exporting = 0, printing = 0, peakMiB = 0, formattedMiB = 0;
+    const QString piped = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-pipelined.pdf"));
+    double whole = 0, exporting = 0, printing = 0, peakMiB = 0, formattedMiB = 0, pipelined = 0, pipedMiB = 0;
     int pages = 0;
     for (auto _ : state) {
         resetPeak();
@@ -47,10 +95,7 @@ void BM_ReportToPdf(benchmark::State &state)
         formattedMiB = statusKiB("VmHWM:") / 1024.0;
         QElapsedTimer exportTimer;
         exportTimer.start();
-        TwzReportExportPdf exporter(&report);
-        exporter.SetFileName(ours);
-        exporter.SetDocTitle(QStringLiteral("Orders"));
-        exporter.Execute();
+        orderListExport(report, ours)->Execute();
         exporting = exportTimer.nsecsElapsed() / 1e9;
         whole = timer.nsecsElapsed() / 1e9;
         peakMiB = statusKiB("VmHWM:") / 1024.0;
@@ -58,12 +103,16 @@ void BM_ReportToPdf(benchmark::State &state)
         state.PauseTiming();
         tabulix::bench::requireOrderListPages(report, rows);
         tabulix::bench::requireOrderListPdf(ours, rows, pages);
-        if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER"))
-        {
+        if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER")) {
             printing = tabulix::bench::printOrderList(report, peer);
             tabulix::bench::requirePdf(peer, pages, {{pages, QStringLiteral("Grand total")}});
         }
         report.UnloadPreview();
+        state.ResumeTiming();
+        pipelined = pipelinedRun(rows, piped, pipedMiB);
+        state.PauseTiming();
+        tabulix::bench::require(fileBytes(piped) == fileBytes(ours),
+                                QStringLiteral("the pipelined file differs from the sequential one"));
         state.ResumeTiming();
     }
     gSeconds[rows] = whole;
@@ -76,6 +125,9 @@ void BM_ReportToPdf(benchmark::State &state)
     state.counters["run_peak_MiB"] = peakMiB;
     state.counters["formatted_peak_MiB"] = formattedMiB;
     state.counters["pdf_MiB"] = ourBytes / 1048576;
+    state.counters["pipelined_s"] = pipelined;
+    state.counters["pipelined_peak_MiB"] = pipedMiB;
+    state.counters["sequential_s"] = whole;
     if (printing > 0) {
         state.counters["qt_pdf_MiB"] = peerBytes / 1048576;
         state.counters["qt_time_ratio"] = printing / exporting;
@@ -89,6 +141,9 @@ void BM_ReportToPdf(benchmark::State &state)
         std::printf("; Qt's PDF printer %.2f s, %.0f pages/s, %.1f MiB; Qt takes %.2f times as long", printing,
                     pages / printing, peerBytes / 1048576, printing / exporting);
     std::printf("\n");
+    std::printf("%d rows: pipelined run %.2f s (peak %.0f MiB) beside the sequential %.2f s: %.2f times as fast, "
+                "same bytes\n",
+                rows, pipelined, pipedMiB, whole, whole / pipelined);
     std::fflush(stdout);
 }
 

@@ -768,11 +768,11 @@ void TRepFrm::CreateInspector()
         LeftDockPanelUnDock(InspFrm);
         FloatToolWindow(InspFrm, topLeft);
     };
-    // "View as form" runs the report settings command while it can run.
-    QAction *settingsCommand = Command(TCommandId::NReportSettings);
-    InspFrm->FormBtn->setEnabled(settingsCommand->isEnabled());
-    connect(settingsCommand, &QAction::changed, InspFrm,
-            [this, settingsCommand] { InspFrm->FormBtn->setEnabled(settingsCommand->isEnabled()); });
+    // "View as form" runs the report settings command for the report, data
+    // source and page while it can run.
+    Inspector->UpdateFormButton();
+    connect(Command(TCommandId::NReportSettings), &QAction::changed, InspFrm,
+            [this] { Inspector->UpdateFormButton(); });
     // The report node shows the report face, the data-source and page
     // nodes the page face.
     connect(InspFrm->FormBtn, &QPushButton::clicked, this,

@@ -16,9 +16,11 @@
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
+#include <QAction>
 #include <QCollator>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace tabulix {
@@ -285,7 +287,15 @@ void TInspectorOperations::UpdateInspector()
         insp->Image1->setPixmap(node->icon(0).pixmap(16, 16));
     }
     insp->SetGridRows(Owner->CurrentNodeKind());
+    UpdateFormButton();
     Owner->Formatting->UpdateFormatControls();
+}
+
+void TInspectorOperations::UpdateFormButton()
+{
+    // The report, data source and page are shown as a form; objects not.
+    if (TInspFrm *insp = Owner ? Owner->InspFrm : nullptr)
+        insp->FormBtn->setEnabled(!Owner->ShowsObjects() && Owner->Command(TCommandId::NReportSettings)->isEnabled());
 }
 
 void TInspectorOperations::ReadRowBack(TPropertyId Id)

@@ -50,6 +50,8 @@ public:
     void GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<TDesignKind> *KindList) const;
     // The inspector's rows for the current selection.
     void UpdateInspector();
+    // "View as form" is offered for the report, data source and page.
+    void UpdateFormButton();
     // The inspector's list of the tree's nodes by name.
     void FillObjectList();
 

@@ -338,7 +338,8 @@ bool TListFrm::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool ShowListDialog(QWidget *Owner, const QString &Caption, const QString &LabelText, bool Expanded, TStrings &List)
+bool ShowListDialog(QWidget *Owner, const QString &Caption, const QString &LabelText, bool Expanded, TStrings &List,
+                    bool Variables)
 {
     QStringList edited;
     bool confirmed = false;
@@ -348,6 +349,7 @@ bool ShowListDialog(QWidget *Owner, const QString &Caption, const QString &Label
             QPointer<TListFrm> dialog = new TListFrm(Owner);
             TDialogDeleter guard(dialog);
             dialog->SetExpanded(Expanded);
+            dialog->IsVariables = Variables;
             dialog->setWindowTitle(Caption);
             dialog->Label1->setText(LabelText);
             dialog->Label1->adjustSize();

@@ -69,8 +69,11 @@ private:
 };
 
 // Shows the list editor with the lines of List; on OK the edited lines
-// replace those of List and the result is true. The prompt seam answers as
-// "ListDialog" in the editor's place (IDOK keeps List as it came).
-bool ShowListDialog(QWidget *Owner, const QString &Caption, const QString &LabelText, bool Expanded, TStrings &List);
+// replace those of List and the result is true. With Variables the lines
+// are the report's variables: new lines start as a free VARn= and names are
+// checked. The prompt seam answers as "ListDialog" in the editor's place
+// (IDOK keeps List as it came).
+bool ShowListDialog(QWidget *Owner, const QString &Caption, const QString &LabelText, bool Expanded, TStrings &List,
+                    bool Variables = false);
 
 } // namespace tabulix

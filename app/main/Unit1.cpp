@@ -6,6 +6,7 @@
 
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
+#include "app/main/MainEditingLock.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportChecks.h"
 #include "app/main/ReportList.h"

@@ -14,6 +14,7 @@
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
+#include "app/services/TopMostPause.h"
 #include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/os/Shell.h"
@@ -21,6 +22,7 @@
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzDialogs.h"
+#include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -341,7 +343,11 @@ void TForm1::NSaveAsClick()
     SaveDlg->FileName = proposed;
     if (!proposed.isEmpty())
         SaveDlg->InitialDir = QFileInfo(proposed).absolutePath();
-    const bool chosen = SaveDlg->Execute();
+    bool chosen = false;
+    {
+        const TTopMostPause belowTheDialog;
+        chosen = SaveDlg->Execute();
+    }
     if (!chosen || SaveDlg->FileName.isEmpty())
         return;
     TBusyStatus busy(nullptr, QString());

@@ -697,6 +697,7 @@ void TPreviewFrm::FormatReport()
 
     bool ok = false;
     try {
+        StartExternalPdfExport();
         ok = m_report->FormatPages(ZoomFactor, &Image1->Image(), Image2 ? &Image2->Image() : nullptr,
                                    m_formCanvas.get(), startValues.get());
     } catch (const Exception &e) {
@@ -704,8 +705,10 @@ void TPreviewFrm::FormatReport()
     } catch (const std::exception &e) {
         ShowErrorMessage(QString::fromLocal8Bit(e.what()));
     }
-    if (!ok)
+    if (!ok) {
         m_host.RunFlag() = false;
+        m_pdfPipeline.reset();
+    }
     SyncImages();
 
     if (ok) {

@@ -10,6 +10,7 @@
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportTypes.h"
+#include "wzreport/export/wzReportPdfPipeline.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -301,6 +302,14 @@ private:
     bool m_startHandled = false;
     // Inside FormatReport; a close or release asked for now waits for it.
     bool m_inFormat = false;
+    // The PDF asked for on the command line, written while the pages are
+    // formatted; finished by ExportReport.
+    std::unique_ptr<TwzReportPdfPipeline> m_pdfPipeline;
+    void StartExternalPdfExport();
+    // The exporter ExportReport runs for a file type, set up from the
+    // settings, for pages PageStart to PageEnd (-1 and -1: all).
+    std::unique_ptr<TwzReportExport> CreateExport(TwzReportExportType FileType, const QString &FileName, int PageStart,
+                                                  int PageEnd) const;
     bool m_closePending = false;
     bool m_releasePending = false;
     int m_pendingResult = Rejected;

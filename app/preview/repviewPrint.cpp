@@ -21,6 +21,7 @@
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
+#include "wzreport/export/wzReportExportPdf.h"
 #include "wzreport/export/wzReportPrintPdf.h"
 
 #include <cups/cups.h>
@@ -532,6 +533,36 @@ void TPreviewFrm::NTextClick(TwzReportExportType type)
         m_host.RefreshRepository();
 }
 
+std::unique_ptr<TwzReportExport> TPreviewFrm::CreateExport(TwzReportExportType FileType, const QString &FileName,
+                                                           int PageStart, int PageEnd) const
+{
+    const TMainSettings &settings = MainSettings();
+    const TExportDocumentInfo &info = ExportDocumentInfo();
+    std::unique_ptr<TwzReportExport> exporter = CreateReportExport(
+        m_report, FileName, FileType, settings.ExportSeparatePages, settings.ExportHorzCellDiff,
+        settings.ExportVertCellDiff, info.DocTitle, info.Author, settings.ExportTextSeparator,
+        settings.ExportLineSeparator, settings.ExportEncoding, PageStart, PageEnd, settings.ExportSuppressBlankRows,
+        settings.ExportSuppressBlankCols, [](QObject *, int Done, int Total) { SetTaskbarProgress(Done, Total); },
+        settings.ExportTargetImageFormat, settings.ExportLayout);
+    return exporter;
+}
+
+void TPreviewFrm::StartExternalPdfExport()
+{
+    m_pdfPipeline.reset();
+    const TMainSettings &settings = MainSettings();
+    // Only an export of the whole report can take its pages as they come.
+    if (ExternalExpType != retPdf || ExternalExpFileName.isEmpty() || settings.ExportPageStart > 1
+        || settings.ExportPageEnd != 0)
+        return;
+    const QString file = ExternalExpFileName;
+    m_pdfPipeline = std::make_unique<TwzReportPdfPipeline>(*m_report, [this, file] {
+        std::unique_ptr<TwzReportExport> made = CreateExport(retPdf, file, -1, -1);
+        return std::unique_ptr<TwzReportExportPdf>(static_cast<TwzReportExportPdf *>(made.release()));
+    });
+    m_pdfPipeline->Attach();
+}
+
 bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &FileName)
 {
     TMainSettings &settings = MainSettings();
@@ -551,14 +582,19 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         if (FileType >= retBmp && FileType <= retEmf) {
             ExportReportToImage(m_report, FileName, FileType, settings.ExportSeparateFiles, false,
                                 settings.ExportGrayScale, settings.ExportPageStart, pageEnd, progress);
+        } else if (FileType == retStt) {
+            m_report->SaveStaticReport(FileName);
+        } else if (const std::unique_ptr<TwzReportPdfPipeline> pipeline = std::move(m_pdfPipeline);
+                   pipeline && FileType == retPdf) {
+            if (!pipeline->Finish())
+                throw NoPagesToExport(FileName);
+            warnings = pipeline->Warnings();
         } else {
-            const TExportDocumentInfo &info = ExportDocumentInfo();
-            warnings = ::tabulix::ExportReport(m_report, FileName, FileType, settings.ExportSeparatePages,
-                                               settings.ExportHorzCellDiff, settings.ExportVertCellDiff, info.DocTitle,
-                                               info.Author, settings.ExportTextSeparator, settings.ExportLineSeparator,
-                                               settings.ExportEncoding, settings.ExportPageStart, pageEnd,
-                                               settings.ExportSuppressBlankRows, settings.ExportSuppressBlankCols,
-                                               progress, settings.ExportTargetImageFormat, settings.ExportLayout);
+            const std::unique_ptr<TwzReportExport> exporter =
+                CreateExport(FileType, FileName, settings.ExportPageStart, pageEnd);
+            if (!exporter->Execute())
+                throw NoPagesToExport(FileName);
+            warnings = exporter->Warnings();
         }
     } catch (const Exception &e) {
         finish();

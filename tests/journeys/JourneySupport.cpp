@@ -189,8 +189,17 @@ void ModalWindows::handle(QWidget *window)
     if (keepPicture)
         keepPicture(window, expected.what);
     m_acting << QPointer<QWidget>(window);
+    QPointer<QWidget> handled = window;
     expected.act(window);
     m_acting.removeLast();
+    // A step that failed on the way leaves its window open: it is closed,
+    // so that the journey ends instead of waiting for it.
+    if (::testing::Test::HasFatalFailure() && handled && handled->isVisible()) {
+        if (auto *dialog = qobject_cast<QDialog *>(handled.data()))
+            dialog->reject();
+        else
+            handled->close();
+    }
 }
 
 bool ModalWindows::settle(int timeoutMs)
@@ -406,6 +415,14 @@ void UserJourney::exitProgram()
     ASSERT_TRUE(waitFor([this] { return !window->isVisible(); }, 10000)) << "the window did not close";
     window.reset();
     user.reset();
+}
+
+void UserJourney::journey(const QString &name)
+{
+    m_name = name;
+    // The pictures of an earlier run go.
+    QDir(qEnvironmentVariable("TABULIX_TEST_ARTEFACTS", journeyArtefactsFolder()) + QStringLiteral("/journeys/") + name)
+        .removeRecursively();
 }
 
 void UserJourney::step(const QString &what)

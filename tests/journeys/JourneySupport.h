@@ -156,7 +156,7 @@ protected:
     void exitProgram();
 
     // Names the journey: its pictures go to artefacts/journeys/<name>/.
-    void journey(const QString &name) { m_name = name; }
+    void journey(const QString &name);
     // A step of the journey: printed at once, with a picture of the top
     // window after the step before it.
     void step(const QString &what);

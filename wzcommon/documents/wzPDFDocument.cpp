@@ -3,12 +3,11 @@
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/documents/wzPartBytes.h"
+#include "wzcommon/documents/wzPdfStreamPacker.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QPainter>
-
-#include <zlib.h>
 
 #include <algorithm>
 
@@ -110,8 +109,7 @@ int jpegComponents(const QByteArray &data)
             continue;
         }
         const int length = (p[i + 2] << 8) | p[i + 3];
-        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8
-                           && marker != 0xCC;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame)
             return i + 9 < n ? p[i + 9] : 0;
         i += 2 + length;
@@ -121,47 +119,22 @@ int jpegComponents(const QByteArray &data)
 
 } // namespace
 
-// One zlib stream for the whole document, reset per PDF stream: setting up
-// its tables for every page costs more than compressing the page.
-class TwzPDFDocument::Deflater {
-public:
-    Deflater()
-    {
-        if (deflateInit(&m_z, Z_DEFAULT_COMPRESSION) != Z_OK)
-            throw EWriteError(QStringLiteral("Cannot start compressing PDF streams."));
-    }
-    ~Deflater() { deflateEnd(&m_z); }
-
-    QByteArray deflate(const QByteArray &data)
-    {
-        deflateReset(&m_z);
-        const uLong bound = deflateBound(&m_z, uLong(data.size()));
-        QByteArray out(qsizetype(bound), Qt::Uninitialized);
-        m_z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-        m_z.avail_in = uInt(data.size());
-        m_z.next_out = reinterpret_cast<Bytef *>(out.data());
-        m_z.avail_out = uInt(bound);
-        const int rc = ::deflate(&m_z, Z_FINISH);
-        if (rc != Z_STREAM_END)
-            throw EWriteError(QStringLiteral("Cannot compress a PDF stream (zlib error %1)").arg(rc));
-        out.resize(qsizetype(m_z.total_out));
-        return out;
-    }
-
-private:
-    z_stream m_z{};
-};
-
 // --- construction and registration ----------------------------------------
 
-TwzPDFDocument::TwzPDFDocument(QIODevice *AStream)
-    : FStream(AStream)
+TwzPDFDocument::TwzPDFDocument(QIODevice *AStream) : FStream(AStream)
 {
     if (FStream && !FStream->isSequential())
         FStreamPos = FStream->pos();
 }
 
-TwzPDFDocument::~TwzPDFDocument() = default;
+TwzPDFDocument::~TwzPDFDocument()
+{
+    // Pages still being packed finish before their buffers go.
+    for (TPendingPage &pending : FPendingPages) {
+        if (pending.Packed.valid())
+            pending.Packed.wait();
+    }
+}
 
 QString TwzPDFDocument::PDFFontName(const QString &FontName, bool Bold, bool Italic)
 {
@@ -225,8 +198,8 @@ QString TwzPDFDocument::CheckAddFont(const TFont &AFont)
     return CheckAddFont(AFont.Name, AFont.Style.contains(fsBold), AFont.Style.contains(fsItalic));
 }
 
-void TwzPDFDocument::AddFont(const QString &AName, const QString &APDFName, const QString &AInternalName,
-                             bool ABold, bool AItalic)
+void TwzPDFDocument::AddFont(const QString &AName, const QString &APDFName, const QString &AInternalName, bool ABold,
+                             bool AItalic)
 {
     requireRegistrationOpen();
     TPDFFont f;
@@ -312,32 +285,29 @@ void TwzPDFDocument::EndObject()
 
 void TwzPDFDocument::WriteStreamData(const QByteArray &data, bool isCMap, bool neverCompress)
 {
-    if (!FCompress || neverCompress) {
-        writeLine(lengthLine(data.size(), isCMap ? data.size() : -1));
-        writeLine(">>");
-        writeLine("stream");
-        writeRaw(data);
-        writeLine("endstream");
-        return;
-    }
-    if (!FDeflater)
-        FDeflater = std::make_unique<Deflater>();
-    const QByteArray packed = FDeflater->deflate(data);
-    writeLine(lengthLine(packed.size(), isCMap ? data.size() : -1));
-    writeLine("/Filter /FlateDecode");
+    const bool deflated = FCompress && !neverCompress;
+    WritePackedStream(deflated ? TwzPdfStreamPacker::Deflate(data) : data, isCMap ? data.size() : -1, deflated);
+}
+
+void TwzPDFDocument::WritePackedStream(const QByteArray &packed, qint64 length1, bool deflated)
+{
+    writeLine(lengthLine(packed.size(), length1));
+    if (deflated)
+        writeLine("/Filter /FlateDecode");
     writeLine(">>");
     writeLine("stream");
     writeRaw(packed);
-    writeLine(QByteArray());
+    // A deflated stream ends on a line of its own.
+    if (deflated)
+        writeLine(QByteArray());
     writeLine("endstream");
 }
 
 // --- header, pages, images --------------------------------------------------
 
-void TwzPDFDocument::WriteHeader(bool ACompress, bool AUnicode, int APageHeight, int APageWidth,
-                                 float APageMarginLeft, float APageMarginTop, float APageMarginRight,
-                                 float APageMarginBottom, const QString &AInfoAuthor,
-                                 const QString &AInfoProducer, const QString &AInfoCreator,
+void TwzPDFDocument::WriteHeader(bool ACompress, bool AUnicode, int APageHeight, int APageWidth, float APageMarginLeft,
+                                 float APageMarginTop, float APageMarginRight, float APageMarginBottom,
+                                 const QString &AInfoAuthor, const QString &AInfoProducer, const QString &AInfoCreator,
                                  const QString &AInfoTitle)
 {
     if (FHeaderWritten)
@@ -368,13 +338,14 @@ void TwzPDFDocument::WriteHeader(bool ACompress, bool AUnicode, int APageHeight,
         writeLine("/Title " + infoString(AInfoTitle));
         writeLine("/Keywords ()");
         writeLine("/Subject ()");
-        writeLine("/CreationDate (D:" + QDateTime::currentDateTime().toString(u"yyyyMMddHHmmss").toLatin1() + ")");
+        const QDateTime created = FCreationDate.isValid() ? FCreationDate : QDateTime::currentDateTime();
+        writeLine("/CreationDate (D:" + created.toString(u"yyyyMMddHHmmss").toLatin1() + ")");
         writeLine(">>");
         EndObject();
     }
 }
 
-void TwzPDFDocument::WritePageHeader()
+TPDFPage TwzPDFDocument::ReservePage()
 {
     requireHeader();
     if (FPageOpened)
@@ -384,26 +355,13 @@ void TwzPDFDocument::WritePageHeader()
     page.ObjectNo = nextObjectNo();
     page.Contents = page.ObjectNo + 1;
     page.Resources = page.ObjectNo + 2;
-    FPages.append(page);
-    const int pageNum = int(FPages.size());
-
-    BeginObject(page.ObjectNo);
     FHighestObjectNo = page.Resources;
-    writeLine("<< /Type /Page");
-    writeLine("/Parent " + num(FPagesObjectNo) + " 0 R");
-    writeLine("/MediaBox [0 0 " + num(FPageWidth) + ' ' + num(FPageHeight) + ']');
-    writeLine("/Contents " + num(page.Contents) + " 0 R");
-    writeLine("/Resources " + num(page.Resources) + " 0 R");
-    if (!FHyperlinks.isEmpty()) {
-        QByteArrayList refs;
-        const int firstAnnot = FFontStartingObjectNo + int(FFonts.size());
-        for (const qsizetype i : FHyperlinksByPage.value(pageNum))
-            refs.append(num(firstAnnot + int(i)) + " 0 R");
-        writeLine("/Annots [" + refs.join(' ') + ']');
-    }
-    writeLine(">>");
-    EndObject();
+    FPages.append(page);
+    return page;
+}
 
+void TwzPDFDocument::OpenContent()
+{
     FPDFData.clear();
     FPDFStream = std::make_unique<QBuffer>(&FPDFData);
     FPDFStream->open(QIODevice::WriteOnly);
@@ -411,23 +369,120 @@ void TwzPDFDocument::WritePageHeader()
     FPageOpened = true;
 }
 
-void TwzPDFDocument::WritePageFooter()
+QByteArray TwzPDFDocument::CloseContent()
 {
     requirePage();
-    const TPDFPage page = FPages.constLast();
     FPDFWriter->Save();
     FPDFWriter.reset();
     FPDFStream.reset();
-    const QByteArray content = std::exchange(FPDFData, QByteArray());
     FPageOpened = false;
+    return std::exchange(FPDFData, QByteArray());
+}
 
-    BeginObject(page.Contents);
-    writeLine("<<");
-    WriteStreamData(content, false, false);
-    EndObject();
+void TwzPDFDocument::WritePageHeader()
+{
+    ReservePage();
+    OpenContent();
+}
 
-    BeginObject(page.Resources);
-    writeLine("<<");
+void TwzPDFDocument::WritePageFooter()
+{
+    requirePage();
+    if (FDetached)
+        throw EInvalidOperation(QStringLiteral("A detached PDF page is open."));
+    const QByteArray content = CloseContent();
+    QueuePage(FPages.size() - 1, FCompress ? Packer().Pack(content) : readyFuture(content));
+}
+
+void TwzPDFDocument::BeginDetachedPage()
+{
+    requireHeader();
+    if (FPageOpened)
+        throw EInvalidOperation(QStringLiteral("A PDF page is already open."));
+    FDetachedPage = TPDFPage();
+    FDetached = true;
+    OpenContent();
+}
+
+TPDFPageContent TwzPDFDocument::EndDetachedPage()
+{
+    if (!FDetached)
+        throw EInvalidOperation(QStringLiteral("No detached PDF page is open."));
+    TPDFPageContent page;
+    page.Content = CloseContent();
+    page.XObjectStartIndex = FDetachedPage.XObjectStartIndex;
+    page.XObjectEndIndex = FDetachedPage.XObjectEndIndex;
+    FDetached = false;
+    return page;
+}
+
+QByteArray TwzPDFDocument::PackPageContent(const QByteArray &Content, bool Compress)
+{
+    return Compress ? TwzPdfStreamPacker::Deflate(Content) : Content;
+}
+
+void TwzPDFDocument::WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed)
+{
+    ReservePage();
+    TPDFPage &page = FPages.last();
+    page.XObjectStartIndex = Page.XObjectStartIndex;
+    page.XObjectEndIndex = Page.XObjectEndIndex;
+    QueuePage(FPages.size() - 1, readyFuture(Packed));
+}
+
+void TwzPDFDocument::NotePageXObject(int Index)
+{
+    requirePage();
+    TPDFPage &page = FDetached ? FDetachedPage : FPages.last();
+    if (page.XObjectStartIndex == -1)
+        page.XObjectStartIndex = Index;
+    page.XObjectEndIndex = Index;
+}
+
+QString TwzPDFDocument::XObjectInternalName(int ObjCounter)
+{
+    return QStringLiteral("Img") + QString::number(ObjCounter);
+}
+
+std::future<QByteArray> TwzPDFDocument::readyFuture(const QByteArray &Bytes)
+{
+    std::promise<QByteArray> made;
+    made.set_value(Bytes);
+    return made.get_future();
+}
+
+TwzPdfStreamPacker &TwzPDFDocument::Packer()
+{
+    if (!FPacker)
+        FPacker = std::make_unique<TwzPdfStreamPacker>(FPackingWorkers);
+    return *FPacker;
+}
+
+QByteArray TwzPDFDocument::PageObjectLines(const TPDFPage &page, int pageNum) const
+{
+    QByteArray lines;
+    const auto line = [&lines](const QByteArray &text) { lines += text + "\r\n"; };
+    line("<< /Type /Page");
+    line("/Parent " + num(FPagesObjectNo) + " 0 R");
+    line("/MediaBox [0 0 " + num(FPageWidth) + ' ' + num(FPageHeight) + ']');
+    line("/Contents " + num(page.Contents) + " 0 R");
+    line("/Resources " + num(page.Resources) + " 0 R");
+    if (!FHyperlinks.isEmpty()) {
+        QByteArrayList refs;
+        const int firstAnnot = FFontStartingObjectNo + int(FFonts.size());
+        for (const qsizetype i : FHyperlinksByPage.value(pageNum))
+            refs.append(num(firstAnnot + int(i)) + " 0 R");
+        line("/Annots [" + refs.join(' ') + ']');
+    }
+    line(">>");
+    return lines;
+}
+
+QByteArray TwzPDFDocument::ResourceLines(const TPDFPage &page) const
+{
+    QByteArray lines;
+    const auto line = [&lines](const QByteArray &text) { lines += text + "\r\n"; };
+    line("<<");
     QByteArray fonts;
     for (qsizetype i = 0; i < FFonts.size(); ++i) {
         fonts += '/' + FFonts.at(i).InternalName.toLatin1() + ' ' + num(FFontStartingObjectNo + i) + " 0 R ";
@@ -439,16 +494,58 @@ void TwzPDFDocument::WritePageFooter()
             }
         }
     }
-    writeLine("/Font << " + fonts.chopped(fonts.isEmpty() ? 0 : 1) + " >>");
-    writeLine("/ProcSet [ /PDF /Text ]");
+    line("/Font << " + fonts.chopped(fonts.isEmpty() ? 0 : 1) + " >>");
+    line("/ProcSet [ /PDF /Text ]");
     if (page.XObjectStartIndex >= 0) {
         QByteArray images;
         const int last = std::min<int>(page.XObjectEndIndex, int(FXObjects.size()) - 1);
         for (int i = page.XObjectStartIndex; i <= last; ++i)
             images += '/' + FXObjects.at(i).InternalName.toLatin1() + ' ' + num(FXObjects.at(i).ObjectNo) + " 0 R ";
-        writeLine("/XObject << " + images.chopped(images.isEmpty() ? 0 : 1) + " >>");
+        line("/XObject << " + images.chopped(images.isEmpty() ? 0 : 1) + " >>");
     }
-    writeLine(">>");
+    line(">>");
+    return lines;
+}
+
+void TwzPDFDocument::QueuePage(qsizetype index, std::future<QByteArray> packed)
+{
+    // What the page's objects say is taken now, as they stand when the page
+    // ends; only the packing of its content goes on beside the next pages.
+    const TPDFPage &page = FPages.at(index);
+    TPendingPage pending;
+    pending.Page = page;
+    pending.PageObject = PageObjectLines(page, int(index) + 1);
+    pending.Resources = ResourceLines(page);
+    pending.Packed = std::move(packed);
+    FPendingPages.push_back(std::move(pending));
+    // A few pages in flight keep the packers busy and memory small.
+    const size_t inFlight = size_t(2 * Packer().Workers() + 1);
+    while (!FPendingPages.empty()
+           && (FPendingPages.size() > inFlight
+               || FPendingPages.front().Packed.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+        EmitFirstPendingPage();
+}
+
+void TwzPDFDocument::EmitPendingPages()
+{
+    while (!FPendingPages.empty())
+        EmitFirstPendingPage();
+}
+
+void TwzPDFDocument::EmitFirstPendingPage()
+{
+    TPendingPage pending = std::move(FPendingPages.front());
+    FPendingPages.pop_front();
+    const QByteArray packed = pending.Packed.get();
+    BeginObject(pending.Page.ObjectNo);
+    writeRaw(pending.PageObject);
+    EndObject();
+    BeginObject(pending.Page.Contents);
+    writeLine("<<");
+    WritePackedStream(packed, -1, FCompress);
+    EndObject();
+    BeginObject(pending.Page.Resources);
+    writeRaw(pending.Resources);
     EndObject();
 }
 
@@ -459,10 +556,12 @@ void TwzPDFDocument::AddXObject(int ObjCounter, int ACol, int ARow, const TPictu
         throw EInvalidOperation(QStringLiteral("A PDF image cannot be added while a page is open."));
     if (G.isEmpty() || G.width() <= 0 || G.height() <= 0)
         throw Exception(invalidImage);
+    // Objects go out in the order they were made.
+    EmitPendingPages();
     FStructureStarted = true;
     TPDFXObject x;
     x.ObjectNo = nextObjectNo();
-    x.InternalName = QStringLiteral("Img") + QString::number(ObjCounter);
+    x.InternalName = XObjectInternalName(ObjCounter);
     x.Col = ACol;
     x.Row = ARow;
     x.Width = G.width();
@@ -562,6 +661,7 @@ void TwzPDFDocument::WriteFooter()
     requireHeader();
     if (FPageOpened)
         WritePageFooter();
+    EmitPendingPages();
     FStructureStarted = true;
 
     BeginObject(FPagesObjectNo);
@@ -779,8 +879,8 @@ void TwzPDFDocument::WriteAnnotations()
         BeginObject(first + int(i));
         writeLine("<< /Type /Annot");
         writeLine("/Subtype /Link");
-        writeLine("/Rect [ " + Num2(h.R.Left) + ' ' + Num2(h.R.Top) + ' ' + Num2(h.R.Right) + ' '
-                  + Num2(h.R.Bottom) + " ]");
+        writeLine("/Rect [ " + Num2(h.R.Left) + ' ' + Num2(h.R.Top) + ' ' + Num2(h.R.Right) + ' ' + Num2(h.R.Bottom)
+                  + " ]");
         writeLine("/A << /Type /Action /S /URI /URI " + uriString(h.Hyperlink) + " >>");
         writeLine(">>");
         EndObject();

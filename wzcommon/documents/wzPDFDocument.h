@@ -1,8 +1,9 @@
 #pragma once
 
 // Writes a PDF 1.2 file object by object, page by page, straight into an
-// output stream. Only the open page's content and one picture's pixel data
-// are held in memory; everything else goes out as soon as it is complete.
+// output stream. Only the open page's content, the contents of the few pages
+// still being packed on worker threads and one picture's pixel data are held
+// in memory; everything else goes out as soon as it is complete.
 //
 // Calling order: register fonts and links, WriteHeader, AddXObject (never
 // while a page is open), per page WritePageHeader / content / WritePageFooter,
@@ -20,12 +21,15 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QIODevice>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <deque>
+#include <future>
 #include <memory>
 
 class QFontMetricsF;
@@ -50,6 +54,14 @@ struct TPDFPage {
     int XObjectEndIndex = -1;
 };
 using TPDFPages = QList<TPDFPage>;
+
+// A page's content made apart from the document that writes it (see
+// BeginDetachedPage), with the pictures it draws.
+struct TPDFPageContent {
+    QByteArray Content;
+    int XObjectStartIndex = -1;
+    int XObjectEndIndex = -1;
+};
 
 struct TPDFObject {
     int ObjectNo = 0;
@@ -83,6 +95,7 @@ struct TPDFHyperlink {
     int PageNum = 0;
 };
 
+class TwzPdfStreamPacker;
 // The warning that a document shows characters as boxes: "The fonts of
 // this machine have no glyph for ...".
 QString MissingGlyphsWarning(const QStringList &Characters);
@@ -99,22 +112,48 @@ public:
     static QString PDFFontName(const QString &FontName, TFontStyles FontStyle);
     QString CheckAddFont(const QString &AName, bool ABold, bool AItalic);
     QString CheckAddFont(const TFont &AFont);
-    void AddFont(const QString &AName, const QString &APDFName, const QString &AInternalName, bool ABold,
-                 bool AItalic);
-    QString PDFFontInternalName(const QString &FontName, TFontStyles FontStyle, int FontSize,
-                                TColor FontColor) const;
+    void AddFont(const QString &AName, const QString &APDFName, const QString &AInternalName, bool ABold, bool AItalic);
+    QString PDFFontInternalName(const QString &FontName, TFontStyles FontStyle, int FontSize, TColor FontColor) const;
     QString CheckAddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum);
     void AddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum);
 
     // --- file structure -----------------------------------------------------
     void WriteHeader(bool ACompress, bool AUnicode, int APageHeight, int APageWidth, float APageMarginLeft,
-                     float APageMarginTop, float APageMarginRight, float APageMarginBottom,
-                     const QString &AInfoAuthor, const QString &AInfoProducer, const QString &AInfoCreator,
-                     const QString &AInfoTitle);
+                     float APageMarginTop, float APageMarginRight, float APageMarginBottom, const QString &AInfoAuthor,
+                     const QString &AInfoProducer, const QString &AInfoCreator, const QString &AInfoTitle);
     void AddXObject(int ObjCounter, int ACol, int ARow, const TPicture &G);
+    // The name of the picture AddXObject gets with ObjCounter.
+    static QString XObjectInternalName(int ObjCounter);
+    // A page's content is packed on worker threads while the next pages are
+    // drawn; its objects go out in order once it is packed, and all of them
+    // before any other object.
     void WritePageHeader();
     void WritePageFooter();
     void WriteFooter();
+    // The time the document says it was made; none (the default) for now.
+    void SetCreationDate(const QDateTime &value) { FCreationDate = value; }
+    // Threads that pack page contents beside the one that draws them: -1
+    // (the default) for as many as the cores allow, 0 to pack on the
+    // drawing thread. Set before the first page.
+    void SetPackingWorkers(int value) { FPackingWorkers = value; }
+
+    // --- pages drawn apart from the document --------------------------------
+    // A page whose content is kept instead of written: its fonts and links
+    // may still be registered while it is open (no page of the document's
+    // own is written). Content operators and text boxes draw on it.
+    void BeginDetachedPage();
+    TPDFPageContent EndDetachedPage();
+    // A detached page's content packed as this document packs page contents
+    // (deflated when compressing); safe on any thread.
+    static QByteArray PackPageContent(const QByteArray &Content, bool Compress);
+    // Writes a page whose content another document drew (with the same
+    // fonts, pictures and links, registered in the same order) and which
+    // was packed with PackPageContent: the same bytes WritePageHeader, the
+    // drawing and WritePageFooter give.
+    void WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed);
+    // The open page draws picture Index (of XObjects()).
+    void NotePageXObject(int Index);
+    const QList<TPDFHyperlink> &Hyperlinks() const { return FHyperlinks; }
 
     TPDFPages &Pages() { return FPages; }
     const TPDFXObjects &XObjects() const { return FXObjects; }
@@ -164,6 +203,22 @@ private:
     void BeginObject(int number);
     void EndObject();
     void WriteStreamData(const QByteArray &data, bool isCMap, bool neverCompress);
+    // A stream's dictionary end and data, packed already; length1 is the
+    // unpacked length a font file states (-1 for none).
+    void WritePackedStream(const QByteArray &packed, qint64 length1, bool deflated);
+
+    // Pages: the numbers of a new page, its content buffer, and the queue of
+    // pages whose content is being packed.
+    TPDFPage ReservePage();
+    void OpenContent();
+    QByteArray CloseContent();
+    QByteArray PageObjectLines(const TPDFPage &page, int pageNum) const;
+    QByteArray ResourceLines(const TPDFPage &page) const;
+    void QueuePage(qsizetype index, std::future<QByteArray> packed);
+    void EmitFirstPendingPage();
+    void EmitPendingPages();
+    TwzPdfStreamPacker &Packer();
+    static std::future<QByteArray> readyFuture(const QByteArray &Bytes);
     void WriteImageObject(const TPDFXObject &x, const TPicture &G);
     void WriteFonts();
     void WriteEmbeddedFace(TwzPdfFontFace &face, int systemInfo);
@@ -215,8 +270,19 @@ private:
     bool FUnicode = false;
     const bool FIncludeInfo = true;
     QHash<QString, std::shared_ptr<QFontMetricsF>> FMetrics;
-    class Deflater;
-    std::unique_ptr<Deflater> FDeflater;
+    QDateTime FCreationDate;
+    int FPackingWorkers = -1;
+    std::unique_ptr<TwzPdfStreamPacker> FPacker;
+    struct TPendingPage {
+        TPDFPage Page;
+        QByteArray PageObject;
+        QByteArray Resources;
+        std::future<QByteArray> Packed;
+    };
+    std::deque<TPendingPage> FPendingPages;
+    // The detached page open, whose pictures are noted here.
+    bool FDetached = false;
+    TPDFPage FDetachedPage;
 };
 
 } // namespace tabulix

@@ -30,9 +30,7 @@ void RaiseIncompletePages()
 
 // --- reading and writing record fields ------------------------------------------
 
-TWZPageRecordReader::TWZPageRecordReader(QIODevice &stream, int majorVersion)
-    : m_stream(stream)
-    , m_major(majorVersion)
+TWZPageRecordReader::TWZPageRecordReader(QIODevice &stream, int majorVersion) : m_stream(stream), m_major(majorVersion)
 {
 }
 
@@ -80,8 +78,7 @@ QRect TWZPageRecordReader::ReadRect()
     return RectFromEdges(int(left), int(top), int(right), int(bottom));
 }
 
-TWZPageRecordWriter::TWZPageRecordWriter(QIODevice &stream)
-    : m_stream(stream)
+TWZPageRecordWriter::TWZPageRecordWriter(QIODevice &stream) : m_stream(stream)
 {
 }
 
@@ -113,28 +110,21 @@ void TWZPageRecordWriter::WriteRect(const QRect &r)
 TPenStyle PenStyleFromCode(int code)
 {
     switch (code) {
-    case 1:
-        return psDash;
-    case 2:
-        return psDot;
-    case 3:
-        return psDashDot;
-    case 4:
-        return psDashDotDot;
-    case 5:
-        return psClear;
-    case 6:
-        return psInsideFrame;
-    default:
-        return psSolid;
+    case 1: return psDash;
+    case 2: return psDot;
+    case 3: return psDashDot;
+    case 4: return psDashDotDot;
+    case 5: return psClear;
+    case 6: return psInsideFrame;
+    default: return psSolid;
     }
 }
 
 TPenMode PenModeFromCode(int code)
 {
-    static const TPenMode modes[] = {pmCopy,       pmBlack,      pmWhite,      pmNop,   pmNot,       pmNotCopy,
+    static const TPenMode modes[] = {pmCopy,        pmBlack,      pmWhite,       pmNop,        pmNot,   pmNotCopy,
                                      pmMergePenNot, pmMaskPenNot, pmMergeNotPen, pmMaskNotPen, pmMerge, pmNotMerge,
-                                     pmMask,       pmNotMask,    pmXor,        pmNotXor};
+                                     pmMask,        pmNotMask,    pmXor,         pmNotXor};
     if (code < 0 || code >= int(std::size(modes)))
         return pmCopy;
     return modes[code];
@@ -143,22 +133,14 @@ TPenMode PenModeFromCode(int code)
 TBrushStyle BrushStyleFromCode(int code)
 {
     switch (code) {
-    case 1:
-        return bsClear;
-    case 2:
-        return bsBDiagonal;
-    case 3:
-        return bsFDiagonal;
-    case 4:
-        return bsCross;
-    case 5:
-        return bsDiagCross;
-    case 6:
-        return bsHorizontal;
-    case 7:
-        return bsVertical;
-    default:
-        return bsSolid;
+    case 1: return bsClear;
+    case 2: return bsBDiagonal;
+    case 3: return bsFDiagonal;
+    case 4: return bsCross;
+    case 5: return bsDiagCross;
+    case 6: return bsHorizontal;
+    case 7: return bsVertical;
+    default: return bsSolid;
     }
 }
 
@@ -180,7 +162,8 @@ void DrawDesignCorners(TCanvas &Canvas, const QRect &Rect, TColor Colour, bool C
     Canvas.Polyline(QPolygon({QPoint(right - b, top), QPoint(right - 1, top), QPoint(right - 1, top + c)}));
     Canvas.Polyline(
         QPolygon({QPoint(right - 1, bottom - c), QPoint(right - 1, bottom - 1), QPoint(right - b - 1, bottom - 1)}));
-    Canvas.Polyline(QPolygon({QPoint(left + b - 1, bottom - 1), QPoint(left, bottom - 1), QPoint(left, bottom - c - 1)}));
+    Canvas.Polyline(
+        QPolygon({QPoint(left + b - 1, bottom - 1), QPoint(left, bottom - 1), QPoint(left, bottom - c - 1)}));
 }
 
 // --- the printable object's drawing ---------------------------------------------
@@ -293,7 +276,7 @@ int drawFrame(TCanvas &canvas, const QRect &r, int frame, int penStyle, int penW
 
 QIODevice &TWZPrintable::PageStream() const
 {
-    QIODevice *stream = FOwnReport ? FOwnReport->Stream() : nullptr;
+    QIODevice *stream = FRecordStream ? FRecordStream : FOwnReport ? FOwnReport->Stream() : nullptr;
     if (!stream)
         RaiseInvalidReportStructure();
     return *stream;
@@ -311,9 +294,9 @@ int TWZPrintable::PageRecordMajorVersion() const
 void TWZPrintable::TransferVisibility(bool &AVisible)
 {
     if (ReadsPageRecord()) {
-        const bool hasByte = !(FOwnReport && FOwnReport->Static()
-                               && CompareVersions(FOwnReport->ReportOptions()->EngineVersion(),
-                                                  firstVersionWithVisibility) < 0);
+        const bool hasByte = !(
+            FOwnReport && FOwnReport->Static()
+            && CompareVersions(FOwnReport->ReportOptions()->EngineVersion(), firstVersionWithVisibility) < 0);
         if (hasByte)
             AVisible = TWZPageRecordReader(PageStream(), PageRecordMajorVersion()).ReadBool();
     } else if (FObjectState == osWriting) {
@@ -421,7 +404,9 @@ void TWZPrintable::Draw(TCanvas *Canvas, QRect &OutRect, bool &AVisible)
     DrawForeGround(Canvas, OutRect);
 }
 
-void TWZPrintable::DrawForeGround(TCanvas *, QRect &) {}
+void TWZPrintable::DrawForeGround(TCanvas *, QRect &)
+{
+}
 
 void TWZPrintable::DrawBackgroundAndFrame(TCanvas *Canvas, QRect &OutRect)
 {

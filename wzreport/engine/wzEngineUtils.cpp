@@ -31,18 +31,20 @@ qint32 PrinterPhysicalOffsetY = 0;
 qint32 PrinterPixelsPerInchX = 0;
 qint32 PrinterPixelsPerInchY = 0;
 bool ShowBandLabels = false;
-bool ReportFormatting = false;
+std::atomic<bool> ReportFormatting = false;
 bool ReportLoading = false;
 TWZReport *LoadingReport = nullptr;
 qint32 LoadingBandIndex = 0;
 
-TReportFormattingScope::TReportFormattingScope()
-    : m_saved(ReportFormatting)
+TReportFormattingScope::TReportFormattingScope() : m_saved(ReportFormatting)
 {
     ReportFormatting = true;
 }
 
-TReportFormattingScope::~TReportFormattingScope() { ReportFormatting = m_saved; }
+TReportFormattingScope::~TReportFormattingScope()
+{
+    ReportFormatting = m_saved;
+}
 
 TReportLoadingScope::TReportLoadingScope(TWZReport *report, qint32 bandIndex)
     : m_loading(ReportLoading), m_report(LoadingReport), m_bandIndex(LoadingBandIndex)
@@ -130,7 +132,7 @@ void CheckEngineVersion(const QString &Version)
     }
     parts << rest;
     const bool valid = parts.size() == 4 && !parts[0].isEmpty() && parts[1].size() == 1 && parts[2].size() == 1
-        && parts[3].size() == 1;
+                       && parts[3].size() == 1;
     if (!valid)
         throw Exception(QStringLiteral("WZR-10001: Invalid report engine version: %1").arg(Version));
 }
@@ -209,13 +211,14 @@ TColor htmlColorOrNone(const QString &text)
     }
 }
 
-constexpr std::array<TColor, 23> legacyPalette = {
-    RGB(0x80, 0x00, 0x00), RGB(0x00, 0x80, 0x00), RGB(0x80, 0x80, 0x00), RGB(0x00, 0x00, 0x80),
-    RGB(0x80, 0x00, 0x80), RGB(0x00, 0x80, 0x80), RGB(0x80, 0x80, 0x80), RGB(0xC0, 0xC0, 0xC0),
-    RGB(0xFF, 0x00, 0x00), RGB(0x00, 0xFF, 0x00), RGB(0xFF, 0xFF, 0x00), RGB(0x00, 0x00, 0xFF),
-    RGB(0xFF, 0x00, 0xFF), RGB(0x00, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xDD),
-    RGB(0xCC, 0xCC, 0xBB), RGB(0xF0, 0xFF, 0xF0), RGB(0xFF, 0xDD, 0xFF), RGB(0xBB, 0xFF, 0xFF),
-    RGB(0xFF, 0xFF, 0xC0), RGB(0xC0, 0xDC, 0xC0), RGB(0xC0, 0xDC, 0xFF)};
+constexpr std::array<TColor, 23> legacyPalette = {RGB(0x80, 0x00, 0x00), RGB(0x00, 0x80, 0x00), RGB(0x80, 0x80, 0x00),
+                                                  RGB(0x00, 0x00, 0x80), RGB(0x80, 0x00, 0x80), RGB(0x00, 0x80, 0x80),
+                                                  RGB(0x80, 0x80, 0x80), RGB(0xC0, 0xC0, 0xC0), RGB(0xFF, 0x00, 0x00),
+                                                  RGB(0x00, 0xFF, 0x00), RGB(0xFF, 0xFF, 0x00), RGB(0x00, 0x00, 0xFF),
+                                                  RGB(0xFF, 0x00, 0xFF), RGB(0x00, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xFF),
+                                                  RGB(0xFF, 0xFF, 0xDD), RGB(0xCC, 0xCC, 0xBB), RGB(0xF0, 0xFF, 0xF0),
+                                                  RGB(0xFF, 0xDD, 0xFF), RGB(0xBB, 0xFF, 0xFF), RGB(0xFF, 0xFF, 0xC0),
+                                                  RGB(0xC0, 0xDC, 0xC0), RGB(0xC0, 0xDC, 0xFF)};
 
 } // namespace
 
@@ -303,42 +306,30 @@ TTextLayout LabelVertAlignToTextLayout(int VertAlign)
 TDuplexMode IntToDuplexMode(int Index)
 {
     switch (Index) {
-    case 1:
-        return dpmSimplex;
-    case 2:
-        return dpmHorz;
-    case 3:
-        return dpmVert;
-    default:
-        return dpmNone;
+    case 1: return dpmSimplex;
+    case 2: return dpmHorz;
+    case 3: return dpmVert;
+    default: return dpmNone;
     }
 }
 
 int DuplexModeToInt(TDuplexMode Mode)
 {
     switch (Mode) {
-    case dpmSimplex:
-        return 1;
-    case dpmHorz:
-        return 2;
-    case dpmVert:
-        return 3;
-    default:
-        return 0;
+    case dpmSimplex: return 1;
+    case dpmHorz: return 2;
+    case dpmVert: return 3;
+    default: return 0;
     }
 }
 
 QString DuplexModeName(int Index)
 {
     switch (Index) {
-    case 1:
-        return QStringLiteral("Simplex");
-    case 2:
-        return QStringLiteral("Horizontal");
-    case 3:
-        return QStringLiteral("Vertical");
-    default:
-        return QString();
+    case 1: return QStringLiteral("Simplex");
+    case 2: return QStringLiteral("Horizontal");
+    case 3: return QStringLiteral("Vertical");
+    default: return QString();
     }
 }
 
@@ -365,9 +356,9 @@ QString ImageTypeName(int Type)
 TWZImageType ImageTypeFromText(const QString &Text)
 {
     const QString s = Text.trimmed().toLower();
-    static const std::pair<const char *, TWZImageType> order[] = {
-        {"bitmap", itBitmap}, {"metafile", itMetafile}, {"icon", itIcon},
-        {"jpeg", itJPEG},     {"gif", itGIF},           {"png", itPNG}};
+    static const std::pair<const char *, TWZImageType> order[] = {{"bitmap", itBitmap}, {"metafile", itMetafile},
+                                                                  {"icon", itIcon},     {"jpeg", itJPEG},
+                                                                  {"gif", itGIF},       {"png", itPNG}};
     for (const auto &[word, type] : order)
         if (s.contains(QLatin1String(word)))
             return type;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -53,7 +54,8 @@ extern qint32 PrinterPixelsPerInchY;
 // The designer draws band captions.
 extern bool ShowBandLabels;
 // On while pages are formatted: print scripts and highlights run only then.
-extern bool ReportFormatting;
+// Atomic, as an export reads the formatted pages on a thread of its own.
+extern std::atomic<bool> ReportFormatting;
 // The loading context: objects created by the template reader without an
 // owner go to this report, on the band of this index (-1 the page itself).
 extern bool ReportLoading;

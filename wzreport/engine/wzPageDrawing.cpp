@@ -69,7 +69,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, bool Drawing)
+std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, bool Drawing, QIODevice *RecordStream)
 {
     const TWZPageKindCode code(Kind);
     if (!code.isKnown())
@@ -98,6 +98,7 @@ std::unique_ptr<TWZPrintable> TWZReport::CreatePageRecordObject(qint32 Kind, boo
     }
     // Read against this report's stream and screen, outside its objects.
     object->FOwnReport = this;
+    object->FRecordStream = RecordStream;
     return object;
 }
 

@@ -47,6 +47,14 @@ TwzPageFile::TwzPageFile(const QString &FileName) : FFileName(FileName)
     FStream = std::make_unique<TwzPageStream>(FFile);
 }
 
+bool TwzPageFile::OpenReader(QFile &Reader) const
+{
+    // The file has no name any more: it is opened again through its
+    // descriptor, which gives the reader a position of its own.
+    Reader.setFileName(QStringLiteral("/proc/self/fd/%1").arg(FFile.handle()));
+    return Reader.open(QIODevice::ReadOnly);
+}
+
 // --- the page stream ------------------------------------------------------------
 
 namespace {
@@ -75,12 +83,15 @@ bool TwzPageStream::fileAt(qint64 position)
 
 void TwzPageStream::Flush()
 {
-    if (FTail.isEmpty())
-        return;
-    if (!fileAt(FTailStart) || FFile.write(FTail) != FTail.size())
+    if (!FTail.isEmpty()) {
+        if (!fileAt(FTailStart) || FFile.write(FTail) != FTail.size())
+            throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(FFile.errorString()));
+        FTailStart += FTail.size();
+        FTail.clear();
+    }
+    // Past the file's own buffer, where other readers of the file see it.
+    if (!FFile.flush())
         throw EWriteError(QStringLiteral("Cannot write the page file. %1").arg(FFile.errorString()));
-    FTailStart += FTail.size();
-    FTail.clear();
 }
 
 qint64 TwzPageStream::readData(char *data, qint64 maxSize)

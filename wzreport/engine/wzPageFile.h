@@ -64,6 +64,9 @@ public:
     QIODevice &Stream() { return *FStream; }
     // Puts everything written so far into the file.
     void Flush() { FStream->Flush(); }
+    // Opens Reader on the file, read-only and at a position of its own, for
+    // a reader beside the one writing (what Flush put there).
+    bool OpenReader(QFile &Reader) const;
 
 private:
     QString FFileName;

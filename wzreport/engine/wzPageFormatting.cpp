@@ -28,6 +28,7 @@
 #include "wzreport/engine/wzReportFunctions.h"
 #include "wzreport/engine/wzShape.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -100,16 +101,9 @@ class TWZPageFormatter {
 public:
     TWZPageFormatter(TWZReport &report, int zoomFactor, TPreviewImage *image1, TPreviewImage *image2,
                      TCanvas *formCanvas)
-        : r(report)
-        , data(*report.DataOptions())
-        , page(*report.PageOptions())
-        , stream(*report.Stream())
-        , measureImage(ScreenMeasureImage())
-        , measure(&measureImage)
-        , zoom(zoomFactor)
-        , image1(image1)
-        , image2(image2)
-        , formCanvas(formCanvas)
+        : r(report), data(*report.DataOptions()), page(*report.PageOptions()), stream(*report.Stream()),
+          measureImage(ScreenMeasureImage()), measure(&measureImage), zoom(zoomFactor), image1(image1), image2(image2),
+          formCanvas(formCanvas)
     {
     }
 
@@ -183,8 +177,11 @@ private:
     qint64 pageStart = 0;
     int objectCounter = 0;
     // The object boxes wait in a file of their own until the pages are
-    // done, so that memory does not grow with the report.
+    // done, so that memory does not grow with the report; those of the page
+    // under way are gathered first.
     QTemporaryFile boxes;
+    QByteArray pageBoxes;
+    QBuffer pageBoxBuffer{&pageBoxes};
     TwzReportCellPosition record;
     QByteArray pageTable;
     int leftMargin = 0;
@@ -221,6 +218,7 @@ void TWZPageFormatter::Run()
     bottomMargin = page.BottomMarginPix();
     if (!boxes.open())
         throw EFOpenError(QStringLiteral("Cannot create a temporary file. %1").arg(boxes.errorString()));
+    pageBoxBuffer.open(QIODevice::WriteOnly);
 
     stream.seek(0);
     r.HeaderToStream(stream);
@@ -401,6 +399,14 @@ void TWZPageFormatter::finishPage()
     stream.seek(pageStart);
     TBinaryWriter(stream).WriteInt32(qint32(end - pageStart - 4));
     stream.seek(end);
+    if (boxes.write(pageBoxes) != pageBoxes.size())
+        throw EWriteError(QStringLiteral("Cannot write a temporary file. %1").arg(boxes.errorString()));
+    // A page of a single pass is final now: a reader of the page file may
+    // take it.
+    if (r.OnPageFormatted && !r.DoublePass() && r.FlushPageFile())
+        r.OnPageFormatted(r.PageCount(), pageBoxes);
+    pageBoxes.clear();
+    pageBoxBuffer.seek(0);
 }
 
 void TWZPageFormatter::endOfPage(bool lastPage)
@@ -464,8 +470,8 @@ void TWZPageFormatter::pageFooter(bool lastPage)
     if (stepped)
         stepBack();
     const int height = heightOf(bandPageFooter);
-    const QRect box =
-        RectFromEdges(leftMargin, pageBottom() - height, leftMargin + r.BandWidth(bandPageFooter), pageBottom());
+    const QRect box = RectFromEdges(leftMargin, pageBottom() - height, leftMargin + r.BandWidth(bandPageFooter),
+                                    pageBottom());
     emitBand(bandPageFooter, box, limitOf(bandPageFooter, height));
     if (stepped)
         stepForward();
@@ -490,8 +496,8 @@ void TWZPageFormatter::columnCheck(int height)
 bool TWZPageFormatter::pageBreakCheck(int index)
 {
     bool breaks = false;
-    const bool forcing = index == bandGroupHeader || index == bandData || index == bandTotals
-        || index == bandSubHeader1 || index == bandSubHeader2;
+    const bool forcing = index == bandGroupHeader || index == bandData || index == bandTotals || index == bandSubHeader1
+                         || index == bandSubHeader2;
     if (band(index).ForceNewPage() && forcing && headerHeight() < y) {
         breaks = true;
     } else if (page.RecordsPerPage() > 0 && page.RecordsPerPage() == recordsOnPage) {
@@ -559,7 +565,7 @@ void TWZPageFormatter::endOfData()
     dataEnded = true;
     if (data.DataSourceType() != rdstDB) {
         const int last = data.DataSourceType() == rdstFileSystem ? int(data.FileFolderList().size())
-                                                                  : int(data.DataList()->Count());
+                                                                 : int(data.DataList()->Count());
         if (r.RecNo() > last)
             r.SetRecNo(last);
     }
@@ -675,7 +681,7 @@ void TWZPageFormatter::writeObject(TWZPrintable &object, const QRect &box, int b
     record.PageNum = r.CurrentPage();
     record.BandIndex = qint8(boxBand);
     record.StreamPos = quint32(p - 4);
-    WriteCellPositionRecord(boxes, record);
+    WriteCellPositionRecord(pageBoxBuffer, record);
 }
 
 // --- the end of the stream ----------------------------------------------------
@@ -712,7 +718,8 @@ void TWZPageFormatter::secondPass()
             if (align == 1)
                 value = QString(missing, QLatin1Char(' ')) + value;
             else if (align == 2)
-                value = QString(missing / 2, QLatin1Char(' ')) + value + QString(missing - missing / 2, QLatin1Char(' '));
+                value = QString(missing / 2, QLatin1Char(' ')) + value
+                        + QString(missing - missing / 2, QLatin1Char(' '));
             else
                 value += QString(missing, QLatin1Char(' '));
         }
@@ -828,8 +835,8 @@ void TWZReport::LoadPreview(const QString &PageFile, const TStrings *VarInitValu
         } else {
             auto file = std::make_unique<QFile>(FTemplateFileName);
             if (!file->open(QIODevice::ReadOnly))
-                throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2")
-                                      .arg(FTemplateFileName, file->errorString()));
+                throw EFOpenError(
+                    QStringLiteral("Cannot open file \"%1\". %2").arg(FTemplateFileName, file->errorString()));
             FStaticFile = std::move(file);
             FStream = FStaticFile.get();
         }
@@ -869,6 +876,19 @@ void TWZReport::LoadPreview(const QString &PageFile, const TStrings *VarInitValu
     FDoublePassComponents.clear();
     FDoublePassAnchors.clear();
     FInPreview = true;
+}
+
+bool TWZReport::FlushPageFile()
+{
+    if (!FPageFile || FStream != &FPageFile->Stream())
+        return false;
+    FPageFile->Flush();
+    return true;
+}
+
+bool TWZReport::OpenPageFileReader(QFile &Reader) const
+{
+    return FPageFile && FPageFile->OpenReader(Reader);
 }
 
 void TWZReport::ReleasePageStream()

@@ -30,8 +30,14 @@ enum TwzPropertyCommandKind : int;
 enum : quint16 { wzFrameLeft = 1, wzFrameRight = 2, wzFrameTop = 4, wzFrameBottom = 8 };
 
 // Right edge in the exclusive sense (left + width), as page geometry counts.
-inline int RectRight(const QRect &r) { return r.x() + r.width(); }
-inline int RectBottom(const QRect &r) { return r.y() + r.height(); }
+inline int RectRight(const QRect &r)
+{
+    return r.x() + r.width();
+}
+inline int RectBottom(const QRect &r)
+{
+    return r.y() + r.height();
+}
 inline QRect RectFromEdges(int left, int top, int right, int bottom)
 {
     return QRect(left, top, right - left, bottom - top);
@@ -273,6 +279,9 @@ private:
     void ReapplyAlignToParent();
 
     TWZReport *FOwnReport = nullptr;
+    // Where a record object reads its record when not from the report's
+    // own stream (an export reading the page file on a thread of its own).
+    QIODevice *FRecordStream = nullptr;
     TWZObjectState FObjectState = osInactive;
     bool FIsBand = false;
     bool FIsHighlighted = false;

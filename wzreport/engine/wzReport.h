@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+class QFile;
 class QIODevice;
 
 namespace tabulix {
@@ -401,6 +402,12 @@ public:
     // A formatting run that failed or was stopped left its page file without the page table.
     bool HasIncompletePages() const { return FPageFile && !FPagesComplete; }
     QString PageFileName() const { return FPageFileName; }
+    // Puts everything formatted so far into the page file; false when the
+    // pages go to a stream of the caller's instead of a page file.
+    bool FlushPageFile();
+    // Opens Reader on the page file (see TwzPageFile::OpenReader); false
+    // when there is none or it cannot be opened.
+    bool OpenPageFileReader(QFile &Reader) const;
     // Draws page Current on the screen into Image1 (and the overview
     // image), or to the printer.
     virtual void DrawPage(bool ToPrinter, bool OwnPrintMode, int Current, int ZoomFactor, TPreviewImage *Image1,
@@ -427,8 +434,9 @@ public:
     // complete stream, else (while formatting) by walking from the header.
     TPageSpan LocatePage(int PageNum);
     // The object that reads a page record of this kind back; bands and
-    // plain objects as bands when Drawing, else as plain printables.
-    std::unique_ptr<TWZPrintable> CreatePageRecordObject(qint32 Kind, bool Drawing);
+    // plain objects as bands when Drawing, else as plain printables. It
+    // reads from RecordStream where one is given, else from Stream().
+    std::unique_ptr<TWZPrintable> CreatePageRecordObject(qint32 Kind, bool Drawing, QIODevice *RecordStream = nullptr);
 
     QStringList &LastLoadingErrros() { return FLastLoadingErrors; }
     bool InPreview() const { return FInPreview; }
@@ -495,6 +503,12 @@ public:
     std::function<void(QObject *Sender, const TWarningDescrs &WarningDescrs, bool &NeedAbort)> OnBeforePreview;
     std::function<void(QObject *Sender, qint32 PageCount, bool &NeedAbort)> OnAfterFormatPage;
     std::function<void(QObject *Sender, qint32 RecCount)> OnFormatProgress;
+    // Told during a formatting run without a second pass whenever a page is
+    // complete in the page file (and there for a reader of
+    // OpenPageFileReader), with its number and the stored boxes of its objects;
+    // a run with a second pass, whose pages change at its end, tells none.
+    // Formatting waits while it runs.
+    std::function<void(int PageNum, const QByteArray &Boxes)> OnPageFormatted;
     std::function<void(QObject *Sender, TPropertyChangeParams &PropertyChangeParams, bool &NeedAbort, bool &Ignore)>
         OnBeforeReplaceObsoleteFunctions;
     std::function<void(QObject *Sender, const QString &AData)> OnUndoRedo;

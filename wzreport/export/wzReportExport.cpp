@@ -21,8 +21,8 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,8 +81,7 @@ struct TExportOutputFile::Impl {
     QTemporaryFile file;
 };
 
-TExportOutputFile::TExportOutputFile(const QString &FileName)
-    : d(std::make_unique<Impl>())
+TExportOutputFile::TExportOutputFile(const QString &FileName) : d(std::make_unique<Impl>())
 {
     const QFileInfo info(FileName);
     d->target = info.absoluteFilePath();
@@ -126,9 +125,7 @@ namespace {
 // The window in place of the report's stream for one export.
 class TPageStreamWindowScope {
 public:
-    explicit TPageStreamWindowScope(TWZReport &Report)
-        : m_report(Report)
-        , m_source(Report.Stream())
+    explicit TPageStreamWindowScope(TWZReport &Report) : m_report(Report), m_source(Report.Stream())
     {
         if (m_source) {
             m_window = std::make_unique<TwzPageStreamWindow>(*m_source);
@@ -149,8 +146,20 @@ private:
     std::unique_ptr<TwzPageStreamWindow> m_window;
 };
 
-// The stored boxes of Bytes bytes from At into Into, checked as the whole
-// block is.
+// Stored boxes into Into, checked as the whole block is.
+void loadBoxBytes(QByteArray data, TwzReportCellPositions &Into)
+{
+    // The block is read from its end, behind its byte count.
+    const qint64 bytes = data.size();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadWrite);
+    buffer.seek(bytes);
+    TBinaryWriter(buffer).WriteInt32(qint32(bytes));
+    Into.Clear();
+    Into.LoadFromStream(buffer);
+}
+
+// The stored boxes of Bytes bytes from At into Into.
 void loadBoxes(QIODevice &Stream, qint64 At, qint64 Bytes, TwzReportCellPositions &Into)
 {
     if (At < 0 || At > Stream.size() || !Stream.seek(At))
@@ -158,22 +167,14 @@ void loadBoxes(QIODevice &Stream, qint64 At, qint64 Bytes, TwzReportCellPosition
     QByteArray data = Stream.read(Bytes);
     if (data.size() != Bytes)
         RaiseInvalidReportStructure();
-    // The block is read from its end, behind its byte count.
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadWrite);
-    buffer.seek(data.size());
-    TBinaryWriter(buffer).WriteInt32(qint32(Bytes));
-    Into.Clear();
-    Into.LoadFromStream(buffer);
+    loadBoxBytes(std::move(data), Into);
 }
 
 } // namespace
 
 // ---- the exporter --------------------------------------------------------------
 
-TwzReportExport::TwzReportExport(TWZReport *Report)
-    : FReport(Report)
-    , FEncodingObj(TEncoding::ANSI())
+TwzReportExport::TwzReportExport(TWZReport *Report) : FReport(Report), FEncodingObj(TEncoding::ANSI())
 {
 }
 
@@ -181,6 +182,8 @@ TwzReportExport::~TwzReportExport() = default;
 
 QIODevice &TwzReportExport::PageStream() const
 {
+    if (FRecordStream)
+        return *FRecordStream;
     if (!FReport || !FReport->Stream())
         RaiseInvalidReportStructure();
     return *FReport->Stream();
@@ -291,9 +294,19 @@ void TwzReportExport::NewRow()
     FCurCol = 0;
 }
 
-void TwzReportExport::EndRow() {}
+void TwzReportExport::EndRow()
+{
+}
 
 void TwzReportExport::BeginExport()
+{
+    ResetExportState();
+    if (FUseBaseStream)
+        CreateOutputStream();
+    PrepareCellPositions();
+}
+
+void TwzReportExport::ResetExportState()
 {
     FCurRow = -1;
     FCurCol = -1;
@@ -302,27 +315,34 @@ void TwzReportExport::BeginExport()
     FBandIndex = -1;
     FPreviousBandIndex = -1;
     FInBand = false;
-    if (FUseBaseStream)
-        CreateOutputStream();
     if (FCellCoords)
         FCellCoords->Clear();
     else
         FCellCoords = std::make_unique<TwzReportCellPositions>();
-    FCellCoords->HorzCellDiff = HorzStep();
-    FCellCoords->VertCellDiff = VertStep();
-    PrepareCellPositions();
-}
-
-void TwzReportExport::PrepareCellPositions()
-{
     FAllowedClasses.clear();
     GetAllowedClasses(FAllowedClasses);
     FCellCoords->HorzCellDiff = HorzStep();
     FCellCoords->VertCellDiff = VertStep();
     FCellCoords->SeparatePages = FSeparatePages;
-    const bool stored = CompareVersions(FReportEngineVersion, QStringLiteral("3.0.3.0")) >= 0;
     const QString version = FReport->ReportOptions()->EngineVersion();
     FCellCoords->ReportEngineVersion = version.isEmpty() ? CurrentEngineVersion : version;
+}
+
+void TwzReportExport::BeginStreamedExport()
+{
+    // Pages come as they are formatted, by this engine, each with its boxes.
+    FReportEngineVersion = CurrentEngineVersion;
+    ResetExportState();
+    FCellRefs.clear();
+    FPagedPositions = false;
+    FPageBoxes.clear();
+    FPageGrid.reset();
+    FPagedRefs = true;
+}
+
+void TwzReportExport::PrepareCellPositions()
+{
+    const bool stored = CompareVersions(FReportEngineVersion, QStringLiteral("3.0.3.0")) >= 0;
     FCellRefs.clear();
     FPagedPositions = false;
     FPagedRefs = false;
@@ -457,9 +477,8 @@ void TwzReportExport::LayPagedGrid()
 void TwzReportExport::PlacePageCells(int PageNum)
 {
     if (!FPageGrid || PageNum < FPageGridNext) {
-        FPageGrid = std::make_unique<TwzCellGrid>(HorzStep(), VertStep(), FCellCoords->SmartOverlap,
-                                                  FSuppressBlankRows, FSuppressBlankCols, FCollapseBlankRows,
-                                                  FAdjustCellBounds);
+        FPageGrid = std::make_unique<TwzCellGrid>(HorzStep(), VertStep(), FCellCoords->SmartOverlap, FSuppressBlankRows,
+                                                  FSuppressBlankCols, FCollapseBlankRows, FAdjustCellBounds);
         FPageGridNext = 1;
     }
     TPageRowPositions rows;
@@ -472,8 +491,8 @@ void TwzReportExport::PlacePageCells(int PageNum)
         FPageGrid->ClosePage(*FCellCoords, rows, blankRows);
     }
     FPageGridNext = PageNum + 1;
-    const qint32 offset =
-        PageNum >= 1 && size_t(PageNum) < FPageBoxes.size() ? FPageBoxes[size_t(PageNum)].RowOffset : 0;
+    const qint32 offset = PageNum >= 1 && size_t(PageNum) < FPageBoxes.size() ? FPageBoxes[size_t(PageNum)].RowOffset
+                                                                              : 0;
     TwzCellGrid::PlaceCells(*FCellCoords, 0, FCellCoords->Count(), FColumnPositions, rows, offset);
 }
 
@@ -596,7 +615,7 @@ TwzReportExport::TReadObject TwzReportExport::ReadObjectAt(qint64 StreamPos, boo
     TReadObject read;
     read.StreamPos = StreamPos;
     read.RecordType = TBinaryReader(stream).ReadInt32();
-    read.Object = FReport->CreatePageRecordObject(read.RecordType, AsBand);
+    read.Object = FReport->CreatePageRecordObject(read.RecordType, AsBand, FRecordStream);
     read.Object->SetObjectState(osReading);
     try {
         read.Object->Draw(nullptr, read.R, read.Visible);
@@ -644,16 +663,7 @@ void TwzReportExport::ExportPage(int PageNum)
             FRefPosition = std::make_unique<TwzReportCellPosition>();
         if (FPagedRefs) {
             LoadPageBoxes(PageNum, false);
-            for (int i = 0; i < FCellCoords->Count(); ++i) {
-                const TCellRef ref = RefOf(*FCellCoords->Items(i));
-                FRefPosition->StreamPos = ref.StreamPos;
-                FRefPosition->ObjectType = ref.ObjectType;
-                FRefPosition->PageNum = ref.PageNum;
-                FRefPosition->BandIndex = ref.BandIndex;
-                FRefPosition->ZOrder = ref.ZOrder;
-                HandOver(*FRefPosition);
-            }
-            FCellCoords->Clear();
+            HandOverPageBoxes();
         } else if (PageNum >= 1 && size_t(PageNum) < FPageRefs.size()) {
             for (const quint32 index : FPageRefs[size_t(PageNum)]) {
                 const TCellRef &ref = FCellRefs[index];
@@ -674,10 +684,10 @@ void TwzReportExport::ExportPage(int PageNum)
             for (int i = 0; i < FCellCoords->Count(); ++i)
                 stored.push_back(FCellCoords->Items(i));
         }
-        const std::vector<TwzReportCellPosition *> &positions =
-            FPagedPositions || PageNum < 1 || size_t(PageNum) >= FPagePositions.size()
-                ? stored
-                : FPagePositions[size_t(PageNum)];
+        const std::vector<TwzReportCellPosition *> &positions = FPagedPositions || PageNum < 1
+                                                                        || size_t(PageNum) >= FPagePositions.size()
+                                                                    ? stored
+                                                                    : FPagePositions[size_t(PageNum)];
         QList<TwzReportCellPosition *> page;
         for (TwzReportCellPosition *p : positions) {
             if (!FSortObjects) {
@@ -702,6 +712,31 @@ void TwzReportExport::ExportPage(int PageNum)
         FReportExportAfterWritePage(this, PageNum - FirstPage() + 1, LastPage() - FirstPage() + 1);
 }
 
+void TwzReportExport::HandOverPageBoxes()
+{
+    if (!FRefPosition)
+        FRefPosition = std::make_unique<TwzReportCellPosition>();
+    for (int i = 0; i < FCellCoords->Count(); ++i) {
+        const TCellRef ref = RefOf(*FCellCoords->Items(i));
+        FRefPosition->StreamPos = ref.StreamPos;
+        FRefPosition->ObjectType = ref.ObjectType;
+        FRefPosition->PageNum = ref.PageNum;
+        FRefPosition->BandIndex = ref.BandIndex;
+        FRefPosition->ZOrder = ref.ZOrder;
+        HandOver(*FRefPosition);
+    }
+    FCellCoords->Clear();
+}
+
+void TwzReportExport::LoadPageBoxesFrom(const QByteArray &Boxes)
+{
+    FCellCoords->Clear();
+    if (Boxes.isEmpty())
+        return;
+    loadBoxBytes(Boxes, *FCellCoords);
+    FCellCoords->Filter(FAllowedClasses, FPageStart, FPageEnd);
+}
+
 void TwzReportExport::HandOver(TwzReportCellPosition &Position)
 {
     TReadObject read = ReadObjectAt(Position.StreamPos, Position.KindCode().isBand());
@@ -717,7 +752,9 @@ void TwzReportExport::HandOver(TwzReportCellPosition &Position)
     FPreviousTop = read.R.top();
 }
 
-void TwzReportExport::WriteObject(TWZPrintable *, bool, const TwzReportCellPosition &, const QRect &) {}
+void TwzReportExport::WriteObject(TWZPrintable *, bool, const TwzReportCellPosition &, const QRect &)
+{
+}
 
 void TwzReportExport::GetAllowedClasses(TStringArray &Classes)
 {

@@ -22,8 +22,8 @@
 #include <QStringList>
 
 #include <functional>
-#include <vector>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 
@@ -106,12 +106,15 @@ protected:
     virtual void NewRow();
     virtual void EndRow();
     virtual void BeginExport();
+    // Instead of BeginExport, for an export that takes the pages as they
+    // are formatted (LoadPageBoxesFrom, HandOverPageBoxes): no page table
+    // is read.
+    void BeginStreamedExport();
     virtual void EndExport();
     virtual void BeginPage(int PageNum);
     virtual void EndPage();
     virtual void ExportPage(int PageNum);
-    virtual void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
-                             const QRect &R);
+    virtual void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position, const QRect &R);
     virtual void GetAllowedClasses(TStringArray &Classes);
 
     // The encoding object of the Encoding name (see the .cpp for the names).
@@ -239,8 +242,19 @@ protected:
     // order (page after page when FPagedRefs, which keeps no reference:
     // Visit gets a copy then). Only for exporters of compact positions.
     void ForEachStoredRef(const std::function<void(TCellRef &)> &Visit);
+    // Hands the boxes FCellCoords holds (one page's, in stored order) to
+    // WriteObject, and lets them go.
+    void HandOverPageBoxes();
+    // FCellCoords holds the exported ones of a page's stored boxes, as the
+    // page's formatting handed them over.
+    void LoadPageBoxesFrom(const QByteArray &Boxes);
+    // Where objects are read from instead of the report's stream (a reader
+    // of the page file of its own); none by default.
+    QIODevice *FRecordStream = nullptr;
 
 private:
+    // The positions' settings and the allowed classes for a new export.
+    void ResetExportState();
     void LocatePageTable();
     void PrepareCellPositions();
     void RebuildCellPositions();

@@ -8,6 +8,7 @@
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 
@@ -60,8 +61,7 @@ TRectF PixelRectToPDFRect(int PageHeight, int Left, int Width, int Top, int Heig
     return r;
 }
 
-TwzReportExportPdf::TwzReportExportPdf(TWZReport *Report)
-    : TwzReportExport(Report)
+TwzReportExportPdf::TwzReportExportPdf(TWZReport *Report) : TwzReportExport(Report)
 {
     FUseBaseStream = false;
     FSortObjects = false;
@@ -72,9 +72,8 @@ TwzReportExportPdf::TwzReportExportPdf(TWZReport *Report)
 
 TwzReportExportPdf::~TwzReportExportPdf() = default;
 
-void TwzReportExportPdf::BeginExport()
+void TwzReportExportPdf::StartDocument(QIODevice *Stream)
 {
-    TwzReportExport::BeginExport();
     FNeedProcessXObjects = false;
     FXObjectCounter = 0;
     FPictures.clear();
@@ -84,9 +83,9 @@ void TwzReportExportPdf::BeginExport()
     const TwzReportPageOptions &page = *FReport->PageOptions();
     FPDFPageWidth = PixelsToPointsRounded(float(page.PageW));
     FPDFPageHeight = PixelsToPointsRounded(float(page.PageH));
-
-    CreateOutputStream();
-    FDoc = std::make_unique<TwzPDFDocument>(FStream);
+    FDoc = std::make_unique<TwzPDFDocument>(Stream);
+    FDoc->SetCreationDate(FCreationDate);
+    FDoc->SetPackingWorkers(FPackingWorkers);
     // The menu font comes first, as F0.
     TFont menu;
     const QFont app = QGuiApplication::font();
@@ -94,16 +93,28 @@ void TwzReportExportPdf::BeginExport()
     menu.Style.set(fsBold, app.bold());
     menu.Style.set(fsItalic, app.italic());
     FDoc->CheckAddFont(menu);
+}
 
-    bool unicode = false;
-    CollectObjects(unicode);
-    // WinAnsi unless a text needs characters it lacks.
+void TwzReportExportPdf::WriteDocumentHeader(bool Unicode)
+{
+    const TwzReportPageOptions &page = *FReport->PageOptions();
     const int mediaWidth = FPlacement ? qRound(FPlacement->Paper.width()) : FPDFPageWidth;
     const int mediaHeight = FPlacement ? qRound(FPlacement->Paper.height()) : FPDFPageHeight;
-    FDoc->WriteHeader(true, unicode, mediaHeight, mediaWidth, PixelsToPoints(float(page.LeftMarginPix())),
+    FDoc->WriteHeader(true, Unicode, mediaHeight, mediaWidth, PixelsToPoints(float(page.LeftMarginPix())),
                       PixelsToPoints(float(page.TopMarginPix())), PixelsToPoints(float(page.RightMarginPix())),
                       PixelsToPoints(float(page.BottomMarginPix())), FAuthor, QStringLiteral("Korvane Software"),
                       ApplicationTitle, FDocTitle);
+}
+
+void TwzReportExportPdf::BeginExport()
+{
+    TwzReportExport::BeginExport();
+    CreateOutputStream();
+    StartDocument(FStream);
+    bool unicode = false;
+    CollectObjects(unicode);
+    // WinAnsi unless a text needs characters it lacks.
+    WriteDocumentHeader(unicode);
     if (FNeedProcessXObjects)
         WritePictures();
 }
@@ -112,24 +123,110 @@ void TwzReportExportPdf::CollectObjects(bool &Unicode)
 {
     ForEachStoredRef([&](TCellRef &p) {
         TReadObject read = ReadObjectAt(p.StreamPos, TWZPageKindCode(p.ObjectType).isBand());
-        if (!read.Visible)
-            return;
-        if (auto *label = qobject_cast<TWZLabel *>(read.Object.get())) {
-            InternalFontName(label->FontName(), label->FontBold(), label->FontItalic());
-            if (!Unicode && !FitsAnsiCodePage(label->Text()))
-                Unicode = true;
-        } else if (isPictureKind(p.ObjectType)) {
-            FNeedProcessXObjects = true;
-            p.Tag = qint32(FPictures.size());
-            FPictures.push_back({qint64(p.StreamPos), -1});
-        }
-        const QString link = read.Object->HyperLink();
-        if (!link.isEmpty() && IsExportableHyperlink(link)) {
-            const QRect &r = read.R;
-            FDoc->CheckAddHyperlink(link, PixelRectToPDFRect(FPDFPageHeight, r.left(), r.width(), r.top(), r.height()),
-                                    p.PageNum);
-        }
+        if (read.Visible)
+            CollectObject(*read.Object, p.ObjectType, p.PageNum, read.R, p.StreamPos, p.Tag, Unicode);
     });
+}
+
+void TwzReportExportPdf::CollectObject(TWZPrintable &Object, qint32 ObjectType, qint32 PageNum, const QRect &R,
+                                       qint64 StreamPos, qint32 &Tag, bool &Unicode)
+{
+    if (auto *label = qobject_cast<TWZLabel *>(&Object)) {
+        InternalFontName(label->FontName(), label->FontBold(), label->FontItalic());
+        if (!Unicode && !FitsAnsiCodePage(label->Text()))
+            Unicode = true;
+    } else if (isPictureKind(ObjectType)) {
+        FNeedProcessXObjects = true;
+        Tag = qint32(FPictures.size());
+        // Drawn before the pictures are written, a streamed page takes every
+        // picture to be one; WriteStreamedPages checks that it was.
+        FPictures.push_back({StreamPos, FStreaming ? qint32(FPictures.size()) : -1});
+    }
+    const QString link = Object.HyperLink();
+    if (!link.isEmpty() && IsExportableHyperlink(link))
+        FDoc->CheckAddHyperlink(link, PixelRectToPDFRect(FPDFPageHeight, R.left(), R.width(), R.top(), R.height()),
+                                PageNum);
+}
+
+namespace {
+
+// Ends the drawing of a streamed page that cannot be written that way.
+struct TStreamingStopped {};
+
+} // namespace
+
+void TwzReportExportPdf::BeginStreamedPages(QIODevice &PageFile)
+{
+    BeginStreamedExport();
+    FRecordStream = &PageFile;
+    FStreaming = true;
+    FStreamUnicode = false;
+    // The drawing document: its header goes nowhere, its pages are drawn
+    // detached and written by the document of WriteStreamedPages.
+    FStreamHeader.clear();
+    auto *header = new QBuffer(&FStreamHeader, this);
+    header->open(QIODevice::WriteOnly);
+    StartDocument(header);
+    WriteDocumentHeader(false);
+}
+
+bool TwzReportExportPdf::StreamPage(int PageNum, const QByteArray &Boxes, TPDFPageContent &Page)
+{
+    if (FStreamUnicode)
+        return false;
+    LoadPageBoxesFrom(Boxes);
+    BeginPage(PageNum);
+    FPreviousTop = -10000;
+    try {
+        HandOverPageBoxes();
+    } catch (const TStreamingStopped &) {
+        // Ignored: not a failure; the caller exports the pages afterwards.
+        FCellCoords->Clear();
+        FDoc->EndDetachedPage();
+        return false;
+    }
+    EndPage();
+    Page = std::move(FStreamedPage);
+    return true;
+}
+
+bool TwzReportExportPdf::WriteStreamedPages(const std::vector<TPDFPageContent> &Pages,
+                                            const std::function<QByteArray(int PageNum)> &Packed)
+{
+    // The pages were drawn with the fonts and links in the order they met
+    // them, which the written document registers in the same order.
+    const std::unique_ptr<TwzPDFDocument> drawn = std::move(FDoc);
+    FStreaming = false;
+    FRecordStream = nullptr;
+    CreateOutputStream();
+    StartDocument(FStream);
+    for (const TPDFFont &font : drawn->Fonts().mid(1))
+        FDoc->AddFont(font.Name, font.PDFName, font.InternalName, font.Bold, font.Italic);
+    for (const TPDFHyperlink &link : drawn->Hyperlinks())
+        FDoc->AddHyperlink(link.Hyperlink, link.R, link.PageNum);
+    WriteDocumentHeader(false);
+    if (FNeedProcessXObjects) {
+        std::vector<TPDFPictureObject> drew = FPictures;
+        WritePictures();
+        for (size_t i = 0; i < FPictures.size(); ++i) {
+            if (FPictures[i].PDFXObjectIndex != drew[i].PDFXObjectIndex)
+                return false;
+        }
+    }
+    for (size_t i = 0; i < Pages.size(); ++i) {
+        const int pageNum = int(i) + 1;
+        FDoc->WritePreparedPage(Pages[i], Packed(pageNum));
+        if (FReportExportAfterWritePage)
+            FReportExportAfterWritePage(this, pageNum, int(Pages.size()));
+    }
+    EndExport();
+    // The text was drawn on the pages' own document.
+    if (const QStringList missing = drawn->MissingCharacters(); !missing.isEmpty())
+        AddWarning(MissingGlyphsWarning(missing));
+    FOutput->Commit();
+    FStream = nullptr;
+    FOutput.reset();
+    return true;
 }
 
 QString TwzReportExportPdf::InternalFontName(const QString &Name, bool Bold, bool Italic)
@@ -190,7 +287,10 @@ void TwzReportExportPdf::EndExport()
 
 void TwzReportExportPdf::BeginPage(int)
 {
-    FDoc->WritePageHeader();
+    if (FStreaming)
+        FDoc->BeginDetachedPage();
+    else
+        FDoc->WritePageHeader();
     if (FPlacement) {
         // The page is written in its own coordinates, cut to the part of
         // the paper that takes ink and moved to its place on the paper.
@@ -210,7 +310,10 @@ void TwzReportExportPdf::EndPage()
 {
     if (FPlacement)
         FDoc->Stream_WriteLine("Q");
-    FDoc->WritePageFooter();
+    if (FStreaming)
+        FStreamedPage = FDoc->EndDetachedPage();
+    else
+        FDoc->WritePageFooter();
 }
 
 TRectF TwzReportExportPdf::DrawBackgroundAndFrame(TWZPrintable &Obj)
@@ -263,20 +366,25 @@ void TwzReportExportPdf::DrawPicture(int XObjectIndex, float x, float y, float w
     const int index = XObjectIndex;
     if (index < 0)
         return;
-    TPDFPage &page = FDoc->Pages().last();
-    if (page.XObjectStartIndex == -1)
-        page.XObjectStartIndex = index;
-    page.XObjectEndIndex = index;
+    FDoc->NotePageXObject(index);
     FDoc->Stream_WriteLine("q");
     FDoc->Stream_SetImageBox(x, y, w, h);
-    FDoc->Stream_WriteLine('/' + FDoc->XObjects().at(index).InternalName.toLatin1() + " Do");
+    // Pictures are numbered from 1 in the order they were added.
+    FDoc->Stream_WriteLine('/' + TwzPDFDocument::XObjectInternalName(index + 1).toLatin1() + " Do");
     FDoc->Stream_WriteLine("Q");
 }
 
-void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCellPosition &Position, const QRect &)
+void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCellPosition &Position, const QRect &R)
 {
     if (!FObjectVisible)
         return; // not printed
+    if (FStreaming) {
+        // What a first read of the whole report would have gathered.
+        qint32 tag = -1;
+        CollectObject(*Obj, Position.ObjectType, Position.PageNum, R, Position.StreamPos, tag, FStreamUnicode);
+        if (FStreamUnicode)
+            throw TStreamingStopped();
+    }
     // Picture objects take their images in the order the first read met them.
     const bool pictureObject = isPictureKind(Position.ObjectType) && !qobject_cast<TWZLabel *>(Obj);
     const int picture = pictureObject ? NextPictureIndex() : -1;
@@ -309,8 +417,8 @@ void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCel
     }
     case TWZPageObjectKind::Shape: {
         // A shape is its own picture, background included.
-        const TRectF b =
-            PixelRectToPDFRect(FPDFPageHeight, Obj->LeftPix(), Obj->WidthPix(), Obj->TopPix(), Obj->HeightPix());
+        const TRectF b = PixelRectToPDFRect(FPDFPageHeight, Obj->LeftPix(), Obj->WidthPix(), Obj->TopPix(),
+                                            Obj->HeightPix());
         DrawPicture(picture, b.Left, b.Top, b.Right - b.Left, b.Bottom - b.Top);
         return;
     }
@@ -320,11 +428,8 @@ void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCel
         DrawPicture(picture, (b.Left + b.Right) / 2 - s / 2, (b.Top + b.Bottom) / 2 - s / 2, s, s);
         return;
     }
-    case TWZPageObjectKind::Band:
-        DrawBackgroundAndFrame(*Obj);
-        return;
-    default:
-        return;
+    case TWZPageObjectKind::Band: DrawBackgroundAndFrame(*Obj); return;
+    default: return;
     }
 }
 

@@ -8,10 +8,12 @@
 #include "wzcommon/documents/wzPDFDocument.h"
 #include "wzreport/export/wzReportExport.h"
 
+#include <QDateTime>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,19 +57,52 @@ public:
     void SetPaperPlacement(const std::optional<TPdfPaperPlacement> &value) { FPlacement = value; }
     // The creator entry of the document.
     QString ApplicationTitle = QStringLiteral("Tabulix");
+    // The time the document says it was made; none (the default) for now.
+    void SetCreationDate(const QDateTime &value) { FCreationDate = value; }
+    // Threads that pack page contents beside the drawing one (see
+    // TwzPDFDocument::SetPackingWorkers); -1 (the default) as the cores
+    // allow.
+    void SetPackingWorkers(int value) { FPackingWorkers = value; }
+
+    // --- pages drawn while the report is formatted --------------------------
+    // The export of a report being formatted, a page at a time as pages are
+    // formatted (TwzReportPdfPipeline runs it): BeginStreamedPages before
+    // formatting, StreamPage for each page in turn (on any one thread, the
+    // page file read through PageFile, a reader of the page file of the
+    // caller's), WriteStreamedPages once formatting ended. The file is the
+    // one Execute writes for the same pages.
+    void BeginStreamedPages(QIODevice &PageFile);
+    // Draws page PageNum from the boxes its formatting stored into Page (its
+    // content, to be packed with TwzPDFDocument::PackPageContent, and its
+    // pictures): false, with nothing drawn, when the
+    // document needs characters beyond the ANSI code page, which pages drawn
+    // this way cannot take; the export then writes the pages the usual way.
+    bool StreamPage(int PageNum, const QByteArray &Boxes, TPDFPageContent &Page);
+    // Writes the file from the pages drawn, their packed contents coming from
+    // Packed (by page number); false, with nothing written, when the pictures
+    // came out otherwise than the pages drew them.
+    bool WriteStreamedPages(const std::vector<TPDFPageContent> &Pages,
+                            const std::function<QByteArray(int PageNum)> &Packed);
 
 protected:
     void BeginExport() override;
     void EndExport() override;
     void BeginPage(int PageNum) override;
     void EndPage() override;
-    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
-                     const QRect &R) override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position, const QRect &R) override;
 
 private:
     TRectF DrawBackgroundAndFrame(TWZPrintable &Obj);
     void DrawPicture(int XObjectIndex, float x, float y, float w, float h);
     void CollectObjects(bool &Unicode);
+    // What the header needs of one object read back: its font, whether its
+    // text fits the ANSI code page, its picture, its link. Tag receives the
+    // picture's number.
+    void CollectObject(TWZPrintable &Object, qint32 ObjectType, qint32 PageNum, const QRect &R, qint64 StreamPos,
+                       qint32 &Tag, bool &Unicode);
+    // A new document with the menu font as F0, and the page size in points.
+    void StartDocument(QIODevice *Stream);
+    void WriteDocumentHeader(bool Unicode);
     void WritePictures();
     // The image number of the picture object being written.
     int NextPictureIndex();
@@ -93,6 +128,14 @@ private:
     int FPDFPageWidth = 0;
     int FPDFPageHeight = 0;
     std::optional<TPdfPaperPlacement> FPlacement;
+    QDateTime FCreationDate;
+    int FPackingWorkers = -1;
+    // Streamed pages: drawn detached on a document of their own, which
+    // writes its header into FStreamHeader.
+    bool FStreaming = false;
+    bool FStreamUnicode = false;
+    QByteArray FStreamHeader;
+    TPDFPageContent FStreamedPage;
 };
 
 } // namespace tabulix

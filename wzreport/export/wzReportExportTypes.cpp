@@ -94,17 +94,12 @@ int ExportTypeToPictureKind(TwzReportExportType ExpType)
     }
 }
 
-QStringList ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
-                         int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
-                         QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
-                         int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
-                         const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
-                         const QString &HtmlLayout)
+std::unique_ptr<TwzReportExport> CreateReportExport(
+    TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages, int HorzCellDiff,
+    int VertCellDiff, const QString &DocTitle, const QString &Author, QChar TextSeparator, const QString &LineSeparator,
+    const QString &Encoding, int PageStart, int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
+    const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType, const QString &HtmlLayout)
 {
-    if (ExpType == retStt) {
-        Report->SaveStaticReport(FileName);
-        return {};
-    }
     std::unique_ptr<TwzReportExport> exporter;
     // Whether the type's presets fix the blank rows and columns.
     bool fixesBlanks = ExpType == retXls || ExpType == retXlsx;
@@ -162,9 +157,7 @@ QStringList ExportReport(TWZReport *Report, const QString &FileName, TwzReportEx
         exporter = std::move(text);
         break;
     }
-    default:
-        exporter = std::make_unique<TwzReportExportTxt>(Report);
-        break;
+    default: exporter = std::make_unique<TwzReportExportTxt>(Report); break;
     }
     // The user's blank-row and blank-column choices hold where the format
     // fixes neither.
@@ -180,8 +173,33 @@ QStringList ExportReport(TWZReport *Report, const QString &FileName, TwzReportEx
     exporter->SetPageStart(PageStart);
     exporter->SetPageEnd(PageEnd);
     exporter->SetReportExportAfterWritePage(OnAfterWritePage);
+    return exporter;
+}
+
+Exception NoPagesToExport(const QString &FileName)
+{
+    return Exception(QStringLiteral("The report has no pages to export; \"%1\" was not written.").arg(FileName));
+}
+
+QStringList ExportReport(TWZReport *Report, const QString &FileName, TwzReportExportType ExpType, bool SeparatePages,
+                         int HorzCellDiff, int VertCellDiff, const QString &DocTitle, const QString &Author,
+                         QChar TextSeparator, const QString &LineSeparator, const QString &Encoding, int PageStart,
+                         int PageEnd, bool SuppressBlankRows, bool SuppressBlankCols,
+                         const TReportExportAfterWritePageEvent &OnAfterWritePage, const QString &TargetImageType,
+                         const QString &HtmlLayout)
+{
+    if (ExpType == retStt) {
+        Report->SaveStaticReport(FileName);
+        return {};
+    }
+    const std::unique_ptr<TwzReportExport> exporter = CreateReportExport(Report, FileName, ExpType, SeparatePages,
+                                                                         HorzCellDiff, VertCellDiff, DocTitle, Author,
+                                                                         TextSeparator, LineSeparator, Encoding,
+                                                                         PageStart, PageEnd, SuppressBlankRows,
+                                                                         SuppressBlankCols, OnAfterWritePage,
+                                                                         TargetImageType, HtmlLayout);
     if (!exporter->Execute())
-        throw Exception(QStringLiteral("The report has no pages to export; \"%1\" was not written.").arg(FileName));
+        throw NoPagesToExport(FileName);
     return exporter->Warnings();
 }
 

@@ -236,6 +236,12 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
     const QList<TWZPrintable *> selected = box->SelectedObjects();
     const bool one = selected.size() == 1;
 
+    // The user stays on the same property where the new rows have it.
+    const int oldRow = Grid->Row();
+    const bool hadRow = oldRow >= 0 && oldRow < Grid->RowCount();
+    const TPropertyId keptId = hadRow ? RowId(oldRow) : TPropertyId::None;
+    const QString keptCaption = hadRow ? Grid->Cells(0, oldRow) : QString();
+
     const QSignalBlocker blocker(Grid);
     FBuilding = true;
     if (Grid->EditorMode())
@@ -316,9 +322,23 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
         if (g && RowKey(r).contains(QLatin1Char('|')))
             Grid->ExpandableRows().SetRowExpandable(r, int(GroupChildren(g->id).size()), this->*(g->flag));
     }
-    if (Grid->Row() >= Grid->RowCount())
-        Grid->SetRow(Grid->RowCount() - 1);
+    // By the property, else by its caption, else the first row.
+    const auto rowToKeep = [&rows, keptId, &keptCaption] {
+        if (keptId != TPropertyId::None)
+            for (int r = 0; r < int(rows.size()); ++r)
+                if (rows[r].id == keptId)
+                    return r;
+        for (int r = 0; r < int(rows.size()); ++r)
+            if (rows[r].caption == keptCaption)
+                return r;
+        return 0;
+    };
+    // Moving to the row opens no editor: the focus stays where it is.
+    const TGridOptions options = Grid->Options();
+    Grid->SetOptions(options & ~goAlwaysShowEditor);
+    Grid->SetRow(rowToKeep());
     Grid->SetCol(1);
+    Grid->SetOptions(options);
     FBuilding = false;
     Grid->viewport()->update();
 
@@ -771,7 +791,7 @@ void TInspFrm::EllipsisVariables(int row)
     list.FromStringList(FOwner->ReportDesignerBox->Report()->ReportOptions()->Variables());
     if (!ShowListDialog(Docked() ? static_cast<QWidget *>(FOwner) : this,
                         GetLngText(40642, QStringLiteral("Variables")), GetLngText(40642, QStringLiteral("Variables")),
-                        true, list))
+                        true, list, true))
         return;
     Grid->SetCells(1, row, list.ToStringList().join(QLatin1Char('\n')));
     ApplyEdited(row, Grid->Cells(1, row));

@@ -10,6 +10,7 @@
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -199,6 +200,37 @@ TEST_F(SurfaceEventsGui, AClickInAMarginShowsThatMarginsRow)
         EXPECT_EQ(currentRow(), c.row);
     }
     keep(QStringLiteral("margin-clicked"));
+}
+
+// Switching from a label to a band keeps the user on the same property
+// where the band has it, else on the first row; "View as form" is offered
+// for the page and not for objects.
+TEST_F(SurfaceEventsGui, TheCurrentRowFollowsItsPropertyAcrossSelections)
+{
+    const QRect band = surface()->BandRectOnScreen(bColumnHeader);
+    const auto clickAt = [this](QPoint at) {
+        QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    const QPoint besideTheLabels(band.right() - 10, band.center().y());
+    clickAt(centre(heads[0]));
+    EXPECT_FALSE(frm->InspFrm->FormBtn->isEnabled());
+    const int onLabel = frm->Inspector->GetRow(TPropertyId::Height);
+    grid()->SetRow(onLabel);
+    clickAt(besideTheLabels);
+    ASSERT_EQ(surface()->SelectedObject(), report->Bands[bColumnHeader]);
+    EXPECT_EQ(currentRow(), TPropertyId::Height);
+    EXPECT_NE(grid()->Row(), onLabel) << "the rows of a band and a label differ";
+    EXPECT_FALSE(frm->InspFrm->FormBtn->isEnabled());
+
+    clickAt(centre(heads[0]));
+    EXPECT_EQ(currentRow(), TPropertyId::Height);
+    grid()->SetRow(frm->Inspector->GetRow(TPropertyId::Text));
+    clickAt(besideTheLabels);
+    EXPECT_EQ(grid()->Row(), 0) << "a band has no text";
+
+    clickAt(belowTheBands());
+    EXPECT_TRUE(frm->InspFrm->FormBtn->isEnabled());
 }
 
 } // namespace

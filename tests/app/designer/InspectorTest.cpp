@@ -4,11 +4,14 @@
 // and its docking.
 
 #include "app/designer/RepDockPanel.h"
+#include "app/dialogs/EnterFrm.h"
+#include "app/dialogs/ListFrm.h"
 #include "app/services/PropertyValueTexts.h"
 #include "app/services/myutils.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzGridEdit.h"
 #include "wzcommon/controls/wzStringGridEx.h"
@@ -525,6 +528,39 @@ TEST_F(InspectorGui, EllipsisEditorsGoThroughTheSeams)
     grid()->FocusCell(1, row(0), true);
     insp()->GridEllipsisClick();
     EXPECT_EQ(dialogs.last().Dialog, "ListDialog");
+}
+
+TEST_F(InspectorGui, TheVariablesEditorProposesAndChecksVariableNames)
+{
+    QStringList messages;
+    TScopedPromptHandler prompts([&](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == "ListDialog")
+            return std::nullopt; // the real list editor
+        messages << request.Message;
+        return IDOK;
+    });
+    frm->ReportDesignerBox->Report()->ReportOptions()->SetVariables({QStringLiteral("TOTAL=0")});
+    selectNode(0);
+    QString proposed;
+    whenShown<TListFrm>([&](TListFrm *list) {
+        whenShown<TEnterFrm>([&](TEnterFrm *enter) {
+            proposed = enter->Edit1->text();
+            enter->Edit1->setText("my var = x");
+            QTest::mouseClick(enter->OkBtn, Qt::LeftButton);
+            ASSERT_TRUE(enter->isVisible()) << "a name with a blank is refused";
+            enter->Edit1->setText("count=1");
+            QTest::mouseClick(enter->OkBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(list->AddBtn, Qt::LeftButton);
+        QTest::mouseClick(list->OkBtn, Qt::LeftButton);
+    });
+    grid()->FocusCell(1, row(0), true);
+    QCoreApplication::processEvents();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(proposed, "VAR1=");
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith("Invalid variable name")) << messages[0].toStdString();
+    EXPECT_EQ(frm->ReportDesignerBox->Report()->ReportOptions()->Variables(), QStringList({"TOTAL=0", "COUNT=1"}));
 }
 
 TEST_F(InspectorGui, DrawsCheckBoxesSwatchesAndSamples)

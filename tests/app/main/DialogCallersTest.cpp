@@ -39,6 +39,20 @@ QString sqlite(const QString &database, const QString &sql)
     return QString::fromUtf8(run.out).trimmed();
 }
 
+// The data-source button, with a table file chosen in the dialog under a name.
+void chooseTableFile(TForm1 &form, const QString &file, const QString &name)
+{
+    whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+        dialog->FileBtn->click();
+        dialog->FileCombo->setEditText(file);
+        dialog->PathEditChange(dialog->FileCombo);
+        dialog->CmbAlias->setEditText(name);
+        dialog->CmbAliasChange();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+}
+
 } // namespace
 
 TEST_F(DialogCallersGui, ADroppedReportIsAddedUnderTheAnsweredKeys)
@@ -174,15 +188,7 @@ TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTh
     form.DSMemo->markerAdd(0, 3);
     form.Grid->setFocus();
 
-    whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
-        dialog->FileBtn->click();
-        dialog->FileCombo->setEditText(table);
-        dialog->PathEditChange(dialog->FileCombo);
-        dialog->CmbAlias->setEditText("Orders table");
-        dialog->CmbAliasChange();
-        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-    });
-    QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+    chooseTableFile(form, table, "Orders table");
     QCoreApplication::processEvents();
     EXPECT_EQ(form.DSCombo->currentText(), "Orders table");
     EXPECT_EQ(form.DSMemo->text(), "orders.csv");

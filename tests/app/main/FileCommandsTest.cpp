@@ -583,6 +583,28 @@ TEST_F(FileCommandsGui, SaveAsWritesTheChosenFileAndMakesItsFolderCurrent)
     EXPECT_FALSE(form.Report()->Modified());
 }
 
+TEST_F(FileCommandsGui, AFloatingToolWindowLeavesTheTopBandWhileSaveAsIsOpen)
+{
+    FileForm form;
+    open(form);
+    // A floating tool window as the designer's inspector is: on top.
+    QWidget tool(nullptr, Qt::Tool);
+    tool.resize(120, 200);
+    tool.show();
+    SetWindowTopMost(&tool);
+    ASSERT_TRUE(tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    std::optional<bool> onTopMeanwhile;
+    ScopedFileRequestHandler files([&](const FileRequest &) -> std::optional<QString> {
+        onTopMeanwhile = tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        return QString(); // cancelled
+    });
+    form.Command(TForm1::TCommand::NSaveAs)->trigger();
+    ASSERT_TRUE(onTopMeanwhile.has_value());
+    EXPECT_FALSE(*onTopMeanwhile);
+    EXPECT_TRUE(tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(tool.isVisible());
+}
+
 TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
 {
     writeTemplate(folder + "/C.DTT", "Capitals");

@@ -942,6 +942,39 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
     }
 }
 
+TEST_F(PreviewPrintGui, TheMainWindowsPdfIsWrittenWhileThePagesAreFormatted)
+{
+    UpdatePageMetrics();
+    MainSettings().ExportPageStart = 1;
+    MainSettings().ExportPageEnd = 0;
+    const QString file = dir.filePath("while.pdf");
+    TPreviewFrm preview(host, &report);
+    preview.ExternalExpType = retPdf;
+    preview.ExternalExpFileName = file;
+    showActive(&preview);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview.Formatting, 30000);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+    // The same document as the export of the formatted pages, but for the
+    // time it was made.
+    const QString afterwards = dir.filePath("afterwards.pdf");
+    const std::unique_ptr<TwzReportExport> exporter = CreateReportExport(&report, afterwards, retPdf, false, 0, 0,
+                                                                         ExportDocumentInfo().DocTitle,
+                                                                         ExportDocumentInfo().Author, ',',
+                                                                         QStringLiteral("\n"), QString(), -1, -1, false,
+                                                                         false, {}, QString(), QString());
+    ASSERT_TRUE(exporter->Execute());
+    const auto undated = [](QByteArray pdf) {
+        const qsizetype at = pdf.indexOf("/CreationDate (D:");
+        return at < 0 ? pdf : pdf.remove(at, pdf.indexOf(')', at) - at + 1);
+    };
+    const QByteArray written = contents(file);
+    EXPECT_EQ(undated(written), undated(contents(afterwards)));
+    EXPECT_TRUE(written.startsWith("%PDF"));
+    const QString text = tool(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("name 200"))) << text.toStdString();
+}
+
 TEST_F(PreviewPrintGui, TheMainWindowsExportRunsOnceAfterFormatting)
 {
     UpdatePageMetrics();

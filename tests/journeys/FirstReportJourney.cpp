@@ -1,0 +1,533 @@
+// A first report from nothing: Report > New on the examples, the wizard
+// over the example database with a query grouped by country, the designer
+// on the new template (a line under the title typed after a double click,
+// a field moved and resized with the mouse, a group count and a page number
+// from the palette and the inspector, the group sum's format), saved, closed and reopened from the
+// list, previewed, searched page by page to the last, printed through the
+// print dialog on two queues and exported to PDF, XLSX and HTML. Every order
+// shows once and every country's count and total are the ones sqlite3
+// computes, in both printed jobs (as many pages as the preview) and in the
+// three files.
+
+#include "app/designer/Rep.h"
+#include "app/designer/RepProperties.h"
+#include "app/designer/RepTree.h"
+#include "app/designer/editors/propedit.h"
+#include "app/designer/expression/ExprFrm.h"
+#include "app/designer/inspector/Insp.h"
+#include "app/designer/wzReportDesignerBox.h"
+#include "app/dialogs/ExpOptions.h"
+#include "app/dialogs/PrnPrompt.h"
+#include "app/dialogs/wizard/AddWizard.h"
+#include "app/preview/FindDialog.h"
+#include "app/preview/repview.h"
+#include "tests/app/designer/DesignerSurfaceSupport.h"
+#include "tests/journeys/JourneyPaths.h"
+#include "tests/journeys/JourneyReaders.h"
+#include "tests/journeys/JourneySupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/support/PrivateCups.h"
+#include "tests/support/TestSupport.h"
+#include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzGridEdit.h"
+#include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/controls/wzStringGridEx.h"
+#include "wzcommon/controls/wzSynEdit.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzLabel.h"
+#include "wzreport/engine/wzReport.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace tabulix::test {
+namespace {
+
+const QString ordersQuery = QStringLiteral(
+    "select o.OrderID, c.CompanyName, c.Country, (select sum(i.Quantity * i.UnitPrice) from order_items i "
+    "where i.OrderID = o.OrderID) as Amount from orders o join customers c on c.CustomerID = o.CustomerID "
+    "order by c.Country, o.OrderID");
+const QString countryTotals = QStringLiteral(
+    "select c.Country, count(*), printf('%.2f', sum((select sum(i.Quantity * i.UnitPrice) from order_items i "
+    "where i.OrderID = o.OrderID))) from orders o join customers c on c.CustomerID = o.CustomerID "
+    "group by c.Country order by c.Country");
+const QString templateName = QStringLiteral("orders-by-country.dtt");
+
+// Opens a combo box's list with a click and clicks the item.
+void pickFromCombo(QComboBox *combo, const QString &item)
+{
+    const int index = combo->findText(item);
+    ASSERT_GE(index, 0) << item.toStdString() << " is not offered";
+    UserClicks::click(combo);
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 3000)) << "the list did not open";
+    // The list takes no click in the double-click time after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect rect = list->visualRect(combo->model()->index(index, combo->modelColumn()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(combo->currentIndex(), index);
+}
+
+// Clicks a check box on its box until it shows the state.
+void setChecked(QAbstractButton *box, bool on)
+{
+    if (box->isChecked() != on)
+        UserClicks::click(box, QPoint(6, box->height() / 2));
+    ASSERT_EQ(box->isChecked(), on) << box->objectName().toStdString();
+}
+
+// Types a text into an edit that the click focused, replacing what it held.
+void typeInto(QWidget *edit, const QString &text)
+{
+    UserClicks::click(edit);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, text);
+}
+
+// Clicks a menu item of a drop-down that a click on the button opened.
+void clickPopupItem(QWidget *button, QPoint at, QMenu *popup, QAction *item)
+{
+    UserClicks::click(button, at);
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000)) << "the drop-down did not open";
+    ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
+    const QRect rect = popup->actionGeometry(item);
+    ASSERT_TRUE(rect.isValid()) << item->text().toStdString() << " is not in the drop-down";
+    QTest::mouseMove(popup, rect.center());
+    QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+// The designer's surface under the user's mouse, and its inspector.
+class DesignerHands : public SurfaceMouse {
+public:
+    DesignerHands(TRepFrm &designer, TWZReport &report) : m_designer(designer), m_report(report) {}
+    using SurfaceMouse::drag;
+    using SurfaceMouse::hover;
+    TwzReportDesignerBox *box() const { return m_designer.ReportDesignerBox; }
+    QWidget *vp() const override { return box()->viewport(); }
+    TWZReport *report() const { return &m_report; }
+    TWZPrintable *object(const QString &name) const
+    {
+        return qobject_cast<TWZPrintable *>(report()->FindReportObject(name));
+    }
+    QRect rectOf(const QString &name) const { return box()->ItemRect(object(name)); }
+
+    // Picks a kind in the palette and clicks into a band: the new object's name.
+    QString place(TDesignKind kind, int band, QPoint inBand)
+    {
+        UserClicks::click(m_designer.PaletteButton(kind));
+        const QPoint at = box()->BandRectOnScreen(band).topLeft() + inBand;
+        press(at);
+        release(at);
+        QCoreApplication::processEvents();
+        TWZPrintable *made = box()->SelectedObject();
+        return made ? made->Name() : QString();
+    }
+    void clickOn(const QString &name)
+    {
+        QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, rectOf(name).center());
+        QCoreApplication::processEvents();
+    }
+    // Types a value into an inspector row of the selected object and ends
+    // the edit with Enter.
+    void typeIntoRow(TPropertyId id, const QString &text)
+    {
+        TwzStringGridEx *grid = m_designer.InspFrm->Grid;
+        const int row = m_designer.Inspector->GetRow(id);
+        ASSERT_GE(row, 0) << "no row " << int(id);
+        grid->setFocus();
+        grid->FocusCell(1, row, true);
+        grid->SetEditorMode(true);
+        TwzGridEdit *editor = grid->GridEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    // Clicks an inspector row's check box until it shows the state.
+    void checkRow(TPropertyId id, bool on, bool shown)
+    {
+        TwzStringGridEx *grid = m_designer.InspFrm->Grid;
+        const int row = m_designer.Inspector->GetRow(id);
+        ASSERT_GE(row, 0) << "no row " << int(id);
+        if (shown == on)
+            return;
+        grid->FocusCell(1, row, true);
+        QCoreApplication::processEvents();
+        const QRect box = TInspFrm::CheckBoxRect(grid->CellRect(1, row));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+        QCoreApplication::processEvents();
+    }
+
+private:
+    TRepFrm &m_designer;
+    TWZReport &m_report;
+};
+
+// A label's text editor: the text typed in place of what it held and
+// taken with OK.
+void typeInTextEditor(TPropEdFrm *editor, const QString &text)
+{
+    typeInto(editor->Memo1, text);
+    UserClicks::click(editor->OKBtn);
+}
+
+// The platform's print dialog answered as a user answers it: the queue
+// picked in its list of printers, then its Print button.
+void printOn(QPrintDialog *dialog, const QString &queue)
+{
+    QComboBox *printers = nullptr;
+    for (QComboBox *box : dialog->findChildren<QComboBox *>())
+        if (box->findText(queue) >= 0)
+            printers = box;
+    ASSERT_NE(printers, nullptr) << queue.toStdString() << " is not offered";
+    if (printers->currentText() != queue)
+        pickFromCombo(printers, queue);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>();
+    ASSERT_NE(buttons, nullptr);
+    UserClicks::click(buttons->button(QDialogButtonBox::Ok));
+}
+
+// Where the report's rows and totals must stand: sqlite3's answer.
+struct Expected {
+    QStringList rows;   // id|company|country|amount
+    QStringList totals; // country|count|sum
+};
+
+// Every order once, and every country's count and total after the one
+// before, in a text the report was turned into.
+void expectEveryRowAndTotal(const QString &text, const Expected &expected, const std::string &where)
+{
+    // The text's lines, blanks folded, joined by one blank: a row reads
+    // " id company country " wherever it stands.
+    QStringList lines;
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    const QString joined = QLatin1Char(' ') + lines.join(QLatin1Char(' ')) + QLatin1Char(' ');
+    QStringList problems;
+    for (const QString &row : expected.rows) {
+        const QString shown = QLatin1Char(' ') + QString(row).replace(QLatin1Char('|'), QLatin1Char(' '))
+                              + QLatin1Char(' ');
+        if (const qsizetype times = joined.count(shown); times != 1)
+            problems << QStringLiteral("order %1 shows %2 times").arg(row.section(QLatin1Char('|'), 0, 0)).arg(times);
+    }
+    // Each country's count and total, in either order, after the country
+    // before.
+    qsizetype at = 0;
+    for (const QString &total : expected.totals) {
+        const QStringList v = total.split(QLatin1Char('|'));
+        qsizetype end = at;
+        for (const QString &shown : QStringList{QStringLiteral("Orders: ") + v[1], v[2]}) {
+            const qsizetype found = text.indexOf(shown, at);
+            if (found < 0)
+                problems << QStringLiteral("%1: \"%2\" missing").arg(v[0], shown);
+            else
+                end = std::max(end, found + shown.size());
+        }
+        at = end;
+    }
+    EXPECT_TRUE(problems.isEmpty()) << where << ": " << problems.mid(0, 8).join(QLatin1String("; ")).toStdString()
+                                    << "\n"
+                                    << text.mid(std::max<qsizetype>(0, at - 300), 1500).toStdString();
+}
+
+TEST_F(UserJourney, AFirstReportFromNothing)
+{
+    journey(QStringLiteral("first-report"));
+    // The private print scheduler: a generic PDF printer on Letter and the
+    // fixture's printer on A4, the default; jobs wait in the spool folder.
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);
+    const QString letterQueue = QStringLiteral("TabulixLetter");
+    const QString a4Queue = QStringLiteral("TabulixA4");
+    ASSERT_TRUE(cups.addQueue(letterQueue, QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"),
+                              QString(), false))
+        << cups.error.toStdString();
+    ASSERT_TRUE(
+        cups.addQueue(a4Queue, fixturesFolder() + QStringLiteral("/app/printers/tabulix-pdf.ppd"), QString(), true))
+        << cups.error.toStdString();
+    SetPrinterBackend(nullptr);
+
+    const QString database = examples + QStringLiteral("/tabulix.sqlite");
+    Expected expected{sqliteRows(database, QStringLiteral("select o.OrderID, c.CompanyName, c.Country from orders o "
+                                                          "join customers c on c.CustomerID = o.CustomerID")),
+                      sqliteRows(database, countryTotals)};
+    ASSERT_EQ(expected.rows.size(), 1000);
+    ASSERT_EQ(expected.totals.size(), 13);
+
+    step(QStringLiteral("first start on the examples"));
+    startProgram();
+    const int examplesBefore = window->Grid->RowCount();
+
+    step(QStringLiteral("Report > New opens the wizard over the example database"));
+    answerFile(examples + QLatin1Char('/') + templateName);
+    modals->expectDialog<TAddWizardFrm>(
+        QStringLiteral("the new-report wizard"),
+        [this](TAddWizardFrm *wizard) {
+            pickFromCombo(wizard->DSCombo, QStringLiteral("Tabulix Examples (SQLite)"));
+            UserClicks::click(wizard->RBtnQuery, QPoint(6, wizard->RBtnQuery->height() / 2));
+            typeInto(wizard->Memo, ordersQuery);
+            shot(wizard, QStringLiteral("database step"));
+            UserClicks::click(wizard->NextBtn);
+            ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << modals->messages.join('\n').toStdString();
+            UserClicks::click(wizard->AllBtn);
+            shot(wizard, QStringLiteral("fields step"));
+            for (int step : {TAddWizardFrm::StepSchema, TAddWizardFrm::StepPrinter, TAddWizardFrm::StepPage,
+                             TAddWizardFrm::StepProperties}) {
+                UserClicks::click(wizard->NextBtn);
+                ASSERT_EQ(wizard->CurrentStep(), step);
+                shot(wizard, QStringLiteral("step %1").arg(step + 1));
+            }
+            typeInto(wizard->TitleMemo, QStringLiteral("Orders by country"));
+            QTabBar *pages = wizard->PropPages->tabBar();
+            QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(1).center());
+            typeInto(wizard->GroupEdit[0], QStringLiteral("dataset_field_val(1, 'Country')"));
+            setChecked(wizard->GroupHeadersBox, true);
+            setChecked(wizard->GroupFootersBox, true);
+            QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(2).center());
+            setChecked(wizard->TotalsBox, false);
+            setChecked(wizard->PageNumberingBox, false);
+            shot(wizard, QStringLiteral("grouping"));
+            UserClicks::click(wizard->NextBtn);
+        },
+        [](TAddWizardFrm *wizard) { return wizard->isVisible(); });
+
+    // The designer opens on the new template: a line under the title typed
+    // after a double click, the amount moved and widened with the mouse, a group count and a page
+    // number from the palette and the inspector.
+    const QString subtitle = QStringLiteral("Every order, grouped by country");
+    QString groupTotal, pageNumber;
+    modals->expectDialog<TRepFrm>(
+        QStringLiteral("the designer on the new template"),
+        [&](TRepFrm *designer) {
+            designer->resize(1200, 900);
+            DesignerHands hands(*designer, *window->Report());
+            TWZReport *report = hands.report();
+            shot(designer, QStringLiteral("designer opened"));
+            // The designer's first opening shows its help page.
+            EXPECT_EQ(desktop.opened.size(), 1);
+            EXPECT_TRUE(desktop.opened.value(0).endsWith(QLatin1String("working-with-report-template.htm")));
+            desktop.opened.clear();
+            ASSERT_TRUE(report->Bands[1]->Visible()) << "the wizard's title band";
+
+            // A new label opens its text editor; a double click opens it again.
+            modals->expectDialog<TPropEdFrm>(QStringLiteral("the new label's text editor"), [](TPropEdFrm *editor) {
+                typeInTextEditor(editor, QStringLiteral("Orders"));
+            });
+            const QString line = hands.place(TDesignKind::Label, 1, QPoint(20, report->Bands[1]->HeightPix() - 20));
+            ASSERT_FALSE(line.isEmpty()) << "a label placed in the title band";
+            ASSERT_TRUE(modals->settle(10000));
+            EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), QStringLiteral("Orders"));
+            modals->expectDialog<TPropEdFrm>(QStringLiteral("the label's text editor"),
+                                             [&](TPropEdFrm *editor) { typeInTextEditor(editor, subtitle); });
+            doubleClick(hands.vp(), hands.rectOf(line).center());
+            ASSERT_TRUE(modals->settle(10000)) << "a double click on the label opens its text editor";
+            EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), subtitle);
+            hands.typeIntoRow(TPropertyId::Width, QStringLiteral("80"));
+            shot(designer, QStringLiteral("subtitle typed"));
+
+            // The amount's field moved left and widened with the mouse.
+            const auto field = [data = report->Bands[4]](const QString &text) -> TWZPrintable * {
+                for (int i = 0; i < data->ComponentCount(); ++i)
+                    if (auto *label = qobject_cast<TWZLabel *>(data->Components(i)); label && label->Text() == text)
+                        return label;
+                return nullptr;
+            };
+            TWZPrintable *amount = field(QStringLiteral("AMOUNT"));
+            TWZPrintable *company = field(QStringLiteral("COMPANYNAME"));
+            ASSERT_NE(amount, nullptr);
+            ASSERT_NE(company, nullptr);
+            const QString amountName = amount->Name();
+            const int left = amount->LeftPix();
+            const QPoint from = hands.rectOf(amountName).center();
+            hands.drag(from, from + QPoint(13, 0));
+            EXPECT_EQ(amount->LeftPix(), left + 8) << "moved on the grid";
+            const int width = amount->WidthPix();
+            const QRect r = hands.rectOf(amountName);
+            const QPoint handle(r.left() + r.width() - 2, r.center().y());
+            hands.clickOn(amountName);
+            hands.hover(handle);
+            hands.drag(handle, handle + QPoint(13, 0));
+            EXPECT_EQ(amount->WidthPix(), width + 8) << "widened on the grid";
+            shot(designer, QStringLiteral("amount moved and widened"));
+
+            // The group's count under the company names.
+            ASSERT_TRUE(report->Bands[5]->Visible()) << "the wizard's group footer";
+            const QRect footer = hands.box()->BandRectOnScreen(5);
+            // A new expression opens its editor; the user closes it and types
+            // in the inspector.
+            const auto closeExpressionEditor = [this] {
+                modals->expectDialog<TExprFrm>(QStringLiteral("the new expression's editor"),
+                                               [](TExprFrm *editor) { UserClicks::click(editor->CancelBtn); });
+            };
+            closeExpressionEditor();
+            groupTotal = hands.place(TDesignKind::Expression, 5,
+                                     QPoint(hands.rectOf(company->Name()).left() - footer.left() + 2, 2));
+            ASSERT_FALSE(groupTotal.isEmpty());
+            ASSERT_TRUE(modals->settle(10000));
+            hands.typeIntoRow(TPropertyId::Expression,
+                              QStringLiteral("'Orders: ' + to_string(dataset_row_count(1, 1))"));
+            hands.typeIntoRow(TPropertyId::Width, QStringLiteral("40"));
+            shot(designer, QStringLiteral("group total"));
+
+            // The wizard's sum of the amounts shown with two decimals.
+            TWZBand *footerBand = report->Bands[5];
+            QString sumName;
+            for (int i = 0; i < footerBand->ComponentCount(); ++i)
+                if (auto *sum = qobject_cast<TWZLabel *>(footerBand->Components(i));
+                    sum && sum->Text().contains(QLatin1String("'Amount'")))
+                    sumName = sum->Name();
+            ASSERT_FALSE(sumName.isEmpty()) << "the wizard's group sum";
+            hands.clickOn(sumName);
+            hands.typeIntoRow(TPropertyId::Mask, QStringLiteral("0.00"));
+            EXPECT_EQ(hands.object(sumName)->property("Mask").toString(), QStringLiteral("0.00"));
+
+            // The page footer shown with its box in the tree, and the page
+            // number placed on it.
+            QTreeWidget *tree = designer->TreeFrm->Tree();
+            QTreeWidgetItem *footerNode = nullptr;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                if ((*it)->text(0).compare(QLatin1String("Page footer"), Qt::CaseInsensitive) == 0)
+                    footerNode = *it;
+            ASSERT_NE(footerNode, nullptr) << "no page footer in the tree";
+            tree->scrollToItem(footerNode);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              designer->TreeFrm->StateRect(footerNode).center());
+            ASSERT_TRUE(report->Bands[8]->Visible()) << "the page footer shown from the tree";
+            closeExpressionEditor();
+            pageNumber = hands.place(TDesignKind::Expression, 8, QPoint(20, 2));
+            ASSERT_FALSE(pageNumber.isEmpty()) << "an expression placed in the page footer";
+            ASSERT_TRUE(modals->settle(10000));
+            hands.typeIntoRow(TPropertyId::Expression, QStringLiteral("'Page ' + to_string(page_number)"));
+            hands.typeIntoRow(TPropertyId::Width, QStringLiteral("30"));
+            shot(designer, QStringLiteral("page number"));
+
+            UserClicks::menuOf(designer, designer->Command(TCommandId::NSave1));
+            EXPECT_FALSE(report->Modified()) << "saved with File > Save";
+            UserClicks::menuOf(designer, designer->Command(TCommandId::NExit));
+        },
+        [](TRepFrm *designer) { return designer->isVisible(); });
+    user->key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(modals->settle());
+    ASSERT_TRUE(QFileInfo::exists(examples + QLatin1Char('/') + templateName));
+    EXPECT_EQ(window->Grid->RowCount(), examplesBefore + 1);
+    ASSERT_GT(rowOf(templateName), 0);
+
+    step(QStringLiteral("the saved template holds what the designer made"));
+    {
+        TWZReport saved;
+        saved.LoadFromFile(examples + QLatin1Char('/') + templateName);
+        ASSERT_TRUE(saved.LastLoadingErrros().isEmpty()) << saved.LastLoadingErrros().join('\n').toStdString();
+        ASSERT_NE(saved.FindReportObject(groupTotal), nullptr);
+        ASSERT_NE(saved.FindReportObject(pageNumber), nullptr);
+        EXPECT_TRUE(saved.AsText().contains(subtitle));
+    }
+
+    step(QStringLiteral("another report selected, then the new one again from the list"));
+    selectReport(QStringLiteral("orders-by-month.dtt"));
+    selectReport(templateName);
+
+    step(QStringLiteral("Tools > Preview"));
+    user->menu(window->Command(TForm1::TCommand::NPreview));
+    ASSERT_TRUE(waitFor([&] { return preview() && !preview()->Formatting; }));
+    TPreviewFrm *shown = preview();
+    const int pages = shown->Report()->PageCount();
+    ASSERT_GT(pages, 5);
+    shot(window.get(), QStringLiteral("preview"));
+
+    step(QStringLiteral("Find Next walks the page numbers through every page until no more"));
+    UserClicks::click(shown->FindBtn);
+    TFindDialog *find = SharedFindDialog(window.get());
+    ASSERT_TRUE(waitFor([find] { return find->isVisible(); }, 5000)) << "the find dialog";
+    typeInto(find->FindEdit, QStringLiteral("Page"));
+    shot(find, QStringLiteral("find dialog"));
+    for (int page = 1; page <= pages; ++page) {
+        UserClicks::click(find->FindNextBtn);
+        ASSERT_TRUE(waitFor([&] { return shown->CurPage == page; }, 5000))
+            << "hit " << page << " shows page " << shown->CurPage;
+        if (page == 2 || page == pages)
+            shot(window.get(), QStringLiteral("hit on page %1").arg(page));
+    }
+    modals->expectMessage(QStringLiteral("String 'Page' not found."));
+    UserClicks::click(find->FindNextBtn);
+    ASSERT_TRUE(modals->settle(10000)) << "no more hits after the last page";
+    EXPECT_EQ(shown->CurPage, pages);
+    UserClicks::click(find->CancelBtn);
+
+    // Print... from the print button's drop-down, through the print dialog.
+    int jobs = 0;
+    const auto printThrough = [&](const QString &queue, bool asked, const char *paper) {
+        step(QStringLiteral("Print... on %1").arg(queue));
+        modals->expectDialog<QPrintDialog>(QStringLiteral("the print dialog"),
+                                           [queue](QPrintDialog *dialog) { printOn(dialog, queue); });
+        if (asked)
+            modals->expectDialog<TPrnPromptFrm>(QStringLiteral("the question whether to format for the printer"),
+                                                [](TPrnPromptFrm *question) { UserClicks::click(question->OKBtn); });
+        clickPopupItem(shown->PrintBtn,
+                       QPoint(shown->PrintBtn->width() - shown->PrintBtn->DropDownWidth() / 2,
+                              shown->PrintBtn->height() / 2),
+                       shown->PrintPopup, shown->NPrint);
+        ASSERT_TRUE(modals->settle(60000));
+        ASSERT_TRUE(waitFor([&] { return preview() && !preview()->Formatting; }));
+        shown = preview();
+        const int formatted = shown->Report()->PageCount();
+        QStringList documents;
+        ASSERT_TRUE(waitFor([&] { return (documents = cups.queuedDocuments()).size() > jobs; }, 30000))
+            << cups.log().toStdString();
+        const QString job = documents.at(jobs++);
+        EXPECT_EQ(pdfPages(job), formatted) << queue.toStdString() << ": the job holds the preview's pages";
+        const QString info = runCupsTool(QStringLiteral("pdfinfo"), {job});
+        EXPECT_TRUE(info.contains(QString::fromLatin1(paper))) << info.toStdString();
+        expectEveryRowAndTotal(pdfText(job), expected, "the job on " + queue.toStdString());
+    };
+    printThrough(a4Queue, false, "595 x 842");
+    printThrough(letterQueue, true, "612 x 792");
+
+    // Export from the save button's drop-down, through the options dialog.
+    const QString exports = home.path(QStringLiteral("exports"));
+    ASSERT_TRUE(QDir().mkpath(exports));
+    const auto exportAs = [&](QAction *type, const QString &file) {
+        step(QStringLiteral("export %1").arg(QFileInfo(file).fileName()));
+        modals->expectDialog<TExpOptionsFrm>(QStringLiteral("the export options"), [file](TExpOptionsFrm *dialog) {
+            typeInto(dialog->FileEdit->lineEdit(), file);
+            setChecked(dialog->chkOpenFile, false);
+            UserClicks::click(dialog->OKBtn);
+        });
+        modals->expectMessage(QStringLiteral("has been created"));
+        clickPopupItem(shown->SaveBtn, shown->SaveBtn->rect().center(), shown->FileTypePopup, type);
+        ASSERT_TRUE(modals->settle(60000));
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    };
+    const QString pdf = exports + QStringLiteral("/orders.pdf");
+    exportAs(shown->NPDF, pdf);
+    EXPECT_EQ(pdfPages(pdf), shown->Report()->PageCount());
+    expectEveryRowAndTotal(pdfText(pdf), expected, "the PDF export");
+    const QString xlsx = exports + QStringLiteral("/orders.xlsx");
+    exportAs(shown->NXLSX, xlsx);
+    expectEveryRowAndTotal(readWorkbook(xlsx).join(QLatin1Char('\n')).replace(QLatin1Char('|'), QLatin1Char(' ')),
+                           expected, "the XLSX export");
+    const QString html = exports + QStringLiteral("/orders.html");
+    exportAs(shown->NHTML, html);
+    expectEveryRowAndTotal(htmlText(html), expected, "the HTML export");
+}
+
+} // namespace
+} // namespace tabulix::test
