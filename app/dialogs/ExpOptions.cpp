@@ -25,6 +25,7 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 
 #include <algorithm>
@@ -40,8 +41,8 @@ constexpr int kMargin = 8;
 const QString kRecentGroup = QStringLiteral("RecentReportExportFiles");
 
 // The page types in page order.
-constexpr TwzReportExportType kPageTypes[] = {retStt, retPdf, retXlsx, retHtml, retXls,
-                                              RetText, retBmp, retPng, retJpeg, retGif};
+constexpr TwzReportExportType kPageTypes[] = {retStt,  retPdf, retXlsx, retHtml, retXls,
+                                              RetText, retBmp, retPng,  retJpeg, retGif};
 
 QPointer<TExpOptionsFrm> g_embedded;
 
@@ -97,29 +98,19 @@ QLineEdit *edit(QWidget *parent, const QRect &rect)
 QString browseFilter(TwzReportExportType type)
 {
     switch (type) {
-    case retStt:
-        return GetLngText(244, QStringLiteral("Static reports (*.stt)|*.stt"));
-    case retPdf:
-        return GetLngText(218, QStringLiteral("PDF documents (*.pdf)|*.pdf"));
-    case retXlsx:
-        return GetLngText(233, QStringLiteral("Microsoft Excel 2007+ workbooks (*.xlsx)|*.xlsx"));
-    case retHtml:
-        return GetLngText(224, QStringLiteral("HTML documents (*.html, *.htm)|*.html;*.htm"));
+    case retStt: return GetLngText(244, QStringLiteral("Static reports (*.stt)|*.stt"));
+    case retPdf: return GetLngText(218, QStringLiteral("PDF documents (*.pdf)|*.pdf"));
+    case retXlsx: return GetLngText(233, QStringLiteral("Microsoft Excel 2007+ workbooks (*.xlsx)|*.xlsx"));
+    case retHtml: return GetLngText(224, QStringLiteral("HTML documents (*.html, *.htm)|*.html;*.htm"));
     case retXls:
         return GetLngText(231, QStringLiteral("Microsoft Excel workbooks (*.xls, *.xlsx, *.xlsm, *.xlsb)|"
                                               "*.xls;*.xlsx;*.xlsm;*.xlsb"));
-    case retBmp:
-        return GetLngText(220, QStringLiteral("Bitmap images (*.bmp)|*.bmp"));
-    case retPng:
-        return GetLngText(248, QStringLiteral("PNG images (*.png)|*.png"));
-    case retJpeg:
-        return GetLngText(221, QStringLiteral("JPEG images (*.jpg, *.jpeg)|*.jpg;*.jpeg"));
-    case retGif:
-        return GetLngText(247, QStringLiteral("GIF images (*.gif)|*.gif"));
-    case retEmf:
-        return GetLngText(239, QStringLiteral("Metafiles (*.emf, *.wmf)|*.emf;*.wmf"));
-    default:
-        return GetLngText(207, QStringLiteral("Text files (*.txt)|*.txt"));
+    case retBmp: return GetLngText(220, QStringLiteral("Bitmap images (*.bmp)|*.bmp"));
+    case retPng: return GetLngText(248, QStringLiteral("PNG images (*.png)|*.png"));
+    case retJpeg: return GetLngText(221, QStringLiteral("JPEG images (*.jpg, *.jpeg)|*.jpg;*.jpeg"));
+    case retGif: return GetLngText(247, QStringLiteral("GIF images (*.gif)|*.gif"));
+    case retEmf: return GetLngText(239, QStringLiteral("Metafiles (*.emf, *.wmf)|*.emf;*.wmf"));
+    default: return GetLngText(207, QStringLiteral("Text files (*.txt)|*.txt"));
     }
 }
 
@@ -138,11 +129,20 @@ QString withTypeExtension(const QString &name, TwzReportExportType type)
 }
 
 // The folder new export files go to: the last one exported to, else the
-// current one.
-QString exportFolder()
+// report's own folder, else the user's documents folder (the home folder
+// without one), never the folder the program happened to start in.
+QString exportFolder(const TWZReport *report)
 {
     const QString last = MainSettings().LastExportFolder;
-    return last.isEmpty() ? QDir::currentPath() : last;
+    if (!last.isEmpty())
+        return last;
+    if (report && !report->TemplateFileName().isEmpty()) {
+        const QFileInfo file(report->TemplateFileName());
+        if (file.dir().exists())
+            return file.absolutePath();
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 QSettings *recentStore(TRegistryKey &key)
@@ -238,10 +238,10 @@ void TExpOptionsFrm::BuildPages()
         const char *name;
         const char *caption;
     } pages[] = {
-        {&TExpOptionsFrm::tsSTT, "tsSTT", "STT"},   {&TExpOptionsFrm::tsPDF, "tsPDF", "PDF (Beta)"},
+        {&TExpOptionsFrm::tsSTT, "tsSTT", "STT"},    {&TExpOptionsFrm::tsPDF, "tsPDF", "PDF (Beta)"},
         {&TExpOptionsFrm::tsXLSX, "tsXLSX", "XLSX"}, {&TExpOptionsFrm::tsHTML, "tsHTML", "HTML"},
-        {&TExpOptionsFrm::tsXLS, "tsXLS", "XLS"},   {&TExpOptionsFrm::tsText, "tsText", "Text"},
-        {&TExpOptionsFrm::tsBMP, "tsBMP", "BMP"},   {&TExpOptionsFrm::tsPNG, "tsPNG", "PNG"},
+        {&TExpOptionsFrm::tsXLS, "tsXLS", "XLS"},    {&TExpOptionsFrm::tsText, "tsText", "Text"},
+        {&TExpOptionsFrm::tsBMP, "tsBMP", "BMP"},    {&TExpOptionsFrm::tsPNG, "tsPNG", "PNG"},
         {&TExpOptionsFrm::tsJPEG, "tsJPEG", "JPEG"}, {&TExpOptionsFrm::tsGIF, "tsGIF", "GIF"},
     };
     for (const auto &p : pages) {
@@ -404,7 +404,8 @@ void TExpOptionsFrm::ReadSettings()
         SepEdit->setText(QString(separator));
     }
     EncodeEdit->setText(settings.ExportEncoding);
-    TrgImgFmtCombo->setCurrentIndex(settings.ExportTargetImageFormat.compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0 ? 0 : 1);
+    TrgImgFmtCombo->setCurrentIndex(
+        settings.ExportTargetImageFormat.compare(QLatin1String("PNG"), Qt::CaseInsensitive) == 0 ? 0 : 1);
     (settings.ExportLayout.compare(QLatin1String("TABLE"), Qt::CaseInsensitive) == 0 ? rbLayoutTable : rbLayoutDivs)
         ->setChecked(true);
     chkSuppressBlankRows->setChecked(settings.ExportSuppressBlankRows);
@@ -451,8 +452,8 @@ void TExpOptionsFrm::AddExportFile(const QString &FileName)
 {
     FExportFiles.erase(std::remove_if(FExportFiles.begin(), FExportFiles.end(),
                                       [&](const TRegistryExportFile &entry) {
-                                          return entry.ExportType == ExportType &&
-                                                 entry.FileName.compare(FileName, Qt::CaseInsensitive) == 0;
+                                          return entry.ExportType == ExportType
+                                                 && entry.FileName.compare(FileName, Qt::CaseInsensitive) == 0;
                                       }),
                        FExportFiles.end());
     FExportFiles.prepend({ExportType, FileName});
@@ -480,9 +481,9 @@ int TExpOptionsFrm::PageIndexOf(TwzReportExportType Type)
 {
     // Any other type (a metafile) shows on the Text page.
     const auto *found = std::find(std::begin(kPageTypes), std::end(kPageTypes), Type);
-    return int((found == std::end(kPageTypes) ? std::find(std::begin(kPageTypes), std::end(kPageTypes), RetText)
-                                              : found) -
-               std::begin(kPageTypes));
+    return int(
+        (found == std::end(kPageTypes) ? std::find(std::begin(kPageTypes), std::end(kPageTypes), RetText) : found)
+        - std::begin(kPageTypes));
 }
 
 void TExpOptionsFrm::SetExportType(TwzReportExportType Type, bool ShowAllTabs)
@@ -646,7 +647,7 @@ void TExpOptionsFrm::showEvent(QShowEvent *event)
     Edit4->setMaxLength(digits);
     Edit3->setText(QStringLiteral("1"));
     Edit4->setText(QString::number(FPageCount));
-    FileEdit->setEditText(InitFileName(exportFolder(), ExportTypeToExt(ExportType, true)));
+    FileEdit->setEditText(InitFileName(exportFolder(m_report), ExportTypeToExt(ExportType, true)));
     UpdateOkButton();
 }
 
@@ -692,7 +693,7 @@ void TExpOptionsFrm::BrowseBtnClick()
     dialog.Filter = browseFilter(ExportType);
     dialog.FilterIndex = 1;
     dialog.DefaultExt = ExportTypeToExt(ExportType, false);
-    dialog.InitialDir = exportFolder();
+    dialog.InitialDir = exportFolder(m_report);
     const QString name = FileEdit->currentText().trimmed();
     if (!name.isEmpty()) {
         const QFileInfo info(name);
@@ -773,7 +774,7 @@ bool TExpOptionsFrm::OKBtnClick()
     } else if (ExportType == retHtml) {
         settings.ExportEncoding = EncodeEdit->text();
         settings.ExportTargetImageFormat = TrgImgFmtCombo->currentIndex() <= 0 ? QStringLiteral("PNG")
-                                                                                : QStringLiteral("JPEG");
+                                                                               : QStringLiteral("JPEG");
         settings.ExportLayout = rbLayoutTable->isChecked() ? QStringLiteral("TABLE") : QStringLiteral("DIVISIONS");
         ExportDocumentInfo().DocTitle = DocTitleEdit->text();
     } else if (IsPictureType(ExportType)) {

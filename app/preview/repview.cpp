@@ -34,6 +34,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace tabulix {
 
 namespace {
@@ -527,26 +530,62 @@ void TPreviewFrm::ApplyTexts()
     UpdatePrintCaptions();
 }
 
+namespace {
+
+// A window's first rectangle on a monitor: a good share of its work area,
+// centred, so that a page can be read without resizing first.
+QRect firstPlacement(const QRect &workArea)
+{
+    const QSize size(workArea.width() * 4 / 5, workArea.height() * 17 / 20);
+    return QRect(workArea.topLeft()
+                     + QPoint((workArea.width() - size.width()) / 2, (workArea.height() - size.height()) / 2),
+                 size);
+}
+
+// The rectangle made to fit the work area: no larger than it, and moved
+// inside it.
+QRect fittedTo(const QRect &workArea, QRect rect)
+{
+    rect.setWidth(std::min(rect.width(), workArea.width()));
+    rect.setHeight(std::min(rect.height(), workArea.height()));
+    rect.moveLeft(std::clamp(rect.left(), workArea.left(), workArea.right() + 1 - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), workArea.top(), workArea.bottom() + 1 - rect.height()));
+    return rect;
+}
+
+} // namespace
+
 void TPreviewFrm::ReadPlacement()
 {
     const QRect own = geometry();
-    QRect stored = RectFromEdges(
-        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewLeft"), own.left()),
-        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewTop"), own.top()),
-        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewRight"), own.left() + own.width()),
-        ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewBottom"), own.top() + own.height()));
+    const QList<TMonitorInfo> monitors = Monitors();
+    QWidget *main = m_host.HostWindow();
+    const int mainMonitor = main ? MonitorFromRect(main->frameGeometry()) : -1;
+    const int homeMonitor = mainMonitor >= 0 ? mainMonitor : PrimaryMonitor();
+    constexpr int kNothingStored = std::numeric_limits<int>::min();
+    const int storedLeft = ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewLeft"), kNothingStored);
+    QRect stored;
+    if (storedLeft == kNothingStored) {
+        stored = homeMonitor >= 0 ? firstPlacement(monitors.at(homeMonitor).WorkArea) : own;
+    } else {
+        stored = RectFromEdges(
+            storedLeft, ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewTop"), own.top()),
+            ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewRight"), storedLeft + own.width()),
+            ReadRegInteger(QStringLiteral("Placement"), QStringLiteral("RPreviewBottom"), own.top() + own.height()));
+    }
     const bool maximized = ReadRegBool(QStringLiteral("Placement"), QStringLiteral("RPreviewMaximized"), false);
     if (firstPreviewOfRun) {
         firstPreviewOfRun = false;
-        const QList<TMonitorInfo> monitors = Monitors();
-        QWidget *main = m_host.HostWindow();
-        const int mainMonitor = main ? MonitorFromRect(main->frameGeometry()) : -1;
         const int storedMonitor = MonitorFromRect(stored);
         if (mainMonitor >= 0 && storedMonitor != mainMonitor)
             stored = monitors.at(mainMonitor).WorkArea;
         else if (mainMonitor < 0 && storedMonitor < 0 && PrimaryMonitor() >= 0)
             stored = monitors.at(PrimaryMonitor()).WorkArea;
     }
+    // The window fits the monitor it opens on, also where the screen became
+    // smaller or its scale larger since the rectangle was stored.
+    if (const int monitor = MonitorFromRect(stored); stored.isValid() && monitor >= 0)
+        stored = fittedTo(monitors.at(monitor).WorkArea, stored);
     if (stored.isValid())
         setGeometry(stored);
     if (maximized)

@@ -87,6 +87,15 @@ QString InformationFileAddress()
 TUpdateCheck::TUpdateCheck(TMainSettings &Settings, THost Host, QObject *parent)
     : QObject(parent), m_settings(Settings), m_host(std::move(Host))
 {
+    m_requestTimer.setSingleShot(true);
+    m_requestTimer.setInterval(15000);
+    connect(&m_requestTimer, &QTimer::timeout, this, [this] {
+        if (m_request)
+            m_request->Terminate();
+        const QString url = m_requestUrl;
+        FinishRequest(url, false,
+                      QStringLiteral("No answer within %1 seconds.").arg(m_requestTimer.interval() / 1000.0));
+    });
 }
 
 // Downloads still running are children: they are told to stop and waited
@@ -107,20 +116,30 @@ void TUpdateCheck::CheckForUpdates()
 
 void TUpdateCheck::StartFileDownload(const QString &Url, const QString &TempFileName)
 {
+    startDownload(Url, TempFileName,
+                  [this](const QString &url, const QString &content, bool success, const QString &error) {
+                      OnUpdateFileDownloaded(nullptr, url, content, success, error);
+                  });
+}
+
+TwzDownloadFileThread *TUpdateCheck::startDownload(
+    const QString &Url, const QString &TempFileName,
+    std::function<void(const QString &, const QString &, bool, const QString &)> Outcome)
+{
     auto *thread = new TwzDownloadFileThread(true, this);
     thread->SetFreeOnTerminate(true);
     thread->SetIsUnicode(true);
     thread->SetUrl(Url);
     thread->SetTempFileName(TempFileName);
     QPointer<TUpdateCheck> self(this);
-    thread->SetOnGetFile([self](TwzDownloadFileThread *sender, const QString &url, const QString &content, bool success,
-                                const QString &error) {
+    thread->SetOnGetFile([self, Outcome](TwzDownloadFileThread *, const QString &url, const QString &content,
+                                         bool success, const QString &error) {
         if (!self)
             return;
         // Nothing of a download may end up outside the event: a failure is
         // the application's error message.
         try {
-            self->OnUpdateFileDownloaded(sender, url, content, success, error);
+            Outcome(url, content, success, error);
         } catch (const Exception &e) {
             ShowApplicationError(e.message());
         } catch (const std::exception &e) {
@@ -132,6 +151,7 @@ void TUpdateCheck::StartFileDownload(const QString &Url, const QString &TempFile
     connect(thread, &QThread::finished, this, [this] { --m_running; });
     ++m_running;
     thread->Start();
+    return thread;
 }
 
 void TUpdateCheck::OnUpdateFileDownloaded(QObject *Sender, const QString &Url, const QString &FileContent, bool Success,
@@ -206,17 +226,53 @@ void TUpdateCheck::ShowAppUpdateInfo()
                    DateValueToText(m_settings.NewVersionNotifyPrevDate));
 }
 
-void TUpdateCheck::AskToVisitSite()
+bool TUpdateCheck::AskToCheck()
 {
     const QString question = GetLngText(54, QStringLiteral("Do you wish to check for a newer version?"))
                              + QStringLiteral("\n\n") + ProductName() + u' ' + ProgramFileVersion();
-    if (PromptMessage(question, QString(), MB_YESNO, MB_ICONQUESTION) == IDYES)
+    return PromptMessage(question, QString(), MB_YESNO, MB_ICONQUESTION) == IDYES;
+}
+
+void TUpdateCheck::AskToVisitSite()
+{
+    if (AskToCheck())
         URLGo(WebSiteAddress());
 }
 
 void TUpdateCheck::NUpdateClick()
 {
-    AskToVisitSite();
+    if (AskToCheck())
+        CheckOnRequest();
+}
+
+void TUpdateCheck::CheckOnRequest()
+{
+    // A check still waiting gives the answer for both.
+    if (RequestRunning())
+        return;
+    m_requestUrl = HistoryPageAddress(AppEnvironment().LanguageIndex);
+    m_requestTimer.start();
+    m_request = startDownload(m_requestUrl, QStringLiteral("~tabulixhstr.tmp"),
+                              [this](const QString &url, const QString &, bool success, const QString &error) {
+                                  FinishRequest(url, success, error);
+                              });
+}
+
+void TUpdateCheck::FinishRequest(const QString &Url, bool Success, const QString &ErrorMessage)
+{
+    // The first of answer and time-out is the one the user gets.
+    if (m_requestUrl.isEmpty())
+        return;
+    m_requestUrl.clear();
+    m_requestTimer.stop();
+    m_request = nullptr;
+    if (Success) {
+        URLGo(WebSiteAddress());
+        return;
+    }
+    PromptMessage(QStringLiteral("The %1 website could not be reached:\n%2\n\n%3")
+                      .arg(ProductName(), Url, ErrorMessage.isEmpty() ? QStringLiteral("No answer.") : ErrorMessage),
+                  QString(), MB_OK, MB_ICONEXCLAMATION);
 }
 
 } // namespace tabulix

@@ -9,13 +9,17 @@
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
 class QWidget;
 
 namespace tabulix {
+
+class TwzDownloadFileThread;
 
 struct TMainSettings;
 
@@ -63,8 +67,19 @@ public:
     // Shows the stored information in the Software Update window and records
     // the version and today as shown.
     void ShowAppUpdateInfo();
-    // Check for Update: asks whether to look on the web site and opens it.
+    // Check for Update: asks whether to look on the web site; Yes checks in
+    // the background that the site answers and then opens it, or says
+    // within the time-out that it could not be reached.
     void NUpdateClick();
+    // The user's check: the history page is fetched in the background, a
+    // site that answers is opened, one that does not is named with the
+    // reason, at the latest when the time-out has passed.
+    void CheckOnRequest();
+    // Whether a check the user asked for is waiting for its answer.
+    bool RequestRunning() const { return !m_requestUrl.isEmpty(); }
+    // How long a check the user asked for waits, in milliseconds (15 s
+    // unless a test sets it).
+    void SetRequestTimeout(int Milliseconds) { m_requestTimer.setInterval(Milliseconds); }
 
     // What the last history page announcing a newer version told.
     const TSoftwareUpdateData &Data() const { return m_data; }
@@ -77,6 +92,11 @@ public:
     void SetStartCount(int StartCount) { m_startCount = StartCount; }
 
 private:
+    TwzDownloadFileThread *startDownload(
+        const QString &Url, const QString &TempFileName,
+        std::function<void(const QString &, const QString &, bool, const QString &)> Outcome);
+    void FinishRequest(const QString &Url, bool Success, const QString &ErrorMessage);
+    bool AskToCheck();
     void AskToVisitSite();
     void ReadInformationFile(const QString &Content);
     void ReadHistoryPage(const QString &Url, const QString &Content);
@@ -87,6 +107,9 @@ private:
     double m_minHelpFileDate = 0;
     int m_running = 0;
     int m_startCount = -1;
+    QTimer m_requestTimer;
+    QString m_requestUrl;
+    QPointer<TwzDownloadFileThread> m_request;
 };
 
 } // namespace tabulix

@@ -5,12 +5,14 @@
 #include "app/services/AppStartup.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/services/AppTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -149,16 +151,41 @@ TEST_F(ExpOptionsGui, FileNameIsNewAndEmptyNameCannotBeConfirmed)
     EXPECT_TRUE(dialog->OKBtn->isEnabled());
 }
 
+// Before any export the file goes next to the report, or to the user's
+// documents without one: never to the folder the program was started from.
+TEST_F(ExpOptionsGui, TheFirstExportGoesToTheReportsFolderOrTheDocuments)
+{
+    MainSettings().LastExportFolder.clear();
+    const QString shell = home.path("shell");
+    QDir().mkpath(shell);
+    QDir().mkpath(home.path("reports"));
+    QDir().mkpath(home.path("Documents"));
+    ScopedCurrentFolder started(shell);
+    const struct {
+        QString templateFile;
+        QString expected;
+    } cases[] = {
+        {home.path("reports/orders.dtt"), home.path("reports/orders.pdf")},
+        {home.path("gone/orders.dtt"), home.path("Documents/orders.pdf")},
+        {QString(), home.path("Documents/Report.pdf")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateFile.toStdString());
+        report.SetTemplateFileName(c.templateFile);
+        auto dialog = open(retPdf);
+        EXPECT_EQ(dialog->FileEdit->currentText(), c.expected);
+    }
+}
+
 TEST_F(ExpOptionsGui, ChangingTheTypeGivesTheNameItsExtension)
 {
     const struct {
         TwzReportExportType type;
         QString name, result;
     } cases[] = {
-        {retHtml, "/r/a.htm", "/r/a.htm"},   {retHtml, "/r/a.HTM", "/r/a.html"},
-        {retHtml, "/r/a.Html", "/r/a.Html"}, {retXlsx, "/r/a.txt", "/r/a.xlsx"},
-        {retXlsx, "/r/a.XLSX", "/r/a.XLSX"}, {retPdf, "/r/a", "/r/a.pdf"},
-        {retPdf, "/r.d/a", "/r.d/a.pdf"},    {RetText, "/r/a.b.pdf", "/r/a.b.txt"},
+        {retHtml, "/r/a.htm", "/r/a.htm"},  {retHtml, "/r/a.HTM", "/r/a.html"},    {retHtml, "/r/a.Html", "/r/a.Html"},
+        {retXlsx, "/r/a.txt", "/r/a.xlsx"}, {retXlsx, "/r/a.XLSX", "/r/a.XLSX"},   {retPdf, "/r/a", "/r/a.pdf"},
+        {retPdf, "/r.d/a", "/r.d/a.pdf"},   {RetText, "/r/a.b.pdf", "/r/a.b.txt"},
     };
     QWidget sheet;
     sheet.resize(600, 500);
@@ -181,7 +208,8 @@ TEST_F(ExpOptionsGui, RecentFilesKeepOneEntryPerFileAndFortyInTheSettingsFile)
     QString chosen;
     {
         auto dialog = open(retPdf);
-        for (const QString &name : {QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.pdf"), QStringLiteral("/TMP/A.PDF")}) {
+        for (const QString &name :
+             {QStringLiteral("/tmp/a.pdf"), QStringLiteral("/tmp/b.pdf"), QStringLiteral("/TMP/A.PDF")}) {
             dialog->FileEdit->setEditText(name);
             ASSERT_TRUE(dialog->OKBtnClick());
         }

@@ -19,12 +19,15 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -287,6 +290,39 @@ TEST_F(HelpMainWindowGui, HelpMenuAndF1OfTheMainWindow)
     QTest::keyClick(form.Grid, Qt::Key_F1);
     QTest::keyClick(form.Grid, Qt::Key_F1, Qt::ControlModifier);
     EXPECT_EQ(pagesShown(), "contents.htm");
+}
+
+// Help > Check for Update with the network gone: the window stays at the
+// user's hand (About opens while the check waits), and the check says that
+// the site could not be reached.
+TEST_F(HelpMainWindowGui, CheckForUpdateWithoutANetworkAnswersAndKeepsTheWindowFree)
+{
+    SilentSiteServer silent;
+    SetWebSiteAddress(silent.address());
+    TForm1 form;
+    showActive(&form);
+    form.Help().UpdateCheck().SetRequestTimeout(2000);
+    answer = IDYES;
+    QElapsedTimer clock;
+    clock.start();
+    form.Command("NUpdate")->trigger();
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Message.startsWith("Do you wish to check for a newer version?"));
+
+    QElapsedTimer about;
+    about.start();
+    form.Command("NAbout")->trigger();
+    std::printf("[ about   ] shown %lld ms into the waiting check\n", static_cast<long long>(about.elapsed()));
+    ASSERT_EQ(prompts.size(), 2);
+    EXPECT_EQ(prompts[1].Dialog, "About");
+    EXPECT_TRUE(form.Help().UpdateCheck().RequestRunning()) << "About came while the check was still waiting";
+
+    ASSERT_TRUE(QTest::qWaitFor([&form] { return !form.Help().UpdateCheck().RequestRunning(); }, 20000));
+    std::printf("[ answer  ] after %lld ms\n", static_cast<long long>(clock.elapsed()));
+    ASSERT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts[2].Message, "The Tabulix website could not be reached:\n" + silent.address()
+                                      + "/history.html\n\nNo answer within 2 seconds.");
+    EXPECT_TRUE(seams.opened.isEmpty());
 }
 
 TEST_F(HelpMainWindowGui, TheTwelfthStartShowsTheNewVersionAndOffersItInTheMenu)

@@ -115,6 +115,24 @@ inline QString closedPortAddress()
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
+// A server on 127.0.0.1 that takes connections and never answers: a site
+// whose network is gone without a word.
+class SilentSiteServer {
+public:
+    SilentSiteServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                socket->setParent(&m_server);
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+};
+
 // The seams of the site and the help for one test; every one comes back
 // when the object goes.
 class ScopedHelpSeams {

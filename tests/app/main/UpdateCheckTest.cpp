@@ -13,9 +13,12 @@
 #include "wzcommon/controls/wzButton.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+
+#include <cstdio>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -284,13 +287,56 @@ TEST_F(UpdateCheckGui, CheckForUpdateAsksAndOpensTheSite)
         answer = reply;
         prompts.clear();
         seams.opened.clear();
+        site.clearLog();
         check.NUpdateClick();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !check.RequestRunning(); }, 20000));
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].Message, "Do you wish to check for a newer version?\n\nTabulix 6.6.1");
         EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
         EXPECT_EQ(seams.opened, reply == IDYES ? QStringList({site.address() + "/"}) : QStringList());
+        EXPECT_EQ(site.log().size(), reply == IDYES ? 1 : 0) << "Yes checks that the site answers";
     }
-    EXPECT_TRUE(site.log().isEmpty()) << "the command itself downloads nothing";
+}
+
+// A site that cannot be reached, refused or silent, is named with the
+// reason once the check the user asked for is over, at the latest when its
+// time-out has passed; nothing is opened, and the window goes on meanwhile.
+TEST_F(UpdateCheckGui, ACheckTheUserAskedForSaysWhenTheSiteCannotBeReached)
+{
+    SilentSiteServer silent;
+    struct Case {
+        QString address;
+        QString reason;
+        bool waits;
+    };
+    const QList<Case> cases{{closedPortAddress(), "refused", false},
+                            {silent.address(), "No answer within 1 seconds.", true}};
+    check.SetRequestTimeout(1000);
+    answer = IDYES;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        SetWebSiteAddress(c.address);
+        prompts.clear();
+        seams.opened.clear();
+        QElapsedTimer clock;
+        clock.start();
+        check.NUpdateClick();
+        EXPECT_TRUE(check.RequestRunning()) << "the check runs in the background";
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(50);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !check.RequestRunning(); }, 20000));
+        std::printf("[ answer  ] %s after %lld ms\n", qPrintable(c.address), static_cast<long long>(clock.elapsed()));
+        if (c.waits)
+            EXPECT_GT(ticks, 10) << "the window's events went on while waiting";
+        ASSERT_EQ(prompts.size(), 2);
+        EXPECT_TRUE(prompts[1].Message.startsWith("The Tabulix website could not be reached:\n" + c.address
+                                                  + "/history.html\n\n"))
+            << prompts[1].Message.toStdString();
+        EXPECT_TRUE(prompts[1].Message.contains(c.reason)) << prompts[1].Message.toStdString();
+        EXPECT_TRUE(seams.opened.isEmpty());
+    }
 }
 
 TEST_F(UpdateCheckGui, ShowingBeforeAnyDownloadShowsEmptyFields)

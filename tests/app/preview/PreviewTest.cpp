@@ -825,6 +825,29 @@ TEST_F(PreviewGui, TheSeparateWindowKeepsItsPlacement)
     EXPECT_EQ(ReadRegInteger("Placement", "RPreviewLeft", 0), 1100);
 }
 
+// The first separate preview opens at a good share of the screen, centred;
+// a stored rectangle larger than the screen it is on now (a smaller screen,
+// a larger scale) is fitted into it.
+TEST_F(PreviewGui, TheSeparateWindowOpensAtAShareOfTheScreenAndFitsIt)
+{
+    TemporaryHome home;
+    // 1600 x 1000 pixels at a scale of 2, with a task bar of 28 below.
+    const QRect workArea(0, 0, 800, 472);
+    ScopedMonitors monitors({{QRect(0, 0, 800, 500), workArea, true}});
+    {
+        TPreviewFrm first(host, &report);
+        EXPECT_EQ(first.size(), QSize(640, 401));
+        EXPECT_TRUE(workArea.contains(first.geometry())) << "inside the primary monitor's work area";
+        EXPECT_EQ(first.geometry().center(), workArea.center());
+    }
+    WriteRegInteger("Placement", "RPreviewLeft", 100);
+    WriteRegInteger("Placement", "RPreviewTop", 50);
+    WriteRegInteger("Placement", "RPreviewRight", 1900);
+    WriteRegInteger("Placement", "RPreviewBottom", 1250);
+    TPreviewFrm fitted(host, &report);
+    EXPECT_EQ(fitted.geometry(), workArea) << "1800 x 1200 cut to the 800 x 472 it opens on";
+}
+
 // --- the same rows on PostgreSQL -------------------------------------------------------------
 
 class PreviewDb : public PreviewGui {};
