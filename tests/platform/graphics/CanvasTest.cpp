@@ -13,7 +13,8 @@
 
 #include <malloc.h>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// Declared here: the header holding it comes with clang's runtime only.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 using namespace tabulix;
@@ -45,7 +46,10 @@ std::string mismatches(const QImage &image, const std::function<QRgb(int, int)> 
     return out;
 }
 
-bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
+bool in(int v, int lo, int hi)
+{
+    return v >= lo && v <= hi;
+}
 
 struct Figure {
     const char *name;
@@ -58,8 +62,8 @@ struct Figure {
 // Outline of [l, r) x [t, b) with a pen of width w centred on the one-pixel frame.
 std::function<QRgb(int, int)> rectangleMask(int l, int t, int r, int b, int w, bool inside)
 {
-    const int out = inside ? 0 : w / 2;       // how far the pen reaches outside
-    const int in_ = inside ? w : w / 2 + 1;   // pixels of pen inside the box
+    const int out = inside ? 0 : w / 2;     // how far the pen reaches outside
+    const int in_ = inside ? w : w / 2 + 1; // pixels of pen inside the box
     return [=](int x, int y) -> QRgb {
         if (!in(x, l - out, r - 1 + out) || !in(y, t - out, b - 1 + out))
             return white;
@@ -79,9 +83,12 @@ std::function<QRgb(int, int)> lineMask(std::function<bool(int, int)> on)
 TEST(CanvasFigures, MatchMasksComputedFromCoordinates)
 {
     const std::vector<Figure> figures = {
-        {"rect w0", 0, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 1, false)},
-        {"rect w1", 1, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 1, false)},
-        {"rect w5", 5, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 5, false)},
+        {"rect w0", 0, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); },
+         rectangleMask(10, 10, 90, 50, 1, false)},
+        {"rect w1", 1, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); },
+         rectangleMask(10, 10, 90, 50, 1, false)},
+        {"rect w5", 5, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); },
+         rectangleMask(10, 10, 90, 50, 5, false)},
         {"rect w4", 4, psSolid, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); },
          // Around the outline pixels 10 and 89: 8..11 and 87..90.
          [](int x, int y) -> QRgb {
@@ -89,24 +96,49 @@ TEST(CanvasFigures, MatchMasksComputedFromCoordinates)
                  return white;
              return in(x, 12, 86) && in(y, 12, 46) ? red : black;
          }},
-        {"rect w5 inside", 5, psInsideFrame, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); }, rectangleMask(10, 10, 90, 50, 5, true)},
-        {"rect reversed corners", 1, psSolid, [](TCanvas &c) { c.Rectangle(90, 50, 10, 10); }, rectangleMask(10, 10, 90, 50, 1, false)},
-        {"hline w0", 0, psSolid, [](TCanvas &c) { c.MoveTo(10, 30); c.LineTo(90, 30); },
+        {"rect w5 inside", 5, psInsideFrame, [](TCanvas &c) { c.Rectangle(10, 10, 90, 50); },
+         rectangleMask(10, 10, 90, 50, 5, true)},
+        {"rect reversed corners", 1, psSolid, [](TCanvas &c) { c.Rectangle(90, 50, 10, 10); },
+         rectangleMask(10, 10, 90, 50, 1, false)},
+        {"hline w0", 0, psSolid,
+         [](TCanvas &c) {
+             c.MoveTo(10, 30);
+             c.LineTo(90, 30);
+         },
          lineMask([](int x, int y) { return y == 30 && in(x, 10, 89); })},
-        {"hline w1 backwards", 1, psSolid, [](TCanvas &c) { c.MoveTo(90, 30); c.LineTo(10, 30); },
+        {"hline w1 backwards", 1, psSolid,
+         [](TCanvas &c) {
+             c.MoveTo(90, 30);
+             c.LineTo(10, 30);
+         },
          lineMask([](int x, int y) { return y == 30 && in(x, 11, 90); })},
-        {"vline w1", 1, psSolid, [](TCanvas &c) { c.MoveTo(40, 5); c.LineTo(40, 55); },
+        {"vline w1", 1, psSolid,
+         [](TCanvas &c) {
+             c.MoveTo(40, 5);
+             c.LineTo(40, 55);
+         },
          lineMask([](int x, int y) { return x == 40 && in(y, 5, 54); })},
-        {"diagonal w0", 0, psSolid, [](TCanvas &c) { c.MoveTo(10, 5); c.LineTo(60, 55); },
+        {"diagonal w0", 0, psSolid,
+         [](TCanvas &c) {
+             c.MoveTo(10, 5);
+             c.LineTo(60, 55);
+         },
          lineMask([](int x, int y) { return x == y + 5 && in(x, 10, 59); })},
-        {"hline w5", 5, psSolid, [](TCanvas &c) { c.MoveTo(10, 30); c.LineTo(90, 30); },
+        {"hline w5", 5, psSolid,
+         [](TCanvas &c) {
+             c.MoveTo(10, 30);
+             c.LineTo(90, 30);
+         },
          // A round-capped band of half-width 2.5 around the pixel centres.
          lineMask([](int x, int y) {
              const double px = x + 0.5, py = y + 0.5;
              const double cx = std::clamp(px, 10.5, 90.5);
              return std::hypot(px - cx, py - 30.5) < 2.5;
          })},
-        {"polyline w1", 1, psSolid, [](TCanvas &c) { c.Polyline(QPolygon({QPoint(10, 10), QPoint(50, 10), QPoint(50, 40)})); },
+        {"polyline w1", 1, psSolid,
+         [](TCanvas &c) {
+             c.Polyline(QPolygon({QPoint(10, 10), QPoint(50, 10), QPoint(50, 40)}));
+         },
          lineMask([](int x, int y) { return (y == 10 && in(x, 10, 50)) || (x == 50 && in(y, 10, 39)); })},
     };
     for (const Figure &f : figures) {
@@ -165,13 +197,14 @@ TEST(CanvasFigures, ClearPenFillsExactlyTheRectangleAndClearBrushLeavesInside)
         canvas.Brush.Style = bsClear;
         canvas.Rectangle(0, 0, 5, 5);
     }
-    EXPECT_EQ(mismatches(image, [](int x, int y) {
-                  if (in(x, 10, 89) && in(y, 10, 49))
-                      return red;
-                  if ((x == 0 || x == 4 || y == 0 || y == 4) && in(x, 0, 4) && in(y, 0, 4))
-                      return black;
-                  return white;
-              }),
+    EXPECT_EQ(mismatches(image,
+                         [](int x, int y) {
+                             if (in(x, 10, 89) && in(y, 10, 49))
+                                 return red;
+                             if ((x == 0 || x == 4 || y == 0 || y == 4) && in(x, 0, 4) && in(y, 0, 4))
+                                 return black;
+                             return white;
+                         }),
               "");
 }
 
@@ -183,11 +216,21 @@ TEST(CanvasPenModes, EachModeCombinesPenAndDestinationOnce)
         quint32 want;
     };
     const Case cases[] = {
-        {pmBlack, 0},           {pmWhite, 0xFFFFFF},     {pmNop, d},
-        {pmNot, ~d},            {pmCopy, p},             {pmNotCopy, ~p},
-        {pmMergePenNot, p | ~d}, {pmMaskPenNot, p & ~d}, {pmMergeNotPen, ~p | d},
-        {pmMaskNotPen, ~p & d}, {pmMerge, p | d},        {pmNotMerge, ~(p | d)},
-        {pmMask, p & d},        {pmNotMask, ~(p & d)},   {pmXor, p ^ d},
+        {pmBlack, 0},
+        {pmWhite, 0xFFFFFF},
+        {pmNop, d},
+        {pmNot, ~d},
+        {pmCopy, p},
+        {pmNotCopy, ~p},
+        {pmMergePenNot, p | ~d},
+        {pmMaskPenNot, p & ~d},
+        {pmMergeNotPen, ~p | d},
+        {pmMaskNotPen, ~p & d},
+        {pmMerge, p | d},
+        {pmNotMerge, ~(p | d)},
+        {pmMask, p & d},
+        {pmNotMask, ~(p & d)},
+        {pmXor, p ^ d},
         {pmNotXor, ~(p ^ d)},
     };
     const QRgb dest = 0xFF000000 | d;
@@ -279,9 +322,10 @@ TEST(CanvasBlits, TransparentBlitLeavesTheKeyedColourOut)
         TCanvas canvas(&image);
         canvas.TransparentStretchBlt(QRect(10, 10, 20, 20), source, source.rect(), clFuchsia);
     }
-    EXPECT_EQ(mismatches(image, [](int x, int y) -> QRgb {
-                  return in(x, 16, 23) && in(y, 16, 23) ? qRgb(0, 0, 255) : qRgb(0, 128, 0);
-              }),
+    EXPECT_EQ(mismatches(image,
+                         [](int x, int y) -> QRgb {
+                             return in(x, 16, 23) && in(y, 16, 23) ? qRgb(0, 0, 255) : qRgb(0, 128, 0);
+                         }),
               "");
 }
 
@@ -350,7 +394,8 @@ TEST(CanvasText, DrawTextFlags)
     EXPECT_EQ(wrapped, 3 * one.height());
     r = QRect(0, 0, 50, 0);
     EXPECT_EQ(canvas.DrawText(QStringLiteral("alpha beta gamma"), r, DT_SINGLELINE | DT_WORDBREAK | DT_CALCRECT),
-              one.height()) << "a single line never wraps";
+              one.height())
+        << "a single line never wraps";
 
     // "&&" is one ampersand unless prefixes are off; a lone "&" takes no room.
     r = QRect(0, 0, 190, 0);

@@ -447,9 +447,9 @@ TEST_P(ExportValuesDb, ScriptsLoadTheirValues)
     const QStringList rows = db.client(select);
     const QString yes = db.kind() == DbKind::PostgreSQL ? QStringLiteral("true") : QStringLiteral("1");
     const QString fraction = db.kind() == DbKind::PostgreSQL ? QString() : QStringLiteral(".000");
-    EXPECT_EQ(rows, (QStringList{QStringLiteral("00:00:00|%1|1969-07-20 20:17:40%2|0099-01-01").arg(yes, fraction),
-                                 QStringLiteral("23:59:59|%1|1901-01-01 00:00:00%2|2024-02-29").arg(yes, fraction),
-                                 QStringLiteral("12:00:00|%1|2100-01-01 01:02:03%2|0001-01-01").arg(yes, fraction)}))
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("00:00:00%2|%1|1969-07-20 20:17:40%2|0099-01-01").arg(yes, fraction),
+                                 QStringLiteral("23:59:59%2|%1|1901-01-01 00:00:00%2|2024-02-29").arg(yes, fraction),
+                                 QStringLiteral("12:00:00%2|%1|2100-01-01 01:02:03%2|0001-01-01").arg(yes, fraction)}))
         << script.toStdString();
 }
 

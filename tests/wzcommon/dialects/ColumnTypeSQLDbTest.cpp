@@ -32,24 +32,15 @@ struct Column {
 
 // Eighteen columns every target shares.
 const Column kCommon[] = {
-    {"c_str", ftString, 40, -1, true, "'It''s'"},
-    {"c_wstr", ftWideString, 20, -1, false, ""},
-    {"c_fixed", ftFixedChar, 5, -1, false, ""},
-    {"c_small", ftSmallint, 0, -1, false, ""},
-    {"c_int", ftInteger, 0, -1, true, "7"},
-    {"c_word", ftWord, 0, -1, false, ""},
-    {"c_big", ftLargeint, 0, -1, false, ""},
-    {"c_bool", ftBoolean, 0, -1, false, ""},
-    {"c_float", ftFloat, 0, -1, false, ""},
-    {"c_bcd", ftBCD, 12, 2, false, "0.5"},
-    {"c_cur", ftCurrency, 0, -1, false, ""},
-    {"c_date", ftDate, 0, -1, false, ""},
-    {"c_time", ftTime, 0, -1, false, ""},
-    {"c_dt", ftDateTime, 0, -1, false, ""},
-    {"c_ts", ftTimeStamp, 0, -1, false, ""},
-    {"c_bytes", ftVarBytes, 16, -1, false, ""},
-    {"c_blob", ftBlob, 0, -1, false, ""},
-    {"c_memo", ftMemo, 0, -1, false, ""},
+    {"c_str", ftString, 40, -1, true, "'It''s'"}, {"c_wstr", ftWideString, 20, -1, false, ""},
+    {"c_fixed", ftFixedChar, 5, -1, false, ""},   {"c_small", ftSmallint, 0, -1, false, ""},
+    {"c_int", ftInteger, 0, -1, true, "7"},       {"c_word", ftWord, 0, -1, false, ""},
+    {"c_big", ftLargeint, 0, -1, false, ""},      {"c_bool", ftBoolean, 0, -1, false, ""},
+    {"c_float", ftFloat, 0, -1, false, ""},       {"c_bcd", ftBCD, 12, 2, false, "0.5"},
+    {"c_cur", ftCurrency, 0, -1, false, ""},      {"c_date", ftDate, 0, -1, false, ""},
+    {"c_time", ftTime, 0, -1, false, ""},         {"c_dt", ftDateTime, 0, -1, false, ""},
+    {"c_ts", ftTimeStamp, 0, -1, false, ""},      {"c_bytes", ftVarBytes, 16, -1, false, ""},
+    {"c_blob", ftBlob, 0, -1, false, ""},         {"c_memo", ftMemo, 0, -1, false, ""},
 };
 
 struct Target {
@@ -86,21 +77,23 @@ QString createTable(const Target &t, const QString &tableName)
 QStringList pgColumns(const ServiceSettings &s)
 {
     return clientRows(Service::PostgreSQL, s,
-                      QStringLiteral("SELECT a.attname || '|' || format_type(a.atttypid, a.atttypmod) || '|' || "
-                                     "CASE WHEN a.attnotnull THEN 'NOT NULL' ELSE 'NULL' END || '|' || "
-                                     "coalesce(pg_get_expr(d.adbin, d.adrelid), '') || '|' || a.attidentity::text || "
-                                     "a.attgenerated::text FROM pg_attribute a LEFT JOIN pg_attrdef d ON "
-                                     "d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = 'ct20'::regclass "
-                                     "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum;"));
+                      QStringLiteral(
+                          "SELECT a.attname || '|' || format_type(a.atttypid, a.atttypmod) || '|' || "
+                          "CASE WHEN a.attnotnull THEN 'NOT NULL' ELSE 'NULL' END || '|' || "
+                          "coalesce(pg_get_expr(d.adbin, d.adrelid), '') || '|' || a.attidentity::text || "
+                          "a.attgenerated::text FROM pg_attribute a LEFT JOIN pg_attrdef d ON "
+                          "d.adrelid = a.attrelid AND d.adnum = a.attnum WHERE a.attrelid = 'ct20'::regclass "
+                          "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum;"));
 }
 
 QStringList mariaColumns(const ServiceSettings &s)
 {
     return clientRows(Service::MariaDB, s,
-                      QStringLiteral("SELECT CONCAT_WS('|', COLUMN_NAME, COLUMN_TYPE, IF(IS_NULLABLE = 'NO', 'NOT NULL', "
-                                     "'NULL'), IFNULL(COLUMN_DEFAULT, ''), CONCAT(EXTRA, IFNULL(GENERATION_EXPRESSION, "
-                                     "''))) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
-                                     "TABLE_NAME = 'ct20' ORDER BY ORDINAL_POSITION;"));
+                      QStringLiteral(
+                          "SELECT CONCAT_WS('|', COLUMN_NAME, COLUMN_TYPE, IF(IS_NULLABLE = 'NO', 'NOT NULL', "
+                          "'NULL'), IFNULL(COLUMN_DEFAULT, ''), CONCAT(EXTRA, IFNULL(GENERATION_EXPRESSION, "
+                          "''))) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = DATABASE() AND "
+                          "TABLE_NAME = 'ct20' ORDER BY ORDINAL_POSITION;"));
 }
 
 QStringList firebirdColumns(const ServiceSettings &s)
@@ -112,7 +105,8 @@ QStringList firebirdColumns(const ServiceSettings &s)
             "SELECT TRIM(rf.RDB$FIELD_NAME) || '|' || "
             "CASE f.RDB$FIELD_TYPE WHEN 7 THEN 'SMALLINT' WHEN 8 THEN 'INTEGER' WHEN 10 THEN 'FLOAT' "
             "WHEN 27 THEN 'DOUBLE PRECISION' WHEN 12 THEN 'DATE' WHEN 13 THEN 'TIME' WHEN 35 THEN 'TIMESTAMP' "
-            "WHEN 14 THEN 'CHAR(' || f.RDB$CHARACTER_LENGTH || ')' WHEN 37 THEN 'VARCHAR(' || f.RDB$CHARACTER_LENGTH || ')' "
+            "WHEN 14 THEN 'CHAR(' || f.RDB$CHARACTER_LENGTH || ')' WHEN 37 THEN 'VARCHAR(' || f.RDB$CHARACTER_LENGTH "
+            "|| ')' "
             "WHEN 261 THEN 'BLOB SUB_TYPE ' || f.RDB$FIELD_SUB_TYPE WHEN 23 THEN 'BOOLEAN' "
             "WHEN 16 THEN CASE WHEN f.RDB$FIELD_SUB_TYPE > 0 THEN 'NUMERIC(' || f.RDB$FIELD_PRECISION || ', ' || "
             "(-f.RDB$FIELD_SCALE) || ')' ELSE 'BIGINT' END ELSE 'type ' || f.RDB$FIELD_TYPE END || '|' || "
@@ -137,11 +131,12 @@ ProgramRun sqlite(const QString &file, const QString &script)
 
 QStringList sqliteColumns(const QString &file)
 {
-    const ProgramRun r = sqlite(file, QStringLiteral(
-                                          "SELECT name || '|' || type || '|' || CASE \"notnull\" WHEN 1 THEN 'NOT NULL' "
-                                          "ELSE 'NULL' END || '|' || ifnull(dflt_value, '') || '|' || CASE WHEN pk > 0 "
-                                          "THEN 'key' ELSE '' END || CASE hidden WHEN 2 THEN 'virtual' WHEN 3 THEN "
-                                          "'stored' ELSE '' END FROM pragma_table_xinfo('ct20');\n"));
+    const ProgramRun r = sqlite(file,
+                                QStringLiteral(
+                                    "SELECT name || '|' || type || '|' || CASE \"notnull\" WHEN 1 THEN 'NOT NULL' "
+                                    "ELSE 'NULL' END || '|' || ifnull(dflt_value, '') || '|' || CASE WHEN pk > 0 "
+                                    "THEN 'key' ELSE '' END || CASE hidden WHEN 2 THEN 'virtual' WHEN 3 THEN "
+                                    "'stored' ELSE '' END FROM pragma_table_xinfo('ct20');\n"));
     return QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
 }
 
@@ -199,8 +194,8 @@ const Target kMariaDB = {
         "c_bcd|decimal(12,2)|NULL|0.50|",
         "c_cur|decimal(19,4)|NULL|NULL|",
         "c_date|date|NULL|NULL|",
-        "c_time|time|NULL|NULL|",
-        "c_dt|datetime|NULL|NULL|",
+        "c_time|time(3)|NULL|NULL|",
+        "c_dt|datetime(3)|NULL|NULL|",
         "c_ts|datetime(3)|NULL|NULL|",
         "c_bytes|tinyblob|NULL|NULL|",
         "c_blob|blob|NULL|NULL|",
@@ -278,7 +273,8 @@ const Target kSQLite = {
 TEST(ColumnTypeSQLDb, TwentyColumnsMakeTheReviewedPostgreSQLColumns)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const QString script = QStringLiteral("DROP TABLE IF EXISTS ct20;\n") + createTable(kPostgreSQL, QStringLiteral("ct20"));
+    const QString script = QStringLiteral("DROP TABLE IF EXISTS ct20;\n")
+                           + createTable(kPostgreSQL, QStringLiteral("ct20"));
     const ClientRun made = runClient(Service::PostgreSQL, settings, script);
     ASSERT_TRUE(made.ok()) << made.err.toStdString() << "\n" << script.toStdString();
     EXPECT_EQ(joined(pgColumns(settings)).toStdString(), joined(kPostgreSQL.reviewed).toStdString());
@@ -293,7 +289,8 @@ TEST(ColumnTypeSQLDb, TwentyColumnsMakeTheReviewedPostgreSQLColumns)
 TEST(ColumnTypeSQLDb, TwentyColumnsMakeTheReviewedMariaDBColumns)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::MariaDB);
-    const QString script = QStringLiteral("DROP TABLE IF EXISTS ct20;\n") + createTable(kMariaDB, QStringLiteral("ct20"));
+    const QString script = QStringLiteral("DROP TABLE IF EXISTS ct20;\n")
+                           + createTable(kMariaDB, QStringLiteral("ct20"));
     const ClientRun made = runClient(Service::MariaDB, settings, script);
     ASSERT_TRUE(made.ok()) << made.err.toStdString() << "\n" << script.toStdString();
     EXPECT_EQ(joined(mariaColumns(settings)).toStdString(), joined(kMariaDB.reviewed).toStdString());
@@ -310,9 +307,10 @@ TEST(ColumnTypeSQLDb, TwentyColumnsMakeTheReviewedFirebirdColumns)
     EXPECT_EQ(joined(firebirdColumns(settings)).toStdString(), joined(kFirebird.reviewed).toStdString());
     // The identity's start value reached its generator.
     EXPECT_EQ(clientScalar(Service::Firebird, settings,
-                           QStringLiteral("SELECT g.RDB$INITIAL_VALUE FROM RDB$RELATION_FIELDS rf JOIN RDB$GENERATORS g "
-                                          "ON g.RDB$GENERATOR_NAME = rf.RDB$GENERATOR_NAME WHERE rf.RDB$RELATION_NAME = "
-                                          "'CT20' AND rf.RDB$FIELD_NAME = 'C_ID';"))
+                           QStringLiteral(
+                               "SELECT g.RDB$INITIAL_VALUE FROM RDB$RELATION_FIELDS rf JOIN RDB$GENERATORS g "
+                               "ON g.RDB$GENERATOR_NAME = rf.RDB$GENERATOR_NAME WHERE rf.RDB$RELATION_NAME = "
+                               "'CT20' AND rf.RDB$FIELD_NAME = 'C_ID';"))
                   .toStdString(),
               "10");
     runClient(Service::Firebird, settings, QStringLiteral("DROP TABLE CT20;\n"));

@@ -539,7 +539,7 @@ TEST_F(CommandLineProgram, AnUnregisteredServerDatabaseSaysWhatWasAskedFor)
     EXPECT_EQ(result.exitStatus, 1);
     for (const QString &line : result.errors.split('\n', Qt::SkipEmptyParts))
         EXPECT_NE(line.trimmed(), "Tabulix:") << result.errors.toStdString();
-    EXPECT_TRUE(result.errors.contains("A database login was asked for, and nobody is at a display to give it."))
+    EXPECT_TRUE(result.errors.contains("The database \"Sales\" asks for a user name and password"))
         << result.errors.toStdString();
 }
 
