@@ -678,16 +678,9 @@ void TwzReportExport::ExportPage(int PageNum)
         }
         FCurrentRef = -1;
     } else {
-        std::vector<TwzReportCellPosition *> stored;
-        if (FPagedPositions) {
+        if (FPagedPositions)
             PlacePageCells(PageNum);
-            for (int i = 0; i < FCellCoords->Count(); ++i)
-                stored.push_back(FCellCoords->Items(i));
-        }
-        const std::vector<TwzReportCellPosition *> &positions = FPagedPositions || PageNum < 1
-                                                                        || size_t(PageNum) >= FPagePositions.size()
-                                                                    ? stored
-                                                                    : FPagePositions[size_t(PageNum)];
+        const std::vector<TwzReportCellPosition *> positions = PagePositions(PageNum);
         QList<TwzReportCellPosition *> page;
         for (TwzReportCellPosition *p : positions) {
             if (!FSortObjects) {
@@ -710,6 +703,18 @@ void TwzReportExport::ExportPage(int PageNum)
     EndPage();
     if (FReportExportAfterWritePage)
         FReportExportAfterWritePage(this, PageNum - FirstPage() + 1, LastPage() - FirstPage() + 1);
+}
+
+std::vector<TwzReportCellPosition *> TwzReportExport::PagePositions(int PageNum) const
+{
+    std::vector<TwzReportCellPosition *> positions;
+    if (FPagedPositions) {
+        for (int i = 0; i < FCellCoords->Count(); ++i)
+            positions.push_back(FCellCoords->Items(i));
+    } else if (PageNum >= 1 && size_t(PageNum) < FPagePositions.size()) {
+        positions = FPagePositions[size_t(PageNum)];
+    }
+    return positions;
 }
 
 void TwzReportExport::HandOverPageBoxes()

@@ -242,6 +242,10 @@ protected:
     // order (page after page when FPagedRefs, which keeps no reference:
     // Visit gets a copy then). Only for exporters of compact positions.
     void ForEachStoredRef(const std::function<void(TCellRef &)> &Visit);
+    // The positions of page PageNum, with their cells, in stored order; once
+    // ExportPage has begun the page when the grid is laid page by page.
+    // None for exporters of compact positions.
+    std::vector<TwzReportCellPosition *> PagePositions(int PageNum) const;
     // Hands the boxes FCellCoords holds (one page's, in stored order) to
     // WriteObject, and lets them go.
     void HandOverPageBoxes();

@@ -13,6 +13,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tabulix {
@@ -59,6 +60,16 @@ void takeSide(TXlsxBorderStyle &To, const TXlsxBorderStyle &From, const TBorderS
 {
     To.*Side.Style = From.*Side.Style;
     To.*Side.Color = From.*Side.Color;
+}
+
+// An object on a band whose value goes into its cell: a text, or a check
+// box that is not drawn as a picture.
+bool holdsValue(TWZPageKindCode Code, bool CheckboxesAsImages)
+{
+    if (Code.isBand() || Code.isPageLevel())
+        return false;
+    const TWZPageObjectKind kind = Code.kind();
+    return kind == TWZPageObjectKind::Label || (kind == TWZPageObjectKind::Checkbox && !CheckboxesAsImages);
 }
 
 } // namespace
@@ -143,7 +154,38 @@ void TwzReportExportXlsx::BeginPage(int PageNum)
     FPageTableRows.clear();
     FPage = TPageInfo();
     ++FPagesBegun;
+    FValueColumns.clear();
+    FValueColumnsPage = -1;
     TwzReportExport::BeginPage(PageNum);
+}
+
+void TwzReportExportXlsx::CollectValueColumns(int PageNum)
+{
+    // The cells of a page are known once its objects are handed over.
+    if (FValueColumnsPage == PageNum)
+        return;
+    FValueColumnsPage = PageNum;
+    FValueColumns.clear();
+    for (const TwzReportCellPosition *p : PagePositions(PageNum)) {
+        if (!holdsValue(p->KindCode(), FCheckboxesAsImages))
+            continue;
+        QList<int> &cols = FValueColumns[p->Row];
+        const auto at = std::lower_bound(cols.begin(), cols.end(), p->Col);
+        if (at == cols.end() || *at != p->Col)
+            cols.insert(at, p->Col);
+    }
+}
+
+int TwzReportExportXlsx::CellSpan(const TwzReportCellPosition &Position) const
+{
+    // Objects may overlap on the page; a cell spans no column in which
+    // another value of its row starts, so that each value keeps a cell.
+    const int span = std::max(Position.ColSpan, 1);
+    const auto row = FValueColumns.constFind(Position.Row);
+    if (row == FValueColumns.constEnd())
+        return span;
+    const auto next = std::upper_bound(row->begin(), row->end(), Position.Col);
+    return next == row->end() ? span : std::min(span, *next - Position.Col);
 }
 
 void TwzReportExportXlsx::NewRow()
@@ -306,7 +348,9 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     TXlsxTableCell cell;
     cell.Index = col;
     cell.URL = !link.isEmpty() && IsExportableHyperlink(link) ? link : QString();
-    cell.ColSpan = Position.ColSpan;
+    CollectValueColumns(Position.PageNum);
+    const int colSpan = CellSpan(Position);
+    cell.ColSpan = colSpan;
     cell.RowSpan = Position.RowSpan;
     switch (kind) {
     case TWZPageObjectKind::Image: cell.StyleIndex = BoxStyle(*Obj); break;
@@ -332,7 +376,6 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
         PlacePicture(*Obj, col);
     FPageTableRows.last().Cells.append(cell);
     FCurCol = col + 1;
-    const int colSpan = std::max(Position.ColSpan, 1);
     const int rowSpan = std::max(Position.RowSpan, 1);
     while (FCurCol < col + colSpan)
         AppendBlankCell();

@@ -10,6 +10,7 @@
 #include "wzcommon/documents/wzXlsx.h"
 #include "wzreport/export/wzReportExport.h"
 
+#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -58,6 +59,8 @@ private:
     int BoxStyle(TWZPrintable &Obj);
     int TextStyle(TWZPrintable &Obj);
     void PlacePicture(TWZPrintable &Obj, int Col);
+    void CollectValueColumns(int PageNum);
+    int CellSpan(const TwzReportCellPosition &Position) const;
     void AddFillerRow();
     void StampRow();
     void AppendBlankCell();
@@ -73,6 +76,10 @@ private:
     TPageInfo FPage;
     int FPagesBegun = 0;
     TXlsxTableRows FPageTableRows;
+    // Per row of the current page, ascending, the columns in which an object
+    // whose value goes into its cell starts.
+    QHash<int, QList<int>> FValueColumns;
+    int FValueColumnsPage = -1;
 };
 
 } // namespace tabulix

@@ -81,9 +81,10 @@ QJsonValue at(QJsonValue value, const QStringList &keys)
 
 class XlsxReportExportInterop : public ExportTest {
 protected:
-    QJsonObject exportXlsx(const QList<PageItems> &pages, const std::function<void(TwzReportExportXlsx &)> &setUp = {})
+    QJsonObject exportXlsx(const QList<PageItems> &pages, const std::function<void(TwzReportExportXlsx &)> &setUp = {},
+                           bool withBoxes = true)
     {
-        writePages(pages);
+        writePages(pages, withBoxes);
         TwzReportExportXlsx exporter(&report);
         exporter.SetFileName(file());
         exporter.SetSuppressBlankRows(false);
@@ -180,16 +181,13 @@ TEST_F(XlsxReportExportInterop, ASpanningLabelIsMergedAndFramedOnItsOuterSidesOn
         textItem(QRect(100, 0, 100, 20), "b"),
         textItem(QRect(200, 0, 100, 20), "c"),
         textItem(QRect(0, 40, 300, 20), "wide", [](TWZLabel &l) { frame(l, allSides); }),
-        // Starts inside the wide label's cells: left out.
-        textItem(QRect(100, 40, 100, 20), "hidden"),
-        // A picture there still lies on its own cell.
+        // A picture inside the wide label's cells still lies on its own cell.
         picture(kindCode(TWZPageObjectKind::Shape), QRect(200, 40, 40, 20)),
     }});
     const QString wide = cellOf(book, "wide");
     ASSERT_FALSE(wide.isEmpty());
     const QString row = rowOf(wide);
     EXPECT_EQ(colOf(wide), colOf(cellOf(book, "a")));
-    EXPECT_TRUE(cellOf(book, "hidden").isEmpty());
     EXPECT_EQ(book["values"].toObject().size(), 4);
     // The wide label's merge ends where "c" ends.
     QString merge, endOfC;
@@ -224,6 +222,114 @@ TEST_F(XlsxReportExportInterop, ASpanningLabelIsMergedAndFramedOnItsOuterSidesOn
     ASSERT_EQ(images.size(), 1);
     EXPECT_EQ(at(images[0], {"row"}).toInt() + 1, row.toInt());
     EXPECT_EQ(at(images[0], {"col"}).toInt(), int(colOf(cellOf(book, "c")).at(0).unicode() - u'A'));
+}
+
+TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfTheirOwn)
+{
+    // The layout of a grouped list whose amount was moved 8 pixels into the
+    // country: captions, a group header, two orders and the group's count
+    // and sum, on each of two pages.
+    const auto groupedPage = [](const QString &country, const QString &amount, const QString &sum) {
+        return PageItems{
+            band(2, QRect(0, 0, 500, 20)),
+            textItem(QRect(100, 0, 100, 20), "Company"),
+            textItem(QRect(200, 0, 100, 20), "Country"),
+            textItem(QRect(300, 0, 100, 20), "Amount"),
+            band(3, QRect(0, 20, 500, 20)),
+            textItem(QRect(0, 20, 100, 20), country + " " + sum),
+            band(4, QRect(0, 40, 500, 20)),
+            textItem(QRect(100, 40, 100, 20), "Acme " + sum),
+            textItem(QRect(200, 40, 100, 20), country, [](TWZLabel &l) { frame(l, allSides); }),
+            textItem(QRect(292, 40, 108, 20), amount),
+            band(5, QRect(0, 60, 500, 20)),
+            textItem(QRect(102, 60, 40, 20), "Orders: " + sum),
+            textItem(QRect(300, 60, 100, 20), sum),
+        };
+    };
+    const struct {
+        const char *name;
+        QList<PageItems> pages;
+        bool withBoxes;
+        bool checkboxesAsImages;
+        // Per row, the values from left to right.
+        QList<QStringList> rows;
+    } cases[] = {
+        {"a field moved into its neighbour",
+         {groupedPage("Denmark", "12.50", "1"), groupedPage("Norway", "7.25", "2")},
+         true,
+         true,
+         {{"Company", "Country", "Amount"},
+          {"Acme 1", "Denmark", "12.50"},
+          {"Orders: 1", "1"},
+          {"Acme 2", "Norway", "7.25"},
+          {"Orders: 2", "2"}}},
+        {"texts starting inside a text over three columns",
+         {{textItem(QRect(0, 0, 100, 20), "a"), textItem(QRect(100, 0, 100, 20), "b"),
+           textItem(QRect(200, 0, 100, 20), "c"), textItem(QRect(0, 40, 300, 20), "wide"),
+           textItem(QRect(100, 40, 50, 20), "inside"), textItem(QRect(250, 40, 100, 20), "past the end")}},
+         true,
+         true,
+         {{"a", "b", "c"}, {"wide", "inside", "past the end"}}},
+        {"a check box with its value inside a text",
+         {{textItem(QRect(0, 0, 100, 20), "a"),
+           textItem(QRect(100, 0, 100, 20), "b"),
+           textItem(QRect(0, 40, 200, 20), "wide"),
+           {kindCode(TWZPageObjectKind::Checkbox), QRect(100, 40, 20, 20), "x", {}}}},
+         true,
+         false,
+         {{"a", "b"}, {"wide", "true"}}},
+        {"a field moved into its neighbour on pages that carry no boxes",
+         {groupedPage("Denmark", "12.50", "1"), groupedPage("Norway", "7.25", "2")},
+         false,
+         true,
+         {{"Acme 1", "Denmark", "12.50"}, {"Acme 2", "Norway", "7.25"}}},
+    };
+    const auto colIndex = [](const QString &ref) {
+        int n = 0;
+        for (const QChar c : colOf(ref))
+            n = n * 26 + (c.unicode() - u'A' + 1);
+        return n;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject book = exportXlsx(
+            c.pages, [&](TwzReportExportXlsx &e) { e.SetCheckboxesAsImages(c.checkboxesAsImages); }, c.withBoxes);
+        const QJsonObject values = book["values"].toObject();
+        const auto refOf = [&](const QString &value) {
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                const QJsonValue v = it.value();
+                if ((v.isBool() ? QString(v.toBool() ? "true" : "false") : v.toVariant().toString()) == value)
+                    return it.key();
+            }
+            return QString();
+        };
+        for (const QStringList &row : c.rows) {
+            QStringList refs;
+            for (const QString &value : row) {
+                refs << refOf(value);
+                EXPECT_FALSE(refs.last().isEmpty())
+                    << value.toStdString() << " is missing from " << QJsonDocument(values).toJson().toStdString();
+            }
+            if (refs.contains(QString()))
+                continue;
+            // One row, each value in a column of its own, in the order of the page.
+            for (qsizetype i = 1; i < refs.size(); ++i) {
+                EXPECT_EQ(rowOf(refs[i]), rowOf(refs[0])) << row.join(", ").toStdString();
+                EXPECT_GT(colIndex(refs[i]), colIndex(refs[i - 1])) << row.join(", ").toStdString();
+            }
+        }
+        // No merged range reaches over the cell of another value.
+        for (const QJsonValue &m : book["merges"].toArray()) {
+            const QStringList corners = m.toString().split(':');
+            for (auto it = values.begin(); it != values.end(); ++it) {
+                if (it.key() == corners[0] || rowOf(it.key()).toInt() < rowOf(corners[0]).toInt()
+                    || rowOf(it.key()).toInt() > rowOf(corners[1]).toInt())
+                    continue;
+                EXPECT_FALSE(colIndex(it.key()) >= colIndex(corners[0]) && colIndex(it.key()) <= colIndex(corners[1]))
+                    << it.key().toStdString() << " lies in " << m.toString().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(XlsxReportExportInterop, CheckBoxesBecomePicturesOrBooleanCells)
