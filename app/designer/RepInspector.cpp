@@ -212,21 +212,13 @@ void TInspectorOperations::ApplyGridValues(int Row)
             box->SelectReportObject(object, !box->SelectedObjects().isEmpty());
         }
     }
-    const auto switchColumnsOff = [&] {
-        if (applied.ColumnChanged && report->ReportOptions()->EnableColumns()) {
-            report->ReportOptions()->SetEnableColumns(false);
-            Owner->UpdateColState();
-        }
-    };
-    if (applied.Geometry) {
-        if (applied.Modified() && !applied.BandChanged)
-            box->UpdateSelectRect();
-        switchColumnsOff();
+    if (applied.Geometry && applied.Modified() && !applied.BandChanged)
+        box->UpdateSelectRect();
+    if (applied.ColumnChanged)
+        Owner->UpdateColState();
+    if (applied.Geometry)
         for (TPropertyId geometry : {TPropertyId::Height, TPropertyId::Left, TPropertyId::Width})
             Cancelling(GetRow(geometry));
-    } else {
-        switchColumnsOff();
-    }
     if (applied.Modified())
         box->RedrawArea(darAll);
     if (id == TPropertyId::Visible)

@@ -222,22 +222,41 @@ TPropertyValues::TApplied TPropertyValues::ApplyToObjects(const QList<TWZPrintab
         applyAll();
         return applied;
     }
-    // A text object that sizes itself takes its new size in the same step.
+    const auto leftTheirColumns = [&] {
+        for (const auto &[object, geometry] : before) {
+            auto *parentBand = qobject_cast<TWZBand *>(object->Owner());
+            const bool columnKind = qobject_cast<TWZLabel *>(object) || qobject_cast<TWZDBImage *>(object);
+            if (columnKind && parentBand && designer::isColumnBandIndex(parentBand->Index())
+                && (object->LeftPix() != geometry.first || object->WidthPix() != geometry.second))
+                return true;
+        }
+        return false;
+    };
+    // A text object that sizes itself takes its new size, and columns an
+    // object left are switched off, in the same step: one undo takes the
+    // whole edit back.
     applied.Executed = designer::RunUndoStep(*FReport, applyAll, [&] {
-        return applied.Geometry ? FitAutoSizedTexts(*FReport, textObjects) : 0;
+        int executed = applied.Geometry ? FitAutoSizedTexts(*FReport, textObjects) : 0;
+        applied.ColumnChanged = leftTheirColumns();
+        if (applied.ColumnChanged)
+            executed += SwitchColumnsOff(*FReport);
+        return executed;
     });
-    if (!applied.Modified())
-        return applied;
-    FReport->SetModified(true);
-
-    for (const auto &[object, geometry] : before) {
-        auto *parentBand = qobject_cast<TWZBand *>(object->Owner());
-        const bool columnKind = qobject_cast<TWZLabel *>(object) || qobject_cast<TWZDBImage *>(object);
-        if (columnKind && parentBand && designer::isColumnBandIndex(parentBand->Index())
-            && (object->LeftPix() != geometry.first || object->WidthPix() != geometry.second))
-            applied.ColumnChanged = true;
-    }
+    if (applied.Modified())
+        FReport->SetModified(true);
     return applied;
+}
+
+int TPropertyValues::SwitchColumnsOff(TWZReport &Report)
+{
+    TwzReportReportOptions *options = Report.ReportOptions();
+    if (!options->EnableColumns())
+        return 0;
+    IwzUndoRedoCommandPtr command = CreatePropertyCommand(Report, options, pckInvertBoolean,
+                                                          QStringLiteral("EnableColumns"), false);
+    command->Execute();
+    Report.UndoRedoManager()->AddCommand(command);
+    return 1;
 }
 
 int TPropertyValues::FitAutoSizedTexts(TWZReport &Report, const QList<TWZLabel *> &Labels)

@@ -49,7 +49,8 @@ public:
         bool NameChanged = false;
         bool BandChanged = false;
         bool Geometry = false;
-        // A text object or database image of a column band moved or resized.
+        // A text object or database image of a column band moved or
+        // resized: the step switched the report's columns off.
         bool ColumnChanged = false;
         bool Modified() const { return Executed > 0; }
     };
@@ -65,6 +66,9 @@ public:
     // objects take the size of their text, by commands of the same step.
     // Returns how many ran.
     static int FitAutoSizedTexts(TWZReport &Report, const QList<TWZLabel *> &Labels);
+    // Inside an open undo step whose commands ran: the report's columns are
+    // switched off by a command of the same step. Returns how many ran.
+    static int SwitchColumnsOff(TWZReport &Report);
 
 private:
     QPointer<TWZReport> FReport;

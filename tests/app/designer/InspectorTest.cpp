@@ -337,8 +337,17 @@ TEST_F(InspectorGui, MovingAColumnObjectSwitchesColumnsOff)
     apply(132, "20");
     EXPECT_TRUE(report->ReportOptions()->EnableColumns());
     select({texts[1]});
+    const int left = texts[1]->LeftPix();
+    const int steps = undoSteps();
     apply(132, "70");
     EXPECT_FALSE(report->ReportOptions()->EnableColumns());
+    // The move and the columns switched off are one step: one undo takes
+    // both back.
+    EXPECT_EQ(undoSteps(), steps + 1);
+    report->Undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts[1]->LeftPix(), left);
+    EXPECT_TRUE(report->ReportOptions()->EnableColumns());
 }
 
 TEST_F(InspectorGui, LandscapeOnThePageNodeSwapsThePageSize)
