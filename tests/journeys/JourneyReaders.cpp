@@ -2,6 +2,7 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,17 @@ QStringList readWorkbook(const QString &file)
                         "for row in sheet.iter_rows(values_only=True):\n"
                         "    print('|'.join('' if v is None else str(v) for v in row))\n",
                         {file}));
+}
+
+QStringList readOpenDocument(const QString &file, const QString &scratch)
+{
+    // UTF-8, comma-separated, every text quoted as CSV quotes it.
+    run(QStringLiteral("soffice"),
+        {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), scratch, file});
+    return readDelimited(scratch + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"),
+                         QLatin1Char(','));
 }
 
 QString pdfText(const QString &file)

@@ -16,6 +16,9 @@ QStringList readDelimited(const QString &file, QChar delimiter);
 // The rows of the first sheet of a workbook as openpyxl reads them, each
 // value as python prints it (None as empty).
 QStringList readWorkbook(const QString &file);
+// The rows of the first sheet of an OpenDocument spreadsheet as LibreOffice
+// reads it (converted to CSV in a profile of its own under `scratch`).
+QStringList readOpenDocument(const QString &file, const QString &scratch);
 // The text of a PDF file in its layout; the number of its pages.
 QString pdfText(const QString &file);
 int pdfPages(const QString &file);

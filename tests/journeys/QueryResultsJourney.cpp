@@ -2,21 +2,29 @@
 // editor of the Data Source page, its rows opened into the data grid, the
 // cells selected with the mouse and copied with Ctrl+C; the copied text,
 // read back by python's csv reader, equals what sqlite3 answers to the same
-// query.
+// query. Then a list leaves through the data export engine: Repository >
+// Registered Databases... exported to CSV, XLSX and ODS with the list's own
+// export button, read back by python's csv reader, openpyxl and LibreOffice
+// equal to the list on screen.
 
+#include "app/dialogs/GridFrm.h"
 #include "tests/journeys/JourneyPaths.h"
 #include "tests/journeys/JourneyReaders.h"
 #include "tests/journeys/JourneySupport.h"
 #include "tests/support/TestSupport.h"
+#include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 namespace tabulix::test {
 namespace {
@@ -82,6 +90,39 @@ TEST_F(UserJourney, QueryResultsOut)
         out.write(copied.toUtf8());
     }
     EXPECT_EQ(readDelimited(file, QLatin1Char('\t')), expected);
+
+    step(QStringLiteral("Repository > Registered Databases... exported to CSV, XLSX and ODS"));
+    const QString out = home.path(QStringLiteral("lists"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    QStringList shownRows;
+    QString title;
+    modals->expectDialog<TGridFrm>(
+        QStringLiteral("the registered databases"),
+        [&](TGridFrm *list) {
+            title = list->windowTitle() + QString(list->Grid->ColCount() - 1, QLatin1Char('|'));
+            for (int r = 0; r < list->Grid->RowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < list->Grid->ColCount(); ++c)
+                    cells << list->Grid->Cells(c, r);
+                shownRows << cells.join(QLatin1Char('|'));
+            }
+            for (const char *ext : {"csv", "xlsx", "ods"}) {
+                answerFile(out + QStringLiteral("/databases.") + QLatin1String(ext));
+                UserClicks::click(list->ExportBtn);
+            }
+            shot(list, QStringLiteral("exported"));
+            // The list has no buttons of its own: Escape closes it.
+            QTest::keyClick(list, Qt::Key_Escape);
+        },
+        [](TGridFrm *list) { return list->isVisible(); });
+    user->menu(window->Command(TForm1::TCommand::NDBHistory));
+    ASSERT_TRUE(modals->settle());
+    ASSERT_GT(shownRows.size(), 1);
+    EXPECT_EQ(readDelimited(out + QStringLiteral("/databases.csv"), QLatin1Char(',')), shownRows);
+    // The workbooks carry the list's title above it.
+    const QStringList titled = QStringList{title} + shownRows;
+    EXPECT_EQ(readWorkbook(out + QStringLiteral("/databases.xlsx")), titled);
+    EXPECT_EQ(readOpenDocument(out + QStringLiteral("/databases.ods"), home.path(QStringLiteral("office"))), titled);
 
     step(QStringLiteral("the program closed without keeping the query in the template"));
     modals->expectMessage(QStringLiteral("Report template was changed. Do you wish to save it?"), IDNO);
