@@ -12,6 +12,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzGridEdit.h"
@@ -694,6 +695,40 @@ TEST_F(InspectorGui, ObjectListNamesNodesAndSelectsThem)
     select({title});
     EXPECT_EQ(list->currentText(), "Title");
     keepInspector(QStringLiteral("object-list"));
+}
+
+// A font size typed into the row of an auto-sized label refits the label,
+// and one undo takes size and fit back, as the font dialog does.
+TEST_F(InspectorGui, ATypedFontSizeRefitsAnAutoSizedLabelInOneStep)
+{
+    title->SetText(QStringLiteral("Orders by month"));
+    title->SetAutoSize(true);
+    select({title});
+    insp()->FontExpanded = true;
+    frm->Inspector->UpdateInspector();
+    report->UndoRedoManager()->Clear();
+    const QString before = report->AsText();
+    const int width = title->WidthPix();
+    const int fontSize = title->FontSize();
+
+    const int r = row(247);
+    ASSERT_GE(r, 0);
+    grid()->setFocus();
+    grid()->FocusCell(1, r, true);
+    grid()->SetEditorMode(true);
+    TwzGridEdit *editor = grid()->GridEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("20"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(title->FontSize(), 20);
+    EXPECT_GT(title->WidthPix(), width) << fontSize;
+    EXPECT_EQ(undoSteps(), 1);
+    report->Undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(firstDifferingLine(report->AsText(), before).toStdString(), "");
 }
 
 } // namespace
