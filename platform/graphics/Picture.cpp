@@ -96,10 +96,12 @@ TPicture TPicture::fromData(const QByteArray &data)
     const TGraphicKind kind = kindFromFormat(reader.format());
     if (kind == gkNone)
         throw EInvalidGraphic(QStringLiteral("The picture format is not recognised"));
+    // A bitmap stored top-down gives a negative height: its rows count all
+    // the same.
     const QSize size = reader.size();
-    if (size.isValid()
-        && (size.width() > maxSide || size.height() > maxSide
-            || qint64(size.width()) * size.height() > maxPixels))
+    const qint64 width = qAbs(qint64(size.width()));
+    const qint64 height = qAbs(qint64(size.height()));
+    if (width > maxSide || height > maxSide || width * height > maxPixels)
         throw EInvalidGraphic(QStringLiteral("The picture is too large (%1 x %2 pixels)")
                                   .arg(size.width())
                                   .arg(size.height()));

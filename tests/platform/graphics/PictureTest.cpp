@@ -41,8 +41,8 @@ TEST(Picture, EachWrittenFormatReadsBackAsItsKind)
         TGraphicKind kind;
         bool exact;
     };
-    for (const Case c : {Case{gkBitmap, true}, Case{gkPNG, true}, Case{gkJPEG, false}, Case{gkIcon, true},
-                         Case{gkGIF, true}}) {
+    for (const Case c :
+         {Case{gkBitmap, true}, Case{gkPNG, true}, Case{gkJPEG, false}, Case{gkIcon, true}, Case{gkGIF, true}}) {
         SCOPED_TRACE(int(c.kind));
         const TPicture back = TPicture::fromData(picture.toData(c.kind));
         EXPECT_EQ(back.kind(), c.kind);
@@ -50,7 +50,8 @@ TEST(Picture, EachWrittenFormatReadsBackAsItsKind)
         const QRgb px = back.image().pixel(10, 8);
         EXPECT_NEAR(qRed(px), 200, c.exact ? 0 : 12);
         EXPECT_NEAR(qGreen(px), 30, c.exact ? 0 : 12);
-        EXPECT_EQ(back.image().pixel(30, 20) | 0xFF000000u, c.exact ? 0xFFFFFFFFu : back.image().pixel(30, 20) | 0xFF000000u);
+        EXPECT_EQ(back.image().pixel(30, 20) | 0xFF000000u,
+                  c.exact ? 0xFFFFFFFFu : back.image().pixel(30, 20) | 0xFF000000u);
     }
 }
 
@@ -86,6 +87,16 @@ TEST(Picture, DamagedHugeAndUnsupportedInputIsAClearError)
     qToLittleEndian<qint32>(30000, bmp.data() + 18);
     qToLittleEndian<qint32>(30000, bmp.data() + 22);
     EXPECT_THROW(TPicture::fromData(bmp), EInvalidGraphic);
+    // Five pixels wide and 8,388,609 rows stored top-down (a negative
+    // height) is refused before its rows are allocated.
+    qToLittleEndian<qint32>(5, bmp.data() + 18);
+    qToLittleEndian<qint32>(-8388609, bmp.data() + 22);
+    try {
+        TPicture::fromData(bmp);
+        FAIL() << "top-down picture of 8,388,609 rows accepted";
+    } catch (const EInvalidGraphic &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("too large"))) << e.message().toStdString();
+    }
     // A PNG header that claims 60000 x 60000 pixels is refused before decoding.
     QByteArray bigPng = png;
     qToBigEndian<quint32>(60000, bigPng.data() + 16);
@@ -112,7 +123,7 @@ TEST(Picture, EnhancedMetafileRecordsAreConsistent)
     EXPECT_EQ(u32(40), 0x464D4520u);
     EXPECT_EQ(u32(48), quint32(emf.size()));
     EXPECT_EQ(u32(52), 3u);
-    EXPECT_EQ(int(u32(16)), 40);  // bounds, inclusive
+    EXPECT_EQ(int(u32(16)), 40); // bounds, inclusive
     EXPECT_EQ(int(u32(20)), 22);
     const int second = int(u32(4));
     EXPECT_EQ(u32(second), 81u);
@@ -129,6 +140,5 @@ TEST(Picture, SaveToFileIsAtomicAndReadable)
     const QString path = dir.filePath(QStringLiteral("p.png"));
     TPicture(sample()).saveToFile(path, gkPNG);
     EXPECT_EQ(TPicture::loadFromFile(path).image().size(), QSize(40, 24));
-    EXPECT_THROW(TPicture(sample()).saveToFile(dir.filePath(QStringLiteral("no/such/dir/p.png")), gkPNG),
-                 EFOpenError);
+    EXPECT_THROW(TPicture(sample()).saveToFile(dir.filePath(QStringLiteral("no/such/dir/p.png")), gkPNG), EFOpenError);
 }
