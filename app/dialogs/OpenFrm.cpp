@@ -592,8 +592,7 @@ void TOpenFrm::ADOBtnClick(QObject *Sender)
     OKBtn->setEnabled(false);
     for (TwzSoftButton *button : {AliasMakeConStrBtn, FileMakeConStrBtn, FolderMakeConStrBtn})
         button->setEnabled(false);
-    if (TwzSoftButton *pressed = GrpInterface->Buttons(GrpInterface->ItemIndex()))
-        StatusBar1->showMessage(pressed->toolTip().replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    ShowCheckResult(QString());
     if (Sender && Sender != CmbAlias && !CmbAlias->Modified()) {
         SetAliasText(QString());
         PathEditChange(nullptr);

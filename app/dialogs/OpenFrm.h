@@ -110,6 +110,9 @@ public:
     void UpdateButtons();
     void UpdateConStrButtons();
     void UpdateAliasEnabled();
+    // The status bar: what keeps the data source from being opened, or the
+    // description of the interface when nothing does.
+    void ShowCheckResult(const QString &Problem);
     // The check box of the choice shown, by its kind (File for none).
     TDbKind CheckedKind() const;
     // Whether the radio choices (ADO, the alias table) are shown.

@@ -4,6 +4,7 @@
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzButtonGroup.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzListBox.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabBar>
 
 #include <algorithm>
@@ -305,6 +307,7 @@ void TOpenFrm::UpdateButtons()
     const bool driverMissing = RadioPanelShown() && !PnlDbParams->isHidden() && DrvCombo->isEnabled()
                                && DrvCombo->currentIndex() < 0 && !FileBtn->isChecked() && !FileCombo->hasFocus();
     if (driverMissing && databaseTab) {
+        ShowCheckResult(QString());
         OKBtn->setEnabled(false);
         CheckConnectBtn->setEnabled(false);
         return;
@@ -312,11 +315,24 @@ void TOpenFrm::UpdateButtons()
     QString message;
     QWidget *focus = nullptr;
     const bool usable = CheckConnectionAttrs(true, message, focus);
+    ShowCheckResult(databaseTab && !usable ? message : QString());
     CheckConnectBtn->setEnabled(databaseTab && usable);
     if (databaseTab)
         OKBtn->setEnabled(usable);
     else
         OKBtn->setEnabled(!FileCombo->currentText().trimmed().isEmpty() || usable);
+}
+
+void TOpenFrm::ShowCheckResult(const QString &Problem)
+{
+    // Why Open and Test are disabled, once something was typed; the
+    // interface's description otherwise.
+    if (!Problem.isEmpty() && !aConnectionAttrs->DBName().trimmed().isEmpty()) {
+        StatusBar1->showMessage(QString(Problem).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        return;
+    }
+    if (TwzSoftButton *pressed = GrpInterface->Buttons(GrpInterface->ItemIndex()))
+        StatusBar1->showMessage(pressed->toolTip().replace(QLatin1Char('\n'), QLatin1Char(' ')));
 }
 
 bool TOpenFrm::AskConnectionDifferences(const QString &alias, const TConnectionAttrDiffs &diffs)

@@ -347,6 +347,10 @@ public:
     // What the open-data-source dialog needs of the window, and the panel's
     // button that opens the dialog and selects what it returns.
     TOpenDataSourceContext OpenDataSourceContext();
+    // The open-data-source dialog started on the registered database named
+    // Current (empty or unknown: on the interface used last); true when the
+    // user confirmed, with Attrs the result.
+    bool OpenDataSourceOn(const QString &Current, QWidget *Owner, TConnectionAttrs &Attrs);
     QStringList GetTableListByDBIndex(int Index, QString &Error);
     // Offers a schema for a text table without one; false when cancelled.
     bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);

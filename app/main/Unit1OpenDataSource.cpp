@@ -28,20 +28,31 @@ TOpenDataSourceContext TForm1::OpenDataSourceContext()
     return context;
 }
 
+bool TForm1::OpenDataSourceOn(const QString &Current, QWidget *Owner, TConnectionAttrs &Attrs)
+{
+    Attrs.OnTranslateConnectionAttrName = [](TConnectionParameter Param, QString &Name) {
+        Name = TranslateConnectionAttrName(Param);
+    };
+    TDbKind kind = DbKindFromName(Settings.LastDbKind);
+    QString dbName;
+    if (const int index = m_databases->IndexOfName(Current.trimmed()); index >= 0) {
+        const TDBConnectionInfo *info = m_databases->GetItem(index);
+        Attrs.Assign(info->ConnectionAttrs());
+        kind = info->DBKind();
+        dbName = info->DBName();
+    }
+    quint8 tab = 0;
+    const TDbEngines engines = {grwADO, grwFireDAC, grwIB, grwBDE, grwFileSystem};
+    return ShowOpenDataSource(Owner, kind, false, false, Attrs, dbName, tab, engines, 1, true, false,
+                              OpenDataSourceContext());
+}
+
 void TForm1::DSComboBtnClick()
 {
     DSCombo->setFocus();
     TConnectionAttrs attrs;
-    attrs.OnTranslateConnectionAttrName = [](TConnectionParameter Param, QString &Name) {
-        Name = TranslateConnectionAttrName(Param);
-    };
-    QString dbName;
-    quint8 tab = 0;
-    const TDbEngines engines = {grwADO, grwFireDAC, grwIB, grwBDE, grwFileSystem};
-    if (!ShowOpenDataSource(this, DbKindFromName(Settings.LastDbKind), false, false, attrs, dbName, tab, engines, 1,
-                            true, false, OpenDataSourceContext()))
-        return;
-    SelectDB(attrs);
+    if (OpenDataSourceOn(DSCombo->Text(), this, attrs))
+        SelectDB(attrs);
 }
 
 } // namespace tabulix

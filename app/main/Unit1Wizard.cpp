@@ -5,8 +5,8 @@
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
-#include "app/main/MainEditors.h"
 #include "app/main/MainCompletion.h"
+#include "app/main/MainEditors.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
@@ -44,14 +44,8 @@ TAddWizardContext TForm1::WizardContext()
     context.CurrentRepository = [this] { return CurrentRepository(); };
     context.SelectDB = [this](const TConnectionAttrs &Attrs) { SelectDB(Attrs); };
     context.OpenDataSource = [this](TConnectionAttrs &Attrs) {
-        Attrs.OnTranslateConnectionAttrName = [](TConnectionParameter Param, QString &Name) {
-            Name = TranslateConnectionAttrName(Param);
-        };
-        QString dbName;
-        quint8 tab = 0;
-        const TDbEngines engines = {grwADO, grwFireDAC, grwIB, grwBDE, grwFileSystem};
-        return ShowOpenDataSource(TAddWizardFrm::Current(), DbKindFromName(Settings.LastDbKind), false, false, Attrs,
-                                  dbName, tab, engines, 1, true, false, OpenDataSourceContext());
+        TAddWizardFrm *wizard = TAddWizardFrm::Current();
+        return OpenDataSourceOn(wizard ? wizard->DSCombo->Text() : QString(), wizard, Attrs);
     };
     context.TableList = [this](const QString &DBName, QString &Error) {
         const int index = m_databases->IndexOfName(DBName);

@@ -2,6 +2,7 @@
 
 #include "platform/data/AdoConnection.h"
 #include "platform/data/AdoConnectionString.h"
+#include "platform/data/AdoTranslator.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/IgnoreErrors.h"
@@ -174,6 +175,21 @@ private:
         } catch (const Exception &e) {
             error = e.message();
             return false;
+        }
+    }
+    // The ODBC driver the string in force names when this machine lacks it
+    // and the driver manager, not the driver, refused the attempt.
+    QString missingDriver(const QString &error) const
+    {
+        if (!error.contains(QLatin1String("[Driver Manager]")))
+            return {};
+        try {
+            const TAdoTarget target = TranslateAdoConnectionString(inForce);
+            return target.Kind == atkOdbc ? MissingODBCDriver(target.OdbcString) : QString();
+            // Ignored: a string the translator refuses names no driver to look for;
+            // its own error is what the attempt reported.
+        } catch (const Exception &) {
+            return {};
         }
     }
     // Each candidate in turn until one connects; the string in force follows
@@ -666,6 +682,11 @@ bool TOpener::interactiveLoop()
         if (OnParams && databaseType) {
             if (shown.isEmpty())
                 shown = lastError;
+            // No user name or password brings a missing driver in; the
+            // login question would only come back after every answer.
+            if (const QString missing = missingDriver(shown); !missing.isEmpty())
+                return fail(QStringLiteral("The ODBC driver \"%1\" is not installed on this computer.").arg(missing)
+                            + (shown.isEmpty() ? QString() : QStringLiteral("\r\n") + shown));
             OnParams(Obj, conn, connName, grwADO, drv, kind, QString(), dbText, shown, NeedRelog, DBList != nullptr,
                      User, Password, saveDBPassword, cancelled);
             if (cancelled)

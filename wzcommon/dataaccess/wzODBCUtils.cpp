@@ -1,8 +1,11 @@
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 
+#include "platform/data/AdoConnectionString.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/dataaccess/wzODBC.h"
+
+#include <QFileInfo>
 
 namespace tabulix {
 
@@ -12,7 +15,8 @@ namespace {
 // page would write paths the drivers cannot open.
 QString fromOdbc(const unsigned char *bytes, int length)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(bytes), qstrnlen(reinterpret_cast<const char *>(bytes), size_t(length)));
+    return QString::fromUtf8(reinterpret_cast<const char *>(bytes),
+                             qstrnlen(reinterpret_cast<const char *>(bytes), size_t(length)));
 }
 
 constexpr int kDsnBytes = 33;
@@ -36,7 +40,10 @@ Environment &env()
     return e;
 }
 
-bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+bool succeeded(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
 
 bool driverMatches(const QString &description, const QString &name)
 {
@@ -61,8 +68,8 @@ void forEachDriver(const std::function<void(const QString &)> &visit)
     SQLUSMALLINT direction = SQL_FETCH_FIRST;
     for (;;) {
         desc[0] = 0;
-        const SQLRETURN rc = ODBC().SQLDrivers(env().handle, direction, desc, kDriverDescBytes - 1, &descLen,
-                                               nullptr, 0, &attrLen);
+        const SQLRETURN rc = ODBC().SQLDrivers(env().handle, direction, desc, kDriverDescBytes - 1, &descLen, nullptr,
+                                               0, &attrLen);
         if (!succeeded(rc))
             break;
         visit(fromOdbc(desc, kDriverDescBytes - 1));
@@ -88,7 +95,8 @@ void InitODBCEnvironment()
     SQLHENV handle = SQL_NULL_HENV;
     if (ODBC().SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle) != SQL_SUCCESS)
         return;
-    if (!succeeded(ODBC().SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+    if (!succeeded(
+            ODBC().SQLSetEnvAttr(handle, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
         ODBC().SQLFreeHandle(SQL_HANDLE_ENV, handle);
         throw Exception(QStringLiteral("The ODBC driver manager refused ODBC version 3."));
     }
@@ -116,7 +124,10 @@ bool IsODBCEnvironmentReady()
     return e.handle != SQL_NULL_HENV;
 }
 
-void *ODBCEnvironmentHandle() { return IsODBCEnvironmentReady() ? env().handle : nullptr; }
+void *ODBCEnvironmentHandle()
+{
+    return IsODBCEnvironmentReady() ? env().handle : nullptr;
+}
 
 void GetODBCDataSourceList(TStrings &list)
 {
@@ -126,7 +137,8 @@ void GetODBCDataSourceList(TStrings &list)
     unsigned char name[kDsnBytes];
     SQLSMALLINT nameLen = 0;
     SQLSMALLINT descLen = 0;
-    SQLRETURN rc = ODBC().SQLDataSources(env().handle, SQL_FETCH_FIRST, name, kDsnBytes - 1, &nameLen, nullptr, 0, &descLen);
+    SQLRETURN rc = ODBC().SQLDataSources(env().handle, SQL_FETCH_FIRST, name, kDsnBytes - 1, &nameLen, nullptr, 0,
+                                         &descLen);
     if (rc != SQL_SUCCESS)
         return;
     while (succeeded(rc)) {
@@ -184,6 +196,28 @@ QString FindODBCDriverByName(const QString &name)
     // Of several versions of a driver the one that sorts highest wins.
     matches.Sort();
     return matches[matches.Count() - 1];
+}
+
+QString MissingODBCDriver(const QString &odbcString)
+{
+    const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcString);
+    const TConnectionStringItem *item = FindConnectionStringItem(items, QStringLiteral("Driver"));
+    if (!item || !IsODBCEnvironmentReady())
+        return {};
+    const QString driver =
+        UnquoteConnectionStringValue(odbcString.mid(item->ValueStart, item->ValueEnd - item->ValueStart)).trimmed();
+    if (driver.isEmpty())
+        return {};
+    QString registered;
+    forEachDriver([&](const QString &d) {
+        if (registered.isEmpty() && d.compare(driver, Qt::CaseInsensitive) == 0)
+            registered = d;
+    });
+    if (!registered.isEmpty()) {
+        const QString library = ODBCDriverLibrary(registered);
+        return QFileInfo(library).isAbsolute() && !QFileInfo::exists(library) ? driver : QString();
+    }
+    return QFileInfo(driver).isAbsolute() && QFileInfo::exists(driver) ? QString() : driver;
 }
 
 bool FindODBCDriversByName(const QString &name, TStrings &list)
@@ -249,8 +283,7 @@ bool ConfigureODBCDataSource(const QString &dsn, int request, const QString &dri
     const TODBCConfigScope scope = request <= ODBC_REQUEST_REMOVE_DSN ? ocsUser : ocsSystem;
     switch (request) {
     case ODBC_REQUEST_REMOVE_DSN:
-    case ODBC_REQUEST_REMOVE_SYS_DSN:
-        return RemoveODBCDataSource(scope, dsn);
+    case ODBC_REQUEST_REMOVE_SYS_DSN: return RemoveODBCDataSource(scope, dsn);
     case ODBC_REQUEST_ADD_DSN:
     case ODBC_REQUEST_ADD_SYS_DSN: {
         TStringList drivers;
@@ -259,8 +292,7 @@ bool ConfigureODBCDataSource(const QString &dsn, int request, const QString &dri
             return false;
         return WriteODBCDataSource(scope, dsn, drivers[drivers.IndexOf(drv)], true, values);
     }
-    default:
-        return WriteODBCDataSource(scope, dsn, drv, false, values);
+    default: return WriteODBCDataSource(scope, dsn, drv, false, values);
     }
 }
 

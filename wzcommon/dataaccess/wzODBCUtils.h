@@ -36,6 +36,12 @@ void GetODBCDriverList(TStrings &list);
 QString GetODBCDataSourceDriver(const QString &name);
 QString FindODBCDriverByName(const QString &name);
 bool FindODBCDriversByName(const QString &name, TStrings &list);
+// The driver an ODBC connection string names ("Driver={...}") when this
+// machine lacks it: neither registered with the driver manager (or its
+// registered library is gone) nor a library given by its path. Empty when
+// the string names no driver, when the driver is installed, or when there is
+// no driver manager to ask.
+QString MissingODBCDriver(const QString &odbcString);
 
 // "DSN=" + dsn and the attribute lines joined by ";" (the readable form of
 // what the installer receives).

@@ -12,8 +12,12 @@
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzButtonGroup.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzListBox.h"
+#include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
@@ -22,7 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTest>
 
 using namespace tabulix;
@@ -196,4 +202,131 @@ TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTh
         EXPECT_EQ(form.DSMemo->markersAtLine(line), 0u) << line;
     EXPECT_TRUE(form.DSMemo->hasFocus() || form.DSMemo->isAncestorOf(QApplication::focusWidget()));
     EXPECT_TRUE(form.DSMemoModified());
+}
+
+// The panel's data-source button on a report whose database is registered.
+class DataSourceDialogGui : public DialogCallersGui {
+protected:
+    void openReport(TForm1 &form)
+    {
+        const QString folder = home.path("reports");
+        QDir().mkpath(folder);
+        {
+            TWZReport report;
+            report.ReportOptions()->SetDescription("Panel");
+            report.SaveToFile(folder + "/panel.dtt");
+        }
+        form.ChangeDir(folder, "Reports", "Report files");
+        showActive(&form);
+        form.SetDesignTab(1);
+    }
+    static void clickDataSourceButton(TForm1 &form)
+    {
+        QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+    }
+    static QString gridValue(const TOpenFrm &dialog, const QString &key)
+    {
+        for (int row = 0; row < dialog.grdConParams->RowCount(); ++row)
+            if (dialog.grdConParams->Cells(0, row) == key)
+                return dialog.grdConParams->Cells(1, row);
+        return "<none>";
+    }
+    static int gridRow(const TOpenFrm &dialog, const QString &key)
+    {
+        for (int row = 0; row < dialog.grdConParams->RowCount(); ++row)
+            if (dialog.grdConParams->Cells(0, row) == key)
+                return row;
+        return -1;
+    }
+};
+
+TEST_F(DataSourceDialogGui, TheDialogStartsOnTheReportsDatabaseAndSaysWhichFileIsMissing)
+{
+    const QString people = home.path("people.sqlite");
+    ASSERT_TRUE(createSQLiteTable(people, "CREATE TABLE PEOPLE (ID INTEGER, NAME VARCHAR(20))"));
+    MainSettings().LastDbEngine = "ADO";
+    TForm1 form;
+    openReport(form);
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
+    attrs.SetParamValue(cprName, "People");
+    attrs.SetParamValue(cprDatabase, people);
+    form.SelectDB(attrs);
+    ASSERT_EQ(form.DSCombo->currentText(), "People");
+
+    const QString missing = home.path("gone/people.sqlite");
+    bool checked = false;
+    whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+        checked = true;
+        EXPECT_EQ(dialog->SelectedDbEngine(), grwFireDAC);
+        ASSERT_NE(dialog->LstDBType->currentItem(), nullptr);
+        EXPECT_EQ(dialog->LstDBType->currentItem()->text(), "SQLite");
+        EXPECT_EQ(gridValue(*dialog, "Database"), people);
+        EXPECT_EQ(dialog->CmbAlias->currentText(), "People");
+        EXPECT_TRUE(dialog->OKBtn->isEnabled());
+        EXPECT_TRUE(dialog->StatusBar1->currentMessage().contains("FD interface"))
+            << dialog->StatusBar1->currentMessage().toStdString();
+
+        // A database file that is not there: Open stays disabled and the
+        // dialog says why.
+        typeIntoCell(dialog->grdConParams, 1, gridRow(*dialog, "Database"), missing);
+        EXPECT_FALSE(dialog->OKBtn->isEnabled());
+        EXPECT_FALSE(dialog->CheckConnectBtn->isEnabled());
+        EXPECT_EQ(dialog->StatusBar1->currentMessage(), "File " + missing + " does not exist.");
+        keepArtefact(grabImage(dialog), "app", "open-data-source-missing-file");
+
+        typeIntoCell(dialog->grdConParams, 1, gridRow(*dialog, "Database"), people);
+        EXPECT_TRUE(dialog->OKBtn->isEnabled());
+        EXPECT_TRUE(dialog->StatusBar1->currentMessage().contains("FD interface"));
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+    });
+    clickDataSourceButton(form);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(form.DSCombo->currentText(), "People");
+}
+
+TEST_F(DataSourceDialogGui, AConnectionStringWithADriverNotInstalledIsReportedOnceWithoutALogin)
+{
+    TForm1 form;
+    openReport(form);
+    QList<TPromptRequest> logins;
+    QList<TPromptRequest> messages;
+    TScopedPromptHandler handler([&](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == "OpenDataSource")
+            return std::nullopt;
+        if (request.Dialog == "Login") {
+            logins << request;
+            return logins.size() < 3 ? IDOK : IDCANCEL;
+        }
+        messages << request;
+        return IDOK;
+    });
+    const QString connection = "Driver={Tabulix Absent Driver};Database=" + home.path("orders.db");
+    bool tested = false;
+    whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+        const int ado = int(dialog->Interfaces().indexOf(grwADO));
+        ASSERT_GE(ado, 0);
+        QWidget *button = dialog->GrpInterface->Buttons(ado);
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QTest::mouseClick(dialog->ConStringBtn, Qt::LeftButton, {}, QPoint(6, dialog->ConStringBtn->height() / 2));
+        dialog->ConStringCombo->lineEdit()->setFocus();
+        QTest::keyClicks(dialog->ConStringCombo->lineEdit(), connection);
+        // The driver box knows no such driver: the user picks the type.
+        const int other = dialog->DrvCombo->findText("SQLite");
+        ASSERT_GE(other, 0);
+        dialog->DrvCombo->setCurrentIndex(other);
+        Q_EMIT dialog->DrvCombo->activated(other);
+        ASSERT_TRUE(dialog->CheckConnectBtn->isEnabled()) << dialog->StatusBar1->currentMessage().toStdString();
+        QTest::mouseClick(dialog->CheckConnectBtn, Qt::LeftButton);
+        tested = true;
+        // Back in the dialog, which is still open for another string.
+        EXPECT_TRUE(dialog->isVisible());
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+    });
+    clickDataSourceButton(form);
+    EXPECT_TRUE(tested);
+    EXPECT_TRUE(logins.isEmpty()) << logins.value(0).Message.toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].Message.startsWith("The ODBC driver \"Tabulix Absent Driver\" is not installed"))
+        << messages[0].Message.toStdString();
 }
