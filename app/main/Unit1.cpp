@@ -17,6 +17,7 @@
 #include "app/designer/Rep.h"
 #include "app/main/MainBackForward.h"
 #include "app/main/MainEditors.h"
+#include "app/main/MainFileCommands.h"
 #include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
 #include "app/main/help/HelpCommands.h"
