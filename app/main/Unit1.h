@@ -91,6 +91,7 @@ class MainEditors;
 class MainCompletion;
 class MainEditingLock;
 class MainFind;
+class MainDataQuestions;
 class MainFileCommands;
 class MainBackForward;
 class TFindDialog;
@@ -347,21 +348,8 @@ public:
     void UpdateMRUDBList();
     // The report's query parameters as "NAME(Type);...".
     void UpdateParams();
-    // The user names remembered per database, the most recent first.
-    QString FindDBUserName(const QString &DBName) const;
-    void AddDBUserName(const QString &DBName, const QString &UserName);
-    const QStringList &DBUserNames() const { return FDBUserNames; }
-    // The answers to the data-access layer's ADO questions.
-    void GetUserADODriver(QObject *Sender, int DriverListIndex, QString &SelectedDriver, bool &IsJetDriver,
-                          bool &Cancelled);
-    // The driver question over lines that are shown as they are, the ODBC
-    // drivers first; true on OK with the chosen line.
-    bool ChooseADODriver(const QStringList &Lines, int OdbcCount, int DriverListIndex, QString &SelectedDriver,
-                         bool &IsJetDriver);
-    // The ODBC drivers and the ISAM formats with their prefixes.
-    static QStringList ADODriverLines(const QStringList &OdbcDrivers, const QStringList &IsamFormats);
-    void GetUserADOConnectionString(QObject *Sender, const QString &LastErrorMessage, QString &ConnectionString,
-                                    bool &Cancelled);
+    // The user names remembered per database and the ADO questions.
+    MainDataQuestions &DataQuestions() const { return *m_dataQuestions; }
     // The data grid of the data sheet.
     TwzDBGridEx *DataGrid() const { return DBGrid; }
 
@@ -676,7 +664,6 @@ private:
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
     QString FLastRepository;
-    QStringList FDBUserNames;
     TwzPanel *Panel4 = nullptr;
     TwzSplitter *Splitter1 = nullptr;
     TwzPanel *Panel2 = nullptr;
@@ -719,6 +706,7 @@ private:
     std::unique_ptr<MainEditingLock> m_editingLock;
     std::unique_ptr<MainFind> m_find;
     std::unique_ptr<MainFileCommands> m_fileCommands;
+    std::unique_ptr<MainDataQuestions> m_dataQuestions;
     std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
     QString m_selectAfterRefresh;
