@@ -37,6 +37,7 @@ class QToolButton;
 namespace tabulix {
 
 class TDesignerFormatting;
+class TDesignerModalSteps;
 class TDesignerSurfaceEvents;
 class TFindDialog;
 class TInspFrm;
@@ -232,6 +233,9 @@ public:
     TDesignerFormatting *Formatting = nullptr;
     // The answers to double clicks, placing, moves and margin clicks.
     std::unique_ptr<TDesignerSurfaceEvents> SurfaceEvents;
+    // The dialogs and the preview the designer runs, between the main
+    // window's deactivation and activation.
+    TDesignerModalSteps *ModalSteps = nullptr;
     QFontComboBox *FontCombo = nullptr;
     QComboBox *FSizeCombo = nullptr;
 

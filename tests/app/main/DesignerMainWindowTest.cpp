@@ -3,6 +3,7 @@
 // and the integrated preview.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepDockPanel.h"
 #include "app/designer/RepProperties.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -14,6 +15,7 @@
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/main/DesignerMainSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzStringGridEx.h"
@@ -24,11 +26,13 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +337,36 @@ TEST_F(DesignerMainGui, SeparatePreviewOpensTheDataAndKeepsTheDesigner)
         EXPECT_EQ(form.runs, QStringList{QStringLiteral("preview over open data")});
     });
     EXPECT_NE(form.Pages->currentWidget(), form.PreviewSheet);
+}
+
+// While a dialog of the designer runs, its floating tree stands below it;
+// once the dialog has closed the tree is on top again.
+TEST_F(DesignerMainGui, TheFloatingTreeLeavesTheTopWhileADesignerDialogRuns)
+{
+    TForm1 form;
+    open(form);
+    design(form, [&](TRepFrm &designer) {
+        designer.LeftDockPanel->RemoveClient(designer.TreeFrm);
+        designer.FloatToolWindow(designer.TreeFrm, designer.mapToGlobal(QPoint(600, 100)));
+        const auto treeOnTop = [&designer] {
+            return designer.TreeFrm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        };
+        ASSERT_TRUE(treeOnTop());
+        std::optional<bool> onTopWhileOpen;
+        whenShown<QDialog>([&](QDialog *dialog) {
+            onTopWhileOpen = treeOnTop();
+            dialog->reject();
+        });
+        // A double click on the empty page opens its properties.
+        TwzReportDesignerBox *box = designer.ReportDesignerBox;
+        const QRect footer = box->BandRectOnScreen(8);
+        doubleClick(box->viewport(), QPoint(footer.center().x(), footer.bottom() + 40));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(onTopWhileOpen.has_value()) << "no dialog opened";
+        EXPECT_FALSE(*onTopWhileOpen);
+        EXPECT_TRUE(treeOnTop());
+        EXPECT_TRUE(designer.TreeFrm->isVisible());
+    });
 }
 
 } // namespace
