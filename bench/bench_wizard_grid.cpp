@@ -55,6 +55,14 @@ QString ordersDatabase()
 struct WizardWindow {
     TForm1 form;
     std::unique_ptr<TAddWizardFrm> wizard;
+    // A part of the wizard, found by its object name.
+    template <class T>
+    T *part(const char *name) const
+    {
+        T *found = wizard->findChild<T *>(QString::fromLatin1(name));
+        require(found != nullptr, QStringLiteral("the wizard has no part named %1").arg(QLatin1String(name)));
+        return found;
+    }
     WizardWindow()
     {
         const QString folder = bench::scratchFolder().filePath(QStringLiteral("reports"));
@@ -74,21 +82,24 @@ struct WizardWindow {
         wizard->resize(680, 620);
         wizard->show();
         QApplication::processEvents();
-        const int index = wizard->DSCombo->findText(QStringLiteral("Orders"));
+        // Chosen in the list as the user chooses it.
+        auto *databases = part<TWZCombobox>("DSCombo");
+        const int index = databases->findText(QStringLiteral("Orders"));
         require(index >= 0, QStringLiteral("the database is not in the wizard's list"));
-        wizard->DSCombo->setCurrentIndex(index);
-        wizard->DSComboSelect(index);
+        databases->setCurrentIndex(index);
+        Q_EMIT databases->activated(index);
     }
     // Back to the Database step and Next with the query, until the grid has
     // painted its rows.
     void next(const QString &sql)
     {
         if (wizard->CurrentStep() != TAddWizardFrm::StepDatabase)
-            wizard->StepBack();
-        wizard->Memo->setText(sql);
-        wizard->NextBtn->setFocus();
-        wizard->StepNext();
-        wizard->DBGrid->repaint();
+            part<TWZButton>("BackBtn")->click();
+        part<TSQLEdit>("Memo")->setText(sql);
+        auto *next = part<TWZButton>("NextBtn");
+        next->setFocus();
+        next->click();
+        part<TwzDBGridEx>("DBGrid")->repaint();
     }
 };
 
@@ -98,18 +109,19 @@ void BM_WizardNextOverHundredThousandRows(benchmark::State &state)
     window.next(QStringLiteral("select * from orders"));
     require(window.wizard->CurrentStep() == TAddWizardFrm::StepFields,
             QStringLiteral("the wizard did not reach the Fields step"));
-    require(window.wizard->FldList->count() == 10, QStringLiteral("the field list is not the table's ten fields"));
-    require(window.wizard->DS && window.wizard->DS->Active(), QStringLiteral("the dataset is not open"));
+    auto *fields = window.part<QListWidget>("FldList");
+    require(fields->count() == 10, QStringLiteral("the field list is not the table's ten fields"));
+    require(window.wizard->DataSet() && window.wizard->DataSet()->Active(), QStringLiteral("the dataset is not open"));
 
     int turn = 0;
     for (auto _ : state) {
         // Another text each time: the dataset is made and opened again.
         window.next(turn++ % 2 == 0 ? QStringLiteral("select * from orders where ID > 0")
                                     : QStringLiteral("select * from orders"));
-        benchmark::DoNotOptimize(window.wizard->FldList->count());
+        benchmark::DoNotOptimize(fields->count());
     }
     // After the timed loop: the dataset reaches every row.
-    require(window.wizard->DS->RecordCount() == kRows, QStringLiteral("the dataset does not hold every row"));
+    require(window.wizard->DataSet()->RecordCount() == kRows, QStringLiteral("the dataset does not hold every row"));
     state.SetItemsProcessed(state.iterations() * kRows);
     bench::reportPeakMemory(state);
 }

@@ -37,13 +37,13 @@ bool MainWizard::RunRegisterRepository(TRegisteredRepository &Result)
 TSQLEdit *MainWizard::Memo() const
 {
     TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard ? wizard->Memo : nullptr;
+    return wizard ? wizard->SqlEditor() : nullptr;
 }
 
 TWZCombobox *MainWizard::DSCombo() const
 {
     TAddWizardFrm *wizard = TAddWizardFrm::Current();
-    return wizard ? wizard->DSCombo : nullptr;
+    return wizard ? wizard->DatabaseCombo() : nullptr;
 }
 
 bool MainWizard::Showing() const
@@ -55,7 +55,7 @@ void MainWizard::SelectDB(const TConnectionAttrs &ConnectionAttrs, const QString
 {
     if (TAddWizardFrm *wizard = showingWizard()) {
         wizard->ApplySelectedDB(ConnectionAttrs, Text, HasText);
-        UpdateDbInfoLabels(*wizard->ConnectionAttrs, wizard->LblInterface, wizard->LblDriver, wizard->LblUserName);
+        wizard->ShowChosenDatabaseInfo();
     }
 }
 

@@ -4,7 +4,9 @@
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Options.h"
 
+#include "app/main/MainCompletion.h"
 #include "app/main/MainConnections.h"
+#include "app/main/MainDataQuestions.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainEditingLock.h"
 #include "app/main/MainWorkspace.h"
@@ -17,6 +19,7 @@
 #include "app/designer/Rep.h"
 #include "app/main/MainBackForward.h"
 #include "app/main/MainEditors.h"
+#include "app/main/MainFileCommands.h"
 #include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
 #include "app/main/help/HelpCommands.h"
@@ -192,6 +195,7 @@ TForm1::TForm1(QWidget *parent)
                           return ShowObsoleteFunctionsDialog(Changes, Ignore, Owner);
                       },
                       [this] { return ReportQuestionOwner(); }});
+    m_dataQuestions = std::make_unique<MainDataQuestions>(this);
     m_connections = std::make_unique<MainConnections>(
         *m_databases, Settings, this,
         MainConnections::TQuestions{
@@ -201,13 +205,15 @@ TForm1::TForm1(QWidget *parent)
             },
             [this] { return StatusPanels.value(1); },
             [this](QObject *Sender, int Index, QString &Driver, bool &IsJet, bool &Cancelled) {
-                GetUserADODriver(Sender, Index, Driver, IsJet, Cancelled);
+                m_dataQuestions->GetUserADODriver(Sender, Index, Driver, IsJet, Cancelled);
             },
             [this](QObject *Sender, const QString &Error, QString &ConnectionString, bool &Cancelled) {
-                GetUserADOConnectionString(Sender, Error, ConnectionString, Cancelled);
+                m_dataQuestions->GetUserADOConnectionString(Sender, Error, ConnectionString, Cancelled);
             },
-            [this](const QString &DBName) { return FindDBUserName(DBName); },
-            [this](const QString &DBName, const QString &UserName) { AddDBUserName(DBName, UserName); }});
+            [this](const QString &DBName) { return m_dataQuestions->FindDBUserName(DBName); },
+            [this](const QString &DBName, const QString &UserName) {
+                m_dataQuestions->AddDBUserName(DBName, UserName);
+            }});
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -338,7 +344,6 @@ TForm1::~TForm1()
     ClosePreview();
     KnownPreparedReportPasswords.clear();
     CommandLineState().SQLParams.clear();
-    FDBUserNames.clear();
     if (m_ds) {
         m_ds->BeforeOpen = {};
         m_ds->AfterOpen = {};

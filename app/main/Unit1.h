@@ -91,6 +91,8 @@ class MainEditors;
 class MainCompletion;
 class MainEditingLock;
 class MainFind;
+class MainDataQuestions;
+class MainFileCommands;
 class MainBackForward;
 class TFindDialog;
 class TwzPopupMenu;
@@ -213,23 +215,9 @@ public:
     // registering it when no registered database matches; its index.
     virtual int CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs);
 
-    // --- the report file commands (Unit1FileCommands.cpp) -------------------------
-    // Saves the selected report (under FileName, or the row's file when
-    // empty) after checking the template text and testing a changed data
-    // source; false when nothing was saved for a reason the user must see.
-    bool SaveReport(const QString &FileName, bool HoldCaret);
-    // The backup of a template file: ".~" and the old extension, cut so that
-    // the new extension has at most six characters with its full stop.
-    static QString BackupFileName(const QString &FileName);
-    void NEmailClick();
-    // Stores a report through a repository; a test may put a failing writer
-    // here.
-    std::function<bool(TwzReportRepository &, const TwzReportDescr &, const QString &, TWZReport &)> ReportWriter;
-    // The test of a changed data source before saving.
-    virtual bool TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
-    // The keyboard modifiers held down now.
-    virtual Qt::KeyboardModifiers HeldModifiers() const;
-
+    // --- the report file commands ------------------------------------------------
+    // Save, Save As, Rename, Duplicate, Email and the stored passwords.
+    MainFileCommands &FileCommands() const { return *m_fileCommands; }
     // Offers a changed template for saving; false when the user cancelled.
     virtual bool CheckReportToSave(bool CanCancel);
     // Loads the report of a row when it is not the one loaded (or a reload
@@ -364,21 +352,8 @@ public:
     void UpdateMRUDBList();
     // The report's query parameters as "NAME(Type);...".
     void UpdateParams();
-    // The user names remembered per database, the most recent first.
-    QString FindDBUserName(const QString &DBName) const;
-    void AddDBUserName(const QString &DBName, const QString &UserName);
-    const QStringList &DBUserNames() const { return FDBUserNames; }
-    // The answers to the data-access layer's ADO questions.
-    void GetUserADODriver(QObject *Sender, int DriverListIndex, QString &SelectedDriver, bool &IsJetDriver,
-                          bool &Cancelled);
-    // The driver question over lines that are shown as they are, the ODBC
-    // drivers first; true on OK with the chosen line.
-    bool ChooseADODriver(const QStringList &Lines, int OdbcCount, int DriverListIndex, QString &SelectedDriver,
-                         bool &IsJetDriver);
-    // The ODBC drivers and the ISAM formats with their prefixes.
-    static QStringList ADODriverLines(const QStringList &OdbcDrivers, const QStringList &IsamFormats);
-    void GetUserADOConnectionString(QObject *Sender, const QString &LastErrorMessage, QString &ConnectionString,
-                                    bool &Cancelled);
+    // The user names remembered per database and the ADO questions.
+    MainDataQuestions &DataQuestions() const { return *m_dataQuestions; }
     // The data grid of the data sheet.
     TwzDBGridEx *DataGrid() const { return DBGrid; }
 
@@ -475,6 +450,10 @@ Q_SIGNALS:
     void AfterShow();
 
 protected:
+    // The test of a changed data source before saving, and the keyboard
+    // modifiers held down now.
+    virtual bool TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
+    virtual Qt::KeyboardModifiers HeldModifiers() const;
     // The password dialogs of the editing lock: checking a password, and a
     // new one typed twice. False when cancelled.
     virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation);
@@ -567,20 +546,13 @@ private:
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
     // Forgets the database's table list.
     void DBChanged();
-    // --- the report file commands (Unit1FileCommands.cpp) -------------------------
-    void SaveRepBtnClick();
-    // Writes the backup copy and stores R through the current repository.
-    void SaveReportEx(TWZReport *R, const QString &FileName);
-    // The report and the editors, database and table combos hold nothing
-    // unsaved.
-    void MarkReportSaved();
-    void NSaveAsClick();
-    void NRenameClick();
-    void NDuplicateClick();
-    void NClearPswClick();
-    // Erases every stored database password: the settings' "Databases"
-    // group and the password of each registered database.
-    void ClearSavedDatabasePasswords();
+    // --- what the file commands need of the window (Unit1FileCommands.cpp) ------
+    // The editors, database and table combos hold nothing unsaved.
+    void MarkEditorsSaved();
+    // The template text, or the data source, shown for its error line; the
+    // editor that has it.
+    TwzSynEdit *ShowTemplateTextForError();
+    TwzSynEdit *ShowDataSourceForError(TwzReportDataOptions *Options);
     // The report list's handlers: a row may be left only when the changed
     // report was dealt with; the new row's report is loaded; the cells'
     // look; files dropped on the list.
@@ -696,7 +668,6 @@ private:
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
     QString FLastRepository;
-    QStringList FDBUserNames;
     TwzPanel *Panel4 = nullptr;
     TwzSplitter *Splitter1 = nullptr;
     TwzPanel *Panel2 = nullptr;
@@ -738,6 +709,8 @@ private:
     std::unique_ptr<MainCompletion> m_completion;
     std::unique_ptr<MainEditingLock> m_editingLock;
     std::unique_ptr<MainFind> m_find;
+    std::unique_ptr<MainFileCommands> m_fileCommands;
+    std::unique_ptr<MainDataQuestions> m_dataQuestions;
     std::unique_ptr<MainBackForward> m_backForward;
     bool m_refreshing = false;
     QString m_selectAfterRefresh;
@@ -774,9 +747,6 @@ private:
     std::unique_ptr<TDataSet> m_ds;
     // The query file the sibling reads; kept until the next hand-off.
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
-    // The template of a database repository's report handed to the mail
-    // client; kept until the next mail.
-    std::unique_ptr<QTemporaryFile> m_mailFile;
     void BindFileCommands();
     // The design tabs follow the editing lock.
     void EditingLockChanged();

@@ -10,6 +10,7 @@
 #include "app/dialogs/TextFileSch.h"
 #include "app/main/BusyStatus.h"
 #include "app/main/MainConnections.h"
+#include "app/main/MainDataQuestions.h"
 #include "app/main/MainDataSources.h"
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
@@ -285,7 +286,7 @@ QObject *TForm1::ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBInde
 {
     QString user = Attrs->User_Name();
     if (user.isEmpty())
-        user = FindDBUserName(Attrs->Name());
+        user = m_dataQuestions->FindDBUserName(Attrs->Name());
     if (!ConnectReportDatabase(user, Attrs->Password(), Attrs, DBIndex, DBName, false, false, coUserInput))
         return nullptr;
     TDBConnectionInfo *info = m_databases->GetItem(DBIndex);

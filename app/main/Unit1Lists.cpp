@@ -2,6 +2,7 @@
 // window (MainLists.h).
 
 #include "app/dialogs/GridFrm.h"
+#include "app/main/MainFileCommands.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
 #include "wzcommon/controls/wzDialogs.h"
@@ -27,7 +28,7 @@ TGridFrmContext TForm1::ListsContext()
     };
     context.DatabasesChanged = [this] { UpdateMRUDBList(); };
     context.IsConnected = [this](int Index) { return IsDBConnectionConnected(m_databases.get(), Index); };
-    context.ClearPasswords = [this] { NClearPswClick(); };
+    context.ClearPasswords = [this] { m_fileCommands->NClearPswClick(); };
     context.CheckConnect = [this](TConnectionAttrs &Attrs) { return CheckConnect(Attrs); };
     context.WorkspaceFileName = [this] { return WorkspaceFileName(); };
     context.SaveWorkspace = [this](const QString &FileName) { return SaveWorkspace(FileName); };

@@ -2,6 +2,7 @@
 // design tabs (description, data source, text, builder), what is shown of a
 // prepared report, and the Query / Table / XML choice of the data source.
 #include "app/main/MainEditors.h"
+#include "app/main/MainFileCommands.h"
 #include "app/main/MainFind.h"
 #include "app/main/Unit1.h"
 
@@ -532,8 +533,8 @@ bool TForm1::ExecuteDesigner()
     main.Deactivate = [&belowTheDialog] { belowTheDialog.emplace(); };
     main.Activate = [&belowTheDialog] { belowTheDialog.reset(); };
     main.CheckReportToSave = [this](bool CanCancel) { return CheckReportToSave(CanCancel); };
-    main.SaveTemplate = [this] { SaveRepBtnClick(); };
-    main.SaveTemplateAs = [this] { NSaveAsClick(); };
+    main.SaveTemplate = [this] { m_fileCommands->SaveRepBtnClick(); };
+    main.SaveTemplateAs = [this] { m_fileCommands->NSaveAsClick(); };
     main.RunPreview = [this] { RunPreview(); };
     main.OpenDataSet = [this] { return OpenDS(); };
     main.ChooseTemplateFile = [this](const QString &Title, const QString &Filter) {

@@ -16,6 +16,7 @@
 #include "tests/journeys/JourneyPaths.h"
 #include "tests/journeys/JourneyReaders.h"
 #include "tests/journeys/JourneySupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzcommon/dataaccess/DriverProbes.h"
@@ -194,15 +195,15 @@ TEST_F(UserJourney, AColleaguesFolder)
     modals->expectDialog<TAddWizardFrm>(
         QStringLiteral("the register-repository wizard"),
         [&](TAddWizardFrm *wizard) {
-            ASSERT_TRUE(wizard->RBtnFolder->isChecked());
-            UserClicks::click(wizard->FolderEdit);
-            QTest::keyClicks(wizard->FolderEdit, folder);
+            ASSERT_TRUE(namedPart<QRadioButton>(*wizard, "RBtnFolder")->isChecked());
+            UserClicks::click(namedPart<QLineEdit>(*wizard, "FolderEdit"));
+            QTest::keyClicks(namedPart<QLineEdit>(*wizard, "FolderEdit"), folder);
             shot(wizard, QStringLiteral("folder typed"));
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
             ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName) << modals->messages.join('\n').toStdString();
-            EXPECT_EQ(wizard->ReposNameEdit->text(), QStringLiteral("From Ann"));
+            EXPECT_EQ(namedPart<QLineEdit>(*wizard, "ReposNameEdit")->text(), QStringLiteral("From Ann"));
             shot(wizard, QStringLiteral("name proposed"));
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
         },
         [](TAddWizardFrm *wizard) { return wizard->isVisible(); });
     // The list opens on its first row: the damaged template.

@@ -272,31 +272,32 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     modals->expectDialog<TAddWizardFrm>(
         QStringLiteral("the new-report wizard"),
         [this](TAddWizardFrm *wizard) {
-            pickFromCombo(wizard->DSCombo, QStringLiteral("Tabulix Examples (SQLite)"));
-            UserClicks::click(wizard->RBtnQuery, QPoint(6, wizard->RBtnQuery->height() / 2));
-            typeInto(wizard->Memo, ordersQuery);
+            pickFromCombo(namedPart<TWZCombobox>(*wizard, "DSCombo"), QStringLiteral("Tabulix Examples (SQLite)"));
+            UserClicks::click(namedPart<QRadioButton>(*wizard, "RBtnQuery"),
+                              QPoint(6, namedPart<QRadioButton>(*wizard, "RBtnQuery")->height() / 2));
+            typeInto(namedPart<TSQLEdit>(*wizard, "Memo"), ordersQuery);
             shot(wizard, QStringLiteral("database step"));
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
             ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << modals->messages.join('\n').toStdString();
-            UserClicks::click(wizard->AllBtn);
+            UserClicks::click(namedPart<TwzSoftButton>(*wizard, "AllBtn"));
             shot(wizard, QStringLiteral("fields step"));
             for (int step : {TAddWizardFrm::StepSchema, TAddWizardFrm::StepPrinter, TAddWizardFrm::StepPage,
                              TAddWizardFrm::StepProperties}) {
-                UserClicks::click(wizard->NextBtn);
+                UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
                 ASSERT_EQ(wizard->CurrentStep(), step);
                 shot(wizard, QStringLiteral("step %1").arg(step + 1));
             }
-            typeInto(wizard->TitleMemo, QStringLiteral("Orders by country"));
-            QTabBar *pages = wizard->PropPages->tabBar();
+            typeInto(namedPart<QPlainTextEdit>(*wizard, "TitleMemo"), QStringLiteral("Orders by country"));
+            QTabBar *pages = namedPart<QTabWidget>(*wizard, "PropPages")->tabBar();
             QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(1).center());
-            typeInto(wizard->GroupEdit[0], QStringLiteral("dataset_field_val(1, 'Country')"));
-            setChecked(wizard->GroupHeadersBox, true);
-            setChecked(wizard->GroupFootersBox, true);
+            typeInto(namedPart<QLineEdit>(*wizard, "GroupEdit1"), QStringLiteral("dataset_field_val(1, 'Country')"));
+            setChecked(namedPart<QCheckBox>(*wizard, "GroupHeadersBox"), true);
+            setChecked(namedPart<QCheckBox>(*wizard, "GroupFootersBox"), true);
             QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(2).center());
-            setChecked(wizard->TotalsBox, false);
-            setChecked(wizard->PageNumberingBox, false);
+            setChecked(namedPart<QCheckBox>(*wizard, "TotalsBox"), false);
+            setChecked(namedPart<QCheckBox>(*wizard, "PageNumberingBox"), false);
             shot(wizard, QStringLiteral("grouping"));
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
         },
         [](TAddWizardFrm *wizard) { return wizard->isVisible(); });
 

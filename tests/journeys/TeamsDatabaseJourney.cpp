@@ -14,6 +14,7 @@
 #include "tests/journeys/JourneyPaths.h"
 #include "tests/journeys/JourneyReaders.h"
 #include "tests/journeys/JourneySupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/PrivateCups.h"
 #include "tests/support/ServerClients.h"
 #include "tests/support/TestSupport.h"
@@ -119,7 +120,7 @@ TEST_F(UserJourney, ATeamsDatabase)
     modals->expectDialog<TAddWizardFrm>(
         QStringLiteral("the register-repository wizard"),
         [&](TAddWizardFrm *wizard) {
-            choose(wizard->RBtnDatabase);
+            choose(namedPart<QRadioButton>(*wizard, "RBtnDatabase"));
             modals->expectDialog<TOpenFrm>(
                 QStringLiteral("the open-data-source dialog"),
                 [&](TOpenFrm *dialog) {
@@ -144,24 +145,25 @@ TEST_F(UserJourney, ATeamsDatabase)
                     UserClicks::click(dialog->OKBtn);
                 },
                 [](TOpenFrm *dialog) { return dialog->isVisible(); });
-            UserClicks::click(wizard->DSComboBtn);
+            UserClicks::click(namedPart<TwzSoftButton>(*wizard, "DSComboBtn"));
             ASSERT_TRUE(modals->settle());
-            ASSERT_EQ(wizard->DSCombo->currentText(), teamDatabase) << modals->messages.join('\n').toStdString();
-            choose(wizard->RBtnTable);
-            pickFromCombo(wizard->CmbTableName, QStringLiteral("public.") + reportsTable);
+            ASSERT_EQ(namedPart<TWZCombobox>(*wizard, "DSCombo")->currentText(), teamDatabase)
+                << modals->messages.join('\n').toStdString();
+            choose(namedPart<QRadioButton>(*wizard, "RBtnTable"));
+            pickFromCombo(namedPart<TWZCombobox>(*wizard, "CmbTableName"), QStringLiteral("public.") + reportsTable);
             shot(wizard, QStringLiteral("database step"));
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
             ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << modals->messages.join('\n').toStdString();
-            clickItem(wizard->FldList, QStringLiteral("name"));
-            UserClicks::click(wizard->RightBtn);
-            pickFromCombo(wizard->CmbReportField, QStringLiteral("report"));
+            clickItem(namedPart<QListWidget>(*wizard, "FldList"), QStringLiteral("name"));
+            UserClicks::click(namedPart<TwzSoftButton>(*wizard, "RightBtn"));
+            pickFromCombo(namedPart<TWZCombobox>(*wizard, "CmbReportField"), QStringLiteral("report"));
             shot(wizard, QStringLiteral("key and report fields"));
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
             ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName) << modals->messages.join('\n').toStdString();
-            UserClicks::click(wizard->ReposNameEdit);
-            QTest::keyClick(wizard->ReposNameEdit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(wizard->ReposNameEdit, teamRepository);
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<QLineEdit>(*wizard, "ReposNameEdit"));
+            QTest::keyClick(namedPart<QLineEdit>(*wizard, "ReposNameEdit"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(namedPart<QLineEdit>(*wizard, "ReposNameEdit"), teamRepository);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
         },
         [](TAddWizardFrm *wizard) { return wizard->isVisible(); });
     user->menu(window->Command(TForm1::TCommand::NDir));
@@ -173,27 +175,27 @@ TEST_F(UserJourney, ATeamsDatabase)
     modals->expectDialog<TAddWizardFrm>(
         QStringLiteral("the new-report wizard"),
         [&](TAddWizardFrm *wizard) {
-            pickFromCombo(wizard->DSCombo, teamDatabase);
-            choose(wizard->RBtnTable);
-            pickFromCombo(wizard->CmbTableName, QStringLiteral("public.") + ordersTable);
-            UserClicks::click(wizard->NextBtn);
+            pickFromCombo(namedPart<TWZCombobox>(*wizard, "DSCombo"), teamDatabase);
+            choose(namedPart<QRadioButton>(*wizard, "RBtnTable"));
+            pickFromCombo(namedPart<TWZCombobox>(*wizard, "CmbTableName"), QStringLiteral("public.") + ordersTable);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
             ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << modals->messages.join('\n').toStdString();
-            UserClicks::click(wizard->AllBtn);
+            UserClicks::click(namedPart<TwzSoftButton>(*wizard, "AllBtn"));
             shot(wizard, QStringLiteral("fields"));
             for (int step : {TAddWizardFrm::StepSchema, TAddWizardFrm::StepPrinter, TAddWizardFrm::StepPage,
                              TAddWizardFrm::StepProperties}) {
-                UserClicks::click(wizard->NextBtn);
+                UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
                 ASSERT_EQ(wizard->CurrentStep(), step);
             }
-            UserClicks::click(wizard->TitleMemo);
-            QTest::keyClick(wizard->TitleMemo, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(wizard->TitleMemo, QStringLiteral("The team's orders"));
+            UserClicks::click(namedPart<QPlainTextEdit>(*wizard, "TitleMemo"));
+            QTest::keyClick(namedPart<QPlainTextEdit>(*wizard, "TitleMemo"), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(namedPart<QPlainTextEdit>(*wizard, "TitleMemo"), QStringLiteral("The team's orders"));
             modals->expectDialog<TfrmFields>(QStringLiteral("the new record's key"), [&](TfrmFields *keys) {
                 typeIntoCell(keys->Grid, 1, 1, reportKey);
                 shot(keys, QStringLiteral("key typed"));
                 UserClicks::click(keys->OkBtn);
             });
-            UserClicks::click(wizard->NextBtn);
+            UserClicks::click(namedPart<TWZButton>(*wizard, "NextBtn"));
         },
         [](TAddWizardFrm *wizard) { return wizard->isVisible(); });
     user->menu(window->Command(TForm1::TCommand::NNew));

@@ -118,10 +118,12 @@ QString Dequoted(QString name)
 // the widest name, calculated fields in navy.
 class TFieldItemDelegate : public QStyledItemDelegate {
 public:
-    TFieldItemDelegate(TAddWizardFrm *wizard, QListWidget *list, bool target)
-        : QStyledItemDelegate(list), m_wizard(wizard), m_list(list), m_target(target)
-    {
-    }
+    explicit TFieldItemDelegate(QListWidget *list) : QStyledItemDelegate(list), m_list(list) {}
+    // The type of a field's name; the width of the list's widest name; the
+    // names are drawn greyed (the report's fields while a blank report is
+    // asked for).
+    std::function<int()> NameWidth;
+    std::function<bool()> Greyed;
     std::function<QString(const QString &)> TypeText;
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const override
@@ -141,7 +143,7 @@ public:
             painter->fillRect(option.rect, pal.color(QPalette::Base));
             if (IsCalculated(text))
                 fg = ColorToQColor(clNavy);
-            else if (m_target && m_wizard->BlankBox->isChecked())
+            else if (Greyed && Greyed())
                 fg = ColorToQColor(clGrayText);
         }
         QFont bold = m_list->font();
@@ -155,7 +157,7 @@ public:
         const QString type = TypeText(text);
         if (type.isEmpty())
             return;
-        const int maxW = m_target ? m_wizard->TrgFieldListMaxW : m_wizard->SrcFieldListMaxW;
+        const int maxW = NameWidth ? NameWidth() : 0;
         int x = maxW + 8;
         if (m_list->width() - 20 < maxW)
             x = QFontMetrics(bold).horizontalAdvance(text) + 8;
@@ -165,9 +167,7 @@ public:
     }
 
 private:
-    TAddWizardFrm *m_wizard;
     QListWidget *m_list;
-    bool m_target;
 };
 
 TwzSoftButton *SoftButton(QWidget *parent, const QString &name, const QString &caption, const QString &hint)
@@ -590,8 +590,12 @@ void TAddWizardFrm::BuildFieldsStep(QWidget *page)
     DestFldList = new QListWidget(page);
     DestFldList->setObjectName(QStringLiteral("DestFldList"));
     for (QListWidget *list : {FldList, DestFldList}) {
-        auto *delegate = new TFieldItemDelegate(this, list, list == DestFldList);
+        auto *delegate = new TFieldItemDelegate(list);
         delegate->TypeText = [this](const QString &name) { return FieldTypeText(name); };
+        const bool target = list == DestFldList;
+        delegate->NameWidth = [this, target] { return target ? TrgFieldListMaxW : SrcFieldListMaxW; };
+        if (target)
+            delegate->Greyed = [this] { return BlankBox->isChecked(); };
         list->setItemDelegate(delegate);
         list->setUniformItemSizes(true);
         list->installEventFilter(this);
@@ -1120,6 +1124,11 @@ void TAddWizardFrm::ApplySelectedDB(const TConnectionAttrs &Attrs, const QString
         Memo->setText(GetDefaultDatasetText(rdstFileSystem));
     }
     DatasetKindClick();
+}
+
+void TAddWizardFrm::ShowChosenDatabaseInfo()
+{
+    UpdateDbInfoLabels(*ConnectionAttrs, LblInterface, LblDriver, LblUserName);
 }
 
 void TAddWizardFrm::DatasetKindClick()

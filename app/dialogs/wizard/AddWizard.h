@@ -48,6 +48,7 @@ class TwzReportDataOptions;
 class TwzReportRepository;
 class TwzReportRepositoryList;
 class TwzSoftButton;
+struct TRegisteredRepository;
 
 enum TAddWizardType { awtReport, awtRepository };
 
@@ -130,6 +131,62 @@ public:
     // The wizard while one is open; null otherwise.
     static TAddWizardFrm *Current();
 
+    // Step indexes.
+    enum { StepDatabase, StepFields, StepSchema, StepPrinter, StepPage, StepProperties, StepReposName };
+
+    // Prepares the window for registering a repository.
+    void PrepareRepositoryMode();
+    // Refills the database list with the registered names.
+    void UpdateMRUDBList();
+    // The wizard's part of applying a chosen database; Text is the dialog's
+    // text for the editor when HasText. The chosen database's interface,
+    // driver and user shown as the main window shows its own.
+    void ApplySelectedDB(const TConnectionAttrs &Attrs, const QString &Text, bool HasText);
+    void ShowChosenDatabaseInfo();
+    // The step shown, and whether Next may be pressed.
+    int CurrentStep() const;
+    bool CanGoNext() const;
+    // Key values joined as the caller receives them.
+    static QString JoinKeyValues(const QStringList &Lines);
+    // The SQL editor and the database list, as the main window's editor
+    // commands and data-source steps reach them.
+    TSQLEdit *SqlEditor() const { return Memo; }
+    TWZCombobox *DatabaseCombo() const { return DSCombo; }
+
+    // What the wizard made: the new report over its dataset, the database
+    // chosen, and where the report was stored (its file, or the key values
+    // of its record in a database repository).
+    TWZReport *NewReport() const { return R.get(); }
+    TDataSet *DataSet() const { return DS.get(); }
+    const TConnectionAttrs *ChosenDatabase() const { return ConnectionAttrs.get(); }
+    const QString &SavedFileName() const { return FileName; }
+    const QString &SavedKeyValues() const { return RepositoryKeyFieldValues; }
+    // The width of the longest name in the list of the report's fields.
+    int TargetNameWidth() const { return TrgFieldListMaxW; }
+
+    // Results of repository mode.
+    QString ResultName() const;
+    QString ResultFolder() const;
+    TwzDatasetType ResultDatasetType() const;
+    QString ResultDatasetText() const;
+    QString ResultKeyFieldNames() const;
+    TDbEngine ResultDBInterface() const;
+
+protected:
+    // The two entry points set the mode up and read what the user chose.
+    friend bool ShowNewReportWizard(QWidget *Owner, const TAddWizardContext &Context, QString &FileName,
+                                    QString &RepositoryKeyFieldValues);
+    friend bool ShowRegisterRepositoryWizard(QWidget *Owner, const TAddWizardContext &Context,
+                                             TRegisteredRepository &Result);
+
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The report being made, its dataset and data source, and where it
+    // went.
     std::unique_ptr<TDataSet> DS;
     QString DSName;
     std::unique_ptr<TWZReport> R;
@@ -140,32 +197,12 @@ public:
     QString RepositoryKeyFieldValues;
     TAddWizardType WizardType = awtReport;
 
-    // Step indexes.
-    enum { StepDatabase, StepFields, StepSchema, StepPrinter, StepPage, StepProperties, StepReposName };
-
-    // Prepares the window for registering a repository.
-    void PrepareRepositoryMode();
-    void UpdateMRUDBList();
-    // The wizard's part of applying a chosen database; Text is the dialog's
-    // text for the editor when HasText.
-    void ApplySelectedDB(const TConnectionAttrs &Attrs, const QString &Text, bool HasText);
+    // Stepping and the buttons that follow the step and the field lists.
     void SetStepButtons(const QString &Step, const QString &Last);
     void StepBack();
     void StepNext();
-    int CurrentStep() const;
-    bool CanGoNext() const;
     void UpdateFieldButtons();
     void ShowObjectsNotice();
-    // Key values joined as the caller receives them.
-    static QString JoinKeyValues(const QStringList &Lines);
-
-    // Results of repository mode.
-    QString ResultName() const;
-    QString ResultFolder() const;
-    TwzDatasetType ResultDatasetType() const;
-    QString ResultDatasetText() const;
-    QString ResultKeyFieldNames() const;
-    TDbEngine ResultDBInterface() const;
 
     // Controls.
     QTabWidget *Steps = nullptr;
@@ -260,7 +297,6 @@ public:
     // Repository Name step.
     QLineEdit *ReposNameEdit = nullptr;
 
-    // Handlers the tests and the window share.
     void DSComboSelect(int Index);
     void DSComboBtnClick();
     void DatasetKindClick();
@@ -281,13 +317,7 @@ public:
     void GridColEnter();
     void HelpBtnClick();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void reject() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
+    // Handlers of the controls.
     void BuildDatabaseStep(QWidget *page);
     void BuildFieldsStep(QWidget *page);
     void BuildSchemaStep(QWidget *page);

@@ -38,6 +38,7 @@
 #include "wzreport/engine/wzReportRepository.h"
 #include "wzreport/export/wzReportExportPdf.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,21 @@ using namespace tabulix;
 using namespace tabulix::test;
 
 namespace addwizardtest {
+
+// Picks a row of a drop-down list as the user does: the list drops down and
+// the row is clicked.
+void pickRow(QComboBox *combo, const QString &text)
+{
+    const int index = combo->findText(text);
+    ASSERT_GE(index, 0) << text.toStdString();
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    const QModelIndex row = view->model()->index(index, combo->modelColumn());
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
+    ASSERT_EQ(combo->currentIndex(), index);
+}
 
 // The main window with the parameters operation answered by the test.
 class WizardHostForm : public TForm1 {
@@ -181,15 +197,15 @@ protected:
         showActive(wizard.get());
         return wizard.get();
     }
-    void choose(const QString &name)
+    // A part of the wizard, found by its object name.
+    template <class T>
+    T *part(const char *name) const
     {
-        const int index = wizard->DSCombo->findText(name);
-        ASSERT_GE(index, 0);
-        wizard->DSCombo->setCurrentIndex(index);
-        wizard->DSComboSelect(index);
+        return namedPart<T>(*wizard, name);
     }
-    void next() { QTest::mouseClick(wizard->NextBtn, Qt::LeftButton); }
-    void back() { QTest::mouseClick(wizard->BackBtn, Qt::LeftButton); }
+    void choose(const QString &name) { pickRow(part<TWZCombobox>("DSCombo"), name); }
+    void next() { QTest::mouseClick(part<TWZButton>("NextBtn"), Qt::LeftButton); }
+    void back() { QTest::mouseClick(part<TWZButton>("BackBtn"), Qt::LeftButton); }
     void click(TwzSoftButton *button)
     {
         ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
@@ -212,7 +228,7 @@ protected:
     // read back by pdftotext with the given options.
     void pdfText(TWZReport &loaded, const QString &name, const QStringList &options, QString &text)
     {
-        loaded.DataOptions()->SetDataset(wizard->DS.get());
+        loaded.DataOptions()->SetDataset(wizard->DataSet());
         TPreviewImage image;
         ASSERT_TRUE(loaded.FormatPages(100, &image, nullptr, nullptr, nullptr));
         const QString pdf = home.path(name);
@@ -230,7 +246,7 @@ protected:
     void toFields(const QString &sql = "select * from orders")
     {
         choose("Orders");
-        wizard->Memo->setText(sql);
+        part<TSQLEdit>("Memo")->setText(sql);
         next();
         ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
     }
@@ -247,8 +263,8 @@ TEST_F(AddWizardGui, DatabaseStepRefusesMissingSourcesAndAsksParameters)
 {
     open();
     EXPECT_EQ(wizard->windowTitle(), "New report template");
-    EXPECT_FALSE(wizard->BackBtn->isEnabled());
-    EXPECT_EQ(wizard->NextBtn->text(), "&Next");
+    EXPECT_FALSE(part<TWZButton>("BackBtn")->isEnabled());
+    EXPECT_EQ(part<TWZButton>("NextBtn")->text(), "&Next");
     keep("report-1-database-empty");
 
     next();
@@ -256,33 +272,33 @@ TEST_F(AddWizardGui, DatabaseStepRefusesMissingSourcesAndAsksParameters)
     EXPECT_EQ(wizard->CurrentStep(), 0);
 
     choose("Orders");
-    EXPECT_EQ(wizard->LblInterface->text(), "[FD]");
-    wizard->RBtnTable->click();
-    EXPECT_FALSE(wizard->Memo->isVisible());
-    EXPECT_TRUE(wizard->CmbTableName->isVisible());
+    EXPECT_EQ(part<QLabel>("LblInterface")->text(), "[FD]");
+    part<QRadioButton>("RBtnTable")->click();
+    EXPECT_FALSE(part<TSQLEdit>("Memo")->isVisible());
+    EXPECT_TRUE(part<TWZCombobox>("CmbTableName")->isVisible());
     next();
     EXPECT_EQ(messages(), QStringList{"Table name reguired."});
     EXPECT_EQ(wizard->CurrentStep(), 0);
 
     // A query with a parameter asks the parameters operation and goes on
     // also when it is cancelled.
-    wizard->RBtnQuery->click();
-    wizard->Memo->setText("select * from orders where ID >= :MINID");
+    part<QRadioButton>("RBtnQuery")->click();
+    part<TSQLEdit>("Memo")->setText("select * from orders where ID >= :MINID");
     form->paramsOk = false;
     next();
     ASSERT_EQ(form->paramCalls.size(), 1);
     EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
-    EXPECT_EQ(wizard->R->DataOptions()->ParamList()->Count(), 0);
-    EXPECT_EQ(wizard->FldList->count(), 10);
-    EXPECT_TRUE(wizard->BackBtn->isEnabled());
+    EXPECT_EQ(wizard->NewReport()->DataOptions()->ParamList()->Count(), 0);
+    EXPECT_EQ(part<QListWidget>("FldList")->count(), 10);
+    EXPECT_TRUE(part<TWZButton>("BackBtn")->isEnabled());
 
     // With values the dataset opens with them.
     back();
     form->paramsOk = true;
     next();
     ASSERT_EQ(form->paramCalls.size(), 2);
-    ASSERT_TRUE(wizard->DS && wizard->DS->Active());
-    EXPECT_EQ(wizard->DS->RecordCount(), 11);
+    ASSERT_TRUE(wizard->DataSet() && wizard->DataSet()->Active());
+    EXPECT_EQ(wizard->DataSet()->RecordCount(), 11);
     keep("report-2-fields");
 }
 
@@ -290,47 +306,47 @@ TEST_F(AddWizardGui, FieldListsAndTheirButtons)
 {
     open();
     toFields();
-    ASSERT_TRUE(wizard->DS->Active());
-    EXPECT_EQ(wizard->DS->RecordCount(), 1000);
-    EXPECT_FALSE(wizard->NextBtn->isEnabled()) << "no field chosen";
+    ASSERT_TRUE(wizard->DataSet()->Active());
+    EXPECT_EQ(wizard->DataSet()->RecordCount(), 1000);
+    EXPECT_FALSE(part<TWZButton>("NextBtn")->isEnabled()) << "no field chosen";
 
     // The grid follows the highlighted field.
-    wizard->FldList->setCurrentRow(3);
-    ASSERT_NE(wizard->DBGrid->SelectedField(), nullptr);
-    EXPECT_EQ(wizard->DBGrid->SelectedField()->FieldName(), "AMOUNT");
+    part<QListWidget>("FldList")->setCurrentRow(3);
+    ASSERT_NE(part<TwzDBGridEx>("DBGrid")->SelectedField(), nullptr);
+    EXPECT_EQ(part<TwzDBGridEx>("DBGrid")->SelectedField()->FieldName(), "AMOUNT");
 
     // Adding moves the highlight on; adding again only beeps.
-    wizard->FldList->setCurrentRow(1);
-    click(wizard->RightBtn);
-    EXPECT_EQ(itemsOf(wizard->DestFldList), QStringList{"CUSTOMER"});
-    EXPECT_EQ(wizard->FldList->currentRow(), 2);
-    wizard->FldList->setCurrentRow(1);
-    click(wizard->RightBtn);
-    EXPECT_EQ(itemsOf(wizard->DestFldList), QStringList{"CUSTOMER"});
+    part<QListWidget>("FldList")->setCurrentRow(1);
+    click(part<TwzSoftButton>("RightBtn"));
+    EXPECT_EQ(itemsOf(part<QListWidget>("DestFldList")), QStringList{"CUSTOMER"});
+    EXPECT_EQ(part<QListWidget>("FldList")->currentRow(), 2);
+    part<QListWidget>("FldList")->setCurrentRow(1);
+    click(part<TwzSoftButton>("RightBtn"));
+    EXPECT_EQ(itemsOf(part<QListWidget>("DestFldList")), QStringList{"CUSTOMER"});
 
-    click(wizard->AllBtn);
+    click(part<TwzSoftButton>("AllBtn"));
     const QStringList all = {"CUSTOMER", "ID", "CITY", "AMOUNT", "QTY", "ORDERED", "SHIPPED", "a", "b", "NOTE"};
-    EXPECT_EQ(itemsOf(wizard->DestFldList), all);
-    click(wizard->AllBtn);
-    EXPECT_EQ(wizard->DestFldList->count(), 10) << ">> never duplicates";
-    EXPECT_TRUE(wizard->NextBtn->isEnabled());
+    EXPECT_EQ(itemsOf(part<QListWidget>("DestFldList")), all);
+    click(part<TwzSoftButton>("AllBtn"));
+    EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 10) << ">> never duplicates";
+    EXPECT_TRUE(part<TWZButton>("NextBtn")->isEnabled());
 
-    wizard->DestFldList->setCurrentRow(1);
-    click(wizard->UpBtn);
-    EXPECT_EQ(itemsOf(wizard->DestFldList).mid(0, 2), (QStringList{"ID", "CUSTOMER"}));
-    EXPECT_EQ(wizard->DestFldList->currentRow(), 0);
-    click(wizard->DownBtn);
-    EXPECT_EQ(itemsOf(wizard->DestFldList).mid(0, 2), (QStringList{"CUSTOMER", "ID"}));
+    part<QListWidget>("DestFldList")->setCurrentRow(1);
+    click(part<TwzSoftButton>("UpBtn"));
+    EXPECT_EQ(itemsOf(part<QListWidget>("DestFldList")).mid(0, 2), (QStringList{"ID", "CUSTOMER"}));
+    EXPECT_EQ(part<QListWidget>("DestFldList")->currentRow(), 0);
+    click(part<TwzSoftButton>("DownBtn"));
+    EXPECT_EQ(itemsOf(part<QListWidget>("DestFldList")).mid(0, 2), (QStringList{"CUSTOMER", "ID"}));
 
     // A calculated field is wrapped and stays when the plain ones go.
     exprAnswers << "a+b";
-    click(wizard->AddExprBtn);
-    EXPECT_EQ(wizard->DestFldList->item(10)->text(), "vez_expr(a+b)");
+    click(part<TwzSoftButton>("AddExprBtn"));
+    EXPECT_EQ(part<QListWidget>("DestFldList")->item(10)->text(), "vez_expr(a+b)");
     EXPECT_EQ(exprCalls, QStringList{"0 "});
     exprAnswers << "a\n*b";
-    click(wizard->EditExprBtn);
+    click(part<TwzSoftButton>("EditExprBtn"));
     EXPECT_EQ(exprCalls.last(), "0 a+b");
-    EXPECT_EQ(wizard->DestFldList->item(10)->text(), "vez_expr(a\\n*b)");
+    EXPECT_EQ(part<QListWidget>("DestFldList")->item(10)->text(), "vez_expr(a\\n*b)");
 
     // The buttons follow the selection.
     struct Case {
@@ -339,84 +355,84 @@ TEST_F(AddWizardGui, FieldListsAndTheirButtons)
     };
     for (const Case &c :
          {Case{0, true, false, true, false}, Case{5, true, true, true, false}, Case{10, false, true, false, true}}) {
-        wizard->DestFldList->setCurrentRow(c.row);
-        EXPECT_EQ(wizard->LeftBtn->isEnabled(), c.left) << c.row;
-        EXPECT_EQ(wizard->UpBtn->isEnabled(), c.up) << c.row;
-        EXPECT_EQ(wizard->DownBtn->isEnabled(), c.down) << c.row;
-        EXPECT_EQ(wizard->EditExprBtn->isEnabled(), c.edit) << c.row;
-        EXPECT_EQ(wizard->DelExprBtn->isEnabled(), c.edit) << c.row;
+        part<QListWidget>("DestFldList")->setCurrentRow(c.row);
+        EXPECT_EQ(part<TwzSoftButton>("LeftBtn")->isEnabled(), c.left) << c.row;
+        EXPECT_EQ(part<TwzSoftButton>("UpBtn")->isEnabled(), c.up) << c.row;
+        EXPECT_EQ(part<TwzSoftButton>("DownBtn")->isEnabled(), c.down) << c.row;
+        EXPECT_EQ(part<TwzSoftButton>("EditExprBtn")->isEnabled(), c.edit) << c.row;
+        EXPECT_EQ(part<TwzSoftButton>("DelExprBtn")->isEnabled(), c.edit) << c.row;
     }
     keep("report-2-fields-chosen");
 
     // The calculated field is drawn navy.
-    const QImage list = grabImage(wizard->DestFldList);
-    wizard->DestFldList->setCurrentRow(0);
-    const QImage again = grabImage(wizard->DestFldList);
-    const QRect calcRow = wizard->DestFldList->visualItemRect(wizard->DestFldList->item(10));
+    const QImage list = grabImage(part<QListWidget>("DestFldList"));
+    part<QListWidget>("DestFldList")->setCurrentRow(0);
+    const QImage again = grabImage(part<QListWidget>("DestFldList"));
+    const QRect calcRow = part<QListWidget>("DestFldList")->visualItemRect(part<QListWidget>("DestFldList")->item(10));
     EXPECT_GT(countPixels(again, calcRow, rgbOf(clNavy)), 10);
     Q_UNUSED(list);
 
-    click(wizard->ClearBtn);
-    EXPECT_EQ(itemsOf(wizard->DestFldList), QStringList{"vez_expr(a\\n*b)"});
-    EXPECT_FALSE(wizard->ClearBtn->isEnabled());
-    EXPECT_EQ(wizard->TrgFieldListMaxW, 0);
+    click(part<TwzSoftButton>("ClearBtn"));
+    EXPECT_EQ(itemsOf(part<QListWidget>("DestFldList")), QStringList{"vez_expr(a\\n*b)"});
+    EXPECT_FALSE(part<TwzSoftButton>("ClearBtn")->isEnabled());
+    EXPECT_EQ(wizard->TargetNameWidth(), 0);
 }
 
 TEST_F(AddWizardGui, GoingBackKeepsTheFieldsUnlessTheSourceChanged)
 {
     open();
     toFields("select * from orders");
-    click(wizard->AllBtn);
+    click(part<TwzSoftButton>("AllBtn"));
     back();
-    EXPECT_TRUE(wizard->NextBtn->isEnabled());
+    EXPECT_TRUE(part<TWZButton>("NextBtn")->isEnabled());
     next();
-    EXPECT_EQ(wizard->DestFldList->count(), 10) << "nothing changed";
+    EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 10) << "nothing changed";
 
     // Another dataset kind is another source, and the fields go.
     back();
-    wizard->RBtnTable->click();
-    wizard->CmbTableName->setEditText("orders");
+    part<QRadioButton>("RBtnTable")->click();
+    part<TWZCombobox>("CmbTableName")->setEditText("orders");
     next();
     ASSERT_EQ(wizard->CurrentStep(), 1) << messages().join('\n').toStdString();
-    EXPECT_EQ(wizard->DestFldList->count(), 0);
-    EXPECT_EQ(wizard->FldList->count(), 10);
-    click(wizard->AllBtn);
+    EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 0);
+    EXPECT_EQ(part<QListWidget>("FldList")->count(), 10);
+    click(part<TwzSoftButton>("AllBtn"));
     back();
     next();
-    EXPECT_EQ(wizard->DestFldList->count(), 10);
+    EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 10);
     back();
-    wizard->RBtnQuery->click();
-    wizard->Memo->setText("select * from orders");
+    part<QRadioButton>("RBtnQuery")->click();
+    part<TSQLEdit>("Memo")->setText("select * from orders");
     next();
-    EXPECT_EQ(wizard->DestFldList->count(), 0);
+    EXPECT_EQ(part<QListWidget>("DestFldList")->count(), 0);
 }
 
 TEST_F(AddWizardGui, BlankReportCoversTheObjectsStep)
 {
     open();
     toFields();
-    wizard->BlankBox->click();
-    EXPECT_TRUE(wizard->NextBtn->isEnabled());
-    EXPECT_FALSE(wizard->AllBtn->isEnabled());
-    EXPECT_FALSE(wizard->DestFldList->isEnabled());
+    part<QCheckBox>("BlankBox")->click();
+    EXPECT_TRUE(part<TWZButton>("NextBtn")->isEnabled());
+    EXPECT_FALSE(part<TwzSoftButton>("AllBtn")->isEnabled());
+    EXPECT_FALSE(part<QListWidget>("DestFldList")->isEnabled());
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepSchema);
-    EXPECT_TRUE(wizard->ObjectsNotice->isVisible());
-    EXPECT_FALSE(wizard->ViewSchemaList->isEnabled());
-    const QImage notice = grabImage(wizard->ObjectsNotice);
+    EXPECT_TRUE(part<QLabel>("ObjectsNotice")->isVisible());
+    EXPECT_FALSE(part<QListWidget>("ViewSchemaList")->isEnabled());
+    const QImage notice = grabImage(part<QLabel>("ObjectsNotice"));
     EXPECT_GT(countPixels(notice, notice.rect(), rgbOf(clMenuHighlight)), 200);
     keep("report-3-objects-blank");
 
     back();
-    wizard->BlankBox->click();
-    click(wizard->AllBtn);
+    part<QCheckBox>("BlankBox")->click();
+    click(part<TwzSoftButton>("AllBtn"));
     next();
-    EXPECT_FALSE(wizard->ObjectsNotice->isVisible());
-    EXPECT_TRUE(wizard->ViewSchemaList->isEnabled());
+    EXPECT_FALSE(part<QLabel>("ObjectsNotice")->isVisible());
+    EXPECT_TRUE(part<QListWidget>("ViewSchemaList")->isEnabled());
     keep("report-3-objects");
 
     // Clicks on the tabs change nothing.
-    QTabBar *tabs = wizard->Steps->tabBar();
+    QTabBar *tabs = part<QTabWidget>("Steps")->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepSchema);
 }
@@ -425,40 +441,40 @@ TEST_F(AddWizardGui, PrinterPageAndPropertiesSteps)
 {
     open();
     toFields();
-    click(wizard->AllBtn);
+    click(part<TwzSoftButton>("AllBtn"));
     next();
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepPrinter);
-    const QString last = wizard->PrinterCombo->itemText(wizard->PrinterCombo->count() - 1);
+    const QString last = part<TWZCombobox>("PrinterCombo")->itemText(part<TWZCombobox>("PrinterCombo")->count() - 1);
     EXPECT_EQ(last, "Default printer");
-    EXPECT_EQ(wizard->DuplexCombo->currentText(), "dpmNone");
+    EXPECT_EQ(part<TWZCombobox>("DuplexCombo")->currentText(), "dpmNone");
     keep("report-4-printer");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepPage);
-    EXPECT_EQ(wizard->LeftMargin->Text(), "14");
-    wizard->LeftMargin->stepBy(1);
-    EXPECT_EQ(wizard->LeftMargin->Text(), "14.10");
+    EXPECT_EQ(part<TWizardNumberEdit>("LeftMargin")->Text(), "14");
+    part<TWizardNumberEdit>("LeftMargin")->stepBy(1);
+    EXPECT_EQ(part<TWizardNumberEdit>("LeftMargin")->Text(), "14.10");
     {
         const QLocale saved;
         QLocale::setDefault(QLocale(QLocale::German));
-        wizard->RightMargin->stepBy(1);
-        EXPECT_EQ(wizard->RightMargin->Text(), "14,10");
-        EXPECT_DOUBLE_EQ(wizard->RightMargin->Value(), 14.1);
+        part<TWizardNumberEdit>("RightMargin")->stepBy(1);
+        EXPECT_EQ(part<TWizardNumberEdit>("RightMargin")->Text(), "14,10");
+        EXPECT_DOUBLE_EQ(part<TWizardNumberEdit>("RightMargin")->Value(), 14.1);
         QLocale::setDefault(saved);
     }
-    wizard->RightMargin->SetText("14");
+    part<TWizardNumberEdit>("RightMargin")->SetText("14");
     keep("report-5-page");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepProperties);
-    EXPECT_EQ(wizard->NextBtn->text(), "&Finish");
-    EXPECT_EQ(wizard->DescrMemo->toPlainText(), "Query based report for\nOrders");
+    EXPECT_EQ(part<TWZButton>("NextBtn")->text(), "&Finish");
+    EXPECT_EQ(part<QPlainTextEdit>("DescrMemo")->toPlainText(), "Query based report for\nOrders");
     keep("report-6-properties");
 
     // A bad number stops Finish with the conversion error.
     QStringList errors;
     const TControlErrorHandler previous = SetControlErrorHandler(
         [&errors](const QString &message) { errors << message; });
-    wizard->TopMargin->SetText("abc");
+    part<TWizardNumberEdit>("TopMargin")->SetText("abc");
     next();
     SetControlErrorHandler(previous);
     EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepProperties);
@@ -471,16 +487,16 @@ TEST_F(AddWizardGui, FinishSavesATemplateThatLoadsAndFormats)
     const TMainSettings before = MainSettings();
     open();
     toFields();
-    wizard->FldList->setCurrentRow(0);
-    click(wizard->RightBtn);
-    click(wizard->RightBtn);
-    click(wizard->RightBtn);
+    part<QListWidget>("FldList")->setCurrentRow(0);
+    click(part<TwzSoftButton>("RightBtn"));
+    click(part<TwzSoftButton>("RightBtn"));
+    click(part<TwzSoftButton>("RightBtn"));
     next();
     next();
     next();
-    wizard->LeftMargin->stepBy(1);
+    part<TWizardNumberEdit>("LeftMargin")->stepBy(1);
     next();
-    wizard->TitleMemo->setPlainText("Orders of the year");
+    part<QPlainTextEdit>("TitleMemo")->setPlainText("Orders of the year");
 
     // Cancelling the save dialog keeps the wizard open and writes nothing.
     next();
@@ -495,8 +511,8 @@ TEST_F(AddWizardGui, FinishSavesATemplateThatLoadsAndFormats)
     saveDialog.answer = file;
     next();
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
-    EXPECT_EQ(wizard->FileName, file);
-    EXPECT_TRUE(wizard->RepositoryKeyFieldValues.isEmpty());
+    EXPECT_EQ(wizard->SavedFileName(), file);
+    EXPECT_TRUE(wizard->SavedKeyValues().isEmpty());
     EXPECT_EQ(MainSettings().LastAddWizardDBName, "Orders");
     EXPECT_EQ(MainSettings().LastAddWizardDBEngine, grwFireDAC);
 
@@ -515,15 +531,15 @@ TEST_F(AddWizardGui, FinishSavesATemplateThatLoadsAndFormats)
 
     // The same objects as the generator makes for the same choices.
     TWZReport expected;
-    expected.DataOptions()->Assign(wizard->R->DataOptions());
-    expected.DataOptions()->SetDataset(wizard->DS.get());
+    expected.DataOptions()->Assign(wizard->NewReport()->DataOptions());
+    expected.DataOptions()->SetDataset(wizard->DataSet());
     TStringList fields;
     fields.FromStringList({"ID", "CUSTOMER", "CITY"});
     GenerateReportObjects(false, &fields, "Orders of the year", 0, 0, true, false, false, false, false, false, true,
                           expected);
-    EXPECT_EQ(loaded.AsText().toStdString(), wizard->R->AsText().toStdString());
+    EXPECT_EQ(loaded.AsText().toStdString(), wizard->NewReport()->AsText().toStdString());
     EXPECT_FALSE(layoutOf(expected).isEmpty());
-    EXPECT_EQ(layoutOf(*wizard->R).join('\n').toStdString(), layoutOf(expected).join('\n').toStdString());
+    EXPECT_EQ(layoutOf(*wizard->NewReport()).join('\n').toStdString(), layoutOf(expected).join('\n').toStdString());
     expected.DataOptions()->SetDataset(nullptr);
     Q_UNUSED(before);
 }
@@ -536,13 +552,13 @@ TEST_F(AddWizardInterop, TheSavedTemplateFormatsAndExportsToPdf)
 {
     open();
     toFields("select * from orders where ID <= 60");
-    wizard->FldList->setCurrentRow(0);
-    click(wizard->RightBtn);
-    click(wizard->RightBtn);
-    click(wizard->RightBtn);
+    part<QListWidget>("FldList")->setCurrentRow(0);
+    click(part<TwzSoftButton>("RightBtn"));
+    click(part<TwzSoftButton>("RightBtn"));
+    click(part<TwzSoftButton>("RightBtn"));
     for (int i = 0; i < 4; ++i)
         next();
-    wizard->TitleMemo->setPlainText("Orders of the year");
+    part<QPlainTextEdit>("TitleMemo")->setPlainText("Orders of the year");
     const QString file = reports + "/orders.dtt";
     saveDialog.answer = file;
     next();
@@ -578,20 +594,20 @@ TEST_F(AddWizardPrinters, TheQueuesTheirBinsAndPapers)
     SetPrinterBackend(nullptr);
     open();
     QStringList printers;
-    for (int i = 0; i < wizard->PrinterCombo->count(); ++i)
-        printers << wizard->PrinterCombo->itemText(i);
+    for (int i = 0; i < part<TWZCombobox>("PrinterCombo")->count(); ++i)
+        printers << part<TWZCombobox>("PrinterCombo")->itemText(i);
     EXPECT_TRUE(printers.contains("TabulixPdf")) << printers.join(',').toStdString();
     EXPECT_TRUE(printers.contains("TabulixPlain"));
     EXPECT_EQ(printers.last(), "Default printer");
-    EXPECT_EQ(wizard->PrinterCombo->currentText(), "TabulixPdf");
+    EXPECT_EQ(part<TWZCombobox>("PrinterCombo")->currentText(), "TabulixPdf");
     QStringList papers;
-    for (int i = 0; i < wizard->PaperCombo->count(); ++i)
-        papers << wizard->PaperCombo->itemText(i);
+    for (int i = 0; i < part<TWZCombobox>("PaperCombo")->count(); ++i)
+        papers << part<TWZCombobox>("PaperCombo")->itemText(i);
     EXPECT_TRUE(papers.contains("A4  (210x297 mm)")) << papers.join(',').toStdString();
-    EXPECT_EQ(wizard->PaperCombo->currentIndex(), -1) << "no paper is chosen at first";
-    EXPECT_GE(wizard->BinCombo->count(), 3);
+    EXPECT_EQ(part<TWZCombobox>("PaperCombo")->currentIndex(), -1) << "no paper is chosen at first";
+    EXPECT_GE(part<TWZCombobox>("BinCombo")->count(), 3);
     toFields();
-    click(wizard->AllBtn);
+    click(part<TwzSoftButton>("AllBtn"));
     next();
     next();
     keep("report-4-printer-queues");
@@ -602,11 +618,11 @@ TEST_F(AddWizardGui, CancelWritesNothingAndChangesNoSetting)
     MainSettings().DefaultCharset = 3;
     open();
     toFields();
-    click(wizard->AllBtn);
+    click(part<TwzSoftButton>("AllBtn"));
     for (int i = 0; i < 4; ++i)
         next();
-    wizard->CharsetCombo->setCurrentIndex(5);
-    QTest::mouseClick(wizard->CancelBtn, Qt::LeftButton);
+    part<TWZCombobox>("CharsetCombo")->setCurrentIndex(5);
+    QTest::mouseClick(part<TWZButton>("CancelBtn"), Qt::LeftButton);
     EXPECT_EQ(wizard->result(), QDialog::Rejected);
     EXPECT_EQ(MainSettings().DefaultCharset, 3);
     EXPECT_TRUE(MainSettings().LastAddWizardDBName.isEmpty());
@@ -623,7 +639,7 @@ TEST_F(AddWizardGui, FinishIntoADatabaseRepository)
     ASSERT_TRUE(form->SetRepository("Stored"));
     open();
     toFields();
-    click(wizard->AllBtn);
+    click(part<TwzSoftButton>("AllBtn"));
     for (int i = 0; i < 4; ++i)
         next();
     keyAnswers << QStringList{"ID=1", "NAME=first"} << QStringList{"ID=2", "NAME=a;b \"c\""};
@@ -632,7 +648,7 @@ TEST_F(AddWizardGui, FinishIntoADatabaseRepository)
     EXPECT_EQ(keyCalls[1], "ID=1|NAME=first") << "asked again with the values kept";
     EXPECT_EQ(messages().size(), 1);
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
-    EXPECT_EQ(wizard->RepositoryKeyFieldValues, "ID=2;\"NAME=a;b \"\"c\"\"\"");
+    EXPECT_EQ(wizard->SavedKeyValues(), "ID=2;\"NAME=a;b \"\"c\"\"\"");
     EXPECT_EQ(saveDialog.calls, 0);
     EXPECT_EQ(sqliteLines(store, "select ID, NAME, length(REPORT) > 100 from reports order by ID"),
               (QStringList{"1|taken|", "2|a;b \"c\"|1"}));
@@ -655,38 +671,38 @@ TEST_F(AddWizardGui, RegisterAFolder)
     HelpRecorder help;
     open(true);
     EXPECT_EQ(wizard->windowTitle(), "Register Repository");
-    EXPECT_TRUE(wizard->RBtnFolder->isChecked());
-    EXPECT_FALSE(wizard->Steps->isTabVisible(TAddWizardFrm::StepFields));
-    EXPECT_FALSE(wizard->DSCombo->isEnabled());
+    EXPECT_TRUE(part<QRadioButton>("RBtnFolder")->isChecked());
+    EXPECT_FALSE(part<QTabWidget>("Steps")->isTabVisible(TAddWizardFrm::StepFields));
+    EXPECT_FALSE(part<TWZCombobox>("DSCombo")->isEnabled());
     keep("repository-1-folder");
 
-    wizard->FolderEdit->setText(home.path("missing"));
+    part<QLineEdit>("FolderEdit")->setText(home.path("missing"));
     next();
     EXPECT_EQ(messages(), QStringList{"Folder " + home.path("missing") + " does not exist."});
 
     const QString folder = home.path("Monthly");
     QDir().mkpath(folder);
-    wizard->FolderEdit->setText(folder + "/");
+    part<QLineEdit>("FolderEdit")->setText(folder + "/");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName);
-    EXPECT_EQ(wizard->ReposNameEdit->text(), "Monthly");
-    EXPECT_EQ(wizard->NextBtn->text(), "&Finish");
+    EXPECT_EQ(part<QLineEdit>("ReposNameEdit")->text(), "Monthly");
+    EXPECT_EQ(part<TWZButton>("NextBtn")->text(), "&Finish");
     keep("repository-2-name");
 
-    wizard->ReposNameEdit->setText("Typed");
+    part<QLineEdit>("ReposNameEdit")->setText("Typed");
     back();
     EXPECT_EQ(wizard->CurrentStep(), 0);
     next();
-    EXPECT_EQ(wizard->ReposNameEdit->text(), "Typed");
+    EXPECT_EQ(part<QLineEdit>("ReposNameEdit")->text(), "Typed");
 
-    wizard->ReposNameEdit->setText("  ");
+    part<QLineEdit>("ReposNameEdit")->setText("  ");
     next();
     EXPECT_EQ(messages(), QStringList{"Name required."});
-    wizard->ReposNameEdit->setText("Reports");
+    part<QLineEdit>("ReposNameEdit")->setText("Reports");
     next();
     EXPECT_EQ(messages(), QStringList{"A repository 'Reports' already exists."});
-    wizard->ReposNameEdit->setText(" Monthly ");
-    QTest::mouseClick(wizard->HelpBtn, Qt::LeftButton);
+    part<QLineEdit>("ReposNameEdit")->setText(" Monthly ");
+    QTest::mouseClick(part<TWZButton>("HelpBtn"), Qt::LeftButton);
     EXPECT_EQ(help.topics, QStringList{"report-repositories"});
     next();
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
@@ -709,53 +725,53 @@ TEST_F(AddWizardGui, RegisterADatabaseTable)
     attrs.SetParamValue(cprDatabase, store);
     form->DBConnectionInfoList()->Add(attrs);
     open(true);
-    wizard->RBtnDatabase->click();
-    EXPECT_TRUE(wizard->Steps->isTabVisible(TAddWizardFrm::StepFields));
-    EXPECT_FALSE(wizard->FolderEdit->isEnabled());
+    part<QRadioButton>("RBtnDatabase")->click();
+    EXPECT_TRUE(part<QTabWidget>("Steps")->isTabVisible(TAddWizardFrm::StepFields));
+    EXPECT_FALSE(part<QLineEdit>("FolderEdit")->isEnabled());
     choose("Store");
-    wizard->Memo->setText("select * from reports where ID >= :MINID");
+    part<TSQLEdit>("Memo")->setText("select * from reports where ID >= :MINID");
     form->paramsOk = true;
     keep("repository-1-database");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
-    EXPECT_EQ(wizard->CmbReportField->count(), 3);
-    EXPECT_FALSE(wizard->BlankBox->isVisible());
-    EXPECT_TRUE(wizard->LblDest->text().startsWith("Key fields:\n"));
+    EXPECT_EQ(part<TWZCombobox>("CmbReportField")->count(), 3);
+    EXPECT_FALSE(part<QCheckBox>("BlankBox")->isVisible());
+    EXPECT_TRUE(part<QLabel>("LblDest")->text().startsWith("Key fields:\n"));
 
-    wizard->FldList->setCurrentRow(0);
-    click(wizard->RightBtn);
-    EXPECT_FALSE(wizard->NextBtn->isEnabled()) << "no report field yet";
+    part<QListWidget>("FldList")->setCurrentRow(0);
+    click(part<TwzSoftButton>("RightBtn"));
+    EXPECT_FALSE(part<TWZButton>("NextBtn")->isEnabled()) << "no report field yet";
     // Character columns are wide strings here: refused whatever their size.
-    wizard->CmbReportField->setCurrentIndex(1);
-    EXPECT_TRUE(wizard->NextBtn->isEnabled());
+    part<TWZCombobox>("CmbReportField")->setCurrentIndex(1);
+    EXPECT_TRUE(part<TWZButton>("NextBtn")->isEnabled());
     keep("repository-2-fields");
     next();
     EXPECT_EQ(messages(), QStringList{"Incorrect field type."});
-    wizard->CmbReportField->setCurrentIndex(0);
+    part<TWZCombobox>("CmbReportField")->setCurrentIndex(0);
     next();
     EXPECT_EQ(messages(), QStringList{"Incorrect field type."});
-    wizard->CmbReportField->setCurrentIndex(2);
-    wizard->FldList->setCurrentRow(2);
-    click(wizard->RightBtn);
-    wizard->DestFldList->setCurrentRow(0);
+    part<TWZCombobox>("CmbReportField")->setCurrentIndex(2);
+    part<QListWidget>("FldList")->setCurrentRow(2);
+    click(part<TwzSoftButton>("RightBtn"));
+    part<QListWidget>("DestFldList")->setCurrentRow(0);
     next();
     EXPECT_EQ(messages(), QStringList{"The field containing reports must not be present in key fields."});
-    EXPECT_EQ(wizard->DestFldList->currentRow(), 1);
-    click(wizard->LeftBtn);
+    EXPECT_EQ(part<QListWidget>("DestFldList")->currentRow(), 1);
+    click(part<TwzSoftButton>("LeftBtn"));
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName);
-    EXPECT_EQ(wizard->ReposNameEdit->text(), "Store reports.REPORT");
+    EXPECT_EQ(part<QLineEdit>("ReposNameEdit")->text(), "Store reports.REPORT");
     keep("repository-3-name");
     next();
     EXPECT_EQ(wizard->result(), QDialog::Accepted);
     EXPECT_EQ(wizard->ResultDBInterface(), grwFireDAC);
     EXPECT_EQ(wizard->ResultDatasetType(), rdstQuery);
     EXPECT_EQ(wizard->ResultKeyFieldNames(), "ID");
-    EXPECT_EQ(wizard->CmbReportField->currentText(), "REPORT");
+    EXPECT_EQ(part<TWZCombobox>("CmbReportField")->currentText(), "REPORT");
 
     // A table choice returns the table although the editor holds a query.
-    wizard->RBtnTable->setChecked(true);
-    wizard->CmbTableName->setEditText("reports");
+    part<QRadioButton>("RBtnTable")->setChecked(true);
+    part<TWZCombobox>("CmbTableName")->setEditText("reports");
     EXPECT_EQ(wizard->ResultDatasetType(), rdstTable);
     EXPECT_EQ(wizard->ResultDatasetText(), "reports");
 }
@@ -764,8 +780,8 @@ TEST_F(AddWizardGui, TheLastDatabaseIsChosenAndADroppedFileLoads)
 {
     MainSettings().LastAddWizardDBName = "Orders";
     open();
-    EXPECT_EQ(wizard->DSCombo->currentText(), "Orders");
-    EXPECT_EQ(wizard->ConnectionAttrs->Name(), "Orders") << "applied as if chosen";
+    EXPECT_EQ(part<TWZCombobox>("DSCombo")->currentText(), "Orders");
+    EXPECT_EQ(wizard->ChosenDatabase()->Name(), "Orders") << "applied as if chosen";
 
     const QString sql = home.path("query.sql");
     {
@@ -776,10 +792,10 @@ TEST_F(AddWizardGui, TheLastDatabaseIsChosenAndADroppedFileLoads)
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(sql), QUrl::fromLocalFile(home.path("other.sql"))});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(wizard->Memo->viewport(), &enter);
+    QCoreApplication::sendEvent(part<TSQLEdit>("Memo")->viewport(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(wizard->Memo->viewport(), &drop);
-    EXPECT_EQ(wizard->Memo->text(), "select ID from orders");
+    QCoreApplication::sendEvent(part<TSQLEdit>("Memo")->viewport(), &drop);
+    EXPECT_EQ(part<TSQLEdit>("Memo")->text(), "select ID from orders");
     EXPECT_TRUE(messages().isEmpty());
 }
 
@@ -792,11 +808,11 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
     whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
         registered = true;
         EXPECT_EQ(shown->windowTitle(), "Register Repository");
-        EXPECT_EQ(form->Wizard().Memo(), shown->Memo);
+        EXPECT_EQ(form->Wizard().Memo(), namedPart<TSQLEdit>(*shown, "Memo"));
         EXPECT_TRUE(form->Wizard().Showing());
-        shown->FolderEdit->setText(folder);
-        shown->StepNext();
-        shown->StepNext();
+        namedPart<QLineEdit>(*shown, "FolderEdit")->setText(folder);
+        QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+        QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
     });
     form->Command(TForm1::TCommand::NDir)->trigger();
     EXPECT_TRUE(registered);
@@ -809,7 +825,7 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
     whenShown<TAddWizardFrm>([&ran](TAddWizardFrm *shown) {
         ran = true;
         EXPECT_EQ(shown->windowTitle(), "New report template");
-        QTest::mouseClick(shown->CancelBtn, Qt::LeftButton);
+        QTest::mouseClick(namedPart<TWZButton>(*shown, "CancelBtn"), Qt::LeftButton);
     });
     form->Command(TForm1::TCommand::NNew)->trigger();
     EXPECT_TRUE(ran);
@@ -841,19 +857,16 @@ TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
     QString mode;
     whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
         mode = shown->windowTitle();
-        const int index = shown->DSCombo->findText("Orders");
-        ASSERT_GE(index, 0);
-        shown->DSCombo->setCurrentIndex(index);
-        shown->DSComboSelect(index);
-        shown->Memo->setText("select * from orders");
-        QTest::mouseClick(shown->NextBtn, Qt::LeftButton);
+        pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), "Orders");
+        namedPart<TSQLEdit>(*shown, "Memo")->setText("select * from orders");
+        QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
         ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
-        shown->FldList->setCurrentRow(0);
-        shown->RightBtn->Click();
-        shown->RightBtn->Click();
+        namedPart<QListWidget>(*shown, "FldList")->setCurrentRow(0);
+        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
+        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
         // Objects, printer, page, properties, then Finish.
         for (int step = 0; step < 5 && shown->isVisible(); ++step)
-            QTest::mouseClick(shown->NextBtn, Qt::LeftButton);
+            QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
         EXPECT_FALSE(shown->isVisible());
     });
     QString designed;
@@ -904,7 +917,7 @@ TEST_F(AddWizardGui, RegisterRefusesAFolderConnectionAsDatabase)
     attrs.SetParamValue(cprDatabase, home.path("listing"));
     form->DBConnectionInfoList()->Add(attrs);
     open(true);
-    wizard->RBtnDatabase->click();
+    part<QRadioButton>("RBtnDatabase")->click();
     choose("Files");
     next();
     EXPECT_EQ(messages(), QStringList{"Capability not supported for this data type."});
@@ -927,19 +940,19 @@ TEST_F(AddWizardGui, RegisterModeOnADbaseFolderTakesCharacterFieldsFrom250)
     attrs.SetParamValue(cprDatabase, folder);
     form->DBConnectionInfoList()->Add(attrs);
     open(true);
-    wizard->RBtnDatabase->click();
+    part<QRadioButton>("RBtnDatabase")->click();
     choose("Tables");
-    wizard->RBtnTable->click();
-    wizard->CmbTableName->setEditText("reports.dbf");
+    part<QRadioButton>("RBtnTable")->click();
+    part<TWZCombobox>("CmbTableName")->setEditText("reports.dbf");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
-    wizard->FldList->setCurrentRow(0);
-    click(wizard->RightBtn);
-    wizard->CmbReportField->setCurrentIndex(wizard->CmbReportField->findText("NAME"));
+    part<QListWidget>("FldList")->setCurrentRow(0);
+    click(part<TwzSoftButton>("RightBtn"));
+    part<TWZCombobox>("CmbReportField")->setCurrentIndex(part<TWZCombobox>("CmbReportField")->findText("NAME"));
     next();
     EXPECT_EQ(messages(), QStringList{"Incorrect field type."});
     EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields);
-    wizard->CmbReportField->setCurrentIndex(wizard->CmbReportField->findText("BODY"));
+    part<TWZCombobox>("CmbReportField")->setCurrentIndex(part<TWZCombobox>("CmbReportField")->findText("BODY"));
     next();
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName);
@@ -974,15 +987,15 @@ TEST_F(AddWizardDb, ReportModeOverPostgreSQLSavesATemplateThatLoads)
     registerServer(s);
     open();
     choose("Pg");
-    wizard->Memo->setText("select * from wizard_orders order by id");
+    part<TSQLEdit>("Memo")->setText("select * from wizard_orders order by id");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
-    EXPECT_EQ(wizard->FldList->count(), 10);
-    wizard->FldList->setCurrentRow(0);
-    click(wizard->RightBtn);
-    click(wizard->RightBtn);
-    click(wizard->RightBtn);
-    EXPECT_EQ(itemsOf(wizard->DestFldList).size(), 3);
+    EXPECT_EQ(part<QListWidget>("FldList")->count(), 10);
+    part<QListWidget>("FldList")->setCurrentRow(0);
+    click(part<TwzSoftButton>("RightBtn"));
+    click(part<TwzSoftButton>("RightBtn"));
+    click(part<TwzSoftButton>("RightBtn"));
+    EXPECT_EQ(itemsOf(part<QListWidget>("DestFldList")).size(), 3);
     for (int step = 0; step < 4; ++step)
         next();
     const QString file = reports + "/pg-orders.dtt";
@@ -996,7 +1009,7 @@ TEST_F(AddWizardDb, ReportModeOverPostgreSQLSavesATemplateThatLoads)
     EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from wizard_orders order by id");
     EXPECT_EQ(loaded.ReportOptions()->Description(), "Query based report for\nPg");
     EXPECT_FALSE(loaded.AsText().contains(s.password)) << "the password is stored protected";
-    EXPECT_EQ(loaded.AsText().toStdString(), wizard->R->AsText().toStdString());
+    EXPECT_EQ(loaded.AsText().toStdString(), wizard->NewReport()->AsText().toStdString());
 
     // It formats over the server's rows.
     QString text;
@@ -1019,28 +1032,28 @@ TEST_F(AddWizardDb, RegisterModeOnPostgreSQLTakesTextAndBinaryReportFields)
     const auto cleanup = qScopeGuard([&] { runClient(Service::PostgreSQL, s, drop); });
     registerServer(s);
     open(true);
-    wizard->RBtnDatabase->click();
+    part<QRadioButton>("RBtnDatabase")->click();
     choose("Pg");
-    wizard->Memo->setText("select * from wizard_reports");
+    part<TSQLEdit>("Memo")->setText("select * from wizard_reports");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
-    wizard->FldList->setCurrentRow(0);
-    click(wizard->RightBtn);
+    part<QListWidget>("FldList")->setCurrentRow(0);
+    click(part<TwzSoftButton>("RightBtn"));
     const struct {
         const char *field;
         bool accepted;
     } cases[] = {{"name", false}, {"body", true}, {"data", true}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.field);
-        const int index = wizard->CmbReportField->findText(c.field);
+        const int index = part<TWZCombobox>("CmbReportField")->findText(c.field);
         ASSERT_GE(index, 0);
-        wizard->CmbReportField->setCurrentIndex(index);
+        part<TWZCombobox>("CmbReportField")->setCurrentIndex(index);
         next();
         if (c.accepted) {
             EXPECT_TRUE(messages().isEmpty());
             ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepReposName);
             // The name proposed first stays, as a typed name would.
-            EXPECT_EQ(wizard->ReposNameEdit->text(), "Pg wizard_reports.body");
+            EXPECT_EQ(part<QLineEdit>("ReposNameEdit")->text(), "Pg wizard_reports.body");
             back();
             ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields);
         } else {

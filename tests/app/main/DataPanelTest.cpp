@@ -6,6 +6,7 @@
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
 #include "app/dialogs/LoginFrm.h"
+#include "app/main/MainDataQuestions.h"
 #include "app/main/Unit1.h"
 #include "platform/data/DataSet.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -342,18 +343,18 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
 TEST_F(DataPanelGui, UserNamesAreRememberedPerDatabaseMostRecentFirst)
 {
     PanelForm form;
-    EXPECT_EQ(form.FindDBUserName("Sales"), "");
-    form.AddDBUserName("Sales", "ann");
-    form.AddDBUserName("Sales", "ann");
-    EXPECT_EQ(form.DBUserNames(), QStringList({"{Sales}=ann"}));
-    form.AddDBUserName("Stock", "bob");
-    form.AddDBUserName("Sales", "cleo");
-    EXPECT_EQ(form.DBUserNames(), QStringList({"{Sales}=cleo", "{Stock}=bob", "{Sales}=ann"}));
-    EXPECT_EQ(form.FindDBUserName("sales"), "cleo") << "database names compare in upper case";
-    form.AddDBUserName("SALES", "ANN");
-    EXPECT_EQ(form.DBUserNames(), QStringList({"{Sales}=ann", "{Sales}=cleo", "{Stock}=bob"}))
+    EXPECT_EQ(form.DataQuestions().FindDBUserName("Sales"), "");
+    form.DataQuestions().AddDBUserName("Sales", "ann");
+    form.DataQuestions().AddDBUserName("Sales", "ann");
+    EXPECT_EQ(form.DataQuestions().DBUserNames(), QStringList({"{Sales}=ann"}));
+    form.DataQuestions().AddDBUserName("Stock", "bob");
+    form.DataQuestions().AddDBUserName("Sales", "cleo");
+    EXPECT_EQ(form.DataQuestions().DBUserNames(), QStringList({"{Sales}=cleo", "{Stock}=bob", "{Sales}=ann"}));
+    EXPECT_EQ(form.DataQuestions().FindDBUserName("sales"), "cleo") << "database names compare in upper case";
+    form.DataQuestions().AddDBUserName("SALES", "ANN");
+    EXPECT_EQ(form.DataQuestions().DBUserNames(), QStringList({"{Sales}=ann", "{Sales}=cleo", "{Stock}=bob"}))
         << "an entry found without regard to case moves to the front";
-    EXPECT_EQ(form.FindDBUserName("Stock"), "bob");
+    EXPECT_EQ(form.DataQuestions().FindDBUserName("Stock"), "bob");
 }
 
 // --- the ADO questions --------------------------------------------------------------------
@@ -385,7 +386,7 @@ TEST_F(AdoAnswersGui, TheDriverListNeedsAChosenLine)
 {
     const QStringList drivers = odbcinstDrivers();
     ASSERT_EQ(drivers, QStringList({"SQLite3", "PostgreSQL Unicode"}));
-    const QStringList lines = TForm1::ADODriverLines(drivers, {"Text"});
+    const QStringList lines = MainDataQuestions::ADODriverLines(drivers, {"Text"});
     EXPECT_EQ(lines, QStringList({"ODBC:  SQLite3", "ODBC:  PostgreSQL Unicode", "Jet:   Text"}));
     PanelForm form;
     TScopedPromptHandler running(tabulix::test::lettingRun({"ADODriver"}, prompts));
@@ -409,7 +410,7 @@ TEST_F(AdoAnswersGui, TheDriverListNeedsAChosenLine)
     });
     QString selected;
     bool jet = true;
-    EXPECT_TRUE(form.ChooseADODriver(lines, 2, -1, selected, jet));
+    EXPECT_TRUE(form.DataQuestions().ChooseADODriver(lines, 2, -1, selected, jet));
     EXPECT_EQ(shown, lines);
     EXPECT_EQ(selected, "ODBC:  PostgreSQL Unicode");
     EXPECT_FALSE(jet);
@@ -420,14 +421,14 @@ TEST_F(AdoAnswersGui, TheDriverListNeedsAChosenLine)
         EXPECT_TRUE(dialog->OkBtn->isEnabled());
         dialog->OkBtn->click();
     });
-    EXPECT_TRUE(form.ChooseADODriver(lines, 2, 2, selected, jet));
+    EXPECT_TRUE(form.DataQuestions().ChooseADODriver(lines, 2, 2, selected, jet));
     EXPECT_EQ(selected, "Jet:   Text");
     EXPECT_TRUE(jet);
 
     // Cancel cancels the whole question.
     tabulix::test::whenShown<TListFrm>([&](TListFrm *dialog) { QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton); });
     bool cancelled = false;
-    form.GetUserADODriver(nullptr, -1, selected, jet, cancelled);
+    form.DataQuestions().GetUserADODriver(nullptr, -1, selected, jet, cancelled);
     EXPECT_TRUE(cancelled);
 }
 
@@ -450,7 +451,7 @@ TEST_F(AdoAnswersGui, TheConnectionStringQuestionShowsTheError)
     });
     QString text = "DSN=Old";
     bool cancelled = true;
-    form.GetUserADOConnectionString(nullptr, QString(), text, cancelled);
+    form.DataQuestions().GetUserADOConnectionString(nullptr, QString(), text, cancelled);
     EXPECT_FALSE(cancelled);
     EXPECT_EQ(text, "DSN=Sales");
 
@@ -472,14 +473,14 @@ TEST_F(AdoAnswersGui, TheConnectionStringQuestionShowsTheError)
         EXPECT_GT(tabulix::test::countPixels(shot, label->geometry(), qRgb(128, 0, 0)), 8) << "maroon text";
         QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
     });
-    form.GetUserADOConnectionString(nullptr, error, text, cancelled);
+    form.DataQuestions().GetUserADOConnectionString(nullptr, error, text, cancelled);
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(text, "DSN=Sales");
     EXPECT_TRUE(prompts.isEmpty());
 
     // A driver of the other bitness: the message, and no question.
-    form.GetUserADOConnectionString(nullptr, "[Driver Manager] The specified DSN contains an architecture mismatch",
-                                    text, cancelled);
+    form.DataQuestions().GetUserADOConnectionString(
+        nullptr, "[Driver Manager] The specified DSN contains an architecture mismatch", text, cancelled);
     EXPECT_TRUE(cancelled);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Dialog, "");
@@ -540,7 +541,7 @@ TEST_F(DataPanelDb, LoginsOfferTheUserRememberedForTheDatabase)
         databases->GetItem(index)->ConnectionAttrs()->SetParamValue(cprPassword, QString());
         databases->GetItem(index)->TempPassword.clear();
     }
-    EXPECT_EQ(form.DBUserNames(), QStringList({"{" + s.database + "}=" + s.user}));
+    EXPECT_EQ(form.DataQuestions().DBUserNames(), QStringList({"{" + s.database + "}=" + s.user}));
 
     // Another user goes in front and is offered next time, even where the
     // database names its own user.
@@ -548,8 +549,9 @@ TEST_F(DataPanelDb, LoginsOfferTheUserRememberedForTheDatabase)
     form.password = "wrong";
     QString error;
     form.GetTableListByDBIndex(index, error);
-    EXPECT_EQ(form.DBUserNames(), QStringList({"{" + s.database + "}=nobody_here", "{" + s.database + "}=" + s.user}));
-    EXPECT_EQ(form.FindDBUserName(s.database), "nobody_here");
+    EXPECT_EQ(form.DataQuestions().DBUserNames(),
+              QStringList({"{" + s.database + "}=nobody_here", "{" + s.database + "}=" + s.user}));
+    EXPECT_EQ(form.DataQuestions().FindDBUserName(s.database), "nobody_here");
     ASSERT_GE(form.asked.size(), 2) << "the refused login is asked again";
     EXPECT_EQ(form.asked[1].UserName, "nobody_here");
 }

@@ -6,6 +6,7 @@
 #include "app/dialogs/Password.h"
 #include "app/main/MainEditingLock.h"
 #include "app/main/MainEditors.h"
+#include "app/main/MainFileCommands.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
@@ -225,7 +226,7 @@ TEST_F(FileCommandsGui, ADescriptionChangeSavesAtOnceAndAConnectionChangeAsksFor
         form.Report()->SetModified(true);
         prompts.clear();
         answer = IDNO;
-        EXPECT_FALSE(form.SaveReport(QString(), true)) << name;
+        EXPECT_FALSE(form.FileCommands().SaveReport(QString(), true)) << name;
         EXPECT_EQ(promptMessages(), QStringList{kTestQuestion}) << name;
         EXPECT_EQ(prompts.value(0).Buttons, MB_YESNO);
         EXPECT_EQ(bytesOf(folder + "/a.dtt"), before) << name;
@@ -235,7 +236,7 @@ TEST_F(FileCommandsGui, ADescriptionChangeSavesAtOnceAndAConnectionChangeAsksFor
     // Shift and Ctrl held down save without the question.
     prompts.clear();
     form.held = Qt::ShiftModifier | Qt::ControlModifier;
-    EXPECT_TRUE(form.SaveReport(QString(), true));
+    EXPECT_TRUE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_TRUE(prompts.isEmpty());
     TWZReport saved;
     saved.LoadFromFile(folder + "/a.dtt");
@@ -255,7 +256,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     // Yes, a passing test, then No: nothing saved, yet the caller moves on.
     change();
     TScopedPromptHandler no(answers({IDYES, IDNO}));
-    EXPECT_TRUE(form.SaveReport(QString(), true));
+    EXPECT_TRUE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(promptMessages(), (QStringList{kTestQuestion, kTestedQuestion}));
     EXPECT_EQ(form.calls, QStringList{"test"});
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), before);
@@ -263,7 +264,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     // Yes and Yes: saved.
     prompts.clear();
     TScopedPromptHandler yes(answers({IDYES, IDYES}));
-    EXPECT_TRUE(form.SaveReport(QString(), true));
+    EXPECT_TRUE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(promptMessages().size(), 2);
     TWZReport saved;
     saved.LoadFromFile(folder + "/a.dtt");
@@ -279,7 +280,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     const QByteArray good = bytesOf(folder + "/a.dtt");
     prompts.clear();
     TScopedPromptHandler test(answers({IDYES}));
-    EXPECT_FALSE(form.SaveReport(QString(), true));
+    EXPECT_FALSE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(form.DesignTab(), 1);
     EXPECT_EQ(form.DSMemo->text(), "select id\nfrom orders\nwehre id = 1\n");
     EXPECT_EQ(form.Editors().ErrLineOf(form.DSMemo), 3);
@@ -312,7 +313,7 @@ TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource
     // With the dataset open a changed connection is saved at once.
     form.Report()->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, "Shop open");
     form.Report()->SetModified(true);
-    EXPECT_TRUE(form.SaveReport(QString(), true));
+    EXPECT_TRUE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('|').toStdString();
     TWZReport saved;
     saved.LoadFromFile(folder + "/a.dtt");
@@ -324,7 +325,7 @@ TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource
     form.Report()->ReportOptions()->SetDescription("Tested");
     form.Report()->SetModified(true);
     TScopedPromptHandler yes(answers({IDYES, IDYES}));
-    EXPECT_TRUE(form.SaveReport(QString(), true));
+    EXPECT_TRUE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(promptMessages(), (QStringList{kTestQuestion, kTestedQuestion}));
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Tested");
     EXPECT_FALSE(form.Report()->Modified());
@@ -345,7 +346,7 @@ TEST_F(FileCommandsGui, AnInvalidTemplateTextMarksItsLineBelowTheBlankTopLines)
     form.ReportMemo->setModified(true);
     const QByteArray before = bytesOf(folder + "/a.dtt");
     answer = IDOK;
-    EXPECT_FALSE(form.SaveReport(QString(), true));
+    EXPECT_FALSE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), before);
     EXPECT_EQ(form.DesignTab(), 2);
     const int marked = form.Editors().ErrLineOf(form.ReportMemo);
@@ -366,18 +367,18 @@ TEST_F(FileCommandsGui, SavingKeepsThePreviousVersionAsBackup)
     };
     for (const Case &c : {Case{"/r/a.dtt", "/r/a.~dtt"}, Case{"/r/a.abcde", "/r/a.~abcd"},
                           Case{"/r/a.b.stt", "/r/a.b.~stt"}, Case{"/r/a", "/r/a.~"}})
-        EXPECT_EQ(TForm1::BackupFileName(c.file), c.backup) << c.file;
+        EXPECT_EQ(MainFileCommands::BackupFileName(c.file), c.backup) << c.file;
 
     FileForm form;
     open(form);
     const QByteArray first = bytesOf(folder + "/a.dtt");
     form.Report()->ReportOptions()->SetDescription("Second");
     form.Report()->SetModified(true);
-    ASSERT_TRUE(form.SaveReport(QString(), true));
+    ASSERT_TRUE(form.FileCommands().SaveReport(QString(), true));
     const QByteArray second = bytesOf(folder + "/a.dtt");
     form.Report()->ReportOptions()->SetDescription("Third");
     form.Report()->SetModified(true);
-    ASSERT_TRUE(form.SaveReport(QString(), true));
+    ASSERT_TRUE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Third");
     EXPECT_NE(second, first);
     QFile expected(folder + "/second.bin");
@@ -390,7 +391,7 @@ TEST_F(FileCommandsGui, SavingKeepsThePreviousVersionAsBackup)
     form.Settings.MakeBackup = false;
     form.Report()->ReportOptions()->SetDescription("Fourth");
     form.Report()->SetModified(true);
-    ASSERT_TRUE(form.SaveReport(QString(), true));
+    ASSERT_TRUE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(bytesOf(folder + "/a.~dtt"), second);
 }
 
@@ -400,12 +401,13 @@ TEST_F(FileCommandsGui, AFailedWriteKeepsTemplateAndBackupAndTheReportModified)
     open(form);
     form.Report()->ReportOptions()->SetDescription("Second");
     form.Report()->SetModified(true);
-    ASSERT_TRUE(form.SaveReport(QString(), true));
+    ASSERT_TRUE(form.FileCommands().SaveReport(QString(), true));
     const QByteArray templ = bytesOf(folder + "/a.dtt");
     const QByteArray backup = bytesOf(folder + "/a.~dtt");
     ASSERT_FALSE(backup.isEmpty());
 
-    form.ReportWriter = [](TwzReportRepository &, const TwzReportDescr &, const QString &, TWZReport &) -> bool {
+    form.FileCommands().ReportWriter = [](TwzReportRepository &, const TwzReportDescr &, const QString &,
+                                          TWZReport &) -> bool {
         throw Exception(QStringLiteral("No space left on device"));
     };
     form.Report()->ReportOptions()->SetDescription("Third");
@@ -531,7 +533,8 @@ TEST_F(FileCommandsGui, TheSaveQuestionsAreShownAsTheProgramsMessageBox)
     EXPECT_TRUE(result);
 
     form.Report()->DataOptions()->ConnectionAttrs()->SetParamValue(cprDatabase, "/data/new.db");
-    EXPECT_EQ(answerRealBox([&] { result = form.SaveReport(QString(), true); }, "save-test-question", "NoBtn"),
+    EXPECT_EQ(answerRealBox([&] { result = form.FileCommands().SaveReport(QString(), true); }, "save-test-question",
+                            "NoBtn"),
               (QStringList{"YesBtn", "NoBtn"}));
     EXPECT_FALSE(result);
 }
@@ -725,14 +728,14 @@ TEST_F(FileCommandsGui, EmailAsksToSaveAChangedTemplateAndHandsItOver)
     form.Report()->SetModified(true);
     // No: nothing is saved and nothing handed over.
     answer = IDNO;
-    form.NEmailClick();
+    form.Command(TForm1::TCommand::NEmail)->trigger();
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "You need to save template before continuing.\nSave report template now?");
     EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Orders");
     // Yes saves and hands over.
     answer = IDYES;
-    form.NEmailClick();
+    form.Command(TForm1::TCommand::NEmail)->trigger();
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Mailed");
     const auto handedOver = [&] {
         for (int i = 0; i < 100 && !QFileInfo::exists(log); ++i)
@@ -749,7 +752,7 @@ TEST_F(FileCommandsGui, EmailAsksToSaveAChangedTemplateAndHandsItOver)
     FileForm stored;
     TwzReportRepository *repo = nullptr;
     ASSERT_NO_FATAL_FAILURE(openStored(stored, home.path("store.db"), "In a table", repo));
-    stored.NEmailClick();
+    stored.Command(TForm1::TCommand::NEmail)->trigger();
     args = handedOver();
     const QStringList files = args.filter(QRegularExpression("\\.dtt$"));
     ASSERT_EQ(files.size(), 1) << args.join('|').toStdString();
