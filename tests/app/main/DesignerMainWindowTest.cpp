@@ -3,6 +3,7 @@
 // and the integrated preview.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepEditCommands.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
@@ -159,10 +160,10 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
             const int recorded = steps() - stepsBefore;
             ASSERT_GT(recorded, 0);
             for (int i = 0; i < recorded; ++i)
-                designer.UndoBtnClick();
+                designer.EditCommands().UndoBtnClick();
             EXPECT_EQ(report->AsText(), before);
             for (int i = 0; i < recorded; ++i)
-                designer.RedoBtnClick();
+                designer.EditCommands().RedoBtnClick();
             EXPECT_EQ(report->AsText(), after);
         };
         const auto place = [&](TDesignKind kind, int band, QPoint inBand) {
