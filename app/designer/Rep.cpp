@@ -1,5 +1,6 @@
 #include "app/designer/Rep.h"
 
+#include "app/designer/DesignerModalSteps.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepEditCommands.h"
 #include "app/designer/RepFormatting.h"
@@ -68,6 +69,13 @@ namespace repPlacement {
 const QString kPlacement = QStringLiteral("Placement");
 // Openings of the designer in this run.
 int openings = 0;
+
+// The left panel's width for a docking tool window: the wider of the tree
+// and the inspector, at most a quarter of the client area.
+int dockingWidth(const QWidget &tree, const QWidget &inspector, int clientWidth)
+{
+    return qMin(qMax(tree.width(), inspector.width()), clientWidth / 4);
+}
 
 } // namespace repPlacement
 
@@ -163,6 +171,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     FEditCommands = std::make_unique<TDesignerEditCommands>(*this, *FCommands);
 
     SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this);
+    ModalSteps = new TDesignerModalSteps(*this, Main);
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         const TDesignKind added = ReportDesignerBox->AddType();
         UnselectBtn->setChecked(true);
@@ -218,17 +227,23 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     };
     // Back in the program the designer comes to the front with its floating
     // tool windows above it; elsewhere they stop standing over other programs.
+    // While one of its dialogs runs, that stays in front.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (!isVisible())
             return;
         const bool active = state == Qt::ApplicationActive;
+        if (active && ModalSteps->Running())
+            return;
         if (active)
             raise();
-        if (!TreeFrm->Docked() && TreeFrm->isVisible()) {
+        const std::initializer_list<TDesignerToolWindow *> toolWindows = {TreeFrm, InspFrm};
+        for (TDesignerToolWindow *toolWindow : toolWindows) {
+            if (toolWindow->Docked() || !toolWindow->isVisible())
+                continue;
             if (active)
-                SetWindowTopMost(TreeFrm);
+                SetWindowTopMost(toolWindow);
             else
-                SetWindowNoTopMost(TreeFrm);
+                SetWindowNoTopMost(toolWindow);
         }
     });
     ReportDesignerBox->viewport()->installEventFilter(this);
@@ -840,11 +855,17 @@ void TRepFrm::ReadPlacement()
     if (!FStatusPanels.isEmpty())
         FStatusPanels[spText]->setFixedWidth(qMax(1, width() / 3));
 
-    // A floating tree off this window's monitor comes onto it.
+    // Floating tool windows off this window's monitor come onto it: the
+    // tree at its top left, the inspector a third of its height lower.
     const int monitor = MonitorFromRect(NormalBounds());
-    if (monitor >= 0 && !TreeFrm->Docked() && MonitorFromRect(TreeFrm->geometry()) != monitor) {
+    if (monitor >= 0) {
         const QRect area = Monitors().at(monitor).Bounds;
-        TreeFrm->setGeometry(area.left(), area.top(), area.width() / 4, area.height() / 3);
+        const std::pair<TDesignerToolWindow *, int> toolWindows[] = {{TreeFrm, 0}, {InspFrm, area.height() / 3}};
+        for (const auto &[window, top] : toolWindows) {
+            if (window->Docked() || MonitorFromRect(window->geometry()) == monitor)
+                continue;
+            window->setGeometry(area.left(), area.top() + top, area.width() / 4, area.height() / 3);
+        }
     }
 
     if (loaded) {
@@ -917,7 +938,7 @@ bool TRepFrm::LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &Do
     const int x = DockLeft->isHidden() ? 0 : DockLeft->geometry().right() + 1;
     const int y = Dock->isHidden() ? 0 : Dock->geometry().bottom() + 1;
     const int bottom = DockBottom->isHidden() ? ClientArea->height() : DockBottom->geometry().top();
-    const int width = qMin(TreeFrm->width(), ClientArea->width() / 4);
+    const int width = repPlacement::dockingWidth(*TreeFrm, *InspFrm, ClientArea->width());
     DockRect = QRect(ClientArea->mapToGlobal(QPoint(x, y)), QSize(width, qMax(0, bottom - y)));
     QRect hit = DockRect;
     if (!LeftDockPanel->isHidden())
@@ -964,7 +985,7 @@ void TRepFrm::ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client)
         SetLeftPanelWidth(0);
         return;
     }
-    SetLeftPanelWidth(qMax(1, qMin(TreeFrm->width(), ClientArea->width() / 4)));
+    SetLeftPanelWidth(qMax(1, repPlacement::dockingWidth(*TreeFrm, *InspFrm, ClientArea->width())));
     if (Client)
         Client->show();
 }

@@ -38,6 +38,7 @@ namespace tabulix {
 
 class TDesignerEditCommands;
 class TDesignerFormatting;
+class TDesignerModalSteps;
 class TDesignerSurfaceEvents;
 class TDesignerTemplateCommands;
 struct TFontBoxes;
@@ -175,6 +176,9 @@ public:
 
     // The formatting and arranging commands of the toolbars.
     TDesignerFormatting *Formatting = nullptr;
+    // The dialogs and the preview the designer runs, between the main
+    // window's deactivation and activation.
+    TDesignerModalSteps *ModalSteps = nullptr;
 
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;

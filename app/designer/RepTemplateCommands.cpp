@@ -3,6 +3,7 @@
 
 #include "app/designer/RepTemplateCommands.h"
 
+#include "app/designer/DesignerModalSteps.h"
 #include "app/designer/Rep.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepTree.h"
@@ -32,24 +33,6 @@
 namespace tabulix {
 
 namespace templateCommands {
-
-// Runs a step of the main window's; the activation side follows also when
-// the step raises.
-template <typename F>
-void bracketed(const TDesignerMainServices &main, F &&step)
-{
-    if (main.Deactivate)
-        main.Deactivate();
-    try {
-        step();
-    } catch (...) {
-        if (main.Activate)
-            main.Activate();
-        throw;
-    }
-    if (main.Activate)
-        main.Activate();
-}
 
 // A load's messages as one text of at most 200 characters.
 QString loadingErrorText(const QStringList &errors)
@@ -145,7 +128,7 @@ void TDesignerTemplateCommands::ViewBtnClick()
     }
     if (!Report())
         return;
-    templateCommands::bracketed(FForm.Main, [this] {
+    FForm.ModalSteps->Run([this] {
         if (Report()->DataOptions()->DataSourceType() != rdstDB) {
             if (FForm.Main.RunPreview)
                 FForm.Main.RunPreview();
@@ -162,7 +145,7 @@ void TDesignerTemplateCommands::LoadBtnClick()
     FForm.Formatting->HidePopupPanel();
     FForm.Inspector->EndInspectorEdit();
     QString chosen;
-    templateCommands::bracketed(FForm.Main, [&] {
+    FForm.ModalSteps->Run([&] {
         const QString filter = GetLngText(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt"))
                                + QLatin1Char('|') + GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
         if (FForm.Main.ChooseTemplateFile)
@@ -243,7 +226,7 @@ void TDesignerTemplateCommands::SaveBtnClick()
 {
     FForm.Formatting->HidePopupPanel();
     FForm.Inspector->EndInspectorEdit();
-    templateCommands::bracketed(FForm.Main, [this] {
+    FForm.ModalSteps->Run([this] {
         if (FForm.Main.SaveTemplate)
             FForm.Main.SaveTemplate();
     });

@@ -7,12 +7,14 @@
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -697,6 +699,54 @@ TEST_F(DesignerWindowTest, ACancelledPrinterChoiceClosesTheWindowAgain)
     EXPECT_FALSE(report->UseUndoRedo());
     EXPECT_EQ(settings.DesignerOpenCount, 0);
     EXPECT_TRUE(topics.isEmpty());
+}
+
+// The designer's dialogs and its preview run between the main window's
+// deactivation and activation handlers, once however they nest: the tool
+// windows stand below them and come back after.
+TEST_F(DesignerWindowTest, DialogsAndThePreviewRunBetweenTheMainWindowsHandlers)
+{
+    QStringList calls;
+    frm->Main.Deactivate = [&] { calls << QStringLiteral("deactivate"); };
+    frm->Main.Activate = [&] { calls << QStringLiteral("activate"); };
+    open();
+    // Records the calls while the modal window runs, then closes it.
+    QStringList whileOpen;
+    auto closeWhenOpen = [&] {
+        whenShown<QDialog>([&](QDialog *dialog) {
+            whileOpen = calls;
+            dialog->reject();
+        });
+    };
+
+    closeWhenOpen();
+    chooseFromMenuBar(TMenuId::NFile, "NPageSettings");
+    EXPECT_EQ(whileOpen, QStringList{QStringLiteral("deactivate")});
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("deactivate"), QStringLiteral("activate")}));
+
+    // The preview's own dialog inside the preview step is one step.
+    calls.clear();
+    settings.IntegratedPreview = false;
+    dataSetOpen = true;
+    frm->Main.OpenDataSet = [] { return true; };
+    frm->Main.RunPreview = [&] {
+        QDialog preview(frm.get());
+        closeWhenOpen();
+        preview.exec();
+    };
+    whileOpen.clear();
+    chooseFromMenuBar(TMenuId::NFile, "NPreview");
+    EXPECT_EQ(whileOpen, QStringList{QStringLiteral("deactivate")});
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("deactivate"), QStringLiteral("activate")}));
+
+    // A modal window of another program part while the designer is closed
+    // is none of its steps.
+    frm->close();
+    calls.clear();
+    QDialog other;
+    QTimer::singleShot(0, &other, [&other] { other.close(); });
+    other.exec();
+    EXPECT_TRUE(calls.isEmpty());
 }
 
 } // namespace
