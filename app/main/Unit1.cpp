@@ -4,6 +4,7 @@
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Options.h"
 
+#include "app/main/MainCompletion.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainEditingLock.h"
