@@ -12,6 +12,7 @@
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
+#include "app/preview/repview.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
@@ -249,6 +250,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     ReportDesignerBox->viewport()->installEventFilter(this);
     ReportDesignerBox->installEventFilter(this);
     setWindowTitle(GetLngText(40451, QStringLiteral("Report Builder")));
+    ShowStartHints(AppEnvironment().StartCount);
 }
 
 TRepFrm::~TRepFrm()
@@ -306,7 +308,14 @@ void TRepFrm::CreateTree()
     TreeFrm->OnCommand = [this](TCommandId id) { RunToolWindowCommand(id); };
     TreeFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };
     // Working in the tree ends placing a new object.
-    TreeFrm->OnEnter = [this] { UnselectBtnClick(); };
+    TreeFrm->OnEnter = [this] {
+        // A separate preview stays in view over the designer.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TPreviewFrm *>(window) && window->isVisible())
+                window->raise();
+        UnselectBtnClick();
+        Formatting->HidePopupPanel();
+    };
     TreeFrm->OnShown = [this] {
         Command(TCommandId::NTree)->setChecked(true);
         if (TreeFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
@@ -666,6 +675,20 @@ void TRepFrm::changeEvent(QEvent *event)
         HideToolForms();
     else
         ShowToolForms();
+}
+
+void TRepFrm::ShowStartHints(int StartCount)
+{
+    // Every 25th start of the program the inspector shows what its groups
+    // hold; the window's hint alternates between two reminders.
+    if (StartCount > 0 && StartCount % 25 == 0) {
+        for (bool TInspFrm::*expanded : {&TInspFrm::MarginsExpanded, &TInspFrm::FrameExpanded, &TInspFrm::FontExpanded,
+                                         &TInspFrm::HiFontExpanded, &TInspFrm::BrushExpanded, &TInspFrm::PenExpanded})
+            InspFrm->*expanded = true;
+    }
+    SetHint(this, QStringLiteral("|")
+                      + (StartCount % 2 != 0 ? GetLngText(40452, QStringLiteral("Report template"))
+                                             : GetLngText(159, QStringLiteral("You can drag files here"))));
 }
 
 void TRepFrm::ShowToolForms()

@@ -116,6 +116,9 @@ public:
     QString StatusHint(int panel) const;
 
     void UpdateCaption();
+    // The inspector's expanded groups and the window's hint by the
+    // program's start counter.
+    void ShowStartHints(int StartCount);
     void UpdateControls();
     void UpdatePageSize();
     void UpdateColState();

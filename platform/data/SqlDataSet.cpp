@@ -12,8 +12,7 @@
 
 namespace tabulix {
 
-QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParamScanner &scanner,
-                      QVariantList &values)
+QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParamScanner &scanner, QVariantList &values)
 {
     values.clear();
     const QList<TSQLParamRef> refs = scanner(sql);
@@ -33,8 +32,7 @@ QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParam
 
 // --- TCustomSQLDataSet ---------------------------------------------------------
 
-TCustomSQLDataSet::TCustomSQLDataSet(QObject *owner)
-    : TDataSet(owner)
+TCustomSQLDataSet::TCustomSQLDataSet(QObject *owner) : TDataSet(owner)
 {
 }
 
@@ -75,7 +73,8 @@ bool TCustomSQLDataSet::CanModify() const
 void TCustomSQLDataSet::CheckConnection() const
 {
     if (!m_connection)
-        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Dataset") : objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Dataset") : objectName()));
     if (!m_connection->Connected())
         m_connection->Open();
 }
@@ -233,8 +232,7 @@ QStringList TCustomSQLDataSet::WriteKeyFields() const
     if (keys.isEmpty() && m_connection)
         keys = m_connection->GetKeyFieldNames(UpdateTable());
     if (keys.isEmpty()) {
-        throw EDatabaseError(QStringLiteral("Table %1 has no key fields to find the record by")
-                                 .arg(UpdateTable()));
+        throw EDatabaseError(QStringLiteral("Table %1 has no key fields to find the record by").arg(UpdateTable()));
     }
     return keys;
 }
@@ -266,8 +264,7 @@ void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, 
     QSqlDatabase db = m_connection->Database();
     // A write that hits no row or more than one is undone, so that a key that
     // is not unique never changes several records.
-    const bool ownTransaction = !m_connection->InTransaction()
-                             && db.driver()->hasFeature(QSqlDriver::Transactions);
+    const bool ownTransaction = !m_connection->InTransaction() && db.driver()->hasFeature(QSqlDriver::Transactions);
     if (ownTransaction && !db.transaction())
         TSQLConnection::RaiseSqlError(db.lastError());
     try {
@@ -317,6 +314,9 @@ QList<int> TCustomSQLDataSet::ServerFilledFields(const QVariantList &newValues)
     if (!m_tableColumnsRead) {
         m_tableColumnsRead = true;
         m_tableColumns.clear();
+        // Reading the table's columns is a query of its own on the
+        // connection: rows another dataset has still to read are read first.
+        m_connection->FinishPendingResults();
         const QSqlRecord rec = m_connection->Database().record(UpdateTable());
         for (int i = 0; i < rec.count(); ++i)
             m_tableColumns.append(rec.fieldName(i));
@@ -417,7 +417,8 @@ void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList
         const QString where = KeyCondition(newValues, keyBinds);
         QSqlQuery q(m_connection->Database());
         q.setForwardOnly(true);
-        if (q.prepare(QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where))) {
+        if (q.prepare(
+                QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where))) {
             for (const QVariant &v : std::as_const(keyBinds))
                 q.addBindValue(v);
             if (q.exec() && q.next()) {
@@ -441,8 +442,8 @@ void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList
     if (names.isEmpty())
         return;
     const QString where = KeyCondition(*oldValues, binds);
-    RunWrite(QStringLiteral("update %1 set %2 where %3").arg(table, names.join(QStringLiteral(", ")), where),
-             binds, true);
+    RunWrite(QStringLiteral("update %1 set %2 where %3").arg(table, names.join(QStringLiteral(", ")), where), binds,
+             true);
 }
 
 void TCustomSQLDataSet::InternalDelete(const QVariantList &values)
@@ -450,14 +451,13 @@ void TCustomSQLDataSet::InternalDelete(const QVariantList &values)
     CheckConnection();
     QVariantList binds;
     const QString where = KeyCondition(values, binds);
-    RunWrite(QStringLiteral("delete from %1 where %2").arg(m_connection->QuoteTableName(UpdateTable()), where),
-             binds, true);
+    RunWrite(QStringLiteral("delete from %1 where %2").arg(m_connection->QuoteTableName(UpdateTable()), where), binds,
+             true);
 }
 
 // --- TSQLQuery -------------------------------------------------------------------
 
-TSQLQuery::TSQLQuery(QObject *owner)
-    : TCustomSQLDataSet(owner)
+TSQLQuery::TSQLQuery(QObject *owner) : TCustomSQLDataSet(owner)
 {
 }
 
@@ -471,7 +471,8 @@ void TSQLQuery::SetSQL(const QString &sql)
 int TSQLQuery::ExecSQL()
 {
     if (!Connection())
-        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Query") : objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Query") : objectName()));
     if (!Connection()->Connected())
         Connection()->Open();
     return Connection()->ExecSQL(m_sql, &m_params);
@@ -479,8 +480,7 @@ int TSQLQuery::ExecSQL()
 
 // --- TSQLTable -------------------------------------------------------------------
 
-TSQLTable::TSQLTable(QObject *owner)
-    : TCustomSQLDataSet(owner)
+TSQLTable::TSQLTable(QObject *owner) : TCustomSQLDataSet(owner)
 {
 }
 
@@ -495,7 +495,8 @@ QString TSQLTable::SelectSQL() const
     if (m_tableName.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Table name is missing"));
     if (!Connection())
-        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Table") : objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Table") : objectName()));
     return QStringLiteral("select * from ") + Connection()->QuoteTableName(m_tableName);
 }
 

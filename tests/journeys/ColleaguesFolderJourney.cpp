@@ -30,7 +30,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 
@@ -132,32 +131,11 @@ QStringList registeredDatabases(TForm1 &window)
     return entries;
 }
 
-// The program run from the command line as a user's script runs it, on the
-// offscreen platform (no display), with the journey's home.
-struct CommandLineRun {
-    int exitCode = -1;
-    QString errors;
-};
+// The template printed unattended on the queue.
 CommandLineRun printUnattended(const QString &file, const QString &queue)
 {
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        env.remove(QString::fromLatin1(name));
-    program.setProcessEnvironment(env);
-    program.start(tabulixProgram(), {file, QStringLiteral("/print"), QStringLiteral("/printername=") + queue,
-                                     QStringLiteral("/closewhendone")});
-    CommandLineRun run;
-    if (!program.waitForStarted() || !program.waitForFinished(180000)) {
-        program.kill();
-        program.waitForFinished();
-        ADD_FAILURE() << "the run on " << file.toStdString() << " did not end";
-        return run;
-    }
-    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    run.errors = QString::fromLocal8Bit(program.readAllStandardError());
-    std::printf("    %s: exit %d\n", qPrintable(QFileInfo(file).fileName()), run.exitCode);
-    return run;
+    return runProgram(
+        {file, QStringLiteral("/print"), QStringLiteral("/printername=") + queue, QStringLiteral("/closewhendone")});
 }
 
 // What the user meets with each template: the message of the failure (a

@@ -1,13 +1,14 @@
-// A first report from nothing: Report > New on the examples, the wizard
-// over the example database with a query grouped by country, the designer
-// on the new template (a line under the title typed after a double click,
-// a field moved and resized with the mouse, a group count and a page number
-// from the palette and the inspector, the group sum's format), saved, closed and reopened from the
-// list, previewed, searched page by page to the last, printed through the
-// print dialog on two queues and exported to PDF, XLSX and HTML. Every order
-// shows once and every country's count and total are the ones sqlite3
-// computes, in both printed jobs (as many pages as the preview) and in the
-// three files.
+// A first report from nothing: Report > New (Ctrl+N) on the examples, the
+// wizard over the example database with a query grouped by country, the
+// designer on the new template (a line under the title typed after a double
+// click, the amount moved left over the country's end and widened with the
+// mouse, the amount's and the group sum's format, a group count and a page
+// number from the palette and the inspector), saved, closed and reopened
+// from the list, previewed, searched page by page to the last, printed
+// through the print dialog on two queues and exported to PDF, XLSX and HTML.
+// Every order shows once with its amount and every country's count and
+// total are the ones sqlite3 computes, in both printed jobs (as many pages
+// as the preview) and in the three files.
 
 #include "app/designer/Rep.h"
 #include "app/designer/RepProperties.h"
@@ -70,21 +71,6 @@ const QString countryTotals = QStringLiteral(
     "where i.OrderID = o.OrderID))) from orders o join customers c on c.CustomerID = o.CustomerID "
     "group by c.Country order by c.Country");
 const QString templateName = QStringLiteral("orders-by-country.dtt");
-
-// Opens a combo box's list with a click and clicks the item.
-void pickFromCombo(QComboBox *combo, const QString &item)
-{
-    const int index = combo->findText(item);
-    ASSERT_GE(index, 0) << item.toStdString() << " is not offered";
-    UserClicks::click(combo);
-    QAbstractItemView *list = combo->view();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 3000)) << "the list did not open";
-    // The list takes no click in the double-click time after it opened.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect rect = list->visualRect(combo->model()->index(index, combo->modelColumn()));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    ASSERT_EQ(combo->currentIndex(), index);
-}
 
 // Clicks a check box on its box until it shows the state.
 void setChecked(QAbstractButton *box, bool on)
@@ -267,8 +253,12 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     SetPrinterBackend(nullptr);
 
     const QString database = examples + QStringLiteral("/tabulix.sqlite");
-    Expected expected{sqliteRows(database, QStringLiteral("select o.OrderID, c.CompanyName, c.Country from orders o "
-                                                          "join customers c on c.CustomerID = o.CustomerID")),
+    // Each order with its amount as the report shows it, two decimals.
+    Expected expected{sqliteRows(database,
+                                 QStringLiteral("select o.OrderID, c.CompanyName, c.Country, printf('%.2f', (select "
+                                                "sum(i.Quantity * i.UnitPrice) from order_items i where i.OrderID = "
+                                                "o.OrderID)) from orders o join customers c on c.CustomerID = "
+                                                "o.CustomerID")),
                       sqliteRows(database, countryTotals)};
     ASSERT_EQ(expected.rows.size(), 1000);
     ASSERT_EQ(expected.totals.size(), 13);
@@ -358,8 +348,12 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             const QString amountName = amount->Name();
             const int left = amount->LeftPix();
             const QPoint from = hands.rectOf(amountName).center();
-            hands.drag(from, from + QPoint(13, 0));
-            EXPECT_EQ(amount->LeftPix(), left + 8) << "moved on the grid";
+            hands.drag(from, from - QPoint(13, 0));
+            EXPECT_EQ(amount->LeftPix(), left - 8) << "moved on the grid";
+            // Now over the country's right end: each keeps its value in every output.
+            TWZPrintable *country = field(QStringLiteral("COUNTRY"));
+            ASSERT_NE(country, nullptr);
+            EXPECT_LT(amount->LeftPix(), country->LeftPix() + country->WidthPix());
             const int width = amount->WidthPix();
             const QRect r = hands.rectOf(amountName);
             const QPoint handle(r.left() + r.width() - 2, r.center().y());
@@ -367,6 +361,9 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             hands.hover(handle);
             hands.drag(handle, handle + QPoint(13, 0));
             EXPECT_EQ(amount->WidthPix(), width + 8) << "widened on the grid";
+            // Every amount with two decimals.
+            hands.typeIntoRow(TPropertyId::Mask, QStringLiteral("0.00"));
+            EXPECT_EQ(amount->property("Mask").toString(), QStringLiteral("0.00"));
             shot(designer, QStringLiteral("amount moved and widened"));
 
             // The group's count under the company names.

@@ -2,8 +2,12 @@
 // options kept in the settings, the palette, keys and the status bar.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepFormatting.h"
+#include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
+#include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
+#include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
@@ -22,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -747,6 +752,60 @@ TEST_F(DesignerWindowTest, DialogsAndThePreviewRunBetweenTheMainWindowsHandlers)
     QTimer::singleShot(0, &other, [&other] { other.close(); });
     other.exec();
     EXPECT_TRUE(calls.isEmpty());
+}
+
+// Every 25th start of the program the inspector opens with its groups
+// expanded; the window's hint alternates with the start counter.
+TEST_F(DesignerWindowTest, TheStartCounterExpandsTheGroupsAndPicksTheWindowsHint)
+{
+    const int starts = AppEnvironment().StartCount;
+    const auto back = qScopeGuard([starts] { AppEnvironment().StartCount = starts; });
+    struct Case {
+        int starts;
+        bool expanded;
+        const char *hint;
+    };
+    const Case cases[] = {{7, false, "Report template"},
+                          {25, true, "Report template"},
+                          {50, true, "You can drag files here"},
+                          {52, false, "You can drag files here"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.starts);
+        AppEnvironment().StartCount = c.starts;
+        frm.reset();
+        makeDesigner();
+        useRealInspector();
+        open();
+        for (bool TInspFrm::*group : {&TInspFrm::MarginsExpanded, &TInspFrm::FrameExpanded, &TInspFrm::FontExpanded,
+                                      &TInspFrm::HiFontExpanded, &TInspFrm::BrushExpanded, &TInspFrm::PenExpanded})
+            EXPECT_EQ(frm->InspFrm->*group, c.expanded);
+        EXPECT_EQ(frm->statusTip(), QString::fromLatin1(c.hint));
+        // The page shows its margin rows only with the group expanded.
+        surface()->SelectPage(false, false, false, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frm->Inspector->GetRow(TPropertyId::LeftMargin) >= 0, c.expanded);
+    }
+}
+
+// Entering the tree leaves the palette's adding mode and closes the
+// formatting pickers.
+TEST_F(DesignerWindowTest, EnteringTheTreeClosesThePickersAndLeavesAdding)
+{
+    openForEditing();
+    select({heads[0]});
+    auto *colour = qobject_cast<TSplitToolButton *>(frm->findChild<QToolButton *>(QStringLiteral("ColorBtnButton")));
+    ASSERT_NE(colour, nullptr);
+    QTest::mouseClick(colour, Qt::LeftButton, Qt::NoModifier, colour->ArrowRect().center());
+    ASSERT_TRUE(frm->Formatting->PopupPanel->isVisible());
+    QTest::mouseClick(frm->PaletteButton(TDesignKind::Label), Qt::LeftButton);
+    ASSERT_TRUE(surface()->Adding());
+    ASSERT_TRUE(frm->Formatting->PopupPanel->isVisible());
+
+    QTest::mouseClick(frm->TreeFrm->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 8));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frm->Formatting->PopupPanel->isVisible());
+    EXPECT_FALSE(surface()->Adding());
+    EXPECT_TRUE(frm->UnselectButton()->isChecked());
 }
 
 } // namespace
