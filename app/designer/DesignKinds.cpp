@@ -1,5 +1,6 @@
 #include "app/designer/DesignKinds.h"
 
+#include "app/services/myutils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzImage.h"
@@ -116,6 +117,26 @@ QString DesignKindHelpTopic(TDesignKind Kind)
 {
     const designkindtable::KindEntry *entry = designkindtable::entryOf(Kind);
     return entry ? QString::fromLatin1(entry->helpTopic) : QString();
+}
+
+QString DesignKindCaption(TDesignKind Kind)
+{
+    switch (Kind) {
+    case TDesignKind::Page: return GetLngText(40402, QStringLiteral("Page"));
+    case TDesignKind::Band: return GetLngText(40421, QStringLiteral("Band"));
+    case TDesignKind::Expression: return GetLngText(40422, QStringLiteral("Expression"));
+    case TDesignKind::DBText: return GetLngText(40423, QStringLiteral("Database text"));
+    case TDesignKind::Label: return GetLngText(40424, QStringLiteral("Label"));
+    case TDesignKind::Image: return GetLngText(40425, QStringLiteral("Image"));
+    case TDesignKind::DBImage: return GetLngText(40426, QStringLiteral("Database image"));
+    case TDesignKind::Shape: return GetLngText(40427, QStringLiteral("Shape"));
+    case TDesignKind::FileText: return GetLngText(40437, QStringLiteral("File text"));
+    case TDesignKind::FileImage: return GetLngText(40438, QStringLiteral("File image"));
+    case TDesignKind::FileIcon: return GetLngText(40439, QStringLiteral("File icon"));
+    case TDesignKind::CheckBox: return GetLngText(40429, QStringLiteral("Checkbox"));
+    case TDesignKind::DBCheckBox: return GetLngText(40430, QStringLiteral("Database checkbox"));
+    default: return {};
+    }
 }
 
 } // namespace tabulix

@@ -109,5 +109,8 @@ TSelectionKind SelectionKindOf(const TWZPrintable *Object);
 QString DesignKindClassName(TDesignKind Kind);
 // The help topic of placing an object of a kind; empty for none.
 QString DesignKindHelpTopic(TDesignKind Kind);
+// The translated name of a kind the surface and the lists show: the page,
+// a band and the kinds the palette places; empty for any other.
+QString DesignKindCaption(TDesignKind Kind);
 
 } // namespace tabulix

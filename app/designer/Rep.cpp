@@ -2,9 +2,11 @@
 
 #include "app/designer/DesignerModalSteps.h"
 #include "app/designer/RepDockPanel.h"
+#include "app/designer/RepEditCommands.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepSurfaceEvents.h"
+#include "app/designer/RepTemplateCommands.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/editors/RepProp.h"
 #include "app/designer/inspector/Insp.h"
@@ -92,21 +94,6 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     setAcceptDrops(true);
     ShowHelp = [](const QString &topic) { ShowHelpTopic(topic); };
 
-    sBand = GetLngText(40421, QStringLiteral("Band"));
-    sExpression = GetLngText(40422, QStringLiteral("Expression"));
-    sDBText = GetLngText(40423, QStringLiteral("Database text"));
-    sLabel = GetLngText(40424, QStringLiteral("Label"));
-    sImage = GetLngText(40425, QStringLiteral("Image"));
-    sDBImage = GetLngText(40426, QStringLiteral("Database image"));
-    sShape = GetLngText(40427, QStringLiteral("Shape"));
-    sFileText = GetLngText(40437, QStringLiteral("File text"));
-    sFileImage = GetLngText(40438, QStringLiteral("File image"));
-    sFileIcon = GetLngText(40439, QStringLiteral("File icon"));
-    sCheckBox = GetLngText(40429, QStringLiteral("Checkbox"));
-    sDBCheckBox = GetLngText(40430, QStringLiteral("Database checkbox"));
-    sNone = GetLngText(40428, QStringLiteral("(None)"));
-    sPage = GetLngText(40402, QStringLiteral("Page"));
-
     // The client area: the four docks, the left panel of the tool windows
     // with its splitter, and the surface in what is left.
     ClientArea = new QWidget(this);
@@ -155,8 +142,12 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
                                                       {40416, "Group 3 totals"}};
     for (const auto &[id, text] : bandNames)
         ReportDesignerBox->BandNames << GetLngText(id, QString::fromLatin1(text));
-    ReportDesignerBox->ObjectTypeNames = {sPage,  sBand,     sLabel,     sDBText,   sExpression, sImage,     sDBImage,
-                                          sShape, sFileText, sFileImage, sFileIcon, sCheckBox,   sDBCheckBox};
+    // The surface names kinds in this order.
+    for (TDesignKind kind :
+         {TDesignKind::Page, TDesignKind::Band, TDesignKind::Label, TDesignKind::DBText, TDesignKind::Expression,
+          TDesignKind::Image, TDesignKind::DBImage, TDesignKind::Shape, TDesignKind::FileText, TDesignKind::FileImage,
+          TDesignKind::FileIcon, TDesignKind::CheckBox, TDesignKind::DBCheckBox})
+        ReportDesignerBox->ObjectTypeNames << DesignKindCaption(kind);
     // ALT is the key of the column gestures, so the hints name it.
     ReportDesignerBox->SpecialHints = {
         GetLngText(40786, QStringLiteral("To rearrange fields move selected object holding ALT down")),
@@ -169,15 +160,16 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     FCommands = new TDesignerCommands(this);
     CreateCommands();
     CreateMenus();
-    CreateToolBars();
+    const TFontBoxes fontBoxes = CreateToolBars();
     CreatePalette();
-    Formatting = new TDesignerFormatting(*this);
+    Formatting = new TDesignerFormatting(*this, fontBoxes);
     CreateStatusBar();
     CreateKeys();
     CreateTree();
     CreateInspector();
     ApplySettingsToMenus();
-    CreateEditCommands();
+    FTemplateCommands = std::make_unique<TDesignerTemplateCommands>(*this, FSettings);
+    FEditCommands = std::make_unique<TDesignerEditCommands>(*this, *FCommands);
 
     SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this);
     ModalSteps = new TDesignerModalSteps(*this, Main);
@@ -221,13 +213,14 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
         } else {
             UpdateSelection();
         }
-        UpdateControlState();
+        if (FEditCommands)
+            FEditCommands->UpdateControlState();
         QMetaObject::invokeMethod(
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
     };
     if (report)
-        report->OnUndoRedoChanges = [this](QObject *Sender, const TwzUndoRedoChanges &Changes) {
-            ReportUndoRedo(Sender, Changes);
+        report->OnUndoRedoChanges = [this](QObject *, const TwzUndoRedoChanges &Changes) {
+            Inspector->ReportUndoRedo(Changes);
         };
     ReportDesignerBox->OnMoveResizeActionEnd = [this](QObject *, bool NeedUpdateSelection) {
         UpdateStatusPosition();
@@ -262,7 +255,8 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
 
 TRepFrm::~TRepFrm()
 {
-    disconnect(FFocusConnection);
+    // The edit commands stop following the focus first.
+    FEditCommands.reset();
     if (FReport) {
         FReport->UnloadBuilder();
         FReport->OnUndoRedoChanges = nullptr;
@@ -289,7 +283,7 @@ void TRepFrm::CreateTree()
     QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
     root->setText(0, GetLngText(40401, QStringLiteral("Report")));
     root->child(0)->setText(0, GetLngText(40020, QStringLiteral("Data source")));
-    TreeFrm->PageNode()->setText(0, sPage);
+    TreeFrm->PageNode()->setText(0, DesignKindCaption(TDesignKind::Page));
     TreeFrm->BandsNode()->setText(0, GetLngText(40403, QStringLiteral("Bands")));
     for (int i = 0; i < 13; ++i)
         TreeFrm->BandNode(i)->setText(0, ReportDesignerBox->BandNames.value(TTreeFrm::DisplayOrder[i]));
@@ -353,69 +347,10 @@ void TRepFrm::TreeClicked(QTreeWidgetItem *node)
         ReportDesignerBox->SelectPage(false, false, false, false);
     else if (node == TreeFrm->BandsNode())
         ReportDesignerBox->SelectAllBands();
-    else if (TWZPrintable *object = GetObjectFromNode(node))
+    else if (TWZPrintable *object = TreeFrm->GetObjectFromNode(node))
         ReportDesignerBox->SelectReportObject(object, QApplication::keyboardModifiers() & Qt::ShiftModifier);
     AbsIndex = int(TreeFrm->Nodes().indexOf(node));
     Inspector->UpdateInspector();
-}
-
-QTreeWidgetItem *TRepFrm::GetNodeFromObject(const TWZPrintable *Obj) const
-{
-    if (!Obj || !FReport)
-        return nullptr;
-    if (auto *band = qobject_cast<const TWZBand *>(Obj)) {
-        for (int i = 0; i < 13; ++i)
-            if (FReport->Bands[TTreeFrm::DisplayOrder[i]] == band)
-                return TreeFrm->BandNode(i);
-        return nullptr;
-    }
-    QTreeWidgetItem *parent = nullptr;
-    if (Obj->Owner() == FReport)
-        parent = TreeFrm->PageNode();
-    for (int i = 0; i < 13 && !parent; ++i)
-        if (FReport->Bands[TTreeFrm::DisplayOrder[i]] == Obj->Owner())
-            parent = TreeFrm->BandNode(i);
-    if (!parent)
-        return nullptr;
-    // Objects are listed in component order below their parent node.
-    const TComponent *owner = Obj->Owner();
-    int row = 0;
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
-        if (!object || qobject_cast<TWZBand *>(object))
-            continue;
-        if (object == Obj)
-            return parent->child(row);
-        ++row;
-    }
-    return nullptr;
-}
-
-TWZPrintable *TRepFrm::GetObjectFromNode(const QTreeWidgetItem *Node) const
-{
-    if (!Node || !FReport)
-        return nullptr;
-    const QTreeWidgetItem *parent = Node->parent();
-    if (parent == TreeFrm->BandsNode())
-        return FReport->Bands[TTreeFrm::DisplayOrder[parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node))]];
-    TComponent *owner = nullptr;
-    if (parent == TreeFrm->PageNode())
-        owner = FReport;
-    else if (parent && parent->parent() == TreeFrm->BandsNode())
-        owner = FReport->Bands[TTreeFrm::DisplayOrder[TreeFrm->BandsNode()->indexOfChild(
-            const_cast<QTreeWidgetItem *>(parent))]];
-    if (!owner)
-        return nullptr;
-    const int row = parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node));
-    int seen = 0;
-    for (int i = 0; i < owner->ComponentCount(); ++i) {
-        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
-        if (!object || qobject_cast<TWZBand *>(object))
-            continue;
-        if (seen++ == row)
-            return object;
-    }
-    return nullptr;
 }
 
 void TRepFrm::UpdateSelection()
@@ -426,7 +361,7 @@ void TRepFrm::UpdateSelection()
     const QList<TWZPrintable *> selected = ReportDesignerBox->SelectedObjects();
     QTreeWidgetItem *current = nullptr;
     for (TWZPrintable *object : selected)
-        if (QTreeWidgetItem *node = GetNodeFromObject(object)) {
+        if (QTreeWidgetItem *node = TreeFrm->GetNodeFromObject(object)) {
             node->setSelected(true);
             current = node;
         }
@@ -529,18 +464,18 @@ void TRepFrm::UpdatePageSize()
                       + GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n")
                       + QString::fromUtf8(e.what()));
     }
+    QSize page;
     if (printerPage) {
-        PageW = printerPage->width();
-        PageH = printerPage->height();
+        page = *printerPage;
     } else {
-        PageW = int(std::lround(210.0 * ScreenPixelsPerInchX / 25.4));
-        PageH = int(std::lround(297.0 * ScreenPixelsPerInchY / 25.4));
+        page = QSize(int(std::lround(210.0 * ScreenPixelsPerInchX / 25.4)),
+                     int(std::lround(297.0 * ScreenPixelsPerInchY / 25.4)));
         if (landscape)
-            std::swap(PageW, PageH);
+            page.transpose();
     }
-    FReport->Sizing(PageW, PageH);
-    ReportDesignerBox->SetPageWidth(PageW);
-    ReportDesignerBox->SetPageHeight(PageH);
+    FReport->Sizing(page.width(), page.height());
+    ReportDesignerBox->SetPageWidth(page.width());
+    ReportDesignerBox->SetPageHeight(page.height());
 }
 
 void TRepFrm::UpdateControls()
@@ -586,7 +521,7 @@ QPixmap TRepFrm::StatusBitmap(int panel) const
         }
         break;
     case spConnection: {
-        const bool active = DataSetActive && DataSetActive();
+        const bool active = Main.DataSetActive && Main.DataSetActive();
         painter.fillRect(2, 4, 12, 8, active ? QColor(0x00, 0xA0, 0x00) : QColor(0xA0, 0xA0, 0xA0));
         break;
     }
@@ -626,8 +561,8 @@ QString TRepFrm::StatusHint(int panel) const
             hint = GetLngText(164, QStringLiteral("Modified"));
         break;
     case spConnection:
-        hint = DataSetActive && DataSetActive() ? GetLngText(165, QStringLiteral("Connected"))
-                                                : GetLngText(166, QStringLiteral("Disconnected"));
+        hint = Main.DataSetActive && Main.DataSetActive() ? GetLngText(165, QStringLiteral("Connected"))
+                                                          : GetLngText(166, QStringLiteral("Disconnected"));
         break;
     default: break;
     }
@@ -652,8 +587,8 @@ bool TRepFrm::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick && panel == spConnection) {
-            if (ToggleDataSet)
-                ToggleDataSet();
+            if (Main.ToggleDataSet)
+                Main.ToggleDataSet();
             UpdateColState();
             return true;
         }
@@ -677,8 +612,8 @@ void TRepFrm::showEvent(QShowEvent *event)
     ToolbarChecks();
     Loading = true;
     ShowToolForms();
-    if (ApplyPageOptionsToPrinter)
-        ApplyPageOptionsToPrinter();
+    if (Main.ApplyPageOptionsToPrinter)
+        Main.ApplyPageOptionsToPrinter();
     if (!Loading) {
         // The printer's choice was cancelled while loading: the window
         // closes again once it has shown.
@@ -1088,92 +1023,15 @@ void TRepFrm::DropFiles(const QStringList &files)
         // one is offered for saving first, and Cancel keeps it.
         CallHandler([&] {
             if (!Main.CheckReportToSave || Main.CheckReportToSave(true))
-                LoadTemplate(file);
+                FTemplateCommands->LoadTemplate(file);
         });
         return;
     }
 }
 
-// --- undo and redo ----------------------------------------------------------
-
-QList<const QObject *> TRepFrm::CurrentNodeComponents() const
-{
-    QTreeWidgetItem *current = TreeFrm->Tree()->currentItem();
-    if (!current || !FReport)
-        return {};
-    if (current == TreeFrm->Tree()->topLevelItem(0))
-        return {FReport, FReport->ReportOptions()};
-    if (current == TreeFrm->Tree()->topLevelItem(0)->child(0))
-        return {FReport->DataOptions()};
-    if (current == TreeFrm->PageNode())
-        return {FReport->PageOptions()};
-    if (TWZPrintable *object = GetObjectFromNode(current))
-        return {object};
-    return {};
-}
-
-void TRepFrm::RefreshRowsFromUndoData(const TwzUndoRedoChange &Change, const QList<const QObject *> &Current,
-                                      TUndoFollowUps &FollowUps)
-{
-    if (Change.Kind == urcCreateDeleteObject) {
-        FollowUps |= TUndoFollowUp::PageSize | TUndoFollowUp::Redraw | TUndoFollowUp::Tree;
-        return;
-    }
-    if (Change.Kind == urcChangeDatasetTypeProperty || Change.Kind == urcChangeDataSourceTypeProperty)
-        return;
-    const TUndoReadBack readBack = UndoReadBackOf(Change.PropertyName);
-    if (!readBack.Known)
-        return;
-    FollowUps |= readBack.FollowUps;
-    QObject *component = Change.Component.data();
-    // The inspector shows the current node's object: only its rows read back.
-    const bool selected = component && Current.contains(component);
-    if (selected)
-        for (TPropertyId id : readBack.Rows)
-            Inspector->ReadRowBack(id);
-    auto *printable = qobject_cast<TWZPrintable *>(component);
-    if (readBack.FollowUps.testFlag(TUndoFollowUp::Visibility)) {
-        if (QTreeWidgetItem *node = printable ? GetNodeFromObject(printable) : nullptr)
-            TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
-    } else if (readBack.FollowUps.testFlag(TUndoFollowUp::Rename)) {
-        // The tree shows names: it follows at once, and the renamed object
-        // is selected again under its name.
-        UpdateTree();
-        if (selected && printable && ReportDesignerBox->IsObjectSelected(printable)) {
-            ReportDesignerBox->RemoveObjectFromSelection(printable);
-            ReportDesignerBox->SelectReportObject(printable, !ReportDesignerBox->SelectedObjects().isEmpty());
-        }
-    }
-}
-
-void TRepFrm::ReportUndoRedo(QObject *, const TwzUndoRedoChanges &Changes)
-{
-    TUndoFollowUps followUps;
-    const QList<const QObject *> current = CurrentNodeComponents();
-    for (const TwzUndoRedoChange &change : Changes)
-        RefreshRowsFromUndoData(change, current, followUps);
-    if (followUps.testFlag(TUndoFollowUp::Printer)) {
-        if (ApplyPageOptionsToPrinter)
-            ApplyPageOptionsToPrinter();
-        UpdatePageMetrics();
-    }
-    if (followUps.testFlag(TUndoFollowUp::PageSize)) {
-        UpdatePageSize();
-        update();
-    }
-    if (followUps.testFlag(TUndoFollowUp::Redraw))
-        ReportDesignerBox->RedrawArea(darAll);
-    if (followUps.testFlag(TUndoFollowUp::Tree))
-        UpdateTree();
-    // The toolbars follow every undo and redo, whatever node is selected
-    // and whatever the step touched.
-    Formatting->UpdateFormatControls();
-    UpdateReportState();
-}
-
 void TRepFrm::TreeStateClick(QTreeWidgetItem *node)
 {
-    TWZPrintable *object = GetObjectFromNode(node);
+    TWZPrintable *object = TreeFrm->GetObjectFromNode(node);
     if (!object)
         return;
     if (!ReportDesignerBox->IsObjectSelected(object))
@@ -1185,37 +1043,12 @@ void TRepFrm::RunToolWindowCommand(TCommandId Id)
 {
     // Open has no visible item, yet its key works in the tool windows.
     if (Id == TCommandId::NLoad1) {
-        CallHandler([this] { LoadBtnClick(); });
+        CallHandler([this] { FTemplateCommands->LoadBtnClick(); });
         return;
     }
     QAction *action = Command(Id);
     if (action->isEnabled())
         action->trigger();
-}
-
-// --- inspector ------------------------------------------------------------------
-
-TPropertyValues TRepFrm::Values() const
-{
-    return TPropertyValues(FReport, UserFormatSettings);
-}
-
-TDesignKind TRepFrm::CurrentNodeKind() const
-{
-    switch (AbsIndex) {
-    case 1: return TDesignKind::DataSource;
-    case 2: return TDesignKind::Page;
-    default: return ShowsObjects() ? ReportDesignerBox->SelectType().Kind : TDesignKind::Report;
-    }
-}
-
-void TRepFrm::PageOptionsChanged()
-{
-    if (ApplyPageOptionsToPrinter)
-        ApplyPageOptionsToPrinter();
-    UpdatePageMetrics();
-    UpdatePageSize();
-    update();
 }
 
 bool TRepFrm::Execute()
@@ -1228,7 +1061,7 @@ bool TRepFrm::Execute()
     connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
     while (!FClosed && isVisible())
         loop.processEvents(QEventLoop::WaitForMoreEvents);
-    return FPreviewRequested;
+    return FTemplateCommands->PreviewRequested();
 }
 
 } // namespace tabulix

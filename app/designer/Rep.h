@@ -36,9 +36,12 @@ class QToolButton;
 
 namespace tabulix {
 
+class TDesignerEditCommands;
 class TDesignerFormatting;
 class TDesignerModalSteps;
 class TDesignerSurfaceEvents;
+class TDesignerTemplateCommands;
+struct TFontBoxes;
 class TFindDialog;
 class TInspFrm;
 class TRepDockPanel;
@@ -52,8 +55,8 @@ class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
 
-// What the designer's template and report commands ask of the main window
-// that shows it; a step left unset does nothing.
+// What the designer asks of the main window that shows it; a step left
+// unset does nothing.
 struct TDesignerMainServices {
     // The main window's deactivation and activation around a modal step.
     std::function<void()> Deactivate;
@@ -75,6 +78,13 @@ struct TDesignerMainServices {
     // The main window's find dialog, and hiding its replace dialog.
     std::function<TFindDialog *()> FindDialog;
     std::function<void()> HideReplaceDialog;
+    // Whether the report's dataset is open, and the toggle behind a double
+    // click on the connection panel.
+    std::function<bool()> DataSetActive;
+    std::function<void()> ToggleDataSet;
+    // The page options to the printer, after the printer of the report
+    // changed by an undo or redo.
+    std::function<void()> ApplyPageOptionsToPrinter;
 };
 
 class TRepFrm : public QMainWindow {
@@ -118,16 +128,9 @@ public:
     void UpdateReportState();
     void UnselectBtnClick();
 
-    // Whether the report's dataset is open, and the toggle behind a double
-    // click on the connection panel; set by the main window.
-    std::function<bool()> DataSetActive;
-    std::function<void()> ToggleDataSet;
     // The help topics shown by the window; the desktop's help by default.
     std::function<void(const QString &topic)> ShowHelp;
-    // The main window's page options to printer step, after the printer of
-    // the report changed by an undo or redo.
-    std::function<void()> ApplyPageOptionsToPrinter;
-    // The main window's steps behind the template and report commands.
+    // The main window's steps the designer calls on.
     TDesignerMainServices Main;
     // The printer list of the page-size update: the default printer's page
     // in pixels of the screen, or none; throws when the list cannot be read.
@@ -140,42 +143,10 @@ public:
     // The settings file that keeps the placement and the layouts.
     QString SettingsFile;
 
-    // Edit, template and report commands. FromEditMenu: the Edit menu's
-    // item (or its key), which serves the inspector's cell while the
-    // inspector has the focus.
-    enum class TEditAction { Cut, Copy, Delete };
-    void DelBtnClick(TEditAction Action, bool FromEditMenu);
-    void NPasteClick(bool FromEditMenu);
-    void NSelectAllClick();
-    void UndoBtnClick();
-    void RedoBtnClick();
-    void NClearAllClick();
-    // Rebuilds the report in a style.
-    void NModernClick(TReportViewSchema Schema);
-    void RecreateBtnClick();
-    void ViewBtnClick();
-    void LoadBtnClick();
-    // Loads a template file; a failure of the load propagates once the
-    // window's state is restored.
-    void LoadTemplate(const QString &FileName);
-    void SaveBtnClick();
-    void NSaveAsClick();
-    void FindBtnClick();
-    void NFindNextClick();
-    void FindText(const QString &Text, bool Down, bool MatchCase, bool WholeWord);
-    // The context menu's editors: the font, or the picture, text or
-    // expression of the selected object.
-    enum class TObjectEditor { Font, OwnProperty };
-    void NPropertyClick(TObjectEditor Editor);
-    // The context menu's Properties: shows or hides the inspector.
-    void NPropertiesClick();
-    // The edit commands by the focus and the selection.
-    void UpdateControlState();
-    bool InspectorFocused() const;
-    bool SurfaceOrTreeFocused() const;
-    // The surface's context menu; its items are set each time it opens.
-    QMenu *TemplatePopup = nullptr;
-    void TemplatePopupPopup();
+    // The commands on the selection as a whole and the context menu, and
+    // those on the report and its template file.
+    TDesignerEditCommands &EditCommands() const { return *FEditCommands; }
+    TDesignerTemplateCommands &TemplateCommands() const { return *FTemplateCommands; }
 
     // Placement and docking.
     void ReadPlacement();
@@ -199,48 +170,18 @@ public:
     std::unique_ptr<TInspectorOperations> Inspector;
     // Numbers of the inspector's rows are read and written with these.
     FormatSettings UserFormatSettings;
-    // The values of the report's properties, read and applied by the table.
-    TPropertyValues Values() const;
-    // The inspector shows objects, not the report, data source or page.
-    bool ShowsObjects() const { return AbsIndex > 2; }
-    // The kind the inspector's rows are for: the report, data source or
-    // page node, or the kind of the surface's selection.
-    TDesignKind CurrentNodeKind() const;
-    // The page options changed the printer: it takes them and the page
-    // follows.
-    void PageOptionsChanged();
 
-    // Undo and redo of the report: the rows the undone commands touched
-    // are read back and the views follow.
-    void ReportUndoRedo(QObject *Sender, const TwzUndoRedoChanges &Changes);
-    // The objects the tree's current node stands for.
-    QList<const QObject *> CurrentNodeComponents() const;
-    // Reads back the rows of one change when its component is the current
-    // node's; gathers what is to follow.
-    void RefreshRowsFromUndoData(const TwzUndoRedoChange &Change, const QList<const QObject *> &Current,
-                                 TUndoFollowUps &FollowUps);
-    // Posted by the window to close itself once it is shown.
-    static constexpr int WM_CLOSE_DESIGNER = 5026;
-
-    // Selection between the surface and the tree: the node of an object
-    // (a band or a band's or the page's object), and the object of a node;
-    // null for the report, data source, page and bands nodes.
-    QTreeWidgetItem *GetNodeFromObject(const TWZPrintable *Obj) const;
-    TWZPrintable *GetObjectFromNode(const QTreeWidgetItem *Node) const;
-    // Selects the node of the surface's selection.
+    // Selection between the surface and the tree: selects the node of the
+    // surface's selection.
     void UpdateSelection();
     // Rebuilds the tree and selects the node of the current selection.
     void UpdateTree();
 
     // The formatting and arranging commands of the toolbars.
     TDesignerFormatting *Formatting = nullptr;
-    // The answers to double clicks, placing, moves and margin clicks.
-    std::unique_ptr<TDesignerSurfaceEvents> SurfaceEvents;
     // The dialogs and the preview the designer runs, between the main
     // window's deactivation and activation.
     TDesignerModalSteps *ModalSteps = nullptr;
-    QFontComboBox *FontCombo = nullptr;
-    QComboBox *FSizeCombo = nullptr;
 
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
@@ -253,10 +194,6 @@ public:
     QWidget *ClientArea = nullptr;
     bool Loading = false;
     int AbsIndex = -1;
-    int PageW = 0;
-    int PageH = 0;
-    QString sExpression, sDBText, sLabel, sImage, sDBImage, sShape, sFileText, sFileImage, sFileIcon, sNone, sBand,
-        sPage, sCheckBox, sDBCheckBox;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -267,9 +204,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Posted by the window to close itself once it is shown.
+    static constexpr int WM_CLOSE_DESIGNER = 5026;
+
     void CreateCommands();
     void CreateMenus();
-    void CreateToolBars();
+    TFontBoxes CreateToolBars();
     void CreatePalette();
     void CreateStatusBar();
     void CreateKeys();
@@ -282,11 +222,6 @@ private:
     void TreeStateClick(QTreeWidgetItem *node);
     void ToolbarChecks(const TwzToolBar *closing = nullptr);
     void DropFiles(const QStringList &files);
-    void CreateEditCommands();
-    void CreateTemplatePopup();
-    void UndoRedo(bool Undo);
-    void EnablePasteButton();
-    void ShowEngineVersionRow();
     void SetLeftPanelWidth(int width);
     // A tool window docked in the left panel is to be shown.
     bool DockedToolWindowShown() const;
@@ -300,15 +235,14 @@ private:
     QToolButton *UnselectBtn = nullptr;
     QButtonGroup *FPalette = nullptr;
     QList<QLabel *> FStatusPanels;
-    bool FPreviewRequested = false;
     bool FClosed = false;
     bool FResizing = false;
     bool FShown = false;
     bool FHidingToolForms = false;
-    QShortcut *FDeleteKey = nullptr;
-    QShortcut *FCutKey = nullptr;
-    // The edit commands follow the focus until the window goes.
-    QMetaObject::Connection FFocusConnection;
+    // The answers to double clicks, placing, moves and margin clicks.
+    std::unique_ptr<TDesignerSurfaceEvents> SurfaceEvents;
+    std::unique_ptr<TDesignerTemplateCommands> FTemplateCommands;
+    std::unique_ptr<TDesignerEditCommands> FEditCommands;
 };
 
 } // namespace tabulix

@@ -213,7 +213,8 @@ void TDesignerFormatting::SetButtonTag(QObject *button, int tag)
         button->setProperty(repFormatting::kTag, tag);
 }
 
-TDesignerFormatting::TDesignerFormatting(TRepFrm &Window) : QObject(&Window), FForm(Window)
+TDesignerFormatting::TDesignerFormatting(TRepFrm &Window, TFontBoxes FontBoxes)
+    : QObject(&Window), FForm(Window), FFontBoxes(FontBoxes)
 {
     PopupPanel = new TPopupPanel(&FForm);
     PopupPanel->OnClose = [this] { HidePopupPanel(); };
@@ -320,8 +321,8 @@ void TDesignerFormatting::Wire()
     // The font boxes: a name or size chosen from the list, or a size typed
     // and confirmed with Enter; a size takes digits only.
     const auto guarded = [](const std::function<void()> &handler) { return [handler] { CallHandler(handler); }; };
-    connect(FForm.FontCombo, &QComboBox::activated, this, guarded([this] { FontComboChange(); }));
-    QComboBox *sizeCombo = FForm.FSizeCombo;
+    connect(FFontBoxes.Font, &QComboBox::activated, this, guarded([this] { FontComboChange(); }));
+    QComboBox *sizeCombo = FFontBoxes.Size;
     sizeCombo->setInsertPolicy(QComboBox::NoInsert);
     sizeCombo->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sizeCombo));
@@ -354,14 +355,14 @@ void TDesignerFormatting::ApplyFontRow(TPropertyId ChildId, const QString &Value
 
 void TDesignerFormatting::FontComboChange()
 {
-    if (!FForm.FontCombo->currentText().isEmpty())
-        ApplyFontRow(TPropertyId::FontName, FForm.FontCombo->currentText());
+    if (!FFontBoxes.Font->currentText().isEmpty())
+        ApplyFontRow(TPropertyId::FontName, FFontBoxes.Font->currentText());
 }
 
 void TDesignerFormatting::FSizeComboClick()
 {
-    if (!FForm.FSizeCombo->currentText().isEmpty())
-        ApplyFontRow(TPropertyId::FontSize, FForm.FSizeCombo->currentText());
+    if (!FFontBoxes.Size->currentText().isEmpty())
+        ApplyFontRow(TPropertyId::FontSize, FFontBoxes.Size->currentText());
 }
 
 void TDesignerFormatting::BoldBtnClick(TFontStyleButton Button)
@@ -588,7 +589,7 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
         button->setIcon(QIcon(glyph));
         button->setIconSize(QSize(16, 16));
     };
-    const TPropertyValues values = FForm.Values();
+    const TPropertyValues values = FForm.Inspector->Values();
     auto common = [&](TPropertyId shapeId, TPropertyId otherId) {
         return values.GetSelectionPropText(&selected, shapesOnly ? shapeId : otherId);
     };
@@ -799,7 +800,7 @@ void TDesignerFormatting::UpdateLayout()
                                                          {TCommandId::RFrameBtn, TPropertyId::RightLine},
                                                          {TCommandId::TFrameBtn, TPropertyId::TopLine},
                                                          {TCommandId::BFrameBtn, TPropertyId::BottomLine}};
-    const TPropertyValues values = FForm.Values();
+    const TPropertyValues values = FForm.Inspector->Values();
     for (const auto &[button, id] : frames)
         FForm.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
 }
@@ -825,9 +826,9 @@ void TDesignerFormatting::UpdateTextControls()
     const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
     if (selected.size() >= 2 && !repFormatting::allText(selected))
         return;
-    const TPropertyValues values = FForm.Values();
-    QFontComboBox *fontCombo = FForm.FontCombo;
-    QComboBox *sizeCombo = FForm.FSizeCombo;
+    const TPropertyValues values = FForm.Inspector->Values();
+    QFontComboBox *fontCombo = FFontBoxes.Font;
+    QComboBox *sizeCombo = FFontBoxes.Size;
     fontCombo->setEnabled(true);
     sizeCombo->setEnabled(true);
     for (TCommandId command : repFormatting::textButtons)
@@ -876,7 +877,7 @@ void TDesignerFormatting::UpdateTextControls()
 void TDesignerFormatting::UpdateFormatControls()
 {
     const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
-    const bool objects = FForm.ShowsObjects() && !selected.isEmpty();
+    const bool objects = FForm.Inspector->ShowsObjects() && !selected.isEmpty();
     const bool shape = repFormatting::isShape(FForm.ReportDesignerBox->SelectType());
     for (TCommandId command : {TCommandId::ColorBtn, TCommandId::LStyleBtn, TCommandId::LColorBtn})
         FForm.Command(command)->setEnabled(objects);
@@ -888,7 +889,7 @@ void TDesignerFormatting::UpdateFormatControls()
         UpdateTextControls();
         return;
     }
-    for (QComboBox *combo : {static_cast<QComboBox *>(FForm.FontCombo), FForm.FSizeCombo}) {
+    for (QComboBox *combo : {static_cast<QComboBox *>(FFontBoxes.Font), FFontBoxes.Size}) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
@@ -985,7 +986,7 @@ void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
     TWZReport *report = Report();
     if (!report)
         return;
-    const TWZPrintable *nodeObject = FForm.GetObjectFromNode(FForm.TreeFrm->Tree()->currentItem());
+    const TWZPrintable *nodeObject = FForm.TreeFrm->GetObjectFromNode(FForm.TreeFrm->Tree()->currentItem());
     const QString remembered = nodeObject ? nodeObject->Name() : QString();
     const QList<TWZPrintable *> listed = FForm.ReportDesignerBox->SelectedObjects();
     FForm.ReportDesignerBox->DeSelectAll();

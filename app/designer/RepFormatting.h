@@ -36,11 +36,17 @@ enum class TFrameLines { Left, Right, Top, Bottom, All, None };
 enum class TAlignEdges { Tops, Bottoms, Lefts, Rights, Heights, Widths };
 enum class TStacking { ToFront, ToBack };
 
+// The Format toolbar's font name and size boxes.
+struct TFontBoxes {
+    QFontComboBox *Font = nullptr;
+    QComboBox *Size = nullptr;
+};
+
 class TDesignerFormatting : public QObject {
     Q_OBJECT
 public:
     // Wires the window's formatting toolbars, which exist already.
-    explicit TDesignerFormatting(TRepFrm &Window);
+    TDesignerFormatting(TRepFrm &Window, TFontBoxes FontBoxes);
 
     void FontComboChange();
     void FSizeComboClick();
@@ -86,6 +92,7 @@ private:
     TWZReport *Report() const;
 
     TRepFrm &FForm;
+    const TFontBoxes FFontBoxes;
     TPicker FPicker = TPicker::TextColour;
 };
 

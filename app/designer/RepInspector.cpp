@@ -12,6 +12,7 @@
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -42,13 +43,12 @@ QString TInspectorOperations::GetPropString(int Row)
     if (!insp)
         return {};
     const QList<TWZPrintable *> selected = Owner->ReportDesignerBox->SelectedObjects();
-    const TPropertyValues values = Owner->Values();
+    const TPropertyValues values = Values();
     const auto textOf = [&](int row) {
         const TPropertyId id = insp->RowId(row);
         if (id == TPropertyId::None)
             return QString();
-        return Owner->ShowsObjects() ? values.GetSelectionPropText(&selected, id)
-                                     : values.GetSelectionPropText(nullptr, id);
+        return ShowsObjects() ? values.GetSelectionPropText(&selected, id) : values.GetSelectionPropText(nullptr, id);
     };
     if (Row >= 0)
         return textOf(Row);
@@ -140,19 +140,19 @@ void TInspectorOperations::ApplyGridValues(int Row)
     if (!insp || !report || Row < 0 || Row >= insp->Grid->RowCount())
         return;
     const TPropertyId id = insp->RowId(Row);
-    if (id == TPropertyId::None || (Owner->ShowsObjects() && box->SelectType().Kind == TDesignKind::None))
+    if (id == TPropertyId::None || (ShowsObjects() && box->SelectType().Kind == TDesignKind::None))
         return;
     const TPropertyEntry &info = PropertyEntry(id);
     const QList<TWZPrintable *> selected = box->SelectedObjects();
     const bool blankCounts = selected.size() < 2 || info.Flags.testFlag(TPropertyFlag::BlankCounts);
-    const TPropertyValues values = Owner->Values();
+    const TPropertyValues values = Values();
     const bool severalBands = box->SelectType().Kind == TDesignKind::Band && box->BandIndex() < 0;
     const QString cell = insp->Grid->Cells(1, Row);
     const QString text = values.CanonicalText(id, cell, blankCounts, severalBands);
     if (info.Value != TPropertyValue::RawText && (!text.isEmpty() || blankCounts) && text != cell)
         insp->Grid->SetCells(1, Row, text);
 
-    if (!Owner->ShowsObjects()) {
+    if (!ShowsObjects()) {
         const qsizetype steps = report->UndoRedoManager()->UndoList().size();
         try {
             values.ApplyOptionValue(id, text);
@@ -165,7 +165,7 @@ void TInspectorOperations::ApplyGridValues(int Row)
             if (info.Flags.testFlag(TPropertyFlag::RedrawAfterEdit))
                 box->RedrawArea(darAll);
             if (info.Flags.testFlag(TPropertyFlag::PrinterAfterEdit))
-                Owner->PageOptionsChanged();
+                PageOptionsChanged();
         }
         Cancelling(Row);
         Owner->UpdateReportState();
@@ -223,7 +223,7 @@ void TInspectorOperations::ApplyGridValues(int Row)
         box->RedrawArea(darAll);
     if (id == TPropertyId::Visible)
         for (TWZPrintable *object : selected)
-            if (QTreeWidgetItem *node = Owner->GetNodeFromObject(object))
+            if (QTreeWidgetItem *node = Owner->TreeFrm->GetNodeFromObject(object))
                 TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
     Owner->UpdateStatusPosition();
     Owner->UpdateReportState();
@@ -278,7 +278,7 @@ void TInspectorOperations::UpdateInspector()
         insp->ObjectCombo->setCurrentIndex(insp->ObjectCombo->findText(node->text(0)));
         insp->Image1->setPixmap(node->icon(0).pixmap(16, 16));
     }
-    insp->SetGridRows(Owner->CurrentNodeKind());
+    insp->SetGridRows(CurrentNodeKind());
     UpdateFormButton();
     Owner->Formatting->UpdateFormatControls();
 }
@@ -287,7 +287,7 @@ void TInspectorOperations::UpdateFormButton()
 {
     // The report, data source and page are shown as a form; objects not.
     if (TInspFrm *insp = Owner ? Owner->InspFrm : nullptr)
-        insp->FormBtn->setEnabled(!Owner->ShowsObjects() && Owner->Command(TCommandId::NReportSettings)->isEnabled());
+        insp->FormBtn->setEnabled(!ShowsObjects() && Owner->Command(TCommandId::NReportSettings)->isEnabled());
 }
 
 void TInspectorOperations::ReadRowBack(TPropertyId Id)
@@ -325,12 +325,126 @@ void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Val
                     std::make_shared<TInvertBooleanPropertyCommand>(report, QStringLiteral("Visible"), object));
     });
     for (TWZPrintable *object : objects)
-        if (QTreeWidgetItem *node = Owner->GetNodeFromObject(object))
+        if (QTreeWidgetItem *node = Owner->TreeFrm->GetNodeFromObject(object))
             TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
     if (executed == 0)
         return;
     report->SetModified(true);
     Owner->ReportDesignerBox->RedrawArea(darAll);
+    Owner->UpdateReportState();
+}
+
+TPropertyValues TInspectorOperations::Values() const
+{
+    static const FormatSettings noSettings;
+    return TPropertyValues(Owner ? Owner->ReportDesignerBox->Report() : nullptr,
+                           Owner ? Owner->UserFormatSettings : noSettings);
+}
+
+bool TInspectorOperations::ShowsObjects() const
+{
+    return Owner && Owner->AbsIndex > 2;
+}
+
+TDesignKind TInspectorOperations::CurrentNodeKind() const
+{
+    switch (Owner ? Owner->AbsIndex : -1) {
+    case 1: return TDesignKind::DataSource;
+    case 2: return TDesignKind::Page;
+    default: return ShowsObjects() ? Owner->ReportDesignerBox->SelectType().Kind : TDesignKind::Report;
+    }
+}
+
+void TInspectorOperations::PageOptionsChanged()
+{
+    if (!Owner)
+        return;
+    if (Owner->Main.ApplyPageOptionsToPrinter)
+        Owner->Main.ApplyPageOptionsToPrinter();
+    UpdatePageMetrics();
+    Owner->UpdatePageSize();
+    Owner->update();
+}
+
+// --- undo and redo ----------------------------------------------------------
+
+QList<const QObject *> TInspectorOperations::CurrentNodeComponents() const
+{
+    TTreeFrm *tree = Owner ? Owner->TreeFrm : nullptr;
+    TWZReport *report = tree ? Owner->ReportDesignerBox->Report() : nullptr;
+    QTreeWidgetItem *current = report ? tree->Tree()->currentItem() : nullptr;
+    if (!current)
+        return {};
+    if (current == tree->Tree()->topLevelItem(0))
+        return {report, report->ReportOptions()};
+    if (current == tree->Tree()->topLevelItem(0)->child(0))
+        return {report->DataOptions()};
+    if (current == tree->PageNode())
+        return {report->PageOptions()};
+    if (TWZPrintable *object = Owner->TreeFrm->GetObjectFromNode(current))
+        return {object};
+    return {};
+}
+
+void TInspectorOperations::RefreshRowsFromUndoData(const TwzUndoRedoChange &Change,
+                                                   const QList<const QObject *> &Current, TUndoFollowUps &FollowUps)
+{
+    if (Change.Kind == urcCreateDeleteObject) {
+        FollowUps |= TUndoFollowUp::PageSize | TUndoFollowUp::Redraw | TUndoFollowUp::Tree;
+        return;
+    }
+    if (Change.Kind == urcChangeDatasetTypeProperty || Change.Kind == urcChangeDataSourceTypeProperty)
+        return;
+    const TUndoReadBack readBack = UndoReadBackOf(Change.PropertyName);
+    if (!readBack.Known)
+        return;
+    FollowUps |= readBack.FollowUps;
+    QObject *component = Change.Component.data();
+    // The inspector shows the current node's object: only its rows read back.
+    const bool selected = component && Current.contains(component);
+    if (selected)
+        for (TPropertyId id : readBack.Rows)
+            ReadRowBack(id);
+    auto *printable = qobject_cast<TWZPrintable *>(component);
+    if (readBack.FollowUps.testFlag(TUndoFollowUp::Visibility)) {
+        if (QTreeWidgetItem *node = printable ? Owner->TreeFrm->GetNodeFromObject(printable) : nullptr)
+            TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
+    } else if (readBack.FollowUps.testFlag(TUndoFollowUp::Rename)) {
+        // The tree shows names: it follows at once, and the renamed object
+        // is selected again under its name.
+        Owner->UpdateTree();
+        TwzReportDesignerBox *box = Owner->ReportDesignerBox;
+        if (selected && printable && box->IsObjectSelected(printable)) {
+            box->RemoveObjectFromSelection(printable);
+            box->SelectReportObject(printable, !box->SelectedObjects().isEmpty());
+        }
+    }
+}
+
+void TInspectorOperations::ReportUndoRedo(const TwzUndoRedoChanges &Changes)
+{
+    if (!Owner)
+        return;
+    TUndoFollowUps followUps;
+    const QList<const QObject *> current = CurrentNodeComponents();
+    for (const TwzUndoRedoChange &change : Changes)
+        RefreshRowsFromUndoData(change, current, followUps);
+    if (followUps.testFlag(TUndoFollowUp::Printer)) {
+        if (Owner->Main.ApplyPageOptionsToPrinter)
+            Owner->Main.ApplyPageOptionsToPrinter();
+        UpdatePageMetrics();
+    }
+    if (followUps.testFlag(TUndoFollowUp::PageSize)) {
+        Owner->UpdatePageSize();
+        Owner->update();
+    }
+    if (followUps.testFlag(TUndoFollowUp::Redraw))
+        Owner->ReportDesignerBox->RedrawArea(darAll);
+    if (followUps.testFlag(TUndoFollowUp::Tree))
+        Owner->UpdateTree();
+    // The toolbars follow every undo and redo, whatever node is selected
+    // and whatever the step touched.
+    Owner->Formatting->UpdateFormatControls();
     Owner->UpdateReportState();
 }
 

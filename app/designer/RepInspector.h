@@ -7,11 +7,14 @@
 // tree and the toolbars.
 
 #include "app/designer/RepProperties.h"
+#include "app/designer/RepPropertyValues.h"
+#include "wzreport/engine/wzUndoRedo.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+class QObject;
 class QTreeWidgetItem;
 
 namespace tabulix {
@@ -54,6 +57,27 @@ public:
     void UpdateFormButton();
     // The inspector's list of the tree's nodes by name.
     void FillObjectList();
+
+    // The values of the report's properties, read and applied by the table.
+    TPropertyValues Values() const;
+    // The inspector shows objects, not the report, data source or page.
+    bool ShowsObjects() const;
+    // The kind the rows are for: the report, data source or page node, or
+    // the kind of the surface's selection.
+    TDesignKind CurrentNodeKind() const;
+    // The page options changed the printer: it takes them and the page
+    // follows.
+    void PageOptionsChanged();
+
+    // Undo and redo of the report: the rows the undone commands touched
+    // are read back and the views follow.
+    void ReportUndoRedo(const TwzUndoRedoChanges &Changes);
+    // The objects the tree's current node stands for.
+    QList<const QObject *> CurrentNodeComponents() const;
+    // Reads back the rows of one change when its component is the current
+    // node's; gathers what is to follow.
+    void RefreshRowsFromUndoData(const TwzUndoRedoChange &Change, const QList<const QObject *> &Current,
+                                 TUndoFollowUps &FollowUps);
 
     TRepFrm *Owner = nullptr;
 };

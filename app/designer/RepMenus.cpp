@@ -5,6 +5,7 @@
 #include "app/designer/Rep.h"
 
 #include "app/designer/DesignerCommands.h"
+#include "app/designer/RepFormatting.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/editors/RepProp.h"
 #include "app/designer/inspector/Insp.h"
@@ -325,7 +326,7 @@ void TRepFrm::CreateMenus()
     add(help, {C::NHelpTopic});
 }
 
-void TRepFrm::CreateToolBars()
+TFontBoxes TRepFrm::CreateToolBars()
 {
     using namespace repMenus;
     const auto bar = [this](const ToolBarEntry &entry) {
@@ -377,19 +378,19 @@ void TRepFrm::CreateToolBars()
     TwzToolBar *align = bar(toolBars[4]);
     buttons(align, alignButtons);
     TwzToolBar *format = bar(toolBars[1]);
-    FontCombo = new QFontComboBox(format);
-    FontCombo->setObjectName(QStringLiteral("FontCombo"));
-    FontCombo->setToolTip(GetLngText(40453, QStringLiteral("Font")));
-    FontCombo->setEnabled(false);
-    appendToBar(format, FontCombo, 150, 22);
-    FSizeCombo = new QComboBox(format);
-    FSizeCombo->setObjectName(QStringLiteral("FSizeCombo"));
-    FSizeCombo->setToolTip(GetLngText(40454, QStringLiteral("Font size")));
-    FSizeCombo->setEditable(true);
+    auto *fontBox = new QFontComboBox(format);
+    fontBox->setObjectName(QStringLiteral("FontCombo"));
+    fontBox->setToolTip(GetLngText(40453, QStringLiteral("Font")));
+    fontBox->setEnabled(false);
+    appendToBar(format, fontBox, 150, 22);
+    auto *sizeBox = new QComboBox(format);
+    sizeBox->setObjectName(QStringLiteral("FSizeCombo"));
+    sizeBox->setToolTip(GetLngText(40454, QStringLiteral("Font size")));
+    sizeBox->setEditable(true);
     for (int size : {6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72})
-        FSizeCombo->addItem(QString::number(size));
-    FSizeCombo->setEnabled(false);
-    appendToBar(format, FSizeCombo, 50, 22);
+        sizeBox->addItem(QString::number(size));
+    sizeBox->setEnabled(false);
+    appendToBar(format, sizeBox, 50, 22);
     buttons(format, formatButtons);
 
     // Standard, Lines and Filling and Alignment share the first row of the
@@ -405,6 +406,7 @@ void TRepFrm::CreateToolBars()
     for (TwzToolBar *toolbar : {standard, lines, align, format})
         toolbar->AdjustBounds();
     Dock->AdjustBounds();
+    return {fontBox, sizeBox};
 }
 
 void TRepFrm::CreatePalette()

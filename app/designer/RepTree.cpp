@@ -260,6 +260,64 @@ void TTreeFrm::UpdateTree()
     FTree->setUpdatesEnabled(true);
 }
 
+QTreeWidgetItem *TTreeFrm::GetNodeFromObject(const TWZPrintable *Obj) const
+{
+    if (!Obj || !FReport)
+        return nullptr;
+    if (auto *band = qobject_cast<const TWZBand *>(Obj)) {
+        for (int i = 0; i < 13; ++i)
+            if (FReport->Bands[DisplayOrder[i]] == band)
+                return BandNode(i);
+        return nullptr;
+    }
+    QTreeWidgetItem *parent = nullptr;
+    if (Obj->Owner() == FReport)
+        parent = PageNode();
+    for (int i = 0; i < 13 && !parent; ++i)
+        if (FReport->Bands[DisplayOrder[i]] == Obj->Owner())
+            parent = BandNode(i);
+    if (!parent)
+        return nullptr;
+    // Objects are listed in component order below their parent node.
+    const TComponent *owner = Obj->Owner();
+    int row = 0;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
+        if (!object || qobject_cast<TWZBand *>(object))
+            continue;
+        if (object == Obj)
+            return parent->child(row);
+        ++row;
+    }
+    return nullptr;
+}
+
+TWZPrintable *TTreeFrm::GetObjectFromNode(const QTreeWidgetItem *Node) const
+{
+    if (!Node || !FReport)
+        return nullptr;
+    const QTreeWidgetItem *parent = Node->parent();
+    if (parent == BandsNode())
+        return FReport->Bands[DisplayOrder[parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node))]];
+    TComponent *owner = nullptr;
+    if (parent == PageNode())
+        owner = FReport;
+    else if (parent && parent->parent() == BandsNode())
+        owner = FReport->Bands[DisplayOrder[BandsNode()->indexOfChild(const_cast<QTreeWidgetItem *>(parent))]];
+    if (!owner)
+        return nullptr;
+    const int row = parent->indexOfChild(const_cast<QTreeWidgetItem *>(Node));
+    int seen = 0;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto *object = qobject_cast<TWZPrintable *>(owner->Components(i));
+        if (!object || qobject_cast<TWZBand *>(object))
+            continue;
+        if (seen++ == row)
+            return object;
+    }
+    return nullptr;
+}
+
 QList<QTreeWidgetItem *> TTreeFrm::Nodes() const
 {
     QList<QTreeWidgetItem *> nodes;

@@ -50,6 +50,11 @@ public:
     QTreeWidgetItem *BandsNode() const;
     // The node of the band at a display position (0 to 12).
     QTreeWidgetItem *BandNode(int displayPosition) const;
+    // The node of a printable object (a band or a band's or the page's
+    // object), and the object of a node; null for the report, data source,
+    // page and bands nodes.
+    QTreeWidgetItem *GetNodeFromObject(const TWZPrintable *Obj) const;
+    TWZPrintable *GetObjectFromNode(const QTreeWidgetItem *Node) const;
     // The state picture of a node (0 none, 1 hidden, 2 visible).
     static int StateIndex(const QTreeWidgetItem *node);
     static void SetStateIndex(QTreeWidgetItem *node, int index);

@@ -7,6 +7,7 @@
 #include "app/main/Unit1.h"
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepTemplateCommands.h"
 #include "app/main/ReportList.h"
 #include "app/main/TemplateTextCheck.h"
 #include "app/services/ReportLoadErrors.h"
@@ -516,14 +517,14 @@ bool TForm1::ExecuteDesigner()
     std::optional<TTopMostPause> belowTheDialog;
     TRepFrm designer(m_report.get(), Settings, this);
     auto active = [this] { return m_report && m_report->DataOptions()->IsDatasetActive(); };
-    designer.DataSetActive = active;
-    designer.ToggleDataSet = [this, active] {
+    designer.Main.DataSetActive = active;
+    designer.Main.ToggleDataSet = [this, active] {
         if (active())
             CloseDS();
         else
             OpenDS();
     };
-    designer.ApplyPageOptionsToPrinter = [this, &designer] {
+    designer.Main.ApplyPageOptionsToPrinter = [this, &designer] {
         // Cancelling the choice of a missing printer while the designer
         // loads closes the designer again.
         if (!ApplyPageOptions() && designer.Loading)
@@ -574,7 +575,7 @@ bool TForm1::ExecuteDesigner()
         return dialog;
     };
     main.HideReplaceDialog = [this] { m_find->HideReplaceDialog(); };
-    m_find->DesignerFindNext = [&designer] { designer.NFindNextClick(); };
+    m_find->DesignerFindNext = [&designer] { designer.TemplateCommands().NFindNextClick(); };
     m_designer = &designer;
     const bool preview = designer.Execute();
     m_designer = nullptr;

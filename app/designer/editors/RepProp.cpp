@@ -799,8 +799,8 @@ void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, TPropertiesFace 
     int executed = 0;
     const bool printerChanged = repprop::writeBack(*dialog, Report, executed);
     if (printerChanged) {
-        if (Designer.ApplyPageOptionsToPrinter)
-            Designer.ApplyPageOptionsToPrinter();
+        if (Designer.Main.ApplyPageOptionsToPrinter)
+            Designer.Main.ApplyPageOptionsToPrinter();
         TPrinter &printer = Printer();
         if (const TDeviceMode *mode = printer.DeviceMode()) {
             TDeviceMode changed = *mode;

@@ -1,5 +1,6 @@
 #include "app/designer/inspector/Insp.h"
 
+#include "app/designer/DesignKinds.h"
 #include "app/designer/Rep.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepTree.h"
@@ -353,7 +354,7 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
 
 void TInspFrm::Rebuild()
 {
-    SetGridRows(FOwner->CurrentNodeKind());
+    SetGridRows(FOwner->Inspector->CurrentNodeKind());
 }
 
 void TInspFrm::ExpandCollapse(int row, bool expanded)
@@ -389,7 +390,7 @@ void TInspFrm::GridGetEditButtonStyle(int col, int row, int &style)
     if (!info.Flags.testFlag(TPropertyFlag::PickList))
         return;
     // A list of values, where it applies.
-    if (!FOwner->ShowsObjects()) {
+    if (!FOwner->Inspector->ShowsObjects()) {
         if (info.Flags.testFlag(TPropertyFlag::FileSystemPickList)) {
             TWZReport *report = box->Report();
             if (!report || report->DataOptions()->DataSourceType() != rdstFileSystem)
@@ -425,9 +426,9 @@ void TInspFrm::GridGetPicklist(int row, QStringList &list)
         dataSourceType = int(report->DataOptions()->DataSourceType());
         // Opening the data is the main window's, as its connection panel does.
         fields.OpenData = [this] {
-            if (FOwner->ToggleDataSet)
-                FOwner->ToggleDataSet();
-            return FOwner->DataSetActive && FOwner->DataSetActive();
+            if (FOwner->Main.ToggleDataSet)
+                FOwner->Main.ToggleDataSet();
+            return FOwner->Main.DataSetActive && FOwner->Main.DataSetActive();
         };
     }
     FillPropertyValueList(int(id), list, 0, dataSourceType, fields);
@@ -893,7 +894,7 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
         QColor color = ColorToQColor(clWindowText);
         // A band's row that its band has no use for is grey while current.
         TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
-        if (FOwner->ShowsObjects() && box->SelectType().Kind == TDesignKind::Band && row == Grid->Row()
+        if (FOwner->Inspector->ShowsObjects() && box->SelectType().Kind == TDesignKind::Band && row == Grid->Row()
             && !AppliesToBand(info, box->BandIndex()))
             color = ColorToQColor(clGrayText);
         p.setPen(color);
@@ -1014,7 +1015,7 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     if (entry == TObjectListEntry::BandObject && position >= 0 && position < 13)
         prefix = box->BandNames.value(TTreeFrm::DisplayOrder[position]);
     else if (entry == TObjectListEntry::PageObject)
-        prefix = FOwner->sPage;
+        prefix = DesignKindCaption(TDesignKind::Page);
     const QString arrow = QStringLiteral("->");
     QFont font = ObjectCombo->font();
     painter.save();
@@ -1022,7 +1023,7 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     const QFontMetrics metrics(font);
     int column = 0;
     if (!inEdit) {
-        QStringList texts = {GetLngText(40401, QStringLiteral("Report")), FOwner->sPage,
+        QStringList texts = {GetLngText(40401, QStringLiteral("Report")), DesignKindCaption(TDesignKind::Page),
                              GetLngText(40403, QStringLiteral("Bands"))};
         texts += box->BandNames;
         for (const QString &t : texts)
@@ -1048,7 +1049,7 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     x += QFontMetrics(nameFont).horizontalAdvance(name) + 8;
     QString kind;
     if (bandNode)
-        kind = FOwner->sBand;
+        kind = DesignKindCaption(TDesignKind::Band);
     else if (entry == TObjectListEntry::BandObject)
         if (TWZPrintable *object = report ? report->FindComponentByName(name) : nullptr)
             kind = box->ObjectStrType(object);

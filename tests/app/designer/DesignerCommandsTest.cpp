@@ -4,6 +4,8 @@
 // redo with the toolbars, and the context menu's editors.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepEditCommands.h"
+#include "app/designer/RepTemplateCommands.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/preview/FindDialog.h"
@@ -63,7 +65,7 @@ protected:
     }
     QAction *popupItem(const char *name) const
     {
-        return frm->TemplatePopup->findChild<QAction *>(QString::fromLatin1(name));
+        return frm->EditCommands().TemplatePopup()->findChild<QAction *>(QString::fromLatin1(name));
     }
     void focusSurface()
     {
@@ -97,7 +99,7 @@ TEST_F(CommandsGui, ClipboardCommandsServeTheInspectorCellOrTheObjects)
     grid->setFocus();
     grid->FocusCell(1, textRow, true);
     QCoreApplication::processEvents();
-    ASSERT_TRUE(frm->InspectorFocused());
+    ASSERT_TRUE(frm->EditCommands().InspectorFocused());
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().trimmed(), QStringLiteral("Quantity"));
@@ -259,7 +261,7 @@ TEST_F(CommandsGui, LoadingReportsAMissingFileAndCutsTheLoadMessagesTo200Charact
     frm->Main.ShowTemplateFile = [&](const QString &name) { shownFiles << name; };
     const QString text = report->AsText();
     const QString missing = settingsDir.filePath(QStringLiteral("missing.dtt"));
-    frm->LoadTemplate(missing);
+    frm->TemplateCommands().LoadTemplate(missing);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages()[0], QStringLiteral("File does not exist:\n\"") + missing + QLatin1Char('"'));
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
@@ -285,7 +287,7 @@ TEST_F(CommandsGui, LoadingReportsAMissingFileAndCutsTheLoadMessagesTo200Charact
         out.write(broken.toUtf8());
     }
     prompts.clear();
-    frm->LoadTemplate(file);
+    frm->TemplateCommands().LoadTemplate(file);
     ASSERT_EQ(report->LastLoadingErrros().size(), 30);
     ASSERT_EQ(messages().size(), 1);
     const QString message = messages()[0];
@@ -329,7 +331,7 @@ TEST_F(CommandsGui, FindNextSelectsTheNextLabelAloneOrSaysTheTextIsMissing)
     EXPECT_TRUE(dialog.DirectionEnabled());
 
     select({heads[0], heads[1]});
-    frm->TreeFrm->Tree()->setCurrentItem(frm->GetNodeFromObject(heads[0]), 0, QItemSelectionModel::NoUpdate);
+    frm->TreeFrm->Tree()->setCurrentItem(frm->TreeFrm->GetNodeFromObject(heads[0]), 0, QItemSelectionModel::NoUpdate);
     command("NFindNext")->trigger();
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[2]});
     EXPECT_TRUE(prompts.isEmpty());
@@ -404,7 +406,7 @@ TEST_F(CommandsGui, ContextMenuOpensTheFontAndTheTextOrExpressionEditors)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.caption);
         select({c.object});
-        frm->TemplatePopupPopup();
+        frm->EditCommands().TemplatePopupPopup();
         ASSERT_TRUE(popupItem("NProperty")->isVisible());
         EXPECT_EQ(popupItem("NProperty")->text(), QString::fromLatin1(c.caption));
         EXPECT_TRUE(popupItem("NFont")->isVisible());
@@ -414,18 +416,18 @@ TEST_F(CommandsGui, ContextMenuOpensTheFontAndTheTextOrExpressionEditors)
         EXPECT_EQ(prompts[0].Dialog, QString::fromLatin1(c.dialog));
     }
     select({heads[0]});
-    frm->TemplatePopupPopup();
+    frm->EditCommands().TemplatePopupPopup();
     popupItem("NFont")->trigger();
     ASSERT_EQ(values.size(), 1);
     EXPECT_EQ(values[0].kind, ValueRequest::Font);
 
     // A shape has neither; two labels have no font item.
     select({shape});
-    frm->TemplatePopupPopup();
+    frm->EditCommands().TemplatePopupPopup();
     EXPECT_FALSE(popupItem("NProperty")->isVisible());
     EXPECT_FALSE(popupItem("NFont")->isVisible());
     select({heads[0], heads[1]});
-    frm->TemplatePopupPopup();
+    frm->EditCommands().TemplatePopupPopup();
     EXPECT_FALSE(popupItem("NFont")->isVisible());
 }
 

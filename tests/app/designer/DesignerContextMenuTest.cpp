@@ -4,6 +4,7 @@
 
 #include "app/designer/Rep.h"
 #include "app/designer/RepDockPanel.h"
+#include "app/designer/RepEditCommands.h"
 #include "app/designer/RepGlyphs.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -108,7 +109,7 @@ protected:
         while (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
     }
-    QAction *popupItem(const char *name) const { return item(frm->TemplatePopup, name); }
+    QAction *popupItem(const char *name) const { return item(frm->EditCommands().TemplatePopup(), name); }
 
     std::unique_ptr<TScopedPromptHandler> prompts;
     QList<int> replies;
@@ -125,7 +126,7 @@ TEST_F(ContextMenuGui, RightClickShowsTheArrangingItemsAndTheyRestack)
     focusSurface();
     QTest::mouseClick(surface()->viewport(), Qt::RightButton, {}, surface()->ItemRect(heads[2]).center());
     QMenu *menu = showingPopup();
-    ASSERT_EQ(menu, frm->TemplatePopup);
+    ASSERT_EQ(menu, frm->EditCommands().TemplatePopup());
     EXPECT_EQ(captions(menu),
               (QStringList{"Cu&t", "&Copy", "&Paste", "&Delete", "Bring to Front", "Send to Back",
                            "Align selected objects by", "&Font...", "Text...", "Properties", "&Save Template"}));
@@ -231,7 +232,7 @@ TEST_F(ContextMenuGui, EditingItemsAreEnabledForEditableObjectsOnly)
         focusSurface();
         c.arrange();
         QCoreApplication::processEvents();
-        frm->TemplatePopupPopup();
+        frm->EditCommands().TemplatePopupPopup();
         for (const char *name : editing)
             EXPECT_EQ(popupItem(name)->isEnabled(), c.enabled) << name;
         // Aligning answers for itself, also with too few objects.
@@ -242,10 +243,10 @@ TEST_F(ContextMenuGui, EditingItemsAreEnabledForEditableObjectsOnly)
     QGuiApplication::clipboard()->setText(QStringLiteral("plain text"));
     select({heads[0]});
     focusSurface();
-    frm->TemplatePopupPopup();
+    frm->EditCommands().TemplatePopupPopup();
     EXPECT_FALSE(popupItem("NPaste")->isEnabled());
     QTest::keyClick(surface()->viewport(), Qt::Key_C, Qt::ControlModifier);
-    frm->TemplatePopupPopup();
+    frm->EditCommands().TemplatePopupPopup();
     EXPECT_TRUE(popupItem("NPaste")->isEnabled());
 }
 

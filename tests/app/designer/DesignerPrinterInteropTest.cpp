@@ -3,6 +3,7 @@
 // properties dialog chooses.
 
 #include "app/designer/editors/RepProp.h"
+#include "app/designer/wzReportDesignerBox.h"
 #include "platform/graphics/Printer.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -43,10 +44,12 @@ TEST_F(DesignerPrinterInterop, ThePageFollowsTheDefaultQueuesPaper)
     frm->PrinterPageSize = &TRepFrm::DefaultPrinterPageSize;
     open();
     // US Letter, 8.5 by 11 inches, at the screen's 96 pixels per inch.
-    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(816, 1056));
+    EXPECT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
+              std::pair(816, 1056));
     report->PageOptions()->SetLandscape(true);
     frm->UpdatePageSize();
-    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(1056, 816));
+    EXPECT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
+              std::pair(1056, 816));
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -67,13 +70,14 @@ TEST_F(DesignerPrinterInterop, ThePropertiesDialogsQueueAppliesItsPageSize)
     frm->PrinterPageSize = &TRepFrm::DefaultPrinterPageSize;
     // What the main window does with a report's printer: the queue of that
     // name, then the report's paper on it.
-    frm->ApplyPageOptionsToPrinter = [this] {
+    frm->Main.ApplyPageOptionsToPrinter = [this] {
         const QString wanted = report->ReportOptions()->PrinterName();
         Printer().SetPrinterIndex(int(Printer().Printers().indexOf(wanted)));
         report->ApplyPageSettings(QString());
     };
     open();
-    ASSERT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(816, 1056));
+    ASSERT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
+              std::pair(816, 1056));
 
     whenShown<TRepPropFrm>([](TRepPropFrm *dialog) {
         EXPECT_GE(dialog->PrnCombo->findText(QStringLiteral("TabulixPlain")), 0);
@@ -85,7 +89,8 @@ TEST_F(DesignerPrinterInterop, ThePropertiesDialogsQueueAppliesItsPageSize)
     EXPECT_EQ(report->ReportOptions()->PrinterName(), QStringLiteral("TabulixPdf"));
     EXPECT_EQ(Printer().PrinterName(), QStringLiteral("TabulixPdf"));
     // The queue's A4 of 595 by 842 points, at the screen's 96 pixels per inch.
-    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(794, 1122));
+    EXPECT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
+              std::pair(794, 1122));
     EXPECT_EQ(std::pair(surface()->PageWidth(), surface()->PageHeight()), std::pair(794, 1122));
     ASSERT_NE(Printer().DeviceMode(), nullptr);
     EXPECT_EQ(Printer().DeviceMode()->dmCopies, report->ReportOptions()->PrinterCopies());

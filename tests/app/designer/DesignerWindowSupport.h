@@ -60,8 +60,8 @@ protected:
         frm = std::make_unique<TRepFrm>(report.get(), settings, parent);
         frm->SettingsFile = settingsFile();
         frm->ShowHelp = [this](const QString &topic) { topics << topic; };
-        frm->DataSetActive = [this] { return dataSetOpen; };
-        frm->ToggleDataSet = [this] { dataSetOpen = !dataSetOpen; };
+        frm->Main.DataSetActive = [this] { return dataSetOpen; };
+        frm->Main.ToggleDataSet = [this] { dataSetOpen = !dataSetOpen; };
         frm->ShowError = [this](const QString &text) { errors << text; };
         frm->PrinterPageSize = [this](bool landscape) -> std::optional<QSize> {
             if (printerListFails)

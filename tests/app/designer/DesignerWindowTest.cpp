@@ -6,6 +6,7 @@
 #include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
+#include "app/designer/wzReportDesignerBox.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
@@ -131,8 +132,8 @@ TEST_F(DesignerWindowTest, OpeningLoadsThePageAndUndoAndShowsTheFirstHelpOnce)
     settings.DesignerOpenCount = 0;
     report->PageOptions()->SetLandscape(true);
     open();
-    EXPECT_EQ(frm->PageW, 1123);
-    EXPECT_EQ(frm->PageH, 794);
+    EXPECT_EQ(frm->ReportDesignerBox->PageWidth(), 1123);
+    EXPECT_EQ(frm->ReportDesignerBox->PageHeight(), 794);
     EXPECT_EQ(surface()->PageWidth(), 1123);
     EXPECT_EQ(settings.DesignerOpenCount, 1);
     EXPECT_EQ(topics, QStringList{QStringLiteral("working-with-report-template")});
@@ -143,8 +144,8 @@ TEST_F(DesignerWindowTest, OpeningLoadsThePageAndUndoAndShowsTheFirstHelpOnce)
     makeDesigner();
     report->PageOptions()->SetLandscape(false);
     open();
-    EXPECT_EQ(frm->PageW, 794);
-    EXPECT_EQ(frm->PageH, 1123);
+    EXPECT_EQ(frm->ReportDesignerBox->PageWidth(), 794);
+    EXPECT_EQ(frm->ReportDesignerBox->PageHeight(), 1123);
     EXPECT_EQ(settings.DesignerOpenCount, 2);
     EXPECT_TRUE(topics.isEmpty());
 }
@@ -370,17 +371,17 @@ TEST_F(DesignerWindowTest, TreeListsTheReportAndRoundTripsEveryObject)
         objects.insert(objects.end(), {heads[i], texts[i], sums[i]});
     for (TWZPrintable *object : objects) {
         SCOPED_TRACE(object->Name().toStdString());
-        QTreeWidgetItem *node = frm->GetNodeFromObject(object);
+        QTreeWidgetItem *node = frm->TreeFrm->GetNodeFromObject(object);
         ASSERT_NE(node, nullptr);
-        EXPECT_EQ(frm->GetObjectFromNode(node), object);
+        EXPECT_EQ(frm->TreeFrm->GetObjectFromNode(node), object);
     }
-    EXPECT_EQ(frm->GetObjectFromNode(tree->BandsNode()), nullptr);
+    EXPECT_EQ(frm->TreeFrm->GetObjectFromNode(tree->BandsNode()), nullptr);
 
     // Two objects of one name give two nodes; the name finds the first.
     auto *twin = make<TWZLabel>(report->Bands[bTotals], "DBText1", 400, 2, 50, 18);
     frm->UpdateTree();
-    EXPECT_EQ(tree->FindNodeByName(QStringLiteral("DBText1")), frm->GetNodeFromObject(texts[0]));
-    EXPECT_EQ(frm->GetObjectFromNode(frm->GetNodeFromObject(twin)), twin);
+    EXPECT_EQ(tree->FindNodeByName(QStringLiteral("DBText1")), frm->TreeFrm->GetNodeFromObject(texts[0]));
+    EXPECT_EQ(frm->TreeFrm->GetObjectFromNode(frm->TreeFrm->GetNodeFromObject(twin)), twin);
     keep(QStringLiteral("tree"));
 }
 
@@ -395,16 +396,16 @@ TEST_F(DesignerWindowTest, TreeAndSurfaceShareOneSelection)
     // Opening selects the report node.
     EXPECT_EQ(tree->currentItem(), tree->topLevelItem(0));
 
-    click(frm->GetNodeFromObject(heads[1]));
+    click(frm->TreeFrm->GetNodeFromObject(heads[1]));
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[1]});
-    click(frm->GetNodeFromObject(heads[2]), Qt::ShiftModifier);
+    click(frm->TreeFrm->GetNodeFromObject(heads[2]), Qt::ShiftModifier);
     EXPECT_EQ(surface()->SelectedObjects(), (QList<TWZPrintable *>{heads[1], heads[2]}));
     EXPECT_EQ(frm->StatusPanel(0)->text(), QStringLiteral("Report objects (2)"));
 
     // Selecting on the surface selects the node.
     QTest::mouseClick(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, centre(sums[0]));
-    EXPECT_EQ(tree->currentItem(), frm->GetNodeFromObject(sums[0]));
-    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{frm->GetNodeFromObject(sums[0])});
+    EXPECT_EQ(tree->currentItem(), frm->TreeFrm->GetNodeFromObject(sums[0]));
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem *>{frm->TreeFrm->GetNodeFromObject(sums[0])});
 
     // The bands node selects every band.
     click(frm->TreeFrm->BandsNode());
@@ -415,7 +416,7 @@ TEST_F(DesignerWindowTest, TreeAndSurfaceShareOneSelection)
     ASSERT_TRUE(surface()->Adding());
     surface()->setFocus();
     ASSERT_FALSE(tree->hasFocus());
-    click(frm->GetNodeFromObject(title));
+    click(frm->TreeFrm->GetNodeFromObject(title));
     ASSERT_TRUE(tree->hasFocus());
     EXPECT_FALSE(surface()->Adding());
     EXPECT_TRUE(frm->UnselectButton()->isChecked());
@@ -438,9 +439,9 @@ TEST_F(DesignerWindowTest, TreeStatePicturesShowAndSwitchVisibility)
     pageLabel->SetVisible(false);
     open();
     TTreeFrm *tree = frm->TreeFrm;
-    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(texts[0])), 2);
-    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(pageLabel)), 1);
-    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(report->Bands[bData])), 2);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->TreeFrm->GetNodeFromObject(texts[0])), 2);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->TreeFrm->GetNodeFromObject(pageLabel)), 1);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->TreeFrm->GetNodeFromObject(report->Bands[bData])), 2);
     EXPECT_EQ(TTreeFrm::StateIndex(tree->BandNode(3)), 1); // group 1 header, hidden in the fixture
     EXPECT_EQ(TTreeFrm::StateIndex(tree->BandsNode()), 0);
     // Kind pictures by kind; a chart has none.
@@ -455,29 +456,29 @@ TEST_F(DesignerWindowTest, TreeStatePicturesShowAndSwitchVisibility)
         const QImage image = grabImage(tree->Tree()->viewport());
         return image.pixel(tree->StateRect(node).topLeft() + QPoint(7, 8)) & 0xFFFFFF;
     };
-    EXPECT_EQ(stateImage(frm->GetNodeFromObject(texts[0])), 0x006000u);
-    EXPECT_EQ(stateImage(frm->GetNodeFromObject(pageLabel)), 0xC00000u);
+    EXPECT_EQ(stateImage(frm->TreeFrm->GetNodeFromObject(texts[0])), 0x006000u);
+    EXPECT_EQ(stateImage(frm->TreeFrm->GetNodeFromObject(pageLabel)), 0xC00000u);
 
     auto clickState = [tree](QTreeWidgetItem *node) {
         tree->Tree()->scrollToItem(node);
         QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, tree->StateRect(node).center());
     };
     const int steps = undoSteps();
-    clickState(frm->GetNodeFromObject(texts[0]));
+    clickState(frm->TreeFrm->GetNodeFromObject(texts[0]));
     EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{texts[0]});
     ASSERT_EQ(inspector->applied.size(), 1);
     EXPECT_EQ(inspector->applied.last(), std::pair(141, QStringLiteral("No")));
     EXPECT_FALSE(texts[0]->Visible());
-    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(texts[0])), 1);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->TreeFrm->GetNodeFromObject(texts[0])), 1);
     EXPECT_EQ(undoSteps(), steps + 1);
     keep(QStringLiteral("tree-states"));
 
     // Undo brings it back, and the node's picture with it.
     surface()->Undo();
     EXPECT_TRUE(texts[0]->Visible());
-    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(texts[0])), 2);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->TreeFrm->GetNodeFromObject(texts[0])), 2);
 
-    clickState(frm->GetNodeFromObject(pageLabel));
+    clickState(frm->TreeFrm->GetNodeFromObject(pageLabel));
     EXPECT_EQ(inspector->applied.last(), std::pair(141, QStringLiteral("Yes")));
     EXPECT_TRUE(pageLabel->Visible());
 }
@@ -539,7 +540,7 @@ TEST_F(DesignerWindowTest, UndoDataReadsBackTheTouchedRowsOfTheSelectedNode)
 {
     open();
     surface()->SelectReportObject(texts[0], false);
-    ASSERT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->GetNodeFromObject(texts[0]));
+    ASSERT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->TreeFrm->GetNodeFromObject(texts[0]));
     using F = TUndoFollowUp;
     auto change = [](const IwzUndoRedoCommandPtr &command) { return command->Changes().first(); };
     TWZReport *r = report.get();
@@ -597,7 +598,7 @@ TEST_F(DesignerWindowTest, UndoDataReadsBackTheTouchedRowsOfTheSelectedNode)
         SCOPED_TRACE(c.name);
         inspector->readBack.clear();
         TUndoFollowUps flags;
-        frm->RefreshRowsFromUndoData(c.change, frm->CurrentNodeComponents(), flags);
+        frm->Inspector->RefreshRowsFromUndoData(c.change, frm->Inspector->CurrentNodeComponents(), flags);
         EXPECT_EQ(inspector->readBack, c.rows);
         EXPECT_EQ(flags, c.flags);
     }
@@ -605,7 +606,7 @@ TEST_F(DesignerWindowTest, UndoDataReadsBackTheTouchedRowsOfTheSelectedNode)
     surface()->SelectPage(false, false, false, false);
     inspector->readBack.clear();
     TUndoFollowUps flags;
-    frm->RefreshRowsFromUndoData(cases[6].change, frm->CurrentNodeComponents(), flags);
+    frm->Inspector->RefreshRowsFromUndoData(cases[6].change, frm->Inspector->CurrentNodeComponents(), flags);
     EXPECT_EQ(inspector->readBack, QList<int>{38});
 }
 
@@ -673,16 +674,19 @@ TEST_F(DesignerWindowTest, ThePageFollowsThePrinterAndAFailingListKeepsA4)
 {
     printerPage = QSize(816, 1056); // Letter at 96 dpi
     open();
-    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(816, 1056));
+    EXPECT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
+              std::pair(816, 1056));
     report->PageOptions()->SetLandscape(true);
     frm->UpdatePageSize();
-    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(1056, 816));
+    EXPECT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
+              std::pair(1056, 816));
     EXPECT_EQ(surface()->PageWidth(), 1056);
     report->PageOptions()->SetLandscape(false);
 
     printerListFails = true;
     frm->UpdatePageSize();
-    EXPECT_EQ(std::pair(frm->PageW, frm->PageH), std::pair(794, 1123));
+    EXPECT_EQ(std::pair(frm->ReportDesignerBox->PageWidth(), frm->ReportDesignerBox->PageHeight()),
+              std::pair(794, 1123));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors[0], QStringLiteral("Printer initialization error.\nMessage:\n\nThe printer list cannot be read"));
 }
@@ -693,7 +697,7 @@ TEST_F(DesignerWindowTest, ACancelledPrinterChoiceClosesTheWindowAgain)
 {
     report->UnloadBuilder();
     settings.DesignerOpenCount = 0;
-    frm->ApplyPageOptionsToPrinter = [this] { frm->Loading = false; };
+    frm->Main.ApplyPageOptionsToPrinter = [this] { frm->Loading = false; };
     frm->Execute();
     EXPECT_FALSE(frm->isVisible());
     EXPECT_FALSE(frm->Loading);

@@ -387,7 +387,7 @@ TEST_F(InspectorGui, TreeStatePictureTogglesVisibleInOneStep)
     frm->Inspector->ApplyPropertyValue(TPropertyId::Visible, BoolToYesNoText(false));
     EXPECT_FALSE(title->Visible());
     EXPECT_EQ(undoSteps(), steps + 1);
-    EXPECT_EQ(TTreeFrm::StateIndex(frm->GetNodeFromObject(title)), 1);
+    EXPECT_EQ(TTreeFrm::StateIndex(frm->TreeFrm->GetNodeFromObject(title)), 1);
 }
 
 TEST_F(InspectorGui, EditorsFilterKeysLimitLengthAndProtectRows)

@@ -338,7 +338,7 @@ protected:
     QObject *componentOf(const TPropertyEntry &entry) const
     {
         if (entry.Component != TPropertyComponent::Object)
-            return frm->Values().OptionComponent(entry.Id);
+            return frm->Inspector->Values().OptionComponent(entry.Id);
         return frm->ReportDesignerBox->SelectedObjects().value(0);
     }
     // Runs every row each kind shows through the inspector: the value typed
@@ -380,8 +380,10 @@ TEST_F(PropertyRowsInTheDesigner, EveryRowOfEveryKindReadsBackWhatWasTypedAndIts
 {
     const int cases = forEveryRow([&](const TPropertyEntry &entry, int row, int serial) {
         const QList<TWZPrintable *> selected = frm->ReportDesignerBox->SelectedObjects();
-        const QList<TWZPrintable *> *objects = frm->ShowsObjects() ? &selected : nullptr;
-        const auto value = [&] { return frm->Values().GetSelectionPropText(objects, entry.Id).toStdString(); };
+        const QList<TWZPrintable *> *objects = frm->Inspector->ShowsObjects() ? &selected : nullptr;
+        const auto value = [&] {
+            return frm->Inspector->Values().GetSelectionPropText(objects, entry.Id).toStdString();
+        };
         const QString before = grid()->Cells(1, row);
         EXPECT_EQ(before.toStdString(), value());
         const QString typed = otherValue(entry, before, serial, frm->UserFormatSettings);

@@ -9,6 +9,7 @@
 // copy makes the same layout as over SQLite.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepEditCommands.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
@@ -252,11 +253,11 @@ protected:
             EXPECT_EQ(firstDifferingLine(after, before).toStdString(), "") << "a change without an undo step";
         }
         for (int i = 0; i < recorded; ++i)
-            designer->UndoBtnClick();
+            designer->EditCommands().UndoBtnClick();
         QCoreApplication::processEvents();
         EXPECT_EQ(firstDifferingLine(report()->AsText(), before).toStdString(), "") << "after undo";
         for (int i = 0; i < recorded; ++i)
-            designer->RedoBtnClick();
+            designer->EditCommands().RedoBtnClick();
         QCoreApplication::processEvents();
         EXPECT_EQ(firstDifferingLine(report()->AsText(), after).toStdString(), "") << "after redo";
         stepCounts << std::pair(name, recorded);
@@ -481,7 +482,7 @@ protected:
         QLabel *connection = designer->StatusPanel(4);
         ASSERT_NE(connection, nullptr);
         doubleClick(connection, connection->rect().center());
-        ASSERT_TRUE(designer->DataSetActive()) << promptMessages().join(QLatin1Char('\n')).toStdString();
+        ASSERT_TRUE(designer->Main.DataSetActive()) << promptMessages().join(QLatin1Char('\n')).toStdString();
         shot(QStringLiteral("data-opened"));
         for (int i = 0; i < 3; ++i)
             step(QStringLiteral("database-field-%1").arg(i + 1), [&] {
@@ -750,10 +751,10 @@ protected:
         design(form, [&](TRepFrm &designer) {
             TWZReport *report = form.Report();
             ASSERT_TRUE(report->IsEmpty());
-            ASSERT_TRUE(designer.DataSetActive);
-            if (!designer.DataSetActive())
-                designer.ToggleDataSet();
-            ASSERT_TRUE(designer.DataSetActive()) << promptMessages().join('\n').toStdString();
+            ASSERT_TRUE(designer.Main.DataSetActive);
+            if (!designer.Main.DataSetActive())
+                designer.Main.ToggleDataSet();
+            ASSERT_TRUE(designer.Main.DataSetActive()) << promptMessages().join('\n').toStdString();
             answer = IDYES;
             designer.Command(TCommandId::NClassic)->trigger();
             answer = -1;

@@ -4,6 +4,7 @@
 
 #include "app/designer/Rep.h"
 #include "app/designer/RepDockPanel.h"
+#include "app/designer/RepEditCommands.h"
 #include "app/designer/RepProperties.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -169,10 +170,10 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
             const int recorded = steps() - stepsBefore;
             ASSERT_GT(recorded, 0);
             for (int i = 0; i < recorded; ++i)
-                designer.UndoBtnClick();
+                designer.EditCommands().UndoBtnClick();
             EXPECT_EQ(report->AsText(), before);
             for (int i = 0; i < recorded; ++i)
-                designer.RedoBtnClick();
+                designer.EditCommands().RedoBtnClick();
             EXPECT_EQ(report->AsText(), after);
         };
         const auto place = [&](TDesignKind kind, int band, QPoint inBand) {

@@ -1,0 +1,357 @@
+// The designer's commands on the selection as a whole and the surface's
+// context menu.
+
+#include "app/designer/RepEditCommands.h"
+
+#include "app/designer/DesignerCommands.h"
+#include "app/designer/Rep.h"
+#include "app/designer/RepFormatting.h"
+#include "app/designer/RepTemplateCommands.h"
+#include "app/designer/RepTree.h"
+#include "app/designer/inspector/Insp.h"
+#include "app/designer/wzReportDesignerBox.h"
+#include "app/services/myutils.h"
+#include "wzcommon/controls/wzStringGridEx.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzPrintable.h"
+#include "wzreport/engine/wzReport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QShortcut>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace tabulix {
+
+TDesignerEditCommands::TDesignerEditCommands(TRepFrm &Form, TDesignerCommands &Commands)
+    : FForm(Form), FCommands(Commands)
+{
+    BindEditMenu();
+    CreateTemplatePopup();
+    UpdateControlState();
+}
+
+TDesignerEditCommands::~TDesignerEditCommands()
+{
+    disconnect(FFocusConnection);
+}
+
+TWZReport *TDesignerEditCommands::Report() const
+{
+    return FForm.ReportDesignerBox->Report();
+}
+
+void TDesignerEditCommands::BindEditMenu()
+{
+    using C = TCommandId;
+    // The Edit menu's items: the inspector's cells go first while it has
+    // the focus.
+    FForm.BindCommand(C::NCut1, [this] { DelBtnClick(TEditAction::Cut, true); });
+    FForm.BindCommand(C::NCopy1, [this] { DelBtnClick(TEditAction::Copy, true); });
+    FForm.BindCommand(C::NPaste1, [this] { NPasteClick(true); });
+    FForm.BindCommand(C::NDelete1, [this] { DelBtnClick(TEditAction::Delete, false); });
+    FForm.BindCommand(C::NUndo, [this] { UndoBtnClick(); });
+    FForm.BindCommand(C::NRedo, [this] { RedoBtnClick(); });
+    FForm.BindCommand(C::NClearAll, [this] { NClearAllClick(); });
+
+    // The tool buttons of cut, copy, paste and delete act on the surface
+    // only and have their own states.
+    FForm.BindCommand(C::CutBtn, [this] { DelBtnClick(TEditAction::Cut, false); });
+    FForm.BindCommand(C::CopyBtn, [this] { DelBtnClick(TEditAction::Copy, false); });
+    FForm.BindCommand(C::PasteBtn, [this] { NPasteClick(false); });
+    FForm.BindCommand(C::DelBtn, [this] { DelBtnClick(TEditAction::Delete, false); });
+
+    // Del and Shift+Del of the window, while the delete button can run.
+    FDeleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), &FForm);
+    FCutKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), &FForm);
+    for (QShortcut *key : {FDeleteKey, FCutKey}) {
+        key->setContext(Qt::WindowShortcut);
+        key->setEnabled(false);
+    }
+    connect(FDeleteKey, &QShortcut::activated, this,
+            [this] { CallHandler([&] { DelBtnClick(TEditAction::Delete, false); }); });
+    connect(FCutKey, &QShortcut::activated, this,
+            [this] { CallHandler([&] { DelBtnClick(TEditAction::Cut, false); }); });
+
+    connect(FForm.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] {
+        FForm.Formatting->HidePopupPanel();
+        UpdateControlState();
+    });
+    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (FForm.isVisible())
+            UpdateControlState();
+    });
+}
+
+void TDesignerEditCommands::CreateTemplatePopup()
+{
+    using C = TCommandId;
+    FTemplatePopup = new QMenu(&FForm);
+    FTemplatePopup->setObjectName(QStringLiteral("TemplatePopup"));
+    const auto item = [this](C command, int captionId, const char *caption, int hintId, const char *hint,
+                             TDesignerGlyph glyph, const std::function<void()> &handler) {
+        QAction *action = FCommands.Add(command, FTemplatePopup, GetLngText(captionId, QString::fromLatin1(caption)),
+                                        {}, glyph);
+        action->setStatusTip(GetLngText(hintId, QString::fromLatin1(hint)));
+        FTemplatePopup->addAction(action);
+        FForm.BindCommand(command, handler);
+        return action;
+    };
+    item(C::NCut, 40501, "Cu&t", 40502, "Cut selected object to clipboard", TDesignerGlyph::Cut,
+         [this] { DelBtnClick(TEditAction::Cut, false); });
+    item(C::NCopy, 40503, "&Copy", 40504, "Copy selected object to clipboard", TDesignerGlyph::Copy,
+         [this] { DelBtnClick(TEditAction::Copy, false); });
+    item(C::NPaste, 40505, "&Paste", 40506, "Paste object from clipboard", TDesignerGlyph::Paste,
+         [this] { NPasteClick(false); });
+    item(C::NDelete, 40507, "&Delete", 40508, "Delete object", TDesignerGlyph::Delete,
+         [this] { DelBtnClick(TEditAction::Delete, false); });
+    FTemplatePopup->addSeparator();
+
+    // Restacking and aligning are the Alignment toolbar's commands, with
+    // its pictures.
+    const auto arranging = [this](QMenu *menu, C command, C button) {
+        QAction *action = FForm.Command(command);
+        action->setIcon(FForm.Command(button)->icon());
+        menu->addAction(action);
+        return action;
+    };
+    arranging(FTemplatePopup, C::NMovetoTop, C::FrontBtn)
+        ->setStatusTip(GetLngText(40512, QStringLiteral("Bring object to front")));
+    arranging(FTemplatePopup, C::NMoveToBottom, C::BackBtn)
+        ->setStatusTip(GetLngText(40514, QStringLiteral("Send object to back")));
+    QMenu *align = FTemplatePopup->addMenu(GetLngText(40526, QStringLiteral("Align selected objects by")));
+    align->setObjectName(TDesignerCommands::MenuName(TMenuId::NAlign));
+    align->menuAction()->setObjectName(TDesignerCommands::MenuName(TMenuId::NAlign));
+    FCommands.SetMenu(TMenuId::NAlign, align);
+    const std::pair<C, C> aligns[] = {{C::NTops, C::TBtn},   {C::NBottoms, C::BBtn}, {C::NLefts, C::LBtn},
+                                      {C::NRights, C::RBtn}, {C::NHeights, C::HBtn}, {C::NWidths, C::WBtn}};
+    for (const auto &entry : aligns)
+        arranging(align, entry.first, entry.second);
+    FTemplatePopup->addSeparator();
+
+    item(C::NFont, 40509, "&Font...", 40510, "Change font", TDesignerGlyph::None,
+         [this] { NPropertyClick(TObjectEditor::Font); });
+    item(C::NProperty, 40521, "Text...", 40522, "Edit text", TDesignerGlyph::None,
+         [this] { NPropertyClick(TObjectEditor::OwnProperty); });
+    // Properties shows or hides the inspector and carries its check.
+    QAction *inspector = FForm.Command(C::NInsp);
+    QAction *properties = FForm.Command(C::NProperties);
+    properties->setCheckable(true);
+    properties->setChecked(inspector->isChecked());
+    connect(inspector, &QAction::toggled, properties, &QAction::setChecked);
+    FForm.BindCommand(C::NProperties, [this] { NPropertiesClick(); });
+    FTemplatePopup->addAction(properties);
+    FTemplatePopup->addSeparator();
+    item(C::NLoad, 40515, "&Open Template...", 40516, "Load template from file", TDesignerGlyph::Open, [this] {
+        FForm.TemplateCommands().LoadBtnClick();
+    })->setVisible(false);
+    item(C::NSave, 40517, "&Save Template", 40518, "Save template to file", TDesignerGlyph::Save,
+         [this] { FForm.TemplateCommands().SaveBtnClick(); });
+    FForm.ReportDesignerBox->OnPopup = [this](QObject *, QPoint P) {
+        TemplatePopupPopup();
+        FTemplatePopup->popup(FForm.ReportDesignerBox->viewport()->mapToGlobal(P));
+    };
+}
+
+void TDesignerEditCommands::TemplatePopupPopup()
+{
+    UpdateControlState();
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const TDesignKind kind = FForm.ReportDesignerBox->SelectType().Kind;
+    QAction *property = FForm.Command(TCommandId::NProperty);
+    struct Face {
+        TDesignKind kind;
+        int captionId;
+        const char *caption;
+        int hintId;
+        const char *hint;
+    };
+    const Face faces[] = {{TDesignKind::Image, 40519, "Picture...", 40520, "Edit picture"},
+                          {TDesignKind::Label, 40521, "Text...", 40522, "Edit text"},
+                          {TDesignKind::Expression, 40523, "Expression...", 40524, "Edit expression"}};
+    property->setVisible(false);
+    if (selected.size() == 1)
+        for (const Face &face : faces)
+            if (kind == face.kind) {
+                property->setText(GetLngText(face.captionId, QString::fromLatin1(face.caption)));
+                property->setStatusTip(GetLngText(face.hintId, QString::fromLatin1(face.hint)));
+                property->setVisible(true);
+            }
+    FForm.Command(TCommandId::NFont)->setVisible(selected.size() == 1 && IsTextKind(kind));
+    FForm.Command(TCommandId::NPaste)->setEnabled(FForm.ReportDesignerBox->ClipboardHasObject());
+    FForm.Command(TCommandId::NSave)->setEnabled(Report() && Report()->Modified());
+}
+
+void TDesignerEditCommands::NPropertiesClick()
+{
+    QAction *inspector = FForm.Command(TCommandId::NInsp);
+    inspector->trigger();
+    FForm.Command(TCommandId::NProperties)->setChecked(inspector->isChecked());
+}
+
+bool TDesignerEditCommands::InspectorFocused() const
+{
+    const QWidget *focus = QApplication::focusWidget();
+    return FForm.InspFrm && focus && (focus == FForm.InspFrm->Grid || FForm.InspFrm->Grid->isAncestorOf(focus));
+}
+
+bool TDesignerEditCommands::SurfaceOrTreeFocused() const
+{
+    if (InspectorFocused())
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return false;
+    return focus == FForm.ReportDesignerBox || FForm.ReportDesignerBox->isAncestorOf(focus)
+           || (FForm.TreeFrm && (focus == FForm.TreeFrm->Tree() || FForm.TreeFrm->isAncestorOf(focus)));
+}
+
+void TDesignerEditCommands::UpdateControlState()
+{
+    if (!FForm.ReportDesignerBox)
+        return;
+    const bool inspector = InspectorFocused();
+    const bool surface = SurfaceOrTreeFocused();
+    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const bool bandsOnly = std::all_of(selected.begin(), selected.end(),
+                                       [](const TWZPrintable *o) { return qobject_cast<const TWZBand *>(o); });
+    const bool editable = surface && Report() && !selected.isEmpty() && !bandsOnly;
+    TwzStringGrid *grid = FForm.InspFrm ? FForm.InspFrm->Grid : nullptr;
+    const bool hasObjects = FForm.ReportDesignerBox->ClipboardHasObject();
+
+    using C = TCommandId;
+    FForm.Command(C::NDelete1)->setEnabled(editable);
+    FForm.Command(C::NCut1)->setEnabled(editable || (inspector && grid->CanCut()));
+    FForm.Command(C::NCopy1)->setEnabled(editable || (inspector && grid->CanCopy()));
+    FForm.Command(C::NPaste1)->setEnabled((surface && hasObjects) || (inspector && grid->CanPaste()));
+    FForm.Command(C::PasteBtn)->setEnabled(surface && hasObjects);
+    for (C command : {C::CutBtn, C::CopyBtn, C::DelBtn, C::NMovetoTop, C::NMoveToBottom})
+        FForm.Command(command)->setEnabled(editable);
+    if (FTemplatePopup)
+        for (C command : {C::NCut, C::NCopy, C::NDelete})
+            FForm.Command(command)->setEnabled(editable);
+    if (FDeleteKey) {
+        FDeleteKey->setEnabled(editable);
+        FCutKey->setEnabled(editable);
+    }
+}
+
+void TDesignerEditCommands::EnablePasteButton()
+{
+    FForm.Command(TCommandId::PasteBtn)->setEnabled(FForm.ReportDesignerBox->ClipboardHasObject());
+}
+
+void TDesignerEditCommands::DelBtnClick(TEditAction Action, bool FromEditMenu)
+{
+    FForm.Formatting->HidePopupPanel();
+    if (FromEditMenu && InspectorFocused() && Action != TEditAction::Delete) {
+        TwzStringGrid *grid = FForm.InspFrm->Grid;
+        if (Action == TEditAction::Cut && grid->CanCut())
+            grid->CutToClipboard();
+        else if (Action == TEditAction::Copy && grid->CanCopy())
+            grid->CopyToClipboard();
+        return;
+    }
+    FForm.UnselectBtnClick();
+    switch (Action) {
+    case TEditAction::Cut: FForm.ReportDesignerBox->CutSelection(); break;
+    case TEditAction::Copy: FForm.ReportDesignerBox->CopySelection(); break;
+    case TEditAction::Delete: FForm.ReportDesignerBox->DeleteSelection(); break;
+    }
+    FForm.UpdateStatusPosition();
+    FForm.UpdateColState();
+    for (TCommandId paste : {TCommandId::NPaste1, TCommandId::NPaste, TCommandId::PasteBtn})
+        FForm.Command(paste)->setEnabled(true);
+    UpdateControlState();
+}
+
+void TDesignerEditCommands::NPasteClick(bool FromEditMenu)
+{
+    FForm.Formatting->HidePopupPanel();
+    if (FromEditMenu && InspectorFocused()) {
+        if (FForm.InspFrm->Grid->CanPaste())
+            FForm.InspFrm->Grid->PasteFromClipboard();
+        return;
+    }
+    EnablePasteButton();
+    if (FForm.ReportDesignerBox->ClipboardHasObject()) {
+        FForm.ReportDesignerBox->Paste();
+        UpdateControlState();
+        return;
+    }
+    PromptMessage(GetLngText(77, QStringLiteral("There are no objects in clipboard.")), QString(), MB_OK, 0);
+}
+
+void TDesignerEditCommands::NSelectAllClick()
+{
+    FForm.ReportDesignerBox->SelectAll();
+}
+
+void TDesignerEditCommands::UndoBtnClick()
+{
+    UndoRedo(true);
+}
+
+void TDesignerEditCommands::RedoBtnClick()
+{
+    UndoRedo(false);
+}
+
+void TDesignerEditCommands::UndoRedo(bool Undo)
+{
+    FForm.Formatting->HidePopupPanel();
+    if (Undo)
+        FForm.ReportDesignerBox->Undo();
+    else
+        FForm.ReportDesignerBox->Redo();
+    // The rows and toolbars are refreshed whatever node is selected: after
+    // an undo on the first object of a band they must match the report too.
+    FForm.UpdateSelection();
+    FForm.Formatting->UpdateFormatControls();
+    UpdateControlState();
+    FForm.Inspector->GetPropString(-1);
+    FForm.UpdateReportState();
+}
+
+void TDesignerEditCommands::NClearAllClick()
+{
+    const QString question = GetLngText(172, QStringLiteral("Do you wish to delete all objects?"))
+                             + QStringLiteral("\n\n(")
+                             + GetLngText(163, QStringLiteral(
+                                                   "This action will clear the UNDO buffer and cannot be undone."))
+                             + QLatin1Char(')');
+    if (PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
+        return;
+    FForm.ReportDesignerBox->ClearAll();
+    FForm.UpdateControls();
+    FForm.UpdateColState();
+    FForm.ReportDesignerBox->SelectReport();
+    EnablePasteButton();
+    FForm.UpdateReportState();
+}
+
+void TDesignerEditCommands::NPropertyClick(TObjectEditor Editor)
+{
+    if (!FForm.InspFrm)
+        return;
+    // The object's own editor: its picture, text or expression.
+    TPropertyId id = TPropertyId::Font;
+    if (Editor == TObjectEditor::OwnProperty) {
+        switch (FForm.ReportDesignerBox->SelectType().Kind) {
+        case TDesignKind::Image: id = TPropertyId::Picture; break;
+        case TDesignKind::Label: id = TPropertyId::Text; break;
+        case TDesignKind::Expression: id = TPropertyId::Expression; break;
+        default: id = TPropertyId::Variables; break;
+        }
+    }
+    const int row = FForm.Inspector->GetRow(id);
+    if (row < 0)
+        return;
+    FForm.InspFrm->Grid->SetRow(row);
+    FForm.InspFrm->GridEllipsisClick();
+}
+
+} // namespace tabulix

@@ -1,0 +1,51 @@
+#pragma once
+
+// The designer window's commands on the report as a whole and on its
+// template file: rebuilding the report in a style, the preview, open,
+// save and save as, and finding a text among the report's objects. The
+// main window's steps behind them come from the window's main services.
+
+#include "app/services/ReportGenerator.h"
+
+#include <QObject>
+#include <QString>
+
+namespace tabulix {
+
+class TRepFrm;
+class TWZReport;
+struct TMainSettings;
+
+class TDesignerTemplateCommands : public QObject {
+    Q_OBJECT
+public:
+    // Binds the commands of the Template menu and the toolbars.
+    TDesignerTemplateCommands(TRepFrm &Form, TMainSettings &Settings);
+
+    // Rebuilds the report in a style.
+    void NModernClick(TReportViewSchema Schema);
+    void RecreateBtnClick();
+    void ViewBtnClick();
+    void LoadBtnClick();
+    // Loads a template file; a failure of the load propagates once the
+    // window's state is restored.
+    void LoadTemplate(const QString &FileName);
+    void SaveBtnClick();
+    void NSaveAsClick();
+    void FindBtnClick();
+    void NFindNextClick();
+    void FindText(const QString &Text, bool Down, bool MatchCase, bool WholeWord);
+
+    // The preview command closed the window for the main window's preview.
+    bool PreviewRequested() const { return FPreviewRequested; }
+
+private:
+    void ShowEngineVersionRow();
+    TWZReport *Report() const;
+
+    TRepFrm &FForm;
+    TMainSettings &FSettings;
+    bool FPreviewRequested = false;
+};
+
+} // namespace tabulix
