@@ -45,7 +45,7 @@ TAddWizardContext TForm1::WizardContext()
     context.SelectDB = [this](const TConnectionAttrs &Attrs) { SelectDB(Attrs); };
     context.OpenDataSource = [this](TConnectionAttrs &Attrs) {
         TAddWizardFrm *wizard = TAddWizardFrm::Current();
-        return OpenDataSourceOn(wizard ? wizard->DSCombo->Text() : QString(), wizard, Attrs);
+        return OpenDataSourceOn(wizard ? wizard->DatabaseCombo()->Text() : QString(), wizard, Attrs);
     };
     context.TableList = [this](const QString &DBName, QString &Error) {
         const int index = m_databases->IndexOfName(DBName);
