@@ -2,6 +2,7 @@
 
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/NativeFieldTypes.h"
+#include "platform/data/PostgresRows.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/IgnoreErrors.h"
 
@@ -12,8 +13,7 @@
 
 namespace tabulix {
 
-QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParamScanner &scanner,
-                      QVariantList &values)
+QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParamScanner &scanner, QVariantList &values)
 {
     values.clear();
     const QList<TSQLParamRef> refs = scanner(sql);
@@ -33,8 +33,7 @@ QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParam
 
 // --- TCustomSQLDataSet ---------------------------------------------------------
 
-TCustomSQLDataSet::TCustomSQLDataSet(QObject *owner)
-    : TDataSet(owner)
+TCustomSQLDataSet::TCustomSQLDataSet(QObject *owner) : TDataSet(owner)
 {
 }
 
@@ -75,7 +74,8 @@ bool TCustomSQLDataSet::CanModify() const
 void TCustomSQLDataSet::CheckConnection() const
 {
     if (!m_connection)
-        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Dataset") : objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Dataset") : objectName()));
     if (!m_connection->Connected())
         m_connection->Open();
 }
@@ -91,6 +91,7 @@ void TCustomSQLDataSet::ExecuteSelect()
     const TParams *params = SelectParams();
     const QString statement = params ? BindSQLParams(sql, *params, m_connection->ParamScanner, values) : sql;
     m_rowReader.reset();
+    m_postgresReader.reset();
     m_query = std::make_unique<QSqlQuery>(m_connection->Database());
     m_query->setForwardOnly(true);
     bool ok;
@@ -113,6 +114,7 @@ void TCustomSQLDataSet::ExecuteSelect()
         m_query.reset();
         throw EDatabaseError(QStringLiteral("The statement returns no result set"));
     }
+    m_postgresReader = TPostgresRowReader::For(*m_query);
     m_pending = true;
 }
 
@@ -154,6 +156,7 @@ void TCustomSQLDataSet::InternalClose()
     m_tableColumnsRead = false;
     m_tableColumns.clear();
     m_rowReader.reset();
+    m_postgresReader.reset();
     m_query.reset();
 }
 
@@ -171,8 +174,12 @@ bool TCustomSQLDataSet::InternalFetch(int count, TFetchedRows &rows)
         } else {
             got = m_query->next();
             if (got) {
-                for (int i = 0; i < fields; ++i)
-                    out[i] = m_query->value(i);
+                if (m_postgresReader) {
+                    m_postgresReader->Read(*m_query, out, fields);
+                } else {
+                    for (int i = 0; i < fields; ++i)
+                        out[i] = m_query->value(i);
+                }
                 for (int i : std::as_const(m_moneyColumns))
                     out[i] = m_connection->MoneyValue(out[i]);
                 // The driver has handed over the row it read ahead; from
@@ -233,8 +240,7 @@ QStringList TCustomSQLDataSet::WriteKeyFields() const
     if (keys.isEmpty() && m_connection)
         keys = m_connection->GetKeyFieldNames(UpdateTable());
     if (keys.isEmpty()) {
-        throw EDatabaseError(QStringLiteral("Table %1 has no key fields to find the record by")
-                                 .arg(UpdateTable()));
+        throw EDatabaseError(QStringLiteral("Table %1 has no key fields to find the record by").arg(UpdateTable()));
     }
     return keys;
 }
@@ -266,8 +272,7 @@ void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, 
     QSqlDatabase db = m_connection->Database();
     // A write that hits no row or more than one is undone, so that a key that
     // is not unique never changes several records.
-    const bool ownTransaction = !m_connection->InTransaction()
-                             && db.driver()->hasFeature(QSqlDriver::Transactions);
+    const bool ownTransaction = !m_connection->InTransaction() && db.driver()->hasFeature(QSqlDriver::Transactions);
     if (ownTransaction && !db.transaction())
         TSQLConnection::RaiseSqlError(db.lastError());
     try {
@@ -417,7 +422,8 @@ void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList
         const QString where = KeyCondition(newValues, keyBinds);
         QSqlQuery q(m_connection->Database());
         q.setForwardOnly(true);
-        if (q.prepare(QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where))) {
+        if (q.prepare(
+                QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where))) {
             for (const QVariant &v : std::as_const(keyBinds))
                 q.addBindValue(v);
             if (q.exec() && q.next()) {
@@ -441,8 +447,8 @@ void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList
     if (names.isEmpty())
         return;
     const QString where = KeyCondition(*oldValues, binds);
-    RunWrite(QStringLiteral("update %1 set %2 where %3").arg(table, names.join(QStringLiteral(", ")), where),
-             binds, true);
+    RunWrite(QStringLiteral("update %1 set %2 where %3").arg(table, names.join(QStringLiteral(", ")), where), binds,
+             true);
 }
 
 void TCustomSQLDataSet::InternalDelete(const QVariantList &values)
@@ -450,14 +456,13 @@ void TCustomSQLDataSet::InternalDelete(const QVariantList &values)
     CheckConnection();
     QVariantList binds;
     const QString where = KeyCondition(values, binds);
-    RunWrite(QStringLiteral("delete from %1 where %2").arg(m_connection->QuoteTableName(UpdateTable()), where),
-             binds, true);
+    RunWrite(QStringLiteral("delete from %1 where %2").arg(m_connection->QuoteTableName(UpdateTable()), where), binds,
+             true);
 }
 
 // --- TSQLQuery -------------------------------------------------------------------
 
-TSQLQuery::TSQLQuery(QObject *owner)
-    : TCustomSQLDataSet(owner)
+TSQLQuery::TSQLQuery(QObject *owner) : TCustomSQLDataSet(owner)
 {
 }
 
@@ -471,7 +476,8 @@ void TSQLQuery::SetSQL(const QString &sql)
 int TSQLQuery::ExecSQL()
 {
     if (!Connection())
-        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Query") : objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Query") : objectName()));
     if (!Connection()->Connected())
         Connection()->Open();
     return Connection()->ExecSQL(m_sql, &m_params);
@@ -479,8 +485,7 @@ int TSQLQuery::ExecSQL()
 
 // --- TSQLTable -------------------------------------------------------------------
 
-TSQLTable::TSQLTable(QObject *owner)
-    : TCustomSQLDataSet(owner)
+TSQLTable::TSQLTable(QObject *owner) : TCustomSQLDataSet(owner)
 {
 }
 
@@ -495,7 +500,8 @@ QString TSQLTable::SelectSQL() const
     if (m_tableName.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Table name is missing"));
     if (!Connection())
-        throw EDatabaseError(QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Table") : objectName()));
+        throw EDatabaseError(
+            QStringLiteral("%1: no connection").arg(objectName().isEmpty() ? QStringLiteral("Table") : objectName()));
     return QStringLiteral("select * from ") + Connection()->QuoteTableName(m_tableName);
 }
 
