@@ -1,5 +1,6 @@
 #include "app/designer/Rep.h"
 
+#include "app/designer/DesignerModalSteps.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
@@ -9,6 +10,7 @@
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
+#include "app/preview/repview.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
@@ -66,6 +68,13 @@ namespace repPlacement {
 const QString kPlacement = QStringLiteral("Placement");
 // Openings of the designer in this run.
 int openings = 0;
+
+// The left panel's width for a docking tool window: the wider of the tree
+// and the inspector, at most a quarter of the client area.
+int dockingWidth(const QWidget &tree, const QWidget &inspector, int clientWidth)
+{
+    return qMin(qMax(tree.width(), inspector.width()), clientWidth / 4);
+}
 
 } // namespace repPlacement
 
@@ -171,6 +180,7 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     CreateEditCommands();
 
     SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this);
+    ModalSteps = new TDesignerModalSteps(*this, Main);
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         const TDesignKind added = ReportDesignerBox->AddType();
         UnselectBtn->setChecked(true);
@@ -225,22 +235,29 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     };
     // Back in the program the designer comes to the front with its floating
     // tool windows above it; elsewhere they stop standing over other programs.
+    // While one of its dialogs runs, that stays in front.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (!isVisible())
             return;
         const bool active = state == Qt::ApplicationActive;
+        if (active && ModalSteps->Running())
+            return;
         if (active)
             raise();
-        if (!TreeFrm->Docked() && TreeFrm->isVisible()) {
+        const std::initializer_list<TDesignerToolWindow *> toolWindows = {TreeFrm, InspFrm};
+        for (TDesignerToolWindow *toolWindow : toolWindows) {
+            if (toolWindow->Docked() || !toolWindow->isVisible())
+                continue;
             if (active)
-                SetWindowTopMost(TreeFrm);
+                SetWindowTopMost(toolWindow);
             else
-                SetWindowNoTopMost(TreeFrm);
+                SetWindowNoTopMost(toolWindow);
         }
     });
     ReportDesignerBox->viewport()->installEventFilter(this);
     ReportDesignerBox->installEventFilter(this);
     setWindowTitle(GetLngText(40451, QStringLiteral("Report Builder")));
+    ShowStartHints(AppEnvironment().StartCount);
 }
 
 TRepFrm::~TRepFrm()
@@ -297,7 +314,14 @@ void TRepFrm::CreateTree()
     TreeFrm->OnCommand = [this](TCommandId id) { RunToolWindowCommand(id); };
     TreeFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };
     // Working in the tree ends placing a new object.
-    TreeFrm->OnEnter = [this] { UnselectBtnClick(); };
+    TreeFrm->OnEnter = [this] {
+        // A separate preview stays in view over the designer.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TPreviewFrm *>(window) && window->isVisible())
+                window->raise();
+        UnselectBtnClick();
+        Formatting->HidePopupPanel();
+    };
     TreeFrm->OnShown = [this] {
         Command(TCommandId::NTree)->setChecked(true);
         if (TreeFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
@@ -718,6 +742,20 @@ void TRepFrm::changeEvent(QEvent *event)
         ShowToolForms();
 }
 
+void TRepFrm::ShowStartHints(int StartCount)
+{
+    // Every 25th start of the program the inspector shows what its groups
+    // hold; the window's hint alternates between two reminders.
+    if (StartCount > 0 && StartCount % 25 == 0) {
+        for (bool TInspFrm::*expanded : {&TInspFrm::MarginsExpanded, &TInspFrm::FrameExpanded, &TInspFrm::FontExpanded,
+                                         &TInspFrm::HiFontExpanded, &TInspFrm::BrushExpanded, &TInspFrm::PenExpanded})
+            InspFrm->*expanded = true;
+    }
+    SetHint(this, QStringLiteral("|")
+                      + (StartCount % 2 != 0 ? GetLngText(40452, QStringLiteral("Report template"))
+                                             : GetLngText(159, QStringLiteral("You can drag files here"))));
+}
+
 void TRepFrm::ShowToolForms()
 {
     if (!isVisible())
@@ -905,11 +943,17 @@ void TRepFrm::ReadPlacement()
     if (!FStatusPanels.isEmpty())
         FStatusPanels[spText]->setFixedWidth(qMax(1, width() / 3));
 
-    // A floating tree off this window's monitor comes onto it.
+    // Floating tool windows off this window's monitor come onto it: the
+    // tree at its top left, the inspector a third of its height lower.
     const int monitor = MonitorFromRect(NormalBounds());
-    if (monitor >= 0 && !TreeFrm->Docked() && MonitorFromRect(TreeFrm->geometry()) != monitor) {
+    if (monitor >= 0) {
         const QRect area = Monitors().at(monitor).Bounds;
-        TreeFrm->setGeometry(area.left(), area.top(), area.width() / 4, area.height() / 3);
+        const std::pair<TDesignerToolWindow *, int> toolWindows[] = {{TreeFrm, 0}, {InspFrm, area.height() / 3}};
+        for (const auto &[window, top] : toolWindows) {
+            if (window->Docked() || MonitorFromRect(window->geometry()) == monitor)
+                continue;
+            window->setGeometry(area.left(), area.top() + top, area.width() / 4, area.height() / 3);
+        }
     }
 
     if (loaded) {
@@ -982,7 +1026,7 @@ bool TRepFrm::LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &Do
     const int x = DockLeft->isHidden() ? 0 : DockLeft->geometry().right() + 1;
     const int y = Dock->isHidden() ? 0 : Dock->geometry().bottom() + 1;
     const int bottom = DockBottom->isHidden() ? ClientArea->height() : DockBottom->geometry().top();
-    const int width = qMin(TreeFrm->width(), ClientArea->width() / 4);
+    const int width = repPlacement::dockingWidth(*TreeFrm, *InspFrm, ClientArea->width());
     DockRect = QRect(ClientArea->mapToGlobal(QPoint(x, y)), QSize(width, qMax(0, bottom - y)));
     QRect hit = DockRect;
     if (!LeftDockPanel->isHidden())
@@ -1029,7 +1073,7 @@ void TRepFrm::ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client)
         SetLeftPanelWidth(0);
         return;
     }
-    SetLeftPanelWidth(qMax(1, qMin(TreeFrm->width(), ClientArea->width() / 4)));
+    SetLeftPanelWidth(qMax(1, repPlacement::dockingWidth(*TreeFrm, *InspFrm, ClientArea->width())));
     if (Client)
         Client->show();
 }

@@ -37,6 +37,7 @@ class QToolButton;
 namespace tabulix {
 
 class TDesignerFormatting;
+class TDesignerModalSteps;
 class TDesignerSurfaceEvents;
 class TFindDialog;
 class TInspFrm;
@@ -105,6 +106,9 @@ public:
     QString StatusHint(int panel) const;
 
     void UpdateCaption();
+    // The inspector's expanded groups and the window's hint by the
+    // program's start counter.
+    void ShowStartHints(int StartCount);
     void UpdateControls();
     void UpdatePageSize();
     void UpdateColState();
@@ -232,6 +236,9 @@ public:
     TDesignerFormatting *Formatting = nullptr;
     // The answers to double clicks, placing, moves and margin clicks.
     std::unique_ptr<TDesignerSurfaceEvents> SurfaceEvents;
+    // The dialogs and the preview the designer runs, between the main
+    // window's deactivation and activation.
+    TDesignerModalSteps *ModalSteps = nullptr;
     QFontComboBox *FontCombo = nullptr;
     QComboBox *FSizeCombo = nullptr;
 

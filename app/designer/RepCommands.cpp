@@ -4,6 +4,8 @@
 // preview, open, save, find, and the context menu's property editors.
 
 #include "app/designer/Rep.h"
+
+#include "app/designer/DesignerModalSteps.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -34,24 +36,6 @@
 namespace tabulix {
 
 namespace repCommands {
-
-// Runs a step of the main window's; the activation side follows also when
-// the step raises.
-template <typename F>
-void bracketed(const TDesignerMainServices &main, F &&step)
-{
-    if (main.Deactivate)
-        main.Deactivate();
-    try {
-        step();
-    } catch (...) {
-        if (main.Activate)
-            main.Activate();
-        throw;
-    }
-    if (main.Activate)
-        main.Activate();
-}
 
 // A load's messages as one text of at most 200 characters.
 QString loadingErrorText(const QStringList &errors)
@@ -428,7 +412,7 @@ void TRepFrm::ViewBtnClick()
     }
     if (!FReport)
         return;
-    repCommands::bracketed(Main, [this] {
+    ModalSteps->Run([this] {
         if (FReport->DataOptions()->DataSourceType() != rdstDB) {
             if (Main.RunPreview)
                 Main.RunPreview();
@@ -444,7 +428,7 @@ void TRepFrm::LoadBtnClick()
     Formatting->HidePopupPanel();
     Inspector->EndInspectorEdit();
     QString chosen;
-    repCommands::bracketed(Main, [&] {
+    ModalSteps->Run([&] {
         const QString filter = GetLngText(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt"))
                                + QLatin1Char('|') + GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
         if (Main.ChooseTemplateFile)
@@ -524,7 +508,7 @@ void TRepFrm::SaveBtnClick()
 {
     Formatting->HidePopupPanel();
     Inspector->EndInspectorEdit();
-    repCommands::bracketed(Main, [this] {
+    ModalSteps->Run([this] {
         if (Main.SaveTemplate)
             Main.SaveTemplate();
     });

@@ -267,7 +267,7 @@ void TRepFrm::CreateCommands()
     hints->setCheckable(true);
     connect(hints, &QAction::triggered, this, [this](bool checked) {
         FSettings.ReportHints = checked;
-        setAttribute(Qt::WA_AlwaysShowToolTips, checked);
+        ReportDesignerBox->SetShowHint(checked);
     });
     auto *markers = new QActionGroup(this);
     const std::pair<C, bool> markerItems[] = {{C::NBlack, false}, {C::NInverse, true}};
@@ -531,7 +531,7 @@ void TRepFrm::ApplySettingsToMenus()
     using C = TCommandId;
     Command(C::NBandLabels)->setChecked(FSettings.ReportBandLabels);
     Command(C::NHints)->setChecked(FSettings.ReportHints);
-    setAttribute(Qt::WA_AlwaysShowToolTips, FSettings.ReportHints);
+    ReportDesignerBox->SetShowHint(FSettings.ReportHints);
     Command(C::NGridShow)->setChecked(FSettings.ReportShowGrid);
     Command(FSettings.ReportInverse ? C::NInverse : C::NBlack)->setChecked(true);
     const int grid = FSettings.ReportGridSize;

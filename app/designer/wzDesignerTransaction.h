@@ -2,8 +2,11 @@
 
 // Helpers the designer surface's parts share.
 
+#include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzUndoRedo.h"
+
+#include <QPointer>
 
 #include <utility>
 
@@ -33,6 +36,39 @@ public:
 
 private:
     TUndoRedoManager &m_manager;
+};
+
+// Moves an object to another place in its owner's component order, the
+// order it is drawn and listed in, as a command of an undo step. The views
+// follow its undo as they follow a made or deleted object.
+class TComponentOrderCommand : public IwzUndoRedoCommand {
+public:
+    TComponentOrderCommand(TWZPrintable &object, int position)
+        : m_object(&object), m_from(object.ComponentIndex()), m_to(position)
+    {
+    }
+    int Execute() override
+    {
+        Redo();
+        return 1;
+    }
+    void Redo() override { moveTo(m_to); }
+    void Undo() override { moveTo(m_from); }
+    QString GetData() override
+    {
+        return QStringLiteral("Object=%1;ComponentIndex=%2").arg(m_object ? m_object->Name() : QString()).arg(m_to);
+    }
+    TwzUndoRedoChanges Changes() const override { return {TwzUndoRedoChange{urcCreateDeleteObject, {}, {}}}; }
+
+private:
+    void moveTo(int position)
+    {
+        if (m_object)
+            m_object->SetZOrder(position);
+    }
+    QPointer<TWZPrintable> m_object;
+    int m_from;
+    int m_to;
 };
 
 // Runs the setters as one undo step: they collect their commands, which

@@ -1,5 +1,7 @@
 #include "app/designer/wzReportDesignerBox.h"
 
+#include "app/designer/SurfaceHint.h"
+
 #include "platform/graphics/Canvas.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzImage.h"
@@ -53,7 +55,7 @@ TwzReportPaintBox::TwzReportPaintBox(QWidget *parent) : QWidget(parent)
 }
 
 TwzReportDesignerBox::TwzReportDesignerBox(QWidget *parent)
-    : QAbstractScrollArea(parent), FPaintBox(new TwzReportPaintBox(this))
+    : QAbstractScrollArea(parent), FPaintBox(new TwzReportPaintBox(this)), FHint(new TSurfaceHint(FPaintBox))
 {
     setViewport(FPaintBox);
     setFrameShape(QFrame::Box);

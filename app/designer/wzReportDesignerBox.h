@@ -24,6 +24,7 @@ namespace tabulix {
 
 class TCanvas;
 class TComponent;
+class TSurfaceHint;
 class TWZBand;
 class TWZPrintable;
 class TWZReport;
@@ -86,6 +87,10 @@ public:
     void SetScrollCoef(int value) { FScrollCoef = qMax(1, value); }
 
     QStringList SpecialHints;
+    // Whether the surface names the object under the pointer in a hint.
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool value);
+    TSurfaceHint &Hint() const { return *FHint; }
     QStringList BandNames;
     QStringList ObjectTypeNames;
 
@@ -312,6 +317,8 @@ private:
     bool FInvertSelectionPoints = false;
     int FGridSize = 8;
     int FSpecialHintCount = 0;
+    bool FShowHint = true;
+    TSurfaceHint *FHint;
     QList<QPointer<TWZPrintable>> FSelectedObjects;
     QPointer<TComponent> FDeletedOwner;
     std::array<int, 13> FMoveIndexes;

@@ -17,9 +17,12 @@
 
 #include <QScrollBar>
 
+#include <optional>
+
 namespace tabulix {
 
 using designer::isColumnBandIndex;
+using designer::TComponentOrderCommand;
 using designer::TransactionScope;
 
 namespace {
@@ -226,7 +229,9 @@ void TwzReportDesignerBox::TrackColumnMove(QPoint P)
 {
     int x = qMax(P.x(), BandArea(FBandIndex).left());
     std::array<int, 13> targets;
-    int rightmost = x;
+    // The right end of the examined columns: where no column is under the
+    // pointer, the drop goes behind the last one.
+    std::optional<int> rightmost;
     auto search = [&] {
         targets.fill(-1);
         bool found = false;
@@ -240,7 +245,7 @@ void TwzReportDesignerBox::TrackColumnMove(QPoint P)
                 const QRect r = ItemRect(obj).intersected(area);
                 if (r.isEmpty())
                     continue;
-                rightmost = qMax(rightmost, RectRight(r));
+                rightmost = qMax(rightmost.value_or(RectRight(r)), RectRight(r));
                 if (r.left() <= x && x < RectRight(r)) {
                     targets[index] = i;
                     found = true;
@@ -250,9 +255,8 @@ void TwzReportDesignerBox::TrackColumnMove(QPoint P)
         }
         return found;
     };
-    if (!search()) {
-        // Beyond the last column: the drop goes behind it.
-        x = rightmost - 1;
+    if (!search() && rightmost) {
+        x = *rightmost - 1;
         search();
     }
     if (targets == FResizeIndexes)
@@ -321,7 +325,7 @@ void TwzReportDesignerBox::EndColumnMove()
             if (shifted > 0) {
                 // The component order keeps following the columns.
                 const int delta = right ? shifted : -shifted;
-                moved->SetZOrder(moved->ComponentIndex() + delta);
+                transaction.Add(std::make_shared<TComponentOrderCommand>(*moved, moved->ComponentIndex() + delta));
                 if (index == FBandIndex)
                     FCompIndex += delta;
             }

@@ -3,6 +3,7 @@
 
 #include "app/designer/wzReportDesignerBox.h"
 
+#include "app/designer/SurfaceHint.h"
 #include "app/designer/wzDesignerTransaction.h"
 
 #include "wzcommon/controls/wzHints.h"
@@ -338,6 +339,7 @@ void TwzReportDesignerBox::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TwzReportDesignerBox::MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, QPoint P, bool DoubleClick)
 {
+    FHint->Hide();
     if (!hasFocus())
         setFocus(Qt::MouseFocusReason);
     if (!FReport || !PaintBoxRect().contains(P))
@@ -491,6 +493,7 @@ void TwzReportDesignerBox::mouseMoveEvent(QMouseEvent *event)
 
 void TwzReportDesignerBox::MouseMove(QPoint P)
 {
+    FHint->PointerAt(P);
     if (!FReport)
         return;
     PurgeSelection();
@@ -1001,40 +1004,48 @@ bool TwzReportDesignerBox::viewportEvent(QEvent *event)
         ToolTip(static_cast<QHelpEvent *>(event)->pos());
         return true;
     }
+    if (event->type() == QEvent::Leave)
+        FHint->Hide();
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+void TwzReportDesignerBox::SetShowHint(bool value)
+{
+    FShowHint = value;
+    if (!value)
+        FHint->Hide();
 }
 
 bool TwzReportDesignerBox::ToolTip(QPoint P)
 {
-    auto *hint = findChild<TwzHint *>(QString(), Qt::FindDirectChildrenOnly);
-    if (FResizing || FColResizing || FMoving || FColMoving || FSizeCursor || !FReport) {
-        if (hint)
-            hint->hide();
+    if (!FShowHint || FResizing || FColResizing || FMoving || FColMoving || FSizeCursor || !FReport) {
+        FHint->Hide();
         return false;
     }
-    if (!hint)
-        hint = new TwzHint(this);
+    TwzHint &window = FHint->Window();
     if (TWZPrintable *item = ItemAt(P)) {
         const QString text = GetObjectName(item);
-        QRect r = hint->CalcHintRect(400, text, QStringLiteral(" : "));
+        QRect r = window.CalcHintRect(400, text, QStringLiteral(" : "));
         r.moveTopLeft(viewport()->mapToGlobal(P + QPoint(0, 20)));
-        hint->setProperty("hintArea", ItemRect(item));
-        hint->ActivateHint(r, text);
+        FHint->Show(r, text, ItemRect(item));
         return true;
     }
     const TWZPrintable *current = SelectedObject();
     const auto *band = current ? qobject_cast<const TWZBand *>(current->Owner()) : nullptr;
-    if (OffsetY() == 0 && P.y() < FReport->PageOptions()->TopMarginPix() && band && band->Index() != 0
-        && band->Index() != 1 && FReport->ReportOptions()->EnableColumns()) {
+    const int topMargin = FReport->PageOptions()->TopMarginPix();
+    if (OffsetY() == 0 && P.y() < topMargin && band && band->Index() != 0 && band->Index() != 1
+        && FReport->ReportOptions()->EnableColumns()) {
         const QString text = SpecialHints.value(FSpecialHintCount % 2 == 0 ? 3 : 0);
         ++FSpecialHintCount;
-        QRect r = hint->CalcHintRect(400, text, QString());
+        QRect r = window.CalcHintRect(400, text, QString());
         r.moveTopLeft(viewport()->mapToGlobal(QPoint(5, 5)));
-        hint->setProperty("hintArea", QRect(0, 0, viewport()->width(), FReport->PageOptions()->TopMarginPix()));
-        hint->ActivateHint(r, text);
+        // The column gestures' reminder stays a while, as long as the
+        // pointer stays above the page's top margin.
+        constexpr int kMarginHintLifetimeMs = 6000;
+        FHint->Show(r, text, QRect(0, 0, viewport()->width(), topMargin), kMarginHintLifetimeMs);
         return true;
     }
-    hint->hide();
+    FHint->Hide();
     return false;
 }
 

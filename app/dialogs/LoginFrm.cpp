@@ -123,8 +123,13 @@ void TLoginFrm::ShowLastError()
 {
     const QString error = StripFireDACPrefixes(LastError);
     QString text = Label5->text();
-    if (error.contains(QLatin1String("user name")) || error.contains(QLatin1String("password"))
-        || error.contains(QLatin1String("ORA-01017")))
+    // The program's own connection errors say why the login is asked (a
+    // saved password withheld from another server, say): they are shown as
+    // they stand, not taken for a mistyped password.
+    const bool ownError = error.startsWith(QLatin1String("ConErr-"));
+    if (!ownError
+        && (error.contains(QLatin1String("user name")) || error.contains(QLatin1String("password"))
+            || error.contains(QLatin1String("ORA-01017"))))
         text += GetLngText(148, QStringLiteral("Please check your user name and password."));
     else
         text += GetLngText(22, QStringLiteral("Message:")) + QStringLiteral("\n\n") + error;

@@ -165,6 +165,9 @@ std::unique_ptr<TWZExport> CreateStringGridExporter(const QString &Extension, co
         auto e = std::make_unique<TWZExport2PDF>();
         e->SetTableTitle(Title);
         e->SetIncludeImages(true);
+        // The lists hold names and paths in any script; the standard fonts'
+        // code page would turn every other letter into "?".
+        e->SetTextToUnicode(true);
         result = std::move(e);
     } else {
         auto e = std::make_unique<TWZExport2Text>();
@@ -194,7 +197,7 @@ QString StringGridExportFilter()
         .join(QLatin1Char('|'));
 }
 
-void ExportStringGridToFile(TwzStringGrid *Grid, const QString &Title, const QString &FileName)
+QStringList ExportStringGridToFile(TwzStringGrid *Grid, const QString &Title, const QString &FileName)
 {
     const int dot = FileName.lastIndexOf(QLatin1Char('.'));
     const int slash = FileName.lastIndexOf(QLatin1Char('/'));
@@ -212,6 +215,7 @@ void ExportStringGridToFile(TwzStringGrid *Grid, const QString &Title, const QSt
     exporter->ExportToFile(fileName);
     if (exporter->ExportResult().Fail)
         throw Exception(exporter->ExportResult().ErrorMessage);
+    return exporter->ExportResult().Warnings;
 }
 
 } // namespace tabulix

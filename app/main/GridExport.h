@@ -11,6 +11,7 @@
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -47,7 +48,8 @@ std::unique_ptr<TWZExport> CreateStringGridExporter(const QString &Extension, co
 QString StringGridExportFilter();
 // Writes the grid into the file with the exporter of its extension; an
 // export failure raises the exporter's message, and nothing is written when
-// a cell cannot be converted.
-void ExportStringGridToFile(TwzStringGrid *Grid, const QString &Title, const QString &FileName);
+// a cell cannot be converted. Returns the export's warnings: what the file
+// holds otherwise than the grid shows it.
+QStringList ExportStringGridToFile(TwzStringGrid *Grid, const QString &Title, const QString &FileName);
 
 } // namespace tabulix

@@ -3,6 +3,7 @@
 #include "app/main/GridExport.h"
 #include "app/main/MainCommands.h"
 #include "app/services/MainSettings.h"
+#include "app/services/myutils.h"
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/foundation/wzFileUtils.h"
@@ -55,7 +56,15 @@ void MainLists::ExportStringGrid(TwzStringGrid *Grd, const QString &sTitle)
     save->InitialDir = info.absolutePath();
     const QString suffix = info.suffix().toLower();
     m_settings.LastExportGridExt = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-    ExportStringGridToFile(Grd, sTitle, fileName);
+    const QStringList warnings = ExportStringGridToFile(Grd, sTitle, fileName);
+    if (warnings.isEmpty())
+        return;
+    // The file stands, but not quite as the list shows it: say how.
+    QString created = GetLngText(25, QStringLiteral("File %s has been created."))
+                          .replace(QLatin1String("%s"), fileName);
+    for (const QString &warning : warnings)
+        created += QStringLiteral("\n\n") + warning;
+    PromptMessage(created, QString(), MB_OK, MB_ICONEXCLAMATION);
 }
 
 } // namespace tabulix

@@ -9,6 +9,7 @@
 #include "app/main/ReportList.h"
 #include "app/main/TemplateTextCheck.h"
 #include "app/services/ReportLoadErrors.h"
+#include "app/services/TopMostPause.h"
 #include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -41,6 +42,8 @@
 #define slots Q_SLOTS
 #include <Qsci/qscilexerxml.h>
 #undef slots
+
+#include <optional>
 
 namespace tabulix {
 
@@ -507,6 +510,9 @@ bool TForm1::ExecuteDesigner()
 {
     if (!m_report)
         return false;
+    // While a dialog or the preview of the designer runs, the floating tool
+    // windows stand below it.
+    std::optional<TTopMostPause> belowTheDialog;
     TRepFrm designer(m_report.get(), Settings, this);
     auto active = [this] { return m_report && m_report->DataOptions()->IsDatasetActive(); };
     designer.DataSetActive = active;
@@ -523,6 +529,8 @@ bool TForm1::ExecuteDesigner()
             designer.Loading = false;
     };
     TDesignerMainServices &main = designer.Main;
+    main.Deactivate = [&belowTheDialog] { belowTheDialog.emplace(); };
+    main.Activate = [&belowTheDialog] { belowTheDialog.reset(); };
     main.CheckReportToSave = [this](bool CanCancel) { return CheckReportToSave(CanCancel); };
     main.SaveTemplate = [this] { SaveRepBtnClick(); };
     main.SaveTemplateAs = [this] { NSaveAsClick(); };

@@ -322,6 +322,9 @@ QList<int> TCustomSQLDataSet::ServerFilledFields(const QVariantList &newValues)
     if (!m_tableColumnsRead) {
         m_tableColumnsRead = true;
         m_tableColumns.clear();
+        // Reading the table's columns is a query of its own on the
+        // connection: rows another dataset has still to read are read first.
+        m_connection->FinishPendingResults();
         const QSqlRecord rec = m_connection->Database().record(UpdateTable());
         for (int i = 0; i < rec.count(); ++i)
             m_tableColumns.append(rec.fieldName(i));

@@ -71,21 +71,6 @@ const QString countryTotals = QStringLiteral(
     "group by c.Country order by c.Country");
 const QString templateName = QStringLiteral("orders-by-country.dtt");
 
-// Opens a combo box's list with a click and clicks the item.
-void pickFromCombo(QComboBox *combo, const QString &item)
-{
-    const int index = combo->findText(item);
-    ASSERT_GE(index, 0) << item.toStdString() << " is not offered";
-    UserClicks::click(combo);
-    QAbstractItemView *list = combo->view();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 3000)) << "the list did not open";
-    // The list takes no click in the double-click time after it opened.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const QRect rect = list->visualRect(combo->model()->index(index, combo->modelColumn()));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    ASSERT_EQ(combo->currentIndex(), index);
-}
-
 // Clicks a check box on its box until it shows the state.
 void setChecked(QAbstractButton *box, bool on)
 {

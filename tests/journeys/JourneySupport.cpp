@@ -10,8 +10,10 @@
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzStringGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
@@ -19,7 +21,10 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTest>
 
@@ -83,6 +88,50 @@ void restoreExamplesBesideProgram()
     const QString beside = journeyProgramFolder() + QStringLiteral("/Examples");
     QDir(beside).removeRecursively();
     ASSERT_TRUE(copyFolder(builtExamplesFolder(), beside)) << "copy of " << builtExamplesFolder().toStdString();
+}
+
+void pickFromCombo(QComboBox *combo, const QString &item)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    UserClicks::click(
+        combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center());
+    QAbstractItemView *list = combo->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000)) << "the list did not open";
+    // The list takes no click in the double-click time after it opened.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const int index = combo->findText(item);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    ASSERT_GE(index, 0) << item.toStdString() << " is not offered: " << offered.join(", ").toStdString();
+    const QRect rect = list->visualRect(combo->model()->index(index, combo->modelColumn()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    ASSERT_EQ(combo->currentIndex(), index);
+}
+
+CommandLineRun runProgram(const QStringList &arguments)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(env);
+    program.start(tabulixProgram(), arguments);
+    CommandLineRun run;
+    // Generous: a busy two-core machine formats and prints well within this.
+    if (!program.waitForStarted() || !program.waitForFinished(180000)) {
+        program.kill();
+        program.waitForFinished();
+        ADD_FAILURE() << "the program did not end: " << arguments.join(QLatin1Char(' ')).toStdString();
+        return run;
+    }
+    run.exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    run.errors = QString::fromLocal8Bit(program.readAllStandardError());
+    std::printf("    tabulix %s: exit %d\n", qPrintable(arguments.join(QLatin1Char(' '))), run.exitCode);
+    std::fflush(stdout);
+    return run;
 }
 
 // --- modal windows ---------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 class QAction;
+class QComboBox;
 class QMenu;
 class QWidget;
 
@@ -42,6 +43,19 @@ QString journeyProgramFolder();
 // The examples the build makes, copied anew beside the program, so that
 // every journey starts on the same examples.
 void restoreExamplesBesideProgram();
+
+// Opens a combo box's list with a click on its arrow (lists of tables fill
+// as they open) and clicks the item.
+void pickFromCombo(QComboBox *combo, const QString &item);
+
+// The program run from the command line as a user's script runs it: on the
+// offscreen platform (no display), with the journey's home; what it ended
+// with and wrote to its error output.
+struct CommandLineRun {
+    int exitCode = -1; // -1: ended on a signal or not in time
+    QString errors;
+};
+CommandLineRun runProgram(const QStringList &arguments);
 
 // The modal windows a step opens. Each expected window is recognised by a
 // test and then handled by the journey's clicks; a window nobody expected

@@ -19,6 +19,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -640,6 +641,8 @@ void TwzReportExport::EndExport()
 
 void TwzReportExport::BeginPage(int PageNum)
 {
+    FCellPlan.Clear();
+    FCellPlanPage = -1;
     const qint64 offset = PageOffset(PageNum);
     SeekPageStream(offset);
     TBinaryReader in(PageStream());
@@ -680,24 +683,7 @@ void TwzReportExport::ExportPage(int PageNum)
     } else {
         if (FPagedPositions)
             PlacePageCells(PageNum);
-        const std::vector<TwzReportCellPosition *> positions = PagePositions(PageNum);
-        QList<TwzReportCellPosition *> page;
-        for (TwzReportCellPosition *p : positions) {
-            if (!FSortObjects) {
-                page.append(p);
-                continue;
-            }
-            // Row by row, column by column; equal cells keep their order.
-            qsizetype at = page.size();
-            for (qsizetype j = 0; j < page.size(); ++j) {
-                if (page[j]->Row > p->Row || (page[j]->Row == p->Row && page[j]->Col > p->Col)) {
-                    at = j;
-                    break;
-                }
-            }
-            page.insert(at, p);
-        }
-        for (TwzReportCellPosition *p : page)
+        for (TwzReportCellPosition *p : HandOverOrder(PageNum))
             HandOver(*p);
     }
     EndPage();
@@ -715,6 +701,34 @@ std::vector<TwzReportCellPosition *> TwzReportExport::PagePositions(int PageNum)
         positions = FPagePositions[size_t(PageNum)];
     }
     return positions;
+}
+
+QList<TwzReportCellPosition *> TwzReportExport::HandOverOrder(int PageNum) const
+{
+    const std::vector<TwzReportCellPosition *> positions = PagePositions(PageNum);
+    QList<TwzReportCellPosition *> page(positions.begin(), positions.end());
+    // Row by row, column by column; equal cells keep their order.
+    if (FSortObjects)
+        std::stable_sort(page.begin(), page.end(), [](const TwzReportCellPosition *a, const TwzReportCellPosition *b) {
+            return a->Row != b->Row ? a->Row < b->Row : a->Col < b->Col;
+        });
+    return page;
+}
+
+const TwzReportCellPlan &TwzReportExport::PageCellPlan(int PageNum)
+{
+    // The cells of a page are known once its objects are handed over.
+    if (FCellPlanPage != PageNum) {
+        FCellPlanPage = PageNum;
+        FCellPlan.Build(HandOverOrder(PageNum),
+                        [this](const TwzReportCellPosition &Position) { return HoldsValue(Position); });
+    }
+    return FCellPlan;
+}
+
+bool TwzReportExport::HoldsValue(const TwzReportCellPosition &Position) const
+{
+    return Position.KindCode().kind() == TWZPageObjectKind::Label;
 }
 
 void TwzReportExport::HandOverPageBoxes()

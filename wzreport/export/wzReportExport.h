@@ -14,6 +14,7 @@
 
 #include "wzcommon/foundation/wzTypes.h"
 #include "wzreport/engine/wzCellPositions.h"
+#include "wzreport/export/wzReportCellPlan.h"
 
 #include <QImage>
 #include <QObject>
@@ -246,12 +247,22 @@ protected:
     // ExportPage has begun the page when the grid is laid page by page.
     // None for exporters of compact positions.
     std::vector<TwzReportCellPosition *> PagePositions(int PageNum) const;
+    // Those positions in the order ExportPage hands them over: row by row
+    // and column by column when the objects are sorted.
+    QList<TwzReportCellPosition *> HandOverOrder(int PageNum) const;
+    // Where the table exporters put the page's objects, so that overlapping
+    // objects each keep their value (built once per page, on first use).
+    const TwzReportCellPlan &PageCellPlan(int PageNum);
+    // Whether the object's value goes into its cell: a text by default.
+    virtual bool HoldsValue(const TwzReportCellPosition &Position) const;
     // Hands the boxes FCellCoords holds (one page's, in stored order) to
     // WriteObject, and lets them go.
     void HandOverPageBoxes();
     // FCellCoords holds the exported ones of a page's stored boxes, as the
     // page's formatting handed them over.
     void LoadPageBoxesFrom(const QByteArray &Boxes);
+    TwzReportCellPlan FCellPlan;
+    int FCellPlanPage = -1;
     // Where objects are read from instead of the report's stream (a reader
     // of the page file of its own); none by default.
     QIODevice *FRecordStream = nullptr;

@@ -16,6 +16,8 @@
 #include <QImage>
 #include <QUrl>
 
+#include <optional>
+
 namespace tabulix {
 
 namespace {
@@ -80,8 +82,7 @@ QString CssFontFamily(const QString &FontName)
     return cssString(FontName);
 }
 
-TwzReportExportHtml::TwzReportExportHtml(TWZReport *Report)
-    : TwzReportExport(Report)
+TwzReportExportHtml::TwzReportExportHtml(TWZReport *Report) : TwzReportExport(Report)
 {
     // The divisions keep the order in which the page was printed.
     FSortObjects = false;
@@ -405,9 +406,9 @@ int TwzReportExportHtml::AddCellStyle(TCssPosition Position, const QString &Font
                                       int Height, int Width, int Left, int Top, int Padding)
 {
     const bool styled = !FontColor.isEmpty() || (FontSize != 0 && (FontSize < 10 || FontSize > 13))
-                        || !FontName.isEmpty() || FontStyle != 0 || HorzAlign > 0 || VertAlign != 2
-                        || Rotation != 0 || !Background.isEmpty() || BorderSides > 0 || Height > 0 || Width > 0
-                        || Left > 0 || Top > 0 || Padding > 0 || !WordWrap || Position != cpStatic;
+                        || !FontName.isEmpty() || FontStyle != 0 || HorzAlign > 0 || VertAlign != 2 || Rotation != 0
+                        || !Background.isEmpty() || BorderSides > 0 || Height > 0 || Width > 0 || Left > 0 || Top > 0
+                        || Padding > 0 || !WordWrap || Position != cpStatic;
     if (!styled)
         return 0;
     TCssStyle style;
@@ -441,8 +442,10 @@ int TwzReportExportHtml::AddCellStyle(TCssPosition Position, const QString &Font
     style.RotationAngle = Rotation;
     style.WordWrap = WordWrap;
     const int width = std::max(BorderWidth, 0);
-    const std::pair<int, TCssCellBorderStyle *> sides[] = {
-        {1, &style.BorderLeft}, {2, &style.BorderRight}, {4, &style.BorderTop}, {8, &style.BorderBottom}};
+    const std::pair<int, TCssCellBorderStyle *> sides[] = {{1, &style.BorderLeft},
+                                                           {2, &style.BorderRight},
+                                                           {4, &style.BorderTop},
+                                                           {8, &style.BorderBottom}};
     for (const auto &[bit, side] : sides) {
         if (BorderSides & bit) {
             side->Width = width;
@@ -514,13 +517,21 @@ QString TwzReportExportHtml::DataOf(TWZPrintable &Obj, int ObjectType)
     return QStringLiteral("<a href=\"") + HtmlEscape(link) + QStringLiteral("\">") + data + QStringLiteral("</a>");
 }
 
+bool TwzReportExportHtml::HoldsValue(const TwzReportCellPosition &Position) const
+{
+    // A text, an image or a check box; a shape behind them gives way.
+    const TWZPageObjectKind kind = Position.KindCode().kind();
+    return kind == TWZPageObjectKind::Label || kind == TWZPageObjectKind::Image || kind == TWZPageObjectKind::Checkbox;
+}
+
 void TwzReportExportHtml::WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
                                       const QRect &)
 {
     const int type = Position.ObjectType;
     if (FDocumentLayout == hdlDivs) {
         if (!FSeparatePages
-            && (Position.BandIndex == 0 || Position.BandIndex == 8 || (Position.BandIndex == 2 && Position.PageNum > 1)))
+            && (Position.BandIndex == 0 || Position.BandIndex == 8
+                || (Position.BandIndex == 2 && Position.PageNum > 1)))
             return;
         THtmlDiv div;
         div.StyleIndex = StyleOf(LookOf(*Obj, type), cpAbsolute, 0, 0, 0, 0);
@@ -563,16 +574,18 @@ void TwzReportExportHtml::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     }
     if (band)
         return;
-    if (FCurCol > Position.Col || IsCellCovered(FCurRow, Position.Col))
+    // Another object has the cell and this one has nothing of its own.
+    const std::optional<TwzCellPlace> place = PageCellPlan(Position.PageNum).PlaceOf(Position);
+    if (!place || FCurCol > place->Col)
         return;
-    const int span = std::max(Position.ColSpan, 1);
-    FillEmptyCellsUpTo(Position.Col, span);
+    const int span = place->ColSpan;
+    FillEmptyCellsUpTo(place->Col, span);
     THtmlTableCell cell;
-    cell.Index = Position.Col;
-    cell.StyleIndex = StyleOf(LookOf(*Obj, type), cpStatic, 0, SumColumnWidths(Position.Col, span), 0, 0);
+    cell.Index = place->Col;
+    cell.StyleIndex = StyleOf(LookOf(*Obj, type), cpStatic, 0, SumColumnWidths(place->Col, span), 0, 0);
     cell.Data = DataOf(*Obj, type);
     cell.ColSpan = span;
-    cell.RowSpan = std::max(Position.RowSpan, 1);
+    cell.RowSpan = place->RowSpan;
     if (!FRows.isEmpty())
         FRows.last().Cells.append(cell);
     ++FCurCol;

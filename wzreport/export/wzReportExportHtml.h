@@ -42,8 +42,8 @@ protected:
     void EndExport() override;
     void BeginPage(int PageNum) override;
     void EndPage() override;
-    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
-                     const QRect &R) override;
+    bool HoldsValue(const TwzReportCellPosition &Position) const override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position, const QRect &R) override;
 
 private:
     // The style inputs of an object by its kind.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tabulix {
 
@@ -62,16 +63,6 @@ void takeSide(TXlsxBorderStyle &To, const TXlsxBorderStyle &From, const TBorderS
     To.*Side.Color = From.*Side.Color;
 }
 
-// An object on a band whose value goes into its cell: a text, or a check
-// box that is not drawn as a picture.
-bool holdsValue(TWZPageKindCode Code, bool CheckboxesAsImages)
-{
-    if (Code.isBand() || Code.isPageLevel())
-        return false;
-    const TWZPageObjectKind kind = Code.kind();
-    return kind == TWZPageObjectKind::Label || (kind == TWZPageObjectKind::Checkbox && !CheckboxesAsImages);
-}
-
 } // namespace
 
 TXlsxCellBorderStyle PenToXlsxBorderStyle(int PenStyle, int PenWidth)
@@ -95,13 +86,12 @@ TXlsxBorderStyle MakeBorderStyleFromFrame(TWZPrintable *Obj)
     const TXlsxCellBorderStyle pen = drawn ? PenToXlsxBorderStyle(Obj->PenStyle(), Obj->PenWidth()) : xcbsNone;
     const auto side = [&](int bit) { return drawn && (frame & bit) ? pen : xcbsNone; };
     const TColor line = colorOf(Obj->LineColor(), clBlack);
-    return MakeXlsxBorderStyle(side(wzFrameLeft), side(wzFrameRight), side(wzFrameTop), side(wzFrameBottom), line,
-                               line, line, line);
+    return MakeXlsxBorderStyle(side(wzFrameLeft), side(wzFrameRight), side(wzFrameTop), side(wzFrameBottom), line, line,
+                               line, line);
 }
 
 TwzReportExportXlsx::TwzReportExportXlsx(TWZReport *Report)
-    : TwzReportExport(Report)
-    , FDoc(std::make_unique<TwzXlsxDocument>())
+    : TwzReportExport(Report), FDoc(std::make_unique<TwzXlsxDocument>())
 {
     // The workbook writer makes the file.
     FUseBaseStream = false;
@@ -154,38 +144,14 @@ void TwzReportExportXlsx::BeginPage(int PageNum)
     FPageTableRows.clear();
     FPage = TPageInfo();
     ++FPagesBegun;
-    FValueColumns.clear();
-    FValueColumnsPage = -1;
     TwzReportExport::BeginPage(PageNum);
 }
 
-void TwzReportExportXlsx::CollectValueColumns(int PageNum)
+bool TwzReportExportXlsx::HoldsValue(const TwzReportCellPosition &Position) const
 {
-    // The cells of a page are known once its objects are handed over.
-    if (FValueColumnsPage == PageNum)
-        return;
-    FValueColumnsPage = PageNum;
-    FValueColumns.clear();
-    for (const TwzReportCellPosition *p : PagePositions(PageNum)) {
-        if (!holdsValue(p->KindCode(), FCheckboxesAsImages))
-            continue;
-        QList<int> &cols = FValueColumns[p->Row];
-        const auto at = std::lower_bound(cols.begin(), cols.end(), p->Col);
-        if (at == cols.end() || *at != p->Col)
-            cols.insert(at, p->Col);
-    }
-}
-
-int TwzReportExportXlsx::CellSpan(const TwzReportCellPosition &Position) const
-{
-    // Objects may overlap on the page; a cell spans no column in which
-    // another value of its row starts, so that each value keeps a cell.
-    const int span = std::max(Position.ColSpan, 1);
-    const auto row = FValueColumns.constFind(Position.Row);
-    if (row == FValueColumns.constEnd())
-        return span;
-    const auto next = std::upper_bound(row->begin(), row->end(), Position.Col);
-    return next == row->end() ? span : std::min(span, *next - Position.Col);
+    // A text, or a check box that is not drawn as a picture.
+    const TWZPageObjectKind kind = Position.KindCode().kind();
+    return kind == TWZPageObjectKind::Label || (kind == TWZPageObjectKind::Checkbox && !FCheckboxesAsImages);
 }
 
 void TwzReportExportXlsx::NewRow()
@@ -306,7 +272,6 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     const TWZPageKindCode code = Position.KindCode();
     const TWZPageObjectKind kind = code.kind();
     const int row = Position.Row;
-    const int col = Position.Col;
     if (row > FCurRow) {
         if (FRowOpened)
             EndRow();
@@ -334,13 +299,15 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     }
     // A check box is a picture only when asked; otherwise it is a boolean.
     const bool picture = code.isPicture() && (kind != TWZPageObjectKind::Checkbox || FCheckboxesAsImages);
-    if (col < FCurCol) {
-        // The cell is covered in this row already: a text is left out, a
-        // picture still lies on its own cell.
+    const std::optional<TwzCellPlace> place = PageCellPlan(Position.PageNum).PlaceOf(Position);
+    if (!place || place->Col < FCurCol) {
+        // Another object has the cell and this one has no value of its
+        // own: a picture still lies on its cell.
         if (picture)
-            PlacePicture(*Obj, col);
+            PlacePicture(*Obj, Position.Col);
         return;
     }
+    const int col = place->Col;
     while (FCurCol < col)
         AppendBlankCell();
 
@@ -348,10 +315,10 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
     TXlsxTableCell cell;
     cell.Index = col;
     cell.URL = !link.isEmpty() && IsExportableHyperlink(link) ? link : QString();
-    CollectValueColumns(Position.PageNum);
-    const int colSpan = CellSpan(Position);
+    const int colSpan = place->ColSpan;
+    const int rowSpan = place->RowSpan;
     cell.ColSpan = colSpan;
-    cell.RowSpan = Position.RowSpan;
+    cell.RowSpan = rowSpan;
     switch (kind) {
     case TWZPageObjectKind::Image: cell.StyleIndex = BoxStyle(*Obj); break;
     case TWZPageObjectKind::Shape: cell.StyleIndex = 0; break;
@@ -376,7 +343,6 @@ void TwzReportExportXlsx::WriteObject(TWZPrintable *Obj, bool PageLevel, const T
         PlacePicture(*Obj, col);
     FPageTableRows.last().Cells.append(cell);
     FCurCol = col + 1;
-    const int rowSpan = std::max(Position.RowSpan, 1);
     while (FCurCol < col + colSpan)
         AppendBlankCell();
     if (colSpan > 1 || rowSpan > 1) {

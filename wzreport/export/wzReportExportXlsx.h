@@ -10,7 +10,6 @@
 #include "wzcommon/documents/wzXlsx.h"
 #include "wzreport/export/wzReportExport.h"
 
-#include <QHash>
 #include <QList>
 
 #include <memory>
@@ -44,8 +43,8 @@ protected:
     void EndExport() override;
     void BeginPage(int PageNum) override;
     void EndPage() override;
-    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position,
-                     const QRect &R) override;
+    bool HoldsValue(const TwzReportCellPosition &Position) const override;
+    void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position, const QRect &R) override;
 
 private:
     // The page being exported: its first and last row and the merged
@@ -59,8 +58,6 @@ private:
     int BoxStyle(TWZPrintable &Obj);
     int TextStyle(TWZPrintable &Obj);
     void PlacePicture(TWZPrintable &Obj, int Col);
-    void CollectValueColumns(int PageNum);
-    int CellSpan(const TwzReportCellPosition &Position) const;
     void AddFillerRow();
     void StampRow();
     void AppendBlankCell();
@@ -76,10 +73,6 @@ private:
     TPageInfo FPage;
     int FPagesBegun = 0;
     TXlsxTableRows FPageTableRows;
-    // Per row of the current page, ascending, the columns in which an object
-    // whose value goes into its cell starts.
-    QHash<int, QList<int>> FValueColumns;
-    int FValueColumnsPage = -1;
 };
 
 } // namespace tabulix

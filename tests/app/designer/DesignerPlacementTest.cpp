@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QSplitter>
 
+#include <cstdlib>
+
 namespace tabulix::test {
 namespace {
 
@@ -248,6 +250,67 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
     command("NTree")->trigger();
     EXPECT_TRUE(frm->TreeFrm->isVisible());
     EXPECT_TRUE(frm->LeftDockPanel->isVisible());
+}
+
+// A tool window docking into the empty panel makes it as wide as the wider
+// of the tree and the inspector, at most a quarter of the client area.
+TEST_F(DesignerPlacementGui, ThePanelTakesTheWiderOfTreeAndInspector)
+{
+    open();
+    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
+    frm->FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
+    dragGrip(frm->mapToGlobal(QPoint(600, 300)));
+    ASSERT_FALSE(frm->TreeFrm->Docked());
+    ASSERT_FALSE(frm->LeftDockPanel->isVisible());
+    frm->TreeFrm->resize(150, 300);
+    frm->InspFrm->resize(210, 300);
+    const int expected = qMin(210, frm->ClientArea->width() / 4);
+    ASSERT_GT(expected, 150);
+
+    TDockGrip *grip = frm->TreeFrm->Grip();
+    grip->BeginDrag(grip->mapToGlobal(QPoint(5, 5)));
+    grip->DragTo(overPanel());
+    EXPECT_EQ(grip->DragRect().width(), expected);
+    grip->EndDrag(overPanel());
+    QCoreApplication::processEvents();
+    expectDockedDefaults(expected, false);
+    keep(QStringLiteral("panel-as-wide-as-the-inspector"));
+}
+
+// Floating tool windows left on a monitor the designer no longer opens on
+// come back onto its monitor: the tree at the top left, the inspector a
+// third of the monitor's height lower, each a quarter wide and a third high.
+TEST_F(DesignerPlacementGui, FloatingToolWindowsOnAnotherMonitorComeBack)
+{
+    const QRect first(0, 0, 1280, 1024);
+    const QRect second(1280, 0, 1280, 1024);
+    SetMonitorProvider([&] {
+        return QList<TMonitorInfo>{{first, first.adjusted(0, 0, 0, -40), true}, {second, second, false}};
+    });
+    const struct ProviderBack {
+        ~ProviderBack() { SetMonitorProvider({}); }
+    } providerBack;
+    open();
+    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
+    frm->FloatToolWindow(frm->InspFrm, QPoint(1700, 400));
+    dragGrip(QPoint(1500, 100));
+    ASSERT_FALSE(frm->TreeFrm->Docked());
+    frm->TreeFrm->move(1400, 100);
+    frm->close();
+
+    makeDesigner();
+    openAsStored();
+    EXPECT_FALSE(frm->TreeFrm->Docked());
+    EXPECT_FALSE(frm->InspFrm->Docked());
+    // The window frame may add a few pixels around the place.
+    const auto placedAt = [](const QWidget *window, QRect expected) {
+        const QRect r = window->geometry();
+        return std::abs(r.left() - expected.left()) <= 4 && std::abs(r.top() - expected.top()) <= 4
+               && std::abs(r.width() - expected.width()) <= 4 && std::abs(r.height() - expected.height()) <= 4;
+    };
+    EXPECT_TRUE(placedAt(frm->TreeFrm, QRect(0, 0, 320, 341)));
+    EXPECT_TRUE(placedAt(frm->InspFrm, QRect(0, 341, 320, 341)));
+    EXPECT_EQ(MonitorFromRect(frm->InspFrm->geometry()), 0);
 }
 
 // The zones split at the side of a drop and come back from their stream.

@@ -8,6 +8,7 @@
 #include "app/services/myutils.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 
 #include <QPushButton>
@@ -231,6 +232,41 @@ TEST_F(SurfaceEventsGui, TheCurrentRowFollowsItsPropertyAcrossSelections)
 
     clickAt(belowTheBands());
     EXPECT_TRUE(frm->InspFrm->FormBtn->isEnabled());
+}
+
+// Alt-dragging a column past the last column drops it behind the last one
+// in every column band, and Undo gives the template back as it was.
+TEST_F(SurfaceEventsGui, AColumnAltDraggedPastTheLastColumnMovesToTheEnd)
+{
+    // The main window's change handler enables Undo after a change.
+    report->OnChange = [this](QObject *) { frm->UpdateReportState(); };
+    const QString before = report->AsText();
+    const QPoint from = box->ItemRect(texts[0]).center();
+    const QPoint beyond(box->ItemRect(texts[2]).right() + 60, from.y());
+    press(from, Qt::AltModifier);
+    dragTo(QPoint(from.x() + 40, from.y()), Qt::AltModifier);
+    dragTo(beyond, Qt::AltModifier);
+    // The marker stands behind the last column.
+    EXPECT_EQ(box->MoveRect().left(), box->ItemRect(texts[2]).left() + texts[2]->WidthPix());
+    release(beyond, Qt::AltModifier);
+
+    // The others close up by the moved width less the shared border; the
+    // moved column takes the last one's right end.
+    using Row = std::array<TWZPrintable *, 3>;
+    for (const Row &column :
+         {Row{heads[0], heads[1], heads[2]}, Row{texts[0], texts[1], texts[2]}, Row{sums[0], sums[1], sums[2]}}) {
+        EXPECT_EQ(column[0]->LeftPix(), 250) << column[0]->Name().toStdString();
+        EXPECT_EQ(column[1]->LeftPix(), 130 - 99) << column[1]->Name().toStdString();
+        EXPECT_EQ(column[2]->LeftPix(), 250 - 99) << column[2]->Name().toStdString();
+        EXPECT_EQ(column[0]->ComponentIndex(), 2) << column[0]->Name().toStdString();
+    }
+    EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{sums[0]});
+    EXPECT_EQ(rowText(TPropertyId::Left), freshPlaceRows().value(0));
+    keep(QStringLiteral("column-moved-to-the-end"));
+
+    ASSERT_TRUE(command("NUndo")->isEnabled());
+    QTest::keyClick(vp(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(firstDifferingLine(report->AsText(), before).toStdString(), "");
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "DesignerSurfaceSupport.h"
+#include "app/designer/SurfaceHint.h"
 
 #include <QCursor>
 #include <QHelpEvent>
@@ -346,7 +347,7 @@ TEST_F(SurfaceEditingGui, HintsNameTheObjectAndTheMarginHintsAlternate)
         return hint && hint->isVisible() ? hint->HintText() : QString();
     };
     EXPECT_EQ(hintText(centre(texts[1])), QStringLiteral("Data->DBText2 : Database text"));
-    EXPECT_EQ(box->findChild<TwzHint *>()->property("hintArea").toRect(), box->ItemRect(texts[1]));
+    EXPECT_EQ(box->Hint().Area(), box->ItemRect(texts[1]));
     box->SelectReportObject(texts[0], false);
     EXPECT_EQ(hintText(QPoint(400, 10)), QStringLiteral("Columns are on"));
     EXPECT_EQ(hintText(QPoint(400, 10)), QStringLiteral("Hold CTRL to move a column"));

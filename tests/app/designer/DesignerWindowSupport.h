@@ -11,7 +11,10 @@
 #include "tests/app/designer/DesignerSurfaceSupport.h"
 
 #include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -111,6 +114,21 @@ protected:
         return image;
     }
     QAction *command(const char *name) const { return frm->Commands().Command(QString::fromLatin1(name)); }
+    // Opens a menu of the menu bar by its title and clicks the command's
+    // item in it, as the user does.
+    void chooseFromMenuBar(TMenuId menuId, const char *name)
+    {
+        QMenu *menu = frm->Menu(menuId);
+        QAction *item = command(name);
+        ASSERT_NE(item, nullptr) << name;
+        QMenuBar *bar = frm->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000)) << "the menu did not open";
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseMove(menu, at);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+    }
     // Selects the objects on the surface, in this order.
     void select(std::initializer_list<TWZPrintable *> objects)
     {

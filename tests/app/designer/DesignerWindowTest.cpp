@@ -2,16 +2,22 @@
 // options kept in the settings, the palette, keys and the status bar.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepFormatting.h"
+#include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
+#include "app/designer/inspector/Insp.h"
+#include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzDock.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -19,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -693,6 +700,108 @@ TEST_F(DesignerWindowTest, ACancelledPrinterChoiceClosesTheWindowAgain)
     EXPECT_FALSE(report->UseUndoRedo());
     EXPECT_EQ(settings.DesignerOpenCount, 0);
     EXPECT_TRUE(topics.isEmpty());
+}
+
+// The designer's dialogs and its preview run between the main window's
+// deactivation and activation handlers, once however they nest: the tool
+// windows stand below them and come back after.
+TEST_F(DesignerWindowTest, DialogsAndThePreviewRunBetweenTheMainWindowsHandlers)
+{
+    QStringList calls;
+    frm->Main.Deactivate = [&] { calls << QStringLiteral("deactivate"); };
+    frm->Main.Activate = [&] { calls << QStringLiteral("activate"); };
+    open();
+    // Records the calls while the modal window runs, then closes it.
+    QStringList whileOpen;
+    auto closeWhenOpen = [&] {
+        whenShown<QDialog>([&](QDialog *dialog) {
+            whileOpen = calls;
+            dialog->reject();
+        });
+    };
+
+    closeWhenOpen();
+    chooseFromMenuBar(TMenuId::NFile, "NPageSettings");
+    EXPECT_EQ(whileOpen, QStringList{QStringLiteral("deactivate")});
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("deactivate"), QStringLiteral("activate")}));
+
+    // The preview's own dialog inside the preview step is one step.
+    calls.clear();
+    settings.IntegratedPreview = false;
+    dataSetOpen = true;
+    frm->Main.OpenDataSet = [] { return true; };
+    frm->Main.RunPreview = [&] {
+        QDialog preview(frm.get());
+        closeWhenOpen();
+        preview.exec();
+    };
+    whileOpen.clear();
+    chooseFromMenuBar(TMenuId::NFile, "NPreview");
+    EXPECT_EQ(whileOpen, QStringList{QStringLiteral("deactivate")});
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("deactivate"), QStringLiteral("activate")}));
+
+    // A modal window of another program part while the designer is closed
+    // is none of its steps.
+    frm->close();
+    calls.clear();
+    QDialog other;
+    QTimer::singleShot(0, &other, [&other] { other.close(); });
+    other.exec();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+// Every 25th start of the program the inspector opens with its groups
+// expanded; the window's hint alternates with the start counter.
+TEST_F(DesignerWindowTest, TheStartCounterExpandsTheGroupsAndPicksTheWindowsHint)
+{
+    const int starts = AppEnvironment().StartCount;
+    const auto back = qScopeGuard([starts] { AppEnvironment().StartCount = starts; });
+    struct Case {
+        int starts;
+        bool expanded;
+        const char *hint;
+    };
+    const Case cases[] = {{7, false, "Report template"},
+                          {25, true, "Report template"},
+                          {50, true, "You can drag files here"},
+                          {52, false, "You can drag files here"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.starts);
+        AppEnvironment().StartCount = c.starts;
+        frm.reset();
+        makeDesigner();
+        useRealInspector();
+        open();
+        for (bool TInspFrm::*group : {&TInspFrm::MarginsExpanded, &TInspFrm::FrameExpanded, &TInspFrm::FontExpanded,
+                                      &TInspFrm::HiFontExpanded, &TInspFrm::BrushExpanded, &TInspFrm::PenExpanded})
+            EXPECT_EQ(frm->InspFrm->*group, c.expanded);
+        EXPECT_EQ(frm->statusTip(), QString::fromLatin1(c.hint));
+        // The page shows its margin rows only with the group expanded.
+        surface()->SelectPage(false, false, false, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frm->Inspector->GetRow(TPropertyId::LeftMargin) >= 0, c.expanded);
+    }
+}
+
+// Entering the tree leaves the palette's adding mode and closes the
+// formatting pickers.
+TEST_F(DesignerWindowTest, EnteringTheTreeClosesThePickersAndLeavesAdding)
+{
+    openForEditing();
+    select({heads[0]});
+    auto *colour = qobject_cast<TSplitToolButton *>(frm->findChild<QToolButton *>(QStringLiteral("ColorBtnButton")));
+    ASSERT_NE(colour, nullptr);
+    QTest::mouseClick(colour, Qt::LeftButton, Qt::NoModifier, colour->ArrowRect().center());
+    ASSERT_TRUE(frm->Formatting->PopupPanel->isVisible());
+    QTest::mouseClick(frm->PaletteButton(TDesignKind::Label), Qt::LeftButton);
+    ASSERT_TRUE(surface()->Adding());
+    ASSERT_TRUE(frm->Formatting->PopupPanel->isVisible());
+
+    QTest::mouseClick(frm->TreeFrm->Tree()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, 8));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(frm->Formatting->PopupPanel->isVisible());
+    EXPECT_FALSE(surface()->Adding());
+    EXPECT_TRUE(frm->UnselectButton()->isChecked());
 }
 
 } // namespace

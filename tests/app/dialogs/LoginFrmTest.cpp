@@ -36,8 +36,13 @@ TEST_F(LoginFrmGui, ErrorOfThePreviousAttemptShowsAboveTheBoxesAndIsCopied)
         {"network", "[FireDAC][Phys][PG] could not connect to server: Connection refused",
          "Database opening error.\nMessage:\n\n[PG] could not connect to server: Connection refused"},
         // The words are looked for as written: "Password" is not "password".
-        {"capital-password", "Password file is locked",
-         "Database opening error.\nMessage:\n\nPassword file is locked"},
+        {"capital-password", "Password file is locked", "Database opening error.\nMessage:\n\nPassword file is locked"},
+        // The program's own reason for asking is not taken for a wrong password.
+        {"saved-password-withheld",
+         "ConErr-00004: The saved password was not sent to 127.0.0.1:5999 (database \"sales\"): it was saved for "
+         "another server, port, database or user.",
+         "Database opening error.\nMessage:\n\nConErr-00004: The saved password was not sent to 127.0.0.1:5999 "
+         "(database \"sales\"): it was saved for another server, port, database or user."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -61,8 +66,7 @@ TEST_F(LoginFrmGui, ErrorOfThePreviousAttemptShowsAboveTheBoxesAndIsCopied)
         EXPECT_LE(dialog.CopyBtn->geometry().right(), dialog.width());
         EXPECT_EQ(dialog.CopyBtn->y(), dialog.Label5->y());
         // Everything of the input area is still inside the window.
-        EXPECT_LE(dialog.InputPanel->mapTo(&dialog, dialog.CancelBtn->geometry().bottomLeft()).y(),
-                  dialog.height());
+        EXPECT_LE(dialog.InputPanel->mapTo(&dialog, dialog.CancelBtn->geometry().bottomLeft()).y(), dialog.height());
         // A user name given: the password is what is typed next.
         EXPECT_EQ(QApplication::focusWidget(), dialog.Edit2);
 

@@ -3,12 +3,20 @@
 // and the integrated preview.
 
 #include "app/designer/Rep.h"
+#include "app/designer/RepDockPanel.h"
+#include "app/designer/RepProperties.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
+#include "app/dialogs/EnterFrm.h"
+#include "app/dialogs/ListFrm.h"
 #include "app/main/Unit1.h"
+#include "app/preview/repview.h"
 #include "platform/os/UserPrompt.h"
+#include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/main/DesignerMainSupport.h"
+#include "tests/support/GuiTestSupport.h"
+#include "tests/wzreport/engine/PageTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzreport/engine/wzBand.h"
@@ -18,11 +26,13 @@
 #include "wzreport/engine/wzReportOptions.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <functional>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +241,78 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
     EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
 }
 
+// Variables named through the inspector's Variables editor are saved with
+// the template and, once it is loaded again, give their start values to the
+// preview.
+TEST_F(DesignerMainGui, VariablesEditedInTheInspectorAreSavedAndEvaluatedInThePreviewOfTheReloadedTemplate)
+{
+    const QString file = folder + QStringLiteral("/orders.dtt");
+    {
+        TWZReport report;
+        report.LoadFromFile(file);
+        showBands(report, {1}, 10);
+        place<TWZExpression>(report.Bands[1], QStringLiteral("'<' + VARIABLES.TOTAL + '|' + VARIABLES.COUNT + '>'"),
+                             10);
+        report.ReportOptions()->SetVariables({QStringLiteral("TOTAL=0")});
+        report.SaveToFile(file);
+    }
+    // The list editor and the line editor run; every other prompt is answered.
+    TScopedPromptHandler dialogs([this](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == QStringLiteral("ListDialog"))
+            return std::nullopt;
+        prompts << request;
+        return IDOK;
+    });
+    {
+        TForm1 form;
+        open(form);
+        design(form, [&](TRepFrm &designer) {
+            showActive(&designer);
+            designer.ReportDesignerBox->SelectReport();
+            QCoreApplication::processEvents();
+            const int row = designer.Inspector->GetRow(TPropertyId::Variables);
+            ASSERT_GE(row, 0);
+            QString proposed;
+            whenShown<TListFrm>([&](TListFrm *list) {
+                whenShown<TEnterFrm>([&](TEnterFrm *enter) {
+                    proposed = enter->Edit1->text();
+                    enter->Edit1->setText(QStringLiteral("count=7"));
+                    QTest::mouseClick(enter->OkBtn, Qt::LeftButton);
+                });
+                QTest::mouseClick(list->AddBtn, Qt::LeftButton);
+                QTest::mouseClick(list->OkBtn, Qt::LeftButton);
+            });
+            designer.InspFrm->Grid->FocusCell(1, row, true);
+            QCoreApplication::processEvents();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+            EXPECT_EQ(proposed, QStringLiteral("VAR1="));
+            EXPECT_TRUE(designer.Command(TCommandId::NSave1)->isEnabled());
+            // Back in the designer once the dialogs have closed.
+            showActive(&designer);
+            designer.ReportDesignerBox->setFocus();
+            QTest::keyClick(designer.ReportDesignerBox->viewport(), Qt::Key_S, Qt::ControlModifier);
+            EXPECT_FALSE(form.Report()->Modified());
+        });
+    }
+    TWZReport saved;
+    saved.LoadFromFile(file);
+    EXPECT_EQ(saved.ReportOptions()->Variables(), QStringList({QStringLiteral("TOTAL=0"), QStringLiteral("COUNT=7")}));
+
+    TForm1 form;
+    form.Settings.IntegratedPreview = true;
+    open(form);
+    showActive(&form);
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
+    TWZReport &shown = *preview->Report();
+    shown.SetCurrentPage(preview->CurPage);
+    EXPECT_FALSE(shown.PreviewFindTextStatic(QRect(), QStringLiteral("<0|7>"), true, true, true).isEmpty());
+    keepArtefact(grabImage(&form), QStringLiteral("designer-commands"), QStringLiteral("variables-in-the-preview"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('\n')).toStdString();
+}
+
 // A main window whose preview runs are recorded with the state of the data.
 class PreviewRecordingForm : public TForm1 {
 public:
@@ -255,6 +337,36 @@ TEST_F(DesignerMainGui, SeparatePreviewOpensTheDataAndKeepsTheDesigner)
         EXPECT_EQ(form.runs, QStringList{QStringLiteral("preview over open data")});
     });
     EXPECT_NE(form.Pages->currentWidget(), form.PreviewSheet);
+}
+
+// While a dialog of the designer runs, its floating tree stands below it;
+// once the dialog has closed the tree is on top again.
+TEST_F(DesignerMainGui, TheFloatingTreeLeavesTheTopWhileADesignerDialogRuns)
+{
+    TForm1 form;
+    open(form);
+    design(form, [&](TRepFrm &designer) {
+        designer.LeftDockPanel->RemoveClient(designer.TreeFrm);
+        designer.FloatToolWindow(designer.TreeFrm, designer.mapToGlobal(QPoint(600, 100)));
+        const auto treeOnTop = [&designer] {
+            return designer.TreeFrm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        };
+        ASSERT_TRUE(treeOnTop());
+        std::optional<bool> onTopWhileOpen;
+        whenShown<QDialog>([&](QDialog *dialog) {
+            onTopWhileOpen = treeOnTop();
+            dialog->reject();
+        });
+        // A double click on the empty page opens its properties.
+        TwzReportDesignerBox *box = designer.ReportDesignerBox;
+        const QRect footer = box->BandRectOnScreen(8);
+        doubleClick(box->viewport(), QPoint(footer.center().x(), footer.bottom() + 40));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(onTopWhileOpen.has_value()) << "no dialog opened";
+        EXPECT_FALSE(*onTopWhileOpen);
+        EXPECT_TRUE(treeOnTop());
+        EXPECT_TRUE(designer.TreeFrm->isVisible());
+    });
 }
 
 } // namespace

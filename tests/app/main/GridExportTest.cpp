@@ -2,22 +2,29 @@
 // extension, and the files read back by independent programs.
 
 #include "app/main/GridExport.h"
+#include "app/dialogs/GridFrm.h"
 #include "app/main/MainLists.h"
 #include "app/main/Unit1.h"
 #include "platform/data/MemDataSet.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/services/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/OfficeConversion.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -278,4 +285,63 @@ TEST_F(GridExportGui, TheTitleIsProposedWithoutQuotesAndTheExtensionIsRemembered
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].directory, home.path());
     EXPECT_EQ(form.Settings.LastExportGridExt, ".csv");
+}
+
+// The list of registered databases exported from its own window: the export
+// button clicked, a PDF chosen; a name no font of the machine can draw is
+// kept as text, and the user is told so instead of finding boxes later.
+TEST_F(GridExportGui, TheListWindowTellsWhatTheFileHoldsOtherwiseThanShown)
+{
+    TForm1 form;
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwFireDAC, ddSQLite, dntUnknown);
+    attrs.SetParamValue(cprName, QString::fromUtf8("Sales \u6F22\u5B57"));
+    attrs.SetParamValue(cprDatabase, home.path("sales.sqlite"));
+    form.DBConnectionInfoList()->Add(attrs);
+
+    const QString pdf = home.path("databases.pdf");
+    ScopedFileRequestHandler files([&](const FileRequest &) -> std::optional<QString> { return pdf; });
+    QList<TPromptRequest> messages;
+    TScopedPromptHandler prompts{[&](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == "DatabasesGrid")
+            return std::nullopt;
+        messages << request;
+        return IDOK;
+    }};
+    bool clicked = false;
+    onNextModal([&](QWidget *window) {
+        auto *list = qobject_cast<TGridFrm *>(window);
+        ASSERT_NE(list, nullptr);
+        auto *exportButton = list->findChild<QToolButton *>("ExportBtn");
+        ASSERT_NE(exportButton, nullptr);
+        keepArtefact(grabImage(list), "grid-export", "databases-list");
+        QTest::mouseClick(exportButton, Qt::LeftButton);
+        clicked = true;
+        list->reject();
+    });
+    form.Command(TForm1::TCommand::NDBHistory)->trigger();
+    ASSERT_TRUE(clicked);
+
+    const ProgramRun text = runWithTimeLimit("pdftotext", {pdf, "-"}, 60000);
+    EXPECT_TRUE(QString::fromUtf8(text.out).contains(QString::fromUtf8("Sales \u6F22\u5B57")))
+        << text.out.toStdString();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].Icon, MB_ICONEXCLAMATION);
+    EXPECT_TRUE(messages[0].Message.startsWith("File " + pdf + " has been created."))
+        << messages[0].Message.toStdString();
+    EXPECT_TRUE(messages[0].Message.contains(QString::fromUtf8("no glyph for \u6F22 \u5B57")))
+        << messages[0].Message.toStdString();
+
+    // A list every font draws is exported without a word.
+    messages.clear();
+    form.DBConnectionInfoList()->Clear();
+    attrs.SetParamValue(cprName, "Sales");
+    form.DBConnectionInfoList()->Add(attrs);
+    onNextModal([&](QWidget *window) {
+        QTest::mouseClick(window->findChild<QToolButton *>("ExportBtn"), Qt::LeftButton);
+        qobject_cast<QDialog *>(window)->reject();
+    });
+    form.Command(TForm1::TCommand::NDBHistory)->trigger();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QFile::exists(pdf));
 }

@@ -1,19 +1,24 @@
 // What the main window shows after its two options dialogs: the report
-// list after the environment options, the editors and their completion after
-// the code editors' options.
+// list, the tool buttons and the preview after the environment options, the
+// editors and their completion after the code editors' options.
 
 #include "app/dialogs/EditorProp.h"
 #include "app/dialogs/Options.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/ComponentTextLexer.h"
+#include "app/preview/repview.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/dialogs/OptionsTestSupport.h"
+#include "tests/wzreport/engine/PageTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDBGridEx.h"
+#include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -21,6 +26,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -28,6 +35,38 @@ using namespace tabulix;
 using namespace tabulix::test;
 
 namespace {
+
+// Clicks a command's item in the window's menu bar as the user does: the
+// menu that holds it opens, then its item is clicked.
+void clickMenuItem(QMainWindow &window, QAction *command)
+{
+    QMenuBar *bar = window.menuBar();
+    for (QAction *top : bar->actions()) {
+        QMenu *menu = top->menu();
+        if (!menu || !menu->actions().contains(command))
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the menu opens";
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+        return;
+    }
+    FAIL() << "no menu holds " << command->text().toStdString();
+}
+
+// The right end of the ink of an editor's first line in its picture.
+int inkRight(TwzSynEdit *memo, const QImage &picture)
+{
+    const QColor paper = lineEndColour(memo, picture, 0);
+    const QPoint offset = memo->viewport()->mapTo(memo, QPoint(0, 0));
+    const int top = int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, 0L)) + offset.y();
+    for (int x = offset.x() + memo->viewport()->width() - 1; x >= offset.x(); --x)
+        for (int y = top; y < top + memo->textHeight(0); ++y) {
+            const QColor c(picture.pixel(x, y));
+            if (qAbs(c.red() - paper.red()) + qAbs(c.green() - paper.green()) + qAbs(c.blue() - paper.blue()) > 150)
+                return x;
+        }
+    return -1;
+}
 
 // --- what the main window shows afterwards ---------------------------------------
 
@@ -84,6 +123,99 @@ TEST_F(OptionsMainWindowGui, ReportListFollowsTheEnvironmentOptions)
     const QRect name = form.Grid->CellRect(1, row);
     EXPECT_EQ(pixelColor(shot, name.right() - 2, name.bottom() - 2), TColor(0xFFDDFF));
     EXPECT_FALSE(kindIcon(form, row)) << "no icon in the kind's cell";
+}
+
+// A font chosen in the editor options opened from the Options menu reaches
+// the open SQL editor as soon as OK is clicked.
+TEST_F(OptionsMainWindowGui, AFontChosenInTheEditorOptionsReachesTheOpenSqlEditorAtOnce)
+{
+    TForm1 form;
+    openReport(form, 1);
+    showActive(&form);
+    const QImage before = grabImage(form.DSMemo);
+    const int inkBefore = inkRight(form.DSMemo, before);
+    const int heightBefore = form.DSMemo->textHeight(0);
+    ASSERT_GT(inkBefore, 0);
+    ASSERT_NE(form.DSMemo->lexer()->defaultFont().pointSize(), 16);
+
+    valueAnswer = QFont("DejaVu Sans Mono", 16).toString();
+    whenShown<TEditorPropFrm>([](TEditorPropFrm *dialog) {
+        QTest::mouseClick(dialog->FontBtn, Qt::LeftButton);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    clickMenuItem(form, form.Command(TForm1::TCommand::NEditorProp));
+    QCoreApplication::processEvents();
+
+    const QFont shown = form.DSMemo->lexer()->font(QsciLexerSQL::Keyword);
+    EXPECT_EQ(shown.family(), "DejaVu Sans Mono");
+    EXPECT_EQ(shown.pointSize(), 16);
+    EXPECT_EQ(MainSettings().CodeEditor.FontSize, 16);
+    const QImage after = grabImage(form.DSMemo);
+    keepArtefact(after, "app", "options-sql-editor-font");
+    EXPECT_GT(form.DSMemo->textHeight(0), heightBefore);
+    EXPECT_GT(inkRight(form.DSMemo, after), inkBefore) << "the same line drawn wider";
+}
+
+// The environment options reach the window's tool buttons and its data grid
+// at once. The Options menu closes an integrated preview before it opens (a
+// separate one is modal), so the preview takes them when shown again.
+TEST_F(OptionsMainWindowGui, TheEnvironmentOptionsReachTheToolButtonsOfTheWindowAndOfThePreview)
+{
+    // The program registers the report's classes at its start.
+    RegisterReportClasses();
+    const QString folder = home.path("reports");
+    QDir().mkpath(folder);
+    {
+        TWZReport report;
+        report.ReportOptions()->SetDescription("Cities");
+        report.DataOptions()->SetDataSourceType(rdstList);
+        report.DataOptions()->DataList()->FromStringList({"Paris", "Rome"});
+        showBands(report, {1}, 10);
+        place<TWZLabel>(report.Bands[1], "Cities of the list", 10);
+        report.SaveToFile(folder + "/cities.dtt");
+    }
+    TForm1 form;
+    form.Settings.IntegratedPreview = true;
+    form.ChangeDir(folder, "Reports", "Report files");
+    form.resize(1000, 700);
+    showActive(&form);
+    ASSERT_EQ(form.SelectedRow(), 1);
+    form.UpdateReportData(1, 0, false);
+    QCoreApplication::processEvents();
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_FALSE(preview->InfoBtn->Flat());
+    ASSERT_TRUE(preview->InfoBtn->ShowHint());
+    QCoreApplication::processEvents();
+    const QImage raised = grabImage(preview->PrintBtn);
+
+    valueAnswer = QFont("DejaVu Serif", 12).toString();
+    whenShown<TOptionsFrm>([](TOptionsFrm *dialog) {
+        QListWidget *pages = dialog->PageList;
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, {}, pages->visualItemRect(pages->item(1)).center());
+        for (QCheckBox *box : {dialog->ChkFlat, dialog->ChkShowHints})
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QTest::mouseClick(dialog->BtnColHdrsFont, Qt::LeftButton);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    clickMenuItem(form, form.Command(TForm1::TCommand::NOptions));
+    EXPECT_EQ(PreviewFrm(), nullptr) << "the menu closed the preview";
+    EXPECT_TRUE(form.Settings.ToolButtonsFlat);
+    EXPECT_FALSE(form.Settings.ToolButtonsShowHint);
+    EXPECT_TRUE(form.OpenDSBtn->Flat());
+    EXPECT_FALSE(form.OpenDSBtn->ShowHint());
+    EXPECT_EQ(form.DataGrid()->TitleFont().Name, "DejaVu Serif");
+
+    showActive(&form);
+    QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+    preview = PreviewFrm();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->InfoBtn->Flat());
+    EXPECT_FALSE(preview->InfoBtn->ShowHint());
+    QCoreApplication::processEvents();
+    keepArtefact(grabImage(&form), "app", "options-preview-flat-buttons");
+    EXPECT_GT(differingPixels(grabImage(preview->PrintBtn), raised), 0) << "the button drawn flat";
 }
 
 TEST_F(OptionsMainWindowGui, EditorsFollowTheCodeEditorOptions)

@@ -21,6 +21,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tabulix;
@@ -166,10 +167,11 @@ TEST_F(HtmlExportTest, LabelsShareClassesThatDifferOnlyInTheirPlaceOrOrder)
         textItem(QRect(10, 10, 100, 20), "first", plain),
         textItem(QRect(10, 40, 100, 20), "second", plain),
         // Another colour for a side that is not drawn is another class.
-        textItem(QRect(10, 70, 100, 20), "third", [plain](TWZLabel &l) {
-            plain(l);
-            l.SetLineColor("#FF0000");
-        }),
+        textItem(QRect(10, 70, 100, 20), "third",
+                 [plain](TWZLabel &l) {
+                     plain(l);
+                     l.SetLineColor("#FF0000");
+                 }),
     }});
     const int first = classOf(html, "first");
     EXPECT_GT(first, 0) << html.toStdString();
@@ -178,7 +180,8 @@ TEST_F(HtmlExportTest, LabelsShareClassesThatDifferOnlyInTheirPlaceOrOrder)
     EXPECT_GT(classOf(html, "third"), 0);
     EXPECT_TRUE(styleClasses(html)[first].contains("position:absolute;"));
     // Each division has its own place and z-order.
-    EXPECT_TRUE(html.contains(QRegularExpression("left:10px;top:10px;[^\"]* z-index:0\">first<"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QRegularExpression("left:10px;top:10px;[^\"]* z-index:0\">first<")))
+        << html.toStdString();
     EXPECT_TRUE(html.contains(QRegularExpression("z-index:1\">second<")));
 }
 
@@ -222,7 +225,8 @@ TEST_F(HtmlExportTest, TableCellsSpanRowsWithoutExtraCellsAndEmptyCellsCarryThei
     const QStringList rows = html.mid(html.indexOf("<tr")).split("\n").filter("<tr");
     for (const QString &n : {QString("1"), QString("2")}) {
         const QString upper = rows.filter(">upper" + n + "<").value(0);
-        EXPECT_TRUE(upper.contains(QRegularExpression("<td rowspan=2[^>]*>tall" + n + "</td><td[^>]*>upper"))) << upper.toStdString();
+        EXPECT_TRUE(upper.contains(QRegularExpression("<td rowspan=2[^>]*>tall" + n + "</td><td[^>]*>upper")))
+            << upper.toStdString();
         // The row below holds only the lower cell: the tall one covers column 0.
         const QString lower = rows.filter(">lower" + n + "<").value(0);
         EXPECT_EQ(lower.count("<td"), 1) << lower.toStdString();
@@ -242,7 +246,9 @@ TEST_F(HtmlExportTest, PicturesGoToTheFolderBesideThePage)
 {
     PageItems page;
     for (int i = 0; i < 10; ++i)
-        page << PageItem{kindCode(TWZPageObjectKind::Shape), QRect(10 + 30 * i, 10, 20, i == 9 ? 1 : 10), QString(),
+        page << PageItem{kindCode(TWZPageObjectKind::Shape),
+                         QRect(10 + 30 * i, 10, 20, i == 9 ? 1 : 10),
+                         QString(),
                          {}};
     // An old picture of the same name is replaced; a link there is not
     // written through.
@@ -399,10 +405,10 @@ TEST_F(HtmlFormattedReportInterop, TheBrowserDrawsBothLayouts)
         const QString file = exportAs(layout + ".html", layout == "table" ? "TABLE" : "DIVISIONS");
         const QString shot = dir.filePath(layout + ".png");
         QTemporaryDir profile;
-        const ToolRun chromium =
-            runTool("chromium", {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
-                                 "--user-data-dir=" + profile.path(), "--window-size=900,1200",
-                                 "--screenshot=" + shot, "file://" + file});
+        const ToolRun chromium = runTool("chromium",
+                                         {"--headless", "--no-sandbox", "--disable-gpu", "--hide-scrollbars",
+                                          "--user-data-dir=" + profile.path(), "--window-size=900,1200",
+                                          "--screenshot=" + shot, "file://" + file});
         ASSERT_TRUE(QFileInfo::exists(shot)) << chromium.err.toStdString();
         const QImage image(shot);
         ASSERT_FALSE(image.isNull());
@@ -410,5 +416,113 @@ TEST_F(HtmlFormattedReportInterop, TheBrowserDrawsBothLayouts)
         // The title band's yellow and the red pictures of the images show.
         EXPECT_GT(countPixels(image, image.rect(), qRgb(0xFF, 0xFF, 0x99)), 1000) << layout.toStdString();
         EXPECT_GT(countPixels(image, image.rect(), qRgb(200, 30, 30)), 16 * 12 * 3) << layout.toStdString();
+    }
+}
+
+namespace {
+
+// Lays the table out as a browser does (each cell in the first free slot of
+// its row, rows below a cell with a row span taken): per cell its text, row
+// and first column.
+const char *const tableSlotsScript = R"(
+import json, sys
+from html.parser import HTMLParser
+class Slots(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.row, self.taken, self.cells, self.cell = -1, set(), [], None
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'tr':
+            self.row += 1
+        elif tag == 'td':
+            col = 0
+            while (self.row, col) in self.taken:
+                col += 1
+            cols, rows = int(a.get('colspan') or 1), int(a.get('rowspan') or 1)
+            for r in range(self.row, self.row + rows):
+                for c in range(col, col + cols):
+                    self.taken.add((r, c))
+            self.cell = {'text': '', 'row': self.row, 'col': col}
+            self.cells.append(self.cell)
+    def handle_endtag(self, tag):
+        if tag == 'td':
+            self.cell = None
+    def handle_data(self, data):
+        if self.cell is not None:
+            self.cell['text'] += data
+s = Slots()
+s.feed(open(sys.argv[1], encoding='utf-8').read())
+print(json.dumps([c for c in s.cells if c['text'].strip()]))
+)";
+
+class HtmlTableInterop : public HtmlExportTest {};
+
+} // namespace
+
+TEST_F(HtmlTableInterop, ObjectsThatOverlapEachKeepTheirTextInACellOfTheirOwn)
+{
+    const struct {
+        const char *name;
+        PageItems page;
+        // Per row, the texts from left to right.
+        QList<QStringList> rows;
+    } cases[] = {
+        {"a field moved into its neighbour",
+         {{4, QRect(0, 0, 400, 20)},
+          textItem(QRect(100, 0, 100, 20), "Acme"),
+          textItem(QRect(200, 0, 100, 20), "Denmark"),
+          textItem(QRect(292, 0, 108, 20), "12.50")},
+         {{"Acme", "Denmark", "12.50"}}},
+        {"two texts starting at one left edge, and a third beside them",
+         {textItem(QRect(0, 0, 100, 20), "first"), textItem(QRect(0, 0, 60, 20), "second"),
+          textItem(QRect(100, 0, 100, 20), "beside")},
+         {{"first", "second", "beside"}}},
+        {"two texts on one box, the last of the page's columns",
+         {textItem(QRect(0, 0, 100, 20), "under"), textItem(QRect(0, 0, 100, 20), "over")},
+         {{"under", "over"}}},
+        {"texts starting inside a text over three columns",
+         {textItem(QRect(0, 0, 100, 20), "a"), textItem(QRect(100, 0, 100, 20), "b"),
+          textItem(QRect(200, 0, 100, 20), "c"), textItem(QRect(0, 40, 300, 20), "wide"),
+          textItem(QRect(100, 40, 50, 20), "inside"), textItem(QRect(250, 40, 100, 20), "past the end")},
+         {{"a", "b", "c"}, {"wide", "inside", "past the end"}}},
+        {"a tall text with texts starting below its top",
+         {textItem(QRect(0, 0, 200, 40), "tall"), textItem(QRect(0, 20, 100, 20), "below"),
+          textItem(QRect(100, 20, 100, 20), "beside below")},
+         {{"tall"}, {"below", "beside below"}}},
+        {"a rectangle behind a text that starts where it does",
+         {PageItem{kindCode(TWZPageObjectKind::Shape), QRect(0, 0, 200, 40), "", {}},
+          textItem(QRect(0, 0, 200, 20), "framed"), textItem(QRect(100, 20, 100, 20), "inside the frame")},
+         {{"framed"}, {"inside the frame"}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exportHtml({c.page}, asTable);
+        const ToolRun slots = runTool("/usr/bin/python3", {"-c", tableSlotsScript, file()});
+        ASSERT_EQ(slots.exitCode, 0) << slots.err.toStdString();
+        const QJsonArray cells = QJsonDocument::fromJson(slots.out).array();
+        const auto cellOf = [&](const QString &text) {
+            for (const QJsonValue &cell : cells)
+                if (cell["text"].toString() == text)
+                    return cell.toObject();
+            return QJsonObject();
+        };
+        for (const QStringList &row : c.rows) {
+            QList<QJsonObject> found;
+            for (const QString &text : row) {
+                found << cellOf(text);
+                EXPECT_FALSE(found.last().isEmpty())
+                    << text.toStdString() << " is missing from " << slots.out.toStdString();
+            }
+            if (std::any_of(found.begin(), found.end(), [](const QJsonObject &o) { return o.isEmpty(); }))
+                continue;
+            // One row, each text in a column of its own, in the order of the page.
+            for (qsizetype i = 1; i < found.size(); ++i) {
+                EXPECT_EQ(found[i]["row"].toInt(), found[0]["row"].toInt()) << row.join(", ").toStdString();
+                EXPECT_GT(found[i]["col"].toInt(), found[i - 1]["col"].toInt()) << row.join(", ").toStdString();
+            }
+        }
+        const ToolRun lint = runTool("xmllint", {"--html", "--noout", file()});
+        EXPECT_TRUE(lint.err.isEmpty()) << lint.err.toStdString();
     }
 }

@@ -99,7 +99,6 @@ protected:
         return readWorkbook(file());
     }
     QString file() const { return dir.filePath("report.xlsx"); }
-
 };
 
 } // namespace
@@ -109,11 +108,11 @@ TEST(XlsxReportExportTest, PenStylesBecomeTheNearestBorderStyle)
     const struct {
         int style, width;
         TXlsxCellBorderStyle expected;
-    } cases[] = {{1, 1, xcbsDashed},         {1, 2, xcbsMediumDashed},         {1, 3, xcbsMediumDashed},
-                 {2, 1, xcbsDotted},         {2, 3, xcbsDotted},               {3, 1, xcbsDashDot},
-                 {3, 2, xcbsMediumDashDot},  {4, 1, xcbsDashDotDot},           {4, 2, xcbsMediumDashDotDot},
-                 {0, 1, xcbsThin},           {0, 2, xcbsMedium},               {0, 3, xcbsThick},
-                 {6, 1, xcbsThin},           {6, 7, xcbsThick}};
+    } cases[] = {{1, 1, xcbsDashed},        {1, 2, xcbsMediumDashed}, {1, 3, xcbsMediumDashed},
+                 {2, 1, xcbsDotted},        {2, 3, xcbsDotted},       {3, 1, xcbsDashDot},
+                 {3, 2, xcbsMediumDashDot}, {4, 1, xcbsDashDotDot},   {4, 2, xcbsMediumDashDotDot},
+                 {0, 1, xcbsThin},          {0, 2, xcbsMedium},       {0, 3, xcbsThick},
+                 {6, 1, xcbsThin},          {6, 7, xcbsThick}};
     for (const auto &c : cases)
         EXPECT_EQ(PenToXlsxBorderStyle(c.style, c.width), c.expected) << c.style << " " << c.width;
 }
@@ -141,12 +140,13 @@ TEST_F(XlsxReportExportInterop, BandFillsReachTheCellsOfItsRowsAndLabelsKeepThei
 {
     const QJsonObject book = exportXlsx({{
         band(1, QRect(0, 0, 400, 40), [](TWZPrintable &o) { o.SetBackgroundColor("#FFFF00"); }),
-        textItem(QRect(0, 10, 100, 20), "alpha", [](TWZLabel &l) {
-            l.SetFontName("Arial");
-            l.SetFontSize(10);
-            l.SetFontStyle(1);
-            l.SetAlign(1);
-        }),
+        textItem(QRect(0, 10, 100, 20), "alpha",
+                 [](TWZLabel &l) {
+                     l.SetFontName("Arial");
+                     l.SetFontSize(10);
+                     l.SetFontStyle(1);
+                     l.SetAlign(1);
+                 }),
         textItem(QRect(200, 10, 100, 20), "beta", [](TWZLabel &l) { l.SetBackgroundColor("#00FF00"); }),
         // White is no fill of its own: the band's shows through.
         textItem(QRect(300, 10, 100, 20), "gamma", [](TWZLabel &l) { l.SetBackgroundColor("#FFFFFF"); }),
@@ -278,6 +278,35 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
          true,
          false,
          {{"a", "b"}, {"wide", "true"}}},
+        {"two texts starting at one left edge, and a third beside them",
+         {{textItem(QRect(0, 0, 100, 20), "first"), textItem(QRect(0, 0, 60, 20), "second"),
+           textItem(QRect(100, 0, 100, 20), "beside")}},
+         true,
+         true,
+         {{"first", "second", "beside"}}},
+        {"two texts on one box, the last of the page's columns",
+         {{textItem(QRect(0, 0, 100, 20), "under"), textItem(QRect(0, 0, 100, 20), "over")}},
+         true,
+         true,
+         {{"under", "over"}}},
+        {"two texts starting within one column",
+         {{textItem(QRect(0, 0, 100, 20), "left"), textItem(QRect(2, 0, 98, 20), "nudged"),
+           textItem(QRect(100, 0, 100, 20), "right")}},
+         true,
+         true,
+         {{"left", "nudged", "right"}}},
+        {"a tall text with a text starting below its top",
+         {{textItem(QRect(0, 0, 200, 40), "tall"), textItem(QRect(0, 20, 100, 20), "below"),
+           textItem(QRect(100, 20, 100, 20), "beside below")}},
+         true,
+         true,
+         {{"tall"}, {"below", "beside below"}}},
+        {"a rectangle behind a text that starts where it does",
+         {{PageItem{kindCode(TWZPageObjectKind::Shape), QRect(0, 0, 200, 40), "", {}},
+           textItem(QRect(0, 0, 200, 20), "framed"), textItem(QRect(100, 20, 100, 20), "inside the frame")}},
+         true,
+         true,
+         {{"framed"}, {"inside the frame"}}},
         {"a field moved into its neighbour on pages that carry no boxes",
          {groupedPage("Denmark", "12.50", "1"), groupedPage("Norway", "7.25", "2")},
          false,
@@ -347,8 +376,7 @@ TEST_F(XlsxReportExportInterop, CheckBoxesBecomePicturesOrBooleanCells)
     const QString first = "A" + QString::number(at(pictures["images"].toArray()[0], {"row"}).toInt() + 1);
     EXPECT_EQ(cell(pictures, first)["fill"].toString(), "FFFF0000");
 
-    const QJsonObject booleans =
-        exportXlsx({page}, [](TwzReportExportXlsx &e) { e.SetCheckboxesAsImages(false); });
+    const QJsonObject booleans = exportXlsx({page}, [](TwzReportExportXlsx &e) { e.SetCheckboxesAsImages(false); });
     EXPECT_TRUE(booleans["images"].toArray().isEmpty());
     const QJsonObject values = booleans["values"].toObject();
     EXPECT_EQ(values[first], true);
@@ -480,8 +508,8 @@ protected:
     QString exportAs(const QString &name, bool suppress)
     {
         const QString file = dir.filePath(name);
-        ExportReport(&report, file, retXlsx, false, 2, 2, "Articles", "Ann", u'\t', "\r\n", QString(), -1, -1,
-                     suppress, suppress, {}, QString(), QString());
+        ExportReport(&report, file, retXlsx, false, 2, 2, "Articles", "Ann", u'\t', "\r\n", QString(), -1, -1, suppress,
+                     suppress, {}, QString(), QString());
         return file;
     }
 };
