@@ -1,5 +1,7 @@
 #include "platform/data/SQLiteRows.h"
 
+#include "platform/data/VariantInPlace.h"
+
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlResult>
@@ -48,12 +50,9 @@ const SQLiteApi &api()
         };
         a.complete = resolve(a.step, "sqlite3_step") & resolve(a.reset, "sqlite3_reset")
                      & resolve(a.dbHandle, "sqlite3_db_handle") & resolve(a.errmsg16, "sqlite3_errmsg16")
-                     & resolve(a.columnType, "sqlite3_column_type")
-                     & resolve(a.columnInt64, "sqlite3_column_int64")
-                     & resolve(a.columnDouble, "sqlite3_column_double")
-                     & resolve(a.columnText, "sqlite3_column_text")
-                     & resolve(a.columnText16, "sqlite3_column_text16")
-                     & resolve(a.columnBlob, "sqlite3_column_blob")
+                     & resolve(a.columnType, "sqlite3_column_type") & resolve(a.columnInt64, "sqlite3_column_int64")
+                     & resolve(a.columnDouble, "sqlite3_column_double") & resolve(a.columnText, "sqlite3_column_text")
+                     & resolve(a.columnText16, "sqlite3_column_text16") & resolve(a.columnBlob, "sqlite3_column_blob")
                      & resolve(a.columnBytes, "sqlite3_column_bytes")
                      & resolve(a.columnBytes16, "sqlite3_column_bytes16");
         resolve(a.columnDecltype, "sqlite3_column_decltype");
@@ -75,45 +74,6 @@ sqlite3_stmt *statementOf(const QSqlQuery &query)
     return *static_cast<sqlite3_stmt *const *>(handle.constData());
 }
 
-bool isAscii(const unsigned char *text, int size)
-{
-    int i = 0;
-    for (; i + 8 <= size; i += 8) {
-        quint64 word;
-        std::memcpy(&word, text + i, 8);
-        if (word & 0x8080808080808080ULL)
-            return false;
-    }
-    for (; i < size; ++i) {
-        if (text[i] & 0x80)
-            return false;
-    }
-    return true;
-}
-
-// The storage of a variant that holds a non-null T in place, or null. Read
-// from the variant's own data, as this runs for every value of every row.
-template <class T>
-T *storedInPlace(QVariant &value)
-{
-    static_assert(QVariant::Private::CanUseInternalSpace<T>);
-    QVariant::Private &d = value.data_ptr();
-    if (d.is_null || d.is_shared || d.typeId() != QMetaType::fromType<T>().id())
-        return nullptr;
-    return reinterpret_cast<T *>(&d.data.data);
-}
-
-// A value of type T set into a variant that already holds a non-null T
-// without making the variant anew.
-template <class T>
-void setInPlace(QVariant &value, T v)
-{
-    if (T *stored = storedInPlace<T>(value))
-        *stored = v;
-    else
-        value = QVariant(v);
-}
-
 } // namespace
 
 std::unique_ptr<TSQLiteRowReader> TSQLiteRowReader::AfterFirstRow(const QSqlQuery &query)
@@ -129,8 +89,7 @@ std::unique_ptr<TSQLiteRowReader> TSQLiteRowReader::AfterFirstRow(const QSqlQuer
     return std::unique_ptr<TSQLiteRowReader>(new TSQLiteRowReader(statement));
 }
 
-TSQLiteRowReader::TSQLiteRowReader(void *statement)
-    : m_statement(statement)
+TSQLiteRowReader::TSQLiteRowReader(void *statement) : m_statement(statement)
 {
 }
 
@@ -163,15 +122,9 @@ bool TSQLiteRowReader::Next(QVariant *values, int count, QSqlError &error)
     for (int i = 0; i < count; ++i) {
         QVariant &value = values[i];
         switch (a.columnType(statement, i)) {
-        case SQLITE_INTEGER:
-            setInPlace(value, qlonglong(a.columnInt64(statement, i)));
-            break;
-        case SQLITE_FLOAT:
-            setInPlace(value, a.columnDouble(statement, i));
-            break;
-        case SQLITE_NULL:
-            value = QVariant(QMetaType::fromType<QString>());
-            break;
+        case SQLITE_INTEGER: SetInPlace(value, qlonglong(a.columnInt64(statement, i))); break;
+        case SQLITE_FLOAT: SetInPlace(value, a.columnDouble(statement, i)); break;
+        case SQLITE_NULL: value = QVariant(QMetaType::fromType<QString>()); break;
         case SQLITE_BLOB: {
             const void *blob = a.columnBlob(statement, i);
             value = QVariant(QByteArray(static_cast<const char *>(blob), a.columnBytes(statement, i)));
@@ -184,17 +137,10 @@ bool TSQLiteRowReader::Next(QVariant *values, int count, QSqlError &error)
             const unsigned char *text = a.columnText(statement, i);
             const int size = a.columnBytes(statement, i);
             // Writing to a text in place leaves copies made of it untouched.
-            QString *target = storedInPlace<QString>(value);
-            if (isAscii(text, size)) {
-                if (target) {
-                    target->resize(size);
-                    char16_t *out = reinterpret_cast<char16_t *>(target->data());
-                    for (int k = 0; k < size; ++k)
-                        out[k] = text[k];
-                } else {
-                    value = QVariant(QString::fromLatin1(reinterpret_cast<const char *>(text), size));
-                }
+            if (IsAsciiText(text, size)) {
+                SetAsciiText(value, text, size);
             } else {
+                QString *target = StoredInPlace<QString>(value);
                 const void *wide = a.columnText16(statement, i);
                 const qsizetype length = a.columnBytes16(statement, i) / qsizetype(sizeof(QChar));
                 if (target) {

@@ -2,6 +2,7 @@
 
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/NativeFieldTypes.h"
+#include "platform/data/PostgresRows.h"
 #include "platform/data/SQLiteRows.h"
 #include "platform/rtl/IgnoreErrors.h"
 
@@ -90,6 +91,7 @@ void TCustomSQLDataSet::ExecuteSelect()
     const TParams *params = SelectParams();
     const QString statement = params ? BindSQLParams(sql, *params, m_connection->ParamScanner, values) : sql;
     m_rowReader.reset();
+    m_postgresReader.reset();
     m_query = std::make_unique<QSqlQuery>(m_connection->Database());
     m_query->setForwardOnly(true);
     bool ok;
@@ -112,6 +114,7 @@ void TCustomSQLDataSet::ExecuteSelect()
         m_query.reset();
         throw EDatabaseError(QStringLiteral("The statement returns no result set"));
     }
+    m_postgresReader = TPostgresRowReader::For(*m_query);
     m_pending = true;
 }
 
@@ -153,6 +156,7 @@ void TCustomSQLDataSet::InternalClose()
     m_tableColumnsRead = false;
     m_tableColumns.clear();
     m_rowReader.reset();
+    m_postgresReader.reset();
     m_query.reset();
 }
 
@@ -170,8 +174,12 @@ bool TCustomSQLDataSet::InternalFetch(int count, TFetchedRows &rows)
         } else {
             got = m_query->next();
             if (got) {
-                for (int i = 0; i < fields; ++i)
-                    out[i] = m_query->value(i);
+                if (m_postgresReader) {
+                    m_postgresReader->Read(*m_query, out, fields);
+                } else {
+                    for (int i = 0; i < fields; ++i)
+                        out[i] = m_query->value(i);
+                }
                 for (int i : std::as_const(m_moneyColumns))
                     out[i] = m_connection->MoneyValue(out[i]);
                 // The driver has handed over the row it read ahead; from

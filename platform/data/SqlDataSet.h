@@ -14,6 +14,7 @@
 
 namespace tabulix {
 
+class TPostgresRowReader;
 class TSQLiteRowReader;
 
 class TCustomSQLDataSet : public TDataSet {
@@ -58,8 +59,7 @@ private:
     QString KeyCondition(const QVariantList &values, QVariantList &binds) const;
     // Runs a write; `returned` receives the row the statement hands back, or
     // else the id of the row it inserted.
-    void RunWrite(const QString &sql, const QVariantList &binds, bool expectOneRow,
-                  QVariantList *returned = nullptr);
+    void RunWrite(const QString &sql, const QVariantList &binds, bool expectOneRow, QVariantList *returned = nullptr);
     // Fields of a new record left empty that are columns of the update table.
     QList<int> ServerFilledFields(const QVariantList &newValues);
     void TakeServerValues(const QList<int> &fields, const QVariantList &values, QVariantList &newValues) const;
@@ -69,6 +69,8 @@ private:
     // SQLite: reads the rows after the first straight from the statement
     // of m_query, and goes with it.
     std::unique_ptr<TSQLiteRowReader> m_rowReader;
+    // PostgreSQL: reads the values of each row of m_query from its result.
+    std::unique_ptr<TPostgresRowReader> m_postgresReader;
     bool m_pending = false;
     // PostgreSQL money columns, which come as text in the session's form.
     QList<int> m_moneyColumns;
@@ -123,7 +125,6 @@ private:
 // Rewrites ":name" markers to positional "?" and lists the values to bind in
 // order (a name used twice is bound twice). Raises for a marker without a
 // parameter.
-QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParamScanner &scanner,
-                      QVariantList &values);
+QString BindSQLParams(const QString &sql, const TParams &params, const TSQLParamScanner &scanner, QVariantList &values);
 
 } // namespace tabulix

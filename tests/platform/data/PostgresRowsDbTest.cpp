@@ -1,0 +1,164 @@
+// PostgreSQL datasets read the common kinds of value straight from the
+// driver's result. Whatever they read must be what the dataset made of the
+// driver's own value for the same statement: the driver's query is the
+// reference here, over the edges of every kind read directly, the forms left
+// to the driver (infinities, years BC, finer fractions of a second, zone
+// offsets of minutes) and local time zones of a fixed offset and with
+// daylight saving time.
+
+#include "tests/platform/data/DbServers.h"
+
+#include "platform/data/Field.h"
+#include "platform/data/SqlDataSet.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+using namespace tabulix;
+using namespace tabulix::test;
+
+namespace {
+
+// Sets the process's local time zone for one test and puts it back.
+class LocalZone {
+public:
+    explicit LocalZone(const char *zone)
+    {
+        if (const char *old = std::getenv("TZ"))
+            m_old = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_old.empty())
+            unsetenv("TZ");
+        else
+            setenv("TZ", m_old.c_str(), 1);
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    std::string m_old;
+};
+
+// Equal as the dataset keeps them: the same kind, timestamps in the same
+// time spec and wall clock, reals to the bit (not-a-number equal to itself).
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
+        return false;
+    if (a.typeId() == QMetaType::Double) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y));
+    }
+    if (a.typeId() == QMetaType::QDateTime) {
+        const QDateTime x = a.toDateTime(), y = b.toDateTime();
+        return x.timeSpec() == y.timeSpec() && x.toString(Qt::ISODateWithMs) == y.toString(Qt::ISODateWithMs);
+    }
+    return a == b;
+}
+
+QString shown(const QVariant &v)
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(v.typeName() ? v.typeName() : "invalid"),
+                                       v.typeId() == QMetaType::QDateTime
+                                           ? v.toDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ')
+                                                 + QString::number(int(v.toDateTime().timeSpec()))
+                                           : v.toString());
+}
+
+const char *const kColumns = "id integer primary key, b boolean, s smallint, n integer, big bigint, r real, "
+                             "d double precision, num numeric(20,6), anynum numeric, t text, v varchar(30), "
+                             "c char(8), dt date, ts timestamp, tsz timestamptz, tm time";
+
+// Rows of edge values, one kind of edge a row, and a row of nulls.
+const char *const kRows[] = {
+    "1, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null",
+    "2, true, -32768, -2147483648, -9223372036854775808, 1.5, 0.1, 123456789012.123456, 1e-30, 'plain', "
+    "'x', 'ab', '2020-02-29', '2021-01-01 05:05:05', '2021-06-01 12:00:00+02', '10:11:12'",
+    "3, false, 32767, 2147483647, 9223372036854775807, '-0', '-0', 0, 0.00, 'Grüße aus Köln', 'Привет', "
+    "'ÄÖ', '0001-01-01', '2021-03-28 02:30:00', '2021-01-01 00:30:00-05:30', '23:59:59.999'",
+    "4, true, 0, 0, 0, 'NaN', 'NaN', 'NaN', 'NaN', '', '', '', '0044-03-15 BC', '2021-01-01 05:05:05.5', "
+    "'1950-01-01 00:00:00+00', '00:00:00'",
+    "5, false, 1, -1, 4294967296, 'Infinity', 'Infinity', -0.000001, -98765432109876543210.5, 'emoji 😀 end', "
+    "'tab\there', 'a      b', 'infinity', '2021-01-01 05:05:05.123', '2021-10-31 02:30:00+01', '12:00:00.5'",
+    "6, true, 7, 8, -4294967296, '-Infinity', '-Infinity', 99999999999999.999999, 1, 'x', 'y', 'z', "
+    "'-infinity', '2021-01-01 05:05:05.123456', '1999-12-31 23:59:59.9999+00', '01:02:03'",
+    "7, false, 9, 10, 11, 3.4028235e+38, 1e308, 1.5, 2.5, 'a', 'b', 'c', '9999-12-31', "
+    "'2038-01-19 03:14:08', '2038-01-19 03:14:08+00', '01:02:03'",
+    "8, true, 9, 10, 11, 1.17549435e-38, 4.9e-324, 1.5, 2.5, 'a', 'b', 'c', '1970-01-01', "
+    "'1969-12-31 23:59:59.99', '1970-01-01 00:00:00+00', '01:02:03'",
+};
+
+// The dataset's values against the driver's of the same statement, made
+// what the dataset makes of them, for both ways of reading.
+void expectValuesOfTheDriver(TSQLConnection &c, const QString &table)
+{
+    const QString sql = QStringLiteral("select * from %1 order by id").arg(table);
+    QList<QVariantList> driver;
+    {
+        QSqlQuery q(c.Database());
+        q.setForwardOnly(true);
+        ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+        while (q.next()) {
+            QVariantList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i);
+            driver << values;
+        }
+    }
+    ASSERT_EQ(driver.size(), int(std::size(kRows)));
+    for (const bool forwardOnly : {false, true}) {
+        SCOPED_TRACE(forwardOnly ? "forward-only" : "kept");
+        TSQLQuery q;
+        q.SetConnection(&c);
+        q.SetSQL(sql);
+        q.SetUniDirectional(forwardOnly);
+        q.Open();
+        int row = 0;
+        for (; !q.Eof(); q.Next(), ++row) {
+            ASSERT_LT(row, driver.size());
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const TField *f = q.Fields(i);
+                const QVariant want = NormalizeFieldValue(f->DataType(), driver[row][i]);
+                EXPECT_TRUE(sameValue(f->AsVariant(), want))
+                    << "row " << row + 1 << " " << f->FieldName().toStdString() << ": "
+                    << shown(f->AsVariant()).toStdString() << " where the driver's is " << shown(want).toStdString();
+            }
+        }
+        EXPECT_EQ(row, int(std::size(kRows)));
+    }
+}
+
+TEST(PostgresRowsDb, EveryValueIsTheDriversInAnyLocalTimeZone)
+{
+    TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
+    TSQLConnection &c = db.conn();
+    const QString table = db.uniqueName(QStringLiteral("pgrows"));
+    TableGuard guard(c, table);
+    ExecDdl(c, QStringLiteral("create table %1 (%2)").arg(table, QLatin1String(kColumns)), table, true);
+    for (const char *row : kRows)
+        c.ExecSQL(QStringLiteral("insert into %1 values (%2)").arg(table, QString::fromUtf8(row)));
+    // Zone offsets of whole hours and of minutes.
+    c.ExecSQL(QStringLiteral("set time zone 'Asia/Kolkata'"));
+    for (const char *zone : {"UTC", "XYZ-3", "Europe/Berlin", "America/St_Johns"}) {
+        SCOPED_TRACE(zone);
+        LocalZone local(zone);
+        expectValuesOfTheDriver(c, table);
+    }
+    // Exact decimals, which the driver then hands over as text.
+    c.Database().setNumericalPrecisionPolicy(QSql::HighPrecision);
+    expectValuesOfTheDriver(c, table);
+}
+
+} // namespace
