@@ -11,6 +11,7 @@
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzDialogs.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -201,6 +202,18 @@ bool TPropEdFrm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TPropEdFrm::keyPressEvent(QKeyEvent *event)
+{
+    // The help has no page of this editor's own, and the page-properties
+    // numbers its buttons could carry would open a page about another field;
+    // the report builder's page covers the editor from every control.
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        CallHandler([] { ShowHelpTopic(QStringLiteral("report-builder")); });
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TPropEdFrm::StretchCheckClick()

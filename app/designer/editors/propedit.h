@@ -75,6 +75,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // F1 anywhere in the editor shows the report builder's topic.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Both dialogs start where the last file was chosen.

@@ -375,6 +375,24 @@ TEST_F(PropertyEditorGui, TextLoadsSavesAndClears)
     EXPECT_TRUE(editor->Memo1->toPlainText().isEmpty());
 }
 
+TEST_F(PropertyEditorGui, F1FromEveryControlShowsTheReportBuildersTopic)
+{
+    HelpRecorder help;
+    auto text = textEditor();
+    text->Memo1->setFocus();
+    QTest::keyClick(text->Memo1, Qt::Key_F1);
+    text->OKBtn->setFocus();
+    QTest::keyClick(text->OKBtn, Qt::Key_F1);
+    auto picture = pictureEditor();
+    picture->StretchCheck->setFocus();
+    QTest::keyClick(picture->StretchCheck, Qt::Key_F1);
+    picture->LoadBtn->setFocus();
+    QTest::keyClick(picture->LoadBtn, Qt::Key_F1);
+    EXPECT_EQ(help.topics, QStringList(4, QStringLiteral("report-builder")));
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_TRUE(picture->isVisible());
+}
+
 TEST_F(PropertyEditorGui, ResizingKeepsTheButtonsMarginAndAMinimumSize)
 {
     for (const bool picture : {true, false}) {

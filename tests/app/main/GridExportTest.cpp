@@ -299,7 +299,7 @@ TEST_F(GridExportGui, TheListWindowTellsWhatTheFileHoldsOtherwiseThanShown)
     attrs.SetParamValue(cprDatabase, home.path("sales.sqlite"));
     form.DBConnectionInfoList()->Add(attrs);
 
-    const QString pdf = home.path("databases.pdf");
+    QString pdf = home.path("databases.pdf");
     ScopedFileRequestHandler files([&](const FileRequest &) -> std::optional<QString> { return pdf; });
     QList<TPromptRequest> messages;
     TScopedPromptHandler prompts{[&](const TPromptRequest &request) -> std::optional<int> {
@@ -332,8 +332,10 @@ TEST_F(GridExportGui, TheListWindowTellsWhatTheFileHoldsOtherwiseThanShown)
     EXPECT_TRUE(messages[0].Message.contains(QString::fromUtf8("no glyph for \u6F22 \u5B57")))
         << messages[0].Message.toStdString();
 
-    // A list every font draws is exported without a word.
+    // A list every font draws is exported without a word (to a new file:
+    // replacing one asks first).
     messages.clear();
+    pdf = home.path("databases-latin.pdf");
     form.DBConnectionInfoList()->Clear();
     attrs.SetParamValue(cprName, "Sales");
     form.DBConnectionInfoList()->Add(attrs);
@@ -342,6 +344,6 @@ TEST_F(GridExportGui, TheListWindowTellsWhatTheFileHoldsOtherwiseThanShown)
         qobject_cast<QDialog *>(window)->reject();
     });
     form.Command(TForm1::TCommand::NDBHistory)->trigger();
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.isEmpty()) << messages.value(0).Message.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
 }
