@@ -1043,7 +1043,7 @@ void TForm1::RefreshGrid()
     const auto restore = qScopeGuard([this, sizing] { m_columnSizing = sizing; });
     const int remembered = Grid->ColWidths(last);
     Grid->AutoadjustColWidths(-1);
-    Grid->AdjustColumnWidths(Grid->FixedCols());
+    m_reportList->FitColumns();
     const int descriptionWidth = Grid->ColWidths(last);
     const QFontMetrics metrics(Grid->font());
     for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row) {

@@ -237,7 +237,8 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     ASSERT_NE(form.DS(), nullptr);
     EXPECT_TRUE(form.DS()->Active());
     EXPECT_TRUE(form.IsDataOpen());
-    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DS()) << "the grid shows the dataset";
+    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DS())
+        << "the grid shows the dataset";
     EXPECT_EQ(form.Report()->DataOptions()->Dataset(), form.DS());
     EXPECT_EQ(countRecords(form.DS()), 1000);
     EXPECT_TRUE(form.calls.isEmpty()) << "no macros, no parameters, no login";
@@ -264,7 +265,8 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     EXPECT_TRUE(TForm1::IsDBConnectionConnected(databases, index));
 
     form.CloseDS();
-    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText")) << "back to the SQL text";
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText"))
+        << "back to the SQL text";
     EXPECT_EQ(form.DS(), nullptr);
     EXPECT_FALSE(form.IsDataOpen());
     EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), nullptr);
@@ -390,7 +392,8 @@ TEST_F(DataSourceGui, OpeningErrorsNameTheirLineAndColumn)
     int line = -1, col = -1;
     EXPECT_FALSE(form.TestReportDataSource(form.Report()->DataOptions(), col, line));
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].Message.startsWith("Table opening error.\nMessage:\n\n")) << prompts[0].Message.toStdString();
+    EXPECT_TRUE(prompts[0].Message.startsWith("Table opening error.\nMessage:\n\n"))
+        << prompts[0].Message.toStdString();
     EXPECT_TRUE(prompts[0].Message.contains("AMOUNTS"));
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     EXPECT_EQ(line, 0);
@@ -462,17 +465,33 @@ TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
     DataForm form;
     useOrders(form, rdstQuery, "select * from ORDERS order by ID");
     form.Settings.IntegratedPreview = true;
+    // An export is formatted out of sight, in either mode, and the window
+    // made for it goes when it is done: the page stays.
     const QString exported = home.path("out.pdf");
-    form.RunPreview(retPdf, exported);
+    for (const bool integrated : {true, false}) {
+        form.calls.clear();
+        form.formattedPages = 0;
+        form.Settings.IntegratedPreview = integrated;
+        form.RunPreview(retPdf, exported);
+        EXPECT_EQ(form.calls, QStringList({"create integrated", "run", "free"}));
+        EXPECT_GT(form.formattedPages, 0);
+        EXPECT_TRUE(form.IsDataOpen()) << "the data was opened first";
+        EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+        EXPECT_TRUE(form.lastRequest.BuilderEnabled);
+        EXPECT_EQ(form.lastRequest.ExpType, retPdf);
+        EXPECT_EQ(form.lastRequest.ExpFileName, exported);
+        EXPECT_TRUE(form.lastRequest.PrintCaption.startsWith("Print"));
+        EXPECT_FALSE(form.PreviewRunning);
+        EXPECT_FALSE(form.PreviewWindowExists());
+    }
+
+    // The integrated preview shows on the Preview page.
+    form.calls.clear();
+    form.Settings.IntegratedPreview = true;
+    form.RunPreview();
     EXPECT_EQ(form.calls, QStringList({"create integrated", "run"}));
-    EXPECT_GT(form.formattedPages, 0);
-    EXPECT_TRUE(form.IsDataOpen()) << "the data was opened first";
     EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
-    EXPECT_TRUE(form.lastRequest.BuilderEnabled);
-    EXPECT_EQ(form.lastRequest.ExpType, retPdf);
-    EXPECT_EQ(form.lastRequest.ExpFileName, exported);
-    EXPECT_TRUE(form.lastRequest.PrintCaption.startsWith("Print"));
-    EXPECT_FALSE(form.PreviewRunning);
+    EXPECT_EQ(form.lastRequest.ExpType, retNone);
 
     // Closing the preview frees it and shows the Design page.
     form.calls.clear();
@@ -521,8 +540,8 @@ TEST_F(DataSourceGui, AMissingDatabaseFileIsNamedAndNotCreated)
     prompts.clear();
     // Both ways a user meets it: opening the data and the preview, each
     // under the window's own error handling, which shows the message.
-    const TControlErrorHandler previous =
-        SetControlErrorHandler([](const QString &message) { ShowApplicationError(message); });
+    const TControlErrorHandler previous = SetControlErrorHandler(
+        [](const QString &message) { ShowApplicationError(message); });
     const auto restore = qScopeGuard([&previous] { SetControlErrorHandler(previous); });
     form.Guarded([&] { form.OpenDS(); });
     EXPECT_FALSE(form.IsDataOpen());
@@ -556,7 +575,8 @@ TEST_F(DataSourceGui, TheReportsPrinterIsChosen)
     options->SetPrinterName("Nowhere 9");
     form.SelectPrinter();
     EXPECT_EQ(form.calls,
-              QStringList({"printers Parameter Request: Printer Nowhere 9 not found. Select the printer from the list:"}));
+              QStringList(
+                  {"printers Parameter Request: Printer Nowhere 9 not found. Select the printer from the list:"}));
     EXPECT_EQ(Printer().PrinterIndex(), current) << "cancelling keeps the printer";
 
     // Without the report's choice nothing is selected.
@@ -675,14 +695,15 @@ TEST(DataSourceDb, APostgreSQLSourceAsksItsLoginAndOpens)
         return EscapeAnswer(request.Buttons);
     });
     QString whyNot;
-    std::unique_ptr<tabulix::test::DbSession> session =
-        tabulix::test::DbSession::Open(tabulix::test::DbKind::PostgreSQL, whyNot);
+    std::unique_ptr<tabulix::test::DbSession> session = tabulix::test::DbSession::Open(
+        tabulix::test::DbKind::PostgreSQL, whyNot);
     ASSERT_TRUE(session) << whyNot.toStdString();
     TSQLConnection &conn = session->conn();
     const QString table = session->uniqueName("orders");
-    ASSERT_FALSE(session->client("create table " + table
-                                 + " as select g as id, 'Customer ' || (g % 37) as customer"
-                                   " from generate_series(1, 1000) g")
+    ASSERT_FALSE(session
+                     ->client("create table " + table
+                              + " as select g as id, 'Customer ' || (g % 37) as customer"
+                                " from generate_series(1, 1000) g")
                      .join(' ')
                      .contains("ERROR"));
     const auto drop = qScopeGuard([&] { session->client("drop table " + table); });
