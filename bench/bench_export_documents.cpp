@@ -37,18 +37,8 @@ QString databasePath()
 
 bool makeDatabase()
 {
-    const QString script =
-        QStringLiteral(
-            "pragma journal_mode=off; pragma synchronous=off;"
-            "create table big (id integer primary key, grp integer, name varchar(40), amount real, qty integer,"
-            " created text, note varchar(80), flag integer, code varchar(8), price real);"
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-            " insert into big select i, i % 97, 'Customer ' || (i % 5000), (i % 10007) * 1.25, i % 50,"
-            " date('2020-01-01', '+' || (i % 1500) || ' days'),"
-            " 'Order note ' || i || ' <shipped> & \"handled\"', i % 2, printf('C%05d', i % 100000), (i % 997) / 4.0"
-            " from n;")
-            .arg(kMaxRows);
-    return tabulix::bench::runSqlite3(databasePath(), script);
+    return tabulix::bench::makeBigTable(databasePath(), kMaxRows,
+                                        QStringLiteral("'Order note ' || i || ' <shipped> & \"handled\"'"));
 }
 
 // Every column, or those that fit across a PDF page.
