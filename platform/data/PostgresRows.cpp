@@ -269,7 +269,10 @@ QString PostgresTimestampText(const QDateTime &wallClock)
 
 std::unique_ptr<TPostgresRowReader> TPostgresRowReader::For(const QSqlQuery &query)
 {
-    if (!query.isActive() || !query.isForwardOnly() || !postgresApi().complete || !resultOf(query))
+    // The library is looked up once, so only for a result of the driver
+    // that has loaded it: looked up for another driver's query first, it
+    // would be missing for good.
+    if (!query.isActive() || !query.isForwardOnly() || !resultOf(query) || !postgresApi().complete)
         return nullptr;
     return std::unique_ptr<TPostgresRowReader>(
         new TPostgresRowReader(query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble));
