@@ -1,15 +1,19 @@
 #include "platform/data/PostgresRows.h"
 
 #include "platform/data/VariantInPlace.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSqlResult>
 #include <QTimeZone>
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <string_view>
 
 namespace tabulix {
 
@@ -120,57 +124,91 @@ int digits(const char *text, int count)
     return n;
 }
 
-// "YYYY-MM-DD", the server's ISO form of a date of our era.
-QDate readDate(const char *text)
+// `text` up to the first byte that is not a digit, at most `most` digits,
+// as a number in `value`; the count of digits read.
+int leadingDigits(const char *text, int size, int most, int &value)
 {
-    if (text[4] != '-' || text[7] != '-')
-        return {};
-    const int year = digits(text, 4), month = digits(text + 5, 2), day = digits(text + 8, 2);
-    if (year < 1 || month < 0 || day < 0)
-        return {};
-    return QDate(year, month, day);
+    int count = 0;
+    value = 0;
+    for (; count < size && count < most && unsigned(text[count]) - '0' <= 9; ++count)
+        value = value * 10 + (text[count] - '0');
+    return count;
 }
 
-// "YYYY-MM-DD HH:MM:SS" with up to three places of a second (more would be
-// rounded, which is the driver's to do); `end` is where the text after it
-// starts.
-QDateTime readWallClock(const char *text, int size, int &end)
-{
-    if (size < 19 || text[10] != ' ' || text[13] != ':' || text[16] != ':')
-        return {};
-    const QDate date = readDate(text);
-    const int hour = digits(text + 11, 2), minute = digits(text + 14, 2), second = digits(text + 17, 2);
-    if (!date.isValid() || hour < 0 || minute < 0 || second < 0)
-        return {};
-    int msec = 0;
-    end = 19;
-    if (end < size && text[end] == '.') {
-        int places = 0;
-        for (++end; end < size && places < 4 && unsigned(text[end]) - '0' <= 9; ++end, ++places)
-            msec = msec * 10 + (text[end] - '0');
-        if (places == 0 || places > 3)
-            return {};
-        for (; places < 3; ++places)
-            msec *= 10;
+constexpr qint64 kMSecsPerDay = 86400000;
+
+// A date or timestamp as the server writes it in the ISO style:
+// "YYYY-MM-DD", for timestamps " HH:MM:SS" with up to six places of a
+// second, with a zone "+HH", "+HH:MM" or "+HH:MM:SS" (a date from before
+// the zones were set is shown in local mean time, an offset of seconds), and
+// " BC" after a year before our era. Years may have more than four digits.
+struct ServerDateTime {
+    QDate date;
+    // Rounded to the millisecond, half up as the driver does: 23:59:59.9995
+    // is the next day's midnight.
+    qint64 msecsOfDay = 0;
+    int zoneSeconds = 0;
+
+    // The wall clock, in the UTC spec every timestamp is kept in.
+    QDateTime WallClock() const
+    {
+        if (msecsOfDay < kMSecsPerDay)
+            return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecsOfDay)), Qt::UTC);
+        return QDateTime(date.addDays(1), QTime(0, 0), Qt::UTC);
     }
-    const QTime time(hour, minute, second, msec);
-    if (!time.isValid())
-        return {};
-    return QDateTime(date, time, Qt::UTC);
-}
+};
 
-// "+HH" or "+HH:MM" (or with a minus) to the end of the text, in seconds.
-bool readZone(const char *text, int size, int &seconds)
+bool readServerDateTime(const char *text, int size, bool withTime, bool withZone, ServerDateTime &out)
 {
-    if (size != 3 && !(size == 6 && text[3] == ':'))
+    const bool beforeOurEra = size > 3 && std::string_view(text + size - 3, 3) == " BC";
+    if (beforeOurEra)
+        size -= 3;
+    int year = 0;
+    int at = leadingDigits(text, size, 9, year);
+    if (at < 4 || year < 1 || size < at + 6 || text[at] != '-' || text[at + 3] != '-')
         return false;
-    if (text[0] != '+' && text[0] != '-')
+    // The server's year 1 BC is the year before 1, as QDate counts too.
+    out.date = QDate(beforeOurEra ? -year : year, digits(text + at + 1, 2), digits(text + at + 4, 2));
+    if (!out.date.isValid())
         return false;
-    const int hours = digits(text + 1, 2), minutes = size == 6 ? digits(text + 4, 2) : 0;
-    if (hours < 0 || minutes < 0 || minutes > 59)
-        return false;
-    seconds = (hours * 60 + minutes) * 60 * (text[0] == '-' ? -1 : 1);
-    return true;
+    at += 6;
+    out.msecsOfDay = 0;
+    out.zoneSeconds = 0;
+    if (withTime) {
+        if (size < at + 9 || text[at] != ' ' || text[at + 3] != ':' || text[at + 6] != ':')
+            return false;
+        const int hour = digits(text + at + 1, 2), minute = digits(text + at + 4, 2), second = digits(text + at + 7, 2);
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
+            return false;
+        at += 9;
+        int micros = 0;
+        if (at < size && text[at] == '.') {
+            const int places = leadingDigits(text + at + 1, size - at - 1, 6, micros);
+            if (places == 0)
+                return false;
+            for (int p = places; p < 6; ++p)
+                micros *= 10;
+            at += 1 + places;
+        }
+        out.msecsOfDay = ((hour * 60 + minute) * 60 + second) * 1000LL + (micros + 500) / 1000;
+    }
+    if (withZone) {
+        if (at >= size || (text[at] != '+' && text[at] != '-'))
+            return false;
+        const int sign = text[at] == '-' ? -1 : 1;
+        int seconds = 0, unit = 3600;
+        for (int part = 0; part < 3 && at < size; ++part, unit /= 60) {
+            if (part > 0 && text[at] != ':')
+                return false;
+            const int n = size >= at + 3 ? digits(text + at + 1, 2) : -1;
+            if (n < 0 || (part > 0 && n > 59))
+                return false;
+            seconds += n * unit;
+            at += 3;
+        }
+        out.zoneSeconds = sign * seconds;
+    }
+    return at == size;
 }
 
 // A real as the driver parses it; the forms it judges by rules of its own
@@ -199,11 +237,42 @@ bool readInteger(const char *text, int size, qlonglong &value)
     return error == std::errc() && end == text + size;
 }
 
+// A date the dataset's types cannot hold (the server's infinities) stops the
+// read, naming the column and the value as the server sent it: the driver's
+// empty value would pass for a missing one, or fail the read without saying
+// which value it was.
+[[noreturn]] void valueCannotBeHeld(const QSqlQuery &query, int column, const char *text, int size, bool withTime)
+{
+    throw EConvertError(QStringLiteral("Column \"%1\": '%2' is not a valid %3 value")
+                            .arg(query.record().fieldName(column), QString::fromUtf8(text, size),
+                                 withTime ? QStringLiteral("date and time") : QStringLiteral("date")));
+}
+
 } // namespace
+
+QString PostgresTimestampText(const QDateTime &wallClock)
+{
+    const QDate date = wallClock.date();
+    const QTime time = wallClock.time();
+    const QDateTime local(date, time, Qt::LocalTime);
+    // A wall clock the local zone skips has the offset from before the skip.
+    const int offset = local.isValid() ? local.offsetFromUtc()
+                                       : QDateTime(date, time, Qt::UTC).addDays(-1).toLocalTime().offsetFromUtc();
+    const int zone = std::abs(offset);
+    QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d%c%02d:%02d:%02d", std::abs(date.year()),
+                                     date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec(),
+                                     offset < 0 ? '-' : '+', zone / 3600, zone / 60 % 60, zone % 60);
+    if (date.year() < 0)
+        text += QLatin1String(" BC");
+    return text;
+}
 
 std::unique_ptr<TPostgresRowReader> TPostgresRowReader::For(const QSqlQuery &query)
 {
-    if (!query.isActive() || !query.isForwardOnly() || !postgresApi().complete || !resultOf(query))
+    // The library is looked up once, so only for a result of the driver
+    // that has loaded it: looked up for another driver's query first, it
+    // would be missing for good.
+    if (!query.isActive() || !query.isForwardOnly() || !resultOf(query) || !postgresApi().complete)
         return nullptr;
     return std::unique_ptr<TPostgresRowReader>(
         new TPostgresRowReader(query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble));
@@ -220,17 +289,20 @@ void TPostgresRowReader::LearnKinds(const void *result, int count)
     m_kinds.assign(size_t(count), Kind::Driver);
     if (a.fieldCount(result) != count)
         return;
-    bool timestamps = false;
+    bool timestampsWithZone = false;
     for (int i = 0; i < count; ++i) {
         m_kinds[size_t(i)] = kindOfType(a.fieldType(result, i), m_numericAsDouble);
-        timestamps |= m_kinds[size_t(i)] == Kind::Timestamp || m_kinds[size_t(i)] == Kind::TimestampZone;
+        timestampsWithZone |= m_kinds[size_t(i)] == Kind::TimestampZone;
     }
-    if (timestamps && !localOffsetIsFixed(m_localOffsetSeconds)) {
-        for (Kind &kind : m_kinds) {
-            if (kind == Kind::Timestamp || kind == Kind::TimestampZone)
-                kind = Kind::Driver;
-        }
-    }
+    m_localOffsetFixed = timestampsWithZone && localOffsetIsFixed(m_localOffsetSeconds);
+}
+
+QDateTime TPostgresRowReader::LocalWallClock(const QDateTime &utcWallClock, int zoneSeconds) const
+{
+    if (m_localOffsetFixed)
+        return utcWallClock.addSecs(m_localOffsetSeconds - zoneSeconds);
+    const QDateTime local = utcWallClock.addSecs(-zoneSeconds).toLocalTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC);
 }
 
 void TPostgresRowReader::Read(const QSqlQuery &query, QVariant *values, int count)
@@ -280,28 +352,18 @@ void TPostgresRowReader::Read(const QSqlQuery &query, QVariant *values, int coun
                 break;
             }
             case Kind::Date:
-                if (size == 10) {
-                    const QDate date = readDate(text);
-                    if ((read = date.isValid()))
-                        SetInPlace(value, date);
-                }
-                break;
             case Kind::Timestamp:
             case Kind::TimestampZone: {
-                int end = 0;
-                QDateTime wallClock = readWallClock(text, size, end);
-                if (!wallClock.isValid())
-                    break;
-                if (kind == Kind::TimestampZone) {
-                    // The driver shows the moment in local time.
-                    int zone;
-                    if (!readZone(text + end, size - end, zone))
-                        break;
-                    wallClock = wallClock.addSecs(m_localOffsetSeconds - zone);
-                } else if (end != size) {
-                    break;
-                }
-                value = QVariant(wallClock);
+                ServerDateTime when;
+                const bool withTime = kind != Kind::Date, withZone = kind == Kind::TimestampZone;
+                if (!readServerDateTime(text, size, withTime, withZone, when))
+                    valueCannotBeHeld(query, i, text, size, withTime);
+                if (!withTime)
+                    SetInPlace(value, when.date);
+                else if (!withZone)
+                    value = QVariant(when.WallClock());
+                else
+                    value = QVariant(LocalWallClock(when.WallClock(), when.zoneSeconds));
                 read = true;
                 break;
             }

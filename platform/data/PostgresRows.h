@@ -4,9 +4,11 @@
 // The driver turns every value into text first and parses it again through
 // QString (a timestamp through the full ISO date parser and the local time
 // zone); the common kinds read directly from libpq's text give the values
-// the dataset would keep for a fraction of the work. Whatever is not plainly
-// of such a kind (other types, infinities, years BC, finer fractions of a
-// second, a local time zone with transitions) still comes from the driver.
+// the dataset would keep for a fraction of the work. Dates and timestamps are
+// always read here: the driver reads years BC as years of our era and fails
+// on offsets of seconds, on years of five digits and on a wall clock that
+// the local time zone skips. Other types and forms not plainly of a common
+// kind still come from the driver.
 // The library is the one Qt's driver has loaded: nothing is used when it is
 // not there.
 
@@ -15,10 +17,21 @@
 #include <memory>
 #include <vector>
 
+class QDateTime;
 class QSqlQuery;
+class QString;
 class QVariant;
 
 namespace tabulix {
+
+// A timestamp the dataset keeps (its wall clock, in the UTC spec whatever the
+// zone) as the text to send to the server in its place: the wall clock with
+// the local zone's offset at it. A column without a zone takes the wall clock
+// as it stands (the server drops the offset given with such a value), one
+// with its zone the moment the wall clock shows in local time, as it was
+// read. The driver's own form, the wall clock as a moment of UTC, shifts the
+// first by the session's offset and the second by the local one.
+QString PostgresTimestampText(const QDateTime &wallClock);
 
 class TPostgresRowReader {
 public:
@@ -39,8 +52,13 @@ private:
     std::vector<Kind> m_kinds;
     bool m_kindsKnown = false;
     bool m_numericAsDouble;
-    // Timestamps keep the wall-clock time of the driver's local time: read
-    // directly only where the local zone keeps this one offset from UTC.
+    // A timestamp with its zone is shown as the moment in local time, as the
+    // driver shows it, and kept by its wall clock.
+    QDateTime LocalWallClock(const QDateTime &utcWallClock, int zoneSeconds) const;
+
+    // Where the local zone keeps one offset from UTC at every date, the
+    // moment's local time is a plain shift.
+    bool m_localOffsetFixed = false;
     int m_localOffsetSeconds = 0;
 };
 

@@ -1,15 +1,19 @@
 // PostgreSQL datasets read the common kinds of value straight from the
 // driver's result. Whatever they read must be what the dataset made of the
-// driver's own value for the same statement: the driver's query is the
-// reference here, over the edges of every kind read directly, the forms left
-// to the driver (infinities, years BC, finer fractions of a second, zone
-// offsets of minutes) and local time zones of a fixed offset and with
-// daylight saving time.
+// driver's own value for the same statement where the driver reads it right:
+// the driver's query is the reference here, over the edges of every kind read
+// directly, finer fractions of a second, zone offsets of minutes and local
+// time zones of a fixed offset and with daylight saving time. Dates and
+// timestamps the driver misreads (years BC, offsets of seconds, a wall clock
+// the local zone skips) have their true values as the reference, and the
+// server's infinities, which no date type here holds, stop the read naming
+// the column and the value.
 
 #include "tests/platform/data/DbServers.h"
 
 #include "platform/data/Field.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -63,18 +67,21 @@ bool sameValue(const QVariant &a, const QVariant &b)
     }
     if (a.typeId() == QMetaType::QDateTime) {
         const QDateTime x = a.toDateTime(), y = b.toDateTime();
-        return x.timeSpec() == y.timeSpec() && x.toString(Qt::ISODateWithMs) == y.toString(Qt::ISODateWithMs);
+        return x.timeSpec() == y.timeSpec() && x.date() == y.date() && x.time() == y.time();
     }
     return a == b;
 }
 
+// Dates with their years before our era, timestamps with their time spec.
 QString shown(const QVariant &v)
 {
-    return QStringLiteral("%1 %2").arg(QLatin1String(v.typeName() ? v.typeName() : "invalid"),
-                                       v.typeId() == QMetaType::QDateTime
-                                           ? v.toDateTime().toString(Qt::ISODateWithMs) + QLatin1Char(' ')
-                                                 + QString::number(int(v.toDateTime().timeSpec()))
-                                           : v.toString());
+    QString text = v.toString();
+    if (v.typeId() == QMetaType::QDate)
+        text = v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    else if (v.typeId() == QMetaType::QDateTime)
+        text = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz "))
+               + QString::number(int(v.toDateTime().timeSpec()));
+    return QStringLiteral("%1 %2").arg(QLatin1String(v.typeName() ? v.typeName() : "invalid"), text);
 }
 
 const char *const kColumns = "id integer primary key, b boolean, s smallint, n integer, big bigint, r real, "
@@ -87,13 +94,13 @@ const char *const kRows[] = {
     "2, true, -32768, -2147483648, -9223372036854775808, 1.5, 0.1, 123456789012.123456, 1e-30, 'plain', "
     "'x', 'ab', '2020-02-29', '2021-01-01 05:05:05', '2021-06-01 12:00:00+02', '10:11:12'",
     "3, false, 32767, 2147483647, 9223372036854775807, '-0', '-0', 0, 0.00, 'Grüße aus Köln', 'Привет', "
-    "'ÄÖ', '0001-01-01', '2021-03-28 02:30:00', '2021-01-01 00:30:00-05:30', '23:59:59.999'",
-    "4, true, 0, 0, 0, 'NaN', 'NaN', 'NaN', 'NaN', '', '', '', '0044-03-15 BC', '2021-01-01 05:05:05.5', "
+    "'ÄÖ', '0001-01-01', '2021-03-28 01:30:00', '2021-01-01 00:30:00-05:30', '23:59:59.999'",
+    "4, true, 0, 0, 0, 'NaN', 'NaN', 'NaN', 'NaN', '', '', '', '0044-03-15', '2021-01-01 05:05:05.5', "
     "'1950-01-01 00:00:00+00', '00:00:00'",
     "5, false, 1, -1, 4294967296, 'Infinity', 'Infinity', -0.000001, -98765432109876543210.5, 'emoji 😀 end', "
-    "'tab\there', 'a      b', 'infinity', '2021-01-01 05:05:05.123', '2021-10-31 02:30:00+01', '12:00:00.5'",
+    "'tab\there', 'a      b', '2000-02-29', '2021-01-01 05:05:05.123', '2021-10-31 02:30:00+01', '12:00:00.5'",
     "6, true, 7, 8, -4294967296, '-Infinity', '-Infinity', 99999999999999.999999, 1, 'x', 'y', 'z', "
-    "'-infinity', '2021-01-01 05:05:05.123456', '1999-12-31 23:59:59.9999+00', '01:02:03'",
+    "'4713-01-01', '2021-01-01 05:05:05.123456', '1999-12-31 23:59:59.9999+00', '01:02:03'",
     "7, false, 9, 10, 11, 3.4028235e+38, 1e308, 1.5, 2.5, 'a', 'b', 'c', '9999-12-31', "
     "'2038-01-19 03:14:08', '2038-01-19 03:14:08+00', '01:02:03'",
     "8, true, 9, 10, 11, 1.17549435e-38, 4.9e-324, 1.5, 2.5, 'a', 'b', 'c', '1970-01-01', "
@@ -159,6 +166,143 @@ TEST(PostgresRowsDb, EveryValueIsTheDriversInAnyLocalTimeZone)
     // Exact decimals, which the driver then hands over as text.
     c.Database().setNumericalPrecisionPolicy(QSql::HighPrecision);
     expectValuesOfTheDriver(c, table);
+}
+
+// What the server sends for one value, seen in one session zone and one local
+// zone, and what the dataset keeps (timestamps by their local wall clock).
+struct TrueValueCase {
+    const char *value;
+    const char *sessionZone;
+    const char *localZone;
+    QVariant kept;
+};
+
+QDateTime wallClock(int year, int month, int day, int hour, int minute, int second = 0, int msec = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec), Qt::UTC);
+}
+
+TEST(PostgresRowsDb, DatesTheDriverMisreadsKeepTheirTrueValues)
+{
+    TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
+    TSQLConnection &c = db.conn();
+    const TrueValueCase cases[] = {
+        // Years before our era, which the driver reads as years of ours or
+        // not at all.
+        {"date '0044-03-15 BC'", "UTC", "UTC", QDate(-44, 3, 15)},
+        {"date '0001-12-31 BC'", "UTC", "Europe/Berlin", QDate(-1, 12, 31)},
+        {"timestamp '0044-03-15 10:11:12.5 BC'", "UTC", "UTC", wallClock(-44, 3, 15, 10, 11, 12, 500)},
+        {"timestamptz '0100-02-01 00:00:00+00 BC'", "UTC", "XYZ-3", wallClock(-100, 2, 1, 3, 0)},
+        // Years of more than four digits.
+        {"date '5874897-12-31'", "UTC", "UTC", QDate(5874897, 12, 31)},
+        {"timestamp '12345-06-07 08:09:10.123456'", "UTC", "UTC", wallClock(12345, 6, 7, 8, 9, 10, 123)},
+        // Offsets of seconds: a date from before the zones were set, in the
+        // session's local mean time (+05:53:28, -04:56:02).
+        {"timestamptz '1850-01-01 00:00:00+00'", "Asia/Kolkata", "UTC", wallClock(1850, 1, 1, 0, 0)},
+        {"timestamptz '1850-01-01 00:00:00+00'", "Asia/Kolkata", "XYZ-3", wallClock(1850, 1, 1, 3, 0)},
+        {"timestamptz '1850-01-01 12:00:00.25+00'", "America/New_York", "UTC", wallClock(1850, 1, 1, 12, 0, 0, 250)},
+        // A wall clock without a zone that the local zone skips is the
+        // server's, not a moment of the local zone.
+        {"timestamp '2021-03-28 02:30:00'", "UTC", "Europe/Berlin", wallClock(2021, 3, 28, 2, 30)},
+        // The moment shown in local time, whatever the session's zone.
+        {"timestamptz '2021-06-01 12:00:00+00'", "Asia/Kolkata", "Europe/Berlin", wallClock(2021, 6, 1, 14, 0)},
+        {"timestamptz '2021-03-28 01:30:00+00'", "UTC", "Europe/Berlin", wallClock(2021, 3, 28, 3, 30)},
+    };
+    for (const TrueValueCase &test : cases) {
+        SCOPED_TRACE(std::string(test.value) + " in session " + test.sessionZone + ", local " + test.localZone);
+        c.ExecSQL(QStringLiteral("set time zone '%1'").arg(QLatin1String(test.sessionZone)));
+        LocalZone local(test.localZone);
+        TSQLQuery q;
+        q.SetConnection(&c);
+        q.SetSQL(QStringLiteral("select %1 as v").arg(QLatin1String(test.value)));
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        const QVariant kept = q.Fields(0)->AsVariant();
+        EXPECT_TRUE(sameValue(kept, test.kept))
+            << shown(kept).toStdString() << " where " << shown(test.kept).toStdString() << " was sent";
+    }
+    c.ExecSQL(QStringLiteral("reset time zone"));
+}
+
+TEST(PostgresRowsDb, AnInfinityStopsTheReadNamingTheColumnAndTheValue)
+{
+    TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
+    TSQLConnection &c = db.conn();
+    const struct {
+        const char *sql;
+        const char *message;
+    } cases[] = {
+        {"select 1 as id, timestamp 'infinity' as ends_at",
+         "Column \"ends_at\": 'infinity' is not a valid date and time value"},
+        {"select 1 as id, timestamptz '-infinity' as since",
+         "Column \"since\": '-infinity' is not a valid date and time value"},
+        {"select 1 as id, date 'infinity' as due", "Column \"due\": 'infinity' is not a valid date value"},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.sql);
+        TSQLQuery q;
+        q.SetConnection(&c);
+        q.SetSQL(QString::fromLatin1(test.sql));
+        try {
+            q.Open();
+            ADD_FAILURE() << "the read passed";
+        } catch (const EConvertError &e) {
+            EXPECT_EQ(e.message().toStdString(), test.message);
+        }
+    }
+    // The connection reads on.
+    TSQLQuery after;
+    after.SetConnection(&c);
+    after.SetSQL(QStringLiteral("select date '2020-01-02' as d"));
+    after.Open();
+    EXPECT_EQ(after.Fields(0)->AsVariant(), QVariant(QDate(2020, 1, 2)));
+}
+
+
+// A record written back keeps what it shows: a timestamp its wall clock,
+// whatever the session's zone, and a timestamp with its zone the moment the
+// local wall clock stands for, whatever the local zone. The server's own
+// client is the reference.
+TEST(PostgresRowsDb, TimestampsWrittenBackKeepTheirWallClockAndMoment)
+{
+    TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
+    TSQLConnection &c = db.conn();
+    const QString table = db.uniqueName(QStringLiteral("pgwrite"));
+    TableGuard guard(c, table);
+    // Keyed by the moment, so that finding the record again depends on it.
+    ExecDdl(c,
+            QStringLiteral("create table %1 (tsz timestamptz primary key, ts timestamp, note varchar(10))").arg(table),
+            table, true);
+    c.ExecSQL(
+        QStringLiteral("insert into %1 values ('2021-06-01 12:00:00+00', '2021-06-01 12:00:00', 'kept')").arg(table));
+    c.ExecSQL(QStringLiteral("set time zone 'America/New_York'"));
+    LocalZone local("Europe/Berlin");
+    {
+        TSQLTable t;
+        t.SetConnection(&c);
+        t.SetTableName(table);
+        t.Open();
+        ASSERT_EQ(t.FieldByName(QStringLiteral("tsz"))->AsVariant(), QVariant(wallClock(2021, 6, 1, 14, 0)));
+        // A change of another column finds the record by its moment.
+        t.Edit();
+        t.FieldByName(QStringLiteral("note"))->SetValue(QStringLiteral("edited"));
+        t.Post();
+        t.Append();
+        t.FieldByName(QStringLiteral("tsz"))->SetValue(wallClock(2021, 12, 24, 18, 30));
+        t.FieldByName(QStringLiteral("ts"))->SetValue(wallClock(-44, 3, 15, 10, 0));
+        t.FieldByName(QStringLiteral("note"))->SetValue(QStringLiteral("new"));
+        t.Post();
+        t.First();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ts"))->SetValue(wallClock(2021, 3, 28, 2, 30, 15, 250));
+        t.Post();
+    }
+    c.ExecSQL(QStringLiteral("reset time zone"));
+    EXPECT_EQ(db.client(QStringLiteral("select (tsz at time zone 'UTC')::text || ' ' || ts::text || ' ' || note "
+                                       "from %1 order by tsz")
+                            .arg(table)),
+              QStringList({QStringLiteral("2021-06-01 12:00:00 2021-03-28 02:30:15.25 edited"),
+                           QStringLiteral("2021-12-24 17:30:00 0044-03-15 10:00:00 BC new")}));
 }
 
 } // namespace
