@@ -965,9 +965,12 @@ void TForm1::ReadReg()
 void TForm1::ApplyWindowPlacement()
 {
     if (Settings.MainRect.isValid()) {
-        resize(Settings.MainRect.size());
+        // On the screen it opens on, also where that became smaller or its
+        // scale larger since the rectangle was stored.
+        const QRect placed = FittedToMonitor(Settings.MainRect);
+        resize(placed.size());
         // A top-level window's position is that of its frame.
-        move(Settings.MainRect.topLeft());
+        move(placed.topLeft());
     }
     if (Settings.MainMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);

@@ -219,6 +219,16 @@ struct Seen {
 
 class RunPreviewGui : public MainPreviewGui {
 protected:
+    // The main window shown with the rows' report, its Export page ready
+    // to export into text files (nothing opened afterwards).
+    void showForExport(TForm1 &main)
+    {
+        main.resize(1000, 700);
+        showActive(&main);
+        useRows(main);
+        main.Settings.LastExportType = RetText;
+        main.Settings.ExportOpenFile = false;
+    }
     // Page text and page 1, the zoom commands and the links of a shown,
     // formatted preview; leaves it at 100 %.
     Seen look(TPreviewFrm &preview)
@@ -359,12 +369,8 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
 TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsWhereTheUserIs)
 {
     TForm1 main;
-    main.resize(1000, 700);
-    showActive(&main);
-    useRows(main);
+    showForExport(main);
     main.Settings.IntegratedPreview = true;
-    main.Settings.LastExportType = RetText;
-    main.Settings.ExportOpenFile = false;
 
     main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
     TExpOptionsFrm *dialog = EmbeddedExportOptions();
@@ -409,9 +415,7 @@ class RunPreviewInterop : public RunPreviewGui {};
 TEST_F(RunPreviewInterop, ExportKeepsTheUserOnTheExportPageInBothPreviewModes)
 {
     TForm1 main;
-    main.resize(1000, 700);
-    showActive(&main);
-    useRows(main);
+    showForExport(main);
     main.Settings.LastExportType = retPdf;
     QWidget *exportSheet = tabulix::test::namedPart<QWidget>(main, "ExportSheet");
     QTabBar *tabs = main.Pages->tabBar();
@@ -512,11 +516,7 @@ TEST_F(RunPreviewInterop, ExportKeepsTheUserOnTheExportPageInBothPreviewModes)
 TEST_F(RunPreviewGui, LeavingTheExportPageDuringAnExportFreesItsDialogAfterwards)
 {
     TForm1 main;
-    main.resize(1000, 700);
-    showActive(&main);
-    useRows(main);
-    main.Settings.LastExportType = RetText;
-    main.Settings.ExportOpenFile = false;
+    showForExport(main);
     main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
     QPointer<TExpOptionsFrm> dialog = EmbeddedExportOptions();
     ASSERT_TRUE(dialog);
