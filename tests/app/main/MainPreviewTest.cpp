@@ -229,6 +229,22 @@ protected:
         main.Settings.LastExportType = RetText;
         main.Settings.ExportOpenFile = false;
     }
+    // Clicks the page's Export button and, once its export runs (the
+    // report being formatted), does what the user does then.
+    static void clickExportAnd(TExpOptionsFrm *dialog, const std::function<void()> &meanwhile)
+    {
+        const QPointer<TExpOptionsFrm> page(dialog);
+        QTimer watch;
+        watch.setInterval(0);
+        watch.callOnTimeout([&] {
+            if (page && page->ExportRunning()) {
+                watch.stop();
+                meanwhile();
+            }
+        });
+        watch.start();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    }
     // Page text and page 1, the zoom commands and the links of a shown,
     // formatted preview; leaves it at 100 %.
     Seen look(TPreviewFrm &preview)
@@ -491,18 +507,8 @@ TEST_F(RunPreviewInterop, ExportKeepsTheUserOnTheExportPageInBothPreviewModes)
     ASSERT_TRUE(dialog);
     const QString stopped = dir.filePath("stopped.pdf");
     dialog->FileEdit->setEditText(stopped);
-    QTimer escape;
-    escape.setInterval(0);
-    escape.callOnTimeout([&] {
-        if (main.PreviewRunning && dialog->ExportRunning()) {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-            escape.stop();
-        }
-    });
-    escape.start();
     prompts.clear();
-    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-    escape.stop();
+    clickExportAnd(dialog, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
     EXPECT_FALSE(QFileInfo::exists(stopped));
     EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
     EXPECT_EQ(main.Pages->currentWidget(), exportSheet);
@@ -522,19 +528,11 @@ TEST_F(RunPreviewGui, LeavingTheExportPageDuringAnExportFreesItsDialogAfterwards
     ASSERT_TRUE(dialog);
     const QString file = dir.filePath("left.txt");
     dialog->FileEdit->setEditText(file);
-    QTimer leave;
-    leave.setInterval(0);
-    leave.callOnTimeout([&] {
-        if (dialog && dialog->ExportRunning()) {
-            leave.stop();
-            main.Pages->setCurrentWidget(main.DesignSheet);
-            EXPECT_EQ(EmbeddedExportOptions(), nullptr);
-            EXPECT_TRUE(dialog);
-        }
+    clickExportAnd(dialog, [&] {
+        main.Pages->setCurrentWidget(main.DesignSheet);
+        EXPECT_EQ(EmbeddedExportOptions(), nullptr);
+        EXPECT_TRUE(dialog);
     });
-    leave.start();
-    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
-    leave.stop();
     EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
