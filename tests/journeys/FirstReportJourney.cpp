@@ -247,9 +247,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     ASSERT_TRUE(cups.addQueue(letterQueue, QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"),
                               QString(), false))
         << cups.error.toStdString();
-    ASSERT_TRUE(
-        cups.addQueue(a4Queue, fixturesFolder() + QStringLiteral("/app/printers/tabulix-pdf.ppd"), QString(), true))
-        << cups.error.toStdString();
+    ASSERT_TRUE(cups.addWaitingA4Queue(a4Queue)) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
 
     const QString database = examples + QStringLiteral("/tabulix.sqlite");
