@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <utility>
 
 namespace tabulix {
 
@@ -161,21 +162,17 @@ void TDesignerDocking::ReadPlacement()
                 LoadToolBarLayout(toolbar, *store);
         for (TwzDock *dock : {FDock, FDockLeft, FDockBottom, FDockRight})
             dock->AdjustBounds();
-        bool visible = true;
-        const QRect treeBounds = FWindow.TreeFrm->geometry();
-        LoadToolWindowLayout(FWindow.TreeFrm, *store, visible);
-        // A docked size means nothing to the floating window.
-        if (FWindow.TreeFrm->width() < FWindow.TreeFrm->minimumWidth()
-            || FWindow.TreeFrm->height() < FWindow.TreeFrm->minimumHeight())
-            FWindow.TreeFrm->setGeometry(treeBounds);
-        FWindow.Command(TCommandId::NTree)->setChecked(visible);
-        bool inspVisible = true;
-        const QRect inspBounds = FWindow.InspFrm->geometry();
-        LoadToolWindowLayout(FWindow.InspFrm, *store, inspVisible);
-        if (FWindow.InspFrm->width() < FWindow.InspFrm->minimumWidth()
-            || FWindow.InspFrm->height() < FWindow.InspFrm->minimumHeight())
-            FWindow.InspFrm->setGeometry(inspBounds);
-        FWindow.Command(TCommandId::NInsp)->setChecked(inspVisible);
+        const std::pair<TDesignerToolWindow *, TCommandId> toolWindows[] = {{FWindow.TreeFrm, TCommandId::NTree},
+                                                                            {FWindow.InspFrm, TCommandId::NInsp}};
+        for (const auto &[window, command] : toolWindows) {
+            bool visible = true;
+            const QRect floating = window->geometry();
+            LoadToolWindowLayout(window, *store, visible);
+            // A docked size means nothing to the floating window.
+            if (window->width() < window->minimumWidth() || window->height() < window->minimumHeight())
+                window->setGeometry(floating);
+            FWindow.Command(command)->setChecked(visible);
+        }
     }
 
     // The left panel's zones, then its width.
