@@ -1,5 +1,6 @@
 #include "app/designer/Rep.h"
 
+#include "app/designer/DesignerDocking.h"
 #include "app/designer/DesignerModalSteps.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepEditCommands.h"
@@ -19,8 +20,6 @@
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzAlign.h"
 #include "wzcommon/controls/wzControlKit.h"
-#include "wzcommon/controls/wzDock.h"
-#include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzBand.h"
@@ -48,38 +47,19 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
-#include <QtEndian>
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cmath>
 #include <tuple>
 
 namespace tabulix {
 
 namespace {
-
-namespace repPlacement {
-
-const QString kPlacement = QStringLiteral("Placement");
-// Openings of the designer in this run.
-int openings = 0;
-
-// The left panel's width for a docking tool window: the wider of the tree
-// and the inspector, at most a quarter of the client area.
-int dockingWidth(const QWidget &tree, const QWidget &inspector, int clientWidth)
-{
-    return qMin(qMax(tree.width(), inspector.width()), clientWidth / 4);
-}
-
-} // namespace repPlacement
 
 enum StatusPanel { spText = 0, spPosition = 1, spColumns = 2, spModified = 3, spConnection = 4, spLast = 5 };
 
@@ -101,32 +81,8 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     setAcceptDrops(true);
     ShowHelp = [](const QString &topic) { ShowHelpTopic(topic); };
 
-    // The client area: the four docks, the left panel of the tool windows
-    // with its splitter, and the surface in what is left.
-    ClientArea = new QWidget(this);
-    ClientArea->setObjectName(QStringLiteral("ClientArea"));
-    setCentralWidget(ClientArea);
-    auto dock = [this](const char *name, TAlign align) {
-        auto *d = new TwzDock(ClientArea);
-        d->setObjectName(QString::fromLatin1(name));
-        d->SetRowSize(31);
-        d->SetAlign(align);
-        return d;
-    };
-    Dock = dock("Dock", alTop);
-    DockBottom = dock("DockBottom", alBottom);
-    DockLeft = dock("DockLeft", alLeft);
-    LeftDockPanel = new TRepDockPanel(ClientArea);
-    LeftDockPanel->resize(0, LeftDockPanel->height());
-    SetControlAlign(LeftDockPanel, alLeft);
-    LeftDockPanel->hide();
-    VSplitter = new TwzSplitter(ClientArea);
-    VSplitter->setObjectName(QStringLiteral("VSplitter"));
-    VSplitter->SetMinSize(126);
-    VSplitter->SetAlign(alLeft);
-    VSplitter->hide();
-    DockRight = dock("DockRight", alRight);
-    ReportDesignerBox = new TwzReportDesignerBox(ClientArea);
+    FDocking = std::make_unique<TDesignerDocking>(*this);
+    ReportDesignerBox = new TwzReportDesignerBox(FDocking->ClientArea());
     ReportDesignerBox->setObjectName(QStringLiteral("ReportDesignerBox"));
     SetControlAlign(ReportDesignerBox, alClient);
     Inspector = std::make_unique<TInspectorOperations>();
@@ -278,14 +234,7 @@ void TRepFrm::CreateTree()
     TreeFrm->setWindowTitle(GetLngText(40445, QStringLiteral("Object Tree")));
     TreeFrm->Grip()->SetCaption(TreeFrm->windowTitle());
     TreeFrm->Tree()->setToolTip(GetLngText(40446, QStringLiteral("|Report objects")).section(QLatin1Char('|'), -1));
-    LeftDockPanel->AddDockable(TreeFrm);
-    TreeFrm->Grip()->SetSite(LeftDockPanel);
-    LeftDockPanel->OnDockOver = [this](QWidget *source, QPoint pos, QRect &rect) {
-        return LeftDockPanelDockOver(source, pos, rect);
-    };
-    LeftDockPanel->OnDockDrop = [this](QWidget *source, QPoint pos) { LeftDockPanelDockDrop(source, pos); };
-    LeftDockPanel->OnUnDock = [this](QWidget *client) { LeftDockPanelUnDock(client); };
-    LeftDockPanel->OnFloat = [this](QWidget *client, QPoint topLeft) { FloatToolWindow(client, topLeft); };
+    FDocking->AddToolWindow(TreeFrm);
 
     QTreeWidgetItem *root = TreeFrm->Tree()->topLevelItem(0);
     root->setText(0, GetLngText(40401, QStringLiteral("Report")));
@@ -325,20 +274,14 @@ void TRepFrm::CreateTree()
     };
     TreeFrm->OnShown = [this] {
         Command(TCommandId::NTree)->setChecked(true);
-        if (TreeFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
-            ShowDockPanel(LeftDockPanel, true, nullptr);
+        FDocking->ToolWindowShown(TreeFrm);
     };
     TreeFrm->OnClosed = [this] {
         if (!FHidingToolForms)
             Command(TCommandId::NTree)->setChecked(false);
-        if (TreeFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
-            ShowDockPanel(LeftDockPanel, false, nullptr);
+        FDocking->ToolWindowClosed(TreeFrm);
     };
-    TreeFrm->OnFloatAfterClose = [this](QPoint topLeft) {
-        LeftDockPanel->RemoveClient(TreeFrm);
-        LeftDockPanelUnDock(TreeFrm);
-        FloatToolWindow(TreeFrm, topLeft);
-    };
+    TreeFrm->OnFloatAfterClose = [this](QPoint topLeft) { FDocking->FloatAfterClose(TreeFrm, topLeft); };
 }
 
 void TRepFrm::TreeClicked(QTreeWidgetItem *node)
@@ -633,7 +576,12 @@ void TRepFrm::showEvent(QShowEvent *event)
     if (FClosed || Loading || FShown)
         return;
     FShown = true;
-    ReadPlacement();
+    FResizing = true;
+    FDocking->ReadPlacement();
+    FResizing = false;
+    // The restored size is a resize too: panel 0 takes its third of it.
+    if (!FStatusPanels.isEmpty())
+        FStatusPanels[spText]->setFixedWidth(qMax(1, width() / 3));
     ToolbarChecks();
     Loading = true;
     ShowToolForms();
@@ -672,7 +620,7 @@ void TRepFrm::closeEvent(QCloseEvent *event)
     if (FReport)
         FReport->UnloadBuilder();
     if (FShown)
-        WritePlacement();
+        FDocking->WritePlacement();
     HideToolForms();
     Inspector->EndInspectorEdit();
     ReportDesignerBox->DeSelectAll();
@@ -728,18 +676,14 @@ void TRepFrm::ShowToolForms()
 
 void TRepFrm::ShowInspFrm()
 {
-    if (LeftDockPanel->IsDocked(InspFrm) && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
-        ShowDockPanel(LeftDockPanel, true, InspFrm);
-    else
-        InspFrm->show();
+    FDocking->ShowToolWindow(InspFrm);
 }
 
 void TRepFrm::CreateInspector()
 {
     InspFrm = new TInspFrm(this);
     InspFrm->hide();
-    LeftDockPanel->AddDockable(InspFrm);
-    InspFrm->Grip()->SetSite(LeftDockPanel);
+    FDocking->AddToolWindow(InspFrm);
     InspFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };
     QAction *insp = Command(TCommandId::NInsp);
     insp->setEnabled(true);
@@ -751,21 +695,14 @@ void TRepFrm::CreateInspector()
     });
     InspFrm->OnShown = [this] {
         Command(TCommandId::NInsp)->setChecked(true);
-        if (InspFrm->Docked() && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
-            ShowDockPanel(LeftDockPanel, true, nullptr);
+        FDocking->ToolWindowShown(InspFrm);
     };
     InspFrm->OnClosed = [this] {
         if (!FHidingToolForms)
             Command(TCommandId::NInsp)->setChecked(false);
-        // The panel stays while another docked window shows.
-        if (InspFrm->Docked() && LeftDockPanel->VisibleDockClientCount() == 0)
-            ShowDockPanel(LeftDockPanel, false, nullptr);
+        FDocking->ToolWindowClosed(InspFrm);
     };
-    InspFrm->OnFloatAfterClose = [this](QPoint topLeft) {
-        LeftDockPanel->RemoveClient(InspFrm);
-        LeftDockPanelUnDock(InspFrm);
-        FloatToolWindow(InspFrm, topLeft);
-    };
+    InspFrm->OnFloatAfterClose = [this](QPoint topLeft) { FDocking->FloatAfterClose(InspFrm, topLeft); };
     // "View as form" runs the report settings command for the report, data
     // source and page while it can run.
     Inspector->UpdateFormButton();
@@ -784,11 +721,7 @@ void TRepFrm::CreateInspector()
 
 void TRepFrm::ShowTreeFrm()
 {
-    // Docked in an empty panel, the tree brings the panel with it.
-    if (LeftDockPanel->IsDocked(TreeFrm) && (LeftDockPanel->isHidden() || LeftDockPanel->width() == 0))
-        ShowDockPanel(LeftDockPanel, true, TreeFrm);
-    else
-        TreeFrm->show();
+    FDocking->ShowToolWindow(TreeFrm);
 }
 
 void TRepFrm::HideToolForms()
@@ -798,245 +731,6 @@ void TRepFrm::HideToolForms()
     TreeFrm->close();
     InspFrm->close();
     FHidingToolForms = false;
-}
-
-void TRepFrm::ResetOpeningCount()
-{
-    repPlacement::openings = 0;
-}
-
-QRect TRepFrm::NormalBounds() const
-{
-    return isMaximized() || isMinimized() ? normalGeometry() : geometry();
-}
-
-void TRepFrm::ReadPlacement()
-{
-    using namespace repPlacement;
-    TRegistryKey key(SettingsFile);
-    const QRect current = NormalBounds();
-    const int left = key.ReadInteger(kPlacement, QStringLiteral("RBuilderLeft"), current.x());
-    const int top = key.ReadInteger(kPlacement, QStringLiteral("RBuilderTop"), current.y());
-    const int right = key.ReadInteger(kPlacement, QStringLiteral("RBuilderRight"), current.x() + current.width());
-    const int bottom = key.ReadInteger(kPlacement, QStringLiteral("RBuilderBottom"), current.y() + current.height());
-    const bool maximized = key.ReadBool(kPlacement, QStringLiteral("RBuilderMaximized"), false);
-    const qint64 w = qint64(right) - left;
-    const qint64 h = qint64(bottom) - top;
-    QRect bounds = w > 0 && h > 0 && w <= INT_MAX && h <= INT_MAX ? QRect(left, top, int(w), int(h)) : current;
-
-    // Only the first opening of a run follows the main window to its monitor,
-    // where the window's frame fills the work area.
-    if (openings++ == 0) {
-        const QWidget *main = parentWidget() ? parentWidget()->window() : nullptr;
-        const int mine = MonitorFromRect(bounds);
-        const int mainMonitor = main ? MonitorFromRect(main->geometry()) : mine;
-        if (mine != mainMonitor || mine < 0) {
-            const int target = mainMonitor >= 0 ? mainMonitor : PrimaryMonitor();
-            if (target >= 0) {
-                const QRect frame = frameGeometry();
-                const QRect inner = geometry();
-                bounds = Monitors().at(target).WorkArea.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
-                                                                 inner.right() - frame.right(),
-                                                                 inner.bottom() - frame.bottom());
-            }
-        }
-    }
-
-    // The inspector's data offset has no visible control, only its setting.
-    InspFrm->OffsetCheck->setChecked(key.ReadBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"), false));
-
-    // The toolbars and the tool windows.
-    QSettings *store = key.Store();
-    if (store) {
-        for (int id = 0; id < int(TToolBarId::Count); ++id)
-            if (TwzToolBar *toolbar = ToolBar(TToolBarId(id)))
-                LoadToolBarLayout(toolbar, *store);
-        for (TwzDock *dock : {Dock, DockLeft, DockBottom, DockRight})
-            dock->AdjustBounds();
-        bool visible = true;
-        const QRect treeBounds = TreeFrm->geometry();
-        LoadToolWindowLayout(TreeFrm, *store, visible);
-        // A docked size means nothing to the floating window.
-        if (TreeFrm->width() < TreeFrm->minimumWidth() || TreeFrm->height() < TreeFrm->minimumHeight())
-            TreeFrm->setGeometry(treeBounds);
-        Command(TCommandId::NTree)->setChecked(visible);
-        bool inspVisible = true;
-        const QRect inspBounds = InspFrm->geometry();
-        LoadToolWindowLayout(InspFrm, *store, inspVisible);
-        if (InspFrm->width() < InspFrm->minimumWidth() || InspFrm->height() < InspFrm->minimumHeight())
-            InspFrm->setGeometry(inspBounds);
-        Command(TCommandId::NInsp)->setChecked(inspVisible);
-    }
-
-    // The left panel's zones, then its width.
-    bool loaded = false;
-    int panelWidth = 0;
-    const int size = key.ReadInteger(kPlacement, QStringLiteral("ReportLeftDockSize"), 0);
-    if (size > 4) {
-        const QByteArray hex = key.ReadString(kPlacement, QStringLiteral("ReportLeftDock"), QString()).toLatin1();
-        const bool isHex = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
-                               return std::isxdigit(static_cast<unsigned char>(c));
-                           });
-        const QByteArray bytes = isHex ? QByteArray::fromHex(hex) : QByteArray();
-        // A size that does not match the bytes, or zones that do not parse,
-        // load nothing: the defaults below apply.
-        if (bytes.size() == size && LeftDockPanel->LoadLayout(bytes.left(size - 4))) {
-            loaded = true;
-            panelWidth = qFromLittleEndian<qint32>(bytes.constData() + size - 4);
-            const bool anyVisible = DockedToolWindowShown();
-            if (panelWidth < VSplitter->MinSize() && !LeftDockPanel->DockClients().isEmpty() && anyVisible)
-                panelWidth = VSplitter->MinSize();
-            panelWidth = qMax(0, panelWidth);
-        }
-    }
-
-    FResizing = true;
-    if (!loaded) {
-        const QRect screen = PrimaryMonitor() >= 0 ? Monitors().at(PrimaryMonitor()).Bounds : QRect(0, 0, 1024, 768);
-        bounds = QRect(80, 60, screen.width() / 6 * 5, screen.height() / 6 * 5);
-    }
-    setGeometry(bounds);
-    if (maximized)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    FResizing = false;
-    // The restored size is a resize too: panel 0 takes its third of it.
-    if (!FStatusPanels.isEmpty())
-        FStatusPanels[spText]->setFixedWidth(qMax(1, width() / 3));
-
-    // Floating tool windows off this window's monitor come onto it: the
-    // tree at its top left, the inspector a third of its height lower.
-    const int monitor = MonitorFromRect(NormalBounds());
-    if (monitor >= 0) {
-        const QRect area = Monitors().at(monitor).Bounds;
-        const std::pair<TDesignerToolWindow *, int> toolWindows[] = {{TreeFrm, 0}, {InspFrm, area.height() / 3}};
-        for (const auto &[window, top] : toolWindows) {
-            if (window->Docked() || MonitorFromRect(window->geometry()) == monitor)
-                continue;
-            window->setGeometry(area.left(), area.top() + top, area.width() / 4, area.height() / 3);
-        }
-    }
-
-    if (loaded) {
-        // No tool window to show: the panel waits at no width until one is.
-        SetLeftPanelWidth(DockedToolWindowShown() ? panelWidth : 0);
-    } else if (LeftDockPanel->DockClients().isEmpty()) {
-        // The tree docks at the top of the panel and the inspector below
-        // it, the panel as wide as the inspector needs to show its captions
-        // and values whole.
-        LeftDockPanel->DockClient(TreeFrm, nullptr, TDockSide::Top);
-        LeftDockPanel->DockClient(InspFrm, TreeFrm, TDockSide::Bottom);
-        SetLeftPanelWidth(DockedToolWindowShown() ? InspFrm->OpeningWidth() + 4 : 0);
-    }
-}
-
-bool TRepFrm::DockedToolWindowShown() const
-{
-    return (Command(TCommandId::NTree)->isChecked() && LeftDockPanel->IsDocked(TreeFrm))
-           || (Command(TCommandId::NInsp)->isChecked() && LeftDockPanel->IsDocked(InspFrm));
-}
-
-void TRepFrm::SetLeftPanelWidth(int width)
-{
-    LeftDockPanel->resize(width, LeftDockPanel->height());
-    LeftDockPanel->setVisible(width > 0);
-    VSplitter->setVisible(width > 0);
-    AlignControls(ClientArea);
-}
-
-void TRepFrm::WritePlacement()
-{
-    using namespace repPlacement;
-    TRegistryKey key(SettingsFile);
-    const QRect normal = NormalBounds();
-    key.WriteInteger(kPlacement, QStringLiteral("RBuilderLeft"), normal.x());
-    key.WriteInteger(kPlacement, QStringLiteral("RBuilderTop"), normal.y());
-    key.WriteInteger(kPlacement, QStringLiteral("RBuilderRight"), normal.x() + normal.width());
-    key.WriteInteger(kPlacement, QStringLiteral("RBuilderBottom"), normal.y() + normal.height());
-    key.WriteBool(kPlacement, QStringLiteral("RBuilderMaximized"), isMaximized());
-    key.WriteBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"), InspFrm->OffsetCheck->isChecked());
-    if (QSettings *store = key.Store()) {
-        SaveToolWindowLayout(TreeFrm, *store);
-        SaveToolWindowLayout(InspFrm, *store);
-        for (int id = 0; id < int(TToolBarId::Count); ++id)
-            if (TwzToolBar *toolbar = ToolBar(TToolBarId(id))) {
-                SaveToolBarLayout(toolbar, *store);
-                if (toolbar->IsFloat())
-                    toolbar->SetIsVisible(false);
-            }
-    }
-    QByteArray bytes = LeftDockPanel->SaveLayout();
-    const qint32 width = LeftDockPanel->isHidden() ? 0 : LeftDockPanel->width();
-    char widthBytes[4];
-    qToLittleEndian<qint32>(width, widthBytes);
-    bytes.append(widthBytes, 4);
-    key.WriteInteger(kPlacement, QStringLiteral("ReportLeftDockSize"), int(bytes.size()));
-    key.WriteString(kPlacement, QStringLiteral("ReportLeftDock"), QString::fromLatin1(bytes.toHex().toUpper()));
-    key.Flush();
-}
-
-bool TRepFrm::LeftDockPanelGetSiteInfo(QWidget *DockClient) const
-{
-    return LeftDockPanel->CanDock(DockClient);
-}
-
-bool TRepFrm::LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &DockRect) const
-{
-    if (!LeftDockPanelGetSiteInfo(Source))
-        return false;
-    // The panel's place in the client area, also while it has no width.
-    const int x = DockLeft->isHidden() ? 0 : DockLeft->geometry().right() + 1;
-    const int y = Dock->isHidden() ? 0 : Dock->geometry().bottom() + 1;
-    const int bottom = DockBottom->isHidden() ? ClientArea->height() : DockBottom->geometry().top();
-    const int width = repPlacement::dockingWidth(*TreeFrm, *InspFrm, ClientArea->width());
-    DockRect = QRect(ClientArea->mapToGlobal(QPoint(x, y)), QSize(width, qMax(0, bottom - y)));
-    QRect hit = DockRect;
-    if (!LeftDockPanel->isHidden())
-        hit = hit.united(QRect(LeftDockPanel->mapToGlobal(QPoint(0, 0)), LeftDockPanel->size()));
-    return hit.contains(GlobalPos);
-}
-
-void TRepFrm::LeftDockPanelDockDrop(QWidget *Source, QPoint GlobalPos)
-{
-    TDockSide side = TDockSide::Bottom;
-    QWidget *target = LeftDockPanel->DropTarget(GlobalPos, Source, side);
-    if (LeftDockPanel->IsDocked(Source) && !target)
-        return;
-    const QSize floatingSize = Source->size();
-    LeftDockPanel->DockClient(Source, target, side);
-    Source->resize(floatingSize);
-    Source->show();
-    if (LeftDockPanel->DockClients().size() == 1)
-        ShowDockPanel(LeftDockPanel, true, nullptr);
-    LeftDockPanel->ResetBounds();
-}
-
-void TRepFrm::LeftDockPanelUnDock(QWidget *)
-{
-    if (LeftDockPanel->DockClients().isEmpty())
-        ShowDockPanel(LeftDockPanel, false, nullptr);
-}
-
-void TRepFrm::FloatToolWindow(QWidget *ToolWindow, QPoint TopLeft)
-{
-    const QSize size = ToolWindow->size();
-    ToolWindow->setParent(this, Qt::Tool);
-    ToolWindow->setGeometry(QRect(TopLeft, size.expandedTo(ToolWindow->minimumSize())));
-    ToolWindow->show();
-}
-
-void TRepFrm::ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client)
-{
-    if (APanel != LeftDockPanel)
-        return;
-    if (!MakeVisible && LeftDockPanel->VisibleDockClientCount() > 1)
-        return;
-    if (!MakeVisible) {
-        SetLeftPanelWidth(0);
-        return;
-    }
-    SetLeftPanelWidth(qMax(1, repPlacement::dockingWidth(*TreeFrm, *InspFrm, ClientArea->width())));
-    if (Client)
-        Client->show();
 }
 
 void TRepFrm::DropFiles(const QStringList &files)

@@ -36,6 +36,7 @@ class QToolButton;
 
 namespace tabulix {
 
+class TDesignerDocking;
 class TDesignerEditCommands;
 class TDesignerFormatting;
 class TDesignerModalSteps;
@@ -44,10 +45,7 @@ class TDesignerTemplateCommands;
 struct TFontBoxes;
 class TFindDialog;
 class TInspFrm;
-class TRepDockPanel;
 class TTreeFrm;
-class TwzDock;
-class TwzSplitter;
 class TwzToolBar;
 class TWZPrintable;
 class TComponent;
@@ -148,22 +146,9 @@ public:
     TDesignerEditCommands &EditCommands() const { return *FEditCommands; }
     TDesignerTemplateCommands &TemplateCommands() const { return *FTemplateCommands; }
 
-    // Placement and docking.
-    void ReadPlacement();
-    void WritePlacement();
-    void ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client);
-    bool LeftDockPanelGetSiteInfo(QWidget *DockClient) const;
-    bool LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &DockRect) const;
-    void LeftDockPanelDockDrop(QWidget *Source, QPoint GlobalPos);
-    void LeftDockPanelUnDock(QWidget *Client);
-    void FloatToolWindow(QWidget *ToolWindow, QPoint TopLeft);
-    void ShowToolForms();
-    void HideToolForms();
-    // The first opening of a run moves a designer stored on another
-    // monitor to the main window's; tests start a new run.
-    static void ResetOpeningCount();
-    // The window's normal bounds, also while maximised.
-    QRect NormalBounds() const;
+    // The client area's docks, the left panel of the tool windows and the
+    // window's placement.
+    TDesignerDocking &Docking() const { return *FDocking; }
 
     // The object inspector's window and the operations on its rows.
     TInspFrm *InspFrm = nullptr;
@@ -185,13 +170,6 @@ public:
 
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
-    TRepDockPanel *LeftDockPanel = nullptr;
-    TwzSplitter *VSplitter = nullptr;
-    TwzDock *Dock = nullptr;
-    TwzDock *DockLeft = nullptr;
-    TwzDock *DockBottom = nullptr;
-    TwzDock *DockRight = nullptr;
-    QWidget *ClientArea = nullptr;
     bool Loading = false;
     int AbsIndex = -1;
 
@@ -222,9 +200,8 @@ private:
     void TreeStateClick(QTreeWidgetItem *node);
     void ToolbarChecks(const TwzToolBar *closing = nullptr);
     void DropFiles(const QStringList &files);
-    void SetLeftPanelWidth(int width);
-    // A tool window docked in the left panel is to be shown.
-    bool DockedToolWindowShown() const;
+    void ShowToolForms();
+    void HideToolForms();
     void ShowTreeFrm();
     void ShowStatusHint(int panel, QPoint globalPos);
     // Widens a status panel so that it shows the text whole.
@@ -243,6 +220,7 @@ private:
     bool FHidingToolForms = false;
     // The answers to double clicks, placing, moves and margin clicks.
     std::unique_ptr<TDesignerSurfaceEvents> SurfaceEvents;
+    std::unique_ptr<TDesignerDocking> FDocking;
     std::unique_ptr<TDesignerTemplateCommands> FTemplateCommands;
     std::unique_ptr<TDesignerEditCommands> FEditCommands;
 };

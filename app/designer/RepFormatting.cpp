@@ -4,6 +4,7 @@
 
 #include "app/designer/RepFormatting.h"
 
+#include "app/designer/DesignerDocking.h"
 #include "app/designer/Rep.h"
 #include "app/designer/RepPopupPanel.h"
 #include "app/designer/RepTree.h"
@@ -219,8 +220,8 @@ TDesignerFormatting::TDesignerFormatting(TRepFrm &Window, TFontBoxes FontBoxes)
     PopupPanel = new TPopupPanel(&FForm);
     PopupPanel->OnClose = [this] { HidePopupPanel(); };
     PopupPanel->WatchPresses(FForm.ReportDesignerBox->PaintBox());
-    PopupPanel->WatchPresses(FForm.Dock);
-    PopupPanel->WatchPresses(FForm.DockBottom);
+    PopupPanel->WatchPresses(FForm.Docking().TopDock());
+    PopupPanel->WatchPresses(FForm.Docking().BottomDock());
     for (int bar = 0; bar < int(TToolBarId::Count); ++bar)
         PopupPanel->WatchPresses(FForm.ToolBar(TToolBarId(bar)));
     PopupTimer = new QTimer(this);
@@ -554,6 +555,9 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
     if (!Button || selected.isEmpty() || type.Kind == TDesignKind::None)
         return;
     HidePopupPanel();
+    // The close still pending from a pick in the last panel is not this
+    // panel's: on a busy machine it would come due after this one opens.
+    PopupTimer->stop();
     const TPicker kind = PickerOf(Button);
     FForm.ReportDesignerBox->SetAdding(false);
     FPicker = kind;

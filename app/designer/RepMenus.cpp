@@ -2,6 +2,7 @@
 // the object palette, the options that the user's settings keep and the
 // window's own keys, all by the commands' ids.
 
+#include "app/designer/DesignerDocking.h"
 #include "app/designer/Rep.h"
 
 #include "app/designer/DesignerCommands.h"
@@ -332,7 +333,7 @@ TFontBoxes TRepFrm::CreateToolBars()
     const auto bar = [this](const ToolBarEntry &entry) {
         QString title = GetLngText(entry.captionId, QString::fromLatin1(entry.caption));
         title.remove(title.indexOf(QLatin1Char('&')), title.contains(QLatin1Char('&')) ? 1 : 0);
-        auto *toolbar = new TwzToolBar(ClientArea);
+        auto *toolbar = new TwzToolBar(FDocking->ClientArea());
         toolbar->setObjectName(TDesignerCommands::Name(entry.toolBar));
         toolbar->SetCaption(title);
         toolbar->resize(100, 31);
@@ -398,21 +399,21 @@ TFontBoxes TRepFrm::CreateToolBars()
     int x = 0;
     for (TwzToolBar *toolbar : {standard, lines, align}) {
         toolbar->AdjustBounds();
-        toolbar->DockTo(Dock, x, 0);
+        toolbar->DockTo(FDocking->TopDock(), x, 0);
         x += toolbar->width();
     }
     format->AdjustBounds();
-    format->DockTo(Dock, 0, 31);
+    format->DockTo(FDocking->TopDock(), 0, 31);
     for (TwzToolBar *toolbar : {standard, lines, align, format})
         toolbar->AdjustBounds();
-    Dock->AdjustBounds();
+    FDocking->TopDock()->AdjustBounds();
     return {fontBox, sizeBox};
 }
 
 void TRepFrm::CreatePalette()
 {
     using namespace repMenus;
-    TwzToolBar *palette = new TwzToolBar(ClientArea);
+    TwzToolBar *palette = new TwzToolBar(FDocking->ClientArea());
     palette->setObjectName(TDesignerCommands::Name(TToolBarId::Panel4));
     palette->SetCaption(GetLngText(40846, QStringLiteral("Object Palette")));
     palette->SetOrientation(doBoth);
@@ -452,9 +453,9 @@ void TRepFrm::CreatePalette()
         });
     }
     palette->AdjustBounds();
-    palette->AddToDock(DockRight);
+    palette->AddToDock(FDocking->RightDock());
     palette->AdjustBounds();
-    DockRight->AdjustBounds();
+    FDocking->RightDock()->AdjustBounds();
 
     // The Toolbars menu's items show and hide their toolbars.
     for (const ToolBarEntry &entry : toolBars) {

@@ -2,6 +2,7 @@
 // the Rebuild button's drop-down, and the drawn pictures of the Standard
 // toolbar, the menus and the object palette.
 
+#include "app/designer/DesignerDocking.h"
 #include "app/designer/Rep.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepEditCommands.h"
@@ -289,8 +290,8 @@ TEST_F(ContextMenuGui, PropertiesTogglesTheInspectorAndCarriesItsCheck)
 
     // Floating, the inspector is a window of its own; F11 there as well.
     properties->trigger();
-    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
-    frm->FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
+    frm->Docking().LeftDockPanel()->RemoveClient(frm->InspFrm);
+    frm->Docking().FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
     showActive(frm->InspFrm);
     expectShown(true);
     frm->InspFrm->Grid->setFocus();

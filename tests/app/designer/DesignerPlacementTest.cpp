@@ -54,11 +54,11 @@ protected:
         QList<QWidget *> clients{frm->TreeFrm};
         if (withInspector)
             clients << frm->InspFrm;
-        EXPECT_EQ(frm->LeftDockPanel->DockClients(), clients);
-        ASSERT_TRUE(frm->LeftDockPanel->isVisible());
-        EXPECT_EQ(frm->LeftDockPanel->width(), width);
-        ASSERT_TRUE(frm->VSplitter->isVisible());
-        EXPECT_EQ(frm->VSplitter->x(), frm->LeftDockPanel->geometry().right() + 1);
+        EXPECT_EQ(frm->Docking().LeftDockPanel()->DockClients(), clients);
+        ASSERT_TRUE(frm->Docking().LeftDockPanel()->isVisible());
+        EXPECT_EQ(frm->Docking().LeftDockPanel()->width(), width);
+        ASSERT_TRUE(frm->Docking().VSplitter()->isVisible());
+        EXPECT_EQ(frm->Docking().VSplitter()->x(), frm->Docking().LeftDockPanel()->geometry().right() + 1);
     }
     void dragGrip(QPoint to)
     {
@@ -71,9 +71,9 @@ protected:
     // A point over the left panel's place in the client area.
     QPoint overPanel() const
     {
-        const int x = frm->DockLeft->geometry().right() + 10;
-        const int y = frm->Dock->geometry().bottom() + 60;
-        return frm->ClientArea->mapToGlobal(QPoint(x, y));
+        const int x = frm->Docking().LeftDock()->geometry().right() + 10;
+        const int y = frm->Docking().TopDock()->geometry().bottom() + 60;
+        return frm->Docking().ClientArea()->mapToGlobal(QPoint(x, y));
     }
 };
 
@@ -121,8 +121,8 @@ TEST_F(DesignerPlacementGui, ReopeningRestoresBoundsMaximisedStateFloatingToolba
     TwzToolBar *lines = frm->ToolBar(TToolBarId::Panel3);
     lines->FloatAt(400, 300);
     lines->SetIsVisible(true);
-    frm->LeftDockPanel->resize(200, frm->LeftDockPanel->height());
-    AlignControls(frm->ClientArea);
+    frm->Docking().LeftDockPanel()->resize(200, frm->Docking().LeftDockPanel()->height());
+    AlignControls(frm->Docking().ClientArea());
     frm->showMaximized();
     QCoreApplication::processEvents();
     frm->close();
@@ -132,7 +132,7 @@ TEST_F(DesignerPlacementGui, ReopeningRestoresBoundsMaximisedStateFloatingToolba
     makeDesigner();
     openAsStored();
     EXPECT_TRUE(frm->isMaximized());
-    EXPECT_EQ(frm->LeftDockPanel->width(), 200);
+    EXPECT_EQ(frm->Docking().LeftDockPanel()->width(), 200);
     lines = frm->ToolBar(TToolBarId::Panel3);
     ASSERT_TRUE(lines->IsFloat());
     EXPECT_EQ(lines->FloatWindow()->pos(), QPoint(400, 300));
@@ -202,17 +202,17 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
 {
     open();
     // The tree alone in the panel: the inspector floats.
-    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
-    frm->FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
+    frm->Docking().LeftDockPanel()->RemoveClient(frm->InspFrm);
+    frm->Docking().FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
     const int treeWidth = frm->TreeFrm->width();
     const QPoint away = frm->mapToGlobal(QPoint(600, 300));
     dragGrip(away);
     EXPECT_FALSE(frm->TreeFrm->Docked());
     EXPECT_TRUE(frm->TreeFrm->isVisible());
     EXPECT_EQ(frm->TreeFrm->width(), treeWidth);
-    EXPECT_FALSE(frm->LeftDockPanel->isVisible());
-    EXPECT_FALSE(frm->VSplitter->isVisible());
-    EXPECT_TRUE(frm->LeftDockPanel->DockClients().isEmpty());
+    EXPECT_FALSE(frm->Docking().LeftDockPanel()->isVisible());
+    EXPECT_FALSE(frm->Docking().VSplitter()->isVisible());
+    EXPECT_TRUE(frm->Docking().LeftDockPanel()->DockClients().isEmpty());
     keep(QStringLiteral("tree-undocked"));
 
     // Over the panel's place the highlight shows where the tree will land,
@@ -222,7 +222,7 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
     TDockGrip *grip = frm->TreeFrm->Grip();
     grip->BeginDrag(grip->mapToGlobal(QPoint(5, 5)));
     grip->DragTo(overPanel());
-    const int expected = qMin(260, frm->ClientArea->width() / 4);
+    const int expected = qMin(260, frm->Docking().ClientArea()->width() / 4);
     EXPECT_EQ(grip->DragRect().width(), expected);
     EXPECT_TRUE(TTransparentDragDockObject::HighlightForm()->isVisible());
     EXPECT_EQ(TTransparentDragDockObject::HighlightForm()->geometry(), grip->DragRect());
@@ -241,7 +241,7 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
     openAsStored();
     EXPECT_FALSE(command("NTree")->isChecked());
     EXPECT_FALSE(frm->TreeFrm->isVisible());
-    EXPECT_FALSE(frm->LeftDockPanel->isVisible());
+    EXPECT_FALSE(frm->Docking().LeftDockPanel()->isVisible());
     command("NTree")->trigger();
     EXPECT_TRUE(frm->TreeFrm->Docked());
     EXPECT_TRUE(frm->TreeFrm->isVisible());
@@ -249,10 +249,10 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
     // Closing the docked tree hides the panel; showing it brings it back.
     command("NTree")->trigger();
     EXPECT_FALSE(frm->TreeFrm->isVisible());
-    EXPECT_FALSE(frm->LeftDockPanel->isVisible());
+    EXPECT_FALSE(frm->Docking().LeftDockPanel()->isVisible());
     command("NTree")->trigger();
     EXPECT_TRUE(frm->TreeFrm->isVisible());
-    EXPECT_TRUE(frm->LeftDockPanel->isVisible());
+    EXPECT_TRUE(frm->Docking().LeftDockPanel()->isVisible());
 }
 
 // A tool window docking into the empty panel makes it as wide as the wider
@@ -260,14 +260,14 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
 TEST_F(DesignerPlacementGui, ThePanelTakesTheWiderOfTreeAndInspector)
 {
     open();
-    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
-    frm->FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
+    frm->Docking().LeftDockPanel()->RemoveClient(frm->InspFrm);
+    frm->Docking().FloatToolWindow(frm->InspFrm, frm->mapToGlobal(QPoint(700, 100)));
     dragGrip(frm->mapToGlobal(QPoint(600, 300)));
     ASSERT_FALSE(frm->TreeFrm->Docked());
-    ASSERT_FALSE(frm->LeftDockPanel->isVisible());
+    ASSERT_FALSE(frm->Docking().LeftDockPanel()->isVisible());
     frm->TreeFrm->resize(150, 300);
     frm->InspFrm->resize(210, 300);
-    const int expected = qMin(210, frm->ClientArea->width() / 4);
+    const int expected = qMin(210, frm->Docking().ClientArea()->width() / 4);
     ASSERT_GT(expected, 150);
 
     TDockGrip *grip = frm->TreeFrm->Grip();
@@ -294,8 +294,8 @@ TEST_F(DesignerPlacementGui, FloatingToolWindowsOnAnotherMonitorComeBack)
         ~ProviderBack() { SetMonitorProvider({}); }
     } providerBack;
     open();
-    frm->LeftDockPanel->RemoveClient(frm->InspFrm);
-    frm->FloatToolWindow(frm->InspFrm, QPoint(1700, 400));
+    frm->Docking().LeftDockPanel()->RemoveClient(frm->InspFrm);
+    frm->Docking().FloatToolWindow(frm->InspFrm, QPoint(1700, 400));
     dragGrip(QPoint(1500, 100));
     ASSERT_FALSE(frm->TreeFrm->Docked());
     frm->TreeFrm->move(1400, 100);
@@ -380,7 +380,7 @@ TEST_F(DesignerPlacementGui, TheFirstOpeningOfARunFollowsTheMainWindowsMonitor)
         setPlacement("RBuilderBottom", QStringLiteral("600"));
     };
     onSecond();
-    TRepFrm::ResetOpeningCount();
+    TDesignerDocking::ResetOpeningCount();
     makeDesigner(&main);
     openAsStored();
     // The frame fills the work area.

@@ -4,6 +4,7 @@
 // file in a folder of its own, no printer unless a test gives one, and the
 // inspector's operations recorded.
 
+#include "app/designer/DesignerDocking.h"
 #include "app/designer/Rep.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -46,7 +47,7 @@ protected:
         // its own surface on the same report.
         window.reset();
         settings = TMainSettings();
-        TRepFrm::ResetOpeningCount();
+        TDesignerDocking::ResetOpeningCount();
         makeDesigner();
     }
     void TearDown() override

@@ -79,8 +79,8 @@ protected:
     // Floats the inspector tall enough to show every row.
     void floatTall()
     {
-        frm->LeftDockPanel->RemoveClient(insp());
-        frm->FloatToolWindow(insp(), frm->mapToGlobal(QPoint(400, 20)));
+        frm->Docking().LeftDockPanel()->RemoveClient(insp());
+        frm->Docking().FloatToolWindow(insp(), frm->mapToGlobal(QPoint(400, 20)));
         insp()->resize(300, 760);
         QCoreApplication::processEvents();
     }
@@ -657,7 +657,7 @@ TEST_F(InspectorGui, TheCaptionsShowWholeAtTheOpeningWidthBesideUsableValues)
 
 TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
 {
-    EXPECT_EQ(frm->LeftDockPanel->DockClients(), (QList<QWidget *>{frm->TreeFrm, insp()}));
+    EXPECT_EQ(frm->Docking().LeftDockPanel()->DockClients(), (QList<QWidget *>{frm->TreeFrm, insp()}));
     EXPECT_TRUE(insp()->isVisible());
     EXPECT_EQ(insp()->minimumSize(), QSize(136, 160));
     keep(QStringLiteral("inspector-docked"));
@@ -677,7 +677,7 @@ TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
     // its left in the same panel.
     TDockSide side = TDockSide::Client;
     const QPoint leftFifth = insp()->mapToGlobal(QPoint(insp()->width() / 10, insp()->height() / 2));
-    QWidget *target = frm->LeftDockPanel->DropTarget(leftFifth, frm->TreeFrm, side);
+    QWidget *target = frm->Docking().LeftDockPanel()->DropTarget(leftFifth, frm->TreeFrm, side);
     EXPECT_EQ(target, insp());
     EXPECT_EQ(side, TDockSide::Left);
 
@@ -685,13 +685,13 @@ TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
     insp()->close();
     EXPECT_FALSE(insp()->isVisible());
     EXPECT_FALSE(command("NInsp")->isChecked());
-    EXPECT_TRUE(frm->LeftDockPanel->isVisible());
+    EXPECT_TRUE(frm->Docking().LeftDockPanel()->isVisible());
     command("NInsp")->trigger();
     EXPECT_TRUE(insp()->isVisible());
 
     // Floating, it keeps its size and stays usable.
-    frm->LeftDockPanel->RemoveClient(insp());
-    frm->FloatToolWindow(insp(), frm->mapToGlobal(QPoint(500, 100)));
+    frm->Docking().LeftDockPanel()->RemoveClient(insp());
+    frm->Docking().FloatToolWindow(insp(), frm->mapToGlobal(QPoint(500, 100)));
     select({title});
     EXPECT_FALSE(insp()->Docked());
     keepInspector(QStringLiteral("floating"));

@@ -2,6 +2,7 @@
 // repository over a SQLite table of orders: opening another template, saving,
 // and the integrated preview.
 
+#include "app/designer/DesignerDocking.h"
 #include "app/designer/Rep.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepEditCommands.h"
@@ -349,8 +350,8 @@ TEST_F(DesignerMainGui, TheFloatingTreeLeavesTheTopWhileADesignerDialogRuns)
     TForm1 form;
     open(form);
     design(form, [&](TRepFrm &designer) {
-        designer.LeftDockPanel->RemoveClient(designer.TreeFrm);
-        designer.FloatToolWindow(designer.TreeFrm, designer.mapToGlobal(QPoint(600, 100)));
+        designer.Docking().LeftDockPanel()->RemoveClient(designer.TreeFrm);
+        designer.Docking().FloatToolWindow(designer.TreeFrm, designer.mapToGlobal(QPoint(600, 100)));
         const auto treeOnTop = [&designer] {
             return designer.TreeFrm->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         };

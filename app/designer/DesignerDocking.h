@@ -1,0 +1,82 @@
+#pragma once
+
+// The designer window's client area and its placement: the four toolbar
+// docks around the surface, the left panel the report tree and the object
+// inspector dock into with its splitter, and the window's bounds, toolbars,
+// tool windows and panel zones kept in the settings file between openings.
+
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+namespace tabulix {
+
+class TDesignerToolWindow;
+class TRepDockPanel;
+class TRepFrm;
+class TwzDock;
+class TwzSplitter;
+
+class TDesignerDocking {
+public:
+    // Makes the client area, its docks and the left panel in the window;
+    // the surface is aligned into what they leave.
+    explicit TDesignerDocking(TRepFrm &Window);
+
+    QWidget *ClientArea() const { return FClientArea; }
+    TwzDock *TopDock() const { return FDock; }
+    TwzDock *BottomDock() const { return FDockBottom; }
+    TwzDock *LeftDock() const { return FDockLeft; }
+    TwzDock *RightDock() const { return FDockRight; }
+    TRepDockPanel *LeftDockPanel() const { return FLeftDockPanel; }
+    TwzSplitter *VSplitter() const { return FVSplitter; }
+
+    // A tool window that docks into the left panel and leaves it by its
+    // grip; the window calls the steps below as the tool window shows,
+    // closes and floats.
+    void AddToolWindow(TDesignerToolWindow *ToolWindow);
+    // Shows the tool window; docked in an empty panel, it brings the panel.
+    void ShowToolWindow(TDesignerToolWindow *ToolWindow);
+    // A docked tool window shown brings the panel, the last one closed
+    // takes it away.
+    void ToolWindowShown(TDesignerToolWindow *ToolWindow);
+    void ToolWindowClosed(TDesignerToolWindow *ToolWindow);
+    // A tool window closed while docked floats at a global top left.
+    void FloatAfterClose(TDesignerToolWindow *ToolWindow, QPoint TopLeft);
+    // Floats a tool window out of the panel at a global top left.
+    void FloatToolWindow(QWidget *ToolWindow, QPoint TopLeft);
+
+    // The placement as the settings file keeps it, read when the window
+    // shows and written when it closes.
+    void ReadPlacement();
+    void WritePlacement();
+    // The first opening of a run moves a designer stored on another
+    // monitor to the main window's; tests start a new run.
+    static void ResetOpeningCount();
+
+private:
+    // The window's normal bounds, also while maximised.
+    QRect NormalBounds() const;
+    void ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client);
+    bool LeftDockPanelGetSiteInfo(QWidget *DockClient) const;
+    bool LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &DockRect) const;
+    void LeftDockPanelDockDrop(QWidget *Source, QPoint GlobalPos);
+    void LeftDockPanelUnDock(QWidget *Client);
+    // A tool window docked in the left panel is to be shown.
+    bool DockedToolWindowShown() const;
+    void SetLeftPanelWidth(int width);
+    // The width the panel takes when a tool window brings it.
+    int DockingWidth() const;
+
+    TRepFrm &FWindow;
+    QWidget *FClientArea = nullptr;
+    TwzDock *FDock = nullptr;
+    TwzDock *FDockBottom = nullptr;
+    TwzDock *FDockLeft = nullptr;
+    TwzDock *FDockRight = nullptr;
+    TRepDockPanel *FLeftDockPanel = nullptr;
+    TwzSplitter *FVSplitter = nullptr;
+};
+
+} // namespace tabulix
