@@ -4,11 +4,21 @@
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Options.h"
 
+#include "app/designer/Rep.h"
+#include "app/main/MainBackForward.h"
 #include "app/main/MainCompletion.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataQuestions.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainEditingLock.h"
+#include "app/main/MainEditors.h"
+#include "app/main/MainFileCommands.h"
+#include "app/main/MainFind.h"
+#include "app/main/MainHelp.h"
+#include "app/main/MainLists.h"
+#include "app/main/MainOptions.h"
+#include "app/main/MainWizard.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportChecks.h"
 #include "app/main/ReportList.h"
@@ -16,16 +26,6 @@
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/editors/ComponentTextLexer.h"
-#include "app/designer/Rep.h"
-#include "app/main/MainBackForward.h"
-#include "app/main/MainEditors.h"
-#include "app/main/MainFileCommands.h"
-#include "app/main/MainFind.h"
-#include "app/main/MainHelp.h"
-#include "app/main/help/HelpCommands.h"
-#include "app/main/MainLists.h"
-#include "app/main/MainWizard.h"
-#include "app/main/MainOptions.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/services/AppStartup.h"
@@ -344,11 +344,7 @@ TForm1::~TForm1()
     ClosePreview();
     KnownPreparedReportPasswords.clear();
     CommandLineState().SQLParams.clear();
-    if (m_ds) {
-        m_ds->BeforeOpen = {};
-        m_ds->AfterOpen = {};
-        m_ds->AfterClose = {};
-    }
+    m_dataSheet->Detach();
     m_report.reset();
     WriteReg();
 }
@@ -658,54 +654,34 @@ void TForm1::BuildPages()
     text->addWidget(EditorStack, 1);
     MemoPages->addWidget(TabText);
 
-    TabData = new QWidget;
-    TabData->setObjectName(QStringLiteral("TabData"));
-    auto *data = new QVBoxLayout(TabData);
-    data->setContentsMargins(0, 0, 0, 0);
-    DataSource = new TDataSource(this);
-    DataSource->setObjectName(QStringLiteral("DataSource"));
-    auto *dataTools = new TwzPanel(TabData);
-    dataTools->setObjectName(QStringLiteral("DataToolPanel"));
-    dataTools->setFixedHeight(29);
-    auto *dataToolsLayout = new QHBoxLayout(dataTools);
-    dataToolsLayout->setContentsMargins(2, 2, 2, 2);
-    dataToolsLayout->setSpacing(1);
-    FixBtn = new TwzSoftButton(dataTools);
-    BindButton(FixBtn, QStringLiteral("FixBtn"), QString(), nullptr);
-    FixBtn->SetGlyph(standardGlyph(QStyle::SP_TitleBarShadeButton));
-    FixBtn->setEnabled(false);
-    FixBtn->OnClick = [this](QObject *sender) { Guarded([this, sender] { FixBtnClick(sender); }); };
-    SingleRecViewBtn = new TwzSoftButton(dataTools);
-    BindButton(SingleRecViewBtn, QStringLiteral("SingleRecViewBtn"), QString(), nullptr);
-    SingleRecViewBtn->SetGlyph(standardGlyph(QStyle::SP_FileDialogListView));
-    SingleRecViewBtn->SetGroupIndex(1);
-    SingleRecViewBtn->SetAllowAllUp(true);
-    SingleRecViewBtn->setEnabled(false);
-    SingleRecViewBtn->OnClick = [this](QObject *) { Guarded([this] { SingleRecViewBtnClick(); }); };
-    DBNavigator = new TwzDBNavigator(dataTools);
-    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
-    DBNavigator->SetDataSource(DataSource);
-    dataToolsLayout->addWidget(FixBtn);
-    dataToolsLayout->addWidget(SingleRecViewBtn);
-    dataToolsLayout->addSpacing(6);
-    dataToolsLayout->addWidget(DBNavigator);
-    dataToolsLayout->addStretch(1);
-    DBGrid = new TwzDBGridEx(TabData);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->SetDataSource(DataSource);
-    DBGrid->SetShowCaption(true);
-    DBGrid->SetEnableCornerButton(true);
-    // The grid's corner button switches the view too: the button follows.
-    DBGrid->OnRecordViewChange = [this](QObject *) {
-        Guarded([this] {
-            SingleRecViewBtn->SetDown(DBGrid->SingleRecordView());
-            DBGridRecordViewChange();
-        });
+    MainDataSheet::THost sheet;
+    sheet.Window = this;
+    sheet.Report = [this] { return Report(); };
+    sheet.Guarded = [this](const std::function<void()> &handler) { Guarded(handler); };
+    sheet.BindButton = [this](TwzSoftButton *button, const QString &name) {
+        BindButton(button, name, QString(), nullptr);
     };
-    data->addWidget(dataTools);
-    data->addWidget(DBGrid, 1);
-    MemoPages->addWidget(TabData);
-    DBGridRecordViewChange();
+    sheet.StandardGlyph = [this](int icon) { return standardGlyph(icon); };
+    sheet.StatusPanel = [this] { return StatusPanels.value(1); };
+    // The data sheet is offered for queries and tables, not for XML.
+    sheet.OfferSheet = [this] {
+        if (DesignTab() == 1 && (RBtnQuery->isChecked() || RBtnTable->isChecked()))
+            MemoPages->setCurrentWidget(m_dataSheet->Sheet());
+    };
+    sheet.WithdrawSheet = [this] {
+        if (DesignTab() == 1 && MemoPages->currentWidget() == m_dataSheet->Sheet())
+            MemoPages->setCurrentWidget(TabText);
+    };
+    sheet.OpenChanged = [this](bool) {
+        statusBar()->update();
+        for (QLabel *panel : std::as_const(StatusPanels))
+            panel->update();
+        if (m_designer)
+            m_designer->update();
+    };
+    sheet.UpdateStatus = [this] { UpdateStatus(); };
+    m_dataSheet = std::make_unique<MainDataSheet>(*m_dataSources, std::move(sheet));
+    MemoPages->addWidget(m_dataSheet->Build());
 
     // A tab bar asks nobody before it changes: a refused change puts the
     // previous tab back before anything follows it.
@@ -821,7 +797,7 @@ void TForm1::BuildDataSourcePanel()
     OpenDSBtn->SetGlyph(standardGlyph(QStyle::SP_MediaPlay));
     OpenDSBtn->SetGroupIndex(1);
     OpenDSBtn->SetAllowAllUp(true);
-    OpenDSBtn->OnClick = [this](QObject *) { Guarded([this] { OpenDSBtnClick(); }); };
+    OpenDSBtn->OnClick = [this](QObject *) { Guarded([this] { m_dataSheet->Toggle(); }); };
     OpenDSGRWBtn = toolButton("OpenDSGRWBtn", QString());
     OpenDSGRWBtn->SetGlyph(standardGlyph(QStyle::SP_ComputerIcon));
     OpenDSGRWBtn->OnClick = [this](QObject *) { Guarded([this] { OpenDSGRWBtnClick(); }); };
@@ -1076,7 +1052,7 @@ void TForm1::DelBtnClick()
     if (PromptMessage(GetLngText(134, QStringLiteral("Delete report?")), QString(), MB_YESNO, MB_ICONEXCLAMATION) !=
         IDYES)
         return;
-    CloseDS();
+    m_dataSheet->Close();
     TwzReportRepository *repo = CurrentRepository();
     const TwzReportDescr *descr = RowDescr(row);
     if (!repo || !descr)
@@ -1096,7 +1072,7 @@ void TForm1::RefreshBtnClick(QObject *sender)
 {
     ClosePreview();
     if (sender) {
-        CloseDS();
+        m_dataSheet->Close();
         m_reloadRequested = true;
     }
     RefreshRepository(true);
@@ -1151,13 +1127,6 @@ void TForm1::PrintEditorText(QPrinter &printer)
     scintillaPrinter.setPageLayout(printer.pageLayout());
     if (scintillaPrinter.printRange(editor) < 0)
         throw Exception(QStringLiteral("The text could not be printed"));
-}
-
-void TForm1::DBGridRecordViewChange()
-{
-    DBGrid->SetCornerButtonHint(DBGrid->CornerButtonStyle() == cbsMultiRecordView
-                                    ? GetLngText(549, QStringLiteral("Switch to multiple rows view"))
-                                    : GetLngText(548, QStringLiteral("Switch to single row view")));
 }
 
 int TForm1::DesignTab() const
@@ -1261,7 +1230,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     m_closed = true;
-    CloseDS();
+    m_dataSheet->Close();
     if (const QString file = WorkspaceFileName(); !file.isEmpty())
         SaveWorkspace(file);
 }

@@ -43,7 +43,6 @@ class QsciLexer;
 namespace tabulix {
 
 class TRepFrm;
-class TDataSource;
 class TDataSet;
 class TwzReportDataOptions;
 class TwzParamList;
@@ -62,11 +61,8 @@ class TConnectionAttrs;
 class TwzReportRepositoryList;
 class TwzHintPropertyList;
 class TwzReportRepository;
-class TWZDBGrid;
-class TwzDBGridEx;
 class TwzParamList;
 class TWZReport;
-class TwzDBNavigator;
 class TwzPanel;
 class TwzSoftButton;
 class TwzSplitter;
@@ -79,6 +75,7 @@ class TComponentTextLexer;
 class TSQLCompletionProposal;
 class MainWorkspace;
 class MainConnections;
+class MainDataSheet;
 class MainDataSources;
 class ReportChecks;
 class ReportList;
@@ -239,8 +236,6 @@ public:
     // The panel of the tool buttons that do not fit.
     void LayoutToolbarOverflow();
     void HidePopupPanel();
-    // Whether the report's data is open.
-    bool IsDataOpen() const;
 
     // The searches of the report list and the editors, and the way back and
     // forward through the repositories.
@@ -299,12 +294,10 @@ public:
     QList<QImage> ExportTypeImages;
 
     // --- the report's data ---------------------------------------------------
-    // Opens the report's data: a database source through a dataset of the
-    // window's own (DS), other sources by the report itself. False when the
-    // dataset could not be made (a login or parameter question cancelled);
-    // failures raise.
-    bool OpenDS();
-    TDataSet *DS() const;
+    // The report's data opened into the data sheet and its grid, and the
+    // dataset of a database source made from the registered connection.
+    MainDataSheet &DataSheet() const { return *m_dataSheet; }
+    MainDataSources &DataSources() const { return *m_dataSources; }
     // Connects the registered database of the index, or of the attributes
     // (registering them as the most recent with MostRecent); the index is
     // filled in. Origin: coDocument for a template's own description.
@@ -323,13 +316,6 @@ public:
     static bool IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index);
     // Tests a connection, asking for login values; a failure is shown.
     bool CheckConnect(TConnectionAttrs &Attrs);
-    // The dataset of the report's database source, not opened: SQL macros
-    // replaced and parameters given their values. False when cancelled.
-    bool CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet);
-    // Opens the data source for a test; on an opening error the line and
-    // column the error names (line 0 when none).
-    bool TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
-    static void ErrorPosition(const QString &Error, int &Line, int &Col);
     // The data source was edited on the data-source tab.
     void DSChanged();
     // What the open-data-source dialog needs of the window, and the panel's
@@ -354,8 +340,6 @@ public:
     void UpdateParams();
     // The user names remembered per database and the ADO questions.
     MainDataQuestions &DataQuestions() const { return *m_dataQuestions; }
-    // The data grid of the data sheet.
-    TwzDBGridEx *DataGrid() const { return DBGrid; }
 
     // The registered databases and repositories lists, and the grid export.
     MainLists &Lists() const { return *m_lists; }
@@ -392,13 +376,11 @@ public:
     bool ApplyPageOptions();
 
     // Steps the window's collaborators and dialogs call back into: closing
-    // the preview and the report's data before another report or database
-    // is taken, rebuilding the report list, updating the status bar and
-    // choosing the repository shown at start.
+    // the preview before another report or database is taken, rebuilding
+    // the report list, updating the status bar and choosing the repository
+    // shown at start.
     // Closes the integrated or separate preview of the selected report.
     void ClosePreview();
-    // Closes and frees the report's data.
-    void CloseDS();
     // Rebuilds the report list from the current repository.
     bool RefreshRepository(bool Rescan);
     // The status bar's data panels and the data grid follow whether the
@@ -530,7 +512,6 @@ private:
     void DirBtnClick();
     void NExploreClick();
     void NExitClick();
-    void DBGridRecordViewChange();
     QString PreviousWorkspaceFileName(bool &IsOld) const;
     void ChangeRepository(const QString &RepositoryName, const QString &DbName);
     TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
@@ -580,23 +561,11 @@ private:
     void MoreBtnClick(QObject *Sender);
     // The login question of a connection, and the callback that asks it.
     TOnGetConnectionParamsEvent LoginCallback();
-    // Replaces each SQL macro of the text by its value, asking once per name.
-    QString ApplyMacros(const QString &Sql, TDBDrv Drv);
-    bool ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex);
-    void CheckSQLParam(QObject *Sender, TDBDrv Drv, TDbEngine DBE, TwzSQLParam &SQLParam, bool &Cancelled);
     void DSComboBtnClick();
     void CmbTableNameDropDown(QObject *Sender);
     void DSComboChange(QObject *Sender);
     void ParamEditBtnClick();
     void CheckDbControlsStatus();
-    void OpenDSBtnClick();
-    void DSBeforeOpen(TDataSet *DataSet);
-    void DSAfterOpen(TDataSet *DataSet);
-    void DSAfterClose(TDataSet *DataSet);
-    void SingleRecViewBtnClick();
-    void FixBtnClick(QObject *Sender);
-    // Freezes the columns up to the selected one, or unfreezes from it.
-    static void FreezeGridColumns(TWZDBGrid *Grid);
     // --- the sibling database program -------------------------------------------
     // Its executable: the stored location when trusted, else the user's
     // answer to the file question; empty when none.
@@ -647,7 +616,6 @@ private:
     TwzPanel *Panel3 = nullptr;
     QWidget *ExportSheet = nullptr;
     QWidget *TabText = nullptr;
-    QWidget *TabData = nullptr;
     TwzSQLLexer *SynSQL = nullptr;
     TComponentTextLexer *SynDFM = nullptr;
     TwzPanel *DesignToolPanel = nullptr;
@@ -662,9 +630,6 @@ private:
     QLabel *LblDriver = nullptr;
     QLabel *LblUserName = nullptr;
     TWZDirDialog *DirDlg = nullptr;
-    TwzDBGridEx *DBGrid = nullptr;
-    TwzDBNavigator *DBNavigator = nullptr;
-    TDataSource *DataSource = nullptr;
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
     QString FLastRepository;
@@ -681,8 +646,6 @@ private:
     QLabel *Label20 = nullptr;
     QLabel *Label22 = nullptr;
     QLabel *Label23 = nullptr;
-    TwzSoftButton *FixBtn = nullptr;
-    TwzSoftButton *SingleRecViewBtn = nullptr;
     QLabel *lblChooseExportFormat = nullptr;
     QMenu *NRepository = nullptr;
     QMenu *NView = nullptr;
@@ -698,6 +661,7 @@ private:
     std::unique_ptr<MainWorkspace> m_workspace;
     std::unique_ptr<MainConnections> m_connections;
     std::unique_ptr<MainDataSources> m_dataSources;
+    std::unique_ptr<MainDataSheet> m_dataSheet;
     std::unique_ptr<ReportList> m_reportList;
     std::unique_ptr<ReportChecks> m_reportChecks;
     std::unique_ptr<ToolbarOverflow> m_toolbarOverflow;
@@ -738,13 +702,10 @@ private:
     QMargins m_frameMargins;
     bool m_frameChecked = false;
     void RememberFrameMargins();
-    // The status bars repainted and the grid's buttons following the data.
-    void DataOpenChanged(bool Open);
     bool m_closed = false;
     // A template text is being checked in a scratch report.
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
-    std::unique_ptr<TDataSet> m_ds;
     // The query file the sibling reads; kept until the next hand-off.
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
     void BindFileCommands();

@@ -1,8 +1,8 @@
 // The main window's side of the report's data: its entry points into the
-// connections and the data sources, opening and closing the report's dataset
-// into the data sheet, following a data source edited on the data-source
-// tab, the table list of that tab and the questions the data asks.
+// connections, following a data source edited on the data-source tab, the
+// table list of that tab and the questions the data asks.
 #include "app/dialogs/EnterFrm.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/LoginFrm.h"
@@ -79,27 +79,7 @@ bool TForm1::CheckConnect(TConnectionAttrs &Attrs)
     return m_connections->CheckConnect(Attrs);
 }
 
-// --- the report's dataset -------------------------------------------------------------
-
-bool TForm1::CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet)
-{
-    return m_dataSources->CreateReportDataset(Options, DataSet);
-}
-
-QString TForm1::ApplyMacros(const QString &Sql, TDBDrv Drv)
-{
-    return m_dataSources->ApplyMacros(Sql, Drv);
-}
-
-bool TForm1::ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex)
-{
-    return m_dataSources->ApplyReportQueryParams(DataSet, Params, DBIndex);
-}
-
-void TForm1::CheckSQLParam(QObject *, TDBDrv Drv, TDbEngine, TwzSQLParam &SQLParam, bool &Cancelled)
-{
-    m_dataSources->CheckSQLParam(Drv, SQLParam, Cancelled);
-}
+// --- the questions the data asks ---------------------------------------------------
 
 bool TForm1::AskQueryParam(TDBDrv Drv, TwzSQLParam &Param)
 {
@@ -131,82 +111,6 @@ bool TForm1::ShowEnterValueDialog(const QString &Caption, const QString &Label, 
     return tabulix::ShowEnterValueDialog(Caption, Label, Value, this);
 }
 
-bool TForm1::OpenDS()
-{
-    TWZReport *report = Report();
-    TwzReportDataOptions *options = report->DataOptions();
-    const bool database = options->DataSourceType() == rdstDB;
-    if (!options->IsDatasetActive() && database) {
-        std::unique_ptr<TDataSet> dataset = std::move(m_ds);
-        options->SetDataset(nullptr);
-        if (!CreateReportDataset(options, dataset))
-            return false;
-        m_ds = std::move(dataset);
-        m_ds->BeforeOpen = [this](TDataSet *DataSet) { DSBeforeOpen(DataSet); };
-        m_ds->AfterOpen = [this](TDataSet *DataSet) { DSAfterOpen(DataSet); };
-        m_ds->AfterClose = [this](TDataSet *DataSet) { DSAfterClose(DataSet); };
-        if (m_ds->Active()) {
-            DSAfterOpen(m_ds.get());
-            return true;
-        }
-    }
-    {
-        TBusyStatus busy(StatusPanels.value(1), GetLngText(920, QStringLiteral("Opening dataset...")));
-        if (database) {
-            options->SetDataset(m_ds.get());
-            options->ApplySortOrder();
-            options->ApplyFilter();
-            m_ds->Open();
-        } else {
-            options->ActivateDataset();
-        }
-    }
-    if (database) {
-        options->SetDataset(m_ds.get());
-        DataSource->SetDataSet(m_ds.get());
-        // The data sheet is offered for queries and tables, not for XML.
-        if (DesignTab() == 1 && (RBtnQuery->isChecked() || RBtnTable->isChecked()))
-            MemoPages->setCurrentWidget(TabData);
-    }
-    UpdateStatus();
-    return true;
-}
-
-void TForm1::CloseDS()
-{
-    if (m_report) {
-        TwzReportDataOptions *options = m_report->DataOptions();
-        try {
-            if (options->IsDatasetActive())
-                options->DeactivateDataset();
-        // Ignored: the data is being closed; a dataset that fails to let go
-        // is detached and freed below all the same.
-        } catch (const Exception &) {
-        }
-        options->SetDataset(nullptr);
-    }
-    DataSource->SetDataSet(nullptr);
-    MainDataSources::CloseAndFree(m_ds);
-    if (DesignTab() == 1 && MemoPages->currentWidget() == TabData)
-        MemoPages->setCurrentWidget(TabText);
-    UpdateStatus();
-}
-
-TDataSet *TForm1::DS() const
-{
-    return m_ds.get();
-}
-
-bool TForm1::TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
-{
-    return m_dataSources->TestReportDataSource(Options, ErrCol, ErrLine);
-}
-
-void TForm1::ErrorPosition(const QString &Error, int &Line, int &Col)
-{
-    MainDataSources::ErrorPosition(Error, Line, Col);
-}
-
 // --- the data source edited in the window ------------------------------------------
 
 void TForm1::DSChanged()
@@ -236,7 +140,7 @@ void TForm1::DSChanged()
             data->SetDatasetText(DSMemo->text().trimmed());
         }
     }
-    CloseDS();
+    m_dataSheet->Close();
     TConnectionAttrDiffs diffs;
     data->ConnectionAttrs()->GetDifferences(previous, true, false, true, false, false, diffs);
     if (!diffs.isEmpty())

@@ -2,6 +2,8 @@
 // the editors shown for an error line, the editors marked saved, the
 // data-source test; and the editing lock's password dialogs and the design
 // tabs that follow the lock.
+#include "app/main/MainDataSheet.h"
+#include "app/main/MainDataSources.h"
 #include "app/main/MainEditingLock.h"
 #include "app/main/MainFileCommands.h"
 #include "app/main/Unit1.h"
@@ -51,7 +53,7 @@ void TForm1::BindFileCommands()
                                 [this] { return ReportMemo; },
                                 [this] { return ShowTemplateTextForError(); },
                                 [this](TwzReportDataOptions *Options) { return ShowDataSourceForError(Options); },
-                                [this] { return DS() && DS()->Active(); },
+                                [this] { return m_dataSheet->DataSet() && m_dataSheet->DataSet()->Active(); },
                                 [this] { return HeldModifiers(); },
                                 [this](TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) {
                                     return TestChangedDataSource(Options, ErrCol, ErrLine);
@@ -66,7 +68,7 @@ void TForm1::BindFileCommands()
                                     SearchFile(FileName);
                                 },
                                 [this](const QString &FileName) { return SearchFile(FileName); },
-                                [this] { CloseDS(); }});
+                                [this] { m_dataSheet->Close(); }});
     m_editingLock = std::make_unique<MainEditingLock>(
         Settings, *m_commands,
         MainEditingLock::THost{[this] { return ReadOnlyMode; },
@@ -79,7 +81,7 @@ void TForm1::BindFileCommands()
 
 bool TForm1::TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
 {
-    return TestReportDataSource(Options, ErrCol, ErrLine);
+    return m_dataSources->TestReportDataSource(Options, ErrCol, ErrLine);
 }
 
 Qt::KeyboardModifiers TForm1::HeldModifiers() const

@@ -1,6 +1,7 @@
 // The report list's handlers: leaving and entering a row, the look of its
 // cells and files dropped on it; and the report component the window
 // makes, with its event handlers.
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ImportFields.h"
@@ -93,7 +94,7 @@ void TForm1::GridSelectCell(int, int ARow, bool &CanSelect)
     CanSelect = CheckReportToSave(false);
     if (!CanSelect)
         return;
-    CloseDS();
+    m_dataSheet->Close();
     CanSelect = DesignPagesChanging();
     if (!CanSelect)
         return;

@@ -1,6 +1,7 @@
 // The selected report: loading the report of a row of the list, the four
 // design tabs (description, data source, text, builder), what is shown of a
 // prepared report, and the Query / Table / XML choice of the data source.
+#include "app/main/MainDataSheet.h"
 #include "app/main/MainEditors.h"
 #include "app/main/MainFileCommands.h"
 #include "app/main/MainFind.h"
@@ -302,7 +303,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             } else if (ExecuteDesigner()) {
                 if (data->DataSourceType() != rdstDB) {
                     RunPreview();
-                } else if (OpenDS()) {
+                } else if (m_dataSheet->Open()) {
                     RunPreview();
                 }
             }
@@ -398,8 +399,8 @@ void TForm1::RBtnQueryClick(QObject *Sender)
     // Of the two sheets only the shown ones can be the current one.
     if (!textShown) {
         if (dataShown)
-            MemoPages->setCurrentWidget(TabData);
-    } else if (!dataShown || (!m_textSheetShown && MemoPages->currentWidget() == TabData)) {
+            MemoPages->setCurrentWidget(m_dataSheet->Sheet());
+    } else if (!dataShown || (!m_textSheetShown && MemoPages->currentWidget() == m_dataSheet->Sheet())) {
         MemoPages->setCurrentWidget(TabText);
     }
     m_textSheetShown = textShown;
@@ -520,9 +521,9 @@ bool TForm1::ExecuteDesigner()
     designer.Main.DataSetActive = active;
     designer.Main.ToggleDataSet = [this, active] {
         if (active())
-            CloseDS();
+            m_dataSheet->Close();
         else
-            OpenDS();
+            m_dataSheet->Open();
     };
     designer.Main.ApplyPageOptionsToPrinter = [this, &designer] {
         // Cancelling the choice of a missing printer while the designer
@@ -537,7 +538,7 @@ bool TForm1::ExecuteDesigner()
     main.SaveTemplate = [this] { m_fileCommands->SaveRepBtnClick(); };
     main.SaveTemplateAs = [this] { m_fileCommands->NSaveAsClick(); };
     main.RunPreview = [this] { RunPreview(); };
-    main.OpenDataSet = [this] { return OpenDS(); };
+    main.OpenDataSet = [this] { return m_dataSheet->Open(); };
     main.ChooseTemplateFile = [this](const QString &Title, const QString &Filter) {
         OpenDlg->Title = Title;
         OpenDlg->Filter = Filter;

@@ -1,6 +1,7 @@
 // The handlers of the report component's events: the checks of ReportChecks
 // with what they mean for the window (the design editors emptied after a
 // failed load), and the command states that follow a change.
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/designer/Rep.h"
@@ -99,7 +100,8 @@ TExpressionEditor TForm1::ExpressionEditor()
 {
     return [this](QWidget *Owner, TWZReport *Report, QString &Text, bool ReadOnly) {
         const TwzReportDataSourceType type = Report ? Report->DataOptions()->DataSourceType() : rdstDB;
-        return ShowExpressionBuilder(Text, etyReport, QString(), Owner, ReadOnly, DS(), type, false, Report);
+        return ShowExpressionBuilder(Text, etyReport, QString(), Owner, ReadOnly, m_dataSheet->DataSet(), type, false,
+                                     Report);
     };
 }
 

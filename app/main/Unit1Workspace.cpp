@@ -1,6 +1,7 @@
 // Switching between the repositories of the workspace, whose reports fill
 // the report list; the workspace itself is kept by MainWorkspace.
 #include "app/main/MainBackForward.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ReposDirFrm.h"
@@ -178,7 +179,7 @@ void TForm1::SetDirectory(const QString &DirName, const QString &RepositoryName,
 void TForm1::PrepareRepositorySwitch()
 {
     CheckReportToSave(false);
-    CloseDS();
+    m_dataSheet->Close();
     m_report.reset();
     DescrMemo->clear();
     DSMemo->clear();

@@ -7,6 +7,7 @@
 #include "app/dialogs/ListFrm.h"
 #include "app/dialogs/LoginFrm.h"
 #include "app/main/MainDataQuestions.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "platform/data/DataSet.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -285,15 +286,15 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
     EXPECT_FALSE(fix->isEnabled());
     EXPECT_FALSE(single->isEnabled());
     clickButton(form, "OpenDSBtn");
-    ASSERT_TRUE(form.IsDataOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
+    ASSERT_TRUE(form.DataSheet().IsOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
     EXPECT_TRUE(open->Down());
     EXPECT_TRUE(fix->isEnabled());
     EXPECT_TRUE(single->isEnabled());
 
     // The grid shows what the database's own client lists.
-    TwzDBGridEx *grid = form.DataGrid();
+    TwzDBGridEx *grid = form.DataSheet().Grid();
     QStringList shown;
-    TDataSet *ds = form.DS();
+    TDataSet *ds = form.DataSheet().DataSet();
     for (ds->First(); !ds->Eof(); ds->Next()) {
         QStringList cells;
         for (int c = 0; c < grid->ColumnCount(); ++c)
@@ -334,7 +335,7 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
 
     // Pressed again, the data closes and the buttons follow.
     clickButton(form, "OpenDSBtn");
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_FALSE(open->Down());
     EXPECT_FALSE(fix->isEnabled());
     EXPECT_FALSE(single->isEnabled());

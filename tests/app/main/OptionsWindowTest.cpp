@@ -4,6 +4,7 @@
 
 #include "app/dialogs/EditorProp.h"
 #include "app/dialogs/Options.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/preview/repview.h"
@@ -205,7 +206,7 @@ TEST_F(OptionsMainWindowGui, TheEnvironmentOptionsReachTheToolButtonsOfTheWindow
     EXPECT_FALSE(form.Settings.ToolButtonsShowHint);
     EXPECT_TRUE(form.OpenDSBtn->Flat());
     EXPECT_FALSE(form.OpenDSBtn->ShowHint());
-    EXPECT_EQ(form.DataGrid()->TitleFont().Name, "DejaVu Serif");
+    EXPECT_EQ(form.DataSheet().Grid()->TitleFont().Name, "DejaVu Serif");
 
     showActive(&form);
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
