@@ -1,13 +1,15 @@
 #include "app/main/Unit1.h"
-#include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/EditorProp.h"
+#include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GetFile.h"
+#include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/Options.h"
 
 #include "app/designer/Rep.h"
 #include "app/main/MainBackForward.h"
 #include "app/main/MainCompletion.h"
 #include "app/main/MainConnections.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataQuestions.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/MainDataSources.h"
@@ -92,20 +94,6 @@
 namespace tabulix {
 
 namespace {
-
-// The table combo fills its list with the database's tables when it is
-// first dropped down.
-class TTableNameCombo : public TWZCombobox {
-public:
-    using TWZCombobox::TWZCombobox;
-    std::function<void()> BeforePopup;
-    void showPopup() override
-    {
-        if (BeforePopup)
-            BeforePopup();
-        TWZCombobox::showPopup();
-    }
-};
 
 constexpr int kMinRowHeight = 18;
 constexpr int kMaxRowHeight = 54;
@@ -635,8 +623,8 @@ void TForm1::BuildPages()
     text->addWidget(DesignToolPanel);
     // The data-source panel stands above both sheets: a table is chosen on it
     // while only the data sheet is shown.
-    BuildDataSourcePanel();
-    design->insertWidget(design->indexOf(MemoPages), DSPanel);
+    BuildDataSourcePanel(TabText);
+    design->insertWidget(design->indexOf(MemoPages), m_dataPanel->Controls().DSPanel);
     EditorStack = new QStackedWidget(TabText);
     DescrMemo = new TwzSynEdit;
     DescrMemo->setObjectName(QStringLiteral("DescrMemo"));
@@ -665,7 +653,8 @@ void TForm1::BuildPages()
     sheet.StatusPanel = [this] { return StatusPanels.value(1); };
     // The data sheet is offered for queries and tables, not for XML.
     sheet.OfferSheet = [this] {
-        if (DesignTab() == 1 && (RBtnQuery->isChecked() || RBtnTable->isChecked()))
+        const MainDataPanel::TControls &panel = m_dataPanel->Controls();
+        if (DesignTab() == 1 && (panel.RBtnQuery->isChecked() || panel.RBtnTable->isChecked()))
             MemoPages->setCurrentWidget(m_dataSheet->Sheet());
     };
     sheet.WithdrawSheet = [this] {
@@ -698,7 +687,7 @@ void TForm1::BuildPages()
         m_shownDesignTab = index;
         Guarded([this] { DesignPagesChange(); });
     });
-    DSPanel->setVisible(DesignPages->currentIndex() == 1);
+    m_dataPanel->Controls().DSPanel->setVisible(DesignPages->currentIndex() == 1);
 
     // What is shown of a prepared report instead of the design tabs: each
     // caption with its value beside it.
@@ -753,105 +742,44 @@ void TForm1::BuildPages()
     DirDlg->setObjectName(QStringLiteral("DirDlg"));
 }
 
-void TForm1::BuildDataSourcePanel()
+void TForm1::BuildDataSourcePanel(QWidget *Parent)
 {
-    DSPanel = new TwzPanel(TabText);
-    DSPanel->setObjectName(QStringLiteral("DSPanel"));
-    auto *grid = new QGridLayout(DSPanel);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
-    auto label = [this](const char *name) {
-        auto *l = new QLabel(DSPanel);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
+    MainDataPanel::THost host;
+    host.Window = this;
+    host.Report = [this] { return Report(); };
+    host.Guarded = [this](const std::function<void()> &handler) { Guarded(handler); };
+    host.BindButton = [this](TwzSoftButton *button, const QString &name) {
+        BindButton(button, name, QString(), nullptr);
     };
-    auto toolButton = [this](const char *name, const QString &caption) {
-        auto *b = new TwzSoftButton(DSPanel);
-        BindButton(b, QString::fromLatin1(name), QString(), nullptr);
-        b->SetCaption(caption);
-        b->setEnabled(false);
-        return b;
+    host.StandardGlyph = [this](int icon) { return standardGlyph(icon); };
+    host.DesignTab = [this] { return DesignTab(); };
+    host.DSMemo = [this] { return DSMemo; };
+    host.SqlLexer = [this]() -> QsciLexer * { return SynSQL; };
+    host.LoadDatasetText = [this](const QString &Text) { m_editors->LoadMemoText(DSMemo, QString(), Text); };
+    host.WizardShowing = [this] { return WizardShowing(); };
+    host.WizardCombo = [this] { return m_wizard->DSCombo(); };
+    host.WizardSelectDB = [this](const TConnectionAttrs &Attrs, const QString &Text, bool HasText) {
+        m_wizard->SelectDB(Attrs, Text, HasText);
     };
-    DatabaseLabel = label("DatabaseLabel");
-    DatasetLabel = label("DatasetLabel");
-    QFont bold = DatabaseLabel->font();
-    bold.setBold(true);
-    DatabaseLabel->setFont(bold);
-    DatasetLabel->setFont(bold);
-    Label2 = label("Label2");
-    Label4 = label("Label4");
-    Label1 = label("Label1");
-    DSCombo = new TWZCombobox(DSPanel);
-    DSCombo->setObjectName(QStringLiteral("DSCombo"));
-    DSCombo->setMinimumWidth(200);
-    DSCombo->OnDrawItem = [this](QObject *, TCanvas &canvas, int index, const QRect &rect, TOwnerDrawState state) {
-        DrawDatabaseComboItem(DSCombo, canvas, index, rect, state, m_databases.get());
+    host.WizardUpdateDatabases = [this] { m_wizard->UpdateMRUDBList(); };
+    host.TableNamesChanged = [this] { m_completion->MarkTableNameCacheDirty(); };
+    host.ReportChanged = [this] { Command(TCommand::NSave)->setEnabled(true); };
+    host.EditParams = [this](const QString &SQLText, TwzParamList &Params) {
+        return ShowSQLParamsDialog(SQLText, Params);
     };
-    DSCombo->installEventFilter(this);
-    connect(DSCombo, &QComboBox::activated, this, [this] { Guarded([this] { DSComboChange(DSCombo); }); });
-    DSComboBtn = toolButton("DSComboBtn", QStringLiteral("..."));
-    DSComboBtn->OnClick = [this](QObject *) { Guarded([this] { DSComboBtnClick(); }); };
-    DSComboBtn->setEnabled(true);
-    OpenDSBtn = toolButton("OpenDSBtn", QString());
-    OpenDSBtn->SetGlyph(standardGlyph(QStyle::SP_MediaPlay));
-    OpenDSBtn->SetGroupIndex(1);
-    OpenDSBtn->SetAllowAllUp(true);
-    OpenDSBtn->OnClick = [this](QObject *) { Guarded([this] { m_dataSheet->Toggle(); }); };
-    OpenDSGRWBtn = toolButton("OpenDSGRWBtn", QString());
-    OpenDSGRWBtn->SetGlyph(standardGlyph(QStyle::SP_ComputerIcon));
-    OpenDSGRWBtn->OnClick = [this](QObject *) { Guarded([this] { OpenDSGRWBtnClick(); }); };
-    LblInterface = label("LblInterface");
-    LblDriver = label("LblDriver");
-    LblUserName = label("LblUserName");
-    RBtnQuery = new QRadioButton(DSPanel);
-    RBtnQuery->setObjectName(QStringLiteral("RBtnQuery"));
-    RBtnQuery->setChecked(true);
-    RBtnTable = new QRadioButton(DSPanel);
-    RBtnTable->setObjectName(QStringLiteral("RBtnTable"));
-    RBtnXml = new QRadioButton(DSPanel);
-    RBtnXml->setObjectName(QStringLiteral("RBtnXml"));
-    RBtnXml->setEnabled(false);
-    for (QRadioButton *kind : {RBtnQuery, RBtnTable, RBtnXml})
-        connect(kind, &QRadioButton::clicked, this, [this, kind] { Guarded([this, kind] { RBtnQueryClick(kind); }); });
-    ParamEdit = new QLineEdit(DSPanel);
-    ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
-    ParamEdit->setReadOnly(true);
-    ParamEditBtn = toolButton("ParamEditBtn", QStringLiteral("..."));
-    ParamEditBtn->OnClick = [this](QObject *) { Guarded([this] { ParamEditBtnClick(); }); };
-    auto *tableCombo = new TTableNameCombo(DSPanel);
-    tableCombo->BeforePopup = [this] { Guarded([this] { CmbTableNameDropDown(CmbTableName); }); };
-    CmbTableName = tableCombo;
-    CmbTableName->setObjectName(QStringLiteral("CmbTableName"));
-    CmbTableName->setEditable(true);
-    CmbTableName->hide();
-
-    grid->addWidget(DatabaseLabel, 0, 0, 1, 5);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(DSCombo, 1, 1);
-    grid->addWidget(DSComboBtn, 1, 2);
-    grid->addWidget(OpenDSBtn, 1, 3);
-    grid->addWidget(OpenDSGRWBtn, 1, 4);
-    auto *infoLabels = new QHBoxLayout;
-    infoLabels->setSpacing(6);
-    infoLabels->addWidget(LblInterface);
-    infoLabels->addWidget(LblDriver);
-    infoLabels->addWidget(LblUserName);
-    infoLabels->addStretch(1);
-    grid->addLayout(infoLabels, 2, 1, 1, 4);
-    grid->addWidget(DatasetLabel, 3, 0, 1, 5);
-    grid->addWidget(Label4, 4, 0);
-    auto *kinds = new QHBoxLayout;
-    kinds->addWidget(RBtnQuery);
-    kinds->addWidget(RBtnTable);
-    kinds->addWidget(RBtnXml);
-    kinds->addStretch(1);
-    grid->addLayout(kinds, 4, 1, 1, 4);
-    grid->addWidget(Label1, 5, 0);
-    grid->addWidget(ParamEdit, 5, 1);
-    grid->addWidget(CmbTableName, 5, 1);
-    grid->addWidget(ParamEditBtn, 5, 2);
-    grid->setColumnStretch(1, 1);
+    host.CloseData = [this] { m_dataSheet->Close(); };
+    host.ToggleData = [this] { m_dataSheet->Toggle(); };
+    host.OpenInGridwise = [this] { OpenDSGRWBtnClick(); };
+    host.DataSheetShown = [this] { return MemoPages->currentWidget() == m_dataSheet->Sheet(); };
+    host.ShowSheet = [this](bool Data) { MemoPages->setCurrentWidget(Data ? m_dataSheet->Sheet() : TabText); };
+    host.TableList = [this](int Index, QString &Error) { return m_connections->GetTableListByDBIndex(Index, Error); };
+    host.CheckSchema = [this](const TConnectionAttrs &Attrs, const QString &Table) {
+        return m_connections->CheckCreateNewSchema(Attrs, Table, false);
+    };
+    host.OpenDataSourceContext = [this] { return OpenDataSourceContext(); };
+    m_dataPanel = std::make_unique<MainDataPanel>(Settings, *m_databases, std::move(host));
+    m_dataPanel->Build(Parent);
+    m_dataPanel->Controls().DSCombo->installEventFilter(this);
 }
 
 void TForm1::BuildStatusBar()
@@ -1263,7 +1191,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         Guarded([this] { StatusBarDblClick(); });
         return true;
     }
-    if (watched == DSCombo && event->type() == QEvent::ToolTip) {
+    if (watched == m_dataPanel->Controls().DSCombo && event->type() == QEvent::ToolTip) {
         bool shown = false;
         Guarded([this, event, &shown] { shown = ShowDatabaseHint(static_cast<QHelpEvent *>(event)->globalPos()); });
         if (shown)

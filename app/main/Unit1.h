@@ -28,8 +28,6 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
 class QMenu;
 class QPrinter;
 class QStackedWidget;
@@ -38,7 +36,6 @@ class QTabWidget;
 class QTimer;
 class QTemporaryFile;
 class QKeyEvent;
-class QsciLexer;
 
 namespace tabulix {
 
@@ -51,7 +48,6 @@ class TDBConnectionInfoList;
 struct TOpenDataSourceContext;
 struct TGridFrmContext;
 class TSQLEdit;
-class TWZCombobox;
 class TWZDirDialog;
 class TWZOpenDialog;
 class TWZSaveDialog;
@@ -75,6 +71,7 @@ class TComponentTextLexer;
 class TSQLCompletionProposal;
 class MainWorkspace;
 class MainConnections;
+class MainDataPanel;
 class MainDataSheet;
 class MainDataSources;
 class ReportChecks;
@@ -197,10 +194,6 @@ public:
     // Loads a template text into a scratch report; on success the report
     // takes it. ErrLine is the failing line (-1 unknown).
     virtual bool CheckTemplateText(const QString &Text, int &ErrLine);
-    // The SQL editor's text differs from the report's dataset: edited, or
-    // marked so by a change of the dataset kind (the editor itself can only
-    // be marked unmodified).
-    bool DSMemoModified() const;
     // --- the code editors of the design tabs -----------------------------------
     MainEditors &Editors() const { return *m_editors; }
     // The hint of the token at the byte position of the SQL editor; empty
@@ -208,9 +201,6 @@ public:
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
     // --- completion in the SQL editors ----------------------------------------
     MainCompletion &Completion() const { return *m_completion; }
-    // Selects the database of the attributes in the database combo,
-    // registering it when no registered database matches; its index.
-    virtual int CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs);
 
     // --- the report file commands ------------------------------------------------
     // Save, Save As, Rename, Duplicate, Email and the stored passwords.
@@ -316,28 +306,15 @@ public:
     static bool IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index);
     // Tests a connection, asking for login values; a failure is shown.
     bool CheckConnect(TConnectionAttrs &Attrs);
-    // The data source was edited on the data-source tab.
-    void DSChanged();
-    // What the open-data-source dialog needs of the window, and the panel's
-    // button that opens the dialog and selects what it returns.
+    // What the open-data-source dialog needs of the window.
     TOpenDataSourceContext OpenDataSourceContext();
-    // The open-data-source dialog started on the registered database named
-    // Current (empty or unknown: on the interface used last); true when the
-    // user confirmed, with Attrs the result.
-    bool OpenDataSourceOn(const QString &Current, QWidget *Owner, TConnectionAttrs &Attrs);
     QStringList GetTableListByDBIndex(int Index, QString &Error);
     // Offers a schema for a text table without one; false when cancelled.
     bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);
 
     // --- the data-source panel -------------------------------------------------
-    // Applies a chosen database to the panel, or to the wizard's while the
-    // wizard shows.
-    void SelectDB(const TConnectionAttrs &ConnectionAttrs);
-    // Refills the database combo with the registered names, keeping its text
-    // selected when it is still there.
-    void UpdateMRUDBList();
-    // The report's query parameters as "NAME(Type);...".
-    void UpdateParams();
+    // The report's database, dataset kind, table and query parameters.
+    MainDataPanel &DataPanel() const { return *m_dataPanel; }
     // The user names remembered per database and the ADO questions.
     MainDataQuestions &DataQuestions() const { return *m_dataQuestions; }
 
@@ -411,14 +388,6 @@ public:
     TSQLEdit *DSMemo = nullptr;
     TwzSynEdit *ReportMemo = nullptr;
     TwzSoftButton *MoreBtn2 = nullptr;
-    // The data-source panel above the SQL editor.
-    TWZCombobox *DSCombo = nullptr;
-    TwzSoftButton *OpenDSBtn = nullptr;
-    QRadioButton *RBtnQuery = nullptr;
-    QRadioButton *RBtnTable = nullptr;
-    QRadioButton *RBtnXml = nullptr;
-    QLineEdit *ParamEdit = nullptr;
-    TWZCombobox *CmbTableName = nullptr;
     // What is shown of a prepared report.
     QList<QLabel *> StatusPanels;
     QMenu *NFile = nullptr;
@@ -515,18 +484,13 @@ private:
     QString PreviousWorkspaceFileName(bool &IsOld) const;
     void ChangeRepository(const QString &RepositoryName, const QString &DbName);
     TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
-    // The design tabs: whether the shown tab may be left, what follows the
-    // change, and the Query / Table / XML choice (no sender: only the panel
-    // follows the report).
+    // The design tabs: whether the shown tab may be left.
     bool DesignPagesChanging();
-    void RBtnQueryClick(QObject *Sender);
     // Hides what is shown of a prepared report.
     void CloseStaticReport();
     // A change in one of the editors or in the table-name combo.
     void MemoChange(QObject *Sender);
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
-    // Forgets the database's table list.
-    void DBChanged();
     // --- what the file commands need of the window (Unit1FileCommands.cpp) ------
     // The editors, database and table combos hold nothing unsaved.
     void MarkEditorsSaved();
@@ -561,11 +525,6 @@ private:
     void MoreBtnClick(QObject *Sender);
     // The login question of a connection, and the callback that asks it.
     TOnGetConnectionParamsEvent LoginCallback();
-    void DSComboBtnClick();
-    void CmbTableNameDropDown(QObject *Sender);
-    void DSComboChange(QObject *Sender);
-    void ParamEditBtnClick();
-    void CheckDbControlsStatus();
     // --- the sibling database program -------------------------------------------
     // Its executable: the stored location when trusted, else the user's
     // answer to the file question; empty when none.
@@ -579,8 +538,8 @@ private:
     void BuildMenu();
     void BuildLeftSide();
     void BuildPages();
+    void BuildDataSourcePanel(QWidget *Parent);
     void BuildStatusBar();
-    void BuildDataSourcePanel();
     void BindLanguageItems();
     void BuildEvents();
     QLabel *CreateConnectionPanel(QWidget *parent);
@@ -620,15 +579,7 @@ private:
     TComponentTextLexer *SynDFM = nullptr;
     TwzPanel *DesignToolPanel = nullptr;
     TwzSoftButton *PrintBtn = nullptr;
-    TwzPanel *DSPanel = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label4 = nullptr;
-    TwzSoftButton *ParamEditBtn = nullptr;
     QLabel *Label7 = nullptr;
-    QLabel *LblInterface = nullptr;
-    QLabel *LblDriver = nullptr;
-    QLabel *LblUserName = nullptr;
     TWZDirDialog *DirDlg = nullptr;
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
@@ -637,10 +588,6 @@ private:
     TwzSplitter *Splitter1 = nullptr;
     TwzPanel *Panel2 = nullptr;
     QStackedWidget *EditorStack = nullptr;
-    QLabel *DatabaseLabel = nullptr;
-    QLabel *DatasetLabel = nullptr;
-    TwzSoftButton *DSComboBtn = nullptr;
-    TwzSoftButton *OpenDSGRWBtn = nullptr;
     QLabel *Label16 = nullptr;
     QLabel *Label18 = nullptr;
     QLabel *Label20 = nullptr;
@@ -662,6 +609,7 @@ private:
     std::unique_ptr<MainConnections> m_connections;
     std::unique_ptr<MainDataSources> m_dataSources;
     std::unique_ptr<MainDataSheet> m_dataSheet;
+    std::unique_ptr<MainDataPanel> m_dataPanel;
     std::unique_ptr<ReportList> m_reportList;
     std::unique_ptr<ReportChecks> m_reportChecks;
     std::unique_ptr<ToolbarOverflow> m_toolbarOverflow;
@@ -681,9 +629,6 @@ private:
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
     bool m_designTabsBusy = false;
-    bool m_textSheetShown = true;
-    bool m_dsMemoMarked = false;
-    QsciLexer *m_xmlLexer = nullptr;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;
     void BuildEditors();

@@ -2,6 +2,7 @@
 // sees before its controls, the status bar and its connection panel, the
 // switching of the Design, Preview and Export pages, the View and Options
 // commands, printer setup and the panel of tool buttons that do not fit.
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
@@ -77,14 +78,15 @@ void TForm1::UpdateStatus()
 {
     StatusPanels[1]->clear();
     m_dataSheet->FollowData();
-    OpenDSBtn->SetDown(m_dataSheet->IsOpen());
+    m_dataPanel->Controls().OpenDSBtn->SetDown(m_dataSheet->IsOpen());
     UpdateConnectionText();
     StatusPanels[4]->update();
 }
 
 void TForm1::BuildEvents()
 {
-    m_toolbarOverflow = std::make_unique<ToolbarOverflow>(*this, *DesignToolPanel, *MoreBtn2, *Panel4, *DatasetLabel);
+    m_toolbarOverflow = std::make_unique<ToolbarOverflow>(*this, *DesignToolPanel, *MoreBtn2, *Panel4,
+                                                          *m_dataPanel->Controls().DatasetLabel);
     Splitter1->OnMoved = [this](QObject *) {
         Guarded([this] {
             HidePopupPanel();

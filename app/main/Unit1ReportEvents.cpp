@@ -1,6 +1,7 @@
 // The handlers of the report component's events: the checks of ReportChecks
 // with what they mean for the window (the design editors emptied after a
 // failed load), and the command states that follow a change.
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
@@ -44,14 +45,7 @@ void TForm1::ClearDesignEditors()
         editor->clear();
         editor->setModified(false);
     }
-    m_dsMemoMarked = false;
-    for (TWZCombobox *combo : {CmbTableName, DSCombo}) {
-        const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(QString());
-        combo->SetModified(false);
-    }
-    ParamEdit->clear();
+    m_dataPanel->Clear();
     Pages->setEnabled(false);
 }
 

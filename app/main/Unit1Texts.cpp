@@ -2,6 +2,7 @@
 // sets from the language module, the titles of the report list, the hint of
 // a registered database and the count and connection texts of the status bar.
 #include "app/main/MainBackForward.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
@@ -355,13 +356,14 @@ void TForm1::SetStatusPanelText(int Index, const QString &Text)
 
 void TForm1::UpdateConnectionText()
 {
-    StatusPanels[4]->setText(OpenDSBtn->Down() ? GetLngText(165, QStringLiteral("Connected"))
-                                               : GetLngText(166, QStringLiteral("Disconnected")));
+    StatusPanels[4]->setText(m_dataPanel->Controls().OpenDSBtn->Down()
+                                 ? GetLngText(165, QStringLiteral("Connected"))
+                                 : GetLngText(166, QStringLiteral("Disconnected")));
 }
 
 bool TForm1::ShowDatabaseHint(const QPoint &GlobalPos)
 {
-    const QString name = DSCombo->currentText();
+    const QString name = m_dataPanel->Controls().DSCombo->currentText();
     const int index = name.isEmpty() ? -1 : m_databases->IndexOfName(name);
     if (index < 0)
         return false;

@@ -6,6 +6,7 @@
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/MainCompletion.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainEditors.h"
@@ -44,10 +45,10 @@ TAddWizardContext TForm1::WizardContext()
     context.Databases = m_databases.get();
     context.Repositories = m_repositories.get();
     context.CurrentRepository = [this] { return CurrentRepository(); };
-    context.SelectDB = [this](const TConnectionAttrs &Attrs) { SelectDB(Attrs); };
+    context.SelectDB = [this](const TConnectionAttrs &Attrs) { m_dataPanel->SelectDB(Attrs); };
     context.OpenDataSource = [this](TConnectionAttrs &Attrs) {
         TAddWizardFrm *wizard = TAddWizardFrm::Current();
-        return OpenDataSourceOn(wizard ? wizard->DatabaseCombo()->Text() : QString(), wizard, Attrs);
+        return m_dataPanel->OpenDataSourceOn(wizard ? wizard->DatabaseCombo()->Text() : QString(), wizard, Attrs);
     };
     context.TableList = [this](const QString &DBName, QString &Error) {
         const int index = m_databases->IndexOfName(DBName);

@@ -1,6 +1,7 @@
 // Switching between the repositories of the workspace, whose reports fill
 // the report list; the workspace itself is kept by MainWorkspace.
 #include "app/main/MainBackForward.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
@@ -184,9 +185,10 @@ void TForm1::PrepareRepositorySwitch()
     DescrMemo->clear();
     DSMemo->clear();
     ReportMemo->clear();
-    DSCombo->setCurrentIndex(-1);
-    DSCombo->setEditText(QString());
-    ParamEdit->clear();
+    const MainDataPanel::TControls &panel = m_dataPanel->Controls();
+    panel.DSCombo->setCurrentIndex(-1);
+    panel.DSCombo->setEditText(QString());
+    panel.ParamEdit->clear();
     NewReport();
     Pages->setCurrentIndex(0);
 }
@@ -302,7 +304,7 @@ bool TForm1::RefreshRepository(bool Rescan)
             editor->clear();
             editor->setModified(false);
         }
-        DSCombo->SetModified(false);
+        m_dataPanel->Controls().DSCombo->SetModified(false);
         if (DesignTab() != 0)
             SetDesignTab(0);
     } else if (loadSelected) {

@@ -9,6 +9,7 @@
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/ParamFrm.h"
 #include "app/dialogs/Password.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/Unit1.h"
@@ -729,27 +730,27 @@ TEST_F(DataSourceGui, TheDataSourceTabFollowsTheTableAndTheText)
     useOrders(form, rdstQuery, "select * from ORDERS");
     ASSERT_TRUE(form.DataSheet().Open());
     // The report's database is registered and chosen in the combo.
-    const int combo = form.CheckAddAndSelectMruDb(*form.Report()->DataOptions()->ConnectionAttrs());
+    const int combo = form.DataPanel().CheckAddAndSelectMruDb(*form.Report()->DataOptions()->ConnectionAttrs());
     ASSERT_GE(combo, 0);
     form.SetDesignTab(1);
 
     // Dropping the table combo down lists the database's tables once.
-    ASSERT_EQ(form.CmbTableName->count(), 0);
-    form.CmbTableName->show();
-    form.CmbTableName->showPopup();
-    form.CmbTableName->hidePopup();
+    ASSERT_EQ(form.DataPanel().Controls().CmbTableName->count(), 0);
+    form.DataPanel().Controls().CmbTableName->show();
+    form.DataPanel().Controls().CmbTableName->showPopup();
+    form.DataPanel().Controls().CmbTableName->hidePopup();
     QStringList tables;
-    for (int i = 0; i < form.CmbTableName->count(); ++i)
-        tables << form.CmbTableName->itemText(i);
+    for (int i = 0; i < form.DataPanel().Controls().CmbTableName->count(); ++i)
+        tables << form.DataPanel().Controls().CmbTableName->itemText(i);
     EXPECT_TRUE(tables.contains("ORDERS")) << tables.join(", ").toStdString();
     EXPECT_TRUE(tables.contains("ORDER ITEMS"));
 
     // A table chosen on the tab becomes the report's dataset, and the data
     // is closed.
-    form.RBtnTable->setChecked(true);
-    form.CmbTableName->setEditText("ORDER ITEMS ");
+    form.DataPanel().Controls().RBtnTable->setChecked(true);
+    form.DataPanel().Controls().CmbTableName->setEditText("ORDER ITEMS ");
     form.Report()->SetModified(false);
-    form.DSChanged();
+    form.DataPanel().DSChanged();
     TwzReportDataOptions *data = form.Report()->DataOptions();
     EXPECT_EQ(data->DatasetType(), rdstTable);
     EXPECT_EQ(data->DatasetText(), "ORDER ITEMS");
@@ -760,9 +761,9 @@ TEST_F(DataSourceGui, TheDataSourceTabFollowsTheTableAndTheText)
     EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 3);
 
     // Typed SQL becomes the report's query.
-    form.RBtnQuery->setChecked(true);
+    form.DataPanel().Controls().RBtnQuery->setChecked(true);
     form.DSMemo->setText("  select ID from ORDERS where ID < 4\n");
-    form.DSChanged();
+    form.DataPanel().DSChanged();
     EXPECT_EQ(data->DatasetType(), rdstQuery);
     EXPECT_EQ(data->DatasetText(), "select ID from ORDERS where ID < 4");
     ASSERT_TRUE(form.DataSheet().Open());

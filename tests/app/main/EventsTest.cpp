@@ -2,6 +2,7 @@
 // the error handler, the connection panel of the status bar, the page
 // switching, the View commands, closing, the keys it sees first, printer
 // setup and the export-kind icons.
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/MainOptions.h"
 #include "app/main/Unit1.h"
@@ -186,7 +187,7 @@ TEST_F(EventsGui, TheConnectionPanelShowsAndSwitchesTheData)
     QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
     ASSERT_TRUE(form.DataSheet().IsOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
     EXPECT_EQ(panel->text(), "Connected");
-    EXPECT_TRUE(form.OpenDSBtn->Down());
+    EXPECT_TRUE(form.DataPanel().Controls().OpenDSBtn->Down());
     image = picture();
     EXPECT_EQ(bitmapAt(image), openBitmap.pixel(probe) & 0xFFFFFF);
     tabulix::test::keepArtefact(image, "app", "status-connected");
@@ -194,7 +195,7 @@ TEST_F(EventsGui, TheConnectionPanelShowsAndSwitchesTheData)
     QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
     EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_EQ(panel->text(), "Disconnected");
-    EXPECT_FALSE(form.OpenDSBtn->Down());
+    EXPECT_FALSE(form.DataPanel().Controls().OpenDSBtn->Down());
     form.close();
 }
 
