@@ -16,7 +16,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -51,7 +50,8 @@ struct Fixture {
         for (int r = 0; r < rows; ++r) {
             q.addBindValue(r);
             for (int c = 1; c < columnCount; ++c)
-                q.addBindValue(c % 3 == 0 ? QVariant(r * 0.25 + c) : QVariant(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+                q.addBindValue(c % 3 == 0 ? QVariant(r * 0.25 + c)
+                                          : QVariant(QStringLiteral("row %1 col %2").arg(r).arg(c)));
             q.exec();
         }
         conn.Commit();
@@ -70,8 +70,8 @@ struct Fixture {
 
 Fixture &fixture()
 {
-    static Fixture f;
-    return f;
+    static tabulix::bench::KeptFixtures<Fixture> fixtures;
+    return fixtures.get(kRows);
 }
 
 void BM_RepaintGrid(benchmark::State &state)
@@ -116,13 +116,11 @@ BENCHMARK(BM_PageDowns)->Unit(benchmark::kMillisecond);
 void BM_AutosizeColumns(benchmark::State &state)
 {
     const int rows = int(state.range(0));
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto &f = fixtures[rows];
-    if (!f)
-        f = std::make_unique<Fixture>(rows, 10);
+    static tabulix::bench::KeptFixtures<Fixture> fixtures;
+    Fixture &f = fixtures.get(rows, rows, 10);
     for (auto _ : state) {
-        f->grid->AutosizeColumns();
-        benchmark::DoNotOptimize(f->grid->Columns(1)->Width());
+        f.grid->AutosizeColumns();
+        benchmark::DoNotOptimize(f.grid->Columns(1)->Width());
     }
     state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * rows, benchmark::Counter::kIsRate);
     tabulix::bench::reportPeakMemory(state);

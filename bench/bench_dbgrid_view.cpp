@@ -15,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -73,24 +72,23 @@ struct Fixture {
 void BM_RecordViewScrolls(benchmark::State &state)
 {
     const int columns = int(state.range(0));
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto &f = fixtures[columns];
-    if (!f)
-        f = std::make_unique<Fixture>(columns);
-    TwzStringDBGrid *view = f->grid->SingleRecordViewGrid();
+    static tabulix::bench::KeptFixtures<Fixture> fixtures;
+    Fixture &f = fixtures.get(columns, columns);
+    TwzStringDBGrid *view = f.grid->SingleRecordViewGrid();
     for (auto _ : state) {
         state.PauseTiming();
-        f->table.First();
+        f.table.First();
         state.ResumeTiming();
         for (int i = 0; i < kScrolls; ++i)
-            f->table.Next();
+            f.table.Next();
         benchmark::DoNotOptimize(view->Cells(1, 1));
     }
     if (view->Cells(1, 1) != QString::number(kScrolls))
         state.SkipWithError("the view did not follow the record");
-    state.counters["scrolls/s"] = benchmark::Counter(double(state.iterations()) * kScrolls, benchmark::Counter::kIsRate);
-    state.counters["values/s"] =
-        benchmark::Counter(double(state.iterations()) * kScrolls * columns, benchmark::Counter::kIsRate);
+    state.counters["scrolls/s"] = benchmark::Counter(double(state.iterations()) * kScrolls,
+                                                     benchmark::Counter::kIsRate);
+    state.counters["values/s"] = benchmark::Counter(double(state.iterations()) * kScrolls * columns,
+                                                    benchmark::Counter::kIsRate);
     state.counters["rows"] = view->RowCount();
     tabulix::bench::reportPeakMemory(state);
 }

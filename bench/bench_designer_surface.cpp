@@ -27,7 +27,6 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-#include <map>
 #include <memory>
 
 namespace {
@@ -84,11 +83,8 @@ struct Fixture {
 
 Fixture &fixture(int objects)
 {
-    static std::map<int, std::unique_ptr<Fixture>> fixtures;
-    auto &f = fixtures[objects];
-    if (!f)
-        f = std::make_unique<Fixture>(objects);
-    return *f;
+    static tabulix::bench::KeptFixtures<Fixture> fixtures;
+    return fixtures.get(objects, objects);
 }
 
 void BM_FullPaint(benchmark::State &state)

@@ -32,27 +32,30 @@ QTemporaryDir &scratch()
     return dir;
 }
 
-QString databasePath() { return scratch().filePath(QStringLiteral("big.sqlite")); }
-QString querySql(int rows) { return QStringLiteral("select * from big where id <= %1 order by id").arg(rows); }
-QString oursPath(int rows) { return scratch().filePath(QStringLiteral("ours_%1.csv").arg(rows)); }
-QString peerPath(int rows) { return scratch().filePath(QStringLiteral("sqlite3_%1.csv").arg(rows)); }
+QString databasePath()
+{
+    return scratch().filePath(QStringLiteral("big.sqlite"));
+}
+QString querySql(int rows)
+{
+    return QStringLiteral("select * from big where id <= %1 order by id").arg(rows);
+}
+QString oursPath(int rows)
+{
+    return scratch().filePath(QStringLiteral("ours_%1.csv").arg(rows));
+}
+QString peerPath(int rows)
+{
+    return scratch().filePath(QStringLiteral("sqlite3_%1.csv").arg(rows));
+}
 
-// The generated table: a recursive query inside sqlite3, so making it costs
-// seconds, not minutes. The note holds commas and now and then a quote.
+// The note holds commas and now and then a quote.
 bool makeDatabase()
 {
-    const QString script = QStringLiteral(
-        "pragma journal_mode=off; pragma synchronous=off;"
-        "create table big (id integer primary key, grp integer, name varchar(40), amount real, qty integer,"
-        " created text, note varchar(80), flag integer, code varchar(8), price real);"
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-        " insert into big select i, i % 97, 'Customer ' || (i % 5000), (i % 10007) * 1.25, i % 50,"
-        " date('2020-01-01', '+' || (i % 1500) || ' days'),"
-        " 'Order note ' || i || ', shipped by road' || case when i % 7 = 0 then ' \"express\"' else '' end"
-        " || ', handle with care',"
-        " i % 2, printf('C%05d', i % 100000), (i % 997) / 4.0 from n;")
-                               .arg(kMaxRows);
-    return tabulix::bench::runSqlite3(databasePath(), script);
+    return tabulix::bench::makeBigTable(
+        databasePath(), kMaxRows,
+        QStringLiteral("'Order note ' || i || ', shipped by road' || case when i % 7 = 0 then ' \"express\"' else '' "
+                       "end || ', handle with care'"));
 }
 
 std::map<int, double> gOurs, gPeer, gPeakMiB;
@@ -101,7 +104,8 @@ void BM_Sqlite3Csv(benchmark::State &state)
         timer.start();
         QProcess p;
         p.setStandardOutputFile(peerPath(rows));
-        p.start(QStringLiteral("sqlite3"), {QStringLiteral("-csv"), QStringLiteral("-header"), databasePath(), querySql(rows)});
+        p.start(QStringLiteral("sqlite3"),
+                {QStringLiteral("-csv"), QStringLiteral("-header"), databasePath(), querySql(rows)});
         if (!p.waitForFinished(-1) || p.exitCode() != 0) {
             state.SkipWithError("sqlite3 failed");
             return;

@@ -1,6 +1,7 @@
 // Exports of a forward-only SQLite query of ten columns into XML (data
-// packet and recordset), XML spreadsheet, RTF and PDF files, at 100,000 and
-// 300,000 rows. Prints rows per second and the process's peak memory after
+// packet and recordset), XML spreadsheet and RTF files, and of its first
+// seven columns (what fits across a landscape page) into PDF files, at
+// 100,000 and 300,000 rows. Prints rows per second and the process's peak memory after
 // each run; the exporters run one after another, smallest size first, so a
 // peak that grows with the rows shows in the line of the run that caused it.
 
@@ -8,14 +9,15 @@
 #include "bench/support/BenchSupport.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
+#include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataexport/wzExportExcelXML.h"
 #include "wzcommon/dataexport/wzExportPDF.h"
 #include "wzcommon/dataexport/wzExportRTF.h"
 #include "wzcommon/dataexport/wzExportXML.h"
 
-#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -35,20 +37,16 @@ QString databasePath()
 
 bool makeDatabase()
 {
-    const QString script = QStringLiteral(
-        "pragma journal_mode=off; pragma synchronous=off;"
-        "create table big (id integer primary key, grp integer, name varchar(40), amount real, qty integer,"
-        " created text, note varchar(80), flag integer, code varchar(8), price real);"
-        "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-        " insert into big select i, i % 97, 'Customer ' || (i % 5000), (i % 10007) * 1.25, i % 50,"
-        " date('2020-01-01', '+' || (i % 1500) || ' days'),"
-        " 'Order note ' || i || ' <shipped> & \"handled\"', i % 2, printf('C%05d', i % 100000), (i % 997) / 4.0"
-        " from n;")
-                               .arg(kMaxRows);
-    return tabulix::bench::runSqlite3(databasePath(), script);
+    return tabulix::bench::makeBigTable(databasePath(), kMaxRows,
+                                        QStringLiteral("'Order note ' || i || ' <shipped> & \"handled\"'"));
 }
 
-void exportRows(benchmark::State &state, const char *suffix, const std::function<std::unique_ptr<TWZExport>()> &make)
+// Every column, or those that fit across a PDF page.
+const QString kAllColumns = QStringLiteral("*");
+const QString kPdfColumns = QStringLiteral("id, grp, name, amount, qty, created, note");
+
+void exportRows(benchmark::State &state, const char *suffix, const std::function<std::unique_ptr<TWZExport>()> &make,
+                const QString &columns = kAllColumns)
 {
     const int rows = int(state.range(0));
     qint64 bytes = 0;
@@ -59,16 +57,23 @@ void exportRows(benchmark::State &state, const char *suffix, const std::function
         conn.Open();
         TSQLQuery query;
         query.SetConnection(&conn);
-        query.SetSQL(QStringLiteral("select * from big where id <= %1 order by id").arg(rows));
+        query.SetSQL(QStringLiteral("select %1 from big where id <= %2 order by id").arg(columns).arg(rows));
         query.SetUniDirectional(true);
         query.Open();
         std::unique_ptr<TWZExport> e = make();
         e->SetEncoding(QStringLiteral("UTF-8"));
         e->SetSrcDataset(&query);
         e->CheckMappings();
-        QString target = tabulix::bench::scratchFolder().filePath(QStringLiteral("out_%1.%2").arg(rows).arg(
-            QLatin1String(suffix)));
-        e->ExportToFile(target);
+        QString target = tabulix::bench::scratchFolder().filePath(
+            QStringLiteral("out_%1.%2").arg(rows).arg(QLatin1String(suffix)));
+        // A run the exporter refuses or cancels is this benchmark's error,
+        // not the end of the program.
+        try {
+            e->ExportToFile(target);
+        } catch (const Exception &error) {
+            state.SkipWithError(error.message().toUtf8().constData());
+            return;
+        }
         if (e->ExportResult().Fail) {
             state.SkipWithError(e->ExportResult().ErrorMessage.toUtf8().constData());
             return;
@@ -109,7 +114,8 @@ void BM_Rtf(benchmark::State &state)
 // Measures every row before drawing it, and lays out pages as it goes.
 void BM_Pdf(benchmark::State &state)
 {
-    exportRows(state, "pdf", [] { return std::make_unique<TWZExport2PDF>(); });
+    exportRows(
+        state, "pdf", [] { return std::make_unique<TWZExport2PDF>(); }, kPdfColumns);
 }
 
 BENCHMARK(BM_XmlDataPacket)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFontComboBox>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
@@ -81,6 +82,12 @@ int dockingWidth(const QWidget &tree, const QWidget &inspector, int clientWidth)
 } // namespace repPlacement
 
 enum StatusPanel { spText = 0, spPosition = 1, spColumns = 2, spModified = 3, spConnection = 4, spLast = 5 };
+
+// The position panel's text: left and top in millimetres.
+QString positionText(double left, double top)
+{
+    return QString::asprintf("%7.2f:%7.2f", left, top);
+}
 
 } // namespace
 
@@ -406,6 +413,22 @@ void TRepFrm::CreateStatusBar()
         statusBar()->addWidget(panel, i == spLast ? 1 : 0);
         FStatusPanels << panel;
     }
+    // The position panel shows the widest position of four whole digits
+    // in the font in use.
+    FitStatusPanel(spPosition, positionText(9999.99, 9999.99));
+}
+
+void TRepFrm::FitStatusPanel(int panel, const QString &text)
+{
+    QLabel *label = FStatusPanels[panel];
+    const QFontMetrics metrics = label->fontMetrics();
+    // A framed label without an indent of its own indents by half an x.
+    const int indent = label->indent() >= 0 ? label->indent()
+                                            : (label->frameWidth() > 0 ? metrics.horizontalAdvance(u'x') / 2 : 0);
+    const int frame = label->width() - label->contentsRect().width();
+    const int needed = metrics.horizontalAdvance(text) + indent + 2 * label->margin() + frame + 2;
+    if (label->width() < needed)
+        label->setFixedWidth(needed);
 }
 
 QLabel *TRepFrm::StatusPanel(int index) const
@@ -539,8 +562,10 @@ void TRepFrm::UpdateStatusPosition()
         FStatusPanels[spPosition]->clear();
         return;
     }
-    FStatusPanels[spPosition]->setText(
-        QString::asprintf("%7.2f:%7.2f", double(object->LeftMM()), double(object->TopMM())));
+    const QString position = positionText(object->LeftMM(), object->TopMM());
+    // A position wider than the panel's widens it rather than being cut.
+    FitStatusPanel(spPosition, position);
+    FStatusPanels[spPosition]->setText(position);
 }
 
 QString TRepFrm::StatusHint(int panel) const
@@ -896,10 +921,11 @@ void TRepFrm::ReadPlacement()
         SetLeftPanelWidth(DockedToolWindowShown() ? panelWidth : 0);
     } else if (LeftDockPanel->DockClients().isEmpty()) {
         // The tree docks at the top of the panel and the inspector below
-        // it, the panel as wide as the inspector's smallest.
+        // it, the panel as wide as the inspector needs to show its captions
+        // and values whole.
         LeftDockPanel->DockClient(TreeFrm, nullptr, TDockSide::Top);
         LeftDockPanel->DockClient(InspFrm, TreeFrm, TDockSide::Bottom);
-        SetLeftPanelWidth(DockedToolWindowShown() ? InspFrm->minimumWidth() + 4 : 0);
+        SetLeftPanelWidth(DockedToolWindowShown() ? InspFrm->OpeningWidth() + 4 : 0);
     }
 }
 

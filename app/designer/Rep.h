@@ -227,6 +227,8 @@ private:
     bool DockedToolWindowShown() const;
     void ShowTreeFrm();
     void ShowStatusHint(int panel, QPoint globalPos);
+    // Widens a status panel so that it shows the text whole.
+    void FitStatusPanel(int panel, const QString &text);
     QPixmap StatusBitmap(int panel) const;
 
     QPointer<TWZReport> FReport;

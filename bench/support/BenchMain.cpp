@@ -12,8 +12,24 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace tabulix::bench {
+
+namespace {
+
+std::vector<std::function<void()>> &releases()
+{
+    static std::vector<std::function<void()>> pending;
+    return pending;
+}
+
+} // namespace
+
+void releaseBeforeTheApplication(std::function<void()> release)
+{
+    releases().push_back(std::move(release));
+}
 
 int runBenchmarkProgram(int argc, char **argv, const BenchProgram &program)
 {
@@ -39,7 +55,11 @@ int runBenchmarkProgram(int argc, char **argv, const BenchProgram &program)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return program.Finish ? program.Finish() : 0;
+    const int status = program.Finish ? program.Finish() : 0;
+    for (auto it = releases().rbegin(); it != releases().rend(); ++it)
+        (*it)();
+    releases().clear();
+    return status;
 }
 
 } // namespace tabulix::bench

@@ -4,6 +4,9 @@
 // offscreen screen, the benchmarks, and what the program prints around them.
 
 #include <functional>
+#include <map>
+#include <memory>
+#include <utility>
 
 namespace tabulix::bench {
 
@@ -28,5 +31,33 @@ struct BenchProgram {
 // Gui and Widgets programs draw offscreen unless QT_QPA_PLATFORM names
 // another platform.
 int runBenchmarkProgram(int argc, char **argv, const BenchProgram &program);
+
+// Runs release once the benchmarks and the program's Finish are done, while
+// the application object still exists.
+void releaseBeforeTheApplication(std::function<void()> release);
+
+// Fixtures a benchmark makes on its first run and keeps for the next ones,
+// one per key. They hold widgets, which must go before the application
+// object, so they are destroyed when the benchmarks end and not at exit.
+template <typename Fixture, typename Key = int>
+class KeptFixtures {
+public:
+    KeptFixtures()
+    {
+        releaseBeforeTheApplication([this] { fixtures_.clear(); });
+    }
+
+    template <typename... Args>
+    Fixture &get(const Key &key, Args &&...args)
+    {
+        auto &fixture = fixtures_[key];
+        if (!fixture)
+            fixture = std::make_unique<Fixture>(std::forward<Args>(args)...);
+        return *fixture;
+    }
+
+private:
+    std::map<Key, std::unique_ptr<Fixture>> fixtures_;
+};
 
 } // namespace tabulix::bench

@@ -15,15 +15,14 @@ namespace tabulix::bench {
 
 std::int64_t peakResidentBytes()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<std::int64_t>(usage.ru_maxrss) * 1024; // ru_maxrss is in KiB on Linux
 }
 
 void reportPeakMemory(benchmark::State &state)
 {
-    state.counters["peak_MiB"] =
-        benchmark::Counter(static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0));
+    state.counters["peak_MiB"] = benchmark::Counter(static_cast<double>(peakResidentBytes()) / (1024.0 * 1024.0));
 }
 
 void require(bool ok, const QString &what)
@@ -43,7 +42,8 @@ QByteArray runTool(const QString &program, const QStringList &args)
     const bool finished = p.waitForFinished(-1);
     const QByteArray out = p.readAllStandardOutput();
     require(finished && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0,
-            QStringLiteral("%1 %2 failed: %3").arg(program, args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError())));
+            QStringLiteral("%1 %2 failed: %3")
+                .arg(program, args.join(u' '), QString::fromLocal8Bit(p.readAllStandardError())));
     return out;
 }
 
@@ -59,10 +59,10 @@ void requirePdf(const QString &file, int pages, const QList<PageText> &texts)
     for (const PageText &t : texts) {
         const QString page = QString::number(t.page);
         // Lines as the page shows them, blanks runs made one.
-        const QString text = QString::fromUtf8(runTool(QStringLiteral("pdftotext"),
-                                                       {QStringLiteral("-f"), page, QStringLiteral("-l"), page,
-                                                        QStringLiteral("-enc"), QStringLiteral("UTF-8"), file,
-                                                        QStringLiteral("-")}))
+        const QString text = QString::fromUtf8(
+                                 runTool(QStringLiteral("pdftotext"),
+                                         {QStringLiteral("-f"), page, QStringLiteral("-l"), page,
+                                          QStringLiteral("-enc"), QStringLiteral("UTF-8"), file, QStringLiteral("-")}))
                                  .simplified();
         require(text.contains(t.text.simplified()),
                 QStringLiteral("page %1 of %2 lacks \"%3\"").arg(t.page).arg(file, t.text));
@@ -104,6 +104,21 @@ bool runSqlite3(const QString &database, const QString &script)
         return false;
     }
     return true;
+}
+
+bool makeBigTable(const QString &database, int rows, const QString &noteExpression)
+{
+    const QString script =
+        QStringLiteral(
+            "pragma journal_mode=off; pragma synchronous=off;"
+            "create table big (id integer primary key, grp integer, name varchar(40), amount real, qty integer,"
+            " created text, note varchar(80), flag integer, code varchar(8), price real);"
+            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+            " insert into big select i, i % 97, 'Customer ' || (i % 5000), (i % 10007) * 1.25, i % 50,"
+            " date('2020-01-01', '+' || (i % 1500) || ' days'), %2,"
+            " i % 2, printf('C%05d', i % 100000), (i % 997) / 4.0 from n;")
+            .arg(QString::number(rows), noteExpression);
+    return runSqlite3(database, script);
 }
 
 } // namespace tabulix::bench

@@ -48,4 +48,10 @@ QTemporaryDir &scratchFolder();
 // with sqlite3's output on stderr, when it fails.
 bool runSqlite3(const QString &database, const QString &script);
 
+// Makes the table "big" of ten columns (id, grp, name, amount, qty, created,
+// note, flag, code, price) with ids 1 to rows, by a recursive query inside
+// sqlite3, so that a million rows take seconds. noteExpression is the SQL
+// expression of the note column over the row number i.
+bool makeBigTable(const QString &database, int rows, const QString &noteExpression);
+
 } // namespace tabulix::bench

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <string_view>
 
@@ -249,9 +250,29 @@ bool readInteger(const char *text, int size, qlonglong &value)
 
 } // namespace
 
+QString PostgresTimestampText(const QDateTime &wallClock)
+{
+    const QDate date = wallClock.date();
+    const QTime time = wallClock.time();
+    const QDateTime local(date, time, Qt::LocalTime);
+    // A wall clock the local zone skips has the offset from before the skip.
+    const int offset = local.isValid() ? local.offsetFromUtc()
+                                       : QDateTime(date, time, Qt::UTC).addDays(-1).toLocalTime().offsetFromUtc();
+    const int zone = std::abs(offset);
+    QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d%c%02d:%02d:%02d", std::abs(date.year()),
+                                     date.month(), date.day(), time.hour(), time.minute(), time.second(), time.msec(),
+                                     offset < 0 ? '-' : '+', zone / 3600, zone / 60 % 60, zone % 60);
+    if (date.year() < 0)
+        text += QLatin1String(" BC");
+    return text;
+}
+
 std::unique_ptr<TPostgresRowReader> TPostgresRowReader::For(const QSqlQuery &query)
 {
-    if (!query.isActive() || !query.isForwardOnly() || !postgresApi().complete || !resultOf(query))
+    // The library is looked up once, so only for a result of the driver
+    // that has loaded it: looked up for another driver's query first, it
+    // would be missing for good.
+    if (!query.isActive() || !query.isForwardOnly() || !resultOf(query) || !postgresApi().complete)
         return nullptr;
     return std::unique_ptr<TPostgresRowReader>(
         new TPostgresRowReader(query.numericalPrecisionPolicy() == QSql::LowPrecisionDouble));

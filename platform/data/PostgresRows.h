@@ -19,9 +19,19 @@
 
 class QDateTime;
 class QSqlQuery;
+class QString;
 class QVariant;
 
 namespace tabulix {
+
+// A timestamp the dataset keeps (its wall clock, in the UTC spec whatever the
+// zone) as the text to send to the server in its place: the wall clock with
+// the local zone's offset at it. A column without a zone takes the wall clock
+// as it stands (the server drops the offset given with such a value), one
+// with its zone the moment the wall clock shows in local time, as it was
+// read. The driver's own form, the wall clock as a moment of UTC, shifts the
+// first by the session's offset and the second by the local one.
+QString PostgresTimestampText(const QDateTime &wallClock);
 
 class TPostgresRowReader {
 public:

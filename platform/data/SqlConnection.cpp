@@ -1,5 +1,6 @@
 #include "platform/data/SqlConnection.h"
 
+#include "platform/data/PostgresRows.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <QAtomicInt>
@@ -29,8 +30,7 @@ TDBDrv DBDrvOfQtDriver(const QString &driverName)
 }
 
 TSQLConnection::TSQLConnection(QObject *owner)
-    : QObject(owner)
-    , m_connectionName(QStringLiteral("tabulix-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
+    : QObject(owner), m_connectionName(QStringLiteral("tabulix-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1)))
 {
 }
 
@@ -109,6 +109,14 @@ void TSQLConnection::LearnMoneyForm()
         m_moneyForm = TMoneyTextForm::Query(Database());
 }
 
+QVariant TSQLConnection::ValueToWrite(const QVariant &value) const
+{
+    if (m_driverName != QLatin1String("QPSQL") || value.typeId() != QMetaType::QDateTime || value.isNull())
+        return value;
+    const QDateTime wallClock = value.toDateTime();
+    return wallClock.isValid() ? QVariant(PostgresTimestampText(wallClock)) : value;
+}
+
 QVariant TSQLConnection::MoneyValue(const QVariant &driverValue) const
 {
     if (driverValue.typeId() != QMetaType::QString || driverValue.isNull())
@@ -143,8 +151,7 @@ void TSQLConnection::Close()
 
 bool TSQLConnection::Connected() const
 {
-    return QSqlDatabase::contains(m_connectionName)
-        && QSqlDatabase::database(m_connectionName, false).isOpen();
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
 }
 
 void TSQLConnection::SetConnected(bool value)

@@ -75,6 +75,10 @@ public:
     // session's monetary form, as a number. Raises EConvertError for a text
     // not in that form.
     QVariant MoneyValue(const QVariant &driverValue) const;
+    // A dataset's value as it is bound to a statement that writes it to a
+    // column or finds a record by it: a PostgreSQL timestamp goes as text
+    // that keeps its wall clock or its moment (PostgresTimestampText).
+    QVariant ValueToWrite(const QVariant &value) const;
 
     QSqlDatabase Database() const;
     QString ConnectionName() const { return m_connectionName; }

@@ -281,7 +281,7 @@ void TCustomSQLDataSet::RunWrite(const QString &sql, const QVariantList &binds, 
         if (!q.prepare(sql))
             TSQLConnection::RaiseSqlError(q.lastError());
         for (const QVariant &v : binds)
-            q.addBindValue(v);
+            q.addBindValue(m_connection->ValueToWrite(v));
         if (!q.exec())
             TSQLConnection::RaiseSqlError(q.lastError());
         if (returned) {
@@ -428,7 +428,7 @@ void TCustomSQLDataSet::InternalPost(const QVariantList *oldValues, QVariantList
         if (q.prepare(
                 QStringLiteral("select %1 from %2 where %3").arg(columns.join(QStringLiteral(", ")), table, where))) {
             for (const QVariant &v : std::as_const(keyBinds))
-                q.addBindValue(v);
+                q.addBindValue(m_connection->ValueToWrite(v));
             if (q.exec() && q.next()) {
                 QVariantList values;
                 for (int k = 0; k < rest.size(); ++k)

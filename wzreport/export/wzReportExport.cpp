@@ -708,7 +708,7 @@ QList<TwzReportCellPosition *> TwzReportExport::HandOverOrder(int PageNum) const
     const std::vector<TwzReportCellPosition *> positions = PagePositions(PageNum);
     QList<TwzReportCellPosition *> page(positions.begin(), positions.end());
     // Row by row, column by column; equal cells keep their order.
-    if (FSortObjects)
+    if (HandsOverRowByRow())
         std::stable_sort(page.begin(), page.end(), [](const TwzReportCellPosition *a, const TwzReportCellPosition *b) {
             return a->Row != b->Row ? a->Row < b->Row : a->Col < b->Col;
         });

@@ -248,8 +248,12 @@ protected:
     // None for exporters of compact positions.
     std::vector<TwzReportCellPosition *> PagePositions(int PageNum) const;
     // Those positions in the order ExportPage hands them over: row by row
-    // and column by column when the objects are sorted.
+    // and column by column when HandsOverRowByRow.
     QList<TwzReportCellPosition *> HandOverOrder(int PageNum) const;
+    // Whether the objects reach WriteObject row by row and column by column:
+    // when they are sorted, and always for an exporter that can only write
+    // its rows and cells one after another.
+    virtual bool HandsOverRowByRow() const { return FSortObjects; }
     // Where the table exporters put the page's objects, so that overlapping
     // objects each keep their value (built once per page, on first use).
     const TwzReportCellPlan &PageCellPlan(int PageNum);

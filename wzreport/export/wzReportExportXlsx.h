@@ -44,6 +44,10 @@ protected:
     void BeginPage(int PageNum) override;
     void EndPage() override;
     bool HoldsValue(const TwzReportCellPosition &Position) const override;
+    // A sheet row is written cell after cell, and the rows one after
+    // another: an object met after a cell right of it, or below it, would
+    // lose its value. So the objects come in order, sorted or not.
+    bool HandsOverRowByRow() const override { return true; }
     void WriteObject(TWZPrintable *Obj, bool PageLevel, const TwzReportCellPosition &Position, const QRect &R) override;
 
 private:

@@ -31,12 +31,14 @@
 #include <QCollator>
 #include <QColorDialog>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -45,6 +47,15 @@
 namespace tabulix {
 
 namespace insp {
+
+// A caption is drawn after the group marker's indent and keeps a margin
+// before the value column.
+constexpr int kCaptionIndent = 21;
+constexpr int kCaptionMargin = 4;
+// Digits a value column shows whole at its narrowest, beside the room of
+// its edit button.
+constexpr int kUsableValueDigits = 12;
+constexpr int kEditButtonRoom = 20;
 
 using P = TPropertyId;
 
@@ -101,7 +112,6 @@ TInspFrm::TInspFrm(TRepFrm *owner) : TDesignerToolWindow(owner), FOwner(owner)
     setObjectName(QStringLiteral("InspFrm"));
     setWindowTitle(GetLngText(40441, QStringLiteral("Object Inspector")));
     setMinimumSize(136, 160);
-    resize(240, 360);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -133,8 +143,6 @@ TInspFrm::TInspFrm(TRepFrm *owner) : TDesignerToolWindow(owner), FOwner(owner)
     Grid->SetFixedRows(0);
     Grid->SetFixedCols(0);
     Grid->SetDefaultRowHeight(18);
-    Grid->SetColWidths(0, 111);
-    Grid->SetColWidths(1, 113);
     Grid->SetMinColWidth(48);
     // The captions keep their width while it leaves room for values; the
     // values take the rest (see resizeEvent).
@@ -212,6 +220,8 @@ TInspFrm::TInspFrm(TRepFrm *owner) : TDesignerToolWindow(owner), FOwner(owner)
         }
     });
     Grid->SetCol(1);
+    resize(qMax(240, OpeningWidth()), 360);
+    FitColumns();
 }
 
 TInspFrm::~TInspFrm() = default;
@@ -898,7 +908,8 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
             && !AppliesToBand(info, box->BandIndex()))
             color = ColorToQColor(clGrayText);
         p.setPen(color);
-        p.drawText(QRect(rect.left() + 21, rect.top(), rect.width() - 21, rect.height()),
+        p.drawText(QRect(rect.left() + insp::kCaptionIndent, rect.top(), rect.width() - insp::kCaptionIndent,
+                         rect.height()),
                    Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text.trimmed().isEmpty() ? text : text);
         p.restore();
         return;
@@ -1084,11 +1095,41 @@ void TInspFrm::resizeEvent(QResizeEvent *event)
     FitColumns();
 }
 
+int TInspFrm::CaptionColumnWidth() const
+{
+    QFont bold = Grid->font();
+    bold.setBold(true);
+    const QFontMetrics plain(Grid->font());
+    const QFontMetrics main(bold);
+    int widest = 0;
+    for (const TPropertyEntry &entry : PropertyTable()) {
+        const QFontMetrics &metrics = entry.Flags.testFlag(TPropertyFlag::MainRow) ? main : plain;
+        widest = qMax(widest, metrics.horizontalAdvance(entry.CaptionText()));
+    }
+    return insp::kCaptionIndent + widest + insp::kCaptionMargin;
+}
+
+int TInspFrm::UsableValueWidth() const
+{
+    const QFontMetrics metrics(Grid->font());
+    return metrics.horizontalAdvance(QString(insp::kUsableValueDigits, QLatin1Char('0'))) + insp::kEditButtonRoom;
+}
+
+int TInspFrm::OpeningWidth() const
+{
+    // The grid fills the window's width but for its frame and the
+    // vertical scroll bar a long list of rows shows.
+    const int scrollBar = Grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Grid);
+    return CaptionColumnWidth() + 1 + UsableValueWidth() + 2 * Grid->frameWidth() + scrollBar;
+}
+
 void TInspFrm::FitColumns()
 {
-    // The value column takes what the captions leave.
+    // The captions take what they need while the values keep a usable
+    // width, at worst half of a narrow grid; the values take the rest.
     const int client = Grid->viewport()->width();
-    const int captions = qMax(Grid->MinColWidth(), qMin(111, client / 2));
+    const int room = qMax(client / 2, client - 1 - UsableValueWidth());
+    const int captions = qMax(Grid->MinColWidth(), qMin(CaptionColumnWidth(), room));
     Grid->SetColWidths(0, captions);
     Grid->SetColWidths(1, qMax(Grid->MinColWidth(), client - captions - 1));
 }

@@ -65,6 +65,12 @@ public:
     // The value cell's text offset (Data offset or by the row's kind).
     int ValueTextOffset(int row) const;
 
+    // The caption column's width that shows every caption of the property
+    // table whole in the grid's font, and the window's width that shows
+    // that column beside a value column of a usable width.
+    int CaptionColumnWidth() const;
+    int OpeningWidth() const;
+
     TwzStringGridEx *Grid = nullptr;
     QWidget *Panel2 = nullptr;
     QLabel *Image1 = nullptr;
@@ -117,6 +123,7 @@ private:
     void ExpandCollapse(int row, bool expanded);
     void Rebuild();
     void FitColumns();
+    int UsableValueWidth() const;
     void ApplyEdited(int row, const QString &text);
     void ObjectComboDrawItem(QPainter &painter, const QRect &rect, int index, bool selected, bool inEdit);
     void EllipsisColor(int row);

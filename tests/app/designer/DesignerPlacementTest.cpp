@@ -81,8 +81,9 @@ TEST_F(DesignerPlacementGui, AnEmptySettingsFileOpensAtTheDefaultsAndClosingWrit
 {
     openAsStored();
     EXPECT_EQ(frm->geometry(), defaultBounds());
-    // As wide as the tree at its smallest, plus the panel's edge.
-    expectDockedDefaults(frm->InspFrm->minimumWidth() + 4);
+    // As wide as the inspector needs for its captions and values, plus the
+    // panel's edge.
+    expectDockedDefaults(frm->InspFrm->OpeningWidth() + 4);
     EXPECT_TRUE(frm->TreeFrm->isVisible());
     EXPECT_TRUE(command("NTree")->isChecked());
     keep(QStringLiteral("placement-defaults"));
@@ -110,7 +111,7 @@ TEST_F(DesignerPlacementGui, AnEmptySettingsFileOpensAtTheDefaultsAndClosingWrit
                                                       settingsFile()});
     ASSERT_TRUE(python.waitForFinished(30000));
     EXPECT_EQ(python.readAllStandardOutput().trimmed(),
-              QByteArray("True ") + QByteArray::number(frm->InspFrm->minimumWidth() + 4));
+              QByteArray("True ") + QByteArray::number(frm->InspFrm->OpeningWidth() + 4));
 }
 
 TEST_F(DesignerPlacementGui, ReopeningRestoresBoundsMaximisedStateFloatingToolbarAndPanelWidth)
@@ -188,7 +189,7 @@ TEST_F(DesignerPlacementGui, StoredLayoutsAreCheckedBeforeUse)
         openAsStored();
         if (c.width < 0) {
             EXPECT_EQ(frm->geometry(), defaultBounds());
-            expectDockedDefaults(frm->InspFrm->minimumWidth() + 4);
+            expectDockedDefaults(frm->InspFrm->OpeningWidth() + 4);
         } else {
             EXPECT_EQ(frm->geometry().x(), 30);
             expectDockedDefaults(c.width);
@@ -214,8 +215,10 @@ TEST_F(DesignerPlacementGui, TheTreeLeavesThePanelByItsGripAndDocksBack)
     EXPECT_TRUE(frm->LeftDockPanel->DockClients().isEmpty());
     keep(QStringLiteral("tree-undocked"));
 
-    // Over the panel's place the highlight shows where the tree will land.
+    // Over the panel's place the highlight shows where the tree will land,
+    // as wide as the tree, the wider of the two.
     frm->TreeFrm->resize(260, 300);
+    frm->InspFrm->resize(200, 300);
     TDockGrip *grip = frm->TreeFrm->Grip();
     grip->BeginDrag(grip->mapToGlobal(QPoint(5, 5)));
     grip->DragTo(overPanel());

@@ -98,11 +98,12 @@ protected:
         showActive(frm.get());
         QCoreApplication::processEvents();
     }
-    // Opens the window at a size that shows the whole fixture page.
+    // Opens the window at a size that shows the whole fixture page beside
+    // the docked tree and inspector.
     void open()
     {
         openAsStored();
-        frm->resize(1000, 800);
+        frm->resize(1200, 800);
         QCoreApplication::processEvents();
     }
     TwzReportDesignerBox *surface() const { return frm->ReportDesignerBox; }

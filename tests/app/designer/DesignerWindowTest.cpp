@@ -328,6 +328,37 @@ TEST_F(DesignerWindowTest, StatusBarShowsPositionStateAndHints)
     keep(QStringLiteral("status-bar"));
 }
 
+// The position panel shows a selected object's position whole, up to four
+// digits before the point and beyond, in the font the panel draws with.
+TEST_F(DesignerWindowTest, ThePositionPanelShowsTheSelectedObjectsPositionWhole)
+{
+    open();
+    QLabel *panel = frm->StatusPanel(1);
+    const QFontMetrics metrics = panel->fontMetrics();
+    // A framed label starts its text half an x in from the frame.
+    const int indent = metrics.horizontalAdvance(u'x') / 2;
+    const std::pair<float, float> positions[] = {{9.2f, 12.3f},
+                                                 {123.45f, 234.56f},
+                                                 {9999.99f, 8888.88f},
+                                                 {12345.67f, 10.0f}};
+    for (const auto &[left, top] : positions) {
+        SCOPED_TRACE(left);
+        title->SetLeftMM(left);
+        title->SetTopMM(top);
+        surface()->DeSelectAll();
+        surface()->SelectReportObject(title, false);
+        QCoreApplication::processEvents();
+        const QString text = panel->text();
+        const QStringList parts = text.split(u':');
+        ASSERT_EQ(parts.size(), 2) << text.toStdString();
+        EXPECT_EQ(parts[0].trimmed(), QString::number(title->LeftMM(), 'f', 2));
+        EXPECT_EQ(parts[1].trimmed(), QString::number(title->TopMM(), 'f', 2));
+        EXPECT_LE(indent + metrics.horizontalAdvance(text), panel->contentsRect().width()) << text.toStdString();
+        EXPECT_TRUE(panel->isVisible());
+    }
+    keep(QStringLiteral("position-panel"));
+}
+
 TEST_F(DesignerWindowTest, ExecuteRunsModallyUntilClosed)
 {
     report->UnloadBuilder();

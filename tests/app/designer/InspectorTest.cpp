@@ -608,6 +608,53 @@ TEST_F(InspectorGui, DrawsCheckBoxesSwatchesAndSamples)
     keepInspector(QStringLiteral("data-offset"));
 }
 
+// At its opening width, docked below the tree, the inspector shows every
+// caption of every selection whole, bold where the row is a main row, and
+// a value column that still holds a dozen digits beside its edit button.
+TEST_F(InspectorGui, TheCaptionsShowWholeAtTheOpeningWidthBesideUsableValues)
+{
+    ASSERT_TRUE(insp()->Docked());
+    TWZBand *data = report->Bands[bData];
+    struct Case {
+        const char *name;
+        std::function<void()> select;
+    };
+    const Case cases[] = {
+        {"report node", [&] { selectNode(0); }}, {"page node", [&] { selectNode(2); }},
+        {"label", [&] { select({title}); }},     {"database text", [&] { select({texts[0]}); }},
+        {"shape", [&] { select({shape}); }},     {"data band", [&] { select({data}); }},
+    };
+    // Captions start past the group marker, 21 pixels into their cell.
+    const int captionLeft = 21;
+    QFont bold = grid()->font();
+    bold.setBold(true);
+    const QFontMetrics plain(grid()->font());
+    const QFontMetrics main(bold);
+    const int usableValue = plain.horizontalAdvance(QStringLiteral("000000000000")) + 16;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.select();
+        frm->InspFrm->MarginsExpanded = frm->InspFrm->FrameExpanded = frm->InspFrm->FontExpanded = true;
+        frm->Inspector->UpdateInspector();
+        QCoreApplication::processEvents();
+        const int captions = grid()->ColWidths(0);
+        EXPECT_LE(captions + grid()->ColWidths(1), grid()->viewport()->width());
+        EXPECT_GE(grid()->ColWidths(1), usableValue);
+        int shown = 0;
+        for (int r = 0; r < grid()->RowCount(); ++r) {
+            const TPropertyId id = insp()->RowId(r);
+            if (id == TPropertyId::None)
+                continue;
+            ++shown;
+            const QString caption = grid()->Cells(0, r);
+            const QFontMetrics &metrics = PropertyEntry(id).Flags.testFlag(TPropertyFlag::MainRow) ? main : plain;
+            EXPECT_LE(captionLeft + metrics.horizontalAdvance(caption), captions) << caption.toStdString();
+        }
+        EXPECT_GT(shown, 0);
+        keep(QStringLiteral("inspector-captions-%1").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+    }
+}
+
 TEST_F(InspectorGui, DocksBelowTheTreeFloatsAndTakesTheTreeDropped)
 {
     EXPECT_EQ(frm->LeftDockPanel->DockClients(), (QList<QWidget *>{frm->TreeFrm, insp()}));

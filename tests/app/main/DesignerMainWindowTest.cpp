@@ -157,6 +157,8 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
             return landscape ? QSize(1123, 794) : QSize(794, 1123);
         };
         designer.UpdatePageSize();
+        // Wide enough to show the page beside the docked tool windows.
+        designer.resize(1200, 800);
         box->RedrawArea(darAll);
         const auto shot = [&](const QString &name) {
             QCoreApplication::processEvents();
@@ -360,6 +362,8 @@ TEST_F(DesignerMainGui, TheFloatingTreeLeavesTheTopWhileADesignerDialogRuns)
             dialog->reject();
         });
         // A double click on the empty page opens its properties.
+        designer.resize(1200, 800);
+        QCoreApplication::processEvents();
         TwzReportDesignerBox *box = designer.ReportDesignerBox;
         const QRect footer = box->BandRectOnScreen(8);
         doubleClick(box->viewport(), QPoint(footer.center().x(), footer.bottom() + 40));

@@ -258,4 +258,51 @@ TEST(PostgresRowsDb, AnInfinityStopsTheReadNamingTheColumnAndTheValue)
     EXPECT_EQ(after.Fields(0)->AsVariant(), QVariant(QDate(2020, 1, 2)));
 }
 
+
+// A record written back keeps what it shows: a timestamp its wall clock,
+// whatever the session's zone, and a timestamp with its zone the moment the
+// local wall clock stands for, whatever the local zone. The server's own
+// client is the reference.
+TEST(PostgresRowsDb, TimestampsWrittenBackKeepTheirWallClockAndMoment)
+{
+    TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
+    TSQLConnection &c = db.conn();
+    const QString table = db.uniqueName(QStringLiteral("pgwrite"));
+    TableGuard guard(c, table);
+    // Keyed by the moment, so that finding the record again depends on it.
+    ExecDdl(c,
+            QStringLiteral("create table %1 (tsz timestamptz primary key, ts timestamp, note varchar(10))").arg(table),
+            table, true);
+    c.ExecSQL(
+        QStringLiteral("insert into %1 values ('2021-06-01 12:00:00+00', '2021-06-01 12:00:00', 'kept')").arg(table));
+    c.ExecSQL(QStringLiteral("set time zone 'America/New_York'"));
+    LocalZone local("Europe/Berlin");
+    {
+        TSQLTable t;
+        t.SetConnection(&c);
+        t.SetTableName(table);
+        t.Open();
+        ASSERT_EQ(t.FieldByName(QStringLiteral("tsz"))->AsVariant(), QVariant(wallClock(2021, 6, 1, 14, 0)));
+        // A change of another column finds the record by its moment.
+        t.Edit();
+        t.FieldByName(QStringLiteral("note"))->SetValue(QStringLiteral("edited"));
+        t.Post();
+        t.Append();
+        t.FieldByName(QStringLiteral("tsz"))->SetValue(wallClock(2021, 12, 24, 18, 30));
+        t.FieldByName(QStringLiteral("ts"))->SetValue(wallClock(-44, 3, 15, 10, 0));
+        t.FieldByName(QStringLiteral("note"))->SetValue(QStringLiteral("new"));
+        t.Post();
+        t.First();
+        t.Edit();
+        t.FieldByName(QStringLiteral("ts"))->SetValue(wallClock(2021, 3, 28, 2, 30, 15, 250));
+        t.Post();
+    }
+    c.ExecSQL(QStringLiteral("reset time zone"));
+    EXPECT_EQ(db.client(QStringLiteral("select (tsz at time zone 'UTC')::text || ' ' || ts::text || ' ' || note "
+                                       "from %1 order by tsz")
+                            .arg(table)),
+              QStringList({QStringLiteral("2021-06-01 12:00:00 2021-03-28 02:30:15.25 edited"),
+                           QStringLiteral("2021-12-24 17:30:00 0044-03-15 10:00:00 BC new")}));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/data/DbError.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldTypeInfo.h"
 #include "platform/data/SqlDataSet.h"
 
 #include <gtest/gtest.h>
@@ -102,19 +103,44 @@ TEST_P(ServerValuesDb, KeysTheServerGeneratesAreInTheRecordAfterThePost)
 
 // A record posted while another dataset on the same connection has rows
 // still to read: finding out what the server fills in must not discard them.
+// A table of more rows than one read brings, numbered from 1, and a query
+// over it that another dataset's statements meet with rows still to read.
+class NumberedRows {
+public:
+    explicit NumberedRows(DbSession &db) : m_table(db.uniqueName(QStringLiteral("rows"))), m_guard(db.conn(), m_table)
+    {
+        TSQLConnection &c = db.conn();
+        ExecDdl(c, QStringLiteral("create table %1 (id integer not null primary key)").arg(m_table), m_table, true);
+        c.StartTransaction();
+        for (int i = 1; i <= kCount; ++i)
+            c.ExecSQL(QStringLiteral("insert into %1 (id) values (%2)").arg(m_table).arg(i));
+        c.Commit();
+        m_reader.SetConnection(&c);
+        m_reader.SetSQL(QStringLiteral("select id from %1 order by id").arg(m_table));
+    }
+
+    void OpenReader() { m_reader.Open(); }
+
+    void ExpectEveryRow()
+    {
+        int read = 0;
+        for (m_reader.First(); !m_reader.Eof(); m_reader.Next())
+            ASSERT_EQ(m_reader.FieldByName(QStringLiteral("id"))->AsInteger(), ++read);
+        EXPECT_EQ(read, kCount);
+    }
+
+private:
+    static constexpr int kCount = 600;
+    QString m_table;
+    test::TableGuard m_guard;
+    TSQLQuery m_reader;
+};
+
 TEST_P(ServerValuesDb, APostLeavesAnotherDatasetsUnreadRowsWhole)
 {
     TABULIX_OPEN_DB(db, GetParam().kind);
     TSQLConnection &c = db.conn();
-    const QString rows = db.uniqueName(QStringLiteral("rows"));
-    test::TableGuard rowsGuard(c, rows);
-    ExecDdl(c, QStringLiteral("create table %1 (id integer not null primary key)").arg(rows), rows, true);
-    // More rows than one read brings.
-    const int count = 600;
-    c.StartTransaction();
-    for (int i = 1; i <= count; ++i)
-        c.ExecSQL(QStringLiteral("insert into %1 (id) values (%2)").arg(rows).arg(i));
-    c.Commit();
+    NumberedRows rows(db);
     const QString target = db.uniqueName(QStringLiteral("target"));
     test::TableGuard targetGuard(c, target);
     ExecDdl(c, QStringLiteral("create table %1 (id integer not null primary key, name varchar(20))").arg(target),
@@ -124,20 +150,37 @@ TEST_P(ServerValuesDb, APostLeavesAnotherDatasetsUnreadRowsWhole)
     t.SetConnection(&c);
     t.SetTableName(target);
     t.Open();
-    TSQLQuery reader;
-    reader.SetConnection(&c);
-    reader.SetSQL(QStringLiteral("select id from %1 order by id").arg(rows));
-    reader.Open();
+    rows.OpenReader();
     t.Append();
     t.FieldByName(QStringLiteral("id"))->SetAsInteger(1);
     t.Post();
     t.Close();
 
-    int read = 0;
-    for (reader.First(); !reader.Eof(); reader.Next())
-        ASSERT_EQ(reader.FieldByName(QStringLiteral("id"))->AsInteger(), ++read);
-    EXPECT_EQ(read, count);
+    rows.ExpectEveryRow();
     EXPECT_EQ(db.client(QStringLiteral("select id from %1").arg(target)).size(), 1);
+}
+
+// Opening a table asks the server about its columns (Firebird: whether a
+// blob holds text, whether the server fills a column) while the other
+// dataset still has rows to read.
+TEST_P(ServerValuesDb, OpeningATableLeavesAnotherDatasetsUnreadRowsWhole)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    TSQLConnection &c = db.conn();
+    NumberedRows rows(db);
+    const QString notes = db.uniqueName(QStringLiteral("notes"));
+    test::TableGuard notesGuard(c, notes);
+    ExecDdl(c,
+            QStringLiteral("create table %1 (id integer not null primary key, body %2)").arg(notes, db.typeOf("memo")),
+            notes, true);
+
+    rows.OpenReader();
+    TSQLTable t;
+    t.SetConnection(&c);
+    t.SetTableName(notes);
+    t.Open();
+    EXPECT_TRUE(IsMemoDataType(t.FieldByName(QStringLiteral("body"))->DataType()));
+    rows.ExpectEveryRow();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ServerValuesDb, testing::ValuesIn(test::kDbServers),

@@ -246,6 +246,18 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
             textItem(QRect(300, 60, 100, 20), sum),
         };
     };
+    // The same, its objects in the order a designer placed them: the band,
+    // the last row first, each row from the right.
+    const auto placedPage = [](const QString &company, const QString &country, const QString &amount) {
+        return PageItems{
+            band(3, QRect(0, 0, 400, 40)),
+            textItem(QRect(292, 20, 108, 20), amount),
+            textItem(QRect(200, 20, 100, 20), country),
+            textItem(QRect(100, 20, 100, 20), company),
+            textItem(QRect(200, 0, 100, 20), "Country"),
+            textItem(QRect(100, 0, 100, 20), "Company"),
+        };
+    };
     const struct {
         const char *name;
         QList<PageItems> pages;
@@ -253,6 +265,8 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
         bool checkboxesAsImages;
         // Per row, the values from left to right.
         QList<QStringList> rows;
+        // Unsorted, the objects come in the order they were stored.
+        bool sorted = true;
     } cases[] = {
         {"a field moved into its neighbour",
          {groupedPage("Denmark", "12.50", "1"), groupedPage("Norway", "7.25", "2")},
@@ -307,6 +321,12 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
          true,
          true,
          {{"framed"}, {"inside the frame"}}},
+        {"a field moved into its neighbour, the objects in the order they were placed and not sorted",
+         {placedPage("Acme 1", "Denmark", "12.50"), placedPage("Acme 2", "Norway", "7.25")},
+         true,
+         true,
+         {{"Company", "Country"}, {"Acme 1", "Denmark", "12.50"}, {"Acme 2", "Norway", "7.25"}},
+         false},
         {"a field moved into its neighbour on pages that carry no boxes",
          {groupedPage("Denmark", "12.50", "1"), groupedPage("Norway", "7.25", "2")},
          false,
@@ -322,7 +342,12 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QJsonObject book = exportXlsx(
-            c.pages, [&](TwzReportExportXlsx &e) { e.SetCheckboxesAsImages(c.checkboxesAsImages); }, c.withBoxes);
+            c.pages,
+            [&](TwzReportExportXlsx &e) {
+                e.SetCheckboxesAsImages(c.checkboxesAsImages);
+                e.SetSortObjects(c.sorted);
+            },
+            c.withBoxes);
         const QJsonObject values = book["values"].toObject();
         const auto refOf = [&](const QString &value) {
             for (auto it = values.begin(); it != values.end(); ++it) {
