@@ -78,6 +78,11 @@ void exportRows(benchmark::State &state, const char *suffix, const std::function
             state.SkipWithError(e->ExportResult().ErrorMessage.toUtf8().constData());
             return;
         }
+        if (e->RowsExported() != rows) {
+            state.SkipWithError(
+                QStringLiteral("%1 of %2 rows exported").arg(e->RowsExported()).arg(rows).toUtf8().constData());
+            return;
+        }
         bytes = QFileInfo(target).size();
     }
     state.SetItemsProcessed(state.iterations() * rows);

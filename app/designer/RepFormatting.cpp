@@ -554,6 +554,9 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
     if (!Button || selected.isEmpty() || type.Kind == TDesignKind::None)
         return;
     HidePopupPanel();
+    // The close still pending from a pick in the last panel is not this
+    // panel's: on a busy machine it would come due after this one opens.
+    PopupTimer->stop();
     const TPicker kind = PickerOf(Button);
     FForm.ReportDesignerBox->SetAdding(false);
     FPicker = kind;

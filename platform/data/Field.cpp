@@ -4,6 +4,7 @@
 #include "platform/data/FieldTypeInfo.h"
 
 #include "platform/rtl/DateFormat.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/NumberFormat.h"
 
 #include <QBuffer>
@@ -13,6 +14,7 @@
 #include <QTimeZone>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace tabulix {
@@ -147,11 +149,27 @@ QDateTime parseDateTimeText(const QString &text)
     return dt;
 }
 
+// A date of a year TDateTime does not span (a server's year BC or of five
+// digits) as the servers write it, the era after it, rather than no text.
+QString textBeyondDateTime(const QDate &date, const QTime *time)
+{
+    QString text = QString::asprintf("%04d-%02d-%02d", std::abs(date.year()), date.month(), date.day());
+    if (time)
+        text += QLatin1Char(' ')
+                + time->toString(time->msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
+    if (date.year() < 0)
+        text += QLatin1String(" BC");
+    return text;
+}
+
 [[noreturn]] void conversionFailed(const QVariant &value, TFieldType type)
 {
-    const char *what = type == ftBoolean ? "boolean" : IsIntegerDataType(type) ? "integer"
-                     : IsFloatDataType(type) ? "floating point" : type == ftDate ? "date"
-                     : type == ftTime ? "time" : "date and time";
+    const char *what = type == ftBoolean         ? "boolean"
+                       : IsIntegerDataType(type) ? "integer"
+                       : IsFloatDataType(type)   ? "floating point"
+                       : type == ftDate          ? "date"
+                       : type == ftTime          ? "time"
+                                                 : "date and time";
     throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(value.toString(), QLatin1String(what)));
 }
 
@@ -217,15 +235,15 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
             return qlonglong(*static_cast<const int *>(value.constData()));
         if (id == QMetaType::ULongLong || id == QMetaType::UInt) {
             const qulonglong u = id == QMetaType::UInt ? *static_cast<const uint *>(value.constData())
-                                                        : *static_cast<const qulonglong *>(value.constData());
+                                                       : *static_cast<const qulonglong *>(value.constData());
             if (u <= qulonglong(std::numeric_limits<qlonglong>::max()))
                 return qlonglong(u);
             // An unsigned 64-bit value above the signed range stays unsigned
             // rather than wrapping to a negative one.
             return u;
         }
-        if (id == QMetaType::LongLong || id == QMetaType::Short || id == QMetaType::Long
-            || id == QMetaType::SChar || id == QMetaType::Char) {
+        if (id == QMetaType::LongLong || id == QMetaType::Short || id == QMetaType::Long || id == QMetaType::SChar
+            || id == QMetaType::Char) {
             return value.toLongLong();
         } else if (id == QMetaType::Double || id == QMetaType::Float) {
             const double d = value.toDouble();
@@ -255,8 +273,7 @@ QVariant NormalizeFieldValue(TFieldType type, const QVariant &value)
         if (id == QMetaType::Double)
             return value;
         bool ok = false;
-        double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
-                                            : value.toDouble(&ok);
+        double d = id == QMetaType::QString ? value.toString().trimmed().toDouble(&ok) : value.toDouble(&ok);
         if (!ok)
             conversionFailed(value, type);
         return d;
@@ -402,18 +419,14 @@ const TFieldDef *TFieldDefs::Find(const QString &name) const
 // --- TField ----------------------------------------------------------------
 
 TField::TField(TDataSet *dataSet, const TFieldDef &def, int index)
-    : m_dataSet(dataSet)
-    , m_def(def)
-    , m_index(index)
-    , m_readOnly(def.ReadOnly)
+    : m_dataSet(dataSet), m_def(def), m_index(index), m_readOnly(def.ReadOnly)
 {
 }
 
 TAlignment TField::Alignment() const
 {
     const TFieldType t = m_def.DataType;
-    return IsIntegerDataType(t) || IsFloatDataType(t) ? taRightJustify
-         : t == ftBoolean ? taCenter : taLeftJustify;
+    return IsIntegerDataType(t) || IsFloatDataType(t) ? taRightJustify : t == ftBoolean ? taCenter : taLeftJustify;
 }
 
 bool TField::IsBlob() const
@@ -443,27 +456,29 @@ QString TField::AsString() const
     if (!v.isValid())
         return QString();
     switch (v.metaType().id()) {
-    case QMetaType::Bool:
-        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-        return FloatToStr(v.toDouble());
-    case QMetaType::QDate:
-        return FormatDateTime(QStringLiteral("ddddd"), QDateToDateTime(v.toDate()));
-    case QMetaType::QTime:
-        return FormatDateTime(QStringLiteral("tt"), QTimeToDateTime(v.toTime()));
-    case QMetaType::QDateTime:
-        return FormatDateTime(QStringLiteral("c"), QDateTimeToDateTime(v.toDateTime()));
-    case QMetaType::QByteArray:
-        return QString::fromLatin1(v.toByteArray());
+    case QMetaType::Bool: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double: return FloatToStr(v.toDouble());
+    case QMetaType::QDate: {
+        const QDate date = v.toDate();
+        if (date.isValid() && !DateTimeHolds(date))
+            return textBeyondDateTime(date, nullptr);
+        return FormatDateTime(QStringLiteral("ddddd"), QDateToDateTime(date));
+    }
+    case QMetaType::QTime: return FormatDateTime(QStringLiteral("tt"), QTimeToDateTime(v.toTime()));
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = v.toDateTime();
+        if (dateTime.isValid() && !DateTimeHolds(dateTime.date())) {
+            const QTime time = dateTime.time();
+            return textBeyondDateTime(dateTime.date(), &time);
+        }
+        return FormatDateTime(QStringLiteral("c"), QDateTimeToDateTime(dateTime));
+    }
+    case QMetaType::QByteArray: return QString::fromLatin1(v.toByteArray());
     // What QVariant's conversion gives, without looking the conversion up.
-    case QMetaType::Int:
-        return QString::number(*static_cast<const int *>(v.constData()));
-    case QMetaType::LongLong:
-        return QString::number(*static_cast<const qlonglong *>(v.constData()));
-    case QMetaType::QString:
-        return *static_cast<const QString *>(v.constData());
-    default:
-        return v.toString();
+    case QMetaType::Int: return QString::number(*static_cast<const int *>(v.constData()));
+    case QMetaType::LongLong: return QString::number(*static_cast<const qlonglong *>(v.constData()));
+    case QMetaType::QString: return *static_cast<const QString *>(v.constData());
+    default: return v.toString();
     }
 }
 
@@ -471,8 +486,8 @@ int TField::AsInteger() const
 {
     const qint64 v = AsLargeInt();
     if (v < INT_MIN || v > INT_MAX)
-        throw EConvertError(QStringLiteral("Value %1 of field '%2' is out of the integer range")
-                                .arg(v).arg(m_def.Name));
+        throw EConvertError(
+            QStringLiteral("Value %1 of field '%2' is out of the integer range").arg(v).arg(m_def.Name));
     return int(v);
 }
 
@@ -483,8 +498,8 @@ qint64 TField::AsLargeInt() const
         return 0;
     const QVariant n = NormalizeFieldValue(ftLargeint, v);
     if (n.typeId() == QMetaType::ULongLong)
-        throw EConvertError(QStringLiteral("Value %1 of field '%2' is out of the 64-bit integer range")
-                                .arg(n.toString(), m_def.Name));
+        throw EConvertError(
+            QStringLiteral("Value %1 of field '%2' is out of the 64-bit integer range").arg(n.toString(), m_def.Name));
     return n.toLongLong();
 }
 
@@ -564,10 +579,22 @@ void TField::SetAsString(const QString &value)
         SetValue(value);
 }
 
-void TField::SetAsInteger(int value) { SetValue(qlonglong(value)); }
-void TField::SetAsLargeInt(qint64 value) { SetValue(qlonglong(value)); }
-void TField::SetAsFloat(double value) { SetValue(value); }
-void TField::SetAsBoolean(bool value) { SetValue(value); }
+void TField::SetAsInteger(int value)
+{
+    SetValue(qlonglong(value));
+}
+void TField::SetAsLargeInt(qint64 value)
+{
+    SetValue(qlonglong(value));
+}
+void TField::SetAsFloat(double value)
+{
+    SetValue(value);
+}
+void TField::SetAsBoolean(bool value)
+{
+    SetValue(value);
+}
 
 void TField::SetAsDateTime(TDateTime value)
 {

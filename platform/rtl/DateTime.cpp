@@ -251,9 +251,14 @@ TDateTime IncMonth(TDateTime value, int months)
     return ComposeDateTime(EncodeDate(newYear, newMonth, newDay), TimeOf(value));
 }
 
+bool DateTimeHolds(const QDate &date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
 TDateTime QDateToDateTime(const QDate &date)
 {
-    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+    if (!DateTimeHolds(date))
         throw EConvertError(QStringLiteral("Invalid argument to date encode"));
     return double(date.toJulianDay() - DateDeltaJulianDay);
 }

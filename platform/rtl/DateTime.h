@@ -56,6 +56,8 @@ TDateTime IncMonth(TDateTime value, int months = 1);
 
 // Exact conversions at millisecond precision. TDateTime carries no time
 // zone: a QDateTime is read as its wall-clock value and made in `timeSpec`.
+// Dates of the years 1 to 9999 only (DateTimeHolds); others raise.
+bool DateTimeHolds(const QDate &date);
 TDateTime QDateToDateTime(const QDate &date);
 TDateTime QTimeToDateTime(const QTime &time);
 TDateTime QDateTimeToDateTime(const QDateTime &dateTime);

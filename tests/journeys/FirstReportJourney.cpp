@@ -92,7 +92,8 @@ void typeInto(QWidget *edit, const QString &text)
 void clickPopupItem(QWidget *button, QPoint at, QMenu *popup, QAction *item)
 {
     UserClicks::click(button, at);
-    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, 3000)) << "the drop-down did not open";
+    ASSERT_TRUE(QTest::qWaitFor([popup] { return popup->isVisible(); }, stepPatienceMs))
+        << "the drop-down did not open";
     ASSERT_TRUE(item->isEnabled()) << item->text().toStdString();
     const QRect rect = popup->actionGeometry(item);
     ASSERT_TRUE(rect.isValid()) << item->text().toStdString() << " is not in the drop-down";
@@ -247,9 +248,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     ASSERT_TRUE(cups.addQueue(letterQueue, QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"),
                               QString(), false))
         << cups.error.toStdString();
-    ASSERT_TRUE(
-        cups.addQueue(a4Queue, fixturesFolder() + QStringLiteral("/app/printers/tabulix-pdf.ppd"), QString(), true))
-        << cups.error.toStdString();
+    ASSERT_TRUE(cups.addWaitingA4Queue(a4Queue)) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
 
     const QString database = examples + QStringLiteral("/tabulix.sqlite");
@@ -325,12 +324,12 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             });
             const QString line = hands.place(TDesignKind::Label, 1, QPoint(20, report->Bands[1]->HeightPix() - 20));
             ASSERT_FALSE(line.isEmpty()) << "a label placed in the title band";
-            ASSERT_TRUE(modals->settle(10000));
+            ASSERT_TRUE(modals->settle());
             EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), QStringLiteral("Orders"));
             modals->expectDialog<TPropEdFrm>(QStringLiteral("the label's text editor"),
                                              [&](TPropEdFrm *editor) { typeInTextEditor(editor, subtitle); });
             doubleClick(hands.vp(), hands.rectOf(line).center());
-            ASSERT_TRUE(modals->settle(10000)) << "a double click on the label opens its text editor";
+            ASSERT_TRUE(modals->settle()) << "a double click on the label opens its text editor";
             EXPECT_EQ(qobject_cast<TWZLabel *>(hands.object(line))->Text(), subtitle);
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("80"));
             shot(designer, QStringLiteral("subtitle typed"));
@@ -380,7 +379,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             groupTotal = hands.place(TDesignKind::Expression, 5,
                                      QPoint(hands.rectOf(company->Name()).left() - footer.left() + 2, 2));
             ASSERT_FALSE(groupTotal.isEmpty());
-            ASSERT_TRUE(modals->settle(10000));
+            ASSERT_TRUE(modals->settle());
             hands.typeIntoRow(TPropertyId::Expression,
                               QStringLiteral("'Orders: ' + to_string(dataset_row_count(1, 1))"));
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("40"));
@@ -413,7 +412,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             closeExpressionEditor();
             pageNumber = hands.place(TDesignKind::Expression, 8, QPoint(20, 2));
             ASSERT_FALSE(pageNumber.isEmpty()) << "an expression placed in the page footer";
-            ASSERT_TRUE(modals->settle(10000));
+            ASSERT_TRUE(modals->settle());
             hands.typeIntoRow(TPropertyId::Expression, QStringLiteral("'Page ' + to_string(page_number)"));
             hands.typeIntoRow(TPropertyId::Width, QStringLiteral("30"));
             shot(designer, QStringLiteral("page number"));
@@ -454,19 +453,19 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     step(QStringLiteral("Find Next walks the page numbers through every page until no more"));
     UserClicks::click(shown->FindBtn);
     TFindDialog *find = SharedFindDialog(window.get());
-    ASSERT_TRUE(waitFor([find] { return find->isVisible(); }, 5000)) << "the find dialog";
+    ASSERT_TRUE(waitFor([find] { return find->isVisible(); })) << "the find dialog";
     typeInto(find->FindEdit, QStringLiteral("Page"));
     shot(find, QStringLiteral("find dialog"));
     for (int page = 1; page <= pages; ++page) {
         UserClicks::click(find->FindNextBtn);
-        ASSERT_TRUE(waitFor([&] { return shown->CurPage == page; }, 5000))
+        ASSERT_TRUE(waitFor([&] { return shown->CurPage == page; }))
             << "hit " << page << " shows page " << shown->CurPage;
         if (page == 2 || page == pages)
             shot(window.get(), QStringLiteral("hit on page %1").arg(page));
     }
     modals->expectMessage(QStringLiteral("String 'Page' not found."));
     UserClicks::click(find->FindNextBtn);
-    ASSERT_TRUE(modals->settle(10000)) << "no more hits after the last page";
+    ASSERT_TRUE(modals->settle()) << "no more hits after the last page";
     EXPECT_EQ(shown->CurPage, pages);
     UserClicks::click(find->CancelBtn);
 
@@ -483,12 +482,12 @@ TEST_F(UserJourney, AFirstReportFromNothing)
                        QPoint(shown->PrintBtn->width() - shown->PrintBtn->DropDownWidth() / 2,
                               shown->PrintBtn->height() / 2),
                        shown->PrintPopup, shown->NPrint);
-        ASSERT_TRUE(modals->settle(60000));
+        ASSERT_TRUE(modals->settle());
         ASSERT_TRUE(waitFor([&] { return preview() && !preview()->Formatting; }));
         shown = preview();
         const int formatted = shown->Report()->PageCount();
         QStringList documents;
-        ASSERT_TRUE(waitFor([&] { return (documents = cups.queuedDocuments()).size() > jobs; }, 30000))
+        ASSERT_TRUE(waitFor([&] { return (documents = cups.queuedDocuments()).size() > jobs; }))
             << cups.log().toStdString();
         const QString job = documents.at(jobs++);
         EXPECT_EQ(pdfPages(job), formatted) << queue.toStdString() << ": the job holds the preview's pages";
@@ -511,7 +510,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
         });
         modals->expectMessage(QStringLiteral("has been created"));
         clickPopupItem(shown->SaveBtn, shown->SaveBtn->rect().center(), shown->FileTypePopup, type);
-        ASSERT_TRUE(modals->settle(60000));
+        ASSERT_TRUE(modals->settle());
         ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     };
     const QString pdf = exports + QStringLiteral("/orders.pdf");

@@ -24,9 +24,4 @@ QString markerLibrary()
     return QStringLiteral(TABULIX_MARKER_LIBRARY);
 }
 
-QString fixturesFolder()
-{
-    return QStringLiteral(TABULIX_JOURNEY_FIXTURES);
-}
-
 } // namespace tabulix::test

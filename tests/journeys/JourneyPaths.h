@@ -1,8 +1,8 @@
 #pragma once
 
 // Where the journeys find what the build made: the examples folder, the
-// program itself (beside the journeys' own program), the marker library,
-// the fixtures and the artefacts folder.
+// program itself (beside the journeys' own program), the marker library
+// and the artefacts folder.
 
 #include <QString>
 
@@ -12,6 +12,5 @@ QString builtExamplesFolder();
 QString journeyArtefactsFolder();
 QString tabulixProgram();
 QString markerLibrary();
-QString fixturesFolder();
 
 } // namespace tabulix::test

@@ -98,7 +98,7 @@ void pickFromCombo(QComboBox *combo, const QString &item)
     UserClicks::click(
         combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center());
     QAbstractItemView *list = combo->view();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 10000)) << "the list did not open";
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, stepPatienceMs)) << "the list did not open";
     // The list takes no click in the double-click time after it opened.
     QTest::qWait(QApplication::doubleClickInterval() + 50);
     const int index = combo->findText(item);
@@ -319,14 +319,14 @@ void UserClicks::menuOf(QWidget *menuBarOwner, QAction *command)
     const QRect title = bar->actionGeometry(chain.first()->menuAction());
     ASSERT_TRUE(title.isValid()) << chain.first()->title().toStdString() << " is not shown in the menu bar";
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, title.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.first()->isVisible(); }, 3000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chain.first()->isVisible(); }, stepPatienceMs))
         << "the menu " << chain.first()->title().toStdString() << " did not open";
     for (qsizetype i = 1; i < chain.size(); ++i) {
         QMenu *parentMenu = chain[i - 1];
         const QRect item = parentMenu->actionGeometry(chain[i]->menuAction());
         QTest::mouseMove(parentMenu, item.center());
         QTest::mouseClick(parentMenu, Qt::LeftButton, Qt::NoModifier, item.center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return chain[i]->isVisible(); }, stepPatienceMs))
             << "the submenu " << chain[i]->title().toStdString() << " did not open";
     }
     QMenu *last = chain.last();
@@ -350,7 +350,7 @@ void UserClicks::key(Qt::Key key, Qt::KeyboardModifiers modifiers)
     if (QApplication::activeWindow() != &m_window) {
         m_window.activateWindow();
         QApplication::setActiveWindow(&m_window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&m_window, stepPatienceMs));
     }
     QWidget *target = QApplication::focusWidget();
     if (!target || target->window() != &m_window)
@@ -453,7 +453,7 @@ void UserJourney::startProgram()
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
     ASSERT_TRUE(shown.count() > 0 || shown.wait(20000)) << "the window never finished its start";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), stepPatienceMs));
     user = std::make_unique<UserClicks>(*window);
 }
 
@@ -461,7 +461,7 @@ void UserJourney::exitProgram()
 {
     ASSERT_NE(window, nullptr);
     user->menu(window->Command(TForm1::TCommand::NExit));
-    ASSERT_TRUE(waitFor([this] { return !window->isVisible(); }, 10000)) << "the window did not close";
+    ASSERT_TRUE(waitFor([this] { return !window->isVisible(); })) << "the window did not close";
     window.reset();
     user.reset();
 }
@@ -513,7 +513,7 @@ void UserJourney::selectReport(const QString &fileName)
     TwzStringGrid *grid = window->Grid;
     grid->SetTopRow(std::max(1, std::min(row, grid->TopRow())));
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, row).center());
-    ASSERT_TRUE(waitFor([&] { return grid->Row() == row; }, 5000)) << "the row of " << fileName.toStdString();
+    ASSERT_TRUE(waitFor([&] { return grid->Row() == row; })) << "the row of " << fileName.toStdString();
     QCoreApplication::processEvents();
 }
 

@@ -38,6 +38,12 @@ class TRepFrm;
 
 namespace tabulix::test {
 
+// How long a journey waits for what a step brings (a window, a menu, a
+// page, a printed job) before it calls it missing. Every wait ends as soon
+// as its thing is there; the bound is wide because a busy machine may take
+// many times as long as an idle one.
+constexpr int stepPatienceMs = 180000;
+
 // The program's folder: the examples and the language modules beside it.
 QString journeyProgramFolder();
 // The examples the build makes, copied anew beside the program, so that
@@ -94,7 +100,7 @@ public:
 
     // Waits until every expected window came and the last is gone; false
     // (after a failure naming the missing one) when one did not come in time.
-    bool settle(int timeoutMs = 30000);
+    bool settle(int timeoutMs = stepPatienceMs);
     bool pending() const { return !m_expected.empty(); }
 
     // Texts of the message boxes shown, in order.
@@ -196,7 +202,7 @@ protected:
     QWidget *topWindow() const;
 
     // Waits until the condition holds, processing events; false after the time.
-    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000);
+    static bool waitFor(const std::function<bool()> &condition, int timeoutMs = stepPatienceMs);
 
     TemporaryHome home;
     DesktopRecorder desktop;

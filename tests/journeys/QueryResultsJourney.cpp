@@ -57,10 +57,9 @@ TEST_F(UserJourney, QueryResultsOut)
     step(QStringLiteral("the rows opened into the data grid"));
     auto *open = namedPart<TwzSoftButton>(*window, "OpenDSBtn");
     UserClicks::click(open);
-    ASSERT_TRUE(waitFor([&] { return window->DataSheet().IsOpen(); }, 20000))
-        << modals->messages.join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return window->DataSheet().IsOpen(); })) << modals->messages.join('\n').toStdString();
     TwzDBGridEx *grid = window->DataSheet().Grid();
-    ASSERT_TRUE(waitFor([&] { return grid->isVisible(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return grid->isVisible(); }));
     QCoreApplication::processEvents();
 
     step(QStringLiteral("every cell selected with the mouse and copied with Ctrl+C"));

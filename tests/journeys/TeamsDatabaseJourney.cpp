@@ -92,9 +92,7 @@ TEST_F(UserJourney, ATeamsDatabase)
     TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
     TABULIX_REQUIRE_PRIVATE_CUPS(cups);
     const QString queue = QStringLiteral("TabulixA4");
-    ASSERT_TRUE(
-        cups.addQueue(queue, fixturesFolder() + QStringLiteral("/app/printers/tabulix-pdf.ppd"), QString(), true))
-        << cups.error.toStdString();
+    ASSERT_TRUE(cups.addWaitingA4Queue(queue)) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
 
     // The team's tables: 300 orders, and a table for the reports.
@@ -216,7 +214,7 @@ TEST_F(UserJourney, ATeamsDatabase)
     ASSERT_GT(row, 0) << "the record is listed";
     QTest::mouseClick(window->Grid->viewport(), Qt::LeftButton, Qt::NoModifier,
                       window->Grid->CellRect(1, row).center());
-    ASSERT_TRUE(waitFor([&] { return window->Grid->Row() == row; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return window->Grid->Row() == row; }));
     user->menu(window->Command(TForm1::TCommand::NPreview));
     ASSERT_TRUE(waitFor([&] { return preview() && !preview()->Formatting; }));
     const int pages = preview()->Report()->PageCount();

@@ -24,8 +24,8 @@ QString runCupsTool(const QString &program, const QStringList &args, int *exitCo
 
 bool PrivateCups::available()
 {
-    return QFile::exists(QStringLiteral("/usr/sbin/cupsd")) &&
-           !QStandardPaths::findExecutable(QStringLiteral("lpadmin")).isEmpty() && geteuid() == 0;
+    return QFile::exists(QStringLiteral("/usr/sbin/cupsd"))
+           && !QStandardPaths::findExecutable(QStringLiteral("lpadmin")).isEmpty() && geteuid() == 0;
 }
 
 bool PrivateCups::start()
@@ -84,6 +84,11 @@ bool PrivateCups::addQueue(const QString &name, const QString &ppd, const QStrin
     if (makeDefault)
         runCupsTool(QStringLiteral("lpadmin"), {"-d", name});
     return true;
+}
+
+bool PrivateCups::addWaitingA4Queue(const QString &name, bool makeDefault)
+{
+    return addQueue(name, fixturePath(QStringLiteral("app/printers/tabulix-pdf.ppd")), QString(), makeDefault);
 }
 
 QString PrivateCups::log() const

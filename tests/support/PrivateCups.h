@@ -35,8 +35,10 @@ public:
     // A queue on a PPD. With an empty device the queue stays stopped and
     // jobs wait in the spool folder; otherwise the device (a file URI, say)
     // receives them. The default queue is the scheduler's default.
-    bool addQueue(const QString &name, const QString &ppd, const QString &device = QString(),
-                  bool makeDefault = true);
+    bool addQueue(const QString &name, const QString &ppd, const QString &device = QString(), bool makeDefault = true);
+    // A queue on the fixtures' A4 PDF printer whose jobs wait in the spool
+    // folder.
+    bool addWaitingA4Queue(const QString &name, bool makeDefault = true);
 
     QString folder() const { return m_dir.path(); }
     QString spoolFolder() const { return m_dir.path() + QStringLiteral("/spool"); }
@@ -60,11 +62,11 @@ private:
 
 // Starts a private scheduler named `cups` in the current test, or skips
 // the test (fails it on CI) when the machine cannot run one.
-#define TABULIX_REQUIRE_PRIVATE_CUPS(cups)                                                     \
-    if (!::tabulix::test::PrivateCups::available()) {                                          \
-        if (::tabulix::test::runningOnCi())                                                    \
-            FAIL() << "cupsd, the CUPS client tools or root rights missing";                  \
-        GTEST_SKIP() << "cupsd, the CUPS client tools or root rights missing";                \
-    }                                                                                          \
-    ::tabulix::test::PrivateCups cups;                                                         \
+#define TABULIX_REQUIRE_PRIVATE_CUPS(cups)                                                                             \
+    if (!::tabulix::test::PrivateCups::available()) {                                                                  \
+        if (::tabulix::test::runningOnCi())                                                                            \
+            FAIL() << "cupsd, the CUPS client tools or root rights missing";                                           \
+        GTEST_SKIP() << "cupsd, the CUPS client tools or root rights missing";                                         \
+    }                                                                                                                  \
+    ::tabulix::test::PrivateCups cups;                                                                                 \
     ASSERT_TRUE(cups.start()) << cups.error.toStdString()

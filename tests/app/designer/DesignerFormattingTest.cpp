@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -371,11 +372,16 @@ TEST_F(FormattingGui, MoreAsksTheColourDialogAndCancelChangesNothing)
     action("LColorBtn")->trigger();
     EXPECT_EQ(heads[1]->LineColor(), "#123456");
 
-    // Cancelled: nothing changes and the choice stays.
+    // Cancelled: nothing changes and the choice stays. A busy machine may
+    // hold the program past the closing delay of the last pick before the
+    // next panel opens: the new panel stays open all the same.
     answer = QString();
     const QString before = report->AsText();
     const int steps = undoSteps();
+    QThread::msleep(50);
     dropDown("ColorBtn");
+    ASSERT_TRUE(panel()->isVisible());
+    ASSERT_NE(picker(201), nullptr);
     QTest::mouseClick(picker(201), Qt::LeftButton);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(report->AsText(), before);

@@ -113,14 +113,7 @@ protected:
     // A folder repository with one template, so that the design pages work.
     void openRepository(TForm1 &form)
     {
-        const QString folder = home.path("reports");
-        QDir().mkpath(folder);
-        {
-            TWZReport report;
-            report.ReportOptions()->SetDescription("Panel");
-            report.SaveToFile(folder + "/panel.dtt");
-        }
-        form.ChangeDir(folder, "Reports", "Report files");
+        form.ChangeDir(tabulix::test::oneTemplateFolder(home, "Panel"), "Reports", "Report files");
         ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Panel");
     }
     void keepPanel(TForm1 &form, const char *name)

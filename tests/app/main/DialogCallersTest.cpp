@@ -176,13 +176,7 @@ TEST_F(DialogCallersGui, TheDataSourceButtonRegistersAndSelectsWhatTheDialogRetu
 
 TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTheEditorFocused)
 {
-    const QString folder = home.path("reports");
-    QDir().mkpath(folder);
-    {
-        TWZReport report;
-        report.ReportOptions()->SetDescription("Panel");
-        report.SaveToFile(folder + "/panel.dtt");
-    }
+    const QString folder = oneTemplateFolder(home, "Panel");
     const QString table = home.path("orders.csv");
     QFile file(table);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -212,14 +206,7 @@ class DataSourceDialogGui : public DialogCallersGui {
 protected:
     void openReport(TForm1 &form)
     {
-        const QString folder = home.path("reports");
-        QDir().mkpath(folder);
-        {
-            TWZReport report;
-            report.ReportOptions()->SetDescription("Panel");
-            report.SaveToFile(folder + "/panel.dtt");
-        }
-        form.ChangeDir(folder, "Reports", "Report files");
+        form.ChangeDir(oneTemplateFolder(home, "Panel"), "Reports", "Report files");
         showActive(&form);
         form.SetDesignTab(1);
     }

@@ -141,9 +141,8 @@ inline bool createSQLiteTable(const QString &file, const QString &createTable)
 // Registers a SQLite file as the database "Report store" and the repository
 // "Stored" on its table "reports" (templates in the field REPORT), keyed by
 // the fields named ("ID;NAME").
-inline TwzReportRepository *addStoredRepository(TDBConnectionInfoList &databases,
-                                                TwzReportRepositoryList &repositories, const QString &file,
-                                                const QString &keyFields)
+inline TwzReportRepository *addStoredRepository(TDBConnectionInfoList &databases, TwzReportRepositoryList &repositories,
+                                                const QString &file, const QString &keyFields)
 {
     TConnectionAttrs attrs;
     attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
@@ -163,6 +162,16 @@ inline QString saveTemplate(const QString &path, const QString &description)
     report.ReportOptions()->SetDescription(description);
     report.SaveToFile(path);
     return path;
+}
+
+// A folder of the home holding one template with nothing but its
+// description: a report repository for a window to open.
+inline QString oneTemplateFolder(const TemporaryHome &home, const QString &description)
+{
+    const QString folder = home.path(QStringLiteral("reports"));
+    QDir().mkpath(folder);
+    saveTemplate(folder + QStringLiteral("/panel.dtt"), description);
+    return folder;
 }
 
 // A template whose data source is a query of a database.

@@ -30,9 +30,12 @@ std::unique_ptr<TMemDataSet> people()
         QDate born;
     };
     const Row rows[] = {
-        {1, "Olga", 10.5, QDate(1980, 5, 1)},   {2, "bob", QVariant(), QDate(1975, 1, 2)},
-        {3, "Anna", 3.0, QDate()},              {4, "olga", 7.25, QDate(1990, 12, 31)},
-        {5, "Bob", 10.5, QDate(1980, 5, 1)},    {6, "Zoe's", -1.0, QDate(2001, 2, 3)},
+        {1, "Olga", 10.5, QDate(1980, 5, 1)},
+        {2, "bob", QVariant(), QDate(1975, 1, 2)},
+        {3, "Anna", 3.0, QDate()},
+        {4, "olga", 7.25, QDate(1990, 12, 31)},
+        {5, "Bob", 10.5, QDate(1980, 5, 1)},
+        {6, "Zoe's", -1.0, QDate(2001, 2, 3)},
     };
     for (const Row &r : rows) {
         ds->Append();
@@ -260,7 +263,8 @@ TEST(DataSet, FilterExpressions)
         ds->SetFiltered(true);
         EXPECT_EQ(ids(*ds), c.ids);
     }
-    const char *bad[] = {"amount >", "amount > 5 and", "(amount > 5", "nope = 1", "name = 'x", "amount = 'abc'", "5 = 5", "amount ? 1"};
+    const char *bad[] = {"amount >",  "amount > 5 and", "(amount > 5", "nope = 1",
+                         "name = 'x", "amount = 'abc'", "5 = 5",       "amount ? 1"};
     for (const char *b : bad) {
         SCOPED_TRACE(b);
         EXPECT_THROW(ds->SetFilter(QString::fromLatin1(b)), EDatabaseError);
@@ -315,7 +319,8 @@ TEST(DataSet, EditingStatesAndRequiredFields)
     EXPECT_EQ(ds->RecordCount(), 7);
     ds->Last();
     ds->Delete();
-    EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 5) << "the last record deleted: the new last is current";
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 5)
+        << "the last record deleted: the new last is current";
     EXPECT_GE(states.size(), 6u);
     EXPECT_EQ(states.front(), dsInsert);
 }
@@ -629,6 +634,40 @@ TEST(DataSet, DateTextsOfTheServerRead)
     }
 }
 
+// A server's date of a year before our era or past 9999 is kept and shown as
+// the server writes it: the years TDateTime spans cannot hold it.
+TEST(DataSet, DatesBeyondTheYearsOfDateTimeShowAsTheServerWritesThem)
+{
+    TMemDataSet ds;
+    ds.AddFieldDef(QStringLiteral("day"), ftDate);
+    ds.AddFieldDef(QStringLiteral("at"), ftDateTime);
+    ds.CreateDataSet();
+    const struct {
+        QDate day;
+        QDateTime at;
+        const char *dayText;
+        const char *atText;
+    } cases[] = {
+        {QDate(-44, 3, 15), QDateTime(QDate(-44, 3, 15), QTime(10, 11, 12, 500), Qt::UTC), "0044-03-15 BC",
+         "0044-03-15 10:11:12.500 BC"},
+        {QDate(-1, 12, 31), QDateTime(QDate(-1, 12, 31), QTime(23, 59), Qt::UTC), "0001-12-31 BC",
+         "0001-12-31 23:59:00 BC"},
+        {QDate(12345, 6, 7), QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), "12345-06-07",
+         "10000-01-01 00:00:00"},
+    };
+    for (const auto &c : cases) {
+        ds.Append();
+        ds.FieldByName(QStringLiteral("day"))->SetValue(c.day);
+        ds.FieldByName(QStringLiteral("at"))->SetValue(c.at);
+        ds.Post();
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("day"))->AsVariant(), QVariant(c.day));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("day"))->DisplayText(), QString::fromLatin1(c.dayText));
+        EXPECT_EQ(ds.FieldByName(QStringLiteral("at"))->DisplayText(), QString::fromLatin1(c.atText));
+        // Where a calculation needs the TDateTime, it says it cannot have it.
+        EXPECT_THROW(ds.FieldByName(QStringLiteral("day"))->AsDateTime(), EConvertError);
+    }
+}
+
 // Plain date texts are turned into days by arithmetic of our own; it must
 // agree with Qt's calendar on every month of years that test the leap rules,
 // and refuse the same days.
@@ -637,8 +676,10 @@ TEST(FieldValueTest, PlainDateTextsAgreeWithTheCalendar)
     for (int year : {1, 3, 4, 99, 100, 400, 1582, 1600, 1899, 1900, 1970, 2000, 2023, 2024, 2100, 9999}) {
         for (int month = 0; month <= 13; ++month) {
             for (int day = 0; day <= 32; ++day) {
-                const QString text = QStringLiteral("%1-%2-%3").arg(year, 4, 10, QLatin1Char('0'))
-                                         .arg(month, 2, 10, QLatin1Char('0')).arg(day, 2, 10, QLatin1Char('0'));
+                const QString text = QStringLiteral("%1-%2-%3")
+                                         .arg(year, 4, 10, QLatin1Char('0'))
+                                         .arg(month, 2, 10, QLatin1Char('0'))
+                                         .arg(day, 2, 10, QLatin1Char('0'));
                 const QDate expected(year, month, day);
                 if (!expected.isValid()) {
                     EXPECT_THROW(NormalizeFieldValue(ftDate, text), EConvertError) << text.toStdString();
@@ -684,13 +725,25 @@ TEST(FieldValueTest, ValuesTakenAsTheyAreNeedNoConversion)
     const QDateTime utc(QDate(2021, 3, 4), QTime(5, 6), Qt::UTC);
     const QDateTime local(QDate(2021, 3, 4), QTime(5, 6), Qt::LocalTime);
     const QList<QVariant> values = {
-        QVariant(), QVariant(QMetaType::fromType<QString>()), QString(), QStringLiteral("abc "),
-        QStringLiteral("12"), QStringLiteral("2021-03-04"), qlonglong(7), 7, 2.5, true,
-        QDate(2021, 3, 4), QTime(5, 6), utc, local, QByteArray("xy"),
+        QVariant(),
+        QVariant(QMetaType::fromType<QString>()),
+        QString(),
+        QStringLiteral("abc "),
+        QStringLiteral("12"),
+        QStringLiteral("2021-03-04"),
+        qlonglong(7),
+        7,
+        2.5,
+        true,
+        QDate(2021, 3, 4),
+        QTime(5, 6),
+        utc,
+        local,
+        QByteArray("xy"),
     };
-    const TFieldType types[] = {ftString, ftWideString, ftFixedChar, ftMemo, ftSmallint, ftInteger,
-                                ftLargeint, ftFloat, ftBCD, ftFMTBcd, ftBoolean, ftDate, ftTime,
-                                ftDateTime, ftTimeStamp, ftBlob, ftBytes};
+    const TFieldType types[] = {ftString,   ftWideString, ftFixedChar, ftMemo,   ftSmallint, ftInteger,
+                                ftLargeint, ftFloat,      ftBCD,       ftFMTBcd, ftBoolean,  ftDate,
+                                ftTime,     ftDateTime,   ftTimeStamp, ftBlob,   ftBytes};
     for (TFieldType type : types) {
         for (const QVariant &value : values) {
             if (!IsNormalizedFieldValue(type, StoredMetaTypeId(type), value))
