@@ -6,6 +6,7 @@
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Password.h"
 
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/preview/repview.h"
 #include "app/services/CommandLine.h"
@@ -102,7 +103,7 @@ bool TMainPreview::CloseReportData(TWZReport *report)
 {
     if (report != m_main.Report())
         return false;
-    m_main.CloseDS();
+    m_main.DataSheet().Close();
     return true;
 }
 
@@ -220,9 +221,9 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
     }
     const bool isTemplate = !report->Static();
     if (isTemplate) {
-        if (!m_main.IsDataOpen())
-            m_main.OpenDS();
-        if (!m_main.IsDataOpen()) {
+        if (!m_main.DataSheet().IsOpen())
+            m_main.DataSheet().Open();
+        if (!m_main.DataSheet().IsOpen()) {
             CommandLine().Print = false;
             return;
         }
