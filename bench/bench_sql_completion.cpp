@@ -6,6 +6,7 @@
 // own, dropped again at the end. The popup's list is checked once outside
 // the timed loop.
 #include "app/main/MainCompletion.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "app/services/MainSettings.h"
@@ -132,13 +133,13 @@ struct CompletionWindow {
         attrs.SetParamValue(cprUserName, pgSetting("USER"));
         attrs.SetParamValue(cprPassword, pgSetting("PASSWORD"));
         form.DBConnectionInfoList()->Add(attrs);
-        form.UpdateMRUDBList();
+        form.DataPanel().UpdateMRUDBList();
         form.show();
         form.SetDesignTab(1);
-        const int index = form.DSCombo->findText(QStringLiteral("Pg"));
+        const int index = form.DataPanel().Controls().DSCombo->findText(QStringLiteral("Pg"));
         require(index >= 0, QStringLiteral("the database is not in the panel's list"));
-        form.DSCombo->setCurrentIndex(index);
-        Q_EMIT form.DSCombo->activated(index);
+        form.DataPanel().Controls().DSCombo->setCurrentIndex(index);
+        Q_EMIT form.DataPanel().Controls().DSCombo->activated(index);
         form.activateWindow();
         QApplication::setActiveWindow(&form);
         QApplication::processEvents();

@@ -1,14 +1,26 @@
 #include "app/main/Unit1.h"
-#include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/EditorProp.h"
+#include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GetFile.h"
+#include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/Options.h"
 
+#include "app/designer/Rep.h"
+#include "app/main/MainBackForward.h"
 #include "app/main/MainCompletion.h"
 #include "app/main/MainConnections.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataQuestions.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/MainDataSources.h"
 #include "app/main/MainEditingLock.h"
+#include "app/main/MainEditors.h"
+#include "app/main/MainFileCommands.h"
+#include "app/main/MainFind.h"
+#include "app/main/MainHelp.h"
+#include "app/main/MainLists.h"
+#include "app/main/MainOptions.h"
+#include "app/main/MainWizard.h"
 #include "app/main/MainWorkspace.h"
 #include "app/main/ReportChecks.h"
 #include "app/main/ReportList.h"
@@ -16,16 +28,6 @@
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/main/editors/ComponentTextLexer.h"
-#include "app/designer/Rep.h"
-#include "app/main/MainBackForward.h"
-#include "app/main/MainEditors.h"
-#include "app/main/MainFileCommands.h"
-#include "app/main/MainFind.h"
-#include "app/main/MainHelp.h"
-#include "app/main/help/HelpCommands.h"
-#include "app/main/MainLists.h"
-#include "app/main/MainWizard.h"
-#include "app/main/MainOptions.h"
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/services/AppStartup.h"
@@ -92,20 +94,6 @@
 namespace tabulix {
 
 namespace {
-
-// The table combo fills its list with the database's tables when it is
-// first dropped down.
-class TTableNameCombo : public TWZCombobox {
-public:
-    using TWZCombobox::TWZCombobox;
-    std::function<void()> BeforePopup;
-    void showPopup() override
-    {
-        if (BeforePopup)
-            BeforePopup();
-        TWZCombobox::showPopup();
-    }
-};
 
 constexpr int kMinRowHeight = 18;
 constexpr int kMaxRowHeight = 54;
@@ -344,11 +332,7 @@ TForm1::~TForm1()
     ClosePreview();
     KnownPreparedReportPasswords.clear();
     CommandLineState().SQLParams.clear();
-    if (m_ds) {
-        m_ds->BeforeOpen = {};
-        m_ds->AfterOpen = {};
-        m_ds->AfterClose = {};
-    }
+    m_dataSheet->Detach();
     m_report.reset();
     WriteReg();
 }
@@ -639,8 +623,8 @@ void TForm1::BuildPages()
     text->addWidget(DesignToolPanel);
     // The data-source panel stands above both sheets: a table is chosen on it
     // while only the data sheet is shown.
-    BuildDataSourcePanel();
-    design->insertWidget(design->indexOf(MemoPages), DSPanel);
+    BuildDataSourcePanel(TabText);
+    design->insertWidget(design->indexOf(MemoPages), m_dataPanel->Controls().DSPanel);
     EditorStack = new QStackedWidget(TabText);
     DescrMemo = new TwzSynEdit;
     DescrMemo->setObjectName(QStringLiteral("DescrMemo"));
@@ -658,54 +642,35 @@ void TForm1::BuildPages()
     text->addWidget(EditorStack, 1);
     MemoPages->addWidget(TabText);
 
-    TabData = new QWidget;
-    TabData->setObjectName(QStringLiteral("TabData"));
-    auto *data = new QVBoxLayout(TabData);
-    data->setContentsMargins(0, 0, 0, 0);
-    DataSource = new TDataSource(this);
-    DataSource->setObjectName(QStringLiteral("DataSource"));
-    auto *dataTools = new TwzPanel(TabData);
-    dataTools->setObjectName(QStringLiteral("DataToolPanel"));
-    dataTools->setFixedHeight(29);
-    auto *dataToolsLayout = new QHBoxLayout(dataTools);
-    dataToolsLayout->setContentsMargins(2, 2, 2, 2);
-    dataToolsLayout->setSpacing(1);
-    FixBtn = new TwzSoftButton(dataTools);
-    BindButton(FixBtn, QStringLiteral("FixBtn"), QString(), nullptr);
-    FixBtn->SetGlyph(standardGlyph(QStyle::SP_TitleBarShadeButton));
-    FixBtn->setEnabled(false);
-    FixBtn->OnClick = [this](QObject *sender) { Guarded([this, sender] { FixBtnClick(sender); }); };
-    SingleRecViewBtn = new TwzSoftButton(dataTools);
-    BindButton(SingleRecViewBtn, QStringLiteral("SingleRecViewBtn"), QString(), nullptr);
-    SingleRecViewBtn->SetGlyph(standardGlyph(QStyle::SP_FileDialogListView));
-    SingleRecViewBtn->SetGroupIndex(1);
-    SingleRecViewBtn->SetAllowAllUp(true);
-    SingleRecViewBtn->setEnabled(false);
-    SingleRecViewBtn->OnClick = [this](QObject *) { Guarded([this] { SingleRecViewBtnClick(); }); };
-    DBNavigator = new TwzDBNavigator(dataTools);
-    DBNavigator->setObjectName(QStringLiteral("DBNavigator"));
-    DBNavigator->SetDataSource(DataSource);
-    dataToolsLayout->addWidget(FixBtn);
-    dataToolsLayout->addWidget(SingleRecViewBtn);
-    dataToolsLayout->addSpacing(6);
-    dataToolsLayout->addWidget(DBNavigator);
-    dataToolsLayout->addStretch(1);
-    DBGrid = new TwzDBGridEx(TabData);
-    DBGrid->setObjectName(QStringLiteral("DBGrid"));
-    DBGrid->SetDataSource(DataSource);
-    DBGrid->SetShowCaption(true);
-    DBGrid->SetEnableCornerButton(true);
-    // The grid's corner button switches the view too: the button follows.
-    DBGrid->OnRecordViewChange = [this](QObject *) {
-        Guarded([this] {
-            SingleRecViewBtn->SetDown(DBGrid->SingleRecordView());
-            DBGridRecordViewChange();
-        });
+    MainDataSheet::THost sheet;
+    sheet.Window = this;
+    sheet.Report = [this] { return Report(); };
+    sheet.Guarded = [this](const std::function<void()> &handler) { Guarded(handler); };
+    sheet.BindButton = [this](TwzSoftButton *button, const QString &name) {
+        BindButton(button, name, QString(), nullptr);
     };
-    data->addWidget(dataTools);
-    data->addWidget(DBGrid, 1);
-    MemoPages->addWidget(TabData);
-    DBGridRecordViewChange();
+    sheet.StandardGlyph = [this](int icon) { return standardGlyph(icon); };
+    sheet.StatusPanel = [this] { return StatusPanels.value(1); };
+    // The data sheet is offered for queries and tables, not for XML.
+    sheet.OfferSheet = [this] {
+        const MainDataPanel::TControls &panel = m_dataPanel->Controls();
+        if (DesignTab() == 1 && (panel.RBtnQuery->isChecked() || panel.RBtnTable->isChecked()))
+            MemoPages->setCurrentWidget(m_dataSheet->Sheet());
+    };
+    sheet.WithdrawSheet = [this] {
+        if (DesignTab() == 1 && MemoPages->currentWidget() == m_dataSheet->Sheet())
+            MemoPages->setCurrentWidget(TabText);
+    };
+    sheet.OpenChanged = [this](bool) {
+        statusBar()->update();
+        for (QLabel *panel : std::as_const(StatusPanels))
+            panel->update();
+        if (m_designer)
+            m_designer->update();
+    };
+    sheet.UpdateStatus = [this] { UpdateStatus(); };
+    m_dataSheet = std::make_unique<MainDataSheet>(*m_dataSources, std::move(sheet));
+    MemoPages->addWidget(m_dataSheet->Build());
 
     // A tab bar asks nobody before it changes: a refused change puts the
     // previous tab back before anything follows it.
@@ -722,7 +687,7 @@ void TForm1::BuildPages()
         m_shownDesignTab = index;
         Guarded([this] { DesignPagesChange(); });
     });
-    DSPanel->setVisible(DesignPages->currentIndex() == 1);
+    m_dataPanel->Controls().DSPanel->setVisible(DesignPages->currentIndex() == 1);
 
     // What is shown of a prepared report instead of the design tabs: each
     // caption with its value beside it.
@@ -777,105 +742,44 @@ void TForm1::BuildPages()
     DirDlg->setObjectName(QStringLiteral("DirDlg"));
 }
 
-void TForm1::BuildDataSourcePanel()
+void TForm1::BuildDataSourcePanel(QWidget *Parent)
 {
-    DSPanel = new TwzPanel(TabText);
-    DSPanel->setObjectName(QStringLiteral("DSPanel"));
-    auto *grid = new QGridLayout(DSPanel);
-    grid->setContentsMargins(4, 2, 4, 2);
-    grid->setHorizontalSpacing(4);
-    grid->setVerticalSpacing(2);
-    auto label = [this](const char *name) {
-        auto *l = new QLabel(DSPanel);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
+    MainDataPanel::THost host;
+    host.Window = this;
+    host.Report = [this] { return Report(); };
+    host.Guarded = [this](const std::function<void()> &handler) { Guarded(handler); };
+    host.BindButton = [this](TwzSoftButton *button, const QString &name) {
+        BindButton(button, name, QString(), nullptr);
     };
-    auto toolButton = [this](const char *name, const QString &caption) {
-        auto *b = new TwzSoftButton(DSPanel);
-        BindButton(b, QString::fromLatin1(name), QString(), nullptr);
-        b->SetCaption(caption);
-        b->setEnabled(false);
-        return b;
+    host.StandardGlyph = [this](int icon) { return standardGlyph(icon); };
+    host.DesignTab = [this] { return DesignTab(); };
+    host.DSMemo = [this] { return DSMemo; };
+    host.SqlLexer = [this]() -> QsciLexer * { return SynSQL; };
+    host.LoadDatasetText = [this](const QString &Text) { m_editors->LoadMemoText(DSMemo, QString(), Text); };
+    host.WizardShowing = [this] { return WizardShowing(); };
+    host.WizardCombo = [this] { return m_wizard->DSCombo(); };
+    host.WizardSelectDB = [this](const TConnectionAttrs &Attrs, const QString &Text, bool HasText) {
+        m_wizard->SelectDB(Attrs, Text, HasText);
     };
-    DatabaseLabel = label("DatabaseLabel");
-    DatasetLabel = label("DatasetLabel");
-    QFont bold = DatabaseLabel->font();
-    bold.setBold(true);
-    DatabaseLabel->setFont(bold);
-    DatasetLabel->setFont(bold);
-    Label2 = label("Label2");
-    Label4 = label("Label4");
-    Label1 = label("Label1");
-    DSCombo = new TWZCombobox(DSPanel);
-    DSCombo->setObjectName(QStringLiteral("DSCombo"));
-    DSCombo->setMinimumWidth(200);
-    DSCombo->OnDrawItem = [this](QObject *, TCanvas &canvas, int index, const QRect &rect, TOwnerDrawState state) {
-        DrawDatabaseComboItem(DSCombo, canvas, index, rect, state, m_databases.get());
+    host.WizardUpdateDatabases = [this] { m_wizard->UpdateMRUDBList(); };
+    host.TableNamesChanged = [this] { m_completion->MarkTableNameCacheDirty(); };
+    host.ReportChanged = [this] { Command(TCommand::NSave)->setEnabled(true); };
+    host.EditParams = [this](const QString &SQLText, TwzParamList &Params) {
+        return ShowSQLParamsDialog(SQLText, Params);
     };
-    DSCombo->installEventFilter(this);
-    connect(DSCombo, &QComboBox::activated, this, [this] { Guarded([this] { DSComboChange(DSCombo); }); });
-    DSComboBtn = toolButton("DSComboBtn", QStringLiteral("..."));
-    DSComboBtn->OnClick = [this](QObject *) { Guarded([this] { DSComboBtnClick(); }); };
-    DSComboBtn->setEnabled(true);
-    OpenDSBtn = toolButton("OpenDSBtn", QString());
-    OpenDSBtn->SetGlyph(standardGlyph(QStyle::SP_MediaPlay));
-    OpenDSBtn->SetGroupIndex(1);
-    OpenDSBtn->SetAllowAllUp(true);
-    OpenDSBtn->OnClick = [this](QObject *) { Guarded([this] { OpenDSBtnClick(); }); };
-    OpenDSGRWBtn = toolButton("OpenDSGRWBtn", QString());
-    OpenDSGRWBtn->SetGlyph(standardGlyph(QStyle::SP_ComputerIcon));
-    OpenDSGRWBtn->OnClick = [this](QObject *) { Guarded([this] { OpenDSGRWBtnClick(); }); };
-    LblInterface = label("LblInterface");
-    LblDriver = label("LblDriver");
-    LblUserName = label("LblUserName");
-    RBtnQuery = new QRadioButton(DSPanel);
-    RBtnQuery->setObjectName(QStringLiteral("RBtnQuery"));
-    RBtnQuery->setChecked(true);
-    RBtnTable = new QRadioButton(DSPanel);
-    RBtnTable->setObjectName(QStringLiteral("RBtnTable"));
-    RBtnXml = new QRadioButton(DSPanel);
-    RBtnXml->setObjectName(QStringLiteral("RBtnXml"));
-    RBtnXml->setEnabled(false);
-    for (QRadioButton *kind : {RBtnQuery, RBtnTable, RBtnXml})
-        connect(kind, &QRadioButton::clicked, this, [this, kind] { Guarded([this, kind] { RBtnQueryClick(kind); }); });
-    ParamEdit = new QLineEdit(DSPanel);
-    ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
-    ParamEdit->setReadOnly(true);
-    ParamEditBtn = toolButton("ParamEditBtn", QStringLiteral("..."));
-    ParamEditBtn->OnClick = [this](QObject *) { Guarded([this] { ParamEditBtnClick(); }); };
-    auto *tableCombo = new TTableNameCombo(DSPanel);
-    tableCombo->BeforePopup = [this] { Guarded([this] { CmbTableNameDropDown(CmbTableName); }); };
-    CmbTableName = tableCombo;
-    CmbTableName->setObjectName(QStringLiteral("CmbTableName"));
-    CmbTableName->setEditable(true);
-    CmbTableName->hide();
-
-    grid->addWidget(DatabaseLabel, 0, 0, 1, 5);
-    grid->addWidget(Label2, 1, 0);
-    grid->addWidget(DSCombo, 1, 1);
-    grid->addWidget(DSComboBtn, 1, 2);
-    grid->addWidget(OpenDSBtn, 1, 3);
-    grid->addWidget(OpenDSGRWBtn, 1, 4);
-    auto *infoLabels = new QHBoxLayout;
-    infoLabels->setSpacing(6);
-    infoLabels->addWidget(LblInterface);
-    infoLabels->addWidget(LblDriver);
-    infoLabels->addWidget(LblUserName);
-    infoLabels->addStretch(1);
-    grid->addLayout(infoLabels, 2, 1, 1, 4);
-    grid->addWidget(DatasetLabel, 3, 0, 1, 5);
-    grid->addWidget(Label4, 4, 0);
-    auto *kinds = new QHBoxLayout;
-    kinds->addWidget(RBtnQuery);
-    kinds->addWidget(RBtnTable);
-    kinds->addWidget(RBtnXml);
-    kinds->addStretch(1);
-    grid->addLayout(kinds, 4, 1, 1, 4);
-    grid->addWidget(Label1, 5, 0);
-    grid->addWidget(ParamEdit, 5, 1);
-    grid->addWidget(CmbTableName, 5, 1);
-    grid->addWidget(ParamEditBtn, 5, 2);
-    grid->setColumnStretch(1, 1);
+    host.CloseData = [this] { m_dataSheet->Close(); };
+    host.ToggleData = [this] { m_dataSheet->Toggle(); };
+    host.OpenInGridwise = [this] { OpenDSGRWBtnClick(); };
+    host.DataSheetShown = [this] { return MemoPages->currentWidget() == m_dataSheet->Sheet(); };
+    host.ShowSheet = [this](bool Data) { MemoPages->setCurrentWidget(Data ? m_dataSheet->Sheet() : TabText); };
+    host.TableList = [this](int Index, QString &Error) { return m_connections->GetTableListByDBIndex(Index, Error); };
+    host.CheckSchema = [this](const TConnectionAttrs &Attrs, const QString &Table) {
+        return m_connections->CheckCreateNewSchema(Attrs, Table, false);
+    };
+    host.OpenDataSourceContext = [this] { return OpenDataSourceContext(); };
+    m_dataPanel = std::make_unique<MainDataPanel>(Settings, *m_databases, std::move(host));
+    m_dataPanel->Build(Parent);
+    m_dataPanel->Controls().DSCombo->installEventFilter(this);
 }
 
 void TForm1::BuildStatusBar()
@@ -1079,7 +983,7 @@ void TForm1::DelBtnClick()
     if (PromptMessage(GetLngText(134, QStringLiteral("Delete report?")), QString(), MB_YESNO, MB_ICONEXCLAMATION) !=
         IDYES)
         return;
-    CloseDS();
+    m_dataSheet->Close();
     TwzReportRepository *repo = CurrentRepository();
     const TwzReportDescr *descr = RowDescr(row);
     if (!repo || !descr)
@@ -1099,7 +1003,7 @@ void TForm1::RefreshBtnClick(QObject *sender)
 {
     ClosePreview();
     if (sender) {
-        CloseDS();
+        m_dataSheet->Close();
         m_reloadRequested = true;
     }
     RefreshRepository(true);
@@ -1154,13 +1058,6 @@ void TForm1::PrintEditorText(QPrinter &printer)
     scintillaPrinter.setPageLayout(printer.pageLayout());
     if (scintillaPrinter.printRange(editor) < 0)
         throw Exception(QStringLiteral("The text could not be printed"));
-}
-
-void TForm1::DBGridRecordViewChange()
-{
-    DBGrid->SetCornerButtonHint(DBGrid->CornerButtonStyle() == cbsMultiRecordView
-                                    ? GetLngText(549, QStringLiteral("Switch to multiple rows view"))
-                                    : GetLngText(548, QStringLiteral("Switch to single row view")));
 }
 
 int TForm1::DesignTab() const
@@ -1264,7 +1161,7 @@ void TForm1::closeEvent(QCloseEvent *event)
 void TForm1::FormClose()
 {
     m_closed = true;
-    CloseDS();
+    m_dataSheet->Close();
     if (const QString file = WorkspaceFileName(); !file.isEmpty())
         SaveWorkspace(file);
 }
@@ -1297,7 +1194,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         Guarded([this] { StatusBarDblClick(); });
         return true;
     }
-    if (watched == DSCombo && event->type() == QEvent::ToolTip) {
+    if (watched == m_dataPanel->Controls().DSCombo && event->type() == QEvent::ToolTip) {
         bool shown = false;
         Guarded([this, event, &shown] { shown = ShowDatabaseHint(static_cast<QHelpEvent *>(event)->globalPos()); });
         if (shown)

@@ -28,8 +28,6 @@
 
 class QAction;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
 class QMenu;
 class QPrinter;
 class QStackedWidget;
@@ -38,12 +36,10 @@ class QTabWidget;
 class QTimer;
 class QTemporaryFile;
 class QKeyEvent;
-class QsciLexer;
 
 namespace tabulix {
 
 class TRepFrm;
-class TDataSource;
 class TDataSet;
 class TwzReportDataOptions;
 class TwzParamList;
@@ -52,7 +48,6 @@ class TDBConnectionInfoList;
 struct TOpenDataSourceContext;
 struct TGridFrmContext;
 class TSQLEdit;
-class TWZCombobox;
 class TWZDirDialog;
 class TWZOpenDialog;
 class TWZSaveDialog;
@@ -62,11 +57,8 @@ class TConnectionAttrs;
 class TwzReportRepositoryList;
 class TwzHintPropertyList;
 class TwzReportRepository;
-class TWZDBGrid;
-class TwzDBGridEx;
 class TwzParamList;
 class TWZReport;
-class TwzDBNavigator;
 class TwzPanel;
 class TwzSoftButton;
 class TwzSplitter;
@@ -79,6 +71,8 @@ class TComponentTextLexer;
 class TSQLCompletionProposal;
 class MainWorkspace;
 class MainConnections;
+class MainDataPanel;
+class MainDataSheet;
 class MainDataSources;
 class ReportChecks;
 class ReportList;
@@ -200,10 +194,6 @@ public:
     // Loads a template text into a scratch report; on success the report
     // takes it. ErrLine is the failing line (-1 unknown).
     virtual bool CheckTemplateText(const QString &Text, int &ErrLine);
-    // The SQL editor's text differs from the report's dataset: edited, or
-    // marked so by a change of the dataset kind (the editor itself can only
-    // be marked unmodified).
-    bool DSMemoModified() const;
     // --- the code editors of the design tabs -----------------------------------
     MainEditors &Editors() const { return *m_editors; }
     // The hint of the token at the byte position of the SQL editor; empty
@@ -211,9 +201,6 @@ public:
     QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
     // --- completion in the SQL editors ----------------------------------------
     MainCompletion &Completion() const { return *m_completion; }
-    // Selects the database of the attributes in the database combo,
-    // registering it when no registered database matches; its index.
-    virtual int CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs);
 
     // --- the report file commands ------------------------------------------------
     // Save, Save As, Rename, Duplicate, Email and the stored passwords.
@@ -239,8 +226,6 @@ public:
     // The panel of the tool buttons that do not fit.
     void LayoutToolbarOverflow();
     void HidePopupPanel();
-    // Whether the report's data is open.
-    bool IsDataOpen() const;
 
     // The searches of the report list and the editors, and the way back and
     // forward through the repositories.
@@ -299,12 +284,10 @@ public:
     QList<QImage> ExportTypeImages;
 
     // --- the report's data ---------------------------------------------------
-    // Opens the report's data: a database source through a dataset of the
-    // window's own (DS), other sources by the report itself. False when the
-    // dataset could not be made (a login or parameter question cancelled);
-    // failures raise.
-    bool OpenDS();
-    TDataSet *DS() const;
+    // The report's data opened into the data sheet and its grid, and the
+    // dataset of a database source made from the registered connection.
+    MainDataSheet &DataSheet() const { return *m_dataSheet; }
+    MainDataSources &DataSources() const { return *m_dataSources; }
     // Connects the registered database of the index, or of the attributes
     // (registering them as the most recent with MostRecent); the index is
     // filled in. Origin: coDocument for a template's own description.
@@ -323,39 +306,17 @@ public:
     static bool IsDBConnectionConnected(const TDBConnectionInfoList *List, int Index);
     // Tests a connection, asking for login values; a failure is shown.
     bool CheckConnect(TConnectionAttrs &Attrs);
-    // The dataset of the report's database source, not opened: SQL macros
-    // replaced and parameters given their values. False when cancelled.
-    bool CreateReportDataset(TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet);
-    // Opens the data source for a test; on an opening error the line and
-    // column the error names (line 0 when none).
-    bool TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine);
-    static void ErrorPosition(const QString &Error, int &Line, int &Col);
-    // The data source was edited on the data-source tab.
-    void DSChanged();
-    // What the open-data-source dialog needs of the window, and the panel's
-    // button that opens the dialog and selects what it returns.
+    // What the open-data-source dialog needs of the window.
     TOpenDataSourceContext OpenDataSourceContext();
-    // The open-data-source dialog started on the registered database named
-    // Current (empty or unknown: on the interface used last); true when the
-    // user confirmed, with Attrs the result.
-    bool OpenDataSourceOn(const QString &Current, QWidget *Owner, TConnectionAttrs &Attrs);
     QStringList GetTableListByDBIndex(int Index, QString &Error);
     // Offers a schema for a text table without one; false when cancelled.
     bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);
 
     // --- the data-source panel -------------------------------------------------
-    // Applies a chosen database to the panel, or to the wizard's while the
-    // wizard shows.
-    void SelectDB(const TConnectionAttrs &ConnectionAttrs);
-    // Refills the database combo with the registered names, keeping its text
-    // selected when it is still there.
-    void UpdateMRUDBList();
-    // The report's query parameters as "NAME(Type);...".
-    void UpdateParams();
+    // The report's database, dataset kind, table and query parameters.
+    MainDataPanel &DataPanel() const { return *m_dataPanel; }
     // The user names remembered per database and the ADO questions.
     MainDataQuestions &DataQuestions() const { return *m_dataQuestions; }
-    // The data grid of the data sheet.
-    TwzDBGridEx *DataGrid() const { return DBGrid; }
 
     // The registered databases and repositories lists, and the grid export.
     MainLists &Lists() const { return *m_lists; }
@@ -392,13 +353,11 @@ public:
     bool ApplyPageOptions();
 
     // Steps the window's collaborators and dialogs call back into: closing
-    // the preview and the report's data before another report or database
-    // is taken, rebuilding the report list, updating the status bar and
-    // choosing the repository shown at start.
+    // the preview before another report or database is taken, rebuilding
+    // the report list, updating the status bar and choosing the repository
+    // shown at start.
     // Closes the integrated or separate preview of the selected report.
     void ClosePreview();
-    // Closes and frees the report's data.
-    void CloseDS();
     // Rebuilds the report list from the current repository.
     bool RefreshRepository(bool Rescan);
     // The status bar's data panels and the data grid follow whether the
@@ -429,14 +388,6 @@ public:
     TSQLEdit *DSMemo = nullptr;
     TwzSynEdit *ReportMemo = nullptr;
     TwzSoftButton *MoreBtn2 = nullptr;
-    // The data-source panel above the SQL editor.
-    TWZCombobox *DSCombo = nullptr;
-    TwzSoftButton *OpenDSBtn = nullptr;
-    QRadioButton *RBtnQuery = nullptr;
-    QRadioButton *RBtnTable = nullptr;
-    QRadioButton *RBtnXml = nullptr;
-    QLineEdit *ParamEdit = nullptr;
-    TWZCombobox *CmbTableName = nullptr;
     // What is shown of a prepared report.
     QList<QLabel *> StatusPanels;
     QMenu *NFile = nullptr;
@@ -530,22 +481,16 @@ private:
     void DirBtnClick();
     void NExploreClick();
     void NExitClick();
-    void DBGridRecordViewChange();
     QString PreviousWorkspaceFileName(bool &IsOld) const;
     void ChangeRepository(const QString &RepositoryName, const QString &DbName);
     TChangeReportFolderOrFileType CheckRepositoryFolderOrFile(int ReposIndex);
-    // The design tabs: whether the shown tab may be left, what follows the
-    // change, and the Query / Table / XML choice (no sender: only the panel
-    // follows the report).
+    // The design tabs: whether the shown tab may be left.
     bool DesignPagesChanging();
-    void RBtnQueryClick(QObject *Sender);
     // Hides what is shown of a prepared report.
     void CloseStaticReport();
     // A change in one of the editors or in the table-name combo.
     void MemoChange(QObject *Sender);
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
-    // Forgets the database's table list.
-    void DBChanged();
     // --- what the file commands need of the window (Unit1FileCommands.cpp) ------
     // The editors, database and table combos hold nothing unsaved.
     void MarkEditorsSaved();
@@ -580,23 +525,6 @@ private:
     void MoreBtnClick(QObject *Sender);
     // The login question of a connection, and the callback that asks it.
     TOnGetConnectionParamsEvent LoginCallback();
-    // Replaces each SQL macro of the text by its value, asking once per name.
-    QString ApplyMacros(const QString &Sql, TDBDrv Drv);
-    bool ApplyReportQueryParams(TDataSet *DataSet, const TwzParamList *Params, int DBIndex);
-    void CheckSQLParam(QObject *Sender, TDBDrv Drv, TDbEngine DBE, TwzSQLParam &SQLParam, bool &Cancelled);
-    void DSComboBtnClick();
-    void CmbTableNameDropDown(QObject *Sender);
-    void DSComboChange(QObject *Sender);
-    void ParamEditBtnClick();
-    void CheckDbControlsStatus();
-    void OpenDSBtnClick();
-    void DSBeforeOpen(TDataSet *DataSet);
-    void DSAfterOpen(TDataSet *DataSet);
-    void DSAfterClose(TDataSet *DataSet);
-    void SingleRecViewBtnClick();
-    void FixBtnClick(QObject *Sender);
-    // Freezes the columns up to the selected one, or unfreezes from it.
-    static void FreezeGridColumns(TWZDBGrid *Grid);
     // --- the sibling database program -------------------------------------------
     // Its executable: the stored location when trusted, else the user's
     // answer to the file question; empty when none.
@@ -610,8 +538,8 @@ private:
     void BuildMenu();
     void BuildLeftSide();
     void BuildPages();
+    void BuildDataSourcePanel(QWidget *Parent);
     void BuildStatusBar();
-    void BuildDataSourcePanel();
     void BindLanguageItems();
     void BuildEvents();
     QLabel *CreateConnectionPanel(QWidget *parent);
@@ -647,24 +575,12 @@ private:
     TwzPanel *Panel3 = nullptr;
     QWidget *ExportSheet = nullptr;
     QWidget *TabText = nullptr;
-    QWidget *TabData = nullptr;
     TwzSQLLexer *SynSQL = nullptr;
     TComponentTextLexer *SynDFM = nullptr;
     TwzPanel *DesignToolPanel = nullptr;
     TwzSoftButton *PrintBtn = nullptr;
-    TwzPanel *DSPanel = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label4 = nullptr;
-    TwzSoftButton *ParamEditBtn = nullptr;
     QLabel *Label7 = nullptr;
-    QLabel *LblInterface = nullptr;
-    QLabel *LblDriver = nullptr;
-    QLabel *LblUserName = nullptr;
     TWZDirDialog *DirDlg = nullptr;
-    TwzDBGridEx *DBGrid = nullptr;
-    TwzDBNavigator *DBNavigator = nullptr;
-    TDataSource *DataSource = nullptr;
     QMenu *NHelp = nullptr;
     int FNewRow = -1;
     QString FLastRepository;
@@ -672,17 +588,11 @@ private:
     TwzSplitter *Splitter1 = nullptr;
     TwzPanel *Panel2 = nullptr;
     QStackedWidget *EditorStack = nullptr;
-    QLabel *DatabaseLabel = nullptr;
-    QLabel *DatasetLabel = nullptr;
-    TwzSoftButton *DSComboBtn = nullptr;
-    TwzSoftButton *OpenDSGRWBtn = nullptr;
     QLabel *Label16 = nullptr;
     QLabel *Label18 = nullptr;
     QLabel *Label20 = nullptr;
     QLabel *Label22 = nullptr;
     QLabel *Label23 = nullptr;
-    TwzSoftButton *FixBtn = nullptr;
-    TwzSoftButton *SingleRecViewBtn = nullptr;
     QLabel *lblChooseExportFormat = nullptr;
     QMenu *NRepository = nullptr;
     QMenu *NView = nullptr;
@@ -698,6 +608,8 @@ private:
     std::unique_ptr<MainWorkspace> m_workspace;
     std::unique_ptr<MainConnections> m_connections;
     std::unique_ptr<MainDataSources> m_dataSources;
+    std::unique_ptr<MainDataSheet> m_dataSheet;
+    std::unique_ptr<MainDataPanel> m_dataPanel;
     std::unique_ptr<ReportList> m_reportList;
     std::unique_ptr<ReportChecks> m_reportChecks;
     std::unique_ptr<ToolbarOverflow> m_toolbarOverflow;
@@ -717,9 +629,6 @@ private:
     bool m_reloadRequested = false;
     int m_shownDesignTab = 0;
     bool m_designTabsBusy = false;
-    bool m_textSheetShown = true;
-    bool m_dsMemoMarked = false;
-    QsciLexer *m_xmlLexer = nullptr;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;
     void BuildEditors();
@@ -738,13 +647,10 @@ private:
     QMargins m_frameMargins;
     bool m_frameChecked = false;
     void RememberFrameMargins();
-    // The status bars repainted and the grid's buttons following the data.
-    void DataOpenChanged(bool Open);
     bool m_closed = false;
     // A template text is being checked in a scratch report.
     bool m_checkingTemplate = false;
     bool m_columnSizing = false;
-    std::unique_ptr<TDataSet> m_ds;
     // The query file the sibling reads; kept until the next hand-off.
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
     void BindFileCommands();

@@ -2,6 +2,7 @@
 // (MainEditors.h): an edit carried into the report, the caret and modified
 // state in the status bar, the token hint of the SQL editor, and completion
 // (MainCompletion.h).
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 
 #include "app/main/MainCompletion.h"
@@ -37,20 +38,22 @@ void TForm1::BuildEditors()
                            [this] { return m_editorsLoading > 0; },
                            [this](TSQLEdit *Sender, long Position) { return DSMemoTokenHint(Sender, Position); },
                            [this] { m_options->ShowEditorOptions(); }});
-    connect(CmbTableName, &QComboBox::editTextChanged, this, [this] {
-        if (!m_editorsLoading && CmbTableName->isVisible())
-            Guarded([this] {
-                CmbTableName->SetModified(true);
-                MemoChange(CmbTableName);
+    TWZCombobox *tableName = m_dataPanel->Controls().CmbTableName;
+    connect(tableName, &QComboBox::editTextChanged, this, [this, tableName] {
+        if (!m_editorsLoading && tableName->isVisible())
+            Guarded([this, tableName] {
+                tableName->SetModified(true);
+                MemoChange(tableName);
             });
     });
     m_completion = std::make_unique<MainCompletion>(
-        *m_databases, MainCompletion::THost{this, DSMemo, DSCombo, [this] { return DesignTab(); },
-                                            [this] { return WizardShowing() ? WizardMemo() : nullptr; },
-                                            [this] { return m_wizard->DSCombo(); },
-                                            [this](TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName) {
-                                                return ConnectCompletionDatabase(Attrs, DBIndex, DBName);
-                                            }});
+        *m_databases,
+        MainCompletion::THost{this, DSMemo, m_dataPanel->Controls().DSCombo, [this] { return DesignTab(); },
+                              [this] { return WizardShowing() ? WizardMemo() : nullptr; },
+                              [this] { return m_wizard->DSCombo(); },
+                              [this](TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName) {
+                                  return ConnectCompletionDatabase(Attrs, DBIndex, DBName);
+                              }});
 }
 
 void TForm1::MemoChange(QObject *Sender)
@@ -73,8 +76,8 @@ void TForm1::MemoChange(QObject *Sender)
             break;
         }
         case 1:
-            if (DSMemoModified() || DSCombo->Modified() || CmbTableName->Modified())
-                DSChanged();
+            if (m_dataPanel->Modified())
+                m_dataPanel->DSChanged();
             break;
         case 2:
             if (ReportMemo->isModified()) {
@@ -129,7 +132,7 @@ QString TForm1::DSMemoTokenHint(TSQLEdit *Sender, long Position)
     if (token.trimmed().isEmpty() || token.startsWith(QLatin1String("/*")) || token.startsWith(QLatin1Char('\'')))
         return QString();
     TDBDrv drv = ddUnknown;
-    const int index = m_databases->IndexOfName(DSCombo->Text().trimmed());
+    const int index = m_dataPanel->DatabaseIndex();
     if (index >= 0)
         drv = m_databases->GetItem(index)->ConnectionAttrs()->DBDriver();
     const QString text = Sender->text();

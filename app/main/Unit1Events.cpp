@@ -2,6 +2,8 @@
 // sees before its controls, the status bar and its connection panel, the
 // switching of the Design, Preview and Export pages, the View and Options
 // commands, printer setup and the panel of tool buttons that do not fit.
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ExpOptions.h"
@@ -54,7 +56,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), palette().color(QPalette::Window));
         TCanvas canvas(static_cast<QPaintDevice *>(this));
-        const QImage bitmap = ProgramBitmap(m_form->IsDataOpen() ? 6001 : 6002);
+        const QImage bitmap = ProgramBitmap(m_form->DataSheet().IsOpen() ? 6001 : 6002);
         const QRect picture(1, (height() - bitmap.height()) / 2, bitmap.width(), bitmap.height());
         canvas.TransparentStretchBlt(picture, bitmap, bitmap.rect(), clFuchsia);
         canvas.Brush.Style = bsClear;
@@ -72,25 +74,19 @@ QLabel *TForm1::CreateConnectionPanel(QWidget *parent)
     return new TConnectionPanel(this, parent);
 }
 
-bool TForm1::IsDataOpen() const
-{
-    return m_report && m_report->DataOptions()->IsDatasetActive();
-}
-
 void TForm1::UpdateStatus()
 {
     StatusPanels[1]->clear();
-    const bool open = IsDataOpen();
-    TwzReportDataOptions *options = m_report ? m_report->DataOptions() : nullptr;
-    DataSource->SetDataSet(open && options->DataSourceType() == rdstDB ? options->Dataset() : nullptr);
-    OpenDSBtn->SetDown(open);
+    m_dataSheet->FollowData();
+    m_dataPanel->Controls().OpenDSBtn->SetDown(m_dataSheet->IsOpen());
     UpdateConnectionText();
     StatusPanels[4]->update();
 }
 
 void TForm1::BuildEvents()
 {
-    m_toolbarOverflow = std::make_unique<ToolbarOverflow>(*this, *DesignToolPanel, *MoreBtn2, *Panel4, *DatasetLabel);
+    m_toolbarOverflow = std::make_unique<ToolbarOverflow>(*this, *DesignToolPanel, *MoreBtn2, *Panel4,
+                                                          *m_dataPanel->Controls().DatasetLabel);
     Splitter1->OnMoved = [this](QObject *) {
         Guarded([this] {
             HidePopupPanel();
@@ -130,8 +126,8 @@ void TForm1::FormResize()
     StatusPanels[1]->setFixedWidth(std::max(0, width() - DesignPages->width()));
     LayoutToolbarOverflow();
     RefreshGrid();
-    if (!IsDataOpen())
-        DBGrid->viewport()->update();
+    if (!m_dataSheet->IsOpen())
+        m_dataSheet->Grid()->viewport()->update();
 }
 
 void TForm1::FormShow()
@@ -278,9 +274,9 @@ void TForm1::NPreviewClick()
 void TForm1::StatusBarDblClick()
 {
     ClosePreview();
-    if (IsDataOpen())
-        CloseDS();
-    else if (OpenDS())
+    if (m_dataSheet->IsOpen())
+        m_dataSheet->Close();
+    else if (m_dataSheet->Open())
         UpdateStatus();
     statusBar()->update();
 }

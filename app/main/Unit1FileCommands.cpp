@@ -2,6 +2,9 @@
 // the editors shown for an error line, the editors marked saved, the
 // data-source test; and the editing lock's password dialogs and the design
 // tabs that follow the lock.
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
+#include "app/main/MainDataSources.h"
 #include "app/main/MainEditingLock.h"
 #include "app/main/MainFileCommands.h"
 #include "app/main/Unit1.h"
@@ -51,7 +54,7 @@ void TForm1::BindFileCommands()
                                 [this] { return ReportMemo; },
                                 [this] { return ShowTemplateTextForError(); },
                                 [this](TwzReportDataOptions *Options) { return ShowDataSourceForError(Options); },
-                                [this] { return DS() && DS()->Active(); },
+                                [this] { return m_dataSheet->DataSet() && m_dataSheet->DataSet()->Active(); },
                                 [this] { return HeldModifiers(); },
                                 [this](TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) {
                                     return TestChangedDataSource(Options, ErrCol, ErrLine);
@@ -66,7 +69,7 @@ void TForm1::BindFileCommands()
                                     SearchFile(FileName);
                                 },
                                 [this](const QString &FileName) { return SearchFile(FileName); },
-                                [this] { CloseDS(); }});
+                                [this] { m_dataSheet->Close(); }});
     m_editingLock = std::make_unique<MainEditingLock>(
         Settings, *m_commands,
         MainEditingLock::THost{[this] { return ReadOnlyMode; },
@@ -79,7 +82,7 @@ void TForm1::BindFileCommands()
 
 bool TForm1::TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
 {
-    return TestReportDataSource(Options, ErrCol, ErrLine);
+    return m_dataSources->TestReportDataSource(Options, ErrCol, ErrLine);
 }
 
 Qt::KeyboardModifiers TForm1::HeldModifiers() const
@@ -96,16 +99,14 @@ void TForm1::MarkEditorsSaved()
 {
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
         editor->setModified(false);
-    m_dsMemoMarked = false;
-    DSCombo->SetModified(false);
-    CmbTableName->SetModified(false);
+    m_dataPanel->MarkSaved();
 }
 
 TwzSynEdit *TForm1::ShowTemplateTextForError()
 {
     if (DesignTab() != 2)
         SetDesignTab(2);
-    DSPanel->hide();
+    m_dataPanel->Controls().DSPanel->hide();
     DesignToolPanel->show();
     EditorStack->show();
     EditorStack->setCurrentIndex(2);
@@ -117,19 +118,17 @@ TwzSynEdit *TForm1::ShowDataSourceForError(TwzReportDataOptions *Options)
 {
     if (DesignTab() != 1)
         SetDesignTab(1);
-    DSPanel->show();
+    m_dataPanel->Controls().DSPanel->show();
     if (Options->DatasetType() != rdstTable && DSMemo->text() != Options->DatasetText()) {
         ++m_editorsLoading;
         DSMemo->setText(Options->DatasetText());
         --m_editorsLoading;
     }
     if (Options->DataSourceType() == rdstDB && Options->ConnectionAttrs()->DBDriver() != ddUnknown)
-        CheckAddAndSelectMruDb(*Options->ConnectionAttrs());
-    const int dbIndex = m_databases->IndexOfName(DSCombo->Text().trimmed());
-    if (dbIndex >= 0)
-        UpdateDbInfoLabels(*m_databases->GetItem(dbIndex)->ConnectionAttrs(), LblInterface, LblDriver, LblUserName);
-    UpdateParams();
-    CheckDbControlsStatus();
+        m_dataPanel->CheckAddAndSelectMruDb(*Options->ConnectionAttrs());
+    m_dataPanel->ShowDatabaseInfo(false);
+    m_dataPanel->UpdateParams();
+    m_dataPanel->CheckDbControlsStatus();
     DesignToolPanel->show();
     EditorStack->show();
     return DSMemo;
@@ -154,7 +153,7 @@ void TForm1::EditingLockChanged()
     DesignPages->setVisible(tabsShown);
     MemoPages->setVisible(tabsShown);
     if (!tabsShown)
-        DSPanel->hide();
+        m_dataPanel->Controls().DSPanel->hide();
     Label3->setVisible(!tabsShown);
     // The editors of the tab shown again get the selected report's text.
     if (tabsShown && descr && DesignTab() <= 2)

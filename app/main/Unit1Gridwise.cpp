@@ -2,6 +2,7 @@
 // editing the selected one there, or opening the report's data source there.
 #include "app/dialogs/GetFile.h"
 #include "app/main/Gridwise.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/ToolbarOverflow.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
@@ -94,7 +95,7 @@ void TForm1::OpenDSGRWBtnClick()
     TGridwiseDataSource source;
     source.Attrs = data->ConnectionAttrs();
     source.DatasetType = data->DatasetType();
-    source.TableName = CmbTableName->Text().trimmed();
+    source.TableName = m_dataPanel->TableName();
     source.ExtraSwitches = GetMajorVersion(GetFileVersionString(path)) >= 9;
 
     // The query file of the previous hand-off goes first.

@@ -1,6 +1,8 @@
 // The report list's handlers: leaving and entering a row, the look of its
 // cells and files dropped on it; and the report component the window
 // makes, with its event handlers.
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ImportFields.h"
@@ -93,15 +95,13 @@ void TForm1::GridSelectCell(int, int ARow, bool &CanSelect)
     CanSelect = CheckReportToSave(false);
     if (!CanSelect)
         return;
-    CloseDS();
+    m_dataSheet->Close();
     CanSelect = DesignPagesChanging();
     if (!CanSelect)
         return;
-    DSCombo->SetModified(false);
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
         editor->setModified(false);
-    m_dsMemoMarked = false;
-    CmbTableName->SetModified(false);
+    m_dataPanel->MarkSaved();
 }
 
 void TForm1::GridSelectionMove()
@@ -112,7 +112,8 @@ void TForm1::GridSelectionMove()
     if (!repo || repo->IsEmpty())
         return;
     // Setting the kind buttons while loading is not the user's choice.
-    const QSignalBlocker query(RBtnQuery), table(RBtnTable), xml(RBtnXml);
+    const MainDataPanel::TControls &panel = m_dataPanel->Controls();
+    const QSignalBlocker query(panel.RBtnQuery), table(panel.RBtnTable), xml(panel.RBtnXml);
     UpdateReportData(Grid->Row(), DesignTab(), false);
 }
 

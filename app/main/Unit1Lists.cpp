@@ -2,6 +2,7 @@
 // window (MainLists.h).
 
 #include "app/dialogs/GridFrm.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainFileCommands.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
@@ -26,7 +27,7 @@ TGridFrmContext TForm1::ListsContext()
         m_repositoryName = NewName;
         UpdateCaption();
     };
-    context.DatabasesChanged = [this] { UpdateMRUDBList(); };
+    context.DatabasesChanged = [this] { m_dataPanel->UpdateMRUDBList(); };
     context.IsConnected = [this](int Index) { return IsDBConnectionConnected(m_databases.get(), Index); };
     context.ClearPasswords = [this] { m_fileCommands->NClearPswClick(); };
     context.CheckConnect = [this](TConnectionAttrs &Attrs) { return CheckConnect(Attrs); };

@@ -7,6 +7,7 @@
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Password.h"
 
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/preview/PreviewStatusBar.h"
 #include "app/preview/repview.h"
@@ -104,7 +105,7 @@ bool TMainPreview::CloseReportData(TWZReport *report)
 {
     if (report != m_main.Report())
         return false;
-    m_main.CloseDS();
+    m_main.DataSheet().Close();
     return true;
 }
 
@@ -229,9 +230,9 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
     }
     const bool isTemplate = !report->Static();
     if (isTemplate) {
-        if (!m_main.IsDataOpen())
-            m_main.OpenDS();
-        if (!m_main.IsDataOpen()) {
+        if (!m_main.DataSheet().IsOpen())
+            m_main.DataSheet().Open();
+        if (!m_main.DataSheet().IsOpen()) {
             CommandLine().Print = false;
             return;
         }

@@ -1,6 +1,8 @@
 // The selected report: loading the report of a row of the list, the four
 // design tabs (description, data source, text, builder), what is shown of a
 // prepared report, and the Query / Table / XML choice of the data source.
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/MainEditors.h"
 #include "app/main/MainFileCommands.h"
 #include "app/main/MainFind.h"
@@ -40,10 +42,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-// QScintilla's headers use the bare keyword.
-#define slots Q_SLOTS
-#include <Qsci/qscilexerxml.h>
-#undef slots
 
 #include <optional>
 
@@ -235,7 +233,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     DesignPages->setVisible(tabsShown);
     MemoPages->setVisible(tabsShown);
     if (!tabsShown)
-        DSPanel->hide();
+        m_dataPanel->Controls().DSPanel->hide();
     Label3->setVisible(!tabsShown);
     Command(TCommand::NEditGridwiseTool)->setEnabled(isTemplate && !report->Modified());
     for (TCommand command : {TCommand::NDelete, TCommand::NPreview, TCommand::NEmail, TCommand::NSaveAs})
@@ -247,48 +245,25 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
         TConnectionAttrDiffs diffs;
         attrs->GetDifferences(previousAttrs, true, false, true, false, false, diffs);
         if (!diffs.isEmpty())
-            DBChanged();
+            m_dataPanel->DBChanged();
         // Only a database report names a database to register and select: a
         // report of files or of a list leaves the registered ones alone.
         if (data->DataSourceType() == rdstDB && attrs->DBDriver() != ddUnknown)
-            CheckAddAndSelectMruDb(*attrs);
+            m_dataPanel->CheckAddAndSelectMruDb(*attrs);
         else
-            DSCombo->setCurrentIndex(-1);
-        const int dbIndex = m_databases->IndexOfName(DSCombo->Text().trimmed());
-        if (dbIndex >= 0) {
-            UpdateDbInfoLabels(*m_databases->GetItem(dbIndex)->ConnectionAttrs(), LblInterface, LblDriver, LblUserName);
-        } else {
-            for (QLabel *label : {LblInterface, LblDriver, LblUserName})
-                label->clear();
-        }
-        UpdateParams();
-        CheckDbControlsStatus();
+            m_dataPanel->Controls().DSCombo->setCurrentIndex(-1);
+        m_dataPanel->ShowDatabaseInfo(true);
+        m_dataPanel->UpdateParams();
+        m_dataPanel->CheckDbControlsStatus();
 
         QAction *comment = Command(TCommand::CommentBtn);
         if (Tab == 1) {
-            DSPanel->show();
+            m_dataPanel->Controls().DSPanel->show();
             if (comment)
                 comment->setEnabled(true);
-            const bool xml = data->DatasetType() == rdstXmlDescription;
-            RBtnXml->setEnabled(xml);
-            RBtnQuery->setEnabled(!xml);
-            RBtnTable->setEnabled(!xml);
-            {
-                const QSignalBlocker q(RBtnQuery), t(RBtnTable), x(RBtnXml);
-                if (xml) {
-                    RBtnXml->setChecked(true);
-                } else if (data->DatasetType() == rdstTable) {
-                    if (data->DatasetText().size() < DrvMaxTableNameLength(attrs->DBDriver()))
-                        CmbTableName->setEditText(data->DatasetText());
-                    RBtnTable->setChecked(true);
-                } else {
-                    RBtnQuery->setChecked(true);
-                }
-            }
-            if (!PageChange)
-                RBtnQueryClick(nullptr);
+            m_dataPanel->LoadDatasetKind(*data, PageChange);
         } else {
-            DSPanel->hide();
+            m_dataPanel->Controls().DSPanel->hide();
             if (comment)
                 comment->setEnabled(false);
         }
@@ -302,7 +277,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             } else if (ExecuteDesigner()) {
                 if (data->DataSourceType() != rdstDB) {
                     RunPreview();
-                } else if (OpenDS()) {
+                } else if (m_dataSheet->Open()) {
                     RunPreview();
                 }
             }
@@ -328,17 +303,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
             if (!EditingAllowed()) {
                 ShowEditingDisabledMessage();
             } else if (Tab == 1) {
-                if (data->DatasetType() == rdstTable)
-                    CmbTableName->setEditText(data->DatasetText());
-                else
-                    DSMemo->setText(data->DatasetText());
-                if (data->DataSourceType() == rdstFileSystem) {
-                    if (!m_xmlLexer)
-                        m_xmlLexer = new QsciLexerXML(DSMemo);
-                    DSMemo->setLexer(m_xmlLexer);
-                } else {
-                    DSMemo->setLexer(SynSQL);
-                }
+                m_dataPanel->LoadDatasetText(*data);
             } else {
                 QString text = report->GetAsText();
                 const QString engine = report->ReportOptions()->EngineVersion();
@@ -352,9 +317,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
 
     for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo})
         editor->setModified(false);
-    m_dsMemoMarked = false;
-    DSCombo->SetModified(false);
-    CmbTableName->SetModified(false);
+    m_dataPanel->MarkSaved();
     UpdateStatus();
 }
 
@@ -383,61 +346,9 @@ void TForm1::DesignPagesChange()
 {
     const int tab = DesignTab();
     UpdateReportData(SelectedRow(), tab, true);
-    RBtnQueryClick(nullptr);
+    m_dataPanel->DatasetKindClick(nullptr);
     if ((tab == 0 || tab == 2) && ReportMemo->isVisible() && ReportMemo->isEnabled())
         ReportMemo->setFocus();
-}
-
-void TForm1::RBtnQueryClick(QObject *Sender)
-{
-    const bool onDataTab = DesignTab() == 1;
-    const bool table = RBtnTable->isChecked();
-    const bool query = RBtnQuery->isChecked();
-    const bool textShown = !(table && onDataTab);
-    const bool dataShown = onDataTab && (query || table);
-    // Of the two sheets only the shown ones can be the current one.
-    if (!textShown) {
-        if (dataShown)
-            MemoPages->setCurrentWidget(TabData);
-    } else if (!dataShown || (!m_textSheetShown && MemoPages->currentWidget() == TabData)) {
-        MemoPages->setCurrentWidget(TabText);
-    }
-    m_textSheetShown = textShown;
-
-    TWZReport *report = Report();
-    TwzReportDataOptions *data = report->DataOptions();
-    if (table) {
-        Label1->setText(GetLngText(559, QStringLiteral("Table name:")));
-        Label1->setVisible(true);
-        ParamEdit->hide();
-        ParamEditBtn->hide();
-        CmbTableName->show();
-        if (Sender) {
-            QString name = CmbTableName->Text().trimmed();
-            if (name.isEmpty() && CmbTableName->currentIndex() >= 0)
-                name = CmbTableName->itemText(CmbTableName->currentIndex());
-            if (name != data->DatasetText()) {
-                CmbTableName->SetModified(true);
-                CmbTableName->setEditText(name);
-            }
-        }
-    } else {
-        Label1->setText(GetLngText(40641, QStringLiteral("SQL parameters")) + QLatin1Char(':'));
-        Label1->setVisible(query);
-        ParamEdit->setVisible(query);
-        ParamEditBtn->setVisible(query);
-        CmbTableName->hide();
-        if (Sender)
-            m_dsMemoMarked = true;
-    }
-    if (onDataTab && table) {
-        if (isVisible() && CmbTableName->isEnabled())
-            CmbTableName->setFocus();
-        if (data->DatasetType() != rdstTable)
-            CmbTableName->SetModified(true);
-    }
-    if (Sender)
-        data->SetDatasetType(RBtnXml->isChecked() ? rdstXmlDescription : table ? rdstTable : rdstQuery);
 }
 
 bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
@@ -460,54 +371,6 @@ bool TForm1::CheckTemplateText(const QString &Text, int &ErrLine)
     return false;
 }
 
-bool TForm1::DSMemoModified() const
-{
-    return m_dsMemoMarked || DSMemo->isModified();
-}
-
-void TForm1::DBChanged()
-{
-    CmbTableName->clear();
-}
-
-int TForm1::CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs)
-{
-    TDBConnectionInfo *info = nullptr;
-    int index = -1;
-    QObject *ref = nullptr;
-    m_databases->FindByAttrs(Attrs, false, false, info, index, ref);
-    if (!info) {
-        // Registered so that the data-source panel can show it, as the
-        // template's: every opening of the entry checks it as such.
-        TConnectionAttrs attrs;
-        attrs.Assign(&Attrs);
-        attrs.SetOrigin(coDocument);
-        const QString name = attrs.Name().trimmed();
-        if (name.isEmpty() || m_databases->IndexOfName(name) >= 0) {
-            attrs.SetParamValue(cprName, m_databases->GetUniqueDescr(attrs.DBDriver(), QString()));
-            Report()->SetModified(true);
-        }
-        info = m_databases->Add(attrs);
-    }
-    const QString name = info->Name();
-    QStringList names;
-    for (int i = 0; i < m_databases->Count(); ++i)
-        names << m_databases->GetItem(i)->Name();
-    const QSignalBlocker blocker(DSCombo);
-    if (names != [this] {
-            QStringList items;
-            for (int i = 0; i < DSCombo->count(); ++i)
-                items << DSCombo->itemText(i);
-            return items;
-        }()) {
-        DSCombo->clear();
-        DSCombo->addItems(names);
-    }
-    const int selected = int(names.indexOf(name));
-    DSCombo->setCurrentIndex(selected);
-    return selected;
-}
-
 bool TForm1::ExecuteDesigner()
 {
     if (!m_report)
@@ -520,9 +383,9 @@ bool TForm1::ExecuteDesigner()
     designer.Main.DataSetActive = active;
     designer.Main.ToggleDataSet = [this, active] {
         if (active())
-            CloseDS();
+            m_dataSheet->Close();
         else
-            OpenDS();
+            m_dataSheet->Open();
     };
     designer.Main.ApplyPageOptionsToPrinter = [this, &designer] {
         // Cancelling the choice of a missing printer while the designer
@@ -537,7 +400,7 @@ bool TForm1::ExecuteDesigner()
     main.SaveTemplate = [this] { m_fileCommands->SaveRepBtnClick(); };
     main.SaveTemplateAs = [this] { m_fileCommands->NSaveAsClick(); };
     main.RunPreview = [this] { RunPreview(); };
-    main.OpenDataSet = [this] { return OpenDS(); };
+    main.OpenDataSet = [this] { return m_dataSheet->Open(); };
     main.ChooseTemplateFile = [this](const QString &Title, const QString &Filter) {
         OpenDlg->Title = Title;
         OpenDlg->Filter = Filter;

@@ -1,6 +1,8 @@
 // The handlers of the report component's events: the checks of ReportChecks
 // with what they mean for the window (the design editors emptied after a
 // failed load), and the command states that follow a change.
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/designer/Rep.h"
@@ -43,14 +45,7 @@ void TForm1::ClearDesignEditors()
         editor->clear();
         editor->setModified(false);
     }
-    m_dsMemoMarked = false;
-    for (TWZCombobox *combo : {CmbTableName, DSCombo}) {
-        const QSignalBlocker blocker(combo);
-        combo->setCurrentIndex(-1);
-        combo->setEditText(QString());
-        combo->SetModified(false);
-    }
-    ParamEdit->clear();
+    m_dataPanel->Clear();
     Pages->setEnabled(false);
 }
 
@@ -99,7 +94,8 @@ TExpressionEditor TForm1::ExpressionEditor()
 {
     return [this](QWidget *Owner, TWZReport *Report, QString &Text, bool ReadOnly) {
         const TwzReportDataSourceType type = Report ? Report->DataOptions()->DataSourceType() : rdstDB;
-        return ShowExpressionBuilder(Text, etyReport, QString(), Owner, ReadOnly, DS(), type, false, Report);
+        return ShowExpressionBuilder(Text, etyReport, QString(), Owner, ReadOnly, m_dataSheet->DataSet(), type, false,
+                                     Report);
     };
 }
 

@@ -2,6 +2,8 @@
 // sets from the language module, the titles of the report list, the hint of
 // a registered database and the count and connection texts of the status bar.
 #include "app/main/MainBackForward.h"
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/services/AppStartup.h"
@@ -154,14 +156,6 @@ const TextEntry hintTexts[] = {
     {"CommentBtn", 520, "Comment / Uncomment Selection", "  (Ctrl+/)"},
 };
 
-const TextEntry navigatorHints[] = {
-    {"", 581, "First|First record", ""},   {"", 582, "Previous|Previous record", ""},
-    {"", 583, "Next|Next record", ""},     {"", 584, "Last|Last record", ""},
-    {"", 585, "Add|Add record", ""},       {"", 586, "Delete|Delete record", ""},
-    {"", 587, "Edit|Edit record", ""},     {"", 588, "Post|Post record to the database", ""},
-    {"", 589, "Cancel|Cancel changes", ""}, {"", 590, "Refresh|Refresh data", ""},
-};
-
 QString textOf(const TextEntry &entry)
 {
     return GetLngText(entry.id, QString::fromUtf8(entry.english)) + QString::fromUtf8(entry.suffix);
@@ -280,7 +274,6 @@ void TForm1::ApplyInterfaceTexts()
     for (int i = 0; i < 4; ++i)
         DesignPages->setTabText(i, GetLngText(tabIds[i], QString::fromLatin1(tabTexts[i])));
     TabText->setWindowTitle(GetLngText(706, QStringLiteral("Text")));
-    TabData->setWindowTitle(GetLngText(707, QStringLiteral("Data")));
 
     for (const TextEntry &entry : captionTexts) {
         const QString name = QString::fromLatin1(entry.name);
@@ -290,9 +283,6 @@ void TForm1::ApplyInterfaceTexts()
             radio->setText(textOf(entry));
     }
     DirDlg->Title = GetLngText(20074, QStringLiteral("Select folder"));
-    DBGrid->SetCaption(GetLngText(40954, QStringLiteral("Data Browser")));
-    DBGrid->SetFieldNameColumnCaption(GetLngText(30005, QStringLiteral("Field")));
-    DBGrid->SetFieldValueColumnCaption(GetLngText(30006, QStringLiteral("Value")));
 
     // The buttons' commands carry the same names; the hints go to the controls.
     for (const TextEntry &entry : hintTexts)
@@ -302,10 +292,7 @@ void TForm1::ApplyInterfaceTexts()
     SetHint(DescrMemo, dropHint);
     SetHint(ReportMemo, dropHint);
 
-    QStringList navigator;
-    for (const TextEntry &entry : navigatorHints)
-        navigator << textOf(entry);
-    DBNavigator->SetHints(navigator);
+    m_dataSheet->ApplyInterfaceTexts();
     // The way back and forward names its repositories in the new language.
     m_backForward->UpdateStatus();
 }
@@ -369,13 +356,14 @@ void TForm1::SetStatusPanelText(int Index, const QString &Text)
 
 void TForm1::UpdateConnectionText()
 {
-    StatusPanels[4]->setText(OpenDSBtn->Down() ? GetLngText(165, QStringLiteral("Connected"))
-                                               : GetLngText(166, QStringLiteral("Disconnected")));
+    StatusPanels[4]->setText(m_dataPanel->Controls().OpenDSBtn->Down()
+                                 ? GetLngText(165, QStringLiteral("Connected"))
+                                 : GetLngText(166, QStringLiteral("Disconnected")));
 }
 
 bool TForm1::ShowDatabaseHint(const QPoint &GlobalPos)
 {
-    const QString name = DSCombo->currentText();
+    const QString name = m_dataPanel->Controls().DSCombo->currentText();
     const int index = name.isEmpty() ? -1 : m_databases->IndexOfName(name);
     if (index < 0)
         return false;

@@ -6,6 +6,9 @@
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/MainCompletion.h"
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
+#include "app/main/MainDataSources.h"
 #include "app/main/MainEditors.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
@@ -42,10 +45,10 @@ TAddWizardContext TForm1::WizardContext()
     context.Databases = m_databases.get();
     context.Repositories = m_repositories.get();
     context.CurrentRepository = [this] { return CurrentRepository(); };
-    context.SelectDB = [this](const TConnectionAttrs &Attrs) { SelectDB(Attrs); };
+    context.SelectDB = [this](const TConnectionAttrs &Attrs) { m_dataPanel->SelectDB(Attrs); };
     context.OpenDataSource = [this](TConnectionAttrs &Attrs) {
         TAddWizardFrm *wizard = TAddWizardFrm::Current();
-        return OpenDataSourceOn(wizard ? wizard->DatabaseCombo()->Text() : QString(), wizard, Attrs);
+        return m_dataPanel->OpenDataSourceOn(wizard ? wizard->DatabaseCombo()->Text() : QString(), wizard, Attrs);
     };
     context.TableList = [this](const QString &DBName, QString &Error) {
         const int index = m_databases->IndexOfName(DBName);
@@ -55,7 +58,7 @@ TAddWizardContext TForm1::WizardContext()
         return CheckCreateNewSchema(Attrs, TableName, true);
     };
     context.CreateReportDataset = [this](TwzReportDataOptions *Options, std::unique_ptr<TDataSet> &DataSet) {
-        return CreateReportDataset(Options, DataSet);
+        return m_dataSources->CreateReportDataset(Options, DataSet);
     };
     context.SQLParams = [this](const QString &SQLText, TwzParamList &Params) {
         return ShowSQLParamsDialog(SQLText, Params);
@@ -96,7 +99,7 @@ TAddWizardContext TForm1::WizardContext()
             return;
         m_editors->AttachWizardEditor(Memo);
     };
-    context.RecordViewChange = [this] { DBGridRecordViewChange(); };
+    context.RecordViewChange = [this] { m_dataSheet->UpdateCornerButtonHint(); };
     return context;
 }
 
@@ -119,7 +122,7 @@ void TForm1::AddBtnClick()
     if (!ok)
         return;
     if (!fileName.isEmpty()) {
-        CloseDS();
+        m_dataSheet->Close();
         const QFileInfo info(fileName);
         SetDirectory(info.absolutePath(), RepositoryName(), QString());
         SearchFile(info.fileName());

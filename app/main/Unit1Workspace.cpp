@@ -1,6 +1,8 @@
 // Switching between the repositories of the workspace, whose reports fill
 // the report list; the workspace itself is kept by MainWorkspace.
 #include "app/main/MainBackForward.h"
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 
 #include "app/dialogs/ReposDirFrm.h"
@@ -178,14 +180,15 @@ void TForm1::SetDirectory(const QString &DirName, const QString &RepositoryName,
 void TForm1::PrepareRepositorySwitch()
 {
     CheckReportToSave(false);
-    CloseDS();
+    m_dataSheet->Close();
     m_report.reset();
     DescrMemo->clear();
     DSMemo->clear();
     ReportMemo->clear();
-    DSCombo->setCurrentIndex(-1);
-    DSCombo->setEditText(QString());
-    ParamEdit->clear();
+    const MainDataPanel::TControls &panel = m_dataPanel->Controls();
+    panel.DSCombo->setCurrentIndex(-1);
+    panel.DSCombo->setEditText(QString());
+    panel.ParamEdit->clear();
     NewReport();
     Pages->setCurrentIndex(0);
 }
@@ -301,7 +304,7 @@ bool TForm1::RefreshRepository(bool Rescan)
             editor->clear();
             editor->setModified(false);
         }
-        DSCombo->SetModified(false);
+        m_dataPanel->Controls().DSCombo->SetModified(false);
         if (DesignTab() != 0)
             SetDesignTab(0);
     } else if (loadSelected) {

@@ -4,6 +4,7 @@
 // answered in the dialogs' place), formats, and exports to PDF whose text
 // holds the totals that sqlite3 computes from the same database. The example
 // database and its repository are registered at the first start.
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/myutils.h"
@@ -112,7 +113,7 @@ protected:
         EXPECT_TRUE(report.LastLoadingErrros().isEmpty())
             << name.toStdString() << ": " << report.LastLoadingErrros().join(u'\n').toStdString();
         form.asked.clear();
-        EXPECT_TRUE(form.OpenDS()) << name.toStdString();
+        EXPECT_TRUE(form.DataSheet().Open()) << name.toStdString();
         EXPECT_TRUE(messages.isEmpty()) << messages.join(u'\n').toStdString();
         messages.clear();
         // The warnings the preview would show, with the data open.
@@ -132,7 +133,7 @@ protected:
         exporter.SetFileName(pdf);
         EXPECT_TRUE(exporter.Execute()) << name.toStdString();
         report.UnloadPreview();
-        form.CloseDS();
+        form.DataSheet().Close();
         // Page 1 as a person sees it.
         const QString picture = out.filePath(QFileInfo(name).completeBaseName());
         run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
@@ -190,7 +191,7 @@ protected:
     static QStringList formatted(ExampleForm &form)
     {
         TWZReport &report = *form.Report();
-        EXPECT_TRUE(form.OpenDS());
+        EXPECT_TRUE(form.DataSheet().Open());
         UpdatePageMetrics();
         TPreviewImage image;
         EXPECT_TRUE(report.FormatPages(100, &image, nullptr, nullptr, nullptr));
@@ -206,7 +207,7 @@ protected:
                            .arg(o.box.height())
                            .arg(o.text);
         report.UnloadPreview();
-        form.CloseDS();
+        form.DataSheet().Close();
         return objects;
     }
 };

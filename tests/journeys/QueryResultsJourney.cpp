@@ -8,6 +8,7 @@
 // equal to the list on screen.
 
 #include "app/dialogs/GridFrm.h"
+#include "app/main/MainDataSheet.h"
 #include "tests/journeys/JourneyPaths.h"
 #include "tests/journeys/JourneyReaders.h"
 #include "tests/journeys/JourneySupport.h"
@@ -56,8 +57,8 @@ TEST_F(UserJourney, QueryResultsOut)
     step(QStringLiteral("the rows opened into the data grid"));
     auto *open = namedPart<TwzSoftButton>(*window, "OpenDSBtn");
     UserClicks::click(open);
-    ASSERT_TRUE(waitFor([&] { return window->IsDataOpen(); })) << modals->messages.join('\n').toStdString();
-    TwzDBGridEx *grid = window->DataGrid();
+    ASSERT_TRUE(waitFor([&] { return window->DataSheet().IsOpen(); })) << modals->messages.join('\n').toStdString();
+    TwzDBGridEx *grid = window->DataSheet().Grid();
     ASSERT_TRUE(waitFor([&] { return grid->isVisible(); }));
     QCoreApplication::processEvents();
 

@@ -2,6 +2,7 @@
 // whose name needs quotes, a schema of its own, the type names after a
 // double colon and the columns of an alias's table.
 #include "app/main/MainCompletion.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -50,13 +51,13 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
     describeServerAttrs(attrs, ddPGSQL, s, s.password);
     attrs.SetParamValue(cprName, "Pg");
     form.DBConnectionInfoList()->Add(attrs);
-    form.UpdateMRUDBList();
+    form.DataPanel().UpdateMRUDBList();
     form.show();
     form.SetDesignTab(1);
-    const int index = form.DSCombo->findText("Pg");
+    const int index = form.DataPanel().Controls().DSCombo->findText("Pg");
     ASSERT_GE(index, 0);
-    form.DSCombo->setCurrentIndex(index);
-    Q_EMIT form.DSCombo->activated(index);
+    form.DataPanel().Controls().DSCombo->setCurrentIndex(index);
+    Q_EMIT form.DataPanel().Controls().DSCombo->activated(index);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     TSQLCompletionProposal *popup = form.Completion().SynCompletionProposal();

@@ -4,6 +4,7 @@
 // accepted names, the popup's reset on closing, the table-name cache and the
 // table-name switch.
 #include "app/main/MainCompletion.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/CompletionPopup.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -51,13 +52,13 @@ protected:
         attrs.SetParamValue(cprName, "Shop");
         attrs.SetParamValue(cprDatabase, file);
         form->DBConnectionInfoList()->Add(attrs);
-        form->UpdateMRUDBList();
+        form->DataPanel().UpdateMRUDBList();
         form->show();
         form->SetDesignTab(1);
-        const int index = form->DSCombo->findText("Shop");
+        const int index = form->DataPanel().Controls().DSCombo->findText("Shop");
         ASSERT_GE(index, 0);
-        form->DSCombo->setCurrentIndex(index);
-        Q_EMIT form->DSCombo->activated(index);
+        form->DataPanel().Controls().DSCombo->setCurrentIndex(index);
+        Q_EMIT form->DataPanel().Controls().DSCombo->activated(index);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         popup = form->Completion().SynCompletionProposal();
@@ -93,11 +94,11 @@ protected:
     void registerAndChoose(const TConnectionAttrs &attrs)
     {
         form->DBConnectionInfoList()->Add(attrs);
-        form->UpdateMRUDBList();
-        const int index = form->DSCombo->findText(attrs.Name());
+        form->DataPanel().UpdateMRUDBList();
+        const int index = form->DataPanel().Controls().DSCombo->findText(attrs.Name());
         ASSERT_GE(index, 0);
-        form->DSCombo->setCurrentIndex(index);
-        Q_EMIT form->DSCombo->activated(index);
+        form->DataPanel().Controls().DSCombo->setCurrentIndex(index);
+        Q_EMIT form->DataPanel().Controls().DSCombo->activated(index);
     }
     // The names proposed for "select * from " and for the alias of `table`.
     void expectTablesAndColumns(const QString &table, const QStringList &tables, const QStringList &columns)
@@ -231,8 +232,8 @@ TEST_F(CompletionGui, CacheIsReadAgainAfterAnotherDatabaseAndHonoursTheTableSwit
     fire();
     EXPECT_FALSE(form->Completion().TableNameCache().contains("invoices"));
     popup->Cancel();
-    const int index = form->DSCombo->findText("Shop");
-    Q_EMIT form->DSCombo->activated(index);
+    const int index = form->DataPanel().Controls().DSCombo->findText("Shop");
+    Q_EMIT form->DataPanel().Controls().DSCombo->activated(index);
     EXPECT_TRUE(form->Completion().TableNameCacheDirty());
     type("", "select * from ");
     fire();

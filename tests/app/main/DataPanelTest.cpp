@@ -6,7 +6,9 @@
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
 #include "app/dialogs/LoginFrm.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainDataQuestions.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "platform/data/DataSet.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -97,10 +99,10 @@ protected:
     // Chooses a registered database in the combo as the user does.
     static void choose(TForm1 &form, const QString &name)
     {
-        const int index = form.DSCombo->findText(name);
+        const int index = form.DataPanel().Controls().DSCombo->findText(name);
         ASSERT_GE(index, 0) << name.toStdString();
-        form.DSCombo->setCurrentIndex(index);
-        Q_EMIT form.DSCombo->activated(index);
+        form.DataPanel().Controls().DSCombo->setCurrentIndex(index);
+        Q_EMIT form.DataPanel().Controls().DSCombo->activated(index);
     }
     static void clickButton(TForm1 &form, const char *name)
     {
@@ -134,7 +136,7 @@ TEST_F(DataPanelGui, ChoosingDatabasesSetsTheLabelsKindsAndParameters)
     peopleAttrs->SetParamValue(cprUserName, "reader");
     databases->Add(*peopleAttrs);
     databases->Add(*folderAttrs("Files", home.path("listing")));
-    form.UpdateMRUDBList();
+    form.DataPanel().UpdateMRUDBList();
     tabulix::test::showActive(&form);
     form.SetDesignTab(1);
 
@@ -148,8 +150,8 @@ TEST_F(DataPanelGui, ChoosingDatabasesSetsTheLabelsKindsAndParameters)
     EXPECT_TRUE(iface->toolTip().contains("Interface: FD")) << iface->toolTip().toStdString();
     EXPECT_TRUE(user->toolTip().contains("User: reader"));
     EXPECT_EQ(form.Report()->DataOptions()->ConnectionAttrs()->DBName(), people);
-    EXPECT_TRUE(form.RBtnQuery->isChecked());
-    EXPECT_FALSE(form.RBtnXml->isEnabled());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isChecked());
+    EXPECT_FALSE(form.DataPanel().Controls().RBtnXml->isEnabled());
     EXPECT_TRUE(tabulix::test::namedPart<QWidget>(form, "OpenDSBtn")->isEnabled());
     EXPECT_TRUE(tabulix::test::namedPart<QWidget>(form, "OpenDSGRWBtn")->isEnabled());
 
@@ -158,7 +160,7 @@ TEST_F(DataPanelGui, ChoosingDatabasesSetsTheLabelsKindsAndParameters)
     form.Report()->SetModified(false);
     clickButton(form, "ParamEditBtn");
     EXPECT_EQ(form.calls.size(), 1);
-    EXPECT_EQ(form.ParamEdit->text(), "MINID(Integer);NAME(String)");
+    EXPECT_EQ(form.DataPanel().Controls().ParamEdit->text(), "MINID(Integer);NAME(String)");
     EXPECT_TRUE(form.Report()->Modified());
     keepPanel(form, "data-panel-query");
 
@@ -170,7 +172,7 @@ TEST_F(DataPanelGui, ChoosingDatabasesSetsTheLabelsKindsAndParameters)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "The dataset is not a query.");
     EXPECT_EQ(prompts[0].Icon, 0);
-    EXPECT_EQ(form.ParamEdit->text(), "");
+    EXPECT_EQ(form.DataPanel().Controls().ParamEdit->text(), "");
     EXPECT_EQ(form.Report()->DataOptions()->ParamList()->Count(), 0);
 
     // A file-system source: the listing description, XML only, no
@@ -180,32 +182,34 @@ TEST_F(DataPanelGui, ChoosingDatabasesSetsTheLabelsKindsAndParameters)
     choose(form, "Files");
     EXPECT_EQ(iface->text(), "[FileSystem]");
     EXPECT_EQ(driver->text(), "");
-    EXPECT_TRUE(form.RBtnXml->isChecked());
-    EXPECT_TRUE(form.RBtnXml->isEnabled());
-    EXPECT_FALSE(form.RBtnQuery->isEnabled());
-    EXPECT_FALSE(form.RBtnTable->isEnabled());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnXml->isChecked());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnXml->isEnabled());
+    EXPECT_FALSE(form.DataPanel().Controls().RBtnQuery->isEnabled());
+    EXPECT_FALSE(form.DataPanel().Controls().RBtnTable->isEnabled());
     EXPECT_NE(dynamic_cast<QsciLexerXML *>(form.DSMemo->lexer()), nullptr);
     EXPECT_EQ(form.DSMemo->text(), GetDefaultDatasetText(rdstFileSystem));
     EXPECT_EQ(form.Report()->DataOptions()->ParamList()->Count(), 0);
     EXPECT_EQ(form.Report()->DataOptions()->DatasetType(), rdstXmlDescription);
-    EXPECT_FALSE(form.ParamEdit->isEnabled());
+    EXPECT_FALSE(form.DataPanel().Controls().ParamEdit->isEnabled());
     auto *panel = tabulix::test::namedPart<QWidget>(form, "DSPanel");
-    EXPECT_EQ(form.ParamEdit->palette().color(QPalette::Base), panel->palette().color(QPalette::Window));
+    EXPECT_EQ(form.DataPanel().Controls().ParamEdit->palette().color(QPalette::Base),
+              panel->palette().color(QPalette::Window));
     EXPECT_FALSE(tabulix::test::namedPart<QWidget>(form, "OpenDSGRWBtn")->isEnabled());
     keepPanel(form, "data-panel-file-system");
 
     // Back to a database: Query again, the editor's SQL colours.
     choose(form, "People");
-    EXPECT_TRUE(form.RBtnQuery->isChecked());
-    EXPECT_TRUE(form.RBtnQuery->isEnabled());
-    EXPECT_TRUE(form.RBtnTable->isEnabled());
-    EXPECT_FALSE(form.RBtnXml->isEnabled());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isChecked());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isEnabled());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnTable->isEnabled());
+    EXPECT_FALSE(form.DataPanel().Controls().RBtnXml->isEnabled());
     EXPECT_EQ(dynamic_cast<QsciLexerXML *>(form.DSMemo->lexer()), nullptr);
-    EXPECT_TRUE(form.ParamEdit->isEnabled());
-    EXPECT_EQ(form.ParamEdit->palette().color(QPalette::Base), panel->palette().color(QPalette::Base));
+    EXPECT_TRUE(form.DataPanel().Controls().ParamEdit->isEnabled());
+    EXPECT_EQ(form.DataPanel().Controls().ParamEdit->palette().color(QPalette::Base),
+              panel->palette().color(QPalette::Base));
 
-    form.RBtnTable->click();
-    form.CmbTableName->setEditText("PEOPLE");
+    form.DataPanel().Controls().RBtnTable->click();
+    form.DataPanel().Controls().CmbTableName->setEditText("PEOPLE");
     keepPanel(form, "data-panel-table");
 }
 
@@ -217,24 +221,24 @@ TEST_F(DataPanelGui, ADatabaseTheComboDoesNotListIsRegisteredBeforeTheLastEntry)
     databases->Clear();
     databases->Add(*sqliteAttrs("First", home.path("a.sqlite")));
     databases->Add(*sqliteAttrs("Last", home.path("b.sqlite")));
-    form.UpdateMRUDBList();
+    form.DataPanel().UpdateMRUDBList();
     form.SetDesignTab(1);
 
     auto chosen = sqliteAttrs("People", people);
     chosen->SetParamValue(cprTableNames, "select NAME from PEOPLE");
-    form.SelectDB(*chosen);
+    form.DataPanel().SelectDB(*chosen);
     ASSERT_EQ(databases->Count(), 3);
     EXPECT_EQ(databases->GetItem(1)->Name(), "People");
     EXPECT_EQ(databases->GetItem(2)->Name(), "Last");
     EXPECT_EQ(databases->GetItem(1)->ConnectionAttrs()->GetParamValue(cprTableNames), "")
         << "the editor's text is no part of the database";
-    EXPECT_EQ(form.DSCombo->Text(), "People");
-    EXPECT_EQ(form.DSCombo->count(), 3);
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->Text(), "People");
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->count(), 3);
     EXPECT_EQ(form.DSMemo->text(), "select NAME from PEOPLE");
-    EXPECT_TRUE(form.DSCombo->Modified());
+    EXPECT_TRUE(form.DataPanel().Controls().DSCombo->Modified());
 
     // Chosen again, it is only selected.
-    form.SelectDB(*sqliteAttrs("People", people));
+    form.DataPanel().SelectDB(*sqliteAttrs("People", people));
     EXPECT_EQ(databases->Count(), 3);
 }
 
@@ -248,12 +252,12 @@ TEST_F(DataPanelGui, AnXmlFileWithoutConnectionStringCannotBeChosen)
     xml.SetParamValue(cprName, "Feed");
     xml.SetParamValue(cprDatabase, home.path("feed.xml"));
     databases->Add(xml);
-    form.UpdateMRUDBList();
+    form.DataPanel().UpdateMRUDBList();
     choose(form, "Feed");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Capability not supported for this data type.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
-    EXPECT_EQ(form.DSCombo->currentIndex(), -1);
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentIndex(), -1);
     EXPECT_NE(form.Report()->DataOptions()->ConnectionAttrs()->DBName(), home.path("feed.xml"));
 }
 
@@ -265,12 +269,12 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
     openRepository(form);
     TDBConnectionInfoList *databases = form.DBConnectionInfoList();
     databases->Add(*sqliteAttrs("People", people));
-    form.UpdateMRUDBList();
+    form.DataPanel().UpdateMRUDBList();
     tabulix::test::showActive(&form);
     form.SetDesignTab(1);
     choose(form, "People");
     form.DSMemo->setText("select * from PEOPLE order by ID");
-    form.DSChanged();
+    form.DataPanel().DSChanged();
 
     auto *open = tabulix::test::namedPart<TwzSoftButton>(form, "OpenDSBtn");
     auto *fix = tabulix::test::namedPart<TwzSoftButton>(form, "FixBtn");
@@ -278,15 +282,15 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
     EXPECT_FALSE(fix->isEnabled());
     EXPECT_FALSE(single->isEnabled());
     clickButton(form, "OpenDSBtn");
-    ASSERT_TRUE(form.IsDataOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
+    ASSERT_TRUE(form.DataSheet().IsOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
     EXPECT_TRUE(open->Down());
     EXPECT_TRUE(fix->isEnabled());
     EXPECT_TRUE(single->isEnabled());
 
     // The grid shows what the database's own client lists.
-    TwzDBGridEx *grid = form.DataGrid();
+    TwzDBGridEx *grid = form.DataSheet().Grid();
     QStringList shown;
-    TDataSet *ds = form.DS();
+    TDataSet *ds = form.DataSheet().DataSet();
     for (ds->First(); !ds->Eof(); ds->Next()) {
         QStringList cells;
         for (int c = 0; c < grid->ColumnCount(); ++c)
@@ -327,7 +331,7 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
 
     // Pressed again, the data closes and the buttons follow.
     clickButton(form, "OpenDSBtn");
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_FALSE(open->Down());
     EXPECT_FALSE(fix->isEnabled());
     EXPECT_FALSE(single->isEnabled());

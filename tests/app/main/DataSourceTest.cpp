@@ -9,6 +9,9 @@
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/ParamFrm.h"
 #include "app/dialogs/Password.h"
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
+#include "app/main/MainDataSources.h"
 #include "app/main/Unit1.h"
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
@@ -233,19 +236,19 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     form.ChangeDir(folder, "Reports", "Report files");
     ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Orders");
     form.SetDesignTab(1);
-    ASSERT_TRUE(form.OpenDS());
-    ASSERT_NE(form.DS(), nullptr);
-    EXPECT_TRUE(form.DS()->Active());
-    EXPECT_TRUE(form.IsDataOpen());
-    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DS())
+    ASSERT_TRUE(form.DataSheet().Open());
+    ASSERT_NE(form.DataSheet().DataSet(), nullptr);
+    EXPECT_TRUE(form.DataSheet().DataSet()->Active());
+    EXPECT_TRUE(form.DataSheet().IsOpen());
+    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DataSheet().DataSet())
         << "the grid shows the dataset";
-    EXPECT_EQ(form.Report()->DataOptions()->Dataset(), form.DS());
-    EXPECT_EQ(countRecords(form.DS()), 1000);
+    EXPECT_EQ(form.Report()->DataOptions()->Dataset(), form.DataSheet().DataSet());
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 1000);
     EXPECT_TRUE(form.calls.isEmpty()) << "no macros, no parameters, no login";
 
     // The data tab's grid shows the records.
     EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabData"));
-    form.DS()->First();
+    form.DataSheet().DataSet()->First();
     QCoreApplication::processEvents();
     ASSERT_TRUE(tabulix::test::namedPart<TWZDBGrid>(form, "DBGrid")->isVisible());
     const QImage shot = tabulix::test::grabImage(tabulix::test::namedPart<TWZDBGrid>(form, "DBGrid"));
@@ -264,11 +267,10 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     EXPECT_EQ(databases->GetItem(index)->DBName(), database);
     EXPECT_TRUE(TForm1::IsDBConnectionConnected(databases, index));
 
-    form.CloseDS();
-    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText"))
-        << "back to the SQL text";
-    EXPECT_EQ(form.DS(), nullptr);
-    EXPECT_FALSE(form.IsDataOpen());
+    form.DataSheet().Close();
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText")) << "back to the SQL text";
+    EXPECT_EQ(form.DataSheet().DataSet(), nullptr);
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), nullptr);
     EXPECT_EQ(form.Report()->DataOptions()->Dataset(), nullptr);
 
@@ -277,8 +279,8 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     EXPECT_FALSE(TForm1::IsDBConnectionConnected(databases, index));
     EXPECT_EQ(databases->GetItem(index)->ConnectionObjects()->Connection(), nullptr);
     // And the next opening connects again.
-    ASSERT_TRUE(form.OpenDS());
-    EXPECT_EQ(countRecords(form.DS()), 1000);
+    ASSERT_TRUE(form.DataSheet().Open());
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 1000);
 }
 
 TEST_F(DataSourceGui, MacrosAreAskedOncePerNameAndTablesAreQuoted)
@@ -286,26 +288,26 @@ TEST_F(DataSourceGui, MacrosAreAskedOncePerNameAndTablesAreQuoted)
     DataForm form;
     useOrders(form, rdstQuery, "select * from ORDERS where ID <= <<LAST>> and ID > <<last>> - 10");
     form.macroAnswers.insert("LAST", "30");
-    ASSERT_TRUE(form.OpenDS());
+    ASSERT_TRUE(form.DataSheet().Open());
     EXPECT_EQ(form.calls, QStringList({"macro <<LAST>> :"}));
-    EXPECT_EQ(GetDatasetSQLText(form.DS()), "select * from ORDERS where ID <= 30 and ID > 30 - 10");
-    EXPECT_EQ(countRecords(form.DS()), 10);
+    EXPECT_EQ(GetDatasetSQLText(form.DataSheet().DataSet()), "select * from ORDERS where ID <= 30 and ID > 30 - 10");
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 10);
 
     // A table with a blank in its name is read under its quoted name.
-    form.CloseDS();
+    form.DataSheet().Close();
     form.calls.clear();
     useOrders(form, rdstTable, "ORDER ITEMS");
-    ASSERT_TRUE(form.OpenDS());
-    EXPECT_EQ(GetDatasetSQLText(form.DS()), "select * from \"ORDER ITEMS\"");
-    EXPECT_EQ(countRecords(form.DS()), 3);
+    ASSERT_TRUE(form.DataSheet().Open());
+    EXPECT_EQ(GetDatasetSQLText(form.DataSheet().DataSet()), "select * from \"ORDER ITEMS\"");
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 3);
     EXPECT_TRUE(form.calls.isEmpty());
 
     // An unanswered macro stays in the text, and the database says so.
-    form.CloseDS();
+    form.DataSheet().Close();
     useOrders(form, rdstQuery, "select * from ORDERS where ID = <<WHICH>>");
-    EXPECT_THROW(form.OpenDS(), Exception);
+    EXPECT_THROW(form.DataSheet().Open(), Exception);
     EXPECT_EQ(form.calls, QStringList({"macro <<WHICH>> :"}));
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
 }
 
 TEST_F(DataSourceGui, ParametersAreAskedThroughTheSeamAndTheDialog)
@@ -315,31 +317,31 @@ TEST_F(DataSourceGui, ParametersAreAskedThroughTheSeamAndTheDialog)
     form.Report()->DataOptions()->UpdateParams();
     ASSERT_EQ(form.Report()->DataOptions()->ParamList()->Count(), 1);
     form.paramAnswers = {"7"};
-    ASSERT_TRUE(form.OpenDS());
+    ASSERT_TRUE(form.DataSheet().Open());
     EXPECT_EQ(form.calls, QStringList({"param ID"}));
-    ASSERT_EQ(countRecords(form.DS()), 1);
-    EXPECT_EQ(form.DS()->FieldByName("CUSTOMER")->AsString(), "Customer 7");
+    ASSERT_EQ(countRecords(form.DataSheet().DataSet()), 1);
+    EXPECT_EQ(form.DataSheet().DataSet()->FieldByName("CUSTOMER")->AsString(), "Customer 7");
 
     // The command line's value answers it while its preview runs.
-    form.CloseDS();
+    form.DataSheet().Close();
     form.calls.clear();
     {
         TCommandLineState &state = CommandLineState();
         const auto reset = qScopeGuard([] { ResetCommandLineState(); });
         state.PreviewRunning = true;
         AddSQLParam("id", "5", "integer", state.SQLParams);
-        ASSERT_TRUE(form.OpenDS());
+        ASSERT_TRUE(form.DataSheet().Open());
         EXPECT_TRUE(form.calls.isEmpty());
-        ASSERT_EQ(countRecords(form.DS()), 1);
-        EXPECT_EQ(form.DS()->FieldByName("CUSTOMER")->AsString(), "Customer 5");
+        ASSERT_EQ(countRecords(form.DataSheet().DataSet()), 1);
+        EXPECT_EQ(form.DataSheet().DataSet()->FieldByName("CUSTOMER")->AsString(), "Customer 5");
     }
 
     // Cancelling the question opens nothing.
-    form.CloseDS();
+    form.DataSheet().Close();
     form.calls.clear();
-    EXPECT_FALSE(form.OpenDS());
+    EXPECT_FALSE(form.DataSheet().Open());
     EXPECT_EQ(form.calls, QStringList({"param ID"}));
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
 
     // The real dialog, typed into and confirmed.
     form.calls.clear();
@@ -359,11 +361,11 @@ TEST_F(DataSourceGui, ParametersAreAskedThroughTheSeamAndTheDialog)
         QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
     });
     typer.start(20);
-    ASSERT_TRUE(form.OpenDS());
+    ASSERT_TRUE(form.DataSheet().Open());
     EXPECT_EQ(form.calls, QStringList({"param ID"}));
     EXPECT_FALSE(shownCaption.isEmpty());
-    ASSERT_EQ(countRecords(form.DS()), 1);
-    EXPECT_EQ(form.DS()->FieldByName("CUSTOMER")->AsString(), "Customer 12");
+    ASSERT_EQ(countRecords(form.DataSheet().DataSet()), 1);
+    EXPECT_EQ(form.DataSheet().DataSet()->FieldByName("CUSTOMER")->AsString(), "Customer 12");
 }
 
 TEST_F(DataSourceGui, OpeningErrorsNameTheirLineAndColumn)
@@ -381,7 +383,7 @@ TEST_F(DataSourceGui, OpeningErrorsNameTheirLineAndColumn)
     };
     for (const auto &c : cases) {
         int line = -1, col = -1;
-        TForm1::ErrorPosition(QString::fromLatin1(c.error), line, col);
+        MainDataSources::ErrorPosition(QString::fromLatin1(c.error), line, col);
         EXPECT_EQ(line, c.line) << c.error;
         EXPECT_EQ(col, c.col) << c.error;
     }
@@ -390,7 +392,7 @@ TEST_F(DataSourceGui, OpeningErrorsNameTheirLineAndColumn)
     DataForm form;
     useOrders(form, rdstQuery, "select AMOUNTS from ORDERS");
     int line = -1, col = -1;
-    EXPECT_FALSE(form.TestReportDataSource(form.Report()->DataOptions(), col, line));
+    EXPECT_FALSE(form.DataSources().TestReportDataSource(form.Report()->DataOptions(), col, line));
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.startsWith("Table opening error.\nMessage:\n\n"))
         << prompts[0].Message.toStdString();
@@ -401,9 +403,9 @@ TEST_F(DataSourceGui, OpeningErrorsNameTheirLineAndColumn)
     // A good one opens, and nothing is left open.
     prompts.clear();
     useOrders(form, rdstQuery, "select AMOUNT from ORDERS");
-    EXPECT_TRUE(form.TestReportDataSource(form.Report()->DataOptions(), col, line));
+    EXPECT_TRUE(form.DataSources().TestReportDataSource(form.Report()->DataOptions(), col, line));
     EXPECT_TRUE(prompts.isEmpty());
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
 }
 
 TEST_F(DataSourceGui, TemplateTextsAreCheckedWithEveryCharacterKept)
@@ -475,7 +477,7 @@ TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
         form.RunPreview(retPdf, exported);
         EXPECT_EQ(form.calls, QStringList({"create integrated", "run", "free"}));
         EXPECT_GT(form.formattedPages, 0);
-        EXPECT_TRUE(form.IsDataOpen()) << "the data was opened first";
+        EXPECT_TRUE(form.DataSheet().IsOpen()) << "the data was opened first";
         EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
         EXPECT_TRUE(form.lastRequest.BuilderEnabled);
         EXPECT_EQ(form.lastRequest.ExpType, retPdf);
@@ -518,7 +520,7 @@ TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
     EXPECT_EQ(form.DesignTab(), 3);
 
     // Without data nothing is shown.
-    form.CloseDS();
+    form.DataSheet().Close();
     form.calls.clear();
     useOrders(form, rdstQuery, "select * from ORDERS where ID = :ID");
     form.Report()->DataOptions()->UpdateParams();
@@ -543,11 +545,11 @@ TEST_F(DataSourceGui, AMissingDatabaseFileIsNamedAndNotCreated)
     const TControlErrorHandler previous = SetControlErrorHandler(
         [](const QString &message) { ShowApplicationError(message); });
     const auto restore = qScopeGuard([&previous] { SetControlErrorHandler(previous); });
-    form.Guarded([&] { form.OpenDS(); });
-    EXPECT_FALSE(form.IsDataOpen());
+    form.Guarded([&] { form.DataSheet().Open(); });
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     form.Guarded([&] { form.RunPreview(); });
     EXPECT_FALSE(form.calls.contains("login")) << "no login can help";
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_EQ(form.formattedPages, 0);
     EXPECT_FALSE(QFileInfo::exists(missing)) << "no empty database is left behind";
     const QString expected = "Database file \"" + missing + "\" does not exist.";
@@ -599,11 +601,11 @@ TEST_F(DataSourceGui, AMacrosValueIsTypedInTheInputDialog)
         QTest::keyClicks(dialog->Edit1, QStringLiteral("'Customer 5'"));
         QTest::keyClick(dialog->Edit1, Qt::Key_Return);
     });
-    ASSERT_TRUE(form.OpenDS());
+    ASSERT_TRUE(form.DataSheet().Open());
     EXPECT_EQ(caption, "Value required.");
     EXPECT_EQ(label, "<<REGION>> :");
-    EXPECT_EQ(GetDatasetSQLText(form.DS()), "select * from ORDERS where CUSTOMER = 'Customer 5'");
-    EXPECT_EQ(countRecords(form.DS()), 27);
+    EXPECT_EQ(GetDatasetSQLText(form.DataSheet().DataSet()), "select * from ORDERS where CUSTOMER = 'Customer 5'");
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 27);
 }
 
 TEST_F(DataSourceGui, AMissingPrinterIsPickedFromTheInstalledOnes)
@@ -724,17 +726,17 @@ TEST(DataSourceDb, APostgreSQLSourceAsksItsLoginAndOpens)
     form.macroAnswers.insert("LAST", "1000");
 
     // Cancelling the login opens nothing.
-    EXPECT_FALSE(form.OpenDS());
+    EXPECT_FALSE(form.DataSheet().Open());
     EXPECT_TRUE(form.calls.contains("login")) << form.calls.join(", ").toStdString();
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
 
     form.calls.clear();
     form.loginPassword = conn.Password;
-    ASSERT_TRUE(form.OpenDS());
+    ASSERT_TRUE(form.DataSheet().Open());
     EXPECT_EQ(form.calls.filter("macro"), QStringList({"macro <<LAST>> :"}));
-    EXPECT_EQ(countRecords(form.DS()), 1000);
-    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DS());
-    form.CloseDS();
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 1000);
+    EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), form.DataSheet().DataSet());
+    form.DataSheet().Close();
 }
 
 } // namespace
@@ -745,46 +747,46 @@ TEST_F(DataSourceGui, TheDataSourceTabFollowsTheTableAndTheText)
 {
     DataForm form;
     useOrders(form, rdstQuery, "select * from ORDERS");
-    ASSERT_TRUE(form.OpenDS());
+    ASSERT_TRUE(form.DataSheet().Open());
     // The report's database is registered and chosen in the combo.
-    const int combo = form.CheckAddAndSelectMruDb(*form.Report()->DataOptions()->ConnectionAttrs());
+    const int combo = form.DataPanel().CheckAddAndSelectMruDb(*form.Report()->DataOptions()->ConnectionAttrs());
     ASSERT_GE(combo, 0);
     form.SetDesignTab(1);
 
     // Dropping the table combo down lists the database's tables once.
-    ASSERT_EQ(form.CmbTableName->count(), 0);
-    form.CmbTableName->show();
-    form.CmbTableName->showPopup();
-    form.CmbTableName->hidePopup();
+    ASSERT_EQ(form.DataPanel().Controls().CmbTableName->count(), 0);
+    form.DataPanel().Controls().CmbTableName->show();
+    form.DataPanel().Controls().CmbTableName->showPopup();
+    form.DataPanel().Controls().CmbTableName->hidePopup();
     QStringList tables;
-    for (int i = 0; i < form.CmbTableName->count(); ++i)
-        tables << form.CmbTableName->itemText(i);
+    for (int i = 0; i < form.DataPanel().Controls().CmbTableName->count(); ++i)
+        tables << form.DataPanel().Controls().CmbTableName->itemText(i);
     EXPECT_TRUE(tables.contains("ORDERS")) << tables.join(", ").toStdString();
     EXPECT_TRUE(tables.contains("ORDER ITEMS"));
 
     // A table chosen on the tab becomes the report's dataset, and the data
     // is closed.
-    form.RBtnTable->setChecked(true);
-    form.CmbTableName->setEditText("ORDER ITEMS ");
+    form.DataPanel().Controls().RBtnTable->setChecked(true);
+    form.DataPanel().Controls().CmbTableName->setEditText("ORDER ITEMS ");
     form.Report()->SetModified(false);
-    form.DSChanged();
+    form.DataPanel().DSChanged();
     TwzReportDataOptions *data = form.Report()->DataOptions();
     EXPECT_EQ(data->DatasetType(), rdstTable);
     EXPECT_EQ(data->DatasetText(), "ORDER ITEMS");
     EXPECT_TRUE(form.Report()->Modified());
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_TRUE(prompts.isEmpty()) << "a database table needs no schema";
-    ASSERT_TRUE(form.OpenDS());
-    EXPECT_EQ(countRecords(form.DS()), 3);
+    ASSERT_TRUE(form.DataSheet().Open());
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 3);
 
     // Typed SQL becomes the report's query.
-    form.RBtnQuery->setChecked(true);
+    form.DataPanel().Controls().RBtnQuery->setChecked(true);
     form.DSMemo->setText("  select ID from ORDERS where ID < 4\n");
-    form.DSChanged();
+    form.DataPanel().DSChanged();
     EXPECT_EQ(data->DatasetType(), rdstQuery);
     EXPECT_EQ(data->DatasetText(), "select ID from ORDERS where ID < 4");
-    ASSERT_TRUE(form.OpenDS());
-    EXPECT_EQ(countRecords(form.DS()), 3);
+    ASSERT_TRUE(form.DataSheet().Open());
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 3);
 }
 
 TEST_F(DataSourceGui, ATextTableWithoutSchemaOffersOne)

@@ -12,6 +12,7 @@
 #include "app/designer/wzReportDesignerBox.h"
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/preview/repview.h"
 #include "platform/os/UserPrompt.h"
@@ -323,7 +324,7 @@ public:
     QStringList runs;
     void RunPreview(TwzReportExportType, const QString &) override
     {
-        runs << (IsDataOpen() ? QStringLiteral("preview over open data") : QStringLiteral("preview"));
+        runs << (DataSheet().IsOpen() ? QStringLiteral("preview over open data") : QStringLiteral("preview"));
     }
 };
 

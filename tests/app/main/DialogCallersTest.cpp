@@ -5,6 +5,7 @@
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/TextFileSch.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 #include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -56,7 +57,8 @@ void chooseTableFile(TForm1 &form, const QString &file, const QString &name)
         dialog->CmbAliasChange();
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
-    QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+    QTest::mouseClick(form.DataPanel().Controls().DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"),
+                      Qt::LeftButton);
 }
 
 } // namespace
@@ -161,14 +163,15 @@ TEST_F(DialogCallersGui, TheDataSourceButtonRegistersAndSelectsWhatTheDialogRetu
         dialog->CmbAliasChange();
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
-    QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+    QTest::mouseClick(form.DataPanel().Controls().DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"),
+                      Qt::LeftButton);
     const int index = form.DBConnectionInfoList()->IndexOfName("Orders table");
     ASSERT_GE(index, 0);
     const TConnectionAttrs *attrs = form.DBConnectionInfoList()->GetItem(index)->ConnectionAttrs();
     EXPECT_EQ(attrs->DBKind(), dntFolder);
     // The dialog's text is meant for the editor, not for the registered database.
     EXPECT_EQ(attrs->GetParamValue(cprTableNames), "");
-    EXPECT_EQ(form.DSCombo->currentText(), "Orders table");
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentText(), "Orders table");
 }
 
 TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTheEditorFocused)
@@ -190,12 +193,12 @@ TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTh
 
     chooseTableFile(form, table, "Orders table");
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.DSCombo->currentText(), "Orders table");
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentText(), "Orders table");
     EXPECT_EQ(form.DSMemo->text(), "orders.csv");
     for (int line = 0; line < form.DSMemo->lines(); ++line)
         EXPECT_EQ(form.DSMemo->markersAtLine(line), 0u) << line;
     EXPECT_TRUE(form.DSMemo->hasFocus() || form.DSMemo->isAncestorOf(QApplication::focusWidget()));
-    EXPECT_TRUE(form.DSMemoModified());
+    EXPECT_TRUE(form.DataPanel().DSMemoModified());
 }
 
 // The panel's data-source button on a report whose database is registered.
@@ -209,7 +212,8 @@ protected:
     }
     static void clickDataSourceButton(TForm1 &form)
     {
-        QTest::mouseClick(form.DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"), Qt::LeftButton);
+        QTest::mouseClick(form.DataPanel().Controls().DSCombo->parentWidget()->findChild<QWidget *>("DSComboBtn"),
+                          Qt::LeftButton);
     }
     static QString gridValue(const TOpenFrm &dialog, const QString &key)
     {
@@ -238,8 +242,8 @@ TEST_F(DataSourceDialogGui, TheDialogStartsOnTheReportsDatabaseAndSaysWhichFileI
     attrs.Initialize(grwFireDAC, ddSQLite, dntFile);
     attrs.SetParamValue(cprName, "People");
     attrs.SetParamValue(cprDatabase, people);
-    form.SelectDB(attrs);
-    ASSERT_EQ(form.DSCombo->currentText(), "People");
+    form.DataPanel().SelectDB(attrs);
+    ASSERT_EQ(form.DataPanel().Controls().DSCombo->currentText(), "People");
 
     const QString missing = home.path("gone/people.sqlite");
     bool checked = false;
@@ -269,7 +273,7 @@ TEST_F(DataSourceDialogGui, TheDialogStartsOnTheReportsDatabaseAndSaysWhichFileI
     });
     clickDataSourceButton(form);
     EXPECT_TRUE(checked);
-    EXPECT_EQ(form.DSCombo->currentText(), "People");
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentText(), "People");
 }
 
 TEST_F(DataSourceDialogGui, AConnectionStringWithADriverNotInstalledIsReportedOnceWithoutALogin)

@@ -7,6 +7,7 @@
 #include "app/dialogs/GridFrm.h"
 #include "app/main/MainBackForward.h"
 #include "app/main/MainCompletion.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainLists.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
@@ -109,7 +110,7 @@ protected:
     // closes it again.
     static void dropTables(TForm1 &form)
     {
-        QComboBox *combo = form.CmbTableName;
+        QComboBox *combo = form.DataPanel().Controls().CmbTableName;
         QStyleOptionComboBox option;
         option.initFrom(combo);
         option.editable = combo->isEditable();
@@ -121,13 +122,13 @@ protected:
     // Chooses a registered database in the combo with the keyboard.
     static void chooseDatabase(TForm1 &form, const QString &name)
     {
-        const int target = form.DSCombo->findText(name);
+        const int target = form.DataPanel().Controls().DSCombo->findText(name);
         ASSERT_GE(target, 0) << name.toStdString();
-        form.DSCombo->setFocus();
-        while (form.DSCombo->currentIndex() != target) {
-            const int before = form.DSCombo->currentIndex();
-            QTest::keyClick(form.DSCombo, before < target ? Qt::Key_Down : Qt::Key_Up);
-            ASSERT_NE(form.DSCombo->currentIndex(), before);
+        form.DataPanel().Controls().DSCombo->setFocus();
+        while (form.DataPanel().Controls().DSCombo->currentIndex() != target) {
+            const int before = form.DataPanel().Controls().DSCombo->currentIndex();
+            QTest::keyClick(form.DataPanel().Controls().DSCombo, before < target ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_NE(form.DataPanel().Controls().DSCombo->currentIndex(), before);
         }
         QCoreApplication::processEvents();
     }
@@ -183,7 +184,7 @@ TEST_F(DocumentConnectionGui, ASelectedReportsConnectionIsCheckedWhereverItIsOpe
     for (const QString &name : before)
         EXPECT_FALSE(databases.GetItem(databases.IndexOfName(name))->FromDocument()) << name.toStdString();
     clickDataSourceTab(form);
-    EXPECT_EQ(form.DSCombo->Text(), QStringLiteral("Shop"));
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->Text(), QStringLiteral("Shop"));
 
     // The table drop-down opens the entry: refused by the key, not loaded.
     prompts.clear();

@@ -2,6 +2,8 @@
 // the error handler, the connection panel of the status bar, the page
 // switching, the View commands, closing, the keys it sees first, printer
 // setup and the export-kind icons.
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/MainOptions.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
@@ -181,19 +183,19 @@ TEST_F(EventsGui, TheConnectionPanelShowsAndSwitchesTheData)
     EXPECT_EQ(tabulix::test::countPixels(image, panel->rect(), qRgb(255, 0, 255)), 0) << "fuchsia is left out";
 
     QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rect().center());
-    EXPECT_FALSE(form.IsDataOpen()) << "a single click does nothing";
+    EXPECT_FALSE(form.DataSheet().IsOpen()) << "a single click does nothing";
     QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
-    ASSERT_TRUE(form.IsDataOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
+    ASSERT_TRUE(form.DataSheet().IsOpen()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
     EXPECT_EQ(panel->text(), "Connected");
-    EXPECT_TRUE(form.OpenDSBtn->Down());
+    EXPECT_TRUE(form.DataPanel().Controls().OpenDSBtn->Down());
     image = picture();
     EXPECT_EQ(bitmapAt(image), openBitmap.pixel(probe) & 0xFFFFFF);
     tabulix::test::keepArtefact(image, "app", "status-connected");
 
     QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->rect().center());
-    EXPECT_FALSE(form.IsDataOpen());
+    EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_EQ(panel->text(), "Disconnected");
-    EXPECT_FALSE(form.OpenDSBtn->Down());
+    EXPECT_FALSE(form.DataPanel().Controls().OpenDSBtn->Down());
     form.close();
 }
 

@@ -4,6 +4,7 @@
 // the stored database passwords.
 #include "app/dialogs/ImportFields.h"
 #include "app/dialogs/Password.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/MainEditingLock.h"
 #include "app/main/MainEditors.h"
 #include "app/main/MainFileCommands.h"
@@ -308,8 +309,8 @@ TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource
     form.realTest = true;
     open(form);
     form.SetDesignTab(1);
-    ASSERT_TRUE(form.OpenDS());
-    ASSERT_TRUE(form.DS() && form.DS()->Active());
+    ASSERT_TRUE(form.DataSheet().Open());
+    ASSERT_TRUE(form.DataSheet().DataSet() && form.DataSheet().DataSet()->Active());
     // With the dataset open a changed connection is saved at once.
     form.Report()->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, "Shop open");
     form.Report()->SetModified(true);
@@ -320,7 +321,7 @@ TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource
     EXPECT_EQ(saved.DataOptions()->ConnectionAttrs()->Name(), "Shop open");
 
     // Closed, the same kind of change is tested on the real file.
-    form.CloseDS();
+    form.DataSheet().Close();
     form.Report()->DataOptions()->ConnectionAttrs()->SetParamValue(cprName, "Shop tested");
     form.Report()->ReportOptions()->SetDescription("Tested");
     form.Report()->SetModified(true);

@@ -2,6 +2,7 @@
 // editors, Find Next while the preview shows, and the way back and forward
 // through the registered repositories with its drop-down lists.
 #include "app/main/MainBackForward.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainFind.h"
 #include "app/main/ReplaceDlg.h"
 #include "app/main/Unit1.h"
@@ -183,7 +184,7 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(form.Find().SearchInGrid());
     EXPECT_EQ(dialog->FindText(), "stock");
-    form.ParamEdit->setFocus();
+    form.DataPanel().Controls().ParamEdit->setFocus();
     EXPECT_FALSE(form.Find().SearchInGrid());
 }
 

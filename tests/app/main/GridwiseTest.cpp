@@ -3,6 +3,7 @@
 // table and a template, the query file's life, and the questions before a
 // start.
 #include "app/main/Gridwise.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
@@ -96,7 +97,7 @@ protected:
     void choose(TForm1 &form, const TConnectionAttrs &attrs)
     {
         form.SetDesignTab(1);
-        form.SelectDB(attrs);
+        form.DataPanel().SelectDB(attrs);
     }
 };
 
@@ -113,7 +114,7 @@ TEST_F(GridwiseGui, ADatabaseIsHandedOverWithItsQueryOrTable)
     attrs.SetParamValue(cprPassword, "secret");
     choose(*form, attrs);
     form->DSMemo->setText("select *\n  from SALES  \n");
-    form->DSChanged();
+    form->DataPanel().DSChanged();
     auto *button = tabulix::test::namedPart<TwzSoftButton>(*form, "OpenDSGRWBtn");
     ASSERT_TRUE(button->isEnabled());
 
@@ -140,15 +141,15 @@ TEST_F(GridwiseGui, ADatabaseIsHandedOverWithItsQueryOrTable)
     written.close();
 
     // A table: its name, and the query file of the last run is gone.
-    form->RBtnTable->click();
-    form->CmbTableName->setEditText(" SALES ");
+    form->DataPanel().Controls().RBtnTable->click();
+    form->DataPanel().Controls().CmbTableName->setEditText(" SALES ");
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_EQ(waitForRun().mid(6), QStringList({"/TableName=SALES"}));
     EXPECT_FALSE(QFileInfo::exists(sqlFile));
     EXPECT_EQ(form->GridwiseSQLFileName(), "");
 
     // A query without text: neither a file nor a table.
-    form->RBtnQuery->click();
+    form->DataPanel().Controls().RBtnQuery->click();
     form->DSMemo->setText("  \n");
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_EQ(waitForRun().size(), 6);

@@ -2,6 +2,7 @@
 // and English puts them back; the report list's titles; the count and
 // connection texts; obsolete and broken modules; the hint of a registered
 // database; long hints in the status bar; pictures of both languages.
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
@@ -417,12 +418,12 @@ TEST_F(InterfaceTextsGui, ReportListTitlesCountAndConnectionTexts)
         EXPECT_EQ(form.StatusPanels[0]->text(), c.text);
     }
 
-    form.OpenDSBtn->SetGroupIndex(1);
-    form.OpenDSBtn->SetAllowAllUp(true);
-    form.OpenDSBtn->SetDown(true);
+    form.DataPanel().Controls().OpenDSBtn->SetGroupIndex(1);
+    form.DataPanel().Controls().OpenDSBtn->SetAllowAllUp(true);
+    form.DataPanel().Controls().OpenDSBtn->SetDown(true);
     form.UpdateConnectionText();
     EXPECT_EQ(form.StatusPanels[4]->text(), "Connected");
-    form.OpenDSBtn->SetDown(false);
+    form.DataPanel().Controls().OpenDSBtn->SetDown(false);
     form.UpdateStatus();
     EXPECT_EQ(form.StatusPanels[4]->text(), "Disconnected");
     form.close();
@@ -439,15 +440,15 @@ TEST_F(InterfaceTextsGui, RegisteredDatabaseHintListsItsAttributesWithoutThePass
     attrs.SetParamValue(cprUserName, "clerk");
     attrs.SetParamValue(cprPassword, "s3cret-Pa55");
     form.DBConnectionInfoList()->Add(attrs);
-    form.DSCombo->addItems({"Sales", "Elsewhere"});
+    form.DataPanel().Controls().DSCombo->addItems({"Sales", "Elsewhere"});
     form.resize(1000, 640);
     form.show();
     form.SetDesignTab(1);
 
-    form.DSCombo->setCurrentIndex(0);
-    const QPoint at = form.DSCombo->rect().center();
-    QHelpEvent over(QEvent::ToolTip, at, form.DSCombo->mapToGlobal(at));
-    QApplication::sendEvent(form.DSCombo, &over);
+    form.DataPanel().Controls().DSCombo->setCurrentIndex(0);
+    const QPoint at = form.DataPanel().Controls().DSCombo->rect().center();
+    QHelpEvent over(QEvent::ToolTip, at, form.DataPanel().Controls().DSCombo->mapToGlobal(at));
+    QApplication::sendEvent(form.DataPanel().Controls().DSCombo, &over);
     TwzHintPropertyList *hint = form.DatabaseHint();
     ASSERT_NE(hint, nullptr);
     EXPECT_TRUE(hint->isVisible());
@@ -463,9 +464,9 @@ TEST_F(InterfaceTextsGui, RegisteredDatabaseHintListsItsAttributesWithoutThePass
     hint->hide();
 
     // A name that is no registered database gets the combo's ordinary hint.
-    form.DSCombo->setCurrentIndex(1);
-    QHelpEvent again(QEvent::ToolTip, at, form.DSCombo->mapToGlobal(at));
-    QApplication::sendEvent(form.DSCombo, &again);
+    form.DataPanel().Controls().DSCombo->setCurrentIndex(1);
+    QHelpEvent again(QEvent::ToolTip, at, form.DataPanel().Controls().DSCombo->mapToGlobal(at));
+    QApplication::sendEvent(form.DataPanel().Controls().DSCombo, &again);
     EXPECT_FALSE(hint->isVisible());
 
     // The long part of a hint shows in the second panel.

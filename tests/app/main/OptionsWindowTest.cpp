@@ -4,6 +4,8 @@
 
 #include "app/dialogs/EditorProp.h"
 #include "app/dialogs/Options.h"
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/main/editors/ComponentTextLexer.h"
 #include "app/preview/repview.h"
@@ -203,9 +205,9 @@ TEST_F(OptionsMainWindowGui, TheEnvironmentOptionsReachTheToolButtonsOfTheWindow
     EXPECT_EQ(PreviewFrm(), nullptr) << "the menu closed the preview";
     EXPECT_TRUE(form.Settings.ToolButtonsFlat);
     EXPECT_FALSE(form.Settings.ToolButtonsShowHint);
-    EXPECT_TRUE(form.OpenDSBtn->Flat());
-    EXPECT_FALSE(form.OpenDSBtn->ShowHint());
-    EXPECT_EQ(form.DataGrid()->TitleFont().Name, "DejaVu Serif");
+    EXPECT_TRUE(form.DataPanel().Controls().OpenDSBtn->Flat());
+    EXPECT_FALSE(form.DataPanel().Controls().OpenDSBtn->ShowHint());
+    EXPECT_EQ(form.DataSheet().Grid()->TitleFont().Name, "DejaVu Serif");
 
     showActive(&form);
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);

@@ -5,6 +5,7 @@
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/GridFrm.h"
 #include "app/dialogs/OpenFrm.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/MainLists.h"
 #include "app/main/Unit1.h"
 #include "platform/os/UserPrompt.h"
@@ -260,7 +261,7 @@ TEST_F(RegisteredListsDb, AConnectedDatabaseIsProtectedAndTheSheetTestsTheConnec
     const QImage picture = grabImage(&frm);
     keepArtefact(picture, "RegisteredLists", "databases-connected-postgresql");
     EXPECT_TRUE(frm.DbActiveConnect);
-    form.CloseDS();
+    form.DataSheet().Close();
     TForm1::CloseRegisteredConnection(form.DBConnectionInfoList(), pg);
 }
 

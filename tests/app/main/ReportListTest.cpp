@@ -5,6 +5,7 @@
 // name written into a changed report once; the warnings check before a
 // preview.
 #include "app/dialogs/PropReplace.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
 #include "platform/rtl/StringList.h"
@@ -216,7 +217,7 @@ TEST_F(ReportListGui, UnknownEngineVersionsAreRefusedAndNewerOnesWarned)
         ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Current");
         ASSERT_TRUE(form.Pages->isEnabled());
         form.DescrMemo->setText("typed");
-        form.ParamEdit->setText("p=1");
+        form.DataPanel().Controls().ParamEdit->setText("p=1");
         prompts.clear();
         select(form, QString::fromLatin1(c.file));
         EXPECT_EQ(form.Grid->Row(), rowOf(form, QString::fromLatin1(c.file)));
@@ -227,7 +228,7 @@ TEST_F(ReportListGui, UnknownEngineVersionsAreRefusedAndNewerOnesWarned)
             EXPECT_FALSE(form.Pages->isEnabled()) << "the pages stay disabled";
             EXPECT_TRUE(form.DescrMemo->text().isEmpty());
             EXPECT_TRUE(form.ReportMemo->text().isEmpty());
-            EXPECT_TRUE(form.ParamEdit->text().isEmpty());
+            EXPECT_TRUE(form.DataPanel().Controls().ParamEdit->text().isEmpty());
             EXPECT_FALSE(form.DescrMemo->isModified());
             EXPECT_NE(form.Report()->ReportOptions()->Description(), QString::fromLatin1(c.file));
         } else {

@@ -3,6 +3,7 @@
 // information, editing switched off, old templates on the text tab, a bad
 // template text keeping the user on its tab with the line marked, file names
 // by report kind, the Query / Table / XML choice and the builder tab.
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
@@ -175,15 +176,15 @@ TEST_F(SelectedReportGui, ADatabaseReportRegistersItsDatabaseOnce)
     ASSERT_EQ(form.DBConnectionInfoList()->Count(), registered + 1);
     const QString name = form.DBConnectionInfoList()->GetItem(registered)->Name();
     EXPECT_FALSE(name.isEmpty());
-    EXPECT_EQ(form.DSCombo->currentText(), name);
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentText(), name);
     EXPECT_TRUE(form.Report()->Modified());
     select(form, "a.dtt");
-    EXPECT_EQ(form.DSCombo->currentIndex(), -1);
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentIndex(), -1);
     form.Report()->SetModified(false);
     form.RefreshRepository(true);
     select(form, "f.dtt");
     EXPECT_EQ(form.DBConnectionInfoList()->Count(), registered + 1) << "the same database is not registered twice";
-    EXPECT_EQ(form.DSCombo->currentText(), name);
+    EXPECT_EQ(form.DataPanel().Controls().DSCombo->currentText(), name);
 }
 
 TEST_F(SelectedReportGui, APreparedReportIsShownAsInformation)
@@ -392,12 +393,12 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     select(form, "b.dtt", 1);
     form.SetDesignTab(1);
     EXPECT_TRUE(tabulix::test::namedPart<TwzPanel>(form, "DSPanel")->isVisible());
-    EXPECT_TRUE(form.RBtnTable->isChecked());
-    EXPECT_TRUE(form.RBtnQuery->isEnabled());
-    EXPECT_FALSE(form.RBtnXml->isEnabled());
-    EXPECT_TRUE(form.CmbTableName->isVisible());
-    EXPECT_EQ(form.CmbTableName->Text(), "STOCK");
-    EXPECT_FALSE(form.ParamEdit->isVisible());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnTable->isChecked());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isEnabled());
+    EXPECT_FALSE(form.DataPanel().Controls().RBtnXml->isEnabled());
+    EXPECT_TRUE(form.DataPanel().Controls().CmbTableName->isVisible());
+    EXPECT_EQ(form.DataPanel().Controls().CmbTableName->Text(), "STOCK");
+    EXPECT_FALSE(form.DataPanel().Controls().ParamEdit->isVisible());
     EXPECT_FALSE(tabulix::test::namedPart<TwzSoftButton>(form, "ParamEditBtn")->isVisible());
     EXPECT_EQ(label1()->text(), "Table name:");
     EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabData")) << "no text sheet for a table";
@@ -406,35 +407,37 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     // Query chosen by the user: the parameters come back, the SQL editor is
     // marked changed and the report's dataset becomes a query.
     form.DSMemo->setModified(false);
-    QTest::mouseClick(form.RBtnQuery, Qt::LeftButton, {}, QPoint(5, form.RBtnQuery->height() / 2));
-    EXPECT_TRUE(form.RBtnQuery->isChecked());
+    QTest::mouseClick(form.DataPanel().Controls().RBtnQuery, Qt::LeftButton, {},
+                      QPoint(5, form.DataPanel().Controls().RBtnQuery->height() / 2));
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isChecked());
     EXPECT_EQ(form.Report()->DataOptions()->DatasetType(), rdstQuery);
-    EXPECT_TRUE(form.ParamEdit->isVisible());
+    EXPECT_TRUE(form.DataPanel().Controls().ParamEdit->isVisible());
     EXPECT_TRUE(tabulix::test::namedPart<TwzSoftButton>(form, "ParamEditBtn")->isVisible());
-    EXPECT_FALSE(form.CmbTableName->isVisible());
+    EXPECT_FALSE(form.DataPanel().Controls().CmbTableName->isVisible());
     EXPECT_EQ(label1()->text(), "SQL parameters:");
-    EXPECT_TRUE(form.DSMemoModified());
+    EXPECT_TRUE(form.DataPanel().DSMemoModified());
     EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText")) << "the text sheet is back";
 
     // Back to Table: the combo takes the dataset's name and the type follows.
-    QTest::mouseClick(form.RBtnTable, Qt::LeftButton, {}, QPoint(5, form.RBtnTable->height() / 2));
+    QTest::mouseClick(form.DataPanel().Controls().RBtnTable, Qt::LeftButton, {},
+                      QPoint(5, form.DataPanel().Controls().RBtnTable->height() / 2));
     EXPECT_EQ(form.Report()->DataOptions()->DatasetType(), rdstTable);
-    EXPECT_TRUE(form.CmbTableName->isVisible());
+    EXPECT_TRUE(form.DataPanel().Controls().CmbTableName->isVisible());
 
     // A query report shows its SQL in the editor.
     select(form, "a.dtt", 1);
-    EXPECT_TRUE(form.RBtnQuery->isChecked());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isChecked());
     EXPECT_EQ(form.DSMemo->text(), "select 1");
-    EXPECT_FALSE(form.DSMemoModified());
+    EXPECT_FALSE(form.DataPanel().DSMemoModified());
 
     // An XML description: only XML can be chosen, without parameters.
     select(form, "e.dtt", 1);
-    EXPECT_TRUE(form.RBtnXml->isChecked());
-    EXPECT_TRUE(form.RBtnXml->isEnabled());
-    EXPECT_FALSE(form.RBtnQuery->isEnabled());
-    EXPECT_FALSE(form.RBtnTable->isEnabled());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnXml->isChecked());
+    EXPECT_TRUE(form.DataPanel().Controls().RBtnXml->isEnabled());
+    EXPECT_FALSE(form.DataPanel().Controls().RBtnQuery->isEnabled());
+    EXPECT_FALSE(form.DataPanel().Controls().RBtnTable->isEnabled());
     EXPECT_FALSE(label1()->isVisible());
-    EXPECT_FALSE(form.ParamEdit->isVisible());
+    EXPECT_FALSE(form.DataPanel().Controls().ParamEdit->isVisible());
     EXPECT_EQ(form.DSMemo->text(), "<data/>");
     EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText"));
 

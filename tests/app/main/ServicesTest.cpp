@@ -2,6 +2,7 @@
 // placement across monitors, the stay-on-top band, the busy cursor, texts
 // and dates, unique file names, special folders, the pick lists of report
 // properties and the owner-drawn combo items.
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
@@ -402,7 +403,7 @@ TEST_F(ServicesGui, DatabaseFieldListOpensTheDataSourceOnlyWhenTheUserAgrees)
     attrs.SetParamValue(cprDatabase, file);
     options->ConnectionAttrs()->Assign(&attrs);
     options->SetDatasetText("SELECT * FROM orders");
-    const TReportFieldSource source{options, [&form] { return form.OpenDS(); }};
+    const TReportFieldSource source{options, [&form] { return form.DataSheet().Open(); }};
 
     QStringList fields;
     answer = IDNO;

@@ -3,6 +3,7 @@
 // parameter, macro and printer values, the login of its preview, and the
 // program itself run without a display: its exit status, its messages on
 // standard error and the passwords wiped from its argument memory.
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
 #include "app/main/cmdline/MainWindowCommandLine.h"
 #include "app/preview/repview.h"
@@ -348,17 +349,17 @@ TEST_F(CommandLineWindowGui, PreviewTakesParametersMacrosAndPrinterValues)
     EXPECT_FALSE(CommandLineState().Print);
     EXPECT_FALSE(form.PreparingCommandLinePreview);
     EXPECT_FALSE(CommandLineState().PreviewRunning);
-    ASSERT_NE(form.DS(), nullptr);
-    EXPECT_EQ(GetDatasetSQLText(form.DS()).toStdString(),
+    ASSERT_NE(form.DataSheet().DataSet(), nullptr);
+    EXPECT_EQ(GetDatasetSQLText(form.DataSheet().DataSet()).toStdString(),
               "select * from ORDERS where ID >= :MINID and REGION = 'North'");
     // 991, 993, ... 999.
-    EXPECT_EQ(countRecords(form.DS()), 5);
+    EXPECT_EQ(countRecords(form.DataSheet().DataSet()), 5);
     EXPECT_GE(form.formattedPages, 1);
 
     // Outside the command-line preview the same report asks for both.
-    form.CloseDS();
+    form.DataSheet().Close();
     form.calls.clear();
-    EXPECT_FALSE(form.OpenDS());
+    EXPECT_FALSE(form.DataSheet().Open());
     EXPECT_EQ(form.calls.join('|').toStdString(), "macro <<REGION>> :|param MINID");
 
     // The system macros are literals of the database chosen in the wizard
