@@ -20,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSettings>
 #include <QSpinBox>
@@ -159,7 +161,7 @@ TExportDocumentInfo &ExportDocumentInfo()
 }
 
 TExpOptionsFrm::TExpOptionsFrm(QWidget *Owner, TWZReport *Report)
-    : QDialog(VisibleOwner(Owner), kDialogFlags), m_report(Report)
+    : QDialog(VisibleOwner(Owner), kDialogFlags), m_report(Report), m_tabsHeight(kTabsHeight)
 {
     setObjectName(QStringLiteral("ExpOptionsFrm"));
     setModal(true);
@@ -206,6 +208,14 @@ TExpOptionsFrm::TExpOptionsFrm(QWidget *Owner, TWZReport *Report)
     HelpBtn = MakeDialogButton(this, GetLngText(2, QStringLiteral("&Help")), mrNone, CancelBtn->x() + 92, buttonTop);
     HelpBtn->setObjectName(QStringLiteral("HelpBtn"));
     HelpBtn->OnClick = [](QObject *) { ShowHelpCommand(QStringLiteral("export")); };
+
+    ExportProgress = new QProgressBar(this);
+    ExportProgress->setObjectName(QStringLiteral("ExportProgress"));
+    ExportProgress->setRange(0, 100);
+    ExportProgress->hide();
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->hide();
 
     ReadSettings();
     if (m_report && !m_report->StaticPassword().isEmpty()) {
@@ -575,6 +585,46 @@ void TExpOptionsFrm::CheckControls()
         SepGrp->setVisible(ExportType == RetText);
     }
     UpdateTolerances();
+    FitPage();
+}
+
+void TExpOptionsFrm::FitPage()
+{
+    // The shared panels end below their last field shown.
+    for (QWidget *panel : {FilePanel, PicturePanel})
+        if (!panel->isHidden())
+            panel->resize(panel->width(), panel->childrenRect().bottom() + 1);
+    // The page shown holds every field it shows: the tabs grow for it (the
+    // others ask nothing, the panels move between them).
+    for (int i = 0; i < pgcFileType->count(); ++i)
+        pgcFileType->widget(i)->setMinimumSize(0, 0);
+    QWidget *page = pgcFileType->currentWidget();
+    const QRect content = page->childrenRect();
+    page->setMinimumSize(content.right() + 1 + kMargin, content.bottom() + 1 + kMargin);
+    m_tabsHeight = std::max(kTabsHeight, pgcFileType->minimumSizeHint().height());
+    Arrange();
+}
+
+void TExpOptionsFrm::Arrange()
+{
+    // From the top: the tabs, the file name, the open-file check box and
+    // the buttons; the dialog is never smaller than that, and its page
+    // scrolls it when the page is smaller.
+    pgcFileType->resize(width() - 2 * kMargin, m_tabsHeight);
+    const int fileTop = kMargin + m_tabsHeight + 8;
+    lbl1->move(kMargin, fileTop);
+    FileEdit->setGeometry(kMargin, fileTop + 18, width() - lbl1->x() - BrowseBtn->width() - kMargin,
+                          FileEdit->height());
+    BrowseBtn->move(FileEdit->geometry().right() + 1, FileEdit->y());
+    chkOpenFile->move(kMargin, fileTop + 48);
+    const int buttonTop = fileTop + 73;
+    for (TWZButton *button : {OKBtn, CancelBtn, HelpBtn})
+        button->move(button->x(), buttonTop);
+    PlaceProgress();
+    const int least = std::max(kClientHeight, buttonTop + 36);
+    setMinimumSize(kClientWidth, least);
+    if (height() < least)
+        resize(width(), least);
 }
 
 void TExpOptionsFrm::UpdateTolerances()
@@ -632,7 +682,30 @@ void TExpOptionsFrm::PageRangeClick()
 
 void TExpOptionsFrm::UpdateOkButton()
 {
-    OKBtn->setEnabled(!FileEdit->currentText().trimmed().isEmpty());
+    OKBtn->setEnabled(!m_exportRunning && !FileEdit->currentText().trimmed().isEmpty());
+}
+
+void TExpOptionsFrm::PlaceProgress()
+{
+    // Right of the Export button, across the rest of the dialog's width.
+    const int left = OKBtn->geometry().right() + 1 + kMargin;
+    const int width = std::max(0, this->width() - kMargin - left);
+    const int barWidth = std::min(160, width / 3);
+    ExportProgress->setGeometry(left, OKBtn->y(), barWidth, OKBtn->height());
+    lblProgress->setGeometry(left + barWidth + kMargin, OKBtn->y(), std::max(0, width - barWidth - kMargin),
+                             OKBtn->height());
+}
+
+void TExpOptionsFrm::ShowExportProgress(const QString &Text, int Percent)
+{
+    lblProgress->setText(Text);
+    ExportProgress->setValue(std::clamp(Percent, 0, 100));
+    PlaceProgress();
+    lblProgress->show();
+    ExportProgress->show();
+    // The export itself runs without the event loop: shown now.
+    lblProgress->repaint();
+    ExportProgress->repaint();
 }
 
 void TExpOptionsFrm::showEvent(QShowEvent *event)
@@ -654,9 +727,7 @@ void TExpOptionsFrm::showEvent(QShowEvent *event)
 void TExpOptionsFrm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    pgcFileType->resize(width() - 2 * kMargin, kTabsHeight);
-    FileEdit->resize(width() - lbl1->x() - BrowseBtn->width() - FileEdit->x(), FileEdit->height());
-    BrowseBtn->move(FileEdit->geometry().right() + 1, FileEdit->y());
+    Arrange();
 }
 
 void TExpOptionsFrm::keyPressEvent(QKeyEvent *event)
@@ -665,10 +736,13 @@ void TExpOptionsFrm::keyPressEvent(QKeyEvent *event)
         ShowHelpCommand(QStringLiteral("export"));
         return;
     }
-    // Embedded in a page there is nothing to cancel: Escape must not hide
+    // Embedded in a page Escape stops an export under way and never hides
     // the page's content.
     if (m_embedded && event->key() == Qt::Key_Escape) {
-        event->ignore();
+        if (m_exportRunning && OnCancelExport)
+            OnCancelExport();
+        else
+            event->ignore();
         return;
     }
     QDialog::keyPressEvent(event);
@@ -796,12 +870,55 @@ bool TExpOptionsFrm::OKBtnClick()
     settings.LastExportFolder = QFileInfo(fileName).absolutePath();
 
     if (m_embedded) {
-        if (OnExport)
-            OnExport(ExportType, fileName);
+        RunExport(fileName);
     } else {
         done(mrOk);
     }
     return true;
+}
+
+void TExpOptionsFrm::RunExport(const QString &FileName)
+{
+    if (!OnExport || m_exportRunning)
+        return;
+    // The user may leave the page while the report is formatted: the
+    // dialog then goes once the export has returned.
+    const auto exportFile = OnExport;
+    m_exportRunning = true;
+    UpdateOkButton();
+    // Escape reaches the dialog while the button is off.
+    setFocus();
+    ShowExportProgress(QString(), 0);
+    const auto ended = qScopeGuard([this] {
+        m_exportRunning = false;
+        lblProgress->hide();
+        ExportProgress->hide();
+        UpdateOkButton();
+        if (m_releasePending)
+            Release();
+    });
+    exportFile(ExportType, FileName);
+}
+
+void TExpOptionsFrm::Release()
+{
+    hide();
+    if (m_exportRunning) {
+        m_releasePending = true;
+        return;
+    }
+    // The scrolling area holds the dialog; freeing it frees both.
+    QWidget *area = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+    auto *scroll = qobject_cast<QScrollArea *>(area);
+    QWidget *freed = scroll ? static_cast<QWidget *>(scroll) : this;
+    if (!m_releasePending) {
+        delete freed;
+        return;
+    }
+    // After an export the Export button that ran it is still on the stack;
+    // a dialog made meanwhile reads the recent files written now.
+    WriteExportFiles();
+    freed->deleteLater();
 }
 
 void TExpOptionsFrm::EmbedInto(QWidget *ParentSheet)
@@ -884,13 +1001,7 @@ void FreeEmbeddedExportOptions()
         return;
     TExpOptionsFrm *dialog = g_embedded;
     g_embedded = nullptr;
-    dialog->hide();
-    // The scrolling area holds the dialog; freeing it frees both.
-    QWidget *area = dialog->parentWidget() ? dialog->parentWidget()->parentWidget() : nullptr;
-    if (auto *scroll = qobject_cast<QScrollArea *>(area))
-        delete scroll;
-    else
-        delete dialog;
+    dialog->Release();
 }
 
 } // namespace tabulix

@@ -19,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
@@ -79,8 +80,18 @@ public:
     bool OKBtnClick();
 
     // The embedded dialog's Export: the main window formats the report and
-    // exports it with this type into this file.
+    // exports it with this type into this file. It returns when the export
+    // has ended; meanwhile the page shows its progress.
     std::function<void(TwzReportExportType Type, const QString &FileName)> OnExport;
+    // Escape while the export runs: the main window stops it.
+    std::function<void()> OnCancelExport;
+    // What the export under way does (the preview's status text) and how
+    // far it is, in percent.
+    void ShowExportProgress(const QString &Text, int Percent);
+    bool ExportRunning() const { return m_exportRunning; }
+    // Frees the embedded dialog with its scrolling area; an export under
+    // way finishes first.
+    void Release();
 
     static bool IsPictureType(TwzReportExportType Type);
     static int PageIndexOf(TwzReportExportType Type);
@@ -151,6 +162,9 @@ public:
     QLineEdit *Edit3 = nullptr;
     QLabel *Label4 = nullptr;
     QLineEdit *Edit4 = nullptr;
+    // The embedded dialog's export under way.
+    QLabel *lblProgress = nullptr;
+    QProgressBar *ExportProgress = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -175,11 +189,21 @@ private:
     // A failure with the stop icon; the focus goes to the field.
     bool Refuse(const QString &Message, QWidget *Field);
     bool CheckPageRange(int &Start, int &End);
+    void RunExport(const QString &FileName);
+    void PlaceProgress();
+    // Sizes the tabs to the fields of the page shown, then arranges.
+    void FitPage();
+    // Places the controls below the tabs and sets the least size.
+    void Arrange();
 
     TWZReport *m_report;
     bool m_embedded = false;
     bool m_showAllTabs = false;
     bool m_shown = false;
+    // The tabs' height: the page shown holds all its fields.
+    int m_tabsHeight = 0;
+    bool m_exportRunning = false;
+    bool m_releasePending = false;
 };
 
 // Shows the options of an export. Embedded (ParentSheet given): the dialog

@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QSpinBox>
 
+#include <algorithm>
+
 namespace tabulix {
 
 namespace {
@@ -152,6 +154,34 @@ TOptionsFrm::TOptionsFrm(QWidget *owner) : QDialog(VisibleOwner(owner), kDialogF
     ShowPage(0);
     LoadSettings();
     ApplyFormStyle(this);
+    FitCheckBoxTexts();
+}
+
+void TOptionsFrm::FitCheckBoxTexts()
+{
+    // A check box narrower than its text is widened; the pages, their group
+    // boxes that reach the page's edge and the dialog widen as far as the
+    // widest box needs.
+    int extra = 0;
+    for (QWidget *panel : std::as_const(Panels))
+        for (QCheckBox *box : panel->findChildren<QCheckBox *>()) {
+            const int wanted = box->sizeHint().width();
+            if (box->width() >= wanted)
+                continue;
+            box->resize(wanted, box->height());
+            extra = std::max(extra, box->mapTo(panel, QPoint(wanted, 0)).x() + 8 - panel->width());
+        }
+    if (extra <= 0)
+        return;
+    for (QWidget *panel : std::as_const(Panels)) {
+        for (auto *group : panel->findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+            if (group->geometry().right() + 1 >= panel->width())
+                group->resize(group->width() + extra, group->height());
+        panel->resize(panel->width() + extra, panel->height());
+    }
+    for (TWZButton *button : {OKBtn, CancelBtn, HelpBtn})
+        button->move(button->x() + extra, button->y());
+    setFixedSize(width() + extra, height());
 }
 
 void TOptionsFrm::BuildGeneral(QWidget *panel)

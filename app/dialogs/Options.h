@@ -72,6 +72,8 @@ public:
 
 private:
     void BuildGeneral(QWidget *panel);
+    // Every check box shows its whole text.
+    void FitCheckBoxTexts();
     void BuildView(QWidget *panel);
     void BuildReports(QWidget *panel);
     void LoadSettings();

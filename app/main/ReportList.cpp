@@ -26,8 +26,8 @@ QImage drawKindIcon(int Index)
     p.setRenderHint(QPainter::Antialiasing, false);
     const QColor frame(64, 64, 64);
     auto page = [&](int x, int y) {
-        const QPolygon outline({QPoint(x, y), QPoint(x + 16, y), QPoint(x + 22, y + 6), QPoint(x + 22, y + 27),
-                                QPoint(x, y + 27)});
+        const QPolygon outline(
+            {QPoint(x, y), QPoint(x + 16, y), QPoint(x + 22, y + 6), QPoint(x + 22, y + 27), QPoint(x, y + 27)});
         p.setPen(frame);
         p.setBrush(Qt::white);
         p.drawPolygon(outline);
@@ -60,7 +60,7 @@ TColor settingColor(const QString &text, TColor fallback)
     try {
         const TColor color = HtmlToColor(text);
         return color == clNone ? fallback : color;
-    // Ignored: a damaged colour text falls back, as said above.
+        // Ignored: a damaged colour text falls back, as said above.
     } catch (const Exception &) {
         return fallback;
     }
@@ -79,6 +79,25 @@ const TwzReportRepository *ReportList::currentRepository() const
 {
     const int index = m_repositories.ItemIndex();
     return index >= 0 && index < m_repositories.Count() ? m_repositories.GetItem(index) : nullptr;
+}
+
+void ReportList::FitColumns()
+{
+    const int client = m_grid.viewport()->width();
+    const int last = m_grid.ColCount() - 1;
+    if (client <= 0 || last < 1) {
+        m_grid.AdjustColumnWidths(m_grid.FixedCols());
+        return;
+    }
+    const int line = (m_grid.Options() & goVertLine) ? 1 : 0;
+    int others = 0;
+    for (int col = 0; col < last; ++col)
+        others += m_grid.ColWidths(col) + line;
+    const int left = client - others - line;
+    if (left >= m_grid.MinColWidth())
+        m_grid.SetColWidths(last, left);
+    else
+        m_grid.AdjustColumnWidths(m_grid.FixedCols());
 }
 
 const TwzReportDescr *ReportList::RowDescr(int Row) const

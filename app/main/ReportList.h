@@ -41,6 +41,11 @@ public:
     void Fill(const TwzReportDescrs &Reports);
     // The row's report could not be read: "???" in its descriptor and list.
     void MarkUnreadable(int Row);
+    // Fits the columns, sized to their contents, into the list's width: the
+    // description (the last column) takes the width left by the others, so
+    // names are never cut for it; only a list too narrow for the others and
+    // the description's least width shrinks every column alike.
+    void FitColumns();
 
     // The look of a cell: fonts of the titles, colours of the report kinds,
     // red for an unreadable report, the kind's icon in the first column.

@@ -869,9 +869,12 @@ void TForm1::ReadReg()
 void TForm1::ApplyWindowPlacement()
 {
     if (Settings.MainRect.isValid()) {
-        resize(Settings.MainRect.size());
+        // On the screen it opens on, also where that became smaller or its
+        // scale larger since the rectangle was stored.
+        const QRect placed = FittedToMonitor(Settings.MainRect);
+        resize(placed.size());
         // A top-level window's position is that of its frame.
-        move(Settings.MainRect.topLeft());
+        move(placed.topLeft());
     }
     if (Settings.MainMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -947,7 +950,7 @@ void TForm1::RefreshGrid()
     const auto restore = qScopeGuard([this, sizing] { m_columnSizing = sizing; });
     const int remembered = Grid->ColWidths(last);
     Grid->AutoadjustColWidths(-1);
-    Grid->AdjustColumnWidths(Grid->FixedCols());
+    m_reportList->FitColumns();
     const int descriptionWidth = Grid->ColWidths(last);
     const QFontMetrics metrics(Grid->font());
     for (int row = Grid->FixedRows(); row < Grid->RowCount(); ++row) {

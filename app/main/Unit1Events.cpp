@@ -224,11 +224,14 @@ void TForm1::ShowExportOptions()
     QString fileName;
     tabulix::ShowExportOptions(this, Settings.LastExportType, true, ExportSheet, fileName,
                                ExportTypeImages.isEmpty() ? nullptr : &ExportTypeImages, Report());
-    // Export formats the report in the preview and exports it when done.
-    if (TExpOptionsFrm *dialog = EmbeddedExportOptions())
+    // Export formats the report out of sight and exports it when done; the
+    // user stays on the page, which shows the progress.
+    if (TExpOptionsFrm *dialog = EmbeddedExportOptions()) {
         dialog->OnExport = [this](TwzReportExportType Type, const QString &FileName) {
             Guarded([&] { RunPreview(Type, FileName.trimmed()); });
         };
+        dialog->OnCancelExport = [this] { PreviewRunning = false; };
+    }
 }
 
 void TForm1::FreeExportOptions()

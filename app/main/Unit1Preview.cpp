@@ -3,11 +3,13 @@
 // line applied, and the preview window shown inside the Preview page or as
 // a window of its own.
 #include "app/main/Unit1Preview.h"
+#include "app/dialogs/ExpOptions.h"
 #include "app/dialogs/GetFile.h"
 #include "app/dialogs/Password.h"
 
 #include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
+#include "app/preview/PreviewStatusBar.h"
 #include "app/preview/repview.h"
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
@@ -117,8 +119,12 @@ bool executeWindow(TPreviewFrm *preview)
         return false;
     if (!preview->Integrated())
         return preview->exec() == QDialog::Accepted;
-    preview->show();
-    preview->setFocus();
+    // A window made to export formats out of sight: the user stays where
+    // they were.
+    if (preview->ExternalExpType == retNone || preview->ExternalExpFileName.isEmpty()) {
+        preview->show();
+        preview->setFocus();
+    }
     preview->FormatReport();
     bool &running = preview->Host().RunFlag();
     const bool formatted = running;
@@ -208,6 +214,9 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
     m_running = true;
     const auto endRun = qScopeGuard([this] { m_running = false; });
     TWZReport *report = m_main.Report();
+    // An export from the Export page formats the report out of sight: the
+    // user stays on the page, which shows the progress.
+    const bool exportRun = ExpType != retNone && !ExpFileName.isEmpty();
     // A report that failed to load is not shown in its place: neither an
     // empty one nor what was read of it.
     if (!m_main.FailedReport().isEmpty()) {
@@ -248,13 +257,14 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
         }
     }
 
-    {
+    if (!exportRun) {
         // Showing the page here is not a request for another run.
         const QSignalBlocker blocker(m_main.Pages);
         m_main.Pages->setCurrentWidget(m_main.PreviewSheet);
     }
     TForm1::TPreviewRequest request;
-    request.Integrated = m_main.Settings.IntegratedPreview;
+    // Out of sight, inside the Preview page that is not shown.
+    request.Integrated = exportRun || m_main.Settings.IntegratedPreview;
     request.BuilderEnabled = isTemplate;
     request.PrintCaption = GetLngText(40736, QStringLiteral("Print"));
     if (!Printer().Printers().isEmpty())
@@ -270,8 +280,14 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
     UpdatePrinterPageMetrics();
     if (!m_main.CreatePreviewWindow(request)) {
         CommandLine().Print = false;
-        const QSignalBlocker blocker(m_main.Pages);
-        m_main.Pages->setCurrentWidget(m_main.DesignSheet);
+        if (!exportRun) {
+            const QSignalBlocker blocker(m_main.Pages);
+            m_main.Pages->setCurrentWidget(m_main.DesignSheet);
+        }
+        return;
+    }
+    if (exportRun) {
+        ExportOutOfSight();
         return;
     }
 
@@ -312,6 +328,26 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
         m_main.Pages->setCurrentWidget(m_main.DesignSheet);
         m_main.SetDesignTab(3);
     }
+}
+
+void TMainPreview::ExportOutOfSight()
+{
+    const auto end = qScopeGuard([this] {
+        m_main.PreviewRunning = false;
+        m_main.FreePreviewWindow();
+        CommandLine().Print = false;
+    });
+    const QPointer<TExpOptionsFrm> page = EmbeddedExportOptions();
+    if (TPreviewFrm *preview = PreviewFrm(); preview && page) {
+        preview->StatusBar->OnProgressChange = [page](const QString &text, int percent) {
+            if (page)
+                page->ShowExportProgress(text, percent);
+        };
+        page->ShowExportProgress(preview->PanelText(0), 0);
+    }
+    // Formatted and exported once formatted (RunAfterFormatActions); the
+    // result is told in the message box over the main window.
+    m_main.ExecutePreviewWindow();
 }
 
 void TMainPreview::Close()

@@ -36,8 +36,8 @@ public:
     // button enabled as asked, the print caption as the print button's
     // hint, the export to run after formatting.
     // The window made before is freed first.
-    bool CreateWindow(bool integrated, bool builderEnabled, const QString &printCaption,
-                      TwzReportExportType expType, const QString &expFileName);
+    bool CreateWindow(bool integrated, bool builderEnabled, const QString &printCaption, TwzReportExportType expType,
+                      const QString &expFileName);
 
     // The host of the windows.
     bool &RunFlag() override;
@@ -53,6 +53,10 @@ public:
     bool CloseReportData(TWZReport *report) override;
 
 private:
+    // Formats the report in the preview made out of sight and exports it;
+    // the progress shows on the Export page. Frees the preview afterwards.
+    void ExportOutOfSight();
+
     TForm1 &m_main;
     // A preview run is under way (its data opening or its formatting).
     bool m_running = false;

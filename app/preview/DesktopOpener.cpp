@@ -21,6 +21,45 @@ namespace tabulix {
 
 namespace {
 
+// The opener's verdict: the last line of its error output without the
+// program's name before it ("xdg-open: no method available for opening
+// '/x.pdf'" gives "no method available for opening '/x.pdf'").
+QString lastWords(const QByteArray &output)
+{
+    const QStringList lines = QString::fromLocal8Bit(output).split(u'\n', Qt::SkipEmptyParts);
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        QString words = line->trimmed();
+        if (words.isEmpty())
+            continue;
+        const QString prefix = QStringLiteral("xdg-open: ");
+        if (words.startsWith(prefix))
+            words = words.mid(prefix.size()).trimmed();
+        return words;
+    }
+    return QString();
+}
+
+// Why the opener failed, in a sentence: what its documented exit status
+// means, with its own last words when it gave any.
+QString failureSentence(bool exited, int status, const QByteArray &output)
+{
+    QString reason;
+    if (!exited)
+        reason = QStringLiteral("The desktop opener did not end normally");
+    else if (status == 2)
+        reason = QStringLiteral("The desktop opener did not find the file");
+    else if (status == 3)
+        reason = QStringLiteral("No program to open files of this kind is set up on this desktop");
+    else if (status == 4)
+        reason = QStringLiteral("The program the desktop chose for it could not open it");
+    else
+        reason = QStringLiteral("The desktop opener ended with status %1").arg(status);
+    const QString words = lastWords(output);
+    if (!words.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(words);
+    return reason + QLatin1Char('.');
+}
+
 // One running opener: its error output is collected as it comes, and its
 // end is looked for a few times a second. Owned by the application, so the
 // watch ends with the program while the opener and what it started go on.
@@ -73,11 +112,8 @@ private:
         readErrors();
         const bool failed = ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
         if (failed && m_failed) {
-            QString reason = QString::fromLocal8Bit(m_text).trimmed();
-            if (reason.isEmpty())
-                reason = WIFEXITED(status)
-                             ? QStringLiteral("The desktop opener ended with status %1.").arg(WEXITSTATUS(status))
-                             : QStringLiteral("The desktop opener did not end normally.");
+            const QString reason = failureSentence(ended > 0 && WIFEXITED(status), ended > 0 ? WEXITSTATUS(status) : -1,
+                                                   m_text);
             const TOpenFailure report = m_failed;
             deleteLater();
             report(reason);
@@ -108,7 +144,8 @@ bool OpenWithDesktop(const QString &File, const TOpenFailure &Failed)
         return fail(QStringLiteral("The desktop has no program to open files with (xdg-open was not found)."));
     int pipe[2];
     if (::pipe2(pipe, O_CLOEXEC) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        return fail(QStringLiteral("The desktop opener could not be started: %1.")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno))));
     ::fcntl(pipe[0], F_SETFL, ::fcntl(pipe[0], F_GETFL) | O_NONBLOCK);
 
     posix_spawn_file_actions_t actions;
@@ -137,7 +174,8 @@ bool OpenWithDesktop(const QString &File, const TOpenFailure &Failed)
     ::close(pipe[1]);
     if (spawned != 0) {
         ::close(pipe[0]);
-        return fail(QStringLiteral("%1: %2").arg(opener, QString::fromLocal8Bit(std::strerror(spawned))));
+        return fail(QStringLiteral("The desktop opener %1 could not be started: %2.")
+                        .arg(opener, QString::fromLocal8Bit(std::strerror(spawned))));
     }
     new TOpenerWatch(pid, pipe[0], Failed);
     return true;

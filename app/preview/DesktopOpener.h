@@ -11,8 +11,8 @@
 
 namespace tabulix {
 
-// Why the desktop could not open a file: the opener's error text, or what
-// kept it from running.
+// Why the desktop could not open a file, in a sentence: what the opener's
+// exit status means with its last words, or what kept it from running.
 using TOpenFailure = std::function<void(const QString &reason)>;
 
 // Starts the opener on File. A failure to start is reported before this

@@ -13,8 +13,7 @@
 
 namespace tabulix {
 
-TPreviewStatusBar::TPreviewStatusBar(QWidget *parent)
-    : QWidget(parent)
+TPreviewStatusBar::TPreviewStatusBar(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("StatusBar"));
     setFixedHeight(sizeHint().height());
@@ -32,6 +31,8 @@ void TPreviewStatusBar::SetPanelText(int index, const QString &text)
     m_texts.at(index) = text;
     // A wider text can move the panels after it.
     update();
+    if (index == 0 && OnProgressChange)
+        OnProgressChange(m_texts[0], m_progress);
 }
 
 void TPreviewStatusBar::SetPanelWidth(int index, int width)
@@ -42,8 +43,12 @@ void TPreviewStatusBar::SetPanelWidth(int index, int width)
 
 void TPreviewStatusBar::SetProgress(int percent)
 {
+    if (m_progress == percent)
+        return;
     m_progress = percent;
     update(PanelRect(0));
+    if (OnProgressChange)
+        OnProgressChange(m_texts[0], m_progress);
 }
 
 // The sunken panels never cut their text: each is at least as wide as its

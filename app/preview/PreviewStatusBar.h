@@ -30,6 +30,9 @@ public:
 
     // A double click right of panels 0 to 2.
     std::function<void()> OnDblClickRight;
+    // Panel 0's text or the progress changed: a window that runs the
+    // preview out of sight shows them in its own place.
+    std::function<void(const QString &text, int percent)> OnProgressChange;
 
     QSize sizeHint() const override;
 

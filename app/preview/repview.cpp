@@ -542,17 +542,6 @@ QRect firstPlacement(const QRect &workArea)
                  size);
 }
 
-// The rectangle made to fit the work area: no larger than it, and moved
-// inside it.
-QRect fittedTo(const QRect &workArea, QRect rect)
-{
-    rect.setWidth(std::min(rect.width(), workArea.width()));
-    rect.setHeight(std::min(rect.height(), workArea.height()));
-    rect.moveLeft(std::clamp(rect.left(), workArea.left(), workArea.right() + 1 - rect.width()));
-    rect.moveTop(std::clamp(rect.top(), workArea.top(), workArea.bottom() + 1 - rect.height()));
-    return rect;
-}
-
 } // namespace
 
 void TPreviewFrm::ReadPlacement()
@@ -584,8 +573,8 @@ void TPreviewFrm::ReadPlacement()
     }
     // The window fits the monitor it opens on, also where the screen became
     // smaller or its scale larger since the rectangle was stored.
-    if (const int monitor = MonitorFromRect(stored); stored.isValid() && monitor >= 0)
-        stored = fittedTo(monitors.at(monitor).WorkArea, stored);
+    if (stored.isValid())
+        stored = FittedToMonitor(stored);
     if (stored.isValid())
         setGeometry(stored);
     if (maximized)

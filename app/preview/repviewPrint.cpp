@@ -52,6 +52,17 @@ QString captionOf(int id, const char *english)
     return lng(id, english).section(QLatin1Char('|'), 0, 0);
 }
 
+// The progress of an export: on the task bar and in the status bar's
+// progress, in percent of the pages written.
+TReportExportAfterWritePageEvent exportProgress(TPreviewStatusBar *bar)
+{
+    return [bar](QObject *, int Done, int Total) {
+        SetTaskbarProgress(Done, Total);
+        if (bar && Total > 0)
+            bar->SetProgress(std::clamp(Done * 100 / Total, 0, 100));
+    };
+}
+
 TPrintRequestHandler &printRequestHandler()
 {
     static TPrintRequestHandler handler;
@@ -542,8 +553,8 @@ std::unique_ptr<TwzReportExport> TPreviewFrm::CreateExport(TwzReportExportType F
         m_report, FileName, FileType, settings.ExportSeparatePages, settings.ExportHorzCellDiff,
         settings.ExportVertCellDiff, info.DocTitle, info.Author, settings.ExportTextSeparator,
         settings.ExportLineSeparator, settings.ExportEncoding, PageStart, PageEnd, settings.ExportSuppressBlankRows,
-        settings.ExportSuppressBlankCols, [](QObject *, int Done, int Total) { SetTaskbarProgress(Done, Total); },
-        settings.ExportTargetImageFormat, settings.ExportLayout);
+        settings.ExportSuppressBlankCols, exportProgress(StatusBar), settings.ExportTargetImageFormat,
+        settings.ExportLayout);
     return exporter;
 }
 
@@ -569,11 +580,10 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
     SetPanel(0, lng(912, "Exporting data..."));
     repaint();
     BeginTaskbarProgress();
-    const TReportExportAfterWritePageEvent progress = [](QObject *, int Done, int Total) {
-        SetTaskbarProgress(Done, Total);
-    };
+    const TReportExportAfterWritePageEvent progress = exportProgress(StatusBar);
     const auto finish = [&] {
         EndTaskbarProgress(Qt::ArrowCursor);
+        StatusBar->SetProgress(0);
         SetPanel(0, QString());
     };
     QStringList warnings;
@@ -590,8 +600,8 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
                 throw NoPagesToExport(FileName);
             warnings = pipeline->Warnings();
         } else {
-            const std::unique_ptr<TwzReportExport> exporter =
-                CreateExport(FileType, FileName, settings.ExportPageStart, pageEnd);
+            const std::unique_ptr<TwzReportExport> exporter = CreateExport(FileType, FileName, settings.ExportPageStart,
+                                                                           pageEnd);
             if (!exporter->Execute())
                 throw NoPagesToExport(FileName);
             warnings = exporter->Warnings();
@@ -620,9 +630,8 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
             // The file stands; the user learns why it did not open instead
             // of a silent nothing.
             OpenWithDesktop(FileName, [FileName](const QString &reason) {
-                PromptMessage(lng(25, "File %s has been created.").replace(QLatin1String("%s"), FileName)
-                                  + QStringLiteral("\n\nIt could not be opened:\n") + reason,
-                              QString(), MB_OK, MB_ICONEXCLAMATION);
+                PromptMessage(QStringLiteral("File %1 could not be opened. %2").arg(FileName, reason), QString(), MB_OK,
+                              MB_ICONEXCLAMATION);
             });
         }
     }

@@ -177,8 +177,8 @@ QString ProgramConfigFolder()
 
 QString SettingsStoreFile(int majorVersion)
 {
-    return ProgramConfigFolder() + QStringLiteral("/settings-") + QString::number(majorVersion) +
-           QStringLiteral(".ini");
+    return ProgramConfigFolder() + QStringLiteral("/settings-") + QString::number(majorVersion)
+           + QStringLiteral(".ini");
 }
 
 // --- the store ---------------------------------------------------------------
@@ -338,6 +338,19 @@ int MonitorFromPoint(const QPoint &point)
     return MonitorFromRect(QRect(point, QSize(1, 1)));
 }
 
+QRect FittedToMonitor(QRect rect)
+{
+    const int monitor = MonitorFromRect(rect);
+    if (monitor < 0)
+        return rect;
+    const QRect workArea = Monitors().at(monitor).WorkArea;
+    rect.setWidth(std::min(rect.width(), workArea.width()));
+    rect.setHeight(std::min(rect.height(), workArea.height()));
+    rect.moveLeft(std::clamp(rect.left(), workArea.left(), workArea.right() + 1 - rect.width()));
+    rect.moveTop(std::clamp(rect.top(), workArea.top(), workArea.bottom() + 1 - rect.height()));
+    return rect;
+}
+
 int PrimaryMonitor()
 {
     const QList<TMonitorInfo> monitors = Monitors();
@@ -385,10 +398,10 @@ void ReadSettingsValues(const TRegistryKey &key, int languageIndex, TMainSetting
     // A font text too short to name a font, size and style is not one.
     const QString font = key.ReadString(kSettings, QStringLiteral("ColHdrsFont"), defaults.ColHdrsFont);
     s.ColHdrsFont = font.size() < 10 ? defaults.ColHdrsFont : font;
-    s.LastAddWizardDBEngine = DbEngineFromName(
-        key.ReadString(kSettings, QStringLiteral("LastAddWizardDBEngine"), DbEngineToName(defaults.LastAddWizardDBEngine)));
-    s.LastExportType =
-        NameToExportType(key.ReadString(kSettings, QStringLiteral("LastExportType"), ExportTypeToName(defaults.LastExportType)));
+    s.LastAddWizardDBEngine = DbEngineFromName(key.ReadString(kSettings, QStringLiteral("LastAddWizardDBEngine"),
+                                                              DbEngineToName(defaults.LastAddWizardDBEngine)));
+    s.LastExportType = NameToExportType(
+        key.ReadString(kSettings, QStringLiteral("LastExportType"), ExportTypeToName(defaults.LastExportType)));
     s.NewVersionNotifyPrevDate = key.ReadDate(kSettings, QStringLiteral("NewVersionNotifyPrevDate"));
     s.LastHelpFileObsoleteNoteDate = key.ReadDate(kSettings, QStringLiteral("LastHelpFileObsoleteNoteDate"));
 
@@ -402,7 +415,8 @@ void ReadSettingsValues(const TRegistryKey &key, int languageIndex, TMainSetting
     s.ExportTextSeparator = separator.isEmpty() ? QLatin1Char('\t') : separator.front();
 
     // Without stored widths the window's own widths stand.
-    s.LeftPaneWidth = std::clamp(key.ReadInteger(kSettings, QStringLiteral("LeftPaneWidth"), s.LeftPaneWidth), 152, 500);
+    s.LeftPaneWidth = std::clamp(key.ReadInteger(kSettings, QStringLiteral("LeftPaneWidth"), s.LeftPaneWidth), 152,
+                                 500);
     s.DescriptionColWidth = key.ReadInteger(kSettings, QStringLiteral("DescriptionColWidth"), s.LeftPaneWidth * 2 / 5);
 
     const TCodeEditorSettings editorDefaults;

@@ -80,6 +80,10 @@ QList<TMonitorInfo> Monitors();
 int MonitorFromRect(const QRect &rect);
 int MonitorFromPoint(const QPoint &point);
 int PrimaryMonitor();
+// A window's rectangle made to fit the work area of the monitor it lies on
+// most: no larger than that, and moved inside it. Unchanged without
+// monitors.
+QRect FittedToMonitor(QRect rect);
 
 // The colours and styles of the code editors: indexes of the report
 // engine's palette (-1: the editor's own colour) and style codes (1 bold,

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -132,6 +133,63 @@ TEST_F(ExpOptionsGui, EachTypeShowsItsOwnPageAndControls)
     EXPECT_EQ(html->DocTitleEdit->parentWidget(), html->FilePanel);
     EXPECT_GT(html->DocTitleEdit->y(), html->TrgImgFmtCombo->geometry().bottom());
     EXPECT_GT(html->FilePanel->y(), html->rbLayoutDivs->geometry().bottom());
+}
+
+// Every field a page shows lies wholly inside the page, in the modal dialog
+// and in the Export page; a page smaller than the dialog scrolls it, and
+// scrolled to its end the last field shows whole.
+TEST_F(ExpOptionsGui, EveryFieldOfEveryPageIsReachable)
+{
+    // The fields of the page shown that are cut by the page's edges.
+    const auto cutFields = [](QWidget *page) {
+        QStringList cut;
+        for (QWidget *field : page->findChildren<QWidget *>()) {
+            const bool input = qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field)
+                               || qobject_cast<QAbstractButton *>(field) || qobject_cast<QSpinBox *>(field)
+                               || qobject_cast<QLabel *>(field);
+            if (!input || !field->isVisibleTo(page) || field->parentWidget()->inherits("QAbstractSpinBox")
+                || field->parentWidget()->inherits("QComboBox"))
+                continue;
+            const QRect placed(field->mapTo(page, QPoint(0, 0)), field->size());
+            if (!page->rect().contains(placed))
+                cut << field->objectName() + QLatin1Char(' ') + QString::number(placed.bottom());
+        }
+        return cut;
+    };
+    for (const TwzReportExportType type : {retStt, retPdf, retXlsx, retHtml, retXls, RetText, retPng}) {
+        SCOPED_TRACE(ExportTypeToName(type).toStdString());
+        auto dialog = open(type);
+        QWidget *page = dialog->pgcFileType->currentWidget();
+        EXPECT_EQ(cutFields(page).join(", ").toStdString(), "");
+        // Nothing below the tabs overlaps them.
+        EXPECT_GT(dialog->lbl1->y(), dialog->pgcFileType->geometry().bottom());
+        EXPECT_LE(dialog->OKBtn->geometry().bottom(), dialog->height());
+    }
+
+    // Embedded in a page smaller than it, the dialog scrolls.
+    QWidget sheet;
+    sheet.resize(640, 300);
+    showActive(&sheet);
+    QString name;
+    ShowExportOptions(nullptr, retHtml, true, &sheet, name, nullptr, &report);
+    TExpOptionsFrm *dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    auto *area = sheet.findChild<QScrollArea *>();
+    ASSERT_TRUE(area);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cutFields(dialog->tsHTML).join(", ").toStdString(), "");
+    EXPECT_TRUE(area->verticalScrollBar()->isVisible());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(area->viewport()->rect().contains(
+        QRect(dialog->OKBtn->mapTo(area->viewport(), QPoint(0, 0)), dialog->OKBtn->size())));
+    keepArtefact(grabImage(&sheet), "dialogs", "export-options-embedded-small");
+    // A page large enough shows it all without a scroll bar.
+    sheet.resize(900, 700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(area->verticalScrollBar()->isVisible());
+    const QRect title(dialog->DocTitleEdit->mapTo(area->viewport(), QPoint(0, 0)), dialog->DocTitleEdit->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(title));
 }
 
 TEST_F(ExpOptionsGui, FileNameIsNewAndEmptyNameCannotBeConfirmed)

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 
@@ -271,6 +272,33 @@ TEST_F(OptionsFrmGui, PageListShowsOnePanelAtATime)
         EXPECT_TRUE(dialog.Panels[page]->isVisible());
         keep(&dialog, names[page]);
     }
+}
+
+// Each check box of each page shows its whole text ("Automatically check for
+// new version (requires Internet connection)" among them), inside the page
+// and the dialog.
+TEST_F(OptionsFrmGui, EveryCheckBoxShowsItsWholeText)
+{
+    TOptionsFrm dialog;
+    tabulix::test::showActive(&dialog);
+    const int indicator = dialog.style()->pixelMetric(QStyle::PM_IndicatorWidth)
+                          + dialog.style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+    for (int page = 0; page < 4; ++page) {
+        dialog.PageList->setCurrentRow(page);
+        QWidget *panel = dialog.Panels[page];
+        for (QCheckBox *box : panel->findChildren<QCheckBox *>()) {
+            SCOPED_TRACE(box->text().toStdString());
+            const int text = QFontMetrics(box->font()).horizontalAdvance(box->text());
+            EXPECT_GE(box->width(), indicator + text);
+            EXPECT_LE(box->mapTo(panel, QPoint(box->width(), 0)).x(), panel->width());
+            EXPECT_LE(box->mapTo(&dialog, QPoint(box->width(), 0)).x(), dialog.width());
+            EXPECT_LE(box->geometry().right() + 1, box->parentWidget()->width());
+        }
+    }
+    dialog.PageList->setCurrentRow(0);
+    keep(&dialog, "options-general-whole-texts");
+    // The buttons stay at the dialog's right edge.
+    EXPECT_EQ(dialog.HelpBtn->geometry().right() + 1 + 4 + 4, dialog.width()) << dialog.width();
 }
 
 // --- the code editors' options --------------------------------------------------

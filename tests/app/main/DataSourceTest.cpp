@@ -394,7 +394,8 @@ TEST_F(DataSourceGui, OpeningErrorsNameTheirLineAndColumn)
     int line = -1, col = -1;
     EXPECT_FALSE(form.DataSources().TestReportDataSource(form.Report()->DataOptions(), col, line));
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].Message.startsWith("Table opening error.\nMessage:\n\n")) << prompts[0].Message.toStdString();
+    EXPECT_TRUE(prompts[0].Message.startsWith("Table opening error.\nMessage:\n\n"))
+        << prompts[0].Message.toStdString();
     EXPECT_TRUE(prompts[0].Message.contains("AMOUNTS"));
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     EXPECT_EQ(line, 0);
@@ -466,17 +467,33 @@ TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
     DataForm form;
     useOrders(form, rdstQuery, "select * from ORDERS order by ID");
     form.Settings.IntegratedPreview = true;
+    // An export is formatted out of sight, in either mode, and the window
+    // made for it goes when it is done: the page stays.
     const QString exported = home.path("out.pdf");
-    form.RunPreview(retPdf, exported);
+    for (const bool integrated : {true, false}) {
+        form.calls.clear();
+        form.formattedPages = 0;
+        form.Settings.IntegratedPreview = integrated;
+        form.RunPreview(retPdf, exported);
+        EXPECT_EQ(form.calls, QStringList({"create integrated", "run", "free"}));
+        EXPECT_GT(form.formattedPages, 0);
+        EXPECT_TRUE(form.DataSheet().IsOpen()) << "the data was opened first";
+        EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
+        EXPECT_TRUE(form.lastRequest.BuilderEnabled);
+        EXPECT_EQ(form.lastRequest.ExpType, retPdf);
+        EXPECT_EQ(form.lastRequest.ExpFileName, exported);
+        EXPECT_TRUE(form.lastRequest.PrintCaption.startsWith("Print"));
+        EXPECT_FALSE(form.PreviewRunning);
+        EXPECT_FALSE(form.PreviewWindowExists());
+    }
+
+    // The integrated preview shows on the Preview page.
+    form.calls.clear();
+    form.Settings.IntegratedPreview = true;
+    form.RunPreview();
     EXPECT_EQ(form.calls, QStringList({"create integrated", "run"}));
-    EXPECT_GT(form.formattedPages, 0);
-    EXPECT_TRUE(form.DataSheet().IsOpen()) << "the data was opened first";
     EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
-    EXPECT_TRUE(form.lastRequest.BuilderEnabled);
-    EXPECT_EQ(form.lastRequest.ExpType, retPdf);
-    EXPECT_EQ(form.lastRequest.ExpFileName, exported);
-    EXPECT_TRUE(form.lastRequest.PrintCaption.startsWith("Print"));
-    EXPECT_FALSE(form.PreviewRunning);
+    EXPECT_EQ(form.lastRequest.ExpType, retNone);
 
     // Closing the preview frees it and shows the Design page.
     form.calls.clear();
@@ -525,8 +542,8 @@ TEST_F(DataSourceGui, AMissingDatabaseFileIsNamedAndNotCreated)
     prompts.clear();
     // Both ways a user meets it: opening the data and the preview, each
     // under the window's own error handling, which shows the message.
-    const TControlErrorHandler previous =
-        SetControlErrorHandler([](const QString &message) { ShowApplicationError(message); });
+    const TControlErrorHandler previous = SetControlErrorHandler(
+        [](const QString &message) { ShowApplicationError(message); });
     const auto restore = qScopeGuard([&previous] { SetControlErrorHandler(previous); });
     form.Guarded([&] { form.DataSheet().Open(); });
     EXPECT_FALSE(form.DataSheet().IsOpen());
@@ -560,7 +577,8 @@ TEST_F(DataSourceGui, TheReportsPrinterIsChosen)
     options->SetPrinterName("Nowhere 9");
     form.SelectPrinter();
     EXPECT_EQ(form.calls,
-              QStringList({"printers Parameter Request: Printer Nowhere 9 not found. Select the printer from the list:"}));
+              QStringList(
+                  {"printers Parameter Request: Printer Nowhere 9 not found. Select the printer from the list:"}));
     EXPECT_EQ(Printer().PrinterIndex(), current) << "cancelling keeps the printer";
 
     // Without the report's choice nothing is selected.
@@ -679,14 +697,15 @@ TEST(DataSourceDb, APostgreSQLSourceAsksItsLoginAndOpens)
         return EscapeAnswer(request.Buttons);
     });
     QString whyNot;
-    std::unique_ptr<tabulix::test::DbSession> session =
-        tabulix::test::DbSession::Open(tabulix::test::DbKind::PostgreSQL, whyNot);
+    std::unique_ptr<tabulix::test::DbSession> session = tabulix::test::DbSession::Open(
+        tabulix::test::DbKind::PostgreSQL, whyNot);
     ASSERT_TRUE(session) << whyNot.toStdString();
     TSQLConnection &conn = session->conn();
     const QString table = session->uniqueName("orders");
-    ASSERT_FALSE(session->client("create table " + table
-                                 + " as select g as id, 'Customer ' || (g % 37) as customer"
-                                   " from generate_series(1, 1000) g")
+    ASSERT_FALSE(session
+                     ->client("create table " + table
+                              + " as select g as id, 'Customer ' || (g % 37) as customer"
+                                " from generate_series(1, 1000) g")
                      .join(' ')
                      .contains("ERROR"));
     const auto drop = qScopeGuard([&] { session->client("drop table " + table); });

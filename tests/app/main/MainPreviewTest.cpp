@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProgressBar>
 #include <QScrollArea>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 
@@ -217,6 +219,32 @@ struct Seen {
 
 class RunPreviewGui : public MainPreviewGui {
 protected:
+    // The main window shown with the rows' report, its Export page ready
+    // to export into text files (nothing opened afterwards).
+    void showForExport(TForm1 &main)
+    {
+        main.resize(1000, 700);
+        showActive(&main);
+        useRows(main);
+        main.Settings.LastExportType = RetText;
+        main.Settings.ExportOpenFile = false;
+    }
+    // Clicks the page's Export button and, once its export runs (the
+    // report being formatted), does what the user does then.
+    static void clickExportAnd(TExpOptionsFrm *dialog, const std::function<void()> &meanwhile)
+    {
+        const QPointer<TExpOptionsFrm> page(dialog);
+        QTimer watch;
+        watch.setInterval(0);
+        watch.callOnTimeout([&] {
+            if (page && page->ExportRunning()) {
+                watch.stop();
+                meanwhile();
+            }
+        });
+        watch.start();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    }
     // Page text and page 1, the zoom commands and the links of a shown,
     // formatted preview; leaves it at 100 %.
     Seen look(TPreviewFrm &preview)
@@ -354,15 +382,11 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
     EXPECT_EQ(PreviewFrm(), nullptr);
 }
 
-TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsThroughTheIntegratedPreview)
+TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsWhereTheUserIs)
 {
     TForm1 main;
-    main.resize(1000, 700);
-    showActive(&main);
-    useRows(main);
+    showForExport(main);
     main.Settings.IntegratedPreview = true;
-    main.Settings.LastExportType = RetText;
-    main.Settings.ExportOpenFile = false;
 
     main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
     TExpOptionsFrm *dialog = EmbeddedExportOptions();
@@ -377,15 +401,17 @@ TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsThroughTheIntegrate
     const QString file = dir.filePath("page.txt");
     dialog->FileEdit->setCurrentText(QStringLiteral("  ") + file + QStringLiteral("  "));
     ASSERT_TRUE(dialog->OKBtnClick());
-    // Formatted in the Preview page and exported there.
+    // Formatted out of sight and exported; the page stays.
     ASSERT_TRUE(QFileInfo::exists(file));
-    EXPECT_TRUE(PreviewFrm());
-    EXPECT_EQ(main.Pages->currentWidget(), main.PreviewSheet);
+    EXPECT_EQ(main.Pages->currentWidget(), tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
+    EXPECT_EQ(PreviewFrm(), nullptr);
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_EQ(prompts.last().Message, QStringLiteral("File %1 has been created.").arg(file));
     QFile text(file);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().contains("name 1"));
+    EXPECT_FALSE(dialog->ExportProgress->isVisible());
+    EXPECT_TRUE(dialog->OKBtn->isEnabled());
 
     // Leaving the page frees the embedded dialog.
     main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
@@ -393,6 +419,124 @@ TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsThroughTheIntegrate
     main.Pages->setCurrentWidget(main.DesignSheet);
     EXPECT_EQ(EmbeddedExportOptions(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The Export page as the user reaches it: its tab clicked, the PDF page
+// chosen, the Export button clicked. In both preview modes the main window
+// stays on the Export page, no preview window opens, the page shows the
+// progress while the report is formatted and written, and pdftotext reads
+// the rows from the file. Escape on the page stops an export under way.
+class RunPreviewInterop : public RunPreviewGui {};
+
+TEST_F(RunPreviewInterop, ExportKeepsTheUserOnTheExportPageInBothPreviewModes)
+{
+    TForm1 main;
+    showForExport(main);
+    main.Settings.LastExportType = retPdf;
+    QWidget *exportSheet = tabulix::test::namedPart<QWidget>(main, "ExportSheet");
+    QTabBar *tabs = main.Pages->tabBar();
+
+    for (const bool integrated : {true, false}) {
+        SCOPED_TRACE(integrated ? "integrated preview" : "separate preview");
+        main.Settings.IntegratedPreview = integrated;
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.Pages->indexOf(exportSheet)).center());
+        ASSERT_EQ(main.Pages->currentWidget(), exportSheet);
+        TExpOptionsFrm *dialog = EmbeddedExportOptions();
+        ASSERT_TRUE(dialog);
+        ASSERT_EQ(dialog->ExportType, retPdf);
+        dialog->chkOpenFile->setChecked(false);
+        const QString file = dir.filePath(integrated ? "integrated.pdf" : "separate.pdf");
+        dialog->FileEdit->setEditText(file);
+
+        // What the user sees while the export runs and when it is told.
+        // The formatting runs the event loop between its pages; the file is
+        // written without it, its progress drawn at once.
+        QList<int> progress;
+        QStringList texts;
+        const auto seeText = [&] {
+            if (dialog->lblProgress->isVisible() && !texts.contains(dialog->lblProgress->text()))
+                texts << dialog->lblProgress->text();
+        };
+        QObject::connect(dialog->ExportProgress, &QProgressBar::valueChanged, [&](int value) {
+            progress << value;
+            seeText();
+        });
+        QTimer watch;
+        watch.setInterval(0);
+        bool pictured = false;
+        watch.callOnTimeout([&] {
+            seeText();
+            if (!pictured && integrated && dialog->ExportProgress->isVisible()) {
+                pictured = true;
+                keepArtefact(grabImage(&main), "app/preview", "export-progress");
+            }
+            EXPECT_EQ(main.Pages->currentWidget(), exportSheet);
+            for (QWidget *window : QApplication::topLevelWidgets())
+                EXPECT_FALSE(qobject_cast<TPreviewFrm *>(window) && window->isVisible());
+        });
+        watch.start();
+        prompts.clear();
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        watch.stop();
+
+        EXPECT_EQ(main.Pages->currentWidget(), exportSheet);
+        EXPECT_EQ(EmbeddedExportOptions(), dialog);
+        EXPECT_EQ(PreviewFrm(), nullptr);
+        EXPECT_TRUE(texts.contains("Formatting... (Press Esc to cancel)")) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("Exporting data...")) << texts.join('|').toStdString();
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_GT(*std::max_element(progress.begin(), progress.end()), 50);
+        EXPECT_FALSE(dialog->ExportProgress->isVisible());
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+
+        const ProgramRun reader = runWithTimeLimit("pdftotext", {"-layout", file, "-"}, 60000);
+        ASSERT_TRUE(reader.succeeded()) << reader.err.toStdString();
+        const QString text = QString::fromUtf8(reader.out);
+        EXPECT_TRUE(text.contains("name 1\n") || text.contains("name 1 ")) << text.left(300).toStdString();
+        EXPECT_TRUE(text.contains("name 1000")) << text.right(300).toStdString();
+        keepArtefact(grabImage(&main), "app/preview", integrated ? "export-stays-integrated" : "export-stays-separate");
+        main.Pages->setCurrentWidget(main.DesignSheet);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Escape on the page while the report is formatted stops the export:
+    // no file, no message, the page ready for another.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.Pages->indexOf(exportSheet)).center());
+    TExpOptionsFrm *dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    const QString stopped = dir.filePath("stopped.pdf");
+    dialog->FileEdit->setEditText(stopped);
+    prompts.clear();
+    clickExportAnd(dialog, [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
+    EXPECT_FALSE(QFileInfo::exists(stopped));
+    EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
+    EXPECT_EQ(main.Pages->currentWidget(), exportSheet);
+    EXPECT_TRUE(dialog->OKBtn->isEnabled());
+    EXPECT_EQ(PreviewFrm(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Leaving the page while its export runs frees the page's dialog once the
+// export has returned, never under it.
+TEST_F(RunPreviewGui, LeavingTheExportPageDuringAnExportFreesItsDialogAfterwards)
+{
+    TForm1 main;
+    showForExport(main);
+    main.Pages->setCurrentWidget(tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
+    QPointer<TExpOptionsFrm> dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    const QString file = dir.filePath("left.txt");
+    dialog->FileEdit->setEditText(file);
+    clickExportAnd(dialog, [&] {
+        main.Pages->setCurrentWidget(main.DesignSheet);
+        EXPECT_EQ(EmbeddedExportOptions(), nullptr);
+        EXPECT_TRUE(dialog);
+    });
+    EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(PreviewFrm(), nullptr);
 }
 
 class RunPreviewDb : public RunPreviewGui {};

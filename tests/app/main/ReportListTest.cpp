@@ -329,6 +329,50 @@ TEST_F(ReportListGui, TheListShowsKindsColoursIconsAndOneLineTexts)
     EXPECT_EQ(params.TextOffset, 2);
 }
 
+// Long descriptions never cut the file names: the name column is as wide
+// as its widest name, in the window as it opens and maximised, and the
+// description takes what is left.
+TEST_F(ReportListGui, TheNameColumnFitsItsNames)
+{
+    const QString longText = QStringLiteral("Every order of the year by month with the customer, the region, the "
+                                            "amount and the running total of each month");
+    ListForm form;
+    form.Settings.MultilineDescr = false;
+    openFolder(form, "names",
+               {{"orders-by-month.dtt", longText},
+                {"customers-by-region-and-year.dtt", longText},
+                {"stock.stt", QStringLiteral("Stock")}});
+    const int nameCol = 1;
+    const int last = form.Grid->ColCount() - 1;
+    const auto expectWholeNames = [&](const char *where) {
+        SCOPED_TRACE(where);
+        QCoreApplication::processEvents();
+        for (int row = 1; row < form.Grid->RowCount(); ++row) {
+            TCellParams params;
+            params.Text = form.Grid->Cells(nameCol, row);
+            form.GridGetCellParams(nameCol, row, params);
+            const QFontMetrics metrics(params.Font.toQFont(params.Font.PixelsPerInch()));
+            const QRect cell = form.Grid->CellRect(nameCol, row);
+            EXPECT_GE(cell.width(), metrics.horizontalAdvance(params.Text) + params.TextOffset + 2)
+                << params.Text.toStdString();
+        }
+        // The columns fill the list without running past it.
+        int total = 0;
+        for (int col = 0; col <= last; ++col)
+            total += form.Grid->ColWidths(col);
+        EXPECT_LE(total, form.Grid->viewport()->width());
+        EXPECT_GE(form.Grid->ColWidths(last), form.Grid->MinColWidth());
+    };
+    form.resize(900, 500);
+    tabulix::test::showActive(&form);
+    expectWholeNames("as opened");
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "report-list-names");
+    form.resize(1600, 1000);
+    expectWholeNames("large");
+    form.resize(700, 500);
+    expectWholeNames("small");
+}
+
 TEST_F(ReportListGui, ARowIsLeftOnlyWhenTheChangedReportAllows)
 {
     ListForm form;
@@ -447,10 +491,11 @@ TEST_F(ReportListGui, DroppedFoldersAndFilesReachTheFolderRepository)
 
     // An existing name asks; No leaves it alone, the others arrive.
     answer = IDNO;
-    dropFiles(form.Grid->viewport(), {outside + "/a.dtt", outside + "/new.dtt", outside + "/run.stt",
-                                      outside + "/missing.dtt"});
+    dropFiles(form.Grid->viewport(),
+              {outside + "/a.dtt", outside + "/new.dtt", outside + "/run.stt", outside + "/missing.dtt"});
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts[0].Message, "File " + QDir::toNativeSeparators(folder + "/a.dtt") + " already exists. Overwrite?");
+    EXPECT_EQ(prompts[0].Message,
+              "File " + QDir::toNativeSeparators(folder + "/a.dtt") + " already exists. Overwrite?");
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
     EXPECT_EQ(prompts[0].Icon, MB_ICONEXCLAMATION);
     EXPECT_EQ(form.Grid->RowCount(), 4) << "the list was read again";
@@ -486,8 +531,8 @@ TEST_F(ReportListGui, ADatabaseRepositoryTakesOnlyReportFilesUnderKeyValues)
     text.close();
 
     ListForm form;
-    TwzReportRepository *repo =
-        tabulix::test::addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), file, "ID");
+    TwzReportRepository *repo = tabulix::test::addStoredRepository(*form.DBConnectionInfoList(),
+                                                                   *form.ReportRepositoryList(), file, "ID");
     ASSERT_TRUE(form.SetRepository("Stored"));
 
     // A text file is not asked for; cancelling the first question adds none.
@@ -634,8 +679,8 @@ TEST_F(ReportListGui, ObsoleteFunctionsAreReviewedInTheirDialogBeforeTheyAreRepl
     });
     EXPECT_TRUE(report->ReplaceObsoleteFunctions());
     captions.sort();
-    EXPECT_EQ(captions, QStringList({"Expr1.Expression", "Image1.File name", "Label1.On Print",
-                                     "Report.Grouping expression 2"}));
+    EXPECT_EQ(captions,
+              QStringList({"Expr1.Expression", "Image1.File name", "Label1.On Print", "Report.Grouping expression 2"}));
     EXPECT_EQ(expression->Text(), "upper(dataset_field_val(1, 'Name'))");
     EXPECT_EQ(report->ReportOptions()->GroupingExpression2(), "dataset_field_val(1, 'Dept')");
 

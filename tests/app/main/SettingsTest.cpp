@@ -122,8 +122,8 @@ TEST(Settings, DefaultCharsetDependsOnTheLanguage)
     struct Case {
         const char *stored; // nullptr: nothing stored
         int language, expected;
-    } cases[] = {{"25", 1, 15}, {"25", 2, 15}, {"25", 0, 1}, {"-1", 3, 1}, {"18", 0, 18},
-                 {nullptr, 1, 15}, {nullptr, 2, 1}, {nullptr, 0, 1}};
+    } cases[] = {{"25", 1, 15}, {"25", 2, 15},    {"25", 0, 1},    {"-1", 3, 1},
+                 {"18", 0, 18}, {nullptr, 1, 15}, {nullptr, 2, 1}, {nullptr, 0, 1}};
     for (const Case &c : cases) {
         QFile::remove(storeFile());
         if (c.stored)
@@ -174,26 +174,51 @@ TEST(Settings, EveryValueIsWrittenAndReadBackEqual)
     written.DescriptionColWidth = 77;
     written.DesignerOpenCount = 2;
     // Every switch the other way round.
-    for (bool *flag : {&written.StretchPrinting, &written.ShowExtension, &written.ShowIcons, &written.MultilineDescr,
-                       &written.FullDescription, &written.ShowReportWarnings, &written.MakeBackup,
-                       &written.CloseDatasetAfterFormatting, &written.OnlineHelp, &written.AskCreateSchema,
-                       &written.NewVersionNotify, &written.ToolButtonsFlat, &written.ToolButtonsTransparent,
-                       &written.ToolButtonsShowHint, &written.SQLCompletion, &written.FieldNamesCompletion,
-                       &written.TableNamesCompletion, &written.RepToolbarStandard, &written.RepToolbarFormat,
-                       &written.RepToolbarLines, &written.RepToolbarPalette, &written.RepToolbarInsp,
-                       &written.RepToolbarTree, &written.ReportHints, &written.ReportShowGrid,
-                       &written.ReportBandLabels, &written.ReportInverse, &written.ReportIncludeTemplateFile,
-                       &written.ReportPageNumbering, &written.CanEdit, &written.IntegratedPreview,
-                       &written.ExportOpenFile, &written.ExportGrayScale, &written.ExportSeparateFiles,
-                       &written.ExportSeparatePages, &written.ExportSuppressBlankRows,
+    for (bool *flag : {&written.StretchPrinting,
+                       &written.ShowExtension,
+                       &written.ShowIcons,
+                       &written.MultilineDescr,
+                       &written.FullDescription,
+                       &written.ShowReportWarnings,
+                       &written.MakeBackup,
+                       &written.CloseDatasetAfterFormatting,
+                       &written.OnlineHelp,
+                       &written.AskCreateSchema,
+                       &written.NewVersionNotify,
+                       &written.ToolButtonsFlat,
+                       &written.ToolButtonsTransparent,
+                       &written.ToolButtonsShowHint,
+                       &written.SQLCompletion,
+                       &written.FieldNamesCompletion,
+                       &written.TableNamesCompletion,
+                       &written.RepToolbarStandard,
+                       &written.RepToolbarFormat,
+                       &written.RepToolbarLines,
+                       &written.RepToolbarPalette,
+                       &written.RepToolbarInsp,
+                       &written.RepToolbarTree,
+                       &written.ReportHints,
+                       &written.ReportShowGrid,
+                       &written.ReportBandLabels,
+                       &written.ReportInverse,
+                       &written.ReportIncludeTemplateFile,
+                       &written.ReportPageNumbering,
+                       &written.CanEdit,
+                       &written.IntegratedPreview,
+                       &written.ExportOpenFile,
+                       &written.ExportGrayScale,
+                       &written.ExportSeparateFiles,
+                       &written.ExportSeparatePages,
+                       &written.ExportSuppressBlankRows,
                        &written.ExportSuppressBlankCols})
         *flag = !*flag;
     TCodeEditorSettings &e = written.CodeEditor;
     int next = 1;
-    for (int *value : {&e.DefaultFGColor, &e.DefaultBGColor, &e.ErrLineFGColor, &e.ErrLineBGColor, &e.StrFGColor,
-                       &e.StrBGColor, &e.CommentFGColor, &e.CommentBGColor, &e.NumFGColor, &e.NumBGColor,
-                       &e.IdentFGColor, &e.IdentBGColor, &e.KeyFGColor, &e.KeyBGColor, &e.TblFGColor, &e.TblBGColor,
-                       &e.StrStyle, &e.NumStyle, &e.CommentStyle, &e.IdentStyle, &e.KeyStyle, &e.TblStyle})
+    for (int *value :
+         {&e.DefaultFGColor, &e.DefaultBGColor, &e.ErrLineFGColor, &e.ErrLineBGColor, &e.StrFGColor,   &e.StrBGColor,
+          &e.CommentFGColor, &e.CommentBGColor, &e.NumFGColor,     &e.NumBGColor,     &e.IdentFGColor, &e.IdentBGColor,
+          &e.KeyFGColor,     &e.KeyBGColor,     &e.TblFGColor,     &e.TblBGColor,     &e.StrStyle,     &e.NumStyle,
+          &e.CommentStyle,   &e.IdentStyle,     &e.KeyStyle,       &e.TblStyle})
         *value = next++;
     e.FontName = "DejaVu Sans Mono";
     e.FontSize = 13;
@@ -325,8 +350,8 @@ TEST_F(SettingsGui, TheWindowFollowsTheValuesRead)
     EXPECT_EQ(tabulix::test::namedPart<TwzPanel>(form, "Panel3")->width(), 260);
     EXPECT_EQ(form.Grid->ColWidths(form.Grid->ColCount() - 1), 123);
 
-    for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(form.DescrMemo), static_cast<TwzSynEdit *>(form.DSMemo),
-                               form.ReportMemo}) {
+    for (TwzSynEdit *editor :
+         {static_cast<TwzSynEdit *>(form.DescrMemo), static_cast<TwzSynEdit *>(form.DSMemo), form.ReportMemo}) {
         EXPECT_EQ(editor->font().family(), "DejaVu Sans Mono") << editor->objectName().toStdString();
         EXPECT_EQ(editor->font().pointSize(), 13);
         EXPECT_EQ(editor->paper(), QColor(Qt::white));
@@ -334,15 +359,23 @@ TEST_F(SettingsGui, TheWindowFollowsTheValuesRead)
     EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Keyword), QColor(255, 0, 0));
     EXPECT_TRUE(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Keyword).bold());
     EXPECT_TRUE(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Keyword).italic());
-    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->paper(QsciLexerSQL::SingleQuotedString), QColor(255, 255, 0));
-    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Number), QColor(0, 0, 0)) << "indexes past the palette are black";
-    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Comment), QColor(255, 0, 0)) << "the comment default, red";
+    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->paper(QsciLexerSQL::SingleQuotedString),
+              QColor(255, 255, 0));
+    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Number), QColor(0, 0, 0))
+        << "indexes past the palette are black";
+    EXPECT_EQ(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->color(QsciLexerSQL::Comment), QColor(255, 0, 0))
+        << "the comment default, red";
     EXPECT_TRUE(tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Comment).italic());
     // The template editor copies strings, numbers, identifiers and keywords.
-    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->color(TComponentTextLexer::Keyword), QColor(255, 0, 0));
-    EXPECT_TRUE(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->font(TComponentTextLexer::Keyword).bold());
-    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->paper(TComponentTextLexer::String), QColor(255, 255, 0));
-    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->font(TComponentTextLexer::PropertyName).family(), "DejaVu Sans Mono");
+    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->color(TComponentTextLexer::Keyword),
+              QColor(255, 0, 0));
+    EXPECT_TRUE(
+        tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->font(TComponentTextLexer::Keyword).bold());
+    EXPECT_EQ(tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->paper(TComponentTextLexer::String),
+              QColor(255, 255, 0));
+    EXPECT_EQ(
+        tabulix::test::namedPart<TComponentTextLexer>(form, "SynDFM")->font(TComponentTextLexer::PropertyName).family(),
+        "DejaVu Sans Mono");
 }
 
 TEST_F(SettingsGui, PaneWidthIsClampedAndFontSizeComesBackAtTheNextStart)
@@ -357,7 +390,8 @@ TEST_F(SettingsGui, PaneWidthIsClampedAndFontSizeComesBackAtTheNextStart)
         QFont font = tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->font(QsciLexerSQL::Default);
         font.setPointSize(15);
         tabulix::test::namedPart<TwzSQLLexer>(form, "SynSQL")->setFont(font, QsciLexerSQL::Default);
-        tabulix::test::namedPart<TwzPanel>(form, "Panel3")->resize(222, tabulix::test::namedPart<TwzPanel>(form, "Panel3")->height());
+        tabulix::test::namedPart<TwzPanel>(form, "Panel3")
+            ->resize(222, tabulix::test::namedPart<TwzPanel>(form, "Panel3")->height());
     }
     TForm1 form;
     EXPECT_EQ(form.Settings.CodeEditor.FontSize, 15);
@@ -387,6 +421,33 @@ TEST_F(SettingsGui, AWindowStoredOnTheSecondMonitorOpensOnTheFirstOnesWorkArea)
         EXPECT_EQ(form.Settings.MainRect, c.expected);
         EXPECT_EQ(form.geometry(), c.expected);
         EXPECT_EQ(form.isMaximized(), c.maximized);
+    }
+}
+
+// A rectangle stored on a larger screen or at a smaller scale comes back
+// fitted into the work area of the screen the window opens on: a screen of
+// 1600 x 1000 pixels at scale factor 2 offers 800 x 500, less its panel.
+TEST_F(SettingsGui, AStoredRectangleLargerThanTheScreenIsFittedIntoIt)
+{
+    const QRect work(0, 0, 800, 472);
+    ScopedMonitors monitors({{QRect(0, 0, 800, 500), work, true}});
+    const struct {
+        QRect stored;
+        QRect expected;
+    } cases[] = {
+        {QRect(0, 0, 1800, 1200), work},
+        {QRect(100, 50, 1800, 300), QRect(0, 50, 800, 300)},
+        {QRect(300, 200, 700, 400), QRect(100, 72, 700, 400)},
+        {QRect(20, 30, 700, 400), QRect(20, 30, 700, 400)},
+    };
+    for (const auto &c : cases) {
+        storeValues({{"Placement", "MainLeft", QString::number(c.stored.left())},
+                     {"Placement", "MainTop", QString::number(c.stored.top())},
+                     {"Placement", "MainRight", QString::number(c.stored.left() + c.stored.width())},
+                     {"Placement", "MainBottom", QString::number(c.stored.top() + c.stored.height())},
+                     {"Placement", "MainMaximized", "0"}});
+        TForm1 form;
+        EXPECT_EQ(form.geometry(), c.expected) << c.stored.width() << "x" << c.stored.height();
     }
 }
 
@@ -438,13 +499,12 @@ TEST_F(SettingsGui, TheWindowComesBackWhereItWasAndWhollyOnTheScreen)
 
     // A frame stored with its title bar above the screen, or its left edge
     // off it, is brought whole onto the screen.
-    for (const QRect &off : {QRect(area.left() + 40, area.top() - 20, 700, 450),
-                             QRect(area.left() - 30, area.top() + 10, 700, 450)}) {
+    for (const QRect &off :
+         {QRect(area.left() + 40, area.top() - 20, 700, 450), QRect(area.left() - 30, area.top() + 10, 700, 450)}) {
         storePlacement(off);
         TForm1 form;
         tabulix::test::showActive(&form);
-        EXPECT_TRUE(area.contains(form.frameGeometry()))
-            << form.frameGeometry().x() << "," << form.frameGeometry().y();
+        EXPECT_TRUE(area.contains(form.frameGeometry())) << form.frameGeometry().x() << "," << form.frameGeometry().y();
         EXPECT_EQ(form.size(), off.size());
         form.close();
     }

@@ -881,7 +881,9 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
     const TFileOpener standIn = SetExportFileOpener({});
     const auto restoreStandIn = qScopeGuard([&standIn] { SetExportFileOpener(standIn); });
     // The desktop's own opener, found on the PATH: one that says it has no
-    // handler, one whose handler refuses silently, one that opens, and none.
+    // handler among lines of noise, one whose handler refuses silently, one
+    // that opens, and none. A failure is one message: the reason in a
+    // sentence, the opener's last words in brackets, never its whole output.
     const QString bin = dir.filePath("bin");
     QDir().mkpath(bin);
     const QByteArray savedPath = qgetenv("PATH");
@@ -899,11 +901,14 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
         QString reason;
     };
     const QList<Case> cases{
-        {"echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
-         "xdg-open: no method available for opening '%1'"},
-        {"exit 4\n", "The desktop opener ended with status 4."},
+        {"echo 'Error: no \"view\" rule for type \"application/pdf\" passed its test case' >&2\n"
+         "echo '/usr/bin/xdg-open: 882: www-browser: not found' >&2\n"
+         "echo \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n",
+         "No program to open files of this kind is set up on this desktop (no method available for opening "
+         "'%1')."},
+        {"exit 4\n", "The program the desktop chose for it could not open it."},
         {"echo \"$1\" > '" + QFile::encodeName(bin) + "/opened'\nexit 0\n", QString()},
-        {QByteArray(), "xdg-open was not found"},
+        {QByteArray(), "The desktop has no program to open files with (xdg-open was not found)."},
     };
     for (int i = 0; i < cases.size(); ++i) {
         const Case &c = cases[i];
@@ -934,10 +939,8 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
         }
         [&] { QTRY_COMPARE_WITH_TIMEOUT(prompts.size(), 2, 10000); }();
         ASSERT_EQ(prompts.size(), 2);
-        const QString expected = QStringLiteral("File %1 has been created.\n\nIt could not be opened:\n").arg(file);
-        EXPECT_TRUE(prompts[1].Message.startsWith(expected)) << prompts[1].Message.toStdString();
-        EXPECT_TRUE(prompts[1].Message.contains(c.reason.contains("%1") ? c.reason.arg(file) : c.reason))
-            << prompts[1].Message.toStdString();
+        const QString reason = c.reason.contains("%1") ? c.reason.arg(file) : c.reason;
+        EXPECT_EQ(prompts[1].Message, QStringLiteral("File %1 could not be opened. %2").arg(file, reason));
         EXPECT_EQ(prompts[1].Icon, MB_ICONEXCLAMATION);
     }
 }
