@@ -118,15 +118,13 @@ TGraphicKind classifyAt(const QByteArray &head, qint64 size)
 {
     auto byte = [&](int i) { return i < head.size() ? uchar(head[i]) : 0; };
     auto u32 = [&](int i) {
-        return quint32(byte(i)) | quint32(byte(i + 1)) << 8 | quint32(byte(i + 2)) << 16
-            | quint32(byte(i + 3)) << 24;
+        return quint32(byte(i)) | quint32(byte(i + 1)) << 8 | quint32(byte(i + 2)) << 16 | quint32(byte(i + 3)) << 24;
     };
     if (size >= 14 && head.startsWith("BM"))
         return gkBitmap;
     // Any JPEG marker after the start of image, not only JFIF: camera
     // pictures begin with an Exif marker.
-    if (size >= 10 && byte(0) == 0xFF && byte(1) == 0xD8 && byte(2) == 0xFF && byte(3) >= 0xC0
-        && byte(3) != 0xFF)
+    if (size >= 10 && byte(0) == 0xFF && byte(1) == 0xD8 && byte(2) == 0xFF && byte(3) >= 0xC0 && byte(3) != 0xFF)
         return gkJPEG;
     if (size >= 6 && head.left(3).toUpper() == "GIF")
         return gkGIF;
@@ -183,8 +181,8 @@ void SaveGraphicAsPictureType(const TPicture &graphic, const QString &fileName, 
     case 4: graphic.saveToFile(fileName, gkGIF); return;
     case 5: graphic.saveToFile(fileName, gkMetafile); return;
     default:
-        graphic.saveToFile(fileName, graphic.kind() == gkNone || graphic.kind() == gkMetafile ? gkBitmap
-                                                                                             : graphic.kind());
+        graphic.saveToFile(fileName,
+                           graphic.kind() == gkNone || graphic.kind() == gkMetafile ? gkBitmap : graphic.kind());
     }
 }
 
@@ -200,16 +198,18 @@ void SaveGraphicAsImageFormat(const TPicture &graphic, const QString &fileName, 
     }
 }
 
-void PaintBitmapPartTransparent(TCanvas &canvas, const QImage &bitmap, TColor transparentColor, int destX,
-                                int destY, int destWidth, int destHeight, int sourceX, int sourceY,
-                                int sourceWidth, int sourceHeight)
+void PaintBitmapPartTransparent(TCanvas &canvas, const QImage &bitmap, TColor transparentColor, int destX, int destY,
+                                int destWidth, int destHeight, int sourceX, int sourceY, int sourceWidth,
+                                int sourceHeight)
 {
     if (bitmap.isNull())
         return;
+    // By default a picture covers its logical size: one made for a
+    // high-density screen draws its extra pixels into the same place.
     if (destWidth < 1)
-        destWidth = bitmap.width();
+        destWidth = int(std::lround(bitmap.deviceIndependentSize().width()));
     if (destHeight < 1)
-        destHeight = bitmap.height();
+        destHeight = int(std::lround(bitmap.deviceIndependentSize().height()));
     if (sourceWidth < 1) {
         sourceX = 0;
         sourceWidth = bitmap.width();
@@ -241,8 +241,8 @@ void PaintBitmapTransparent(TCanvas &canvas, int x, int y, TColor transparentCol
     PaintBitmapPartTransparent(canvas, bitmap, transparentColor, x, y, 0, 0, 0, 0, 0, 0);
 }
 
-void BlitTransparentStretched(TCanvas &dest, const QRect &destRect, const QImage &source,
-                              const QRect &sourceRect, TColor transparentColor)
+void BlitTransparentStretched(TCanvas &dest, const QRect &destRect, const QImage &source, const QRect &sourceRect,
+                              TColor transparentColor)
 {
     dest.TransparentStretchBlt(destRect, source, sourceRect, transparentColor);
 }
@@ -275,8 +275,7 @@ int GetScreenBitsPerPixel()
     return screenBitsPerPixel();
 }
 
-void SetCanvasScaling(TCanvas &canvas, int windowWidth, int windowHeight, int viewportWidth,
-                      int viewportHeight)
+void SetCanvasScaling(TCanvas &canvas, int windowWidth, int windowHeight, int viewportWidth, int viewportHeight)
 {
     canvas.SetMapModeAnisotropic(QSize(windowWidth, windowHeight), QSize(viewportWidth, viewportHeight));
 }
@@ -383,8 +382,8 @@ void FontFromText(const QString &text, TFont &font)
     }
 }
 
-bool ParseFontText(const QString &text, QString &name, QString &colorText, bool &bold, bool &italic,
-                   bool &underline, bool &strikeThrough, int &size)
+bool ParseFontText(const QString &text, QString &name, QString &colorText, bool &bold, bool &italic, bool &underline,
+                   bool &strikeThrough, int &size)
 {
     if (!isValidFontText(text))
         return false;
@@ -418,10 +417,22 @@ void ring(TCanvas &canvas, QRect &r, TwzControlEdgeType edgeType, TColor pen)
     r.adjust(1, 1, -1, -1);
 }
 
-bool roundsTopLeft(TwzControlEdgeType e) { return e == efRoundRect || e == efRoundRectLeft || e == efRoundRectTop; }
-bool roundsBottomLeft(TwzControlEdgeType e) { return e == efRoundRect || e == efRoundRectLeft || e == efRoundRectBottom; }
-bool roundsTopRight(TwzControlEdgeType e) { return e == efRoundRect || e == efRoundRectRight || e == efRoundRectTop; }
-bool roundsBottomRight(TwzControlEdgeType e) { return e == efRoundRect || e == efRoundRectRight || e == efRoundRectBottom; }
+bool roundsTopLeft(TwzControlEdgeType e)
+{
+    return e == efRoundRect || e == efRoundRectLeft || e == efRoundRectTop;
+}
+bool roundsBottomLeft(TwzControlEdgeType e)
+{
+    return e == efRoundRect || e == efRoundRectLeft || e == efRoundRectBottom;
+}
+bool roundsTopRight(TwzControlEdgeType e)
+{
+    return e == efRoundRect || e == efRoundRectRight || e == efRoundRectTop;
+}
+bool roundsBottomRight(TwzControlEdgeType e)
+{
+    return e == efRoundRect || e == efRoundRectRight || e == efRoundRectBottom;
+}
 
 // Paints the dark parts of a glyph as an embossed, disabled mark: highlight
 // one pixel right and down, shadow in place. The image is reduced to black
@@ -454,19 +465,26 @@ void paintEmbossed(TCanvas &canvas, QImage &work, int x, int y, int threshold)
     }
     const QColor highlight = ColorToQColor(clBtnHighlight);
     const QColor shadow = ColorToQColor(clBtnShadow);
+    // A picture made for a high-density screen keeps its pixels: each is a
+    // fraction of a logical pixel; the highlight still sits one logical
+    // pixel off.
+    const qreal dpr = work.devicePixelRatio();
     for (int pass = 0; pass < 2; ++pass) {
         const int off = pass == 0 ? 1 : 0;
         const QColor c = pass == 0 ? highlight : shadow;
         for (int py = 0; py < mask.height(); ++py)
             for (int px = 0; px < mask.width(); ++px)
                 if (mask.pixel(px, py) == qRgb(255, 255, 255))
-                    canvas.painter().fillRect(QRect(x + px + off, y + py + off, 1, 1), c);
+                    canvas.painter().fillRect(QRectF(x + px / dpr + off, y + py / dpr + off, 1 / dpr, 1 / dpr), c);
     }
 }
 
 } // namespace
 
-static bool hotOrDownState(int state) { return state == wzdsHot || state == wzdsDown; }
+static bool hotOrDownState(int state)
+{
+    return state == wzdsHot || state == wzdsDown;
+}
 
 QImage *SharedGlyphWorkBitmap()
 {
@@ -629,13 +647,18 @@ void DrawControlEdge(TCanvas &canvas, QRect &rect, int state, const TwzEdgeStyle
     }
 }
 
-void DrawControlEdge(bool soft, TCanvas &canvas, QRect &rect, int state, TwzControlEdgeType edgeType,
-                     bool showFocus, bool focused, bool gradient, bool transparent, bool flat,
-                     TColor lightColor, TColor color)
+void DrawControlEdge(bool soft, TCanvas &canvas, QRect &rect, int state, TwzControlEdgeType edgeType, bool showFocus,
+                     bool focused, bool gradient, bool transparent, bool flat, TColor lightColor, TColor color)
 {
     DrawControlEdge(canvas, rect, state,
-                    {.Soft = soft, .EdgeType = edgeType, .ShowFocus = showFocus, .Focused = focused,
-                     .Gradient = gradient, .Transparent = transparent, .Flat = flat, .LightColor = lightColor,
+                    {.Soft = soft,
+                     .EdgeType = edgeType,
+                     .ShowFocus = showFocus,
+                     .Focused = focused,
+                     .Gradient = gradient,
+                     .Transparent = transparent,
+                     .Flat = flat,
+                     .LightColor = lightColor,
                      .Color = color});
 }
 
@@ -649,8 +672,8 @@ void DrawDropDownArrow(TCanvas &canvas, const QRect &rect, bool pressed, int sta
         canvas.painter().fillRect(QRect(cx - 2 + row, cy + row, 5 - 2 * row, 1), c);
 }
 
-void DrawImageListGlyphDisabled(const TImageList &imageList, TCanvas &canvas, int x, QImage *workBitmap,
-                                int threshold, int imageIndex, int y)
+void DrawImageListGlyphDisabled(const TImageList &imageList, TCanvas &canvas, int x, QImage *workBitmap, int threshold,
+                                int imageIndex, int y)
 {
     QImage local;
     QImage &work = workBitmap ? *workBitmap : local;
@@ -698,10 +721,18 @@ void PaintButton(TCanvas &canvas, const QRect &rect, int state, const TwzButtonF
     int gw = 0, gh = 0;
     QImage strip;
     bool listImage = false;
+    // gw/gh are the glyph's logical size, which lays the button out;
+    // pixelW/pixelH its size in the picture's own pixels, more of them
+    // than logical pixels when it was made for a high-density screen.
+    qreal dpr = 1;
+    int pixelW = 0, pixelH = 0;
     if (face.Glyph && !face.Glyph->isNull()) {
         strip = *face.Glyph;
-        gw = face.Glyph->width() / n;
-        gh = face.Glyph->height();
+        dpr = std::max<qreal>(1, strip.devicePixelRatio());
+        pixelW = face.Glyph->width() / n;
+        pixelH = face.Glyph->height();
+        gw = int(std::lround(pixelW / dpr));
+        gh = int(std::lround(pixelH / dpr));
     } else if (face.ImageList && face.ImageIndex >= 0 && face.ImageIndex < face.ImageList->Count()) {
         strip = face.ImageList->Image(face.ImageIndex);
         listImage = true;
@@ -711,6 +742,8 @@ void PaintButton(TCanvas &canvas, const QRect &rect, int state, const TwzButtonF
             gw = strip.width() / n;
             gh = strip.height();
         }
+        pixelW = gw;
+        pixelH = gh;
     }
     int pick = 0;
     if (state == wzdsHot)
@@ -811,31 +844,33 @@ void PaintButton(TCanvas &canvas, const QRect &rect, int state, const TwzButtonF
             ++gx;
             ++gy;
         }
-        const QImage image = strip.copy(listImage && strip.width() != n * strip.height() ? 0 : pick * gw, 0,
-                                        gw, gh);
+        QImage image = strip.copy(listImage && strip.width() != n * strip.height() ? 0 : pick * pixelW, 0, pixelW,
+                                  pixelH);
+        image.setDevicePixelRatio(dpr);
         if (state == wzdsHot && face.HilightMode == bhmGlyphShadow) {
             // The glyph's shape in grey, one pixel right and down of where
             // the lifted glyph is drawn.
             const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
-            const QRgb key = face.Glyph ? image.pixel(0, gh - 1) : 0;
+            const QRgb key = face.Glyph ? image.pixel(0, pixelH - 1) : 0;
             const QColor grey = ColorToQColor(clBtnShadow);
-            for (int y = 0; y < gh; ++y)
-                for (int x = 0; x < gw; ++x) {
+            for (int y = 0; y < pixelH; ++y)
+                for (int x = 0; x < pixelW; ++x) {
                     const QRgb p = alpha.pixel(x, y);
                     const bool visible = face.Glyph ? (p & 0xFFFFFFu) != (key & 0xFFFFFFu) : qAlpha(p) >= 128;
                     if (visible)
-                        canvas.painter().fillRect(QRect(gx + x, gy + y, 1, 1), grey);
+                        canvas.painter().fillRect(QRectF(gx + x / dpr, gy + y / dpr, 1 / dpr, 1 / dpr), grey);
                 }
             --gx;
             --gy;
         }
         if (!listImage) {
             if (state == wzdsDisabled && n == 1) {
-                QImage work(gw, gh, QImage::Format_RGB32);
+                QImage work(pixelW, pixelH, QImage::Format_RGB32);
+                work.setDevicePixelRatio(dpr);
                 work.fill(Qt::white);
-                const QRgb key = image.pixel(0, gh - 1);
-                for (int y = 0; y < gh; ++y)
-                    for (int x = 0; x < gw; ++x)
+                const QRgb key = image.pixel(0, pixelH - 1);
+                for (int y = 0; y < pixelH; ++y)
+                    for (int x = 0; x < pixelW; ++x)
                         if ((image.pixel(x, y) & 0xFFFFFFu) != (key & 0xFFFFFFu))
                             work.setPixel(x, y, image.pixel(x, y));
                 paintEmbossed(canvas, work, gx, gy, 0);
@@ -858,15 +893,20 @@ void PaintButton(TCanvas &canvas, const QRect &rect, int state, const TwzButtonF
 }
 
 void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImageIndex, int imageIndex,
-                 const TImageList *imageList, bool wordWrap, int dropDownWidth, bool split,
-                 bool dropDownPressed, bool dropDown, bool glyphRight, TwzButtonHilightMode hilightMode,
-                 int numGlyphs, const QImage *glyph, const QString &caption, int state,
-                 TwzControlEdgeType edgeType, bool showFocus, bool focused, bool gradient,
-                 bool transparent, bool flat, TColor fontColor, TColor lightColor, TColor color)
+                 const TImageList *imageList, bool wordWrap, int dropDownWidth, bool split, bool dropDownPressed,
+                 bool dropDown, bool glyphRight, TwzButtonHilightMode hilightMode, int numGlyphs, const QImage *glyph,
+                 const QString &caption, int state, TwzControlEdgeType edgeType, bool showFocus, bool focused,
+                 bool gradient, bool transparent, bool flat, TColor fontColor, TColor lightColor, TColor color)
 {
     TwzButtonFace face;
-    face.Edge = {.Soft = soft, .EdgeType = edgeType, .ShowFocus = showFocus, .Focused = focused,
-                 .Gradient = gradient, .Transparent = transparent, .Flat = flat, .LightColor = lightColor,
+    face.Edge = {.Soft = soft,
+                 .EdgeType = edgeType,
+                 .ShowFocus = showFocus,
+                 .Focused = focused,
+                 .Gradient = gradient,
+                 .Transparent = transparent,
+                 .Flat = flat,
+                 .LightColor = lightColor,
                  .Color = color};
     face.Caption = caption;
     face.WordWrap = wordWrap;

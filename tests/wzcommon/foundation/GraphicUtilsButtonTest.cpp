@@ -32,9 +32,9 @@ QImage paint(int state, TwzControlEdgeType edge, bool transparent = false, bool 
     image.fill(background);
     TCanvas canvas(&image);
     canvas.Font.Color = clBtnText;
-    PaintButton(false, canvas, QRect(0, 0, 60, 24), -1, -1, nullptr, false, 0, false, false, false, false,
-                bhmNormal, glyphs, glyph, caption, state, edge, false, false, false, transparent, flat,
-                clBtnText, clBtnFace, clBtnFace);
+    PaintButton(false, canvas, QRect(0, 0, 60, 24), -1, -1, nullptr, false, 0, false, false, false, false, bhmNormal,
+                glyphs, glyph, caption, state, edge, false, false, false, transparent, flat, clBtnText, clBtnFace,
+                clBtnFace);
     return image;
 }
 
@@ -65,10 +65,22 @@ TEST(GraphicUtilsButtons, EdgesByStateAndShape)
             EXPECT_EQ(image.pixel(59, 23) == background, bottomRightRound) << "bottom-right corner";
             QRgb outline = 0, face = 0;
             switch (state) {
-            case wzdsNormal: outline = rgbOf(cl3DDkShadow); face = rgbOf(clBtnFace); break;
-            case wzdsHot: outline = hotDark; face = hotLight; break;
-            case wzdsDown: outline = edge == efRect ? hotLight : hotDark; face = hotLight; break;
-            default: outline = rgbOf(clBtnShadow); face = background; break;
+            case wzdsNormal:
+                outline = rgbOf(cl3DDkShadow);
+                face = rgbOf(clBtnFace);
+                break;
+            case wzdsHot:
+                outline = hotDark;
+                face = hotLight;
+                break;
+            case wzdsDown:
+                outline = edge == efRect ? hotLight : hotDark;
+                face = hotLight;
+                break;
+            default:
+                outline = rgbOf(clBtnShadow);
+                face = background;
+                break;
             }
             EXPECT_EQ(image.pixel(30, 0), outline) << "outline";
             EXPECT_EQ(image.pixel(30, 12), face) << "face";
@@ -167,4 +179,62 @@ TEST(GraphicUtilsButtons, InplaceEditButtonMarks)
         DrawInplaceEditButton(canvas, QRect(0, 0, 20, 20), 0, false, false, false);
     }
     EXPECT_EQ(disabled.pixel(10, 10), rgbOf(clBtnShadow)) << "disabled triangle";
+}
+
+// On a screen of two device pixels per logical pixel a toolbar picture has
+// twice the pixels; the button lays it out by its logical size and draws
+// every pixel, neither clipped nor doubled.
+TEST(GraphicUtilsButtons, APictureForADenseScreenKeepsItsLogicalSize)
+{
+    const qreal dpr = 2;
+    QImage glyph(32, 32, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    for (int y = 2; y < 30; ++y)
+        for (int x = 2; x < 30; ++x) {
+            const bool frame = x < 4 || x > 27 || y < 4 || y > 27;
+            glyph.setPixel(x, y, frame ? qRgb(0, 160, 0) : qRgb(220, 0, 0));
+        }
+    glyph.setDevicePixelRatio(dpr);
+
+    const struct {
+        const char *name;
+        int state;
+        QRect expected; // device pixels the picture may cover
+        bool exact;
+    } cases[] = {
+        // 60x24 logical button, 16x16 logical picture centred at (22, 4):
+        // device pixels 44..75 x 8..39, the drawn square 2 pixels inside.
+        {"normal", wzdsNormal, QRect(46, 10, 28, 28), true},
+        // The embossed picture adds its highlight one logical pixel down and right.
+        {"disabled", wzdsDisabled, QRect(44, 8, 34, 34), false},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.name);
+        QImage image(120, 48, QImage::Format_RGB32);
+        image.setDevicePixelRatio(dpr);
+        image.fill(background);
+        TCanvas canvas(&image);
+        canvas.Font.Color = clBtnText;
+        PaintButton(false, canvas, QRect(0, 0, 60, 24), -1, -1, nullptr, false, 0, false, false, false, false,
+                    bhmNormal, 1, &glyph, QString(), test.state, efRect, false, false, false, false, false, clBtnText,
+                    clBtnFace, clBtnFace);
+        keep(image, QStringLiteral("dense-screen-%1").arg(QLatin1String(test.name)));
+        // What is not the button's face inside its edges is the picture.
+        const QRgb face = image.pixel(10, 24);
+        QRect drawn;
+        for (int y = 6; y < 42; ++y)
+            for (int x = 6; x < 114; ++x)
+                if (image.pixel(x, y) != face)
+                    drawn |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(drawn.isEmpty());
+        if (test.exact) {
+            EXPECT_EQ(drawn, test.expected);
+            EXPECT_EQ(image.pixel(46, 24), qRgb(0, 160, 0)) << "the frame's left side at its own pixel";
+            EXPECT_EQ(image.pixel(48, 24), qRgb(220, 0, 0));
+            EXPECT_EQ(image.pixel(73, 24), qRgb(0, 160, 0)) << "the frame's right side at its own pixel";
+        } else {
+            EXPECT_TRUE(test.expected.contains(drawn))
+                << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height();
+        }
+    }
 }
