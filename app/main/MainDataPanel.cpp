@@ -13,6 +13,7 @@
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/foundation/wzColDefs.h"
+#include "wzcommon/foundation/wzDialectCaps.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportHelpers.h"

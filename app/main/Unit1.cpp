@@ -31,6 +31,7 @@
 #include "app/main/help/HelpCommands.h"
 #include "app/main/help/UpdateCheck.h"
 #include "app/services/AppStartup.h"
+#include "app/services/FrameOnMonitor.h"
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
@@ -878,6 +879,7 @@ void TForm1::ApplyWindowPlacement()
     }
     if (Settings.MainMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
+    KeepFrameOnMonitor(this);
 }
 
 QRect TForm1::StoredPlacement() const

@@ -286,7 +286,7 @@ TEST_F(UserJourney, AUsersSettings)
     // Frames exist only where a window manager draws them.
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    for (int scale : {1}) {
+    for (int scale : {1, 2}) {
         step(QStringLiteral("the program's window at scale factor %1").arg(scale));
         expectWindowOnScreen(home.path(), scale);
     }
