@@ -149,7 +149,7 @@ struct ServerDateTime {
     qint64 msecsOfDay = 0;
     int zoneSeconds = 0;
 
-    // The wall clock, in the UTC spec every timestamp is kept in.
+    // The wall clock, marked as UTC as every timestamp is kept.
     QDateTime WallClock() const
     {
         if (msecsOfDay < kMSecsPerDay)

@@ -24,7 +24,7 @@ class QVariant;
 
 namespace tabulix {
 
-// A timestamp the dataset keeps (its wall clock, in the UTC spec whatever the
+// A timestamp the dataset keeps (its wall clock, marked as UTC whatever the
 // zone) as the text to send to the server in its place: the wall clock with
 // the local zone's offset at it. A column without a zone takes the wall clock
 // as it stands (the server drops the offset given with such a value), one
