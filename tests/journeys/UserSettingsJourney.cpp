@@ -89,24 +89,35 @@ void expectWindowOnScreen(const QString &folder, int scale)
     environment.insert(QStringLiteral("PROGRAM"), tabulixProgram());
     environment.insert(QStringLiteral("SHOT"), picture);
     // Waits for the main window by its title, then reads the geometry of
-    // its frame.
+    // its frame until the frame lies on the screen or half a minute has
+    // passed: a program started on a busy machine may not yet have handled
+    // the window manager's framing when its window first shows.
     const QString script = QStringLiteral(
         "\"$PROGRAM\" >/dev/null 2>&1 & pid=$!\n"
         "for i in $(seq 150); do\n"
         "  id=$(xwininfo -root -tree | grep -F ' - Tabulix\"' | head -1 | awk '{print $1}')\n"
-        "  [ -n \"$id\" ] && break; sleep 0.2\n"
+        "  [ -n \"$id\" ] && xwininfo -id \"$id\" | grep -q IsViewable && break; id=; sleep 0.2\n"
         "done\n"
         "[ -n \"$id\" ] || { echo 'no window'; xwininfo -root -tree; kill $pid; exit 0; }\n"
-        "sleep 2\n"
-        "xwininfo -root | grep -E 'Width|Height'\n"
+        "screen=$(xwininfo -root)\n"
+        "width=$(echo \"$screen\" | awk '/Width:/ {print $2}')\n"
+        "height=$(echo \"$screen\" | awk '/Height:/ {print $2}')\n"
+        "echo \"$screen\" | grep -E 'Width|Height'\n"
+        "root=$(echo \"$screen\" | awk '/Window id/ {print $4}')\n"
+        "for i in $(seq 150); do\n"
+        "  sleep 0.2\n"
         // The window manager's frame: the client's ancestor below the root.
-        "root=$(xwininfo -root | awk '/Window id/ {print $4}')\n"
-        "frame=$id\n"
-        "for i in $(seq 10); do\n"
-        "  parent=$(xwininfo -tree -id \"$frame\" | awk '/Parent window id/ {print $4}')\n"
-        "  [ \"$parent\" = \"$root\" ] && break; frame=$parent\n"
+        "  frame=$id\n"
+        "  for j in $(seq 10); do\n"
+        "    parent=$(xwininfo -tree -id \"$frame\" | awk '/Parent window id/ {print $4}')\n"
+        "    [ \"$parent\" = \"$root\" ] && break; frame=$parent\n"
+        "  done\n"
+        "  geometry=$(xwininfo -id \"$frame\" | grep -E 'Absolute|Width|Height')\n"
+        "  read x y w h <<< $(echo \"$geometry\" | awk '{print $NF}' | tr '\\n' ' ')\n"
+        "  [ \"$frame\" != \"$id\" ] && [ $x -ge 0 ] && [ $y -ge 0 ] && [ $((x + w)) -le $width ] "
+        "&& [ $((y + h)) -le $height ] && break\n"
         "done\n"
-        "xwininfo -id \"$frame\" | grep -E 'Absolute|Width|Height'\n"
+        "echo \"$geometry\"\n"
         "import -window root \"$SHOT\"\n"
         "kill $pid; wait $pid\n"
         "exit 0\n");
