@@ -154,7 +154,7 @@ TEST_F(UserJourney, AColleaguesFolder)
     journey(QStringLiteral("colleagues-folder"));
     TABULIX_REQUIRE_PRIVATE_CUPS(cups);
     const QString queue = QStringLiteral("TabulixA4");
-    ASSERT_TRUE(cups.addWaitingA4Queue(queue)) << cups.error.toStdString();
+    ASSERT_TRUE(cups.addA4Queue(queue)) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
 
     // The library a driver would load leaves this file when it is loaded,

@@ -248,7 +248,7 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     ASSERT_TRUE(cups.addQueue(letterQueue, QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd"),
                               QString(), false))
         << cups.error.toStdString();
-    ASSERT_TRUE(cups.addWaitingA4Queue(a4Queue)) << cups.error.toStdString();
+    ASSERT_TRUE(cups.addA4Queue(a4Queue)) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
 
     const QString database = examples + QStringLiteral("/tabulix.sqlite");

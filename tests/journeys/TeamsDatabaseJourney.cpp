@@ -92,7 +92,7 @@ TEST_F(UserJourney, ATeamsDatabase)
     TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
     TABULIX_REQUIRE_PRIVATE_CUPS(cups);
     const QString queue = QStringLiteral("TabulixA4");
-    ASSERT_TRUE(cups.addWaitingA4Queue(queue)) << cups.error.toStdString();
+    ASSERT_TRUE(cups.addA4Queue(queue)) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
 
     // The team's tables: 300 orders, and a table for the reports.

@@ -86,9 +86,9 @@ bool PrivateCups::addQueue(const QString &name, const QString &ppd, const QStrin
     return true;
 }
 
-bool PrivateCups::addWaitingA4Queue(const QString &name, bool makeDefault)
+bool PrivateCups::addA4Queue(const QString &name, const QString &device, bool makeDefault)
 {
-    return addQueue(name, fixturePath(QStringLiteral("app/printers/tabulix-pdf.ppd")), QString(), makeDefault);
+    return addQueue(name, fixturePath(QStringLiteral("app/printers/tabulix-pdf.ppd")), device, makeDefault);
 }
 
 QString PrivateCups::log() const

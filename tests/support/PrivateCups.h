@@ -36,9 +36,9 @@ public:
     // jobs wait in the spool folder; otherwise the device (a file URI, say)
     // receives them. The default queue is the scheduler's default.
     bool addQueue(const QString &name, const QString &ppd, const QString &device = QString(), bool makeDefault = true);
-    // A queue on the fixtures' A4 PDF printer whose jobs wait in the spool
-    // folder.
-    bool addWaitingA4Queue(const QString &name, bool makeDefault = true);
+    // A queue on the fixtures' A4 PDF printer, its jobs waiting in the spool
+    // folder or, with a device, going there.
+    bool addA4Queue(const QString &name, const QString &device = QString(), bool makeDefault = true);
 
     QString folder() const { return m_dir.path(); }
     QString spoolFolder() const { return m_dir.path() + QStringLiteral("/spool"); }

@@ -61,8 +61,7 @@ TEST_F(DesignerPrinterInterop, ThePropertiesDialogsQueueAppliesItsPageSize)
     ASSERT_TRUE(cups.addQueue(QStringLiteral("TabulixPlain"), fixturePath("app/printers/tabulix-plain.ppd"),
                               device + QStringLiteral("/plain.out"), true))
         << cups.error.toStdString();
-    ASSERT_TRUE(cups.addQueue(QStringLiteral("TabulixPdf"), fixturePath("app/printers/tabulix-pdf.ppd"),
-                              device + QStringLiteral("/pdf.out"), false))
+    ASSERT_TRUE(cups.addA4Queue(QStringLiteral("TabulixPdf"), device + QStringLiteral("/pdf.out"), false))
         << cups.error.toStdString();
     SetPrinterBackend(nullptr);
     ASSERT_EQ(Printer().PrinterName(), QStringLiteral("TabulixPlain"));

@@ -26,15 +26,15 @@ const QString plainQueue = QStringLiteral("TabulixPlain");
 bool addQueues(PrivateCups &cups)
 {
     const QString device = QStringLiteral("file://") + cups.folder();
-    return cups.addQueue(plainQueue, fixturePath("app/printers/tabulix-plain.ppd"), device + "/plain.out", false) &&
-           cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), device + "/pdf.out", true);
+    return cups.addQueue(plainQueue, fixturePath("app/printers/tabulix-plain.ppd"), device + "/plain.out", false)
+           && cups.addA4Queue(pdfQueue, device + "/pdf.out");
 }
 
 // Both queues on a scheduler of the test's own, the printer layer reading it.
-#define START_QUEUES(cups)                                                                     \
-    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                        \
-    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                  \
-    SetPrinterBackend(nullptr);                                                                \
+#define START_QUEUES(cups)                                                                                             \
+    TABULIX_REQUIRE_PRIVATE_CUPS(cups);                                                                                \
+    ASSERT_TRUE(addQueues(cups)) << cups.error.toStdString();                                                          \
+    SetPrinterBackend(nullptr);                                                                                        \
     ASSERT_EQ(Printer().PrinterName(), pdfQueue) << Printer().Printers().join(',').toStdString()
 
 class PrintDialogsGui : public DialogGuiTest {
@@ -256,8 +256,7 @@ TEST_F(PrintDialogsGui, AnotherPrinterAsksWithTheCheckBoxAndWarningsAndCancelKee
         const QRect label = rectIn(dialog, dialog->Label2);
         const int lineHeight = dialog->Label2->fontMetrics().lineSpacing();
         for (int i = 0; i < 4; ++i)
-            EXPECT_GT(darkPixels(picture, QRect(label.left(), label.top() + i * lineHeight, label.width(),
-                                                lineHeight)),
+            EXPECT_GT(darkPixels(picture, QRect(label.left(), label.top() + i * lineHeight, label.width(), lineHeight)),
                       30)
                 << "line " << i;
         EXPECT_LE(label.top() + 4 * lineHeight, dialog->OKBtn->y());

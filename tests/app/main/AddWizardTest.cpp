@@ -590,7 +590,7 @@ TEST_F(AddWizardPrinters, TheQueuesTheirBinsAndPapers)
     const QString device = QStringLiteral("file://") + cups.folder();
     ASSERT_TRUE(
         cups.addQueue("TabulixPlain", fixturePath("app/printers/tabulix-plain.ppd"), device + "/plain.out", false));
-    ASSERT_TRUE(cups.addQueue("TabulixPdf", fixturePath("app/printers/tabulix-pdf.ppd"), device + "/pdf.out", true));
+    ASSERT_TRUE(cups.addA4Queue("TabulixPdf", device + "/pdf.out"));
     SetPrinterBackend(nullptr);
     open();
     QStringList printers;

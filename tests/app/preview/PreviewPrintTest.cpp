@@ -105,7 +105,7 @@ protected:
     {
         spool = cups.spoolFolder();
         return cups.addQueue(plainQueue, fixturePath("app/printers/tabulix-plain.ppd"), QString(), false)
-               && cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), QString(), true);
+               && cups.addA4Queue(pdfQueue);
     }
 
     // A separate preview with the report formatted.
@@ -400,8 +400,7 @@ TEST_F(PreviewPrintGui, ThePrintDialogPrintsEveryPageAsFormattedForThePaperItPri
     const QString genericPpd = QStringLiteral("/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd");
     ASSERT_TRUE(QFileInfo::exists(genericPpd));
     ASSERT_TRUE(cups.addQueue(letterQueue, genericPpd, QString(), false)) << cups.error.toStdString();
-    ASSERT_TRUE(cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), QString(), true))
-        << cups.error.toStdString();
+    ASSERT_TRUE(cups.addA4Queue(pdfQueue)) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
     showBands(report, {0, 4, 7}, 5);
     place<TWZLabel>(report.Bands[7], "All rows: 200");

@@ -84,9 +84,15 @@ protected:
     QJsonObject exportXlsx(const QList<PageItems> &pages, const std::function<void(TwzReportExportXlsx &)> &setUp = {},
                            bool withBoxes = true)
     {
+        writeXlsx(file(), pages, setUp, withBoxes);
+        return readWorkbook(file());
+    }
+    void writeXlsx(const QString &fileName, const QList<PageItems> &pages,
+                   const std::function<void(TwzReportExportXlsx &)> &setUp, bool withBoxes)
+    {
         writePages(pages, withBoxes);
         TwzReportExportXlsx exporter(&report);
-        exporter.SetFileName(file());
+        exporter.SetFileName(fileName);
         exporter.SetSuppressBlankRows(false);
         exporter.SetSuppressBlankCols(false);
         exporter.SetCollapseBlankCols(true);
@@ -96,7 +102,6 @@ protected:
         if (setUp)
             setUp(exporter);
         EXPECT_TRUE(exporter.Execute());
-        return readWorkbook(file());
     }
     QString file() const { return dir.filePath("report.xlsx"); }
 };
@@ -339,16 +344,24 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
             n = n * 26 + (c.unicode() - u'A' + 1);
         return n;
     };
+    // Every case's workbook first, then one run of the reader for them all.
+    QStringList files;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const QJsonObject book = exportXlsx(
-            c.pages,
+        files << dir.filePath(QStringLiteral("overlap-%1.xlsx").arg(files.size()));
+        writeXlsx(
+            files.last(), c.pages,
             [&](TwzReportExportXlsx &e) {
                 e.SetCheckboxesAsImages(c.checkboxesAsImages);
                 e.SetSortObjects(c.sorted);
             },
             c.withBoxes);
-        const QJsonObject values = book["values"].toObject();
+    }
+    const QList<QJsonObject> books = readWorkbooks(files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QJsonObject values = books[i]["values"].toObject();
         const auto refOf = [&](const QString &value) {
             for (auto it = values.begin(); it != values.end(); ++it) {
                 const QJsonValue v = it.value();
@@ -373,7 +386,7 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
             }
         }
         // No merged range reaches over the cell of another value.
-        for (const QJsonValue &m : book["merges"].toArray()) {
+        for (const QJsonValue &m : books[i]["merges"].toArray()) {
             const QStringList corners = m.toString().split(':');
             for (auto it = values.begin(); it != values.end(); ++it) {
                 if (it.key() == corners[0] || rowOf(it.key()).toInt() < rowOf(corners[0]).toInt()

@@ -192,7 +192,7 @@ TEST_F(ReportPrintPdfTest, AStoppedJobQueuesNothingAndAFileStaysAsItWas)
 TEST_F(ReportPrintPdfTest, APdfQueueOfTheSchedulerGetsTheRangeWithTheJobsOptions)
 {
     TABULIX_REQUIRE_PRIVATE_CUPS(cups);
-    ASSERT_TRUE(cups.addQueue("TabulixPdf", fixturePath("app/printers/tabulix-pdf.ppd"))) << cups.error.toStdString();
+    ASSERT_TRUE(cups.addA4Queue("TabulixPdf")) << cups.error.toStdString();
     SetPrinterBackend(nullptr);
     ASSERT_EQ(Printer().PrinterName(), "TabulixPdf");
     ASSERT_TRUE(Printer().TakesPdf());

@@ -88,7 +88,7 @@ protected:
     {
         spool = cups.spoolFolder();
         return cups.addQueue(plainQueue, fixturePath("app/printers/tabulix-plain.ppd"), QString(), false)
-               && cups.addQueue(pdfQueue, fixturePath("app/printers/tabulix-pdf.ppd"), QString(), true);
+               && cups.addA4Queue(pdfQueue);
     }
 
     struct Run {
