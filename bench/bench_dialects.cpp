@@ -3,7 +3,9 @@
 // through the program beside psql and mariadb running the same catalogue
 // queries. Needs the TABULIX_PG_* and TABULIX_MYSQL_* settings of
 // scripts/services in the environment; the ratios (our time / theirs) are
-// printed at the end.
+// printed at the end, with the load. The lists are timed against the
+// client's query in a session it already has open, alternating with ours,
+// and must hold the client's names in the client's order.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -18,9 +20,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -100,7 +105,10 @@ QString columnList(bool postgres)
         case 0: cols << QStringLiteral("c%1 integer NOT NULL").arg(c); break;
         case 1: cols << QStringLiteral("c%1 varchar(40) DEFAULT 'x'").arg(c); break;
         case 2: cols << QStringLiteral("c%1 numeric(12,2)").arg(c); break;
-        case 3: cols << QStringLiteral("c%1 %2").arg(c).arg(postgres ? QStringLiteral("timestamp") : QStringLiteral("datetime")); break;
+        case 3:
+            cols << QStringLiteral("c%1 %2").arg(c).arg(postgres ? QStringLiteral("timestamp")
+                                                                 : QStringLiteral("datetime"));
+            break;
         default: cols << QStringLiteral("c%1 text").arg(c); break;
         }
     }
@@ -118,9 +126,10 @@ QString fillScript(Server server)
         script += QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1;\n").arg(kPGSchema);
         // In transactions of 500 tables: one transaction for all would
         // need more locks than the server has.
-        script += QStringLiteral("DO $$ BEGIN FOR i IN 1..%1 LOOP EXECUTE format('CREATE TABLE IF NOT EXISTS %2.%3%s (id integer "
-                                 "PRIMARY KEY, name varchar(40))', lpad(i::text, 5, '0')); IF i % 500 = 0 THEN COMMIT; "
-                                 "END IF; END LOOP; END $$;\n")
+        script += QStringLiteral(
+                      "DO $$ BEGIN FOR i IN 1..%1 LOOP EXECUTE format('CREATE TABLE IF NOT EXISTS %2.%3%s (id integer "
+                      "PRIMARY KEY, name varchar(40))', lpad(i::text, 5, '0')); IF i % 500 = 0 THEN COMMIT; "
+                      "END IF; END LOOP; END $$;\n")
                       .arg(kListTables)
                       .arg(kPGSchema, kListPrefix);
         for (int i = 0; i < kDDLTables; ++i)
@@ -183,48 +192,86 @@ void record(benchmark::State &state, const QString &name, qint64 nanoseconds, in
     bench::reportPeakMemory(state);
 }
 
-void objectList(benchmark::State &state, Server server)
+// What the client gives for one catalogue query in a session it already
+// has open, as ours runs on an open connection: the time of a run with
+// `repeats` more queries less that of a run with one, shared out (so the
+// client's start and login are not counted), and the names the one-query
+// run listed, in its order.
+struct ClientList {
+    bool ok = false;
+    double seconds = 0;
+    QStringList names;
+};
+
+ClientList clientList(Server server, const Target &t, int repeats)
 {
-    Target &t = target(server);
-    if (!t.skip.isEmpty()) {
-        state.SkipWithError(t.skip.toStdString().c_str());
-        return;
-    }
-    int listed = 0;
+    const QString query = GetDBObjectListSQL(drvOf(server), false, false, nullptr) + QStringLiteral(";\n");
+    ClientList run;
+    QByteArray once;
     QElapsedTimer timer;
     timer.start();
-    for (auto _ : state) {
-        TStringList list;
-        QString user;
-        listed = GetDBObjectList(list, false, true, false, false, grwFireDAC, false, drvOf(server), QString(),
-                                 QString(), user, t.conn.get());
-        benchmark::DoNotOptimize(list);
+    if (!runClient(server, t, query, &once))
+        return run;
+    const qint64 onceNanoseconds = timer.nsecsElapsed();
+    timer.restart();
+    if (!runClient(server, t, query.repeated(1 + repeats)))
+        return run;
+    run.seconds = std::max<qint64>(timer.nsecsElapsed() - onceNanoseconds, 0) / 1e9 / repeats;
+    // psql parts the columns with "|", mariadb with a tab.
+    const char separator = server == Server::PostgreSQL ? '|' : '\t';
+    for (const QByteArray &line : once.split('\n')) {
+        const QList<QByteArray> columns = line.split(separator);
+        if (columns.size() >= 2)
+            run.names << QString::fromUtf8(columns[0]) + u'.' + QString::fromUtf8(columns[1]);
     }
-    if (listed < kListTables)
-        state.SkipWithError("fewer tables listed than made");
-    record(state, QStringLiteral("list ours ") + QString::number(int(server)), timer.nsecsElapsed(), listed);
+    run.ok = true;
+    return run;
 }
 
-void objectListClient(benchmark::State &state, Server server)
+// Our list and the client's query, one after the other in every iteration
+// so that both meet the same load; the iteration's time is ours.
+void objectList(benchmark::State &state, Server server, int clientRepeats)
 {
     Target &t = target(server);
     if (!t.skip.isEmpty()) {
         state.SkipWithError(t.skip.toStdString().c_str());
         return;
     }
-    const QString sql = GetDBObjectListSQL(drvOf(server), false, false, nullptr) + QStringLiteral(";\n");
-    int rows = 0;
-    QElapsedTimer timer;
-    timer.start();
+    QStringList listed;
+    ClientList client;
+    double ours = 0, theirs = 0;
     for (auto _ : state) {
-        QByteArray out;
-        if (!runClient(server, t, sql, &out)) {
+        QElapsedTimer timer;
+        timer.start();
+        TStringList list;
+        QString user;
+        GetDBObjectList(list, false, true, false, false, grwFireDAC, false, drvOf(server), QString(), QString(), user,
+                        t.conn.get());
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        ours += seconds;
+        listed = list.ToStringList();
+        client = clientList(server, t, clientRepeats);
+        if (!client.ok) {
             state.SkipWithError("the client failed");
             return;
         }
-        rows = int(out.count('\n'));
+        theirs += client.seconds;
     }
-    record(state, QStringLiteral("list client ") + QString::number(int(server)), timer.nsecsElapsed(), rows);
+    const QString schema = server == Server::PostgreSQL ? kPGSchema : t.database;
+    bench::require(listed
+                           .filter(QRegularExpression(
+                               QStringLiteral("^%1\\.%2\\d{5}$").arg(QRegularExpression::escape(schema), kListPrefix)))
+                           .size()
+                       == kListTables,
+                   QStringLiteral("the list lacks some of the %1 tables made").arg(kListTables));
+    bench::require(listed == client.names, QStringLiteral("the list's names or their order differ from the client's"));
+    const int iterations = int(state.iterations());
+    timings[QStringLiteral("list ours ") + QString::number(int(server))] = ours / iterations;
+    timings[QStringLiteral("list client ") + QString::number(int(server))] = theirs / iterations;
+    state.counters["client_ms"] = theirs / iterations * 1000;
+    state.SetItemsProcessed(state.iterations() * listed.size());
+    bench::reportPeakMemory(state);
 }
 
 QString ddlTableName(int i)
@@ -297,19 +344,34 @@ void objectDDLClient(benchmark::State &state, Server server)
     record(state, QStringLiteral("ddl client ") + QString::number(int(server)), timer.nsecsElapsed(), kDDLTables);
 }
 
-void BM_ObjectList_PostgreSQL(benchmark::State &state) { objectList(state, Server::PostgreSQL); }
-void BM_ObjectList_psql(benchmark::State &state) { objectListClient(state, Server::PostgreSQL); }
-void BM_ObjectList_MariaDB(benchmark::State &state) { objectList(state, Server::MariaDB); }
-void BM_ObjectList_mariadb(benchmark::State &state) { objectListClient(state, Server::MariaDB); }
-void BM_ObjectDDL_PostgreSQL(benchmark::State &state) { objectDDL(state, Server::PostgreSQL); }
-void BM_ObjectDDL_psql(benchmark::State &state) { objectDDLClient(state, Server::PostgreSQL); }
-void BM_ObjectDDL_MariaDB(benchmark::State &state) { objectDDL(state, Server::MariaDB); }
-void BM_ObjectDDL_mariadb(benchmark::State &state) { objectDDLClient(state, Server::MariaDB); }
+// The client's query takes milliseconds on PostgreSQL and seconds on MariaDB.
+void BM_ObjectList_PostgreSQL_vs_psql(benchmark::State &state)
+{
+    objectList(state, Server::PostgreSQL, 5);
+}
+void BM_ObjectList_MariaDB_vs_mariadb(benchmark::State &state)
+{
+    objectList(state, Server::MariaDB, 1);
+}
+void BM_ObjectDDL_PostgreSQL(benchmark::State &state)
+{
+    objectDDL(state, Server::PostgreSQL);
+}
+void BM_ObjectDDL_psql(benchmark::State &state)
+{
+    objectDDLClient(state, Server::PostgreSQL);
+}
+void BM_ObjectDDL_MariaDB(benchmark::State &state)
+{
+    objectDDL(state, Server::MariaDB);
+}
+void BM_ObjectDDL_mariadb(benchmark::State &state)
+{
+    objectDDLClient(state, Server::MariaDB);
+}
 
-BENCHMARK(BM_ObjectList_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ObjectList_psql)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ObjectList_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ObjectList_mariadb)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ObjectList_PostgreSQL_vs_psql)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ObjectList_MariaDB_vs_mariadb)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ObjectDDL_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ObjectDDL_psql)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ObjectDDL_MariaDB)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -319,7 +381,9 @@ void printRatio(const char *what, const QString &ours, const QString &theirs)
 {
     if (!timings.contains(ours) || !timings.contains(theirs) || timings[theirs] <= 0)
         return;
-    std::printf("%-40s ours / client = %.2f\n", what, timings[ours] / timings[theirs]);
+    QFile load(QStringLiteral("/proc/loadavg"));
+    const QByteArray average = load.open(QIODevice::ReadOnly) ? load.readLine().trimmed() : QByteArray("unknown");
+    std::printf("%-42s ours / client = %.2f   (load %s)\n", what, timings[ours] / timings[theirs], average.constData());
 }
 
 } // namespace
@@ -329,10 +393,14 @@ int main(int argc, char **argv)
     tabulix::bench::BenchProgram program;
     program.Application = tabulix::bench::BenchApplication::Core;
     program.Finish = [] {
-        printRatio("object list, PostgreSQL 10,000 tables", QStringLiteral("list ours 0"), QStringLiteral("list client 0"));
-        printRatio("object list, MariaDB 10,000 tables", QStringLiteral("list ours 1"), QStringLiteral("list client 1"));
-        printRatio("column definitions, PostgreSQL 200 tables", QStringLiteral("ddl ours 0"), QStringLiteral("ddl client 0"));
-        printRatio("column definitions, MariaDB 200 tables", QStringLiteral("ddl ours 1"), QStringLiteral("ddl client 1"));
+        printRatio("object list, PostgreSQL 10,000 tables", QStringLiteral("list ours 0"),
+                   QStringLiteral("list client 0"));
+        printRatio("object list, MariaDB 10,000 tables", QStringLiteral("list ours 1"),
+                   QStringLiteral("list client 1"));
+        printRatio("column definitions, PostgreSQL 200 tables", QStringLiteral("ddl ours 0"),
+                   QStringLiteral("ddl client 0"));
+        printRatio("column definitions, MariaDB 200 tables", QStringLiteral("ddl ours 1"),
+                   QStringLiteral("ddl client 1"));
         for (Target &t : targets)
             t = Target();
         return 0;

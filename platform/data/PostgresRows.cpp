@@ -81,6 +81,8 @@ Kind kindOfType(unsigned int oid, bool numericAsDouble)
     case 701: // float8
         return Kind::Real;
     case 1700: return numericAsDouble ? Kind::Numeric : Kind::Driver;
+    case 18:   // "char"
+    case 19:   // name, as in every catalogue query
     case 25:   // text
     case 1042: // bpchar
     case 1043: // varchar

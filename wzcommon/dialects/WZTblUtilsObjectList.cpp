@@ -134,8 +134,8 @@ QString mssqlSQL(bool includeSystem, TDataSet *query)
     const QString types = QStringLiteral("WHERE o.type IN (") + QStringLiteral("'U', 'u'")
                           + (includeSystem ? QStringLiteral(", 'S', 's'") : QString()) + QStringLiteral(", 'V', 'v'")
                           + QStringLiteral(")");
-    const QStringList objectColumns =
-        mssqlColumns(QStringLiteral("u.name"), QStringLiteral("o.name"), QStringLiteral("  o.type AS TABLE_TYPE,"));
+    const QStringList objectColumns = mssqlColumns(QStringLiteral("u.name"), QStringLiteral("o.name"),
+                                                   QStringLiteral("  o.type AS TABLE_TYPE,"));
     QStringList l;
     if (query && MSSQLIs2005OrLater(query)) {
         l << objectColumns << QStringLiteral("FROM sys.objects o LEFT JOIN sys.schemas u ON o.schema_id = u.schema_id")
@@ -167,8 +167,9 @@ QString mysqlSQL(bool includeSystem)
                      QStringLiteral("  NULL AS OBJECT_ID,"),
                      QStringLiteral("  t.CREATE_TIME AS CREATED"),
                      QStringLiteral("FROM information_schema.TABLES t")};
-    l << (includeSystem ? QStringLiteral("WHERE 1=1")
-                        : QStringLiteral("WHERE t.TABLE_SCHEMA NOT IN ('sys','information_schema','performance_schema')"));
+    l << (includeSystem
+              ? QStringLiteral("WHERE 1=1")
+              : QStringLiteral("WHERE t.TABLE_SCHEMA NOT IN ('sys','information_schema','performance_schema')"));
     l << QStringLiteral("ORDER BY t.TABLE_SCHEMA, t.TABLE_NAME");
     return lines(l);
 }
@@ -231,9 +232,9 @@ int objectTypeBits(TDBDrv drv, const CatalogueRow &row)
     case ddFB: return (row.type == QLatin1String("1") ? 1 : 0) | (row.viewBlr ? 2 : 0);
     case ddPGSQL:
     case ddRedshift: {
-        const QString owner = row.owner.toLower();
-        const bool system = owner == QLatin1String("pg_catalog") || owner == QLatin1String("information_schema")
-                            || owner.startsWith(QLatin1String("pg_temp"));
+        const bool system = row.owner.compare(QLatin1String("pg_catalog"), Qt::CaseInsensitive) == 0
+                            || row.owner.compare(QLatin1String("information_schema"), Qt::CaseInsensitive) == 0
+                            || row.owner.startsWith(QLatin1String("pg_temp"), Qt::CaseInsensitive);
         return (system ? 1 : 0) | (row.type == QLatin1String("v") ? 2 : 0) | (row.type == QLatin1String("f") ? 4 : 0);
     }
     case ddORA:
@@ -245,7 +246,8 @@ int objectTypeBits(TDBDrv drv, const CatalogueRow &row)
                | (type == QLatin1String("V") || type == QLatin1String("VIEW") ? 2 : 0);
     }
     case ddMYSQL:
-        return (row.type.contains(QLatin1String("SYSTEM")) ? 1 : 0) | (row.type.contains(QLatin1String("VIEW")) ? 2 : 0);
+        return (row.type.contains(QLatin1String("SYSTEM")) ? 1 : 0)
+               | (row.type.contains(QLatin1String("VIEW")) ? 2 : 0);
     default: return 0;
     }
 }
@@ -272,8 +274,8 @@ TDBObjectAttrs *newAttrs()
 
 // Reads the catalogue; false when the query failed (rows read before the
 // failure stay in the list).
-bool readCatalogue(TStringList &list, TSQLConnection *connection, TDBDrv drv, bool includeSystem,
-                   bool withAttributes, bool ownObjects, const QString &userName, QString &error)
+bool readCatalogue(TStringList &list, TSQLConnection *connection, TDBDrv drv, bool includeSystem, bool withAttributes,
+                   bool ownObjects, const QString &userName, QString &error)
 {
     try {
         TSQLQuery query;
@@ -283,15 +285,27 @@ bool readCatalogue(TStringList &list, TSQLConnection *connection, TDBDrv drv, bo
         query.Close();
         query.SetSQL(sql);
         query.Open();
-        TField *viewBlr = query.FindField(QStringLiteral("RDB$VIEW_BLR"));
+        TField *const ownerField = query.Fields(0), *const nameField = query.Fields(1);
+        TField *const typeField = query.Fields(2), *const statusField = query.Fields(3),
+                      *const idField = query.Fields(4);
+        TField *const viewBlr = query.FindField(QStringLiteral("RDB$VIEW_BLR"));
+        // The rows come by owner: the rows of one owner share its name.
+        QString lastOwner;
         while (!query.Eof()) {
             CatalogueRow row;
-            row.owner = query.Fields(0)->AsString().trimmed();
-            row.name = TrimRightText(query.Fields(1)->AsString());
-            row.type = query.Fields(2)->AsString().trimmed();
-            row.status = query.Fields(3)->AsString();
-            row.id = query.Fields(4)->AsString().trimmed();
-            row.viewBlr = viewBlr && !viewBlr->IsNull();
+            row.owner = ownerField->AsString().trimmed();
+            if (row.owner == lastOwner)
+                row.owner = lastOwner;
+            else
+                lastOwner = row.owner;
+            row.name = TrimRightText(nameField->AsString());
+            // The type, status and id are the attributes' alone.
+            if (withAttributes) {
+                row.type = typeField->AsString().trimmed();
+                row.status = statusField->AsString();
+                row.id = idField->AsString().trimmed();
+                row.viewBlr = viewBlr && !viewBlr->IsNull();
+            }
             if (drv == ddORA && row.owner.isEmpty() && ownObjects)
                 row.owner = userName;
             const QString name = listedName(drv, row, ownObjects, userName);
@@ -364,7 +378,8 @@ int listFolderFiles(TStringList &list, const QString &folder, const QString &mas
         if (engine != grwADO && !tableExt)
             continue;
         QString name = files[i];
-        if (engine == grwADO && (ext == QLatin1String("db") || ext == QLatin1String("dbf") || ext == QLatin1String("xml")))
+        if (engine == grwADO
+            && (ext == QLatin1String("db") || ext == QLatin1String("dbf") || ext == QLatin1String("xml")))
             name.chop(ext.size() + 1);
         TDBObjectAttrs *attrs = newAttrs();
         attrs->ObjectTypeStr = ext.isEmpty() ? QString() : u'.' + ext;

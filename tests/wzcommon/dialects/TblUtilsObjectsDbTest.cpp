@@ -47,7 +47,8 @@ QStringList sorted(QStringList rows)
 QStringList firebirdRows(const ServiceSettings &s, const QString &query)
 {
     QStringList rows;
-    for (const QString &line : runClient(Service::Firebird, s, QStringLiteral("SET HEADING OFF;\n") + query).out.split(u'\n')) {
+    for (const QString &line :
+         runClient(Service::Firebird, s, QStringLiteral("SET HEADING OFF;\n") + query).out.split(u'\n')) {
         if (!line.trimmed().isEmpty())
             rows << line.trimmed();
     }
@@ -74,18 +75,33 @@ QStringList pgCatalogue(const ServiceSettings &s, bool system)
 {
     return sorted(clientRows(
         Service::PostgreSQL, s,
-        QStringLiteral("SELECT n.nspname || '.' || c.relname || '|' || n.nspname || '|' || "
-                       "((CASE WHEN n.nspname IN ('pg_catalog', 'information_schema') THEN 1 ELSE 0 END) + "
-                       "(CASE c.relkind WHEN 'v' THEN 2 WHEN 'f' THEN 4 ELSE 0 END)) || '|' || c.oid "
-                       "FROM pg_class c, pg_namespace n WHERE n.oid = c.relnamespace AND c.relkind IN ('r', 'v', 'f', 'p') "
-                       "AND n.nspname NOT LIKE 'pg_toast%%' AND n.nspname NOT LIKE 'pg_temp%%' %1;")
+        QStringLiteral(
+            "SELECT n.nspname || '.' || c.relname || '|' || n.nspname || '|' || "
+            "((CASE WHEN n.nspname IN ('pg_catalog', 'information_schema') THEN 1 ELSE 0 END) + "
+            "(CASE c.relkind WHEN 'v' THEN 2 WHEN 'f' THEN 4 ELSE 0 END)) || '|' || c.oid "
+            "FROM pg_class c, pg_namespace n WHERE n.oid = c.relnamespace AND c.relkind IN ('r', 'v', 'f', 'p') "
+            "AND n.nspname NOT LIKE 'pg_toast%%' AND n.nspname NOT LIKE 'pg_temp%%' %1;")
             .arg(system ? QString() : QStringLiteral("AND n.nspname NOT IN ('pg_catalog', 'information_schema')"))));
+}
+
+// The listed names as psql orders them: by schema, then name, in the
+// server's order of names (upper case before lower case).
+QStringList pgNamesInOrder(const ServiceSettings &s, bool system)
+{
+    return clientRows(Service::PostgreSQL, s,
+                      QStringLiteral("SELECT n.nspname || '.' || c.relname FROM pg_class c, pg_namespace n "
+                                     "WHERE n.oid = c.relnamespace AND c.relkind IN ('r', 'v', 'f', 'p') "
+                                     "AND n.nspname NOT LIKE 'pg_toast%%' AND n.nspname NOT LIKE 'pg_temp%%' %1 "
+                                     "ORDER BY n.nspname, c.relname;")
+                          .arg(system ? QString()
+                                      : QStringLiteral("AND n.nspname NOT IN ('pg_catalog', 'information_schema')")));
 }
 
 TEST(DBObjectListDb, PostgreSQLListEqualsTheCatalogue)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
-    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPgFixture), ClientAccount::Admin);
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPgFixture),
+                                     ClientAccount::Admin);
     ASSERT_TRUE(made.ok()) << made.err.toStdString();
     TSQLConnection conn;
     openServerConnection(Service::PostgreSQL, settings, conn);
@@ -98,6 +114,8 @@ TEST(DBObjectListDb, PostgreSQLListEqualsTheCatalogue)
         EXPECT_EQ(n, int(list.Count()));
         EXPECT_EQ(user.toStdString(), settings.user.toStdString());
         EXPECT_EQ(described(list).join(u'\n').toStdString(), pgCatalogue(settings, system).join(u'\n').toStdString());
+        EXPECT_EQ(list.ToStringList().join(u'\n').toStdString(),
+                  pgNamesInOrder(settings, system).join(u'\n').toStdString());
         // Partitioned tables and their partitions, the foreign table and the
         // name that needs quotes are all there.
         for (const char *name : {"ol49.My Table", "ol49.parted", "ol49.parted_2024", "ol49.feed", "ol49.plain_v"})
@@ -130,25 +148,28 @@ TEST(DBObjectListDb, PostgreSQLListEqualsTheCatalogue)
 TEST(DBObjectListDb, MariaDBListEqualsTheCatalogue)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::MariaDB);
-    ASSERT_TRUE(runClient(Service::MariaDB, settings,
-                          QStringLiteral("DROP VIEW IF EXISTS ol49_v; DROP TABLE IF EXISTS `ol49 table`, ol49_plain;\n"
-                                         "CREATE TABLE `ol49 table` (id integer);\nCREATE TABLE ol49_plain (id integer);\n"
-                                         "CREATE VIEW ol49_v AS SELECT id FROM ol49_plain;\n"))
-                    .ok());
+    ASSERT_TRUE(
+        runClient(Service::MariaDB, settings,
+                  QStringLiteral("DROP VIEW IF EXISTS ol49_v; DROP TABLE IF EXISTS `ol49 table`, ol49_plain;\n"
+                                 "CREATE TABLE `ol49 table` (id integer);\nCREATE TABLE ol49_plain (id integer);\n"
+                                 "CREATE VIEW ol49_v AS SELECT id FROM ol49_plain;\n"))
+            .ok());
     TSQLConnection conn;
     openServerConnection(Service::MariaDB, settings, conn);
     for (const bool system : {false, true}) {
         TStringList list;
         QString user;
-        GetDBObjectList(list, system, true, false, false, grwFireDAC, false, ddMYSQL, QString(), QString(), user, &conn);
-        const QStringList expected = sorted(clientRows(
-            Service::MariaDB, settings,
-            QStringLiteral("SELECT CONCAT(TABLE_SCHEMA, '.', TABLE_NAME, '|', TABLE_SCHEMA, '|', "
+        GetDBObjectList(list, system, true, false, false, grwFireDAC, false, ddMYSQL, QString(), QString(), user,
+                        &conn);
+        const QStringList expected = sorted(
+            clientRows(Service::MariaDB, settings,
+                       QStringLiteral(
+                           "SELECT CONCAT(TABLE_SCHEMA, '.', TABLE_NAME, '|', TABLE_SCHEMA, '|', "
                            "IF(TABLE_TYPE LIKE '%%SYSTEM%%', 1, 0) + IF(TABLE_TYPE LIKE '%%VIEW%%', 2, 0), '|') FROM "
                            "information_schema.TABLES %1;")
-                .arg(system ? QString()
-                            : QStringLiteral("WHERE TABLE_SCHEMA NOT IN ('sys', 'information_schema', "
-                                             "'performance_schema')"))));
+                           .arg(system ? QString()
+                                       : QStringLiteral("WHERE TABLE_SCHEMA NOT IN ('sys', 'information_schema', "
+                                                        "'performance_schema')"))));
         EXPECT_EQ(described(list).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_GE(list.IndexOf(settings.database + QStringLiteral(".ol49 table")), 0);
         EXPECT_EQ(system, list.IndexOf(QStringLiteral("information_schema.TABLES")) >= 0);
@@ -159,11 +180,13 @@ TEST(DBObjectListDb, MariaDBListEqualsTheCatalogue)
 TEST(DBObjectListDb, FirebirdListEqualsTheCatalogue)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::Firebird);
-    runClient(Service::Firebird, settings, QStringLiteral("DROP VIEW OL49_V;\nDROP TABLE OL49_PLAIN;\nDROP TABLE \"ol49 Mixed\";\n"));
-    ASSERT_TRUE(runClient(Service::Firebird, settings,
-                          QStringLiteral("CREATE TABLE OL49_PLAIN (ID integer);\nCREATE TABLE \"ol49 Mixed\" (ID integer);\n"
-                                         "CREATE VIEW OL49_V AS SELECT ID FROM OL49_PLAIN;\nCOMMIT;\n"))
-                    .ok());
+    runClient(Service::Firebird, settings,
+              QStringLiteral("DROP VIEW OL49_V;\nDROP TABLE OL49_PLAIN;\nDROP TABLE \"ol49 Mixed\";\n"));
+    ASSERT_TRUE(
+        runClient(Service::Firebird, settings,
+                  QStringLiteral("CREATE TABLE OL49_PLAIN (ID integer);\nCREATE TABLE \"ol49 Mixed\" (ID integer);\n"
+                                 "CREATE VIEW OL49_V AS SELECT ID FROM OL49_PLAIN;\nCOMMIT;\n"))
+            .ok());
     TSQLConnection conn;
     openServerConnection(Service::Firebird, settings, conn);
     for (const bool system : {false, true}) {
@@ -171,16 +194,18 @@ TEST(DBObjectListDb, FirebirdListEqualsTheCatalogue)
         QString user;
         GetDBObjectList(list, system, true, false, false, grwFireDAC, false, ddFB, QString(), QString(), user, &conn);
         const QStringList expected = sorted(firebirdRows(
-            settings, QStringLiteral("SELECT TRIM(TRAILING FROM RDB$RELATION_NAME) || '|' || TRIM(RDB$OWNER_NAME) || '|' || "
-                                     "(IIF(RDB$SYSTEM_FLAG = 1, 1, 0) + IIF(RDB$VIEW_BLR IS NULL, 0, 2)) || '|' FROM "
-                                     "RDB$RELATIONS %1;\n")
-                          .arg(system ? QString() : QStringLiteral("WHERE RDB$SYSTEM_FLAG <> 1 OR RDB$SYSTEM_FLAG IS NULL"))));
+            settings,
+            QStringLiteral("SELECT TRIM(TRAILING FROM RDB$RELATION_NAME) || '|' || TRIM(RDB$OWNER_NAME) || '|' || "
+                           "(IIF(RDB$SYSTEM_FLAG = 1, 1, 0) + IIF(RDB$VIEW_BLR IS NULL, 0, 2)) || '|' FROM "
+                           "RDB$RELATIONS %1;\n")
+                .arg(system ? QString() : QStringLiteral("WHERE RDB$SYSTEM_FLAG <> 1 OR RDB$SYSTEM_FLAG IS NULL"))));
         EXPECT_EQ(described(list).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
         EXPECT_GE(list.IndexOf(QStringLiteral("ol49 Mixed")), 0);
         EXPECT_EQ(system, list.IndexOf(QStringLiteral("RDB$RELATIONS")) >= 0);
     }
     conn.Close();
-    runClient(Service::Firebird, settings, QStringLiteral("DROP VIEW OL49_V;\nDROP TABLE OL49_PLAIN;\nDROP TABLE \"ol49 Mixed\";\n"));
+    runClient(Service::Firebird, settings,
+              QStringLiteral("DROP VIEW OL49_V;\nDROP TABLE OL49_PLAIN;\nDROP TABLE \"ol49 Mixed\";\n"));
 }
 
 
@@ -264,7 +289,8 @@ TEST(DBObjectDDLDb, ServerTablesAreReadByTheirDialectsReaders)
             EXPECT_EQ(fromDataset.DBDrv(), server.drv);
             ASSERT_EQ(fromDataset.Count(), 3);
             for (int i = 0; i < 3; ++i) {
-                EXPECT_EQ(fromDataset.Items(i)->SQLTypeFull().toStdString(), direct.Items(i)->SQLTypeFull().toStdString());
+                EXPECT_EQ(fromDataset.Items(i)->SQLTypeFull().toStdString(),
+                          direct.Items(i)->SQLTypeFull().toStdString());
                 EXPECT_EQ(fromDataset.Items(i)->DataType(), all.FieldDefs()[i].DataType) << i;
             }
             all.Close();
@@ -299,10 +325,10 @@ TEST(DatabaseListDb, ServersListTheirDatabasesOnAGivenQueryAndOnTheirOwnConnecti
         {Service::MariaDB, maria, ddMYSQL, "SHOW DATABASES;"},
     };
     for (const auto &server : servers) {
-        const std::string expected =
-            sorted(clientRows(server.service, server.settings, QString::fromLatin1(server.clientQuery)))
-                .join(u',')
-                .toStdString();
+        const std::string expected = sorted(clientRows(server.service, server.settings,
+                                                       QString::fromLatin1(server.clientQuery)))
+                                         .join(u',')
+                                         .toStdString();
         std::unique_ptr<TConnectionAttrs> attrs = serverAttrs(server.drv, server.settings);
 
         TSQLConnection conn;
