@@ -84,6 +84,7 @@ Kind kindOfType(unsigned int oid, bool numericAsDouble)
     case 18:   // "char"
     case 19:   // name, as in every catalogue query
     case 25:   // text
+    case 26:   // oid, which the driver hands over as its text
     case 1042: // bpchar
     case 1043: // varchar
         return Kind::Text;

@@ -86,27 +86,28 @@ QString shown(const QVariant &v)
 
 const char *const kColumns = "id integer primary key, b boolean, s smallint, n integer, big bigint, r real, "
                              "d double precision, num numeric(20,6), anynum numeric, t text, v varchar(30), "
-                             "c char(8), dt date, ts timestamp, tsz timestamptz, tm time, nm name, ch \"char\"";
+                             "c char(8), dt date, ts timestamp, tsz timestamptz, tm time, nm name, ch \"char\", o oid";
 
 // Rows of edge values, one kind of edge a row, and a row of nulls.
 const char *const kRows[] = {
-    "1, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null",
+    "1, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, null",
     "2, true, -32768, -2147483648, -9223372036854775808, 1.5, 0.1, 123456789012.123456, 1e-30, 'plain', "
-    "'x', 'ab', '2020-02-29', '2021-01-01 05:05:05', '2021-06-01 12:00:00+02', '10:11:12', 'pg_catalog', 'r'",
+    "'x', 'ab', '2020-02-29', '2021-01-01 05:05:05', '2021-06-01 12:00:00+02', '10:11:12', 'pg_catalog', 'r', 0",
     "3, false, 32767, 2147483647, 9223372036854775807, '-0', '-0', 0, 0.00, 'Grüße aus Köln', 'Привет', "
-    "'ÄÖ', '0001-01-01', '2021-03-28 01:30:00', '2021-01-01 00:30:00-05:30', '23:59:59.999', 'Größe Tabelle', 'ä'",
+    "'ÄÖ', '0001-01-01', '2021-03-28 01:30:00', '2021-01-01 00:30:00-05:30', '23:59:59.999', 'Größe Tabelle', 'ä', "
+    "4294967295",
     "4, true, 0, 0, 0, 'NaN', 'NaN', 'NaN', 'NaN', '', '', '', '0044-03-15', '2021-01-01 05:05:05.5', "
-    "'1950-01-01 00:00:00+00', '00:00:00', '', ''",
+    "'1950-01-01 00:00:00+00', '00:00:00', '', '', 3000000000",
     "5, false, 1, -1, 4294967296, 'Infinity', 'Infinity', -0.000001, -98765432109876543210.5, 'emoji 😀 end', "
     "'tab\there', 'a      b', '2000-02-29', '2021-01-01 05:05:05.123', '2021-10-31 02:30:00+01', '12:00:00.5', "
-    "'emoji 😀 name', 'v'",
+    "'emoji 😀 name', 'v', 2147483648",
     "6, true, 7, 8, -4294967296, '-Infinity', '-Infinity', 99999999999999.999999, 1, 'x', 'y', 'z', "
     "'4713-01-01', '2021-01-01 05:05:05.123456', '1999-12-31 23:59:59.9999+00', '01:02:03', "
-    "'a name longer than the sixty-three bytes a name holds, cut by the server', ' '",
+    "'a name longer than the sixty-three bytes a name holds, cut by the server', ' ', 1",
     "7, false, 9, 10, 11, 3.4028235e+38, 1e308, 1.5, 2.5, 'a', 'b', 'c', '9999-12-31', "
-    "'2038-01-19 03:14:08', '2038-01-19 03:14:08+00', '01:02:03', 'My Table', 'p'",
+    "'2038-01-19 03:14:08', '2038-01-19 03:14:08+00', '01:02:03', 'My Table', 'p', 2147483647",
     "8, true, 9, 10, 11, 1.17549435e-38, 4.9e-324, 1.5, 2.5, 'a', 'b', 'c', '1970-01-01', "
-    "'1969-12-31 23:59:59.99', '1970-01-01 00:00:00+00', '01:02:03', 'tab\tname', 'f'",
+    "'1969-12-31 23:59:59.99', '1970-01-01 00:00:00+00', '01:02:03', 'tab\tname', 'f', 16384",
 };
 
 // The dataset's values against the driver's of the same statement, made
