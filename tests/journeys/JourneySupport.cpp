@@ -95,20 +95,33 @@ void pickFromCombo(QComboBox *combo, const QString &item)
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = combo->isEditable();
-    UserClicks::click(
-        combo, combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center());
+    const QPoint arrow =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, combo).center();
     QAbstractItemView *list = combo->view();
-    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, stepPatienceMs)) << "the list did not open";
-    // The list takes no click in the double-click time after it opened.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    const int index = combo->findText(item);
-    QStringList offered;
-    for (int i = 0; i < combo->count(); ++i)
-        offered << combo->itemText(i);
-    ASSERT_GE(index, 0) << item.toStdString() << " is not offered: " << offered.join(", ").toStdString();
-    const QRect rect = list->visualRect(combo->model()->index(index, combo->modelColumn()));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
-    ASSERT_EQ(combo->currentIndex(), index);
+    // A click that comes while a busy machine is still opening the list is
+    // lost, as it would be for a user, who then clicks again.
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!list->isVisible())
+            UserClicks::click(combo, arrow);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, stepPatienceMs)) << "the list did not open";
+        // The list takes no click in the double-click time after it opened.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        // Some lists are filled as they open.
+        const int index = combo->findText(item);
+        QStringList offered;
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        ASSERT_GE(index, 0) << item.toStdString() << " is not offered: " << offered.join(", ").toStdString();
+        const QRect rect = list->visualRect(combo->model()->index(index, combo->modelColumn()));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+        (void)QTest::qWaitFor([list] { return !list->isVisible(); }, 2000);
+        if (combo->currentIndex() == index || clock.elapsed() > stepPatienceMs) {
+            ASSERT_EQ(combo->currentIndex(), index);
+            return;
+        }
+    }
 }
 
 CommandLineRun runProgram(const QStringList &arguments)
