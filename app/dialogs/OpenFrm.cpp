@@ -764,6 +764,9 @@ void TOpenFrm::FillConParamsGrid(TDBDrv Driver, bool Reinitialize)
         grdConParams->SetCells(1, r, rows[r].second);
     }
     grdConParams->AutoSizeCols();
+    // The key column shows each key's caption ("Synchronization mode" for
+    // Synchronous), often wider than the key itself: fit it to what is drawn.
+    grdConParams->AutoadjustColWidths(0);
     grdConParams->AdjustColumnWidths(-1);
     if (proposal.isEmpty())
         proposal = AliasProposal(Driver);

@@ -5,8 +5,10 @@
 
 #include "app/dialogs/EnterFrm.h"
 #include "app/services/MainSettings.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -165,6 +168,44 @@ TEST_F(OpenFrmGui, InterfacesShowTheirPartsAndTheGridFollowsTheType)
     EXPECT_FALSE(form->ConStringBtn->isEnabled());
     EXPECT_FALSE(form->ConStringCombo->isEnabled());
     EXPECT_TRUE(form->DSBtn->isChecked()) << "the alias choice takes over";
+}
+
+// The key column shows captions, not keys ("Synchronization mode" for
+// Synchronous, the driver's row in bold): every caption of every interface
+// and type fits its column as the dialog opens.
+TEST_F(OpenFrmGui, EveryParameterCaptionShowsWhole)
+{
+    auto form = open(grwADO);
+    TwzStringGrid *grid = form->grdConParams;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    int checked = 0;
+    const auto captionsFit = [&](const QString &view) {
+        QApplication::processEvents();
+        for (int r = 0; r < grid->RowCount(); ++r) {
+            TCellParams shown;
+            shown.Text = grid->Cells(0, r);
+            shown.Font = FontFromQFont(grid->font(), clWindowText);
+            grid->OnGetCellParams(grid, 0, r, shown);
+            canvas.Font = shown.Font;
+            EXPECT_LE(canvas.TextWidth(shown.Text) + 2 * shown.TextOffset, grid->ColWidths(0))
+                << view.toStdString() << ": " << shown.Text.toStdString();
+            ++checked;
+        }
+        // The values keep room beside the captions.
+        EXPECT_GE(grid->ColWidths(1), grid->viewport()->width() / 3) << view.toStdString();
+    };
+    pressInterface(*form, grwFireDAC);
+    for (int i = 0; i < form->LstDBType->count(); ++i) {
+        const QString type = form->LstDBType->item(i)->text();
+        chooseType(*form, type);
+        captionsFit(type);
+    }
+    for (const TDbEngine engine : {grwIB, grwBDE, grwFileSystem}) {
+        pressInterface(*form, engine);
+        captionsFit(QString::number(int(engine)));
+    }
+    EXPECT_GT(checked, 60);
 }
 
 TEST_F(OpenFrmGui, ChoicesStackWithTheDriverBoxUnderTheChosenBox)
