@@ -55,8 +55,8 @@ private:
     std::string m_old;
 };
 
-// Equal as the dataset keeps them: the same kind, timestamps in the same
-// time spec and wall clock, reals to the bit (not-a-number equal to itself).
+// Equal as the dataset keeps them: the same kind, timestamps with the same
+// zone marking and wall clock, reals to the bit (not-a-number equal to itself).
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.typeId() != b.typeId() || a.isNull() != b.isNull())
