@@ -51,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
