@@ -256,7 +256,7 @@ const TConnectionStringItem *itemAt(const QList<TConnectionStringItem> &items, q
     const QString code = QString::number(text[at].unicode(), 16).toUpper().rightJustified(4, u'0');
     refuse(QStringLiteral("%1 holds the character U+%2 at %3; a document's connection may carry only printable "
                           "ASCII characters, and \";\" or \"=\" in a value only when the value is in braces.")
-               .arg(item ? QStringLiteral("the key \"%1\"").arg(item->Key) : QStringLiteral("the text"), code, where));
+               .arg(item ? QStringLiteral("the item \"%1\"").arg(item->Key) : QStringLiteral("the text"), code, where));
 }
 
 // Every character printable ASCII; nothing but blanks and ";" between the
