@@ -178,8 +178,10 @@ TEST(ConnectionKeys, AKeyInsideAPasswordIsRefusedWithoutShowingThePassword)
         ADD_FAILURE() << "a driver that knows no quoting would read a key there";
     } catch (const EConnectionRefused &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("PWD"))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QLatin1String("s3cr"))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QLatin1String("et"))) << e.message().toStdString();
+        // Neither half of the password shows, nor its tail named as a key in
+        // the form the refusal names keys.
+        for (const char *part : {"s3cr;et=1", "s3cr", "et=1", "\"et\""})
+            EXPECT_FALSE(e.message().contains(QLatin1String(part))) << part << ": " << e.message().toStdString();
     }
 }
 
