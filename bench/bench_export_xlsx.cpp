@@ -5,7 +5,8 @@
 // 20 columns (ten numbers, ten texts); then our ODS exporter on the same
 // rows, without a peer. Prints cells per second, the time ratio ours/peer
 // and both peak memories, and has openpyxl compare the two workbooks of
-// 100,000 rows.
+// 100,000 rows, and Python's XML parser sum each ODS file's numbers against
+// SQLite's sum; a difference ends the program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -75,6 +77,55 @@ bool makeDatabase()
 }
 
 double fileMiB(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
+
+// Rows, the sum of the numbers and the count of texts of an ODS file's
+// first sheet, as "rows sum texts".
+const char *const odsScript = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+rows = texts = 0
+total = 0.0
+with zipfile.ZipFile(sys.argv[1]) as z, z.open('content.xml') as f:
+    for event, e in ET.iterparse(f):
+        if e.tag == T + 'table-row':
+            rows += int(e.get(T + 'number-rows-repeated', '1'))
+            e.clear()
+        elif e.tag == T + 'table-cell':
+            kind = e.get(O + 'value-type')
+            if kind == 'float':
+                total += float(e.get(O + 'value'))
+            elif kind == 'string':
+                texts += 1
+print(rows, repr(total), texts)
+)PY";
+
+// The ODS file holds a title row and the rows' numbers and texts as SQLite
+// counts and sums them.
+void requireOds(const QString &file, int rows)
+{
+    QString numbers = QStringLiteral("n0");
+    for (int c = 1; c < 10; ++c)
+        numbers += QStringLiteral(" + n%1").arg(c);
+    const QList<QByteArray> expected =
+        tabulix::bench::runTool(QStringLiteral("sqlite3"),
+                                {databasePath(),
+                                 QStringLiteral("select total(%1) from wide where n0 <= %2").arg(numbers).arg(rows)})
+            .trimmed()
+            .split(' ');
+    const QList<QByteArray> read = tabulix::bench::runTool(QStringLiteral("/usr/bin/python3"),
+                                                           {QStringLiteral("-c"), QString::fromLatin1(odsScript), file})
+                                       .trimmed()
+                                       .split(' ');
+    const double sum = expected.value(0).toDouble();
+    tabulix::bench::require(read.size() == 3 && read[0].toInt() == rows + 1
+                                && std::fabs(read[1].toDouble() - sum) <= sum * 1e-9
+                                && read[2].toInt() == rows * 10 + kColumns,
+                            QStringLiteral("%1 holds rows, sum, texts %2; SQLite sums %3 over %4 rows")
+                                .arg(file, QString::fromUtf8(read.join(' ')))
+                                .arg(sum, 0, 'g', 17)
+                                .arg(rows));
+}
 
 std::map<int, double> gOurs, gOds, gPeer, gOursPeak, gOdsPeak, gPeerPeak;
 
@@ -195,18 +246,25 @@ int main(int argc, char **argv)
                             gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")), fileMiB(outPath("peer", rows, "xlsx")));
             }
         }
-        for (const auto &[rows, ods] : gOds)
+        for (const auto &[rows, ods] : gOds) {
+            requireOds(outPath("ours", rows, "ods"), rows);
             std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB, file %.2f MiB\n", rows,
                         kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows], fileMiB(outPath("ours", rows, "ods")));
+        }
+        int status = 0;
         if (gOurs.count(100000) && gPeer.count(100000)) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(compareScript),
                                                          outPath("ours", 100000, "xlsx"), outPath("peer", 100000, "xlsx")});
-            p.waitForFinished(-1);
+            const bool finished = p.waitForFinished(-1);
             std::printf("  %s", p.readAll().constData());
+            if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                std::fprintf(stderr, "\nBENCHMARK CHECK FAILED: our workbook differs from libxlsxwriter's\n");
+                status = 1;
+            }
         }
-        return 0;
+        return status;
     };
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

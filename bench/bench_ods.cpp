@@ -1,7 +1,9 @@
 // ODS output: rows of 20 typed cells (numbers, texts, dates) written by our
 // spreadsheet writer at 10,000 and 100,000 rows. Prints rows per second and
 // the peak memory after each size: the sheet streams to disk, so the peak
-// stays where the small run left it.
+// stays where the small run left it. Each file is then read by Python's
+// XML parser: its rows, the sum of its numbers and the counts of its dates
+// and texts must be what was written, or the program exits with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace tabulix;
@@ -25,6 +28,55 @@ QTemporaryDir &scratch()
 }
 
 double gPeakMiB[2];
+
+// Rows, sum of the numbers, dates and texts of the first sheet, as
+// "rows sum dates texts".
+const char *const readScript = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+rows = dates = texts = 0
+total = 0.0
+with zipfile.ZipFile(sys.argv[1]) as z, z.open('content.xml') as f:
+    for event, e in ET.iterparse(f):
+        if e.tag == T + 'table-row':
+            rows += int(e.get(T + 'number-rows-repeated', '1'))
+            e.clear()
+        elif e.tag == T + 'table-cell':
+            kind = e.get(O + 'value-type')
+            if kind == 'float':
+                total += float(e.get(O + 'value'))
+            elif kind == 'date':
+                dates += 1
+            elif kind == 'string':
+                texts += 1
+print(rows, repr(total), dates, texts)
+)PY";
+
+void requireOds(const QString &file, int rows)
+{
+    double total = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kCols; c += 2)
+            if (c % 5 != 4)
+                total += QString::number(r * 0.5 + c, 'g', 15).toDouble();
+    const QList<QByteArray> read = tabulix::bench::runTool(QStringLiteral("/usr/bin/python3"),
+                                                           {QStringLiteral("-c"), QString::fromLatin1(readScript),
+                                                            file})
+                                       .trimmed()
+                                       .split(' ');
+    tabulix::bench::require(read.size() == 4,
+                            QStringLiteral("the ODS reader printed %1").arg(QString::fromUtf8(read.join(' '))));
+    const double readTotal = read[1].toDouble();
+    tabulix::bench::require(read[0].toInt() == rows && std::fabs(readTotal - total) <= total * 1e-12
+                                && read[2].toInt() == rows * 4 && read[3].toInt() == rows * 8,
+                            QStringLiteral("the ODS file holds rows, sum, dates, texts %1; expected %2 %3 %4 %5")
+                                .arg(QString::fromUtf8(read.join(' ')))
+                                .arg(rows)
+                                .arg(total, 0, 'g', 17)
+                                .arg(rows * 4)
+                                .arg(rows * 8));
+}
 
 void BM_OdsDocument(benchmark::State &state)
 {
@@ -49,6 +101,9 @@ void BM_OdsDocument(benchmark::State &state)
             }
         }
         doc.WriteFooter();
+        state.PauseTiming();
+        requireOds(doc.FileName, rows);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
     tabulix::bench::reportPeakMemory(state);
