@@ -13,6 +13,7 @@
 
 #include <QLocale>
 
+#include <cstdlib>
 #include <vector>
 
 using namespace tabulix;
@@ -95,11 +96,13 @@ void checkResults()
     const std::vector<double> values = sampleValues();
     fillTexts(numbers, values);
     for (size_t i = 0; i < values.size(); ++i) {
-        const QString g = bench::groupedTwoDecimals(values[i]);
-        bench::requireText(evaluate(numbers, i, "format_float(Value, '#,##0.00')"), values[i] < 0 ? u'-' + g : g,
+        // The number the field's text holds, which the expression formats.
+        const double v = std::strtod(numbers.texts[i].toLatin1().constData(), nullptr);
+        const QString g = bench::groupedTwoDecimals(v);
+        bench::requireText(evaluate(numbers, i, "format_float(Value, '#,##0.00')"), v < 0 ? u'-' + g : g,
                            QStringLiteral("format_float money"));
         bench::requireText(evaluate(numbers, i, "format_float(Value, '#,##0.00;(#,##0.00);\"nil\"')"),
-                           values[i] < 0 ? u'(' + g + u')' : g, QStringLiteral("format_float sections"));
+                           v < 0 ? u'(' + g + u')' : g, QStringLiteral("format_float sections"));
     }
     FieldCalculator dates(fptDateTime);
     const std::vector<double> days = sampleDates();

@@ -3,7 +3,7 @@
 // and laying the row pages out (FormatPages) for 100,000 and 300,000 rows,
 // in rows per second, with the process's peak memory after each run. Runs
 // on Qt's offscreen platform. Each PDF is read by poppler's tools: its page
-// count, the title, and every row's note once; a wrong file ends the
+// count, the title, and every row's id once; a wrong file ends the
 // program with status 1.
 
 #include "bench/support/BenchMain.h"
@@ -116,7 +116,9 @@ void BM_GridPrintToPdf(benchmark::State &state)
         pages = g->printer.PageCount();
         bytes = QFileInfo(target).size();
         tabulix::bench::requirePdf(target, pages, {{1, QStringLiteral("Orders")}});
-        tabulix::bench::requireNumberedTexts(target, "pdf", QStringLiteral(R"(Order note (\d+)\b)"), rows);
+        // Each row's id before its customer's name (the note is cut to its
+        // column's width).
+        tabulix::bench::requireNumberedTexts(target, "pdf", QStringLiteral(R"(^(\d+) Customer \d+)"), rows);
         QFile::remove(target);
         g.reset();
         state.ResumeTiming();

@@ -216,6 +216,9 @@ void BM_CopyRectangle(benchmark::State &state)
         copied = clipboardText();
         bytes += copied.toUtf8().size();
     }
+    state.SetBytesProcessed(bytes);
+    // The peak before the check, which splits the text again.
+    tabulix::bench::reportPeakMemory(state);
     // Line r holds the cells r1c0 to r1c9 between tabs.
     const QStringList lines = copied.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     tabulix::bench::require(lines.size() == kRows, QStringLiteral("%1 lines copied").arg(lines.size()));
@@ -226,8 +229,6 @@ void BM_CopyRectangle(benchmark::State &state)
         tabulix::bench::require(lines[r] == cells.join(u'\t'),
                                 QStringLiteral("copied line %1 is \"%2\"").arg(r).arg(lines[r]));
     }
-    state.SetBytesProcessed(bytes);
-    tabulix::bench::reportPeakMemory(state);
 }
 
 } // namespace
