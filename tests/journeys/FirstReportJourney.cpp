@@ -51,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -524,6 +525,44 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     const QString html = exports + QStringLiteral("/orders.html");
     exportAs(shown->NHTML, html);
     expectEveryRowAndTotal(htmlText(html), expected, "the HTML export");
+
+    // The preview in a window of its own: the user exports, reads the
+    // message in front of the preview, and goes on paging in it.
+    step(QStringLiteral("View > Integrated Preview off, then the preview in its own window"));
+    user->menu(window->Command(TForm1::TCommand::NInnerPreview));
+    ASSERT_FALSE(window->Settings.IntegratedPreview);
+    const QString separate = exports + QStringLiteral("/separate.xlsx");
+    QWidget *pageBehind = nullptr;
+    int pagedTo = 0;
+    modals->expectDialog<TPreviewFrm>(
+        QStringLiteral("the separate preview"),
+        [&](TPreviewFrm *own) {
+            pageBehind = window->Pages->currentWidget();
+            shot(own, QStringLiteral("separate preview"));
+            modals->expectDialog<TExpOptionsFrm>(QStringLiteral("the export options"),
+                                                 [&separate](TExpOptionsFrm *dialog) {
+                                                     typeInto(dialog->FileEdit->lineEdit(), separate);
+                                                     setChecked(dialog->chkOpenFile, false);
+                                                     UserClicks::click(dialog->OKBtn);
+                                                 });
+            modals->expectMessage(QStringLiteral("has been created"));
+            clickPopupItem(own->SaveBtn, own->SaveBtn->rect().center(), own->FileTypePopup, own->NXLSX);
+            EXPECT_TRUE(waitFor([&] { return !modals->pending() && QApplication::activeModalWidget() == own; }))
+                << "the message was read and the preview is in front again";
+            UserClicks::click(own->NextBtn);
+            pagedTo = own->CurPage;
+            QTest::keyClick(own->ScrollBox1->viewport(), Qt::Key_Escape);
+        },
+        [](TPreviewFrm *own) { return !own->Formatting; });
+    user->menu(window->Command(TForm1::TCommand::NPreview));
+    ASSERT_TRUE(modals->settle());
+    EXPECT_EQ(pageBehind, window->DesignSheet) << "the main window is not left on an empty Preview page";
+    EXPECT_EQ(pagedTo, 2) << "the preview went on after the message";
+    ASSERT_TRUE(QFileInfo::exists(separate));
+    expectEveryRowAndTotal(readWorkbook(separate).join(QLatin1Char('\n')).replace(QLatin1Char('|'), QLatin1Char(' ')),
+                           expected, "the XLSX export of the separate preview");
+    user->menu(window->Command(TForm1::TCommand::NInnerPreview));
+    EXPECT_TRUE(window->Settings.IntegratedPreview);
 }
 
 } // namespace
