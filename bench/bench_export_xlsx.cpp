@@ -78,28 +78,6 @@ bool makeDatabase()
 
 double fileMiB(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
 
-// Rows, the sum of the numbers and the count of texts of an ODS file's
-// first sheet, as "rows sum texts".
-const char *const odsScript = R"PY(
-import sys, zipfile, xml.etree.ElementTree as ET
-T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
-O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
-rows = texts = 0
-total = 0.0
-with zipfile.ZipFile(sys.argv[1]) as z, z.open('content.xml') as f:
-    for event, e in ET.iterparse(f):
-        if e.tag == T + 'table-row':
-            rows += int(e.get(T + 'number-rows-repeated', '1'))
-            e.clear()
-        elif e.tag == T + 'table-cell':
-            kind = e.get(O + 'value-type')
-            if kind == 'float':
-                total += float(e.get(O + 'value'))
-            elif kind == 'string':
-                texts += 1
-print(rows, repr(total), texts)
-)PY";
-
 // The ODS file holds a title row and the rows' numbers and texts as SQLite
 // counts and sums them.
 void requireOds(const QString &file, int rows)
@@ -113,16 +91,15 @@ void requireOds(const QString &file, int rows)
                                  QStringLiteral("select total(%1) from wide where n0 <= %2").arg(numbers).arg(rows)})
             .trimmed()
             .split(' ');
-    const QList<QByteArray> read = tabulix::bench::runTool(QStringLiteral("/usr/bin/python3"),
-                                                           {QStringLiteral("-c"), QString::fromLatin1(odsScript), file})
-                                       .trimmed()
-                                       .split(' ');
     const double sum = expected.value(0).toDouble();
-    tabulix::bench::require(read.size() == 3 && read[0].toInt() == rows + 1
-                                && std::fabs(read[1].toDouble() - sum) <= sum * 1e-9
-                                && read[2].toInt() == rows * 10 + kColumns,
-                            QStringLiteral("%1 holds rows, sum, texts %2; SQLite sums %3 over %4 rows")
-                                .arg(file, QString::fromUtf8(read.join(' ')))
+    const tabulix::bench::OdsContents read = tabulix::bench::readOds(file);
+    tabulix::bench::require(read.rows == rows + 1 && std::fabs(read.sum - sum) <= sum * 1e-9
+                                && read.texts == qint64(rows) * 10 + kColumns,
+                            QStringLiteral("%1 holds rows, sum, texts %2 %3 %4; SQLite sums %5 over %6 rows")
+                                .arg(file)
+                                .arg(read.rows)
+                                .arg(read.sum, 0, 'g', 17)
+                                .arg(read.texts)
                                 .arg(sum, 0, 'g', 17)
                                 .arg(rows));
 }

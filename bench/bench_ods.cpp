@@ -29,30 +29,6 @@ QTemporaryDir &scratch()
 
 double gPeakMiB[2];
 
-// Rows, sum of the numbers, dates and texts of the first sheet, as
-// "rows sum dates texts".
-const char *const readScript = R"PY(
-import sys, zipfile, xml.etree.ElementTree as ET
-T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
-O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
-rows = dates = texts = 0
-total = 0.0
-with zipfile.ZipFile(sys.argv[1]) as z, z.open('content.xml') as f:
-    for event, e in ET.iterparse(f):
-        if e.tag == T + 'table-row':
-            rows += int(e.get(T + 'number-rows-repeated', '1'))
-            e.clear()
-        elif e.tag == T + 'table-cell':
-            kind = e.get(O + 'value-type')
-            if kind == 'float':
-                total += float(e.get(O + 'value'))
-            elif kind == 'date':
-                dates += 1
-            elif kind == 'string':
-                texts += 1
-print(rows, repr(total), dates, texts)
-)PY";
-
 void requireOds(const QString &file, int rows)
 {
     double total = 0;
@@ -60,18 +36,15 @@ void requireOds(const QString &file, int rows)
         for (int c = 0; c < kCols; c += 2)
             if (c % 5 != 4)
                 total += QString::number(r * 0.5 + c, 'g', 15).toDouble();
-    const QList<QByteArray> read = tabulix::bench::runTool(QStringLiteral("/usr/bin/python3"),
-                                                           {QStringLiteral("-c"), QString::fromLatin1(readScript),
-                                                            file})
-                                       .trimmed()
-                                       .split(' ');
-    tabulix::bench::require(read.size() == 4,
-                            QStringLiteral("the ODS reader printed %1").arg(QString::fromUtf8(read.join(' '))));
-    const double readTotal = read[1].toDouble();
-    tabulix::bench::require(read[0].toInt() == rows && std::fabs(readTotal - total) <= total * 1e-12
-                                && read[2].toInt() == rows * 4 && read[3].toInt() == rows * 8,
-                            QStringLiteral("the ODS file holds rows, sum, dates, texts %1; expected %2 %3 %4 %5")
-                                .arg(QString::fromUtf8(read.join(' ')))
+    const tabulix::bench::OdsContents read = tabulix::bench::readOds(file);
+    tabulix::bench::require(read.rows == rows && std::fabs(read.sum - total) <= total * 1e-12 && read.dates == rows * 4
+                                && read.texts == rows * 8,
+                            QStringLiteral(
+                                "the ODS file holds rows, sum, dates, texts %1 %2 %3 %4; expected %5 %6 %7 %8")
+                                .arg(read.rows)
+                                .arg(read.sum, 0, 'g', 17)
+                                .arg(read.dates)
+                                .arg(read.texts)
                                 .arg(rows)
                                 .arg(total, 0, 'g', 17)
                                 .arg(rows * 4)

@@ -162,7 +162,40 @@ else:
 print(len(found), sum(found), len(set(found)))
 )PY";
 
+// Prints "rows sum dates texts" of the first sheet.
+const char *const odsScript = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+rows = dates = texts = 0
+total = 0.0
+with zipfile.ZipFile(sys.argv[1]) as z, z.open('content.xml') as f:
+    for event, e in ET.iterparse(f):
+        if e.tag == T + 'table-row':
+            rows += int(e.get(T + 'number-rows-repeated', '1'))
+            e.clear()
+        elif e.tag == T + 'table-cell':
+            kind = e.get(O + 'value-type')
+            if kind == 'float':
+                total += float(e.get(O + 'value'))
+            elif kind == 'date':
+                dates += 1
+            elif kind == 'string':
+                texts += 1
+print(rows, repr(total), dates, texts)
+)PY";
+
 } // namespace
+
+OdsContents readOds(const QString &file)
+{
+    const QList<QByteArray> read = runTool(QStringLiteral("/usr/bin/python3"),
+                                           {QStringLiteral("-c"), QString::fromLatin1(odsScript), file})
+                                       .trimmed()
+                                       .split(' ');
+    require(read.size() == 4, QStringLiteral("the ODS reader printed %1").arg(QString::fromUtf8(read.join(' '))));
+    return {read[0].toLongLong(), read[1].toDouble(), read[2].toLongLong(), read[3].toLongLong()};
+}
 
 void requireNumberedTexts(const QString &file, const char *kind, const QString &pattern, qint64 count)
 {

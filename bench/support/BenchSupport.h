@@ -61,6 +61,16 @@ void requirePdf(const QString &file, int pages, const QList<PageText> &texts);
 // the number. Stops the run when a number is missing, repeated or extra.
 void requireNumberedTexts(const QString &file, const char *kind, const QString &pattern, qint64 count);
 
+// What Python's XML parser reads in an ODS file's first sheet: its rows
+// (repeats counted), the sum of its numbers, and its dates and texts.
+struct OdsContents {
+    qint64 rows = 0;
+    double sum = 0;
+    qint64 dates = 0;
+    qint64 texts = 0;
+};
+OdsContents readOds(const QString &file);
+
 // Checks that a file holds every one of `texts` (read in pieces, so that
 // large files are no burden). Stops the run when one is missing.
 void requireFileHolds(const QString &file, const QList<QByteArray> &texts);
