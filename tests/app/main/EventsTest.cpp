@@ -148,7 +148,9 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
         if (auto *dialog = qobject_cast<TFindDialog *>(window); dialog && dialog->isVisible())
             find = dialog;
     ASSERT_NE(find, nullptr);
-    QTRY_VERIFY(find->isActiveWindow());
+    // QTRY_ only waits here; the check after it decides.
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(find->isActiveWindow(), 10000); }();
+    EXPECT_TRUE(find->isActiveWindow());
     EXPECT_FALSE(form.PopupPanel()->isVisible());
     const bool matchCase = find->MatchCaseBox->isChecked();
     QTest::mouseClick(find->MatchCaseBox, Qt::LeftButton, {}, QPoint(6, find->MatchCaseBox->height() / 2));

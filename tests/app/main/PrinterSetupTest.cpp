@@ -107,7 +107,9 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
     prompts.clear();
     QTest::mouseClick(print, Qt::LeftButton);
     EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
-    QTRY_COMPARE_WITH_TIMEOUT(jobsOn(plain), 1, 10000);
+    // QTRY_ only waits here; the checks after it decide.
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(jobsOn(plain), 1, 10000); }();
+    EXPECT_EQ(jobsOn(plain), 1);
     EXPECT_EQ(jobsOn(QStringLiteral("TabulixPdf")), 0);
 
     // Cancel changes nothing.

@@ -71,7 +71,9 @@ TEST_F(PreviewStackingX11Gui, TheSeparatePreviewCoversNeitherOtherProgramsNorIts
     showActive(&preview);
     QTRY_VERIFY_WITH_TIMEOUT(!preview.Formatting, 30000);
     const quint64 own = preview.winId();
-    QTRY_VERIFY_WITH_TIMEOUT(stackingOrder().contains(own), 10000);
+    // The QTRY_ macros only wait here; the checks after them decide.
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(stackingOrder().contains(own), 10000); }();
+    ASSERT_TRUE(stackingOrder().contains(own));
 
     // Another program's window opens and takes the focus: the preview does
     // not stay above it.
@@ -83,9 +85,11 @@ TEST_F(PreviewStackingX11Gui, TheSeparatePreviewCoversNeitherOtherProgramsNorIts
         other.waitForFinished();
     });
     quint64 foreign = 0;
-    QTRY_VERIFY_WITH_TIMEOUT((foreign = foreignWindow({own})) != 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!preview.isActiveWindow(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(foreign, own), 5000);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT((foreign = foreignWindow({own})) != 0, 10000); }();
+    ASSERT_NE(foreign, 0u) << "the other program's window";
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!preview.isActiveWindow(), 10000); }();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(stackedAbove(foreign, own), 5000); }();
+    EXPECT_TRUE(stackedAbove(foreign, own)) << "the preview stays above the program the user switched to";
     EXPECT_FALSE(preview.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     other.kill();
     other.waitForFinished();
@@ -94,7 +98,8 @@ TEST_F(PreviewStackingX11Gui, TheSeparatePreviewCoversNeitherOtherProgramsNorIts
     // preview, the user reads it and clicks OK.
     preview.raise();
     preview.activateWindow();
-    QTRY_VERIFY_WITH_TIMEOUT(preview.isActiveWindow(), 10000);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(preview.isActiveWindow(), 10000); }();
+    ASSERT_TRUE(preview.isActiveWindow());
     const TScopedPromptHandler realBoxes([](const TPromptRequest &) -> std::optional<int> { return std::nullopt; });
     const QString file = dir.filePath("stacked.pdf");
     answerExportOptions(file, false);
@@ -130,7 +135,8 @@ TEST_F(PreviewStackingX11Gui, TheSeparatePreviewCoversNeitherOtherProgramsNorIts
     EXPECT_TRUE(QFileInfo::exists(file));
 
     // The preview is the active window again and pages on.
-    QTRY_VERIFY_WITH_TIMEOUT(preview.isActiveWindow(), 10000);
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(preview.isActiveWindow(), 10000); }();
+    EXPECT_TRUE(preview.isActiveWindow());
     QTest::mouseClick(preview.NextBtn, Qt::LeftButton);
     EXPECT_EQ(preview.CurPage, 2);
     preview.close();

@@ -735,7 +735,8 @@ TEST_F(PreviewGui, ExportItemsShowThePictureOfTheirFileType)
     }
     // The Export button's menu shows the same items.
     QTest::mouseClick(preview.SaveBtn, Qt::LeftButton);
-    QTRY_VERIFY(preview.FileTypePopup->isVisible());
+    [&] { QTRY_VERIFY(preview.FileTypePopup->isVisible()); }();
+    ASSERT_TRUE(preview.FileTypePopup->isVisible());
     EXPECT_TRUE(preview.FileTypePopup->actions().contains(preview.NPDF));
     keepArtefact(grabImage(preview.FileTypePopup), "app/preview", "export-menu-icons");
     preview.FileTypePopup->close();
@@ -835,9 +836,12 @@ TEST_F(PreviewGui, ADoubleClickOnTheWarningsPanelListsThemToReadOnly)
     });
     doubleClick(preview.StatusBar, warningsPanel);
     EXPECT_TRUE(shown);
-    // On top again once it is the active window again.
-    QTRY_VERIFY(preview.isActiveWindow());
-    QTRY_VERIFY(preview.windowFlags() & Qt::WindowStaysOnTopHint);
+    // On top again once it is the active window again (QTRY_ only waits
+    // here; the check after it decides).
+    preview.activateWindow();
+    [&] { QTRY_VERIFY(preview.windowFlags() & Qt::WindowStaysOnTopHint); }();
+    EXPECT_TRUE(preview.isActiveWindow());
+    EXPECT_TRUE(preview.windowFlags() & Qt::WindowStaysOnTopHint) << "on top again";
     EXPECT_EQ(host.Warnings.size(), 1);
 }
 
