@@ -36,6 +36,7 @@
 #include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -313,12 +314,21 @@ TEST_F(CommandLineWindowGui, EveryDamagedTemplateIsNamedOnceAndNeverPreviewed)
         form.Grid->FocusCell(1, row, true);
         namedOnce(copy.path);
         EXPECT_EQ(form.FailedReport(), copy.path);
+        // Preview pressed with its key, as the user presses it: nothing is
+        // previewed.
         form.calls.clear();
         prompts.clear();
-        form.Command("NPreview")->setEnabled(true);
-        form.NPreviewClick();
+        QTest::keyClick(form.Grid, Qt::Key_P, Qt::ControlModifier);
+        QCoreApplication::processEvents();
         EXPECT_FALSE(form.calls.contains("preview"));
+        EXPECT_NE(form.Pages->currentWidget(), form.PreviewSheet);
     }
+    // The same key on the good row previews it.
+    form.Grid->FocusCell(1, rowOf(good), true);
+    form.calls.clear();
+    QTest::keyClick(form.Grid, Qt::Key_P, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.calls.contains("preview")) << form.calls.join('|').toStdString();
     keepArtefact(grabImage(&form), "app/cmdline", "damaged-templates-list");
 }
 
