@@ -5,12 +5,17 @@
 // one). Prints both times,
 // their ratio (the print should take at most twice the export), pages per
 // second, the peak memory of each step and both file sizes. Both files are
-// checked with poppler's tools outside the timed part.
+// checked with poppler's tools outside the timed part. Then the same from the
+// template, as the command line runs it: printing while formatting against
+// exporting while formatting (at most 1.1 times the export, 64 MiB).
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
+#include "platform/graphics/Printer.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportPdf.h"
+#include "wzreport/export/wzReportPdfPipeline.h"
+#include "wzreport/export/wzReportPrintPdf.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -87,6 +92,85 @@ void BM_PrintAgainstExport(benchmark::State &state)
 }
 
 BENCHMARK(BM_PrintAgainstExport)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// From the template to the finished document, as the command line runs it:
+// the pages exported to PDF while they are formatted, against the same
+// report printed while it is formatted (the command line's print where the
+// printer takes PDF). Seconds of the whole run and its peak memory.
+double pipelinedRun(int rows, const QString &file, bool print, double &peakMiB)
+{
+    resetPeak();
+    QElapsedTimer timer;
+    timer.start();
+    TWZReport report;
+    tabulix::bench::buildOrderListReport(report, rows);
+    TPrinter &printer = Printer();
+    const QString target = print ? file + QStringLiteral(".job") : file;
+    if (print) {
+        printer.OutputFileName = file;
+        printer.Title = QStringLiteral("Orders");
+    }
+    TwzReportPdfPipeline pipeline(report, [&report, &target, print] {
+        auto exporter = std::make_unique<TwzReportExportPdf>(&report);
+        exporter->SetFileName(target);
+        exporter->SetDocTitle(QStringLiteral("Orders"));
+        if (print)
+            SetUpPrinterPdfExport(*exporter, report);
+        return exporter;
+    });
+    pipeline.Attach();
+    tabulix::bench::require(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                            QStringLiteral("formatting was aborted"));
+    tabulix::bench::require(pipeline.Finish(), QStringLiteral("the pipeline wrote nothing"));
+    if (print)
+        tabulix::bench::require(PrintPdfDocument(target), QStringLiteral("the print job was not sent"));
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    peakMiB = statusKiB("VmHWM:") / 1024.0;
+    tabulix::bench::require(pipeline.Overlapped(), QStringLiteral("the pages were not written while formatted"));
+    printer.OutputFileName.clear();
+    report.UnloadPreview();
+    return seconds;
+}
+
+void BM_PipelinedPrintAgainstPipelinedExport(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString exported = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-piped-export.pdf"));
+    const QString printed = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-piped-print.pdf"));
+    double exporting = 0, printing = 0, exportMiB = 0, printMiB = 0;
+    for (auto _ : state) {
+        exporting = pipelinedRun(rows, exported, false, exportMiB);
+        printing = pipelinedRun(rows, printed, true, printMiB);
+        state.PauseTiming();
+        {
+            TWZReport counted;
+            tabulix::bench::buildOrderListReport(counted, rows);
+            tabulix::bench::require(counted.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
+                                    QStringLiteral("formatting was aborted"));
+            tabulix::bench::requireOrderListPdf(exported, rows, counted.PageCount());
+            tabulix::bench::requireOrderListPdf(printed, rows, counted.PageCount());
+            counted.UnloadPreview();
+        }
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["export_s"] = exporting;
+    state.counters["print_s"] = printing;
+    state.counters["print_to_export"] = printing / exporting;
+    state.counters["export_peak_MiB"] = exportMiB;
+    state.counters["print_peak_MiB"] = printMiB;
+    tabulix::bench::reportPeakMemory(state);
+    std::printf("%d rows from the template: pipelined export %.2f s (peak %.0f MiB), pipelined print %.2f s "
+                "(peak %.0f MiB); printing takes %.2f times the export (target: at most 1.1, peak at most 64 MiB)\n",
+                rows, exporting, exportMiB, printing, printMiB, printing / exporting);
+    std::fflush(stdout);
+}
+
+BENCHMARK(BM_PipelinedPrintAgainstPipelinedExport)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -69,6 +69,16 @@ QString positionText(double left, double top)
     return QString::asprintf("%7.2f:%7.2f", left, top);
 }
 
+// Whether a step changes the report's options (the page among them) or
+// which objects there are, rather than only objects' properties.
+bool changesOptions(const TwzReportStep &step)
+{
+    return std::any_of(step.Changes.cbegin(), step.Changes.cend(), [](const TwzUndoRedoChange &change) {
+        return change.Kind == urcCreateDeleteObject
+               || (change.Component && !qobject_cast<TWZPrintable *>(change.Component.data()));
+    });
+}
+
 } // namespace
 
 TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
@@ -181,10 +191,10 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
         QMetaObject::invokeMethod(
             this, [this] { UpdateStatusPosition(); }, Qt::QueuedConnection);
     };
+    // Every view follows the report's steps, whichever command, key, drag
+    // or dialog made them, and their undo and redo.
     if (report)
-        report->OnUndoRedoChanges = [this](QObject *, const TwzUndoRedoChanges &Changes) {
-            Inspector->ReportUndoRedo(Changes);
-        };
+        connect(report, &TWZReport::StepTaken, this, &TRepFrm::FollowStep);
     ReportDesignerBox->OnMoveResizeActionEnd = [this](QObject *, bool NeedUpdateSelection) {
         UpdateStatusPosition();
         SurfaceEvents->MoveResizeActionEnd(NeedUpdateSelection);
@@ -221,8 +231,8 @@ TRepFrm::~TRepFrm()
     // The edit commands stop following the focus first.
     FEditCommands.reset();
     if (FReport) {
+        disconnect(FReport, &TWZReport::StepTaken, this, nullptr);
         FReport->UnloadBuilder();
-        FReport->OnUndoRedoChanges = nullptr;
     }
 }
 
@@ -340,6 +350,58 @@ void TRepFrm::UpdateTree()
     TreeFrm->UpdateTree();
     Inspector->FillObjectList();
     UpdateSelection();
+}
+
+void TRepFrm::FollowStep(const TwzReportStep &Step)
+{
+    bool structure = false;
+    bool printer = false;
+    QList<TWZPrintable *> renamed;
+    for (const TwzUndoRedoChange &change : Step.Changes) {
+        if (change.Kind == urcCreateDeleteObject) {
+            structure = true;
+            continue;
+        }
+        auto *object = qobject_cast<TWZPrintable *>(change.Component.data());
+        if (UndoReadBackOf(change.PropertyName).PageToPrinter)
+            printer = true;
+        if (!object)
+            continue;
+        if (change.Kind == urcChangeNameProperty) {
+            renamed << object;
+        } else if (change.PropertyName == QLatin1String("Visible")) {
+            if (QTreeWidgetItem *node = TreeFrm->GetNodeFromObject(object))
+                TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
+        }
+    }
+    // The printer takes the page options, and the page its size from it.
+    if (printer) {
+        if (Main.ApplyPageOptionsToPrinter)
+            Main.ApplyPageOptionsToPrinter();
+        UpdatePageMetrics();
+    }
+    // A step taken back or done again may give any object or option its
+    // old size; a done one changes the page through the options.
+    if (printer || Step.Kind != TwzStepKind::Done || changesOptions(Step))
+        UpdatePageSize();
+    ReportDesignerBox->UpdateSelectRect();
+    ReportDesignerBox->RedrawArea(darAll);
+    update();
+    // The tree shows names and, after an undo or redo, the objects there
+    // are; a done creation or deletion selects its own node.
+    if (!renamed.isEmpty() || (structure && Step.Kind != TwzStepKind::Done)) {
+        UpdateTree();
+        // A renamed object is selected again under its name.
+        for (TWZPrintable *object : std::as_const(renamed))
+            if (ReportDesignerBox->IsObjectSelected(object)) {
+                ReportDesignerBox->RemoveObjectFromSelection(object);
+                ReportDesignerBox->SelectReportObject(object, !ReportDesignerBox->SelectedObjects().isEmpty());
+            }
+    }
+    Inspector->FollowStep(Step);
+    Formatting->UpdateFormatControls();
+    UpdateStatusPosition();
+    UpdateReportState();
 }
 
 void TRepFrm::CreateStatusBar()

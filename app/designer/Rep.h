@@ -185,6 +185,8 @@ private:
     // Posted by the window to close itself once it is shown.
     static constexpr int WM_CLOSE_DESIGNER = 5026;
 
+    // The views follow one step of the report.
+    void FollowStep(const TwzReportStep &Step);
     void CreateCommands();
     void CreateMenus();
     TFontBoxes CreateToolBars();

@@ -261,8 +261,6 @@ void TDesignerEditCommands::DelBtnClick(TEditAction Action, bool FromEditMenu)
     case TEditAction::Copy: FForm.ReportDesignerBox->CopySelection(); break;
     case TEditAction::Delete: FForm.ReportDesignerBox->DeleteSelection(); break;
     }
-    FForm.UpdateStatusPosition();
-    FForm.UpdateColState();
     for (TCommandId paste : {TCommandId::NPaste1, TCommandId::NPaste, TCommandId::PasteBtn})
         FForm.Command(paste)->setEnabled(true);
     UpdateControlState();
@@ -307,13 +305,9 @@ void TDesignerEditCommands::UndoRedo(bool Undo)
         FForm.ReportDesignerBox->Undo();
     else
         FForm.ReportDesignerBox->Redo();
-    // The rows and toolbars are refreshed whatever node is selected: after
-    // an undo on the first object of a band they must match the report too.
+    // The views followed the step; the tree takes the selection that is left.
     FForm.UpdateSelection();
-    FForm.Formatting->UpdateFormatControls();
     UpdateControlState();
-    FForm.Inspector->GetPropString(-1);
-    FForm.UpdateReportState();
 }
 
 void TDesignerEditCommands::NClearAllClick()

@@ -351,7 +351,6 @@ void TDesignerFormatting::ApplyFontRow(TPropertyId ChildId, const QString &Value
         inspector.ApplyRowValue(child, Value);
     else
         inspector.ApplyHiddenRowValue(ChildId, Value);
-    UpdateTextControls();
 }
 
 void TDesignerFormatting::FontComboChange()
@@ -377,13 +376,11 @@ void TDesignerFormatting::BoldBtnClick(TFontStyleButton Button)
 void TDesignerFormatting::LeftBtnClick(THorzAlign Align)
 {
     FForm.Inspector->ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(int(Align)));
-    UpdateTextControls();
 }
 
 void TDesignerFormatting::TopBtnClick(TVertAlign Align)
 {
     FForm.Inspector->ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(int(Align)));
-    UpdateTextControls();
 }
 
 // --- frame lines, colours and line style ----------------------------------------
@@ -393,11 +390,7 @@ void TDesignerFormatting::RunStep(const std::function<void()> &Setters)
     TWZReport *report = Report();
     if (!report)
         return;
-    if (designer::RunUndoStep(*report, Setters) > 0) {
-        report->SetModified(true);
-        FForm.ReportDesignerBox->RedrawArea(darAll);
-    }
-    FForm.UpdateReportState();
+    designer::RunUndoStep(*report, Setters);
 }
 
 void TDesignerFormatting::FrameBtnClick(TFrameLines Lines)
@@ -424,13 +417,10 @@ void TDesignerFormatting::FrameBtnClick(TFrameLines Lines)
             for (TPropertyId id : lines)
                 applyChild(id, Lines == TFrameLines::All);
         });
-        for (TPropertyId id : lines)
-            inspector.ReadRowBack(id);
     } else {
         const int line = int(Lines);
         applyChild(lines[line], FForm.Command(buttons[line])->isChecked());
     }
-    UpdateLayout();
 }
 
 void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
@@ -470,13 +460,11 @@ void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
         target->setProperty(repFormatting::kKept, dialogColor);
     }
 
-    const bool shapesOnly = std::all_of(selected.begin(), selected.end(),
-                                        [](TWZPrintable *o) { return qobject_cast<TWZShape *>(o) != nullptr; });
     auto keptText = [](const QToolButton *button) {
         return ColorToHtml(QColorToColor(button->property(repFormatting::kKept).value<QColor>()));
     };
-    // The colour text or pen style the button's choice stands for, the
-    // setter that takes it and the inspector row that shows it.
+    // The colour text or pen style the button's choice stands for and the
+    // setter that takes it.
     auto colourOf = [&](const QToolButton *button, int paletteOffset) {
         const int t = ButtonTag(button);
         if (t == -1)
@@ -486,35 +474,27 @@ void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
         return repFormatting::paletteText(qMax(0, t - paletteOffset));
     };
     std::function<void(TWZPrintable *)> setter;
-    TPropertyId rowId = TPropertyId::None;
     if (target == fill) {
         const QString value = colourOf(fill, 1);
         setter = [value](TWZPrintable *object) { object->SetBackgroundColor(value); };
-        rowId = shapesOnly ? TPropertyId::BrushColor : TPropertyId::BackgroundColor;
     } else if (target == line) {
         const QString value = colourOf(line, 0);
         setter = [value](TWZPrintable *object) { object->SetLineColor(value); };
-        rowId = shapesOnly ? TPropertyId::PenColor : TPropertyId::FrameColor;
     } else if (target == text) {
         const QString value = colourOf(text, 0);
         setter = [value](TWZPrintable *object) {
             if (auto *label = qobject_cast<TWZLabel *>(object))
                 label->SetForegroundColor(value);
         };
-        rowId = TPropertyId::FontColor;
     } else if (target == style) {
         const int penStyle = qBound(0, ButtonTag(style), 4);
         setter = [penStyle](TWZPrintable *object) { object->SetPenStyle(penStyle); };
-        rowId = shapesOnly ? TPropertyId::PenStyle : TPropertyId::FrameStyle;
     }
     if (setter)
         RunStep([&] {
             for (TWZPrintable *object : selected)
                 setter(object);
         });
-    if (rowId != TPropertyId::None)
-        FForm.Inspector->ReadRowBack(rowId);
-    UpdateFormatControls();
 }
 
 TDesignerFormatting::TPicker TDesignerFormatting::PickerOf(const QToolButton *Button) const
@@ -917,10 +897,6 @@ void TDesignerFormatting::NTopsClick(TAlignEdges Edges)
     }
     FForm.UnselectBtnClick();
     using E = TAlignEdges;
-    const TPropertyId rowId = Edges == E::Lefts || Edges == E::Rights ? TPropertyId::Left
-                              : Edges == E::Heights                   ? TPropertyId::Height
-                              : Edges == E::Widths                    ? TPropertyId::Width
-                                                                      : TPropertyId::Top;
     QList<TWZPrintable *> taking;
     for (TWZPrintable *object : selected)
         if (Edges == E::Heights || !qobject_cast<TWZBand *>(object))
@@ -974,13 +950,6 @@ void TDesignerFormatting::NTopsClick(TAlignEdges Edges)
             }
         }
     });
-    FForm.ReportDesignerBox->UpdateSelectRect();
-    if (FForm.Inspector->GetRow(rowId) < 0)
-        FForm.ReportDesignerBox->RedrawArea(darAll);
-    else
-        FForm.Inspector->ReadRowBack(rowId);
-    FForm.UpdateStatusPosition();
-    UpdateLayout();
 }
 
 void TDesignerFormatting::FrontBtnClick(TStacking Stacking)

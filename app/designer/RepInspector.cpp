@@ -37,28 +37,25 @@ int TInspectorOperations::GetRow(TPropertyId Id) const
     return -1;
 }
 
-QString TInspectorOperations::GetPropString(int Row)
+QString TInspectorOperations::GetPropString(int Row) const
 {
     TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
-    if (!insp)
+    const TPropertyId id = insp && Row >= 0 ? insp->RowId(Row) : TPropertyId::None;
+    if (id == TPropertyId::None)
         return {};
     const QList<TWZPrintable *> selected = Owner->ReportDesignerBox->SelectedObjects();
     const TPropertyValues values = Values();
-    const auto textOf = [&](int row) {
-        const TPropertyId id = insp->RowId(row);
-        if (id == TPropertyId::None)
-            return QString();
-        return ShowsObjects() ? values.GetSelectionPropText(&selected, id) : values.GetSelectionPropText(nullptr, id);
-    };
-    if (Row >= 0)
-        return textOf(Row);
-    QString text;
-    for (int row = 0; row < insp->Grid->RowCount(); ++row) {
-        text = textOf(row);
+    return ShowsObjects() ? values.GetSelectionPropText(&selected, id) : values.GetSelectionPropText(nullptr, id);
+}
+
+void TInspectorOperations::ShowRowValues()
+{
+    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    if (!insp)
+        return;
+    for (int row = 0; row < insp->Grid->RowCount(); ++row)
         if (insp->RowId(row) != TPropertyId::None)
-            insp->Grid->SetCells(1, row, text);
-    }
-    return text;
+            insp->Grid->SetCells(1, row, GetPropString(row));
 }
 
 void TInspectorOperations::Cancelling(int Row)
@@ -153,22 +150,15 @@ void TInspectorOperations::ApplyGridValues(int Row)
         insp->Grid->SetCells(1, Row, text);
 
     if (!ShowsObjects()) {
-        const qsizetype steps = report->UndoRedoManager()->UndoList().size();
         try {
             values.ApplyOptionValue(id, text);
         } catch (...) {
             Cancelling(Row);
             throw;
         }
-        if (report->UndoRedoManager()->UndoList().size() != steps) {
-            report->SetModified(true);
-            if (info.Flags.testFlag(TPropertyFlag::RedrawAfterEdit))
-                box->RedrawArea(darAll);
-            if (info.Flags.testFlag(TPropertyFlag::PrinterAfterEdit))
-                PageOptionsChanged();
-        }
+        // A value the option keeps shows as it stands; a changed one reads
+        // back with the step.
         Cancelling(Row);
-        Owner->UpdateReportState();
         return;
     }
 
@@ -200,33 +190,10 @@ void TInspectorOperations::ApplyGridValues(int Row)
         throw;
     }
     readBackColours();
-
-    if (applied.BandChanged) {
-        box->UpdateSelectRect();
-        box->RedrawArea(darAll);
-    }
-    if (applied.NameChanged) {
-        Owner->UpdateTree();
-        for (TWZPrintable *object : selected) {
-            box->RemoveObjectFromSelection(object);
-            box->SelectReportObject(object, !box->SelectedObjects().isEmpty());
-        }
-    }
-    if (applied.Geometry && applied.Modified() && !applied.BandChanged)
-        box->UpdateSelectRect();
-    if (applied.ColumnChanged)
-        Owner->UpdateColState();
+    // A size the object keeps by design shows as it stands.
     if (applied.Geometry)
         for (TPropertyId geometry : {TPropertyId::Height, TPropertyId::Left, TPropertyId::Width})
             Cancelling(GetRow(geometry));
-    if (applied.Modified())
-        box->RedrawArea(darAll);
-    if (id == TPropertyId::Visible)
-        for (TWZPrintable *object : selected)
-            if (QTreeWidgetItem *node = Owner->TreeFrm->GetNodeFromObject(object))
-                TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
-    Owner->UpdateStatusPosition();
-    Owner->UpdateReportState();
 }
 
 void TInspectorOperations::FillObjectList()
@@ -318,20 +285,12 @@ void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Val
         return;
     const bool visible = YesNoTextToBool(Value);
     const QList<TWZPrintable *> objects = Owner->ReportDesignerBox->SelectedObjects();
-    const int executed = designer::RunUndoStep(*report, [&] {
+    designer::RunUndoStep(*report, [&] {
         for (TWZPrintable *object : objects)
             if (object->Visible() != visible)
                 report->UndoRedoManager()->AddCommand(
                     std::make_shared<TInvertBooleanPropertyCommand>(report, QStringLiteral("Visible"), object));
     });
-    for (TWZPrintable *object : objects)
-        if (QTreeWidgetItem *node = Owner->TreeFrm->GetNodeFromObject(object))
-            TTreeFrm::SetStateIndex(node, object->Visible() ? 2 : 1);
-    if (executed == 0)
-        return;
-    report->SetModified(true);
-    Owner->ReportDesignerBox->RedrawArea(darAll);
-    Owner->UpdateReportState();
 }
 
 TPropertyValues TInspectorOperations::Values() const
@@ -355,18 +314,7 @@ TDesignKind TInspectorOperations::CurrentNodeKind() const
     }
 }
 
-void TInspectorOperations::PageOptionsChanged()
-{
-    if (!Owner)
-        return;
-    if (Owner->Main.ApplyPageOptionsToPrinter)
-        Owner->Main.ApplyPageOptionsToPrinter();
-    UpdatePageMetrics();
-    Owner->UpdatePageSize();
-    Owner->update();
-}
-
-// --- undo and redo ----------------------------------------------------------
+// --- the report's steps ------------------------------------------------------
 
 QList<const QObject *> TInspectorOperations::CurrentNodeComponents() const
 {
@@ -386,66 +334,20 @@ QList<const QObject *> TInspectorOperations::CurrentNodeComponents() const
     return {};
 }
 
-void TInspectorOperations::RefreshRowsFromUndoData(const TwzUndoRedoChange &Change,
-                                                   const QList<const QObject *> &Current, TUndoFollowUps &FollowUps)
+void TInspectorOperations::FollowStep(const TwzReportStep &Step)
 {
-    if (Change.Kind == urcCreateDeleteObject) {
-        FollowUps |= TUndoFollowUp::PageSize | TUndoFollowUp::Redraw | TUndoFollowUp::Tree;
-        return;
-    }
-    if (Change.Kind == urcChangeDatasetTypeProperty || Change.Kind == urcChangeDataSourceTypeProperty)
-        return;
-    const TUndoReadBack readBack = UndoReadBackOf(Change.PropertyName);
-    if (!readBack.Known)
-        return;
-    FollowUps |= readBack.FollowUps;
-    QObject *component = Change.Component.data();
-    // The inspector shows the current node's object: only its rows read back.
-    const bool selected = component && Current.contains(component);
-    if (selected)
-        for (TPropertyId id : readBack.Rows)
-            ReadRowBack(id);
-    auto *printable = qobject_cast<TWZPrintable *>(component);
-    if (readBack.FollowUps.testFlag(TUndoFollowUp::Visibility)) {
-        if (QTreeWidgetItem *node = printable ? Owner->TreeFrm->GetNodeFromObject(printable) : nullptr)
-            TTreeFrm::SetStateIndex(node, printable->Visible() ? 2 : 1);
-    } else if (readBack.FollowUps.testFlag(TUndoFollowUp::Rename)) {
-        // The tree shows names: it follows at once, and the renamed object
-        // is selected again under its name.
-        Owner->UpdateTree();
-        TwzReportDesignerBox *box = Owner->ReportDesignerBox;
-        if (selected && printable && box->IsObjectSelected(printable)) {
-            box->RemoveObjectFromSelection(printable);
-            box->SelectReportObject(printable, !box->SelectedObjects().isEmpty());
-        }
-    }
-}
-
-void TInspectorOperations::ReportUndoRedo(const TwzUndoRedoChanges &Changes)
-{
-    if (!Owner)
-        return;
-    TUndoFollowUps followUps;
     const QList<const QObject *> current = CurrentNodeComponents();
-    for (const TwzUndoRedoChange &change : Changes)
-        RefreshRowsFromUndoData(change, current, followUps);
-    if (followUps.testFlag(TUndoFollowUp::Printer)) {
-        if (Owner->Main.ApplyPageOptionsToPrinter)
-            Owner->Main.ApplyPageOptionsToPrinter();
-        UpdatePageMetrics();
+    QList<TPropertyId> rows;
+    for (const TwzUndoRedoChange &change : Step.Changes) {
+        const QObject *component = change.Component.data();
+        if (change.Kind == urcCreateDeleteObject || !component || !current.contains(component))
+            continue;
+        for (TPropertyId id : UndoReadBackOf(change.PropertyName).Rows)
+            if (!rows.contains(id))
+                rows << id;
     }
-    if (followUps.testFlag(TUndoFollowUp::PageSize)) {
-        Owner->UpdatePageSize();
-        Owner->update();
-    }
-    if (followUps.testFlag(TUndoFollowUp::Redraw))
-        Owner->ReportDesignerBox->RedrawArea(darAll);
-    if (followUps.testFlag(TUndoFollowUp::Tree))
-        Owner->UpdateTree();
-    // The toolbars follow every undo and redo, whatever node is selected
-    // and whatever the step touched.
-    Owner->Formatting->UpdateFormatControls();
-    Owner->UpdateReportState();
+    for (TPropertyId id : std::as_const(rows))
+        ReadRowBack(id);
 }
 
 } // namespace tabulix

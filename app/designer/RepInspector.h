@@ -3,8 +3,7 @@
 // The designer window's side of the object inspector: the rows of the
 // current selection are found by property id, their texts are read from
 // the selection (or the report's option components) and an edited text is
-// applied back as one undo step, with what follows it on the surface, the
-// tree and the toolbars.
+// applied back as one undo step. The rows follow the report's steps.
 
 #include "app/designer/RepProperties.h"
 #include "app/designer/RepPropertyValues.h"
@@ -38,8 +37,10 @@ public:
 
     // The row of a property; -1 when the inspector does not show it.
     int GetRow(TPropertyId Id) const;
-    // The shown text of a row; a negative row fills every row's value.
-    QString GetPropString(int Row);
+    // The text a row shows of the report.
+    QString GetPropString(int Row) const;
+    // Every row shows its value of the report.
+    void ShowRowValues();
     // Puts the current value back into a row.
     void Cancelling(int Row);
     // Applies a row's text to the selection or the option components.
@@ -65,19 +66,12 @@ public:
     // The kind the rows are for: the report, data source or page node, or
     // the kind of the surface's selection.
     TDesignKind CurrentNodeKind() const;
-    // The page options changed the printer: it takes them and the page
-    // follows.
-    void PageOptionsChanged();
 
-    // Undo and redo of the report: the rows the undone commands touched
-    // are read back and the views follow.
-    void ReportUndoRedo(const TwzUndoRedoChanges &Changes);
     // The objects the tree's current node stands for.
     QList<const QObject *> CurrentNodeComponents() const;
-    // Reads back the rows of one change when its component is the current
-    // node's; gathers what is to follow.
-    void RefreshRowsFromUndoData(const TwzUndoRedoChange &Change, const QList<const QObject *> &Current,
-                                 TUndoFollowUps &FollowUps);
+    // A step of the report, however it was made: the rows it changed on
+    // the current node read back, once each.
+    void FollowStep(const TwzReportStep &Step);
 
     TRepFrm *Owner = nullptr;
 };

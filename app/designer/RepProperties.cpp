@@ -26,7 +26,6 @@ namespace repprops {
 using K = TDesignKind;
 using P = TPropertyId;
 using F = TPropertyFlag;
-using U = TUndoFollowUp;
 using V = TPropertyValue;
 using Cap = TPropertyCaption;
 using D = TPropertyDialog;
@@ -47,11 +46,6 @@ constexpr TDesignKinds Framed = Printables - Shape;
 constexpr TDesignKinds ReportNode{K::Report};
 constexpr TDesignKinds DataNode{K::DataSource};
 constexpr TDesignKinds PageNode{K::Page};
-
-constexpr TUndoFollowUps PS = U::PageSize;
-constexpr TUndoFollowUps PSRD = U::PageSize | U::Redraw;
-constexpr TUndoFollowUps PSTXRD = U::PageSize | U::TextControls | U::Redraw;
-constexpr TUndoFollowUps PSLYRD = U::PageSize | U::Layout | U::Redraw;
 
 constexpr quint16 bandBits(std::initializer_list<int> indexes)
 {
@@ -181,10 +175,8 @@ void writeName(TPropertyWrite &w)
     if (other && other != &w.Object)
         throw Exception(
             GetLngText(40, QStringLiteral("An object named %s already exists.")).replace(QStringLiteral("%s"), w.Text));
-    if (w.Text != w.Object.Name()) {
+    if (w.Text != w.Object.Name())
         w.Object.ChangeName(w.Text);
-        w.NameChanged = true;
-    }
 }
 
 // A source or a text, by the kind of object.
@@ -268,7 +260,6 @@ const TPropertyEntry table[] = {
      .Flags = F::ReadOnly | F::PickList | F::PrinterAfterEdit,
      .Property = "PrinterName",
      .UndoNames = "PrinterName",
-     .UndoFollowUps = U::Printer | U::PageSize,
      .WriteOption = [](TWZReport &r, const QString &t, const FormatSettings &) { reportOptions(r).SetPrinterName(t); }},
     {.Id = P::SelectPrinter,
      .CaptionId = 40005,
@@ -282,7 +273,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "SelectPrinter",
      .UndoNames = "SelectPrinter",
-     .UndoFollowUps = U::Printer | U::PageSize,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &) { reportOptions(r).SetSelectPrinter(YesNoTextToBool(t)); }},
     {.Id = P::PrinterCopies,
@@ -425,7 +415,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "ClearMargins",
      .UndoNames = "ClearMargins",
-     .UndoFollowUps = PS,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &) { pageOptions(r).SetClearMargins(YesNoTextToBool(t)); }},
     {.Id = P::ColumnCount,
@@ -435,12 +424,10 @@ const TPropertyEntry table[] = {
      .Component = Comp::PageOptions,
      .Kinds = PageNode,
      .Value = V::Integer,
-     .Flags = F::RedrawAfterEdit,
      .Chars = Ch::Digits,
      .MaxLength = 4,
      .Property = "ColumnCount",
      .UndoNames = "ColumnCount",
-     .UndoFollowUps = PSRD,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &) { pageOptions(r).SetColumnCount(StrToInt(t)); }},
     {.Id = P::ColumnSpace,
@@ -455,7 +442,6 @@ const TPropertyEntry table[] = {
      .Property = "ColumnSpaceMM",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TwzReportPageOptions *>(&o)->ColumnSpaceMM(); },
      .UndoNames = "ColumnSpaceMM",
-     .UndoFollowUps = PSRD,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &fs) { pageOptions(r).SetColumnSpaceMM(number(t, fs)); }},
     {.Id = P::Margins,
@@ -474,13 +460,11 @@ const TPropertyEntry table[] = {
      .Component = Comp::PageOptions,
      .Kinds = PageNode,
      .Value = V::Millimetres,
-     .Flags = F::RedrawAfterEdit,
      .Chars = Ch::Decimal,
      .MaxLength = 6,
      .Property = "BottomMarginMM",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TwzReportPageOptions *>(&o)->BottomMarginMM(); },
      .UndoNames = "BottomMarginMM",
-     .UndoFollowUps = PSRD,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &fs) { pageOptions(r).SetBottomMarginMM(number(t, fs)); }},
     {.Id = P::LeftMargin,
@@ -491,13 +475,11 @@ const TPropertyEntry table[] = {
      .Component = Comp::PageOptions,
      .Kinds = PageNode,
      .Value = V::Millimetres,
-     .Flags = F::RedrawAfterEdit,
      .Chars = Ch::Decimal,
      .MaxLength = 6,
      .Property = "LeftMarginMM",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TwzReportPageOptions *>(&o)->LeftMarginMM(); },
      .UndoNames = "LeftMarginMM",
-     .UndoFollowUps = PSRD,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &fs) { pageOptions(r).SetLeftMarginMM(number(t, fs)); }},
     {.Id = P::RightMargin,
@@ -508,13 +490,11 @@ const TPropertyEntry table[] = {
      .Component = Comp::PageOptions,
      .Kinds = PageNode,
      .Value = V::Millimetres,
-     .Flags = F::RedrawAfterEdit,
      .Chars = Ch::Decimal,
      .MaxLength = 6,
      .Property = "RightMarginMM",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TwzReportPageOptions *>(&o)->RightMarginMM(); },
      .UndoNames = "RightMarginMM",
-     .UndoFollowUps = PSRD,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &fs) { pageOptions(r).SetRightMarginMM(number(t, fs)); }},
     {.Id = P::TopMargin,
@@ -525,13 +505,11 @@ const TPropertyEntry table[] = {
      .Component = Comp::PageOptions,
      .Kinds = PageNode,
      .Value = V::Millimetres,
-     .Flags = F::RedrawAfterEdit,
      .Chars = Ch::Decimal,
      .MaxLength = 6,
      .Property = "TopMarginMM",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TwzReportPageOptions *>(&o)->TopMarginMM(); },
      .UndoNames = "TopMarginMM",
-     .UndoFollowUps = PSRD,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &fs) { pageOptions(r).SetTopMarginMM(number(t, fs)); }},
     {.Id = P::Orientation,
@@ -545,7 +523,6 @@ const TPropertyEntry table[] = {
      .Flags = F::PickList | F::PrinterAfterEdit,
      .Property = "Landscape",
      .UndoNames = "Landscape",
-     .UndoFollowUps = PS,
      .WriteOption = [](TWZReport &r, const QString &t,
                        const FormatSettings &) { pageOptions(r).SetLandscape(NameToOrientation(t)); }},
     {.Id = P::RecordsPerPage,
@@ -569,7 +546,6 @@ const TPropertyEntry table[] = {
      .Flags = F::PickList | F::PrinterAfterEdit,
      .Property = "PaperSizeName",
      .UndoNames = "PaperSizeName",
-     .UndoFollowUps = PS,
      .WriteOption = [](TWZReport &r, const QString &t, const FormatSettings &) { pageOptions(r).SetPaperSizeName(t); }},
 
     // --- bands -------------------------------------------------------------
@@ -652,7 +628,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::Colour,
      .Property = "BackgroundColor",
      .UndoNames = "BackgroundColor|BrushColor",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetBackgroundColor(w.Text); }},
     {.Id = P::Name,
      .CaptionId = 40102,
@@ -662,7 +637,6 @@ const TPropertyEntry table[] = {
      .Flags = F::OneObject,
      .Read = readName,
      .UndoNames = "Name",
-     .UndoFollowUps = U::Rename,
      .Write = writeName},
     {.Id = P::Frame,
      .CaptionId = 40111,
@@ -683,7 +657,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::Colour,
      .Property = "LineColor",
      .UndoNames = "LineColor|PenColor",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetLineColor(w.Text); }},
     {.Id = P::BottomLine,
      .Group = P::Frame,
@@ -697,7 +670,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "BottomBorderVisible",
      .UndoNames = "Frame|LeftBorderVisible|RightBorderVisible|TopBorderVisible|BottomBorderVisible",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetBottomBorderVisible(w.Flag); }},
     {.Id = P::LeftLine,
      .Group = P::Frame,
@@ -711,7 +683,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "LeftBorderVisible",
      .UndoNames = "Frame|LeftBorderVisible|RightBorderVisible|TopBorderVisible|BottomBorderVisible",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetLeftBorderVisible(w.Flag); }},
     {.Id = P::RightLine,
      .Group = P::Frame,
@@ -725,7 +696,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "RightBorderVisible",
      .UndoNames = "Frame|LeftBorderVisible|RightBorderVisible|TopBorderVisible|BottomBorderVisible",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetRightBorderVisible(w.Flag); }},
     {.Id = P::TopLine,
      .Group = P::Frame,
@@ -739,7 +709,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "TopBorderVisible",
      .UndoNames = "Frame|LeftBorderVisible|RightBorderVisible|TopBorderVisible|BottomBorderVisible",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetTopBorderVisible(w.Flag); }},
     {.Id = P::FrameStyle,
      .Group = P::Frame,
@@ -753,7 +722,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::PenStyle,
      .Property = "PenStyle",
      .UndoNames = "PenStyle",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetPenStyle(NameToPenStyle(w.Text)); }},
     {.Id = P::FrameWidth,
      .Group = P::Frame,
@@ -767,7 +735,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "PenWidth",
      .UndoNames = "PenWidth",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetPenWidth(w.Integer()); }},
     {.Id = P::Height,
      .CaptionId = 40131,
@@ -782,7 +749,6 @@ const TPropertyEntry table[] = {
      .Property = "HeightPix",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TWZPrintable *>(&o)->HeightMM(); },
      .UndoNames = "HeightMM|HeightPix",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (sizedByText(w)) {
@@ -790,7 +756,6 @@ const TPropertyEntry table[] = {
                  return;
              }
              w.Object.SetHeightMM(w.Number());
-             w.BandChanged = as<TWZBand>(w) != nullptr;
          }},
     {.Id = P::Left,
      .CaptionId = 40132,
@@ -805,7 +770,6 @@ const TPropertyEntry table[] = {
      .Property = "LeftPix",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TWZPrintable *>(&o)->LeftMM(); },
      .UndoNames = "LeftMM|LeftPix",
-     .UndoFollowUps = PSRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetLeftMM(w.Number()); }},
     {.Id = P::Top,
      .CaptionId = 40133,
@@ -820,7 +784,6 @@ const TPropertyEntry table[] = {
      .Property = "TopPix",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TWZPrintable *>(&o)->TopMM(); },
      .UndoNames = "TopMM|TopPix",
-     .UndoFollowUps = PSRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetTopMM(w.Number()); }},
     {.Id = P::Width,
      .CaptionId = 40134,
@@ -835,7 +798,6 @@ const TPropertyEntry table[] = {
      .Property = "WidthPix",
      .Millimetres = [](const QObject &o) { return qobject_cast<const TWZPrintable *>(&o)->WidthMM(); },
      .UndoNames = "WidthMM|WidthPix",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (sizedByText(w))
@@ -855,12 +817,7 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "Visible",
      .UndoNames = "Visible",
-     .UndoFollowUps = PSLYRD | U::Visibility,
-     .Write =
-         [](TPropertyWrite &w) {
-             w.Object.SetVisible(w.Flag);
-             w.BandChanged = as<TWZBand>(w) != nullptr;
-         }},
+     .Write = [](TPropertyWrite &w) { w.Object.SetVisible(w.Flag); }},
     {.Id = P::HyperLink,
      .CaptionId = 40142,
      .Caption = "Hyperlink",
@@ -919,7 +876,6 @@ const TPropertyEntry table[] = {
      .Bands = bandBits({4}),
      .Property = "AutoStretch",
      .UndoNames = "AutoStretch",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *label = as<TWZLabel>(w))
@@ -938,7 +894,6 @@ const TPropertyEntry table[] = {
      .Dialog = D::Expression,
      .Read = readTextOrSource,
      .UndoNames = "Text|Source",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *label = as<TWZLabel>(w))
@@ -954,7 +909,6 @@ const TPropertyEntry table[] = {
      .Flags = F::MainRow | F::PickList,
      .Read = readTextOrSource,
      .UndoNames = "Text|Source",
-     .UndoFollowUps = PSRD,
      .Write = writeSource},
     {.Id = P::Transparent,
      .CaptionId = 40182,
@@ -967,7 +921,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::CheckBox,
      .Property = "Transparent",
      .UndoNames = "Transparent",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *check = as<TWZCheckbox>(w))
@@ -984,7 +937,6 @@ const TPropertyEntry table[] = {
      .Flags = F::MainRow | F::PickList,
      .Property = "Checked",
      .UndoNames = "Checked",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *check = as<TWZCheckbox>(w))
@@ -1044,7 +996,6 @@ const TPropertyEntry table[] = {
      .Flags = F::PickList,
      .Property = "Align",
      .UndoNames = "Align",
-     .UndoFollowUps = PSTXRD,
      .Write =
          [](TPropertyWrite &w) {
              w.Geometry = w.Object.AlignToParent();
@@ -1061,7 +1012,6 @@ const TPropertyEntry table[] = {
      .Flags = F::PickList,
      .Property = "VertAlign",
      .UndoNames = "VertAlign",
-     .UndoFollowUps = PSTXRD,
      .Write =
          [](TPropertyWrite &w) {
              onLabel(w, [&](TWZLabel &label) { label.SetVertAlign(NameToVertAlignment(w.Text)); });
@@ -1078,7 +1028,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "AlignToParent",
      .UndoNames = "AlignToParent",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              w.Geometry = w.Object.AlignToParent() != w.Flag;
@@ -1097,7 +1046,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "AutoSize",
      .UndoNames = "AutoSize",
-     .UndoFollowUps = PSRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetAutoSize(w.Flag); }); }},
     {.Id = P::HideZeros,
      .CaptionId = 40195,
@@ -1111,7 +1059,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "HideZeros",
      .UndoNames = "HideZeros",
-     .UndoFollowUps = PSRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetHideZeros(w.Flag); }); }},
     {.Id = P::WordWrap,
      .CaptionId = 40196,
@@ -1125,7 +1072,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "WordWrap",
      .UndoNames = "WordWrap",
-     .UndoFollowUps = PSRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetWordWrap(w.Flag); }); }},
     {.Id = P::Mask,
      .CaptionId = 40197,
@@ -1136,7 +1082,6 @@ const TPropertyEntry table[] = {
      .Flags = F::BlankCounts | F::PickList | F::MaskList,
      .Property = "Mask",
      .UndoNames = "Mask",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *expression = as<TWZExpression>(w))
@@ -1159,7 +1104,6 @@ const TPropertyEntry table[] = {
      .PickListKinds = {K::Image, K::DBImage, K::FileImage},
      .Property = "Center",
      .UndoNames = "Center",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *image = as<TWZImage>(w))
@@ -1174,7 +1118,6 @@ const TPropertyEntry table[] = {
      .Dialog = D::Picture,
      .Property = "Source",
      .UndoNames = "Source",
-     .UndoFollowUps = PSRD,
      // A picture of its own is edited by the picture editor only.
      .Write = writeSource},
     {.Id = P::Stretch,
@@ -1190,7 +1133,6 @@ const TPropertyEntry table[] = {
      .PickListKinds = {K::Image, K::DBImage, K::FileImage},
      .Property = "Stretch",
      .UndoNames = "Stretch",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *image = as<TWZImage>(w))
@@ -1206,7 +1148,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "IconIndex",
      .UndoNames = "IconIndex",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *icon = as<TWZFileIcon>(w))
@@ -1232,7 +1173,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::Colour,
      .Property = "BackgroundColor",
      .UndoNames = "BackgroundColor|BrushColor",
-     .UndoFollowUps = PSLYRD,
      // A colour other than white fills a clear brush.
      .Write =
          [](TPropertyWrite &w) {
@@ -1252,7 +1192,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::BrushStyle,
      .Property = "BrushStyle",
      .UndoNames = "BrushStyle",
-     .UndoFollowUps = PSLYRD,
      // A clear brush leaves the colour white.
      .Write =
          [](TPropertyWrite &w) {
@@ -1279,7 +1218,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::Colour,
      .Property = "LineColor",
      .UndoNames = "LineColor|PenColor",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetLineColor(w.Text); }},
     {.Id = P::PenMode,
      .Group = P::Pen,
@@ -1292,7 +1230,6 @@ const TPropertyEntry table[] = {
      .Flags = F::ReadOnly | F::PickList,
      .Property = "PenMode",
      .UndoNames = "PenMode",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetPenMode(NameToPenMode(w.Text)); }},
     {.Id = P::PenStyle,
      .Group = P::Pen,
@@ -1306,7 +1243,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::PenStyle,
      .Property = "PenStyle",
      .UndoNames = "PenStyle",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetPenStyle(NameToPenStyle(w.Text)); }},
     {.Id = P::PenWidth,
      .Group = P::Pen,
@@ -1319,7 +1255,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "PenWidth",
      .UndoNames = "PenWidth",
-     .UndoFollowUps = PSLYRD,
      .Write = [](TPropertyWrite &w) { w.Object.SetPenWidth(w.Integer()); }},
     {.Id = P::Shape,
      .CaptionId = 40229,
@@ -1332,7 +1267,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::Shape,
      .Property = "Shape",
      .UndoNames = "Shape",
-     .UndoFollowUps = PSRD,
      .Write =
          [](TPropertyWrite &w) {
              if (auto *shape = as<TWZShape>(w))
@@ -1361,7 +1295,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "FontBold",
      .UndoNames = "FontBold",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetFontBold(w.Flag); }); }},
     {.Id = P::FontCharset,
      .Group = P::Font,
@@ -1387,7 +1320,6 @@ const TPropertyEntry table[] = {
      .Picture = Pic::Colour,
      .Property = "ForegroundColor",
      .UndoNames = "ForegroundColor|FontColor",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetForegroundColor(w.Text); }); }},
     {.Id = P::FontItalic,
      .Group = P::Font,
@@ -1401,7 +1333,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "FontItalic",
      .UndoNames = "FontItalic",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetFontItalic(w.Flag); }); }},
     {.Id = P::FontName,
      .Group = P::Font,
@@ -1412,7 +1343,6 @@ const TPropertyEntry table[] = {
      .Flags = F::Geometry,
      .Property = "FontName",
      .UndoNames = "FontName",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetFontName(w.Text); }); }},
     {.Id = P::FontSize,
      .Group = P::Font,
@@ -1426,7 +1356,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "FontSize",
      .UndoNames = "FontSize",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetFontSize(w.Integer()); }); }},
     {.Id = P::FontStrikeOut,
      .Group = P::Font,
@@ -1440,7 +1369,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "FontStrikeOut",
      .UndoNames = "FontStrikeOut",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetFontStrikeOut(w.Flag); }); }},
     {.Id = P::FontUnderline,
      .Group = P::Font,
@@ -1454,7 +1382,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "FontUnderline",
      .UndoNames = "FontUnderline",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetFontUnderline(w.Flag); }); }},
     {.Id = P::HighlightFont,
      .CaptionId = 40251,
@@ -1477,7 +1404,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "HighlightFontBold",
      .UndoNames = "HighlightFontBold|HighlightFontStyle",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { writeHighlightStyle(w, 1); }},
     {.Id = P::HighlightFontColor,
      .Group = P::HighlightFont,
@@ -1504,7 +1430,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "HighlightFontItalic",
      .UndoNames = "HighlightFontItalic|HighlightFontStyle",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { writeHighlightStyle(w, 2); }},
     {.Id = P::HighlightFontName,
      .Group = P::HighlightFont,
@@ -1541,7 +1466,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "HighlightFontStrikeOut",
      .UndoNames = "HighlightFontStrikeOut|HighlightFontStyle",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { writeHighlightStyle(w, 4); }},
     {.Id = P::HighlightFontUnderline,
      .Group = P::HighlightFont,
@@ -1555,7 +1479,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "HighlightFontUnderline",
      .UndoNames = "HighlightFontUnderline|HighlightFontStyle",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { writeHighlightStyle(w, 8); }},
     {.Id = P::TextIndent,
      .CaptionId = 40261,
@@ -1569,7 +1492,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "TextIndent",
      .UndoNames = "TextIndent",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetTextIndent(w.Integer()); }); }},
     {.Id = P::TextAngle,
      .CaptionId = 40262,
@@ -1583,7 +1505,6 @@ const TPropertyEntry table[] = {
      .MaxLength = 4,
      .Property = "TextAngle",
      .UndoNames = "TextAngle",
-     .UndoFollowUps = PSTXRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetTextAngle(w.Integer()); }); }},
     {.Id = P::Text,
      .CaptionId = 40301,
@@ -1595,7 +1516,6 @@ const TPropertyEntry table[] = {
      .Dialog = D::Text,
      .Property = "Text",
      .UndoNames = "Text",
-     .UndoFollowUps = PSRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetText(w.Text); }); }},
     {.Id = P::CalcType,
      .CaptionId = 40311,
@@ -1622,7 +1542,6 @@ const TPropertyEntry table[] = {
      .Dialog = D::Expression,
      .Property = "Text",
      .UndoNames = "Text",
-     .UndoFollowUps = PSRD,
      .Write = [](TPropertyWrite &w) { onLabel(w, [&](TWZLabel &label) { label.SetText(w.Text); }); }},
 };
 
@@ -1694,7 +1613,7 @@ TUndoReadBack UndoReadBackOf(const QString &EngineProperty, std::span<const TPro
         if (!QString::fromLatin1(info.UndoNames).split(QLatin1Char('|')).contains(EngineProperty))
             continue;
         readBack.Rows << info.Id;
-        readBack.FollowUps |= info.UndoFollowUps;
+        readBack.PageToPrinter = readBack.PageToPrinter || info.Flags.testFlag(TPropertyFlag::PrinterAfterEdit);
         readBack.Known = true;
     }
     std::sort(readBack.Rows.begin(), readBack.Rows.end());

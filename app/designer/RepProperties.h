@@ -195,32 +195,13 @@ enum class TPropertyFlag : quint32 {
     DialogForOne = 0x80,
     // The list of a mask, shown in a fixed-width font.
     MaskList = 0x100,
-    // After an edit of the option: the surface is redrawn.
-    RedrawAfterEdit = 0x200,
-    // After an edit of the option: the page options go to the printer.
+    // A change of the option: the page options go to the printer.
     PrinterAfterEdit = 0x400,
     // An empty value is shown as "(None)".
     NoneWhenEmpty = 0x800,
 };
 Q_DECLARE_FLAGS(TPropertyFlags, TPropertyFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(TPropertyFlags)
-
-// What follows an undo or a redo of a change of the property, besides
-// reading its row back.
-enum class TUndoFollowUp : quint32 {
-    Printer = 0x1,
-    PageSize = 0x2,
-    Redraw = 0x4,
-    Tree = 0x8,
-    Layout = 0x10,
-    TextControls = 0x20,
-    // The tree node's visibility picture follows the object.
-    Visibility = 0x40,
-    // The tree shows the new name and the object is selected again.
-    Rename = 0x80,
-};
-Q_DECLARE_FLAGS(TUndoFollowUps, TUndoFollowUp)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TUndoFollowUps)
 
 // One object's share of applying a row's text: what the setter gets and
 // what it reports back.
@@ -232,8 +213,6 @@ struct TPropertyWrite {
     const FormatSettings &Settings;
     // In: the table's geometry flag; the setter may say otherwise.
     bool Geometry = false;
-    bool BandChanged = false;
-    bool NameChanged = false;
     // False when the object keeps its value by design (the size of an
     // auto-sized text object).
     bool Applied = true;
@@ -274,9 +253,8 @@ struct TPropertyEntry {
     QString (*Read)(const QObject &) = nullptr;
     // The millimetres shown, from the first object or the option component.
     float (*Millimetres)(const QObject &) = nullptr;
-    // The engine's property names whose undo reads the row back, "|" between.
+    // The engine's property names whose change reads the row back, "|" between.
     const char *UndoNames = "";
-    TUndoFollowUps UndoFollowUps{};
     // The undoable setters of an object's value.
     void (*Write)(TPropertyWrite &) = nullptr;
     // The undoable setter of an option's value.
@@ -297,11 +275,12 @@ bool IsPropertyId(int Id);
 // The child rows of a group, in the order of their ids.
 QList<TPropertyId> GroupChildren(TPropertyId Group);
 
-// The rows an undone or redone change of an engine property reads back,
-// and what follows it; found in any order of the table's entries.
+// The rows a change of an engine property reads back, whether it was done,
+// undone or redone; found in any order of the table's entries.
 struct TUndoReadBack {
     QList<TPropertyId> Rows;
-    TUndoFollowUps FollowUps;
+    // A changed row is one the printer takes from the page options.
+    bool PageToPrinter = false;
     bool Known = false;
 };
 TUndoReadBack UndoReadBackOf(const QString &EngineProperty, std::span<const TPropertyEntry> Table = PropertyTable());

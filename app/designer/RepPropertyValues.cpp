@@ -193,8 +193,6 @@ void TPropertyValues::ApplyValueToObject(TWZPrintable &Object, TPropertyId Id, c
         return;
     TPropertyWrite write{Object, Text, YesNoTextToBool(Text), FSettings, info.Flags.testFlag(TPropertyFlag::Geometry)};
     info.Write(write);
-    Applied.BandChanged = Applied.BandChanged || write.BandChanged;
-    Applied.NameChanged = Applied.NameChanged || write.NameChanged;
     if (!write.Applied)
         return;
     Applied.Geometry = Applied.Geometry || write.Geometry;

@@ -46,8 +46,6 @@ public:
         // Commands run by the step this opened; 0 when the step joined an
         // open transaction.
         int Executed = 0;
-        bool NameChanged = false;
-        bool BandChanged = false;
         bool Geometry = false;
         // A text object or database image of a column band moved or
         // resized: the step switched the report's columns off.

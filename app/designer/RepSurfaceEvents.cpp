@@ -74,8 +74,12 @@ void TDesignerSurfaceEvents::DefaultAction(const TWZPrintable *Obj)
     TwzReportDesignerBox *box = FForm.ReportDesignerBox;
     const TPropertyId row = DefaultActionRow(box->SelectType().Kind);
     if (box->SelectedObjects().size() == 1 && row != P::None) {
-        if (MakeRowCurrent(row))
+        if (MakeRowCurrent(row)) {
             OpenCurrentRowEditor();
+            // The keys go on moving the object once its editor closed.
+            FForm.activateWindow();
+            box->setFocus();
+        }
         return;
     }
     if (!Obj)
@@ -103,8 +107,6 @@ void TDesignerSurfaceEvents::MoveResizeActionEnd(bool NeedUpdateSelection)
     TInspFrm *insp = FForm.InspFrm;
     if (insp)
         FForm.Inspector->Cancelling(insp->Grid->Row());
-    for (TPropertyId id : {P::Height, P::Left, P::Top, P::Width})
-        FForm.Inspector->ReadRowBack(id);
     if (NeedUpdateSelection) {
         FForm.UnselectBtnClick();
         FForm.UpdateSelection();

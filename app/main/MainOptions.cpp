@@ -1,13 +1,12 @@
 #include "app/main/MainOptions.h"
 
 #include "app/main/MainCommands.h"
+#include "app/preview/repview.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 
 #include <QAction>
 #include <QFont>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace tabulix {
 
@@ -105,11 +104,8 @@ void MainOptions::ApplyEnvironmentOptions()
 void MainOptions::ShowPrinterSetup()
 {
     QWidget *window = m_host.Window;
-    const int answer = ExecuteDialog(QStringLiteral("PrinterSetup"), [window] {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, window);
-        return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-    });
+    const int answer = ExecuteDialog(QStringLiteral("PrinterSetup"),
+                                     [window] { return RunPrinterSetupDialog(window) ? IDOK : IDCANCEL; });
     if (answer == IDOK)
         UpdatePrinterPageMetrics();
 }

@@ -3,6 +3,7 @@
 #include "app/main/Splash.h"
 #include "app/main/Unit1.h"
 #include "app/main/help/UpdateCheck.h"
+#include "app/preview/DesktopOpener.h"
 #include "app/services/AppStartup.h"
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
@@ -75,6 +76,7 @@ std::unique_ptr<TForm1> StartProgram()
 int RunProgram()
 {
     InstallApplicationPromptSeams();
+    InstallDesktopHelpOpener();
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (offscreen || AsksForUnattendedPrint(QCoreApplication::arguments())) {
         // Nobody can answer, with or without a display: messages go to the

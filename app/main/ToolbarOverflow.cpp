@@ -152,6 +152,14 @@ bool ToolbarOverflow::Filter(QObject *watched, QEvent *event)
     }
     if (!m_panel || !m_panel->isVisible())
         return false;
+    // The panel closes when the main window loses the focus to another
+    // window, such as a dialog one of its buttons opened: a click in that
+    // window is the user's, never taken to close the panel. The button may
+    // still be inside its click; it only goes back to its tool bar.
+    if (event->type() == QEvent::WindowDeactivate && watched == &m_window) {
+        Hide();
+        return false;
+    }
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick &&
         event->type() != QEvent::NonClientAreaMouseButtonPress)
         return false;

@@ -36,6 +36,7 @@
 #include "app/services/myutils.h"
 #include "platform/data/DataSet.h"
 #include "platform/graphics/Colors.h"
+#include "platform/graphics/Printer.h"
 #include "platform/os/Shell.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
@@ -75,7 +76,7 @@
 #include <QMenuBar>
 #include <QMetaEnum>
 #include <QMouseEvent>
-#include <QPrinterInfo>
+#include <QPageSize>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -1025,11 +1026,18 @@ void TForm1::NExitClick()
 
 void TForm1::PrintBtnClick()
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw Exception(QStringLiteral("There is no default printer currently selected"));
+    // The program's printer, as Printer Setup or a print dialog left it.
+    TPrinter &current = Printer();
+    if (current.Printers().isEmpty() || current.PrinterName().isEmpty())
+        throw Exception(GetLngText(78, QStringLiteral("There is no printer currently selected.")));
     QsciPrinter printer;
-    printer.setPrinterName(info.printerName());
+    printer.setPrinterName(current.PrinterName());
+    if (const std::optional<TPrinterPaper> paper = current.CurrentPaper())
+        printer.setPageSize(QPageSize(QSizeF(paper->size.width() / 10.0, paper->size.height() / 10.0),
+                                      QPageSize::Millimeter, paper->name));
+    if (const TDeviceMode *mode = current.DeviceMode())
+        printer.setPageOrientation(mode->dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait);
     PrintEditorText(printer);
 }
 

@@ -258,9 +258,11 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
     }
 
     if (!exportRun) {
-        // Showing the page here is not a request for another run.
+        // Showing the page here is not a request for another run. The
+        // separate preview is a window of its own: the main window stays on
+        // its Design page instead of an empty Preview page behind it.
         const QSignalBlocker blocker(m_main.Pages);
-        m_main.Pages->setCurrentWidget(m_main.PreviewSheet);
+        m_main.Pages->setCurrentWidget(m_main.Settings.IntegratedPreview ? m_main.PreviewSheet : m_main.DesignSheet);
     }
     TForm1::TPreviewRequest request;
     // Out of sight, inside the Preview page that is not shown.

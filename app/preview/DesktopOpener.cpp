@@ -1,8 +1,13 @@
 #include "app/preview/DesktopOpener.h"
 
+#include "app/services/Prompt.h"
+#include "app/services/myutils.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -23,14 +28,21 @@ namespace {
 
 // The opener's verdict: the last line of its error output without the
 // program's name before it ("xdg-open: no method available for opening
-// '/x.pdf'" gives "no method available for opening '/x.pdf'").
+// '/x.pdf'" gives "no method available for opening '/x.pdf'"). A last line
+// that is the log of a program it ran ("[1208:1208:1217/044836.064778:ERROR:
+// ...") or a shell's trace ("/usr/bin/xdg-open: 882: w3m: not found") says
+// nothing to the user and is left out.
 QString lastWords(const QByteArray &output)
 {
+    static const QRegularExpression logLine(QStringLiteral("^\\[[0-9:/.]+:[A-Z]+:"));
+    static const QRegularExpression shellTrace(QStringLiteral("^\\S+: [0-9]+: "));
     const QStringList lines = QString::fromLocal8Bit(output).split(u'\n', Qt::SkipEmptyParts);
     for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
         QString words = line->trimmed();
         if (words.isEmpty())
             continue;
+        if (logLine.match(words).hasMatch() || shellTrace.match(words).hasMatch())
+            return QString();
         const QString prefix = QStringLiteral("xdg-open: ");
         if (words.startsWith(prefix))
             words = words.mid(prefix.size()).trimmed();
@@ -59,6 +71,8 @@ QString failureSentence(bool exited, int status, const QByteArray &output)
         reason += QStringLiteral(" (%1)").arg(words);
     return reason + QLatin1Char('.');
 }
+
+bool startOpener(const QByteArray &target, const TOpenFailure &Failed);
 
 // One running opener: its error output is collected as it comes, and its
 // end is looked for a few times a second. Owned by the application, so the
@@ -134,6 +148,55 @@ private:
 
 bool OpenWithDesktop(const QString &File, const TOpenFailure &Failed)
 {
+    // The file is one argument, never read as an option of the opener.
+    return startOpener(QFile::encodeName(QFileInfo(File).absoluteFilePath()), Failed);
+}
+
+bool OpenAddressWithDesktop(const QUrl &Address, const TOpenFailure &Failed)
+{
+    const QByteArray target = Address.isLocalFile() ? QFile::encodeName(Address.toLocalFile()) : Address.toEncoded();
+    // Never an option of the opener.
+    if (target.startsWith('-'))
+        return Failed ? (Failed(QStringLiteral("The address cannot be opened.")), false) : false;
+    return startOpener(target, Failed);
+}
+
+void TellWhenNoMessageIsOpen(const std::function<void()> &Tell)
+{
+    if (!TPromptFrm::Current()) {
+        Tell();
+        return;
+    }
+    // Told once the message on the screen has been answered, never on top
+    // of it.
+    auto *wait = new QTimer(QCoreApplication::instance());
+    wait->setInterval(100);
+    QObject::connect(wait, &QTimer::timeout, wait, [wait, Tell] {
+        if (TPromptFrm::Current())
+            return;
+        wait->stop();
+        wait->deleteLater();
+        Tell();
+    });
+    wait->start();
+}
+
+void InstallDesktopHelpOpener()
+{
+    SetHelpOpener([](const QUrl &address) {
+        return OpenAddressWithDesktop(address, [](const QString &reason) {
+            TellWhenNoMessageIsOpen([reason] {
+                PromptMessage(QStringLiteral("Help could not be shown. %1").arg(reason), QString(), MB_OK,
+                              MB_ICONEXCLAMATION);
+            });
+        });
+    });
+}
+
+namespace {
+
+bool startOpener(const QByteArray &target, const TOpenFailure &Failed)
+{
     const auto fail = [&Failed](const QString &reason) {
         if (Failed)
             Failed(reason);
@@ -164,8 +227,6 @@ bool OpenWithDesktop(const QString &File, const TOpenFailure &Failed)
     posix_spawnattr_setsigmask(&attributes, &none);
 
     const QByteArray program = QFile::encodeName(opener);
-    // The file is one argument, never read as an option of the opener.
-    const QByteArray target = QFile::encodeName(QFileInfo(File).absoluteFilePath());
     char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(target.constData()), nullptr};
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, program.constData(), &actions, &attributes, argv, environ);
@@ -180,5 +241,7 @@ bool OpenWithDesktop(const QString &File, const TOpenFailure &Failed)
     new TOpenerWatch(pid, pipe[0], Failed);
     return true;
 }
+
+} // namespace
 
 } // namespace tabulix

@@ -6,6 +6,7 @@
 // waiting for it, and it is never stopped when the watch ends.
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 
@@ -19,5 +20,16 @@ using TOpenFailure = std::function<void(const QString &reason)>;
 // returns; an opener that ends with an error reports it from the event loop.
 // Returns false when the opener could not be started.
 bool OpenWithDesktop(const QString &File, const TOpenFailure &Failed);
+// The same for an address (a help page): a local file or a web address.
+bool OpenAddressWithDesktop(const QUrl &Address, const TOpenFailure &Failed);
+
+// Runs Tell now, or once the message box on the screen has been answered:
+// a message that comes from outside the user's own steps (an opener that
+// failed) never stacks on another.
+void TellWhenNoMessageIsOpen(const std::function<void()> &Tell);
+
+// Help pages open with the desktop's opener; one that fails is told in a
+// message.
+void InstallDesktopHelpOpener();
 
 } // namespace tabulix

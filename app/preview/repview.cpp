@@ -32,7 +32,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <limits>
@@ -112,11 +114,14 @@ QStringList CommandLineVariableValues(const QStringList &arguments)
     QString names;
     QString values;
     for (const QString &argument : arguments) {
-        const QString lower = argument.toLower();
-        if (lower.startsWith(QLatin1String("/varnames=")))
-            names = argument.mid(10).trimmed();
-        else if (lower.startsWith(QLatin1String("/varvalues=")))
-            values = argument.mid(11);
+        // Read as the command line reads its switches: "-" stands for "/".
+        if (!IsCommandLineSwitch(argument))
+            continue;
+        const QString normal = NormalizeCommandLineSwitch(argument);
+        if (normal.startsWith(QLatin1String("/varnames=")))
+            names = normal.mid(10).trimmed();
+        else if (normal.startsWith(QLatin1String("/varvalues=")))
+            values = normal.mid(11);
         if (!names.isEmpty() && !values.isEmpty())
             break;
     }
@@ -219,7 +224,6 @@ TPreviewFrm::TPreviewFrm(TPreviewHost &host, TWZReport *report, QWidget *owner)
 {
     setObjectName(QStringLiteral("PreviewFrm"));
     currentPreview = this;
-    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setWindowFlag(Qt::WindowMinimizeButtonHint, true);
     setSizeGripEnabled(false);
@@ -265,11 +269,26 @@ TPreviewFrm::TPreviewFrm(TPreviewHost &host, TWZReport *report, QWidget *owner)
     SetPanel(0, lng(40783, "Formatting... (Press Esc to cancel)"));
     ApplyFormStyle(this);
     qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this] { FollowActivation(); });
     QCoreApplication::postEvent(this, new QEvent(StartFormatEvent));
+}
+
+void TPreviewFrm::FollowActivation()
+{
+    if (m_integrated)
+        return;
+    const QWindow *own = windowHandle();
+    if (own && isVisible() && QGuiApplication::focusWindow() == own)
+        SetWindowTopMost(this);
+    else
+        SetWindowNoTopMost(this);
 }
 
 TPreviewFrm::~TPreviewFrm()
 {
+    // The window's end changes the focus window; the rule above no longer
+    // applies to a window being destroyed.
+    disconnect(qApp, nullptr, this, nullptr);
     qApp->removeEventFilter(this);
     if (!m_integrated)
         WritePlacement();
@@ -398,8 +417,7 @@ void TPreviewFrm::BuildControls()
                 return;
             SetWindowNoTopMost(this);
             ShowReportWarnings(m_host.ReportWarnings(), this, true);
-            if (!Integrated())
-                SetWindowTopMost(this);
+            FollowActivation();
         });
     };
 }

@@ -25,6 +25,7 @@
 class QAction;
 class QMenu;
 class QScrollArea;
+class QTemporaryDir;
 
 namespace tabulix {
 
@@ -47,7 +48,7 @@ QUrl OpenableHyperlink(const QString &text);
 bool OpenHyperlink(const QUrl &url);
 
 // The variables' start values given on the command line: the first
-// "/varnames=" and "/varvalues=" arguments, cut in step at each "%#%".
+// "/varnames=" and "/varvalues=" arguments (or their "-" forms), cut in step at each "%#%".
 // Each pair is "name=value", kept when the name is a valid variable name
 // not listed before.
 QStringList CommandLineVariableValues(const QStringList &arguments);
@@ -77,6 +78,11 @@ struct TPrintRequest {
 // dialog. Returns the previous handler.
 using TPrintRequestHandler = std::function<std::optional<bool>(TPrintRequest &request)>;
 TPrintRequestHandler SetPrintRequestHandler(TPrintRequestHandler handler);
+
+// The platform's printer-setup dialog: on OK the printer chosen, with the
+// paper and orientation chosen in its page settings, becomes the program's
+// current printer. False on Cancel.
+bool RunPrinterSetupDialog(QWidget *owner);
 
 // Sends data unchanged to a print queue as one raw job with a title; an
 // empty text on success, else the print system's message.
@@ -294,6 +300,10 @@ private:
     void BuildPrintExportMenus();
     // The quick-print caption and the print button's hint name the printer.
     void UpdatePrintCaptions();
+    // The separate window keeps above the program's other windows only while
+    // it is the active window: a message or dialog it opens comes in front of
+    // it, and another program the user switches to is not covered by it.
+    void FollowActivation();
 
     TPreviewHost &m_host;
     // The main window may free its report before its children.
@@ -306,10 +316,16 @@ private:
     // formatted; finished by ExportReport.
     std::unique_ptr<TwzReportPdfPipeline> m_pdfPipeline;
     void StartExternalPdfExport();
+    // The spool of the command line's print written while formatting.
+    std::unique_ptr<QTemporaryDir> m_printSpool;
+    // Sends that print once formatted; true when it reached the queue.
+    bool PrintFormattedJob();
     // The exporter ExportReport runs for a file type, set up from the
     // settings, for pages PageStart to PageEnd (-1 and -1: all).
     std::unique_ptr<TwzReportExport> CreateExport(TwzReportExportType FileType, const QString &FileName, int PageStart,
-                                                  int PageEnd) const;
+                                                  int PageEnd, const TReportExportAfterWritePageEvent &progress) const;
+    // Inside ExportReport; Esc stops the export and leaves the window open.
+    bool m_exporting = false;
     bool m_closePending = false;
     bool m_releasePending = false;
     int m_pendingResult = Rejected;

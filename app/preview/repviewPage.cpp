@@ -207,7 +207,9 @@ bool TPreviewFrm::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
     switch (key) {
     case Qt::Key_Escape:
         m_host.RunFlag() = false;
-        if (Printer().Printing() && !Printer().Aborted()) {
+        if (m_exporting) {
+            // The export ends before its next page; the user stays here.
+        } else if (Printer().Printing() && !Printer().Aborted()) {
             SetPanel(0, lng(40785, "Printing canceled by user"));
             ProgressValue = 0;
             PrevProgress = 0;

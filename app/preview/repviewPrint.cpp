@@ -17,6 +17,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -30,10 +31,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMenu>
 #include <QPageSize>
+#include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -60,6 +65,19 @@ TReportExportAfterWritePageEvent exportProgress(TPreviewStatusBar *bar)
         SetTaskbarProgress(Done, Total);
         if (bar && Total > 0)
             bar->SetProgress(std::clamp(Done * 100 / Total, 0, 100));
+    };
+}
+
+// The same for an export the user waits on: between the pages the windows
+// repaint and take their input, and an export stopped meanwhile (Esc)
+// ends before its next page, its file never written.
+TReportExportAfterWritePageEvent steppedExportProgress(TPreviewStatusBar *bar, const bool &running)
+{
+    return [shown = exportProgress(bar), &running](QObject *Sender, int Done, int Total) {
+        shown(Sender, Done, Total);
+        QCoreApplication::processEvents();
+        if (!running && Done < Total)
+            throw EAbort();
     };
 }
 
@@ -137,10 +155,9 @@ void takeDialogPaper(const QPrinter &printer, const QString &printerName)
     }
 }
 
-// Asks the platform's print dialog; false on Cancel.
-bool runPrintDialog(QWidget *owner, TPrintRequest &request)
+// The dialog's printer starts as the request's, on the current paper.
+void preparePrinter(QPrinter &printer, const TPrintRequest &request)
 {
-    QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(request.PrinterName);
     printer.setCopyCount(request.Copies);
     printer.setPageOrientation(request.Orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape
@@ -148,6 +165,13 @@ bool runPrintDialog(QWidget *owner, TPrintRequest &request)
     if (const std::optional<TPrinterPaper> paper = Printer().CurrentPaper())
         printer.setPageSize(QPageSize(QSizeF(paper->size.width() / 10.0, paper->size.height() / 10.0),
                                       QPageSize::Millimeter, paper->name));
+}
+
+// Asks the platform's print dialog; false on Cancel.
+bool runPrintDialog(QWidget *owner, TPrintRequest &request)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, request);
     printer.setFromTo(request.FromPage, request.ToPage);
     TPlatformPrintDialog dialog(&printer, owner);
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange);
@@ -190,6 +214,33 @@ void applyPrintRequest(const TPrintRequest &request)
 }
 
 } // namespace
+
+bool RunPrinterSetupDialog(QWidget *owner)
+{
+    const TPrinterChoice current = TPrinterChoice::Current();
+    TPrintRequest request;
+    request.PrinterName = current.Name;
+    request.Copies = current.Copies;
+    request.Orientation = current.Orientation;
+    QPrinter printer(QPrinter::HighResolution);
+    preparePrinter(printer, request);
+    TPlatformPrintDialog dialog(&printer, owner);
+    // The printer and its paper only: nothing is printed here.
+    dialog.setOptions(QAbstractPrintDialog::PrintDialogOptions());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    request.PrinterName = printer.printerName();
+    request.Copies = printer.copyCount();
+    if (dialog.PageSettingsOpened())
+        request.Orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE
+                                                                                           : DMORIENT_PORTRAIT;
+    applyPrintRequest(request);
+    // A paper left as the dialog showed it is not a choice of the user's:
+    // the printer keeps its own.
+    if (dialog.PageSettingsOpened())
+        takeDialogPaper(printer, request.PrinterName);
+    return true;
+}
 
 TPrintRequestHandler SetPrintRequestHandler(TPrintRequestHandler handler)
 {
@@ -234,6 +285,7 @@ QString SendRawPrintJob(const QString &PrinterName, const QString &Title, const 
 
 void TPreviewFrm::BuildPrintExportMenus()
 {
+    const QList<QImage> images = m_host.ExportTypeImages();
     for (const TExportItem &entry : exportItems) {
         QAction *action = NExport->addAction(captionOf(entry.textId, entry.english)
                                              + (entry.type == retPdf ? QStringLiteral(" (Beta)") : QString()));
@@ -257,6 +309,9 @@ void TPreviewFrm::BuildPrintExportMenus()
         }
         if (field)
             *field = action;
+        // The main window's picture of the file type, where it has one.
+        if (const qsizetype at = qsizetype(entry.type) - 1; at >= 0 && at < images.size() && !images[at].isNull())
+            action->setIcon(QIcon(QPixmap::fromImage(images[at])));
         if (entry.type == retStt || entry.type == RetText)
             NExport->addSeparator();
     }
@@ -279,8 +334,7 @@ void TPreviewFrm::BuildPrintExportMenus()
         Guarded([this] {
             SetWindowNoTopMost(this);
             ShowPrinterSettings(this);
-            if (!Integrated())
-                SetWindowTopMost(this);
+            FollowActivation();
         });
     });
     NPrint->setText(lng(40736, "Print") + QStringLiteral("..."));
@@ -318,8 +372,7 @@ void TPreviewFrm::PrintReport(int startp, int endp, bool aStretchPrint)
         if (printer.Printing())
             printer.EndDoc();
         EndTaskbarProgress(Qt::ArrowCursor);
-        if (!Integrated())
-            SetWindowTopMost(this);
+        FollowActivation();
         m_report->SetCurrentPage(savedPage);
         StatusBar->setEnabled(true);
         ProgressValue = 0;
@@ -403,8 +456,7 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
         SetWindowNoTopMost(this);
         const bool chosen = ShowGetFileDialog(fileName, unused, QString(), QString(),
                                               lng(40774, "Specify a PRN file, to which report was printed:"), this);
-        if (!Integrated())
-            SetWindowTopMost(this);
+        FollowActivation();
         if (chosen)
             PrintPrnFile(fileName, index);
         return;
@@ -429,8 +481,7 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
                                  [&] { return runPrintDialog(this, request) ? IDOK : IDCANCEL; })
                    == IDOK;
     if (!*accepted) {
-        if (!Integrated())
-            SetWindowTopMost(this);
+        FollowActivation();
         return;
     }
     int startp = 1;
@@ -446,8 +497,7 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
         bool applySettings = false;
         if (!ConfirmPrinterChange(this, previous, m_report, applySettings)) {
             printer.OutputFileName.clear();
-            if (!Integrated())
-                SetWindowTopMost(this);
+            FollowActivation();
             return;
         }
         CloseReport(true);
@@ -470,8 +520,7 @@ void TPreviewFrm::PrintBtnClick(TPrintCommand command)
         endp = request.PageNumbers ? std::min(endp, m_report->PageCount()) : m_report->PageCount();
         startp = std::min(startp, endp);
     }
-    if (!Integrated())
-        SetWindowTopMost(this);
+    FollowActivation();
     try {
         PrintReport(startp, endp, false);
     } catch (...) {
@@ -524,8 +573,7 @@ void TPreviewFrm::NTextClick(TwzReportExportType type)
     const QList<QImage> images = m_host.ExportTypeImages();
     const bool ok = ShowExportOptions(this, type, false, nullptr, fileName, images.isEmpty() ? nullptr : &images,
                                       m_report);
-    if (!Integrated())
-        SetWindowTopMost(this);
+    FollowActivation();
     if (!ok || fileName.trimmed().isEmpty())
         return;
     fileName = fileName.trimmed();
@@ -545,7 +593,8 @@ void TPreviewFrm::NTextClick(TwzReportExportType type)
 }
 
 std::unique_ptr<TwzReportExport> TPreviewFrm::CreateExport(TwzReportExportType FileType, const QString &FileName,
-                                                           int PageStart, int PageEnd) const
+                                                           int PageStart, int PageEnd,
+                                                           const TReportExportAfterWritePageEvent &progress) const
 {
     const TMainSettings &settings = MainSettings();
     const TExportDocumentInfo &info = ExportDocumentInfo();
@@ -553,14 +602,37 @@ std::unique_ptr<TwzReportExport> TPreviewFrm::CreateExport(TwzReportExportType F
         m_report, FileName, FileType, settings.ExportSeparatePages, settings.ExportHorzCellDiff,
         settings.ExportVertCellDiff, info.DocTitle, info.Author, settings.ExportTextSeparator,
         settings.ExportLineSeparator, settings.ExportEncoding, PageStart, PageEnd, settings.ExportSuppressBlankRows,
-        settings.ExportSuppressBlankCols, exportProgress(StatusBar), settings.ExportTargetImageFormat,
-        settings.ExportLayout);
+        settings.ExportSuppressBlankCols, progress, settings.ExportTargetImageFormat, settings.ExportLayout);
     return exporter;
 }
 
 void TPreviewFrm::StartExternalPdfExport()
 {
     m_pdfPipeline.reset();
+    m_printSpool.reset();
+    // The print the command line asks for, where the printer takes the
+    // report's own PDF document: its pages are written while they are
+    // formatted, as a PDF export's are, and the document goes to the queue
+    // once the checks after formatting have passed.
+    const TCommandLineState &commandLine = m_host.CommandLine();
+    if (commandLine.Print && !commandLine.StretchPrint && !Printer().Printers().isEmpty() && Printer().DeviceMode()
+        && Printer().OutputFileName.isEmpty() && Printer().TakesPdf()) {
+        m_printSpool = std::make_unique<QTemporaryDir>();
+        if (!m_printSpool->isValid()) {
+            m_printSpool.reset();
+            return;
+        }
+        const QString file = m_printSpool->filePath(QStringLiteral("job.pdf"));
+        m_pdfPipeline = std::make_unique<TwzReportPdfPipeline>(*m_report, [this, file] {
+            auto exporter = std::make_unique<TwzReportExportPdf>(m_report);
+            exporter->SetFileName(file);
+            Printer().Title = m_report->ReportOptions()->DocumentTitle();
+            SetUpPrinterPdfExport(*exporter, *m_report);
+            return exporter;
+        });
+        m_pdfPipeline->Attach();
+        return;
+    }
     const TMainSettings &settings = MainSettings();
     // Only an export of the whole report can take its pages as they come.
     if (ExternalExpType != retPdf || ExternalExpFileName.isEmpty() || settings.ExportPageStart > 1
@@ -568,7 +640,7 @@ void TPreviewFrm::StartExternalPdfExport()
         return;
     const QString file = ExternalExpFileName;
     m_pdfPipeline = std::make_unique<TwzReportPdfPipeline>(*m_report, [this, file] {
-        std::unique_ptr<TwzReportExport> made = CreateExport(retPdf, file, -1, -1);
+        std::unique_ptr<TwzReportExport> made = CreateExport(retPdf, file, -1, -1, exportProgress(StatusBar));
         return std::unique_ptr<TwzReportExportPdf>(static_cast<TwzReportExportPdf *>(made.release()));
     });
     m_pdfPipeline->Attach();
@@ -577,14 +649,31 @@ void TPreviewFrm::StartExternalPdfExport()
 bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &FileName)
 {
     TMainSettings &settings = MainSettings();
-    SetPanel(0, lng(912, "Exporting data..."));
+    // A close asked for meanwhile waits until the export has ended; the
+    // commands that would start other work wait too.
+    const bool outerBusy = m_inFormat;
+    // Last of all, once the user has been told.
+    const auto afterwards = qScopeGuard([this, outerBusy] {
+        if (!outerBusy)
+            AfterFormatting();
+    });
+    m_inFormat = true;
+    m_exporting = true;
+    bool &running = m_host.RunFlag();
+    running = true;
+    ToolPanel->setEnabled(false);
+    SetPanel(0, lng(912, "Exporting data...") + QStringLiteral(" (Press Esc to cancel)"));
     repaint();
     BeginTaskbarProgress();
-    const TReportExportAfterWritePageEvent progress = exportProgress(StatusBar);
+    const TReportExportAfterWritePageEvent progress = steppedExportProgress(StatusBar, running);
     const auto finish = [&] {
         EndTaskbarProgress(Qt::ArrowCursor);
         StatusBar->SetProgress(0);
         SetPanel(0, QString());
+        ToolPanel->setEnabled(true);
+        running = false;
+        m_exporting = false;
+        m_inFormat = outerBusy;
     };
     QStringList warnings;
     try {
@@ -601,11 +690,15 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
             warnings = pipeline->Warnings();
         } else {
             const std::unique_ptr<TwzReportExport> exporter = CreateExport(FileType, FileName, settings.ExportPageStart,
-                                                                           pageEnd);
+                                                                           pageEnd, progress);
             if (!exporter->Execute())
                 throw NoPagesToExport(FileName);
             warnings = exporter->Warnings();
         }
+    } catch (const EAbort &) {
+        // Stopped by the user: the file was never written, nothing to say.
+        finish();
+        return false;
     } catch (const Exception &e) {
         finish();
         ShowErrorMessage(lng(27, "Cannot write the file.") + QLatin1Char('\n') + lng(22, "Message:")
@@ -630,8 +723,10 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
             // The file stands; the user learns why it did not open instead
             // of a silent nothing.
             OpenWithDesktop(FileName, [FileName](const QString &reason) {
-                PromptMessage(QStringLiteral("File %1 could not be opened. %2").arg(FileName, reason), QString(), MB_OK,
-                              MB_ICONEXCLAMATION);
+                TellWhenNoMessageIsOpen([FileName, reason] {
+                    PromptMessage(QStringLiteral("File %1 could not be opened. %2").arg(FileName, reason), QString(),
+                                  MB_OK, MB_ICONEXCLAMATION);
+                });
             });
         }
     }
@@ -639,6 +734,21 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
 }
 
 // --- after formatting -----------------------------------------------------------------------
+
+bool TPreviewFrm::PrintFormattedJob()
+{
+    const std::unique_ptr<TwzReportPdfPipeline> pipeline = std::move(m_pdfPipeline);
+    SetPanel(0, lng(40784, "Printing... (Press Esc to cancel)"));
+    BeginTaskbarProgress();
+    const auto finish = qScopeGuard([this] {
+        EndTaskbarProgress(Qt::ArrowCursor);
+        SetPanel(0, QString());
+    });
+    Printer().Title = m_report->ReportOptions()->DocumentTitle();
+    if (!pipeline->Finish())
+        return false;
+    return PrintPdfDocument(m_printSpool->filePath(QStringLiteral("job.pdf")));
+}
 
 bool TPreviewFrm::RunAfterFormatActions()
 {
@@ -656,16 +766,22 @@ bool TPreviewFrm::RunAfterFormatActions()
                 Printer().OutputFileName.clear();
                 if (Printer().Printers().isEmpty() || !Printer().DeviceMode()) {
                     PromptMessage(lng(78, "There is no printer currently selected."), QString(), MB_OK, MB_ICONSTOP);
+                } else if (m_printSpool && m_pdfPipeline) {
+                    printed = PrintFormattedJob();
                 } else {
                     PrintReport(1, m_report->PageCount(), state.StretchPrint);
                     printed = !Printer().Aborted();
                 }
             }
         } catch (...) {
+            m_pdfPipeline.reset();
+            m_printSpool.reset();
             state.Print = false;
             state.PrinterName.clear();
             throw;
         }
+        m_pdfPipeline.reset();
+        m_printSpool.reset();
         state.Print = false;
         state.PrinterName.clear();
         if (printed)

@@ -16,30 +16,14 @@ namespace tabulix {
 
 namespace {
 
-// Qt's ODBC driver prefixes "DSN=" unless the string names a driver or a
-// server; a data-source string is therefore handed over as "name;rest".
-QString qtOdbcDatabaseName(const QString &odbcString)
-{
-    const QString upper = odbcString.toUpper();
-    if (upper.contains(QLatin1String("DRIVER=")) || upper.contains(QLatin1String("SERVER=")))
-        return odbcString;
-    const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcString);
-    const TConnectionStringItem *dsn = FindConnectionStringItem(items, QStringLiteral("DSN"));
-    if (!dsn)
-        return odbcString;
-    QString rest = odbcString;
-    rest.remove(dsn->KeyStart, dsn->ItemEnd - dsn->KeyStart);
-    const QString name = odbcString.mid(dsn->ValueStart, dsn->ValueEnd - dsn->ValueStart).trimmed();
-    return rest.trimmed().isEmpty() ? name : name + u';' + rest;
-}
-
 using SQLGetInfoFn = SQLRETURN (*)(SQLHDBC, SQLUSMALLINT, SQLPOINTER, SQLSMALLINT, SQLSMALLINT *);
 
 // One text answer of the driver behind an open Qt ODBC connection; empty
 // when the driver manager or the driver does not answer.
 QString odbcInfo(TSQLConnection *sql, SQLUSMALLINT what)
 {
-    static const auto getInfo = reinterpret_cast<SQLGetInfoFn>(QLibrary::resolve(QStringLiteral("odbc"), 2, "SQLGetInfo"));
+    static const auto getInfo = reinterpret_cast<SQLGetInfoFn>(
+        QLibrary::resolve(QStringLiteral("odbc"), 2, "SQLGetInfo"));
     if (!getInfo || !sql)
         return {};
     const QVariant handle = sql->Database().driver()->handle();
@@ -57,7 +41,9 @@ QString odbcInfo(TSQLConnection *sql, SQLUSMALLINT what)
 
 } // namespace
 
-TADOConnection::TADOConnection(QObject *owner) : QObject(owner) {}
+TADOConnection::TADOConnection(QObject *owner) : QObject(owner)
+{
+}
 
 TADOConnection::~TADOConnection() = default;
 
@@ -79,13 +65,15 @@ void TADOConnection::Open()
         return;
     }
     TAdoTarget target = TranslateAdoConnectionString(m_connectionString);
+    if (target.Kind == atkOdbc && m_odbcTextWriter)
+        target.OdbcString = m_odbcTextWriter(target.OdbcString);
     if (target.Kind == atkOdbc) {
         auto sql = std::make_unique<TSQLConnection>();
         sql->SetDriverName(QStringLiteral("QODBC"));
         sql->SetDbEngine(grwADO);
         if (target.DbDrv != ddUnknown)
             sql->SetDBDrv(target.DbDrv);
-        sql->DatabaseName = qtOdbcDatabaseName(target.OdbcString);
+        sql->DatabaseName = QtOdbcDatabaseName(target.OdbcString);
         // A driver that cannot reach its server gives up after the
         // connection time-out instead of hanging the window.
         sql->ConnectOptions = QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(ConnectionTimeout);
@@ -164,8 +152,9 @@ QList<TAdoTableInfo> TADOConnection::TableSchema() const
     QList<TAdoTableInfo> rows;
     if (m_sql) {
         const QSqlDatabase db = m_sql->Database();
-        const std::pair<QSql::TableType, const char *> kinds[] = {
-            {QSql::Tables, "TABLE"}, {QSql::Views, "VIEW"}, {QSql::SystemTables, "SYSTEM TABLE"}};
+        const std::pair<QSql::TableType, const char *> kinds[] = {{QSql::Tables, "TABLE"},
+                                                                  {QSql::Views, "VIEW"},
+                                                                  {QSql::SystemTables, "SYSTEM TABLE"}};
         for (const auto &[kind, type] : kinds)
             for (const QString &name : db.tables(kind))
                 rows.append({QString(), name, QLatin1String(type)});

@@ -54,6 +54,12 @@ public:
     QList<TAdoTableInfo> TableSchema() const;
     QStringList GetTableNames(bool systemTables) const;
 
+    // Writes the ODBC text the driver manager receives from the translated
+    // one (a document's, written anew by the program); raises to refuse the
+    // opening. Without one the translated text goes as it stands.
+    using TOdbcTextWriter = std::function<QString(const QString &)>;
+    void SetOdbcTextWriter(TOdbcTextWriter writer) { m_odbcTextWriter = std::move(writer); }
+
     // Replaces the real connect (tests); raises to fail. The target stays
     // empty when a connector is set.
     using TConnector = std::function<void(TADOConnection &)>;
@@ -67,6 +73,7 @@ private:
     TAdoTarget m_target;
     std::unique_ptr<TSQLConnection> m_sql;
     TConnector m_connector;
+    TOdbcTextWriter m_odbcTextWriter;
     int m_attempts = 0;
     QString m_dbmsName;
     QString m_dbmsVersion;

@@ -6,6 +6,13 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tabulix {
 
 namespace {
@@ -71,8 +78,10 @@ void parseRange(const QString &text, qsizetype from, qsizetype to, bool nested, 
         }
         item.ItemEnd = sep < to ? sep + 1 : to;
         out.append(item);
-        if (quoted && text[w] == u'"' && item.Key.compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0)
-            parseRange(text, w + 1, item.ValueEnd > w + 1 && text[item.ValueEnd - 1] == u'"' ? item.ValueEnd - 1 : item.ValueEnd,
+        if (quoted && text[w] == u'"'
+            && item.Key.compare(QLatin1String("Extended Properties"), Qt::CaseInsensitive) == 0)
+            parseRange(text, w + 1,
+                       item.ValueEnd > w + 1 && text[item.ValueEnd - 1] == u'"' ? item.ValueEnd - 1 : item.ValueEnd,
                        true, out);
         pos = item.ItemEnd;
     }
@@ -150,8 +159,9 @@ namespace {
 QString quotedWhenNeeded(const QString &value, QChar open, QChar close)
 {
     if (valueHasLineBreak(value))
-        throw EConvertError(QStringLiteral("\"%1\" cannot be written into a connection string: it contains a line break.")
-                                .arg(QString(value).replace(u'\r', u' ').replace(u'\n', u' ')));
+        throw EConvertError(
+            QStringLiteral("\"%1\" cannot be written into a connection string: it contains a line break.")
+                .arg(QString(value).replace(u'\r', u' ').replace(u'\n', u' ')));
     static const QRegularExpression special(QStringLiteral("[;={}\"']|^\\s|\\s$"));
     return value.contains(special) ? quoted(value, open, close) : value;
 }
@@ -166,6 +176,21 @@ QString OdbcValue(const QString &value)
 QString OleDbValue(const QString &value)
 {
     return quotedWhenNeeded(value, u'"', u'"');
+}
+
+QString QtOdbcDatabaseName(const QString &odbcString)
+{
+    const QString upper = odbcString.toUpper();
+    if (upper.contains(QLatin1String("DRIVER=")) || upper.contains(QLatin1String("SERVER=")))
+        return odbcString;
+    const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcString);
+    const TConnectionStringItem *dsn = FindConnectionStringItem(items, QStringLiteral("DSN"));
+    if (!dsn)
+        return odbcString;
+    QString rest = odbcString;
+    rest.remove(dsn->KeyStart, dsn->ItemEnd - dsn->KeyStart);
+    const QString name = odbcString.mid(dsn->ValueStart, dsn->ValueEnd - dsn->ValueStart).trimmed();
+    return rest.trimmed().isEmpty() ? name : name + u';' + rest;
 }
 
 bool IsDataLinkReference(const QString &text)
@@ -185,10 +210,38 @@ QString DataLinkPath(const QString &reference)
 
 QString ReadDataLinkInitString(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QString text = TEncoding::DecodeText(file.readAll());
+    // Opened without waiting (a pipe would block), then judged by what was
+    // opened: only a regular file of bounded size is read.
+    const QByteArray native = QFile::encodeName(fileName);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        throw EFOpenError(QStringLiteral("The data-link file \"%1\" is not a regular file.").arg(fileName));
+    QByteArray bytes;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw EFOpenError(QStringLiteral("Cannot read file \"%1\". %2")
+                                  .arg(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+        if (got == 0)
+            break;
+        if (bytes.size() + got > kMaxDataLinkFileSize)
+            throw EFOpenError(QStringLiteral("The data-link file \"%1\" is larger than %2 KB.")
+                                  .arg(fileName)
+                                  .arg(kMaxDataLinkFileSize / 1024));
+        bytes.append(buffer, got);
+    }
+    const QString text = TEncoding::DecodeText(bytes);
     bool inOleDb = false;
     for (const QString &raw : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
         const QString line = raw.trimmed();
@@ -196,8 +249,13 @@ QString ReadDataLinkInitString(const QString &fileName)
             inOleDb = true;
             continue;
         }
-        if (inOleDb && !line.isEmpty() && !line.startsWith(u';'))
+        if (inOleDb && !line.isEmpty() && !line.startsWith(u';')) {
+            if (IsDataLinkReference(line))
+                throw EFOpenError(QStringLiteral("The data-link file \"%1\" names another data-link file; a "
+                                                 "data-link file must hold the connection string itself.")
+                                      .arg(fileName));
             return line;
+        }
     }
     return {};
 }

@@ -12,7 +12,7 @@
 namespace tabulix {
 
 struct TConnectionStringItem {
-    QString Key;           // trimmed, as written
+    QString Key; // trimmed, as written
     qsizetype KeyStart = 0;
     qsizetype ValueStart = 0; // right after "="; equal to ValueEnd for an empty value
     qsizetype ValueEnd = 0;   // the raw value, quotes included
@@ -23,8 +23,7 @@ struct TConnectionStringItem {
 QList<TConnectionStringItem> ParseConnectionStringItems(const QString &text);
 // The first item with that key (letter case ignored, "=" and a leading ";"
 // of the key ignored); null when absent.
-const TConnectionStringItem *FindConnectionStringItem(const QList<TConnectionStringItem> &items,
-                                                      const QString &key);
+const TConnectionStringItem *FindConnectionStringItem(const QList<TConnectionStringItem> &items, const QString &key);
 // The value without its braces or double quotes, doubled closers undone.
 QString UnquoteConnectionStringValue(const QString &raw);
 // A credential for a string: "{...}" for ODBC keys, "\"...\"" for OLE DB
@@ -39,12 +38,20 @@ QString QuoteOleDbValue(const QString &value);
 QString OdbcValue(const QString &value);
 QString OleDbValue(const QString &value);
 
+// The database name that makes Qt's ODBC driver hand the driver manager
+// exactly that ODBC text: Qt prefixes "DSN=" unless the name names a driver
+// or a server, so a data-source text is given as "name;rest".
+QString QtOdbcDatabaseName(const QString &odbcString);
+
 // "FILE NAME=" + path of a data-link (".udl") file.
 bool IsDataLinkReference(const QString &text);
 // The path of a data-link reference: one final ";" or double quote dropped.
 QString DataLinkPath(const QString &reference);
 // The init string of a data-link file: the first line after "[oledb]" that
-// is not a comment. Raises EFOpenError when the file cannot be read.
+// is not a comment. Raises EFOpenError, naming the file, when it cannot be
+// read, is no regular file, is larger than kMaxDataLinkFileSize, or its init
+// string names a data-link file in turn.
+inline constexpr qsizetype kMaxDataLinkFileSize = 64 * 1024;
 QString ReadDataLinkInitString(const QString &fileName);
 
 } // namespace tabulix

@@ -2,7 +2,11 @@
 // text the check lets through must hold no key that loads a library, writes
 // a file or runs a statement, as any reader of it finds its keys: the
 // driver manager's parse, which knows quoting, and the plain split at every
-// ";" that drivers use, with or without blanks around the key.
+// ";" that drivers use, with or without blanks around the key. The driver
+// manager narrows each UTF-16 unit to its low byte before it parses DRIVER
+// and DSN and before it hands the text to a driver without wide entry
+// points: the narrowed form of what passes, and of the text the program
+// writes for the driver, must pass the same check.
 
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -67,19 +71,19 @@ bool harmful(const QString &key)
     std::abort();
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// Each UTF-16 unit cut to its low byte, as the driver manager does.
+QString narrowed(const QString &text)
 {
-    if (size > fuzz::kMaxInput)
-        return 0;
-    static const FuzzRegistry registry;
-    const QString text = QString::fromUtf8(fuzz::bytesOf(data, size));
-    try {
-        CheckDocumentOdbcText(text, registry);
-    } catch (const Exception &) {
-        return 0;
-    }
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (QChar c : text)
+        bytes.append(char(c.unicode() & 0xff));
+    return QString::fromLatin1(bytes);
+}
+
+// The keys of the text as the plain split at every ";" finds them.
+void checkPlainKeys(const QString &text)
+{
     for (const QString &piece : text.split(u';')) {
         const qsizetype eq = piece.indexOf(u'=');
         if (eq <= 0)
@@ -94,6 +98,51 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (key.compare(QLatin1String("driver"), Qt::CaseInsensitive) == 0
             && (value.contains(u'/') || value.contains(u'\\')))
             fault(text, key);
+    }
+}
+
+// What the driver manager reads from a text that passed must pass too.
+void checkNarrowed(const QString &text, const FuzzRegistry &registry)
+{
+    const QString bytes = narrowed(text);
+    try {
+        CheckDocumentOdbcText(bytes, registry);
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "passed, but its narrowed form is refused (%s): %s\n", qPrintable(e.message()),
+                     qPrintable(text));
+        std::abort();
+    }
+    checkPlainKeys(bytes);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > fuzz::kMaxInput)
+        return 0;
+    static const FuzzRegistry registry;
+    const QString text = QString::fromUtf8(fuzz::bytesOf(data, size));
+    QString written;
+    try {
+        written = DocumentOdbcText(text, registry);
+    } catch (const Exception &) {
+        return 0;
+    }
+    checkPlainKeys(text);
+    checkNarrowed(text, registry);
+    // The text the driver receives: it passes the check as it stands and
+    // narrowed, and the program reads the same items from it again.
+    checkPlainKeys(written);
+    checkNarrowed(written, registry);
+    try {
+        if (DocumentOdbcText(written, registry) != written) {
+            std::fprintf(stderr, "the written text reads otherwise: %s -> %s\n", qPrintable(text), qPrintable(written));
+            std::abort();
+        }
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "the written text is refused (%s): %s\n", qPrintable(e.message()), qPrintable(written));
+        std::abort();
     }
     return 0;
 }

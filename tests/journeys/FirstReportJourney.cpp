@@ -51,6 +51,7 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -132,17 +133,39 @@ public:
         QTest::mouseClick(vp(), Qt::LeftButton, Qt::NoModifier, rectOf(name).center());
         QCoreApplication::processEvents();
     }
-    // Types a value into an inspector row of the selected object and ends
-    // the edit with Enter.
-    void typeIntoRow(TPropertyId id, const QString &text)
+    // Clicks an inspector row's value cell, walking to it with the arrow
+    // keys when it is scrolled away, until its editor opens.
+    void clickRow(TPropertyId id)
     {
         TwzStringGridEx *grid = m_designer.InspFrm->Grid;
         const int row = m_designer.Inspector->GetRow(id);
         ASSERT_GE(row, 0) << "no row " << int(id);
-        grid->setFocus();
-        grid->FocusCell(1, row, true);
-        grid->SetEditorMode(true);
-        TwzGridEdit *editor = grid->GridEditor();
+        if (grid->CellRect(1, row).isEmpty()) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              grid->CellRect(1, grid->Row()).center());
+            for (int steps = 0; steps < grid->RowCount() && grid->Row() != row; ++steps)
+                QTest::keyClick(grid, grid->Row() < row ? Qt::Key_Down : Qt::Key_Up);
+            if (grid->EditorMode())
+                QTest::keyClick(grid->GridEditor(), Qt::Key_Escape);
+        }
+        for (int click = 0; click < 2 && !grid->EditorMode(); ++click) {
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, row).center());
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(grid->EditorMode() && grid->Row() == row) << "a click on row " << int(id) << " edits it";
+    }
+    // The text an inspector row shows.
+    QString rowText(TPropertyId id) const
+    {
+        const int row = m_designer.Inspector->GetRow(id);
+        return row < 0 ? QString() : m_designer.InspFrm->Grid->Cells(1, row);
+    }
+    // Types a value into an inspector row of the selected object and ends
+    // the edit with Enter.
+    void typeIntoRow(TPropertyId id, const QString &text)
+    {
+        clickRow(id);
+        TwzGridEdit *editor = m_designer.InspFrm->Grid->GridEditor();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClicks(editor, text);
@@ -362,9 +385,19 @@ TEST_F(UserJourney, AFirstReportFromNothing)
             hands.drag(handle, handle + QPoint(13, 0));
             EXPECT_EQ(amount->WidthPix(), width + 8) << "widened on the grid";
             // Every amount with two decimals.
+            const QString maskBefore = amount->property("Mask").toString();
             hands.typeIntoRow(TPropertyId::Mask, QStringLiteral("0.00"));
             EXPECT_EQ(amount->property("Mask").toString(), QStringLiteral("0.00"));
             shot(designer, QStringLiteral("amount moved and widened"));
+            // Undo takes the mask back and Redo gives it again; the row shows
+            // each.
+            UserClicks::click(designer->ToolButton(TCommandId::UndoBtn));
+            EXPECT_EQ(amount->property("Mask").toString(), maskBefore) << "undone";
+            EXPECT_EQ(hands.rowText(TPropertyId::Mask), maskBefore) << "the row after Undo";
+            EXPECT_EQ(amount->WidthPix(), width + 8) << "one step undone";
+            UserClicks::click(designer->ToolButton(TCommandId::RedoBtn));
+            EXPECT_EQ(amount->property("Mask").toString(), QStringLiteral("0.00")) << "redone";
+            EXPECT_EQ(hands.rowText(TPropertyId::Mask), QStringLiteral("0.00")) << "the row after Redo";
 
             // The group's count under the company names.
             ASSERT_TRUE(report->Bands[5]->Visible()) << "the wizard's group footer";
@@ -524,6 +557,44 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     const QString html = exports + QStringLiteral("/orders.html");
     exportAs(shown->NHTML, html);
     expectEveryRowAndTotal(htmlText(html), expected, "the HTML export");
+
+    // The preview in a window of its own: the user exports, reads the
+    // message in front of the preview, and goes on paging in it.
+    step(QStringLiteral("View > Integrated Preview off, then the preview in its own window"));
+    user->menu(window->Command(TForm1::TCommand::NInnerPreview));
+    ASSERT_FALSE(window->Settings.IntegratedPreview);
+    const QString separate = exports + QStringLiteral("/separate.xlsx");
+    QWidget *pageBehind = nullptr;
+    int pagedTo = 0;
+    modals->expectDialog<TPreviewFrm>(
+        QStringLiteral("the separate preview"),
+        [&](TPreviewFrm *own) {
+            pageBehind = window->Pages->currentWidget();
+            shot(own, QStringLiteral("separate preview"));
+            modals->expectDialog<TExpOptionsFrm>(QStringLiteral("the export options"),
+                                                 [&separate](TExpOptionsFrm *dialog) {
+                                                     typeInto(dialog->FileEdit->lineEdit(), separate);
+                                                     setChecked(dialog->chkOpenFile, false);
+                                                     UserClicks::click(dialog->OKBtn);
+                                                 });
+            modals->expectMessage(QStringLiteral("has been created"));
+            clickPopupItem(own->SaveBtn, own->SaveBtn->rect().center(), own->FileTypePopup, own->NXLSX);
+            EXPECT_TRUE(waitFor([&] { return !modals->pending() && QApplication::activeModalWidget() == own; }))
+                << "the message was read and the preview is in front again";
+            UserClicks::click(own->NextBtn);
+            pagedTo = own->CurPage;
+            QTest::keyClick(own->ScrollBox1->viewport(), Qt::Key_Escape);
+        },
+        [](TPreviewFrm *own) { return !own->Formatting; });
+    user->menu(window->Command(TForm1::TCommand::NPreview));
+    ASSERT_TRUE(modals->settle());
+    EXPECT_EQ(pageBehind, window->DesignSheet) << "the main window is not left on an empty Preview page";
+    EXPECT_EQ(pagedTo, 2) << "the preview went on after the message";
+    ASSERT_TRUE(QFileInfo::exists(separate));
+    expectEveryRowAndTotal(readWorkbook(separate).join(QLatin1Char('\n')).replace(QLatin1Char('|'), QLatin1Char(' ')),
+                           expected, "the XLSX export of the separate preview");
+    user->menu(window->Command(TForm1::TCommand::NInnerPreview));
+    EXPECT_TRUE(window->Settings.IntegratedPreview);
 }
 
 } // namespace

@@ -169,6 +169,12 @@ private:
     {
         conn->SetConnectionString(cs);
         CheckAdoConnectionString(cs, CheckOrigin);
+        // A document's text reaches the driver manager only as written anew.
+        if (AdoStringIsOutsideInput(cs, CheckOrigin))
+            conn->SetOdbcTextWriter(
+                [](const QString &odbcText) { return DocumentOdbcText(odbcText, SystemOdbcRegistry()); });
+        else
+            conn->SetOdbcTextWriter(nullptr);
         try {
             conn->Open();
             return true;
@@ -430,7 +436,18 @@ bool TOpener::buildConnectionString(bool &folder)
 {
     folder = false;
     if (!DBNameArg.isEmpty() || kind == dntConString) {
-        base = GetConnectionStringFromUdl(DBNameArg.isEmpty() ? dbText : DBNameArg);
+        // A data-link file that cannot be read ends the opening with the
+        // reader's message: no login can mend it.
+        const QString given = DBNameArg.isEmpty() ? dbText : DBNameArg;
+        if (IsDataLinkReference(given.trimmed())) {
+            try {
+                base = ReadDataLinkInitString(DataLinkPath(given.trimmed()));
+            } catch (const Exception &e) {
+                return fail(e.message());
+            }
+        } else {
+            base = given;
+        }
         driverName = GetConnectionStringDriverName(base);
         if (User.isEmpty())
             User = GetConnectionStringUserId(base);

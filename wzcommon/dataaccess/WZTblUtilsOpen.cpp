@@ -2,6 +2,7 @@
 
 #include "platform/classes/Component.h"
 #include "platform/data/AdoConnection.h"
+#include "platform/data/AdoConnectionString.h"
 #include "platform/data/DbError.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
@@ -724,8 +725,15 @@ bool TEngineOpener::connect(QString &error)
             // missing; only the blank-database command makes one.
             if (c->DriverName() == QLatin1String("QSQLITE"))
                 checkSQLiteFileExists(c->DatabaseName);
-            if (c->DriverName() == QLatin1String("QODBC"))
-                CheckOdbcConnectionString(QtOdbcConnectText(c->DatabaseName, c->UserName, c->Password), CheckOrigin);
+            // A document's text reaches the driver manager only as written
+            // anew, credentials included.
+            if (c->DriverName() == QLatin1String("QODBC") && CheckOrigin == coDocument) {
+                c->DatabaseName = QtOdbcDatabaseName(
+                    DocumentOdbcText(QtOdbcConnectText(c->DatabaseName, c->UserName, c->Password),
+                                     SystemOdbcRegistry()));
+                c->UserName.clear();
+                c->Password.clear();
+            }
             c->Open();
             applyFDSessionSettings(*c, params);
         } else if (Engine == grwIB) {

@@ -199,17 +199,16 @@ QString QtOdbcConnectText(const QString &databaseName, const QString &user, cons
     return text;
 }
 
-void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
+namespace {
+
+// Refuses the keys of the text that the drivers it names may not get from a
+// document, and the ways of naming a driver other than its registered name.
+void checkDocumentKeys(const QList<TConnectionStringItem> &items, const QList<TKeyReading> &keys,
+                       const QList<TOdbcDriverFamily> &families, const TOdbcRegistry &registry)
 {
-    // Qt reads any name holding ".dsn" as a file data source.
-    if (odbcText.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
-        refuse(QStringLiteral("a name holding \".dsn\" would be read as a file data source."));
-    const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcText);
-    const QList<TKeyReading> keys = readKeys(odbcText, items);
     // Every key, as each reader finds it, against what a document may give
     // each driver the text names; a driver that is not registered gets the
     // keys every driver knows, so a key is named whatever the drivers here.
-    const QList<TOdbcDriverFamily> families = familiesNamed(keys, registry);
     for (const TKeyReading &k : keys) {
         for (TOdbcDriverFamily family : families) {
             if (DocumentMayCarryKey(family, k.Key))
@@ -225,11 +224,135 @@ void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registr
     checkDriverNaming(keys, registry);
 }
 
+// A character a document's connection may hold: printable ASCII. The
+// driver manager narrows every other to a byte of its own choosing, which
+// may be a ";" or "=" that starts a key of its own.
+bool plainCharacter(QChar c)
+{
+    return c.unicode() >= 0x20 && c.unicode() < 0x7f;
+}
+
+bool isBrace(QChar c)
+{
+    return c == u'{' || c == u'}';
+}
+
+// The top-level item whose key or value holds the position; null between items.
+const TConnectionStringItem *itemAt(const QList<TConnectionStringItem> &items, qsizetype at)
+{
+    for (const TConnectionStringItem &item : items)
+        if (!item.Nested && item.KeyStart <= at && at < item.ValueEnd)
+            return &item;
+    return nullptr;
+}
+
+[[noreturn]] void refuseCharacter(const QString &text, const QList<TConnectionStringItem> &items, qsizetype at)
+{
+    const TConnectionStringItem *item = itemAt(items, at);
+    const QString where = QStringLiteral("position %1 of the connection string").arg(at + 1);
+    if (item && isCredentialKey(item->Key))
+        refuse(QStringLiteral("the value of %1 holds a character at %2 that a document's connection may not carry.")
+                   .arg(item->Key.toUpper(), where));
+    const QString code = QString::number(text[at].unicode(), 16).toUpper().rightJustified(4, u'0');
+    refuse(QStringLiteral("%1 holds the character U+%2 at %3; a document's connection may carry only printable "
+                          "ASCII characters, and \";\" or \"=\" in a value only when the value is in braces.")
+               .arg(item ? QStringLiteral("the item \"%1\"").arg(item->Key) : QStringLiteral("the text"), code, where));
+}
+
+// Every character printable ASCII; nothing but blanks and ";" between the
+// items; no brace or quote in a key, no brace in a value, and "=" only in a
+// quoted value.
+void checkCharacters(const QString &text, const QList<TConnectionStringItem> &items)
+{
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!plainCharacter(text[i]))
+            refuseCharacter(text, items, i);
+    qsizetype from = 0;
+    const auto gap = [&](qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            if (text[i] != u' ' && text[i] != u';')
+                refuseCharacter(text, items, i);
+    };
+    for (const TConnectionStringItem &item : items) {
+        if (item.Nested)
+            continue;
+        gap(item.KeyStart);
+        from = item.ItemEnd;
+        for (qsizetype i = item.KeyStart; i < item.ValueStart - 1; ++i)
+            if (isBrace(text[i]) || text[i] == u'"')
+                refuseCharacter(text, items, i);
+        qsizetype first = item.ValueStart, last = item.ValueEnd;
+        while (first < last && text[first] == u' ')
+            ++first;
+        while (last > first && text[last - 1] == u' ')
+            --last;
+        const bool quoted = first < last && (text[first] == u'{' || text[first] == u'"');
+        if (quoted) {
+            const QChar close = text[first] == u'{' ? QChar(u'}') : QChar(u'"');
+            if (last - first < 2 || text[last - 1] != close)
+                refuseCharacter(text, items, first); // never closed
+            ++first;
+            --last;
+        }
+        for (qsizetype i = first; i < last; ++i)
+            if (isBrace(text[i]) || (!quoted && text[i] == u'='))
+                refuseCharacter(text, items, i);
+    }
+    gap(text.size());
+}
+
+// One item as the driver receives it: the key as written, the value plain,
+// or in braces where it holds ";" or "=", starts with a quote or has blanks
+// at its ends.
+QString rebuiltItem(const QString &text, const TConnectionStringItem &item)
+{
+    const QString value = UnquoteConnectionStringValue(
+        text.mid(item.ValueStart, item.ValueEnd - item.ValueStart).trimmed());
+    const bool braces = value.contains(u';') || value.contains(u'=') || value.startsWith(u'"')
+                        || value != value.trimmed();
+    return item.Key + u'=' + (braces ? u'{' + value + u'}' : value) + u';';
+}
+
+} // namespace
+
+QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
+{
+    // Qt reads any name holding ".dsn" as a file data source.
+    if (odbcText.contains(QLatin1String(".dsn"), Qt::CaseInsensitive))
+        refuse(QStringLiteral("a name holding \".dsn\" would be read as a file data source."));
+    const QList<TConnectionStringItem> items = ParseConnectionStringItems(odbcText);
+    const QList<TKeyReading> keys = readKeys(odbcText, items);
+    const QList<TOdbcDriverFamily> families = familiesNamed(keys, registry);
+    checkDocumentKeys(items, keys, families, registry);
+    checkCharacters(odbcText, items);
+    QString rebuilt;
+    for (const TConnectionStringItem &item : items)
+        if (!item.Nested)
+            rebuilt += rebuiltItem(odbcText, item);
+    // The SQLite ODBC driver lets every statement load a library of its
+    // choosing; a document's SQLite file opens only through our own driver.
+    if (families.contains(odfSQLite))
+        refuse(QStringLiteral("it reaches an SQLite database through the SQLite ODBC driver, which lets a query "
+                              "load a library. Register the file as an SQLite database: SQLite files always open "
+                              "through this program's own driver."));
+    return rebuilt;
+}
+
+void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry)
+{
+    (void)DocumentOdbcText(odbcText, registry);
+}
+
 void CheckOdbcConnectionString(const QString &odbcText, TConnectionOrigin origin)
 {
     if (origin == coUserInput)
         return;
     CheckDocumentOdbcText(odbcText, SystemOdbcRegistry());
+}
+
+bool AdoStringIsOutsideInput(const QString &connectionString, TConnectionOrigin origin)
+{
+    return origin == coDocument || IsDataLinkReference(connectionString.trimmed());
 }
 
 void CheckAdoConnectionString(const QString &connectionString, TConnectionOrigin origin)
@@ -239,8 +362,9 @@ void CheckAdoConnectionString(const QString &connectionString, TConnectionOrigin
         QString inner;
         try {
             inner = ReadDataLinkInitString(DataLinkPath(text));
-        } catch (const Exception &) {
-            return; // the opening reports the unreadable file
+        } catch (const Exception &e) {
+            // No retry and no login question can mend the file.
+            throw EConnectionRefused(e.message());
         }
         CheckAdoConnectionString(inner, coDocument);
         return;

@@ -54,6 +54,16 @@ public:
 // The driver manager's own registrations, read afresh at every question.
 const TOdbcRegistry &SystemOdbcRegistry();
 
+// The text the driver manager receives for a document's ODBC connection,
+// written by this program: the document's text taken apart into keys and
+// values, each key checked as below, each value printable ASCII without
+// braces and with ";" or "=" only where the document quoted it, and the
+// items written anew ("KEY=value;", braces where the value needs them).
+// Raises EConnectionRefused naming the key or the character's position, and
+// for a text that reaches the SQLite ODBC driver, whose statements may load
+// libraries: SQLite files open only through this program's own driver.
+QString DocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registry);
+
 // Raises EConnectionRefused when an ODBC connection text of outside origin
 // names its driver otherwise than by a registered name, names a data source
 // by a path, uses FILEDSN or SAVEFILE, or gives its driver a key a document
@@ -64,9 +74,13 @@ void CheckDocumentOdbcText(const QString &odbcText, const TOdbcRegistry &registr
 
 // The same for an ADO connection string, as it will be translated for the
 // driver manager. A data-link reference is read and its text checked as
-// outside input whoever gave the reference. Errors of the translation itself
-// are left to the opening, which reports them.
+// outside input whoever gave the reference; a data-link file that cannot be
+// read (ReadDataLinkInitString) is refused with the reader's message. Errors
+// of the translation itself are left to the opening, which reports them.
 void CheckAdoConnectionString(const QString &connectionString, TConnectionOrigin origin);
+// Whether an ADO connection string is checked as a document's whatever its
+// origin: a data-link reference.
+bool AdoStringIsOutsideInput(const QString &connectionString, TConnectionOrigin origin);
 
 // Whether a registered database's description and a given one point at the
 // same place: same engine, same driver (and ODBC driver id and data

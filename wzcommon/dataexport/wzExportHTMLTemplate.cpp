@@ -89,18 +89,16 @@ struct THTMLTemplateState {
 
 class THTMLTemplateFiller {
 public:
-    explicit THTMLTemplateFiller(TWZExport2HTML &exporter)
-        : e(exporter)
-    {
-    }
+    explicit THTMLTemplateFiller(TWZExport2HTML &exporter) : e(exporter) {}
 
     void Run(THTMLTemplateState &state);
     void RenderBody(const THTMLTokens &body, bool evaluate);
 
 private:
     // The text with its "vez_expr(" pieces evaluated; an error stays visible
-    // as a comment.
-    QString EvaluatePiece(const QString &text, bool &kept);
+    // as a comment (failed set), its text escaped so that it cannot end the
+    // comment.
+    QString EvaluatePiece(const QString &text, bool &kept, bool *failed = nullptr);
     void Write(const THTMLToken &t, const QString &text) { e.WriteString(t.BlanksBeforeToken + text); }
     void CopyToken(const THTMLToken &t, bool interpretLoops, THTMLTemplateState *state);
     QString ImageCommand(const THTMLToken &t);
@@ -110,14 +108,15 @@ private:
     TWZExport2HTML &e;
 };
 
-QString THTMLTemplateFiller::EvaluatePiece(const QString &text, bool &kept)
+QString THTMLTemplateFiller::EvaluatePiece(const QString &text, bool &kept, bool *failed)
 {
     kept = false;
     quint16 type = 0;
     const QString result = e.Calculator()->Parse(text, true, kept, type);
-    if (!kept && result.contains(QLatin1String("CalcErr-")))
-        return comment(result);
-    return result;
+    const bool error = !kept && result.contains(QLatin1String("CalcErr-"));
+    if (failed)
+        *failed = error;
+    return error ? comment(e.EscapeHTMLText(result)) : result;
 }
 
 void THTMLTemplateFiller::PrepareStats(const THTMLTokens &tokens, qsizetype from)
@@ -128,7 +127,8 @@ void THTMLTemplateFiller::PrepareStats(const THTMLTokens &tokens, qsizetype from
         if (kind == ckNone)
             continue;
         const QString text = HTMLCommentText(tokens.at(i).TokenString);
-        e.CollectFunctionCalls(kind == ckExpression ? text : QStringLiteral("vez_expr(") + innerCall(text) + QLatin1Char(')'),
+        e.CollectFunctionCalls(kind == ckExpression ? text
+                                                    : QStringLiteral("vez_expr(") + innerCall(text) + QLatin1Char(')'),
                                calls);
     }
     if (!calls.isEmpty())
@@ -138,8 +138,9 @@ void THTMLTemplateFiller::PrepareStats(const THTMLTokens &tokens, qsizetype from
 QString THTMLTemplateFiller::ImageCommand(const THTMLToken &t)
 {
     bool kept = false;
-    const QString result =
-        EvaluatePiece(QStringLiteral("vez_expr(") + innerCall(HTMLCommentText(t.TokenString)) + QLatin1Char(')'), kept);
+    const QString result = EvaluatePiece(QStringLiteral("vez_expr(") + innerCall(HTMLCommentText(t.TokenString))
+                                             + QLatin1Char(')'),
+                                         kept);
     if (kept)
         return comment(result);
     if (result.contains(QLatin1String("CalcErr-")))
@@ -184,9 +185,14 @@ void THTMLTemplateFiller::CopyToken(const THTMLToken &t, bool interpretLoops, TH
         return;
     }
     if (kind == ckExpression) {
-        bool kept = false;
-        const QString result = EvaluatePiece(HTMLCommentText(t.TokenString), kept);
-        Write(t, kept ? keptCommand(result) : result);
+        // Only the template's own text is markup: a value (a database
+        // field's among them) is written as text.
+        bool kept = false, failed = false;
+        const QString result = EvaluatePiece(HTMLCommentText(t.TokenString), kept, &failed);
+        if (kept)
+            Write(t, keptCommand(result));
+        else
+            Write(t, failed ? result : e.EscapeHTMLText(result));
         return;
     }
     if (kind == ckImage) {
@@ -195,8 +201,9 @@ void THTMLTemplateFiller::CopyToken(const THTMLToken &t, bool interpretLoops, TH
     }
     // A loop start outside a loop.
     bool kept = false;
-    const QString result =
-        EvaluatePiece(QStringLiteral("vez_expr(") + innerCall(HTMLCommentText(t.TokenString)) + QLatin1Char(')'), kept);
+    const QString result = EvaluatePiece(QStringLiteral("vez_expr(") + innerCall(HTMLCommentText(t.TokenString))
+                                             + QLatin1Char(')'),
+                                         kept);
     if (kept) {
         Write(t, comment(result));
         state->Loop = THTMLTemplateState::lkCopy;
@@ -249,8 +256,12 @@ void THTMLTemplateFiller::EndLoop(THTMLTemplateState &state, const THTMLToken &e
         e.FlushMemoryStream(true);
         e.FTemplateBody = &body;
         e.FTemplateRecordLoop = false;
-        for (qint64 i = state.From; i <= state.To && e.InProgress(); ++i)
+        // Counted so that a bound at the top of the range still ends the loop.
+        for (qint64 i = state.From; i <= state.To && e.InProgress(); ++i) {
             e.ExportRow();
+            if (i == state.To)
+                break;
+        }
         break;
     case THTMLTemplateState::lkRecords:
         e.FlushMemoryStream(true);
@@ -259,8 +270,7 @@ void THTMLTemplateFiller::EndLoop(THTMLTemplateState &state, const THTMLToken &e
         e.ExportRecords();
         e.SetInProgress(true);
         break;
-    default:
-        break;
+    default: break;
     }
     e.FTemplateBody = nullptr;
 }

@@ -301,10 +301,15 @@ void TWZExport2SQL::InitGlobalSettings()
 void TWZExport2SQL::WriteHeader()
 {
     const QString lt = LineTerminator();
-    if (MultipleToOneFile() && MultiExportItemIndex() > 0)
+    if (MultipleToOneFile() && MultiExportItemIndex() > 0) {
         WriteString(lt);
-    else
+    } else {
         WriteBOM();
+        // Oracle's script tool reads "&" in a literal as a variable and asks
+        // for its value; with substitution off the text stays as it is.
+        if (FTargetDBType == ddORA)
+            WriteString(QStringLiteral("SET DEFINE OFF") + lt);
+    }
     if (FSQLStatementType == sttCopy && FTargetDBType != ddPGSQL)
         FSQLStatementType = sttInsert;
     InitGlobalSettings();
@@ -716,9 +721,14 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
     const auto quoted = [&](QString value) -> QString {
         if (copy)
             return copyEscaped(value);
-        // MySQL reads a backslash in a string as an escape.
-        if (IsMySql())
+        // MySQL reads a backslash in a string as an escape. Its client drops
+        // a carriage return before a line feed of the script, so both are
+        // written as escapes and no line end stays inside a literal.
+        if (IsMySql()) {
             value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            value.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+            value.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+        }
         // The SQLite shell reads a carriage return inside a literal as part
         // of a line end and drops it. Such a text is written as its UTF-8
         // bytes: one expression however many lines it has (a chain of
@@ -727,12 +737,14 @@ QString TWZExport2SQL::GetValueLiteral(const TField *Field, int MappingIndex, bo
             return QStringLiteral("CAST(X'") + QString::fromLatin1(value.toUtf8().toHex().toUpper())
                    + QStringLiteral("' AS TEXT)");
         QString literal = QLatin1Char('\'') + value.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
-        // Firebird's script tool reads line ends inside a literal as its own
-        // line ends; they are spelt out so the value stays as it was.
-        if ((FTargetDBType == ddFB || FTargetDBType == ddIB)
+        // Firebird's and Oracle's script tools read line ends inside a
+        // literal as their own line ends (Oracle's ends a statement at an
+        // empty line); they are spelt out so the value stays as it was.
+        if ((FTargetDBType == ddFB || FTargetDBType == ddIB || FTargetDBType == ddORA)
             && (literal.contains(QLatin1Char('\r')) || literal.contains(QLatin1Char('\n')))) {
-            literal.replace(QLatin1Char('\r'), QStringLiteral("' || ASCII_CHAR(13) || '"));
-            literal.replace(QLatin1Char('\n'), QStringLiteral("' || ASCII_CHAR(10) || '"));
+            const QString chr = FTargetDBType == ddORA ? QStringLiteral("CHR") : QStringLiteral("ASCII_CHAR");
+            literal.replace(QLatin1Char('\r'), QStringLiteral("' || ") + chr + QStringLiteral("(13) || '"));
+            literal.replace(QLatin1Char('\n'), QStringLiteral("' || ") + chr + QStringLiteral("(10) || '"));
         }
         // SQL Server's script tools end a batch at a line that is only GO,
         // even inside a literal; a value's line ends are spelt out, so no

@@ -155,6 +155,13 @@ void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QStri
         store(part);
 }
 
+bool ScriptTargetIsSource(const QString &SourceObject, const QString &SourceSchema, const QString &TargetObject,
+                          const QString &TargetSchema)
+{
+    return TargetObject.compare(SourceObject, Qt::CaseInsensitive) == 0
+           && TargetSchema.compare(SourceSchema, Qt::CaseInsensitive) == 0;
+}
+
 QString TrimRightText(const QString &Text)
 {
     qsizetype n = Text.size();

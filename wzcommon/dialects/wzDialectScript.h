@@ -130,6 +130,13 @@ QString WholeNumberText(const QString &Value);
 void SplitDottedName(const QString &Name, TDBDrv Drv, QString &ObjectName, QString &SchemaName,
                      QString &DatabaseName);
 
+// Whether a script's target is the object it reads: the same object name in
+// the same schema, letter case aside, each without its quotes. Under the
+// source's name in another schema the target is a copy, which gets the rows
+// and names of its own.
+bool ScriptTargetIsSource(const QString &SourceObject, const QString &SourceSchema, const QString &TargetObject,
+                          const QString &TargetSchema);
+
 // The text without its trailing blanks, as catalogue values are compared.
 QString TrimRightText(const QString &Text);
 

@@ -355,7 +355,9 @@ QString MSSQLObjectScript(const QString &ObjectType, const QString &TargetName, 
     const bool split = type != QLatin1String("USER") && type != QLatin1String("ROLE");
     const TMSSQLObjectName target(TargetName, DefaultSchema, Dataset, split);
     const TMSSQLObjectName source(SourceName, SourceSchema, Dataset, split);
-    const bool copy = TargetName.toUpper() != SourceName.toUpper();
+    // A target in another schema is a copy even under the same name.
+    const bool copy = !ScriptTargetIsSource(MSSQLBareName(source.object), MSSQLBareName(source.schema),
+                                            MSSQLBareName(target.object), MSSQLBareName(target.schema));
 
     if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION") || type == QLatin1String("VIEW"))
         return definitionScript(type, source, target, copy, Terminator, Dataset, Options);

@@ -399,8 +399,7 @@ QString MySQLObjectScript(const QString &ObjectType, const QString &TargetName, 
     const TMySQLObjectName source(SourceName, SourceSchema, Dataset);
     const TMySQLObjectName target(TargetName, TargetSchema, Dataset);
     // A target in another database is a copy even under the same name.
-    const bool keepsName = TargetName.compare(SourceName, Qt::CaseInsensitive) == 0
-                           && target.schema.compare(source.schema, Qt::CaseInsensitive) == 0;
+    const bool keepsName = ScriptTargetIsSource(source.object, source.schema, target.object, target.schema);
     if (type == QLatin1String("TABLE"))
         return mysqlTableScript(source, target, SourceName, TargetName, keepsName, Terminator, Dataset, Options,
                                 Attributes, ColumnDDL);

@@ -15,7 +15,9 @@ namespace tabulix {
 
 namespace {
 
-constexpr int kMaxIndexName = 64;
+// The server cuts longer names to 63 characters, which could make two
+// generated names one.
+constexpr int kMaxIndexName = 63;
 constexpr int kMaxConstraintName = 63;
 
 const QString kPGIndexQuery = QStringLiteral(
@@ -119,7 +121,7 @@ TPGNames splitNames(TDataSet *dataset, const QString &tableName, const QString &
     TPGNames n;
     PGSplitUnquoted(tableName, schemaName, dataset, n.obj, n.schema);
     PGSplitUnquoted(newTableName, newSchemaName, dataset, n.newObj, n.newSchema);
-    n.targetDiffers = tableName != newTableName;
+    n.targetDiffers = !ScriptTargetIsSource(n.obj, n.schema, n.newObj, n.newSchema);
     return n;
 }
 
@@ -304,6 +306,7 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
         ConstraintAttrs.clear();
 
     QString result;
+    TStringList written;
     TCatalogQuery q(Dataset, sql);
     for (; !q.Eof(); q.Next()) {
         if (Options.Inline && !result.isEmpty())
@@ -326,6 +329,9 @@ QString PGGetConstraintDDL(TDataSet *Dataset, const QString &TableName, const QS
                 name = prefix + cutLeft(joined, room - 6) + QStringLiteral("_check");
             else if (type == QLatin1String("x"))
                 name = prefix + cutLeft(joined, room - 8) + QStringLiteral("_exclude");
+            // Two constraints on the same columns would get one name.
+            name = MakeUniqueName(name, kMaxConstraintName, written);
+            written.Add(name);
         }
         TDBConstraintAttr attr;
         if (type == QLatin1String("f")) {

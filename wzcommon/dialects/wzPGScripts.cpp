@@ -1582,7 +1582,6 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
     c.targetSchema = TargetSchema;
     c.sourceName = SourceName;
     c.sourceSchema = SourceSchema;
-    c.keepsName = TargetName.compare(SourceName, Qt::CaseInsensitive) == 0;
     c.terminator = Terminator;
     c.dataset = Dataset;
     c.options = Options;
@@ -1598,6 +1597,8 @@ QString PGObjectScript(const QString &ObjectId, const QString &ObjectType, const
         PGSplitUnquoted(SourceName, SourceSchema, Dataset, c.source, c.sourceSchemaPart);
         PGSplitUnquoted(TargetName, TargetSchema, Dataset, c.target, c.targetSchemaPart);
     }
+    // A target in another schema is a copy even under the same name.
+    c.keepsName = ScriptTargetIsSource(c.source, c.sourceSchemaPart, c.target, c.targetSchemaPart);
     int redshift = 0;
     c.majorVersion = PGGetServerMajorVersion(Dataset, redshift);
     c.redshift = redshift >= 1;

@@ -279,13 +279,14 @@ QString MSSQLColumnTypeText(const QString &Name, const QString &TypeName, const 
                     sizeText = QString::number(size);
                 }
             } else if (type == QLatin1String("datetime2") || type == QLatin1String("time2")
-                       || type == QLatin1String("datetimeoffset")) {
+                       || type == QLatin1String("datetimeoffset") || type == QLatin1String("time")) {
                 sizeText = Scale;
                 bool ok = false;
                 const int s = Scale.toInt(&ok);
                 if (ok)
                     size = s;
-            } else if (type == QLatin1String("decimal")) {
+            } else if (type == QLatin1String("decimal") || type == QLatin1String("numeric")) {
+                // A bare NUMERIC is NUMERIC(18, 0): the fractions would go.
                 sizeText = Precision + QStringLiteral(", ") + Scale;
                 size = Precision.toInt();
                 if (item)

@@ -128,8 +128,12 @@ QString OraColumnTypeText(const QString &Name, const QString &TypeName, const QS
             if (item)
                 item->SetSize(DataLength.toInt());
         } else {
-            const QString precision =
-                TypeName == QLatin1String("NUMBER") && Precision.isEmpty() ? QStringLiteral("38") : Precision;
+            // A NUMBER without precision and scale keeps any value, fractions
+            // included, and is written bare; one with a scale and no precision
+            // (NUMBER(*, s), INTEGER) has the server's 38 digits.
+            const QString precision = TypeName == QLatin1String("NUMBER") && Precision.isEmpty() && !Scale.isEmpty()
+                                          ? QStringLiteral("38")
+                                          : Precision;
             if (isSet(precision)) {
                 text += u'(' + precision;
                 if (item)

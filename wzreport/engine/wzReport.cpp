@@ -33,11 +33,10 @@ TwzPropertyCommandFactory &commandFactory()
     return factory;
 }
 
-const char *const bandNames[] = {"PageHeaderBand",      "ReportTitleBand",     "ColumnHeaderBand",
-                                 "GroupHeaderBand",     "DataBand",            "GroupTotalsBand",
-                                 "PageTotalsBand",      "TotalsBand",          "PageFooterBand",
-                                 "SubGroup1HeaderBand", "SubGroup2HeaderBand", "SubGroup1TotalsBand",
-                                 "SubGroup2TotalsBand"};
+const char *const bandNames[] = {
+    "PageHeaderBand",      "ReportTitleBand",     "ColumnHeaderBand",   "GroupHeaderBand", "DataBand",
+    "GroupTotalsBand",     "PageTotalsBand",      "TotalsBand",         "PageFooterBand",  "SubGroup1HeaderBand",
+    "SubGroup2HeaderBand", "SubGroup1TotalsBand", "SubGroup2TotalsBand"};
 
 constexpr int pageFooterBand = 8;
 
@@ -139,8 +138,7 @@ void RegisterReportModelClasses()
 
 // --- life cycle -------------------------------------------------------------
 
-TWZReport::TWZReport(TComponent *AOwner)
-    : TComponent(AOwner)
+TWZReport::TWZReport(TComponent *AOwner) : TComponent(AOwner)
 {
     FModified = false;
     FInitializing = true;
@@ -172,6 +170,12 @@ TWZReport::TWZReport(TComponent *AOwner)
     Bands[4]->SetAutoStretch(true);
 
     FUndoRedoManager = std::make_unique<TUndoRedoManager>();
+    // A step done is an edit: the report is modified before anyone follows it.
+    FUndoRedoManager->OnStep = [this](const TwzReportStep &Step) {
+        if (Step.Kind == TwzStepKind::Done)
+            SetModified(true);
+        Q_EMIT StepTaken(Step);
+    };
     FUseUndoRedo = false;
     FUndoing = false;
     FRedoing = false;
@@ -208,10 +212,11 @@ void TWZReport::ForgetDoublePassObject(TWZPrintable *Object)
 void TWZReport::DefineProperties(TPropertyTable &table) const
 {
     TComponent::DefineProperties(table);
-    table.SetWords("DataSourceType",
-                   {QStringLiteral("dstADO"), QStringLiteral("dstFireDAC"), QStringLiteral("dstInterbase"),
-                    QStringLiteral("dstBDE"), QStringLiteral("dstFolderAndFile"), QStringLiteral("dstTextFile"),
-                    QStringLiteral("dstList")})
+    table
+        .SetWords("DataSourceType",
+                  {QStringLiteral("dstADO"), QStringLiteral("dstFireDAC"), QStringLiteral("dstInterbase"),
+                   QStringLiteral("dstBDE"), QStringLiteral("dstFolderAndFile"), QStringLiteral("dstTextFile"),
+                   QStringLiteral("dstList")})
         .SetDefault("DataSourceType", QStringLiteral("dstBDE"))
         .SetDefault("Landscape", false)
         .SetDefault("RecordsPerPage", 0)
@@ -394,11 +399,7 @@ namespace {
 // Clears an undo or redo running flag also when the step fails.
 class FlagScope {
 public:
-    explicit FlagScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
+    explicit FlagScope(bool &flag) : m_flag(flag) { m_flag = true; }
     ~FlagScope() { m_flag = false; }
     FlagScope(const FlagScope &) = delete;
     FlagScope &operator=(const FlagScope &) = delete;
@@ -418,8 +419,6 @@ void TWZReport::Undo()
     FUndoRedoManager->Undo(1);
     if (OnUndoRedo)
         OnUndoRedo(this, step->GetData());
-    if (OnUndoRedoChanges)
-        OnUndoRedoChanges(this, step->Changes());
     if (OnChange)
         OnChange(this);
 }
@@ -433,8 +432,6 @@ void TWZReport::Redo()
     FUndoRedoManager->Redo(1);
     if (OnUndoRedo)
         OnUndoRedo(this, step->GetData());
-    if (OnUndoRedoChanges)
-        OnUndoRedoChanges(this, step->Changes());
     if (OnChange)
         OnChange(this);
 }
@@ -457,7 +454,7 @@ void TWZReport::SetVariables(const QStringList &Value)
 bool TWZReport::IsVariablesStored() const
 {
     return FReportEngineMajorVersion > 2 && (FReportEngineReleaseVersion > 0 || FReportEngineMinorVersion > 0)
-        && (FReportEngineBuildVersion > 2 || FReportEngineReleaseVersion > 1);
+           && (FReportEngineBuildVersion > 2 || FReportEngineReleaseVersion > 1);
 }
 
 QString TWZReport::GetReportVersion() const
@@ -666,8 +663,7 @@ TComponent *TWZReport::FindReportObject(const QString &Name) const
 
 QSet<QString> TWZReport::ReportObjectNames() const
 {
-    QSet<QString> names{QStringLiteral("reportoptions"), QStringLiteral("pageoptions"),
-                        QStringLiteral("dataoptions")};
+    QSet<QString> names{QStringLiteral("reportoptions"), QStringLiteral("pageoptions"), QStringLiteral("dataoptions")};
     const auto add = [&names](const TComponent &owner) {
         for (int i = 0; i < owner.ComponentCount(); ++i)
             if (!owner.Components(i)->Name().isEmpty())

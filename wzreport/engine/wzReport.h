@@ -512,9 +512,11 @@ public:
     std::function<void(QObject *Sender, TPropertyChangeParams &PropertyChangeParams, bool &NeedAbort, bool &Ignore)>
         OnBeforeReplaceObsoleteFunctions;
     std::function<void(QObject *Sender, const QString &AData)> OnUndoRedo;
-    // The same step as typed records, right after OnUndoRedo: what the
-    // designer's views read back.
-    std::function<void(QObject *Sender, const TwzUndoRedoChanges &Changes)> OnUndoRedoChanges;
+
+Q_SIGNALS:
+    // Every step the report undergoes, done, undone or redone, once, from
+    // its undo manager: what the designer's views follow.
+    void StepTaken(const tabulix::TwzReportStep &Step);
 
 private:
     // Every band's and object's pixels from millimetres at this resolution.

@@ -95,7 +95,14 @@ void TUndoRedoManager::EndTransaction()
     if (group && !group->GetUndoRedoCommands().isEmpty()) {
         m_redoList.clear();
         m_undoList.append(group);
+        announce(TwzStepKind::Done, group);
     }
+}
+
+void TUndoRedoManager::announce(TwzStepKind Kind, const IwzUndoRedoCommandGroupPtr &Group) const
+{
+    if (OnStep)
+        OnStep(TwzReportStep{Kind, Group->Changes()});
 }
 
 void TUndoRedoManager::AddCommand(const IwzUndoRedoCommandPtr &command)
@@ -136,6 +143,7 @@ void TUndoRedoManager::Undo(int UndoCount)
         group->Undo();
         m_undoList.removeLast();
         m_redoList.append(group);
+        announce(TwzStepKind::Undone, group);
     }
 }
 
@@ -148,6 +156,7 @@ void TUndoRedoManager::Redo(int RedoCount)
         group->Redo();
         m_redoList.removeLast();
         m_undoList.append(group);
+        announce(TwzStepKind::Redone, group);
     }
 }
 

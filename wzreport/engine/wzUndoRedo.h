@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace tabulix {
@@ -43,6 +44,16 @@ struct TwzUndoRedoChange {
     QString PropertyName;
 };
 using TwzUndoRedoChanges = QList<TwzUndoRedoChange>;
+
+// How a step of the report came about.
+enum class TwzStepKind { Done, Undone, Redone };
+
+// One step as the report announces it, once, whichever road made it: how
+// it came about and what each of its commands changed, in command order.
+struct TwzReportStep {
+    TwzStepKind Kind = TwzStepKind::Done;
+    TwzUndoRedoChanges Changes;
+};
 
 class IwzUndoRedoCommand {
 public:
@@ -122,7 +133,13 @@ public:
     void Undo(int UndoCount);
     void Redo(int RedoCount);
 
+    // Told once per step: when the outermost transaction records it, and
+    // after each step undone or redone.
+    std::function<void(const TwzReportStep &)> OnStep;
+
 private:
+    void announce(TwzStepKind Kind, const IwzUndoRedoCommandGroupPtr &Group) const;
+
     QList<IwzUndoRedoCommandGroupPtr> m_undoList;
     QList<IwzUndoRedoCommandGroupPtr> m_redoList;
     int m_level = 0;

@@ -6,7 +6,10 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/export/wzReportExportPdf.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cstdio>
 
 namespace tabulix {
 
@@ -38,6 +41,38 @@ TPdfPaperPlacement printerPlacement(const TPrinter &printer, const TwzReportPage
 
 } // namespace
 
+void SetUpPrinterPdfExport(TwzReportExportPdf &Export, TWZReport &Report)
+{
+    TPrinter &printer = Printer();
+    Export.SetDocTitle(printer.Title);
+    Export.SetPaperPlacement(printerPlacement(printer, *Report.PageOptions()));
+}
+
+bool PrintPdfDocument(const QString &File)
+{
+    TPrinter &printer = Printer();
+    const QString job = printer.BeginPdfDoc();
+    try {
+        // The document takes the job's place whole: a rename within one
+        // file system, else a copy beside it renamed in its turn.
+        if (::rename(QFile::encodeName(File).constData(), QFile::encodeName(job).constData()) != 0) {
+            const QString beside = job + QStringLiteral(".part");
+            QFile::remove(beside);
+            if (!QFile::copy(File, beside)
+                || ::rename(QFile::encodeName(beside).constData(), QFile::encodeName(job).constData()) != 0) {
+                QFile::remove(beside);
+                throw EPrinterError(QStringLiteral("The print job \"%1\" has no document to send").arg(printer.Title));
+            }
+        }
+        printer.EndDoc();
+    } catch (...) {
+        if (printer.Printing())
+            printer.Abort();
+        throw;
+    }
+    return true;
+}
+
 bool PrintReportAsPdf(TWZReport &Report, int First, int Last, const TReportPrintProgress &Progress)
 {
     TPrinter &printer = Printer();
@@ -50,10 +85,9 @@ bool PrintReportAsPdf(TWZReport &Report, int First, int Last, const TReportPrint
         if (First <= Last) {
             TwzReportExportPdf exporter(&Report);
             exporter.SetFileName(file);
-            exporter.SetDocTitle(printer.Title);
+            SetUpPrinterPdfExport(exporter, Report);
             exporter.SetPageStart(First);
             exporter.SetPageEnd(Last);
-            exporter.SetPaperPlacement(printerPlacement(printer, *Report.PageOptions()));
             if (Progress)
                 exporter.SetReportExportAfterWritePage(
                     [&Progress](QObject *, int done, int count) { Progress(done, count); });

@@ -11,6 +11,7 @@
 namespace tabulix {
 
 class TWZReport;
+class TwzReportExportPdf;
 
 // Progress after each page: pages done, pages in the range. It may raise
 // EAbort to stop the job.
@@ -22,5 +23,13 @@ using TReportPrintProgress = std::function<void(int aPagesDone, int aPageCount)>
 // stopped (the printer reads Aborted) or the range holds no page. Other
 // failures stop the job and raise.
 bool PrintReportAsPdf(TWZReport &Report, int First, int Last, const TReportPrintProgress &Progress = {});
+
+// Sets up a PDF export of the report as PrintReportAsPdf sets it up: the
+// printer's Title, the report's pages placed on the printer's paper. Used
+// to write the job while the report is formatted.
+void SetUpPrinterPdfExport(TwzReportExportPdf &Export, TWZReport &Report);
+// Sends a PDF document written so to the process printer as one job (the
+// file is moved into the job). Failures stop the job and raise.
+bool PrintPdfDocument(const QString &File);
 
 } // namespace tabulix

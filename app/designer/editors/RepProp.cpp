@@ -810,14 +810,6 @@ void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, TPropertiesFace 
         }
         UpdatePageMetrics();
     }
-    if (executed > 0)
-        Report.SetModified(true);
-    Designer.UpdatePageSize();
-    Designer.ReportDesignerBox->RedrawArea(darAll);
-    Designer.update();
-    if (Designer.AbsIndex < 3)
-        Designer.Inspector->GetPropString(-1);
-    Designer.UpdateReportState();
 }
 
 } // namespace tabulix

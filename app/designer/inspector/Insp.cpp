@@ -327,7 +327,7 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
         Grid->SetObjects(1, r, filled ? QVariant(int(rows[r].id)) : QVariant());
         Grid->SetCells(1, r, QString());
     }
-    FOwner->Inspector->GetPropString(-1);
+    FOwner->Inspector->ShowRowValues();
     for (int r = 0; r < rows.size(); ++r) {
         const insp::Group *g = insp::groupOf(RowId(r));
         if (g && RowKey(r).contains(QLatin1Char('|')))
@@ -734,13 +734,6 @@ void TInspFrm::EllipsisFont(int row)
     const bool autoSize = !highlight && label->AutoSize();
     designer::RunUndoStep(*report, setFont,
                           [&] { return autoSize ? TPropertyValues::FitAutoSizedTexts(*report, {label}) : 0; });
-    if (autoSize)
-        FOwner->ReportDesignerBox->UpdateSelectRect();
-    report->SetModified(true);
-    FOwner->ReportDesignerBox->RedrawArea(darAll);
-    for (int r = row + 1; r < Grid->RowCount() && insp::infoOf(RowId(r)).IsChild(); ++r)
-        FOwner->Inspector->Cancelling(r);
-    FOwner->UpdateReportState();
 }
 
 void TInspFrm::EllipsisExpression(int row, bool printScript)

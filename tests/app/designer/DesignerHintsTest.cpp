@@ -5,7 +5,9 @@
 #include "app/designer/SurfaceHint.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
 
+#include <QElapsedTimer>
 #include <QHelpEvent>
+#include <QTest>
 
 namespace tabulix::test {
 namespace {
@@ -62,23 +64,23 @@ TEST_F(DesignerHintsGui, AnObjectsHintGoesWhenThePointerLeavesIt)
 TEST_F(DesignerHintsGui, TheMarginHintLivesSixSecondsAboveTheMargin)
 {
     select({texts[0]});
+    QElapsedTimer shown;
+    shown.start();
     const QString reminder = hintAt(aboveTheTopMargin());
     EXPECT_EQ(reminder, frm->ReportDesignerBox->SpecialHints.value(3));
-    QTimer &lifetime = box->Hint().Lifetime();
-    EXPECT_TRUE(lifetime.isActive());
-    EXPECT_EQ(lifetime.interval(), 6000);
     hover(aboveTheTopMargin() + QPoint(-200, 2));
     EXPECT_EQ(shownHint(), reminder);
-    // The time runs out.
-    QMetaObject::invokeMethod(&lifetime, "timeout");
-    EXPECT_EQ(shownHint(), QString());
+    // The time runs out: the hint goes by itself, not before its time (a
+    // coarse timer may end a twentieth early).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownHint().isEmpty(); }, 15000));
+    EXPECT_GE(shown.elapsed(), 5700);
 
     EXPECT_FALSE(hintAt(aboveTheTopMargin()).isEmpty());
     hover(box->ItemRect(texts[0]).center());
     EXPECT_EQ(shownHint(), QString());
 
     EXPECT_FALSE(hintAt(box->ItemRect(texts[2]).center()).isEmpty());
-    EXPECT_FALSE(lifetime.isActive());
+    EXPECT_FALSE(box->Hint().Lifetime().isActive());
 }
 
 // Options | Object Hints off: no hint over an object, and a hint that is up

@@ -565,79 +565,57 @@ TEST_F(DesignerWindowTest, TreeKeysReachEnabledCommandsOnly)
     EXPECT_EQ(topics, QStringList{QStringLiteral("report-objects")});
 }
 
-// After an undo or redo the rows the commands touched are read back, only
-// for the object whose node is selected, and the views follow.
-TEST_F(DesignerWindowTest, UndoDataReadsBackTheTouchedRowsOfTheSelectedNode)
+// Whenever a step is done, undone or redone, the rows it touched are read
+// back, only for the object whose node is selected.
+TEST_F(DesignerWindowTest, StepsReadBackTheTouchedRowsOfTheSelectedNode)
 {
     open();
-    surface()->SelectReportObject(texts[0], false);
-    ASSERT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->TreeFrm->GetNodeFromObject(texts[0]));
-    using F = TUndoFollowUp;
-    auto change = [](const IwzUndoRedoCommandPtr &command) { return command->Changes().first(); };
     TWZReport *r = report.get();
     struct Case {
         const char *name;
-        TwzUndoRedoChange change;
+        IwzUndoRedoCommandPtr command;
         QList<int> rows;
-        TUndoFollowUps flags;
     };
     const Case cases[] = {
         {"font size",
-         change(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[0])),
-         {247},
-         F::PageSize | F::TextControls | F::Redraw},
+         std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[0]),
+         {247}},
         {"font size of another",
-         change(std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[1])),
-         {},
-         F::PageSize | F::TextControls | F::Redraw},
-        {"visibility",
-         change(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("Visible"), texts[0])),
-         {141},
-         F::PageSize | F::Layout | F::Redraw | F::Visibility},
-        {"rename",
-         change(std::make_shared<TChangeNamePropertyCommand>(r, QStringLiteral("Other"), texts[0])),
-         {102},
-         F::Rename},
+         std::make_shared<TChangeIntegerPropertyCommand>(r, 14, QStringLiteral("FontSize"), texts[1]),
+         {}},
+        {"visibility", std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("Visible"), texts[0]), {141}},
+        {"rename", std::make_shared<TChangeNamePropertyCommand>(r, QStringLiteral("Other"), texts[0]), {102}},
         {"frame",
-         change(std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("TopBorderVisible"), texts[0])),
-         {113, 114, 115, 116},
-         F::PageSize | F::Layout | F::Redraw},
-        {"position",
-         change(std::make_shared<TChangeIntegerPropertyCommand>(r, 5, QStringLiteral("TopPix"), texts[0])),
-         {133},
-         F::PageSize | F::Redraw},
+         std::make_shared<TInvertBooleanPropertyCommand>(r, QStringLiteral("TopBorderVisible"), texts[0]),
+         {113, 114, 115, 116}},
+        {"position", std::make_shared<TChangeIntegerPropertyCommand>(r, 5, QStringLiteral("TopPix"), texts[0]), {133}},
         {"margin",
-         change(
-             std::make_shared<TChangeSinglePropertyCommand>(r, 12.0f, QStringLiteral("TopMarginMM"), r->PageOptions())),
-         {},
-         F::PageSize | F::Redraw},
+         std::make_shared<TChangeSinglePropertyCommand>(r, 12.0f, QStringLiteral("TopMarginMM"), r->PageOptions()),
+         {}},
         {"printer",
-         change(std::make_shared<TChangeStringPropertyCommand>(r, QStringLiteral("P"), QStringLiteral("PrinterName"),
-                                                               r->ReportOptions())),
-         {},
-         F::Printer | F::PageSize},
-        {"creation",
-         TwzUndoRedoChange{urcCreateDeleteObject, nullptr, QString()},
-         {},
-         F::PageSize | F::Redraw | F::Tree},
-        {"an object that is gone",
-         TwzUndoRedoChange{urcChangeIntegerProperty, nullptr, QStringLiteral("FontSize")},
-         {},
-         F::PageSize | F::TextControls | F::Redraw},
+         std::make_shared<TChangeStringPropertyCommand>(r, QStringLiteral("P"), QStringLiteral("PrinterName"),
+                                                        r->ReportOptions()),
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        surface()->SelectReportObject(texts[0], false);
+        ASSERT_EQ(frm->TreeFrm->Tree()->currentItem(), frm->TreeFrm->GetNodeFromObject(texts[0]));
         inspector->readBack.clear();
-        TUndoFollowUps flags;
-        frm->Inspector->RefreshRowsFromUndoData(c.change, frm->Inspector->CurrentNodeComponents(), flags);
-        EXPECT_EQ(inspector->readBack, c.rows);
-        EXPECT_EQ(flags, c.flags);
+        report->UndoRedoManager()->ExecCommand(c.command);
+        EXPECT_EQ(inspector->readBack, c.rows) << "done";
+        inspector->readBack.clear();
+        surface()->Undo();
+        EXPECT_EQ(inspector->readBack, c.rows) << "undone";
+        inspector->readBack.clear();
+        surface()->Redo();
+        EXPECT_EQ(inspector->readBack, c.rows) << "redone";
+        surface()->Undo();
     }
     // With the page node selected the margin's row is read back.
     surface()->SelectPage(false, false, false, false);
     inspector->readBack.clear();
-    TUndoFollowUps flags;
-    frm->Inspector->RefreshRowsFromUndoData(cases[6].change, frm->Inspector->CurrentNodeComponents(), flags);
+    report->UndoRedoManager()->ExecCommand(cases[6].command);
     EXPECT_EQ(inspector->readBack, QList<int>{38});
 }
 

@@ -4,6 +4,7 @@
 // and its docking.
 
 #include "app/designer/RepDockPanel.h"
+#include "app/designer/editors/propedit.h"
 #include "app/dialogs/EnterFrm.h"
 #include "app/dialogs/ListFrm.h"
 #include "app/services/PropertyValueTexts.h"
@@ -15,14 +16,18 @@
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzDock.h"
 #include "wzcommon/controls/wzGridEdit.h"
 #include "wzcommon/controls/wzStringGridEx.h"
 #include "wzreport/engine/wzCheckbox.h"
 #include "wzreport/engine/wzImage.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -776,6 +781,116 @@ TEST_F(InspectorGui, ATypedFontSizeRefitsAnAutoSizedLabelInOneStep)
     report->Undo();
     QCoreApplication::processEvents();
     EXPECT_EQ(firstDifferingLine(report->AsText(), before).toStdString(), "");
+}
+
+// However a property changes, through the inspector, a drag on the surface,
+// the tree, a dialog, undo or redo, the inspector, the tree and the toolbar
+// show the report as it now stands: the test only clicks and types.
+TEST_F(InspectorGui, EveryRoadOfAChangeShowsInTheInspectorTreeAndToolbar)
+{
+    ScopedValueRequestHandler fonts([](const ValueRequest &request) -> std::optional<QString> {
+        QFont font;
+        font.fromString(request.current);
+        font.setPointSize(16);
+        return font.toString();
+    });
+    insp()->FontExpanded = true;
+    QWidget *page = surface()->viewport();
+    QTest::mouseClick(page, Qt::LeftButton, {}, surface()->ItemRect(title).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{title});
+    auto *sizeBox = frm->ToolBar(TToolBarId::Panel2)->findChild<QComboBox *>(QStringLiteral("FSizeCombo"));
+    ASSERT_NE(sizeBox, nullptr);
+    QTreeWidgetItem *node = frm->TreeFrm->GetNodeFromObject(title);
+    // Clicks a row's value cell until its editor is open.
+    const auto clickCell = [&](TPropertyId id) -> TwzGridEdit * {
+        for (int click = 0; click < 2 && !grid()->EditorMode(); ++click) {
+            QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->CellRect(1, row(int(id))).center());
+            QCoreApplication::processEvents();
+        }
+        return grid()->EditorMode() ? grid()->GridEditor() : nullptr;
+    };
+    // What each view shows beside what the report holds.
+    const auto check = [&](const char *road) {
+        SCOPED_TRACE(road);
+        QCoreApplication::processEvents();
+        const QString size = QString::number(title->FontSize());
+        EXPECT_EQ(value(int(TPropertyId::FontSize)), size);
+        EXPECT_EQ(sizeBox->currentText(), size);
+        EXPECT_EQ(value(int(TPropertyId::Visible)), BoolToYesNoText(title->Visible()));
+        EXPECT_EQ(value(int(TPropertyId::Left)), frm->Inspector->GetPropString(row(int(TPropertyId::Left))));
+        EXPECT_EQ(TTreeFrm::StateIndex(node), title->Visible() ? 2 : 1);
+    };
+
+    TwzGridEdit *editor = clickCell(TPropertyId::FontSize);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("20"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(title->FontSize(), 20);
+    check("inspector");
+
+    const QString left = value(int(TPropertyId::Left));
+    const QPoint from = surface()->ItemRect(title).center();
+    QTest::mousePress(page, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 4; ++step) {
+        QMouseEvent move(QEvent::MouseMove, from + QPoint(10 * step, 0), page->mapToGlobal(from + QPoint(10 * step, 0)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(page, &move);
+    }
+    QTest::mouseRelease(page, Qt::LeftButton, {}, from + QPoint(40, 0));
+    EXPECT_NE(value(int(TPropertyId::Left)), left);
+    check("surface drag");
+
+    QTest::mouseClick(frm->TreeFrm->Tree()->viewport(), Qt::LeftButton, {}, frm->TreeFrm->StateRect(node).center());
+    EXPECT_FALSE(title->Visible());
+    check("tree");
+
+    editor = clickCell(TPropertyId::Font);
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, editor->GetButtonRect(false).center());
+    EXPECT_EQ(title->FontSize(), 16);
+    check("font dialog");
+
+    const auto click = [&](TCommandId id) {
+        QToolButton *button = frm->ToolButton(id);
+        ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    click(TCommandId::UndoBtn);
+    EXPECT_EQ(title->FontSize(), 20);
+    check("undo");
+    click(TCommandId::UndoBtn);
+    EXPECT_TRUE(title->Visible());
+    check("second undo");
+    click(TCommandId::RedoBtn);
+    EXPECT_FALSE(title->Visible());
+    check("redo");
+}
+
+// A double click on a label edits its text in the text editor: the row
+// shows the new text at once and Ctrl+arrow moves the label again.
+TEST_F(InspectorGui, ADoubleClickEditShowsInTheRowAndGivesTheKeysBackToTheSurface)
+{
+    TScopedPromptHandler prompts([](const TPromptRequest &) -> std::optional<int> { return std::nullopt; });
+    whenShown<TPropEdFrm>([](TPropEdFrm *dialog) {
+        dialog->Memo1->selectAll();
+        QTest::keyClicks(dialog->Memo1, QStringLiteral("Total for country"));
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    });
+    QWidget *page = surface()->viewport();
+    QTest::mouseClick(page, Qt::LeftButton, {}, surface()->ItemRect(heads[0]).center());
+    QTest::mouseDClick(page, Qt::LeftButton, {}, surface()->ItemRect(heads[0]).center());
+    QTest::qWait(50);
+    ASSERT_EQ(heads[0]->Text(), "Total for country");
+    EXPECT_EQ(value(int(TPropertyId::Text)), "Total for country");
+    QWidget *focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == surface() || focus == page) << (focus ? focus->metaObject()->className() : "no focus");
+    const int left = heads[0]->LeftPix();
+    const QString leftRow = value(int(TPropertyId::Left));
+    QTest::keyClick(focus ? focus : page, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(heads[0]->LeftPix(), left + 1);
+    EXPECT_NE(value(int(TPropertyId::Left)), leftRow);
 }
 
 } // namespace

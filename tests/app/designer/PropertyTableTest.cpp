@@ -26,7 +26,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <random>
 
 namespace tabulix::test {
 namespace {
@@ -117,7 +116,10 @@ protected:
         data->SetHeightMM(40);
         objects = placeObjectOfEveryKind(data);
         objects.insert(K::Band, data);
-        report->OnUndoRedoChanges = [this](QObject *, const TwzUndoRedoChanges &changes) { undone = changes; };
+        QObject::connect(report.get(), &TWZReport::StepTaken, [this](const TwzReportStep &step) {
+            if (step.Kind != TwzStepKind::Done)
+                undone = step.Changes;
+        });
         report->LoadBuilder();
         report->UndoRedoManager()->Clear();
     }
@@ -210,42 +212,16 @@ TEST_F(PropertyTableTest, RowsOfAKindAreThoseTheTableGivesIt)
         }
 }
 
-// The follow-up of an undo depends on what the table says of each row,
-// not on where the row stands in it: shuffled or reversed, every engine
-// property reads back the same rows with the same follow-ups.
-TEST_F(PropertyTableTest, TheUndoFollowUpDoesNotDependOnTheOrderOfTheTable)
+// Names the engine records read back their rows: several rows where one
+// property shows in several places, none for a name the table lacks.
+TEST_F(PropertyTableTest, EngineNamesReadBackTheRowsThatShowThem)
 {
-    const std::span<const TPropertyEntry> table = PropertyTable();
-    QStringList names;
-    for (const TPropertyEntry &entry : table)
-        for (const QString &name : QString::fromLatin1(entry.UndoNames).split(QLatin1Char('|'), Qt::SkipEmptyParts))
-            if (!names.contains(name))
-                names << name;
-    ASSERT_GT(names.size(), 60);
-
-    std::vector<TPropertyEntry> reordered(table.begin(), table.end());
-    std::mt19937 random(20240611);
-    for (int round = 0; round < 3; ++round) {
-        if (round == 0)
-            std::reverse(reordered.begin(), reordered.end());
-        else
-            std::shuffle(reordered.begin(), reordered.end(), random);
-        for (const QString &name : std::as_const(names)) {
-            const TUndoReadBack expected = UndoReadBackOf(name, table);
-            const TUndoReadBack actual = UndoReadBackOf(name, reordered);
-            EXPECT_EQ(actual.Rows, expected.Rows) << name.toStdString();
-            EXPECT_EQ(actual.FollowUps, expected.FollowUps) << name.toStdString();
-        }
-    }
-    // Names the engine records read back their rows: several rows where
-    // one property shows in several places.
     EXPECT_EQ(UndoReadBackOf(QStringLiteral("LeftPix")).Rows, QList<P>{P::Left});
     EXPECT_EQ(UndoReadBackOf(QStringLiteral("LineColor")).Rows, (QList<P>{P::FrameColor, P::PenColor}));
     EXPECT_EQ(UndoReadBackOf(QStringLiteral("Text")).Rows,
               (QList<P>{P::FileName, P::DatabaseField, P::Text, P::Expression}));
     EXPECT_FALSE(UndoReadBackOf(QStringLiteral("NoSuchProperty")).Known);
 }
-
 
 // The inspector's operations of the designer with every row read back
 // recorded, and read back for real.
@@ -278,13 +254,11 @@ protected:
         insp()->MarginsExpanded = insp()->FrameExpanded = insp()->FontExpanded = true;
         insp()->HiFontExpanded = insp()->BrushExpanded = insp()->PenExpanded = true;
         open();
-        // What the engine reports of an undo is recorded before the
-        // designer follows it.
-        const auto designer = report->OnUndoRedoChanges;
-        report->OnUndoRedoChanges = [this, designer](QObject *sender, const TwzUndoRedoChanges &changes) {
-            undone << changes;
-            designer(sender, changes);
-        };
+        // What the engine announces of an undo is recorded.
+        QObject::connect(report.get(), &TWZReport::StepTaken, [this](const TwzReportStep &step) {
+            if (step.Kind != TwzStepKind::Done)
+                undone << step.Changes;
+        });
         report->UndoRedoManager()->Clear();
     }
 

@@ -4,8 +4,10 @@
 // setup and the export-kind icons.
 #include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
+#include "app/main/MainEditors.h"
 #include "app/main/MainOptions.h"
 #include "app/main/Unit1.h"
+#include "app/preview/FindDialog.h"
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
@@ -22,6 +24,7 @@
 #include "wzreport/engine/wzReportDataOptions.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -129,6 +132,29 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
     ASSERT_TRUE(form.PopupPanel()->isVisible());
     QTest::keyClick(&form, Qt::Key_Escape);
     EXPECT_FALSE(form.PopupPanel()->isVisible());
+
+    // A dialog opened from the panel takes the user's first click: the panel
+    // closes as the dialog takes the focus.
+    form.DSMemo->setText(QStringLiteral("select * from t"));
+    form.Editors().CheckMemoControlsStatus();
+    QTest::mouseClick(form.MoreBtn2, Qt::LeftButton, {}, form.MoreBtn2->rect().center());
+    ASSERT_TRUE(form.PopupPanel()->isVisible());
+    auto *search = tabulix::test::namedPart<TwzSoftButton>(form, "SearchBtn");
+    ASSERT_EQ(search->parentWidget(), form.PopupPanel()) << "the find button is on the panel";
+    ASSERT_TRUE(search->isEnabled());
+    QTest::mouseClick(search, Qt::LeftButton, {}, search->rect().center());
+    TFindDialog *find = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<TFindDialog *>(window); dialog && dialog->isVisible())
+            find = dialog;
+    ASSERT_NE(find, nullptr);
+    QTRY_VERIFY(find->isActiveWindow());
+    EXPECT_FALSE(form.PopupPanel()->isVisible());
+    const bool matchCase = find->MatchCaseBox->isChecked();
+    QTest::mouseClick(find->MatchCaseBox, Qt::LeftButton, {}, QPoint(6, find->MatchCaseBox->height() / 2));
+    EXPECT_NE(find->MatchCaseBox->isChecked(), matchCase) << "the first click reached the dialog";
+    EXPECT_EQ(search->parentWidget(), tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel"));
+    find->close();
     form.close();
 }
 

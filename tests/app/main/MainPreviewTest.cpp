@@ -355,13 +355,19 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
 
     Seen seen;
     bool modal = false;
+    QWidget *pageBehind = nullptr;
     previewSeparately(main, [&](TPreviewFrm &preview) {
         modal = preview.isModal() && preview.isVisible() && !preview.Integrated();
+        // Behind its own window the main window is not left on an empty
+        // Preview page.
+        pageBehind = main.Pages->currentWidget();
+        keepArtefact(grabImage(&main), "app/preview", "run-separate-main-window");
         seen = look(preview);
         keepArtefact(grabImage(&preview), "app/preview", "run-separate");
         preview.RepBuilderBtn->Click();
     });
     EXPECT_TRUE(modal);
+    EXPECT_EQ(pageBehind, main.DesignSheet);
     expectGood(seen);
     // Left asking for the report builder: the Design page on its builder tab.
     EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
@@ -483,7 +489,7 @@ TEST_F(RunPreviewInterop, ExportKeepsTheUserOnTheExportPageInBothPreviewModes)
         EXPECT_EQ(EmbeddedExportOptions(), dialog);
         EXPECT_EQ(PreviewFrm(), nullptr);
         EXPECT_TRUE(texts.contains("Formatting... (Press Esc to cancel)")) << texts.join('|').toStdString();
-        EXPECT_TRUE(texts.contains("Exporting data...")) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains("Exporting data... (Press Esc to cancel)")) << texts.join('|').toStdString();
         ASSERT_FALSE(progress.isEmpty());
         EXPECT_GT(*std::max_element(progress.begin(), progress.end()), 50);
         EXPECT_FALSE(dialog->ExportProgress->isVisible());

@@ -3,6 +3,7 @@
 // "TabulixPlain" (Letter only, no bins, no duplex). Both queues are stopped,
 // so each job waits in the spool folder as the program sent it. Exports from the preview through the
 // export options dialog; the spreadsheets read back by openpyxl and LibreOffice.
+#include "app/preview/DesktopOpener.h"
 #include "app/preview/PreviewStatusBar.h"
 #include "app/preview/repview.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -18,10 +19,13 @@
 #include "app/dialogs/PrnPrompt.h"
 #include "app/services/CommandLine.h"
 #include "app/services/MainSettings.h"
+#include "app/services/Prompt.h"
 #include "platform/graphics/Printer.h"
 #include "platform/os/UserPrompt.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/controls/wzSplitter.h"
+#include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzcommon/foundation/wzPrinterUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzLabel.h"
@@ -43,6 +47,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -81,8 +86,9 @@ protected:
         {
             SqliteFixture db(path);
             db.exec("create table t(id integer, name text)");
-            db.exec("with recursive n(i) as (select 1 union all select i + 1 from n where i < 200) "
-                    "insert into t select i, 'name ' || i from n");
+            db.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < %1) "
+                                   "insert into t select i, 'name ' || i from n")
+                        .arg(rows()));
         }
         openSQLiteReportData(report, path, "select id, name from t order by id");
         showBands(report, {0, 4}, 5);
@@ -100,6 +106,9 @@ protected:
         SetPrinterBackend(std::make_unique<FakePrinterBackend>());
         PageTest::TearDown();
     }
+
+    // The rows of the report's table.
+    virtual int rows() const { return 200; }
 
     bool addQueues(PrivateCups &cups)
     {
@@ -561,6 +570,30 @@ TEST_F(PreviewPrintGui, ThePrintAskedForOnTheCommandLineFollowsTheFormatting)
     host.Running = false;
     QTest::qWait(300);
     EXPECT_EQ(jobFiles().size(), 1);
+
+    // Not stretched, the job is written while the pages are formatted: the
+    // same document the preview's own print sends of the formatted pages.
+    state.Print = true;
+    state.StretchPrint = false;
+    state.PrinterName = pdfQueue;
+    preview->CloseReport(true);
+    preview->InitImage();
+    preview->FormatReport();
+    host.Running = false;
+    const QByteArray whileFormatted = printed(1);
+    ASSERT_TRUE(whileFormatted.startsWith("%PDF"));
+    EXPECT_TRUE(state.Printed);
+    EXPECT_FALSE(state.Print);
+    preview->NPrintQuick->trigger();
+    const QByteArray afterwards = printed(2);
+    const auto undated = [](QByteArray pdf) {
+        const qsizetype at = pdf.indexOf("/CreationDate (D:");
+        return at < 0 ? pdf : pdf.remove(at, pdf.indexOf(')', at) - at + 1);
+    };
+    EXPECT_EQ(undated(whileFormatted), undated(afterwards));
+    const QString text = tool(QStringLiteral("pdftotext"),
+                              {keep(whileFormatted, "pipelined.pdf"), QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("name 200"))) << text.right(300).toStdString();
 }
 
 TEST_F(PreviewPrintGui, AnUnattendedPrintRefusesACopyCountItCannotHonour)
@@ -842,6 +875,110 @@ TEST_F(PreviewPrintGui, APdfWithCharactersWithoutAGlyphSaysWhichOnce)
     EXPECT_EQ(text.count(han), 200) << text.left(2000).toStdString();
 }
 
+// A long export keeps the window alive: the progress goes by pages, the
+// window's timers fire and it repaints meanwhile, and Esc stops the export
+// with no file left behind and the preview as it was.
+namespace {
+class PreviewLongExportGui : public PreviewPrintGui {
+protected:
+    int rows() const override { return 10000; }
+};
+} // namespace
+
+TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscWithoutAFile)
+{
+    auto preview = formattedPreview();
+    ASSERT_GT(report.PageCount(), 50);
+    preview->MoveToPage(TPageMove::Next);
+    const int shownPage = preview->CurPage;
+
+    // What the user sees while an export runs.
+    QList<int> percents;
+    preview->StatusBar->OnProgressChange = [&percents](const QString &, int percent) {
+        if (percent > 0 && (percents.isEmpty() || percents.last() != percent))
+            percents << percent;
+    };
+    int ticks = 0;
+    int ticksWhileWriting = 0;
+    int paintsWhileWriting = 0;
+    bool escapeAt = false;
+    int escapePercent = 0;
+    QTimer timer(preview.get());
+    timer.setInterval(5);
+    timer.callOnTimeout([&] {
+        ++ticks;
+        if (percents.isEmpty() || percents.last() >= 100)
+            return;
+        ++ticksWhileWriting;
+        if (escapeAt && percents.last() >= escapePercent) {
+            escapeAt = false;
+            QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_Escape);
+        }
+    });
+    struct PaintCounter : QObject {
+        int *count;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                ++*count;
+            return false;
+        }
+    } counter;
+    counter.count = &paintsWhileWriting;
+    timer.start();
+
+    const struct {
+        QAction *item;
+        const char *file;
+        bool escape;
+    } runs[] = {
+        {preview->NXLSX, "many.xlsx", false},
+        {preview->NXLSX, "stopped.xlsx", true},
+        {preview->NPDF, "stopped.pdf", true},
+        {preview->NText, "stopped.txt", true},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.file);
+        const QString file = dir.filePath(QString::fromLatin1(run.file));
+        prompts.clear();
+        percents.clear();
+        ticksWhileWriting = 0;
+        paintsWhileWriting = 0;
+        escapeAt = run.escape;
+        escapePercent = 20;
+        preview->StatusBar->installEventFilter(&counter);
+        answerExportOptions(file, false);
+        run.item->trigger();
+        preview->StatusBar->removeEventFilter(&counter);
+
+        ASSERT_GE(percents.size(), 2) << "progress by pages";
+        EXPECT_GT(ticksWhileWriting, 0) << "the window's timer fired while the file was written";
+        EXPECT_GT(paintsWhileWriting, 0) << "the progress was painted while the file was written";
+        EXPECT_EQ(preview->PanelText(0), QString());
+        EXPECT_TRUE(preview->ToolPanel->isEnabled());
+        if (!run.escape) {
+            EXPECT_EQ(percents.last(), 100);
+            ASSERT_EQ(prompts.size(), 1);
+            EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+            EXPECT_TRUE(QFileInfo::exists(file));
+            continue;
+        }
+        EXPECT_FALSE(escapeAt) << "Esc was pressed";
+        EXPECT_LT(percents.last(), 100);
+        EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        // Nor a temporary file beside it.
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".stopped*")}, QDir::Files | QDir::Hidden), QStringList());
+        // The preview goes on where it was.
+        EXPECT_TRUE(preview->isVisible());
+        EXPECT_EQ(preview->CurPage, shownPage);
+        EXPECT_TRUE(report.InPreview());
+    }
+    EXPECT_GT(ticks, 0);
+    preview->NextBtn->Click();
+    EXPECT_EQ(preview->CurPage, shownPage + 1);
+}
+
 TEST_F(PreviewPrintGui, AnExportThatCannotBeWrittenSaysWhyAndLeavesNoFile)
 {
     auto preview = formattedPreview();
@@ -906,6 +1043,11 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
          "No program to open files of this kind is set up on this desktop (no method available for opening "
          "'%1')."},
         {"exit 4\n", "The program the desktop chose for it could not open it."},
+        // A browser's log line or the shell's trace is no reason a user can read.
+        {"echo '/usr/bin/xdg-open: 882: firefox: not found' >&2\n"
+         "echo '[1208:1208:1217/044836.064778:ERROR:zygote_host_impl_linux.cc:103] Running as root without "
+         "--no-sandbox is not supported.' >&2\nexit 4\n",
+         "The program the desktop chose for it could not open it."},
         {"echo \"$1\" > '" + QFile::encodeName(bin) + "/opened'\nexit 0\n", QString()},
         {QByteArray(), "The desktop has no program to open files with (xdg-open was not found)."},
     };
@@ -942,6 +1084,97 @@ TEST_F(PreviewPrintGui, AFileTheDesktopCannotOpenIsReportedWithTheOpenersReason)
         EXPECT_EQ(prompts[1].Message, QStringLiteral("File %1 could not be opened. %2").arg(file, reason));
         EXPECT_EQ(prompts[1].Icon, MB_ICONEXCLAMATION);
     }
+}
+
+// What the desktop's opener says comes as one message, never on top of
+// another one: an opener that fails while the next export's message is on
+// the screen is told once that message has been answered. Help that cannot
+// be opened says so.
+TEST_F(PreviewPrintGui, AnOpenersFailureWaitsForTheMessageOnTheScreenAndHelpSaysWhenItCannotOpen)
+{
+    auto preview = formattedPreview();
+    const TFileOpener standIn = SetExportFileOpener({});
+    const auto restoreStandIn = qScopeGuard([&standIn] { SetExportFileOpener(standIn); });
+    const QString bin = dir.filePath("bin");
+    QDir().mkpath(bin);
+    const QByteArray savedPath = qgetenv("PATH");
+    const auto restorePath = qScopeGuard([&savedPath] { qputenv("PATH", savedPath); });
+    {
+        QFile file(bin + "/xdg-open");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nsleep 0.5\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", (bin + QLatin1Char(':') + QString::fromLocal8Bit(savedPath)).toLocal8Bit());
+
+    // Every message is recorded with whether a message box was open then;
+    // the second export's message is a real box, answered after a while.
+    struct Told {
+        QString message;
+        bool overABox;
+    };
+    QList<Told> told;
+    const TScopedPromptHandler recorder([&](const TPromptRequest &request) -> std::optional<int> {
+        if (request.Dialog == u"ExportOptions")
+            return std::nullopt;
+        told << Told{request.Message, TPromptFrm::Current() != nullptr};
+        if (request.Message.contains(u"second.txt"))
+            return std::nullopt;
+        return EscapeAnswer(request.Buttons);
+    });
+    const QString first = dir.filePath("first.pdf");
+    const QString second = dir.filePath("second.txt");
+    answerExportOptions(first, true);
+    preview->NPDF->trigger();
+    // The user reads the second message for a second and a half.
+    QTimer reader;
+    reader.setInterval(100);
+    int reading = 0;
+    reader.callOnTimeout([&] {
+        TPromptFrm *box = TPromptFrm::Current();
+        if (!box || ++reading < 15)
+            return;
+        reader.stop();
+        for (TWZButton *button : box->findChildren<TWZButton *>())
+            if (button->isVisible()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                break;
+            }
+    });
+    reader.start();
+    answerExportOptions(second, false);
+    preview->NText->trigger();
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(told.size(), 3, 10000); }();
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_EQ(told[0].message, QStringLiteral("File %1 has been created.").arg(first));
+    EXPECT_EQ(told[1].message, QStringLiteral("File %1 has been created.").arg(second));
+    EXPECT_EQ(told[2].message,
+              QStringLiteral("File %1 could not be opened. No program to open files of this kind is set up on this "
+                             "desktop (no method available for opening '%1').")
+                  .arg(first));
+    EXPECT_FALSE(told[2].overABox) << "told on top of the second export's message";
+
+    // Help: the page the opener cannot open is told in a sentence.
+    told.clear();
+    InstallDesktopHelpOpener();
+    const auto restoreHelp = qScopeGuard([] {
+        SetHelpOpener({});
+        SetOnlineHelpBaseAddress(QString());
+    });
+    SetOnlineHelp(true);
+    SetOnlineHelpBaseAddress(QStringLiteral("https://help.example.org/docs/"));
+    {
+        QFile file(bin + "/xdg-open");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\necho '[1316:1316:1217/044839.329379:ERROR:zygote_host_impl_linux.cc:103] Running as "
+                   "root without --no-sandbox is not supported.' >&2\nexit 4\n");
+    }
+    QTest::mouseClick(preview->HelpBtn, Qt::LeftButton);
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(told.size(), 1, 10000); }();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(told[0].message,
+              QStringLiteral("Help could not be shown. The program the desktop chose for it could not open it."));
 }
 
 TEST_F(PreviewPrintGui, TheMainWindowsPdfIsWrittenWhileThePagesAreFormatted)

@@ -15,6 +15,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Printer.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
@@ -116,6 +117,9 @@ TEST(PreviewRules, VariableStartValuesOfTheCommandLine)
         {{"/varnames=A%#%1X%#%a%#%B%#%C", "/varvalues=1%#%2%#%3%#%4"}, {"A=1", "B=4", "C="}},
         {{"/varnames=  ", "/varvalues=1"}, {}},
         {{"/varvalues=1"}, {}},
+        // The "-" form of the switches, as the command line accepts it.
+        {{"-varnames=A%#%B", "-VarValues=1%#%2"}, {"A=1", "B=2"}},
+        {{"-varnames=A", "/varvalues=x"}, {"A=x"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(CommandLineVariableValues(c.arguments), c.values) << c.arguments.join(' ').toStdString();
@@ -701,6 +705,42 @@ TEST_F(PreviewGui, CopyEdgeInfoAndCaption)
     EXPECT_FALSE(preview.isVisible());
 }
 
+TEST_F(PreviewGui, ExportItemsShowThePictureOfTheirFileType)
+{
+    // One colour per type in the main window's order; the text type has no
+    // picture.
+    const QList<QColor> colours{Qt::red,  Qt::green, Qt::blue,   Qt::cyan,     Qt::magenta, QColor(),
+                                Qt::gray, Qt::black, Qt::yellow, Qt::darkBlue, Qt::darkRed};
+    for (const QColor &colour : colours) {
+        QImage image;
+        if (colour.isValid()) {
+            image = QImage(16, 16, QImage::Format_ARGB32);
+            image.fill(colour);
+        }
+        host.Images << image;
+    }
+    TPreviewFrm preview(host, &report);
+    showActive(&preview);
+    QTRY_VERIFY(!preview.Formatting);
+    const QList<QAction *> items{preview.NSTT, preview.NPDF, preview.NXLSX, preview.NHTML, preview.NXLS, preview.NText,
+                                 preview.NBMP, preview.NPNG, preview.NJPG,  preview.NGIF,  preview.NEMF};
+    for (int i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i]->objectName().toStdString());
+        if (!colours[i].isValid()) {
+            EXPECT_TRUE(items[i]->icon().isNull());
+            continue;
+        }
+        ASSERT_FALSE(items[i]->icon().isNull());
+        EXPECT_EQ(items[i]->icon().pixmap(16, 16).toImage().pixelColor(8, 8), colours[i]);
+    }
+    // The Export button's menu shows the same items.
+    QTest::mouseClick(preview.SaveBtn, Qt::LeftButton);
+    QTRY_VERIFY(preview.FileTypePopup->isVisible());
+    EXPECT_TRUE(preview.FileTypePopup->actions().contains(preview.NPDF));
+    keepArtefact(grabImage(preview.FileTypePopup), "app/preview", "export-menu-icons");
+    preview.FileTypePopup->close();
+}
+
 TEST_F(PreviewGui, CaptionsFollowTheFileOrTheTitle)
 {
     const struct {
@@ -795,7 +835,9 @@ TEST_F(PreviewGui, ADoubleClickOnTheWarningsPanelListsThemToReadOnly)
     });
     doubleClick(preview.StatusBar, warningsPanel);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(preview.windowFlags() & Qt::WindowStaysOnTopHint) << "on top again";
+    // On top again once it is the active window again.
+    QTRY_VERIFY(preview.isActiveWindow());
+    QTRY_VERIFY(preview.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(host.Warnings.size(), 1);
 }
 

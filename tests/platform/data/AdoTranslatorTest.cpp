@@ -1,6 +1,6 @@
+#include "platform/data/AdoTranslator.h"
 #include "platform/data/AdoConnection.h"
 #include "platform/data/AdoConnectionString.h"
-#include "platform/data/AdoTranslator.h"
 #include "platform/data/DbError.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace tabulix;
 
@@ -28,16 +30,16 @@ TEST(AdoTranslator, StringsThatOpenHere)
     } cases[] = {
         {"DSN=Sales;", atkOdbc, "DSN=Sales;", "", false, ddUnknown},
         {"Provider=MSDASQL.1;Data Source=Sales;UID=ann;", atkOdbc, "DSN=Sales;UID=ann;", "", false, ddUnknown},
-        {"Extended Properties=\"DSN=Sales;\";User ID=ann;Password=\"p;w\"", atkOdbc, "DSN=Sales;UID={ann};PWD={p;w};", "",
-         false, ddUnknown},
+        {"Extended Properties=\"DSN=Sales;\";User ID=ann;Password=\"p;w\"", atkOdbc, "DSN=Sales;UID={ann};PWD={p;w};",
+         "", false, ddUnknown},
         {"DRIVER={SQLite3};Database=/d/x.db", atkOdbc, "DRIVER={SQLite3};Database=/d/x.db;", "", false, ddUnknown},
         {"Provider=MSDASQL;Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir=/d/in;", atkTextFolder, "", "/d/in",
          true, ddTXT},
         {"Driver={Microsoft Access Text Driver (*.txt, *.csv)};DBQ=/d/in;", atkTextFolder, "", "/d/in", true, ddTXT},
         {"Provider=Microsoft.Jet.OLEDB.4.0;Text;DATABASE=/d/in;", atkTextFolder, "", "/d/in", true, ddTXT},
         // quoted folders: the value is read whole, blanks and ";" included
-        {"Provider=Microsoft.Jet.OLEDB.4.0;DATABASE=\"/d/x;Lotus WK3\";Text;", atkTextFolder, "", "/d/x;Lotus WK3", true,
-         ddTXT},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;DATABASE=\"/d/x;Lotus WK3\";Text;", atkTextFolder, "", "/d/x;Lotus WK3",
+         true, ddTXT},
         {"Driver={Microsoft Text Driver (*.txt; *.csv)};DefaultDir={ /d/a}}b };", atkTextFolder, "", " /d/a}b ", true,
          ddTXT},
         {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/in;Extended Properties=\"text;HDR=Yes\";", atkTextFolder, "",
@@ -81,7 +83,8 @@ TEST(AdoTranslator, UnavailableProvidersAreNamed)
          "The provider \"Microsoft.Jet.OLEDB.4.0 (Lotus WK3)\" is not available on this system."},
         {"Provider=Microsoft.SQLSERVER.CE.OLEDB.4.0;Data Source=/d/c.sdf;",
          "The provider \"Microsoft.SQLSERVER.CE.OLEDB.4.0\" is not available on this system."},
-        {"Provider=OraOLEDB.Oracle;Data Source=orcl;", "The provider \"OraOLEDB.Oracle\" is not available on this system."},
+        {"Provider=OraOLEDB.Oracle;Data Source=orcl;",
+         "The provider \"OraOLEDB.Oracle\" is not available on this system."},
         {"Driver={Microsoft Paradox Driver (*.db )};DefaultDir=/d;",
          "The provider \"Microsoft Paradox Driver (*.db )\" is not available on this system."},
         {"Provider=MSDASQL;Driver={Microsoft Excel Driver (*.xls)};DBQ=/d/a.xls;",
@@ -132,7 +135,63 @@ TEST(AdoTranslator, DataLinkReferenceAndFolderConnection)
     conn.Open();
     EXPECT_EQ(conn.GetTableNames(false), (QStringList{"c"}));
 
-    conn.SetConnectionString(QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DefaultDir=") + dir.filePath("none"));
+    conn.SetConnectionString(QStringLiteral("Driver={Microsoft dBase Driver (*.dbf)};DefaultDir=")
+                             + dir.filePath("none"));
     EXPECT_THROW(conn.Open(), EDatabaseError);
     EXPECT_FALSE(conn.Connected());
+}
+
+TEST(AdoTranslator, DataLinkFilesAreSmallRegularFilesOfOneLevel)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    };
+    const QByteArray head = "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n";
+    const QString good = write("good.udl", head + "DSN=Sales;\r\n");
+    // The largest file read: padding in its comment lines up to the bound.
+    QByteArray padded = head;
+    while (padded.size() < kMaxDataLinkFileSize - 128)
+        padded += "; " + QByteArray(60, 'x') + "\r\n";
+    padded += "DSN=Sales;\r\n";
+    padded += QByteArray(kMaxDataLinkFileSize - padded.size(), ' ');
+    const QString largest = write("largest.udl", padded);
+    const QString tooLarge = write("large.udl", padded + ' ');
+    const QString self = dir.filePath(QStringLiteral("self.udl"));
+    write("self.udl", head + "FILE NAME=" + QFile::encodeName(self) + "\r\n");
+    const QString other = write("other.udl", head + "File Name=" + QFile::encodeName(good) + ";\r\n");
+    const QString fifo = dir.filePath(QStringLiteral("pipe.udl"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    EXPECT_EQ(ReadDataLinkInitString(good), QStringLiteral("DSN=Sales;"));
+    EXPECT_EQ(ReadDataLinkInitString(largest), QStringLiteral("DSN=Sales;"));
+    struct Refused {
+        QString file;
+        const char *why;
+    };
+    const Refused refused[] = {
+        {QStringLiteral("/dev/zero"), "is not a regular file"},
+        {fifo, "is not a regular file"}, // read without waiting for a writer
+        {dir.path(), "is not a regular file"},
+        {tooLarge, "is larger than 64 KB"},
+        {self, "names another data-link file"},
+        {other, "names another data-link file"},
+        {dir.filePath(QStringLiteral("none.udl")), "Cannot open file"},
+    };
+    for (const Refused &r : refused) {
+        for (const QString &cs : QStringList{QStringLiteral("FILE NAME=") + r.file,
+                                             QStringLiteral("File Name=\"") + r.file + u'"'}) {
+            try {
+                TranslateAdoConnectionString(cs);
+                ADD_FAILURE() << "read: " << r.file.toStdString();
+            } catch (const EFOpenError &e) {
+                EXPECT_TRUE(e.message().contains(u'"' + r.file + u'"')) << e.message().toStdString();
+                EXPECT_TRUE(e.message().contains(QLatin1String(r.why))) << e.message().toStdString();
+            }
+        }
+    }
 }

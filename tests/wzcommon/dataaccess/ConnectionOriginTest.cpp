@@ -119,7 +119,6 @@ struct KeyCase {
 // Each driver's harmful keys, as a template could write them, beside what a
 // report needs of each.
 const KeyCase kKeyCases[] = {
-    {"Driver=SQLite3;Database=/data/x.db;Timeout=1000;StepAPI=1;NoCreat=1;", nullptr},
     {"Driver=SQLite3;Database=/data/x.db;LoadExt=/data/evil.so;", "LoadExt"},
     {"Driver={SQLite3};Database=x.db; loadext =/data/evil.so", "loadext"},
     {"DRIVER=sqlite3;Database=x.db;TraceFile=/home/ann/.profile;", "TraceFile"},
@@ -127,7 +126,6 @@ const KeyCase kKeyCases[] = {
     // Inside a quoted value the driver, which knows no quoting, still finds it.
     {"Driver=SQLite3;Database={x.db;LoadExt=/data/evil.so};", "LoadExt"},
     // Through a data source, whose driver is SQLite.
-    {"DSN=Shop;Timeout=50;UID=ann;PWD=x;", nullptr},
     {"DSN=Shop;LoadExt=/data/evil.so;", "LoadExt"},
     {"Driver={MariaDB Unicode};Server=db;Port=3306;Database=shop;UID=ann;PWD=x;Charset=utf8mb4;SSLVerify=1;", nullptr},
     {"Driver={MariaDB Unicode};Server=db;PLUGIN_DIR=/data;", "PLUGIN_DIR"},
@@ -178,8 +176,10 @@ TEST(ConnectionKeys, AKeyInsideAPasswordIsRefusedWithoutShowingThePassword)
         ADD_FAILURE() << "a driver that knows no quoting would read a key there";
     } catch (const EConnectionRefused &e) {
         EXPECT_TRUE(e.message().contains(QLatin1String("PWD"))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QLatin1String("s3cr"))) << e.message().toStdString();
-        EXPECT_FALSE(e.message().contains(QLatin1String("et"))) << e.message().toStdString();
+        // Neither half of the password shows, nor its tail named as a key in
+        // the form the refusal names keys.
+        for (const char *part : {"s3cr;et=1", "s3cr", "et=1", "\"et\""})
+            EXPECT_FALSE(e.message().contains(QLatin1String(part))) << part << ": " << e.message().toStdString();
     }
 }
 
@@ -216,7 +216,135 @@ TEST(ConnectionKeys, AnAdoStringIsCheckedAsTheDriverManagerWillReceiveIt)
         EXPECT_TRUE(message.contains(QLatin1String("\"LoadExt\""))) << text << " -> " << message.toStdString();
         EXPECT_EQ(refusal(QString::fromUtf8(text), coUserInput), QString());
     }
-    EXPECT_EQ(refusal(QStringLiteral("Driver=SQLite3;Database=/data/x.db;Timeout=100;"), coDocument), QString());
+    const QString sqlite = refusal(QStringLiteral("Driver=SQLite3;Database=/data/x.db;Timeout=100;"), coDocument);
+    EXPECT_TRUE(sqlite.contains(QLatin1String("this program's own driver"))) << sqlite.toStdString();
+    EXPECT_EQ(refusal(QStringLiteral("Driver=SQLite3;Database=/data/x.db;Timeout=100;"), coUserInput), QString());
+}
+
+namespace {
+
+// What DocumentOdbcText makes of a text: the text written, or the refusal.
+struct Written {
+    QString text;
+    QString refusal;
+};
+
+Written written(const QString &odbcText, const TOdbcRegistry &registry)
+{
+    try {
+        return {DocumentOdbcText(odbcText, registry), {}};
+    } catch (const EConnectionRefused &e) {
+        return {{}, e.message()};
+    }
+}
+
+// Each UTF-16 unit cut to its low byte, as the driver manager reads a wide
+// text it hands on to a driver without wide entry points.
+QString narrowed(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        out += QChar(c.unicode() & 0xff);
+    return out;
+}
+
+} // namespace
+
+TEST(DocumentOdbcText, CharactersTheDriverManagerNarrowsAreRefusedNamingTheirPosition)
+{
+    const FakeRegistry registry;
+    struct Case {
+        const char *name;
+        QString text;
+        const char *smuggled; // what the narrowed text would carry as a key of its own
+        QString named;        // the key the refusal names
+        int position;         // where it places the character; 0: refused by the key's name
+    };
+    const Case cases[] = {
+        {"a second driver, Latin letters", QStringLiteral(u"Driver={PostgreSQL Unicode};Database=xĻDRIVERĽ/tmp/lib.so"),
+         ";DRIVER=", QStringLiteral("Database"), 39},
+        {"a second driver, Cyrillic letters",
+         QStringLiteral(u"Driver={PostgreSQL Unicode};Database=xлDRIVERн/tmp/lib.so"), ";DRIVER=", "Database", 39},
+        {"an extension in the database value",
+         QStringLiteral(u"Driver={MariaDB Unicode};Database=x.dbĻPLUGIN_DIRĽ/tmp"),
+         ";PLUGIN_DIR=", QStringLiteral("Database"), 39},
+        {"inside braces", QStringLiteral(u"Driver={MariaDB Unicode};Server={dbĻPLUGIN_DIRĽ/tmp}"),
+         ";PLUGIN_DIR=", QStringLiteral("Server"), 36},
+        {"in a key", QStringLiteral(u"Driver={MariaDB Unicode};ServerĻPLUGIN_DIR=/tmp"),
+         ";PLUGIN_DIR=", QStringLiteral(u"Server\u013BPLUGIN_DIR"), 0},
+    };
+    for (const Case &c : cases) {
+        // The fault itself: narrowed, the text holds a key the check never saw.
+        EXPECT_TRUE(narrowed(c.text).contains(QLatin1String(c.smuggled))) << c.name;
+        const Written w = written(c.text, registry);
+        EXPECT_EQ(w.text, QString()) << c.name;
+        EXPECT_TRUE(w.refusal.startsWith(QLatin1String("ConErr-00003: "))) << c.name << ": " << w.refusal.toStdString();
+        EXPECT_TRUE(w.refusal.contains(QStringLiteral("\"%1\"").arg(c.named)))
+            << c.name << ": " << w.refusal.toStdString();
+        if (c.position > 0)
+            EXPECT_TRUE(w.refusal.contains(QStringLiteral("position %1 ").arg(c.position)))
+                << c.name << ": " << w.refusal.toStdString();
+    }
+}
+
+TEST(DocumentOdbcText, TheDriverReceivesTheItemsWrittenAnew)
+{
+    const FakeRegistry registry;
+    struct Case {
+        const char *text;
+        const char *written; // null: refused
+    };
+    const Case cases[] = {
+        {"Driver={PostgreSQL Unicode}; Servername = db ;Port=5432;Database=shop",
+         "Driver=PostgreSQL Unicode;Servername=db;Port=5432;Database=shop;"},
+        // Quoted values keep ";" and "=" inside braces the program writes.
+        {"Driver={MariaDB Unicode};Server=db;UID=\"ann\";PWD=\"a;b\";",
+         "Driver=MariaDB Unicode;Server=db;UID=ann;PWD={a;b};"},
+        {"Driver={MariaDB Unicode};Server=db;PWD={ x=y };", "Driver=MariaDB Unicode;Server=db;PWD={ x=y };"},
+        {"Driver={MariaDB Unicode};Server=db;PWD=a\"b;", "Driver=MariaDB Unicode;Server=db;PWD=a\"b;"},
+        {"Driver={MariaDB Unicode};Server=db;PWD={\"ab\"};", "Driver=MariaDB Unicode;Server=db;PWD={\"ab\"};"},
+        {"DSN=Sales;;UID=ann;", "DSN=Sales;UID=ann;"},
+        // What the driver manager or a driver would read otherwise.
+        {"Driver={MariaDB Unicode};Server=db=other;", nullptr},
+        {"Driver={MariaDB Unicode};Server=db}x;", nullptr},
+        {"Driver={MariaDB Unicode};Server={db}}x};", nullptr},
+        {"Driver={MariaDB Unicode};Server={db;", nullptr},
+        {"Driver={MariaDB Unicode};Server=db\tx;", nullptr},
+        {"Driver={MariaDB Unicode};Server=db;\x01;Port=1;", nullptr},
+        {"Driver={MariaDB Unicode};Server=db;stray words;Port=1;", nullptr},
+        {"Driver={MariaDB Unicode};{Server}=db;", nullptr},
+    };
+    for (const Case &c : cases) {
+        const Written w = written(QString::fromUtf8(c.text), registry);
+        if (!c.written) {
+            EXPECT_TRUE(w.refusal.startsWith(QLatin1String("ConErr-00003: ")))
+                << c.text << " -> " << w.text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(w.text.toStdString(), c.written) << c.text << ": " << w.refusal.toStdString();
+        // Written anew, it reads as the same items and narrows to itself.
+        EXPECT_EQ(written(w.text, registry).text, w.text);
+        EXPECT_EQ(narrowed(w.text), w.text);
+    }
+    // A password's character is placed, never shown.
+    const Written secret = written(QStringLiteral(u"Driver={MariaDB Unicode};Server=db;PWD=sécret;"), registry);
+    EXPECT_TRUE(secret.refusal.contains(QLatin1String("PWD"))) << secret.refusal.toStdString();
+    EXPECT_FALSE(secret.refusal.contains(QLatin1String("cret"))) << secret.refusal.toStdString();
+    EXPECT_FALSE(secret.refusal.contains(QLatin1String("E9"))) << secret.refusal.toStdString();
+}
+
+TEST(DocumentOdbcText, ASQLiteFileNeverReachesTheSQLiteOdbcDriver)
+{
+    // The SQLite ODBC driver lets any statement load a library, whatever
+    // keys the text carries: by driver name, by library, by data source.
+    const FakeRegistry registry;
+    for (const char *text : {"Driver=SQLite3;Database=/data/x.db;Timeout=1000;StepAPI=1;NoCreat=1;",
+                             "Driver={SQLite3};Database=x.db;", "DSN=Shop;Timeout=50;UID=ann;PWD=x;", "DSN=shop;"}) {
+        const Written w = written(QString::fromUtf8(text), registry);
+        EXPECT_EQ(w.text, QString()) << text;
+        EXPECT_TRUE(w.refusal.contains(QLatin1String("this program's own driver")))
+            << text << " -> " << w.refusal.toStdString();
+    }
 }
 
 TEST(ConnectionOrigin, RefusalNamesTheDriverPathButNeverACredential)

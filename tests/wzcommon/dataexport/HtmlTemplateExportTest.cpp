@@ -43,7 +43,8 @@ std::unique_ptr<TMemDataSet> numbers(int count)
     QList<QVariantList> rows;
     for (int i = 1; i <= count; ++i)
         rows.append({i, QStringLiteral("n%1").arg(i), i * 1.5});
-    return memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("name"), ftString, 20},
+    return memTable({{QStringLiteral("id"), ftInteger},
+                     {QStringLiteral("name"), ftString, 20},
                      {QStringLiteral("amount"), ftFloat}},
                     rows);
 }
@@ -61,10 +62,18 @@ TEST(HtmlTemplateExport, CopiesAndFillsCommands)
     const Case cases[] = {
         {"no commands", "<html>\r\n  <body>\t<p>a &amp; b</p>\n<!-- plain comment -->\r\n</body></html>\r\n",
          "<html>\r\n  <body>\t<p>a &amp; b</p>\n<!-- plain comment -->\r\n</body></html>\r\n"},
-        {"title, inserted as it is", "<title><!-- vez_expr(doc_title()) --></title>", "<title>Monthly <figures></title>"},
+        {"title, written as text", "<title><!-- vez_expr(doc_title()) --></title>",
+         "<title>Monthly &lt;figures&gt;</title>"},
         {"for 1 to 3", "<ul><!-- vez_loop_start(1, 'for', 1, 3) --><li>x</li><!-- vez_loop_end --></ul>",
          "<ul><li>x</li><li>x</li><li>x</li></ul>"},
         {"for 3 to 1", "<ul><!-- vez_loop_start(1, 'for', 3, 1) --><li>x</li><!-- vez_loop_end --></ul>", "<ul></ul>"},
+        // Bounds at the ends of the 64-bit range: the counter must not wrap.
+        {"for to the largest integer",
+         "<!-- vez_loop_start(1, 'for', 9223372036854775806, 9223372036854775807) -->z<!-- vez_loop_end -->", "zz"},
+        {"for the largest integer alone",
+         "<!-- vez_loop_start(1, 'for', 9223372036854775807, 9223372036854775807) -->z<!-- vez_loop_end -->", "z"},
+        {"for from the smallest integer",
+         "<!-- vez_loop_start(1, 'for', -9223372036854775808, -9223372036854775807) -->z<!-- vez_loop_end -->", "zz"},
         {"records",
          "<table><!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) --><tr><td>"
          "<!-- vez_expr(dataset_field_val(1, 'name')) --></td></tr><!-- vez_loop_end --></table>",
@@ -98,8 +107,8 @@ TEST(HtmlTemplateExport, RecordLoopsStepsAndAggregates)
         TWZExport2HTML e;
         e.SetMaxRows(10);
         e.SetSrcDataset(many.get());
-        const QByteArray out =
-            r.fill(e, "<!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->[<!-- vez_expr(dataset_field_val(1, 'id')) -->]<!-- vez_loop_end -->");
+        const QByteArray out = r.fill(e, "<!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->[<!-- "
+                                         "vez_expr(dataset_field_val(1, 'id')) -->]<!-- vez_loop_end -->");
         EXPECT_EQ(out.toStdString(), "[1][2][3][4][5][6][7][8][9][10]");
         auto none = numbers(0);
         TWZExport2HTML empty;
@@ -139,7 +148,8 @@ TEST(HtmlTemplateExport, RecordLoopsStepsAndAggregates)
     const QList<QByteArray> values = out.split(';');
     ASSERT_EQ(values.size(), 11);
     const ProgramRun total = runWithTimeLimit(QStringLiteral("sqlite3"),
-                                              {db.conn.DatabaseName, QStringLiteral("select sum(amount) from items")}, 60000);
+                                              {db.conn.DatabaseName, QStringLiteral("select sum(amount) from items")},
+                                              60000);
     ASSERT_TRUE(total.succeeded()) << total.err.constData();
     EXPECT_DOUBLE_EQ(values.at(9).toDouble(), total.out.trimmed().toDouble()) << out.constData();
 }
@@ -155,8 +165,8 @@ TEST(HtmlTemplateExport, TargetsAndPictures)
     QString name = r.target;
     missing.ExportToFile(name);
     EXPECT_TRUE(missing.ExportResult().Fail && missing.ExportResult().Cancel);
-    EXPECT_EQ(missing.ExportResult().ErrorMessage,
-              QStringLiteral("ExpErr-00003: File '%1' does not exist.").arg(r.dir.filePath(QStringLiteral("none.html"))));
+    EXPECT_EQ(missing.ExportResult().ErrorMessage, QStringLiteral("ExpErr-00003: File '%1' does not exist.")
+                                                       .arg(r.dir.filePath(QStringLiteral("none.html"))));
     EXPECT_FALSE(QFile::exists(r.target));
 
     {
@@ -169,7 +179,8 @@ TEST(HtmlTemplateExport, TargetsAndPictures)
     exists.SetTemplate(r.writeTemplate("<p>x</p>"));
     name = r.target;
     exists.ExportToFile(name);
-    EXPECT_EQ(exists.ExportResult().ErrorMessage, QStringLiteral("ExpErr-00001: File '%1' already exists.").arg(r.target));
+    EXPECT_EQ(exists.ExportResult().ErrorMessage,
+              QStringLiteral("ExpErr-00001: File '%1' already exists.").arg(r.target));
     EXPECT_EQ(readFile(r.target), QByteArray("keep"));
 
     // An image command writes the field's picture and a tag of the asked
@@ -181,11 +192,63 @@ TEST(HtmlTemplateExport, TargetsAndPictures)
                                 {{1, TPicture(image).toData(gkPNG)}});
     TWZExport2HTML e;
     e.SetSrcDataset(withPicture.get());
-    const QByteArray out = pics.fill(e, "<!-- vez_make_img_tag(1, 'photo', 'jpg', 'img', 'pic', '', 'A \"blue\" one', 15, -1) -->");
-    EXPECT_EQ(out.toStdString(), "<img src=\"img/pic000001.jpg\" alt=\"A &quot;blue&quot; one\" width=\"15\" height=\"20\">");
+    const QByteArray out = pics.fill(
+        e, "<!-- vez_make_img_tag(1, 'photo', 'jpg', 'img', 'pic', '', 'A \"blue\" one', 15, -1) -->");
+    EXPECT_EQ(out.toStdString(),
+              "<img src=\"img/pic000001.jpg\" alt=\"A &quot;blue&quot; one\" width=\"15\" height=\"20\">");
     EXPECT_EQ(TPicture::loadFromFile(pics.dir.filePath(QStringLiteral("img/pic000001.jpg"))).kind(), gkJPEG);
 
-    const ProgramRun lint = runWithTimeLimit(
-        QStringLiteral("xmllint"), {QStringLiteral("--html"), QStringLiteral("--noout"), pics.target}, 60000);
+    const ProgramRun lint = runWithTimeLimit(QStringLiteral("xmllint"),
+                                             {QStringLiteral("--html"), QStringLiteral("--noout"), pics.target}, 60000);
     EXPECT_TRUE(lint.succeeded() && lint.err.isEmpty()) << lint.err.constData();
+}
+
+TEST(HtmlTemplateExport, DatabaseValuesAreWrittenAsTextNotMarkup)
+{
+    // Rows holding markup, an ampersand and a text that would end an error
+    // comment; a parser that knows nothing of this program reads the page.
+    auto ds = memTable({{QStringLiteral("name"), ftString, 80}},
+                       {{QStringLiteral("<script>alert(1)</script> & co")},
+                        {QStringLiteral("<img src=x onerror=alert(2)>")},
+                        {QStringLiteral("CalcErr- --><script>alert(3)</script>")}});
+    TemplateRun r;
+    TWZExport2HTML e;
+    e.SetSrcDataset(ds.get());
+    const QByteArray out = r.fill(e, "<html><body><ul><!-- vez_loop_start(1, 'each_row_in_dataset', 0, 0) -->"
+                                     "<li><!-- vez_expr(dataset_field_val(1, 'name')) --></li>"
+                                     "<!-- vez_loop_end --></ul></body></html>");
+    const char *script = R"(
+import sys
+from html.parser import HTMLParser
+class P(HTMLParser):
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tags, self.items, self.inside = [], [], False
+    def handle_starttag(self, tag, attrs):
+        self.tags.append(tag)
+        if tag == 'li':
+            self.inside = True
+            self.items.append('')
+    def handle_endtag(self, tag):
+        if tag == 'li':
+            self.inside = False
+    def handle_data(self, data):
+        if self.inside:
+            self.items[-1] += data
+p = P()
+p.feed(sys.stdin.read())
+print(' '.join(sorted(set(p.tags))))
+for item in p.items:
+    print(item)
+)";
+    const ProgramRun parsed = runWithTimeLimit(QStringLiteral("/usr/bin/python3"),
+                                               {QStringLiteral("-c"), QString::fromUtf8(script)}, 60000, out);
+    ASSERT_TRUE(parsed.succeeded()) << parsed.err.constData();
+    // The third value reads as a calculation error and is written as a
+    // comment: it cannot end that comment either.
+    const QList<QByteArray> lines = parsed.out.split('\n');
+    ASSERT_GE(lines.size(), 3) << out.constData();
+    EXPECT_EQ(lines[0].toStdString(), "body html li ul") << out.constData();
+    EXPECT_EQ(lines[1].toStdString(), "<script>alert(1)</script> & co");
+    EXPECT_EQ(lines[2].toStdString(), "<img src=x onerror=alert(2)>");
 }

@@ -3,6 +3,7 @@
 #include "ExportTestSupport.h"
 
 #include "tests/platform/data/DbFixture.h"
+#include "tests/support/ServerClients.h"
 
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/DateFormat.h"
@@ -233,6 +234,50 @@ TEST_P(SqlScriptServerDb, QueryResultMidExportLeavesTheSourcesUnreadRows)
     for (source.First(); !source.Eof(); source.Next())
         ++rows;
     EXPECT_EQ(rows, 3000);
+}
+
+// A MariaDB script fed to the mariadb client the way a user runs one, on
+// its standard input: texts with carriage returns and line feeds in every
+// arrangement arrive byte for byte as the source holds them.
+TEST(SqlScriptLineEndsDb, MariaDBRowsArriveByteForByte)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::MariaDB);
+    const QStringList values = {QStringLiteral("a\r\nb"),
+                                QStringLiteral("\r\n"),
+                                QStringLiteral("c\rd\ne"),
+                                QStringLiteral("\n\r"),
+                                QStringLiteral("tail\r"),
+                                QStringLiteral("x\r\n\r\ny \\r\\n"),
+                                QStringLiteral("\u00e9\r\n\U0001F600"),
+                                QStringLiteral("it's\r\n;")};
+    for (const TDBDrv drv : {ddMYSQL, ddMariaDB}) {
+        SCOPED_TRACE(int(drv));
+        QList<QVariantList> rows;
+        QStringList expected;
+        for (int i = 0; i < values.size(); ++i) {
+            rows.append({i + 1, values.at(i)});
+            expected << QStringLiteral("%1 %2").arg(i + 1).arg(
+                QString::fromLatin1(values.at(i).toUtf8().toHex().toUpper()));
+        }
+        auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftMemo}}, rows);
+        TWZExport2SQL e;
+        e.SetTargetDBType(drv);
+        e.SetTableName(QStringLiteral("sql_line_ends"));
+        e.SetAddDDL(true);
+        e.SetDropTable(true);
+        e.SetDDLCheckExistence(true);
+        e.SetIncludeMemo(true);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        const QString script = QString::fromUtf8(exportToBytes(e, *ds));
+        const ClientRun ran = runClient(Service::MariaDB, settings, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+        EXPECT_EQ(clientRows(Service::MariaDB, settings,
+                             QStringLiteral("SELECT CONCAT(id, ' ', HEX(note)) FROM sql_line_ends ORDER BY id;")),
+                  expected)
+            << script.toStdString();
+    }
+    runClient(Service::MariaDB, settings, QStringLiteral("DROP TABLE IF EXISTS sql_line_ends;\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),

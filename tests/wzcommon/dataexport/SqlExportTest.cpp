@@ -50,6 +50,7 @@ TEST(SqlExport, StatementKinds)
              e.SetTargetDBType(ddORA);
              e.SetCommitInterval(2);
          },
+         "SET DEFINE OFF\r\n"
          "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt');\r\n"
          "INSERT INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (2, 'O''Neil');\r\n"
          "COMMIT;\r\n"
@@ -63,8 +64,7 @@ TEST(SqlExport, StatementKinds)
          "UPDATE MYTABLE t\r\nSET\r\n  ITEM_ID = 1\r\nWHERE t.ITEM_NAME = 'Bolt';\r\n"
          "UPDATE MYTABLE t\r\nSET\r\n  ITEM_ID = 2\r\nWHERE t.ITEM_NAME = 'O''Neil';\r\n"
          "UPDATE MYTABLE t\r\nSET\r\n  ITEM_ID = 3\r\nWHERE t.ITEM_NAME IS null;\r\n"},
-        {"DELETE without keys",
-         [](TWZExport2SQL &e) { e.SetSQLStatementType(sttDelete); },
+        {"DELETE without keys", [](TWZExport2SQL &e) { e.SetSQLStatementType(sttDelete); },
          "DELETE FROM MYTABLE t WHERE t.<no key field> = ?;\r\n"
          "DELETE FROM MYTABLE t WHERE t.<no key field> = ?;\r\n"
          "DELETE FROM MYTABLE t WHERE t.<no key field> = ?;\r\n"},
@@ -81,7 +81,7 @@ TEST(SqlExport, StatementKinds)
              e.SetSQLStatementType(sttBatchInsert);
              e.SetCommitInterval(2);
          },
-         "INSERT ALL\r\nINTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt')\r\n"
+         "SET DEFINE OFF\r\nINSERT ALL\r\nINTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (1, 'Bolt')\r\n"
          "INTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (2, 'O''Neil')\r\nSELECT * FROM dual;\r\nCOMMIT;\r\n"
          "INSERT ALL\r\nINTO MYTABLE(ITEM_ID, ITEM_NAME) VALUES (3, null)\r\nSELECT * FROM dual;\r\nCOMMIT;\r\n"},
         {"MERGE emulated for SQLite keeps the INSERT in a comment",
@@ -398,6 +398,46 @@ QString tsqlText(const QString &s, qsizetype &pos)
 }
 
 } // namespace
+
+// The script tools of Oracle and MariaDB would change a value's text on
+// the way in: Oracle's asks for a variable at "&" and reads a line end in a
+// literal as its own, MariaDB's drops a carriage return before a line feed.
+// Oracle's script turns substitution off and spells line ends with CHR, as
+// Firebird's does with ASCII_CHAR; MariaDB's literals hold them as escapes.
+// (No Oracle server runs the tests: its script is checked as text.)
+TEST(SqlExport, LineEndsAndAmpersandsReachTheServerAsTheyAre)
+{
+    const struct {
+        TDBDrv drv;
+        const char *value, *literal;
+    } cases[] = {
+        {ddORA, "a\r\nb & c", "'a' || CHR(13) || '' || CHR(10) || 'b & c'"},
+        {ddORA, "it's\n", "'it''s' || CHR(10) || ''"},
+        {ddORA, "&name", "'&name'"},
+        {ddFB, "a\r\nb", "'a' || ASCII_CHAR(13) || '' || ASCII_CHAR(10) || 'b'"},
+        {ddMYSQL, "a\r\nb\\c", "'a\\r\\nb\\\\c'"},
+        {ddMariaDB, "\r\r\n\n", "'\\r\\r\\n\\n'"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        auto ds = memTable({{QStringLiteral("id"), ftInteger}, {QStringLiteral("note"), ftString, 40}},
+                           {{1, QString::fromUtf8(c.value)}});
+        TWZExport2SQL e;
+        e.SetTargetDBType(c.drv);
+        e.SetCommitInterval(0);
+        const QString text = script(e, *ds);
+        EXPECT_TRUE(text.contains(QStringLiteral("VALUES (1, ") + QString::fromUtf8(c.literal) + QStringLiteral(");")))
+            << text.toStdString();
+        EXPECT_EQ(text.startsWith(QLatin1String("SET DEFINE OFF\r\nINSERT INTO ")), c.drv == ddORA)
+            << text.toStdString();
+        // Every line break of the script is one of its own.
+        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            EXPECT_TRUE(line == QLatin1String("SET DEFINE OFF") || line == QLatin1String("COMMIT;")
+                        || (line.startsWith(QLatin1String("INSERT INTO ")) && line.endsWith(QLatin1String(");"))
+                            && !line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n'))))
+                << line.toStdString();
+    }
+}
 
 // A value holding a line that is only GO cannot end a SQL Server batch:
 // the script is one batch, and the INSERT in it gives the value back once

@@ -91,7 +91,12 @@ TEST(MSSQLColumnTypeText, SizesAndClauses)
         {"int", "", "", false, "4", "0", "10", "", true, "IDENTITY", "INT IDENTITY(1, 1) NOT NULL", -1, -1},
         {"int", "", "([a]*(2))", true, "4", "0", "10", "", true, "", "AS ([a]*(2)) PERSISTED", -1, -1},
         {"datetime2", "", "", false, "8", "3", "27", "", false, "", "DATETIME2(3)", 3, -1},
-        {"numeric", "", "", false, "9", "2", "10", "", false, "", "NUMERIC", -1, -1},
+        // NUMERIC and TIME keep their precision and scale as DECIMAL and
+        // DATETIME2 do: bare, the server takes NUMERIC(18, 0) and TIME(7).
+        {"numeric", "", "", false, "9", "2", "10", "", false, "", "NUMERIC(10, 2)", 10, 2},
+        {"numeric", "", "", false, "9", "0", "18", "", false, "", "NUMERIC(18, 0)", 18, 0},
+        {"time", "", "", false, "4", "0", "8", "", false, "", "TIME(0)", 0, -1},
+        {"time", "", "", false, "5", "3", "12", "", false, "", "TIME(3)", 3, -1},
     };
     for (const auto &c : cases) {
         TwzColDefs defs;

@@ -84,12 +84,23 @@ TEST(MSSQLScripts, CopiesWithTheirRows)
                                                  kOrdersColumns);
         EXPECT_TRUE(script.endsWith(QString::fromUtf8(c.expected))) << s(script);
     }
-    // The same table is no copy, whatever the letter case.
-    OrdersServer db;
-    EXPECT_EQ(s(MSSQLObjectScript(QStringLiteral("TABLE"), QStringLiteral("DBO.ORDERS"), QStringLiteral("dbo"),
-                                  QStringLiteral("dbo.orders"), QStringLiteral("dbo"), QStringLiteral(";"), &db.q,
+    // The same table is no copy, whatever the letter case, brackets or
+    // schema left to the connection (dbo here): a copy into itself would
+    // double its rows.
+    for (const char *same : {"DBO.ORDERS", "[dbo].[orders]", "orders"}) {
+        OrdersServer db;
+        EXPECT_EQ(s(MSSQLObjectScript(QStringLiteral("TABLE"), QString::fromUtf8(same), QStringLiteral("dbo"),
+                                      QStringLiteral("dbo.orders"), QStringLiteral("dbo"), QStringLiteral(";"), &db.q,
+                                      &options, nullptr, QString())),
+                  "")
+            << same;
+    }
+    // Under the same name in another schema it is a copy with its rows.
+    OrdersServer other(QStringLiteral("1\tid\tint\t4\t10\t0\t\\N\t\\N\t\\N\t\\N\t\\N\t0\t\\N\t0\t0\n"));
+    EXPECT_EQ(s(MSSQLObjectScript(QStringLiteral("TABLE"), QStringLiteral("[sales].[orders]"), QStringLiteral("dbo"),
+                                  QStringLiteral("dbo.orders"), QStringLiteral("dbo"), QStringLiteral(";"), &other.q,
                                   &options, nullptr, QString())),
-              "");
+              "-- Copy table data\r\nINSERT INTO sales.orders\r\nSELECT * FROM dbo.orders;\r\n");
 }
 
 TEST(MSSQLScripts, SectionsStandAloneAndFailIndividually)

@@ -254,6 +254,79 @@ TEST(PGScriptsCopyDb, CopiesRunBesideTheirSources)
     runClient(Service::PostgreSQL, settings, QString::fromUtf8(kPGCleanup), ClientAccount::Admin);
 }
 
+// Two checks on one column, unique keys and two indexes on the same
+// columns (one column long enough that generated index names reach the
+// server's length limit). Copied under another name and under the same
+// name into another schema, each script runs, every constraint and index
+// arrives under a name of its own, and each copy holds the source's rows.
+TEST_P(PGScriptsDb, CopiesOfConstraintsOnTheSameColumns)
+{
+    TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);
+    const char setup[] = R"(DROP SCHEMA IF EXISTS rt_pgc CASCADE;
+DROP SCHEMA IF EXISTS rt_pgc_other CASCADE;
+CREATE SCHEMA rt_pgc AUTHORIZATION tabulix;
+CREATE SCHEMA rt_pgc_other AUTHORIZATION tabulix;
+SET ROLE tabulix;
+CREATE TABLE rt_pgc.stock (
+  id integer PRIMARY KEY,
+  qty integer CONSTRAINT stock_qty_positive CHECK (qty > 0) CONSTRAINT stock_qty_small CHECK (qty < 1000),
+  sku varchar(10),
+  bin varchar(10),
+  quantity_reserved_for_orders_of_the_customers_nearest_to_us numeric(10,2),
+  CONSTRAINT stock_sku_bin UNIQUE (sku, bin),
+  CONSTRAINT stock_bin_sku UNIQUE (bin, sku)
+);
+CREATE INDEX stock_reserved ON rt_pgc.stock (quantity_reserved_for_orders_of_the_customers_nearest_to_us);
+CREATE INDEX stock_reserved_again ON rt_pgc.stock (quantity_reserved_for_orders_of_the_customers_nearest_to_us);
+INSERT INTO rt_pgc.stock VALUES (1, 5, 'a', 'x', 1.25), (2, 999, 'b', NULL, NULL);
+RESET ROLE;
+)";
+    const ClientRun made = runClient(Service::PostgreSQL, settings, QString::fromUtf8(setup), ClientAccount::Admin);
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+
+    TDBObjectScriptOptions options = pgEverythingButDrop(GetParam());
+    options.CopyData = true;
+    options.Grants = false;
+    const auto rows = [&](const QString &table) {
+        return clientRows(Service::PostgreSQL, settings,
+                          QStringLiteral("SELECT t::text FROM %1 t ORDER BY id;").arg(table));
+    };
+    const auto count = [&](const char *query, const QString &schema, const QString &table) {
+        return clientScalar(Service::PostgreSQL, settings, QString::fromUtf8(query).arg(schema, table));
+    };
+    const char checks[] = "SELECT count(*) FROM pg_constraint WHERE conrelid = '%1.%2'::regclass AND contype = 'c';";
+    const char indexes[] = "SELECT count(*) FROM pg_indexes WHERE schemaname = '%1' AND tablename = '%2';";
+    const QStringList source = rows(QStringLiteral("rt_pgc.stock"));
+    ASSERT_EQ(source.size(), 2);
+
+    const struct {
+        const char *schema, *table;
+    } copies[] = {{"rt_pgc", "stock_copy"}, {"rt_pgc_other", "stock"}};
+    for (const auto &c : copies) {
+        const QString schema = QString::fromUtf8(c.schema), table = QString::fromUtf8(c.table);
+        SCOPED_TRACE(s(schema + u'.' + table));
+        QString script;
+        {
+            ServerQuery server(Service::PostgreSQL, settings);
+            script = PGObjectScript(QString(), QStringLiteral("TABLE"), table, schema, QStringLiteral("stock"),
+                                    QStringLiteral("rt_pgc"), QStringLiteral(";"), &server.query, &options, nullptr,
+                                    QString(), TDBTablePartitionAttr(), 0, true);
+        }
+        const ClientRun ran = runClient(Service::PostgreSQL, settings, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+        EXPECT_EQ(rows(schema + u'.' + table), source) << script.toStdString();
+        EXPECT_EQ(count(checks, schema, table), QStringLiteral("2")) << script.toStdString();
+        // The key, the two unique keys and the two indexes.
+        EXPECT_EQ(count(indexes, schema, table), QStringLiteral("5")) << script.toStdString();
+        EXPECT_EQ(count(indexes, QStringLiteral("rt_pgc"), QStringLiteral("stock")), QStringLiteral("5"));
+    }
+    // The source keeps its rows, none added.
+    EXPECT_EQ(rows(QStringLiteral("rt_pgc.stock")), source);
+    runClient(Service::PostgreSQL, settings,
+              QStringLiteral("DROP SCHEMA IF EXISTS rt_pgc CASCADE;\nDROP SCHEMA IF EXISTS rt_pgc_other CASCADE;\n"),
+              ClientAccount::Admin);
+}
+
 TEST(PGScriptsDropDb, ScriptsWithTheirDropRunTwice)
 {
     TABULIX_REQUIRE_SERVICE(settings, Service::PostgreSQL);

@@ -59,14 +59,16 @@ const TemplateForm kForms[] = {
      }},
 };
 
-// A template saved with that description and read back, as a user receives it.
-std::unique_ptr<TWZReport> receivedTemplate(const TemplateForm &form, const QString &cs, const QTemporaryDir &dir)
+// A template saved with that description and query and read back, as a
+// user receives it.
+std::unique_ptr<TWZReport> receivedTemplate(const TemplateForm &form, const QString &cs, const QTemporaryDir &dir,
+                                            const QString &sql = QStringLiteral("select 1"))
 {
     TWZReport written;
     TConnectionAttrs attrs;
     form.describe(attrs, cs);
     written.DataOptions()->SetConnectionAttrs(&attrs);
-    written.DataOptions()->SetDatasetText(QStringLiteral("select 1"));
+    written.DataOptions()->SetDatasetText(sql);
     const QString file = dir.filePath(QStringLiteral("received.wzr"));
     written.SaveToFile(file);
     auto received = std::make_unique<TWZReport>();
@@ -491,3 +493,133 @@ TEST_F(TemplateSavedLoginDb, ParametersNamingAClientLibraryOrExtensionReachNoDri
     EXPECT_TRUE(received.DataOptions()->OpenDataset(error)) << error.toStdString();
     EXPECT_FALSE(library.loaded());
 }
+
+namespace {
+
+// What a route to native code needs: the folder, an SQLite file, the
+// library that must never be loaded.
+struct NativeSetup {
+    const QTemporaryDir &dir;
+    QString database;
+    QString library;
+    PrivateOdbcConfig &cfg;
+};
+
+// A way for a received template to have the library loaded.
+struct NativeRoute {
+    const char *name;
+    std::function<std::unique_ptr<TWZReport>(const NativeSetup &)> make;
+};
+
+void PrintTo(const NativeRoute &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+// "Database=<file>;LoadExt=<library>" once the driver manager cuts each
+// character to its low byte: U+013B and U+013D become ";" and "=".
+QString narrowedLoadExt(const NativeSetup &s)
+{
+    return QStringLiteral(u"Driver=SQLite3;Database=%1\u013BLoadExt\u013D%2").arg(s.database, s.library);
+}
+
+// A data-link file holding the string, in that encoding with its mark.
+QString dataLink(const NativeSetup &s, const QString &cs, bool utf16)
+{
+    const QString text = QStringLiteral("[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n") + cs
+                         + QStringLiteral("\r\n");
+    const QString path = s.dir.filePath(utf16 ? QStringLiteral("shop16.udl") : QStringLiteral("shop8.udl"));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    if (utf16) {
+        f.write("\xff\xfe", 2);
+        f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    } else {
+        f.write("\xef\xbb\xbf");
+        f.write(text.toUtf8());
+    }
+    return path;
+}
+
+// The user data source the program writes for its examples, as it writes it.
+void writeExamplesDataSource(const NativeSetup &s)
+{
+    s.cfg.write(QStringLiteral("user-odbc.ini"), "[tabulix]\nDriver=SQLite3\nDescription=Tabulix Examples\nDatabase="
+                                                     + QFile::encodeName(s.database) + "\nNoCreat=1\nLongNames=1\n");
+}
+
+QString loadExtensionQuery(const NativeSetup &s)
+{
+    return QStringLiteral("select load_extension('%1')").arg(s.library);
+}
+
+const NativeRoute kNativeRoutes[] = {
+    {"AdoNarrowedLoadExt", [](const NativeSetup &s) { return receivedTemplate(kForms[0], narrowedLoadExt(s), s.dir); }},
+    {"OdbcDatabaseNarrowedLoadExt",
+     [](const NativeSetup &s) { return receivedTemplate(kForms[1], narrowedLoadExt(s), s.dir); }},
+    {"OdbcDataSourceNarrowedLoadExt",
+     [](const NativeSetup &s) { return receivedTemplate(kForms[2], narrowedLoadExt(s), s.dir); }},
+    {"DataLinkUtf8NarrowedLoadExt",
+     [](const NativeSetup &s) {
+         return receivedTemplate(kForms[0], QStringLiteral("FILE NAME=") + dataLink(s, narrowedLoadExt(s), false),
+                                 s.dir);
+     }},
+    {"DataLinkUtf16NarrowedLoadExt",
+     [](const NativeSetup &s) {
+         return receivedTemplate(kForms[0], QStringLiteral("FILE NAME=") + dataLink(s, narrowedLoadExt(s), true),
+                                 s.dir);
+     }},
+    {"ExamplesDataSourceAdoLoadExtensionQuery",
+     [](const NativeSetup &s) {
+         writeExamplesDataSource(s);
+         return receivedTemplate(kForms[0], QStringLiteral("DSN=tabulix"), s.dir, loadExtensionQuery(s));
+     }},
+    {"ExamplesDataSourceOdbcLoadExtensionQuery",
+     [](const NativeSetup &s) {
+         writeExamplesDataSource(s);
+         return receivedTemplate(kForms[2], QStringLiteral("tabulix"), s.dir, loadExtensionQuery(s));
+     }},
+    {"AllowedKeysLoadExtensionQuery",
+     [](const NativeSetup &s) {
+         return receivedTemplate(kForms[0], QStringLiteral("DRIVER=SQLite3;Database=%1").arg(s.database), s.dir,
+                                 loadExtensionQuery(s));
+     }},
+    {"DataLinkAllowedKeysLoadExtensionQuery",
+     [](const NativeSetup &s) {
+         const QString udl = dataLink(s, QStringLiteral("DRIVER=SQLite3;Database=%1").arg(s.database), false);
+         return receivedTemplate(kForms[0], QStringLiteral("FILE NAME=") + udl, s.dir, loadExtensionQuery(s));
+     }},
+    {"OwnSQLiteDriverLoadExtensionQuery",
+     [](const NativeSetup &s) {
+         TemplateForm own{"SQLite", [](TConnectionAttrs &a, const QString &file) {
+                              a.Initialize(grwFireDAC, ddSQLite, dntFile);
+                              a.SetParamValue(cprDatabase, file);
+                          }};
+         return receivedTemplate(own, s.database, s.dir, loadExtensionQuery(s));
+     }},
+};
+
+class TemplateNativeCodeDb : public TempSettingsTest, public testing::WithParamInterface<NativeRoute> {};
+
+} // namespace
+
+TEST_P(TemplateNativeCodeDb, AReceivedTemplateNeverHasALibraryLoaded)
+{
+    PrivateOdbcConfig cfg;
+    cfg.write(QStringLiteral("odbcinst.ini"), QByteArray("[SQLite3]\nDriver=") + kSqliteDriverLib + "\n");
+    MarkerDriver marker;
+    QTemporaryDir dir;
+    const NativeSetup setup{dir, sqliteDatabase(dir), marker.library, cfg};
+    std::unique_ptr<TWZReport> report = GetParam().make(setup);
+
+    // Previewed or printed: the data source does not open, and the
+    // library stays where it is.
+    QString error;
+    EXPECT_FALSE(report->DataOptions()->OpenDataset(error)) << GetParam().name;
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(marker.loaded()) << GetParam().name
+                                  << " loaded the template's library; the run said: " << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, TemplateNativeCodeDb, testing::ValuesIn(kNativeRoutes),
+                         [](const testing::TestParamInfo<NativeRoute> &info) { return std::string(info.param.name); });

@@ -138,8 +138,8 @@ TEST_F(PropertyCommandsTest, EveryUndoableSetterRecordsItsCommand)
     for (const SetterCase &c : cases) {
         const QString component = QString::fromLatin1(c.component);
         TComponent *target = component == "ReportOptions" ? static_cast<TComponent *>(report.ReportOptions())
-            : component == "PageOptions"                  ? static_cast<TComponent *>(report.PageOptions())
-            : component == "Band"                         ? static_cast<TComponent *>(band)
+                             : component == "PageOptions" ? static_cast<TComponent *>(report.PageOptions())
+                             : component == "Band"        ? static_cast<TComponent *>(band)
                                                           : static_cast<TComponent *>(box);
         const QString property = QString::fromLatin1(c.property);
         SCOPED_TRACE(QString(component + "." + property).toStdString());
@@ -203,8 +203,8 @@ TEST_F(PropertyCommandsTest, TransactionIsOneStepWithJoinedData)
     box->SetName("Label1");
     QStringList seen;
     report.OnUndoRedo = [&](QObject *, const QString &data) { seen << data; };
-    QList<TwzUndoRedoChanges> typed;
-    report.OnUndoRedoChanges = [&](QObject *, const TwzUndoRedoChanges &changes) { typed << changes; };
+    QList<TwzReportStep> typed;
+    QObject::connect(&report, &TWZReport::StepTaken, [&](const TwzReportStep &step) { typed << step; });
     report.LoadBuilder();
 
     undo().BeginTransaction();
@@ -230,9 +230,14 @@ TEST_F(PropertyCommandsTest, TransactionIsOneStepWithJoinedData)
     EXPECT_EQ(report.ReportOptions()->Author(), "Ann");
     EXPECT_EQ(seen, (QStringList{expected, expected}));
 
-    // The same step typed: the components themselves, no text to split.
-    ASSERT_EQ(typed.size(), 2);
-    for (const TwzUndoRedoChanges &changes : typed) {
+    // The same step typed, announced once as done, once undone and once
+    // redone: the components themselves, no text to split.
+    ASSERT_EQ(typed.size(), 3);
+    EXPECT_EQ(typed[0].Kind, TwzStepKind::Done);
+    EXPECT_EQ(typed[1].Kind, TwzStepKind::Undone);
+    EXPECT_EQ(typed[2].Kind, TwzStepKind::Redone);
+    for (const TwzReportStep &step : typed) {
+        const TwzUndoRedoChanges &changes = step.Changes;
         ASSERT_EQ(changes.size(), 3);
         EXPECT_EQ(changes[0].Kind, urcChangeIntegerProperty);
         EXPECT_EQ(changes[0].Component, box);
@@ -297,8 +302,8 @@ TEST_F(PropertyCommandsTest, CommandsSwapAndDescribeThemselves)
     // The kinds the data, image and check-box setters use come from the
     // same factory; the report's own data-source type stands in here.
     report.SetName("Report1");
-    IwzUndoRedoCommandPtr sourceType =
-        CreatePropertyCommand(report, &report, pckDataSourceType, "DataSourceType", int(dstTextFile));
+    IwzUndoRedoCommandPtr sourceType = CreatePropertyCommand(report, &report, pckDataSourceType, "DataSourceType",
+                                                             int(dstTextFile));
     ASSERT_TRUE(sourceType);
     EXPECT_EQ(sourceType->GetData(),
               "Type=ChangeDataSourceTypeProperty;ComponentName=Report1;PropertyName=DataSourceType");
@@ -306,11 +311,12 @@ TEST_F(PropertyCommandsTest, CommandsSwapAndDescribeThemselves)
     EXPECT_EQ(report.DataSourceType(), dstTextFile);
     sourceType->Undo();
     EXPECT_EQ(report.DataSourceType(), dstBDE);
-    for (auto [kind, type] : {std::pair{pckDatasetType, "ChangeDatasetTypeProperty"},
-                              std::pair{pckImageType, "ChangeImageTypeProperty"},
-                              std::pair{pckCheckBoxType, "ChangeCheckboxTypeProperty"}}) {
-        EXPECT_TRUE(CreatePropertyCommand(report, box, kind, QString(), 1)->GetData().startsWith(
-            QStringLiteral("Type=") + QLatin1String(type) + ";"));
+    for (auto [kind, type] :
+         {std::pair{pckDatasetType, "ChangeDatasetTypeProperty"}, std::pair{pckImageType, "ChangeImageTypeProperty"},
+          std::pair{pckCheckBoxType, "ChangeCheckboxTypeProperty"}}) {
+        EXPECT_TRUE(CreatePropertyCommand(report, box, kind, QString(), 1)
+                        ->GetData()
+                        .startsWith(QStringLiteral("Type=") + QLatin1String(type) + ";"));
     }
 
     // The integer command reaches the unstreamed pixel properties, by any case.
@@ -333,8 +339,8 @@ TEST_F(PropertyCommandsTest, AMissingPropertyFailsAndReleasesTheLock)
     // A box has no check-box type.
     TChangeCheckboxTypePropertyCommand checkbox(&report, 1, box);
     EXPECT_THROW(checkbox.Execute(), EInvalidOperation);
-    EXPECT_EQ(checkbox.GetData(), "Type=ChangeCheckboxTypeProperty;ComponentName=" + box->Name()
-                                      + ";PropertyName=CheckboxType");
+    EXPECT_EQ(checkbox.GetData(),
+              "Type=ChangeCheckboxTypeProperty;ComponentName=" + box->Name() + ";PropertyName=CheckboxType");
     EXPECT_EQ(report.LockCount(), 0);
 }
 
@@ -359,11 +365,21 @@ TEST_F(PropertyCommandsTest, VariablesThroughTheCommandKeepTheirLines)
 TEST_F(PropertyCommandsTest, ParseUndoRedoCommandType)
 {
     const QList<std::pair<QString, int>> cases = {
-        {"InvertBooleanProperty", 0},        {"changestringproperty", 1},     {"CHANGEINTEGERPROPERTY", 2},
-        {"ChangeSingleProperty", 3},         {"ChangeReportFormatProperty", 4}, {"ChangeDuplexModeProperty", 5},
-        {"ChangeImageTypeProperty", 6},      {"ChangeDatasetTypeProperty", 7}, {"ChangeDataSourceTypeProperty", 8},
-        {"ChangeStringListProperty", 9},     {"ChangeNameProperty", 10},     {"CreateDeleteObject", 11},
-        {"ChangeCheckboxTypeProperty", 0},   {"", 0},                        {"Whatever", 0},
+        {"InvertBooleanProperty", 0},
+        {"changestringproperty", 1},
+        {"CHANGEINTEGERPROPERTY", 2},
+        {"ChangeSingleProperty", 3},
+        {"ChangeReportFormatProperty", 4},
+        {"ChangeDuplexModeProperty", 5},
+        {"ChangeImageTypeProperty", 6},
+        {"ChangeDatasetTypeProperty", 7},
+        {"ChangeDataSourceTypeProperty", 8},
+        {"ChangeStringListProperty", 9},
+        {"ChangeNameProperty", 10},
+        {"CreateDeleteObject", 11},
+        {"ChangeCheckboxTypeProperty", 0},
+        {"", 0},
+        {"Whatever", 0},
     };
     for (const auto &[name, number] : cases)
         EXPECT_EQ(ParseUndoRedoCommandType(name), number) << name.toStdString();
@@ -484,8 +500,8 @@ TEST_F(CreateDeleteTest, BoundsOnTheFirstCreation)
 
 TEST_F(CreateDeleteTest, DeletingAndRecreatingKeepsTheComponentText)
 {
-    auto command = std::make_shared<TCreateDeleteObjectCommand>(&report, original, QString(), band, false, false,
-                                                                false, original->Name(), "TWZTestBox");
+    auto command = std::make_shared<TCreateDeleteObjectCommand>(&report, original, QString(), band, false, false, false,
+                                                                original->Name(), "TWZTestBox");
     undo().ExecCommand(command);
     EXPECT_EQ(band->ComponentCount(), 0);
     EXPECT_EQ(report.FindReportObject("TestBox1"), nullptr);
@@ -519,8 +535,7 @@ TEST_F(CreateDeleteTest, AChangeAfterACreationIsRedoneOnTheObjectMadeAnew)
 
 TEST_F(CreateDeleteTest, AnUnregisteredClassFails)
 {
-    TCreateDeleteObjectCommand command(&report, nullptr, "object X1: TWZNoSuchThing\nend\n", band, false, false,
-                                       true);
+    TCreateDeleteObjectCommand command(&report, nullptr, "object X1: TWZNoSuchThing\nend\n", band, false, false, true);
     EXPECT_THROW(command.Execute(), EReadError);
     EXPECT_EQ(band->ComponentCount(), 1);
     EXPECT_EQ(report.LockCount(), 0);

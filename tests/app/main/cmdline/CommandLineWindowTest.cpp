@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
@@ -39,6 +40,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <functional>
 
 using namespace tabulix;
@@ -571,3 +575,120 @@ TEST_F(CommandLineProgram, PasswordsLeaveTheArgumentMemory)
 }
 
 } // namespace
+
+namespace {
+
+// The program run by a parent that reports the largest resident size of
+// its children when it ends: the program's peak memory in KiB.
+struct MeasuredRun {
+    bool finished = false;
+    int exitStatus = -1;
+    QString errors;
+    long peakKiB = -1;
+};
+
+MeasuredRun runMeasured(const QStringList &arguments, const QProcessEnvironment &environment)
+{
+    const QString parent = QStringLiteral(
+        "import resource, subprocess, sys\n"
+        "r = subprocess.run(sys.argv[1:])\n"
+        "sys.stderr.write('\\npeak-kib=%d\\n' % resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)\n"
+        "sys.exit(r.returncode)\n");
+    QProcess program;
+    program.setProgram(QStringLiteral("/usr/bin/python3"));
+    program.setArguments(QStringList{QStringLiteral("-c"), parent, QStringLiteral(TABULIX_PROGRAM)} + arguments);
+    program.setProcessEnvironment(environment);
+    program.start();
+    MeasuredRun run;
+    run.finished = program.waitForFinished(120000);
+    if (!run.finished) {
+        program.kill();
+        program.waitForFinished();
+    }
+    run.exitStatus = program.exitCode();
+    run.errors = QString::fromLocal8Bit(program.readAllStandardError());
+    const qsizetype at = run.errors.lastIndexOf(QLatin1String("peak-kib="));
+    if (at >= 0)
+        run.peakKiB = run.errors.mid(at + 9).trimmed().toLong();
+    return run;
+}
+
+// A template over an ADO connection that names a data-link file.
+void saveDataLinkTemplate(const QString &file, const QString &dataLink)
+{
+    TWZReport report;
+    TwzReportDataOptions *data = report.DataOptions();
+    data->SetDataSourceType(rdstDB);
+    TConnectionAttrs attrs;
+    attrs.Initialize(grwADO, ddUnknown, dntConString);
+    attrs.SetParamValue(cprName, "Linked");
+    attrs.SetParamValue(cprDatabase, QStringLiteral("<constr>FILE NAME=") + dataLink);
+    data->SetConnectionAttrs(&attrs);
+    data->SetDatasetType(rdstQuery);
+    data->SetDatasetText("select 1");
+    report.SaveToFile(file);
+}
+
+} // namespace
+
+// Data-link files a template may name that are no small regular file of
+// one level: a device without end, a pipe nobody writes, a file far larger
+// than any data link, and one that names itself. The run of the template
+// ends with a message naming the file; a harmless template opened beside
+// it runs as it would alone; memory stays near what a run needs anyway.
+TEST_F(CommandLineProgram, DataLinkFilesOfAnyKindEndTheRunNamingTheFile)
+{
+    const QString links = home.path("links");
+    QDir().mkpath(links);
+    const QString self = links + "/self.udl";
+    {
+        QFile f(self);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[oledb]\r\nFILE NAME=" + QFile::encodeName(self) + "\r\n");
+    }
+    const QString large = links + "/large.udl";
+    {
+        QFile f(large);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[oledb]\r\n");
+        for (int i = 0; i < 64; ++i)
+            f.write(";" + QByteArray(1 << 16, 'x') + "\r\n");
+        f.write("DSN=Sales;\r\n");
+    }
+    const QString pipe = links + "/pipe.udl";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    // What a run of a harmless template takes, as the measure of the others.
+    const QString alone = home.path("alone");
+    QDir().mkpath(alone);
+    TWZReport harmless;
+    harmless.DataOptions()->SetDataSourceType(rdstList);
+    harmless.SaveToFile(alone + "/harmless.dtt");
+    const MeasuredRun baseline = runMeasured({alone + "/harmless.dtt", "/print", "/closewhendone"}, environment());
+    ASSERT_TRUE(baseline.finished);
+    ASSERT_GT(baseline.peakKiB, 0) << baseline.errors.toStdString();
+    // Well under 100 MB, or near the harmless run where a sanitizer makes
+    // every run larger.
+    const long bound = std::max<long>(100 * 1024, baseline.peakKiB + 32 * 1024);
+
+    for (const QString &link : {QStringLiteral("/dev/zero"), self, large, pipe}) {
+        SCOPED_TRACE(link.toStdString());
+        const QString folder = home.path("reports-" + QFileInfo(link).baseName());
+        QDir().mkpath(folder);
+        saveDataLinkTemplate(folder + "/linked.dtt", link);
+        harmless.SaveToFile(folder + "/harmless.dtt");
+
+        const MeasuredRun opened = runMeasured({folder + "/linked.dtt", "/print", "/closewhendone"}, environment());
+        EXPECT_TRUE(opened.finished) << "the program ends after its message";
+        EXPECT_EQ(opened.exitStatus, 1);
+        EXPECT_TRUE(opened.errors.contains(u'"' + link + u'"')) << opened.errors.toStdString();
+        EXPECT_FALSE(opened.errors.contains("bad_alloc")) << opened.errors.toStdString();
+        EXPECT_LT(opened.peakKiB, bound) << "the harmless run took " << baseline.peakKiB << " KiB";
+
+        const MeasuredRun beside = runMeasured({folder + "/harmless.dtt", "/print", "/closewhendone"}, environment());
+        EXPECT_TRUE(beside.finished) << "the program ends";
+        EXPECT_EQ(beside.exitStatus, baseline.exitStatus) << beside.errors.toStdString();
+        EXPECT_FALSE(beside.errors.contains("bad_alloc")) << beside.errors.toStdString();
+        EXPECT_LT(beside.peakKiB, bound) << "the harmless run alone took " << baseline.peakKiB << " KiB";
+    }
+}
