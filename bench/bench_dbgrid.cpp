@@ -2,7 +2,10 @@
 // of a grid showing 50 rows of 20 columns, and page-downs through the table,
 // in frames per second; and fitting 10 columns to the contents of 25,000 and
 // 100,000 rows, in rows per second; each with the process's peak memory. Runs on Qt's
-// offscreen platform unless a display is set.
+// offscreen platform unless a display is set. What each produced is checked
+// once: the picture is not blank, the page-downs land on the record whose
+// id matches its place, and each fitted column is as wide as its widest
+// text; a wrong result ends the program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -11,11 +14,14 @@
 #include "wzcommon/controls/wzDBGrid.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -83,6 +89,12 @@ void BM_RepaintGrid(benchmark::State &state)
         f.grid->viewport()->render(&target);
         benchmark::DoNotOptimize(target);
     }
+    const QImage picture = target.toImage();
+    bool drawn = false;
+    for (int y = 0; y < picture.height() && !drawn; ++y)
+        for (int x = 0; x < picture.width() && !drawn; ++x)
+            drawn = picture.pixel(x, y) != picture.pixel(0, 0);
+    tabulix::bench::require(drawn, QStringLiteral("the grid drew a blank picture"));
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["cells/frame"] = double(f.grid->RowCount() - 1) * kColumns;
     tabulix::bench::reportPeakMemory(state);
@@ -106,8 +118,13 @@ void BM_PageDowns(benchmark::State &state)
             ++frames;
         }
     }
+    // A hundred pages of about 50 rows each, on the row of that place.
+    const int record = f.table.RecNo();
+    const int id = f.table.FieldByName(QStringLiteral("id"))->AsInteger();
+    tabulix::bench::require(record >= 100 * (kVisibleRows - 2) && record <= 100 * kVisibleRows + 1 && id == record - 1,
+                            QStringLiteral("after 100 page-downs the grid is on record %1, id %2").arg(record).arg(id));
     state.counters["frames/s"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    state.counters["record"] = f.table.RecNo();
+    state.counters["record"] = record;
     tabulix::bench::reportPeakMemory(state);
 }
 BENCHMARK(BM_PageDowns)->Unit(benchmark::kMillisecond);
@@ -121,6 +138,22 @@ void BM_AutosizeColumns(benchmark::State &state)
     for (auto _ : state) {
         f.grid->AutosizeColumns();
         benchmark::DoNotOptimize(f.grid->Columns(1)->Width());
+    }
+    // Each text column as wide as its widest cell or title, plus the margin.
+    for (int c = 1; c < 10; ++c) {
+        if (c % 3 == 0)
+            continue;
+        TColumn *column = f.grid->Columns(c);
+        const QFontMetrics metrics(column->Font().toQFont(96));
+        int widest = 0;
+        for (int r = 0; r < rows; ++r)
+            widest = std::max(widest, metrics.horizontalAdvance(QStringLiteral("row %1 col %2").arg(r).arg(c)));
+        const int expected = std::min(f.grid->viewport()->width() - 19, widest + 6);
+        tabulix::bench::require(column->Width() >= expected,
+                                QStringLiteral("column %1 was fitted to %2 pixels; its widest text needs %3")
+                                    .arg(c)
+                                    .arg(column->Width())
+                                    .arg(expected));
     }
     state.counters["rows/s"] = benchmark::Counter(double(state.iterations()) * rows, benchmark::Counter::kIsRate);
     tabulix::bench::reportPeakMemory(state);

@@ -2,7 +2,7 @@
 // row-select grid over a SQLite table of 100,000 rows, beside the sqlite3
 // program writing the same rows tab-separated. Prints rows per second of
 // both, their ratio, whether the two texts are equal (line ends aside), and
-// the process's peak memory. Runs on Qt's offscreen platform.
+// the process's peak memory; exits 1 when the texts differ. Runs on Qt's offscreen platform.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -142,15 +142,21 @@ int main(int argc, char **argv)
     tabulix::bench::BenchProgram program;
     program.Application = tabulix::bench::BenchApplication::Widgets;
     program.Finish = [] {
+        int status = 0;
         if (gGridRowsPerSecond > 0 && gSqliteRowsPerSecond > 0) {
             QString grid = gGridText;
             grid.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            std::printf("rows per second copying %d selected rows: grid %.0f, sqlite3 %.0f; ratio %.2f; texts %s\n", kRows,
-                        gGridRowsPerSecond, gSqliteRowsPerSecond, gGridRowsPerSecond / gSqliteRowsPerSecond,
-                        grid == gSqliteText ? "equal" : "differ");
+            const bool equal = grid == gSqliteText;
+            std::printf("rows per second copying %d selected rows: grid %.0f, sqlite3 %.0f; ratio %.2f; texts %s\n",
+                        kRows, gGridRowsPerSecond, gSqliteRowsPerSecond, gGridRowsPerSecond / gSqliteRowsPerSecond,
+                        equal ? "equal" : "differ");
+            if (!equal) {
+                std::fprintf(stderr, "\nBENCHMARK CHECK FAILED: the grid's copy differs from sqlite3's rows\n");
+                status = 1;
+            }
         }
         gFixture.reset();
-        return 0;
+        return status;
     };
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

@@ -3,7 +3,8 @@
 // file, at 100,000, 300,000 and 1,000,000 rows of ten columns. Prints rows
 // per second, the time ratio ours/sqlite3 and our peak memory after each
 // size, then has Python's csv module read both outputs and compare them
-// (numbers as numbers: sqlite3 writes a whole real as "1.0").
+// (numbers as numbers: sqlite3 writes a whole real as "1.0"); exits 1 when
+// they differ.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -163,6 +164,7 @@ int main(int argc, char **argv)
     program.Application = tabulix::bench::BenchApplication::Core;
     program.Prepare = makeDatabase;
     program.Finish = [] {
+        int status = 0;
         for (const auto &[rows, ours] : gOurs) {
             if (!gPeer.count(rows))
                 continue;
@@ -174,10 +176,14 @@ int main(int argc, char **argv)
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(QStringLiteral("/usr/bin/python3"),
                     {QStringLiteral("-c"), QString::fromLatin1(compareScript), oursPath(rows), peerPath(rows)});
-            p.waitForFinished(-1);
+            const bool finished = p.waitForFinished(-1);
             std::printf("  %s", p.readAll().constData());
+            if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                std::fprintf(stderr, "\nBENCHMARK CHECK FAILED: %d rows: our CSV differs from sqlite3's\n", rows);
+                status = 1;
+            }
         }
-        return 0;
+        return status;
     };
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

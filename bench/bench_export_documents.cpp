@@ -4,6 +4,9 @@
 // 100,000 and 300,000 rows. Prints rows per second and the process's peak memory after
 // each run; the exporters run one after another, smallest size first, so a
 // peak that grows with the rows shows in the line of the run that caused it.
+// Each file is then read by an independent reader (Python's XML parser,
+// poppler's pdftotext, a plain text scan of the RTF) and must hold every
+// row's note once; a wrong file ends the program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -16,6 +19,7 @@
 #include "wzcommon/dataexport/wzExportXML.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -45,8 +49,15 @@ bool makeDatabase()
 const QString kAllColumns = QStringLiteral("*");
 const QString kPdfColumns = QStringLiteral("id, grp, name, amount, qty, created, note");
 
+// How each file is read back, and what a row's note reads as there.
+struct Reader {
+    const char *kind;
+    QString pattern;
+};
+const Reader kXmlReader{"xml", QStringLiteral(R"(^Order note (\d+) <shipped> & "handled"$)")};
+
 void exportRows(benchmark::State &state, const char *suffix, const std::function<std::unique_ptr<TWZExport>()> &make,
-                const QString &columns = kAllColumns)
+                const Reader &reader, const QString &columns = kAllColumns)
 {
     const int rows = int(state.range(0));
     qint64 bytes = 0;
@@ -84,6 +95,10 @@ void exportRows(benchmark::State &state, const char *suffix, const std::function
             return;
         }
         bytes = QFileInfo(target).size();
+        state.PauseTiming();
+        tabulix::bench::requireNumberedTexts(target, reader.kind, reader.pattern, rows);
+        QFile::remove(target);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
     state.counters["MiB written"] = double(bytes) / (1024.0 * 1024.0);
@@ -92,35 +107,42 @@ void exportRows(benchmark::State &state, const char *suffix, const std::function
 
 void BM_XmlDataPacket(benchmark::State &state)
 {
-    exportRows(state, "packet.xml", [] { return std::make_unique<TWZExport2XML>(); });
+    exportRows(
+        state, "packet.xml", [] { return std::make_unique<TWZExport2XML>(); }, kXmlReader);
 }
 
 void BM_XmlRecordset(benchmark::State &state)
 {
-    exportRows(state, "recordset.xml", [] {
-        auto e = std::make_unique<TWZExport2XML>();
-        e->SetXMLSchema(2);
-        return e;
-    });
+    exportRows(
+        state, "recordset.xml",
+        [] {
+            auto e = std::make_unique<TWZExport2XML>();
+            e->SetXMLSchema(2);
+            return e;
+        },
+        kXmlReader);
 }
 
 void BM_ExcelXml(benchmark::State &state)
 {
-    exportRows(state, "sheet.xml", [] { return std::make_unique<TWZExport2ExcelXML>(); });
+    exportRows(
+        state, "sheet.xml", [] { return std::make_unique<TWZExport2ExcelXML>(); }, kXmlReader);
 }
 
 // The table is held in memory until the colour and font tables are known,
 // so this one runs last.
 void BM_Rtf(benchmark::State &state)
 {
-    exportRows(state, "rtf", [] { return std::make_unique<TWZExport2RTF>(); });
+    exportRows(state, "rtf", [] { return std::make_unique<TWZExport2RTF>(); },
+               {"text", QStringLiteral(R"(Order note (\d+) <shipped> & "handled")")});
 }
 
 // Measures every row before drawing it, and lays out pages as it goes.
 void BM_Pdf(benchmark::State &state)
 {
     exportRows(
-        state, "pdf", [] { return std::make_unique<TWZExport2PDF>(); }, kPdfColumns);
+        state, "pdf", [] { return std::make_unique<TWZExport2PDF>(); },
+        {"pdf", QStringLiteral(R"(Order note (\d+)\b)")}, kPdfColumns);
 }
 
 BENCHMARK(BM_XmlDataPacket)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -5,7 +5,8 @@
 // 20 columns (ten numbers, ten texts); then our ODS exporter on the same
 // rows, without a peer. Prints cells per second, the time ratio ours/peer
 // and both peak memories, and has openpyxl compare the two workbooks of
-// 100,000 rows.
+// 100,000 rows, and Python's XML parser sum each ODS file's numbers against
+// SQLite's sum; a difference ends the program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -75,6 +77,32 @@ bool makeDatabase()
 }
 
 double fileMiB(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
+
+// The ODS file holds a title row and the rows' numbers and texts as SQLite
+// counts and sums them.
+void requireOds(const QString &file, int rows)
+{
+    QString numbers = QStringLiteral("n0");
+    for (int c = 1; c < 10; ++c)
+        numbers += QStringLiteral(" + n%1").arg(c);
+    const QList<QByteArray> expected =
+        tabulix::bench::runTool(QStringLiteral("sqlite3"),
+                                {databasePath(),
+                                 QStringLiteral("select total(%1) from wide where n0 <= %2").arg(numbers).arg(rows)})
+            .trimmed()
+            .split(' ');
+    const double sum = expected.value(0).toDouble();
+    const tabulix::bench::OdsContents read = tabulix::bench::readOds(file);
+    tabulix::bench::require(read.rows == rows + 1 && std::fabs(read.sum - sum) <= sum * 1e-9
+                                && read.texts == qint64(rows) * 10 + kColumns,
+                            QStringLiteral("%1 holds rows, sum, texts %2 %3 %4; SQLite sums %5 over %6 rows")
+                                .arg(file)
+                                .arg(read.rows)
+                                .arg(read.sum, 0, 'g', 17)
+                                .arg(read.texts)
+                                .arg(sum, 0, 'g', 17)
+                                .arg(rows));
+}
 
 std::map<int, double> gOurs, gOds, gPeer, gOursPeak, gOdsPeak, gPeerPeak;
 
@@ -195,18 +223,25 @@ int main(int argc, char **argv)
                             gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")), fileMiB(outPath("peer", rows, "xlsx")));
             }
         }
-        for (const auto &[rows, ods] : gOds)
+        for (const auto &[rows, ods] : gOds) {
+            requireOds(outPath("ours", rows, "ods"), rows);
             std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB, file %.2f MiB\n", rows,
                         kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows], fileMiB(outPath("ours", rows, "ods")));
+        }
+        int status = 0;
         if (gOurs.count(100000) && gPeer.count(100000)) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
             p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(compareScript),
                                                          outPath("ours", 100000, "xlsx"), outPath("peer", 100000, "xlsx")});
-            p.waitForFinished(-1);
+            const bool finished = p.waitForFinished(-1);
             std::printf("  %s", p.readAll().constData());
+            if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+                std::fprintf(stderr, "\nBENCHMARK CHECK FAILED: our workbook differs from libxlsxwriter's\n");
+                status = 1;
+            }
         }
-        return 0;
+        return status;
     };
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);
 }

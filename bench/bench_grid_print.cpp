@@ -2,7 +2,9 @@
 // pixels per inch: every page into a PDF file for 20,000 and 60,000 rows,
 // and laying the row pages out (FormatPages) for 100,000 and 300,000 rows,
 // in rows per second, with the process's peak memory after each run. Runs
-// on Qt's offscreen platform.
+// on Qt's offscreen platform. Each PDF is read by poppler's tools: its page
+// count, the title, and every row's id once; a wrong file ends the
+// program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -113,6 +115,10 @@ void BM_GridPrintToPdf(benchmark::State &state)
         Printer().OutputFileName.clear();
         pages = g->printer.PageCount();
         bytes = QFileInfo(target).size();
+        tabulix::bench::requirePdf(target, pages, {{1, QStringLiteral("Orders")}});
+        // Each row's id before its customer's name (the note is cut to its
+        // column's width).
+        tabulix::bench::requireNumberedTexts(target, "pdf", QStringLiteral(R"(^(\d+) Customer \d+)"), rows);
         QFile::remove(target);
         g.reset();
         state.ResumeTiming();

@@ -1,7 +1,9 @@
 // ODS output: rows of 20 typed cells (numbers, texts, dates) written by our
 // spreadsheet writer at 10,000 and 100,000 rows. Prints rows per second and
 // the peak memory after each size: the sheet streams to disk, so the peak
-// stays where the small run left it.
+// stays where the small run left it. Each file is then read by Python's
+// XML parser: its rows, the sum of its numbers and the counts of its dates
+// and texts must be what was written, or the program exits with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -10,6 +12,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace tabulix;
@@ -25,6 +28,28 @@ QTemporaryDir &scratch()
 }
 
 double gPeakMiB[2];
+
+void requireOds(const QString &file, int rows)
+{
+    double total = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < kCols; c += 2)
+            if (c % 5 != 4)
+                total += QString::number(r * 0.5 + c, 'g', 15).toDouble();
+    const tabulix::bench::OdsContents read = tabulix::bench::readOds(file);
+    tabulix::bench::require(read.rows == rows && std::fabs(read.sum - total) <= total * 1e-12 && read.dates == rows * 4
+                                && read.texts == rows * 8,
+                            QStringLiteral(
+                                "the ODS file holds rows, sum, dates, texts %1 %2 %3 %4; expected %5 %6 %7 %8")
+                                .arg(read.rows)
+                                .arg(read.sum, 0, 'g', 17)
+                                .arg(read.dates)
+                                .arg(read.texts)
+                                .arg(rows)
+                                .arg(total, 0, 'g', 17)
+                                .arg(rows * 4)
+                                .arg(rows * 8));
+}
 
 void BM_OdsDocument(benchmark::State &state)
 {
@@ -49,6 +74,9 @@ void BM_OdsDocument(benchmark::State &state)
             }
         }
         doc.WriteFooter();
+        state.PauseTiming();
+        requireOds(doc.FileName, rows);
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * rows);
     tabulix::bench::reportPeakMemory(state);

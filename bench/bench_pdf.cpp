@@ -16,6 +16,7 @@
 
 #include <hpdf.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -167,24 +168,38 @@ void BM_PdfDocumentLinks(benchmark::State &state)
     const QString path = scratch().filePath(QStringLiteral("links.pdf"));
     qint64 bytes = 0;
     const auto elapsed = timeTextPages(state, path, pages, true, bytes);
+    // The peak before the check, which reads the file.
+    tabulix::bench::reportPeakMemory(state);
     requirePages(path, pages);
+    // Read in pieces: the links counted, and what follows the last list of
+    // a page's links kept.
     QFile file(path);
     tabulix::bench::require(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + path);
-    const QByteArray data = file.readAll();
-    const qsizetype links = data.count("/Subtype /Link");
+    const QByteArray link = "/Subtype /Link", annots = "/Annots [";
+    qsizetype links = 0;
+    QByteArray lastList;
+    QByteArray window;
+    while (!file.atEnd()) {
+        const qsizetype kept = window.size();
+        window += file.read(4 << 20);
+        for (qsizetype at = window.indexOf(link, std::max<qsizetype>(0, kept - link.size() + 1)); at >= 0;
+             at = window.indexOf(link, at + link.size()))
+            ++links;
+        const qsizetype last = window.lastIndexOf(annots);
+        if (last >= 0)
+            lastList = window.mid(last, 64);
+        window = window.right(128);
+    }
     tabulix::bench::require(links == qsizetype(pages) * kBoxesPerPage,
                             QStringLiteral("%1 pages gave %2 links").arg(pages).arg(links));
     // The last page lists its own links, numbered after the fonts (4).
-    const qsizetype lastAnnots = data.lastIndexOf("/Annots [");
     const int lastLink = 4 + 1 + (pages - 1) * kBoxesPerPage;
     const QByteArray firstRef = "/Annots [" + QByteArray::number(lastLink) + " 0 R ";
-    tabulix::bench::require(lastAnnots >= 0 && data.mid(lastAnnots).startsWith(firstRef),
-                            QStringLiteral("the last page does not list its links"));
+    tabulix::bench::require(lastList.startsWith(firstRef), QStringLiteral("the last page does not list its links"));
     const double seconds = std::chrono::duration<double>(elapsed).count();
     state.SetItemsProcessed(state.iterations() * pages);
     state.counters["links"] = double(links);
     state.counters["pages_per_s"] = double(pages) * double(state.iterations()) / seconds;
-    tabulix::bench::reportPeakMemory(state);
 }
 
 void harfuError(HPDF_STATUS error, HPDF_STATUS detail, void *)

@@ -7,7 +7,7 @@
 // the sequential one. Beside it
 // the same formatted pages printed to a PDF file through Qt's PDF printer
 // (the report's own printing of each page), with the ratio of the two
-// times and both file sizes. Then the time of 1,000,000 rows against
+// times and both file sizes (up to 100,000 rows). Then the time of 1,000,000 rows against
 // 100,000 (linear time keeps it near 10).
 
 #include "bench/support/BenchSupport.h"
@@ -17,7 +17,6 @@
 #include "wzreport/export/wzReportPdfPipeline.h"
 
 #include <QDateTime>
-#include <QFile>
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -45,13 +44,6 @@ std::unique_ptr<TwzReportExportPdf> orderListExport(TWZReport &report, const QSt
     exporter->SetDocTitle(QStringLiteral("Orders"));
     exporter->SetCreationDate(kMade);
     return exporter;
-}
-
-QByteArray fileBytes(const QString &name)
-{
-    QFile file(name);
-    tabulix::bench::require(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + name);
-    return file.readAll();
 }
 
 // The report formatted while its pages are exported; seconds of the whole
@@ -103,7 +95,9 @@ void BM_ReportToPdf(benchmark::State &state)
         state.PauseTiming();
         tabulix::bench::requireOrderListPages(report, rows);
         tabulix::bench::requireOrderListPdf(ours, rows, pages);
-        if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER")) {
+        // Qt's printer beside ours up to 100,000 rows: its ratio is known by
+        // then, and a million rows through it would take most of the run.
+        if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER") && rows <= 100000) {
             printing = tabulix::bench::printOrderList(report, peer);
             tabulix::bench::requirePdf(peer, pages, {{pages, QStringLiteral("Grand total")}});
         }
@@ -111,7 +105,7 @@ void BM_ReportToPdf(benchmark::State &state)
         state.ResumeTiming();
         pipelined = pipelinedRun(rows, piped, pipedMiB);
         state.PauseTiming();
-        tabulix::bench::require(fileBytes(piped) == fileBytes(ours),
+        tabulix::bench::require(tabulix::bench::sameFileBytes(piped, ours),
                                 QStringLiteral("the pipelined file differs from the sequential one"));
         state.ResumeTiming();
     }

@@ -1,6 +1,9 @@
 // Script splitting speed: a generated PostgreSQL script of short statements
 // and one long dollar-quoted function body. The rate in statements per
-// second must not fall as the script grows (splitting is linear).
+// second must not fall as the script grows (splitting is linear). The
+// statements are checked once: one per statement written, each starting
+// with its own keyword and holding its own row number, the function whole;
+// a wrong split ends the program with status 1.
 
 #include "bench/support/BenchSupport.h"
 #include "wzcommon/expressions/WZSQLParser.h"
@@ -44,6 +47,25 @@ QString makeScript(int megabytes)
     return script;
 }
 
+void requireStatements(const TSQLStatements &statements, int megabytes)
+{
+    const int expected = 5000 * megabytes;
+    bench::require(int(statements.size()) == expected,
+                   QStringLiteral("%1 statements split, %2 written").arg(statements.size()).arg(expected));
+    const TSQLStatement &function = statements.front();
+    bench::require(function.FirstKeyword.compare(QLatin1String("create"), Qt::CaseInsensitive) == 0
+                       && function.Text.contains(QLatin1String("return 1;\nend;\n$$ language plpgsql")),
+                   QStringLiteral("the function was cut: %1").arg(function.Text.right(80)));
+    static const char *const keywords[3] = {"insert", "select", "update"};
+    for (int i = 1; i < expected; ++i) {
+        const TSQLStatement &s = statements[size_t(i)];
+        bench::require(s.FirstKeyword.compare(QLatin1String(keywords[i % 3]), Qt::CaseInsensitive) == 0
+                           && s.Text.contains(QStringLiteral("id = %1").arg(i))
+                                  != s.Text.contains(QStringLiteral("values (%1,").arg(i)),
+                       QStringLiteral("statement %1 reads %2").arg(i).arg(s.Text));
+    }
+}
+
 void BM_SplitSQLScript(benchmark::State &state)
 {
     const QString script = makeScript(int(state.range(0)));
@@ -53,6 +75,11 @@ void BM_SplitSQLScript(benchmark::State &state)
         SplitSQLScript(script, QStringLiteral(";"), ddPGSQL, statements, false, true);
         count = statements.size();
         benchmark::DoNotOptimize(statements.data());
+    }
+    {
+        TSQLStatements statements;
+        SplitSQLScript(script, QStringLiteral(";"), ddPGSQL, statements, false, true);
+        requireStatements(statements, int(state.range(0)));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(count));
     state.SetBytesProcessed(int64_t(state.iterations()) * script.size() * 2);

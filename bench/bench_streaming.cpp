@@ -1,5 +1,8 @@
 // Component streaming speed: a root owning 1,000 objects, written and read
 // in the text and the binary form. Items per second are objects per second.
+// What each benchmark wrote or read is checked once against the objects it
+// came from, property by property; a difference ends the program with
+// status 1.
 
 #include "bench/support/BenchSupport.h"
 #include "platform/classes/ClassRegistry.h"
@@ -92,11 +95,49 @@ std::unique_ptr<TBenchObject> makeRoot()
     return root;
 }
 
+// The objects read into `target` are those of makeRoot, with their values.
+void requireSameObjects(const TBenchObject &target, const QString &form)
+{
+    const auto root = makeRoot();
+    bench::require(target.ComponentCount() == kObjects,
+                   QStringLiteral("%1 objects read from the %2 form").arg(target.ComponentCount()).arg(form));
+    for (int i = 0; i < kObjects; ++i) {
+        const auto *a = static_cast<const TBenchObject *>(root->Components(i));
+        const auto *b = qobject_cast<const TBenchObject *>(target.Components(i));
+        bench::require(b && a->Name() == b->Name() && a->Left() == b->Left() && a->Top() == b->Top()
+                           && a->WidthMM() == b->WidthMM() && a->HeightMM() == b->HeightMM()
+                           && a->Expression() == b->Expression() && a->BackgroundColor() == b->BackgroundColor()
+                           && a->Visible() == b->Visible() && a->Alignment() == b->Alignment()
+                           && a->Script() == b->Script(),
+                       QStringLiteral("object %1 differs after the %2 form").arg(i).arg(form));
+    }
+}
+
+void requireText(const QString &text)
+{
+    TBenchObject target;
+    ReadComponentText(text, &target);
+    requireSameObjects(target, QStringLiteral("text"));
+}
+
+void requireBinary(QByteArray bytes)
+{
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TBenchObject target;
+    ReadComponent(in, &target);
+    requireSameObjects(target, QStringLiteral("binary"));
+}
+
 void BM_WriteText(benchmark::State &state)
 {
     const auto root = makeRoot();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(WriteComponentText(root.get()));
+    QString text;
+    for (auto _ : state) {
+        text = WriteComponentText(root.get());
+        benchmark::DoNotOptimize(text);
+    }
+    requireText(text);
     state.SetItemsProcessed(state.iterations() * kObjects);
     bench::reportPeakMemory(state);
 }
@@ -109,6 +150,7 @@ void BM_ReadText(benchmark::State &state)
         ReadComponentText(text, &target);
         benchmark::DoNotOptimize(target.ComponentCount());
     }
+    requireText(text);
     state.SetItemsProcessed(state.iterations() * kObjects);
     bench::reportPeakMemory(state);
 }
@@ -116,12 +158,15 @@ void BM_ReadText(benchmark::State &state)
 void BM_WriteBinary(benchmark::State &state)
 {
     const auto root = makeRoot();
+    QByteArray written;
     for (auto _ : state) {
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         WriteComponent(buffer, root.get());
         benchmark::DoNotOptimize(buffer.data().size());
+        written = buffer.data();
     }
+    requireBinary(written);
     state.SetItemsProcessed(state.iterations() * kObjects);
     bench::reportPeakMemory(state);
 }
@@ -139,6 +184,7 @@ void BM_ReadBinary(benchmark::State &state)
         ReadComponent(in, &target);
         benchmark::DoNotOptimize(target.ComponentCount());
     }
+    requireBinary(bytes);
     state.SetItemsProcessed(state.iterations() * kObjects);
     bench::reportPeakMemory(state);
 }

@@ -3,7 +3,9 @@
 // beside GNU sort sorting the same rows from a file by the same keys; and
 // copying a 100,000 x 10 rectangle to the clipboard. Prints rows per second
 // of each and their ratio, MB per second of the copy, and peak memory. Runs
-// on Qt's offscreen platform.
+// on Qt's offscreen platform. Each route's order is checked against GNU
+// sort's, and the copied text line by line against the cells; a difference
+// ends the program with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -15,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -78,6 +81,70 @@ void fill(TwzStringGrid &grid)
 const TwzGridSortItems kKeys{TwzGridSortItem::Create(0, sdAscending), TwzGridSortItem::Create(1, sdAscending),
                              TwzGridSortItem::Create(2, sdAscending)};
 
+// The source rows as a tab-separated file, and GNU sort's arguments to sort
+// it by the grid's keys (stable, as the grid's sort keeps ties in order).
+struct SortFiles {
+    QTemporaryDir dir;
+    QString input = dir.filePath(QStringLiteral("rows.tsv"));
+    QString output = dir.filePath(QStringLiteral("sorted.tsv"));
+    bool written = false;
+
+    SortFiles()
+    {
+        QFile file(input);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        for (const QStringList &row : sourceRows())
+            file.write((row.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+        written = file.flush();
+    }
+
+    QStringList arguments() const
+    {
+        return {QStringLiteral("-s"),
+                QStringLiteral("-t"),
+                QStringLiteral("\t"),
+                QStringLiteral("-k1,1"),
+                QStringLiteral("-k2,2n"),
+                QStringLiteral("-k3,3"),
+                QStringLiteral("-o"),
+                output,
+                input};
+    }
+};
+
+SortFiles &sortFiles()
+{
+    static SortFiles files;
+    return files;
+}
+
+QProcessEnvironment cLocale()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    return env;
+}
+
+// The grid's rows in GNU sort's order.
+void requireSortOrder(const TwzStringGrid &grid)
+{
+    QProcess sort;
+    sort.setProcessEnvironment(cLocale());
+    sort.start(QStringLiteral("sort"), sortFiles().arguments());
+    tabulix::bench::require(sortFiles().written && sort.waitForFinished(600000) && sort.exitCode() == 0,
+                            QStringLiteral("GNU sort failed"));
+    QFile sorted(sortFiles().output);
+    tabulix::bench::require(sorted.open(QIODevice::ReadOnly), QStringLiteral("GNU sort's output cannot be read"));
+    for (int r = 0; r < kRows; ++r) {
+        const QString expected = QString::fromUtf8(sorted.readLine()).chopped(1);
+        const QString ours = grid.Cells(0, r + 1) + u'\t' + grid.Cells(1, r + 1) + u'\t' + grid.Cells(2, r + 1);
+        tabulix::bench::require(
+            ours == expected,
+            QStringLiteral("sorted row %1 is \"%2\"; GNU sort has \"%3\"").arg(r + 1).arg(ours, expected));
+    }
+}
+
 void sortRoute(benchmark::State &state, bool ignoreObjects)
 {
     ScopedFormatSettings settings;
@@ -94,6 +161,7 @@ void sortRoute(benchmark::State &state, bool ignoreObjects)
         grid->SortBy(kKeys);
         seconds += timer.nsecsElapsed() / 1e9;
     }
+    requireSortOrder(*grid);
     gRowsPerSecond[ignoreObjects ? 1 : 0] = kRows * double(state.iterations()) / seconds;
     state.SetItemsProcessed(state.iterations() * kRows);
     tabulix::bench::reportPeakMemory(state);
@@ -111,29 +179,18 @@ void BM_SortTextRoute(benchmark::State &state)
 
 void BM_GnuSort(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("rows.tsv"));
-    {
-        QFile file(input);
-        if (!file.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot write the rows");
-            return;
-        }
-        for (const QStringList &row : sourceRows())
-            file.write((row.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
+    const SortFiles &files = sortFiles();
+    if (!files.written) {
+        state.SkipWithError("cannot write the rows");
+        return;
     }
     double seconds = 0;
     for (auto _ : state) {
         QProcess sort;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        sort.setProcessEnvironment(env);
+        sort.setProcessEnvironment(cLocale());
         QElapsedTimer timer;
         timer.start();
-        sort.start(QStringLiteral("sort"),
-                   {QStringLiteral("-s"), QStringLiteral("-t"), QStringLiteral("\t"), QStringLiteral("-k1,1"),
-                    QStringLiteral("-k2,2n"), QStringLiteral("-k3,3"), QStringLiteral("-o"),
-                    dir.filePath(QStringLiteral("sorted.tsv")), input});
+        sort.start(QStringLiteral("sort"), files.arguments());
         if (!sort.waitForFinished(600000) || sort.exitCode() != 0) {
             state.SkipWithError("sort failed");
             return;
@@ -153,12 +210,25 @@ void BM_CopyRectangle(benchmark::State &state)
         for (int c = 0; c < 10; ++c)
             grid->SetCells(c, r, QStringLiteral("r%1c%2").arg(r).arg(c));
     std::int64_t bytes = 0;
+    QString copied;
     for (auto _ : state) {
         grid->CopyRectToClipboard(0, 0, 9, kRows - 1, false, false);
-        bytes += clipboardText().toUtf8().size();
+        copied = clipboardText();
+        bytes += copied.toUtf8().size();
     }
     state.SetBytesProcessed(bytes);
+    // The peak before the check, which splits the text again.
     tabulix::bench::reportPeakMemory(state);
+    // Line r holds the cells r1c0 to r1c9 between tabs.
+    const QStringList lines = copied.split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
+    tabulix::bench::require(lines.size() == kRows, QStringLiteral("%1 lines copied").arg(lines.size()));
+    for (int r = 0; r < kRows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 10; ++c)
+            cells << QStringLiteral("r%1c%2").arg(r).arg(c);
+        tabulix::bench::require(lines[r] == cells.join(u'\t'),
+                                QStringLiteral("copied line %1 is \"%2\"").arg(r).arg(lines[r]));
+    }
 }
 
 } // namespace

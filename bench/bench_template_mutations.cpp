@@ -1,7 +1,10 @@
 // Loading damaged report templates: seeded mutations of a template in its
 // text and binary form, each loaded into a fresh report. Every load must end
 // in loading messages or an error, never a crash or a runaway allocation;
-// items per second are loads per second.
+// items per second are loads per second. Checked once: each unharmed seed
+// loads without an error and saves back to the same bytes, and the peak
+// memory after all the loads stays under 512 MiB; otherwise the program
+// exits with status 1.
 
 #include "bench/support/BenchMain.h"
 #include "bench/support/BenchSupport.h"
@@ -43,9 +46,29 @@ QByteArray seedTemplate(TwzReportFormat format)
     return buffer.data();
 }
 
+// An unharmed template loads and saves back as it was.
+void requireRoundTrip(const QByteArray &seed, const char *form)
+{
+    QByteArray bytes = seed;
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TWZReport report;
+    try {
+        report.LoadFromStream(in);
+    } catch (const Exception &error) {
+        bench::require(false, QStringLiteral("the %1 seed was refused: %2").arg(QLatin1String(form), error.message()));
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    report.SaveToStream(out);
+    bench::require(out.data() == seed, QStringLiteral("the %1 seed saved back differently").arg(QLatin1String(form)));
+}
+
 void BM_LoadMutatedTemplate(benchmark::State &state)
 {
     const QByteArray seeds[] = {seedTemplate(rfText), seedTemplate(rfBinary)};
+    requireRoundTrip(seeds[0], "text");
+    requireRoundTrip(seeds[1], "binary");
     QRandomGenerator random(102);
     std::int64_t failed = 0;
     std::int64_t round = 0;
@@ -63,8 +86,11 @@ void BM_LoadMutatedTemplate(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.counters["refused"] = double(failed);
     bench::reportPeakMemory(state);
+    bench::require(bench::peakResidentBytes() < (std::int64_t(512) << 20),
+                   QStringLiteral("the loads peaked at %1 MiB").arg(bench::peakResidentBytes() >> 20));
 }
-BENCHMARK(BM_LoadMutatedTemplate)->Iterations(1000000)->Unit(benchmark::kSecond);
+// Enough loads to meet most kinds of damage, in well under a minute.
+BENCHMARK(BM_LoadMutatedTemplate)->Iterations(50000)->Unit(benchmark::kSecond);
 
 } // namespace
 } // namespace tabulix

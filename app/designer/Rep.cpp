@@ -24,6 +24,7 @@
 #include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzPageFile.h"
 #include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 #include "wzreport/engine/wzReport.h"
@@ -485,7 +486,7 @@ void TRepFrm::UpdatePageSize()
     try {
         printerPage = PrinterPageSize ? PrinterPageSize(landscape) : std::nullopt;
     } catch (const std::exception &e) {
-        // Without a printer the designer still opens, on an A4 page.
+        // Without a printer the designer still opens, on the template's paper.
         printerPage.reset();
         if (ShowError)
             ShowError(GetLngText(23, QStringLiteral("Printer initialization error.")) + QLatin1Char('\n')
@@ -496,10 +497,7 @@ void TRepFrm::UpdatePageSize()
     if (printerPage) {
         page = *printerPage;
     } else {
-        page = QSize(int(std::lround(210.0 * ScreenPixelsPerInchX / 25.4)),
-                     int(std::lround(297.0 * ScreenPixelsPerInchY / 25.4)));
-        if (landscape)
-            page.transpose();
+        page = PageSizeWithoutPrinter(*FReport->PageOptions());
     }
     FReport->Sizing(page.width(), page.height());
     ReportDesignerBox->SetPageWidth(page.width());

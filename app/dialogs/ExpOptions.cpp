@@ -195,6 +195,12 @@ TExpOptionsFrm::TExpOptionsFrm(QWidget *Owner, TWZReport *Report)
     chkOpenFile = check(this, 40777, "Open target file after successful exporting",
                         QRect(kMargin, fileTop + 48, 300, 20));
     chkOpenFile->setObjectName(QStringLiteral("chkOpenFile"));
+    // The page in the main window is made anew each time it shows: the
+    // user's choice there is kept at once, not only by an export.
+    connect(chkOpenFile, &QCheckBox::toggled, this, [this](bool on) {
+        if (m_embedded)
+            MainSettings().ExportOpenFile = on;
+    });
 
     const int buttonTop = kClientHeight - 36;
     OKBtn = MakeDialogButton(this, QStringLiteral("OK"), mrNone, kClientWidth - 3 * 92 - kMargin + 4, buttonTop);

@@ -307,8 +307,12 @@ void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender
 
     // The table-name cache, refilled after another database was chosen.
     const auto fillCache = [&] {
-        if (!m_tableNameCache.isEmpty() && !m_tableNameCacheDirty)
+        // Another report's database, chosen without the combo, is another
+        // cache too.
+        const QString source = QString::number(dbIndex) + u'|' + dbName;
+        if (!m_tableNameCache.isEmpty() && !m_tableNameCacheDirty && source == m_tableNameCacheSource)
             return;
+        m_tableNameCacheSource = source;
         TStringList list;
         QString login = attrs->User_Name();
         GetDBObjectList(list, false, false, true, true, engine, standard, drv, folder, dbName, login, connection);

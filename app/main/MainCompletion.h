@@ -59,6 +59,8 @@ private:
     THost m_host;
     TSQLCompletionProposal *m_proposal = nullptr;
     QStringList m_tableNameCache;
+    // The database the cache was read from.
+    QString m_tableNameCacheSource;
     bool m_tableNameCacheDirty = true;
 };
 

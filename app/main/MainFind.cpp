@@ -64,6 +64,13 @@ bool cellMatches(const QString &Cell, const QString &Text, bool MatchCase, bool 
     return MatchCase ? Cell.contains(Text) : Cell.toLower().contains(Text.toLower());
 }
 
+// The shown find dialog moves off the match, so that the user sees it.
+void keepDialogOff(TFindDialog *dialog, QWidget *Where, const QRect &Match)
+{
+    if (dialog->isVisible())
+        dialog->KeepOff(QRect(Where->mapToGlobal(Match.topLeft()), Match.size()));
+}
+
 } // namespace
 
 MainFind::MainFind(MainCommands &commands, THost host) : m_host(std::move(host))
@@ -194,6 +201,7 @@ bool MainFind::FindNext()
             for (int col = 1; col < m_host.Grid->ColCount(); ++col)
                 if (cellMatches(m_host.Grid->Cells(col, row), FLastFindText, options.MatchCase, options.WholeWord)) {
                     m_host.Grid->SetRow(row);
+                    keepDialogOff(FindDlg(), m_host.Grid->viewport(), m_host.Grid->CellRect(col, row));
                     return true;
                 }
         showNotFound(FLastFindText);
@@ -202,8 +210,15 @@ bool MainFind::FindNext()
     TwzSynEdit *memo = m_host.ActiveEditor();
     if (!memo)
         return false;
-    if (searchMemo(memo, FLastFindText, FLastFindOptions))
+    if (searchMemo(memo, FLastFindText, FLastFindOptions)) {
+        int line = 0, index = 0;
+        memo->getCursorPosition(&line, &index);
+        const long pos = memo->positionFromLineIndex(line, index);
+        const QPoint caret(int(memo->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0L, pos)),
+                           int(memo->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0L, pos)));
+        keepDialogOff(FindDlg(), memo->viewport(), QRect(caret, QSize(1, memo->textHeight(line))));
         return true;
+    }
     showNotFound(FLastFindText);
     return false;
 }

@@ -63,6 +63,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -983,8 +984,10 @@ void TForm1::DelBtnClick()
     const int row = Grid->Row();
     if (row < Grid->FixedRows() || Grid->Cells(1, row).isEmpty())
         return;
-    if (PromptMessage(GetLngText(134, QStringLiteral("Delete report?")), QString(), MB_YESNO, MB_ICONEXCLAMATION) !=
-        IDYES)
+    // The question names the report as the list shows it.
+    if (PromptMessage(GetLngText(134, QStringLiteral("Delete report?")) + QStringLiteral("\n\n") + Grid->Cells(1, row),
+                      QString(), MB_YESNO, MB_ICONEXCLAMATION)
+        != IDYES)
         return;
     m_dataSheet->Close();
     TwzReportRepository *repo = CurrentRepository();
@@ -1204,9 +1207,15 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         Guarded([this] { StatusBarDblClick(); });
         return true;
     }
-    if (watched == m_dataPanel->Controls().DSCombo && event->type() == QEvent::ToolTip) {
+    // The database combos of the window and of the wizard hint the database.
+    if (event->type() == QEvent::ToolTip
+        && (watched == m_dataPanel->Controls().DSCombo
+            || (WizardShowing() && watched == static_cast<QObject *>(m_wizard->DSCombo())))) {
+        auto *combo = static_cast<QComboBox *>(watched);
         bool shown = false;
-        Guarded([this, event, &shown] { shown = ShowDatabaseHint(static_cast<QHelpEvent *>(event)->globalPos()); });
+        Guarded([this, event, combo, &shown] {
+            shown = ShowDatabaseHint(combo->currentText(), static_cast<QHelpEvent *>(event)->globalPos());
+        });
         if (shown)
             return true;
     }

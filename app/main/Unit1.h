@@ -474,9 +474,9 @@ private:
     // short texts grow to fit it; the hint panel, whose width follows the
     // window, shortens it with "..." and shows it whole as its tool tip.
     void SetStatusPanelText(int Index, const QString &Text);
-    // Shows the attributes of the registered database chosen in DSCombo;
-    // false when it names none.
-    bool ShowDatabaseHint(const QPoint &GlobalPos);
+    // Shows the attributes of the registered database of that name (the
+    // text of a database combo); false when it names none.
+    bool ShowDatabaseHint(const QString &name, const QPoint &GlobalPos);
     // Opens or registers a repository through the wizard.
     void DirBtnClick();
     void NExploreClick();

@@ -361,9 +361,8 @@ void TForm1::UpdateConnectionText()
                                  : GetLngText(166, QStringLiteral("Disconnected")));
 }
 
-bool TForm1::ShowDatabaseHint(const QPoint &GlobalPos)
+bool TForm1::ShowDatabaseHint(const QString &name, const QPoint &GlobalPos)
 {
-    const QString name = m_dataPanel->Controls().DSCombo->currentText();
     const int index = name.isEmpty() ? -1 : m_databases->IndexOfName(name);
     if (index < 0)
         return false;

@@ -45,6 +45,7 @@ TAddWizardContext TForm1::WizardContext()
     context.Databases = m_databases.get();
     context.Repositories = m_repositories.get();
     context.CurrentRepository = [this] { return CurrentRepository(); };
+    context.CurrentDatabaseName = [this] { return m_dataPanel->Controls().DSCombo->Text(); };
     context.SelectDB = [this](const TConnectionAttrs &Attrs) { m_dataPanel->SelectDB(Attrs); };
     context.OpenDataSource = [this](TConnectionAttrs &Attrs) {
         TAddWizardFrm *wizard = TAddWizardFrm::Current();

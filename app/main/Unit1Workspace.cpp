@@ -308,7 +308,8 @@ bool TForm1::RefreshRepository(bool Rescan)
         if (DesignTab() != 0)
             SetDesignTab(0);
     } else if (loadSelected) {
-        UpdateReportData(Grid->Row(), 0, false);
+        // The editor shown is always the one of the tab shown.
+        UpdateReportData(Grid->Row(), DesignTab(), false);
     }
     for (const char *name : {"OpenDSBtn", "OpenDSGRWBtn"})
         if (QWidget *button = findChild<QWidget *>(QString::fromLatin1(name)))

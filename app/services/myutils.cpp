@@ -296,11 +296,14 @@ void UnloadLanguageModule()
 bool LoadLanguageModule(bool AtStartup, int &LanguageIndex)
 {
     LanguageState &state = languageState();
+    // A run from the command line starts silently; a language the user
+    // picks later is answered whatever the program was started with.
+    const bool silent = AtStartup && StartedWithArguments();
     QString path;
     if (const QString name = LanguageModuleFileName(LanguageIndex); !name.isEmpty()) {
         path = QDir(LanguageModuleFolder()).filePath(name);
         if (!QFileInfo(path).isFile()) {
-            if (!StartedWithArguments())
+            if (!silent)
                 PromptMessage(GetLngText(28, QStringLiteral("File does not exist:")) + QStringLiteral("\n\"") +
                                   QDir::toNativeSeparators(path) + u'"',
                               QString(), MB_OK, MB_ICONSTOP);
@@ -314,7 +317,7 @@ bool LoadLanguageModule(bool AtStartup, int &LanguageIndex)
         return true;
     std::optional<QHash<int, QString>> texts = readModule(path);
     if (!texts) {
-        if (!StartedWithArguments())
+        if (!silent)
             PromptMessage(QStringLiteral("Unable to load the file:\n") + QDir::toNativeSeparators(path), QString(),
                           MB_OK, MB_ICONSTOP);
         return false;

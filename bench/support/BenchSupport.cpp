@@ -1,11 +1,14 @@
 #include "bench/support/BenchSupport.h"
 
+#include <QDate>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -33,6 +36,48 @@ void require(bool ok, const QString &what)
     std::fflush(stdout);
     std::fflush(stderr);
     std::exit(1);
+}
+
+void requireText(const QString &ours, const QString &expected, const QString &what)
+{
+    require(ours == expected, QStringLiteral("%1: \"%2\", expected \"%3\"").arg(what, ours, expected));
+}
+
+QString groupedTwoDecimals(double value)
+{
+    QString whole = printfText("%.2f", std::fabs(value));
+    const qsizetype point = whole.indexOf(u'.');
+    const QString fraction = whole.mid(point);
+    whole.truncate(point);
+    for (qsizetype at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, u',');
+    return whole + fraction;
+}
+
+QString printfText(const char *format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return QString::fromLatin1(text);
+}
+
+QDateTime calendarDateTime(double days)
+{
+    const double whole = std::floor(days);
+    const qint64 ms = std::llround((days - whole) * 86400000.0);
+    return QDateTime(QDate(1899, 12, 30).addDays(qint64(whole)), QTime(0, 0).addMSecs(int(ms)));
+}
+
+bool sameFileBytes(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(4 << 20) != fb.read(4 << 20))
+            return false;
+    }
+    return true;
 }
 
 QByteArray runTool(const QString &program, const QStringList &args)
@@ -86,6 +131,84 @@ void requireFileHolds(const QString &file, const QList<QByteArray> &texts)
     }
     for (qsizetype i = 0; i < texts.size(); ++i)
         require(seen[i], QStringLiteral("%1 lacks \"%2\"").arg(file, QString::fromUtf8(texts[i])));
+}
+
+namespace {
+
+// Prints "count sum distinct" of the numbers the pattern finds.
+const char *const numberedTextsScript = R"PY(
+import re, subprocess, sys
+kind, name, pattern = sys.argv[1], sys.argv[2], re.compile(sys.argv[3])
+found = []
+def scan(text):
+    found.extend(int(m.group(1)) for m in pattern.finditer(text))
+if kind == 'pdf':
+    p = subprocess.Popen(['pdftotext', '-enc', 'UTF-8', name, '-'], stdout=subprocess.PIPE)
+    for line in p.stdout:
+        scan(line.decode('utf-8'))
+    if p.wait() != 0:
+        sys.exit('pdftotext failed')
+elif kind == 'xml':
+    import xml.etree.ElementTree as ET
+    for event, e in ET.iterparse(name):
+        scan(e.text or '')
+        for value in e.attrib.values():
+            scan(value)
+        e.clear()
+else:
+    with open(name, encoding='utf-8-sig') as f:
+        for line in f:
+            scan(line)
+print(len(found), sum(found), len(set(found)))
+)PY";
+
+// Prints "rows sum dates texts" of the first sheet.
+const char *const odsScript = R"PY(
+import sys, zipfile, xml.etree.ElementTree as ET
+T = '{urn:oasis:names:tc:opendocument:xmlns:table:1.0}'
+O = '{urn:oasis:names:tc:opendocument:xmlns:office:1.0}'
+rows = dates = texts = 0
+total = 0.0
+with zipfile.ZipFile(sys.argv[1]) as z, z.open('content.xml') as f:
+    for event, e in ET.iterparse(f):
+        if e.tag == T + 'table-row':
+            rows += int(e.get(T + 'number-rows-repeated', '1'))
+            e.clear()
+        elif e.tag == T + 'table-cell':
+            kind = e.get(O + 'value-type')
+            if kind == 'float':
+                total += float(e.get(O + 'value'))
+            elif kind == 'date':
+                dates += 1
+            elif kind == 'string':
+                texts += 1
+print(rows, repr(total), dates, texts)
+)PY";
+
+} // namespace
+
+OdsContents readOds(const QString &file)
+{
+    const QList<QByteArray> read = runTool(QStringLiteral("/usr/bin/python3"),
+                                           {QStringLiteral("-c"), QString::fromLatin1(odsScript), file})
+                                       .trimmed()
+                                       .split(' ');
+    require(read.size() == 4, QStringLiteral("the ODS reader printed %1").arg(QString::fromUtf8(read.join(' '))));
+    return {read[0].toLongLong(), read[1].toDouble(), read[2].toLongLong(), read[3].toLongLong()};
+}
+
+void requireNumberedTexts(const QString &file, const char *kind, const QString &pattern, qint64 count)
+{
+    const QByteArray out = runTool(QStringLiteral("/usr/bin/python3"),
+                                   {QStringLiteral("-c"), QString::fromLatin1(numberedTextsScript),
+                                    QString::fromLatin1(kind), file, pattern})
+                               .trimmed();
+    const QList<QByteArray> numbers = out.split(' ');
+    const bool ok = numbers.size() == 3 && numbers[0].toLongLong() == count
+                    && numbers[1].toLongLong() == count * (count + 1) / 2 && numbers[2].toLongLong() == count;
+    require(ok, QStringLiteral("%1 holds \"%2\" as count, sum, distinct %3; expected %4 numbered 1 to %4")
+                    .arg(file, pattern, QString::fromUtf8(out))
+                    .arg(count));
 }
 
 QTemporaryDir &scratchFolder()

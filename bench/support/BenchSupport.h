@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,22 @@ void reportPeakMemory(benchmark::State &state);
 // 1, so that a wrong result is never reported as a time.
 void require(bool ok, const QString &what);
 
+// Stops the run when `ours` is not `expected`, naming `what`.
+void requireText(const QString &ours, const QString &expected, const QString &what);
+
+// Texts made without the project's formatting, for checking it: a number
+// as printf's "%.2f" of its magnitude with commas every three digits (what
+// "#,##0.00" shows, sign aside); one printf conversion of a number; and a
+// day count from 1899-12-30 with its fraction of a day as a date and time
+// (to the millisecond).
+QString groupedTwoDecimals(double value);
+QString printfText(const char *format, double value);
+QDateTime calendarDateTime(double days);
+
+// Whether two files hold the same bytes, read in pieces so that large files
+// are no burden.
+bool sameFileBytes(const QString &a, const QString &b);
+
 // Runs a program and returns what it wrote to stdout; a failure to run or
 // an exit status other than 0 stops the run.
 QByteArray runTool(const QString &program, const QStringList &args);
@@ -36,6 +53,23 @@ struct PageText {
     QString text;
 };
 void requirePdf(const QString &file, int pages, const QList<PageText> &texts);
+
+// Checks that a document holds the numbered texts 1 to `count` each once,
+// read by an independent reader: "pdf" through pdftotext, "xml" through
+// Python's XML parser (element texts and attribute values), "text" as
+// UTF-8 lines. `pattern` is a Python regular expression whose one group is
+// the number. Stops the run when a number is missing, repeated or extra.
+void requireNumberedTexts(const QString &file, const char *kind, const QString &pattern, qint64 count);
+
+// What Python's XML parser reads in an ODS file's first sheet: its rows
+// (repeats counted), the sum of its numbers, and its dates and texts.
+struct OdsContents {
+    qint64 rows = 0;
+    double sum = 0;
+    qint64 dates = 0;
+    qint64 texts = 0;
+};
+OdsContents readOds(const QString &file);
 
 // Checks that a file holds every one of `texts` (read in pieces, so that
 // large files are no burden). Stops the run when one is missing.

@@ -3,9 +3,8 @@
 #include "platform/data/FieldTypeInfo.h"
 #include "platform/data/Filter.h"
 
-#include <QDataStream>
-#include <QIODevice>
 #include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -682,8 +681,10 @@ TBookmark TDataSet::GetBookmark() const
     const int id = CurrentRowId();
     if (!Active() || id < 0)
         return TBookmark();
-    TBookmark b;
-    QDataStream(&b, QIODevice::WriteOnly) << qint32(id);
+    // The row id as four big-endian bytes, the form bookmarks have always
+    // had; written by hand, as a grid selects and visits every row by them.
+    TBookmark b(4, Qt::Uninitialized);
+    qToBigEndian(qint32(id), b.data());
     return b;
 }
 
@@ -691,8 +692,7 @@ int TDataSet::RowIdOf(const TBookmark &bookmark) const
 {
     if (bookmark.size() != 4)
         return -1;
-    qint32 id = -1;
-    QDataStream(bookmark) >> id;
+    const qint32 id = qFromBigEndian<qint32>(bookmark.constData());
     if (id < 0 || id >= qint32(m_rows.Count()) || m_rows.Deleted(id))
         return -1;
     return id;

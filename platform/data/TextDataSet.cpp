@@ -33,7 +33,6 @@ void TTextDataSet::InternalInitFieldDefs()
     else
         ReadTextTableSchema(m_fileName, layout);
     m_reader = std::make_unique<TTextTableReader>(m_fileName, layout);
-    m_next = 0;
     for (const TTextColumn &c : m_reader->Columns()) {
         const int size = c.DataType == ftString ? (c.Width > 0 ? c.Width : 255) : 0;
         MutableFieldDefs().Add(c.Name, c.DataType, size).ReadOnly = true;
@@ -49,10 +48,13 @@ bool TTextDataSet::InternalFetch(int count, TFetchedRows &rows)
 {
     if (!m_reader)
         return false;
-    const QList<QVariantList> &all = m_reader->Rows();
-    while (count-- > 0 && m_next < all.size())
-        rows.AppendRow(all.at(m_next++));
-    return m_next < all.size();
+    QVariantList row;
+    while (count-- > 0) {
+        if (!m_reader->Next(row))
+            return false;
+        rows.AppendRow(row);
+    }
+    return true;
 }
 
 } // namespace tabulix

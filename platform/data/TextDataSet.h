@@ -33,7 +33,6 @@ private:
     QString m_fileName;
     std::optional<TTextTableLayout> m_layout;
     std::unique_ptr<TTextTableReader> m_reader;
-    qsizetype m_next = 0;
 };
 
 } // namespace tabulix

@@ -139,21 +139,28 @@ bool readSch(const QString &fileName, TTextTableLayout &layout)
 
 // Splits delimited text into records; quoted fields may hold delimiters,
 // doubled quotes and line breaks.
-QList<QStringList> splitDelimited(const QString &text, QChar delim, QChar quote)
+// How far a record could be read from the decoded text.
+enum class RecordRead { Complete, Incomplete, None };
+
+// One delimited record from text at pos, empty lines skipped. Incomplete
+// when the text ends inside it and more text follows (`last` false); pos
+// then stays where the record starts.
+RecordRead readDelimited(const QString &text, qsizetype &pos, bool last, QChar delim, QChar quote, QStringList &fields)
 {
-    QList<QStringList> records;
-    QStringList fields;
+    fields.clear();
     QString field;
     bool inQuotes = false;
     bool any = false;
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = pos; i < n; ++i) {
         const QChar c = text.at(i);
         if (inQuotes) {
             if (c == quote) {
                 if (i + 1 < n && text.at(i + 1) == quote) {
                     field += c;
                     ++i;
+                } else if (i + 1 == n && !last) {
+                    return RecordRead::Incomplete;
                 } else {
                     inQuotes = false;
                 }
@@ -170,25 +177,65 @@ QList<QStringList> splitDelimited(const QString &text, QChar delim, QChar quote)
             field.clear();
             any = true;
         } else if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            if (c == QLatin1Char('\r') && i + 1 == n && !last)
+                return RecordRead::Incomplete;
             if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
                 ++i;
             if (any || !field.isEmpty()) {
                 fields << field;
-                records << fields;
+                pos = i + 1;
+                return RecordRead::Complete;
             }
             fields.clear();
             field.clear();
             any = false;
+            pos = i + 1;
         } else {
             field += c;
             any = true;
         }
     }
+    if (!last)
+        return RecordRead::Incomplete;
+    pos = n;
     if (any || !field.isEmpty()) {
         fields << field;
-        records << fields;
+        return RecordRead::Complete;
     }
-    return records;
+    return RecordRead::None;
+}
+
+// One fixed-width record (a line, empty lines skipped), cut at the columns'
+// widths without the padding that fills them.
+RecordRead readFixed(const QString &text, qsizetype &pos, bool last, const QList<TTextColumn> &columns,
+                     QStringList &fields)
+{
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), pos);
+        if (end < 0 && !last)
+            return RecordRead::Incomplete;
+        if (end < 0)
+            end = n;
+        QStringView line = QStringView(text).mid(pos, end - pos);
+        pos = end < n ? end + 1 : n;
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        fields.clear();
+        qsizetype at = 0;
+        for (const TTextColumn &c : columns) {
+            QStringView field = at < line.size() ? line.mid(at, c.Width) : QStringView();
+            qsizetype size = field.size();
+            while (size > 0 && field.at(size - 1) == QLatin1Char(' '))
+                --size;
+            fields << field.left(size).toString();
+            at += c.Width;
+        }
+        return RecordRead::Complete;
+    }
+    return last ? RecordRead::None : RecordRead::Incomplete;
 }
 
 QVariant convert(const QString &raw, const TTextColumn &col, const TTextTableLayout &layout, int row)
@@ -246,55 +293,126 @@ bool ReadTextTableSchema(const QString &fileName, TTextTableLayout &layout)
 }
 
 TTextTableReader::TTextTableReader(const QString &fileName, const TTextTableLayout &layout)
+    : m_fileName(fileName), m_layout(layout)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
-    const QString text = TEncoding::DecodeText(file.readAll(), layout.Encoding);
-    m_columns = layout.Columns;
-    QList<QStringList> records;
-    if (layout.Fixed) {
-        for (QString line : text.split(QLatin1Char('\n'))) {
-            if (line.endsWith(QLatin1Char('\r')))
-                line.chop(1);
-            if (line.isEmpty())
-                continue;
-            QStringList fields;
-            int pos = 0;
-            for (const TTextColumn &c : m_columns) {
-                // The padding that fills a fixed column is not part of the value.
-                QString field = line.mid(pos, c.Width);
-                qsizetype n = field.size();
-                while (n > 0 && field.at(n - 1) == QLatin1Char(' '))
-                    --n;
-                field.truncate(n);
-                fields << field;
-                pos += c.Width;
-            }
-            records << fields;
-        }
-    } else {
-        records = splitDelimited(text, layout.Delimiter, layout.Quote);
+    start();
+    // Every value checked before the first row is handed out, so that a bad
+    // one is reported when the table opens, not half-way through it.
+    QVariantList row;
+    while (Next(row)) {
     }
-    qsizetype first = 0;
-    if (layout.HeaderLine && !records.isEmpty()) {
-        first = 1;
+    start();
+}
+
+TTextTableReader::~TTextTableReader() = default;
+
+// Back to the first record: the file opened, its encoding found, the
+// columns named.
+void TTextTableReader::start()
+{
+    m_file = std::make_unique<QFile>(m_fileName);
+    if (!m_file->open(QIODevice::ReadOnly))
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(m_fileName, m_file->errorString()));
+    m_bytes = m_file->read(4);
+    int preamble = 0;
+    m_encoding = TEncoding::DetectBOM(m_bytes, &preamble);
+    if (!m_encoding)
+        m_encoding = m_layout.Encoding ? m_layout.Encoding : TEncoding::ANSI();
+    m_bytes.remove(0, preamble);
+    m_text.clear();
+    m_pos = 0;
+    m_atEnd = false;
+    m_record = 0;
+    m_pending.reset();
+    m_columns = m_layout.Columns;
+    QStringList first;
+    if (!nextRecord(first))
+        return;
+    if (m_layout.HeaderLine) {
         if (m_columns.isEmpty())
-            for (const QString &h : records.first())
+            for (const QString &h : first)
                 m_columns.append({h.trimmed(), ftString, 255});
+    } else {
+        m_pending = first;
     }
-    if (m_columns.isEmpty() && !records.isEmpty())
-        for (qsizetype i = 0; i < records.first().size(); ++i)
+    if (m_columns.isEmpty())
+        for (qsizetype i = 0; i < first.size(); ++i)
             m_columns.append({QStringLiteral("F%1").arg(i + 1), ftString, 255});
-    m_rows.reserve(records.size() - first);
-    for (qsizetype r = first; r < records.size(); ++r) {
-        const QStringList &fields = records[r];
-        QVariantList row;
-        row.reserve(m_columns.size());
-        for (qsizetype c = 0; c < m_columns.size(); ++c)
-            row << (c < fields.size() ? convert(fields[c], m_columns[c], layout, int(r + 1)) : QVariant());
-        m_rows << row;
+}
+
+// Decodes the next piece of the file up to its last line end, after what
+// is left of the text; false at the end of the file.
+bool TTextTableReader::readPiece()
+{
+    if (m_atEnd)
+        return false;
+    m_bytes += m_file->read(1 << 20);
+    m_atEnd = m_file->atEnd();
+    qsizetype cut = m_bytes.size();
+    if (!m_atEnd) {
+        // Cut after a line feed, so that no character is split: in UTF-16
+        // the feed is a whole code unit, elsewhere its byte is no part of
+        // another character.
+        const int unit = m_encoding->CodePage() == 1200 || m_encoding->CodePage() == 1201 ? 2 : 1;
+        const bool bigEndian = m_encoding->CodePage() == 1201;
+        cut = 0;
+        for (qsizetype i = m_bytes.size() - unit; i >= 0; --i) {
+            if (unit == 1 ? m_bytes.at(i) == '\n'
+                          : i % 2 == 0 && m_bytes.at(i + (bigEndian ? 1 : 0)) == '\n'
+                                && m_bytes.at(i + (bigEndian ? 0 : 1)) == 0) {
+                cut = i + unit;
+                break;
+            }
+        }
     }
+    m_text = m_text.mid(m_pos) + m_encoding->GetString(m_bytes.left(cut));
+    m_pos = 0;
+    m_bytes.remove(0, cut);
+    return true;
+}
+
+bool TTextTableReader::nextRecord(QStringList &fields)
+{
+    if (m_pending) {
+        fields = std::move(*m_pending);
+        m_pending.reset();
+        return true;
+    }
+    for (;;) {
+        const bool last = m_atEnd && m_bytes.isEmpty();
+        const RecordRead read = m_layout.Fixed
+                                    ? readFixed(m_text, m_pos, last, m_columns, fields)
+                                    : readDelimited(m_text, m_pos, last, m_layout.Delimiter, m_layout.Quote, fields);
+        if (read == RecordRead::Complete) {
+            ++m_record;
+            return true;
+        }
+        if (read == RecordRead::None || !readPiece())
+            return false;
+    }
+}
+
+bool TTextTableReader::Next(QVariantList &row)
+{
+    QStringList fields;
+    if (!nextRecord(fields))
+        return false;
+    row.clear();
+    row.reserve(m_columns.size());
+    for (qsizetype c = 0; c < m_columns.size(); ++c)
+        row << (c < fields.size() ? convert(fields[c], m_columns[c], m_layout, m_record) : QVariant());
+    return true;
+}
+
+const QList<QVariantList> &TTextTableReader::Rows()
+{
+    if (!m_rowsRead) {
+        m_rowsRead = true;
+        QVariantList row;
+        while (Next(row))
+            m_rows << row;
+    }
+    return m_rows;
 }
 
 } // namespace tabulix

@@ -11,6 +11,11 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
+#include <optional>
+
+class QFile;
+
 namespace tabulix {
 
 class TEncoding;
@@ -39,17 +44,41 @@ bool ReadTextTableSchema(const QString &fileName, TTextTableLayout &layout);
 class TTextTableReader {
 public:
     // Raises EFOpenError when the file cannot be read and EConvertError,
-    // naming row and column, for a value that does not fit its column type.
+    // naming row and column, for a value that does not fit its column type:
+    // the whole file is checked here, in pieces, before the first row is
+    // handed out.
     TTextTableReader(const QString &fileName, const TTextTableLayout &layout);
+    ~TTextTableReader();
+    TTextTableReader(const TTextTableReader &) = delete;
+    TTextTableReader &operator=(const TTextTableReader &) = delete;
 
     const QList<TTextColumn> &Columns() const { return m_columns; }
-    // Values are null for empty fields; integers qint64, floats double,
-    // Bit bool, dates TDateTime (double), text QString.
-    const QList<QVariantList> &Rows() const { return m_rows; }
+    // The next row; false after the last. The file is read a piece at a
+    // time, so that memory does not grow with the table. Values are null
+    // for empty fields; integers qint64, floats double, Bit bool, dates
+    // TDateTime (double), text QString.
+    bool Next(QVariantList &row);
+    // The rows Next has not handed out, all read at the first call.
+    const QList<QVariantList> &Rows();
 
 private:
+    void start();
+    bool readPiece();
+    bool nextRecord(QStringList &fields);
+
+    QString m_fileName;
+    TTextTableLayout m_layout;
     QList<TTextColumn> m_columns;
+    std::unique_ptr<QFile> m_file;
+    const TEncoding *m_encoding = nullptr;
+    QByteArray m_bytes; // read, not yet decoded (an unfinished line)
+    QString m_text;     // decoded, from m_pos on not yet read
+    qsizetype m_pos = 0;
+    bool m_atEnd = false;
+    int m_record = 0; // records read, the header line included
+    std::optional<QStringList> m_pending;
     QList<QVariantList> m_rows;
+    bool m_rowsRead = false;
 };
 
 } // namespace tabulix

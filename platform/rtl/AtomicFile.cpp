@@ -1,6 +1,7 @@
 #include "platform/rtl/AtomicFile.h"
 
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StagedFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -119,6 +120,111 @@ void writeFileAtomically(const QString &fileName, const std::function<void(QIODe
 void writeFileAtomically(const QString &fileName, const QByteArray &bytes)
 {
     writeFileAtomically(fileName, [&](QIODevice &device) { device.write(bytes); });
+}
+
+// ---- staged files ----------------------------------------------------------------
+
+TStagedFiles::~TStagedFiles()
+{
+    Discard();
+}
+
+QString TStagedFiles::Stage(const QString &fileName, bool keepContent)
+{
+    const QFileInfo target(fileName);
+    const QString absolute = target.absoluteFilePath();
+    for (const Entry &e : m_files)
+        if (e.target == absolute)
+            return e.work;
+    const QString folder = target.absolutePath();
+    for (const Entry &e : m_folders)
+        if (e.target == folder)
+            return e.work + QLatin1Char('/') + target.fileName();
+
+    QByteArray workPath;
+    int error = 0;
+    const int fd = createWorkFile(target, workPath, error);
+    if (fd < 0)
+        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, systemError(error)));
+    const QString work = QFile::decodeName(workPath);
+    m_files.push_back({absolute, work});
+    // From here on a failure leaves the work file to Discard.
+    const auto fail = [&](int code) {
+        ::close(fd);
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, systemError(code)));
+    };
+    struct stat old {};
+    if (::lstat(QFile::encodeName(absolute).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            fail(errno);
+        if (keepContent) {
+            QFile in(absolute);
+            if (!in.open(QIODevice::ReadOnly))
+                fail(EACCES);
+            const QByteArray bytes = in.readAll();
+            for (qsizetype done = 0; done < bytes.size();) {
+                const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+                if (n < 0)
+                    fail(errno);
+                done += n;
+            }
+        }
+    }
+    if (::close(fd) != 0)
+        throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, systemError(errno)));
+    return work;
+}
+
+void TStagedFiles::StageFolder(const QString &folder)
+{
+    const QFileInfo target(folder);
+    const QString absolute = target.absoluteFilePath();
+    if (target.exists())
+        return;
+    for (const Entry &e : m_folders)
+        if (e.target == absolute)
+            return;
+    const QString stem = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.');
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString work = stem;
+        for (int i = 0; i < 8; ++i)
+            work += QLatin1Char(digits[QRandomGenerator::global()->bounded(int(sizeof digits - 1))]);
+        if (::mkdir(QFile::encodeName(work).constData(), 0777) == 0) {
+            m_folders.push_back({absolute, work});
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw EFOpenError(QStringLiteral("Cannot create folder \"%1\". %2").arg(folder, systemError(errno)));
+}
+
+void TStagedFiles::Commit()
+{
+    const auto move = [this](std::vector<Entry> &entries) {
+        while (!entries.empty()) {
+            const Entry e = entries.front();
+            if (::rename(QFile::encodeName(e.work).constData(), QFile::encodeName(e.target).constData()) != 0) {
+                const int code = errno;
+                Discard();
+                throw EWriteError(QStringLiteral("Cannot write file \"%1\". %2").arg(e.target, systemError(code)));
+            }
+            entries.erase(entries.begin());
+        }
+    };
+    move(m_folders);
+    move(m_files);
+}
+
+void TStagedFiles::Discard()
+{
+    for (const Entry &e : m_files)
+        ::unlink(QFile::encodeName(e.work).constData());
+    m_files.clear();
+    for (const Entry &e : m_folders)
+        QDir(e.work).removeRecursively();
+    m_folders.clear();
 }
 
 } // namespace tabulix

@@ -226,6 +226,10 @@ void TWZDBGrid::CopyToClipboard()
         exporter.SetIncludeColHeaders(false);
         exporter.SetRecordRange(rrSelected);
         exporter.SetIncludeMemo(true);
+        // The clipboard takes Unicode: through an 8-bit page every letter
+        // outside it would arrive as "?".
+        exporter.SetEncoding(QStringLiteral("UTF-8"));
+        exporter.SetIncludeBOM(false);
         exporter.Export2Clipboard();
         return;
     }

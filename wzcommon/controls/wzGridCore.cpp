@@ -414,33 +414,33 @@ void TCustomGrid::MakeVisible(int col, int row)
         if (row < m_topRow) {
             SetTopRow(row);
         } else {
-            // Scroll down until the row's bottom fits.
-            int top = m_topRow;
-            auto bottomOf = [&](int first) {
-                int y = FixedHeight();
-                for (int r = first; r <= row; ++r)
-                    y += m_rowHeights[r] + LineWidth(false, false);
-                return y;
-            };
-            while (top < row && bottomOf(top) > viewport()->height() + LineWidth(false, false))
-                ++top;
-            SetTopRow(top);
+            // The first top row (not above the current one) that shows the
+            // row's bottom: found walking up from the row, so that a jump
+            // far down costs a screenful of rows and not all those between.
+            const int line = LineWidth(false, false);
+            const int limit = viewport()->height() + line;
+            int top = row;
+            int bottom = FixedHeight() + m_rowHeights[row] + line;
+            while (top > m_topRow && bottom + m_rowHeights[top - 1] + line <= limit) {
+                --top;
+                bottom += m_rowHeights[top] + line;
+            }
+            SetTopRow(bottom > limit ? row : top);
         }
     }
     if (col >= m_fixedCols) {
         if (col < m_leftCol) {
             SetLeftCol(col);
         } else {
-            int left = m_leftCol;
-            auto rightOf = [&](int first) {
-                int x = FixedWidth();
-                for (int c = first; c <= col; ++c)
-                    x += m_colWidths[c] + LineWidth(false, true);
-                return x;
-            };
-            while (left < col && rightOf(left) > viewport()->width() + LineWidth(false, true))
-                ++left;
-            SetLeftCol(left);
+            const int line = LineWidth(false, true);
+            const int limit = viewport()->width() + line;
+            int left = col;
+            int right = FixedWidth() + m_colWidths[col] + line;
+            while (left > m_leftCol && right + m_colWidths[left - 1] + line <= limit) {
+                --left;
+                right += m_colWidths[left] + line;
+            }
+            SetLeftCol(right > limit ? col : left);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/classes/Persistent.h"
 #include "platform/graphics/Colors.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/StagedFiles.h"
 #include "wzcommon/dataexport/wzDBGridCellParams.h"
 #include "wzcommon/dataexport/wzFieldMappings.h"
 #include "wzcommon/dataexport/wzTableMappings.h"
@@ -16,6 +17,7 @@
 #include "wzcommon/foundation/wzTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -348,6 +350,9 @@ protected:
 
     // The steps of a run an exporter fills in.
     virtual void PrepareAppend(QIODevice & /*stream*/) {}
+    // Expressions of the exporter's own, beside the mappings', whose
+    // aggregate calls run from the first record on.
+    virtual QStringList OwnExpressions() const { return {}; }
     virtual void WriteHeader() {}
     virtual void WriteTitle() {}
     // One record (or the totals row, at level elTotals): computes the text
@@ -408,6 +413,11 @@ protected:
     static QString ExactFloatText(const TField *Field, const QString &Text);
     void SetExportLevel(TExportLevel value) { FExportLevel = value; }
     bool ExportOnlyFieldFiles() const { return FExportOnlyFieldFiles; }
+    // Where a file beside the target (a schema file, a field file) is to be
+    // written. While a file export runs it is a work file that takes its
+    // name only when the target does; KeepContent starts it with the old
+    // file's bytes.
+    QString SideFilePath(const QString &FileName, bool KeepContent = false);
     void SetAppendingWriteHeader(bool value) { FAppendingWriteHeader = value; }
     void SetAppendingWriteTitle(bool value) { FAppendingWriteTitle = value; }
     void SetRowsExported(int value) { FRowsExported = value; }
@@ -566,6 +576,8 @@ private:
     bool FAppendingWriteHeader = false;
     bool FAppendingWriteTitle = false;
     bool FExportOnlyFieldFiles = false;
+    TStagedFiles FSideFiles;
+    bool FStagingSideFiles = false;
     QIODevice *FOutput = nullptr;
     std::unique_ptr<QBuffer> FBuffer;
     std::string FCellBytes;

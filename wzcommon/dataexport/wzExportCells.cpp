@@ -311,6 +311,11 @@ QString TWZExport::FilePathInExportFolder(const QString &Name) const
     return path;
 }
 
+QString TWZExport::SideFilePath(const QString &FileName, bool KeepContent)
+{
+    return FStagingSideFiles ? FSideFiles.Stage(FileName, KeepContent) : FileName;
+}
+
 void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileName)
 {
     const TFieldMapping *m = FMappings->GetItem(MappingIndex);
@@ -335,7 +340,7 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
     if (!field || !IsBinaryBlobDataType(field->DataType())) {
         QByteArray bytes = TEncoding::UTF8()->GetPreamble();
         bytes += FCellParams->Text.toUtf8();
-        writeFileAtomically(path, bytes);
+        writeFileAtomically(SideFilePath(path), bytes);
         return;
     }
 
@@ -351,10 +356,10 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
         if (!content.isEmpty())
             picture = TPicture::fromData(content.mid(offset));
     } else {
-        if (DetectContentFormat(stream) != cfNone)
-            return; // text content has no picture to write
-        if (GraphicClassFromStream(stream, offset) == gkNone) {
-            writeFileAtomically(path, content);
+        // RTF, XML, HTML or template text has no picture in it: the file
+        // gets the bytes as they are, like any other blob that is no picture.
+        if (DetectContentFormat(stream) != cfNone || GraphicClassFromStream(stream, offset) == gkNone) {
+            writeFileAtomically(SideFilePath(path), content);
             return;
         }
         if (content.size() >= 2)
@@ -362,7 +367,8 @@ void TWZExport::WriteFieldFile(int GridColumn, int MappingIndex, QString &FileNa
     }
     if (picture.isEmpty())
         return;
-    SaveGraphicAsPictureType(picture, path, PictureTypeFromExt(QLatin1Char('.') + QFileInfo(path).suffix()));
+    SaveGraphicAsPictureType(picture, SideFilePath(path),
+                             PictureTypeFromExt(QLatin1Char('.') + QFileInfo(path).suffix()));
 }
 
 } // namespace tabulix

@@ -26,6 +26,8 @@ void TWZExport2Custom::ExportToStream(QIODevice &stream)
 
 void TWZExport2Custom::PrepareExpression()
 {
+    // A calculator made for the mappings' expressions came with the
+    // aggregates of this one (OwnExpressions).
     if (!CreateCalculator())
         return;
     TFunctionDescrs calls;

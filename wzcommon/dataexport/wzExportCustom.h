@@ -29,6 +29,7 @@ protected:
     void WriteTitle() override {}
     void WriteRecord(bool KeepBuffered, bool UpdateAggregates) override;
     void WriteFooter() override;
+    QStringList OwnExpressions() const override { return {FExpression}; }
 
 private:
     // The calculator, and the aggregates the expression reads.

@@ -343,6 +343,10 @@ void TWZExport::ExportData()
                                                 m->TrgTotalsExpression()})
                         CollectFunctionCalls(text, calls);
                 }
+                // One registration for all: a later one would start the
+                // aggregates afresh.
+                for (const QString &text : OwnExpressions())
+                    CollectFunctionCalls(text, calls);
                 if (!calls.isEmpty())
                     PrepareStats(calls);
             }
@@ -580,8 +584,31 @@ void TWZExport::ExportToFile(QString &FileName)
         }
     }
 
+    // Side files follow the target: staged for this run, moved in place
+    // with it, dropped with it.
+    struct StageSideFiles {
+        TWZExport &e;
+        ~StageSideFiles()
+        {
+            e.FStagingSideFiles = false;
+            e.FSideFiles.Discard();
+        }
+    } stageSideFiles{*this};
+    FStagingSideFiles = true;
+    const auto commitSideFiles = [&] {
+        try {
+            FSideFiles.Commit();
+            return true;
+        } catch (const Exception &e) {
+            HandleError(e.message(), FileName, true);
+            return false;
+        }
+    };
+
     if (!FUseBaseStream) {
         ExportData();
+        if (!FExportResult.Cancel && !FExportResult.SkipFile && !commitSideFiles())
+            return;
     } else {
         // The run writes a file of its own next to the target (holding the
         // old content when it continues it) and moves it into place only
@@ -642,6 +669,8 @@ void TWZExport::ExportToFile(QString &FileName)
             HandleError(QStringLiteral("Cannot create file \"%1\".").arg(FileName), FileName, true);
             return;
         }
+        if (!commitSideFiles())
+            return;
     }
     if (FTableMappings && FMultiExportItemIndex >= 0 && FMultiExportItemIndex < FTableMappings->Count()) {
         TTableMapping *t = FTableMappings->GetItem(FMultiExportItemIndex);

@@ -301,7 +301,7 @@ void TWZExport2Text::WriteSchemaFile()
         std::optional<TIniFile> ini;
         const QString section = target.fileName();
         if (!ExportFileName().isEmpty()) {
-            ini.emplace(target.absoluteDir().filePath(QStringLiteral("Schema.ini")));
+            ini.emplace(SideFilePath(target.absoluteDir().filePath(QStringLiteral("Schema.ini")), true));
             ini->EraseSection(section);
         }
         const auto put = [&](const QString &key, const QString &value) {
@@ -368,7 +368,7 @@ void TWZExport2Text::WriteSchemaFile()
     QString text;
     for (const QString &line : lines)
         text += line + LineTerminator();
-    writeFileAtomically(target.absoluteDir().filePath(target.completeBaseName() + QStringLiteral(".sch")),
+    writeFileAtomically(SideFilePath(target.absoluteDir().filePath(target.completeBaseName() + QStringLiteral(".sch"))),
                         TEncoding::ANSI()->GetBytes(text));
 }
 

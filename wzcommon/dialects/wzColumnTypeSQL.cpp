@@ -230,6 +230,11 @@ const TypeRule columnTypeRules[] = {
     {floatTypes, ibFamily, DoublePrecision, Plain, "DOUBLE PRECISION"},
     {floatTypes, drvs({ddORA}), Unsized, Plain, "NUMBER"},
     {floatTypes, drvs({ddORA}), Always, Decimal, "NUMBER"},
+    // An unbounded decimal: PostgreSQL's NUMERIC keeps it as it is; a bare
+    // DECIMAL elsewhere keeps no fraction and Firebird's FLOAT has single
+    // precision, so those get a double.
+    {bcdTypes, drvs({ddPGSQL}), Unsized, Plain, "NUMERIC"},
+    {bcdTypes, ibFamily, Unsized, Plain, "DOUBLE PRECISION"},
     {floatTypes, pgFamily, Unsized, Plain, "DOUBLE PRECISION"},
     {floatTypes, pgFamily, Always, Decimal, "NUMERIC"},
     // MySQL's FLOAT has single precision: a double needs DOUBLE.
@@ -612,7 +617,18 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
         col.sqlType = ColDef->SQLType();
 
     const int digitsLimit = decimalDigitsLimit(Target);
-    if ((col.dt == ftBCD || col.dt == ftFMTBcd) && col.p < 1) {
+    const bool decimal = col.dt == ftBCD || col.dt == ftFMTBcd;
+    // A decimal whose precision and scale nobody knows (a field definition
+    // gives its precision whenever the server declares one, and its size is
+    // the scale) may hold any fraction: a made-up precision without a scale
+    // would round every value to an integer. Servers get their unbounded
+    // decimal or a double instead.
+    const bool unknownDecimal = decimal && col.p < 1
+                                && (fromFieldDef ? FieldDef->Precision < 1 && col.s < 1 : col.s < 0);
+    if (unknownDecimal && IsDatabaseDrv(Target)) {
+        col.p = -1;
+        col.s = -1;
+    } else if (decimal && col.p < 1) {
         col.p = Target == ddORA ? 38 : IsDatabaseDrv(Target) ? 20 : 12;
         if (digitsLimit > 0 && col.s >= 0)
             col.p = std::min(col.p, digitsLimit);

@@ -214,6 +214,9 @@ QString PGColumnTypeText(const QString &ColumnName, const QString &SQLType, cons
                 size = Length;
                 if (item)
                     item->SetSize(Length.toInt());
+            } else if (item && SQLType == QLatin1String("numeric")) {
+                // Declared without precision: the column keeps any scale.
+                item->SetScale(-1);
             }
         }
         if (!size.isEmpty())

@@ -13,6 +13,7 @@
 #include <QSet>
 
 #include <array>
+#include <functional>
 #include <mutex>
 
 namespace tabulix {
@@ -674,9 +675,15 @@ QStringList SQLKeywordList(TDBDrv DBDrv)
 // ---------------------------------------------------------------------------
 // SQLTokenize and the token-list operations
 
-void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool UniqueTokens,
-                 bool IncludeComments, bool IncludeBlanks, int Mode, qint32 Position,
-                 qint32 MaxTokens, TSQLTokens &Tokens)
+namespace {
+
+// The tokens of Text as SQLTokenize lists them. With `sink` each token goes
+// to it as soon as it is read, and Tokens stays empty: a whole script is
+// then never held as tokens (block search, parameter types and MaxTokens
+// need the list and are not asked for with a sink).
+void tokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool UniqueTokens, bool IncludeComments,
+              bool IncludeBlanks, int Mode, qint32 Position, qint32 MaxTokens, TSQLTokens &Tokens,
+              const std::function<void(TSQLToken &&)> &sink)
 {
     Tokens.clear();
     TWZSQLParser parser(Text);
@@ -775,7 +782,10 @@ void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool Uni
                 }
                 t.TokenType = kind;
                 t.Offset = offset;
-                Tokens.push_back(std::move(t));
+                if (sink)
+                    sink(std::move(t));
+                else
+                    Tokens.push_back(std::move(t));
                 if (UniqueTokens)
                     seen.insert(upper);
                 pending.clear();
@@ -804,6 +814,15 @@ void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool Uni
             break;
         go = handle(kind);
     }
+}
+
+} // namespace
+
+void SQLTokenize(const QString &Text, TDBDrv DBDrv, char16_t TokenKind, bool UniqueTokens, bool IncludeComments,
+                 bool IncludeBlanks, int Mode, qint32 Position, qint32 MaxTokens, TSQLTokens &Tokens)
+{
+    tokenize(Text, DBDrv, TokenKind, UniqueTokens, IncludeComments, IncludeBlanks, Mode, Position, MaxTokens, Tokens,
+             {});
 }
 
 void DeleteSQLToken(TSQLTokens &Tokens, qsizetype Index)
@@ -1636,11 +1655,12 @@ void SplitSQLScript(const QString &Script, const QString &Separator, TDBDrv DBDr
                     bool IncludeComments)
 {
     Statements.clear();
-    TSQLTokens tokens;
-    SQLTokenize(Script, DBDrv, 0, false, IncludeComments, true, 0, 0, 0, tokens);
+    // Each token goes to the splitter as it is read, so that memory follows
+    // the statements and not the script's tokens.
+    TSQLTokens unused;
     ScriptSplitter splitter(Separator, DBDrv, Statements, IncludeDelimiterStatements);
-    for (const TSQLToken &t : tokens)
-        splitter.feed(t);
+    tokenize(Script, DBDrv, 0, false, IncludeComments, true, 0, 0, 0, unused,
+             [&splitter](TSQLToken &&t) { splitter.feed(t); });
     splitter.finish();
 }
 

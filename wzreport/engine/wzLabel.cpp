@@ -31,6 +31,20 @@ namespace tabulix {
 
 namespace {
 
+// The general form with the fewest significant digits, 15 at least, that
+// reads back as the value itself.
+QString exactFloatText(double value)
+{
+    QString text;
+    for (int precision = 15; precision <= 17; ++precision) {
+        text = FloatToStrF(value, ffGeneral, precision, 0);
+        double back = 0;
+        if (!std::isfinite(value) || (TryStrToFloat(text, back) && back == value))
+            break;
+    }
+    return text;
+}
+
 const QString needCalcMark = QStringLiteral("NEED_CALC:");
 
 int engineMajor()
@@ -765,12 +779,14 @@ QString TWZDBText::GetValue()
         return value;
     }
     if (type == ftFloat || type == ftCurrency || type == ftExtended || type == ftSingle) {
+        // A real without a mask shows as the shortest text that reads back
+        // as its value: 717 and 4379.1 alike. Two fixed decimals for values
+        // with a fraction only would show 4379.1 as "4379.10" beside "717"
+        // and cut 4379.125 to "4379.13".
         double v = 0;
         if (!TryStrToFloat(value, v))
             return QStringLiteral("???");
-        double whole = 0;
-        if (FloatToStr(std::fabs(std::modf(v, &whole))).size() >= 2)
-            return FloatToStrF(v, ffFixed, 18, 2);
+        return exactFloatText(v);
     }
     return value;
 }

@@ -3,10 +3,12 @@
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzFileUtils.h"
+#include "wzcommon/documents/wzXlsx.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzEngineUtils.h"
 #include "wzreport/engine/wzReportOptions.h"
 
+#include <QPageSize>
 #include <QUuid>
 
 #include <algorithm>
@@ -164,14 +166,49 @@ TwzPageFile::~TwzPageFile()
     FFile.close();
 }
 
+namespace {
+
+// The paper a template names, in millimetres, portrait.
+QSizeF paperMillimetres(const QString &Name)
+{
+    const QString name = Name.trimmed();
+    if (!name.isEmpty()) {
+        // Classic names ("Letter", "A4 small", "Envelope #10") by their
+        // classic paper numbers; then the names and keys printers list.
+        if (const int classic = PaperSizeFromName(name); classic > 0) {
+            const QPageSize::PageSizeId id = QPageSize::id(classic);
+            if (id != QPageSize::Custom)
+                return QPageSize(id).size(QPageSize::Millimeter);
+        }
+        for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+            const QPageSize size{QPageSize::PageSizeId(id)};
+            if (size.name().compare(name, Qt::CaseInsensitive) == 0
+                || size.key().compare(name, Qt::CaseInsensitive) == 0)
+                return size.size(QPageSize::Millimeter);
+        }
+    }
+    return QSizeF(210, 297);
+}
+
+} // namespace
+
+QSize PageSizeWithoutPrinter(const TwzReportPageOptions &Options)
+{
+    QSizeF mm = paperMillimetres(Options.PaperSizeName());
+    if (Options.Landscape())
+        mm.transpose();
+    return QSize(int(std::lround(double(ScreenPixelsPerMMX) * mm.width())),
+                 int(std::lround(double(ScreenPixelsPerMMY) * mm.height())));
+}
+
 void ApplyPageMetrics(TwzReportPageOptions &Options)
 {
     TPrinter &printer = Printer();
     if (printer.Printers().isEmpty() || !printer.DeviceMode()) {
-        const bool landscape = Options.Landscape();
+        const QSize page = PageSizeWithoutPrinter(Options);
         Options.osx = Options.osy = 0;
-        Options.PageW = qint32(std::lround(double(ScreenPixelsPerMMX) * (landscape ? 297 : 210)));
-        Options.PageH = qint32(std::lround(double(ScreenPixelsPerMMY) * (landscape ? 210 : 297)));
+        Options.PageW = page.width();
+        Options.PageH = page.height();
         return;
     }
     const short wanted = Options.Landscape() ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QIODevice>
+#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -76,8 +77,12 @@ private:
 
 // The page offsets and size in screen pixels for the page options: the
 // printer's physical page at screen resolution, turned to the options'
-// orientation first; A4 at the screen's pixels per millimetre without a
-// printer.
+// orientation first; without a printer, PageSizeWithoutPrinter.
 void ApplyPageMetrics(TwzReportPageOptions &Options);
+
+// The page in screen pixels when no printer can tell it: the options' own
+// paper (a paper name or key as printers list them, or a classic paper
+// name), A4 when they name none or one not known, turned for landscape.
+QSize PageSizeWithoutPrinter(const TwzReportPageOptions &Options);
 
 } // namespace tabulix

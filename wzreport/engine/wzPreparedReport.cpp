@@ -507,11 +507,8 @@ void ReadReportOptions(TWZReport *SourceReport, const QString &FileName, QIODevi
     }
     if (ReportOptions)
         ReportOptions->Assign(report.ReportOptions());
-    // Assigning a report leaves its data options behind: take them from
-    // the source itself.
-    const bool fromSource = FileName.isEmpty() && !Stream && SourceReport;
     if (DataOptions)
-        DataOptions->Assign(fromSource ? SourceReport->DataOptions() : report.DataOptions());
+        DataOptions->Assign(report.DataOptions());
 }
 
 } // namespace tabulix

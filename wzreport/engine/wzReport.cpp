@@ -328,6 +328,7 @@ void TWZReport::Assign(const TPersistent *source)
     try {
         FReportOptions->Assign(src->FReportOptions.get());
         FPageOptions->Assign(src->FPageOptions.get());
+        FDataOptions->Assign(src->FDataOptions.get());
         FStaticPassword = src->FStaticPassword;
         FStaticPasswordIsVerifier = src->FStaticPasswordIsVerifier;
         FTemplateFileName = src->FTemplateFileName;

@@ -124,6 +124,13 @@ void TWZReport::UpgradeLegacyDataSource()
             attrs.SetParamValue(cprDatabase, FDBName);
             data.SetConnectionAttrs(&attrs);
             data.SetDataSourceType(rdstFileSystem);
+        } else if (FDataSourceType == dstTextFile) {
+            // The text file is read from the database value; setting the
+            // attributes makes the source a database one, so the type is
+            // set again after them.
+            attrs.SetParamValue(cprDatabase, FDBName);
+            data.SetConnectionAttrs(&attrs);
+            data.SetDataSourceType(rdstTextFile);
         }
     } else {
         attrs.Initialize(LegacyDataSourceTypeToDbEngine(FDataSourceType), ddUnknown, dntUnknown);

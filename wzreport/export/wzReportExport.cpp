@@ -3,6 +3,7 @@
 #include "platform/rtl/BinaryStream.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StagedFiles.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
 #include "wzreport/engine/wzDrawing.h"
 #include "wzreport/engine/wzEngineUtils.h"
@@ -80,6 +81,7 @@ QImage ExportedObjectPicture(TWZPrintable &Obj)
 struct TExportOutputFile::Impl {
     QString target;
     QTemporaryFile file;
+    TStagedFiles sideFiles;
 };
 
 TExportOutputFile::TExportOutputFile(const QString &FileName) : d(std::make_unique<Impl>())
@@ -96,6 +98,11 @@ TExportOutputFile::~TExportOutputFile() = default;
 QIODevice &TExportOutputFile::Device()
 {
     return d->file;
+}
+
+TStagedFiles &TExportOutputFile::SideFiles()
+{
+    return d->sideFiles;
 }
 
 void TExportOutputFile::Commit()
@@ -117,6 +124,7 @@ void TExportOutputFile::Commit()
         fail(QString::fromLocal8Bit(std::strerror(errno)));
     d->file.setAutoRemove(false);
     d->file.close();
+    d->sideFiles.Commit();
 }
 
 // ---- reading the page stream -------------------------------------------------
@@ -263,16 +271,23 @@ bool TwzReportExport::Execute()
     if (last < first)
         return false;
     const TPageStreamWindowScope window(*FReport);
-    LocatePageTable();
-    BeginExport();
-    for (int page = first; page <= last; ++page)
-        ExportPage(page);
-    EndExport();
-    if (FOutput) {
-        FOutput->Commit();
+    try {
+        LocatePageTable();
+        BeginExport();
+        for (int page = first; page <= last; ++page)
+            ExportPage(page);
+        EndExport();
+        if (FOutput)
+            FOutput->Commit();
+    } catch (...) {
+        // The work file and whatever was staged beside it go now, not when
+        // the exporter does.
         FStream = nullptr;
         FOutput.reset();
+        throw;
     }
+    FStream = nullptr;
+    FOutput.reset();
     return true;
 }
 

@@ -34,6 +34,7 @@ class TEncoding;
 class TWZPrintable;
 class TWZReport;
 class TExportOutputFile;
+class TStagedFiles;
 
 // Progress after each exported page: Sender, pages done, pages in the range.
 using TReportExportAfterWritePageEvent = std::function<void(QObject *Sender, int aPagesDone, int aPageCount)>;
@@ -296,13 +297,15 @@ private:
 };
 
 // A new file written beside its target and renamed over it on Commit; when
-// it is dropped without Commit, the target stays as it was.
+// it is dropped without Commit, the target stays as it was. The files the
+// export writes beside it (pictures) are staged in SideFiles and follow it.
 class TExportOutputFile {
 public:
     // Raises EFOpenError when the folder takes no new file.
     explicit TExportOutputFile(const QString &FileName);
     ~TExportOutputFile();
     QIODevice &Device();
+    TStagedFiles &SideFiles();
     // Raises EWriteError when the data or the rename fail.
     void Commit();
 

@@ -3,6 +3,7 @@
 #include "platform/graphics/Picture.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StagedFiles.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 #include "wzcommon/foundation/wzFileUtils.h"
 #include "wzreport/engine/wzLabel.h"
@@ -367,16 +368,20 @@ QString TwzReportExportHtml::MakeObjectImageTag(TWZPrintable &Obj)
     const QFileInfo target(FFileName);
     const QString folderName = target.completeBaseName() + QStringLiteral("_files");
     const QString folder = AddTrailingBackslash(target.absolutePath()) + folderName;
-    if (!QFileInfo::exists(folder))
-        QDir().mkdir(folder);
 
     QImage bitmap = ExportedObjectPicture(Obj);
     if (bitmap.isNull() || bitmap.width() < 1 || bitmap.height() < 1)
         return QString();
-    const QString path = folder + u'/' + name;
-    // A link in the picture's place is replaced, never written through.
-    if (QFileInfo(path).isSymLink())
-        QFile::remove(path);
+    // The pictures follow the page: staged beside it and moved in place
+    // with it, so a failed export leaves the folder as it was. The move
+    // replaces a link in a picture's place, never writes through it.
+    QString path = folder + u'/' + name;
+    if (FOutput) {
+        FOutput->SideFiles().StageFolder(folder);
+        path = FOutput->SideFiles().Stage(path);
+    } else if (!QFileInfo::exists(folder)) {
+        QDir().mkdir(folder);
+    }
     int width = bitmap.width();
     int height = bitmap.height();
     if (png) {

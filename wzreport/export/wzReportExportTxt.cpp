@@ -11,6 +11,8 @@
 #include <QFileDevice>
 #include <QIODevice>
 
+#include <cmath>
+
 namespace tabulix {
 
 namespace {
@@ -115,14 +117,14 @@ void TwzReportExportTxt::SwitchToUtf8()
 
 bool XlsNumberValue(const QString &Text, double &Value)
 {
-    const QString t = Text.trimmed();
-    int i = 0;
-    if (TryStrToInt(t, i)) {
-        Value = i;
-        return true;
-    }
+    // The float grammar takes decimal digits only; it also reads "NaN" and
+    // "Inf", which a worksheet cannot hold as numbers.
     static const FormatSettings dot = FormatSettings::invariant();
-    return TryStrToFloat(t, Value, dot);
+    double v = 0;
+    if (!TryStrToFloat(Text.trimmed(), v, dot) || !std::isfinite(v))
+        return false;
+    Value = v;
+    return true;
 }
 
 TwzReportExportXls::TwzReportExportXls(TWZReport *Report)

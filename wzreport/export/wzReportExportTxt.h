@@ -53,9 +53,10 @@ private:
     QByteArray CellAddress() const;
 };
 
-// The value of a cell text the XLS export writes as a number: an integer
-// (also "$" and hex digits) or a decimal number with a point and an
-// optional exponent, blanks around it ignored.
+// The value of a cell text the XLS export writes as a number: a decimal
+// number with a point and an optional exponent, blanks around it ignored.
+// Hex spellings ("$1F", "0x1F"), NaN and infinities stay texts: a label
+// reading "$10" is an amount, not sixteen.
 bool XlsNumberValue(const QString &Text, double &Value);
 
 } // namespace tabulix

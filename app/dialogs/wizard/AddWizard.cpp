@@ -382,8 +382,9 @@ TAddWizardFrm::TAddWizardFrm(QWidget *Owner, TAddWizardContext Context)
     NextBtn = DialogButton(buttons, QStringLiteral("NextBtn"), Lng(3, QStringLiteral("&Next")));
     CancelBtn = DialogButton(buttons, QStringLiteral("CancelBtn"), Lng(1, QStringLiteral("Cancel")));
     HelpBtn = DialogButton(buttons, QStringLiteral("HelpBtn"), Lng(2, QStringLiteral("&Help")));
-    NextBtn->setDefault(false);
-    NextBtn->setAutoDefault(false);
+    // Return goes on to the next step: a query typed on the first steps is
+    // never lost to Cancel.
+    NextBtn->setDefault(true);
     row->addStretch(1);
     row->addWidget(BackBtn);
     row->addWidget(NextBtn);
@@ -416,10 +417,12 @@ TAddWizardFrm::TAddWizardFrm(QWidget *Owner, TAddWizardContext Context)
     TemplateNameBox->setChecked(settings.ReportIncludeTemplateFile);
     AuthorEdit->setText(settings.ReportAuthor);
     FillPrinters();
-    FormatCombo->addItems({QStringLiteral("rfText"), QStringLiteral("rfBinary")});
+    // Words, not the values' names; Finish reads the index.
+    FormatCombo->addItems({Lng(706, QStringLiteral("Text")), QStringLiteral("Binary")});
     FormatCombo->setCurrentIndex(0);
-    DuplexCombo->addItems({QStringLiteral("dpmNone"), QStringLiteral("dpmSimplex"), QStringLiteral("dpmHorz"),
-                           QStringLiteral("dpmVert")});
+    DuplexCombo->addItem(QStringLiteral("None"));
+    for (int mode = 1; mode <= 3; ++mode)
+        DuplexCombo->addItem(DuplexModeName(mode));
     DuplexCombo->setCurrentIndex(0);
     SrcFieldListMaxW = 0;
     TrgFieldListMaxW = 0;
@@ -836,7 +839,8 @@ void TAddWizardFrm::BuildPropertiesStep(QWidget *page)
     AuthorEdit = new QLineEdit(general);
     AuthorEdit->setObjectName(QStringLiteral("AuthorEdit"));
     FormatCombo = ListCombo(general, QStringLiteral("FormatCombo"));
-    DocTitleEdit = new QLineEdit(QStringLiteral("wzReport"), general);
+    // Left empty, the document title becomes the report's name on Finish.
+    DocTitleEdit = new QLineEdit(general);
     DocTitleEdit->setObjectName(QStringLiteral("DocTitleEdit"));
     g->addWidget(new QLabel(Colon(40001, QStringLiteral("Description")), general), 0, 0);
     g->addWidget(DescrMemo, 0, 1, 1, 3);
@@ -1129,6 +1133,10 @@ void TAddWizardFrm::ApplySelectedDB(const TConnectionAttrs &Attrs, const QString
 void TAddWizardFrm::ShowChosenDatabaseInfo()
 {
     UpdateDbInfoLabels(*ConnectionAttrs, LblInterface, LblDriver, LblUserName);
+    // A new user reads what each bracket means: "Interface: FD", not "[FD]".
+    for (QLabel *label : {LblInterface, LblDriver, LblUserName})
+        if (!label->text().isEmpty())
+            label->setText(label->toolTip());
 }
 
 void TAddWizardFrm::DatasetKindClick()
@@ -1716,6 +1724,8 @@ void TAddWizardFrm::Finish()
                 return;
             QString error;
             bool added = false;
+            if (DocTitleEdit->text().trimmed().isEmpty() && values.Count() > 0)
+                R->ReportOptions()->SetDocumentTitle(values.ValueFromIndex(0));
             try {
                 added = repository->AddReport(&values, QString(), QString(), R.get(), error);
             } catch (const Exception &e) {
@@ -1748,6 +1758,8 @@ void TAddWizardFrm::Finish()
     settings.LastAddWizardDBEngine = R->DataOptions()->ConnectionAttrs()->DBInterface();
     if (!dialog->Execute())
         return;
+    if (DocTitleEdit->text().trimmed().isEmpty())
+        R->ReportOptions()->SetDocumentTitle(QFileInfo(dialog->FileName).completeBaseName());
     R->SaveToFile(dialog->FileName);
     FileName = dialog->FileName;
     accept();
@@ -1958,8 +1970,24 @@ void TAddWizardFrm::showEvent(QShowEvent *event)
     if (m_shownOnce)
         return;
     m_shownOnce = true;
-    const QString last = MainSettings().LastAddWizardDBName;
-    const int index = last.isEmpty() ? -1 : DSCombo->findText(last, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    // The database last used here, else the one of the main window, else
+    // the first registered one.
+    const auto find = [this](const QString &name) {
+        return name.isEmpty() ? -1 : DSCombo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    };
+    int index = find(MainSettings().LastAddWizardDBName);
+    if (index < 0 && WizardType == awtReport && m_context.Databases) {
+        // Only a database the wizard can read is proposed.
+        const auto usable = [this](int i) {
+            const int at = i < 0 ? -1 : m_context.Databases->IndexOfName(DSCombo->itemText(i));
+            return at >= 0 && !IsXMLFileConnection(*m_context.Databases->GetItem(at));
+        };
+        index = m_context.CurrentDatabaseName ? find(m_context.CurrentDatabaseName()) : -1;
+        for (int i = 0; !usable(index) && i < DSCombo->count(); ++i)
+            index = i;
+        if (!usable(index))
+            index = -1;
+    }
     if (index >= 0) {
         DSCombo->setCurrentIndex(index);
         CallHandler([this, index] { DSComboSelect(index); });

@@ -86,6 +86,8 @@ struct TAddWizardContext {
     TwzReportRepositoryList *Repositories = nullptr;
     // The main window's current repository; null when none.
     std::function<TwzReportRepository *()> CurrentRepository;
+    // The name of the database chosen in the main window; empty when none.
+    std::function<QString()> CurrentDatabaseName;
     // Applies a chosen database (the main window routes it back to
     // ApplySelectedDB while the wizard shows).
     std::function<void(const TConnectionAttrs &Attrs)> SelectDB;

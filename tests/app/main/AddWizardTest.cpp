@@ -5,6 +5,7 @@
 // mode for folders and database tables.
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/designer/Rep.h"
+#include "app/main/MainDataPanel.h"
 #include "app/main/MainWizard.h"
 #include "app/main/Unit1.h"
 #include "app/services/ReportGenerator.h"
@@ -26,6 +27,7 @@
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzDBGridEx.h"
 #include "wzcommon/controls/wzDialogs.h"
+#include "wzcommon/controls/wzHints.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -40,6 +42,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -265,14 +268,18 @@ TEST_F(AddWizardGui, DatabaseStepRefusesMissingSourcesAndAsksParameters)
     EXPECT_EQ(wizard->windowTitle(), "New report template");
     EXPECT_FALSE(part<TWZButton>("BackBtn")->isEnabled());
     EXPECT_EQ(part<TWZButton>("NextBtn")->text(), "&Next");
-    keep("report-1-database-empty");
+    // It starts on the database registered last.
+    EXPECT_EQ(part<TWZCombobox>("DSCombo")->currentText(), "Orders");
+    keep("report-1-database-start");
 
+    part<TSQLEdit>("Memo")->clear();
+    part<TWZCombobox>("DSCombo")->setFocus();
     next();
     EXPECT_EQ(messages(), QStringList{"Select a data source first."});
     EXPECT_EQ(wizard->CurrentStep(), 0);
 
     choose("Orders");
-    EXPECT_EQ(part<QLabel>("LblInterface")->text(), "[FD]");
+    EXPECT_EQ(part<QLabel>("LblInterface")->text(), "Interface: FD");
     part<QRadioButton>("RBtnTable")->click();
     EXPECT_FALSE(part<TSQLEdit>("Memo")->isVisible());
     EXPECT_TRUE(part<TWZCombobox>("CmbTableName")->isVisible());
@@ -447,7 +454,7 @@ TEST_F(AddWizardGui, PrinterPageAndPropertiesSteps)
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepPrinter);
     const QString last = part<TWZCombobox>("PrinterCombo")->itemText(part<TWZCombobox>("PrinterCombo")->count() - 1);
     EXPECT_EQ(last, "Default printer");
-    EXPECT_EQ(part<TWZCombobox>("DuplexCombo")->currentText(), "dpmNone");
+    EXPECT_EQ(part<TWZCombobox>("DuplexCombo")->currentText(), "None");
     keep("report-4-printer");
     next();
     ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepPage);
@@ -932,6 +939,126 @@ TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
         EXPECT_TRUE(loaded.LastLoadingErrros().isEmpty());
         EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from orders");
     }
+}
+
+// A new user's wizard from Ctrl+N: it starts on the window's database,
+// Return on the fields goes on instead of losing the query, and the user
+// reads words, not the program's internal names; the document title is
+// the report's name.
+TEST_F(AddWizardGui, CtrlNStartsOnTheWindowsDatabaseAndReturnGoesOn)
+{
+    TConnectionAttrs archive;
+    archive.Initialize(grwFireDAC, ddSQLite, dntFile);
+    archive.SetParamValue(cprName, "Archive");
+    archive.SetParamValue(cprDatabase, makeOrders(home.path("archive.sqlite")));
+    form->DBConnectionInfoList()->Add(archive);
+    form->DataPanel().UpdateMRUDBList();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // The window works on a report of Orders, which does not lead the lists.
+    {
+        TWZReport report;
+        report.DataOptions()->SetDataSourceType(rdstDB);
+        report.DataOptions()->SetDatasetType(rdstQuery);
+        report.DataOptions()->SetDatasetText("select 1");
+        TConnectionAttrs *attrs = report.DataOptions()->ConnectionAttrs();
+        attrs->Initialize(grwFireDAC, ddSQLite, dntFile);
+        attrs->SetParamValue(cprName, "Orders");
+        attrs->SetParamValue(cprDatabase, orders);
+        report.SaveToFile(reports + "/by city.dtt");
+    }
+    form->Grid->setFocus();
+    QTest::keyClick(form->Grid, Qt::Key_F5);
+    for (int row = 1; row < form->Grid->RowCount(); ++row)
+        if (form->Grid->Cells(1, row).startsWith("by city"))
+            QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, form->Grid->CellRect(1, row).center());
+    TWZCombobox *windowCombo = form->DataPanel().Controls().DSCombo;
+    ASSERT_NE(windowCombo->itemText(0), "Orders");
+    ASSERT_EQ(windowCombo->currentText(), "Orders");
+
+    const QString file = reports + "/Sales by city.dtt";
+    ScopedFileRequestHandler saving([&](const FileRequest &) -> std::optional<QString> { return file; });
+    bool ran = false;
+    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+        ran = true;
+        // A failed step never leaves the modal wizard waiting.
+        const auto close = qScopeGuard([shown] {
+            if (shown->isVisible())
+                namedPart<TWZButton>(*shown, "CancelBtn")->click();
+        });
+        auto *combo = namedPart<TWZCombobox>(*shown, "DSCombo");
+        EXPECT_EQ(combo->currentText(), "Orders");
+        EXPECT_EQ(shown->ChosenDatabase()->Name(), "Orders") << "applied as if chosen";
+        EXPECT_EQ(namedPart<QLabel>(*shown, "LblInterface")->text(), "Interface: FD");
+        EXPECT_EQ(namedPart<QLabel>(*shown, "LblDriver")->text(), "Driver: SQLite");
+        auto *nextBtn = namedPart<TWZButton>(*shown, "NextBtn");
+        auto *cancelBtn = namedPart<TWZButton>(*shown, "CancelBtn");
+        EXPECT_TRUE(nextBtn->isDefault());
+        EXPECT_FALSE(cancelBtn->isDefault());
+        keepArtefact(grabImage(shown), "AddWizard", "ctrl-n-database");
+        // The database box hints its database as the window's box does.
+        const QPoint at = combo->rect().center();
+        QHelpEvent over(QEvent::ToolTip, at, combo->mapToGlobal(at));
+        QApplication::sendEvent(combo, &over);
+        TwzHintPropertyList *hint = form->DatabaseHint();
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->HintText().contains("Database: " + orders)) << hint->HintText().toStdString();
+        hint->hide();
+
+        namedPart<TSQLEdit>(*shown, "Memo")->setText("select CITY, AMOUNT from orders");
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+        namedPart<QListWidget>(*shown, "FldList")->setCurrentRow(0);
+        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
+        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
+        auto *chosen = namedPart<QListWidget>(*shown, "DestFldList");
+        ASSERT_EQ(chosen->count(), 2);
+        // Return where no field moves presses Next, never Cancel.
+        chosen->setFocus();
+        chosen->setCurrentRow(0);
+        EXPECT_FALSE(cancelBtn->isDefault());
+        QTest::keyClick(chosen, Qt::Key_Return);
+        ASSERT_TRUE(shown->isVisible()) << "the wizard is not lost";
+        EXPECT_EQ(shown->CurrentStep(), TAddWizardFrm::StepSchema);
+
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepPrinter);
+        auto *duplex = namedPart<TWZCombobox>(*shown, "DuplexCombo");
+        QStringList duplexTexts;
+        for (int i = 0; i < duplex->count(); ++i)
+            duplexTexts << duplex->itemText(i);
+        EXPECT_EQ(duplexTexts, QStringList({"None", "Simplex", "Horizontal", "Vertical"}));
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepProperties);
+        auto *format = namedPart<TWZCombobox>(*shown, "FormatCombo");
+        EXPECT_EQ(format->currentText(), "Text");
+        EXPECT_EQ(format->itemText(1), "Binary");
+        EXPECT_TRUE(namedPart<QLineEdit>(*shown, "DocTitleEdit")->text().isEmpty());
+        keepArtefact(grabImage(shown), "AddWizard", "ctrl-n-properties");
+        QTest::mouseClick(nextBtn, Qt::LeftButton);
+        EXPECT_FALSE(shown->isVisible());
+    });
+    QTimer designerWatch;
+    designerWatch.setInterval(20);
+    QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
+        if (TRepFrm *designer = form->findChild<TRepFrm *>(); designer && designer->isVisible()) {
+            designerWatch.stop();
+            designer->close();
+        }
+    });
+    designerWatch.start();
+    form->Grid->setFocus();
+    QTest::keyClick(form->Grid, Qt::Key_N, Qt::ControlModifier);
+    designerWatch.stop();
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
+    TWZReport loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.ReportOptions()->DocumentTitle(), "Sales by city");
+    EXPECT_EQ(loaded.ReportOptions()->Format(), rfText);
+    EXPECT_EQ(loaded.ReportOptions()->DuplexMode(), dpmNone);
 }
 
 // Editing switched off: New says why and shows no wizard.

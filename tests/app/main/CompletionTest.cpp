@@ -246,6 +246,56 @@ TEST_F(CompletionGui, CacheIsReadAgainAfterAnotherDatabaseAndHonoursTheTableSwit
     EXPECT_FALSE(popup->IsOpen());
 }
 
+// Choosing in the report list a report of another database: completion
+// offers that database's tables, not those read for the report before.
+TEST_F(CompletionGui, ChoosingAReportOfAnotherDatabaseOffersItsTables)
+{
+    const QString crm = home.path("crm.sqlite");
+    ASSERT_TRUE(tabulix::test::createSQLiteTable(crm, "CREATE TABLE contacts (id INTEGER, name VARCHAR(20))"));
+    const QString folder = home.path("reports");
+    const struct {
+        const char *file, *name;
+        QString database;
+    } reports[] = {{"a_shop.dtt", "Shop", home.path("shop.sqlite")}, {"b_crm.dtt", "Crm", crm}};
+    for (const auto &r : reports) {
+        TWZReport report;
+        report.DataOptions()->SetDataSourceType(rdstDB);
+        report.DataOptions()->SetDatasetType(rdstQuery);
+        report.DataOptions()->SetDatasetText("select 1");
+        TConnectionAttrs *attrs = report.DataOptions()->ConnectionAttrs();
+        attrs->Initialize(grwFireDAC, ddSQLite, dntFile);
+        attrs->SetParamValue(cprName, r.name);
+        attrs->SetParamValue(cprDatabase, r.database);
+        report.SaveToFile(folder + "/" + r.file);
+    }
+    form->Grid->setFocus();
+    QTest::keyClick(form.get(), Qt::Key_F5);
+    const auto clickReport = [&](const QString &file) {
+        for (int row = 1; row < form->Grid->RowCount(); ++row)
+            if (form->Grid->Cells(1, row).startsWith(file)) {
+                QTest::mouseClick(form->Grid->viewport(), Qt::LeftButton, {}, form->Grid->CellRect(1, row).center());
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << "no row for " << file.toStdString();
+    };
+    const auto offered = [&] {
+        form->SetDesignTab(1);
+        type("", "select * from ");
+        fire();
+        QStringList tables = popup->IsOpen() ? shownInserts() : QStringList();
+        popup->Cancel();
+        tables.sort();
+        return tables;
+    };
+    clickReport("a_shop");
+    EXPECT_EQ(offered(), QStringList({"customers", "order items", "orders"}));
+    clickReport("b_crm");
+    EXPECT_EQ(offered(), QStringList({"contacts"}));
+    clickReport("a_shop");
+    EXPECT_EQ(offered(), QStringList({"customers", "order items", "orders"}));
+}
+
 // An ADO description reads its tables and columns through the ODBC
 // connection it opened. The driver is named by its library, since the
 // driver manager keeps the first configuration folder it read.

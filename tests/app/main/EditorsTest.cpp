@@ -200,6 +200,34 @@ TEST_F(EditorsGui, EditsReachTheReportOnEachTab)
                 || !form.Command(TForm1::TCommand::NSave)->property("tabulixHandler").toBool());
 }
 
+// Choosing another report in the list is no edit: the status bar does not
+// say Modified, on whichever tab.
+TEST_F(EditorsGui, ChoosingAnotherReportIsNoEdit)
+{
+    TForm1 form;
+    form.resize(900, 700);
+    QDir().mkpath(home.path("reports"));
+    tabulix::test::saveQueryTemplate(home.path("reports") + "/stock.dtt", "Stock", "select 2");
+    openReport(form, 0, "select 1");
+    ASSERT_EQ(form.Grid->RowCount(), 3);
+    const auto clickRow = [&form](int row) {
+        QTest::mouseClick(form.Grid->viewport(), Qt::LeftButton, {}, form.Grid->CellRect(1, row).center());
+        QCoreApplication::processEvents();
+    };
+    QTabBar *tabs = form.DesignPages;
+    for (int tab : {0, 1, 2}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+        QCoreApplication::processEvents();
+        for (int row : {2, 1, 2}) {
+            clickRow(row);
+            EXPECT_EQ(form.Grid->Row(), row);
+            EXPECT_EQ(form.StatusPanels[3]->text(), "") << "tab " << tab << ", row " << row;
+            EXPECT_FALSE(form.Report()->Modified()) << "tab " << tab << ", row " << row;
+        }
+    }
+    keep(&form, "editors-another-report-not-modified");
+}
+
 TEST_F(EditorsGui, CommentKeysWorkOnTheDataSourceTabOnly)
 {
     TForm1 form;

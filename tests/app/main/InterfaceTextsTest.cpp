@@ -27,11 +27,13 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <span>
@@ -331,6 +333,34 @@ TEST_F(InterfaceTextsGui, AModuleThatIsNotInstalledLeavesEnglishTicked)
         EXPECT_FALSE(form.Command(QString::fromLatin1(name))->isChecked()) << name;
     EXPECT_EQ(AppEnvironment().LanguageIndex, 0);
     tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "main-window-missing-language");
+    form.close();
+}
+
+// Started with arguments (a workspace, a folder), the program still answers
+// a language picked from its menu whose module is not installed: one
+// message naming the module, English kept.
+TEST_F(InterfaceTextsGui, AMissingModulePickedFromTheMenuIsNamedWhateverTheStart)
+{
+    SetStartedWithArguments(true);
+    TForm1 form;
+    form.resize(1000, 640);
+    tabulix::test::showActive(&form);
+    QMenuBar *bar = form.menuBar();
+    QMenu *options = form.findChild<QMenu *>("NService");
+    QMenu *language = form.findChild<QMenu *>("NLanguage");
+    ASSERT_TRUE(options && language);
+    QAction *spanish = form.Command("NSpanish");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(options->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([options] { return options->isVisible(); }));
+    QTest::mouseClick(options, Qt::LeftButton, {}, options->actionGeometry(language->menuAction()).center());
+    ASSERT_TRUE(QTest::qWaitFor([language] { return language->isVisible(); }));
+    QTest::mouseClick(language, Qt::LeftButton, {}, language->actionGeometry(spanish).center());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !prompts.isEmpty(); }, 2000));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].Message.startsWith("File does not exist:")) << prompts[0].Message.toStdString();
+    EXPECT_TRUE(prompts[0].Message.contains("spanish.lng"));
+    EXPECT_TRUE(form.Command("NEnglish")->isChecked());
+    EXPECT_FALSE(spanish->isChecked());
     form.close();
 }
 

@@ -136,7 +136,7 @@ TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
     prompts.clear();
     form.DelBtnClick();
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts[0].Message, "Delete report?");
+    EXPECT_EQ(prompts[0].Message, "Delete report?\n\n" + form.Grid->Cells(1, form.Grid->Row()));
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
     EXPECT_EQ(form.Grid->RowCount(), 4);
 }
@@ -157,7 +157,7 @@ TEST_F(MainWindowGui, ReportListKeysAndMouse)
     // No keeps it.
     QTest::keyClick(form.Grid, Qt::Key_Delete);
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_EQ(prompts[0].Message, "Delete report?");
+    EXPECT_EQ(prompts[0].Message, "Delete report?\n\nreport1.dtt") << "the question names the report";
     EXPECT_EQ(form.Grid->RowCount(), 4);
     prompts.clear();
 

@@ -3,6 +3,7 @@
 // editors and their completion after the code editors' options.
 
 #include "app/dialogs/EditorProp.h"
+#include "app/dialogs/ExpOptions.h"
 #include "app/dialogs/Options.h"
 #include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
@@ -30,6 +31,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -125,6 +127,64 @@ TEST_F(OptionsMainWindowGui, ReportListFollowsTheEnvironmentOptions)
     const QRect name = form.Grid->CellRect(1, row);
     EXPECT_EQ(pixelColor(shot, name.right() - 2, name.bottom() - 2), TColor(0xFFDDFF));
     EXPECT_FALSE(kindIcon(form, row)) << "no icon in the kind's cell";
+}
+
+// The list refreshed by a view command keeps the editor of the tab shown:
+// on "Edit as Text" the template text stays under its tab, and so do the
+// other tabs' editors.
+TEST_F(OptionsMainWindowGui, ViewCommandsKeepTheEditorOfTheTabShown)
+{
+    TForm1 form;
+    openReport(form, 2);
+    const struct {
+        int tab;
+        QWidget *editor;
+    } tabs[] = {{2, form.ReportMemo}, {1, form.DSMemo}, {0, form.DescrMemo}};
+    for (const auto &shown : tabs) {
+        QTabBar *bar = form.DesignPages;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(shown.tab).center());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form.DesignTab(), shown.tab);
+        for (TForm1::TCommand command : {TForm1::TCommand::NShowExt, TForm1::TCommand::NShowIcons,
+                                         TForm1::TCommand::NShowExt, TForm1::TCommand::NShowIcons}) {
+            clickMenuItem(form, form.Command(command));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(form.DesignTab(), shown.tab) << form.Command(command)->text().toStdString();
+            for (const auto &other : tabs)
+                EXPECT_EQ(other.editor->isVisible(), other.tab == shown.tab)
+                    << "editor of tab " << other.tab << " on tab " << shown.tab << " after "
+                    << form.Command(command)->text().toStdString();
+        }
+        if (shown.tab == 2) {
+            EXPECT_TRUE(form.ReportMemo->text().contains("SELECT a FROM t")) << "the template's text is shown";
+            keepArtefact(grabImage(&form), "app", "view-commands-keep-edit-as-text");
+        }
+    }
+}
+
+// "Open target file after successful exporting" unticked on the Export
+// page stays unticked when the page shows again.
+TEST_F(OptionsMainWindowGui, TheExportPagesOpenTargetChoiceStays)
+{
+    TForm1 form;
+    openReport(form, 0);
+    QTabBar *pages = form.Pages->tabBar();
+    const auto showPage = [&](int index) {
+        QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(index).center());
+        QCoreApplication::processEvents();
+    };
+    showPage(2);
+    TExpOptionsFrm *page = EmbeddedExportOptions();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->chkOpenFile->isChecked());
+    QTest::mouseClick(page->chkOpenFile, Qt::LeftButton, {}, QPoint(6, page->chkOpenFile->height() / 2));
+    ASSERT_FALSE(page->chkOpenFile->isChecked());
+    showPage(0);
+    showPage(2);
+    page = EmbeddedExportOptions();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->chkOpenFile->isChecked());
+    keepArtefact(grabImage(&form), "app", "export-page-open-target-unticked");
 }
 
 // A font chosen in the editor options opened from the Options menu reaches

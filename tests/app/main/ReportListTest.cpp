@@ -427,7 +427,7 @@ TEST_F(ReportListGui, DeleteRemovesTheReportOrSaysWhyNot)
     answer = IDYES;
     prompts.clear();
     del->trigger();
-    EXPECT_EQ(messages(), QStringList({"Delete report?"}));
+    EXPECT_EQ(messages(), QStringList({"Delete report?\n\na.dtt"}));
     EXPECT_FALSE(QFileInfo::exists(folder + "/a.dtt"));
     EXPECT_EQ(rowOf(form, "a.dtt"), -1);
     EXPECT_EQ(form.Grid->RowCount(), 3);

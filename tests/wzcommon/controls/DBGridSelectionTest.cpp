@@ -301,6 +301,15 @@ TEST_F(DBGridSelectionGui, RowsSelectedByKeysAndTheRememberedPosition)
     EXPECT_EQ(copied.count(QLatin1Char('\n')), 2) << copied.toStdString();
     EXPECT_TRUE(copied.contains(QStringLiteral("memo 3"))) << "memos included";
 
+    // Letters outside any 8-bit page copy as they are.
+    db.table.Edit();
+    db.table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Київ €"));
+    db.table.Post();
+    grid->ClearSelectedRows();
+    grid->SetCurrentRowSelected(true);
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(clipboardText().startsWith(QStringLiteral("3\tКиїв €\t"))) << clipboardText().toStdString();
+
     grid->ClearSelectedRows();
     db.table.MoveBy(30);
     QTest::keyClick(grid.get(), Qt::Key_End, Qt::ShiftModifier);

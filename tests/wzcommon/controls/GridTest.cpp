@@ -99,6 +99,59 @@ TEST_F(GridGui, CellRectanglesAndMouseCellsFollowScrolling)
     EXPECT_EQ(grid->MouseCoord(5, 5).Y, 0);
 }
 
+// A cell far below or right of the view is scrolled into it just enough:
+// its far edge shows, and one more row or column before it would hide it;
+// one above or left of it becomes the first shown. Rows and columns of
+// mixed sizes, one taller and wider than the view.
+TEST_F(GridGui, FarCellsScrollJustIntoView)
+{
+    grid->SetRowCount(5000);
+    grid->SetColCount(400);
+    for (int i = 7; i < 5000; i += 7)
+        grid->SetRowHeights(i, 40);
+    for (int i = 5; i < 400; i += 5)
+        grid->SetColWidths(i, 100);
+    grid->SetRowHeights(4000, 1000);
+    grid->SetColWidths(300, 2000);
+    showActive(grid.get());
+    const int height = grid->viewport()->height(), width = grid->viewport()->width();
+    const struct {
+        int col, row;
+        bool up, back;
+    } cells[] = {{3, 4990, false, false},
+                 {399, 2500, true, false},
+                 {250, 4000, false, true},
+                 {300, 30, true, false},
+                 {2, 3, true, true}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.col << "," << c.row);
+        grid->FocusCell(c.col, c.row, true);
+        const int top = grid->TopRow(), left = grid->LeftCol();
+        if (c.up) {
+            EXPECT_EQ(top, c.row);
+        } else if (grid->RowHeights(c.row) < height) {
+            EXPECT_LE(grid->CellRect(c.col, c.row).bottom(), height);
+            int bottom = grid->RowHeights(0) + 1; // the fixed row
+            for (int r = top - 1; r <= c.row; ++r)
+                bottom += grid->RowHeights(r) + 1;
+            EXPECT_TRUE(top == 1 || bottom > height + 1) << "top row " << top;
+        } else {
+            EXPECT_EQ(top, c.row);
+        }
+        if (c.back) {
+            EXPECT_EQ(left, c.col);
+        } else if (grid->ColWidths(c.col) < width) {
+            EXPECT_LE(grid->CellRect(c.col, c.row).right(), width);
+            int right = grid->ColWidths(0) + 1; // the fixed column
+            for (int col = left - 1; col <= c.col; ++col)
+                right += grid->ColWidths(col) + 1;
+            EXPECT_TRUE(left == 1 || right > width + 1) << "left column " << left;
+        } else {
+            EXPECT_EQ(left, c.col);
+        }
+    }
+}
+
 TEST_F(GridGui, BorderDragWidensAColumn)
 {
     grid->SetOptions(grid->Options() | goColSizing);

@@ -137,3 +137,57 @@ TEST(TextTableRoundTrip, BlankSeparatorsAndUtf8NamesSurviveTheSchema)
         QFile::remove(dir.filePath(QStringLiteral("Schema.ini")));
     }
 }
+
+// Tables larger than the pieces the reader decodes at a time: records whose
+// quoted line breaks, doubled quotes and non-Latin letters fall on every
+// kind of piece boundary read back whole, in UTF-8 and in UTF-16 of both
+// byte orders, and a bad value near the end is still reported on opening.
+TEST(TextTableRoundTrip, LargeTablesReadWholeAcrossPieces)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("big.csv"));
+    constexpr int rows = 40000; // about 3 MB
+    QString text = QStringLiteral("id,note,city\r\n");
+    for (int i = 0; i < rows; ++i)
+        text += QStringLiteral("%1,\"line %1\r\nsaid \"\"ok\"\", %2\",Київ %1\r\n").arg(i).arg(QString(i % 7, u'x'));
+    struct Case {
+        const char *name;
+        const TEncoding *encoding;
+    };
+    for (const Case &c : {Case{"UTF-8", TEncoding::UTF8()}, Case{"UTF-16LE", TEncoding::Unicode()},
+                          Case{"UTF-16BE", TEncoding::BigEndianUnicode()}}) {
+        SCOPED_TRACE(c.name);
+        writeTextFile(csv, c.encoding->GetPreamble() + c.encoding->GetBytes(text));
+        TTextTableLayout layout;
+        TTextTableReader table(csv, layout);
+        ASSERT_EQ(table.Columns().size(), 3);
+        int read = 0;
+        QVariantList row;
+        while (table.Next(row)) {
+            ASSERT_EQ(row.size(), 3);
+            const QString expected =
+                QStringLiteral("line %1\r\nsaid \"ok\", %2").arg(read).arg(QString(read % 7, u'x'));
+            ASSERT_EQ(row[0].toString(), QString::number(read));
+            ASSERT_EQ(row[1].toString(), expected) << "row " << read;
+            ASSERT_EQ(row[2].toString(), QStringLiteral("Київ %1").arg(read));
+            ++read;
+        }
+        EXPECT_EQ(read, rows);
+    }
+
+    // A column type that the last rows break: the error names the row.
+    const QString typed = dir.filePath(QStringLiteral("typed.csv"));
+    QByteArray bytes = "n\n";
+    for (int i = 0; i < 300000; ++i)
+        bytes += QByteArray::number(i) + '\n';
+    bytes += "many\n";
+    writeTextFile(typed, bytes);
+    TTextTableLayout layout;
+    layout.Columns = {{QStringLiteral("n"), ftLargeint, 0}};
+    try {
+        TTextTableReader bad(typed, layout);
+        FAIL();
+    } catch (const EConvertError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("row 300002"))) << e.message().toStdString();
+    }
+}

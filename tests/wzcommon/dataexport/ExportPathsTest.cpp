@@ -121,7 +121,13 @@ TEST(ExportPaths, FieldFilesThatLeaveTheFolderAreRefusedUnderEveryPolicy)
             EXPECT_FALSE(QFileInfo::exists(l.base + QStringLiteral("/work/x")));
             // The refusal reached the bad-record log as record 2's error.
             EXPECT_EQ(readFile(l.badLog), QByteArray("\xEF\xBB\xBF") + "2;" + message.toUtf8() + "\r\n");
-            EXPECT_EQ(readFile(l.in(QStringLiteral("ok1.txt"))), QByteArray("\xEF\xBB\xBFone"));
+            // The field files follow the export file: where it is not
+            // written, neither are they.
+            const bool written = policy.type != ehtCancel && policy.type != ehtSkipFile;
+            EXPECT_EQ(QFileInfo::exists(l.in(QStringLiteral("ok1.txt"))), written);
+            if (written) {
+                EXPECT_EQ(readFile(l.in(QStringLiteral("ok1.txt"))), QByteArray("\xEF\xBB\xBFone"));
+            }
             switch (policy.type) {
             case ehtCancel:
                 EXPECT_EQ(raised, message);

@@ -167,3 +167,39 @@ TEST(CustomExport, LinesFromAnExpression)
     }
     EXPECT_EQ(readFile(name), QByteArray("\xEF\xBB\xBF" "Ann\r\nAnn\r\n"));
 }
+
+TEST(CustomExport, AggregatesInTheExpressionBesideMappingExpressions)
+{
+    // A mapping that holds an expression prepares the calculator before the
+    // header; the expression's own aggregates still run.
+    auto ds = people({{1, QStringLiteral("Ann"), 1.5}, {2, QStringLiteral("Bob"), 2.5}, {3, QStringLiteral("Cy"), 3.0}});
+    struct Case {
+        const char *name;
+        const char *mapping; // the source of an added mapping, empty for none
+    };
+    const Case cases[] = {
+        {"no mapping expression", ""},
+        {"a plain mapping expression", "vez_expr(dataset_field_val(1, 'Name'))"},
+        {"a mapping expression with its own aggregate", "vez_expr(dataset_max(1, 0, 'ID'))"},
+    };
+    for (const Case &c : cases) {
+        TWZExport2Custom e;
+        e.SetExpression(QStringLiteral("vez_expr(dataset_field_val(1, 'Name')) n=vez_expr(dataset_count(1, 0, 'ID')) "
+                                       "sum=vez_expr(dataset_sum(1, 0, 'Amount'))"));
+        e.SetSrcDataset(ds.get());
+        e.CheckMappings();
+        if (*c.mapping) {
+            TFieldMapping *m = e.Mappings()->Add();
+            m->SetSrcFieldName(QString::fromLatin1(c.mapping));
+            m->SetSrcFieldType(ftString);
+            m->SetTrgFieldName(QStringLiteral("extra"));
+            e.Mappings()->SetChecked(false);
+            e.CheckMappings();
+        }
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        e.ExportToStream(out);
+        EXPECT_FALSE(e.ExportResult().Fail) << c.name << ": " << e.ExportResult().ErrorMessage.toStdString();
+        EXPECT_EQ(out.data(), QByteArray("Ann n=0 sum=0\r\nBob n=1 sum=1.5\r\nCy n=2 sum=4\r\n")) << c.name;
+    }
+}

@@ -280,6 +280,56 @@ TEST(SqlScriptLineEndsDb, MariaDBRowsArriveByteForByte)
     runClient(Service::MariaDB, settings, QStringLiteral("DROP TABLE IF EXISTS sql_line_ends;\n"));
 }
 
+// A PostgreSQL numeric declared without precision or scale, exported with
+// the table's DDL for PostgreSQL and for MariaDB and MySQL, and the scripts
+// run by the servers' own clients: the fractions arrive as they were.
+TEST(SqlScriptDecimalsDb, UnboundedNumericKeepsItsFractions)
+{
+    TABULIX_REQUIRE_SERVICE(pg, Service::PostgreSQL);
+    TABULIX_REQUIRE_SERVICE(maria, Service::MariaDB);
+    const ClientRun made = runClient(Service::PostgreSQL, pg,
+                                     QStringLiteral("DROP TABLE IF EXISTS sql_numeric_src;\n"
+                                                    "CREATE TABLE sql_numeric_src (id integer, amount numeric);\n"
+                                                    "INSERT INTO sql_numeric_src VALUES (1, 12.25), (2, 0.1234);\n"));
+    ASSERT_TRUE(made.ok()) << made.err.toStdString();
+    TSQLConnection connection;
+    openServerConnection(Service::PostgreSQL, pg, connection);
+
+    const QStringList expected = {QStringLiteral("1 12.25"), QStringLiteral("2 0.1234")};
+    const struct {
+        Service service;
+        TDBDrv drv;
+        const char *select;
+    } targets[] = {
+        {Service::PostgreSQL, ddPGSQL, "SELECT id || ' ' || amount FROM sql_numeric_copy ORDER BY id;"},
+        {Service::MariaDB, ddMYSQL, "SELECT CONCAT(id, ' ', amount) FROM sql_numeric_copy ORDER BY id;"},
+        {Service::MariaDB, ddMariaDB, "SELECT CONCAT(id, ' ', amount) FROM sql_numeric_copy ORDER BY id;"},
+    };
+    for (const auto &t : targets) {
+        SCOPED_TRACE(int(t.drv));
+        const ServiceSettings &settings = t.service == Service::PostgreSQL ? pg : maria;
+        TSQLQuery query;
+        query.SetConnection(&connection);
+        query.SetSQL(QStringLiteral("select * from sql_numeric_src order by id"));
+        query.Open();
+        TWZExport2SQL e;
+        e.SetTargetDBType(t.drv);
+        e.SetTableName(QStringLiteral("sql_numeric_copy"));
+        e.SetAddDDL(true);
+        e.SetDropTable(true);
+        e.SetDDLCheckExistence(true);
+        e.SetEncoding(QStringLiteral("UTF-8"));
+        e.SetIncludeBOM(false);
+        const QString script = QString::fromUtf8(exportToBytes(e, query));
+        const ClientRun ran = runClient(t.service, settings, script);
+        ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+        EXPECT_EQ(clientRows(t.service, settings, QString::fromLatin1(t.select)), expected) << script.toStdString();
+        runClient(t.service, settings, QStringLiteral("DROP TABLE IF EXISTS sql_numeric_copy;\n"));
+    }
+    connection.Close();
+    runClient(Service::PostgreSQL, pg, QStringLiteral("DROP TABLE IF EXISTS sql_numeric_src;\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),
                          [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, SqlScriptServerDb, testing::ValuesIn(kServers),

@@ -13,7 +13,9 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -591,5 +593,95 @@ TEST(TextExport, DelimitedTextOfAwkwardValuesKeepsItsBytes)
         const QString golden = QStringLiteral("dataexport/text/%1.txt").arg(QLatin1String(c.name));
         EXPECT_EQ(bytes[0], goldenBytes(golden, bytes[0])) << c.name;
         EXPECT_EQ(bytes[1], bytes[0]) << c.name << " read forward-only";
+    }
+}
+
+// The schema files and field files follow the export file: a run that is
+// cancelled half-way leaves the folder exactly as it was, and a run that
+// ends writes them all. A blob holding RTF, XML or HTML text is written as
+// its bytes.
+TEST(TextExport, SideFilesFollowTheExportFile)
+{
+    // Every name in the folder, hidden ones too, with its bytes.
+    const auto snapshot = [](const QString &folder) {
+        QStringList files;
+        const QDir dir(folder);
+        for (const QString &name :
+             dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+            files << name + "=" + QString::fromLatin1(readFile(dir.filePath(name)).toHex());
+        return files;
+    };
+    const QByteArray rtf("{\\rtf1\\ansi hello}");
+    const QByteArray xml("<?xml version=\"1.0\"?><a/>");
+    auto ds = memTable({{QStringLiteral("id"), ftInteger},
+                        {QStringLiteral("fname"), ftString, 20},
+                        {QStringLiteral("doc"), ftBlob}},
+                       {{1, QStringLiteral("doc1.bin"), rtf},
+                        {2, QStringLiteral("doc2.bin"), xml},
+                        {3, QStringLiteral("doc3.bin"), QByteArray("plain bytes")}});
+    struct Case {
+        const char *name;
+        TTextSchema schema;
+        const char *sideFile; // written by the run beside the export file
+    };
+    const Case cases[] = {{"ADO schema", ttADO, "Schema.ini"}, {"BDE schema", ttBDE, "out.sch"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("out.csv"));
+        {
+            TIniFile ini(dir.filePath(QStringLiteral("Schema.ini")));
+            ini.WriteString(QStringLiteral("other.csv"), QStringLiteral("Format"), QStringLiteral("TABDelimited"));
+            ini.UpdateFile();
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("old content\r\n");
+        }
+        const auto run = [&](bool cancelOnThird) {
+            TWZExport2Text e;
+            TFieldMappings m;
+            m.AddEx(QStringLiteral("id"), QStringLiteral("id"), {}, ftUnknown, 0, 0, false, false, false, {}, {}, {},
+                    {}, {}, {});
+            m.AddEx(QStringLiteral("doc"), {}, {}, ftUnknown, 0, 0, false, false, false, {}, {}, {}, {},
+                    QStringLiteral("vez_expr(dataset_field_val(1, 'fname'))"), {});
+            e.SetMappings(&m);
+            e.SetSchema(c.schema);
+            e.SetSeparator(QStringLiteral(","));
+            e.SetExportMode(emReplaceInsert);
+            e.SetErrorHandlingType(ehtCancel);
+            if (cancelOnThird)
+                e.OnGetCellParams = [](TWZExport *, int mapping, TDBGridCellParams &p) {
+                    if (mapping == 0 && p.Text == QLatin1String("3"))
+                        throw Exception(QStringLiteral("stop"));
+                };
+            ds->First();
+            e.SetSrcDataset(ds.get());
+            e.CheckMappings();
+            QString name = target;
+            try {
+                e.ExportToFile(name);
+            } catch (const EExportCancelled &x) {
+                EXPECT_TRUE(cancelOnThird) << x.message().toStdString();
+            }
+            return e.ExportResult();
+        };
+
+        const QStringList before = snapshot(dir.path());
+        EXPECT_TRUE(run(true).Cancel);
+        EXPECT_EQ(snapshot(dir.path()), before);
+
+        const TExportResult done = run(false);
+        ASSERT_FALSE(done.Fail || done.Cancel) << done.ErrorMessage.toStdString();
+        EXPECT_EQ(readFile(target), QByteArray("id\r\n1\r\n2\r\n3\r\n").mid(c.schema == ttBDE ? 4 : 0));
+        EXPECT_EQ(readFile(dir.filePath("doc1.bin")), rtf);
+        EXPECT_EQ(readFile(dir.filePath("doc2.bin")), xml);
+        EXPECT_EQ(readFile(dir.filePath("doc3.bin")), QByteArray("plain bytes"));
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.sideFile)));
+        TIniFile ini(dir.filePath(QStringLiteral("Schema.ini")));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("other.csv"), QStringLiteral("Format")), QStringLiteral("TABDelimited"));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("out.csv"), QStringLiteral("Format")).isEmpty(), c.schema != ttADO);
+        // Nothing of the run's work files is left behind.
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Hidden | QDir::Files))
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
     }
 }

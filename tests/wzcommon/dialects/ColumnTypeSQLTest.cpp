@@ -133,6 +133,83 @@ TEST(GetColumnTypeSQL, UpdateWritesTheChosenTypeBack)
     EXPECT_EQ(GetColumnTypeSQL(nullptr, kept, grwFireDAC, ddORA, false, ddORA).toStdString(), "VARCHAR2(30 CHAR)");
 }
 
+// A decimal whose precision and scale are not known (PostgreSQL's numeric
+// without a size, a driver that declares none) may hold any fraction: no
+// dialect gets a made-up precision without a scale, which would keep integers
+// only or, for FLOAT(20), single precision. A declared scale or precision
+// keeps its sizes.
+TEST(GetColumnTypeSQL, DecimalsOfUnknownPrecisionKeepTheirFractions)
+{
+    const struct {
+        int precision, scale; // as the field definition gives them
+        TDBDrv target;
+        const char *expected;
+    } fieldCases[] = {
+        {0, 0, ddPGSQL, "NUMERIC"},
+        {0, -1, ddPGSQL, "NUMERIC"},
+        {0, 0, ddORA, "NUMBER"},
+        {0, 0, ddMSSQL, "FLOAT"},
+        {0, 0, ddMYSQL, "DOUBLE"},
+        {0, 0, ddMariaDB, "DOUBLE"},
+        {0, 0, ddFB, "DOUBLE PRECISION"},
+        {0, 0, ddRedshift, "DOUBLE PRECISION"},
+        {0, 0, ddSQLite, "FLOAT"},
+        // Declared sizes stay as they are.
+        {12, 2, ddPGSQL, "NUMERIC(12, 2)"},
+        {12, 0, ddPGSQL, "NUMERIC(12, 0)"},
+        {12, 0, ddMSSQL, "DECIMAL(12, 0)"},
+        {10, 3, ddORA, "NUMBER(10, 3)"},
+        {0, 2, ddPGSQL, "NUMERIC(20, 2)"},
+        {0, 2, ddMariaDB, "DECIMAL(20, 2)"},
+        {0, 4, ddFB, "DECIMAL(18, 4)"},
+        // Tables in files keep their own decimal rules.
+        {0, 0, ddCSV, "FLOAT"},
+    };
+    for (const auto &c : fieldCases) {
+        for (const TFieldType type : {ftBCD, ftFMTBcd}) {
+            TFieldDef fd;
+            fd.Name = QStringLiteral("amount");
+            fd.DataType = type;
+            fd.Precision = c.precision;
+            fd.Size = c.scale;
+            EXPECT_EQ(GetColumnTypeSQL(&fd, nullptr, grwFireDAC, c.target, false, ddUnknown).toStdString(), c.expected)
+                << c.precision << "," << c.scale << " -> " << int(c.target);
+        }
+    }
+    TFieldDef local;
+    local.DataType = ftBCD;
+    EXPECT_EQ(GetColumnTypeSQL(&local, nullptr, grwBDE, ddPDOX, false, ddUnknown).toStdString(), "DECIMAL(12, 0)");
+
+    // Column definitions say an unknown scale with -1; scale 0 is a
+    // declared one.
+    const struct {
+        int size, scale;
+        TDBDrv source, target;
+        const char *expected;
+    } columnCases[] = {
+        // No precision and no scale.
+        {0, -1, ddMSSQL, ddPGSQL, "NUMERIC"},
+        {0, -1, ddPGSQL, ddORA, "NUMBER"},
+        {0, -1, ddPGSQL, ddMSSQL, "FLOAT"},
+        {0, -1, ddPGSQL, ddMYSQL, "DOUBLE"},
+        {-1, -1, ddORA, ddFB, "DOUBLE PRECISION"},
+        // Declared scales.
+        {0, 0, ddFB, ddPGSQL, "NUMERIC(20, 0)"},
+        {9, 2, ddFB, ddPGSQL, "NUMERIC(9, 2)"},
+    };
+    for (const auto &c : columnCases) {
+        TwzColDefs defs;
+        TwzColDef *def = addDef(defs, ftBCD, c.size, c.scale, false, "NUMERIC");
+        EXPECT_EQ(GetColumnTypeSQL(nullptr, def, grwFireDAC, c.target, true, c.source).toStdString(), c.expected)
+            << c.size << "," << c.scale << " -> " << int(c.target);
+        // What is written back gives the same text again.
+        TwzColDef again;
+        again.Assign(def);
+        again.SetSQLTypeFull(QString());
+        EXPECT_EQ(GetColumnTypeSQL(nullptr, &again, grwFireDAC, c.target, false, ddUnknown).toStdString(), c.expected);
+    }
+}
+
 const char *const fieldTypeNames[] = {
     "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency", "ftBCD",
     "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo", "ftGraphic",

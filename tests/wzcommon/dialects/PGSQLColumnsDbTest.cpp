@@ -115,7 +115,9 @@ TEST(PGColumnsDb, ColumnPartRebuildsEveryColumnFamily)
     } expected[] = {
         {"\"Order\"", "smallint", 0, 0, true, "1", "", ""},
         {"n1", "numeric", 10, 2, false, "0.5", "", ""},
-        {"n2", "numeric", 0, 0, false, "", "", ""},
+        // A numeric without precision says its scale is unknown (-1): it
+        // holds any fraction, which a scale of 0 would drop in a copy.
+        {"n2", "numeric", 0, -1, false, "", "", ""},
         {"c5", "char", 5, 0, false, "", "", ""},
         {"v40", "varchar", 40, 0, false, "'It''s'::character varying", "", ""},
         {"tm3", "time(3) without time zone", 0, 0, false, "", "", ""},
@@ -125,7 +127,7 @@ TEST(PGColumnsDb, ColumnPartRebuildsEveryColumnFamily)
         {"s", "serial", 0, 0, true, "", "", ""},
         {"bs", "bigserial", 0, 0, true, "", "", ""},
         {"ia", "integer", 0, 0, true, "", "", "ALWAYS"},
-        {"g", "numeric", 0, 0, false, "", "(n1 * (2)::numeric)", ""},
+        {"g", "numeric", 0, -1, false, "", "(n1 * (2)::numeric)", ""},
         {"\"select\"", "integer", 0, 0, false, "", "", ""},
         {"\"a\"\"b\"", "text", 0, 0, false, "", "", ""},
         {"\"my table\"", "text", 0, 0, false, "", "", ""},

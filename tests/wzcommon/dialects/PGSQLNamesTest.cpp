@@ -263,7 +263,9 @@ TEST_F(PGRecorded, ColumnsFromRecordedRows)
         {0, "id", "serial", 0, 0, true, "", "", "", ""},
         {1, "\"Order\"", "varchar", 40, 0, false, "'it''s'::character varying", "", "", ""},
         {2, "amount", "numeric", 10, 2, true, "0", "", "", ""},
-        {3, "ratio", "numeric", 0, 0, false, "", "", "", ""},
+        // No precision: the scale is unknown (-1), not 0, so that copies
+        // keep the fractions.
+        {3, "ratio", "numeric", 0, -1, false, "", "", "", ""},
         {8, "total", "numeric", 12, 2, false, "", "(amount * 2)", "", ""},
         {9, "no", "bigint", 0, 0, true, "", "", "BY DEFAULT",
          "MINVALUE = 1, MAXVALUE = 9223372036854775807, INCREMENT = 5, START = 100, CACHE = 1, CYCLE = N"},

@@ -5,6 +5,7 @@
 #include "platform/os/Environment.h"
 #include "platform/rtl/DateFormat.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/NumberFormat.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/foundation/wzGraphicUtils.h"
@@ -112,7 +113,8 @@ TEST_F(LabelTest, DataTextsOverASQLiteTable)
 {
     SqliteFixture db(dir.filePath("values.sqlite"));
     db.exec("create table t(id integer, amount real, name text)");
-    db.exec("insert into t values (1, 2, 'a'), (2, 2.5, 'b'), (3, 0, '0.0')");
+    db.exec("insert into t values (1, 2, 'a'), (2, 2.5, 'b'), (3, 0, '0.0'), (4, 717.0, 'c'), (5, 4379.1, 'd'), "
+            "(6, 4379.125, 'e')");
     openSQLiteReportData(report, db.path(), QStringLiteral("select id, amount, name from t order by id"));
     TwzReportDataOptions &data = *report.DataOptions();
     ASSERT_EQ(data.DatasetFieldDataType(QStringLiteral("amount")), ftFloat);
@@ -130,11 +132,17 @@ TEST_F(LabelTest, DataTextsOverASQLiteTable)
     missing.SetText(QStringLiteral("nosuchfield"));
     QStringList seen;
     data.DatasetFirst();
-    for (int row = 0; row < 3; ++row, data.DatasetNext())
+    for (int row = 0; row < 6; ++row, data.DatasetNext())
         seen << amount.GetValue() + "|" + masked.GetValue() + "|" + name.GetValue();
+    // Without a mask every real shows as the shortest text that reads back
+    // as its value: 717 and 4379.1 alike, no digit cut or added.
+    const QChar point = DefaultFormatSettings().DecimalSeparator;
     EXPECT_EQ(seen, (QStringList{"2|" + FormatFloat("0.000", 2) + "|a",
-                                 FloatToStrF(2.5, ffFixed, 18, 2) + "|" + FormatFloat("0.000", 2.5) + "|b",
-                                 "0|" + FormatFloat("0.000", 0) + "|"}));
+                                 QString("2.5").replace('.', point) + "|" + FormatFloat("0.000", 2.5) + "|b",
+                                 "0|" + FormatFloat("0.000", 0) + "|",
+                                 "717|" + FormatFloat("0.000", 717) + "|c",
+                                 QString("4379.1").replace('.', point) + "|" + FormatFloat("0.000", 4379.1) + "|d",
+                                 QString("4379.125").replace('.', point) + "|" + FormatFloat("0.000", 4379.125) + "|e"}));
     EXPECT_EQ(missing.GetValue(), QStringLiteral("nosuchfield"));
 }
 

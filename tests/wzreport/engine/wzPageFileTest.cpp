@@ -94,6 +94,31 @@ TEST_F(PageMetricsTest, WithoutPrinterAnA4PageAtScreenResolution)
     EXPECT_EQ((std::array{page.PageW, page.PageH}), (std::array{1123, 794}));
 }
 
+TEST_F(PageMetricsTest, WithoutPrinterTheTemplatesOwnPaper)
+{
+    SetPrinterBackend(std::make_unique<FakePrinterBackend>());
+    // Names as printers list them, their keys, classic names; a paper no
+    // one knows keeps A4. 96 pixels an inch.
+    struct Case {
+        const char *paper;
+        bool landscape;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"Letter", false, 816, 1056},          {"letter", true, 1056, 816},
+        {"Letter / ANSI A", false, 816, 1056}, {"Legal", false, 816, 1344},
+        {"A5", false, 559, 794},               {"Envelope #10", false, 396, 912},
+        {"", false, 794, 1123},                {"Napkin", false, 794, 1123},
+    };
+    for (const Case &c : cases) {
+        TwzReportPageOptions &page = *report.PageOptions();
+        page.SetPaperSizeName(c.paper);
+        page.SetLandscape(c.landscape);
+        ApplyPageMetrics(page);
+        EXPECT_EQ((std::array{page.PageW, page.PageH}), (std::array{c.width, c.height})) << c.paper;
+    }
+}
+
 TEST_F(PageMetricsTest, ThePrinterTurnsToTheOptionsOrientation)
 {
     SetPrinterBackend(officePrinters());

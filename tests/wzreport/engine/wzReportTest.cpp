@@ -220,6 +220,9 @@ TEST_F(ReportModelTest, AssignCopiesObjectsAndKeepsTheTargetsEvents)
     source.Bands[4]->SetForceNewPage(true);
     source.ReportOptions()->SetDescription("copied");
     source.PageOptions()->SetColumnCount(3);
+    source.DataOptions()->SetDatasetText("select * from orders");
+    source.DataOptions()->SetFilter("total > 0");
+    source.DataOptions()->ParamList()->Add()->SetName("since");
     source.SetModified(true);
 
     new TWZTestBox(report.Bands[6]);
@@ -243,6 +246,10 @@ TEST_F(ReportModelTest, AssignCopiesObjectsAndKeepsTheTargetsEvents)
     EXPECT_EQ(report.Bands[4]->Index(), 4);
     EXPECT_EQ(report.ReportOptions()->Description(), "copied");
     EXPECT_EQ(report.PageOptions()->ColumnCount(), 3);
+    EXPECT_EQ(report.DataOptions()->DatasetText(), "select * from orders");
+    EXPECT_EQ(report.DataOptions()->Filter(), "total > 0");
+    ASSERT_EQ(report.DataOptions()->ParamList()->Count(), 1);
+    EXPECT_EQ(report.DataOptions()->ParamList()->GetParam(0)->Name(), "since");
     EXPECT_EQ(report.LockCount(), 0);
 
     // Other sources are ignored.

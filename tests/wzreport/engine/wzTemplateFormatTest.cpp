@@ -374,6 +374,44 @@ TEST_F(TemplateFormatTest, OlderTemplatesMoveTheirSettingsIntoTheOptions)
     EXPECT_TRUE(fromBinary.Modified());
 }
 
+TEST_F(TemplateFormatTest, OlderTextFileTemplatesKeepTheirFile)
+{
+    // An upgraded template over a text file next to it still reads that
+    // file, line by line.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile lines(dir.filePath("names.txt"));
+    ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+    lines.write("Ann\r\nBob\r\n");
+    lines.close();
+    // The hand-made 3.1 template, over a text file in place of a database.
+    QFile fixture(fixturePath(QStringLiteral("engine/v3-template.dtt")));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QByteArray text = fixture.readAll();
+    text.replace("DataSourceType = dstFireDAC", "DataSourceType = dstTextFile")
+        .replace("DBName = 'sales.db'", "DBName = 'names.txt'")
+        .replace("DSName = 'select a from t'", "DSName = ''")
+        .replace("Filter = 'a > 1'", "Filter = ''");
+    QFile file(dir.filePath("old.dtt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+
+    TWZReport old;
+    old.LoadFromFile(file.fileName());
+    EXPECT_TRUE(old.LastLoadingErrros().isEmpty()) << old.LastLoadingErrros().join('\n').toStdString();
+    TwzReportDataOptions &data = *old.DataOptions();
+    EXPECT_EQ(data.DataSourceType(), rdstTextFile);
+    EXPECT_EQ(data.ConnectionAttrs()->DBName(), "names.txt");
+    EXPECT_EQ(old.DBName(), "");
+    data.ActivateDataset();
+    QStringList read;
+    data.DatasetFirst();
+    for (data.DatasetNext(); !data.IsDatasetEof(); data.DatasetNext())
+        read << data.DatasetFieldStringVal("ListItem");
+    EXPECT_EQ(read, (QStringList{"Ann", "Bob"}));
+}
+
 TEST_F(TemplateFormatTest, ConnectionPasswordsTravelProtectedForTheirUser)
 {
     TConnectionAttrs attrs;

@@ -12,6 +12,7 @@
 #include "wzreport/export/wzReportExportTypes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -306,6 +307,66 @@ TEST_F(HtmlExportTest, AFailedExportKeepsTheEarlierPage)
     EXPECT_FALSE(errorOf([&] { exporter.Execute(); }).isEmpty());
     EXPECT_EQ(readFile(file()), "earlier");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST_F(HtmlExportTest, AnExportStoppedHalfWayLeavesTheFolderAsItWas)
+{
+    // Every name below the folder, hidden ones too, with its bytes.
+    const auto snapshot = [this] {
+        QStringList files;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString name = QDir(dir.path()).relativeFilePath(path);
+            files << (it.fileInfo().isDir() ? QString(name + "/")
+                                            : QString(name + "=" + QString::fromLatin1(readFile(path).toHex())));
+        }
+        files.sort();
+        return files;
+    };
+    const PageItem picture{kindCode(TWZPageObjectKind::Shape), QRect(10, 10, 20, 10), QString(), {}};
+    const QList<PageItems> pages = {{picture}, {picture}};
+    struct Case {
+        const char *name;
+        bool folderExists;
+    };
+    for (const Case &c : {Case{"a new picture folder", false}, Case{"an old picture folder", true}}) {
+        SCOPED_TRACE(c.name);
+        QDir(dir.filePath("report_files")).removeRecursively();
+        {
+            QFile old(file());
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier");
+        }
+        if (c.folderExists) {
+            QDir().mkpath(dir.filePath("report_files"));
+            QFile picture(dir.filePath("report_files/wzrepexp000001.png"));
+            ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+            picture.write("an earlier picture");
+        }
+        const QStringList before = snapshot();
+        writePages(pages);
+        {
+            TwzReportExportHtml stopped(&report);
+            stopped.SetFileName(file());
+            stopped.SetReportExportAfterWritePage([](QObject *, int done, int) {
+                if (done == 1)
+                    throw Exception(QStringLiteral("stopped"));
+            });
+            EXPECT_EQ(errorOf([&] { stopped.Execute(); }), "stopped");
+            EXPECT_EQ(snapshot(), before);
+        }
+        EXPECT_EQ(snapshot(), before);
+
+        // The whole run puts the page and its pictures in place together.
+        const QString html = exportHtml(pages);
+        EXPECT_TRUE(html.contains("report_files/wzrepexp000002.png")) << html.toStdString();
+        EXPECT_EQ(QImage(dir.filePath("report_files/wzrepexp000001.png")).width(), 20);
+        EXPECT_EQ(QImage(dir.filePath("report_files/wzrepexp000002.png")).width(), 20);
+        for (const QString &entry : snapshot())
+            EXPECT_FALSE(entry.startsWith('.') || entry.contains("/.")) << entry.toStdString();
+    }
 }
 
 namespace {

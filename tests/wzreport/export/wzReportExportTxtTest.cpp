@@ -401,10 +401,19 @@ TEST_F(ReportExportTest, XlsCellRecords)
         QStringList cells;
     };
     const QList<Case> cases = {
+        // Only decimal numbers become numbers. "$1F" once became 31 and "$10"
+        // sixteen: a label showing an amount or a code is a text, and so are
+        // NaN and infinities, which a worksheet cell cannot hold.
         {"numbers and texts",
          {{label(0, 0, "12.50"), label(100, 0, " 7 "), label(200, 0, "12,50"), label(300, 0, "1e3"),
            label(400, 0, "$1F")}},
-         {"NUMBER 0,0 12.5", "NUMBER 0,1 7", "LABEL 0,2 12,50", "NUMBER 0,3 1000", "NUMBER 0,4 31"}},
+         {"NUMBER 0,0 12.5", "NUMBER 0,1 7", "LABEL 0,2 12,50", "NUMBER 0,3 1000", "LABEL 0,4 $1F"}},
+        {"hex, NaN and infinities stay texts",
+         {{label(0, 0, "$10"), label(100, 0, "0x1F"), label(200, 0, "NaN"), label(300, 0, "Inf"),
+           label(400, 0, "-INF")},
+          {label(0, 0, "1e999"), label(100, 0, "-0x10"), label(200, 0, "-12")}},
+         {"LABEL 0,0 $10", "LABEL 0,1 0x1F", "LABEL 0,2 NaN", "LABEL 0,3 Inf", "LABEL 0,4 -INF", "LABEL 1,0 1e999",
+          "LABEL 1,1 -0x10", "NUMBER 1,2 -12"}},
         {"blanks before and between cells",
          {headers + PageItems{label(100, 40, "x"), label(400, 40, "y")}},
          {"LABEL 0,0 A", "LABEL 0,1 B", "LABEL 0,2 C", "LABEL 0,3 D", "LABEL 0,4 E", "BLANK 1,0", "LABEL 1,1 x",
@@ -442,4 +451,23 @@ TEST_F(ReportExportTest, XlsTextsThatTheRecordsCannotHold)
     EXPECT_TRUE(error.contains("code page 1252")) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_TRUE(QDir(dir.path()).entryList({".cyrillic*"}, QDir::Hidden | QDir::Files).isEmpty());
+}
+
+class ReportExportOfficeInterop : public ReportExportTest {};
+
+TEST_F(ReportExportOfficeInterop, TheWorksheetReadsAmountsAndCodesAsTextsAndDecimalsAsNumbers)
+{
+    const QByteArray bytes = xls(
+        {{label(0, 0, "$10"), label(100, 0, "12.5"), label(200, 0, "0x1F"), label(300, 0, "NaN"), label(400, 0, "-3")}});
+    const QString file = dir.filePath("values.xls");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    // The CSV filter's seventh option quotes every text cell, so a number
+    // and a text that read alike are told apart.
+    const OfficeConversion csv =
+        convertWithOffice(file, "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,true", dir.filePath("csv"));
+    ASSERT_TRUE(csv.ok) << csv.log.toStdString();
+    EXPECT_EQ(readFile(csv.outputFile).trimmed(), QByteArray("\"$10\",12.5,\"0x1F\",\"NaN\",-3"));
 }

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 
 #include <functional>
+#include <iterator>
+#include <utility>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -326,6 +328,14 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
          true,
          true,
          {{"framed"}, {"inside the frame"}}},
+        {"a text hidden under a picture placed after it, and one on top of a picture placed before it",
+         {{textItem(QRect(0, 0, 100, 20), "under"),
+           PageItem{kindCode(TWZPageObjectKind::Image), QRect(0, 0, 100, 20), "", {}},
+           PageItem{kindCode(TWZPageObjectKind::Shape), QRect(100, 0, 200, 40), "", {}},
+           textItem(QRect(100, 0, 100, 20), "on top"), textItem(QRect(100, 20, 100, 20), "below on top")}},
+         true,
+         true,
+         {{"under", "on top"}, {"below on top"}}},
         {"a field moved into its neighbour, the objects in the order they were placed and not sorted",
          {placedPage("Acme 1", "Denmark", "12.50"), placedPage("Acme 2", "Norway", "7.25")},
          true,
@@ -345,22 +355,29 @@ TEST_F(XlsxReportExportInterop, ObjectsThatOverlapEachKeepTheirValueInACellOfThe
         return n;
     };
     // Every case's workbook first, then one run of the reader for them all.
+    // Each case runs with sorting on and off: the order objects come in
+    // must not cost a value its cell.
     QStringList files;
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        files << dir.filePath(QStringLiteral("overlap-%1.xlsx").arg(files.size()));
-        writeXlsx(
-            files.last(), c.pages,
-            [&](TwzReportExportXlsx &e) {
-                e.SetCheckboxesAsImages(c.checkboxesAsImages);
-                e.SetSortObjects(c.sorted);
-            },
-            c.withBoxes);
+    QList<std::pair<qsizetype, bool>> runs;
+    for (qsizetype i = 0; i < qsizetype(std::size(cases)); ++i) {
+        for (const bool sorted : {true, false}) {
+            if (sorted && !cases[i].sorted)
+                continue;
+            runs.append({i, sorted});
+            files << dir.filePath(QStringLiteral("overlap-%1.xlsx").arg(files.size()));
+            writeXlsx(
+                files.last(), cases[i].pages,
+                [&](TwzReportExportXlsx &e) {
+                    e.SetCheckboxesAsImages(cases[i].checkboxesAsImages);
+                    e.SetSortObjects(sorted);
+                },
+                cases[i].withBoxes);
+        }
     }
     const QList<QJsonObject> books = readWorkbooks(files);
     for (qsizetype i = 0; i < files.size(); ++i) {
-        const auto &c = cases[i];
-        SCOPED_TRACE(c.name);
+        const auto &c = cases[runs[i].first];
+        SCOPED_TRACE(std::string(c.name) + (runs[i].second ? ", sorted" : ", not sorted"));
         const QJsonObject values = books[i]["values"].toObject();
         const auto refOf = [&](const QString &value) {
             for (auto it = values.begin(); it != values.end(); ++it) {
