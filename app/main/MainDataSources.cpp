@@ -6,19 +6,19 @@
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
 #include "platform/data/AdoConnection.h"
+#include "platform/data/PostgresRows.h"
 #include "platform/data/SqlConnection.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
-#include "wzcommon/dataaccess/wzFileTables.h"
 #include "wzcommon/dialects/WZTblUtilsObjectName.h"
 #include "wzcommon/expressions/WZSQLParser.h"
 #include "wzreport/engine/wzReportDataOptions.h"
 #include "wzreport/engine/wzReportParams.h"
 
-#include <QDir>
+#include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QVariant>
@@ -74,6 +74,20 @@ MainDataSources::MainDataSources(TDBConnectionInfoList &databases, const TComman
                                  TQuestions questions)
     : m_databases(databases), m_commandLine(commandLine), m_questions(std::move(questions))
 {
+    // A read may run inside a paint of the grid: the message waits for the
+    // event loop.
+    m_previousValueWarnings = SetValueWarningHandler([this](const QString &message) {
+        if (m_valueWarningsShown.contains(message))
+            return;
+        m_valueWarningsShown.insert(message);
+        QMetaObject::invokeMethod(
+            qApp, [message] { PromptMessage(message, QString(), MB_OK, MB_ICONEXCLAMATION); }, Qt::QueuedConnection);
+    });
+}
+
+MainDataSources::~MainDataSources()
+{
+    SetValueWarningHandler(std::move(m_previousValueWarnings));
 }
 
 void MainDataSources::CloseAndFree(std::unique_ptr<TDataSet> &dataset)
@@ -200,19 +214,13 @@ bool MainDataSources::CreateReportDataset(TwzReportDataOptions *Options, std::un
         return false;
 
     CloseAndFree(DataSet);
+    m_valueWarningsShown.clear();
     const TDbEngine engine = info->ConnectionAttrs()->DBInterface();
     const TDBDrv drv = info->ConnectionAttrs()->DBDriver();
     const QString text = Options->DatasetText();
-    if (engine == grwBDE) {
-        auto *db = qobject_cast<TBdeDatabase *>(connection);
-        if (!db)
-            throw EDatabaseError(QStringLiteral("The connection is not a database of the alias table."));
-        if (Options->DatasetType() == rdstQuery)
-            throw ENotSupported(QStringLiteral("SQL statements on dBase and text tables are not available on this "
-                                               "system; open the table instead."));
-        const QString table = text.trimmed();
-        DataSet = db->IsAlias() ? CreateBdeTable(db->DatabaseName, table)
-                                : CreateFileTable(QDir(db->Folder()).filePath(table));
+    if (std::unique_ptr<TDataSet> table = CreateFileTableOnConnection(connection, engine, Options->DatasetType(),
+                                                                      text)) {
+        DataSet = std::move(table);
     } else {
         QString sql = Options->DatasetType() == rdstQuery
                           ? text

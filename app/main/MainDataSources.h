@@ -8,6 +8,7 @@
 #include "platform/data/DbKinds.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -41,7 +42,13 @@ public:
         std::function<QLabel *()> StatusPanel;
     };
 
+    // While it lives, a value a read cannot hold is reported to the user,
+    // after the event that read it: once per column for each dataset made,
+    // however often the report reads it again.
     MainDataSources(TDBConnectionInfoList &databases, const TCommandLineState &commandLine, TQuestions questions);
+    ~MainDataSources();
+    MainDataSources(const MainDataSources &) = delete;
+    MainDataSources &operator=(const MainDataSources &) = delete;
 
     // The dataset of the report's database source, not opened. False when
     // a question was cancelled or the database is not connected.
@@ -72,6 +79,8 @@ private:
     TDBConnectionInfoList &m_databases;
     const TCommandLineState &m_commandLine;
     TQuestions m_questions;
+    std::function<void(const QString &)> m_previousValueWarnings;
+    QSet<QString> m_valueWarningsShown;
 };
 
 } // namespace tabulix

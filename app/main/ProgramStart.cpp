@@ -8,6 +8,9 @@
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StringList.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzEngineUtils.h"
 
 #include <QApplication>
@@ -15,6 +18,25 @@
 #include <cstdio>
 
 namespace tabulix {
+
+namespace {
+
+// The connection templates propose the client libraries and Oracle homes
+// installed on this machine.
+void installClientLibraryLookup()
+{
+    TClientLibraryLookup lookup;
+    lookup.oracleHomes = [] {
+        TStringList homes;
+        GetOracleHomes(homes);
+        return homes.ToStringList();
+    };
+    lookup.defaultVendorLibPath = [](TDBDrv drv) { return GetDefaultVendorLibPath(drv); };
+    lookup.defaultVendorLibName = [](TDBDrv drv) { return GetDefaultVendorLibName(drv); };
+    SetClientLibraryLookup(std::move(lookup));
+}
+
+} // namespace
 
 std::unique_ptr<TForm1> StartProgram()
 {
@@ -24,6 +46,7 @@ std::unique_ptr<TForm1> StartProgram()
         classesRegistered = true;
     }
     RunEnvironmentStep();
+    installClientLibraryLookup();
     // The update check counts its days from the first start.
     RecordFirstStart(AppEnvironment().StartCount);
 

@@ -125,7 +125,8 @@ void TForm1::AddBtnClick()
     if (!fileName.isEmpty()) {
         m_dataSheet->Close();
         const QFileInfo info(fileName);
-        SetDirectory(info.absolutePath(), RepositoryName(), QString());
+        // A folder new to the list becomes a repository under its own name.
+        SetDirectory(info.absolutePath(), QFileInfo(info.absolutePath()).fileName(), QString());
         SearchFile(info.fileName());
         SetDesignTab(2);
         UpdateReportData(SelectedRow(), 2, true);

@@ -240,10 +240,23 @@ bool readInteger(const char *text, int size, qlonglong &value)
     return error == std::errc() && end == text + size;
 }
 
-// A date the dataset's types cannot hold (the server's infinities) stops the
-// read, naming the column and the value as the server sent it: the driver's
-// empty value would pass for a missing one, or fail the read without saying
-// which value it was.
+// The server's infinite dates and timestamps: no date value holds them.
+bool isInfinity(const char *text, int size)
+{
+    const std::string_view v(text, size_t(size));
+    return v == "infinity" || v == "-infinity";
+}
+
+// The days a date value holds: the years 1 to 9999, which every date
+// function and format of the reports reads.
+bool isDateValue(const QDate &date)
+{
+    return date.year() >= 1 && date.year() <= 9999;
+}
+
+// Any other form the reader does not know stops the read, naming the column
+// and the value as the server sent it: the driver's empty value would pass
+// for a missing one.
 [[noreturn]] void valueCannotBeHeld(const QSqlQuery &query, int column, const char *text, int size, bool withTime)
 {
     throw EConvertError(QStringLiteral("Column \"%1\": '%2' is not a valid %3 value")
@@ -251,7 +264,20 @@ bool readInteger(const char *text, int size, qlonglong &value)
                                  withTime ? QStringLiteral("date and time") : QStringLiteral("date")));
 }
 
+TValueWarningHandler &valueWarningHandler()
+{
+    static TValueWarningHandler handler;
+    return handler;
+}
+
 } // namespace
+
+TValueWarningHandler SetValueWarningHandler(TValueWarningHandler handler)
+{
+    TValueWarningHandler previous = std::move(valueWarningHandler());
+    valueWarningHandler() = std::move(handler);
+    return previous;
+}
 
 QString PostgresTimestampText(const QDateTime &wallClock)
 {
@@ -290,6 +316,7 @@ void TPostgresRowReader::LearnKinds(const void *result, int count)
     const PostgresApi &a = postgresApi();
     m_kindsKnown = true;
     m_kinds.assign(size_t(count), Kind::Driver);
+    m_warned.assign(size_t(count), false);
     if (a.fieldCount(result) != count)
         return;
     bool timestampsWithZone = false;
@@ -306,6 +333,24 @@ QDateTime TPostgresRowReader::LocalWallClock(const QDateTime &utcWallClock, int 
         return utcWallClock.addSecs(m_localOffsetSeconds - zoneSeconds);
     const QDateTime local = utcWallClock.addSecs(-zoneSeconds).toLocalTime();
     return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
+void TPostgresRowReader::EmptyBeyondDates(const QSqlQuery &query, int column, const char *text, int size,
+                                          QVariant &value)
+{
+    // Read as empty, not as a made-up date that a sum or a comparison would
+    // take for a real one.
+    value = QVariant();
+    if (m_warned[size_t(column)])
+        return;
+    m_warned[size_t(column)] = true;
+    const QString message =
+        QStringLiteral("Column \"%1\" holds dates beyond the years 1 to 9999 ('%2'); they read as empty.")
+            .arg(query.record().fieldName(column), QString::fromUtf8(text, size));
+    if (const TValueWarningHandler &handler = valueWarningHandler())
+        handler(message);
+    else
+        qWarning("%s", qPrintable(message));
 }
 
 void TPostgresRowReader::Read(const QSqlQuery &query, QVariant *values, int count)
@@ -359,15 +404,26 @@ void TPostgresRowReader::Read(const QSqlQuery &query, QVariant *values, int coun
             case Kind::TimestampZone: {
                 ServerDateTime when;
                 const bool withTime = kind != Kind::Date, withZone = kind == Kind::TimestampZone;
+                read = true;
+                if (isInfinity(text, size)) {
+                    EmptyBeyondDates(query, i, text, size, value);
+                    break;
+                }
                 if (!readServerDateTime(text, size, withTime, withZone, when))
                     valueCannotBeHeld(query, i, text, size, withTime);
-                if (!withTime)
-                    SetInPlace(value, when.date);
-                else if (!withZone)
-                    value = QVariant(when.WallClock());
+                if (!withTime) {
+                    if (!isDateValue(when.date))
+                        EmptyBeyondDates(query, i, text, size, value);
+                    else
+                        SetInPlace(value, when.date);
+                    break;
+                }
+                const QDateTime wallClock =
+                    withZone ? LocalWallClock(when.WallClock(), when.zoneSeconds) : when.WallClock();
+                if (!isDateValue(wallClock.date()))
+                    EmptyBeyondDates(query, i, text, size, value);
                 else
-                    value = QVariant(LocalWallClock(when.WallClock(), when.zoneSeconds));
-                read = true;
+                    value = QVariant(wallClock);
                 break;
             }
             case Kind::Driver: break;

@@ -7,13 +7,16 @@
 // the dataset would keep for a fraction of the work. Dates and timestamps are
 // always read here: the driver reads years BC as years of our era and fails
 // on offsets of seconds, on years of five digits and on a wall clock that
-// the local time zone skips. Other types and forms not plainly of a common
-// kind still come from the driver.
+// the local time zone skips. A date beyond the years 1 to 9999 (years BC,
+// years of five digits, the infinities) reads as empty, with one warning per
+// column and read. Other types and forms not plainly of a common kind still
+// come from the driver.
 // The library is the one Qt's driver has loaded: nothing is used when it is
 // not there.
 
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +36,12 @@ namespace tabulix {
 // first by the session's offset and the second by the local one.
 QString PostgresTimestampText(const QDateTime &wallClock);
 
+// Where a read reports a value the dataset cannot hold, once per column and
+// read; the message names the column. Without a handler it goes to the log.
+// Returns the previous handler.
+using TValueWarningHandler = std::function<void(const QString &message)>;
+TValueWarningHandler SetValueWarningHandler(TValueWarningHandler handler);
+
 class TPostgresRowReader {
 public:
     // A reader for a forward-only QPSQL query, or null for another driver
@@ -48,8 +57,13 @@ public:
 private:
     explicit TPostgresRowReader(bool numericAsDouble);
     void LearnKinds(const void *result, int count);
+    // A date beyond what a date value holds reads as empty; the first of a
+    // column is reported.
+    void EmptyBeyondDates(const QSqlQuery &query, int column, const char *text, int size, QVariant &value);
 
     std::vector<Kind> m_kinds;
+    // Columns already reported for a date read as empty.
+    std::vector<bool> m_warned;
     bool m_kindsKnown = false;
     bool m_numericAsDouble;
     // A timestamp with its zone is shown as the moment in local time, as the

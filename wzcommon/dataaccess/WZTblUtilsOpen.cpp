@@ -338,10 +338,36 @@ void applyFDParams(TSQLConnection &c, const QStringList &params)
     c.ParamScanner = SQLTokenizerParamScanner(c.DBDrv());
     c.UserName = paramValue(params, QStringLiteral("USER_NAME"));
     c.Password = paramValue(params, QStringLiteral("PASSWORD"));
-    c.ConnectOptions.clear();
+    QStringList options;
     const QString app = paramValue(params, QStringLiteral("ApplicationName"));
     if (qtDriver == QLatin1String("QPSQL") && !app.isEmpty())
-        c.ConnectOptions = QStringLiteral("application_name=") + conninfoQuoted(app);
+        options << QStringLiteral("application_name=") + conninfoQuoted(app);
+    const auto chosen = [&params](const char *key, const char *value) {
+        return paramValue(params, QLatin1String(key)).trimmed().compare(QLatin1String(value), Qt::CaseInsensitive) == 0;
+    };
+    if (qtDriver == QLatin1String("QSQLITE") && chosen("OpenMode", "ReadOnly"))
+        options << QStringLiteral("QSQLITE_OPEN_READONLY");
+    if (qtDriver == QLatin1String("QMYSQL") && chosen("Compress", "True"))
+        options << QStringLiteral("CLIENT_COMPRESS");
+    // A local Firebird connection opens the file without a server address.
+    if (qtDriver == QLatin1String("QIBASE") && chosen("Protocol", "Local")) {
+        c.HostName.clear();
+        c.Port = -1;
+    }
+    c.ConnectOptions = options.join(QLatin1Char(';'));
+}
+
+// Settings of the description that only a statement sets, run right after
+// connecting.
+void applyFDSessionSettings(TSQLConnection &c, const QStringList &params)
+{
+    if (c.DriverName() != QLatin1String("QSQLITE"))
+        return;
+    const QString foreignKeys = paramValue(params, QStringLiteral("ForeignKeys")).trimmed();
+    if (foreignKeys.compare(QLatin1String("On"), Qt::CaseInsensitive) == 0)
+        c.ExecSQL(QStringLiteral("PRAGMA foreign_keys = ON"));
+    else if (foreignKeys.compare(QLatin1String("Off"), Qt::CaseInsensitive) == 0)
+        c.ExecSQL(QStringLiteral("PRAGMA foreign_keys = OFF"));
 }
 
 // The application's name for the server's session list: only Oracle has the
@@ -709,6 +735,7 @@ bool TEngineOpener::connect(QString &error)
                 c->Password.clear();
             }
             c->Open();
+            applyFDSessionSettings(*c, params);
         } else if (Engine == grwIB) {
             auto *c = qobject_cast<TSQLConnection *>(DBObj);
             if (!c)
@@ -763,14 +790,18 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
     if (!registerName.isEmpty())
         copy.SetParamValue(cprName, registerName);
     TDBConnectionInfo *entry = ownEntry();
-    // Without a prompt the user made no choice: a password saved earlier stays.
-    const QString savedPassword = entry && !prompted ? entry->Password() : QString();
+    // Only a login that asked to save the password changes the one saved
+    // earlier; a one-off login or none keeps it.
+    QString savedPassword = entry ? entry->Password() : QString();
     if (MoveToTop) {
         if (entry) {
-            if (NeedRelog && User != rememberedUser)
+            if (NeedRelog && User != rememberedUser) {
+                // Another user's entry: it starts without a saved password.
                 DBList->Add(nameToRegister(), User, Password, QString(), drv, kind, Engine);
-            else if (Index < DBList->Count() - 1)
+                savedPassword.clear();
+            } else if (Index < DBList->Count() - 1) {
                 DBList->MoveItem(Index, DBList->Count() - 1);
+            }
         } else {
             DBList->Add(nameToRegister(), QString(), Password, QString(), drv, kind, Engine);
         }
@@ -784,7 +815,7 @@ void TEngineOpener::registerConnection(const QString &rememberedUser, bool saveD
     entry->SetConnectionAttrs(copy);
     entry->TempPassword = Password;
     // A password is kept in the list only when the user asked for it.
-    entry->SetPassword(prompted ? (saveDBPassword ? Password : QString()) : savedPassword);
+    entry->SetPassword(prompted && saveDBPassword ? Password : savedPassword);
     if (Engine != grwBDE)
         entry->SetUser_Name(User);
     if (Engine == grwFireDAC) {
@@ -1012,6 +1043,34 @@ bool OpenDBConnection(QObject *Obj, QObject *&DBObj, bool CheckOnly,
 
 // --- datasets -------------------------------------------------------------------
 
+std::unique_ptr<TDataSet> CreateFileTableOnConnection(QObject *Connection, TDbEngine Engine, TwzDatasetType DatasetType,
+                                                      const QString &Text)
+{
+    auto *ado = qobject_cast<TADOConnection *>(Connection);
+    if (Engine != grwBDE && !ado)
+        return nullptr;
+    auto *db = qobject_cast<TBdeDatabase *>(Connection);
+    if (Engine == grwBDE && !db)
+        throw EDatabaseError(QStringLiteral("The connection is not a database of the alias table."));
+    if (ado) {
+        if (!ado->Connected())
+            ado->Open();
+        // An ODBC target has its own SQL connection.
+        if (ado->SqlConnection() || ado->Target().Folder.isEmpty())
+            return nullptr;
+    }
+    if (DatasetType == rdstQuery)
+        throw ENotSupported(QStringLiteral("SQL statements on dBase and text tables are not available on this "
+                                           "system; open the table instead."));
+    const QString table = Text.trimmed();
+    if (ado)
+        return CreateFolderTable(ado->Target().Folder, table);
+    if (!db->Connected())
+        db->Open();
+    return db->IsAlias() ? CreateBdeTable(db->DatabaseName, table)
+                         : CreateFileTable(QDir(db->Folder()).filePath(table));
+}
+
 bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine Engine, TDBDrv DBDrv,
                              TwzDatasetType DatasetType, const QString &Text, bool ReadOnly,
                              const std::function<void(TDataSet *)> &BeforeOpen)
@@ -1038,20 +1097,10 @@ bool OpenDatasetOnConnection(TDataSet *&DataSet, QObject *Connection, TDbEngine 
     if (DataSet)
         DataSet->Close();
 
-    if (Engine == grwBDE) {
-        auto *db = qobject_cast<TBdeDatabase *>(Connection);
-        if (!db)
-            throw EDatabaseError(QStringLiteral("The connection is not a database of the alias table."));
-        if (DatasetType != rdstTable)
-            throw ENotSupported(QStringLiteral("SQL statements on dBase and text tables are not available on this "
-                                               "system; open the table instead."));
-        if (!db->Connected())
-            db->Open();
+    if (std::unique_ptr<TDataSet> table = CreateFileTableOnConnection(Connection, Engine, DatasetType, Text)) {
         // File tables are made per file, so a given dataset cannot be reused.
         if (DataSet)
             throw EInvalidOperation(QStringLiteral("A table of the alias table is opened as a new dataset."));
-        std::unique_ptr<TDataSet> table = db->IsAlias() ? CreateBdeTable(db->DatabaseName, Text)
-                                                        : CreateFileTable(QDir(db->Folder()).filePath(Text));
         if (BeforeOpen)
             BeforeOpen(table.get());
         table->Open();

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace tabulix {
 
@@ -137,6 +138,13 @@ bool OpenBDEConnection(QObject *Obj, QObject *&DBObj, const TOnGetConnectionPara
                        TStrings *BDETempAliasList, bool MoveDBToTopInList, bool NeedCreate, bool NeedRelog,
                        QString &DBUserName, QString &DBPassword, int &DBInfoListIndex, QString &DBName,
                        QString &ErrorMsg, TConnectionOrigin Origin);
+
+// A closed table over a file of the connection when it holds dBase and text
+// tables (an alias-table database, an ADO text or dBase folder); null for a
+// connection with SQL. Raises ENotSupported for a query, which such tables
+// cannot run.
+std::unique_ptr<TDataSet> CreateFileTableOnConnection(QObject *Connection, TDbEngine Engine, TwzDatasetType DatasetType,
+                                                      const QString &Text);
 
 // Opens a table or query of the connection's engine. DataSet null: a new
 // dataset without owner, which the caller owns. BeforeOpen, when given, is

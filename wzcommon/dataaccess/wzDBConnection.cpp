@@ -660,12 +660,13 @@ void TConnectionAttrs::Initialize(TDbEngine ADbEngine, TDBDrv ADrv, TDbKind ADnt
             choice(cprReadOnly, false, falseTrue, QStringLiteral("False"));
             choice(cprStringFormat, false, stringFormat, QStringLiteral("Choose"));
             break;
+        // Qt's client logs in with a user name and password only: operating
+        // system authentication is not offered for these servers.
         case ddIB:
             driverId("IB");
             add(cprServer, false, false);
             add(cprPort, false, false);
             add(cprDatabase, true, false);
-            choice(cprOSAuthent, true, noYes, QStringLiteral("No"));
             add(cprCharSet, false, false, {}, {}, QStringLiteral("UTF8"));
             break;
         case ddFB:
@@ -673,8 +674,8 @@ void TConnectionAttrs::Initialize(TDbEngine ADbEngine, TDBDrv ADrv, TDbKind ADnt
             add(cprServer, false, false);
             add(cprPort, false, false, {}, QStringLiteral("3050"), QStringLiteral("3050"));
             add(cprDatabase, true, false);
-            choice(cprOSAuthent, true, noYes, QStringLiteral("No"));
-            choice(cprProtocol, false, QStringLiteral("Local;NetBEUI;SPX;TCPIP"), QStringLiteral("TCPIP"));
+            // Only a local file or a server over TCP/IP can be reached here.
+            choice(cprProtocol, false, QStringLiteral("Local;TCPIP"), QStringLiteral("TCPIP"));
             add(cprCharSet, true, false, {}, {}, QStringLiteral("UTF8"));
             break;
         case ddPGSQL:
@@ -727,18 +728,16 @@ void TConnectionAttrs::Initialize(TDbEngine ADbEngine, TDBDrv ADrv, TDbKind ADnt
             add(cprProtocol, true, false, {}, QStringLiteral("TCPIP"), QStringLiteral("TCPIP"));
             break;
         case ddSQLite:
+            // What reaches SQLite: the open mode and the foreign-key checks.
+            // Shared cache, exclusive locking and an unsynchronised file would
+            // make the program's own connections to one file refuse each
+            // other or risk the file on a crash; columns are read by their
+            // declared types; extension libraries and free pragmas are not
+            // loaded from a description.
             driverId("SQLite");
             add(cprDatabase, true, false);
-            choice(cprSharedCache, false, falseTrue, QStringLiteral("True"));
-            choice(cprLockingMode, false, QStringLiteral("Exclusive;Normal"), QStringLiteral("Exclusive"));
             choice(cprOpenMode, false, QStringLiteral("ReadWrite;ReadOnly"), QStringLiteral("ReadWrite"));
-            choice(cprStringFormat, false, stringFormat, QStringLiteral("Choose"));
-            choice(cprGUIDFormat, false, QStringLiteral("String;Binary"), QStringLiteral("String"));
-            choice(cprDateTimeFormat, false, QStringLiteral("String;Binary;DateTime"), QStringLiteral("String"));
-            choice(cprSynchronous, false, QStringLiteral("Off;Normal;Full"), QStringLiteral("Off"));
             choice(cprForeignKeys, false, QStringLiteral("On;Off"), QStringLiteral("On"));
-            choice(cprExtensions, false, falseTrue, QStringLiteral("False"));
-            add(cprSQLiteAdvanced, false, false);
             break;
         case ddSQLAnywhere:
             driverId("ASA");

@@ -305,6 +305,8 @@ const TypeRule columnTypeRules[] = {
     {types({ftWideMemo}), drvs({ddORA}), Always, Plain, "NCLOB"},
     {types({ftOraClob}), drvs({ddORA}), Always, Plain, "CLOB"},
     {memoTypes, drvs({ddORA}), Under256, Plain, "CLOB"},
+    // VARCHAR2 holds at most 4000 bytes.
+    {memoTypes, drvs({ddORA}), Over4000, Plain, "CLOB"},
     {memoTypes, drvs({ddORA}), Always, Length, "VARCHAR2"},
     {memoTypes, drvs({ddMSSQL}), Max, Plain, "VARCHAR(max)"},
     {memoTypes, drvs({ddMSSQL}), Over8000, Plain, "VARCHAR(max)"},

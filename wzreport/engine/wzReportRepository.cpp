@@ -857,15 +857,22 @@ int TwzReportRepositoryList::AddDirectory(const QString &ADirName, const QString
         if (info->DBInterface() == grwFileSystem && info->DBName().compare(ADirName, Qt::CaseInsensitive) == 0)
             found = info;
     }
+    const QString name = GetUniqueDescr(AName);
     if (!found) {
         TConnectionAttrs attrs;
         attrs.Initialize(grwFileSystem, ddUnknown, dntFolder);
         attrs.SetParamValue(cprDatabase, ADirName);
-        TDBConnectionInfo *info = FConnectionInfoList->Add(attrs);
-        info->SetName(FConnectionInfoList->GetUniqueDescr(ddUnknown, ADbConnectionInfoName));
-        found = info;
+        // Without a name of its own the folder's entry is called as its
+        // repository is, not by a made-up "Db" number.
+        QString infoName = ADbConnectionInfoName;
+        if (infoName.isEmpty() && FConnectionInfoList->IndexOfName(name) < 0)
+            infoName = name;
+        else
+            infoName = FConnectionInfoList->GetUniqueDescr(ddUnknown, infoName.isEmpty() ? name : infoName);
+        attrs.SetParamValue(cprName, infoName);
+        found = FConnectionInfoList->Add(attrs);
     }
-    Add(GetUniqueDescr(AName), found->Name(), rdstQuery, QString(), QString());
+    Add(name, found->Name(), rdstQuery, QString(), QString());
     return Count() - 1;
 }
 

@@ -826,6 +826,13 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
     EXPECT_FALSE(form->Wizard().Showing());
     EXPECT_EQ(form->RepositoryName(), "Monthly");
     EXPECT_EQ(QDir(form->RepositoryFolder()).canonicalPath(), QDir(folder).canonicalPath());
+    // The folder's entry among the databases bears the repository's name.
+    const TDBConnectionInfoList *databases = form->DBConnectionInfoList();
+    const int entry = databases->IndexOfName("Monthly");
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(databases->GetItem(entry)->DBInterface(), grwFileSystem);
+    for (int i = 0; i < databases->Count(); ++i)
+        EXPECT_FALSE(databases->GetItem(i)->Name().startsWith("Db")) << databases->GetItem(i)->Name().toStdString();
 
     // New, cancelled: nothing is made and the window goes on.
     bool ran = false;
@@ -856,50 +863,82 @@ TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
     EXPECT_TRUE(command->isEnabled());
     EXPECT_TRUE(button->isEnabled());
 
-    const QString file = fresh + "/orders.dtt";
-    ScopedFileRequestHandler saving([&](const FileRequest &request) -> std::optional<QString> {
-        EXPECT_EQ(request.kind, FileRequest::Save);
-        return file;
-    });
-    QString mode;
-    whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
-        mode = shown->windowTitle();
-        pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), "Orders");
-        namedPart<TSQLEdit>(*shown, "Memo")->setText("select * from orders");
-        QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
-        ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
-        namedPart<QListWidget>(*shown, "FldList")->setCurrentRow(0);
-        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
-        namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
-        // Objects, printer, page, properties, then Finish.
-        for (int step = 0; step < 5 && shown->isVisible(); ++step)
-            QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
-        EXPECT_FALSE(shown->isVisible());
-    });
-    QString designed;
-    QTimer designerWatch;
-    designerWatch.setInterval(20);
-    QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
-        TRepFrm *designer = form->findChild<TRepFrm *>();
-        if (!designer || !designer->isVisible())
-            return;
-        designerWatch.stop();
-        designed = form->Report()->TemplateFileName();
-        designer->close();
-    });
-    designerWatch.start();
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
-    designerWatch.stop();
+    // The names of the registered databases, to see what a save registers.
+    const auto databaseNames = [this] {
+        QStringList names;
+        for (int i = 0; i < form->DBConnectionInfoList()->Count(); ++i)
+            names << form->DBConnectionInfoList()->GetItem(i)->Name();
+        return names;
+    };
+    const QStringList databasesBefore = databaseNames();
+    const int repositoriesBefore = form->ReportRepositoryList()->Count();
 
-    EXPECT_EQ(mode, "New report template");
-    ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
-    EXPECT_EQ(QFileInfo(designed).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
-    EXPECT_EQ(form->RepositoryName(), "Fresh");
-    EXPECT_EQ(form->GetRepFileName(form->SelectedRow()), "orders.dtt");
-    TWZReport loaded;
-    loaded.LoadFromFile(file);
-    EXPECT_TRUE(loaded.LastLoadingErrros().isEmpty());
-    EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from orders");
+    // Saved into the repository's folder, then into a folder new to the
+    // list: that one is registered under its own name, and nothing else.
+    const struct {
+        QString file;
+        const char *repository;
+        QStringList addedDatabases;
+        int addedRepositories;
+    } cases[] = {
+        {fresh + "/orders.dtt", "Fresh", {}, 0},
+        {home.path("Elsewhere") + "/orders.dtt", "Elsewhere", {"Elsewhere"}, 1},
+    };
+    QDir().mkpath(home.path("Elsewhere"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.repository);
+        const QString &file = c.file;
+        ScopedFileRequestHandler saving([&](const FileRequest &request) -> std::optional<QString> {
+            EXPECT_EQ(request.kind, FileRequest::Save);
+            return file;
+        });
+        QString mode;
+        whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+            mode = shown->windowTitle();
+            pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), "Orders");
+            namedPart<TSQLEdit>(*shown, "Memo")->setText("select * from orders");
+            QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+            ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+            namedPart<QListWidget>(*shown, "FldList")->setCurrentRow(0);
+            namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
+            namedPart<TwzSoftButton>(*shown, "RightBtn")->Click();
+            // Objects, printer, page, properties, then Finish.
+            for (int step = 0; step < 5 && shown->isVisible(); ++step)
+                QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
+            EXPECT_FALSE(shown->isVisible());
+        });
+        QString designed;
+        QTimer designerWatch;
+        designerWatch.setInterval(20);
+        QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
+            TRepFrm *designer = form->findChild<TRepFrm *>();
+            if (!designer || !designer->isVisible())
+                return;
+            designerWatch.stop();
+            designed = form->Report()->TemplateFileName();
+            designer->close();
+        });
+        designerWatch.start();
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
+        designerWatch.stop();
+
+        EXPECT_EQ(mode, "New report template");
+        ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
+        EXPECT_EQ(QFileInfo(designed).canonicalFilePath(), QFileInfo(file).canonicalFilePath());
+        EXPECT_EQ(form->RepositoryName(), c.repository);
+        EXPECT_TRUE(form->windowTitle().contains(c.repository)) << form->windowTitle().toStdString();
+        EXPECT_EQ(form->GetRepFileName(form->SelectedRow()), "orders.dtt");
+        EXPECT_EQ(form->ReportRepositoryList()->Count(), repositoriesBefore + c.addedRepositories);
+        QStringList expected = databasesBefore + c.addedDatabases;
+        QStringList names = databaseNames();
+        expected.sort();
+        names.sort();
+        EXPECT_EQ(names, expected);
+        TWZReport loaded;
+        loaded.LoadFromFile(file);
+        EXPECT_TRUE(loaded.LastLoadingErrros().isEmpty());
+        EXPECT_EQ(loaded.DataOptions()->DatasetText(), "select * from orders");
+    }
 }
 
 // A new user's wizard from Ctrl+N: it starts on the window's database,

@@ -113,7 +113,7 @@ TEST_F(ConParamsGui, CellsShowDriverBoldMissingFilesRedRequiredKeysMaroon)
     EXPECT_EQ(cellParams(grid, 0, name, attrs).Text, "Database alias");
     EXPECT_EQ(cellParams(grid, 0, name, attrs).Font.Color, clMaroon);
     EXPECT_EQ(cellParams(grid, 1, name, attrs).Font.Color, clWindowText);
-    EXPECT_EQ(cellParams(grid, 0, rowOf(grid, cprSharedCache), attrs).Font.Color, clWindowText);
+    EXPECT_EQ(cellParams(grid, 0, rowOf(grid, cprForeignKeys), attrs).Font.Color, clWindowText);
     // An empty vendor library with a template shows where it would be found.
     const int vendor = rowOf(grid, cprVendorLib);
     ASSERT_GE(vendor, 0);

@@ -6,7 +6,10 @@
 #include "app/dialogs/OpenFrm.h"
 #include "app/dialogs/TextFileSch.h"
 #include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
 #include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/services/AppTestSupport.h"
@@ -15,6 +18,7 @@
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzButtonGroup.h"
 #include "wzcommon/controls/wzComboBoxes.h"
+#include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzListBox.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -26,11 +30,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QtEndian>
 
 using namespace tabulix;
 using namespace tabulix::test;
@@ -320,4 +327,193 @@ TEST_F(DataSourceDialogGui, AConnectionStringWithADriverNotInstalledIsReportedOn
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].Message.startsWith("The ODBC driver \"Tabulix Absent Driver\" is not installed"))
         << messages[0].Message.toStdString();
+}
+
+namespace {
+
+// A dBase III table of an integer, a text and a date column, text in the
+// Windows-1252 page its header names.
+void writeDbaseTable(const QString &file)
+{
+    struct Column {
+        const char *name;
+        char type;
+        quint8 length;
+    };
+    const Column columns[] = {{"ID", 'N', 5}, {"NAME", 'C', 12}, {"BORN", 'D', 8}};
+    const QList<QList<QByteArray>> rows = {{"1", "Ann", "19800131"},
+                                           {"22", "Zo\xeb", "20011224"},
+                                           {"333", "", "        "}};
+    QByteArray fields;
+    int recordLength = 1;
+    for (const Column &c : columns) {
+        QByteArray d(32, '\0');
+        d.replace(0, int(qstrlen(c.name)), c.name);
+        d[11] = c.type;
+        d[16] = char(c.length);
+        fields += d;
+        recordLength += c.length;
+    }
+    QByteArray header(32, '\0');
+    header[0] = 0x03;
+    header[1] = char(124);
+    header[2] = 1;
+    header[3] = 1;
+    qToLittleEndian<quint32>(quint32(rows.size()), header.data() + 4);
+    qToLittleEndian<quint16>(quint16(32 + fields.size() + 1), header.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), header.data() + 10);
+    header[29] = 0x57;
+    QByteArray data = header + fields + '\r';
+    for (const QList<QByteArray> &row : rows) {
+        data += ' ';
+        for (int i = 0; i < row.size(); ++i) {
+            const int width = columns[i].length;
+            data += columns[i].type == 'N' ? row[i].rightJustified(width, ' ') : row[i].leftJustified(width, ' ');
+        }
+    }
+    data += '\x1a';
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+}
+
+// The rows of a table file as python's csv module or dbfread reads them,
+// every value as text (dates as yyyy-mm-dd, blanks empty).
+QList<QStringList> rowsReadByPython(const QString &file)
+{
+    const char *script = R"(
+import csv, json, sys
+path = sys.argv[1]
+rows = []
+if path.endswith('.dbf'):
+    from dbfread import DBF
+    for r in DBF(path):
+        rows.append(['' if v is None else (v.isoformat() if hasattr(v, 'isoformat') else str(v)) for v in r.values()])
+else:
+    with open(path, newline='', encoding='utf-8-sig') as f:
+        rows = list(csv.reader(f))[1:]
+print(json.dumps(rows))
+)";
+    const ProgramRun run = runWithTimeLimit("/usr/bin/python3", {"-c", script, file}, 60000);
+    EXPECT_TRUE(run.succeeded()) << run.err.toStdString();
+    QList<QStringList> rows;
+    for (const QJsonValue &row : QJsonDocument::fromJson(run.out).array()) {
+        QStringList values;
+        for (const QJsonValue &v : row.toArray())
+            values << v.toString();
+        rows << values;
+    }
+    return rows;
+}
+
+QList<QStringList> rowsOf(TDataSet *dataset)
+{
+    QList<QStringList> rows;
+    dataset->First();
+    while (!dataset->Eof()) {
+        QStringList values;
+        for (int i = 0; i < dataset->FieldCount(); ++i) {
+            const QVariant v = dataset->Fields(i)->AsVariant();
+            values << (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
+        }
+        rows << values;
+        dataset->Next();
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(DataSourceDialogGui, AdoTextAndDbaseFoldersOpenTheirTablesInTheDataSheet)
+{
+    const QString texts = home.path("texts");
+    const QString tables = home.path("tables");
+    QDir().mkpath(texts);
+    QDir().mkpath(tables);
+    {
+        QFile csv(texts + "/people.csv");
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("\xef\xbb\xbfID,NAME,CITY\r\n1,Ann,\"Bonn, Rhine\"\r\n2,\"Bo \"\"B\"\"\",K\xc3\xb6ln\r\n3,,\r\n");
+    }
+    writeDbaseTable(tables + "/people.dbf");
+    TForm1 form;
+    openReport(form);
+    answer = IDNO; // no schema for the text table
+
+    const struct {
+        const char *source;
+        QString folder;
+        const char *driver;
+        const char *table;
+        const char *file;
+    } cases[] = {
+        {"Text folder", texts, "Text (*.txt, *.csv)", "people.csv", "people.csv"},
+        {"dBase folder", tables, "dBase (*.dbf)", "people", "people.dbf"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.source);
+        form.DataSheet().Close();
+        bool chosen = false;
+        whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+            const int ado = int(dialog->Interfaces().indexOf(grwADO));
+            ASSERT_GE(ado, 0);
+            QWidget *button = dialog->GrpInterface->Buttons(ado);
+            QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+            QTest::mouseClick(dialog->FolderBtn, Qt::LeftButton, {}, QPoint(6, dialog->FolderBtn->height() / 2));
+            dialog->FolderCombo->setEditText(c.folder);
+            dialog->PathEditChange(dialog->FolderCombo);
+            const int driver = dialog->DrvCombo->findText(c.driver);
+            ASSERT_GE(driver, 0);
+            dialog->DrvCombo->setCurrentIndex(driver);
+            Q_EMIT dialog->DrvCombo->activated(driver);
+            dialog->CmbAlias->setEditText(c.source);
+            dialog->CmbAliasChange();
+            ASSERT_TRUE(dialog->OKBtn->isEnabled()) << dialog->StatusBar1->currentMessage().toStdString();
+            chosen = true;
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        });
+        clickDataSourceButton(form);
+        ASSERT_TRUE(chosen);
+        ASSERT_EQ(form.DataPanel().Controls().DSCombo->currentText(), c.source);
+
+        // The table combo lists the folder's tables; the one picked opens
+        // in the grid with the rows an independent reader sees.
+        auto &controls = form.DataPanel().Controls();
+        QTest::mouseClick(controls.RBtnTable, Qt::LeftButton, {}, QPoint(6, controls.RBtnTable->height() / 2));
+        // The first pick after the first connect is lost when the connect
+        // has updated the registered database's attributes: pick again.
+        for (int attempt = 0; attempt < 2 && form.Report()->DataOptions()->DatasetText() != c.table; ++attempt) {
+            controls.CmbTableName->showPopup();
+            controls.CmbTableName->hidePopup();
+            const int table = controls.CmbTableName->findText(c.table);
+            ASSERT_GE(table, 0) << "tables: " << controls.CmbTableName->count();
+            controls.CmbTableName->setCurrentIndex(table);
+        }
+        ASSERT_EQ(form.Report()->DataOptions()->DatasetText(), c.table);
+        QTest::mouseClick(controls.OpenDSBtn, Qt::LeftButton);
+        QStringList said;
+        for (const TPromptRequest &p : std::as_const(prompts))
+            said << p.Message;
+        ASSERT_TRUE(form.DataSheet().IsOpen()) << said.join(" / ").toStdString() << " | table "
+                                               << form.Report()->DataOptions()->DatasetText().toStdString();
+        const QList<QStringList> expected = rowsReadByPython(QDir(c.folder).filePath(c.file));
+        ASSERT_EQ(expected.size(), 3);
+        EXPECT_EQ(rowsOf(form.DataSheet().DataSet()), expected);
+        QTest::mouseClick(controls.OpenDSBtn, Qt::LeftButton);
+        EXPECT_FALSE(form.DataSheet().IsOpen());
+
+        // SQL over the folder's tables is refused in one sentence.
+        QStringList errors;
+        const TControlErrorHandler previous =
+            SetControlErrorHandler([&errors](const QString &message) { errors << message; });
+        QTest::mouseClick(controls.RBtnQuery, Qt::LeftButton, {}, QPoint(6, controls.RBtnQuery->height() / 2));
+        form.DSMemo->setText(QStringLiteral("select * from ") + c.table);
+        form.DataPanel().DSChanged();
+        QTest::mouseClick(controls.OpenDSBtn, Qt::LeftButton);
+        SetControlErrorHandler(previous);
+        EXPECT_FALSE(form.DataSheet().IsOpen());
+        EXPECT_EQ(errors, QStringList{"SQL statements on dBase and text tables are not available on this system; "
+                                      "open the table instead."});
+        QTest::mouseClick(controls.RBtnTable, Qt::LeftButton, {}, QPoint(6, controls.RBtnTable->height() / 2));
+    }
 }

@@ -579,6 +579,65 @@ TEST_F(RunPreviewDb, BothModesOverAServerTable)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+TEST_F(RunPreviewDb, InfiniteDatesPreviewAsEmptyWithOneWarningPerColumn)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    ServerScratchTable table(
+        Service::PostgreSQL, ddPGSQL, s, QStringLiteral("infinite"),
+        {QStringLiteral(
+             "create table %1 (id integer, name varchar(20), due date, ends_at timestamp, since timestamptz)"),
+         QStringLiteral("insert into %1 values "
+                        "(1, 'ordinary', '2024-01-31', '2024-01-31 10:00', '2024-01-31 10:00+00'), "
+                        "(2, 'endless', 'infinity', 'infinity', 'infinity'), "
+                        "(3, 'beginless', '-infinity', '-infinity', '-infinity'), "
+                        "(4, 'ancient', '0044-03-15 BC', '0044-03-15 10:00 BC', '0044-03-15 10:00+00 BC'), "
+                        "(5, 'distant', '12345-06-07', '12345-06-07 08:09', '12345-06-07 08:09+00'), "
+                        "(6, 'mixed', '2024-02-01', 'infinity', '2024-02-01 12:00+00')")});
+    TForm1 main;
+    main.resize(1000, 700);
+    showActive(&main);
+    QCoreApplication::processEvents();
+    table.open(*main.Report(), QStringLiteral("select id, name, due, ends_at, since from %1 order by id"));
+    showBands(*main.Report(), {4}, 5);
+    float left = 0;
+    for (const char *column : {"name", "due", "ends_at", "since"}) {
+        place<TWZExpression>(main.Report()->Bands[4], QStringLiteral("dataset_field_val(1, '%1')").arg(column), left);
+        left += 45;
+    }
+    main.Pages->setEnabled(true);
+    main.Settings.IntegratedPreview = true;
+    prompts.clear();
+
+    main.NPreviewClick();
+    TPreviewFrm *preview = PreviewFrm();
+    ASSERT_TRUE(preview) << (prompts.isEmpty() ? std::string() : prompts.last().Message.toStdString());
+    QCoreApplication::processEvents();
+    for (const char *name : {"ordinary", "endless", "beginless", "ancient", "distant", "mixed"})
+        EXPECT_FALSE(boxOf(*preview, QLatin1String(name)).isEmpty()) << name << " is previewed";
+    keepArtefact(grabImage(preview), "app/preview", "infinite-dates");
+
+    // One warning for each column that holds such dates, naming it with
+    // the first one read.
+    const struct {
+        const char *column;
+        const char *value;
+    } columns[] = {{"due", "infinity"}, {"ends_at", "infinity"}, {"since", "infinity"}};
+    for (const auto &c : columns) {
+        SCOPED_TRACE(c.column);
+        QStringList naming;
+        for (const TPromptRequest &p : std::as_const(prompts))
+            if (p.Message.contains(QStringLiteral("Column \"%1\"").arg(QLatin1String(c.column))))
+                naming << p.Message;
+        ASSERT_EQ(naming.size(), 1) << naming.join(" / ").toStdString();
+        EXPECT_EQ(naming[0], QStringLiteral("Column \"%1\" holds dates beyond the years 1 to 9999 ('%2'); they read "
+                                            "as empty.")
+                                 .arg(QLatin1String(c.column), QLatin1String(c.value)));
+    }
+    EXPECT_EQ(prompts.size(), 3);
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // --- a prepared report saved from the main window's preview ----------------------------------
 
 // The export options dialog and its file question are answered in the

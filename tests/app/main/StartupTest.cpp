@@ -7,6 +7,7 @@
 #include "app/services/myutils.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
+#include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzcommon/dataaccess/wzODBCUtils.h"
 #include "wzcommon/foundation/wzHelpUtils.h"
 #include "wzreport/engine/wzReportRepository.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -167,4 +169,40 @@ TEST(Startup, ExampleDataSourceAttemptsLeaveNoDataSourceBehind)
     // Without the examples folder nothing is tried.
     EnsureExampleDataSource(home.path("missing"));
     EXPECT_FALSE(ODBCDataSourceExists("tabulix"));
+}
+
+TEST_F(StartupGui, TheConnectionTemplatesProposeTheInstalledClients)
+{
+    // The Oracle home the environment names and the SQLite library the
+    // system has are what a new description of either proposes.
+    const QString oracleHome = home.path("oracle");
+    QDir().mkpath(oracleHome);
+    const QByteArray previousHome = qgetenv("ORACLE_HOME");
+    qputenv("ORACLE_HOME", oracleHome.toUtf8());
+    const TClientLibraryLookup before = SetClientLibraryLookup({});
+    const auto restore = qScopeGuard([&] {
+        SetClientLibraryLookup(before);
+        if (previousHome.isNull())
+            qunsetenv("ORACLE_HOME");
+        else
+            qputenv("ORACLE_HOME", previousHome);
+    });
+    std::unique_ptr<TForm1> form = startAndShow(recorded);
+    ASSERT_NE(form, nullptr);
+
+    TConnectionAttrs sqlite;
+    sqlite.Initialize(grwFireDAC, ddSQLite, dntFile);
+    const TConnectionAttr *lib = sqlite.AttrByParam(cprVendorLib);
+    ASSERT_NE(lib, nullptr);
+    EXPECT_EQ(lib->ValueTemplate(), "libsqlite3.so.0");
+    ASSERT_FALSE(lib->Value().isEmpty()) << "the system's SQLite library is found";
+    EXPECT_EQ(QFileInfo(lib->Value()).fileName(), "libsqlite3.so.0");
+    EXPECT_TRUE(QFileInfo::exists(lib->Value()));
+
+    TConnectionAttrs oracle;
+    oracle.Initialize(grwFireDAC, ddORA, dntUnknown);
+    const TConnectionAttr *homes = oracle.AttrByParam(cprVendorHomePath);
+    ASSERT_NE(homes, nullptr);
+    EXPECT_EQ(homes->Value(), oracleHome);
+    EXPECT_TRUE(homes->PossibleValues().split(';').contains(oracleHome)) << homes->PossibleValues().toStdString();
 }

@@ -213,7 +213,7 @@ TEST_P(DataSetDb, ServerErrorsArriveAsExceptions)
         const char *fragment; // part of the server's own message
     };
     const char *noTable = db.kind() == DbKind::SQLite ? "no such table"
-                        : db.kind() == DbKind::PostgreSQL ? "does not exist"
+                        : db.kind() == test::DbKind::PostgreSQL ? "does not exist"
                         : db.kind() == DbKind::MariaDB ? "doesn't exist" : "Table unknown";
     const Case cases[] = {
         {"selec 1", db.kind() == DbKind::SQLite ? "syntax error" : db.kind() == DbKind::Firebird ? "Token unknown" : "syntax"},
@@ -243,14 +243,14 @@ TEST_P(DataSetDb, LostConnectionIsAnError)
     TSQLConnection &c = db.conn();
     TSQLQuery who;
     who.SetConnection(&c);
-    who.SetSQL(db.kind() == DbKind::PostgreSQL ? QStringLiteral("select pg_backend_pid()")
+    who.SetSQL(db.kind() == test::DbKind::PostgreSQL ? QStringLiteral("select pg_backend_pid()")
                : db.kind() == DbKind::MariaDB ? QStringLiteral("select connection_id()")
                                               : QStringLiteral("select current_connection from rdb$database"));
     who.Open();
     const QString id = who.Fields(0)->AsString();
     who.Close();
     TABULIX_OPEN_DB(killer, db.kind());
-    killer.conn().ExecSQL(db.kind() == DbKind::PostgreSQL ? QStringLiteral("select pg_terminate_backend(%1)").arg(id)
+    killer.conn().ExecSQL(db.kind() == test::DbKind::PostgreSQL ? QStringLiteral("select pg_terminate_backend(%1)").arg(id)
                           : db.kind() == DbKind::MariaDB ? QStringLiteral("kill %1").arg(id)
                                                          : QStringLiteral("delete from mon$attachments where mon$attachment_id = %1").arg(id));
     TSQLQuery q;
@@ -300,6 +300,52 @@ TEST_P(DataSetDb, ParametersBindAndSecondQueryShareTheConnection)
     EXPECT_EQ(big.Fields(0)->AsInteger(), kRows);
     EXPECT_FALSE(c.ServerVersion().isEmpty());
     EXPECT_TRUE(c.GetTableNames().contains(table, Qt::CaseInsensitive));
+}
+
+// Opening a second dataset while the first has rows still to read runs the
+// second's own look-ups on the connection (Firebird: whether a blob holds
+// text and whether the server fills a column; PostgreSQL: money read in the
+// session's form): the first keeps every row it had still to read.
+TEST_P(DataSetDb, ASecondDatasetOpenedMidReadLeavesTheFirstsRows)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    TSQLConnection &c = db.conn();
+    const QString counting = db.uniqueName(QStringLiteral("cnt"));
+    test::TableGuard countingGuard(c, counting);
+    test::CreateCountingTable(db, counting, 3000);
+    const QString notes = db.uniqueName(QStringLiteral("nts"));
+    test::TableGuard notesGuard(c, notes);
+    test::ExecDdl(c,
+                  QStringLiteral("create table %1 (id integer not null, note %2)")
+                      .arg(c.QuoteIdentifier(notes), db.typeOf("memo")),
+                  notes, true);
+    c.ExecSQL(QStringLiteral("insert into %1 values (1, 'kept')").arg(c.QuoteIdentifier(notes)));
+
+    TSQLQuery first;
+    first.SetConnection(&c);
+    first.SetSQL(QStringLiteral("select id from %1 order by id").arg(c.QuoteIdentifier(counting)));
+    first.Open();
+    ASSERT_EQ(first.Fields(0)->AsInteger(), 1);
+
+    TSQLQuery second;
+    second.SetConnection(&c);
+    const QString money = db.kind() == test::DbKind::PostgreSQL ? QStringLiteral("cast(12.5 as money)") : QStringLiteral("1");
+    second.SetSQL(QStringLiteral("select n.id, n.note, %1 as m from %2 n").arg(money, c.QuoteIdentifier(notes)));
+    second.Open();
+    EXPECT_EQ(second.FieldByName(QStringLiteral("note"))->AsString(), QStringLiteral("kept"));
+    if (db.kind() == test::DbKind::PostgreSQL) {
+        EXPECT_EQ(second.FieldByName(QStringLiteral("m"))->AsFloat(), 12.5);
+    }
+    second.Close();
+
+    int rows = 0;
+    int last = 0;
+    for (first.First(); !first.Eof(); first.Next()) {
+        ++rows;
+        last = first.Fields(0)->AsInteger();
+    }
+    EXPECT_EQ(rows, 3000);
+    EXPECT_EQ(last, 3000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DataSetDb, testing::ValuesIn(test::kDbServers),

@@ -126,6 +126,32 @@ QString DbSession::typeOf(const char *family) const
     return f;
 }
 
+void CreateCountingTable(DbSession &db, const QString &table, int rows)
+{
+    TSQLConnection &conn = db.conn();
+    const QString name = conn.QuoteIdentifier(table);
+    ExecDdl(conn, QStringLiteral("create table %1 (id integer)").arg(name), table, true);
+    switch (db.kind()) {
+    case DbKind::PostgreSQL:
+        conn.ExecSQL(QStringLiteral("insert into %1 select i from generate_series(1, %2) i").arg(name).arg(rows));
+        break;
+    case DbKind::Firebird:
+        conn.ExecSQL(QStringLiteral("insert into %1 select first %2 row_number() over () from rdb$types a "
+                                    "cross join rdb$types b")
+                         .arg(name)
+                         .arg(rows));
+        break;
+    default:
+        // Two short counts crossed: MariaDB stops a recursion at 1,000 steps.
+        conn.ExecSQL(QStringLiteral("insert into %1 with recursive n(i) as (select 0 union all select i + 1 from n "
+                                    "where i < 99) select a.i * 100 + b.i + 1 from n a cross join n b "
+                                    "where a.i * 100 + b.i < %2")
+                         .arg(name)
+                         .arg(rows));
+        break;
+    }
+}
+
 void ExecDdl(TSQLConnection &conn, const QString &sql, const QString &table, bool creating)
 {
     for (int attempt = 1;; ++attempt) {

@@ -65,6 +65,10 @@ private:
 // all the same; the statement is retried until the table is as wanted.
 void ExecDdl(TSQLConnection &conn, const QString &sql, const QString &table, bool creating);
 
+// A table `table` of one integer column "id" holding 1 to `rows`: more rows
+// than a dataset reads at its opening.
+void CreateCountingTable(DbSession &db, const QString &table, int rows);
+
 // Drops a table when the test ends.
 class TableGuard {
 public:

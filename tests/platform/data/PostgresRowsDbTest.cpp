@@ -12,11 +12,13 @@
 #include "tests/platform/data/DbServers.h"
 
 #include "platform/data/Field.h"
+#include "platform/data/PostgresRows.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -190,15 +192,9 @@ TEST(PostgresRowsDb, DatesTheDriverMisreadsKeepTheirTrueValues)
     TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
     TSQLConnection &c = db.conn();
     const TrueValueCase cases[] = {
-        // Years before our era, which the driver reads as years of ours or
-        // not at all.
-        {"date '0044-03-15 BC'", "UTC", "UTC", QDate(-44, 3, 15)},
-        {"date '0001-12-31 BC'", "UTC", "Europe/Berlin", QDate(-1, 12, 31)},
-        {"timestamp '0044-03-15 10:11:12.5 BC'", "UTC", "UTC", wallClock(-44, 3, 15, 10, 11, 12, 500)},
-        {"timestamptz '0100-02-01 00:00:00+00 BC'", "UTC", "XYZ-3", wallClock(-100, 2, 1, 3, 0)},
-        // Years of more than four digits.
-        {"date '5874897-12-31'", "UTC", "UTC", QDate(5874897, 12, 31)},
-        {"timestamp '12345-06-07 08:09:10.123456'", "UTC", "UTC", wallClock(12345, 6, 7, 8, 9, 10, 123)},
+        // The first and last days a date value holds.
+        {"date '0001-01-01'", "UTC", "UTC", QDate(1, 1, 1)},
+        {"timestamp '9999-12-31 23:59:59.999'", "UTC", "UTC", wallClock(9999, 12, 31, 23, 59, 59, 999)},
         // Offsets of seconds: a date from before the zones were set, in the
         // session's local mean time (+05:53:28, -04:56:02).
         {"timestamptz '1850-01-01 00:00:00+00'", "Asia/Kolkata", "UTC", wallClock(1850, 1, 1, 0, 0)},
@@ -227,40 +223,48 @@ TEST(PostgresRowsDb, DatesTheDriverMisreadsKeepTheirTrueValues)
     c.ExecSQL(QStringLiteral("reset time zone"));
 }
 
-TEST(PostgresRowsDb, AnInfinityStopsTheReadNamingTheColumnAndTheValue)
+// Dates no date value holds, which the driver reads as years of our era or
+// not at all: the infinities, years before our era and years of more than
+// four digits read as empty, and each read names the column once.
+TEST(PostgresRowsDb, DatesBeyondTheDateValuesReadAsEmptyWithOneWarningPerColumn)
 {
     TABULIX_OPEN_DB(db, DbKind::PostgreSQL);
     TSQLConnection &c = db.conn();
-    const struct {
-        const char *sql;
-        const char *message;
-    } cases[] = {
-        {"select 1 as id, timestamp 'infinity' as ends_at",
-         "Column \"ends_at\": 'infinity' is not a valid date and time value"},
-        {"select 1 as id, timestamptz '-infinity' as since",
-         "Column \"since\": '-infinity' is not a valid date and time value"},
-        {"select 1 as id, date 'infinity' as due", "Column \"due\": 'infinity' is not a valid date value"},
-    };
-    for (const auto &test : cases) {
-        SCOPED_TRACE(test.sql);
-        TSQLQuery q;
-        q.SetConnection(&c);
-        q.SetSQL(QString::fromLatin1(test.sql));
-        try {
-            q.Open();
-            ADD_FAILURE() << "the read passed";
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message().toStdString(), test.message);
-        }
+    QStringList warnings;
+    const TValueWarningHandler previous =
+        SetValueWarningHandler([&warnings](const QString &message) { warnings << message; });
+    const auto restore = qScopeGuard([&] { SetValueWarningHandler(previous); });
+    TSQLQuery q;
+    q.SetConnection(&c);
+    q.SetSQL(QStringLiteral(
+        "select * from (values "
+        "(1, timestamp 'infinity', timestamptz '2020-01-02 00:00+00', date '2020-01-02'), "
+        "(2, timestamp '2021-05-06 07:08', timestamptz '-infinity', date '0044-03-15 BC'), "
+        "(3, timestamp '12345-06-07 08:09:10.123456', timestamptz '0100-02-01 00:00:00+00 BC', date '5874897-12-31'), "
+        "(4, timestamp '0044-03-15 10:11:12.5 BC', timestamptz 'infinity', date '-infinity')) "
+        "as t(id, ends_at, since, due) order by id"));
+    q.Open();
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList values;
+        for (int i = 1; i < 4; ++i)
+            values << (q.Fields(i)->IsNull() ? QStringLiteral("null") : QStringLiteral("set"));
+        rows << values.join(u' ');
     }
-    // The connection reads on.
-    TSQLQuery after;
-    after.SetConnection(&c);
-    after.SetSQL(QStringLiteral("select date '2020-01-02' as d"));
-    after.Open();
-    EXPECT_EQ(after.Fields(0)->AsVariant(), QVariant(QDate(2020, 1, 2)));
-}
+    EXPECT_EQ(rows, (QStringList{"null set set", "set null null", "null null null", "null null null"}));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("ends_at"))->DataType(), ftDateTime);
+    const auto warning = [](const char *column, const char *value) {
+        return QStringLiteral("Column \"%1\" holds dates beyond the years 1 to 9999 ('%2'); they read as empty.")
+            .arg(QLatin1String(column), QLatin1String(value));
+    };
+    EXPECT_EQ(warnings, (QStringList{warning("ends_at", "infinity"), warning("since", "-infinity"),
+                                     warning("due", "0044-03-15 BC")}));
 
+    // Each read warns again.
+    q.Close();
+    q.Open();
+    EXPECT_EQ(warnings.size(), 6);
+}
 
 // A record written back keeps what it shows: a timestamp its wall clock,
 // whatever the session's zone, and a timestamp with its zone the moment the

@@ -139,6 +139,16 @@ TEST_P(OpenConnectionDb, LoginLoopRetriesCancelsAndUsesAStoredPassword)
         ASSERT_EQ(reloaded.Count(), 1);
         EXPECT_EQ(reloaded.GetItem(0)->Password(), s.password) << "a reopen without a prompt keeps the saved password";
         reloaded.GetItem(0)->ConnectionObjects()->SetConnection(nullptr);
+
+        // A login that declines saving is a one-off: the saved password stays.
+        ScriptedLogin oneOff({{s.user, s.password, false}});
+        OpenCall relog;
+        ASSERT_TRUE(relog.run(*attrs, &reloaded, oneOff.handler(), true)) << relog.error.toStdString();
+        std::unique_ptr<QObject> relogged(relog.dbObj);
+        EXPECT_EQ(oneOff.calls.size(), 1);
+        ASSERT_EQ(reloaded.Count(), 1);
+        EXPECT_EQ(reloaded.GetItem(0)->Password(), s.password) << "declining to save keeps the saved password";
+        reloaded.GetItem(0)->ConnectionObjects()->SetConnection(nullptr);
     }
     {
         auto attrs = describe(GetParam(), s, false);
@@ -223,4 +233,23 @@ TEST_F(SchemaTablesDb, TableOfAnotherSchemaOpensByItsListedName)
     std::unique_ptr<TDataSet> cg(check);
     EXPECT_EQ(check->Fields(0)->AsString(), QStringLiteral("second"));
     check->Close();
+}
+
+TEST(OpenConnectionServerParams, MariaDBCompressionIsWhatTheDescriptionChose)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::MariaDB);
+    const ServerCase maria = kServers[1];
+    for (const char *compress : {"True", "False"}) {
+        SCOPED_TRACE(compress);
+        auto attrs = describe(maria, s, true);
+        attrs->SetParamValue(cprCompress, QLatin1String(compress));
+        OpenCall call;
+        ASSERT_TRUE(call.run(*attrs, nullptr)) << call.error.toStdString();
+        std::unique_ptr<QObject> owned(call.dbObj);
+        TDataSet *q = nullptr;
+        ASSERT_TRUE(OpenDatasetOnConnection(q, call.dbObj, grwFireDAC, ddMYSQL, rdstQuery,
+                                            QStringLiteral("show session status like 'Compression'"), true));
+        std::unique_ptr<TDataSet> guard(q);
+        EXPECT_EQ(q->Fields(1)->AsString(), QLatin1String(compress) == QLatin1String("True") ? "ON" : "OFF");
+    }
 }

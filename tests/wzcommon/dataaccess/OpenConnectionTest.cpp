@@ -1,5 +1,6 @@
 #include "wzcommon/dataaccess/WZTblUtilsOpen.h"
 
+#include "platform/data/DbError.h"
 #include "platform/data/SqlDataSet.h"
 #include "platform/rtl/StringList.h"
 #include "tests/support/TestSupport.h"
@@ -303,4 +304,53 @@ TEST_F(OpenConnectionTest, DriverLinksAreCreatedOncePerKindAndFreed)
     FreeFDDriverLinks(nullptr);
     EXPECT_EQ(FDDriverLink(fdlOra), nullptr);
     EXPECT_EQ(FDDriverLink(fdlODBC), nullptr);
+}
+
+TEST_F(OpenConnectionTest, SQLiteOpenModeAndForeignKeysReachTheConnection)
+{
+    const QString path = dir.filePath(QStringLiteral("keys.sqlite"));
+    runClient(QStringLiteral("sqlite3"),
+              {path, QStringLiteral("create table parent(id integer primary key);"
+                                    "create table child(id integer primary key, parent integer references parent(id));"
+                                    "insert into parent values (1); insert into child values (1, 1)")});
+    const auto bytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    // Read-only: a write is refused and the file stays byte for byte.
+    {
+        auto attrs = description(grwFireDAC, ddSQLite, dntFile, path);
+        attrs->SetParamValue(cprOpenMode, QStringLiteral("ReadOnly"));
+        const QByteArray before = bytes();
+        LocalOpenCall call;
+        ASSERT_TRUE(call.run(*attrs, nullptr)) << call.error.toStdString();
+        std::unique_ptr<QObject> owned(call.dbObj);
+        auto *conn = qobject_cast<TSQLConnection *>(call.dbObj);
+        ASSERT_NE(conn, nullptr);
+        EXPECT_THROW(conn->ExecSQL(QStringLiteral("update parent set id = 2")), EDatabaseError);
+        conn->Close();
+        EXPECT_EQ(bytes(), before);
+    }
+    // Foreign keys as chosen: on refuses a child without a parent, off lets it in.
+    const struct {
+        const char *foreignKeys;
+        bool refused;
+    } cases[] = {{"On", true}, {"Off", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.foreignKeys);
+        auto attrs = description(grwFireDAC, ddSQLite, dntFile, path);
+        attrs->SetParamValue(cprForeignKeys, QLatin1String(c.foreignKeys));
+        LocalOpenCall call;
+        ASSERT_TRUE(call.run(*attrs, nullptr)) << call.error.toStdString();
+        std::unique_ptr<QObject> owned(call.dbObj);
+        auto *conn = qobject_cast<TSQLConnection *>(call.dbObj);
+        ASSERT_NE(conn, nullptr);
+        const QString insert = QStringLiteral("insert into child values (2, 99)");
+        if (c.refused)
+            EXPECT_THROW(conn->ExecSQL(insert), EDatabaseError);
+        else
+            EXPECT_NO_THROW(conn->ExecSQL(insert));
+        conn->ExecSQL(QStringLiteral("delete from child where id = 2"));
+    }
 }

@@ -94,13 +94,13 @@ TEST_F(ConnectionAttrsTest, InitializeGivesEachEngineAndDriverItsTemplate)
         {grwFireDAC, ddIB, dntFile,
          head
              + QStringLiteral("DatabaseType/rco=INTERBASE | VendorLib/c=/lib/INTERBASE{libINTERBASE.so} | "
-                              "DriverID/rh=IB | Server/= | Port/= | Database/r= | ")
-             + osAuth + QStringLiteral(" | CharacterSet/=UTF8") + login + QStringLiteral("ScriptSeparator/c=^(;)")},
+                              "DriverID/rh=IB | Server/= | Port/= | Database/r= | CharacterSet/=UTF8")
+             + login + QStringLiteral("ScriptSeparator/c=^(;)")},
         {grwFireDAC, ddFB, dntFile,
          head
              + QStringLiteral("DatabaseType/rco=FIREBIRD | VendorLib/c=/lib/FIREBIRD{libFIREBIRD.so} | "
-                              "DriverID/rh=FB | Server/= | Port/=3050(3050) | Database/r= | ")
-             + osAuth + QStringLiteral(" | Protocol/=TCPIP[Local;NetBEUI;SPX;TCPIP](TCPIP) | CharacterSet/r=UTF8")
+                              "DriverID/rh=FB | Server/= | Port/=3050(3050) | Database/r= | "
+                              "Protocol/=TCPIP[Local;TCPIP](TCPIP) | CharacterSet/r=UTF8")
              + login + QStringLiteral("ScriptSeparator/c=^(;)")},
         {grwFireDAC, ddPGSQL, dntAlias,
          head
@@ -146,14 +146,8 @@ TEST_F(ConnectionAttrsTest, InitializeGivesEachEngineAndDriverItsTemplate)
         {grwFireDAC, ddSQLite, dntFile,
          head
              + QStringLiteral("DatabaseType/rco=SQLITE | VendorLib/c=/lib/SQLITE{libSQLITE.so} | DriverID/rh=SQLite | "
-                              "Database/r= | SharedCache/=True[False;True](True) | "
-                              "LockingMode/=Exclusive[Exclusive;Normal](Exclusive) | "
-                              "OpenMode/=ReadWrite[ReadWrite;ReadOnly](ReadWrite) | ")
-             + stringFormat
-             + QStringLiteral(" | GUIDFormat/=String[String;Binary](String) | "
-                              "DateTimeFormat/=String[String;Binary;DateTime](String) | "
-                              "Synchronous/=Off[Off;Normal;Full](Off) | ForeignKeys/=On[On;Off](On) | "
-                              "Extensions/=False[False;True](False) | SQLiteAdvanced/= | Password/= | ")
+                              "Database/r= | OpenMode/=ReadWrite[ReadWrite;ReadOnly](ReadWrite) | "
+                              "ForeignKeys/=On[On;Off](On) | Password/= | ")
              + semi},
         {grwFireDAC, ddSQLAnywhere, dntAlias,
          head
@@ -238,16 +232,16 @@ TEST_F(ConnectionAttrsTest, CheckFindsMissingAndInvalidValues)
          -1, "", chrOk},
         {filled(grwFireDAC, ddFB, dntFile, {{cprName, QStringLiteral("n")}, {cprDatabase, QStringLiteral("db")}}), -1,
          "", chrOk},
-        {filled(grwFireDAC, ddFB, dntFile,
+        {filled(grwFireDAC, ddORA, dntAlias,
                 {{cprName, QStringLiteral("n")},
                  {cprDatabase, QStringLiteral("db")},
                  {cprOSAuthent, QStringLiteral("yes")}}),
          -1, "", chrOk},
-        {filled(grwFireDAC, ddFB, dntFile,
+        {filled(grwFireDAC, ddORA, dntAlias,
                 {{cprName, QStringLiteral("n")},
                  {cprDatabase, QStringLiteral("db")},
                  {cprOSAuthent, QStringLiteral("maybe")}}),
-         8, "OSAuthent", chrInvalidValue},
+         6, "OSAuthent", chrInvalidValue},
         {filled(grwFireDAC, ddFB, dntFile, {{cprDatabase, QStringLiteral("db")}}), 0, "Name", chrMissingValue},
     };
     for (const auto &c : cases) {

@@ -126,7 +126,7 @@ TEST_F(SavedConnectionsTest, LoadingBringsEntriesToTheCurrentTemplate)
     EXPECT_EQ(a.GetParamValue(cprPort), QStringLiteral("3050"));
     EXPECT_EQ(b.GetParamValue(cprPort), QStringLiteral("3051"));
     EXPECT_EQ(b.GetParamValue(cprProtocol), QStringLiteral("TCPIP"));
-    EXPECT_EQ(b.AttrByParam(cprOSAuthent)->PossibleValues(), QStringLiteral("No;Yes"));
+    EXPECT_EQ(b.AttrByParam(cprProtocol)->PossibleValues(), QStringLiteral("Local;TCPIP"));
     EXPECT_TRUE(b.AttrByParam(cprDriverID)->Hidden());
     EXPECT_EQ(b.GetItem(b.Count() - 1)->Parameter(), cprTableNames);
     EXPECT_EQ(b.GetParamValue(cprTableNames), QStringLiteral("t1"));

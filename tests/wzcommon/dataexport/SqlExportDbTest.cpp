@@ -210,6 +210,32 @@ TEST_P(SqlScriptServerDb, QuotedNamesAndGoLinesSurviveTheScript)
     }
 }
 
+// query_res runs on the source's connection while the source has rows still
+// to read: the export goes on over every one of them.
+TEST_P(SqlScriptServerDb, QueryResultMidExportLeavesTheSourcesUnreadRows)
+{
+    TABULIX_OPEN_DB(db, GetParam().kind);
+    const QString table = db.uniqueName(QStringLiteral("qres"));
+    TableGuard guard(db.conn(), table);
+    CreateCountingTable(db, table, 3000);
+    const QString quoted = db.conn().QuoteIdentifier(table);
+    TSQLQuery source;
+    source.SetConnection(&db.conn());
+    source.SetSQL(QStringLiteral("select id from %1 order by id").arg(quoted));
+    source.Open();
+    TProbeExport e;
+    e.SetSrcDataset(&source);
+    e.CheckMappings();
+    e.CreateCalculator();
+    const TExportEvalResult r = e.Evaluate(QStringLiteral("query_res(1, 'select count(*) from %1')").arg(quoted));
+    EXPECT_TRUE(r.Error.isEmpty()) << r.Error.toStdString();
+    EXPECT_EQ(r.Value, QStringLiteral("3000"));
+    int rows = 0;
+    for (source.First(); !source.Eof(); source.Next())
+        ++rows;
+    EXPECT_EQ(rows, 3000);
+}
+
 // A MariaDB script fed to the mariadb client the way a user runs one, on
 // its standard input: texts with carriage returns and line feeds in every
 // arrangement arrive byte for byte as the source holds them.

@@ -45,6 +45,9 @@ TEST(GetColumnTypeSQL, FromFieldDefinitions)
         {ftBoolean, 0, false, grwFireDAC, ddMYSQL, "TINYINT(1)"},
         {ftBlob, 0, false, grwADO, ddDBASE, "TEXT(254)"},
         {ftMemo, 0, false, grwFireDAC, ddMSSQL, "TEXT"},
+        {ftMemo, 4000, false, grwFireDAC, ddORA, "VARCHAR2(4000)"},
+        {ftMemo, 4001, false, grwFireDAC, ddORA, "CLOB"},
+        {ftMemo, 65535, false, grwFireDAC, ddORA, "CLOB"},
         {ftDateTime, 0, false, grwFireDAC, ddORA, "DATE"},
         {ftGuid, 0, false, grwFireDAC, ddPGSQL, "UUID"},
     };
@@ -77,6 +80,9 @@ TEST(GetColumnTypeSQL, FromColumnDefinitionsAcrossDialects)
         {ftString, 0, -1, false, "text", "", "", "", ddPGSQL, ddORA, "CLOB"},
         {ftString, 0, -1, false, "text", "", "", "", ddPGSQL, ddMSSQL, "VARCHAR(max)"},
         {ftWideString, 0, -1, false, "text", "", "", "", ddPGSQL, ddMSSQL, "NVARCHAR(max)"},
+        // Oracle's VARCHAR2 stops at 4000: a longer memo becomes a CLOB.
+        {ftMemo, 8000, -1, false, "varchar", "", "", "", ddMSSQL, ddORA, "CLOB"},
+        {ftMemo, 4000, -1, false, "varchar", "", "", "", ddMSSQL, ddORA, "VARCHAR2(4000)"},
         // Defaults: functions are dropped between dialects, numbers and
         // literals kept.
         {ftDateTime, 0, -1, false, "datetime", "getdate()", "", "", ddMSSQL, ddPGSQL, "TIMESTAMP"},

@@ -77,6 +77,42 @@ TEST_P(ReportExpressionsDb, QueryResultReadsAndNeverWrites)
     EXPECT_EQ(clientScalar(GetParam().service, s, "select name from " + table + " where id = 2"), "Cid");
 }
 
+// query_res runs on the report's connection while the report's dataset has
+// rows still to read: the report walks every one of them afterwards.
+TEST_P(ReportExpressionsDb, QueryResultMidReportLeavesTheDatasetsUnreadRows)
+{
+    TABULIX_REQUIRE_SERVICE(s, GetParam().service);
+    const QString table = "rexr_" + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString fill = GetParam().service == Service::PostgreSQL
+                             ? QStringLiteral("insert into %1 select i from generate_series(1, 3000) i;")
+                             : QStringLiteral("insert into %1 with recursive n(i) as (select 0 union all "
+                                              "select i + 1 from n where i < 59) select a.i * 50 + b.i + 1 "
+                                              "from n a cross join n b where b.i < 50;");
+    ASSERT_TRUE(
+        runClient(GetParam().service, s, QString(QStringLiteral("create table %1 (id integer);") + fill).arg(table))
+            .ok());
+    const ClientTableDrop drop{GetParam().service, s, table};
+
+    TwzReportDataOptions &data = *report.DataOptions();
+    describeServer(data, GetParam().drv, s, s.password);
+    data.SetDatasetText("select id from " + table + " order by id");
+    QString error;
+    ASSERT_TRUE(data.OpenDataset(error)) << error.toStdString();
+    data.ActivateDataset();
+    data.DatasetFirst();
+    auto *box = new TWZTestBox(report.Bands[4]);
+    box->SetName("Box1");
+    EXPECT_EQ(report.ExpressionValue(QStringLiteral("query_res(1, 'select count(*) from %1')").arg(table), box),
+              "3000");
+
+    TDataSet *dataset = data.Dataset();
+    ASSERT_NE(dataset, nullptr);
+    int rows = 0;
+    for (dataset->First(); !dataset->Eof(); dataset->Next())
+        ++rows;
+    EXPECT_EQ(rows, 3000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ReportExpressionsDb, testing::ValuesIn(kReportServers), serverCaseName);
 
 // Firebird: a selectable procedure can write while query_res reads from it;
