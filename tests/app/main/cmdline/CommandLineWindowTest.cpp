@@ -213,7 +213,7 @@ TEST_F(CommandLineWindowGui, ADamagedTemplateIsNamedAndNothingTakesItsPlace)
     for (const TPromptRequest &p : prompts) {
         shown << p.Message;
         EXPECT_TRUE(p.Message.contains(truncated)) << p.Message.toStdString();
-        loadingErrors += p.Message.contains("WZR-00004") ? 1 : 0;
+        loadingErrors += p.Message.startsWith("An error occurred while loading template.") ? 1 : 0;
     }
     EXPECT_EQ(loadingErrors, 1) << shown.join('|').toStdString();
     keepArtefact(grabImage(&form), "app", "damaged-template");
