@@ -707,10 +707,11 @@ TEST_F(DesignSessionInterop, TheSavedTemplateExportsToAPdfReadInOrder)
     EXPECT_GT(headingLine, titleLine) << out.toStdString();
     EXPECT_GT(firstRow, headingLine) << out.toStdString();
     EXPECT_GT(secondRow, firstRow) << out.toStdString();
-    // Row 1's total is 1.5 x 2 x 2, row 2's 1.5 x 3 x 3.
+    // Row 1's total is 1.5 x 2 x 2, row 2's 1.5 x 3 x 3; a real without a
+    // mask shows as its shortest text, so 13.5 has no trailing zero.
     EXPECT_TRUE(lines.value(firstRow).contains(QRegularExpression(QStringLiteral("City 1 +6\\b"))))
         << lines.value(firstRow).toStdString();
-    EXPECT_TRUE(lines.value(secondRow).contains(QRegularExpression(QStringLiteral("City 2 +13[.,]50\\b"))))
+    EXPECT_TRUE(lines.value(secondRow).contains(QRegularExpression(QStringLiteral("City 2 +13[.,]5\\b"))))
         << lines.value(secondRow).toStdString();
     // The totals band's sum of the 200 totals ends the report.
     const qsizetype sumLine = lineWithWordsInOrder(lines, {QStringLiteral("10242")});

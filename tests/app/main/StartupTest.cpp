@@ -61,12 +61,17 @@ protected:
             return true;
         });
         SetStartedWithArguments(false);
+        // A start installs the client-library look-up for the whole process;
+        // the other suites in this process expect none.
+        lookupBefore = SetClientLibraryLookup({});
     }
     void TearDown() override
     {
         SetHelpOpener({});
         SetStartedWithArguments(false);
+        SetClientLibraryLookup(lookupBefore);
     }
+    TClientLibraryLookup lookupBefore;
 };
 
 } // namespace

@@ -78,7 +78,8 @@ TEST_P(ReportGeneratorInterop, SavedFormattedExportedAndDrawn)
     EXPECT_FALSE(
         lineWithInOrder(text, {"ID", "NAME", "CITY", "PAID", "Amount", "Memo", "Picture", "Created"}).isEmpty())
         << text.toStdString();
-    EXPECT_FALSE(lineWithInOrder(text, {"1", "Ann", "Kyiv", "12.50", "memo one", "1/5/2024"}).isEmpty())
+    // The amount has no mask: a real shows as its shortest text.
+    EXPECT_FALSE(lineWithInOrder(text, {"1", "Ann", "Kyiv", "12.5", "memo one", "1/5/2024"}).isEmpty())
         << text.toStdString();
     EXPECT_FALSE(lineWithInOrder(text, {"2", "Bob", "Lviv", "7.25", "memo two", "2/6/2024"}).isEmpty())
         << text.toStdString();
