@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static QTemporaryDir folder;
     static const bool prepared = [] {
         SetLanguageModuleFolder(folder.path());
-        // No message box: a broken module is only reported.
+        // No message box: a module loaded at the start of a run from the
+        // command line is only reported, never asked about.
         SetStartedWithArguments(true);
         return true;
     }();
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes = fuzz::bytesOf(data, size);
     fuzz::writeOrRemove(folder.filePath(QStringLiteral("german.lng")), &bytes);
     int index = 2;
-    if (LoadLanguageModule(false, index)) {
+    if (LoadLanguageModule(true, index)) {
         for (int id : {0, 1, 28, 133, LngVersionTextId, 99999})
             (void)GetLngText(id, QStringLiteral("English"));
     }
