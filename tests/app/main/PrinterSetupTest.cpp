@@ -42,26 +42,6 @@ protected:
     }
 };
 
-// Picks the queue in the platform's print dialog and clicks OK.
-void chooseInPrintDialog(const QString &queue)
-{
-    whenShown<QPrintDialog>([queue](QPrintDialog *dialog) {
-        bool picked = false;
-        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
-            if (const int index = box->findText(queue); index >= 0) {
-                box->setCurrentIndex(index);
-                picked = true;
-                break;
-            }
-        }
-        EXPECT_TRUE(picked) << queue.toStdString();
-        QCoreApplication::processEvents();
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        ASSERT_NE(buttons, nullptr);
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-}
-
 } // namespace
 
 TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
@@ -93,7 +73,7 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
     });
 
     // Options ▸ Printer Setup…, the other queue, OK.
-    chooseInPrintDialog(plain);
+    answerPrintDialog(plain);
     form.Command("NPrinter")->trigger();
     EXPECT_EQ(Printer().PrinterName(), plain);
     EXPECT_TRUE(GetPrinterPaperName().contains(QStringLiteral("Letter"))) << GetPrinterPaperName().toStdString();

@@ -365,28 +365,6 @@ TEST_F(PreviewPrintGui, AnotherPrinterAsksFirstAndPrintsTheCutRangeOnItOnlyWhenC
     EXPECT_EQ(jobFiles().size(), 1);
 }
 
-// The platform's print dialog, answered as a user answers it: the queue
-// picked by name in its list of printers, then its Print button.
-void answerPrintDialog(const QString &queue)
-{
-    whenShown<QPrintDialog>([queue](QPrintDialog *dialog) {
-        bool picked = false;
-        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
-            const int index = box->findText(queue);
-            if (index >= 0) {
-                box->setCurrentIndex(index);
-                picked = true;
-                break;
-            }
-        }
-        EXPECT_TRUE(picked) << queue.toStdString();
-        QCoreApplication::processEvents();
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        ASSERT_NE(buttons, nullptr);
-        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    });
-}
-
 // One page of a PDF as pdftotext reads it, blanks folded.
 QString pageText(const QString &pdf, int page)
 {

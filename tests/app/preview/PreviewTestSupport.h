@@ -21,8 +21,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QList>
 #include <QMap>
+#include <QPrintDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -164,6 +167,26 @@ inline void answerExportOptions(const QString &fileName, bool openFile)
         dialog->FileEdit->setCurrentText(fileName);
         dialog->chkOpenFile->setChecked(openFile);
         dialog->OKBtnClick();
+    });
+}
+
+// Picks the queue in the platform's print dialog and clicks OK.
+inline void answerPrintDialog(const QString &queue)
+{
+    whenShown<QPrintDialog>([queue](QPrintDialog *dialog) {
+        bool picked = false;
+        for (QComboBox *box : dialog->findChildren<QComboBox *>()) {
+            if (const int index = box->findText(queue); index >= 0) {
+                box->setCurrentIndex(index);
+                picked = true;
+                break;
+            }
+        }
+        EXPECT_TRUE(picked) << queue.toStdString();
+        QCoreApplication::processEvents();
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
 }
 
