@@ -29,6 +29,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -352,6 +354,7 @@ void TOpenFrm::BuildControls()
         box->installEventFilter(this);
     for (QWidget *box : std::initializer_list<QWidget *>{FileCombo, FolderCombo, ConStringCombo, CmbAlias})
         static_cast<QComboBox *>(box)->lineEdit()->installEventFilter(this);
+    grdConParams->viewport()->installEventFilter(this);
 }
 
 void TOpenFrm::ApplyTexts()
@@ -764,13 +767,23 @@ void TOpenFrm::FillConParamsGrid(TDBDrv Driver, bool Reinitialize)
         grdConParams->SetCells(1, r, rows[r].second);
     }
     grdConParams->AutoSizeCols();
-    // The key column shows each key's caption ("Synchronization mode" for
-    // Synchronous), often wider than the key itself: fit it to what is drawn.
-    grdConParams->AutoadjustColWidths(0);
-    grdConParams->AdjustColumnWidths(-1);
+    FitConParamsColumns();
     if (proposal.isEmpty())
         proposal = AliasProposal(Driver);
     ProposeAlias(proposal);
+}
+
+void TOpenFrm::FitConParamsColumns()
+{
+    // The key column shows each key's caption ("Synchronization mode" for
+    // Synchronous), often wider than the key itself: it is fitted to what is
+    // drawn at the grid's present width, again whenever that width changes
+    // (the grid is often filled before the window shows or lays it out).
+    if (m_fittingColumns || grdConParams->RowCount() == 0)
+        return;
+    const QScopedValueRollback<bool> guard(m_fittingColumns, true);
+    grdConParams->AutoadjustColWidths(0);
+    grdConParams->AdjustColumnWidths(-1);
 }
 
 void TOpenFrm::DSBtnClick(QObject *Sender)
@@ -1220,6 +1233,13 @@ void TOpenFrm::showEvent(QShowEvent *event)
 
 bool TOpenFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == grdConParams->viewport()) {
+        if (event->type() == QEvent::Resize
+            && static_cast<QResizeEvent *>(event)->size().width()
+                   != static_cast<QResizeEvent *>(event)->oldSize().width())
+            FitConParamsColumns();
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusIn) {
         QObject *box = watched;
         if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && edit->parentWidget())

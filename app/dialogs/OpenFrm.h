@@ -103,6 +103,9 @@ public:
     void FillDataSourceList();
     void FillDriverList();
     void FillConParamsGrid(TDBDrv Driver, bool Reinitialize);
+    // Fits the key column to its captions at the grid's width, the values
+    // taking the rest.
+    void FitConParamsColumns();
     void DetectDriver();
     void FillFileList();
     void FillFolderList();
@@ -241,6 +244,7 @@ private:
     bool m_filling = false;
     bool m_aliasFilling = false;
     bool m_shownOnce = false;
+    bool m_fittingColumns = false;
     std::unique_ptr<TWZOpenDialog> m_ownOpenDlg;
     std::unique_ptr<TWZSaveDialog> m_ownSaveDlg;
     std::unique_ptr<TWZDirDialog> m_ownDirDlg;

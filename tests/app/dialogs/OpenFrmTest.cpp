@@ -170,30 +170,45 @@ TEST_F(OpenFrmGui, InterfacesShowTheirPartsAndTheGridFollowsTheType)
     EXPECT_TRUE(form->DSBtn->isChecked()) << "the alias choice takes over";
 }
 
-// The key column shows captions, not keys ("Synchronization mode" for
-// Synchronous, the driver's row in bold): every caption of every interface
-// and type fits its column as the dialog opens.
+namespace {
+
+// The captions of the key column that do not fit it, as the grid draws
+// them ("Synchronization mode" for Synchronous, the driver's row in bold);
+// also a value column squeezed below a third of the grid.
+std::string cutCaptions(TOpenFrm &form)
+{
+    QApplication::processEvents();
+    TwzStringGrid *grid = form.grdConParams;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    QStringList cut;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        TCellParams shown;
+        shown.Text = grid->Cells(0, r);
+        shown.Font = FontFromQFont(grid->font(), clWindowText);
+        grid->OnGetCellParams(grid, 0, r, shown);
+        canvas.Font = shown.Font;
+        if (canvas.TextWidth(shown.Text) + 2 * shown.TextOffset > grid->ColWidths(0))
+            cut << shown.Text;
+    }
+    // The two columns fill the grid, the values keep room beside the
+    // captions.
+    if (grid->RowCount() > 0 && grid->ColWidths(1) < grid->viewport()->width() / 3)
+        cut << QStringLiteral("<values>");
+    return cut.join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
+
+// Every caption of every interface and type fits its column as the types
+// are chosen.
 TEST_F(OpenFrmGui, EveryParameterCaptionShowsWhole)
 {
     auto form = open(grwADO);
-    TwzStringGrid *grid = form->grdConParams;
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    TCanvas canvas(&scratch);
     int checked = 0;
     const auto captionsFit = [&](const QString &view) {
-        QApplication::processEvents();
-        for (int r = 0; r < grid->RowCount(); ++r) {
-            TCellParams shown;
-            shown.Text = grid->Cells(0, r);
-            shown.Font = FontFromQFont(grid->font(), clWindowText);
-            grid->OnGetCellParams(grid, 0, r, shown);
-            canvas.Font = shown.Font;
-            EXPECT_LE(canvas.TextWidth(shown.Text) + 2 * shown.TextOffset, grid->ColWidths(0))
-                << view.toStdString() << ": " << shown.Text.toStdString();
-            ++checked;
-        }
-        // The values keep room beside the captions.
-        EXPECT_GE(grid->ColWidths(1), grid->viewport()->width() / 3) << view.toStdString();
+        EXPECT_EQ(cutCaptions(*form), "") << view.toStdString();
+        checked += form->grdConParams->RowCount();
     };
     pressInterface(*form, grwFireDAC);
     for (int i = 0; i < form->LstDBType->count(); ++i) {
@@ -206,6 +221,42 @@ TEST_F(OpenFrmGui, EveryParameterCaptionShowsWhole)
         captionsFit(QString::number(int(engine)));
     }
     EXPECT_GT(checked, 60);
+}
+
+// The ways a user reaches the grid besides choosing a type: the dialog
+// opened on a registered connection (as the main window opens it, filled
+// before it shows), a registered name picked from the alias box, and the
+// window resized afterwards.
+TEST_F(OpenFrmGui, CaptionsShowWholeHoweverTheGridIsReached)
+{
+    registerConnection("Local", grwFireDAC, ddSQLite, dntFile, home.path("local.sqlite"));
+    registerConnection("Stock", grwFireDAC, ddPGSQL, dntAlias, "stock");
+    registerConnection("Firm", grwIB, ddIB, dntFile, home.path("firm.gdb"));
+    for (const char *name : {"Local", "Stock", "Firm"}) {
+        SCOPED_TRACE(name);
+        std::string atShow, afterResize;
+        whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+            atShow = cutCaptions(*dialog);
+            dialog->resize(dialog->width() + 200, dialog->height());
+            dialog->resize(dialog->FMinWidth, dialog->FMinHeight);
+            afterResize = cutCaptions(*dialog);
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        });
+        TConnectionAttrs attrs;
+        attrs.Assign(databases.GetItem(databases.IndexOfName(name))->ConnectionAttrs());
+        QString dbName = attrs.DBName();
+        quint8 tab = 0;
+        ShowOpenDataSource(nullptr, attrs.DBKind(), false, false, attrs, dbName, tab, allEngines(), 1, true, false,
+                           context);
+        EXPECT_EQ(atShow, "");
+        EXPECT_EQ(afterResize, "");
+    }
+
+    auto form = open(grwADO);
+    pickAlias(*form, "Local");
+    EXPECT_EQ(form->SelectedDbEngine(), grwFireDAC);
+    EXPECT_EQ(cutCaptions(*form), "");
+    keepArtefact(grabImage(form.get()), "dialogs", "open-data-source-registered");
 }
 
 TEST_F(OpenFrmGui, ChoicesStackWithTheDriverBoxUnderTheChosenBox)
