@@ -411,10 +411,16 @@ void TOpenFrm::WireHandlers()
     connect(Pages, &QTabBar::currentChanged, this, [this](int) { Guard([this] { PagesChange(); }); });
     GrpInterface->OnClick = [this](QObject *sender) { ADOBtnClick(sender); };
     for (QRadioButton *radio : {DSBtn, FileBtn, FolderBtn, ConStringBtn})
-        connect(radio, &QRadioButton::clicked, this, [this, radio] { Guard([this, radio] { DSBtnClick(radio); }); });
+        connect(radio, &QRadioButton::clicked, this, [this, radio] {
+            m_userActed = true;
+            Guard([this, radio] { DSBtnClick(radio); });
+        });
     for (TWZCombobox *box : {PathEdit, ConStringCombo, FolderCombo, FileCombo})
         box->OnChange = [this](QObject *sender) { PathEditChange(sender); };
-    connect(DrvCombo, &QComboBox::activated, this, [this](int) { Guard([this] { DrvComboChange(); }); });
+    connect(DrvCombo, &QComboBox::activated, this, [this](int) {
+        m_userActed = true;
+        Guard([this] { DrvComboChange(); });
+    });
     LstDBType->OnChange = [this](QObject *) {
         if (!m_filling)
             LstDBTypeChange();
@@ -1448,6 +1454,7 @@ void TOpenFrm::grdConParamsEditButtonClick()
 
 void TOpenFrm::GridEdited()
 {
+    m_userActed = true;
     FDSModified = true;
     UpdateButtons();
 }
@@ -1510,6 +1517,13 @@ void TOpenFrm::Prepare(TDbKind SelectedDBKind, bool OpenDS, bool ViewOnly, const
         CmbAliasChange();
     FDSModified = false;
     SetAliasModified(false);
+
+    // What the dialog opened on is not reported as the user's error: the
+    // status bar starts on the interface's description.
+    BuildConnectionAttrs();
+    m_openedOn = AttrsSnapshot();
+    m_userActed = false;
+    ShowCheckResult(QString());
 
     if (ViewOnly) {
         for (QWidget *child : TabArea->findChildren<QWidget *>())

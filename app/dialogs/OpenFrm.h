@@ -245,6 +245,11 @@ private:
     bool m_aliasFilling = false;
     bool m_shownOnce = false;
     bool m_fittingColumns = false;
+    // The attributes as the dialog opened on them, and whether the user
+    // chose or edited anything since (a choice may leave them as they were).
+    QString m_openedOn;
+    bool m_userActed = false;
+    QString AttrsSnapshot() const;
     std::unique_ptr<TWZOpenDialog> m_ownOpenDlg;
     std::unique_ptr<TWZSaveDialog> m_ownSaveDlg;
     std::unique_ptr<TWZDirDialog> m_ownDirDlg;

@@ -3,6 +3,7 @@
 #include "app/dialogs/OpenFrm.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
+#include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzButtonGroup.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -323,11 +324,20 @@ void TOpenFrm::UpdateButtons()
         OKBtn->setEnabled(!FileCombo->currentText().trimmed().isEmpty() || usable);
 }
 
+QString TOpenFrm::AttrsSnapshot() const
+{
+    TStringList lines;
+    aConnectionAttrs->ExportToList(lines, false);
+    return lines.ToStringList().join(QLatin1Char('\n'));
+}
+
 void TOpenFrm::ShowCheckResult(const QString &Problem)
 {
-    // Why Open and Test are disabled, once something was typed; the
-    // interface's description otherwise.
-    if (!Problem.isEmpty() && !aConnectionAttrs->DBName().trimmed().isEmpty()) {
+    // Why Open and Test are disabled, once the user changed the data source
+    // the dialog opened on (what it came with is no error of the user's);
+    // the interface's description otherwise.
+    if (!Problem.isEmpty() && !aConnectionAttrs->DBName().trimmed().isEmpty()
+        && (m_userActed || AttrsSnapshot() != m_openedOn)) {
         StatusBar1->showMessage(QString(Problem).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         return;
     }

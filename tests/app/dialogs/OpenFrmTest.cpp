@@ -501,6 +501,54 @@ TEST_F(OpenFrmGui, InvalidSourcesAreReportedOnlyWhenConfirmed)
     EXPECT_TRUE(focusedIn(fd->grdConParams));
 }
 
+// The dialog opened on a registered source that cannot be opened as it
+// stands says nothing of it until the user changes something; then the
+// status bar names the reason while Open stays disabled.
+TEST_F(OpenFrmGui, WhatTheDialogOpensOnIsNoErrorUntilTheUserActs)
+{
+    registerConnection("Shop", grwADO, ddUnknown, dntConString, "Provider=Nobody.1;Data Source=shop");
+    registerConnection("Gone", grwFireDAC, ddSQLite, dntFile, home.path("gone.sqlite"));
+    const struct {
+        const char *name;
+        std::function<void(TOpenFrm &)> act;
+        QString reason;
+    } cases[] = {
+        // A connection string whose driver the dialog cannot tell, then
+        // the last entry of the driver box, "Other", chosen by key.
+        {"Shop",
+         [](TOpenFrm &form) {
+             form.DrvCombo->setFocus();
+             QTest::keyClick(form.DrvCombo, Qt::Key_End);
+             EXPECT_EQ(form.DrvCombo->currentText(), "Other");
+         },
+         "Parameter is missing. DatabaseType"},
+        {"Gone", [this](TOpenFrm &form) { setGridValue(form, "Database", home.path("also-gone.sqlite")); },
+         "File " + home.path("also-gone.sqlite") + " does not exist."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString atShow, afterActing;
+        bool okAtShow = true;
+        whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+            QApplication::processEvents();
+            atShow = dialog->StatusBar1->currentMessage();
+            okAtShow = dialog->OKBtn->isEnabled();
+            c.act(*dialog);
+            afterActing = dialog->StatusBar1->currentMessage();
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        });
+        TConnectionAttrs attrs;
+        attrs.Assign(databases.GetItem(databases.IndexOfName(c.name))->ConnectionAttrs());
+        QString dbName = attrs.DBName();
+        quint8 tab = 0;
+        EXPECT_FALSE(ShowOpenDataSource(nullptr, attrs.DBKind(), false, false, attrs, dbName, tab, allEngines(), 1,
+                                        true, false, context));
+        EXPECT_TRUE(atShow.contains("interface")) << atShow.toStdString();
+        EXPECT_FALSE(okAtShow);
+        EXPECT_EQ(afterActing.toStdString(), c.reason.toStdString());
+    }
+}
+
 TEST_F(OpenFrmGui, AnEmptyFolderIsAskedAboutAndTheDriverPositionKept)
 {
     const QString folder = home.path("sheets");
