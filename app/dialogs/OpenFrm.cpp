@@ -1122,20 +1122,23 @@ void TOpenFrm::StackRadioChoices()
         QRadioButton *radio;
         QWidget *box;
     } items[] = {{DSBtn, PathEdit}, {FileBtn, FileCombo}, {FolderBtn, FolderCombo}, {ConStringBtn, ConStringCombo}};
+    // The driver box keeps one place below the four choices, whichever is
+    // chosen: moving it under the chosen box would move the choices between,
+    // and the box the user clicked would jump away from the pointer. It
+    // follows the chosen box in the tab order.
+    int lastBoxBottom = y;
     for (const auto &item : items) {
         item.radio->setGeometry(m, y, panelWidth - 2 * m, radioHeight);
         const int boxTop = y + radioHeight + m / 4;
         if (item.box->parentWidget() == PnlDbParams)
             item.box->setGeometry(boxLeft, boxTop, panelWidth - boxLeft - m, boxHeight);
-        y = boxTop + boxHeight + 2 * m - m / 4;
-        if (item.radio == m_driverAnchor) {
-            const int driverTop = boxTop + boxHeight + m;
-            const int driverLeft = boxLeft + LblDriver->width() + 8;
-            DrvCombo->setGeometry(driverLeft, driverTop, panelWidth - driverLeft - m, boxHeight);
-            LblDriver->move(boxLeft, driverTop + (boxHeight - LblDriver->height()) / 2);
-            y = driverTop + boxHeight + 2 * m - m / 4;
-        }
+        lastBoxBottom = boxTop + boxHeight;
+        y = lastBoxBottom + 2 * m - m / 4;
     }
+    const int driverTop = lastBoxBottom + m;
+    const int driverLeft = boxLeft + LblDriver->width() + 8;
+    DrvCombo->setGeometry(driverLeft, driverTop, panelWidth - driverLeft - m, boxHeight);
+    LblDriver->move(boxLeft, driverTop + (boxHeight - LblDriver->height()) / 2);
     placeButtons(PathEdit, {AliasMakeConStrBtn, ODBCDSBtn});
     if (FileCombo->parentWidget() == PnlDbParams)
         placeButtons(FileCombo, {FileComboBtn, CreateFileDBBtn, FileMakeConStrBtn});

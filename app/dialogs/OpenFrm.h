@@ -238,8 +238,8 @@ private:
     TOpenDataSourceContext m_context;
     TDbEngines m_engines;
     int m_engineIndex = -1;
-    // The choice the driver box sits under (it stays there with the file
-    // choice).
+    // The choice the driver box belongs to and follows in the tab order
+    // (the file choice leaves it as it was).
     QRadioButton *m_driverAnchor = nullptr;
     bool m_filling = false;
     bool m_aliasFilling = false;

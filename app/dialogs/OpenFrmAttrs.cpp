@@ -104,6 +104,30 @@ bool namesServerPath(const QString &database)
     return colons == 2 || (colons == 1 && database.mid(colon + 1).startsWith(QLatin1Char('/')));
 }
 
+// Whether a connection of the driver can use the character set: the
+// servers reached through the program's own clients are always spoken to
+// in UTF-8; the set of other drivers is left to them.
+bool characterSetSpoken(TDBDrv drv, const QString &characterSet)
+{
+    const QString set = characterSet.trimmed();
+    if (set.isEmpty())
+        return true;
+    switch (drv) {
+    case ddPGSQL:
+    case ddRedshift:
+    case ddIB:
+    case ddFB:
+        return set.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0
+               || set.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    case ddMYSQL:
+    case ddMariaDB:
+        return set.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0
+               || set.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+               || set.compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) == 0;
+    default: return true;
+    }
+}
+
 } // namespace openfrm_attrs
 
 TDBDrv TOpenFrm::ConParamsDriver() const
@@ -249,6 +273,13 @@ bool TOpenFrm::CheckConnectionAttrs(bool AllowEmptyName, QString &Message, QWidg
                                                              : openfrm_attrs::lng(98, "Invalid parameter.");
         return fail(text + QLatin1Char('\n') + check.AttrName, gridShown ? grdConParams : nullptr, nullptr);
     }
+    // The program's own clients talk to these servers in UTF-8 whatever
+    // character set is named: another one is refused here instead of being
+    // ignored when the connection opens.
+    if (gridShown && !openfrm_attrs::characterSetSpoken(attrs.DBDriver(), attrs.GetParamValue(cprCharSet)))
+        return fail(openfrm_attrs::lng(98, "Invalid parameter.") + QLatin1Char('\n')
+                        + ConnectionParameterToName(cprCharSet),
+                    grdConParams, nullptr);
     QString server = attrs.GetParamValue(cprServer);
     if (server.endsWith(QLatin1Char(':')))
         server.chop(1);

@@ -259,14 +259,20 @@ TEST_F(OpenFrmGui, CaptionsShowWholeHoweverTheGridIsReached)
     keepArtefact(grabImage(form.get()), "dialogs", "open-data-source-registered");
 }
 
-TEST_F(OpenFrmGui, ChoicesStackWithTheDriverBoxUnderTheChosenBox)
+// The choices stack in one order with the driver box below them; choosing
+// one with the mouse moves nothing, so what was clicked stays under the
+// pointer, and Tab goes from the chosen box to the driver box.
+TEST_F(OpenFrmGui, ChoicesStackAndStayPutWhenChosen)
 {
     auto form = open(grwADO);
     const int m = TOpenFrm::RadioMargin;
     const auto bottom = [](QWidget *w) { return w->y() + w->height(); };
-    const auto checkStack = [&](const QList<QWidget *> &order) {
+    const QList<QWidget *> order = {form->DSBtn,        form->PathEdit,       form->FileBtn,
+                                    form->FileCombo,    form->FolderBtn,      form->FolderCombo,
+                                    form->ConStringBtn, form->ConStringCombo, form->DrvCombo};
+    const auto checkStack = [&] {
         // Radio, its box M/4 lower, the next radio 2M - M/4 below the box;
-        // the driver box M below the box it follows.
+        // the driver box M below the last box.
         for (int i = 0; i + 1 < order.size(); ++i) {
             QWidget *a = order[i], *b = order[i + 1];
             int gap = 2 * m - m / 4;
@@ -290,25 +296,36 @@ TEST_F(OpenFrmGui, ChoicesStackWithTheDriverBoxUnderTheChosenBox)
             EXPECT_LE(box->x() + box->width(), button->x());
         }
     };
-    checkStack({form->DSBtn, form->PathEdit, form->DrvCombo, form->FileBtn, form->FileCombo, form->FolderBtn,
-                form->FolderCombo, form->ConStringBtn, form->ConStringCombo});
+    checkStack();
     EXPECT_TRUE(form->DSBtn->font().bold());
+    QList<QRect> placed;
+    for (QWidget *w : order)
+        placed << w->geometry();
 
-    choose(form->FolderBtn);
-    checkStack({form->DSBtn, form->PathEdit, form->FileBtn, form->FileCombo, form->FolderBtn, form->FolderCombo,
-                form->DrvCombo, form->ConStringBtn, form->ConStringCombo});
-    EXPECT_TRUE(form->FolderBtn->font().bold());
-    EXPECT_FALSE(form->DSBtn->font().bold());
-    EXPECT_TRUE(focusedIn(form->FolderCombo));
-    // The file choice leaves the driver box where it was.
-    choose(form->FileBtn);
-    checkStack({form->DSBtn, form->PathEdit, form->FileBtn, form->FileCombo, form->FolderBtn, form->FolderCombo,
-                form->DrvCombo, form->ConStringBtn, form->ConStringCombo});
-    choose(form->ConStringBtn);
-    checkStack({form->DSBtn, form->PathEdit, form->FileBtn, form->FileCombo, form->FolderBtn, form->FolderCombo,
-                form->ConStringBtn, form->ConStringCombo, form->DrvCombo});
+    for (QRadioButton *radio : {form->ConStringBtn, form->FolderBtn, form->FileBtn, form->DSBtn}) {
+        SCOPED_TRACE(radio->objectName().toStdString());
+        const QPoint pointer = radio->mapTo(form.get(), QPoint(6, radio->height() / 2));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        ASSERT_TRUE(radio->isChecked());
+        EXPECT_EQ(form->childAt(pointer), radio) << "the choice moved away from the pointer";
+        for (int i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i]->geometry(), placed[i]) << order[i]->objectName().toStdString();
+        checkStack();
+        for (QRadioButton *other : {form->DSBtn, form->FileBtn, form->FolderBtn, form->ConStringBtn})
+            EXPECT_EQ(other->font().bold(), other == radio) << other->objectName().toStdString();
+        QWidget *box = radio == form->DSBtn       ? static_cast<QWidget *>(form->PathEdit)
+                       : radio == form->FileBtn   ? static_cast<QWidget *>(form->FileCombo)
+                       : radio == form->FolderBtn ? static_cast<QWidget *>(form->FolderCombo)
+                                                  : static_cast<QWidget *>(form->ConStringCombo);
+        EXPECT_TRUE(focusedIn(box));
+        if (radio != form->FileBtn) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(focusedIn(form->DrvCombo));
+        }
+    }
 
     // The picture agrees: the driver box's frame lies where it was placed.
+    choose(form->ConStringBtn);
     const QImage picture = grabImage(form.get());
     const QPoint probe = form->DrvCombo->mapTo(form.get(), QPoint(form->DrvCombo->width() / 2, 0));
     EXPECT_NE(pixelColor(picture, probe.x(), probe.y() - 3), pixelColor(picture, probe.x(), probe.y() + 1));
@@ -546,6 +563,44 @@ TEST_F(OpenFrmGui, WhatTheDialogOpensOnIsNoErrorUntilTheUserActs)
         EXPECT_TRUE(atShow.contains("interface")) << atShow.toStdString();
         EXPECT_FALSE(okAtShow);
         EXPECT_EQ(afterActing.toStdString(), c.reason.toStdString());
+    }
+}
+
+// The servers the program reaches with its own clients are spoken to in
+// UTF-8: another character set typed into the grid keeps Open disabled and
+// is named, instead of being dropped silently when the connection opens.
+TEST_F(OpenFrmGui, ACharacterSetTheConnectionCannotSpeakIsRefused)
+{
+    writeOpenFrmFile(home.path("firm.fdb"));
+    const struct {
+        const char *type;
+        const char *server;
+        QString database;
+        const char *characterSet;
+        bool accepted;
+    } cases[] = {
+        {"PostgreSQL", "db.example.org", "stock", "LATIN1", false},
+        {"PostgreSQL", "db.example.org", "stock", "utf-8", true},
+        {"PostgreSQL", "db.example.org", "stock", "", true},
+        {"Firebird", "", home.path("firm.fdb"), "WIN1252", false},
+        {"Firebird", "", home.path("firm.fdb"), "UTF8", true},
+        {"MySQL", "db.example.org", "stock", "latin1", false},
+        {"MySQL", "db.example.org", "stock", "utf8mb4", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.characterSet);
+        auto form = open(grwFireDAC);
+        chooseType(*form, c.type);
+        if (*c.server)
+            setGridValue(*form, "Server", c.server);
+        if (!c.database.isEmpty())
+            setGridValue(*form, "Database", c.database);
+        setGridValue(*form, "CharacterSet", c.characterSet);
+        EXPECT_EQ(gridValue(*form, "CharacterSet"), c.characterSet);
+        EXPECT_EQ(form->OKBtn->isEnabled(), c.accepted);
+        EXPECT_EQ(form->CheckConnectBtn->isEnabled(), c.accepted);
+        EXPECT_EQ(form->StatusBar1->currentMessage() == "Invalid parameter. CharacterSet", !c.accepted)
+            << form->StatusBar1->currentMessage().toStdString();
     }
 }
 
