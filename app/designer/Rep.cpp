@@ -143,9 +143,10 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     CreateInspector();
     ApplySettingsToMenus();
     FTemplateCommands = std::make_unique<TDesignerTemplateCommands>(*this, FSettings);
-    FEditCommands = std::make_unique<TDesignerEditCommands>(*this, *FCommands);
+    FEditCommands = std::make_unique<TDesignerEditCommands>(*this, *FCommands, *ReportDesignerBox, *TreeFrm, *this,
+                                                            *this, *Formatting, *FTemplateCommands);
 
-    SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this);
+    SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this, *FCommands, *ReportDesignerBox, *this, *this);
     ModalSteps = new TDesignerModalSteps(*this, Main);
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         const TDesignKind added = ReportDesignerBox->AddType();
@@ -344,6 +345,11 @@ void TRepFrm::UpdateSelection()
     }
     FStatusPanels[spText]->setText(header);
     Inspector->UpdateInspector();
+}
+
+TWZPrintable *TRepFrm::CurrentNodeObject() const
+{
+    return TreeFrm->GetObjectFromNode(TreeFrm->Tree()->currentItem());
 }
 
 void TRepFrm::UpdateTree()

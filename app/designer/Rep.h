@@ -13,6 +13,7 @@
 #include <QString>
 
 #include "app/designer/DesignerCommands.h"
+#include "app/designer/DesignerViews.h"
 #include "app/designer/RepGlyphs.h"
 #include "app/designer/RepInspector.h"
 #include "app/designer/RepPropertyValues.h"
@@ -85,7 +86,7 @@ struct TDesignerMainServices {
     std::function<void()> ApplyPageOptionsToPrinter;
 };
 
-class TRepFrm : public QMainWindow {
+class TRepFrm : public QMainWindow, public IDesignerViews, public IDesignerInspector {
     Q_OBJECT
 public:
     TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent = nullptr);
@@ -117,14 +118,14 @@ public:
     // The inspector's expanded groups and the window's hint by the
     // program's start counter.
     void ShowStartHints(int StartCount);
-    void UpdateControls();
+    void UpdateControls() override;
     void UpdatePageSize();
-    void UpdateColState();
+    void UpdateColState() override;
     // The selected object's position in panel 1.
     void UpdateStatusPosition();
     // The edit commands by the report's state: save, undo, redo.
-    void UpdateReportState();
-    void UnselectBtnClick();
+    void UpdateReportState() override;
+    void UnselectBtnClick() override;
 
     // The help topics shown by the window; the desktop's help by default.
     std::function<void(const QString &topic)> ShowHelp;
@@ -153,14 +154,16 @@ public:
     // The object inspector's window and the operations on its rows.
     TInspFrm *InspFrm = nullptr;
     std::unique_ptr<TInspectorOperations> Inspector;
+    TInspFrm *InspectorWindow() const override { return InspFrm; }
+    TInspectorOperations &InspectorRows() const override { return *Inspector; }
     // Numbers of the inspector's rows are read and written with these.
     FormatSettings UserFormatSettings;
 
     // Selection between the surface and the tree: selects the node of the
     // surface's selection.
-    void UpdateSelection();
+    void UpdateSelection() override;
     // Rebuilds the tree and selects the node of the current selection.
-    void UpdateTree();
+    void UpdateTree() override;
 
     // The formatting and arranging commands of the toolbars.
     TDesignerFormatting *Formatting = nullptr;
@@ -171,6 +174,8 @@ public:
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
     bool Loading = false;
+    void SetLoading(bool Value) override { Loading = Value; }
+    TWZPrintable *CurrentNodeObject() const override;
     int AbsIndex = -1;
 
 protected:
