@@ -10,6 +10,7 @@ namespace tabulix {
 
 class TInspFrm;
 class TInspectorOperations;
+class TTreeFrm;
 class TWZPrintable;
 
 class IDesignerViews {
@@ -43,6 +44,16 @@ public:
     virtual TInspFrm *InspectorWindow() const = 0;
     // The operations on its rows.
     virtual TInspectorOperations &InspectorRows() const = 0;
+};
+
+// The tool windows that dock into the window's left panel; none before
+// they are made.
+class IDesignerToolWindows {
+public:
+    virtual ~IDesignerToolWindows() = default;
+
+    virtual TTreeFrm *TreeWindow() const = 0;
+    virtual TInspFrm *InspectorWindow() const = 0;
 };
 
 } // namespace tabulix
