@@ -32,7 +32,9 @@
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
@@ -315,14 +317,17 @@ protected:
         ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
     }
     // The fields whose sums the report's objects ask for, in order.
-    static QStringList summedFields(TWZReport &report)
+    static QStringList summedFields(const TWZReport &report)
     {
-        static const QRegularExpression sum(QStringLiteral("dataset_sum\\(1, -?\\d, '([^']*)'\\)"));
+        static const QRegularExpression sum(QStringLiteral("^dataset_sum\\(1, -?\\d, '([^']*)'\\)$"));
         QStringList fields;
-        for (auto it = sum.globalMatch(report.AsText()); it.hasNext();) {
-            const QString field = it.next().captured(1);
-            if (!fields.contains(field))
-                fields << field;
+        for (const TWZBand *band : report.Bands) {
+            for (int i = 0; band && i < band->ComponentCount(); ++i) {
+                const auto *label = qobject_cast<const TWZLabel *>(band->Components(i));
+                const QRegularExpressionMatch m = label ? sum.match(label->Text()) : QRegularExpressionMatch();
+                if (m.hasMatch() && !fields.contains(m.captured(1)))
+                    fields << m.captured(1);
+            }
         }
         return fields;
     }
