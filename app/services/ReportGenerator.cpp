@@ -218,7 +218,9 @@ public:
         m_column = column;
         addHeading();
         addDataObject();
-        if (!column.expression && getsTotals(column.type)) {
+        // A key adds up to nothing anybody reads: order numbers get no sum.
+        if (!column.expression && getsTotals(column.type)
+            && !m_report.DataOptions()->DatasetFieldInKey(column.field)) {
             if (m_groupFooters)
                 addTotalObject(groupTotalsBand);
             if (pageTotals)

@@ -29,6 +29,9 @@ struct TFieldDef {
     bool Required = false;
     bool ReadOnly = false;
     int FieldNo = 0; // 1-based position
+    // The column belongs to its table's primary key or is numbered by the
+    // server (identity, auto-increment): an identifier, not a quantity.
+    bool InKey = false;
 };
 
 class TFieldDefs {
@@ -56,6 +59,7 @@ public:
     int Size() const { return m_def.Size; }
     int Precision() const { return m_def.Precision; }
     bool Required() const { return m_def.Required; }
+    bool InKey() const { return m_def.InKey; }
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool value) { m_readOnly = value; }
     int Index() const { return m_index; } // 0-based position in the dataset

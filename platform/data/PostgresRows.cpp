@@ -30,6 +30,9 @@ struct PostgresApi {
     RowColumn getLength = nullptr;
     Column fieldType = nullptr;
     Count fieldCount = nullptr;
+    Column fieldTable = nullptr;
+    using TableColumn = int (*)(const void *result, int column);
+    TableColumn fieldTableColumn = nullptr;
     bool complete = false;
 };
 
@@ -47,6 +50,8 @@ const PostgresApi &postgresApi()
         a.complete = resolve(a.getValue, "PQgetvalue") & resolve(a.getIsNull, "PQgetisnull")
                      & resolve(a.getLength, "PQgetlength") & resolve(a.fieldType, "PQftype")
                      & resolve(a.fieldCount, "PQnfields");
+        resolve(a.fieldTable, "PQftable");
+        resolve(a.fieldTableColumn, "PQftablecol");
         dlclose(lib); // the Qt driver keeps the library loaded
         return a;
     }();
@@ -432,6 +437,19 @@ void TPostgresRowReader::Read(const QSqlQuery &query, QVariant *values, int coun
         if (!read)
             value = query.value(i);
     }
+}
+
+bool PostgresColumnOrigin(const QSqlQuery &query, int column, unsigned int &table, int &tableColumn)
+{
+    const PostgresApi &a = postgresApi();
+    const void *result = resultOf(query);
+    if (!result || !a.fieldTable || !a.fieldTableColumn || !a.fieldCount || column < 0
+        || column >= a.fieldCount(result))
+        return false;
+    table = a.fieldTable(result, column);
+    tableColumn = a.fieldTableColumn(result, column);
+    // libpq's InvalidOid and column 0: not a plain column of a table.
+    return table != 0 && tableColumn > 0;
 }
 
 } // namespace tabulix

@@ -76,4 +76,9 @@ private:
     int m_localOffsetSeconds = 0;
 };
 
+// The table (its oid) and the column number within it that a QPSQL result
+// column reads; false for an expression, another driver, or when libpq is
+// not loaded.
+bool PostgresColumnOrigin(const QSqlQuery &query, int column, unsigned int &table, int &tableColumn);
+
 } // namespace tabulix

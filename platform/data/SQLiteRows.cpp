@@ -34,6 +34,10 @@ struct SQLiteApi {
     decltype(&sqlite3_column_bytes16) columnBytes16 = nullptr;
     decltype(&sqlite3_column_decltype) columnDecltype = nullptr;
     decltype(&sqlite3_column_name) columnName = nullptr;
+    decltype(&sqlite3_column_database_name) columnDatabaseName = nullptr;
+    decltype(&sqlite3_column_table_name) columnTableName = nullptr;
+    decltype(&sqlite3_column_origin_name) columnOriginName = nullptr;
+    decltype(&sqlite3_table_column_metadata) tableColumnMetadata = nullptr;
     bool complete = false;
 };
 
@@ -57,6 +61,11 @@ const SQLiteApi &api()
                      & resolve(a.columnBytes16, "sqlite3_column_bytes16");
         resolve(a.columnDecltype, "sqlite3_column_decltype");
         resolve(a.columnName, "sqlite3_column_name");
+        // Present where the library keeps column metadata.
+        resolve(a.columnDatabaseName, "sqlite3_column_database_name");
+        resolve(a.columnTableName, "sqlite3_column_table_name");
+        resolve(a.columnOriginName, "sqlite3_column_origin_name");
+        resolve(a.tableColumnMetadata, "sqlite3_table_column_metadata");
         dlclose(lib); // the Qt driver keeps the library loaded
         return a;
     }();
@@ -175,6 +184,28 @@ QString SQLiteColumnName(const QSqlQuery &query, int column)
         return QString();
     const char *name = fn(statement, column);
     return name ? QString::fromUtf8(name) : QString();
+}
+
+bool SQLiteColumnInKey(const QSqlQuery &query, int column)
+{
+    sqlite3_stmt *statement = statementOf(query);
+    const SQLiteApi &a = api();
+    if (!statement || !a.dbHandle || !a.columnDatabaseName || !a.columnTableName || !a.columnOriginName
+        || !a.tableColumnMetadata)
+        return false;
+    const char *database = a.columnDatabaseName(statement, column);
+    const char *table = a.columnTableName(statement, column);
+    const char *origin = a.columnOriginName(statement, column);
+    if (!table || !origin)
+        return false;
+    int notNull = 0;
+    int primaryKey = 0;
+    int autoIncrement = 0;
+    if (a.tableColumnMetadata(a.dbHandle(statement), database, table, origin, nullptr, nullptr, &notNull, &primaryKey,
+                              &autoIncrement)
+        != SQLITE_OK)
+        return false;
+    return primaryKey != 0 || autoIncrement != 0;
 }
 
 } // namespace tabulix

@@ -43,4 +43,10 @@ QString SQLiteDeclaredType(const QSqlQuery &query, int column);
 // every double quote from it. Empty for another driver.
 QString SQLiteColumnName(const QSqlQuery &query, int column);
 
+// Whether a SQLite result column is a column of its table's primary key
+// (the row id of a table that declares none) or numbered by AUTOINCREMENT,
+// as the library's column metadata says; false for an expression or another
+// driver.
+bool SQLiteColumnInKey(const QSqlQuery &query, int column);
+
 } // namespace tabulix

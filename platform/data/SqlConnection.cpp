@@ -147,6 +147,11 @@ void TSQLConnection::Close()
     }
     m_inTransaction = false;
     QSqlDatabase::removeDatabase(m_connectionName);
+    m_postgresKeys.clear();
+    if (QSqlDatabase::contains(m_catalogueConnectionName)) {
+        QSqlDatabase::database(m_catalogueConnectionName, false).close();
+        QSqlDatabase::removeDatabase(m_catalogueConnectionName);
+    }
 }
 
 bool TSQLConnection::Connected() const
@@ -240,6 +245,48 @@ QStringList TSQLConnection::GetKeyFieldNames(const QString &tableName)
     for (int i = 0; i < index.count(); ++i)
         names << index.fieldName(i);
     return names;
+}
+
+QHash<unsigned int, QList<int>> TSQLConnection::PostgresKeyColumns(const QList<unsigned int> &tables)
+{
+    QHash<unsigned int, QList<int>> keys;
+    QStringList unknown;
+    for (const unsigned int table : tables) {
+        const auto known = m_postgresKeys.constFind(table);
+        if (known != m_postgresKeys.cend())
+            keys.insert(table, *known);
+        else if (!unknown.contains(QString::number(table)))
+            unknown << QString::number(table);
+    }
+    if (unknown.isEmpty() || m_driverName != QLatin1String("QPSQL") || !Connected())
+        return keys;
+    if (m_catalogueConnectionName.isEmpty())
+        m_catalogueConnectionName = m_connectionName + QStringLiteral("-catalogue");
+    QSqlDatabase catalogue = QSqlDatabase::database(m_catalogueConnectionName, false);
+    if (!catalogue.isValid())
+        catalogue = QSqlDatabase::cloneDatabase(Database(), m_catalogueConnectionName);
+    if (!catalogue.isOpen() && !catalogue.open())
+        return keys;
+    // The oids are numbers the server gave; the identity column exists from
+    // PostgreSQL 10 on.
+    const QString key = QStringLiteral(
+        "exists (select 1 from pg_catalog.pg_index i where i.indrelid = a.attrelid and i.indisprimary "
+        "and a.attnum = any(i.indkey)) or exists (select 1 from pg_catalog.pg_attrdef d where d.adrelid = a.attrelid "
+        "and d.adnum = a.attnum and pg_catalog.pg_get_expr(d.adbin, d.adrelid) like 'nextval(%')");
+    const QString select = QStringLiteral("select a.attrelid, a.attnum from pg_catalog.pg_attribute a where a.attrelid "
+                                          "in (%1) and a.attnum > 0 and not a.attisdropped and (%2)")
+                               .arg(unknown.join(QLatin1Char(',')));
+    QSqlQuery q(catalogue);
+    q.setForwardOnly(true);
+    if (!q.exec(select.arg(QStringLiteral("a.attidentity <> '' or ") + key)) && !q.exec(select.arg(key)))
+        return keys;
+    for (const QString &table : std::as_const(unknown))
+        m_postgresKeys.insert(table.toUInt(), {});
+    while (q.next())
+        m_postgresKeys[q.value(0).toUInt()].append(q.value(1).toInt());
+    for (const QString &table : std::as_const(unknown))
+        keys.insert(table.toUInt(), m_postgresKeys.value(table.toUInt()));
+    return keys;
 }
 
 int TSQLConnection::ExecSQL(const QString &sql, const TParams *params)

@@ -8,6 +8,7 @@
 #include "platform/data/MoneyText.h"
 #include "platform/data/Params.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSqlDatabase>
@@ -52,6 +53,12 @@ public:
     QStringList GetTableNames(bool includeViews = true, bool systemTables = false);
     // Field names of the table's primary key.
     QStringList GetKeyFieldNames(const QString &tableName);
+    // The column numbers, per PostgreSQL table oid, of the columns that
+    // belong to the table's primary key or that the server numbers (identity
+    // or serial). Asked once per table on a second session of the same
+    // login, since a statement being read holds this one; a table that
+    // session cannot see (not yet committed) or a failed look-up gives none.
+    QHash<unsigned int, QList<int>> PostgresKeyColumns(const QList<unsigned int> &tables);
 
     // Runs a statement with ":name" parameters bound from params; returns the
     // number of rows it changed (-1 when the driver cannot tell).
@@ -107,6 +114,9 @@ private:
     bool m_inTransaction = false;
     QList<QPointer<TCustomSQLDataSet>> m_dataSets;
     std::optional<TMoneyTextForm> m_moneyForm;
+    // The second session of PostgresKeyColumns, and what it found.
+    QString m_catalogueConnectionName;
+    QHash<unsigned int, QList<int>> m_postgresKeys;
 };
 
 // The dialect a Qt driver stands for by default.

@@ -146,6 +146,26 @@ void TCustomSQLDataSet::InternalInitFieldDefs()
         TFieldDef &added = MutableFieldDefs().Add(name, def.DataType, def.Size, def.Required);
         added.Precision = def.Precision;
         added.ReadOnly = def.ReadOnly;
+        added.InKey = field.isAutoValue() || (sqlite && SQLiteColumnInKey(*m_query, i));
+    }
+    if (driver == QLatin1String("QPSQL"))
+        MarkPostgresKeys();
+}
+
+void TCustomSQLDataSet::MarkPostgresKeys()
+{
+    QList<unsigned int> tables;
+    QList<std::pair<unsigned int, int>> origins(FieldDefs().Count(), {0, 0});
+    for (int i = 0; i < FieldDefs().Count(); ++i) {
+        if (PostgresColumnOrigin(*m_query, i, origins[i].first, origins[i].second))
+            tables.append(origins[i].first);
+    }
+    if (tables.isEmpty())
+        return;
+    const QHash<unsigned int, QList<int>> keys = m_connection->PostgresKeyColumns(tables);
+    for (int i = 0; i < FieldDefs().Count(); ++i) {
+        if (keys.value(origins[i].first).contains(origins[i].second))
+            MutableFieldDefs()[i].InKey = true;
     }
 }
 

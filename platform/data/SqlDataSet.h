@@ -54,6 +54,9 @@ private:
     friend class TSQLConnection;
     void CheckConnection() const;
     void ExecuteSelect();
+    // Marks the fields that read key or server-numbered columns of their
+    // PostgreSQL table.
+    void MarkPostgresKeys();
     void FinishPending();
     QStringList WriteKeyFields() const;
     QString KeyCondition(const QVariantList &values, QVariantList &binds) const;

@@ -152,6 +152,10 @@ private:
     QString ImageFolder(const QString &Folder, QString &FolderName) const;
     void ExportTemplateToFile(QString &FileName);
     void FillTemplate();
+    // The pictures the template's own tags show by a relative path, copied
+    // from beside the template to the same place beside the output, so
+    // that the written page shows them too.
+    void StageTemplatePictures(const THTMLTokens &Tokens);
     // One rendering of the loop body being filled, as the record step of a
     // template loop.
     void WriteTemplateBody();

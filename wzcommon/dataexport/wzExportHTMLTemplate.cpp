@@ -7,15 +7,20 @@
 
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/rtl/AtomicFile.h"
 #include "platform/rtl/Encoding.h"
 #include "platform/rtl/NumberFormat.h"
+#include "platform/rtl/PathInFolder.h"
 #include "wzcommon/expressions/wzCalculator.h"
 #include "wzcommon/expressions/wzDBStats.h"
 #include "wzcommon/expressions/wzHTMLParser.h"
 #include "wzcommon/foundation/WZStrUtils.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QUrl>
 
 namespace tabulix {
 
@@ -315,6 +320,44 @@ void TWZExport2HTML::ExportTemplateToFile(QString &FileName)
     TWZExport::ExportToFile(FileName);
 }
 
+void TWZExport2HTML::StageTemplatePictures(const THTMLTokens &Tokens)
+{
+    static const QRegularExpression img(
+        QStringLiteral(R"re(^<img\b.*?\ssrc\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s"'>]+)))re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QString templateFolder = QFileInfo(FTemplate).absolutePath();
+    const QString exportFolder = ExportFolder();
+    QStringList copied;
+    for (const THTMLToken &t : Tokens) {
+        if (t.TokenType != htTag)
+            continue;
+        const QRegularExpressionMatch m = img.match(t.TokenString);
+        if (!m.hasMatch())
+            continue;
+        QString src = m.captured(1) + m.captured(2) + m.captured(3);
+        src.replace(QLatin1String("&amp;"), QLatin1String("&"));
+        const QUrl url(src.trimmed());
+        // Addresses, absolute paths and embedded data stay as they are.
+        if (!url.isValid() || !url.isRelative() || url.path().isEmpty() || url.path().startsWith(u'/'))
+            continue;
+        const QString relative = url.path(QUrl::FullyDecoded);
+        if (copied.contains(relative))
+            continue;
+        // Both places stay inside their folders: the template's for what is
+        // read, the one the user chose for what is written. A file already
+        // there is the user's and stays.
+        const QString source = resolveInsideFolder(templateFolder, relative);
+        const QString target = resolveInsideFolder(exportFolder, relative);
+        if (source.isEmpty() || target.isEmpty() || !QFileInfo(source).isFile() || QFileInfo::exists(target))
+            continue;
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly) || !QDir().mkpath(QFileInfo(target).absolutePath()))
+            continue;
+        writeFileAtomically(SideFilePath(target), in.readAll());
+        copied << relative;
+    }
+}
+
 void TWZExport2HTML::FillTemplate()
 {
     if (MultipleToOneFile() && TableMappings() && MultiExportItemIndex() >= 0
@@ -324,6 +367,7 @@ void TWZExport2HTML::FillTemplate()
     const TEncoding *encoding = nullptr;
     state.Tokens = HTMLTokenizeFile(FTemplate, false, true, true, &encoding);
     SetEncodingObject(encoding ? encoding : TEncoding::ANSI());
+    StageTemplatePictures(state.Tokens);
     WriteBOM();
 
     TDataSet *ds = SrcDataset();

@@ -131,6 +131,7 @@ enum class When {
     Unsized,         // p < 1
     SizedUnscaled,   // p > 0, s < 0
     SizedScaled,     // p > 0, s >= 0
+    Scaled,          // s >= 0
     Max,             // p == -1: the largest the server keeps
     Over254,
     Under256,
@@ -239,6 +240,9 @@ const TypeRule columnTypeRules[] = {
     {floatTypes, pgFamily, Always, Decimal, "NUMERIC"},
     // MySQL's FLOAT has single precision: a double needs DOUBLE.
     {floatTypes, drvs({ddMYSQL}), Unsized, Plain, "DOUBLE"},
+    // So is Firebird's and InterBase's: a double of unknown size keeps its
+    // digits only in a DOUBLE PRECISION.
+    {types({ftFloat, ftExtended}), ibFamily, Unsized, Plain, "DOUBLE PRECISION"},
     {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedUnscaled, Length, "FLOAT"},
     {floatTypes, drvs({ddIB, ddFB, ddMSSQL, ddMYSQL, ddINFORMIX, ddDB2}), SizedScaled, LengthAndScale, "DECIMAL"},
     // MariaDB's FLOAT(p) is single precision up to p = 24 and refused past
@@ -338,7 +342,9 @@ constexpr DrvSet localSQLTargets = drvs({ddBdeStd, ddDBASE, ddPDOX});
 const TypeRule localSQLRules[] = {
     {characterTypes, localSQLTargets, Always, Character},
     {types({ftBoolean}), localSQLTargets, Always, Plain, "BOOLEAN"},
-    {bcdTypes, localSQLTargets, Always, LengthAndScale, "DECIMAL"},
+    // A decimal of unknown scale goes on to the rules above: a DECIMAL
+    // without one would keep no fraction.
+    {bcdTypes, localSQLTargets, Scaled, LengthAndScale, "DECIMAL"},
     {types({ftAutoInc}), localSQLTargets, Always, Plain, "AUTOINC"},
     {types({ftBlob, ftTypedBinary}), localSQLTargets, Always, LengthAndSubtype, "BLOB", 2},
     {types({ftMemo, ftWideMemo}), localSQLTargets, Always, LengthAndSubtype, "BLOB", 1},
@@ -369,6 +375,7 @@ bool holds(When when, const Column &c)
     case Unsized: return c.p < 1;
     case SizedUnscaled: return c.p > 0 && c.s < 0;
     case SizedScaled: return c.p > 0 && c.s >= 0;
+    case Scaled: return c.s >= 0;
     case Max: return c.p == -1;
     case Over254: return c.p > 254;
     case Under256: return c.p < 256;
@@ -630,6 +637,8 @@ QString GetColumnTypeSQL(const TFieldDef *FieldDef, TwzColDef *ColDef, TDbEngine
         col.s = -1;
     } else if (decimal && col.p < 1) {
         col.p = Target == ddORA ? 38 : IsDatabaseDrv(Target) ? 20 : 12;
+        if (unknownDecimal)
+            col.s = -1;
         if (digitsLimit > 0 && col.s >= 0)
             col.p = std::min(col.p, digitsLimit);
     }

@@ -830,6 +830,14 @@ int TwzReportDataOptions::DatasetFieldSize(const QString &FieldName) const
     return index < 0 ? 0 : FDataset->FieldDefs()[index].Size;
 }
 
+bool TwzReportDataOptions::DatasetFieldInKey(const QString &FieldName) const
+{
+    if (FDataSourceType != rdstDB)
+        return false;
+    const int index = FDataset ? IndexOfFieldDefUnquoted(FDataset, FieldName) : -1;
+    return index >= 0 && FDataset->FieldDefs()[index].InKey;
+}
+
 bool TwzReportDataOptions::DatasetFieldUnknown(const QString &FieldName) const
 {
     TStringList fields;

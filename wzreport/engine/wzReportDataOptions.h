@@ -131,6 +131,8 @@ public:
     void GetDatasetFieldList(TStrings &List) const;
     TFieldType DatasetFieldDataType(const QString &FieldName) const;
     int DatasetFieldSize(const QString &FieldName) const;
+    // Whether the field reads a key or server-numbered column of its table.
+    bool DatasetFieldInKey(const QString &FieldName) const;
     bool DatasetFieldUnknown(const QString &FieldName) const;
 
     bool DatasetFieldIsNull(const QString &FieldName) const;

@@ -10,6 +10,7 @@
 #include "app/main/Unit1.h"
 #include "app/services/ReportGenerator.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/SqlDataSet.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/StringList.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -31,7 +32,9 @@
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSynEdit.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
+#include "wzreport/engine/wzBand.h"
 #include "wzreport/engine/wzEngineUtils.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzPreviewImage.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
@@ -231,7 +234,11 @@ protected:
     // read back by pdftotext with the given options.
     void pdfText(TWZReport &loaded, const QString &name, const QStringList &options, QString &text)
     {
-        loaded.DataOptions()->SetDataset(wizard->DataSet());
+        pdfText(loaded, wizard->DataSet(), name, options, text);
+    }
+    void pdfText(TWZReport &loaded, TDataSet *dataSet, const QString &name, const QStringList &options, QString &text)
+    {
+        loaded.DataOptions()->SetDataset(dataSet);
         TPreviewImage image;
         ASSERT_TRUE(loaded.FormatPages(100, &image, nullptr, nullptr, nullptr));
         const QString pdf = home.path(name);
@@ -252,6 +259,77 @@ protected:
         part<TSQLEdit>("Memo")->setText(sql);
         next();
         ASSERT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields) << messages().join('\n').toStdString();
+    }
+
+    // A report made as a user makes one: Ctrl+N in the window, the database
+    // and the query chosen, every field taken, records grouped by `grouping`
+    // with group footers, Finish saving into `file`; the designer that opens
+    // on it is closed.
+    void newGroupedReport(const QString &database, const QString &sql, const QString &grouping, const QString &file)
+    {
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ScopedFileRequestHandler saving([&](const FileRequest &) -> std::optional<QString> { return file; });
+        bool ran = false;
+        whenShown<TAddWizardFrm>([&](TAddWizardFrm *shown) {
+            ran = true;
+            const auto close = qScopeGuard([shown] {
+                if (shown->isVisible())
+                    namedPart<TWZButton>(*shown, "CancelBtn")->click();
+            });
+            auto *nextBtn = namedPart<TWZButton>(*shown, "NextBtn");
+            pickRow(namedPart<TWZCombobox>(*shown, "DSCombo"), database);
+            namedPart<TSQLEdit>(*shown, "Memo")->setText(sql);
+            QTest::mouseClick(nextBtn, Qt::LeftButton);
+            ASSERT_EQ(shown->CurrentStep(), TAddWizardFrm::StepFields) << promptMessages().join('\n').toStdString();
+            namedPart<TwzSoftButton>(*shown, "AllBtn")->Click();
+            while (shown->CurrentStep() != TAddWizardFrm::StepProperties) {
+                const int step = shown->CurrentStep();
+                QTest::mouseClick(nextBtn, Qt::LeftButton);
+                ASSERT_NE(shown->CurrentStep(), step) << promptMessages().join('\n').toStdString();
+            }
+            QTabBar *pages = namedPart<QTabWidget>(*shown, "PropPages")->tabBar();
+            QTest::mouseClick(pages, Qt::LeftButton, Qt::NoModifier, pages->tabRect(1).center());
+            auto *group = namedPart<QLineEdit>(*shown, "GroupEdit1");
+            group->setFocus();
+            QTest::keyClicks(group, grouping);
+            auto *footers = namedPart<QCheckBox>(*shown, "GroupFootersBox");
+            if (!footers->isChecked())
+                QTest::mouseClick(footers, Qt::LeftButton, {}, QPoint(6, footers->height() / 2));
+            ASSERT_TRUE(footers->isChecked());
+            keepArtefact(grabImage(shown), "AddWizard", "grouped-footers");
+            QTest::mouseClick(nextBtn, Qt::LeftButton);
+            EXPECT_FALSE(shown->isVisible()) << promptMessages().join('\n').toStdString();
+        });
+        QTimer designerWatch;
+        designerWatch.setInterval(20);
+        QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
+            if (TRepFrm *designer = form->findChild<TRepFrm *>(); designer && designer->isVisible()) {
+                designerWatch.stop();
+                designer->close();
+            }
+        });
+        designerWatch.start();
+        form->Grid->setFocus();
+        QTest::keyClick(form->Grid, Qt::Key_N, Qt::ControlModifier);
+        designerWatch.stop();
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
+    }
+    // The fields whose sums the report's objects ask for, in order.
+    static QStringList summedFields(const TWZReport &report)
+    {
+        static const QRegularExpression sum(QStringLiteral("^dataset_sum\\(1, -?\\d, '([^']*)'\\)$"));
+        QStringList fields;
+        for (const TWZBand *band : report.Bands) {
+            for (int i = 0; band && i < band->ComponentCount(); ++i) {
+                const auto *label = qobject_cast<const TWZLabel *>(band->Components(i));
+                const QRegularExpressionMatch m = label ? sum.match(label->Text()) : QRegularExpressionMatch();
+                if (m.hasMatch() && !fields.contains(m.captured(1)))
+                    fields << m.captured(1);
+            }
+        }
+        return fields;
     }
 
     QString orders, reports;
@@ -1061,6 +1139,34 @@ TEST_F(AddWizardGui, CtrlNStartsOnTheWindowsDatabaseAndReturnGoesOn)
     EXPECT_EQ(loaded.ReportOptions()->DuplexMode(), dpmNone);
 }
 
+// The generated group footer sums quantities, not identifiers: the orders'
+// INTEGER PRIMARY KEY gets no sum while the amount and the quantity keep
+// theirs, in the template and in the formatted report.
+TEST_F(AddWizardGui, GroupFootersFromCtrlNLeaveTheKeyUnsummed)
+{
+    const QString file = reports + "/by city.dtt";
+    const QString sql = "select ID, CITY, AMOUNT, QTY from orders order by CITY, ID";
+    ASSERT_NO_FATAL_FAILURE(newGroupedReport("Orders", sql, "dataset_field_val(1, 'CITY')", file));
+    TWZReport loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(summedFields(loaded), QStringList({"AMOUNT", "QTY"}));
+
+    TSQLConnection connection;
+    connection.DatabaseName = orders;
+    connection.Open();
+    TSQLQuery query;
+    query.SetConnection(&connection);
+    query.SetSQL(sql);
+    query.Open();
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(pdfText(loaded, &query, "by-city.pdf", {"-layout"}, text));
+    // City 0 holds the orders 7, 14, ... 994: amounts of 1.5 times each.
+    const QStringList city0 = sqliteLines(orders, "select sum(AMOUNT), sum(ID) from orders where CITY = 'City 0'");
+    ASSERT_EQ(city0, QStringList{"106606.5|71071"});
+    EXPECT_TRUE(text.contains("106606.5")) << text.left(3000).toStdString();
+    EXPECT_FALSE(text.contains("71071")) << "no total of order numbers";
+}
+
 // Editing switched off: New says why and shows no wizard.
 TEST_F(AddWizardGui, TheNewCommandRefusesWhileEditingIsOff)
 {
@@ -1227,6 +1333,44 @@ TEST_F(AddWizardDb, RegisterModeOnPostgreSQLTakesTextAndBinaryReportFields)
             EXPECT_EQ(wizard->CurrentStep(), TAddWizardFrm::StepFields);
         }
     }
+}
+
+// The same over PostgreSQL: the table's primary key and its identity
+// column get no sum in the group footer, the amount and quantity do.
+TEST_F(AddWizardDb, GroupFootersFromCtrlNLeaveKeysUnsummedOnPostgreSQL)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    const QString drop = "drop table if exists wizard_keyed;";
+    ASSERT_TRUE(runClient(Service::PostgreSQL, s,
+                          drop
+                              + "create table wizard_keyed (id integer primary key, line integer generated always "
+                                "as identity, city varchar(30), amount numeric(10,2), qty integer);"
+                                "insert into wizard_keyed (id, city, amount, qty) select i, 'City ' || (i % 7), "
+                                "i * 1.5, i % 9 from generate_series(1, 1000) i;")
+                    .ok());
+    const auto cleanup = qScopeGuard([&] { runClient(Service::PostgreSQL, s, drop); });
+    registerServer(s);
+    form->DataPanel().UpdateMRUDBList();
+    const QString file = reports + "/pg by city.dtt";
+    const QString sql = "select id, line, city, amount, qty from wizard_keyed order by city, id";
+    ASSERT_NO_FATAL_FAILURE(newGroupedReport("Pg", sql, "dataset_field_val(1, 'city')", file));
+    TWZReport loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(summedFields(loaded), QStringList({"amount", "qty"}));
+
+    TSQLConnection connection;
+    openServerConnection(Service::PostgreSQL, s, connection);
+    TSQLQuery query;
+    query.SetConnection(&connection);
+    query.SetSQL(sql);
+    query.Open();
+    EXPECT_TRUE(query.FieldByName("id")->InKey());
+    EXPECT_TRUE(query.FieldByName("line")->InKey());
+    EXPECT_FALSE(query.FieldByName("amount")->InKey());
+    QString text;
+    ASSERT_NO_FATAL_FAILURE(pdfText(loaded, &query, "pg-by-city.pdf", {"-layout"}, text));
+    EXPECT_TRUE(text.contains("106606.5")) << text.left(3000).toStdString();
+    EXPECT_FALSE(text.contains("71071")) << "no total of order numbers";
 }
 
 } // namespace addwizardtest

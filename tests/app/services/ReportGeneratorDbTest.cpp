@@ -65,7 +65,8 @@ TEST_F(ReportGeneratorDb, TheServersCopyGivesTheSameColumns)
     QStringList totals;
     for (TWZExpression *total : objectsOn<TWZExpression>(server.Bands[7]))
         totals << total->Text();
-    EXPECT_EQ(totals, QStringList({"dataset_sum(1, 0, 'ID')", "dataset_sum(1, 0, 'Amount')"}));
+    // The serial key is an identifier: it gets no sum.
+    EXPECT_EQ(totals, QStringList({"dataset_sum(1, 0, 'Amount')"}));
 
     // Read with the model's types, the server's rows give the file's layout.
     auto typedServer = typedPayments(*server.DataOptions()->Dataset());

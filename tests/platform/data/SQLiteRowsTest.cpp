@@ -207,5 +207,50 @@ TEST(SQLiteRows, RefreshReadsTheRowsAgainWhileAReadIsUnderway)
     EXPECT_EQ(q.Fields(0)->AsInteger(), 6);
 }
 
+// A field says when it reads a column of its table's primary key, or one
+// the table numbers itself, as SQLite's column metadata has it: through
+// aliases, joins and views alike, while expressions, other columns and a
+// unique column that is no key say nothing.
+TEST(SQLiteKeyFields, KeysAsTheTablesDeclareThem)
+{
+    TSQLConnection conn;
+    conn.SetDriverName(QStringLiteral("QSQLITE"));
+    conn.DatabaseName = QStringLiteral(":memory:");
+    conn.Open();
+    for (const char *ddl :
+         {"create table orders(id integer primary key, code text unique, amount numeric(10,2), qty int)",
+          "create table lines(order_id int, line int, amount real, primary key (order_id, line))",
+          "create table counted(n integer primary key autoincrement, amount real)",
+          "create table plain(number int unique, amount real)",
+          "create view order_view as select id as number, amount from orders"})
+        conn.ExecSQL(QString::fromLatin1(ddl));
+    const struct {
+        const char *sql;
+        const char *keys; // the fields in key columns, by name
+    } cases[] = {
+        {"select * from orders", "id"},
+        {"select amount, id as number, id + 0 as computed from orders", "number"},
+        {"select * from lines", "order_id line"},
+        {"select o.qty, l.line, l.amount from orders o join lines l on l.order_id = o.id", "line"},
+        {"select * from counted", "n"},
+        // The row id is the key of a table that declares none.
+        {"select rowid, * from plain", "rowid"},
+        {"select * from order_view", "number"},
+        {"select count(*) as id from orders", ""},
+    };
+    for (const auto &c : cases) {
+        TSQLQuery query;
+        query.SetConnection(&conn);
+        query.SetSQL(QString::fromLatin1(c.sql));
+        query.Open();
+        QStringList keys;
+        for (int i = 0; i < query.FieldCount(); ++i) {
+            if (query.Fields(i)->InKey())
+                keys << query.Fields(i)->FieldName();
+        }
+        EXPECT_EQ(keys.join(u' ').toStdString(), c.keys) << c.sql;
+    }
+}
+
 } // namespace
 } // namespace tabulix

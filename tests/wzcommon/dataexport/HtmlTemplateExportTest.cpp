@@ -6,7 +6,9 @@
 #include "wzcommon/dataexport/wzExportHTML.h"
 
 #include <QFile>
+#include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +203,68 @@ TEST(HtmlTemplateExport, TargetsAndPictures)
     const ProgramRun lint = runWithTimeLimit(QStringLiteral("xmllint"),
                                              {QStringLiteral("--html"), QStringLiteral("--noout"), pics.target}, 60000);
     EXPECT_TRUE(lint.succeeded() && lint.err.isEmpty()) << lint.err.constData();
+}
+
+// Pictures the template shows by a relative path arrive beside the output
+// in the folder the user chose, where the written page points; addresses,
+// absolute paths and paths that climb out of either folder copy nothing,
+// and a file already in the output folder is left as it is.
+TEST(HtmlTemplateExport, PicturesOfTheTemplateArriveBesideTheOutput)
+{
+    QTemporaryDir dir;
+    const QString templates = dir.filePath(QStringLiteral("templates"));
+    const QString output = dir.filePath(QStringLiteral("output"));
+    QDir().mkpath(templates + QStringLiteral("/images"));
+    QDir().mkpath(output);
+    const auto write = [](const QString &name, const QByteArray &bytes) {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QByteArray png = TPicture(image).toData(gkPNG);
+    write(templates + QStringLiteral("/images/logo.png"), png);
+    write(templates + QStringLiteral("/stamp one.png"), png);
+    write(templates + QStringLiteral("/kept.png"), png);
+    write(output + QStringLiteral("/kept.png"), "the user's own");
+    write(dir.filePath(QStringLiteral("outside.png")), png);
+    const QString tpl = templates + QStringLiteral("/page.html");
+    write(tpl, "<html><head><title>t</title></head><body>"
+               "<IMG alt=\"logo\" SRC=\"images/logo.png\">"
+               "<img src='stamp%20one.png' width=\"4\">"
+               "<img src=kept.png>"
+               "<img src=\"../outside.png\">"
+               "<img src=\"http://example.org/remote.png\">"
+               "<p><!-- vez_expr(doc_title) --></p></body></html>");
+
+    auto ds = numbers(1);
+    TWZExport2HTML e;
+    e.SetSrcDataset(ds.get());
+    e.SetTemplate(tpl);
+    QString name = output + QStringLiteral("/page.html");
+    e.ExportToFile(name);
+    ASSERT_FALSE(e.ExportResult().Fail) << e.ExportResult().ErrorMessage.toStdString();
+
+    // The page's own picture references, as an independent parser reads them.
+    const ProgramRun lint = runWithTimeLimit(
+        QStringLiteral("xmllint"),
+        {QStringLiteral("--html"), QStringLiteral("--xpath"), QStringLiteral("//img/@src"), name}, 60000);
+    ASSERT_TRUE(lint.succeeded()) << lint.err.constData();
+    QStringList sources;
+    static const QRegularExpression attribute(QStringLiteral("src=\"([^\"]*)\""));
+    for (auto it = attribute.globalMatch(QString::fromUtf8(lint.out)); it.hasNext();)
+        sources << it.next().captured(1);
+    EXPECT_EQ(sources, QStringList({"images/logo.png", "stamp%20one.png", "kept.png", "../outside.png",
+                                    "http://example.org/remote.png"}));
+    const QDir out(output);
+    for (const QString &shown : {QStringLiteral("images/logo.png"), QStringLiteral("stamp one.png")})
+        EXPECT_EQ(readFile(out.filePath(shown)), png) << shown.toStdString();
+    EXPECT_EQ(readFile(out.filePath(QStringLiteral("kept.png"))), QByteArray("the user's own"));
+    // Nothing is written outside the folder the user chose.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("outside.png")});
+    EXPECT_EQ(out.entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList({"images", "kept.png", "page.html", "stamp one.png"}));
 }
 
 TEST(HtmlTemplateExport, DatabaseValuesAreWrittenAsTextNotMarkup)

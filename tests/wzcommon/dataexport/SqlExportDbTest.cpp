@@ -330,6 +330,51 @@ TEST(SqlScriptDecimalsDb, UnboundedNumericKeepsItsFractions)
     runClient(Service::PostgreSQL, pg, QStringLiteral("DROP TABLE IF EXISTS sql_numeric_src;\n"));
 }
 
+// A real of unknown size (SQLite's REAL) exported with its table's DDL for
+// Firebird and run by isql: the table keeps every digit a double holds,
+// which a single-precision FLOAT would round to 1234567.9 and 1.2345679e+15.
+TEST(SqlScriptDecimalsDb, RealsOfUnknownSizeKeepTheirDigitsOnFirebird)
+{
+    TABULIX_REQUIRE_SERVICE(fb, Service::Firebird);
+    QTemporaryDir dir;
+    TSQLConnection source;
+    source.SetDriverName(QStringLiteral("QSQLITE"));
+    source.DatabaseName = dir.filePath(QStringLiteral("reals.sqlite"));
+    source.Open();
+    source.ExecSQL(QStringLiteral("create table reals (id integer, amount real)"));
+    source.ExecSQL(QStringLiteral("insert into reals values (1, 1234567.891), (2, 1234567890123.25)"));
+    TSQLQuery query;
+    query.SetConnection(&source);
+    query.SetSQL(QStringLiteral("select * from reals order by id"));
+    query.Open();
+    ASSERT_EQ(query.FieldByName(QStringLiteral("amount"))->DataType(), ftFloat);
+
+    runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_reals_copy\";\n"));
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddFB);
+    e.SetTableName(QStringLiteral("sql_reals_copy"));
+    e.SetAddDDL(true);
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    const QString script = QString::fromUtf8(exportToBytes(e, query));
+    const ClientRun ran = runClient(Service::Firebird, fb, script);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+    // Read back as exact decimals, so that no client rounding hides a loss.
+    EXPECT_EQ(clientScalar(Service::Firebird, fb,
+                           QStringLiteral("SELECT CAST(amount * 1000 AS BIGINT) FROM \"sql_reals_copy\" WHERE id = 1;"))
+                  .trimmed(),
+              QStringLiteral("1234567891"))
+        << script.toStdString();
+    EXPECT_EQ(clientScalar(Service::Firebird, fb,
+                           QStringLiteral("SELECT CAST(amount * 100 AS BIGINT) FROM \"sql_reals_copy\" WHERE id = 2;"))
+                  .trimmed(),
+              QStringLiteral("123456789012325"))
+        << script.toStdString();
+    runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_reals_copy\";\n"));
+    query.Close();
+    source.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),
                          [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, SqlScriptServerDb, testing::ValuesIn(kServers),

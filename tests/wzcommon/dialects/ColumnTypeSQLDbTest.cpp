@@ -222,7 +222,7 @@ const Target kFirebird = {
         "C_WORD|SMALLINT|NULL||",
         "C_BIG|BIGINT|NULL||",
         "C_BOOL|VARCHAR(1)|NULL||",
-        "C_FLOAT|FLOAT|NULL||",
+        "C_FLOAT|DOUBLE PRECISION|NULL||",
         "C_BCD|NUMERIC(12, 2)|NULL|DEFAULT 0.5|",
         "C_CUR|NUMERIC(18, 0)|NULL||",
         "C_DATE|DATE|NULL||",

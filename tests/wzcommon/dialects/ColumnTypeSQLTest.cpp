@@ -176,9 +176,41 @@ TEST(GetColumnTypeSQL, DecimalsOfUnknownPrecisionKeepTheirFractions)
                 << c.precision << "," << c.scale << " -> " << int(c.target);
         }
     }
-    TFieldDef local;
-    local.DataType = ftBCD;
-    EXPECT_EQ(GetColumnTypeSQL(&local, nullptr, grwBDE, ddPDOX, false, ddUnknown).toStdString(), "DECIMAL(12, 0)");
+    // The file tables' local SQL: a decimal of unknown scale becomes a real,
+    // which keeps the fraction; a known scale keeps its DECIMAL.
+    const struct {
+        bool fromColumn; // a column definition, else a field definition
+        int precision, scale;
+        const char *expected;
+    } localCases[] = {
+        {false, 0, 0, "FLOAT"},
+        {false, 0, -1, "FLOAT"},
+        {false, 10, 2, "DECIMAL(10, 2)"},
+        {false, 0, 2, "DECIMAL(12, 2)"},
+        {true, 0, -1, "FLOAT"},
+        {true, 10, -1, "FLOAT"},
+        {true, 0, 2, "DECIMAL(12, 2)"},
+        {true, 10, 0, "DECIMAL(10, 0)"},
+    };
+    for (const auto &c : localCases) {
+        for (const TDBDrv target : {ddBdeStd, ddDBASE, ddPDOX}) {
+            QString text;
+            if (c.fromColumn) {
+                TwzColDefs defs;
+                TwzColDef *def = addDef(defs, ftBCD, c.precision, c.scale, false, "");
+                text = GetColumnTypeSQL(nullptr, def, grwBDE, target, true, ddUnknown);
+                EXPECT_EQ(def->Scale() < 0, text == QLatin1String("FLOAT")) << "written back: " << def->Scale();
+            } else {
+                TFieldDef local;
+                local.DataType = ftFMTBcd;
+                local.Precision = c.precision;
+                local.Size = c.scale;
+                text = GetColumnTypeSQL(&local, nullptr, grwBDE, target, false, ddUnknown);
+            }
+            EXPECT_EQ(text.toStdString(), c.expected)
+                << c.fromColumn << " " << c.precision << "," << c.scale << " -> " << int(target);
+        }
+    }
 
     // Column definitions say an unknown scale with -1; scale 0 is a
     // declared one.
