@@ -194,16 +194,24 @@ bool MainFind::FindNext()
     if (FSearchInGrid) {
         // The find dialog's options as they are now; the titles (row 0) and
         // the kind icons (column 0) are never searched.
+        // The rows past the selected one in the direction of the search
+        // come first; then the search wraps round to the other end and goes
+        // on up to the selected row itself, so a row that matches is found
+        // wherever it stands.
         const TFindOptions options = FindDialogOptions(*FindDlg());
+        TwzStringGrid *grid = m_host.Grid;
+        const int first = grid->FixedRows();
+        const int rows = grid->RowCount() - first;
         const int step = options.Down ? 1 : -1;
-        for (int row = m_host.Grid->Row() + step; row >= m_host.Grid->FixedRows() && row < m_host.Grid->RowCount();
-             row += step)
-            for (int col = 1; col < m_host.Grid->ColCount(); ++col)
-                if (cellMatches(m_host.Grid->Cells(col, row), FLastFindText, options.MatchCase, options.WholeWord)) {
-                    m_host.Grid->SetRow(row);
-                    keepDialogOff(FindDlg(), m_host.Grid->viewport(), m_host.Grid->CellRect(col, row));
+        for (int i = 1; i <= rows; ++i) {
+            const int row = first + ((grid->Row() - first + step * i) % rows + rows) % rows;
+            for (int col = 1; col < grid->ColCount(); ++col)
+                if (cellMatches(grid->Cells(col, row), FLastFindText, options.MatchCase, options.WholeWord)) {
+                    grid->SetRow(row);
+                    keepDialogOff(FindDlg(), grid->viewport(), grid->CellRect(col, row));
                     return true;
                 }
+        }
         showNotFound(FLastFindText);
         return false;
     }

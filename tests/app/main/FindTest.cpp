@@ -100,10 +100,18 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
         {"orders", false, false, false, "a5", "a3"},
         {"orders", false, true, false, "a5", "a2"},
         {"a4", false, false, true, "a1", "a4"}, // the file column is searched too
-        {"stock", false, true, true, "a4", nullptr},
-        // The titles are never searched: nothing above the first row.
+        // Past the last row the search wraps round to the first and goes on
+        // up to the selected row, which is searched last.
+        {"stock", false, true, true, "a4", "a3"},
+        {"levels", false, false, true, "a4", "a4"},
+        {"month", false, false, true, "a5", "a1"},
+        // Upwards it wraps round from the first row to the last.
+        {"Orders", false, false, false, "a1", "a5"},
+        {"stock", false, false, false, "a2", "a4"},
+        {"late", false, false, false, "a5", "a5"},
+        // The titles are never searched, nor is a text no row holds.
         {"File", false, false, false, "a1", nullptr},
-        {"Orders", false, false, false, "a1", nullptr},
+        {"invoices", false, false, true, "a3", nullptr},
     };
     TFindDialog *dialog = form.Find().FindDlg();
     for (const Case &c : cases) {
@@ -149,6 +157,46 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
     keep(dialog, "find-dialog");
 }
 
+TEST_F(FindGui, TheOnlyReportOfAFolderIsFoundByItsFileName)
+{
+    TForm1 form;
+    const QString folder = home.path("one");
+    QDir().mkpath(folder);
+    tabulix::test::saveTemplate(folder + "/orders.dtt", "Monthly sales");
+    form.ChangeDir(folder, "One", "Report files");
+    ASSERT_EQ(form.Grid->RowCount(), 2);
+    tabulix::test::showActive(&form);
+    form.Grid->setFocus();
+    TFindDialog *dialog = form.Find().FindDlg();
+
+    // Ctrl+Shift+F, the text typed, Find Next clicked: the selected row is
+    // the one that holds it, and no message.
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "orders");
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(form.Grid->Row(), 1);
+    EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('|').toStdString();
+
+    // The same through the menu, upwards, for the description.
+    dialog->hide();
+    tabulix::test::clickMenuItem(form, form.Command(TForm1::TCommand::NFindRep));
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "sales");
+    QTest::mouseClick(dialog->UpBtn, Qt::LeftButton);
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(form.Grid->Row(), 1);
+    EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('|').toStdString();
+
+    // A text the row does not hold is reported once.
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "invoices");
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(promptMessages(), QStringList({"String 'invoices' not found."}));
+}
+
 TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
 {
     TForm1 form;
@@ -166,13 +214,19 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     dialog->Find();
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
     dialog->hide();
-    // Search Again goes on with the same text without the dialog.
+    // Search Again goes on with the same text without the dialog, round
+    // past the end of the list.
     form.Command(TForm1::TCommand::NFindRepNext)->trigger();
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
     EXPECT_FALSE(dialog->isVisible());
     form.Command(TForm1::TCommand::NFindRepNext)->trigger();
-    EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
-    EXPECT_EQ(promptMessages(), QStringList({"String 'stock' not found."}));
+    EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
+    EXPECT_TRUE(prompts.isEmpty());
+    dialog->SetFindText("invoices");
+    dialog->Find();
+    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
+    EXPECT_EQ(promptMessages(), QStringList({"String 'invoices' not found.", "String 'invoices' not found."}));
     EXPECT_TRUE(form.Command(TForm1::TCommand::NFindRep)->isEnabled());
 
     // Ctrl+F in the list searches the list; leaving the list for another
@@ -183,7 +237,7 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     QTest::keyClick(form.Grid, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(form.Find().SearchInGrid());
-    EXPECT_EQ(dialog->FindText(), "stock");
+    EXPECT_EQ(dialog->FindText(), "invoices");
     form.DataPanel().Controls().ParamEdit->setFocus();
     EXPECT_FALSE(form.Find().SearchInGrid());
 }

@@ -40,23 +40,6 @@ using namespace tabulix::test;
 
 namespace {
 
-// Clicks a command's item in the window's menu bar as the user does: the
-// menu that holds it opens, then its item is clicked.
-void clickMenuItem(QMainWindow &window, QAction *command)
-{
-    QMenuBar *bar = window.menuBar();
-    for (QAction *top : bar->actions()) {
-        QMenu *menu = top->menu();
-        if (!menu || !menu->actions().contains(command))
-            continue;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the menu opens";
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
-        return;
-    }
-    FAIL() << "no menu holds " << command->text().toStdString();
-}
-
 // The right end of the ink of an editor's first line in its picture.
 int inkRight(TwzSynEdit *memo, const QImage &picture)
 {
