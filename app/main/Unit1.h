@@ -7,6 +7,7 @@
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/DesignTab.h"
 #include "app/main/MainCommands.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
@@ -209,7 +210,7 @@ public:
     virtual bool CheckReportToSave(bool CanCancel);
     // Loads the report of a row when it is not the one loaded (or a reload
     // was asked for) and shows what the design tab edits.
-    virtual void UpdateReportData(int Row, int Tab, bool PageChange);
+    virtual void UpdateReportData(int Row, TDesignTab Tab, bool PageChange);
 
     void GridSelectionMove();
     void GridGetCellParams(int ACol, int ARow, TCellParams &Params);
@@ -372,8 +373,8 @@ public:
     MainOptions &Options() const { return *m_options; }
 
     // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
-    int DesignTab() const;
-    void SetDesignTab(int index);
+    TDesignTab DesignTab() const;
+    void SetDesignTab(TDesignTab tab);
 
     // Parts of the window.
     TwzStringGrid *Grid = nullptr;
@@ -627,7 +628,7 @@ private:
     bool m_refreshing = false;
     QString m_selectAfterRefresh;
     bool m_reloadRequested = false;
-    int m_shownDesignTab = 0;
+    TDesignTab m_shownDesignTab = TDesignTab::Description;
     bool m_designTabsBusy = false;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;

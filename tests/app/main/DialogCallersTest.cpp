@@ -192,7 +192,7 @@ TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTh
     TForm1 form;
     form.ChangeDir(folder, "Reports", "Report files");
     showActive(&form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.DSMemo->setText("select 1\nfrom old");
     form.DSMemo->markerAdd(1, 0);
     form.DSMemo->markerAdd(0, 3);
@@ -215,7 +215,7 @@ protected:
     {
         form.ChangeDir(oneTemplateFolder(home, "Panel"), "Reports", "Report files");
         showActive(&form);
-        form.SetDesignTab(1);
+        form.SetDesignTab(TDesignTab::DataSource);
     }
     static void clickDataSourceButton(TForm1 &form)
     {
@@ -504,8 +504,8 @@ TEST_F(DataSourceDialogGui, AdoTextAndDbaseFoldersOpenTheirTablesInTheDataSheet)
 
         // SQL over the folder's tables is refused in one sentence.
         QStringList errors;
-        const TControlErrorHandler previous =
-            SetControlErrorHandler([&errors](const QString &message) { errors << message; });
+        const TControlErrorHandler previous = SetControlErrorHandler(
+            [&errors](const QString &message) { errors << message; });
         QTest::mouseClick(controls.RBtnQuery, Qt::LeftButton, {}, QPoint(6, controls.RBtnQuery->height() / 2));
         form.DSMemo->setText(QStringLiteral("select * from ") + c.table);
         form.DataPanel().DSChanged();

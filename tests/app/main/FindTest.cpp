@@ -232,7 +232,7 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     // Ctrl+F in the list searches the list; leaving the list for another
     // control of the window sends the searches to the editors again.
     dialog->hide();
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.Grid->setFocus();
     QTest::keyClick(form.Grid, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(dialog->isVisible());
@@ -246,7 +246,7 @@ TEST_F(FindGui, TheSearchTextOfferedIsASelectionOnOneLineElseTheLastOne)
 {
     TForm1 form;
     openFiveReports(form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     TwzSynEdit *memo = form.DSMemo;
     memo->setText("select id\nfrom orders where id > 1");
     TFindDialog *dialog = form.Find().FindDlg();
@@ -277,10 +277,12 @@ TEST_F(FindGui, CtrlHAndCtrlROpenTheReplaceDialogOnTheEditorTyping)
     openFiveReports(form);
     TReplaceDialog *replace = form.Find().ReplaceDlg();
     const struct {
-        int tab;
+        TDesignTab tab;
         TwzSynEdit *memo;
         Qt::Key key;
-    } cases[] = {{1, form.DSMemo, Qt::Key_H}, {1, form.DSMemo, Qt::Key_R}, {2, form.ReportMemo, Qt::Key_H}};
+    } cases[] = {{TDesignTab::DataSource, form.DSMemo, Qt::Key_H},
+                 {TDesignTab::DataSource, form.DSMemo, Qt::Key_R},
+                 {TDesignTab::EditAsText, form.ReportMemo, Qt::Key_H}};
     for (const auto &c : cases) {
         replace->hide();
         form.SetDesignTab(c.tab);
@@ -288,11 +290,11 @@ TEST_F(FindGui, CtrlHAndCtrlROpenTheReplaceDialogOnTheEditorTyping)
         c.memo->setCursorPosition(0, 0);
         c.memo->setFocus();
         QTest::keyClick(c.memo, c.key, Qt::ControlModifier);
-        ASSERT_TRUE(replace->isVisible()) << c.tab << " " << c.key;
+        ASSERT_TRUE(replace->isVisible()) << c.memo->objectName().toStdString() << " " << c.key;
         replace->SetFindText("orders");
         replace->SetReplaceText("customers");
         QTest::mouseClick(replace->ReplaceAllBtn, Qt::LeftButton);
-        EXPECT_EQ(c.memo->text(), "select id from customers") << c.tab << " " << c.key;
+        EXPECT_EQ(c.memo->text(), "select id from customers") << c.memo->objectName().toStdString() << " " << c.key;
     }
     replace->hide();
 }
@@ -301,7 +303,7 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
 {
     TForm1 form;
     openFiveReports(form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     TwzSynEdit *memo = form.DSMemo;
     TFindDialog *find = form.Find().FindDlg();
 
@@ -513,3 +515,4 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     form.Command(C::NBack)->trigger();
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
 }
+
