@@ -516,3 +516,63 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
 }
 
+namespace {
+
+// The same searches on a real X server with a window manager, where
+// top-level windows have frames.
+class FindX11Gui : public FindGui {
+protected:
+    // The dialog's frame once the window manager has placed it.
+    static QPoint placed(TFindDialog *dialog)
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(200);
+        return dialog->frameGeometry().topLeft();
+    }
+};
+
+} // namespace
+
+TEST_F(FindX11Gui, TheFindDialogReopensWhereItWasAndKeepsOffTheRowFound)
+{
+    TForm1 form;
+    openFiveReports(form);
+    form.resize(900, 600);
+    tabulix::test::showActive(&form);
+    form.Grid->SetRow(rowOf(form, "a1"));
+    form.Grid->setFocus();
+    TFindDialog *dialog = form.Find().FindDlg();
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialog->isVisible());
+    const QPoint first = placed(dialog);
+
+    // Closed by Cancel or by Escape, it comes back where it was.
+    for (const bool escape : {false, true}) {
+        if (escape)
+            QTest::keyClick(dialog->FindEdit, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }));
+        tabulix::test::showActive(&form);
+        form.Grid->setFocus();
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(placed(dialog), first) << (escape ? "after Escape" : "after Cancel");
+    }
+
+    // Standing over the row it finds, it moves off it, title bar included.
+    const int target = rowOf(form, "a4");
+    const QRect cell = form.Grid->CellRect(1, target);
+    const QPoint cellTop = form.Grid->viewport()->mapToGlobal(cell.topLeft());
+    dialog->move(cellTop.x(), cellTop.y() - 10);
+    placed(dialog);
+    ASSERT_TRUE(dialog->frameGeometry().intersects(QRect(cellTop, cell.size())));
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "levels");
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    ASSERT_EQ(form.Grid->Row(), target);
+    placed(dialog);
+    const QRect hit(form.Grid->viewport()->mapToGlobal(form.Grid->CellRect(1, target).topLeft()), cell.size());
+    EXPECT_FALSE(dialog->frameGeometry().intersects(hit));
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "find-dialog-off-the-row");
+}
