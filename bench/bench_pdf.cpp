@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <hpdf.h>
@@ -63,21 +64,25 @@ TRectF boxRect(int box)
     return r;
 }
 
+QString linkTarget(int page, int box)
+{
+    return QStringLiteral("https://example.org/orders/%1/%2").arg(page).arg(box);
+}
+
 // The text pages into File; with Links every box also links to its own
-// address; with Unicode in the mode that embeds the fonts.
+// address, added as its page is drawn; with Unicode in the mode that embeds
+// the fonts.
 void writeTextPages(QFile &File, int Pages, bool Links, bool Unicode = false)
 {
     TwzPDFDocument doc(&File);
     const QString font = doc.CheckAddFont(QStringLiteral("Arial"), false, false);
-    for (int p = 0; Links && p < Pages; ++p) {
-        for (int b = 0; b < kBoxesPerPage; ++b)
-            doc.CheckAddHyperlink(QStringLiteral("https://example.org/orders/%1/%2").arg(p).arg(b), boxRect(b), p + 1);
-    }
     doc.WriteHeader(true, Unicode, 842, 595, 36, 36, 36, 36, QStringLiteral("bench"), QStringLiteral("bench"),
                     QStringLiteral("bench"), QStringLiteral("bench"));
     TStringArray remaining;
     for (int p = 0; p < Pages; ++p) {
         doc.WritePageHeader();
+        for (int b = 0; Links && b < kBoxesPerPage; ++b)
+            doc.CheckAddHyperlink(linkTarget(p, b), boxRect(b), p + 1);
         for (int b = 0; b < kBoxesPerPage; ++b) {
             const bool right = b >= kBoxesPerPage - kRightAligned;
             TRectF r = boxRect(b);
@@ -171,31 +176,40 @@ void BM_PdfDocumentLinks(benchmark::State &state)
     // The peak before the check, which reads the file.
     tabulix::bench::reportPeakMemory(state);
     requirePages(path, pages);
-    // Read in pieces: the links counted, and what follows the last list of
-    // a page's links kept.
-    QFile file(path);
-    tabulix::bench::require(file.open(QIODevice::ReadOnly), QStringLiteral("cannot read ") + path);
-    const QByteArray link = "/Subtype /Link", annots = "/Annots [";
-    qsizetype links = 0;
-    QByteArray lastList;
-    QByteArray window;
-    while (!file.atEnd()) {
-        const qsizetype kept = window.size();
-        window += file.read(4 << 20);
-        for (qsizetype at = window.indexOf(link, std::max<qsizetype>(0, kept - link.size() + 1)); at >= 0;
-             at = window.indexOf(link, at + link.size()))
-            ++links;
-        const qsizetype last = window.lastIndexOf(annots);
-        if (last >= 0)
-            lastList = window.mid(last, 64);
-        window = window.right(128);
+    // Poppler's list of the links, read as it comes: every box's link on
+    // its own page, in the order added.
+    QProcess reader;
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader.start(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), path});
+    tabulix::bench::require(reader.waitForStarted(), QStringLiteral("pdfinfo does not start"));
+    qint64 links = 0;
+    bool header = true;
+    const auto check = [&](const QByteArray &line) {
+        // "Page  Type  URL", then "<page> Annotation <url>".
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (header || words.size() < 3) {
+            header = false;
+            return;
+        }
+        const int page = int(links / kBoxesPerPage), box = int(links % kBoxesPerPage);
+        tabulix::bench::require(words[0].toInt() == page + 1 && words[2] == linkTarget(page, box).toLatin1(),
+                                QStringLiteral("link %1 is %2").arg(links + 1).arg(QString::fromLatin1(line)));
+        ++links;
+    };
+    for (;;) {
+        while (reader.canReadLine())
+            check(reader.readLine());
+        if (reader.state() == QProcess::NotRunning)
+            break;
+        if (!reader.waitForReadyRead(120000) && reader.state() != QProcess::NotRunning)
+            tabulix::bench::require(false, QStringLiteral("pdfinfo gives no answer"));
     }
-    tabulix::bench::require(links == qsizetype(pages) * kBoxesPerPage,
+    if (reader.bytesAvailable() > 0)
+        check(reader.readAll());
+    tabulix::bench::require(reader.exitStatus() == QProcess::NormalExit && reader.exitCode() == 0,
+                            QStringLiteral("pdfinfo cannot read ") + path);
+    tabulix::bench::require(links == qint64(pages) * kBoxesPerPage,
                             QStringLiteral("%1 pages gave %2 links").arg(pages).arg(links));
-    // The last page lists its own links, numbered after the fonts (4).
-    const int lastLink = 4 + 1 + (pages - 1) * kBoxesPerPage;
-    const QByteArray firstRef = "/Annots [" + QByteArray::number(lastLink) + " 0 R ";
-    tabulix::bench::require(lastList.startsWith(firstRef), QStringLiteral("the last page does not list its links"));
     const double seconds = std::chrono::duration<double>(elapsed).count();
     state.SetItemsProcessed(state.iterations() * pages);
     state.counters["links"] = double(links);
@@ -249,7 +263,8 @@ void BM_Libharu(benchmark::State &state)
 BENCHMARK(BM_PdfDocument)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Libharu)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PdfDocumentUnicode)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
-// A link on every box: each page finds its own links among the document's.
+// A link on every box, added as its page is drawn: the document holds the
+// links of a few pages only, so memory stays the same at any length.
 BENCHMARK(BM_PdfDocumentLinks)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

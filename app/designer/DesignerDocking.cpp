@@ -1,7 +1,8 @@
 #include "app/designer/DesignerDocking.h"
 
+#include "app/designer/DesignerCommands.h"
 #include "app/designer/DesignerToolWindow.h"
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerViews.h"
 #include "app/designer/RepDockPanel.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMainWindow>
 #include <QSettings>
 #include <QtEndian>
 
@@ -32,7 +34,9 @@ int openings = 0;
 } // namespace repPlacement
 } // namespace
 
-TDesignerDocking::TDesignerDocking(TRepFrm &Window) : FWindow(Window)
+TDesignerDocking::TDesignerDocking(QMainWindow &Window, TDesignerCommands &Commands,
+                                   const IDesignerToolWindows &ToolWindows)
+    : FWindow(Window), FCommands(Commands), FToolWindows(ToolWindows)
 {
     // The client area: the four docks, the left panel of the tool windows
     // with its splitter, and the surface in what is left.
@@ -105,7 +109,8 @@ int TDesignerDocking::DockingWidth() const
 {
     // The wider of the tree and the inspector, at most a quarter of the
     // client area.
-    return qMin(qMax(FWindow.TreeFrm->width(), FWindow.InspFrm->width()), FClientArea->width() / 4);
+    return qMin(qMax(FToolWindows.TreeWindow()->width(), FToolWindows.InspectorWindow()->width()),
+                FClientArea->width() / 4);
 }
 
 void TDesignerDocking::ResetOpeningCount()
@@ -118,10 +123,10 @@ QRect TDesignerDocking::NormalBounds() const
     return FWindow.isMaximized() || FWindow.isMinimized() ? FWindow.normalGeometry() : FWindow.geometry();
 }
 
-void TDesignerDocking::ReadPlacement()
+void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
 {
     using namespace repPlacement;
-    TRegistryKey key(FWindow.SettingsFile);
+    TRegistryKey key(SettingsFile);
     const QRect current = NormalBounds();
     const int left = key.ReadInteger(kPlacement, QStringLiteral("RBuilderLeft"), current.x());
     const int top = key.ReadInteger(kPlacement, QStringLiteral("RBuilderTop"), current.y());
@@ -151,19 +156,19 @@ void TDesignerDocking::ReadPlacement()
     }
 
     // The inspector's data offset has no visible control, only its setting.
-    FWindow.InspFrm->OffsetCheck->setChecked(
+    FToolWindows.InspectorWindow()->OffsetCheck->setChecked(
         key.ReadBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"), false));
 
     // The toolbars and the tool windows.
     QSettings *store = key.Store();
     if (store) {
         for (int id = 0; id < int(TToolBarId::Count); ++id)
-            if (TwzToolBar *toolbar = FWindow.ToolBar(TToolBarId(id)))
+            if (TwzToolBar *toolbar = FCommands.ToolBar(TToolBarId(id)))
                 LoadToolBarLayout(toolbar, *store);
         for (TwzDock *dock : {FDock, FDockLeft, FDockBottom, FDockRight})
             dock->AdjustBounds();
-        const std::pair<TDesignerToolWindow *, TCommandId> toolWindows[] = {{FWindow.TreeFrm, TCommandId::NTree},
-                                                                            {FWindow.InspFrm, TCommandId::NInsp}};
+        const std::pair<TDesignerToolWindow *, TCommandId> toolWindows[] = {
+            {FToolWindows.TreeWindow(), TCommandId::NTree}, {FToolWindows.InspectorWindow(), TCommandId::NInsp}};
         for (const auto &[window, command] : toolWindows) {
             bool visible = true;
             const QRect floating = window->geometry();
@@ -171,7 +176,7 @@ void TDesignerDocking::ReadPlacement()
             // A docked size means nothing to the floating window.
             if (window->width() < window->minimumWidth() || window->height() < window->minimumHeight())
                 window->setGeometry(floating);
-            FWindow.Command(command)->setChecked(visible);
+            FCommands.Command(command)->setChecked(visible);
         }
     }
 
@@ -210,8 +215,9 @@ void TDesignerDocking::ReadPlacement()
     const int monitor = MonitorFromRect(NormalBounds());
     if (monitor >= 0) {
         const QRect area = Monitors().at(monitor).Bounds;
-        const std::pair<TDesignerToolWindow *, int> toolWindows[] = {{FWindow.TreeFrm, 0},
-                                                                     {FWindow.InspFrm, area.height() / 3}};
+        const std::pair<TDesignerToolWindow *, int> toolWindows[] = {{FToolWindows.TreeWindow(), 0},
+                                                                     {FToolWindows.InspectorWindow(),
+                                                                      area.height() / 3}};
         for (const auto &[window, top] : toolWindows) {
             if (window->Docked() || MonitorFromRect(window->geometry()) == monitor)
                 continue;
@@ -226,16 +232,17 @@ void TDesignerDocking::ReadPlacement()
         // The tree docks at the top of the panel and the inspector below
         // it, the panel as wide as the inspector needs to show its captions
         // and values whole.
-        FLeftDockPanel->DockClient(FWindow.TreeFrm, nullptr, TDockSide::Top);
-        FLeftDockPanel->DockClient(FWindow.InspFrm, FWindow.TreeFrm, TDockSide::Bottom);
-        SetLeftPanelWidth(DockedToolWindowShown() ? FWindow.InspFrm->OpeningWidth() + 4 : 0);
+        FLeftDockPanel->DockClient(FToolWindows.TreeWindow(), nullptr, TDockSide::Top);
+        FLeftDockPanel->DockClient(FToolWindows.InspectorWindow(), FToolWindows.TreeWindow(), TDockSide::Bottom);
+        SetLeftPanelWidth(DockedToolWindowShown() ? FToolWindows.InspectorWindow()->OpeningWidth() + 4 : 0);
     }
 }
 
 bool TDesignerDocking::DockedToolWindowShown() const
 {
-    return (FWindow.Command(TCommandId::NTree)->isChecked() && FLeftDockPanel->IsDocked(FWindow.TreeFrm))
-           || (FWindow.Command(TCommandId::NInsp)->isChecked() && FLeftDockPanel->IsDocked(FWindow.InspFrm));
+    return (FCommands.Command(TCommandId::NTree)->isChecked() && FLeftDockPanel->IsDocked(FToolWindows.TreeWindow()))
+           || (FCommands.Command(TCommandId::NInsp)->isChecked()
+               && FLeftDockPanel->IsDocked(FToolWindows.InspectorWindow()));
 }
 
 void TDesignerDocking::SetLeftPanelWidth(int width)
@@ -246,22 +253,23 @@ void TDesignerDocking::SetLeftPanelWidth(int width)
     AlignControls(FClientArea);
 }
 
-void TDesignerDocking::WritePlacement()
+void TDesignerDocking::WritePlacement(const QString &SettingsFile)
 {
     using namespace repPlacement;
-    TRegistryKey key(FWindow.SettingsFile);
+    TRegistryKey key(SettingsFile);
     const QRect normal = NormalBounds();
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderLeft"), normal.x());
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderTop"), normal.y());
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderRight"), normal.x() + normal.width());
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderBottom"), normal.y() + normal.height());
     key.WriteBool(kPlacement, QStringLiteral("RBuilderMaximized"), FWindow.isMaximized());
-    key.WriteBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"), FWindow.InspFrm->OffsetCheck->isChecked());
+    key.WriteBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"),
+                  FToolWindows.InspectorWindow()->OffsetCheck->isChecked());
     if (QSettings *store = key.Store()) {
-        SaveToolWindowLayout(FWindow.TreeFrm, *store);
-        SaveToolWindowLayout(FWindow.InspFrm, *store);
+        SaveToolWindowLayout(FToolWindows.TreeWindow(), *store);
+        SaveToolWindowLayout(FToolWindows.InspectorWindow(), *store);
         for (int id = 0; id < int(TToolBarId::Count); ++id)
-            if (TwzToolBar *toolbar = FWindow.ToolBar(TToolBarId(id))) {
+            if (TwzToolBar *toolbar = FCommands.ToolBar(TToolBarId(id))) {
                 SaveToolBarLayout(toolbar, *store);
                 if (toolbar->IsFloat())
                     toolbar->SetIsVisible(false);

@@ -8,21 +8,25 @@
 #include <QPoint>
 #include <QRect>
 
+class QMainWindow;
+class QString;
 class QWidget;
 
 namespace tabulix {
 
+class IDesignerToolWindows;
+class TDesignerCommands;
 class TDesignerToolWindow;
 class TRepDockPanel;
-class TRepFrm;
 class TwzDock;
 class TwzSplitter;
 
 class TDesignerDocking {
 public:
     // Makes the client area, its docks and the left panel in the window;
-    // the surface is aligned into what they leave.
-    explicit TDesignerDocking(TRepFrm &Window);
+    // the surface is aligned into what they leave. The tree and the
+    // inspector are made later and found through the tool windows.
+    TDesignerDocking(QMainWindow &Window, TDesignerCommands &Commands, const IDesignerToolWindows &ToolWindows);
 
     QWidget *ClientArea() const { return FClientArea; }
     TwzDock *TopDock() const { return FDock; }
@@ -49,8 +53,8 @@ public:
 
     // The placement as the settings file keeps it, read when the window
     // shows and written when it closes.
-    void ReadPlacement();
-    void WritePlacement();
+    void ReadPlacement(const QString &SettingsFile);
+    void WritePlacement(const QString &SettingsFile);
     // The first opening of a run moves a designer stored on another
     // monitor to the main window's; tests start a new run.
     static void ResetOpeningCount();
@@ -69,7 +73,9 @@ private:
     // The width the panel takes when a tool window brings it.
     int DockingWidth() const;
 
-    TRepFrm &FWindow;
+    QMainWindow &FWindow;
+    TDesignerCommands &FCommands;
+    const IDesignerToolWindows &FToolWindows;
     QWidget *FClientArea = nullptr;
     TwzDock *FDock = nullptr;
     TwzDock *FDockBottom = nullptr;

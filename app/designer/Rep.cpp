@@ -92,7 +92,8 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
     setAcceptDrops(true);
     ShowHelp = [](const QString &topic) { ShowHelpTopic(topic); };
 
-    FDocking = std::make_unique<TDesignerDocking>(*this);
+    FCommands = new TDesignerCommands(this);
+    FDocking = std::make_unique<TDesignerDocking>(*this, *FCommands, *this);
     ReportDesignerBox = new TwzReportDesignerBox(FDocking->ClientArea());
     ReportDesignerBox->setObjectName(QStringLiteral("ReportDesignerBox"));
     SetControlAlign(ReportDesignerBox, alClient);
@@ -131,22 +132,24 @@ TRepFrm::TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent)
             + GetLngText(40788, QStringLiteral("click the right resizing marker and drag it holding ALT down"))};
     ReportDesignerBox->SetReport(report);
 
-    FCommands = new TDesignerCommands(this);
     CreateCommands();
     CreateMenus();
     const TFontBoxes fontBoxes = CreateToolBars();
     CreatePalette();
-    Formatting = new TDesignerFormatting(*this, fontBoxes);
+    Formatting = new TDesignerFormatting(*this, *FCommands, *ReportDesignerBox, *FDocking, *this, *this, fontBoxes);
     CreateStatusBar();
     CreateKeys();
     CreateTree();
     CreateInspector();
     ApplySettingsToMenus();
-    FTemplateCommands = std::make_unique<TDesignerTemplateCommands>(*this, FSettings);
-    FEditCommands = std::make_unique<TDesignerEditCommands>(*this, *FCommands);
-
-    SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this);
     ModalSteps = new TDesignerModalSteps(*this, Main);
+    FTemplateCommands = std::make_unique<TDesignerTemplateCommands>(*this, *FCommands, *ReportDesignerBox, *TreeFrm,
+                                                                    *this, *this, *Formatting, *ModalSteps, Main,
+                                                                    FSettings);
+    FEditCommands = std::make_unique<TDesignerEditCommands>(*this, *FCommands, *ReportDesignerBox, *TreeFrm, *this,
+                                                            *this, *Formatting, *FTemplateCommands);
+
+    SurfaceEvents = std::make_unique<TDesignerSurfaceEvents>(*this, *FCommands, *ReportDesignerBox, *this, *this);
     ReportDesignerBox->AfterAddingObject = [this](QObject *) {
         const TDesignKind added = ReportDesignerBox->AddType();
         UnselectBtn->setChecked(true);
@@ -344,6 +347,11 @@ void TRepFrm::UpdateSelection()
     }
     FStatusPanels[spText]->setText(header);
     Inspector->UpdateInspector();
+}
+
+TWZPrintable *TRepFrm::CurrentNodeObject() const
+{
+    return TreeFrm->GetObjectFromNode(TreeFrm->Tree()->currentItem());
 }
 
 void TRepFrm::UpdateTree()
@@ -637,7 +645,7 @@ void TRepFrm::showEvent(QShowEvent *event)
         return;
     FShown = true;
     FResizing = true;
-    FDocking->ReadPlacement();
+    FDocking->ReadPlacement(SettingsFile);
     FResizing = false;
     // The restored size is a resize too: panel 0 takes its third of it.
     if (!FStatusPanels.isEmpty())
@@ -680,7 +688,7 @@ void TRepFrm::closeEvent(QCloseEvent *event)
     if (FReport)
         FReport->UnloadBuilder();
     if (FShown)
-        FDocking->WritePlacement();
+        FDocking->WritePlacement(SettingsFile);
     HideToolForms();
     Inspector->EndInspectorEdit();
     ReportDesignerBox->DeSelectAll();

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include "app/designer/DesignerCommands.h"
+#include "app/designer/DesignerMainServices.h"
+#include "app/designer/DesignerViews.h"
 #include "app/designer/RepGlyphs.h"
 #include "app/designer/RepInspector.h"
 #include "app/designer/RepPropertyValues.h"
@@ -53,39 +55,7 @@ class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
 
-// What the designer asks of the main window that shows it; a step left
-// unset does nothing.
-struct TDesignerMainServices {
-    // The main window's deactivation and activation around a modal step.
-    std::function<void()> Deactivate;
-    std::function<void()> Activate;
-    // The question before a modified template is left; false to stay.
-    std::function<bool(bool CanCancel)> CheckReportToSave;
-    // The main window's Save and Save As of the report.
-    std::function<void()> SaveTemplate;
-    std::function<void()> SaveTemplateAs;
-    std::function<void()> RunPreview;
-    // Opens the report's dataset; false when cancelled.
-    std::function<bool()> OpenDataSet;
-    // The open dialog with a title and a filter; empty when cancelled.
-    std::function<QString(const QString &Title, const QString &Filter)> ChooseTemplateFile;
-    // The open and save dialogs start in the folder.
-    std::function<void(const QString &Folder)> SetDialogFolders;
-    // The report list moves to the file's folder and selects it.
-    std::function<void(const QString &FileName)> ShowTemplateFile;
-    // The main window's find dialog, and hiding its replace dialog.
-    std::function<TFindDialog *()> FindDialog;
-    std::function<void()> HideReplaceDialog;
-    // Whether the report's dataset is open, and the toggle behind a double
-    // click on the connection panel.
-    std::function<bool()> DataSetActive;
-    std::function<void()> ToggleDataSet;
-    // The page options to the printer, after the printer of the report
-    // changed by an undo or redo.
-    std::function<void()> ApplyPageOptionsToPrinter;
-};
-
-class TRepFrm : public QMainWindow {
+class TRepFrm : public QMainWindow, public IDesignerViews, public IDesignerInspector, public IDesignerToolWindows {
     Q_OBJECT
 public:
     TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent = nullptr);
@@ -117,14 +87,14 @@ public:
     // The inspector's expanded groups and the window's hint by the
     // program's start counter.
     void ShowStartHints(int StartCount);
-    void UpdateControls();
+    void UpdateControls() override;
     void UpdatePageSize();
-    void UpdateColState();
+    void UpdateColState() override;
     // The selected object's position in panel 1.
     void UpdateStatusPosition();
     // The edit commands by the report's state: save, undo, redo.
-    void UpdateReportState();
-    void UnselectBtnClick();
+    void UpdateReportState() override;
+    void UnselectBtnClick() override;
 
     // The help topics shown by the window; the desktop's help by default.
     std::function<void(const QString &topic)> ShowHelp;
@@ -153,14 +123,16 @@ public:
     // The object inspector's window and the operations on its rows.
     TInspFrm *InspFrm = nullptr;
     std::unique_ptr<TInspectorOperations> Inspector;
+    TInspFrm *InspectorWindow() const override { return InspFrm; }
+    TInspectorOperations &InspectorRows() const override { return *Inspector; }
     // Numbers of the inspector's rows are read and written with these.
     FormatSettings UserFormatSettings;
 
     // Selection between the surface and the tree: selects the node of the
     // surface's selection.
-    void UpdateSelection();
+    void UpdateSelection() override;
     // Rebuilds the tree and selects the node of the current selection.
-    void UpdateTree();
+    void UpdateTree() override;
 
     // The formatting and arranging commands of the toolbars.
     TDesignerFormatting *Formatting = nullptr;
@@ -170,7 +142,10 @@ public:
 
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
+    TTreeFrm *TreeWindow() const override { return TreeFrm; }
     bool Loading = false;
+    void SetLoading(bool Value) override { Loading = Value; }
+    TWZPrintable *CurrentNodeObject() const override;
     int AbsIndex = -1;
 
 protected:

@@ -4,8 +4,9 @@
 #include "app/designer/RepEditCommands.h"
 
 #include "app/designer/DesignerCommands.h"
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerViews.h"
 #include "app/designer/RepFormatting.h"
+#include "app/designer/RepInspector.h"
 #include "app/designer/RepTemplateCommands.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -26,8 +27,13 @@
 
 namespace tabulix {
 
-TDesignerEditCommands::TDesignerEditCommands(TRepFrm &Form, TDesignerCommands &Commands)
-    : FForm(Form), FCommands(Commands)
+TDesignerEditCommands::TDesignerEditCommands(QWidget &Window, TDesignerCommands &Commands,
+                                             TwzReportDesignerBox &Surface, TTreeFrm &Tree,
+                                             IDesignerInspector &Inspector, IDesignerViews &Views,
+                                             TDesignerFormatting &Formatting,
+                                             TDesignerTemplateCommands &TemplateCommands)
+    : FWindow(Window), FCommands(Commands), FSurface(Surface), FTree(Tree), FInspector(Inspector), FViews(Views),
+      FFormatting(Formatting), FTemplateCommands(TemplateCommands)
 {
     BindEditMenu();
     CreateTemplatePopup();
@@ -41,7 +47,7 @@ TDesignerEditCommands::~TDesignerEditCommands()
 
 TWZReport *TDesignerEditCommands::Report() const
 {
-    return FForm.ReportDesignerBox->Report();
+    return FSurface.Report();
 }
 
 void TDesignerEditCommands::BindEditMenu()
@@ -49,24 +55,24 @@ void TDesignerEditCommands::BindEditMenu()
     using C = TCommandId;
     // The Edit menu's items: the inspector's cells go first while it has
     // the focus.
-    FForm.BindCommand(C::NCut1, [this] { DelBtnClick(TEditAction::Cut, true); });
-    FForm.BindCommand(C::NCopy1, [this] { DelBtnClick(TEditAction::Copy, true); });
-    FForm.BindCommand(C::NPaste1, [this] { NPasteClick(true); });
-    FForm.BindCommand(C::NDelete1, [this] { DelBtnClick(TEditAction::Delete, false); });
-    FForm.BindCommand(C::NUndo, [this] { UndoBtnClick(); });
-    FForm.BindCommand(C::NRedo, [this] { RedoBtnClick(); });
-    FForm.BindCommand(C::NClearAll, [this] { NClearAllClick(); });
+    FCommands.Bind(C::NCut1, [this] { DelBtnClick(TEditAction::Cut, true); });
+    FCommands.Bind(C::NCopy1, [this] { DelBtnClick(TEditAction::Copy, true); });
+    FCommands.Bind(C::NPaste1, [this] { NPasteClick(true); });
+    FCommands.Bind(C::NDelete1, [this] { DelBtnClick(TEditAction::Delete, false); });
+    FCommands.Bind(C::NUndo, [this] { UndoBtnClick(); });
+    FCommands.Bind(C::NRedo, [this] { RedoBtnClick(); });
+    FCommands.Bind(C::NClearAll, [this] { NClearAllClick(); });
 
     // The tool buttons of cut, copy, paste and delete act on the surface
     // only and have their own states.
-    FForm.BindCommand(C::CutBtn, [this] { DelBtnClick(TEditAction::Cut, false); });
-    FForm.BindCommand(C::CopyBtn, [this] { DelBtnClick(TEditAction::Copy, false); });
-    FForm.BindCommand(C::PasteBtn, [this] { NPasteClick(false); });
-    FForm.BindCommand(C::DelBtn, [this] { DelBtnClick(TEditAction::Delete, false); });
+    FCommands.Bind(C::CutBtn, [this] { DelBtnClick(TEditAction::Cut, false); });
+    FCommands.Bind(C::CopyBtn, [this] { DelBtnClick(TEditAction::Copy, false); });
+    FCommands.Bind(C::PasteBtn, [this] { NPasteClick(false); });
+    FCommands.Bind(C::DelBtn, [this] { DelBtnClick(TEditAction::Delete, false); });
 
     // Del and Shift+Del of the window, while the delete button can run.
-    FDeleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), &FForm);
-    FCutKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), &FForm);
+    FDeleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), &FWindow);
+    FCutKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), &FWindow);
     for (QShortcut *key : {FDeleteKey, FCutKey}) {
         key->setContext(Qt::WindowShortcut);
         key->setEnabled(false);
@@ -76,12 +82,12 @@ void TDesignerEditCommands::BindEditMenu()
     connect(FCutKey, &QShortcut::activated, this,
             [this] { CallHandler([&] { DelBtnClick(TEditAction::Cut, false); }); });
 
-    connect(FForm.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] {
-        FForm.Formatting->HidePopupPanel();
+    connect(FCommands.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] {
+        FFormatting.HidePopupPanel();
         UpdateControlState();
     });
     FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
-        if (FForm.isVisible())
+        if (FWindow.isVisible())
             UpdateControlState();
     });
 }
@@ -89,7 +95,7 @@ void TDesignerEditCommands::BindEditMenu()
 void TDesignerEditCommands::CreateTemplatePopup()
 {
     using C = TCommandId;
-    FTemplatePopup = new QMenu(&FForm);
+    FTemplatePopup = new QMenu(&FWindow);
     FTemplatePopup->setObjectName(QStringLiteral("TemplatePopup"));
     const auto item = [this](C command, int captionId, const char *caption, int hintId, const char *hint,
                              TDesignerGlyph glyph, const std::function<void()> &handler) {
@@ -97,7 +103,7 @@ void TDesignerEditCommands::CreateTemplatePopup()
                                         {}, glyph);
         action->setStatusTip(GetLngText(hintId, QString::fromLatin1(hint)));
         FTemplatePopup->addAction(action);
-        FForm.BindCommand(command, handler);
+        FCommands.Bind(command, handler);
         return action;
     };
     item(C::NCut, 40501, "Cu&t", 40502, "Cut selected object to clipboard", TDesignerGlyph::Cut,
@@ -113,8 +119,8 @@ void TDesignerEditCommands::CreateTemplatePopup()
     // Restacking and aligning are the Alignment toolbar's commands, with
     // its pictures.
     const auto arranging = [this](QMenu *menu, C command, C button) {
-        QAction *action = FForm.Command(command);
-        action->setIcon(FForm.Command(button)->icon());
+        QAction *action = FCommands.Command(command);
+        action->setIcon(FCommands.Command(button)->icon());
         menu->addAction(action);
         return action;
     };
@@ -137,31 +143,31 @@ void TDesignerEditCommands::CreateTemplatePopup()
     item(C::NProperty, 40521, "Text...", 40522, "Edit text", TDesignerGlyph::None,
          [this] { NPropertyClick(TObjectEditor::OwnProperty); });
     // Properties shows or hides the inspector and carries its check.
-    QAction *inspector = FForm.Command(C::NInsp);
-    QAction *properties = FForm.Command(C::NProperties);
+    QAction *inspector = FCommands.Command(C::NInsp);
+    QAction *properties = FCommands.Command(C::NProperties);
     properties->setCheckable(true);
     properties->setChecked(inspector->isChecked());
     connect(inspector, &QAction::toggled, properties, &QAction::setChecked);
-    FForm.BindCommand(C::NProperties, [this] { NPropertiesClick(); });
+    FCommands.Bind(C::NProperties, [this] { NPropertiesClick(); });
     FTemplatePopup->addAction(properties);
     FTemplatePopup->addSeparator();
     item(C::NLoad, 40515, "&Open Template...", 40516, "Load template from file", TDesignerGlyph::Open, [this] {
-        FForm.TemplateCommands().LoadBtnClick();
+        FTemplateCommands.LoadBtnClick();
     })->setVisible(false);
     item(C::NSave, 40517, "&Save Template", 40518, "Save template to file", TDesignerGlyph::Save,
-         [this] { FForm.TemplateCommands().SaveBtnClick(); });
-    FForm.ReportDesignerBox->OnPopup = [this](QObject *, QPoint P) {
+         [this] { FTemplateCommands.SaveBtnClick(); });
+    FSurface.OnPopup = [this](QObject *, QPoint P) {
         TemplatePopupPopup();
-        FTemplatePopup->popup(FForm.ReportDesignerBox->viewport()->mapToGlobal(P));
+        FTemplatePopup->popup(FSurface.viewport()->mapToGlobal(P));
     };
 }
 
 void TDesignerEditCommands::TemplatePopupPopup()
 {
     UpdateControlState();
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
-    const TDesignKind kind = FForm.ReportDesignerBox->SelectType().Kind;
-    QAction *property = FForm.Command(TCommandId::NProperty);
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const TDesignKind kind = FSurface.SelectType().Kind;
+    QAction *property = FCommands.Command(TCommandId::NProperty);
     struct Face {
         TDesignKind kind;
         int captionId;
@@ -180,22 +186,23 @@ void TDesignerEditCommands::TemplatePopupPopup()
                 property->setStatusTip(GetLngText(face.hintId, QString::fromLatin1(face.hint)));
                 property->setVisible(true);
             }
-    FForm.Command(TCommandId::NFont)->setVisible(selected.size() == 1 && IsTextKind(kind));
-    FForm.Command(TCommandId::NPaste)->setEnabled(FForm.ReportDesignerBox->ClipboardHasObject());
-    FForm.Command(TCommandId::NSave)->setEnabled(Report() && Report()->Modified());
+    FCommands.Command(TCommandId::NFont)->setVisible(selected.size() == 1 && IsTextKind(kind));
+    FCommands.Command(TCommandId::NPaste)->setEnabled(FSurface.ClipboardHasObject());
+    FCommands.Command(TCommandId::NSave)->setEnabled(Report() && Report()->Modified());
 }
 
 void TDesignerEditCommands::NPropertiesClick()
 {
-    QAction *inspector = FForm.Command(TCommandId::NInsp);
+    QAction *inspector = FCommands.Command(TCommandId::NInsp);
     inspector->trigger();
-    FForm.Command(TCommandId::NProperties)->setChecked(inspector->isChecked());
+    FCommands.Command(TCommandId::NProperties)->setChecked(inspector->isChecked());
 }
 
 bool TDesignerEditCommands::InspectorFocused() const
 {
     const QWidget *focus = QApplication::focusWidget();
-    return FForm.InspFrm && focus && (focus == FForm.InspFrm->Grid || FForm.InspFrm->Grid->isAncestorOf(focus));
+    const TInspFrm *insp = FInspector.InspectorWindow();
+    return insp && focus && (focus == insp->Grid || insp->Grid->isAncestorOf(focus));
 }
 
 bool TDesignerEditCommands::SurfaceOrTreeFocused() const
@@ -205,34 +212,31 @@ bool TDesignerEditCommands::SurfaceOrTreeFocused() const
     const QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return false;
-    return focus == FForm.ReportDesignerBox || FForm.ReportDesignerBox->isAncestorOf(focus)
-           || (FForm.TreeFrm && (focus == FForm.TreeFrm->Tree() || FForm.TreeFrm->isAncestorOf(focus)));
+    return focus == &FSurface || FSurface.isAncestorOf(focus) || focus == FTree.Tree() || FTree.isAncestorOf(focus);
 }
 
 void TDesignerEditCommands::UpdateControlState()
 {
-    if (!FForm.ReportDesignerBox)
-        return;
     const bool inspector = InspectorFocused();
     const bool surface = SurfaceOrTreeFocused();
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
     const bool bandsOnly = std::all_of(selected.begin(), selected.end(),
                                        [](const TWZPrintable *o) { return qobject_cast<const TWZBand *>(o); });
     const bool editable = surface && Report() && !selected.isEmpty() && !bandsOnly;
-    TwzStringGrid *grid = FForm.InspFrm ? FForm.InspFrm->Grid : nullptr;
-    const bool hasObjects = FForm.ReportDesignerBox->ClipboardHasObject();
+    TwzStringGrid *grid = FInspector.InspectorWindow() ? FInspector.InspectorWindow()->Grid : nullptr;
+    const bool hasObjects = FSurface.ClipboardHasObject();
 
     using C = TCommandId;
-    FForm.Command(C::NDelete1)->setEnabled(editable);
-    FForm.Command(C::NCut1)->setEnabled(editable || (inspector && grid->CanCut()));
-    FForm.Command(C::NCopy1)->setEnabled(editable || (inspector && grid->CanCopy()));
-    FForm.Command(C::NPaste1)->setEnabled((surface && hasObjects) || (inspector && grid->CanPaste()));
-    FForm.Command(C::PasteBtn)->setEnabled(surface && hasObjects);
+    FCommands.Command(C::NDelete1)->setEnabled(editable);
+    FCommands.Command(C::NCut1)->setEnabled(editable || (inspector && grid->CanCut()));
+    FCommands.Command(C::NCopy1)->setEnabled(editable || (inspector && grid->CanCopy()));
+    FCommands.Command(C::NPaste1)->setEnabled((surface && hasObjects) || (inspector && grid->CanPaste()));
+    FCommands.Command(C::PasteBtn)->setEnabled(surface && hasObjects);
     for (C command : {C::CutBtn, C::CopyBtn, C::DelBtn, C::NMovetoTop, C::NMoveToBottom})
-        FForm.Command(command)->setEnabled(editable);
+        FCommands.Command(command)->setEnabled(editable);
     if (FTemplatePopup)
         for (C command : {C::NCut, C::NCopy, C::NDelete})
-            FForm.Command(command)->setEnabled(editable);
+            FCommands.Command(command)->setEnabled(editable);
     if (FDeleteKey) {
         FDeleteKey->setEnabled(editable);
         FCutKey->setEnabled(editable);
@@ -241,42 +245,43 @@ void TDesignerEditCommands::UpdateControlState()
 
 void TDesignerEditCommands::EnablePasteButton()
 {
-    FForm.Command(TCommandId::PasteBtn)->setEnabled(FForm.ReportDesignerBox->ClipboardHasObject());
+    FCommands.Command(TCommandId::PasteBtn)->setEnabled(FSurface.ClipboardHasObject());
 }
 
 void TDesignerEditCommands::DelBtnClick(TEditAction Action, bool FromEditMenu)
 {
-    FForm.Formatting->HidePopupPanel();
+    FFormatting.HidePopupPanel();
     if (FromEditMenu && InspectorFocused() && Action != TEditAction::Delete) {
-        TwzStringGrid *grid = FForm.InspFrm->Grid;
+        TwzStringGrid *grid = FInspector.InspectorWindow()->Grid;
         if (Action == TEditAction::Cut && grid->CanCut())
             grid->CutToClipboard();
         else if (Action == TEditAction::Copy && grid->CanCopy())
             grid->CopyToClipboard();
         return;
     }
-    FForm.UnselectBtnClick();
+    FViews.UnselectBtnClick();
     switch (Action) {
-    case TEditAction::Cut: FForm.ReportDesignerBox->CutSelection(); break;
-    case TEditAction::Copy: FForm.ReportDesignerBox->CopySelection(); break;
-    case TEditAction::Delete: FForm.ReportDesignerBox->DeleteSelection(); break;
+    case TEditAction::Cut: FSurface.CutSelection(); break;
+    case TEditAction::Copy: FSurface.CopySelection(); break;
+    case TEditAction::Delete: FSurface.DeleteSelection(); break;
     }
     for (TCommandId paste : {TCommandId::NPaste1, TCommandId::NPaste, TCommandId::PasteBtn})
-        FForm.Command(paste)->setEnabled(true);
+        FCommands.Command(paste)->setEnabled(true);
     UpdateControlState();
 }
 
 void TDesignerEditCommands::NPasteClick(bool FromEditMenu)
 {
-    FForm.Formatting->HidePopupPanel();
+    FFormatting.HidePopupPanel();
     if (FromEditMenu && InspectorFocused()) {
-        if (FForm.InspFrm->Grid->CanPaste())
-            FForm.InspFrm->Grid->PasteFromClipboard();
+        TwzStringGrid *grid = FInspector.InspectorWindow()->Grid;
+        if (grid->CanPaste())
+            grid->PasteFromClipboard();
         return;
     }
     EnablePasteButton();
-    if (FForm.ReportDesignerBox->ClipboardHasObject()) {
-        FForm.ReportDesignerBox->Paste();
+    if (FSurface.ClipboardHasObject()) {
+        FSurface.Paste();
         UpdateControlState();
         return;
     }
@@ -285,7 +290,7 @@ void TDesignerEditCommands::NPasteClick(bool FromEditMenu)
 
 void TDesignerEditCommands::NSelectAllClick()
 {
-    FForm.ReportDesignerBox->SelectAll();
+    FSurface.SelectAll();
 }
 
 void TDesignerEditCommands::UndoBtnClick()
@@ -300,13 +305,13 @@ void TDesignerEditCommands::RedoBtnClick()
 
 void TDesignerEditCommands::UndoRedo(bool Undo)
 {
-    FForm.Formatting->HidePopupPanel();
+    FFormatting.HidePopupPanel();
     if (Undo)
-        FForm.ReportDesignerBox->Undo();
+        FSurface.Undo();
     else
-        FForm.ReportDesignerBox->Redo();
+        FSurface.Redo();
     // The views followed the step; the tree takes the selection that is left.
-    FForm.UpdateSelection();
+    FViews.UpdateSelection();
     UpdateControlState();
 }
 
@@ -319,33 +324,34 @@ void TDesignerEditCommands::NClearAllClick()
                              + QLatin1Char(')');
     if (PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
         return;
-    FForm.ReportDesignerBox->ClearAll();
-    FForm.UpdateControls();
-    FForm.UpdateColState();
-    FForm.ReportDesignerBox->SelectReport();
+    FSurface.ClearAll();
+    FViews.UpdateControls();
+    FViews.UpdateColState();
+    FSurface.SelectReport();
     EnablePasteButton();
-    FForm.UpdateReportState();
+    FViews.UpdateReportState();
 }
 
 void TDesignerEditCommands::NPropertyClick(TObjectEditor Editor)
 {
-    if (!FForm.InspFrm)
+    TInspFrm *insp = FInspector.InspectorWindow();
+    if (!insp)
         return;
     // The object's own editor: its picture, text or expression.
     TPropertyId id = TPropertyId::Font;
     if (Editor == TObjectEditor::OwnProperty) {
-        switch (FForm.ReportDesignerBox->SelectType().Kind) {
+        switch (FSurface.SelectType().Kind) {
         case TDesignKind::Image: id = TPropertyId::Picture; break;
         case TDesignKind::Label: id = TPropertyId::Text; break;
         case TDesignKind::Expression: id = TPropertyId::Expression; break;
         default: id = TPropertyId::Variables; break;
         }
     }
-    const int row = FForm.Inspector->GetRow(id);
+    const int row = FInspector.InspectorRows().GetRow(id);
     if (row < 0)
         return;
-    FForm.InspFrm->Grid->SetRow(row);
-    FForm.InspFrm->GridEllipsisClick();
+    insp->Grid->SetRow(row);
+    insp->GridEllipsisClick();
 }
 
 } // namespace tabulix

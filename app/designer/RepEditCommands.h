@@ -10,19 +10,28 @@
 
 class QMenu;
 class QShortcut;
+class QWidget;
 
 namespace tabulix {
 
+class IDesignerInspector;
+class IDesignerViews;
 class TDesignerCommands;
-class TRepFrm;
+class TDesignerFormatting;
+class TDesignerTemplateCommands;
+class TTreeFrm;
 class TWZReport;
+class TwzReportDesignerBox;
 
 class TDesignerEditCommands : public QObject {
     Q_OBJECT
 public:
-    // Binds the Edit menu's commands and builds the context menu; the
-    // template commands the menu offers are bound already.
-    TDesignerEditCommands(TRepFrm &Form, TDesignerCommands &Commands);
+    // Binds the Edit menu's commands and builds the context menu, which
+    // belong to the window; the template commands the menu offers are bound
+    // already.
+    TDesignerEditCommands(QWidget &Window, TDesignerCommands &Commands, TwzReportDesignerBox &Surface, TTreeFrm &Tree,
+                          IDesignerInspector &Inspector, IDesignerViews &Views, TDesignerFormatting &Formatting,
+                          TDesignerTemplateCommands &TemplateCommands);
     ~TDesignerEditCommands() override;
 
     // FromEditMenu: the Edit menu's item (or its key), which serves the
@@ -56,8 +65,14 @@ private:
     void EnablePasteButton();
     TWZReport *Report() const;
 
-    TRepFrm &FForm;
+    QWidget &FWindow;
     TDesignerCommands &FCommands;
+    TwzReportDesignerBox &FSurface;
+    TTreeFrm &FTree;
+    IDesignerInspector &FInspector;
+    IDesignerViews &FViews;
+    TDesignerFormatting &FFormatting;
+    TDesignerTemplateCommands &FTemplateCommands;
     QMenu *FTemplatePopup = nullptr;
     QShortcut *FDeleteKey = nullptr;
     QShortcut *FCutKey = nullptr;

@@ -4,10 +4,11 @@
 
 #include "app/designer/RepFormatting.h"
 
+#include "app/designer/DesignerCommands.h"
 #include "app/designer/DesignerDocking.h"
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerViews.h"
+#include "app/designer/RepInspector.h"
 #include "app/designer/RepPopupPanel.h"
-#include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
@@ -42,7 +43,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidget>
 
 namespace tabulix {
 
@@ -214,22 +214,25 @@ void TDesignerFormatting::SetButtonTag(QObject *button, int tag)
         button->setProperty(repFormatting::kTag, tag);
 }
 
-TDesignerFormatting::TDesignerFormatting(TRepFrm &Window, TFontBoxes FontBoxes)
-    : QObject(&Window), FForm(Window), FFontBoxes(FontBoxes)
+TDesignerFormatting::TDesignerFormatting(QWidget &Window, TDesignerCommands &Commands, TwzReportDesignerBox &Surface,
+                                         TDesignerDocking &Docking, IDesignerInspector &Inspector,
+                                         IDesignerViews &Views, TFontBoxes FontBoxes)
+    : QObject(&Window), FWindow(Window), FCommands(Commands), FSurface(Surface), FDocking(Docking),
+      FInspector(Inspector), FViews(Views), FFontBoxes(FontBoxes)
 {
-    PopupPanel = new TPopupPanel(&FForm);
+    PopupPanel = new TPopupPanel(&FWindow);
     PopupPanel->OnClose = [this] { HidePopupPanel(); };
-    PopupPanel->WatchPresses(FForm.ReportDesignerBox->PaintBox());
-    PopupPanel->WatchPresses(FForm.Docking().TopDock());
-    PopupPanel->WatchPresses(FForm.Docking().BottomDock());
+    PopupPanel->WatchPresses(FSurface.PaintBox());
+    PopupPanel->WatchPresses(FDocking.TopDock());
+    PopupPanel->WatchPresses(FDocking.BottomDock());
     for (int bar = 0; bar < int(TToolBarId::Count); ++bar)
-        PopupPanel->WatchPresses(FForm.ToolBar(TToolBarId(bar)));
+        PopupPanel->WatchPresses(FCommands.ToolBar(TToolBarId(bar)));
     PopupTimer = new QTimer(this);
     PopupTimer->setObjectName(QStringLiteral("PopupTimer"));
     PopupTimer->setSingleShot(true);
     PopupTimer->setInterval(20);
     connect(PopupTimer, &QTimer::timeout, this, [this] { HidePopupPanel(); });
-    connect(FForm.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] { HidePopupPanel(); });
+    connect(FCommands.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] { HidePopupPanel(); });
     Wire();
     UpdateFormatControls();
 }
@@ -239,13 +242,13 @@ void TDesignerFormatting::Wire()
     using C = TCommandId;
     const auto wire = [this](C command, const QPixmap &glyph, const std::function<void()> &handler,
                              bool checkable = false) {
-        QToolButton *button = FForm.ToolButton(command);
-        QAction *action = FForm.Command(command);
+        QToolButton *button = FCommands.ToolButton(command);
+        QAction *action = FCommands.Command(command);
         action->setIcon(QIcon(glyph));
         action->setCheckable(checkable);
         action->setEnabled(true);
         button->setIconSize(QSize(repFormatting::GlyphSize, repFormatting::GlyphSize));
-        FForm.BindCommand(command, handler);
+        FCommands.Bind(command, handler);
     };
 
     const std::pair<C, TFontStyleButton> styles[] = {{C::BoldBtn, TFontStyleButton::Bold},
@@ -290,10 +293,10 @@ void TDesignerFormatting::Wire()
             lines != TFrameLines::All && lines != TFrameLines::None);
     }
     for (C command : {C::FColorBtn, C::LColorBtn, C::ColorBtn, C::LStyleBtn}) {
-        auto *button = qobject_cast<TSplitToolButton *>(FForm.ToolButton(command));
+        auto *button = qobject_cast<TSplitToolButton *>(FCommands.ToolButton(command));
         SetButtonTag(button, 0);
         button->setIconSize(QSize(repFormatting::GlyphSize, repFormatting::GlyphSize));
-        FForm.BindCommand(command, [this, button] { ColorBtnClick(button); });
+        FCommands.Bind(command, [this, button] { ColorBtnClick(button); });
         button->OnDropDown = [this, button] { CallHandler([this, button] { ColorBtnPopup(button); }); };
     }
     // The Alignment toolbar and the context menu's arranging commands.
@@ -306,7 +309,7 @@ void TDesignerFormatting::Wire()
     for (const auto &entry : aligns) {
         const TAlignEdges edges = entry.edges;
         wire(entry.button, repFormatting::alignGlyph(int(edges)), [this, edges] { NTopsClick(edges); });
-        FForm.BindCommand(entry.item, [this, edges] { NTopsClick(edges); });
+        FCommands.Bind(entry.item, [this, edges] { NTopsClick(edges); });
     }
     const struct {
         C button, item;
@@ -316,7 +319,7 @@ void TDesignerFormatting::Wire()
     for (const auto &entry : stackings) {
         const TStacking stacking = entry.stacking;
         wire(entry.button, repFormatting::stackGlyph(int(stacking)), [this, stacking] { FrontBtnClick(stacking); });
-        FForm.BindCommand(entry.item, [this, stacking] { FrontBtnClick(stacking); });
+        FCommands.Bind(entry.item, [this, stacking] { FrontBtnClick(stacking); });
     }
 
     // The font boxes: a name or size chosen from the list, or a size typed
@@ -338,14 +341,14 @@ void TDesignerFormatting::Wire()
 
 TWZReport *TDesignerFormatting::Report() const
 {
-    return FForm.ReportDesignerBox->Report();
+    return FSurface.Report();
 }
 
 // --- font and alignment -------------------------------------------------------
 
 void TDesignerFormatting::ApplyFontRow(TPropertyId ChildId, const QString &Value)
 {
-    TInspectorOperations &inspector = *FForm.Inspector;
+    TInspectorOperations &inspector = FInspector.InspectorRows();
     const int child = inspector.GetRow(ChildId);
     if (child >= 0)
         inspector.ApplyRowValue(child, Value);
@@ -369,18 +372,18 @@ void TDesignerFormatting::BoldBtnClick(TFontStyleButton Button)
 {
     const TCommandId buttons[] = {TCommandId::BoldBtn, TCommandId::ItalicBtn, TCommandId::UnderlineBtn};
     const TPropertyId ids[] = {TPropertyId::FontBold, TPropertyId::FontItalic, TPropertyId::FontUnderline};
-    const bool down = FForm.Command(buttons[int(Button)])->isChecked();
+    const bool down = FCommands.Command(buttons[int(Button)])->isChecked();
     ApplyFontRow(ids[int(Button)], BoolToYesNoText(down));
 }
 
 void TDesignerFormatting::LeftBtnClick(THorzAlign Align)
 {
-    FForm.Inspector->ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(int(Align)));
+    FInspector.InspectorRows().ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(int(Align)));
 }
 
 void TDesignerFormatting::TopBtnClick(TVertAlign Align)
 {
-    FForm.Inspector->ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(int(Align)));
+    FInspector.InspectorRows().ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(int(Align)));
 }
 
 // --- frame lines, colours and line style ----------------------------------------
@@ -395,9 +398,9 @@ void TDesignerFormatting::RunStep(const std::function<void()> &Setters)
 
 void TDesignerFormatting::FrameBtnClick(TFrameLines Lines)
 {
-    if (FForm.ReportDesignerBox->SelectedObjects().isEmpty())
+    if (FSurface.SelectedObjects().isEmpty())
         return;
-    TInspectorOperations &inspector = *FForm.Inspector;
+    TInspectorOperations &inspector = FInspector.InspectorRows();
     auto applyChild = [&inspector](TPropertyId childId, bool value) {
         const QString text = BoolToYesNoText(value);
         if (inspector.GetRow(childId) >= 0)
@@ -419,16 +422,16 @@ void TDesignerFormatting::FrameBtnClick(TFrameLines Lines)
         });
     } else {
         const int line = int(Lines);
-        applyChild(lines[line], FForm.Command(buttons[line])->isChecked());
+        applyChild(lines[line], FCommands.Command(buttons[line])->isChecked());
     }
 }
 
 void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
 {
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
     if (selected.isEmpty() || !Sender)
         return;
-    FForm.UnselectBtnClick();
+    FViews.UnselectBtnClick();
     QToolButton *fill = PickerButton(TPicker::Fill);
     QToolButton *line = PickerButton(TPicker::LineColour);
     QToolButton *text = PickerButton(TPicker::TextColour);
@@ -448,7 +451,7 @@ void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
         request.title = target ? target->defaultAction()->text() : QString();
         std::optional<QString> answer = askValueRequest(request);
         if (!answer) {
-            const QColor chosen = QColorDialog::getColor(Qt::white, &FForm, request.title);
+            const QColor chosen = QColorDialog::getColor(Qt::white, &FWindow, request.title);
             answer = chosen.isValid() ? ColorToHtml(QColorToColor(chosen)) : QString();
         }
         if (answer->isEmpty())
@@ -508,17 +511,17 @@ TDesignerFormatting::TPicker TDesignerFormatting::PickerOf(const QToolButton *Bu
 QToolButton *TDesignerFormatting::PickerButton(TPicker Picker) const
 {
     switch (Picker) {
-    case TPicker::Fill: return FForm.ToolButton(TCommandId::ColorBtn);
-    case TPicker::LineColour: return FForm.ToolButton(TCommandId::LColorBtn);
-    case TPicker::LineStyle: return FForm.ToolButton(TCommandId::LStyleBtn);
+    case TPicker::Fill: return FCommands.ToolButton(TCommandId::ColorBtn);
+    case TPicker::LineColour: return FCommands.ToolButton(TCommandId::LColorBtn);
+    case TPicker::LineStyle: return FCommands.ToolButton(TCommandId::LStyleBtn);
     case TPicker::TextColour: break;
     }
-    return FForm.ToolButton(TCommandId::FColorBtn);
+    return FCommands.ToolButton(TCommandId::FColorBtn);
 }
 
 void TDesignerFormatting::ColorBtnPopup(QToolButton *Sender)
 {
-    FForm.UnselectBtnClick();
+    FViews.UnselectBtnClick();
     if (PopupPanel->isVisible()) {
         const TPicker shown = FPicker;
         HidePopupPanel();
@@ -530,8 +533,8 @@ void TDesignerFormatting::ColorBtnPopup(QToolButton *Sender)
 
 void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
 {
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
-    const TSelectionKind type = FForm.ReportDesignerBox->SelectType();
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const TSelectionKind type = FSurface.SelectType();
     if (!Button || selected.isEmpty() || type.Kind == TDesignKind::None)
         return;
     HidePopupPanel();
@@ -539,12 +542,12 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
     // panel's: on a busy machine it would come due after this one opens.
     PopupTimer->stop();
     const TPicker kind = PickerOf(Button);
-    FForm.ReportDesignerBox->SetAdding(false);
+    FSurface.SetAdding(false);
     FPicker = kind;
     const bool shapesOnly = std::all_of(selected.begin(), selected.end(),
                                         [](TWZPrintable *o) { return qobject_cast<TWZShape *>(o) != nullptr; });
 
-    const QColor face = FForm.palette().color(QPalette::Button);
+    const QColor face = FWindow.palette().color(QPalette::Button);
     QToolButton *current = nullptr;
     auto picker = [&](int tag, QRect bounds, bool flat) {
         auto *button = new QToolButton(PopupPanel);
@@ -573,7 +576,7 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
         button->setIcon(QIcon(glyph));
         button->setIconSize(QSize(16, 16));
     };
-    const TPropertyValues values = FForm.Inspector->Values();
+    const TPropertyValues values = FInspector.InspectorRows().Values();
     auto common = [&](TPropertyId shapeId, TPropertyId otherId) {
         return values.GetSelectionPropText(&selected, shapesOnly ? shapeId : otherId);
     };
@@ -653,12 +656,12 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
     QPoint globalTopLeft = below;
     if (below.y() + PopupPanel->height() > screenBottom)
         globalTopLeft = Button->mapToGlobal(QPoint(0, 0)) - QPoint(0, PopupPanel->height());
-    QPoint topLeft = FForm.mapFromGlobal(globalTopLeft);
-    if (topLeft.x() + PopupPanel->width() > FForm.width() - 2)
-        topLeft.setX(FForm.width() - 2 - PopupPanel->width());
+    QPoint topLeft = FWindow.mapFromGlobal(globalTopLeft);
+    if (topLeft.x() + PopupPanel->width() > FWindow.width() - 2)
+        topLeft.setX(FWindow.width() - 2 - PopupPanel->width());
     if (topLeft.y() < 0) {
         topLeft.setY(0);
-        topLeft.setX(FForm.mapFromGlobal(Button->mapToGlobal(QPoint(0, 0))).x() - PopupPanel->width());
+        topLeft.setX(FWindow.mapFromGlobal(Button->mapToGlobal(QPoint(0, 0))).x() - PopupPanel->width());
     }
     PopupPanel->move(topLeft);
     PopupPanel->raise();
@@ -716,7 +719,7 @@ QPixmap TDesignerFormatting::SplitGlyph(const QToolButton *button) const
     const TPicker picker = PickerOf(button);
     const int tag = ButtonTag(button);
     const QColor kept = button->property(repFormatting::kKept).value<QColor>();
-    const TSelectionKind type = FForm.ReportDesignerBox->SelectType();
+    const TSelectionKind type = FSurface.SelectType();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (picker == TPicker::Fill) {
         // A paint bucket over the fill bar.
@@ -777,16 +780,16 @@ void TDesignerFormatting::UpdateLayout()
         QToolButton *button = PickerButton(picker);
         button->defaultAction()->setIcon(QIcon(SplitGlyph(button)));
     }
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
     if (selected.isEmpty())
         return;
     const std::pair<TCommandId, TPropertyId> frames[] = {{TCommandId::LFrameBtn, TPropertyId::LeftLine},
                                                          {TCommandId::RFrameBtn, TPropertyId::RightLine},
                                                          {TCommandId::TFrameBtn, TPropertyId::TopLine},
                                                          {TCommandId::BFrameBtn, TPropertyId::BottomLine}};
-    const TPropertyValues values = FForm.Inspector->Values();
+    const TPropertyValues values = FInspector.InspectorRows().Values();
     for (const auto &[button, id] : frames)
-        FForm.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
+        FCommands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
 }
 
 namespace repFormatting {
@@ -807,16 +810,16 @@ bool allText(const QList<TWZPrintable *> &objects)
 
 void TDesignerFormatting::UpdateTextControls()
 {
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
     if (selected.size() >= 2 && !repFormatting::allText(selected))
         return;
-    const TPropertyValues values = FForm.Inspector->Values();
+    const TPropertyValues values = FInspector.InspectorRows().Values();
     QFontComboBox *fontCombo = FFontBoxes.Font;
     QComboBox *sizeCombo = FFontBoxes.Size;
     fontCombo->setEnabled(true);
     sizeCombo->setEnabled(true);
     for (TCommandId command : repFormatting::textButtons)
-        FForm.Command(command)->setEnabled(true);
+        FCommands.Command(command)->setEnabled(true);
 
     {
         const QSignalBlocker fontBlocker(fontCombo);
@@ -839,7 +842,7 @@ void TDesignerFormatting::UpdateTextControls()
                                                          {TCommandId::ItalicBtn, TPropertyId::FontItalic},
                                                          {TCommandId::UnderlineBtn, TPropertyId::FontUnderline}};
     for (const auto &[button, id] : styles)
-        FForm.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
+        FCommands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
     QToolButton *textColour = PickerButton(TPicker::TextColour);
     textColour->defaultAction()->setIcon(QIcon(SplitGlyph(textColour)));
 
@@ -852,7 +855,7 @@ void TDesignerFormatting::UpdateTextControls()
         const int value = text.isEmpty() ? -1 : vertical ? NameToVertAlignment(text) : NameToHorzAlignment(text);
         const int down = value < 0 ? -1 : value == 1 ? 1 : value == 2 ? 2 : 0;
         for (int i = 0; i < 3; ++i)
-            FForm.Command(buttons[i])->setChecked(i == down);
+            FCommands.Command(buttons[i])->setChecked(i == down);
     };
     setGroup(values.GetSelectionPropText(&selected, TPropertyId::Align), false);
     setGroup(values.GetSelectionPropText(&selected, TPropertyId::VertAlign), true);
@@ -860,14 +863,14 @@ void TDesignerFormatting::UpdateTextControls()
 
 void TDesignerFormatting::UpdateFormatControls()
 {
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
-    const bool objects = FForm.Inspector->ShowsObjects() && !selected.isEmpty();
-    const bool shape = repFormatting::isShape(FForm.ReportDesignerBox->SelectType());
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const bool objects = FInspector.InspectorRows().ShowsObjects() && !selected.isEmpty();
+    const bool shape = repFormatting::isShape(FSurface.SelectType());
     for (TCommandId command : {TCommandId::ColorBtn, TCommandId::LStyleBtn, TCommandId::LColorBtn})
-        FForm.Command(command)->setEnabled(objects);
+        FCommands.Command(command)->setEnabled(objects);
     for (TCommandId command : {TCommandId::LFrameBtn, TCommandId::RFrameBtn, TCommandId::TFrameBtn,
                                TCommandId::BFrameBtn, TCommandId::FrameBtn, TCommandId::NoFrameBtn})
-        FForm.Command(command)->setEnabled(objects && !shape);
+        FCommands.Command(command)->setEnabled(objects && !shape);
     UpdateLayout();
     if (objects && repFormatting::allText(selected)) {
         UpdateTextControls();
@@ -880,8 +883,8 @@ void TDesignerFormatting::UpdateFormatControls()
         combo->setEnabled(false);
     }
     for (TCommandId command : repFormatting::textButtons) {
-        FForm.Command(command)->setChecked(false);
-        FForm.Command(command)->setEnabled(false);
+        FCommands.Command(command)->setChecked(false);
+        FCommands.Command(command)->setEnabled(false);
     }
 }
 
@@ -889,13 +892,13 @@ void TDesignerFormatting::UpdateFormatControls()
 
 void TDesignerFormatting::NTopsClick(TAlignEdges Edges)
 {
-    const QList<TWZPrintable *> selected = FForm.ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
     if (selected.size() < 2) {
         PromptMessage(GetLngText(113, QStringLiteral("Please select two or more objects first.")), QString(), MB_OK,
                       MB_ICONEXCLAMATION);
         return;
     }
-    FForm.UnselectBtnClick();
+    FViews.UnselectBtnClick();
     using E = TAlignEdges;
     QList<TWZPrintable *> taking;
     for (TWZPrintable *object : selected)
@@ -955,14 +958,14 @@ void TDesignerFormatting::NTopsClick(TAlignEdges Edges)
 void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
 {
     HidePopupPanel();
-    FForm.UnselectBtnClick();
+    FViews.UnselectBtnClick();
     TWZReport *report = Report();
     if (!report)
         return;
-    const TWZPrintable *nodeObject = FForm.TreeFrm->GetObjectFromNode(FForm.TreeFrm->Tree()->currentItem());
+    const TWZPrintable *nodeObject = FViews.CurrentNodeObject();
     const QString remembered = nodeObject ? nodeObject->Name() : QString();
-    const QList<TWZPrintable *> listed = FForm.ReportDesignerBox->SelectedObjects();
-    FForm.ReportDesignerBox->DeSelectAll();
+    const QList<TWZPrintable *> listed = FSurface.SelectedObjects();
+    FSurface.DeSelectAll();
 
     // The new order of each owner whose objects move: the listed objects in
     // selection order go to the front (last) or the back (first).
@@ -1021,12 +1024,12 @@ void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
         }
     });
 
-    FForm.UpdateTree();
+    FViews.UpdateTree();
     if (!remembered.isEmpty())
         if (TWZPrintable *object = report->FindReportObject(remembered)
                                        ? qobject_cast<TWZPrintable *>(report->FindReportObject(remembered))
                                        : nullptr)
-            FForm.ReportDesignerBox->SelectReportObject(object, !FForm.ReportDesignerBox->SelectedObjects().isEmpty());
+            FSurface.SelectReportObject(object, !FSurface.SelectedObjects().isEmpty());
 }
 
 } // namespace tabulix

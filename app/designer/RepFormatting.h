@@ -18,12 +18,17 @@ class QComboBox;
 class QFontComboBox;
 class QTimer;
 class QToolButton;
+class QWidget;
 
 namespace tabulix {
 
+class IDesignerInspector;
+class IDesignerViews;
+class TDesignerCommands;
+class TDesignerDocking;
 class TPopupPanel;
-class TRepFrm;
 class TWZReport;
+class TwzReportDesignerBox;
 
 // The style buttons of the Format toolbar.
 enum class TFontStyleButton { Bold, Italic, Underline };
@@ -45,8 +50,11 @@ struct TFontBoxes {
 class TDesignerFormatting : public QObject {
     Q_OBJECT
 public:
-    // Wires the window's formatting toolbars, which exist already.
-    TDesignerFormatting(TRepFrm &Window, TFontBoxes FontBoxes);
+    // Wires the window's formatting toolbars, which exist already; the
+    // popup panel belongs to the window.
+    TDesignerFormatting(QWidget &Window, TDesignerCommands &Commands, TwzReportDesignerBox &Surface,
+                        TDesignerDocking &Docking, IDesignerInspector &Inspector, IDesignerViews &Views,
+                        TFontBoxes FontBoxes);
 
     void FontComboChange();
     void FSizeComboClick();
@@ -91,7 +99,12 @@ private:
     QPixmap SplitGlyph(const QToolButton *button) const;
     TWZReport *Report() const;
 
-    TRepFrm &FForm;
+    QWidget &FWindow;
+    TDesignerCommands &FCommands;
+    TwzReportDesignerBox &FSurface;
+    TDesignerDocking &FDocking;
+    IDesignerInspector &FInspector;
+    IDesignerViews &FViews;
     const TFontBoxes FFontBoxes;
     TPicker FPicker = TPicker::TextColour;
 };

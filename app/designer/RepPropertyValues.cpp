@@ -210,6 +210,13 @@ TPropertyValues::TApplied TPropertyValues::ApplyToObjects(const QList<TWZPrintab
     QList<std::pair<TWZPrintable *, QPair<int, int>>> before;
     for (TWZPrintable *object : Objects)
         before.append({object, {object->LeftPix(), object->WidthPix()}});
+    // Labels that had no text yet: a new label takes the width of its first
+    // text.
+    QList<TWZLabel *> firstTexts;
+    if (Id == TPropertyId::Text)
+        for (TWZPrintable *object : Objects)
+            if (auto *label = qobject_cast<TWZLabel *>(object); label && label->Text().isEmpty())
+                firstTexts.append(label);
 
     QList<TWZLabel *> textObjects;
     const auto applyAll = [&] {
@@ -235,6 +242,7 @@ TPropertyValues::TApplied TPropertyValues::ApplyToObjects(const QList<TWZPrintab
     // whole edit back.
     applied.Executed = designer::RunUndoStep(*FReport, applyAll, [&] {
         int executed = applied.Geometry ? FitAutoSizedTexts(*FReport, textObjects) : 0;
+        executed += FitFirstTexts(*FReport, firstTexts);
         applied.ColumnChanged = leftTheirColumns();
         if (applied.ColumnChanged)
             executed += SwitchColumnsOff(*FReport);
@@ -257,6 +265,33 @@ int TPropertyValues::SwitchColumnsOff(TWZReport &Report)
     return 1;
 }
 
+namespace {
+
+// Moves and sizes a label to the bounds by commands of the open step;
+// returns how many ran.
+int resizeLabel(TWZReport &report, TWZLabel &label, const QRect &bounds)
+{
+    const struct {
+        const char *property;
+        int now, wanted;
+    } sizes[] = {{"LeftPix", label.LeftPix(), bounds.left()},
+                 {"WidthPix", label.WidthPix(), bounds.width()},
+                 {"HeightPix", label.HeightPix(), bounds.height()}};
+    int executed = 0;
+    for (const auto &size : sizes) {
+        if (size.now == size.wanted)
+            continue;
+        IwzUndoRedoCommandPtr command = CreatePropertyCommand(report, &label, pckInteger,
+                                                              QString::fromLatin1(size.property), size.wanted);
+        command->Execute();
+        report.UndoRedoManager()->AddCommand(command);
+        ++executed;
+    }
+    return executed;
+}
+
+} // namespace
+
 int TPropertyValues::FitAutoSizedTexts(TWZReport &Report, const QList<TWZLabel *> &Labels)
 {
     QImage scratch(1, 1, QImage::Format_ARGB32);
@@ -265,23 +300,34 @@ int TPropertyValues::FitAutoSizedTexts(TWZReport &Report, const QList<TWZLabel *
     for (TWZLabel *label : Labels) {
         if (!label->AutoSize())
             continue;
-        const QRect bounds = label->AdjustBounds(canvas, label->Text(), false);
-        const struct {
-            const char *property;
-            int now, wanted;
-        } sizes[] = {{"LeftPix", label->LeftPix(), bounds.left()},
-                     {"WidthPix", label->WidthPix(), bounds.width()},
-                     {"HeightPix", label->HeightPix(), bounds.height()}};
-        for (const auto &size : sizes) {
-            if (size.now == size.wanted)
-                continue;
-            IwzUndoRedoCommandPtr command = CreatePropertyCommand(Report, label, pckInteger,
-                                                                  QString::fromLatin1(size.property), size.wanted);
-            command->Execute();
-            Report.UndoRedoManager()->AddCommand(command);
-            ++executed;
-        }
+        executed += resizeLabel(Report, *label, label->AdjustBounds(canvas, label->Text(), false));
         // The placement inside the parent follows the new width.
+        if (label->AlignToParent())
+            label->SetAlignToParent(true);
+    }
+    return executed;
+}
+
+int TPropertyValues::FitFirstTexts(TWZReport &Report, const QList<TWZLabel *> &Labels)
+{
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    TCanvas canvas(&scratch);
+    int executed = 0;
+    for (TWZLabel *label : Labels) {
+        // Sized, stretched, wrapped and turned texts keep their own rules.
+        if (label->Text().isEmpty() || label->AutoSize() || label->AutoStretch() || label->WordWrap()
+            || label->TextAngle() != 0)
+            continue;
+        // Measured as an auto-sized copy would be, on one line.
+        TWZLabel probe;
+        probe.Assign(label);
+        probe.SetAutoSize(true);
+        QRect bounds = probe.AdjustBounds(canvas, label->Text(), false);
+        if (bounds.width() <= label->WidthPix())
+            continue;
+        bounds.setTop(label->TopPix());
+        bounds.setHeight(label->HeightPix());
+        executed += resizeLabel(Report, *label, bounds);
         if (label->AlignToParent())
             label->SetAlignToParent(true);
     }

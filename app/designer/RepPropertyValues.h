@@ -64,6 +64,10 @@ public:
     // objects take the size of their text, by commands of the same step.
     // Returns how many ran.
     static int FitAutoSizedTexts(TWZReport &Report, const QList<TWZLabel *> &Labels);
+    // Inside an open undo step whose commands ran: labels that were just
+    // given their first text grow to its width (by their alignment's edge),
+    // so that a new label shows its whole text. Returns how many ran.
+    static int FitFirstTexts(TWZReport &Report, const QList<TWZLabel *> &Labels);
     // Inside an open undo step whose commands ran: the report's columns are
     // switched off by a command of the same step. Returns how many ran.
     static int SwitchColumnsOff(TWZReport &Report);

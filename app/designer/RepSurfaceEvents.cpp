@@ -1,6 +1,8 @@
 #include "app/designer/RepSurfaceEvents.h"
 
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerCommands.h"
+#include "app/designer/DesignerViews.h"
+#include "app/designer/RepInspector.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
 #include "wzcommon/controls/wzStringGridEx.h"
@@ -13,7 +15,10 @@ namespace tabulix {
 using K = TDesignKind;
 using P = TPropertyId;
 
-TDesignerSurfaceEvents::TDesignerSurfaceEvents(TRepFrm &Form) : FForm(Form)
+TDesignerSurfaceEvents::TDesignerSurfaceEvents(QWidget &Window, TDesignerCommands &Commands,
+                                               TwzReportDesignerBox &Surface, IDesignerInspector &Inspector,
+                                               IDesignerViews &Views)
+    : FWindow(Window), FCommands(Commands), FSurface(Surface), FInspector(Inspector), FViews(Views)
 {
 }
 
@@ -46,8 +51,8 @@ TPropertyId TDesignerSurfaceEvents::DefaultActionRow(TDesignKind Kind)
 
 bool TDesignerSurfaceEvents::MakeRowCurrent(TPropertyId Id)
 {
-    TInspFrm *insp = FForm.InspFrm;
-    const int row = insp ? FForm.Inspector->GetRow(Id) : -1;
+    TInspFrm *insp = FInspector.InspectorWindow();
+    const int row = insp ? FInspector.InspectorRows().GetRow(Id) : -1;
     if (row < 0)
         return false;
     insp->Grid->SetRow(row);
@@ -56,7 +61,7 @@ bool TDesignerSurfaceEvents::MakeRowCurrent(TPropertyId Id)
 
 void TDesignerSurfaceEvents::FocusInspector()
 {
-    TInspFrm *insp = FForm.InspFrm;
+    TInspFrm *insp = FInspector.InspectorWindow();
     if (!insp || !insp->isVisible())
         return;
     insp->activateWindow();
@@ -65,25 +70,24 @@ void TDesignerSurfaceEvents::FocusInspector()
 
 void TDesignerSurfaceEvents::OpenCurrentRowEditor()
 {
-    if (FForm.InspFrm)
-        FForm.InspFrm->GridEllipsisClick();
+    if (FInspector.InspectorWindow())
+        FInspector.InspectorWindow()->GridEllipsisClick();
 }
 
 void TDesignerSurfaceEvents::DefaultAction(const TWZPrintable *Obj)
 {
-    TwzReportDesignerBox *box = FForm.ReportDesignerBox;
-    const TPropertyId row = DefaultActionRow(box->SelectType().Kind);
-    if (box->SelectedObjects().size() == 1 && row != P::None) {
+    const TPropertyId row = DefaultActionRow(FSurface.SelectType().Kind);
+    if (FSurface.SelectedObjects().size() == 1 && row != P::None) {
         if (MakeRowCurrent(row)) {
             OpenCurrentRowEditor();
             // The keys go on moving the object once its editor closed.
-            FForm.activateWindow();
-            box->setFocus();
+            FWindow.activateWindow();
+            FSurface.setFocus();
         }
         return;
     }
     if (!Obj)
-        FForm.Command(TCommandId::NPageSettings)->trigger();
+        FCommands.Command(TCommandId::NPageSettings)->trigger();
 }
 
 void TDesignerSurfaceEvents::AfterAddingObject(TDesignKind Kind)
@@ -95,37 +99,37 @@ void TDesignerSurfaceEvents::AfterAddingObject(TDesignKind Kind)
         return;
     // The press that placed the object goes on moving it; the editor opens
     // when it is released, so that the surface is not left mid-move.
-    if (FForm.ReportDesignerBox->ActionRunning())
+    if (FSurface.ActionRunning())
         FEditorAfterAction = true;
     else
         QMetaObject::invokeMethod(
-            FForm.ReportDesignerBox, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
+            &FSurface, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
 }
 
 void TDesignerSurfaceEvents::MoveResizeActionEnd(bool NeedUpdateSelection)
 {
-    TInspFrm *insp = FForm.InspFrm;
+    TInspFrm *insp = FInspector.InspectorWindow();
     if (insp)
-        FForm.Inspector->Cancelling(insp->Grid->Row());
+        FInspector.InspectorRows().Cancelling(insp->Grid->Row());
     if (NeedUpdateSelection) {
-        FForm.UnselectBtnClick();
-        FForm.UpdateSelection();
+        FViews.UnselectBtnClick();
+        FViews.UpdateSelection();
     }
     if (FEditorAfterAction) {
         FEditorAfterAction = false;
         QMetaObject::invokeMethod(
-            FForm.ReportDesignerBox, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
+            &FSurface, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
     }
 }
 
 void TDesignerSurfaceEvents::PageSelected(TPageMargins Margins)
 {
-    TInspFrm *insp = FForm.InspFrm;
+    TInspFrm *insp = FInspector.InspectorWindow();
     if (!insp || !Margins.Any())
         return;
     if (!insp->MarginsExpanded) {
         insp->MarginsExpanded = true;
-        FForm.Inspector->UpdateInspector();
+        FInspector.InspectorRows().UpdateInspector();
     }
     const TPropertyId row = Margins.Top      ? P::TopMargin
                             : Margins.Bottom ? P::BottomMargin

@@ -10,9 +10,14 @@
 #include "app/designer/DesignKinds.h"
 #include "app/designer/RepProperties.h"
 
+class QWidget;
+
 namespace tabulix {
 
-class TRepFrm;
+class IDesignerInspector;
+class IDesignerViews;
+class TDesignerCommands;
+class TwzReportDesignerBox;
 class TWZPrintable;
 
 // Which margins a click on the page fell into.
@@ -26,7 +31,8 @@ struct TPageMargins {
 
 class TDesignerSurfaceEvents {
 public:
-    explicit TDesignerSurfaceEvents(TRepFrm &Form);
+    TDesignerSurfaceEvents(QWidget &Window, TDesignerCommands &Commands, TwzReportDesignerBox &Surface,
+                           IDesignerInspector &Inspector, IDesignerViews &Views);
 
     // A double click on an object (Obj) or on the page (none).
     void DefaultAction(const TWZPrintable *Obj);
@@ -49,7 +55,11 @@ private:
     void FocusInspector();
     void OpenCurrentRowEditor();
 
-    TRepFrm &FForm;
+    QWidget &FWindow;
+    TDesignerCommands &FCommands;
+    TwzReportDesignerBox &FSurface;
+    IDesignerInspector &FInspector;
+    IDesignerViews &FViews;
     // The editor of a just placed object opens once the press that placed
     // it is released.
     bool FEditorAfterAction = false;

@@ -3,9 +3,12 @@
 
 #include "app/designer/RepTemplateCommands.h"
 
+#include "app/designer/DesignerCommands.h"
+#include "app/designer/DesignerMainServices.h"
 #include "app/designer/DesignerModalSteps.h"
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerViews.h"
 #include "app/designer/RepFormatting.h"
+#include "app/designer/RepInspector.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
@@ -47,8 +50,13 @@ QString loadingErrorText(const QStringList &errors)
 
 } // namespace templateCommands
 
-TDesignerTemplateCommands::TDesignerTemplateCommands(TRepFrm &Form, TMainSettings &Settings)
-    : FForm(Form), FSettings(Settings)
+TDesignerTemplateCommands::TDesignerTemplateCommands(QWidget &Window, TDesignerCommands &Commands,
+                                                     TwzReportDesignerBox &Surface, TTreeFrm &Tree,
+                                                     IDesignerInspector &Inspector, IDesignerViews &Views,
+                                                     TDesignerFormatting &Formatting, TDesignerModalSteps &ModalSteps,
+                                                     const TDesignerMainServices &Main, TMainSettings &Settings)
+    : FWindow(Window), FCommands(Commands), FSurface(Surface), FTree(Tree), FInspector(Inspector), FViews(Views),
+      FFormatting(Formatting), FModalSteps(ModalSteps), FMain(Main), FSettings(Settings)
 {
     using C = TCommandId;
     const std::pair<C, TReportViewSchema> schemes[] = {{C::NModern, rvsModern},   {C::NClassic, rvsClassic},
@@ -56,20 +64,20 @@ TDesignerTemplateCommands::TDesignerTemplateCommands(TRepFrm &Form, TMainSetting
                                                        {C::NRounded, rvsRounded}, {C::NGrayed, rvsGrayed}};
     for (const auto &entry : schemes) {
         const TReportViewSchema schema = entry.second;
-        FForm.BindCommand(entry.first, [this, schema] { NModernClick(schema); });
+        FCommands.Bind(entry.first, [this, schema] { NModernClick(schema); });
     }
-    FForm.BindCommand(C::NRecreateReport, [this] { RecreateBtnClick(); });
-    FForm.BindCommand(C::NPreview, [this] { ViewBtnClick(); });
-    FForm.BindCommand(C::NLoad1, [this] { LoadBtnClick(); });
-    FForm.BindCommand(C::NSave1, [this] { SaveBtnClick(); });
-    FForm.BindCommand(C::NSaveAs, [this] { NSaveAsClick(); });
-    FForm.BindCommand(C::NFind, [this] { FindBtnClick(); });
-    FForm.BindCommand(C::NFindNext, [this] { NFindNextClick(); });
+    FCommands.Bind(C::NRecreateReport, [this] { RecreateBtnClick(); });
+    FCommands.Bind(C::NPreview, [this] { ViewBtnClick(); });
+    FCommands.Bind(C::NLoad1, [this] { LoadBtnClick(); });
+    FCommands.Bind(C::NSave1, [this] { SaveBtnClick(); });
+    FCommands.Bind(C::NSaveAs, [this] { NSaveAsClick(); });
+    FCommands.Bind(C::NFind, [this] { FindBtnClick(); });
+    FCommands.Bind(C::NFindNext, [this] { NFindNextClick(); });
 }
 
 TWZReport *TDesignerTemplateCommands::Report() const
 {
-    return FForm.ReportDesignerBox->Report();
+    return FSurface.Report();
 }
 
 void TDesignerTemplateCommands::NModernClick(TReportViewSchema Schema)
@@ -80,15 +88,15 @@ void TDesignerTemplateCommands::NModernClick(TReportViewSchema Schema)
     if (!Report() || PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
         return;
     if (!Report()->IsEmpty()) {
-        FForm.ReportDesignerBox->RecreateReportBySchema(Schema);
-        FForm.UpdateTree();
-        FForm.UpdateReportState();
+        FSurface.RecreateReportBySchema(Schema);
+        FViews.UpdateTree();
+        FViews.UpdateReportState();
         return;
     }
     TWZReport &report = *Report();
     report.BeginUpdate();
     try {
-        FForm.ReportDesignerBox->DeSelectAll();
+        FSurface.DeSelectAll();
         report.Clear();
         report.ReportOptions()->SetFontCharset(CharsetFromIndex(FSettings.DefaultCharset));
         const auto visible = [&report](int band) { return report.Bands[band] && report.Bands[band]->Visible(); };
@@ -96,63 +104,62 @@ void TDesignerTemplateCommands::NModernClick(TReportViewSchema Schema)
                               visible(5), visible(6), true, report);
     } catch (...) {
         report.EndUpdate();
-        FForm.ReportDesignerBox->RedrawArea(darAll);
+        FSurface.RedrawArea(darAll);
         throw;
     }
     report.EndUpdate();
     // The new layout is the user's work to save: the generator leaves a
     // new report unmodified, a rebuilt one is not.
     report.SetModified(true);
-    FForm.ReportDesignerBox->SelectReport();
-    FForm.UpdateTree();
-    FForm.ReportDesignerBox->RedrawArea(darAll);
-    FForm.UpdateReportState();
+    FSurface.SelectReport();
+    FViews.UpdateTree();
+    FSurface.RedrawArea(darAll);
+    FViews.UpdateReportState();
 }
 
 void TDesignerTemplateCommands::RecreateBtnClick()
 {
-    QToolButton *button = FForm.ToolButton(TCommandId::RecreateBtn);
-    FForm.Menu(TMenuId::NRecreateReportMenu)->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QToolButton *button = FCommands.ToolButton(TCommandId::RecreateBtn);
+    FCommands.Menu(TMenuId::NRecreateReportMenu)->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void TDesignerTemplateCommands::ViewBtnClick()
 {
-    FForm.Formatting->HidePopupPanel();
-    FForm.Inspector->EndInspectorEdit();
-    FForm.UnselectBtnClick();
-    FForm.update();
+    FFormatting.HidePopupPanel();
+    FInspector.InspectorRows().EndInspectorEdit();
+    FViews.UnselectBtnClick();
+    FWindow.update();
     if (FSettings.IntegratedPreview) {
         FPreviewRequested = true;
-        FForm.close();
+        FWindow.close();
         return;
     }
     if (!Report())
         return;
-    FForm.ModalSteps->Run([this] {
+    FModalSteps.Run([this] {
         if (Report()->DataOptions()->DataSourceType() != rdstDB) {
-            if (FForm.Main.RunPreview)
-                FForm.Main.RunPreview();
-        } else if (FForm.Main.OpenDataSet && FForm.Main.OpenDataSet() && FForm.Main.DataSetActive
-                   && FForm.Main.DataSetActive()) {
-            if (FForm.Main.RunPreview)
-                FForm.Main.RunPreview();
+            if (FMain.RunPreview)
+                FMain.RunPreview();
+        } else if (FMain.OpenDataSet && FMain.OpenDataSet() && FMain.DataSetActive && FMain.DataSetActive()) {
+            if (FMain.RunPreview)
+                FMain.RunPreview();
         }
     });
 }
 
 void TDesignerTemplateCommands::LoadBtnClick()
 {
-    FForm.Formatting->HidePopupPanel();
-    FForm.Inspector->EndInspectorEdit();
+    FFormatting.HidePopupPanel();
+    FInspector.InspectorRows().EndInspectorEdit();
     QString chosen;
-    FForm.ModalSteps->Run([&] {
+    FModalSteps.Run([&] {
         const QString filter = GetLngText(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt"))
                                + QLatin1Char('|') + GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
-        if (FForm.Main.ChooseTemplateFile)
-            chosen = FForm.Main.ChooseTemplateFile(GetLngText(40077, QStringLiteral("Open Report Template")), filter);
+        if (FMain.ChooseTemplateFile)
+            chosen = FMain.ChooseTemplateFile(GetLngText(40077, QStringLiteral("Open Report Template")), filter);
         if (chosen.isEmpty())
             return;
-        if (FForm.Main.CheckReportToSave && !FForm.Main.CheckReportToSave(true))
+        if (FMain.CheckReportToSave && !FMain.CheckReportToSave(true))
             return;
         LoadTemplate(chosen);
     });
@@ -163,42 +170,42 @@ void TDesignerTemplateCommands::LoadTemplate(const QString &FileName)
     if (!Report())
         return;
     if (!QFileInfo(FileName).isFile()) {
-        FForm.UpdateControls();
+        FViews.UpdateControls();
         PromptMessage(GetLngText(28, QStringLiteral("File does not exist:")) + QStringLiteral("\n\"") + FileName
                           + QLatin1Char('"'),
                       QString(), MB_OK, MB_ICONSTOP);
         return;
     }
     const QString folder = QFileInfo(FileName).absolutePath();
-    if (FForm.Main.SetDialogFolders)
-        FForm.Main.SetDialogFolders(folder);
-    FForm.Loading = true;
+    if (FMain.SetDialogFolders)
+        FMain.SetDialogFolders(folder);
+    FViews.SetLoading(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto finish = [this, &FileName, folder] {
-        FForm.ReportDesignerBox->SelectReport();
-        FForm.Loading = false;
-        FForm.UpdateColState();
-        FForm.UpdateControls();
-        FForm.ReportDesignerBox->RedrawArea(darAll);
+        FSurface.SelectReport();
+        FViews.SetLoading(false);
+        FViews.UpdateColState();
+        FViews.UpdateControls();
+        FSurface.RedrawArea(darAll);
         QApplication::restoreOverrideCursor();
         if (Report() && !Report()->LastLoadingErrros().isEmpty())
             PromptMessage(templateCommands::loadingErrorText(Report()->LastLoadingErrros()), QString(), MB_OK,
                           MB_ICONSTOP);
         if (Report())
             Report()->SetModified(false);
-        if (FForm.Main.ShowTemplateFile)
-            FForm.Main.ShowTemplateFile(FileName);
+        if (FMain.ShowTemplateFile)
+            FMain.ShowTemplateFile(FileName);
         // The list's selection may have read the file again: the views
         // follow the report as it now stands.
-        FForm.ReportDesignerBox->SelectReport();
-        FForm.UpdateControls();
-        FForm.UpdateReportState();
-        FForm.ReportDesignerBox->RedrawArea(darAll);
+        FSurface.SelectReport();
+        FViews.UpdateControls();
+        FViews.UpdateReportState();
+        FSurface.RedrawArea(darAll);
     };
     try {
         Report()->LoadFromFile(FileName);
-        if (FForm.Main.ApplyPageOptionsToPrinter)
-            FForm.Main.ApplyPageOptionsToPrinter();
+        if (FMain.ApplyPageOptionsToPrinter)
+            FMain.ApplyPageOptionsToPrinter();
         TPrinter &printer = Printer();
         if (const TDeviceMode *mode = printer.DeviceMode()) {
             TDeviceMode changed = *mode;
@@ -215,44 +222,45 @@ void TDesignerTemplateCommands::LoadTemplate(const QString &FileName)
 
 void TDesignerTemplateCommands::ShowEngineVersionRow()
 {
-    if (!FForm.InspFrm || !Report())
+    TInspFrm *insp = FInspector.InspectorWindow();
+    if (!insp || !Report())
         return;
-    const int row = FForm.Inspector->GetRow(TPropertyId::EngineVersion);
+    const int row = FInspector.InspectorRows().GetRow(TPropertyId::EngineVersion);
     if (row >= 0)
-        FForm.InspFrm->Grid->SetCells(1, row, Report()->ReportOptions()->EngineVersion());
+        insp->Grid->SetCells(1, row, Report()->ReportOptions()->EngineVersion());
 }
 
 void TDesignerTemplateCommands::SaveBtnClick()
 {
-    FForm.Formatting->HidePopupPanel();
-    FForm.Inspector->EndInspectorEdit();
-    FForm.ModalSteps->Run([this] {
-        if (FForm.Main.SaveTemplate)
-            FForm.Main.SaveTemplate();
+    FFormatting.HidePopupPanel();
+    FInspector.InspectorRows().EndInspectorEdit();
+    FModalSteps.Run([this] {
+        if (FMain.SaveTemplate)
+            FMain.SaveTemplate();
     });
     ShowEngineVersionRow();
-    FForm.UpdateReportState();
+    FViews.UpdateReportState();
 }
 
 void TDesignerTemplateCommands::NSaveAsClick()
 {
-    FForm.Formatting->HidePopupPanel();
-    FForm.Inspector->EndInspectorEdit();
-    if (FForm.Main.SaveTemplateAs)
-        FForm.Main.SaveTemplateAs();
+    FFormatting.HidePopupPanel();
+    FInspector.InspectorRows().EndInspectorEdit();
+    if (FMain.SaveTemplateAs)
+        FMain.SaveTemplateAs();
     ShowEngineVersionRow();
-    FForm.UpdateReportState();
+    FViews.UpdateReportState();
 }
 
 void TDesignerTemplateCommands::FindBtnClick()
 {
-    if (FForm.Main.HideReplaceDialog)
-        FForm.Main.HideReplaceDialog();
-    TFindDialog *dialog = FForm.Main.FindDialog ? FForm.Main.FindDialog() : nullptr;
+    if (FMain.HideReplaceDialog)
+        FMain.HideReplaceDialog();
+    TFindDialog *dialog = FMain.FindDialog ? FMain.FindDialog() : nullptr;
     if (!dialog)
         return;
     // The designer is modal: the dialog must belong to it to be reached.
-    SharedFindDialog(&FForm);
+    SharedFindDialog(&FWindow);
     dialog->SetDirectionEnabled(true);
     dialog->show();
     dialog->raise();
@@ -261,7 +269,7 @@ void TDesignerTemplateCommands::FindBtnClick()
 
 void TDesignerTemplateCommands::NFindNextClick()
 {
-    TFindDialog *dialog = FForm.Main.FindDialog ? FForm.Main.FindDialog() : nullptr;
+    TFindDialog *dialog = FMain.FindDialog ? FMain.FindDialog() : nullptr;
     if (!dialog)
         return;
     FindText(dialog->FindText(), dialog->Down(), dialog->MatchCase(), dialog->WholeWord());
@@ -271,12 +279,12 @@ void TDesignerTemplateCommands::FindText(const QString &Text, bool Down, bool Ma
 {
     if (Text.isEmpty() || !Report())
         return;
-    QTreeWidgetItem *current = FForm.TreeFrm->Tree()->currentItem();
-    TComponent *start = FForm.TreeFrm->GetObjectFromNode(current);
+    QTreeWidgetItem *current = FTree.Tree()->currentItem();
+    TComponent *start = FTree.GetObjectFromNode(current);
     QString property;
     TComponent *found = Report()->FindText(start, Text, {QStringLiteral("Text")}, Down, MatchCase, WholeWord, property);
     if (auto *object = qobject_cast<TWZPrintable *>(found)) {
-        FForm.ReportDesignerBox->SelectReportObject(object, false);
+        FSurface.SelectReportObject(object, false);
         return;
     }
     PromptMessage(GetLngText(108, QStringLiteral("String '%s' not found.")).replace(QStringLiteral("%s"), Text),

@@ -10,17 +10,30 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 namespace tabulix {
 
-class TRepFrm;
+class IDesignerInspector;
+class IDesignerViews;
+class TDesignerCommands;
+class TDesignerFormatting;
+class TDesignerModalSteps;
+class TTreeFrm;
 class TWZReport;
+class TwzReportDesignerBox;
+struct TDesignerMainServices;
 struct TMainSettings;
 
 class TDesignerTemplateCommands : public QObject {
     Q_OBJECT
 public:
-    // Binds the commands of the Template menu and the toolbars.
-    TDesignerTemplateCommands(TRepFrm &Form, TMainSettings &Settings);
+    // Binds the commands of the Template menu and the toolbars; the main
+    // window's steps behind them are read when they run.
+    TDesignerTemplateCommands(QWidget &Window, TDesignerCommands &Commands, TwzReportDesignerBox &Surface,
+                              TTreeFrm &Tree, IDesignerInspector &Inspector, IDesignerViews &Views,
+                              TDesignerFormatting &Formatting, TDesignerModalSteps &ModalSteps,
+                              const TDesignerMainServices &Main, TMainSettings &Settings);
 
     // Rebuilds the report in a style.
     void NModernClick(TReportViewSchema Schema);
@@ -43,7 +56,15 @@ private:
     void ShowEngineVersionRow();
     TWZReport *Report() const;
 
-    TRepFrm &FForm;
+    QWidget &FWindow;
+    TDesignerCommands &FCommands;
+    TwzReportDesignerBox &FSurface;
+    TTreeFrm &FTree;
+    IDesignerInspector &FInspector;
+    IDesignerViews &FViews;
+    TDesignerFormatting &FFormatting;
+    TDesignerModalSteps &FModalSteps;
+    const TDesignerMainServices &FMain;
     TMainSettings &FSettings;
     bool FPreviewRequested = false;
 };

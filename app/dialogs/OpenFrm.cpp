@@ -29,6 +29,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -352,6 +354,7 @@ void TOpenFrm::BuildControls()
         box->installEventFilter(this);
     for (QWidget *box : std::initializer_list<QWidget *>{FileCombo, FolderCombo, ConStringCombo, CmbAlias})
         static_cast<QComboBox *>(box)->lineEdit()->installEventFilter(this);
+    grdConParams->viewport()->installEventFilter(this);
 }
 
 void TOpenFrm::ApplyTexts()
@@ -408,10 +411,16 @@ void TOpenFrm::WireHandlers()
     connect(Pages, &QTabBar::currentChanged, this, [this](int) { Guard([this] { PagesChange(); }); });
     GrpInterface->OnClick = [this](QObject *sender) { ADOBtnClick(sender); };
     for (QRadioButton *radio : {DSBtn, FileBtn, FolderBtn, ConStringBtn})
-        connect(radio, &QRadioButton::clicked, this, [this, radio] { Guard([this, radio] { DSBtnClick(radio); }); });
+        connect(radio, &QRadioButton::clicked, this, [this, radio] {
+            m_userActed = true;
+            Guard([this, radio] { DSBtnClick(radio); });
+        });
     for (TWZCombobox *box : {PathEdit, ConStringCombo, FolderCombo, FileCombo})
         box->OnChange = [this](QObject *sender) { PathEditChange(sender); };
-    connect(DrvCombo, &QComboBox::activated, this, [this](int) { Guard([this] { DrvComboChange(); }); });
+    connect(DrvCombo, &QComboBox::activated, this, [this](int) {
+        m_userActed = true;
+        Guard([this] { DrvComboChange(); });
+    });
     LstDBType->OnChange = [this](QObject *) {
         if (!m_filling)
             LstDBTypeChange();
@@ -764,13 +773,23 @@ void TOpenFrm::FillConParamsGrid(TDBDrv Driver, bool Reinitialize)
         grdConParams->SetCells(1, r, rows[r].second);
     }
     grdConParams->AutoSizeCols();
-    // The key column shows each key's caption ("Synchronization mode" for
-    // Synchronous), often wider than the key itself: fit it to what is drawn.
-    grdConParams->AutoadjustColWidths(0);
-    grdConParams->AdjustColumnWidths(-1);
+    FitConParamsColumns();
     if (proposal.isEmpty())
         proposal = AliasProposal(Driver);
     ProposeAlias(proposal);
+}
+
+void TOpenFrm::FitConParamsColumns()
+{
+    // The key column shows each key's caption ("Synchronization mode" for
+    // Synchronous), often wider than the key itself: it is fitted to what is
+    // drawn at the grid's present width, again whenever that width changes
+    // (the grid is often filled before the window shows or lays it out).
+    if (m_fittingColumns || grdConParams->RowCount() == 0)
+        return;
+    const QScopedValueRollback<bool> guard(m_fittingColumns, true);
+    grdConParams->AutoadjustColWidths(0);
+    grdConParams->AdjustColumnWidths(-1);
 }
 
 void TOpenFrm::DSBtnClick(QObject *Sender)
@@ -1103,20 +1122,23 @@ void TOpenFrm::StackRadioChoices()
         QRadioButton *radio;
         QWidget *box;
     } items[] = {{DSBtn, PathEdit}, {FileBtn, FileCombo}, {FolderBtn, FolderCombo}, {ConStringBtn, ConStringCombo}};
+    // The driver box keeps one place below the four choices, whichever is
+    // chosen: moving it under the chosen box would move the choices between,
+    // and the box the user clicked would jump away from the pointer. It
+    // follows the chosen box in the tab order.
+    int lastBoxBottom = y;
     for (const auto &item : items) {
         item.radio->setGeometry(m, y, panelWidth - 2 * m, radioHeight);
         const int boxTop = y + radioHeight + m / 4;
         if (item.box->parentWidget() == PnlDbParams)
             item.box->setGeometry(boxLeft, boxTop, panelWidth - boxLeft - m, boxHeight);
-        y = boxTop + boxHeight + 2 * m - m / 4;
-        if (item.radio == m_driverAnchor) {
-            const int driverTop = boxTop + boxHeight + m;
-            const int driverLeft = boxLeft + LblDriver->width() + 8;
-            DrvCombo->setGeometry(driverLeft, driverTop, panelWidth - driverLeft - m, boxHeight);
-            LblDriver->move(boxLeft, driverTop + (boxHeight - LblDriver->height()) / 2);
-            y = driverTop + boxHeight + 2 * m - m / 4;
-        }
+        lastBoxBottom = boxTop + boxHeight;
+        y = lastBoxBottom + 2 * m - m / 4;
     }
+    const int driverTop = lastBoxBottom + m;
+    const int driverLeft = boxLeft + LblDriver->width() + 8;
+    DrvCombo->setGeometry(driverLeft, driverTop, panelWidth - driverLeft - m, boxHeight);
+    LblDriver->move(boxLeft, driverTop + (boxHeight - LblDriver->height()) / 2);
     placeButtons(PathEdit, {AliasMakeConStrBtn, ODBCDSBtn});
     if (FileCombo->parentWidget() == PnlDbParams)
         placeButtons(FileCombo, {FileComboBtn, CreateFileDBBtn, FileMakeConStrBtn});
@@ -1220,6 +1242,13 @@ void TOpenFrm::showEvent(QShowEvent *event)
 
 bool TOpenFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == grdConParams->viewport()) {
+        if (event->type() == QEvent::Resize
+            && static_cast<QResizeEvent *>(event)->size().width()
+                   != static_cast<QResizeEvent *>(event)->oldSize().width())
+            FitConParamsColumns();
+        return QDialog::eventFilter(watched, event);
+    }
     if (event->type() == QEvent::FocusIn) {
         QObject *box = watched;
         if (auto *edit = qobject_cast<QLineEdit *>(watched); edit && edit->parentWidget())
@@ -1428,6 +1457,7 @@ void TOpenFrm::grdConParamsEditButtonClick()
 
 void TOpenFrm::GridEdited()
 {
+    m_userActed = true;
     FDSModified = true;
     UpdateButtons();
 }
@@ -1490,6 +1520,13 @@ void TOpenFrm::Prepare(TDbKind SelectedDBKind, bool OpenDS, bool ViewOnly, const
         CmbAliasChange();
     FDSModified = false;
     SetAliasModified(false);
+
+    // What the dialog opened on is not reported as the user's error: the
+    // status bar starts on the interface's description.
+    BuildConnectionAttrs();
+    m_openedOn = AttrsSnapshot();
+    m_userActed = false;
+    ShowCheckResult(QString());
 
     if (ViewOnly) {
         for (QWidget *child : TabArea->findChildren<QWidget *>())

@@ -103,6 +103,9 @@ public:
     void FillDataSourceList();
     void FillDriverList();
     void FillConParamsGrid(TDBDrv Driver, bool Reinitialize);
+    // Fits the key column to its captions at the grid's width, the values
+    // taking the rest.
+    void FitConParamsColumns();
     void DetectDriver();
     void FillFileList();
     void FillFolderList();
@@ -235,12 +238,18 @@ private:
     TOpenDataSourceContext m_context;
     TDbEngines m_engines;
     int m_engineIndex = -1;
-    // The choice the driver box sits under (it stays there with the file
-    // choice).
+    // The choice the driver box belongs to and follows in the tab order
+    // (the file choice leaves it as it was).
     QRadioButton *m_driverAnchor = nullptr;
     bool m_filling = false;
     bool m_aliasFilling = false;
     bool m_shownOnce = false;
+    bool m_fittingColumns = false;
+    // The attributes as the dialog opened on them, and whether the user
+    // chose or edited anything since (a choice may leave them as they were).
+    QString m_openedOn;
+    bool m_userActed = false;
+    QString AttrsSnapshot() const;
     std::unique_ptr<TWZOpenDialog> m_ownOpenDlg;
     std::unique_ptr<TWZSaveDialog> m_ownSaveDlg;
     std::unique_ptr<TWZDirDialog> m_ownDirDlg;

@@ -3,6 +3,7 @@
 #include "app/dialogs/OpenFrm.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
+#include "platform/rtl/StringList.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzButtonGroup.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -101,6 +102,30 @@ bool namesServerPath(const QString &database)
         return false;
     const qsizetype colons = database.count(QLatin1Char(':'));
     return colons == 2 || (colons == 1 && database.mid(colon + 1).startsWith(QLatin1Char('/')));
+}
+
+// Whether a connection of the driver can use the character set: the
+// servers reached through the program's own clients are always spoken to
+// in UTF-8; the set of other drivers is left to them.
+bool characterSetSpoken(TDBDrv drv, const QString &characterSet)
+{
+    const QString set = characterSet.trimmed();
+    if (set.isEmpty())
+        return true;
+    switch (drv) {
+    case ddPGSQL:
+    case ddRedshift:
+    case ddIB:
+    case ddFB:
+        return set.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0
+               || set.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+    case ddMYSQL:
+    case ddMariaDB:
+        return set.compare(QLatin1String("UTF8"), Qt::CaseInsensitive) == 0
+               || set.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0
+               || set.compare(QLatin1String("utf8mb4"), Qt::CaseInsensitive) == 0;
+    default: return true;
+    }
 }
 
 } // namespace openfrm_attrs
@@ -248,6 +273,13 @@ bool TOpenFrm::CheckConnectionAttrs(bool AllowEmptyName, QString &Message, QWidg
                                                              : openfrm_attrs::lng(98, "Invalid parameter.");
         return fail(text + QLatin1Char('\n') + check.AttrName, gridShown ? grdConParams : nullptr, nullptr);
     }
+    // The program's own clients talk to these servers in UTF-8 whatever
+    // character set is named: another one is refused here instead of being
+    // ignored when the connection opens.
+    if (gridShown && !openfrm_attrs::characterSetSpoken(attrs.DBDriver(), attrs.GetParamValue(cprCharSet)))
+        return fail(openfrm_attrs::lng(98, "Invalid parameter.") + QLatin1Char('\n')
+                        + ConnectionParameterToName(cprCharSet),
+                    grdConParams, nullptr);
     QString server = attrs.GetParamValue(cprServer);
     if (server.endsWith(QLatin1Char(':')))
         server.chop(1);
@@ -323,11 +355,20 @@ void TOpenFrm::UpdateButtons()
         OKBtn->setEnabled(!FileCombo->currentText().trimmed().isEmpty() || usable);
 }
 
+QString TOpenFrm::AttrsSnapshot() const
+{
+    TStringList lines;
+    aConnectionAttrs->ExportToList(lines, false);
+    return lines.ToStringList().join(QLatin1Char('\n'));
+}
+
 void TOpenFrm::ShowCheckResult(const QString &Problem)
 {
-    // Why Open and Test are disabled, once something was typed; the
-    // interface's description otherwise.
-    if (!Problem.isEmpty() && !aConnectionAttrs->DBName().trimmed().isEmpty()) {
+    // Why Open and Test are disabled, once the user changed the data source
+    // the dialog opened on (what it came with is no error of the user's);
+    // the interface's description otherwise.
+    if (!Problem.isEmpty() && !aConnectionAttrs->DBName().trimmed().isEmpty()
+        && (m_userActed || AttrsSnapshot() != m_openedOn)) {
         StatusBar1->showMessage(QString(Problem).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         return;
     }

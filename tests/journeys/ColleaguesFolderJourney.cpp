@@ -7,7 +7,7 @@
 // password whose server was changed to a listener of the journey's. Each
 // failure is one message naming the file; the good one previews and prints
 // every row; the library is never loaded, the listener hears nothing, and
-// the user's registered databases stay as they were.
+// nothing is registered but the folder the user registered.
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
@@ -25,6 +25,7 @@
 #include "wzcommon/dataaccess/wzDBConnection.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/engine/wzReportDataOptions.h"
+#include "wzreport/engine/wzReportRepository.h"
 
 #include <QApplication>
 #include <QDir>
@@ -132,6 +133,16 @@ QStringList registeredDatabases(TForm1 &window)
     return entries;
 }
 
+// The names of the registered repositories.
+QStringList registeredRepositories(TForm1 &window)
+{
+    QStringList names;
+    const TwzReportRepositoryList &list = *window.ReportRepositoryList();
+    for (int i = 0; i < list.Count(); ++i)
+        names << list.GetItem(i)->Name();
+    return names;
+}
+
 // The template printed unattended on the queue.
 CommandLineRun printUnattended(const QString &file, const QString &queue)
 {
@@ -174,6 +185,7 @@ TEST_F(UserJourney, AColleaguesFolder)
     step(QStringLiteral("first start on the examples"));
     startProgram();
     const QStringList databasesBefore = registeredDatabases(*window);
+    const QStringList registeredRepositoriesBefore = registeredRepositories(*window);
     // Made once the program knows its report classes.
     ColleaguesTemplates made(examples, folder, library, listener.port);
     const QString listenerAddress = QStringLiteral("127.0.0.1:%1").arg(listener.port);
@@ -259,17 +271,30 @@ TEST_F(UserJourney, AColleaguesFolder)
     for (const QString &product : products)
         EXPECT_TRUE(printed.contains(product)) << product.toStdString() << " is not printed";
 
-    step(QStringLiteral("nothing loaded, nothing sent, the user's databases as they were"));
+    step(QStringLiteral("nothing loaded, nothing sent, nothing registered but the folder"));
     EXPECT_FALSE(QFile::exists(marker)) << "the extension library was loaded";
     EXPECT_EQ(listener.passwords(), QStringList());
     EXPECT_FALSE(listener.everything().contains(ColleaguesTemplates::savedPassword.toUtf8()));
+    // Also in the program started again: only what the user chose is
+    // registered, under the name the user gave it. The folder's repository
+    // reaches its files through a folder entry of its own name; the
+    // templates' databases stand marked as theirs.
+    exitProgram();
+    modals->expectMessage(failures[0].onSelect);
+    startProgram();
+    ASSERT_TRUE(modals->settle());
+    QStringList repositoriesAdded = registeredRepositories(*window);
+    for (const QString &name : registeredRepositoriesBefore)
+        EXPECT_EQ(repositoriesAdded.removeAll(name), 1) << name.toStdString() << " is kept once";
+    EXPECT_EQ(repositoriesAdded.join(", ").toStdString(), "From Ann");
     const QStringList databasesAfter = registeredDatabases(*window);
     for (const QString &entry : databasesBefore)
         EXPECT_TRUE(databasesAfter.contains(entry)) << entry.toStdString() << " changed";
+    QStringList ownAdded;
     for (const QString &entry : databasesAfter)
-        if (!databasesBefore.contains(entry))
-            EXPECT_TRUE(entry.endsWith(QLatin1String("|document")) || entry.section(u'|', 1, 1) == folder)
-                << entry.toStdString() << " is neither a document's nor the registered folder's";
+        if (!databasesBefore.contains(entry) && !entry.endsWith(QLatin1String("|document")))
+            ownAdded << entry;
+    EXPECT_EQ(ownAdded.join(", ").toStdString(), QStringLiteral("From Ann|%1|own").arg(folder).toStdString());
 }
 
 } // namespace

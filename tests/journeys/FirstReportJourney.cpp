@@ -46,11 +46,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -214,6 +216,26 @@ void printOn(QPrintDialog *dialog, const QString &queue)
     auto *buttons = dialog->findChild<QDialogButtonBox *>();
     ASSERT_NE(buttons, nullptr);
     UserClicks::click(buttons->button(QDialogButtonBox::Ok));
+}
+
+// The page as the preview shows it now, at the zoom it shows.
+QImage shownPage(TPreviewFrm &preview)
+{
+    QWidget *image = preview.Image1->isVisible() ? static_cast<QWidget *>(preview.Image1) : preview.Image2;
+    return image->grab().toImage();
+}
+
+// The rectangle that holds every pixel two pictures of a size differ in.
+QRect differingRect(const QImage &a, const QImage &b)
+{
+    QRect differ;
+    if (a.size() != b.size())
+        return QRect(QPoint(), a.size());
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                differ |= QRect(x, y, 1, 1);
+    return differ;
 }
 
 // Where the report's rows and totals must stand: sqlite3's answer.
@@ -500,10 +522,98 @@ TEST_F(UserJourney, AFirstReportFromNothing)
     UserClicks::click(find->FindNextBtn);
     ASSERT_TRUE(modals->settle()) << "no more hits after the last page";
     EXPECT_EQ(shown->CurPage, pages);
+
+    // What the pages say, read with Find from the first page: the page the
+    // status bar names and the line highlighted on it.
+    struct Hit {
+        int page = 0;
+        QRect line;
+    };
+    const auto findNext = [&] {
+        UserClicks::click(find->FindNextBtn);
+        const QRegularExpressionMatch at = QRegularExpression(QStringLiteral("^Page (\\d+) of (\\d+)$"))
+                                               .match(shown->PanelText(2));
+        EXPECT_TRUE(at.hasMatch() && at.captured(2).toInt() == pages) << shown->PanelText(2).toStdString();
+        return Hit{at.captured(1).toInt(), shown->FFoundRect};
+    };
+    // The first page shown and clicked into, so that a search starts at
+    // its top.
+    const auto toFirstPage = [&] {
+        if (shown->FirstBtn->isEnabled())
+            UserClicks::click(shown->FirstBtn);
+        UserClicks::click(shown->Image1->isVisible() ? shown->Image1 : shown->Image2, QPoint(4, 4));
+    };
+    const auto findHere = [&](const QString &text, bool wholeWord) {
+        setChecked(find->WholeWordBox, wholeWord);
+        typeInto(find->FindEdit, text);
+        return findNext();
+    };
+    const auto findFromFirstPage = [&](const QString &text, bool wholeWord) {
+        toFirstPage();
+        return findHere(text, wholeWord);
+    };
+    const auto sameLine = [](const Hit &a, const Hit &b) {
+        return a.page == b.page && std::abs(a.line.center().y() - b.line.center().y()) <= a.line.height() / 2;
+    };
+    step(QStringLiteral("Find: the title on the first page only"));
+    toFirstPage();
+    const QImage unmarked = shownPage(*shown);
+    const Hit title = findHere(QStringLiteral("Orders by country"), false);
+    EXPECT_EQ(title.page, 1);
+    const QRect marked = differingRect(unmarked, shownPage(*shown));
+    EXPECT_FALSE(marked.isEmpty()) << "the hit is highlighted";
+    EXPECT_LT(marked.height(), unmarked.height() / 10) << "one line is highlighted, not the page";
+    shot(window.get(), QStringLiteral("the title found"));
+    modals->expectMessage(QStringLiteral("String 'Orders by country' not found."));
+    UserClicks::click(find->FindNextBtn);
+    ASSERT_TRUE(modals->settle()) << "the title shows once";
+
+    // A country whose count and total no other country shares, and one of
+    // its orders whose amount stands nowhere else.
+    const auto fields = [](const QStringList &rows, int field) {
+        QStringList values;
+        for (const QString &row : rows)
+            values << row.section(QLatin1Char('|'), field, field);
+        return values;
+    };
+    const QStringList counts = fields(expected.totals, 1);
+    const QStringList amounts = fields(expected.rows, 3) + fields(expected.totals, 2);
+    QString country, total;
+    for (const QString &row : expected.totals) {
+        const QStringList v = row.split(QLatin1Char('|'));
+        if (counts.count(v[1]) == 1 && amounts.count(v[2]) == 1)
+            country = v[0], total = v[2];
+    }
+    ASSERT_FALSE(country.isEmpty());
+    QStringList order;
+    for (const QString &row : expected.rows)
+        if (const QStringList v = row.split(QLatin1Char('|')); v[2] == country && amounts.count(v[3]) == 1)
+            order = v;
+    ASSERT_EQ(order.size(), 4) << country.toStdString();
+
+    step(QStringLiteral("Find: %1's count and total on one line").arg(country));
+    const QString orderCount = QStringLiteral("Orders: ")
+                               + expected.totals.filter(country + QLatin1Char('|')).value(0).section('|', 1, 1);
+    const Hit countHit = findFromFirstPage(orderCount, true);
+    const Hit totalHit = findFromFirstPage(total, true);
+    EXPECT_TRUE(sameLine(countHit, totalHit)) << orderCount.toStdString() << " on page " << countHit.page << ", "
+                                              << total.toStdString() << " on page " << totalHit.page;
+    shot(window.get(), QStringLiteral("the total found"));
+
+    step(QStringLiteral("Find: order %1's amount and company on one line").arg(order[0]));
+    const Hit amountHit = findFromFirstPage(order[3], true);
+    EXPECT_LE(amountHit.page, countHit.page) << "the order stands before its country's total";
+    // The company's hits in turn until the one on the order's line.
+    Hit companyHit = findFromFirstPage(order[1], false);
+    for (qsizetype more = expected.rows.filter(QLatin1Char('|') + order[1] + QLatin1Char('|')).size() - 1;
+         more > 0 && !sameLine(amountHit, companyHit); --more)
+        companyHit = findNext();
+    EXPECT_TRUE(sameLine(amountHit, companyHit)) << order.join(' ').toStdString();
     UserClicks::click(find->CancelBtn);
 
     // Print... from the print button's drop-down, through the print dialog.
     int jobs = 0;
+    QStringList printedJobs;
     const auto printThrough = [&](const QString &queue, bool asked, const char *paper) {
         step(QStringLiteral("Print... on %1").arg(queue));
         modals->expectDialog<QPrintDialog>(QStringLiteral("the print dialog"),
@@ -523,12 +633,28 @@ TEST_F(UserJourney, AFirstReportFromNothing)
         ASSERT_TRUE(waitFor([&] { return (documents = cups.queuedDocuments()).size() > jobs; }))
             << cups.log().toStdString();
         const QString job = documents.at(jobs++);
+        printedJobs << job;
         EXPECT_EQ(pdfPages(job), formatted) << queue.toStdString() << ": the job holds the preview's pages";
         const QString info = runCupsTool(QStringLiteral("pdfinfo"), {job});
         EXPECT_TRUE(info.contains(QString::fromLatin1(paper))) << info.toStdString();
         expectEveryRowAndTotal(pdfText(job), expected, "the job on " + queue.toStdString());
     };
     printThrough(a4Queue, false, "595 x 842");
+    // The pages Find landed on hold, on paper, what it found there.
+    {
+        ASSERT_EQ(printedJobs.size(), 1);
+        const QStringList paper = pdfText(printedJobs.first()).split(QLatin1Char('\f'));
+        const auto lineOnPage = [&paper](int page, const QStringList &values) {
+            const QString wanted = values.join(QLatin1Char(' '));
+            for (const QString &line : paper.value(page - 1).split(QLatin1Char('\n')))
+                if (line.simplified().contains(wanted))
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(lineOnPage(1, {QStringLiteral("Orders by country")}));
+        EXPECT_TRUE(lineOnPage(countHit.page, {orderCount, total})) << paper.value(countHit.page - 1).toStdString();
+        EXPECT_TRUE(lineOnPage(amountHit.page, order)) << paper.value(amountHit.page - 1).toStdString();
+    }
     printThrough(letterQueue, true, "612 x 792");
 
     // Export from the save button's drop-down, through the options dialog.

@@ -222,6 +222,8 @@ TEST_F(UserJourney, ATeamsDatabase)
     EXPECT_EQ(modals->takeMessages(), QStringList());
     shot(window.get(), QStringLiteral("preview"));
 
+    // The command line names reports by file or folder only, so a record
+    // that is to print unattended goes out as a file first.
     step(QStringLiteral("Report > Save As... a file for the scheduled print"));
     const QString scheduled = home.path(QStringLiteral("scheduled"));
     ASSERT_TRUE(QDir().mkpath(scheduled));

@@ -551,13 +551,14 @@ void TWZExport::CheckReadOnlyQuery(const QString &sql, TDBDrv drv)
 {
     const QString refused = QStringLiteral("query_res runs one statement that reads rows; this one is refused: %1")
                                 .arg(sql.trimmed());
-    TSQLStatements statements;
-    SplitSQLScript(sql, QStringLiteral(";"), drv, statements, false, false);
     int nonEmpty = 0;
-    for (const TSQLStatement &statement : statements) {
-        if (!statement.Text.trimmed().isEmpty())
-            ++nonEmpty;
-    }
+    SplitSQLScript(
+        sql, QStringLiteral(";"), drv,
+        [&nonEmpty](TSQLStatement &&statement) {
+            if (!statement.Text.trimmed().isEmpty())
+                ++nonEmpty;
+        },
+        false, false);
     if (nonEmpty != 1 || GetSQLCommandType(sql, drv) != sqlDmlSelect)
         throw CalcFailure{refused};
     // A SELECT can still write: INTO a new table, or through a data-changing

@@ -230,24 +230,41 @@ QString TwzPDFDocument::PDFFontInternalName(const QString &FontName, TFontStyles
 QString TwzPDFDocument::CheckAddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum)
 {
     // Only the links of the same page can be the same link.
+    const auto same = [&](const TPDFHyperlink &h) {
+        return h.R == AR && h.Hyperlink.compare(AHyperlink, Qt::CaseInsensitive) == 0;
+    };
     const auto page = FHyperlinksByPage.constFind(APageNum);
     if (page != FHyperlinksByPage.cend()) {
         for (const qsizetype i : page.value()) {
-            const TPDFHyperlink &h = FHyperlinks.at(i);
-            if (h.R == AR && h.Hyperlink.compare(AHyperlink, Qt::CaseInsensitive) == 0)
+            if (same(FHyperlinks.at(i)))
                 return QString();
         }
     }
+    const auto late = FPageLinks.constFind(APageNum);
+    if (late != FPageLinks.cend() && std::ranges::any_of(late.value(), same))
+        return QString();
     AddHyperlink(AHyperlink, AR, APageNum);
     return AHyperlink;
 }
 
 void TwzPDFDocument::AddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum)
 {
-    requireRegistrationOpen();
+    if (FStructureStarted) {
+        // Once pages are written, a link waits for its page and goes out
+        // with it, so the document holds the links of a few pages only.
+        if (!FHeaderWritten || APageNum <= endedPages())
+            throw EInvalidOperation(QStringLiteral("A PDF link must be added before its page is written."));
+        FPageLinks[APageNum].append({AHyperlink, AR, APageNum});
+        return;
+    }
     FHyperlinksByPage[APageNum].append(FHyperlinks.size());
     FHyperlinks.append({AHyperlink, AR, APageNum});
     ++FReservedObjectNumbersCount;
+}
+
+int TwzPDFDocument::endedPages() const
+{
+    return int(FPages.size()) - (FPageOpened && !FDetached ? 1 : 0);
 }
 
 // --- low-level output -------------------------------------------------------
@@ -273,7 +290,10 @@ void TwzPDFDocument::writeLine(const QByteArray &line)
 
 void TwzPDFDocument::BeginObject(int number)
 {
-    FObjects.append({number, FStreamPos});
+    if (size_t(number) > FObjectOffsets.size())
+        FObjectOffsets.resize(size_t(number), -1);
+    FObjectOffsets[size_t(number) - 1] = FStreamPos;
+    ++FObjectsWritten;
     FHighestObjectNo = std::max(FHighestObjectNo, number);
     writeLine(num(number) + " 0 obj");
 }
@@ -458,7 +478,7 @@ TwzPdfStreamPacker &TwzPDFDocument::Packer()
     return *FPacker;
 }
 
-QByteArray TwzPDFDocument::PageObjectLines(const TPDFPage &page, int pageNum) const
+QByteArray TwzPDFDocument::PageObjectLines(const TPDFPage &page, int pageNum, int firstLink, int links) const
 {
     QByteArray lines;
     const auto line = [&lines](const QByteArray &text) { lines += text + "\r\n"; };
@@ -467,11 +487,13 @@ QByteArray TwzPDFDocument::PageObjectLines(const TPDFPage &page, int pageNum) co
     line("/MediaBox [0 0 " + num(FPageWidth) + ' ' + num(FPageHeight) + ']');
     line("/Contents " + num(page.Contents) + " 0 R");
     line("/Resources " + num(page.Resources) + " 0 R");
-    if (!FHyperlinks.isEmpty()) {
+    if (!FHyperlinks.isEmpty() || links > 0) {
         QByteArrayList refs;
         const int firstAnnot = FFontStartingObjectNo + int(FFonts.size());
         for (const qsizetype i : FHyperlinksByPage.value(pageNum))
             refs.append(num(firstAnnot + int(i)) + " 0 R");
+        for (int i = 0; i < links; ++i)
+            refs.append(num(firstLink + i) + " 0 R");
         line("/Annots [" + refs.join(' ') + ']');
     }
     line(">>");
@@ -514,7 +536,17 @@ void TwzPDFDocument::QueuePage(qsizetype index, std::future<QByteArray> packed)
     const TPDFPage &page = FPages.at(index);
     TPendingPage pending;
     pending.Page = page;
-    pending.PageObject = PageObjectLines(page, int(index) + 1);
+    // The links added while pages were written get their numbers now and
+    // go out after the page.
+    const int pageNum = int(index) + 1;
+    const QList<TPDFHyperlink> links = FPageLinks.take(pageNum);
+    pending.FirstLink = nextObjectNo();
+    for (const TPDFHyperlink &h : links)
+        pending.Links += AnnotationLines(h);
+    pending.LinkCount = int(links.size());
+    if (!links.isEmpty())
+        FHighestObjectNo = pending.FirstLink + pending.LinkCount - 1;
+    pending.PageObject = PageObjectLines(page, pageNum, pending.FirstLink, pending.LinkCount);
     pending.Resources = ResourceLines(page);
     pending.Packed = std::move(packed);
     FPendingPages.push_back(std::move(pending));
@@ -547,6 +579,11 @@ void TwzPDFDocument::EmitFirstPendingPage()
     BeginObject(pending.Page.Resources);
     writeRaw(pending.Resources);
     EndObject();
+    for (int i = 0; i < pending.LinkCount; ++i) {
+        BeginObject(pending.FirstLink + i);
+        writeRaw(pending.Links.at(i));
+        EndObject();
+    }
 }
 
 void TwzPDFDocument::AddXObject(int ObjCounter, int ACol, int ARow, const TPicture &G)
@@ -871,37 +908,45 @@ void TwzPDFDocument::WriteToUnicodeCMap(const TwzPdfFontFace &face, const QByteA
     WriteStreamData(map, true, false);
 }
 
+QByteArray TwzPDFDocument::AnnotationLines(const TPDFHyperlink &h)
+{
+    return "<< /Type /Annot\r\n/Subtype /Link\r\n/Rect [ " + Num2(h.R.Left) + ' ' + Num2(h.R.Top) + ' '
+           + Num2(h.R.Right) + ' ' + Num2(h.R.Bottom) + " ]\r\n/A << /Type /Action /S /URI /URI "
+           + uriString(h.Hyperlink) + " >>\r\n>>\r\n";
+}
+
 void TwzPDFDocument::WriteAnnotations()
 {
     const int first = FFontStartingObjectNo + int(FFonts.size());
     for (qsizetype i = 0; i < FHyperlinks.size(); ++i) {
-        const TPDFHyperlink &h = FHyperlinks.at(i);
         BeginObject(first + int(i));
-        writeLine("<< /Type /Annot");
-        writeLine("/Subtype /Link");
-        writeLine("/Rect [ " + Num2(h.R.Left) + ' ' + Num2(h.R.Top) + ' ' + Num2(h.R.Right) + ' ' + Num2(h.R.Bottom)
-                  + " ]");
-        writeLine("/A << /Type /Action /S /URI /URI " + uriString(h.Hyperlink) + " >>");
-        writeLine(">>");
+        writeRaw(AnnotationLines(FHyperlinks.at(i)));
         EndObject();
     }
 }
 
 void TwzPDFDocument::WriteXRef()
 {
-    std::stable_sort(FObjects.begin(), FObjects.end(),
-                     [](const TPDFObject &a, const TPDFObject &b) { return a.ObjectNo < b.ObjectNo; });
-    for (qsizetype i = 0; i < FObjects.size(); ++i) {
-        if (FObjects.at(i).ObjectNo != i + 1)
+    for (size_t i = 0; i < FObjectOffsets.size(); ++i) {
+        if (FObjectOffsets[i] < 0)
             throw EWriteError(QStringLiteral("PDF object %1 was never written.").arg(i + 1));
     }
+    if (FObjectsWritten != qint64(FObjectOffsets.size()))
+        throw EWriteError(QStringLiteral("A PDF object number was written twice."));
     writeLine("xref");
-    writeLine("0 " + num(FObjects.size() + 1));
+    writeLine("0 " + num(qint64(FObjectOffsets.size()) + 1));
     writeLine("0000000000 65535 f");
+    // Written in pieces: a long document's table is large.
     QByteArray table;
-    table.reserve(FObjects.size() * 20);
-    for (const TPDFObject &o : std::as_const(FObjects))
-        table += num(o.StartPos).rightJustified(10, '0') + " 00000 n\r\n";
+    constexpr qsizetype piece = 64 * 1024;
+    table.reserve(piece + 20);
+    for (const qint64 offset : FObjectOffsets) {
+        table += num(offset).rightJustified(10, '0') + " 00000 n\r\n";
+        if (table.size() >= piece) {
+            writeRaw(table);
+            table.resize(0);
+        }
+    }
     writeRaw(table);
 }
 
@@ -910,7 +955,7 @@ void TwzPDFDocument::WriteTrailer(qint64 xrefPos)
     writeLine("trailer");
     writeLine("<< /Root 1 0 R");
     writeLine("/Info 2 0 R");
-    writeLine("/Size " + num(FObjects.size() + 1));
+    writeLine("/Size " + num(qint64(FObjectOffsets.size()) + 1));
     writeLine(">>");
     writeLine("startxref");
     writeLine(num(xrefPos));

@@ -8,7 +8,9 @@
 // Calling order: register fonts and links, WriteHeader, AddXObject (never
 // while a page is open), per page WritePageHeader / content / WritePageFooter,
 // WriteFooter. Breaking it raises EInvalidOperation, since the object
-// numbers handed out would clash.
+// numbers handed out would clash. Links may also be added while pages are
+// written, for the open page or a later one: they go out with their page,
+// so a long document need not hold all of its links.
 
 #include "platform/data/Field.h"
 #include "platform/graphics/Canvas.h"
@@ -31,6 +33,7 @@
 #include <deque>
 #include <future>
 #include <memory>
+#include <vector>
 
 class QFontMetricsF;
 
@@ -61,11 +64,6 @@ struct TPDFPageContent {
     QByteArray Content;
     int XObjectStartIndex = -1;
     int XObjectEndIndex = -1;
-};
-
-struct TPDFObject {
-    int ObjectNo = 0;
-    qint64 StartPos = 0;
 };
 
 struct TPDFXObject {
@@ -107,7 +105,8 @@ public:
     TwzPDFDocument(const TwzPDFDocument &) = delete;
     TwzPDFDocument &operator=(const TwzPDFDocument &) = delete;
 
-    // --- registration (before the first image or page) ---------------------
+    // --- registration (before the first image or page; links also later,
+    // see above) -------------------------------------------------------------
     static QString PDFFontName(const QString &FontName, bool Bold, bool Italic);
     static QString PDFFontName(const QString &FontName, TFontStyles FontStyle);
     QString CheckAddFont(const QString &AName, bool ABold, bool AItalic);
@@ -212,7 +211,12 @@ private:
     TPDFPage ReservePage();
     void OpenContent();
     QByteArray CloseContent();
-    QByteArray PageObjectLines(const TPDFPage &page, int pageNum) const;
+    // The page's dictionary; it lists links firstLink.. (links of them)
+    // beside those registered before the first page.
+    QByteArray PageObjectLines(const TPDFPage &page, int pageNum, int firstLink, int links) const;
+    static QByteArray AnnotationLines(const TPDFHyperlink &h);
+    // The pages written or being written, the open one not counted.
+    int endedPages() const;
     QByteArray ResourceLines(const TPDFPage &page) const;
     void QueuePage(qsizetype index, std::future<QByteArray> packed);
     void EmitFirstPendingPage();
@@ -245,13 +249,18 @@ private:
     const int FFontStartingObjectNo = 4;
     const int FPagesObjectNo = 3;
     int FReservedObjectNumbersCount = 1;
-    QList<TPDFObject> FObjects;
+    // Where each object starts, by its number less one (-1 until written).
+    std::vector<qint64> FObjectOffsets;
+    qint64 FObjectsWritten = 0;
     int FHighestObjectNo = 2;
     QList<TPDFFont> FFonts;
     QList<TPDFHyperlink> FHyperlinks;
     // The indexes into FHyperlinks of each page's links, in the order added:
     // a page looks up its own links, not every link of the document.
     QHash<int, QList<qsizetype>> FHyperlinksByPage;
+    // Links added after the first page, by page, until their page is
+    // written.
+    QHash<int, QList<TPDFHyperlink>> FPageLinks;
     TPDFPages FPages;
     TPDFXObjects FXObjects;
     QByteArray FPDFData;
@@ -277,6 +286,9 @@ private:
         TPDFPage Page;
         QByteArray PageObject;
         QByteArray Resources;
+        int FirstLink = 0;
+        int LinkCount = 0;
+        QByteArrayList Links;
         std::future<QByteArray> Packed;
     };
     std::deque<TPendingPage> FPendingPages;

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 
 namespace tabulix {
 
@@ -23,11 +25,6 @@ namespace {
 int roundEven(double v)
 {
     return int(std::nearbyint(v));
-}
-
-QByteArray hex4(uint v)
-{
-    return QByteArray::number(v, 16).rightJustified(4, '0').toUpper();
 }
 
 // The pinned family that stands in for a PDF base font when a line's width
@@ -113,8 +110,8 @@ void TwzPDFDocument::Stream_SetTextMatrix(float Angle, float x, float y)
 {
     // 3.14 rather than pi keeps the matrices of existing documents.
     const double a = double(Angle) * 3.14 / 180;
-    Stream_WriteLine(Num2(std::cos(a)) + ' ' + Num2(std::sin(a)) + ' ' + Num2(-std::sin(a)) + ' '
-                     + Num2(std::cos(a)) + ' ' + Num2(x) + ' ' + Num2(y) + " Tm");
+    Stream_WriteLine(Num2(std::cos(a)) + ' ' + Num2(std::sin(a)) + ' ' + Num2(-std::sin(a)) + ' ' + Num2(std::cos(a))
+                     + ' ' + Num2(x) + ' ' + Num2(y) + " Tm");
 }
 
 void TwzPDFDocument::Stream_SetImageBox(float x, float y, float w, float h)
@@ -181,13 +178,31 @@ void TwzPDFDocument::writeGlyphLine(TPDFFont &font, int fontSize, const QString 
             Stream_WriteLine('/' + name.toLatin1() + ' ' + QByteArray::number(fontSize) + " Tf");
             face = run.Face;
         }
-        QByteArray glyphs = "[<";
-        for (qsizetype g = 0; g < run.Glyphs.size(); ++g) {
-            glyphs += hex4(run.Glyphs.at(g));
-            if (run.Adjust.at(g) != 0 && g + 1 < run.Glyphs.size())
-                glyphs += "> " + QByteArray::number(run.Adjust.at(g)) + " <";
+        // "[<glyphs> adjustment <glyphs>] TJ", the glyph numbers as four hex
+        // digits each.
+        static const char hexDigits[] = "0123456789ABCDEF";
+        const qsizetype count = run.Glyphs.size();
+        qsizetype adjusted = 0;
+        for (qsizetype g = 0; g + 1 < count; ++g)
+            adjusted += run.Adjust.at(g) != 0;
+        QByteArray glyphs(8 + count * 4 + adjusted * 16, Qt::Uninitialized);
+        char *out = glyphs.data();
+        *out++ = '[';
+        *out++ = '<';
+        for (qsizetype g = 0; g < count; ++g) {
+            const uint gid = run.Glyphs.at(g);
+            *out++ = hexDigits[(gid >> 12) & 15];
+            *out++ = hexDigits[(gid >> 8) & 15];
+            *out++ = hexDigits[(gid >> 4) & 15];
+            *out++ = hexDigits[gid & 15];
+            if (run.Adjust.at(g) != 0 && g + 1 < count) {
+                out += std::snprintf(out, 16, "> %d <", run.Adjust.at(g));
+            }
         }
-        Stream_WriteLine(glyphs + ">] TJ");
+        std::memcpy(out, ">] TJ", 5);
+        out += 5;
+        glyphs.truncate(out - glyphs.constData());
+        Stream_WriteLine(glyphs);
     }
 }
 
@@ -250,10 +265,9 @@ void TwzPDFDocument::fitLinesToWidth(TPDFFont &font, int fontSize, double room, 
     lines = fitted;
 }
 
-void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QString &PDFFontInternalName,
-                                  int FontSize, TColor FontColor, TAlignment AAlignment,
-                                  TTextLayout AVertAlignment, bool AWordWrap, bool AClipRect,
-                                  const TRectF &ClipRect, TRectF &R, TStringArray &RemainingText)
+void TwzPDFDocument::WriteTextBox(const QString &Text, bool CalcOnly, const QString &PDFFontInternalName, int FontSize,
+                                  TColor FontColor, TAlignment AAlignment, TTextLayout AVertAlignment, bool AWordWrap,
+                                  bool AClipRect, const TRectF &ClipRect, TRectF &R, TStringArray &RemainingText)
 {
     TPDFFont &font = fontByInternalName(PDFFontInternalName);
     double coef = PDFTextLenCoef(font.PDFName, font.Bold, font.Italic);

@@ -74,6 +74,10 @@ Strong strongOf(char32_t c)
 QList<int> embeddingLevels(const QList<char32_t> &text)
 {
     const qsizetype n = text.size();
+    // Without a right-to-left character every level is 0 (none comes
+    // before the Hebrew block).
+    if (std::ranges::none_of(text, [](char32_t c) { return c >= 0x590 && strongOf(c) == Strong::Right; }))
+        return QList<int>(n, 0);
     QList<Strong> kinds(n);
     int base = 0;
     bool baseFound = false;
@@ -157,6 +161,9 @@ TwzPdfFontFace::TwzPdfFontFace(const QRawFont &Font) : FRaw(Font)
     FUnitsPerEm = int(std::max(1u, hb_face_get_upem(FFace)));
     FGlyphCount = hb_face_get_glyph_count(FFace);
     FFont = hb_font_create(FFace);
+    FTextKnown.resize(FGlyphCount);
+    FWidths.assign(FGlyphCount, -1);
+    FAdvances.assign(FGlyphCount, -1);
 }
 
 TwzPdfFontFace::~TwzPdfFontFace()
@@ -169,8 +176,20 @@ TwzPdfFontFace::~TwzPdfFontFace()
 
 bool TwzPdfFontFace::Covers(char32_t Code) const
 {
+    if (!FFont)
+        return false;
+    const bool basic = Code <= 0xFFFF;
+    if (basic) {
+        if (FCoverage.empty())
+            FCoverage.resize(0x10000);
+        if (FCoverage[Code] != 0)
+            return FCoverage[Code] == 1;
+    }
     hb_codepoint_t glyph = 0;
-    return FFont && hb_font_get_nominal_glyph(FFont, Code, &glyph) && glyph != 0;
+    const bool covers = hb_font_get_nominal_glyph(FFont, Code, &glyph) && glyph != 0;
+    if (basic)
+        FCoverage[Code] = covers ? 1 : 2;
+    return covers;
 }
 
 QString TwzPdfFontFace::PostScriptName() const
@@ -200,7 +219,22 @@ int TwzPdfFontFace::ToPdfUnits(double FontUnits) const
 
 int TwzPdfFontFace::GlyphWidth(uint Gid) const
 {
-    return FFont ? ToPdfUnits(hb_font_get_glyph_h_advance(FFont, Gid)) : 0;
+    if (!FFont)
+        return 0;
+    if (Gid >= FWidths.size())
+        return ToPdfUnits(hb_font_get_glyph_h_advance(FFont, Gid));
+    int &width = FWidths[Gid];
+    if (width < 0) {
+        FAdvances[Gid] = hb_font_get_glyph_h_advance(FFont, Gid);
+        width = ToPdfUnits(FAdvances[Gid]);
+    }
+    return width;
+}
+
+int TwzPdfFontFace::AdvanceToPdfUnits(uint Gid, int Advance) const
+{
+    const int width = GlyphWidth(Gid);
+    return Gid < FAdvances.size() && FAdvances[Gid] == Advance ? width : ToPdfUnits(Advance);
 }
 
 int TwzPdfFontFace::Ascent() const
@@ -243,19 +277,24 @@ bool TwzPdfFontFace::FixedPitch() const
 
 void TwzPdfFontFace::MarkUsed(uint Gid, const QString &Text)
 {
+    if (HasText(Gid))
+        return;
     auto it = FUsed.find(Gid);
     if (it == FUsed.end())
-        FUsed.insert(Gid, Text);
+        it = FUsed.insert(Gid, Text);
     else if (it->isEmpty())
         *it = Text;
+    if (!it->isEmpty() && Gid < FTextKnown.size())
+        FTextKnown[Gid] = true;
 }
 
 uint TwzPdfFontFace::BoxGlyph() const
 {
-    hb_codepoint_t glyph = 0;
-    if (FFont && hb_font_get_nominal_glyph(FFont, 0x25A1, &glyph))
-        return glyph;
-    return 0;
+    if (FBoxGlyph < 0) {
+        hb_codepoint_t glyph = 0;
+        FBoxGlyph = FFont && hb_font_get_nominal_glyph(FFont, 0x25A1, &glyph) ? int(glyph) : 0;
+    }
+    return uint(FBoxGlyph);
 }
 
 uint TwzPdfFontFace::MissingCid(const QString &Text)
@@ -314,51 +353,101 @@ TwzPdfFontSet::TwzPdfFontSet(const QString &Family, bool Bold, bool Italic)
         FFaces.append(std::make_shared<TwzPdfFontFace>(fallback));
 }
 
+TwzPdfFontSet::~TwzPdfFontSet()
+{
+    if (FBuffer)
+        hb_buffer_destroy(FBuffer);
+}
+
+const TPdfShapedLine &TwzPdfFontSet::shaped(const QString &Line)
+{
+    auto it = FShaped.constFind(Line);
+    if (it != FShaped.cend())
+        return *it;
+    // A bound on the memory the lines take: the cache starts again.
+    if (FShaped.size() >= 1024)
+        FShaped.clear();
+    TPdfShapedLine line;
+    shape(Line, line);
+    return *FShaped.insert(Line, std::move(line));
+}
+
 QList<TPdfGlyphRun> TwzPdfFontSet::Shape(const QString &Line)
 {
-    return shape(Line, true);
+    const TPdfShapedLine &drawn = shaped(Line);
+    QList<TPdfGlyphRun> runs = drawn.Runs;
+    // The glyphs are marked used with the text they stand for.
+    size_t at = 0;
+    for (qsizetype r = 0; r < runs.size(); ++r) {
+        TwzPdfFontFace &face = *FFaces.at(runs.at(r).Face);
+        const QList<uint> &glyphs = drawn.Runs.at(r).Glyphs;
+        for (qsizetype g = 0; g < glyphs.size(); ++g) {
+            const TPdfShapedLine::Text range = drawn.Texts[at++];
+            const uint gid = glyphs.at(g);
+            if (gid != 0 && (face.HasText(gid) || range.From < 0)) {
+                face.MarkUsed(gid, QString());
+                continue;
+            }
+            const QString text = range.From < 0 ? QString() : Line.mid(range.From, range.To - range.From);
+            // A cluster no face has: its box under a number of its own, so
+            // that the text layer keeps what it stood for. Control
+            // characters stand for nothing to read.
+            if (gid == 0 && showsSomething(text)) {
+                runs[r].Glyphs[g] = face.MissingCid(text);
+                runs[r].Adjust[g] = 0;
+            }
+            face.MarkUsed(gid, text);
+        }
+    }
+    return runs;
 }
 
 double TwzPdfFontSet::Measure(const QString &Line, double Size)
 {
     double width = 0;
-    for (const TPdfGlyphRun &run : shape(Line, false))
+    for (const TPdfGlyphRun &run : shaped(Line).Runs)
         width += run.Width;
     return width * Size / 1000.0;
 }
 
-QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
+void TwzPdfFontSet::shape(const QString &Line, TPdfShapedLine &Shaped)
 {
-    QList<TPdfGlyphRun> runs;
+    QList<TPdfGlyphRun> &runs = Shaped.Runs;
     if (Line.isEmpty() || !FFaces.first()->IsValid())
-        return runs;
+        return;
     // Code points with their UTF-16 offsets.
-    QList<char32_t> codes;
-    QList<qsizetype> offsets;
-    for (qsizetype i = 0; i < Line.size(); ++i) {
-        offsets.append(i);
-        const QChar c = Line.at(i);
-        if (c.isHighSurrogate() && i + 1 < Line.size() && Line.at(i + 1).isLowSurrogate()) {
-            codes.append(QChar::surrogateToUcs4(c, Line.at(i + 1)));
+    QList<char32_t> codes(Line.size());
+    QList<qsizetype> offsets(Line.size());
+    char32_t *code = codes.data();
+    qsizetype *offset = offsets.data();
+    const QChar *text = Line.constData();
+    qsizetype n = 0;
+    for (qsizetype i = 0; i < Line.size(); ++i, ++n) {
+        offset[n] = i;
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < Line.size() && text[i + 1].isLowSurrogate()) {
+            code[n] = QChar::surrogateToUcs4(c, text[i + 1]);
             ++i;
         } else {
-            codes.append(c.unicode());
+            code[n] = c.unicode();
         }
     }
-    const qsizetype n = codes.size();
+    codes.resize(n);
+    offsets.resize(n);
     const QList<int> levels = embeddingLevels(codes);
     QList<int> faces(n, 0);
     for (qsizetype i = 0; i < n; ++i) {
-        if (strongOf(codes.at(i)) == Strong::Mark && i > 0) {
+        // (No combining mark comes before U+0300.)
+        if (codes.at(i) >= 0x300 && strongOf(codes.at(i)) == Strong::Mark && i > 0) {
             faces[i] = faces[i - 1];
             continue;
         }
-        if (!FFaces.first()->Covers(codes.at(i))) {
-            for (qsizetype f = 1; f < FFaces.size(); ++f) {
-                if (FFaces.at(f)->Covers(codes.at(i))) {
-                    faces[i] = int(f);
-                    break;
-                }
+        if (FFaces.first()->Covers(codes.at(i)))
+            continue;
+        for (qsizetype f = 1; f < FFaces.size(); ++f) {
+            if (FFaces.at(f)->Covers(codes.at(i))) {
+                faces[i] = int(f);
+                break;
             }
         }
     }
@@ -396,7 +485,10 @@ QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
         }
     }
 
-    hb_buffer_t *buffer = hb_buffer_create();
+    if (!FBuffer)
+        FBuffer = hb_buffer_create();
+    hb_buffer_t *buffer = FBuffer;
+    std::vector<unsigned> clusters;
     for (const Piece &p : std::as_const(pieces)) {
         TwzPdfFontFace &face = *FFaces.at(p.face);
         const qsizetype start = offsets.at(p.from);
@@ -411,12 +503,20 @@ QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
         const hb_glyph_info_t *info = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t *pos = hb_buffer_get_glyph_positions(buffer, &count);
         // The text of a cluster runs to the next cluster in logical order.
-        QList<unsigned> clusters;
+        clusters.resize(count);
         for (unsigned g = 0; g < count; ++g)
-            clusters.append(info[g].cluster);
-        std::ranges::sort(clusters);
+            clusters[g] = info[g].cluster;
+        const bool sorted = std::ranges::is_sorted(clusters);
+        if (!sorted)
+            std::ranges::sort(clusters);
         TPdfGlyphRun run;
         run.Face = p.face;
+        run.Glyphs.resize(count);
+        run.Adjust.resize(count);
+        uint *glyphs = run.Glyphs.data();
+        int *adjust = run.Adjust.data();
+        qsizetype kept = 0;
+        Shaped.Texts.reserve(Shaped.Texts.size() + count);
         unsigned previousCluster = ~0u;
         for (unsigned g = 0; g < count; ++g) {
             const uint gid = info[g].codepoint;
@@ -426,32 +526,29 @@ QList<TPdfGlyphRun> TwzPdfFontSet::shape(const QString &Line, bool Mark)
                 continue;
             const int width = face.GlyphWidth(gid);
             // What no face has takes the box's room.
-            const int advance = gid == 0 ? face.GlyphWidth(face.BoxGlyph()) : face.ToPdfUnits(pos[g].x_advance);
-            run.Glyphs.append(gid);
-            run.Adjust.append(width - advance);
+            const int advance = gid == 0 ? face.GlyphWidth(face.BoxGlyph())
+                                         : face.AdvanceToPdfUnits(gid, pos[g].x_advance);
+            glyphs[kept] = gid;
+            adjust[kept] = width - advance;
+            ++kept;
             run.Width += advance;
-            if (!Mark)
-                continue;
-            QString text;
+            TPdfShapedLine::Text text;
             if (info[g].cluster != previousCluster) {
-                const auto next = std::ranges::upper_bound(clusters, info[g].cluster);
-                const qsizetype clusterEnd = next == clusters.end() ? end : qsizetype(*next);
-                text = Line.mid(qsizetype(info[g].cluster), clusterEnd - qsizetype(info[g].cluster));
+                // In logical order the next cluster follows soon.
+                unsigned k = g + 1;
+                while (sorted && k < count && clusters[k] == info[g].cluster)
+                    ++k;
+                const auto next = sorted ? clusters.begin() + k : std::ranges::upper_bound(clusters, info[g].cluster);
+                text.From = qsizetype(info[g].cluster);
+                text.To = next == clusters.end() ? end : qsizetype(*next);
             }
             previousCluster = info[g].cluster;
-            // A cluster no face has: its box under a number of its own, so
-            // that the text layer keeps what it stood for. Control
-            // characters stand for nothing to read.
-            if (gid == 0 && showsSomething(text)) {
-                run.Glyphs.last() = face.MissingCid(text);
-                run.Adjust.last() = 0;
-            }
-            face.MarkUsed(gid, text);
+            Shaped.Texts.push_back(text);
         }
+        run.Glyphs.resize(kept);
+        run.Adjust.resize(kept);
         runs.append(run);
     }
-    hb_buffer_destroy(buffer);
-    return runs;
 }
 
 } // namespace tabulix

@@ -9,6 +9,7 @@
 // the character.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QRawFont>
@@ -16,7 +17,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
+struct hb_buffer_t;
 struct hb_face_t;
 struct hb_font_t;
 
@@ -37,6 +40,9 @@ public:
     // Thousandths of the em, as a PDF font's metrics are given.
     int ToPdfUnits(double FontUnits) const;
     int GlyphWidth(uint Gid) const;
+    // A shaped advance (in font units) of the glyph in thousandths of the
+    // em.
+    int AdvanceToPdfUnits(uint Gid, int Advance) const;
     int Ascent() const;
     int Descent() const;
     int CapHeight() const;
@@ -47,6 +53,9 @@ public:
     // The glyphs used so far with the text each first stood for.
     const QMap<uint, QString> &UsedGlyphs() const { return FUsed; }
     void MarkUsed(uint Gid, const QString &Text);
+    // Whether the glyph is used already with a text of its own, so that
+    // marking it again changes nothing.
+    bool HasText(uint Gid) const { return Gid < FTextKnown.size() && FTextKnown[Gid]; }
     // The number of glyphs in the font file.
     uint GlyphCount() const { return FGlyphCount; }
     // The character number for a text no face could draw, one per text,
@@ -86,6 +95,14 @@ private:
     int FUnitsPerEm = 1000;
     uint FGlyphCount = 0;
     QMap<uint, QString> FUsed;
+    // Per glyph number: used with a text (see HasText).
+    std::vector<bool> FTextKnown;
+    // Looked up once: glyph widths (-1 until asked), and for the basic
+    // plane whether a character has a glyph (0 until asked, 1 yes, 2 no).
+    mutable std::vector<int> FWidths;
+    mutable std::vector<int> FAdvances;
+    mutable std::vector<quint8> FCoverage;
+    mutable int FBoxGlyph = -1;
     QMap<uint, QString> FMissing;
     QStringList FMissingOrder;
 };
@@ -100,11 +117,26 @@ struct TPdfGlyphRun {
     double Width = 0; // thousandths of the em
 };
 
+// A line shaped into runs, with for each glyph (in the runs' order) the
+// text it stands for: the UTF-16 range of its cluster in the line for the
+// first glyph of a cluster, none (From -1) for the others.
+struct TPdfShapedLine {
+    QList<TPdfGlyphRun> Runs;
+    struct Text {
+        qsizetype From = -1;
+        qsizetype To = -1;
+    };
+    std::vector<Text> Texts;
+};
+
 // A font of the document: the face that stands for its name and style, and
 // the fallback face for characters that face lacks.
 class TwzPdfFontSet {
 public:
     TwzPdfFontSet(const QString &Family, bool Bold, bool Italic);
+    ~TwzPdfFontSet();
+    TwzPdfFontSet(const TwzPdfFontSet &) = delete;
+    TwzPdfFontSet &operator=(const TwzPdfFontSet &) = delete;
 
     // The line's glyph runs from left to right as they are drawn; marks the
     // glyphs used in their faces.
@@ -115,9 +147,14 @@ public:
     const QList<std::shared_ptr<TwzPdfFontFace>> &Faces() const { return FFaces; }
 
 private:
-    QList<TPdfGlyphRun> shape(const QString &Line, bool Mark);
+    void shape(const QString &Line, TPdfShapedLine &Shaped);
+    const TPdfShapedLine &shaped(const QString &Line);
 
     QList<std::shared_ptr<TwzPdfFontFace>> FFaces;
+    hb_buffer_t *FBuffer = nullptr;
+    // Lines shaped lately: an aligned line is measured and then drawn, and
+    // a report repeats many of its texts; each is shaped once.
+    QHash<QString, TPdfShapedLine> FShaped;
 };
 
 } // namespace tabulix

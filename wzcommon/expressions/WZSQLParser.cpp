@@ -127,6 +127,7 @@ TWZSQLParser::TWZSQLParser(QIODevice &stream)
     }
     m_length = m_text.size();
     m_text.append(QChar(0));
+    m_data = m_text.constData();
     m_pos = m_tokenStart = m_blanksStart = 0;
 }
 
@@ -134,7 +135,12 @@ TWZSQLParser::TWZSQLParser(const QString &text)
     : m_text(text)
 {
     m_length = m_text.size();
-    m_text.append(QChar(0));
+    // Qt ends every string it allocates with a zero, which is where the
+    // scanner stops: a long script is read where it lies, not copied. Only
+    // a string over raw data may lack the zero; it gets one.
+    if (!m_text.data_ptr().isMutable())
+        m_text.append(QChar(0));
+    m_data = m_text.constData();
 }
 
 TWZSQLParser::~TWZSQLParser()
@@ -145,28 +151,28 @@ TWZSQLParser::~TWZSQLParser()
 
 bool TWZSQLParser::isLetterAt(qsizetype p, int *len) const
 {
-    const char16_t c = m_text.at(p).unicode();
+    const char16_t c = m_data[p].unicode();
     *len = 1;
     if (c < 128)
         return isAsciiLetter(c);
     if (!m_unicode)
         return false;
-    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_text.at(p + 1).unicode())) {
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_data[p + 1].unicode())) {
         *len = 2;
-        return isLetterCategory(QChar::category(QChar::surrogateToUcs4(c, m_text.at(p + 1).unicode())));
+        return isLetterCategory(QChar::category(QChar::surrogateToUcs4(c, m_data[p + 1].unicode())));
     }
     return isLetterCategory(QChar::category(char32_t(c)));
 }
 
 bool TWZSQLParser::isNamePartAt(qsizetype p, int *len) const
 {
-    const char16_t c = m_text.at(p).unicode();
+    const char16_t c = m_data[p].unicode();
     *len = 1;
     if (c < 128 || !m_unicode)
         return false;
-    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_text.at(p + 1).unicode())) {
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_data[p + 1].unicode())) {
         *len = 2;
-        return isNamePartCategory(QChar::category(QChar::surrogateToUcs4(c, m_text.at(p + 1).unicode())));
+        return isNamePartCategory(QChar::category(QChar::surrogateToUcs4(c, m_data[p + 1].unicode())));
     }
     return isNamePartCategory(QChar::category(char32_t(c)));
 }
@@ -208,7 +214,7 @@ char16_t TWZSQLParser::NextToken()
 // Reads the token at m_pos, leaves m_pos after it and returns its kind.
 char16_t TWZSQLParser::scanToken()
 {
-    const char16_t c = m_text.at(m_pos).unicode();
+    const char16_t c = m_data[m_pos].unicode();
     int len = 1;
     if (c == 0) {
         if (m_pos >= m_length && m_invalidUtf8)
@@ -259,7 +265,7 @@ char16_t TWZSQLParser::scanToken()
         return stComment;
     case u'/':
         ++m_pos;
-        if (m_text.at(m_pos).unicode() != u'*')
+        if (m_data[m_pos].unicode() != u'*')
             return c;
         ++m_pos;
         skipBlockComment();
@@ -282,7 +288,7 @@ char16_t TWZSQLParser::scanToken()
     // pair), so the token list never stops in the middle of a symbol such as
     // a non-breaking space.
     ++m_pos;
-    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_text.at(m_pos).unicode()))
+    if (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(m_data[m_pos].unicode()))
         ++m_pos;
     return c;
 }
@@ -293,7 +299,7 @@ void TWZSQLParser::scanNameRest(bool hashes)
 {
     int len = 1;
     for (;;) {
-        const char16_t n = m_text.at(m_pos).unicode();
+        const char16_t n = m_data[m_pos].unicode();
         if (isDigit(n) || (hashes && n == u'#'))
             ++m_pos;
         else if (isLetterAt(m_pos, &len) || isNamePartAt(m_pos, &len))
@@ -433,7 +439,7 @@ QString TWZSQLParser::TokenString() const
     if (m_ansi) {
         bool ascii = true;
         for (qsizetype i = 0; i < n && ascii; ++i)
-            ascii = m_text.at(m_tokenStart + i).unicode() < 128;
+            ascii = m_data[m_tokenStart + i].unicode() < 128;
         if (!ascii)
             return TEncoding::ANSI()->GetString(m_text.mid(m_tokenStart, n).toLatin1());
     }
@@ -463,7 +469,7 @@ qint64 TWZSQLParser::byteOffset(qsizetype index) const
     qsizetype i = m_byteCacheIndex;
     qint64 bytes = m_byteCacheOffset;
     while (i < index) {
-        const char16_t c = m_text.at(i).unicode();
+        const char16_t c = m_data[i].unicode();
         if (c < 0x80) {
             bytes += 1;
         } else if (c < 0x800) {
@@ -489,7 +495,7 @@ qint64 TWZSQLParser::SourcePos() const
 int TWZSQLParser::LinePos() const
 {
     qsizetype p = m_tokenStart;
-    while (p > 0 && m_text.at(p - 1).unicode() != u'\n')
+    while (p > 0 && m_data[p - 1].unicode() != u'\n')
         --p;
     return int(m_tokenStart - p);
 }
@@ -1350,7 +1356,8 @@ bool isBlockStatement(const QString (&kw)[4], TDBDrv d, bool mentionsRoutine)
 
 class ScriptSplitter {
 public:
-    ScriptSplitter(const QString &separator, TDBDrv d, TSQLStatements &out, bool includeDelimiters)
+    ScriptSplitter(const QString &separator, TDBDrv d, const std::function<void(TSQLStatement &&)> &out,
+                   bool includeDelimiters)
         : m_sep(ScriptSeparatorFromTag(separator)), m_d(d), m_out(out), m_includeDelimiters(includeDelimiters)
     {
         if (m_sep.startsWith(QStringLiteral("\r\n")))
@@ -1438,7 +1445,7 @@ private:
                                                   : ClassifySQLKeywords(text, m_kw[0], m_kw[1], m_d, m_kw[2]);
             if (m_returning)
                 s.CommandType = withReturning(s.CommandType);
-            m_out.push_back(std::move(s));
+            m_out(std::move(s));
         }
         m_startPos = endPos + 1;
         m_line = lineNumber + lineFeeds(text) + lineFeeds(terminator);
@@ -1627,7 +1634,7 @@ private:
     QString m_sep;
     QString m_sepLf;
     TDBDrv m_d;
-    TSQLStatements &m_out;
+    const std::function<void(TSQLStatement &&)> &m_out;
     bool m_includeDelimiters;
 
     qint32 m_line = 1;
@@ -1651,17 +1658,26 @@ private:
 } // namespace
 
 void SplitSQLScript(const QString &Script, const QString &Separator, TDBDrv DBDrv,
-                    TSQLStatements &Statements, bool IncludeDelimiterStatements,
+                    const std::function<void(TSQLStatement &&)> &Statement, bool IncludeDelimiterStatements,
                     bool IncludeComments)
 {
-    Statements.clear();
-    // Each token goes to the splitter as it is read, so that memory follows
-    // the statements and not the script's tokens.
+    // Each token goes to the splitter as it is read, and each statement on
+    // as soon as it ends: memory follows the longest statement, not the
+    // script's tokens or statements.
     TSQLTokens unused;
-    ScriptSplitter splitter(Separator, DBDrv, Statements, IncludeDelimiterStatements);
+    ScriptSplitter splitter(Separator, DBDrv, Statement, IncludeDelimiterStatements);
     tokenize(Script, DBDrv, 0, false, IncludeComments, true, 0, 0, 0, unused,
              [&splitter](TSQLToken &&t) { splitter.feed(t); });
     splitter.finish();
+}
+
+void SplitSQLScript(const QString &Script, const QString &Separator, TDBDrv DBDrv, TSQLStatements &Statements,
+                    bool IncludeDelimiterStatements, bool IncludeComments)
+{
+    Statements.clear();
+    SplitSQLScript(
+        Script, Separator, DBDrv, [&Statements](TSQLStatement &&s) { Statements.push_back(std::move(s)); },
+        IncludeDelimiterStatements, IncludeComments);
 }
 
 bool GetScriptStatementAtPosition(const QString &Separator, TDBDrv DBDrv, qint32 Position,

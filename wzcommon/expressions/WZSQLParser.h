@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <initializer_list>
 #include <vector>
 
@@ -110,7 +111,8 @@ private:
     QIODevice *m_stream = nullptr;
     qint64 m_origin = 0;       // stream position of the text's first byte
     int m_preamble = 0;        // bytes of the byte-order mark
-    QString m_text;            // decoded text followed by a terminating zero
+    QString m_text;            // decoded text, a zero after its last character
+    const QChar *m_data = nullptr; // its characters and the zero
     qsizetype m_length = 0;    // characters before the terminating zero
     bool m_unicode = true;     // classify characters above 127 by category
     bool m_ansi = false;       // m_text holds ANSI bytes one per character
@@ -217,6 +219,12 @@ using TSQLBranchTables = std::vector<TSQLBranchTable>;
 
 void SplitSQLScript(const QString &Script, const QString &Separator, TDBDrv DBDrv,
                     TSQLStatements &Statements, bool IncludeDelimiterStatements,
+                    bool IncludeComments);
+// The same statements, each handed to `Statement` as soon as it ends and
+// kept nowhere: a script of any length takes the memory of its longest
+// statement.
+void SplitSQLScript(const QString &Script, const QString &Separator, TDBDrv DBDrv,
+                    const std::function<void(TSQLStatement &&)> &Statement, bool IncludeDelimiterStatements,
                     bool IncludeComments);
 // Text: in the script, out the statement's text.
 bool GetScriptStatementAtPosition(const QString &Separator, TDBDrv DBDrv, qint32 Position,

@@ -24,19 +24,23 @@ namespace {
 // The one statement of the text that reads rows; raises otherwise.
 QString readingStatement(const QString &sql, TDBDrv drv)
 {
-    TSQLStatements statements;
-    SplitSQLScript(sql, QStringLiteral(";"), drv, statements, false, false);
-    QStringList texts;
-    for (const TSQLStatement &statement : statements) {
-        if (!statement.Text.trimmed().isEmpty())
-            texts << statement.Text;
-    }
-    if (texts.size() != 1)
-        throw EDatabaseError(QStringLiteral("query_res runs one statement at a time; the text holds %1.")
-                                 .arg(texts.size()));
-    if (GetSQLCommandType(texts.front(), drv) != sqlDmlSelect)
+    // Counted as they come: only the first is kept.
+    QString first;
+    int count = 0;
+    SplitSQLScript(
+        sql, QStringLiteral(";"), drv,
+        [&](TSQLStatement &&statement) {
+            if (statement.Text.trimmed().isEmpty())
+                return;
+            if (count++ == 0)
+                first = std::move(statement.Text);
+        },
+        false, false);
+    if (count != 1)
+        throw EDatabaseError(QStringLiteral("query_res runs one statement at a time; the text holds %1.").arg(count));
+    if (GetSQLCommandType(first, drv) != sqlDmlSelect)
         throw EDatabaseError(QStringLiteral("query_res runs only statements that read rows; this one changes data."));
-    return texts.front();
+    return first;
 }
 
 // Keeps the connection from writing while the query runs: a read-only

@@ -4,6 +4,7 @@
 #include "app/designer/Rep.h"
 #include "app/designer/RepFormatting.h"
 #include "app/designer/RepPopupPanel.h"
+#include "app/designer/RepProperties.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
 #include "app/designer/wzReportDesignerBox.h"
@@ -13,6 +14,8 @@
 #include "tests/app/designer/DesignerWindowSupport.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "wzcommon/controls/wzDock.h"
+#include "wzcommon/controls/wzGridEdit.h"
+#include "wzcommon/controls/wzStringGridEx.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 
 #include <QAction>
@@ -32,6 +35,8 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
+
+#include <functional>
 
 namespace tabulix::test {
 namespace {
@@ -293,7 +298,7 @@ TEST_F(DesignerWindowTest, StatusBarShowsPositionStateAndHints)
     QLabel *position = frm->StatusPanel(1);
     surface()->SelectReportObject(title, false);
     frm->UpdateStatusPosition();
-    EXPECT_EQ(position->text(), QString::asprintf("%7.2f:%7.2f", double(title->LeftMM()), double(title->TopMM())));
+    EXPECT_EQ(position->text().simplified(), QStringLiteral("52.92: 2.65"));
     surface()->SelectReportObject(report->Bands[bData], false);
     frm->UpdateStatusPosition();
     EXPECT_TRUE(position->text().isEmpty());
@@ -328,34 +333,102 @@ TEST_F(DesignerWindowTest, StatusBarShowsPositionStateAndHints)
     keep(QStringLiteral("status-bar"));
 }
 
-// The position panel shows a selected object's position whole, up to four
-// digits before the point and beyond, in the font the panel draws with.
-TEST_F(DesignerWindowTest, ThePositionPanelShowsTheSelectedObjectsPositionWhole)
+// The position panel follows the object the user picks and moves: a click
+// on it, Ctrl+arrow keys (a pixel), Ctrl+Shift+arrow keys (a grid step) and
+// a drag; a band shows none. Positions typed into the inspector show whole,
+// up to four digits before the point and beyond, in the font the panel
+// draws with.
+TEST_F(DesignerWindowTest, ThePositionPanelShowsWhereTheUserPutTheObject)
 {
     open();
     QLabel *panel = frm->StatusPanel(1);
+    QWidget *vp = surface()->viewport();
+    // Left and top in millimetres as the panel shows them.
+    const auto shown = [panel] {
+        QCoreApplication::processEvents();
+        QStringList parts = panel->text().split(u':');
+        for (QString &part : parts)
+            part = part.trimmed();
+        return parts.join(u'|');
+    };
+    const auto center = [this] { return surface()->ItemRect(title).center(); };
+
+    struct Move {
+        const char *what;
+        std::function<void()> act;
+        const char *shows;
+    };
+    const Move moves[] = {
+        {"a click on the title", [&] { QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, center()); },
+         "52.92|2.65"},
+        {"Ctrl+Right", [&] { QTest::keyClick(vp, Qt::Key_Right, Qt::ControlModifier); }, "53.18|2.65"},
+        {"Ctrl+Shift+Down", [&] { QTest::keyClick(vp, Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier); },
+         "53.18|4.76"},
+        {"a drag to the left and down",
+         [&] {
+             const QPoint from = center();
+             QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, from);
+             QMouseEvent move(QEvent::MouseMove, from + QPoint(-40, 8), vp->mapToGlobal(from + QPoint(-40, 8)),
+                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(vp, &move);
+             QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, from + QPoint(-40, 8));
+         },
+         "42.60|6.88"},
+        {"a click on the data band",
+         [&] { QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, surface()->BandRectOnScreen(bData).center()); },
+         ""},
+    };
+    for (const Move &move : moves) {
+        SCOPED_TRACE(move.what);
+        move.act();
+        EXPECT_EQ(shown(), QString::fromLatin1(move.shows));
+    }
+
+    // Typed into the inspector's Left and Top rows.
+    QTest::mouseClick(vp, Qt::LeftButton, Qt::NoModifier, center());
+    TwzStringGridEx *grid = frm->InspFrm->Grid;
+    const auto typeIntoRow = [&](TPropertyId id, const QString &text) {
+        const int row = frm->Inspector->GetRow(id);
+        ASSERT_GE(row, 0);
+        // A row scrolled away is reached with the arrow keys.
+        for (int steps = 0; steps < grid->RowCount() && grid->CellRect(1, row).isEmpty(); ++steps)
+            QTest::keyClick(grid->EditorMode() ? static_cast<QWidget *>(grid->GridEditor()) : grid,
+                            grid->Row() < row ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_FALSE(grid->CellRect(1, row).isEmpty()) << "row " << int(id) << " is in view";
+        for (int click = 0; click < 2 && !(grid->EditorMode() && grid->Row() == row); ++click)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, row).center());
+        ASSERT_TRUE(grid->EditorMode() && grid->Row() == row) << "a click on row " << int(id) << " edits it";
+        grid->GridEditor()->selectAll();
+        QTest::keyClicks(grid->GridEditor(), text);
+        QTest::keyClick(grid->GridEditor(), Qt::Key_Return);
+    };
     const QFontMetrics metrics = panel->fontMetrics();
     // A framed label starts its text half an x in from the frame.
     const int indent = metrics.horizontalAdvance(u'x') / 2;
-    const std::pair<float, float> positions[] = {{9.2f, 12.3f},
-                                                 {123.45f, 234.56f},
-                                                 {9999.99f, 8888.88f},
-                                                 {12345.67f, 10.0f}};
-    for (const auto &[left, top] : positions) {
-        SCOPED_TRACE(left);
-        title->SetLeftMM(left);
-        title->SetTopMM(top);
-        surface()->DeSelectAll();
-        surface()->SelectReportObject(title, false);
-        QCoreApplication::processEvents();
-        const QString text = panel->text();
-        const QStringList parts = text.split(u':');
-        ASSERT_EQ(parts.size(), 2) << text.toStdString();
-        EXPECT_EQ(parts[0].trimmed(), QString::number(title->LeftMM(), 'f', 2));
-        EXPECT_EQ(parts[1].trimmed(), QString::number(title->TopMM(), 'f', 2));
-        EXPECT_LE(indent + metrics.horizontalAdvance(text), panel->contentsRect().width()) << text.toStdString();
+    const auto fitsWhole = [&] {
+        EXPECT_LE(indent + metrics.horizontalAdvance(panel->text()), panel->contentsRect().width())
+            << panel->text().toStdString();
         EXPECT_TRUE(panel->isVisible());
+    };
+    const struct {
+        const char *left, *top, *shows;
+    } typed[] = {{"9.2", "12.3", "9.20|12.30"},
+                 {"123.45", "234.56", "123.45|234.56"},
+                 {"9999.9", "8888.8", "9999.90|8888.80"}};
+    for (const auto &position : typed) {
+        SCOPED_TRACE(position.left);
+        typeIntoRow(TPropertyId::Left, QString::fromLatin1(position.left));
+        typeIntoRow(TPropertyId::Top, QString::fromLatin1(position.top));
+        EXPECT_EQ(shown(), QString::fromLatin1(position.shows));
+        fitsWhole();
     }
+    // Farther than the inspector takes, as a template may place it.
+    title->SetLeftMM(12345.67f);
+    title->SetTopMM(10.0f);
+    select({pageLabel});
+    select({title});
+    EXPECT_EQ(shown(), QStringLiteral("12345.67|10.00"));
+    fitsWhole();
     keep(QStringLiteral("position-panel"));
 }
 

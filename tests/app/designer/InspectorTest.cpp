@@ -9,6 +9,7 @@
 #include "app/dialogs/ListFrm.h"
 #include "app/services/PropertyValueTexts.h"
 #include "app/services/myutils.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/app/designer/DesignerWindowSupport.h"
@@ -891,6 +892,60 @@ TEST_F(InspectorGui, ADoubleClickEditShowsInTheRowAndGivesTheKeysBackToTheSurfac
     QTest::keyClick(focus ? focus : page, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(heads[0]->LeftPix(), left + 1);
     EXPECT_NE(value(int(TPropertyId::Left)), leftRow);
+}
+
+// A label placed from the palette and given its text in the editor that
+// opens shows the whole text: it grows from its left edge in the same undo
+// step. A label that already had a text keeps its width when it changes.
+TEST_F(InspectorGui, ANewLabelIsAsWideAsItsFirstText)
+{
+    TScopedPromptHandler prompts([](const TPromptRequest &) -> std::optional<int> { return std::nullopt; });
+    const QString text = QStringLiteral("Total for country");
+    const auto typeText = [&text](TPropEdFrm *dialog) {
+        dialog->Memo1->selectAll();
+        QTest::keyClicks(dialog->Memo1, text);
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    };
+    TWZBand *totals = report->Bands[bTotals];
+    const int before = int(totals->ComponentCount());
+    whenShown<TPropEdFrm>(typeText);
+    QTest::mouseClick(frm->PaletteButton(TDesignKind::Label), Qt::LeftButton);
+    const QPoint at = surface()->BandRectOnScreen(bTotals).topLeft() + QPoint(450, 5);
+    QTest::mousePress(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(totals->ComponentCount()) == before + 1; }, 3000));
+    auto *label = qobject_cast<TWZLabel *>(totals->Components(before));
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label->Text() == text; }, 5000));
+
+    // The text's own width in the label's font, with the indent on both sides.
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    TCanvas canvas(&scratch);
+    canvas.Font.Name = label->FontName();
+    canvas.Font.setSize(label->FontSize());
+    const int needed = canvas.TextWidth(text) + 2 * label->TextIndent();
+    EXPECT_GE(label->WidthPix(), needed);
+    EXPECT_GE(surface()->ItemRect(label).width(),
+              needed * surface()->ItemRect(heads[0]).width() / heads[0]->WidthPix());
+    const QList<TWZPrintable *> shown{label};
+    EXPECT_EQ(value(int(TPropertyId::Width)),
+              frm->Inspector->Values().GetSelectionPropText(&shown, TPropertyId::Width));
+    keep(QStringLiteral("new-label-whole-text"));
+
+    const int left = label->LeftPix();
+    QTest::mouseClick(frm->ToolButton(TCommandId::UndoBtn), Qt::LeftButton);
+    EXPECT_TRUE(label->Text().isEmpty());
+    EXPECT_LT(label->WidthPix(), needed);
+    EXPECT_EQ(label->LeftPix(), left);
+
+    // An existing label edited by a double click keeps its width.
+    const int width = heads[0]->WidthPix();
+    whenShown<TPropEdFrm>(typeText);
+    QWidget *page = surface()->viewport();
+    QTest::mouseClick(page, Qt::LeftButton, {}, surface()->ItemRect(heads[0]).center());
+    QTest::mouseDClick(page, Qt::LeftButton, {}, surface()->ItemRect(heads[0]).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heads[0]->Text() == text; }, 5000));
+    EXPECT_EQ(heads[0]->WidthPix(), width);
 }
 
 } // namespace

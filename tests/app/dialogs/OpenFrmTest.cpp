@@ -170,30 +170,45 @@ TEST_F(OpenFrmGui, InterfacesShowTheirPartsAndTheGridFollowsTheType)
     EXPECT_TRUE(form->DSBtn->isChecked()) << "the alias choice takes over";
 }
 
-// The key column shows captions, not keys ("Synchronization mode" for
-// Synchronous, the driver's row in bold): every caption of every interface
-// and type fits its column as the dialog opens.
+namespace {
+
+// The captions of the key column that do not fit it, as the grid draws
+// them ("Synchronization mode" for Synchronous, the driver's row in bold);
+// also a value column squeezed below a third of the grid.
+std::string cutCaptions(TOpenFrm &form)
+{
+    QApplication::processEvents();
+    TwzStringGrid *grid = form.grdConParams;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    TCanvas canvas(&scratch);
+    QStringList cut;
+    for (int r = 0; r < grid->RowCount(); ++r) {
+        TCellParams shown;
+        shown.Text = grid->Cells(0, r);
+        shown.Font = FontFromQFont(grid->font(), clWindowText);
+        grid->OnGetCellParams(grid, 0, r, shown);
+        canvas.Font = shown.Font;
+        if (canvas.TextWidth(shown.Text) + 2 * shown.TextOffset > grid->ColWidths(0))
+            cut << shown.Text;
+    }
+    // The two columns fill the grid, the values keep room beside the
+    // captions.
+    if (grid->RowCount() > 0 && grid->ColWidths(1) < grid->viewport()->width() / 3)
+        cut << QStringLiteral("<values>");
+    return cut.join(QStringLiteral(" | ")).toStdString();
+}
+
+} // namespace
+
+// Every caption of every interface and type fits its column as the types
+// are chosen.
 TEST_F(OpenFrmGui, EveryParameterCaptionShowsWhole)
 {
     auto form = open(grwADO);
-    TwzStringGrid *grid = form->grdConParams;
-    QImage scratch(1, 1, QImage::Format_RGB32);
-    TCanvas canvas(&scratch);
     int checked = 0;
     const auto captionsFit = [&](const QString &view) {
-        QApplication::processEvents();
-        for (int r = 0; r < grid->RowCount(); ++r) {
-            TCellParams shown;
-            shown.Text = grid->Cells(0, r);
-            shown.Font = FontFromQFont(grid->font(), clWindowText);
-            grid->OnGetCellParams(grid, 0, r, shown);
-            canvas.Font = shown.Font;
-            EXPECT_LE(canvas.TextWidth(shown.Text) + 2 * shown.TextOffset, grid->ColWidths(0))
-                << view.toStdString() << ": " << shown.Text.toStdString();
-            ++checked;
-        }
-        // The values keep room beside the captions.
-        EXPECT_GE(grid->ColWidths(1), grid->viewport()->width() / 3) << view.toStdString();
+        EXPECT_EQ(cutCaptions(*form), "") << view.toStdString();
+        checked += form->grdConParams->RowCount();
     };
     pressInterface(*form, grwFireDAC);
     for (int i = 0; i < form->LstDBType->count(); ++i) {
@@ -208,14 +223,56 @@ TEST_F(OpenFrmGui, EveryParameterCaptionShowsWhole)
     EXPECT_GT(checked, 60);
 }
 
-TEST_F(OpenFrmGui, ChoicesStackWithTheDriverBoxUnderTheChosenBox)
+// The ways a user reaches the grid besides choosing a type: the dialog
+// opened on a registered connection (as the main window opens it, filled
+// before it shows), a registered name picked from the alias box, and the
+// window resized afterwards.
+TEST_F(OpenFrmGui, CaptionsShowWholeHoweverTheGridIsReached)
+{
+    registerConnection("Local", grwFireDAC, ddSQLite, dntFile, home.path("local.sqlite"));
+    registerConnection("Stock", grwFireDAC, ddPGSQL, dntAlias, "stock");
+    registerConnection("Firm", grwIB, ddIB, dntFile, home.path("firm.gdb"));
+    for (const char *name : {"Local", "Stock", "Firm"}) {
+        SCOPED_TRACE(name);
+        std::string atShow, afterResize;
+        whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+            atShow = cutCaptions(*dialog);
+            dialog->resize(dialog->width() + 200, dialog->height());
+            dialog->resize(dialog->FMinWidth, dialog->FMinHeight);
+            afterResize = cutCaptions(*dialog);
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        });
+        TConnectionAttrs attrs;
+        attrs.Assign(databases.GetItem(databases.IndexOfName(name))->ConnectionAttrs());
+        QString dbName = attrs.DBName();
+        quint8 tab = 0;
+        ShowOpenDataSource(nullptr, attrs.DBKind(), false, false, attrs, dbName, tab, allEngines(), 1, true, false,
+                           context);
+        EXPECT_EQ(atShow, "");
+        EXPECT_EQ(afterResize, "");
+    }
+
+    auto form = open(grwADO);
+    pickAlias(*form, "Local");
+    EXPECT_EQ(form->SelectedDbEngine(), grwFireDAC);
+    EXPECT_EQ(cutCaptions(*form), "");
+    keepArtefact(grabImage(form.get()), "dialogs", "open-data-source-registered");
+}
+
+// The choices stack in one order with the driver box below them; choosing
+// one with the mouse moves nothing, so what was clicked stays under the
+// pointer, and Tab goes from the chosen box to the driver box.
+TEST_F(OpenFrmGui, ChoicesStackAndStayPutWhenChosen)
 {
     auto form = open(grwADO);
     const int m = TOpenFrm::RadioMargin;
     const auto bottom = [](QWidget *w) { return w->y() + w->height(); };
-    const auto checkStack = [&](const QList<QWidget *> &order) {
+    const QList<QWidget *> order = {form->DSBtn,        form->PathEdit,       form->FileBtn,
+                                    form->FileCombo,    form->FolderBtn,      form->FolderCombo,
+                                    form->ConStringBtn, form->ConStringCombo, form->DrvCombo};
+    const auto checkStack = [&] {
         // Radio, its box M/4 lower, the next radio 2M - M/4 below the box;
-        // the driver box M below the box it follows.
+        // the driver box M below the last box.
         for (int i = 0; i + 1 < order.size(); ++i) {
             QWidget *a = order[i], *b = order[i + 1];
             int gap = 2 * m - m / 4;
@@ -239,25 +296,36 @@ TEST_F(OpenFrmGui, ChoicesStackWithTheDriverBoxUnderTheChosenBox)
             EXPECT_LE(box->x() + box->width(), button->x());
         }
     };
-    checkStack({form->DSBtn, form->PathEdit, form->DrvCombo, form->FileBtn, form->FileCombo, form->FolderBtn,
-                form->FolderCombo, form->ConStringBtn, form->ConStringCombo});
+    checkStack();
     EXPECT_TRUE(form->DSBtn->font().bold());
+    QList<QRect> placed;
+    for (QWidget *w : order)
+        placed << w->geometry();
 
-    choose(form->FolderBtn);
-    checkStack({form->DSBtn, form->PathEdit, form->FileBtn, form->FileCombo, form->FolderBtn, form->FolderCombo,
-                form->DrvCombo, form->ConStringBtn, form->ConStringCombo});
-    EXPECT_TRUE(form->FolderBtn->font().bold());
-    EXPECT_FALSE(form->DSBtn->font().bold());
-    EXPECT_TRUE(focusedIn(form->FolderCombo));
-    // The file choice leaves the driver box where it was.
-    choose(form->FileBtn);
-    checkStack({form->DSBtn, form->PathEdit, form->FileBtn, form->FileCombo, form->FolderBtn, form->FolderCombo,
-                form->DrvCombo, form->ConStringBtn, form->ConStringCombo});
-    choose(form->ConStringBtn);
-    checkStack({form->DSBtn, form->PathEdit, form->FileBtn, form->FileCombo, form->FolderBtn, form->FolderCombo,
-                form->ConStringBtn, form->ConStringCombo, form->DrvCombo});
+    for (QRadioButton *radio : {form->ConStringBtn, form->FolderBtn, form->FileBtn, form->DSBtn}) {
+        SCOPED_TRACE(radio->objectName().toStdString());
+        const QPoint pointer = radio->mapTo(form.get(), QPoint(6, radio->height() / 2));
+        QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        ASSERT_TRUE(radio->isChecked());
+        EXPECT_EQ(form->childAt(pointer), radio) << "the choice moved away from the pointer";
+        for (int i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i]->geometry(), placed[i]) << order[i]->objectName().toStdString();
+        checkStack();
+        for (QRadioButton *other : {form->DSBtn, form->FileBtn, form->FolderBtn, form->ConStringBtn})
+            EXPECT_EQ(other->font().bold(), other == radio) << other->objectName().toStdString();
+        QWidget *box = radio == form->DSBtn       ? static_cast<QWidget *>(form->PathEdit)
+                       : radio == form->FileBtn   ? static_cast<QWidget *>(form->FileCombo)
+                       : radio == form->FolderBtn ? static_cast<QWidget *>(form->FolderCombo)
+                                                  : static_cast<QWidget *>(form->ConStringCombo);
+        EXPECT_TRUE(focusedIn(box));
+        if (radio != form->FileBtn) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_TRUE(focusedIn(form->DrvCombo));
+        }
+    }
 
     // The picture agrees: the driver box's frame lies where it was placed.
+    choose(form->ConStringBtn);
     const QImage picture = grabImage(form.get());
     const QPoint probe = form->DrvCombo->mapTo(form.get(), QPoint(form->DrvCombo->width() / 2, 0));
     EXPECT_NE(pixelColor(picture, probe.x(), probe.y() - 3), pixelColor(picture, probe.x(), probe.y() + 1));
@@ -448,6 +516,92 @@ TEST_F(OpenFrmGui, InvalidSourcesAreReportedOnlyWhenConfirmed)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "File " + home.path("none.db") + " does not exist.");
     EXPECT_TRUE(focusedIn(fd->grdConParams));
+}
+
+// The dialog opened on a registered source that cannot be opened as it
+// stands says nothing of it until the user changes something; then the
+// status bar names the reason while Open stays disabled.
+TEST_F(OpenFrmGui, WhatTheDialogOpensOnIsNoErrorUntilTheUserActs)
+{
+    registerConnection("Shop", grwADO, ddUnknown, dntConString, "Provider=Nobody.1;Data Source=shop");
+    registerConnection("Gone", grwFireDAC, ddSQLite, dntFile, home.path("gone.sqlite"));
+    const struct {
+        const char *name;
+        std::function<void(TOpenFrm &)> act;
+        QString reason;
+    } cases[] = {
+        // A connection string whose driver the dialog cannot tell, then
+        // the last entry of the driver box, "Other", chosen by key.
+        {"Shop",
+         [](TOpenFrm &form) {
+             form.DrvCombo->setFocus();
+             QTest::keyClick(form.DrvCombo, Qt::Key_End);
+             EXPECT_EQ(form.DrvCombo->currentText(), "Other");
+         },
+         "Parameter is missing. DatabaseType"},
+        {"Gone", [this](TOpenFrm &form) { setGridValue(form, "Database", home.path("also-gone.sqlite")); },
+         "File " + home.path("also-gone.sqlite") + " does not exist."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString atShow, afterActing;
+        bool okAtShow = true;
+        whenShown<TOpenFrm>([&](TOpenFrm *dialog) {
+            QApplication::processEvents();
+            atShow = dialog->StatusBar1->currentMessage();
+            okAtShow = dialog->OKBtn->isEnabled();
+            c.act(*dialog);
+            afterActing = dialog->StatusBar1->currentMessage();
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        });
+        TConnectionAttrs attrs;
+        attrs.Assign(databases.GetItem(databases.IndexOfName(c.name))->ConnectionAttrs());
+        QString dbName = attrs.DBName();
+        quint8 tab = 0;
+        EXPECT_FALSE(ShowOpenDataSource(nullptr, attrs.DBKind(), false, false, attrs, dbName, tab, allEngines(), 1,
+                                        true, false, context));
+        EXPECT_TRUE(atShow.contains("interface")) << atShow.toStdString();
+        EXPECT_FALSE(okAtShow);
+        EXPECT_EQ(afterActing.toStdString(), c.reason.toStdString());
+    }
+}
+
+// The servers the program reaches with its own clients are spoken to in
+// UTF-8: another character set typed into the grid keeps Open disabled and
+// is named, instead of being dropped silently when the connection opens.
+TEST_F(OpenFrmGui, ACharacterSetTheConnectionCannotSpeakIsRefused)
+{
+    writeOpenFrmFile(home.path("firm.fdb"));
+    const struct {
+        const char *type;
+        const char *server;
+        QString database;
+        const char *characterSet;
+        bool accepted;
+    } cases[] = {
+        {"PostgreSQL", "db.example.org", "stock", "LATIN1", false},
+        {"PostgreSQL", "db.example.org", "stock", "utf-8", true},
+        {"PostgreSQL", "db.example.org", "stock", "", true},
+        {"Firebird", "", home.path("firm.fdb"), "WIN1252", false},
+        {"Firebird", "", home.path("firm.fdb"), "UTF8", true},
+        {"MySQL", "db.example.org", "stock", "latin1", false},
+        {"MySQL", "db.example.org", "stock", "utf8mb4", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.characterSet);
+        auto form = open(grwFireDAC);
+        chooseType(*form, c.type);
+        if (*c.server)
+            setGridValue(*form, "Server", c.server);
+        if (!c.database.isEmpty())
+            setGridValue(*form, "Database", c.database);
+        setGridValue(*form, "CharacterSet", c.characterSet);
+        EXPECT_EQ(gridValue(*form, "CharacterSet"), c.characterSet);
+        EXPECT_EQ(form->OKBtn->isEnabled(), c.accepted);
+        EXPECT_EQ(form->CheckConnectBtn->isEnabled(), c.accepted);
+        EXPECT_EQ(form->StatusBar1->currentMessage() == "Invalid parameter. CharacterSet", !c.accepted)
+            << form->StatusBar1->currentMessage().toStdString();
+    }
 }
 
 TEST_F(OpenFrmGui, AnEmptyFolderIsAskedAboutAndTheDriverPositionKept)

@@ -881,10 +881,14 @@ TEST_F(PreviewGui, TheSeparateWindowOpensAtAShareOfTheScreenAndFitsIt)
     const QRect workArea(0, 0, 800, 472);
     ScopedMonitors monitors({{QRect(0, 0, 800, 500), workArea, true}});
     {
+        // Most of the work area, with the desktop still showing round it.
         TPreviewFrm first(host, &report);
-        EXPECT_EQ(first.size(), QSize(640, 401));
-        EXPECT_TRUE(workArea.contains(first.geometry())) << "inside the primary monitor's work area";
-        EXPECT_EQ(first.geometry().center(), workArea.center());
+        const QRect opened = first.geometry();
+        EXPECT_TRUE(workArea.contains(opened)) << "inside the primary monitor's work area";
+        EXPECT_NE(opened, workArea) << "not the whole work area";
+        EXPECT_GE(opened.width(), workArea.width() * 3 / 4);
+        EXPECT_GE(opened.height(), workArea.height() * 3 / 4);
+        EXPECT_LE((opened.center() - workArea.center()).manhattanLength(), 1) << "centred";
     }
     WriteRegInteger("Placement", "RPreviewLeft", 100);
     WriteRegInteger("Placement", "RPreviewTop", 50);

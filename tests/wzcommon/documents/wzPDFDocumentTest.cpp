@@ -172,6 +172,56 @@ TEST(wzPDFDocumentTest, EachPageListsItsOwnLinks)
     EXPECT_TRUE(pdfObject(out, 9).contains("(https://example.org/3)"));
 }
 
+// Links added while the pages are written, to the open page and to later
+// ones, beside one registered before the first page: each goes out with its
+// page, numbered after it, and its page lists it; a written page takes none.
+TEST(wzPDFDocumentTest, LinksAddedWhilePagesAreWrittenGoOutWithTheirPage)
+{
+    MemoryPdf pdf;
+    pdf.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    const TRectF a{10, 10, 50, 20}, b{10, 30, 50, 40};
+    pdf.doc->CheckAddHyperlink(QStringLiteral("https://example.org/early"), a, 2); // 5
+    pdf.header();
+    pdf.doc->WritePageHeader(); // 6-8
+    EXPECT_EQ(pdf.doc->CheckAddHyperlink(QStringLiteral("https://example.org/p1"), a, 1), "https://example.org/p1");
+    EXPECT_EQ(pdf.doc->CheckAddHyperlink(QStringLiteral("https://example.org/p3"), b, 3), "https://example.org/p3");
+    // The same link again, on its page and on the page of the early one.
+    EXPECT_TRUE(pdf.doc->CheckAddHyperlink(QStringLiteral("HTTPS://example.org/p1"), a, 1).isEmpty());
+    EXPECT_TRUE(pdf.doc->CheckAddHyperlink(QStringLiteral("https://example.org/early"), a, 2).isEmpty());
+    pdf.doc->WritePageFooter(); // link 9
+    EXPECT_THROW(pdf.doc->AddHyperlink(QStringLiteral("https://example.org/late"), a, 1), EInvalidOperation);
+    pdf.doc->WritePageHeader(); // 10-12
+    pdf.doc->WritePageFooter();
+    pdf.doc->WritePageHeader(); // 13-15
+    pdf.doc->CheckAddHyperlink(QStringLiteral("https://example.org/p3b"), a, 3);
+    pdf.doc->WritePageFooter(); // links 16, 17
+    const QByteArray out = pdf.finish();
+
+    const struct {
+        int pageObject;
+        const char *annots;
+    } pages[] = {{6, "/Annots [9 0 R]\r\n"}, {10, "/Annots [5 0 R]\r\n"}, {13, "/Annots [16 0 R 17 0 R]\r\n"}};
+    for (const auto &page : pages)
+        EXPECT_TRUE(pdfObject(out, page.pageObject).contains(page.annots)) << pdfObject(out, page.pageObject).data();
+    const struct {
+        int object;
+        const char *uri;
+    } links[] = {{5, "(https://example.org/early)"},
+                 {9, "(https://example.org/p1)"},
+                 {16, "(https://example.org/p3)"},
+                 {17, "(https://example.org/p3b)"}};
+    for (const auto &link : links) {
+        const QByteArray object = pdfObject(out, link.object);
+        EXPECT_TRUE(object.startsWith("<< /Type /Annot\r\n/Subtype /Link\r\n")) << link.object;
+        EXPECT_TRUE(object.contains(link.uri)) << link.object << ": " << object.constData();
+    }
+    EXPECT_TRUE(pdfObject(out, 16).contains("/Rect [ 10.00 30.00 50.00 40.00 ]"));
+    const QList<qint64> offsets = xrefOffsets(out);
+    ASSERT_EQ(offsets.size(), 17);
+    for (int i = 0; i < offsets.size(); ++i)
+        EXPECT_TRUE(out.mid(offsets[i]).startsWith(QByteArray(QByteArray::number(i + 1) + " 0 obj\r\n"))) << i + 1;
+}
+
 TEST(wzPDFDocumentTest, EmptyDocumentAndNoLinks)
 {
     MemoryPdf pdf;
@@ -212,7 +262,8 @@ TEST(wzPDFDocumentTest, LinkTargetsAreEscapedAndPercentEncoded)
     pdf.doc->AddHyperlink(QStringLiteral("https://example.org/a(1)\\b/Straße x"), {1, 2, 3, 4}, 1);
     pdf.header();
     const QByteArray annot = pdfObject(pdf.finish(), 4);
-    EXPECT_TRUE(annot.contains("/A << /Type /Action /S /URI /URI (https://example.org/a\\(1\\)\\\\b/Stra%C3%9Fe%20x) >>"))
+    EXPECT_TRUE(
+        annot.contains("/A << /Type /Action /S /URI /URI (https://example.org/a\\(1\\)\\\\b/Stra%C3%9Fe%20x) >>"))
         << annot.constData();
 }
 
@@ -224,7 +275,6 @@ TEST(wzPDFDocumentTest, CallOrderIsEnforced)
     pdf.header();
     pdf.doc->AddXObject(1, 0, 0, TPicture(QImage(2, 2, QImage::Format_RGB32)));
     EXPECT_THROW(pdf.doc->CheckAddFont(QStringLiteral("Verdana"), false, false), EInvalidOperation);
-    EXPECT_THROW(pdf.doc->AddHyperlink(QStringLiteral("x"), {}, 1), EInvalidOperation);
     EXPECT_THROW(pdf.doc->Stream_MoveTo(1, 1), EInvalidOperation);
     pdf.doc->WritePageHeader();
     EXPECT_THROW(pdf.doc->AddXObject(2, 0, 0, TPicture(QImage(2, 2, QImage::Format_RGB32))), EInvalidOperation);
@@ -269,12 +319,16 @@ TEST(wzPDFDocumentTest, CompressedStreamsAreDeflated)
     const QByteArray content = pdfObject(out, 6);
     ASSERT_TRUE(content.contains("/Filter /FlateDecode\r\n>>\r\nstream\r\n")) << content.constData();
     const qsizetype start = content.indexOf("stream\r\n") + 8;
-    const int length = QRegularExpression(QStringLiteral("/Length (\\d+)")).match(QString::fromLatin1(content)).captured(1).toInt();
+    const int length =
+        QRegularExpression(QStringLiteral("/Length (\\d+)")).match(QString::fromLatin1(content)).captured(1).toInt();
     QByteArray packed = content.mid(start, length);
     EXPECT_EQ(content.mid(start + length), "\r\nendstream\r\n");
     // qUncompress reads a zlib stream behind a 4-byte big-endian size.
     const quint32 size = 100000;
-    packed.prepend(char(size & 0xFF)).prepend(char((size >> 8) & 0xFF)).prepend(char((size >> 16) & 0xFF)).prepend(char(size >> 24));
+    packed.prepend(char(size & 0xFF))
+        .prepend(char((size >> 8) & 0xFF))
+        .prepend(char((size >> 16) & 0xFF))
+        .prepend(char(size >> 24));
     const QByteArray plain = qUncompress(packed);
     EXPECT_TRUE(plain.startsWith("0.00 0.00 l\r\n1.00 1.00 l\r\n"));
     EXPECT_TRUE(plain.endsWith("49.00 49.00 l\r\n"));
@@ -318,7 +372,8 @@ TEST(wzPDFDocumentTest, Images)
     const QByteArray out = pdf.finish();
 
     const QByteArray palette = pdfObject(out, 4);
-    EXPECT_TRUE(palette.contains("/ColorSpace [/Indexed /DeviceRGB 255 <FF0000 0010FF 000000 ")) << palette.left(200).constData();
+    EXPECT_TRUE(palette.contains("/ColorSpace [/Indexed /DeviceRGB 255 <FF0000 0010FF 000000 "))
+        << palette.left(200).constData();
     EXPECT_TRUE(palette.contains("/Width 3\r\n/Height 2\r\n/BitsPerComponent 8\r\n"));
     EXPECT_EQ(pdfStreamData(out, 4), QByteArray("\x00\x01\x01\x01\x01\x01", 6));
 
@@ -362,13 +417,13 @@ TEST(wzPDFDocumentTest, ContentOperators)
     pdf.doc->WriteWatermark(QStringLiteral("note\n0 0 m"), wmtComment, clGray);
     const int contents = pdf.doc->Pages().constFirst().Contents;
     const QStringList lines = contentLines(pdf.finish(), contents);
-    const QStringList expected = {
-        "1 0 0 rg", "0 0 1 RG", "0.50 w", "1.00 2.00 m", "1.00 2.00 3.33 4.00 re",
-        "0.00 1.00 -1.00 0.00 10.00 20.00 Tm", "1.00 0.00 0.00 1.00 5.00 6.00 Tm", "30.00 0 0 40.00 1.00 2.00 cm",
-        // a top-centre mark stands along the left edge
-        "q", "0.5 0.5 0.5 rg", "BT", "/F0 10 Tf", "0.00 1.00 -1.00 0.00 10.00 20.00 Tm", "(Draft \\(1\\)) Tj", "ET", "Q",
-        "q", "0.5 0.5 0.5 rg", "BT", "/F0 10 Tf", "1.00 0.00 0.00 1.00 20.00 832.00 Tm", "(top) Tj", "ET", "Q",
-        "%note 0 0 m"};
+    const QStringList expected = {"1 0 0 rg", "0 0 1 RG", "0.50 w", "1.00 2.00 m", "1.00 2.00 3.33 4.00 re",
+                                  "0.00 1.00 -1.00 0.00 10.00 20.00 Tm", "1.00 0.00 0.00 1.00 5.00 6.00 Tm",
+                                  "30.00 0 0 40.00 1.00 2.00 cm",
+                                  // a top-centre mark stands along the left edge
+                                  "q", "0.5 0.5 0.5 rg", "BT", "/F0 10 Tf", "0.00 1.00 -1.00 0.00 10.00 20.00 Tm",
+                                  "(Draft \\(1\\)) Tj", "ET", "Q", "q", "0.5 0.5 0.5 rg", "BT", "/F0 10 Tf",
+                                  "1.00 0.00 0.00 1.00 20.00 832.00 Tm", "(top) Tj", "ET", "Q", "%note 0 0 m"};
     EXPECT_EQ(lines.join(u'|').toStdString(), expected.join(u'|').toStdString());
 }
 
@@ -449,8 +504,8 @@ TEST(wzPDFDocumentTest, TextBoxMeasuringModeWritesNothing)
     };
     for (const Case &c : cases) {
         TRectF r{0, 300, 100, 100};
-        pdf.doc->WriteTextBox(QStringLiteral("two\nlines"), true, f, 10, clBlack, taLeftJustify, c.layout, true,
-                              false, {}, r, remaining);
+        pdf.doc->WriteTextBox(QStringLiteral("two\nlines"), true, f, 10, clBlack, taLeftJustify, c.layout, true, false,
+                              {}, r, remaining);
         EXPECT_EQ(r, c.expected) << int(c.layout);
     }
     EXPECT_EQ(remaining, QStringList{"kept"});
@@ -481,8 +536,9 @@ TEST(wzPDFDocumentTest, UnicodeGlyphsAndCharacterMaps)
     EXPECT_TRUE(pdfObject(out, 9).startsWith(QByteArray("<<\r\n/Length " + QByteArray::number(file.size())
                                                         + " /Length1 " + QByteArray::number(file.size()) + "\r\n")));
     const QByteArray descriptor = pdfObject(out, 10);
-    EXPECT_TRUE(QString::fromLatin1(descriptor).contains(
-        QRegularExpression(QStringLiteral("^<< /Type /FontDescriptor\r\n/FontName /[A-Z]{6}\\+LiberationMono\r\n"))))
+    EXPECT_TRUE(QString::fromLatin1(descriptor)
+                    .contains(QRegularExpression(
+                        QStringLiteral("^<< /Type /FontDescriptor\r\n/FontName /[A-Z]{6}\\+LiberationMono\r\n"))))
         << descriptor.toStdString();
     EXPECT_TRUE(descriptor.contains("/Flags 33\r\n")) << descriptor.toStdString();
     EXPECT_TRUE(descriptor.contains("/FontFile2 9 0 R\r\n")) << descriptor.toStdString();

@@ -68,6 +68,42 @@ TEST(SQLTokenizerTest, RebuildsTextExactlyAndOffsetsPointIntoIt)
     }
 }
 
+// A text may be a view over a longer buffer (no zero after it): its tokens
+// end at its last character, as those of a copy do.
+TEST(SQLTokenizerTest, TextOverRawDataEndsAtItsLength)
+{
+    const struct {
+        const char16_t *buffer;
+        qsizetype length;
+    } cases[] = {
+        {u"select abc"
+         u"def from t",
+         10},
+        {u"select 1.5"
+         u"e+3",
+         10},
+        {u"select 'abc'"
+         u"' from t'",
+         12},
+        {u"select x -- note"
+         u"\nfrom t",
+         16},
+        {u"select $$a$$"
+         u"b$$",
+         12},
+    };
+    for (const auto &c : cases) {
+        const QString raw = QString::fromRawData(reinterpret_cast<const QChar *>(c.buffer), c.length);
+        SCOPED_TRACE(raw.toStdString());
+        const QString copy(raw.constData(), raw.size());
+        EXPECT_EQ(pieces(tokenize(raw, ddPGSQL)), pieces(tokenize(copy, ddPGSQL)));
+        TSQLStatements statements;
+        SplitSQLScript(raw, QStringLiteral(";"), ddPGSQL, statements, false, true);
+        ASSERT_EQ(statements.size(), 1u);
+        EXPECT_EQ(statements.front().Text, copy.trimmed());
+    }
+}
+
 TEST(SQLTokenizerTest, TokenKindsByDialect)
 {
     const struct {
