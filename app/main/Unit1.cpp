@@ -217,10 +217,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     m_commands = new MainCommands(this);
     BuildMenu();
     BuildLeftSide();
-    m_find = std::make_unique<MainFind>(*m_commands,
-                                        MainFind::THost{this, Grid, m_buttons.value(QStringLiteral("FindRepBtn")),
-                                                        [this] { return m_editors->GetActiveMemo(); },
-                                                        [this] { return m_designer && m_designer->isVisible(); }});
+    m_find = std::make_unique<MainFind>(*m_commands, static_cast<IFindWindow &>(*this), this, Grid);
     BuildPages();
     BuildStatusBar();
     BuildEvents();
@@ -233,26 +230,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
                                                             StatusPanels[0]->setText(Text);
                                                         }},
                                         Form1() == this);
-    m_options = std::make_unique<MainOptions>(
-        Settings, *m_commands,
-        MainOptions::THost{this, [this] { return ShowEnvironmentOptionsDialog(this); },
-                           [this](const std::function<void(const QFont &)> &Accepted) {
-                               ShowEditorOptionsDialog(this, DSMemo, SynSQL, [Accepted](TEditorPropFrm &dialog) {
-                                   Accepted(dialog.SampleFont());
-                               });
-                           },
-                           [this] { RefreshGrid(); }, [this] { RefreshRepository(false); },
-                           [this] { Grid->viewport()->update(); },
-                           [this](const QFont *Font) { m_editors->ApplyEditorSettings(Font); },
-                           [this] {
-                               for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
-                                   if (!memo)
-                                       continue;
-                                   memo->SetSQLCompletion(Settings.SQLCompletion);
-                                   memo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
-                                   memo->SetTNamesCompletion(Settings.TableNamesCompletion && Settings.SQLCompletion);
-                               }
-                           }});
+    m_options = std::make_unique<MainOptions>(Settings, *m_commands, static_cast<IOptionsWindow &>(*this), this);
     // The Design page's editors all lead to the data-source topic, on Ctrl+F1.
     for (QWidget *editor :
          {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)}) {
@@ -260,15 +238,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         SetCtrlF1ContextHelp(editor);
     }
     m_backForward = std::make_unique<MainBackForward>(
-        *m_repositories, *m_commands,
+        *m_repositories, *m_commands, static_cast<IRepositoryNavigation &>(*this),
         MainBackForward::THost{this, m_buttons.value(QStringLiteral("BackBtn")),
-                               m_buttons.value(QStringLiteral("ForwardBtn")), [this] { ClosePreview(); },
-                               [this](const QString &Name) {
-                                   if (!SetRepository(Name))
-                                       return false;
-                                   GridSelectionMove();
-                                   return true;
-                               }});
+                               m_buttons.value(QStringLiteral("ForwardBtn"))});
     // Leaving the report list for another control of this window sends the
     // searches to the editors again; a dialog of its own does not.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
@@ -818,6 +790,61 @@ QAction *TForm1::Command(const QString &name) const
 void TForm1::Guarded(const std::function<void()> &handler)
 {
     CallHandler(handler);
+}
+
+bool TForm1::EnvironmentOptionsDialog()
+{
+    return ShowEnvironmentOptionsDialog(this);
+}
+
+void TForm1::EditorOptionsDialog(const std::function<void(const QFont &)> &Accepted)
+{
+    ShowEditorOptionsDialog(this, DSMemo, SynSQL,
+                            [Accepted](TEditorPropFrm &dialog) { Accepted(dialog.SampleFont()); });
+}
+
+void TForm1::LeaveRepository()
+{
+    ClosePreview();
+}
+
+bool TForm1::OpenRepository(const QString &Name)
+{
+    if (!SetRepository(Name))
+        return false;
+    GridSelectionMove();
+    return true;
+}
+
+void TForm1::RefreshList()
+{
+    RefreshGrid();
+}
+
+void TForm1::RereadList()
+{
+    RefreshRepository(false);
+}
+
+void TForm1::RepaintList()
+{
+    Grid->viewport()->update();
+}
+
+void TForm1::ApplyEditorLook(const QFont *Font)
+{
+    m_editors->ApplyEditorSettings(Font);
+}
+
+void TForm1::ApplyCompletion()
+{
+    for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
+        if (!memo)
+            continue;
+        memo->SetSQLCompletion(Settings.SQLCompletion);
+        memo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
+        memo->SetTNamesCompletion(Settings.TableNamesCompletion && Settings.SQLCompletion);
+    }
 }
 
 bool TForm1::EditingAllowed() const

@@ -8,7 +8,10 @@
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
 #include "app/main/DesignTab.h"
+#include "app/main/MainBackForward.h"
 #include "app/main/MainCommands.h"
+#include "app/main/MainFind.h"
+#include "app/main/MainOptions.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -99,7 +102,7 @@ TForm1 *Form1();
 // Whether the periodic update check is due at this start.
 bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today);
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private IFindWindow, private IOptionsWindow, private IRepositoryNavigation {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -452,6 +455,22 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    // The searches' view of the window.
+    TwzSynEdit *ShownEditor() const override;
+    bool DesignerShowing() const override;
+    void DesignerFindNext() override;
+    // The way back and forward's view of the window.
+    void LeaveRepository() override;
+    bool OpenRepository(const QString &Name) override;
+    // The options' view of the window.
+    bool EnvironmentOptionsDialog() override;
+    void EditorOptionsDialog(const std::function<void(const QFont &Font)> &Accepted) override;
+    void RefreshList() override;
+    void RereadList() override;
+    void RepaintList() override;
+    void ApplyEditorLook(const QFont *Font) override;
+    void ApplyCompletion() override;
+
     bool FindStaticPassword(const QString &Password) const;
     // The editing guard: true when editing is allowed, else the message.
     bool CheckEditingAllowed();

@@ -322,6 +322,22 @@ void TForm1::UpdateReportData(int Row, TDesignTab Tab, bool PageChange)
     UpdateStatus();
 }
 
+TwzSynEdit *TForm1::ShownEditor() const
+{
+    return m_editors->GetActiveMemo();
+}
+
+bool TForm1::DesignerShowing() const
+{
+    return m_designer && m_designer->isVisible();
+}
+
+void TForm1::DesignerFindNext()
+{
+    if (m_designer)
+        m_designer->TemplateCommands().NFindNextClick();
+}
+
 bool TForm1::DesignPagesChanging()
 {
     if (m_shownDesignTab != TDesignTab::EditAsText || !ReportMemo->isModified())
@@ -440,11 +456,9 @@ bool TForm1::ExecuteDesigner()
         return dialog;
     };
     main.HideReplaceDialog = [this] { m_find->HideReplaceDialog(); };
-    m_find->DesignerFindNext = [&designer] { designer.TemplateCommands().NFindNextClick(); };
     m_designer = &designer;
     const bool preview = designer.Execute();
     m_designer = nullptr;
-    m_find->DesignerFindNext = nullptr;
     return preview;
 }
 
