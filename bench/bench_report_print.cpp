@@ -138,9 +138,15 @@ void BM_PipelinedPrintAgainstPipelinedExport(benchmark::State &state)
     const QString exported = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-piped-export.pdf"));
     const QString printed = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-piped-print.pdf"));
     double exporting = 0, printing = 0, exportMiB = 0, printMiB = 0;
+    // TABULIX_BENCH_PRINT_FIRST=1 prints before exporting, so that runs in
+    // both orders show what the order itself costs.
+    const bool printFirst = qEnvironmentVariableIntValue("TABULIX_BENCH_PRINT_FIRST") == 1;
     for (auto _ : state) {
+        if (printFirst)
+            printing = pipelinedRun(rows, printed, true, printMiB);
         exporting = pipelinedRun(rows, exported, false, exportMiB);
-        printing = pipelinedRun(rows, printed, true, printMiB);
+        if (!printFirst)
+            printing = pipelinedRun(rows, printed, true, printMiB);
         state.PauseTiming();
         {
             TWZReport counted;

@@ -1,6 +1,6 @@
 #include "app/designer/DesignerModalSteps.h"
 
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerMainServices.h"
 
 #include <QCoreApplication>
 #include <QEvent>

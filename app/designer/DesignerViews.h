@@ -6,12 +6,19 @@
 // the object inspector, whose operations a test may put in place after the
 // window is made.
 
+#include "app/designer/DesignerCommands.h"
+
+class QString;
+
 namespace tabulix {
 
 class TInspFrm;
 class TInspectorOperations;
 class TTreeFrm;
 class TWZPrintable;
+class TwzReportDesignerBox;
+struct FormatSettings;
+struct TDesignerMainServices;
 
 class IDesignerViews {
 public:
@@ -54,6 +61,29 @@ public:
 
     virtual TTreeFrm *TreeWindow() const = 0;
     virtual TInspFrm *InspectorWindow() const = 0;
+};
+
+// What the object inspector, its window and its rows, uses of the window
+// that shows it.
+class IDesignerInspectorHost : public IDesignerInspector {
+public:
+    // The surface and, through it, the report and the selection.
+    virtual TwzReportDesignerBox &Surface() const = 0;
+    virtual TTreeFrm *TreeWindow() const = 0;
+    // The index of the tree's current node among all its nodes: 0 the
+    // report, 1 the data source, 2 the page, above for bands and objects.
+    virtual int CurrentNodeIndex() const = 0;
+    // The rows' numbers are read and written with these.
+    virtual const FormatSettings &NumberSettings() const = 0;
+    // The window's commands, and one run by the inspector's keys.
+    virtual const TDesignerCommands &Commands() const = 0;
+    virtual void RunToolWindowCommand(TCommandId Id) = 0;
+    // The formatting toolbars follow the rows' node.
+    virtual void UpdateFormatControls() = 0;
+    // A failed edit's message to the user.
+    virtual void ReportError(const QString &Text) = 0;
+    // The main window's steps: the data set's state and toggle.
+    virtual const TDesignerMainServices &MainServices() const = 0;
 };
 
 } // namespace tabulix

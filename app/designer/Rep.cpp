@@ -349,6 +349,18 @@ void TRepFrm::UpdateSelection()
     Inspector->UpdateInspector();
 }
 
+void TRepFrm::UpdateFormatControls()
+{
+    if (Formatting)
+        Formatting->UpdateFormatControls();
+}
+
+void TRepFrm::ReportError(const QString &Text)
+{
+    if (ShowError)
+        ShowError(Text);
+}
+
 TWZPrintable *TRepFrm::CurrentNodeObject() const
 {
     return TreeFrm->GetObjectFromNode(TreeFrm->Tree()->currentItem());
@@ -749,7 +761,7 @@ void TRepFrm::ShowInspFrm()
 
 void TRepFrm::CreateInspector()
 {
-    InspFrm = new TInspFrm(this);
+    InspFrm = new TInspFrm(this, *this);
     InspFrm->hide();
     FDocking->AddToolWindow(InspFrm);
     InspFrm->OnHelp = [this](const QString &topic) { ShowHelp(topic); };

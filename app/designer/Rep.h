@@ -55,7 +55,7 @@ class TWZReport;
 class TwzReportDesignerBox;
 struct TMainSettings;
 
-class TRepFrm : public QMainWindow, public IDesignerViews, public IDesignerInspector, public IDesignerToolWindows {
+class TRepFrm : public QMainWindow, public IDesignerViews, public IDesignerInspectorHost, public IDesignerToolWindows {
     Q_OBJECT
 public:
     TRepFrm(TWZReport *report, TMainSettings &settings, QWidget *parent = nullptr);
@@ -74,9 +74,9 @@ public:
     QToolButton *ToolButton(TCommandId Id) const;
     QMenu *Menu(TMenuId Id) const;
     TwzToolBar *ToolBar(TToolBarId Id) const;
-    const TDesignerCommands &Commands() const { return *FCommands; }
+    const TDesignerCommands &Commands() const override { return *FCommands; }
     // A command the tool windows' keys run, while it can run.
-    void RunToolWindowCommand(TCommandId Id);
+    void RunToolWindowCommand(TCommandId Id) override;
     QToolButton *PaletteButton(TDesignKind Kind) const;
     QToolButton *UnselectButton() const { return UnselectBtn; }
     QLabel *StatusPanel(int index) const;
@@ -143,6 +143,12 @@ public:
     TwzReportDesignerBox *ReportDesignerBox = nullptr;
     TTreeFrm *TreeFrm = nullptr;
     TTreeFrm *TreeWindow() const override { return TreeFrm; }
+    TwzReportDesignerBox &Surface() const override { return *ReportDesignerBox; }
+    int CurrentNodeIndex() const override { return AbsIndex; }
+    const FormatSettings &NumberSettings() const override { return UserFormatSettings; }
+    void UpdateFormatControls() override;
+    void ReportError(const QString &Text) override;
+    const TDesignerMainServices &MainServices() const override { return Main; }
     bool Loading = false;
     void SetLoading(bool Value) override { Loading = Value; }
     TWZPrintable *CurrentNodeObject() const override;

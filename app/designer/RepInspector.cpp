@@ -1,7 +1,7 @@
 #include "app/designer/RepInspector.h"
 
-#include "app/designer/Rep.h"
-#include "app/designer/RepFormatting.h"
+#include "app/designer/DesignerCommands.h"
+#include "app/designer/DesignerViews.h"
 #include "app/designer/RepPropertyValues.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/inspector/Insp.h"
@@ -28,7 +28,7 @@ namespace tabulix {
 
 int TInspectorOperations::GetRow(TPropertyId Id) const
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
     if (!insp)
         return -1;
     for (int row = 0; row < insp->Grid->RowCount(); ++row)
@@ -39,18 +39,18 @@ int TInspectorOperations::GetRow(TPropertyId Id) const
 
 QString TInspectorOperations::GetPropString(int Row) const
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
     const TPropertyId id = insp && Row >= 0 ? insp->RowId(Row) : TPropertyId::None;
     if (id == TPropertyId::None)
         return {};
-    const QList<TWZPrintable *> selected = Owner->ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = Owner->Surface().SelectedObjects();
     const TPropertyValues values = Values();
     return ShowsObjects() ? values.GetSelectionPropText(&selected, id) : values.GetSelectionPropText(nullptr, id);
 }
 
 void TInspectorOperations::ShowRowValues()
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
     if (!insp)
         return;
     for (int row = 0; row < insp->Grid->RowCount(); ++row)
@@ -60,7 +60,7 @@ void TInspectorOperations::ShowRowValues()
 
 void TInspectorOperations::Cancelling(int Row)
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
     if (Row < 0 || !insp || Row >= insp->Grid->RowCount() || insp->RowId(Row) == TPropertyId::None)
         return;
     insp->Grid->SetCells(1, Row, GetPropString(Row));
@@ -71,8 +71,8 @@ void TInspectorOperations::Cancelling(int Row)
 
 void TInspectorOperations::ApplyRowValue(int Row, const QString &Value)
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
-    if (!insp || Owner->ReportDesignerBox->SelectedObjects().isEmpty() || Row < 0 || Row >= insp->Grid->RowCount())
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    if (!insp || Owner->Surface().SelectedObjects().isEmpty() || Row < 0 || Row >= insp->Grid->RowCount())
         return;
     insp->Grid->SetCells(1, Row, Value);
     ApplyGridValues(Row);
@@ -80,8 +80,8 @@ void TInspectorOperations::ApplyRowValue(int Row, const QString &Value)
 
 void TInspectorOperations::ApplyHiddenRowValue(TPropertyId ChildId, const QString &Value)
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
-    if (!insp || Owner->ReportDesignerBox->SelectedObjects().isEmpty())
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    if (!insp || Owner->Surface().SelectedObjects().isEmpty())
         return;
     const TPropertyId group = PropertyEntry(ChildId).Group;
     const int groupRow = GetRow(group);
@@ -103,11 +103,11 @@ void TInspectorOperations::ApplyHiddenRowValue(TPropertyId ChildId, const QStrin
 
 void TInspectorOperations::GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<TDesignKind> *KindList) const
 {
-    TWZReport *report = Owner ? Owner->ReportDesignerBox->Report() : nullptr;
+    TWZReport *report = Owner ? Owner->Surface().Report() : nullptr;
     if (!report)
         return;
     const auto take = [&](TWZPrintable *object) {
-        if (!object || !Owner->ReportDesignerBox->IsObjectSelected(object))
+        if (!object || !Owner->Surface().IsObjectSelected(object))
             return;
         if (ObjectList)
             ObjectList->append(object);
@@ -131,8 +131,8 @@ void TInspectorOperations::GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<T
 
 void TInspectorOperations::ApplyGridValues(int Row)
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
-    TwzReportDesignerBox *box = Owner ? Owner->ReportDesignerBox : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TwzReportDesignerBox *box = Owner ? &Owner->Surface() : nullptr;
     TWZReport *report = box ? box->Report() : nullptr;
     if (!insp || !report || Row < 0 || Row >= insp->Grid->RowCount())
         return;
@@ -198,7 +198,7 @@ void TInspectorOperations::ApplyGridValues(int Row)
 
 void TInspectorOperations::FillObjectList()
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
     if (!insp)
         return;
     struct Entry {
@@ -207,7 +207,7 @@ void TInspectorOperations::FillObjectList()
         int position;
     };
     QList<Entry> items;
-    TTreeFrm *tree = Owner->TreeFrm;
+    TTreeFrm *tree = Owner->TreeWindow();
     QTreeWidgetItem *root = tree->Tree()->topLevelItem(0);
     items.append({root->text(0), TObjectListEntry::FixedNode, 0});
     items.append({root->child(0)->text(0), TObjectListEntry::FixedNode, 0});
@@ -236,25 +236,26 @@ void TInspectorOperations::FillObjectList()
 
 void TInspectorOperations::UpdateInspector()
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
     if (!insp)
         return;
     // The list and the picture show the current node.
-    if (QTreeWidgetItem *node = Owner->TreeFrm->Tree()->currentItem()) {
+    if (QTreeWidgetItem *node = Owner->TreeWindow()->Tree()->currentItem()) {
         const QSignalBlocker blocker(insp->ObjectCombo);
         insp->ObjectCombo->setCurrentIndex(insp->ObjectCombo->findText(node->text(0)));
         insp->Image1->setPixmap(node->icon(0).pixmap(16, 16));
     }
     insp->SetGridRows(CurrentNodeKind());
     UpdateFormButton();
-    Owner->Formatting->UpdateFormatControls();
+    Owner->UpdateFormatControls();
 }
 
 void TInspectorOperations::UpdateFormButton()
 {
     // The report, data source and page are shown as a form; objects not.
-    if (TInspFrm *insp = Owner ? Owner->InspFrm : nullptr)
-        insp->FormBtn->setEnabled(!ShowsObjects() && Owner->Command(TCommandId::NReportSettings)->isEnabled());
+    if (TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr)
+        insp->FormBtn->setEnabled(!ShowsObjects()
+                                  && Owner->Commands().Command(TCommandId::NReportSettings)->isEnabled());
 }
 
 void TInspectorOperations::ReadRowBack(TPropertyId Id)
@@ -264,14 +265,14 @@ void TInspectorOperations::ReadRowBack(TPropertyId Id)
 
 void TInspectorOperations::EndInspectorEdit()
 {
-    TInspFrm *insp = Owner ? Owner->InspFrm : nullptr;
+    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
     if (insp && insp->Grid->EditorMode())
         CallHandler([insp] { insp->Grid->FlashEditorBuffer(); });
 }
 
 void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Value)
 {
-    TWZReport *report = Owner ? Owner->ReportDesignerBox->Report() : nullptr;
+    TWZReport *report = Owner ? Owner->Surface().Report() : nullptr;
     if (!report)
         return;
     const int row = GetRow(Id);
@@ -284,7 +285,7 @@ void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Val
     if (Id != TPropertyId::Visible)
         return;
     const bool visible = YesNoTextToBool(Value);
-    const QList<TWZPrintable *> objects = Owner->ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> objects = Owner->Surface().SelectedObjects();
     designer::RunUndoStep(*report, [&] {
         for (TWZPrintable *object : objects)
             if (object->Visible() != visible)
@@ -296,21 +297,20 @@ void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Val
 TPropertyValues TInspectorOperations::Values() const
 {
     static const FormatSettings noSettings;
-    return TPropertyValues(Owner ? Owner->ReportDesignerBox->Report() : nullptr,
-                           Owner ? Owner->UserFormatSettings : noSettings);
+    return TPropertyValues(Owner ? Owner->Surface().Report() : nullptr, Owner ? Owner->NumberSettings() : noSettings);
 }
 
 bool TInspectorOperations::ShowsObjects() const
 {
-    return Owner && Owner->AbsIndex > 2;
+    return Owner && Owner->CurrentNodeIndex() > 2;
 }
 
 TDesignKind TInspectorOperations::CurrentNodeKind() const
 {
-    switch (Owner ? Owner->AbsIndex : -1) {
+    switch (Owner ? Owner->CurrentNodeIndex() : -1) {
     case 1: return TDesignKind::DataSource;
     case 2: return TDesignKind::Page;
-    default: return ShowsObjects() ? Owner->ReportDesignerBox->SelectType().Kind : TDesignKind::Report;
+    default: return ShowsObjects() ? Owner->Surface().SelectType().Kind : TDesignKind::Report;
     }
 }
 
@@ -318,8 +318,8 @@ TDesignKind TInspectorOperations::CurrentNodeKind() const
 
 QList<const QObject *> TInspectorOperations::CurrentNodeComponents() const
 {
-    TTreeFrm *tree = Owner ? Owner->TreeFrm : nullptr;
-    TWZReport *report = tree ? Owner->ReportDesignerBox->Report() : nullptr;
+    TTreeFrm *tree = Owner ? Owner->TreeWindow() : nullptr;
+    TWZReport *report = tree ? Owner->Surface().Report() : nullptr;
     QTreeWidgetItem *current = report ? tree->Tree()->currentItem() : nullptr;
     if (!current)
         return {};
@@ -329,7 +329,7 @@ QList<const QObject *> TInspectorOperations::CurrentNodeComponents() const
         return {report->DataOptions()};
     if (current == tree->PageNode())
         return {report->PageOptions()};
-    if (TWZPrintable *object = Owner->TreeFrm->GetObjectFromNode(current))
+    if (TWZPrintable *object = Owner->TreeWindow()->GetObjectFromNode(current))
         return {object};
     return {};
 }

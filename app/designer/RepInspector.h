@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 
 namespace tabulix {
 
-class TRepFrm;
+class IDesignerInspectorHost;
 class TWZPrintable;
 
 class TInspectorOperations {
@@ -73,7 +73,8 @@ public:
     // the current node read back, once each.
     void FollowStep(const TwzReportStep &Step);
 
-    TRepFrm *Owner = nullptr;
+    // The window that shows the inspector.
+    IDesignerInspectorHost *Owner = nullptr;
 };
 
 } // namespace tabulix

@@ -226,7 +226,7 @@ void TRepFrm::CreateCommands()
         const TPropertiesFace face = entry.second;
         BindCommand(entry.first, [this, face] {
             if (FReport)
-                NReportSettingsClick(*this, *FReport, face);
+                NReportSettingsClick(*this, *FReport, UserFormatSettings, Main, face);
         });
     }
     connect(Command(C::NExit), &QAction::triggered, this, &QWidget::close);

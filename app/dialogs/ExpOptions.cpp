@@ -627,7 +627,8 @@ void TExpOptionsFrm::Arrange()
     for (TWZButton *button : {OKBtn, CancelBtn, HelpBtn})
         button->move(button->x(), buttonTop);
     PlaceProgress();
-    const int least = std::max(kClientHeight, buttonTop + 36);
+    // Embedded, room for the progress text on a line of its own.
+    const int least = std::max(kClientHeight, buttonTop + 36 + (m_embedded ? lblProgress->fontMetrics().height() : 0));
     setMinimumSize(kClientWidth, least);
     if (height() < least)
         resize(width(), least);
@@ -693,13 +694,21 @@ void TExpOptionsFrm::UpdateOkButton()
 
 void TExpOptionsFrm::PlaceProgress()
 {
-    // Right of the Export button, across the rest of the dialog's width.
-    const int left = OKBtn->geometry().right() + 1 + kMargin;
+    // Right of the Export button (and of Cancel while an export runs),
+    // across the rest of the dialog's width.
+    const TWZButton *last = m_embedded && !CancelBtn->isHidden() ? CancelBtn : OKBtn;
+    const int left = last->geometry().right() + 1 + kMargin;
     const int width = std::max(0, this->width() - kMargin - left);
     const int barWidth = std::min(160, width / 3);
     ExportProgress->setGeometry(left, OKBtn->y(), barWidth, OKBtn->height());
-    lblProgress->setGeometry(left + barWidth + kMargin, OKBtn->y(), std::max(0, width - barWidth - kMargin),
-                             OKBtn->height());
+    // The text right of the bar, or on a line of its own below the buttons
+    // where it would be cut there.
+    const int textRoom = std::max(0, width - barWidth - kMargin);
+    if (lblProgress->sizeHint().width() <= textRoom)
+        lblProgress->setGeometry(left + barWidth + kMargin, OKBtn->y(), textRoom, OKBtn->height());
+    else
+        lblProgress->setGeometry(kMargin, OKBtn->geometry().bottom() + 5, this->width() - 2 * kMargin,
+                                 lblProgress->fontMetrics().height());
 }
 
 void TExpOptionsFrm::ShowExportProgress(const QString &Text, int Percent)
@@ -742,11 +751,11 @@ void TExpOptionsFrm::keyPressEvent(QKeyEvent *event)
         ShowHelpCommand(QStringLiteral("export"));
         return;
     }
-    // Embedded in a page Escape stops an export under way and never hides
-    // the page's content.
+    // Embedded in a page Escape stops an export under way, as its Cancel
+    // button does, and never hides the page's content.
     if (m_embedded && event->key() == Qt::Key_Escape) {
-        if (m_exportRunning && OnCancelExport)
-            OnCancelExport();
+        if (m_exportRunning)
+            CancelExport();
         else
             event->ignore();
         return;
@@ -892,11 +901,16 @@ void TExpOptionsFrm::RunExport(const QString &FileName)
     const auto exportFile = OnExport;
     m_exportRunning = true;
     UpdateOkButton();
-    // Escape reaches the dialog while the button is off.
+    // Escape reaches the dialog while the button is off; Cancel beside it
+    // stops the export too.
     setFocus();
+    CancelBtn->setEnabled(true);
+    CancelBtn->show();
     ShowExportProgress(QString(), 0);
     const auto ended = qScopeGuard([this] {
         m_exportRunning = false;
+        CancelBtn->hide();
+        CancelBtn->setEnabled(false);
         lblProgress->hide();
         ExportProgress->hide();
         UpdateOkButton();
@@ -904,6 +918,12 @@ void TExpOptionsFrm::RunExport(const QString &FileName)
             Release();
     });
     exportFile(ExportType, FileName);
+}
+
+void TExpOptionsFrm::CancelExport()
+{
+    if (m_exportRunning && OnCancelExport)
+        OnCancelExport();
 }
 
 void TExpOptionsFrm::Release()
@@ -933,9 +953,13 @@ void TExpOptionsFrm::EmbedInto(QWidget *ParentSheet)
     OKBtn->setText(GetLngText(705, QStringLiteral("Export")));
     OKBtn->move(chkOpenFile->x(), OKBtn->y());
     HelpBtn->hide();
+    // Cancel shows only while an export runs, and stops it; the page stays.
     CancelBtn->hide();
     CancelBtn->setEnabled(false);
     CancelBtn->SetCancel(false);
+    CancelBtn->SetModalResult(mrNone);
+    CancelBtn->move(OKBtn->x() + 92, OKBtn->y());
+    CancelBtn->OnClick = [this](QObject *) { CancelExport(); };
 
     // The page scrolls the dialog when it is smaller than the dialog.
     auto *area = new QScrollArea(ParentSheet);

@@ -83,8 +83,9 @@ public:
     // exports it with this type into this file. It returns when the export
     // has ended; meanwhile the page shows its progress.
     std::function<void(TwzReportExportType Type, const QString &FileName)> OnExport;
-    // Escape while the export runs: the main window stops it.
+    // Escape or Cancel while the export runs: the main window stops it.
     std::function<void()> OnCancelExport;
+    void CancelExport();
     // What the export under way does (the preview's status text) and how
     // far it is, in percent.
     void ShowExportProgress(const QString &Text, int Percent);

@@ -761,6 +761,10 @@ void TOpenFrm::FillConParamsGrid(TDBDrv Driver, bool Reinitialize)
         }
         if (key == QLatin1String("DatabaseType"))
             value = DBDrvToDisplayName(Driver);
+        // A library named by a registered connection (a workspace or a
+        // template may be someone else's) is shown, never used as the user's.
+        if (key == QLatin1String("VendorLib"))
+            m_foreignVendorLib = Reinitialize ? QString() : value;
         if (key == QLatin1String("VendorLib") && value.isEmpty() && Driver == ddSQLite
             && QFileInfo(MainSettings().VendorPathSQLite).isFile())
             value = MainSettings().VendorPathSQLite;

@@ -249,6 +249,8 @@ private:
     // chose or edited anything since (a choice may leave them as they were).
     QString m_openedOn;
     bool m_userActed = false;
+    // The client library a registered connection brought into the grid.
+    QString m_foreignVendorLib;
     QString AttrsSnapshot() const;
     std::unique_ptr<TWZOpenDialog> m_ownOpenDlg;
     std::unique_ptr<TWZSaveDialog> m_ownSaveDlg;

@@ -136,13 +136,18 @@ void TOpenFrm::ConStringComboBtnClick()
 
 QString TOpenFrm::SQLiteVendorLib()
 {
+    // The user's own choice in the grid; what a registered connection
+    // brought in is not the user's.
+    const auto own = [this](const QString &path) {
+        return IsDefaultVendorLib(ddSQLite, path) && (m_foreignVendorLib.isEmpty() || path != m_foreignVendorLib);
+    };
     const QString named = GridValue(QStringLiteral("VendorLib"));
-    if (IsDefaultVendorLib(ddSQLite, named))
+    if (own(named))
         return named;
     const int row = grdConParams->Row();
     if (row >= 0 && row < grdConParams->RowCount()) {
         const QString current = grdConParams->Cells(1, row).trimmed();
-        if (IsDefaultVendorLib(ddSQLite, current))
+        if (own(current))
             return current;
     }
     // The registered connections come from a workspace file, which may be

@@ -496,7 +496,13 @@ void MainDataPanel::DSChanged()
 
 void MainDataPanel::DBChanged()
 {
-    m_controls.CmbTableName->clear();
+    // The list is read again from the new connection as it next opens; the
+    // table the user typed or picked stays.
+    TWZCombobox *combo = m_controls.CmbTableName;
+    const QSignalBlocker blocker(combo);
+    const QString text = combo->currentText();
+    combo->clear();
+    combo->setEditText(text);
 }
 
 void MainDataPanel::CmbTableNameDropDown()

@@ -13,6 +13,7 @@
 #include "platform/os/SystemInfo.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -410,6 +411,16 @@ void TPreviewFrm::BuildControls()
 
     StatusBar = new TPreviewStatusBar(this);
     layout->addWidget(StatusBar);
+    CancelExportBtn = new TWZButton(StatusBar);
+    CancelExportBtn->setObjectName(QStringLiteral("CancelExportBtn"));
+    CancelExportBtn->setText(lng(1, "Cancel"));
+    // The keys stay with the page, where Esc stops the export too.
+    CancelExportBtn->setFocusPolicy(Qt::NoFocus);
+    CancelExportBtn->hide();
+    CancelExportBtn->OnClick = [this](QObject *) {
+        if (m_exporting)
+            m_host.RunFlag() = false;
+    };
     // The warnings panel: the list of the last formatting, to read only.
     StatusBar->OnDblClickRight = [this] {
         Guarded([this] {
@@ -873,8 +884,18 @@ void TPreviewFrm::CloseReport(bool NeedUnload)
 void TPreviewFrm::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    StatusBar->SetPanelWidth(0, StatusBar->width() / 2);
-    StatusBar->SetPanelWidth(2, StatusBar->width() / 4);
+    ArrangeStatusBar();
+}
+
+void TPreviewFrm::ArrangeStatusBar()
+{
+    // Panel 0 takes half and panel 2 a quarter of the bar, less the Cancel
+    // button at its right end while that shows.
+    const int width = CancelExportBtn->fontMetrics().horizontalAdvance(CancelExportBtn->text()) + 24;
+    CancelExportBtn->setGeometry(StatusBar->width() - width - 1, 1, width, StatusBar->height() - 2);
+    const int room = StatusBar->width() - (CancelExportBtn->isHidden() ? 0 : width + 2);
+    StatusBar->SetPanelWidth(0, room / 2);
+    StatusBar->SetPanelWidth(2, room / 4);
 }
 
 } // namespace tabulix

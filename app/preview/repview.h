@@ -36,6 +36,7 @@ class TwzPopupButton;
 class TwzPopupMenu;
 class TwzSoftButton;
 class TPreviewStatusBar;
+class TWZButton;
 
 // Opens a link clicked in the preview; only http, https and mailto links
 // ever reach it. Tests install their own; an empty one puts back the
@@ -219,6 +220,9 @@ public:
     TwzSoftButton *HelpBtn = nullptr;
     QScrollArea *ScrollBox1 = nullptr;
     TPreviewStatusBar *StatusBar = nullptr;
+    // At the status bar's right end while an export runs: stops it as Esc
+    // does.
+    TWZButton *CancelExportBtn = nullptr;
     TwzPopupMenu *PopupMenu = nullptr;
     TwzPopupMenu *FileTypePopup = nullptr;
     TwzPopupMenu *SizePopup = nullptr;
@@ -326,6 +330,8 @@ private:
                                                   int PageEnd, const TReportExportAfterWritePageEvent &progress) const;
     // Inside ExportReport; Esc stops the export and leaves the window open.
     bool m_exporting = false;
+    // Sizes the status bar's panels and places its Cancel button.
+    void ArrangeStatusBar();
     bool m_closePending = false;
     bool m_releasePending = false;
     int m_pendingResult = Rejected;

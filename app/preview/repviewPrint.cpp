@@ -15,6 +15,7 @@
 #include "app/services/myutils.h"
 #include "platform/graphics/Printer.h"
 #include "platform/rtl/Exceptions.h"
+#include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzMenus.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzSplitter.h"
@@ -640,7 +641,10 @@ void TPreviewFrm::StartExternalPdfExport()
         return;
     const QString file = ExternalExpFileName;
     m_pdfPipeline = std::make_unique<TwzReportPdfPipeline>(*m_report, [this, file] {
-        std::unique_ptr<TwzReportExport> made = CreateExport(retPdf, file, -1, -1, exportProgress(StatusBar));
+        // Written by ExportReport once formatted, page by page as the other
+        // exports are: Esc or Cancel stops it there too.
+        std::unique_ptr<TwzReportExport> made = CreateExport(retPdf, file, -1, -1,
+                                                             steppedExportProgress(StatusBar, m_host.RunFlag()));
         return std::unique_ptr<TwzReportExportPdf>(static_cast<TwzReportExportPdf *>(made.release()));
     });
     m_pdfPipeline->Attach();
@@ -663,6 +667,8 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
     running = true;
     ToolPanel->setEnabled(false);
     SetPanel(0, lng(912, "Exporting data...") + QStringLiteral(" (Press Esc to cancel)"));
+    CancelExportBtn->show();
+    ArrangeStatusBar();
     repaint();
     BeginTaskbarProgress();
     const TReportExportAfterWritePageEvent progress = steppedExportProgress(StatusBar, running);
@@ -670,6 +676,8 @@ bool TPreviewFrm::ExportReport(TwzReportExportType FileType, const QString &File
         EndTaskbarProgress(Qt::ArrowCursor);
         StatusBar->SetProgress(0);
         SetPanel(0, QString());
+        CancelExportBtn->hide();
+        ArrangeStatusBar();
         ToolPanel->setEnabled(true);
         running = false;
         m_exporting = false;

@@ -161,7 +161,7 @@ TwzPdfFontFace::TwzPdfFontFace(const QRawFont &Font) : FRaw(Font)
     FUnitsPerEm = int(std::max(1u, hb_face_get_upem(FFace)));
     FGlyphCount = hb_face_get_glyph_count(FFace);
     FFont = hb_font_create(FFace);
-    FTextKnown.resize(FGlyphCount);
+    FGlyphState.resize(FGlyphCount);
     FWidths.assign(FGlyphCount, -1);
     FAdvances.assign(FGlyphCount, -1);
 }
@@ -217,7 +217,7 @@ int TwzPdfFontFace::ToPdfUnits(double FontUnits) const
     return int(std::lround(FontUnits * 1000.0 / FUnitsPerEm));
 }
 
-int TwzPdfFontFace::GlyphWidth(uint Gid) const
+int TwzPdfFontFace::lookUpWidth(uint Gid) const
 {
     if (!FFont)
         return 0;
@@ -231,11 +231,6 @@ int TwzPdfFontFace::GlyphWidth(uint Gid) const
     return width;
 }
 
-int TwzPdfFontFace::AdvanceToPdfUnits(uint Gid, int Advance) const
-{
-    const int width = GlyphWidth(Gid);
-    return Gid < FAdvances.size() && FAdvances[Gid] == Advance ? width : ToPdfUnits(Advance);
-}
 
 int TwzPdfFontFace::Ascent() const
 {
@@ -284,8 +279,8 @@ void TwzPdfFontFace::MarkUsed(uint Gid, const QString &Text)
         it = FUsed.insert(Gid, Text);
     else if (it->isEmpty())
         *it = Text;
-    if (!it->isEmpty() && Gid < FTextKnown.size())
-        FTextKnown[Gid] = true;
+    if (Gid < FGlyphState.size())
+        FGlyphState[Gid] = it->isEmpty() ? 1 : 2;
 }
 
 uint TwzPdfFontFace::BoxGlyph() const
@@ -385,7 +380,8 @@ QList<TPdfGlyphRun> TwzPdfFontSet::Shape(const QString &Line)
             const TPdfShapedLine::Text range = drawn.Texts[at++];
             const uint gid = glyphs.at(g);
             if (gid != 0 && (face.HasText(gid) || range.From < 0)) {
-                face.MarkUsed(gid, QString());
+                if (!face.IsUsed(gid))
+                    face.MarkUsed(gid, QString());
                 continue;
             }
             const QString text = range.From < 0 ? QString() : Line.mid(range.From, range.To - range.From);

@@ -39,10 +39,17 @@ public:
     int UnitsPerEm() const { return FUnitsPerEm; }
     // Thousandths of the em, as a PDF font's metrics are given.
     int ToPdfUnits(double FontUnits) const;
-    int GlyphWidth(uint Gid) const;
+    int GlyphWidth(uint Gid) const
+    {
+        return Gid < FWidths.size() && FWidths[Gid] >= 0 ? FWidths[Gid] : lookUpWidth(Gid);
+    }
     // A shaped advance (in font units) of the glyph in thousandths of the
     // em.
-    int AdvanceToPdfUnits(uint Gid, int Advance) const;
+    int AdvanceToPdfUnits(uint Gid, int Advance) const
+    {
+        const int width = GlyphWidth(Gid);
+        return Gid < FAdvances.size() && FAdvances[Gid] == Advance ? width : ToPdfUnits(Advance);
+    }
     int Ascent() const;
     int Descent() const;
     int CapHeight() const;
@@ -53,9 +60,10 @@ public:
     // The glyphs used so far with the text each first stood for.
     const QMap<uint, QString> &UsedGlyphs() const { return FUsed; }
     void MarkUsed(uint Gid, const QString &Text);
-    // Whether the glyph is used already with a text of its own, so that
-    // marking it again changes nothing.
-    bool HasText(uint Gid) const { return Gid < FTextKnown.size() && FTextKnown[Gid]; }
+    // Whether the glyph is used already (with a text of its own), so that
+    // marking it again (with a text) changes nothing.
+    bool IsUsed(uint Gid) const { return Gid < FGlyphState.size() && FGlyphState[Gid] != 0; }
+    bool HasText(uint Gid) const { return Gid < FGlyphState.size() && FGlyphState[Gid] == 2; }
     // The number of glyphs in the font file.
     uint GlyphCount() const { return FGlyphCount; }
     // The character number for a text no face could draw, one per text,
@@ -88,6 +96,8 @@ public:
     };
 
 private:
+    int lookUpWidth(uint Gid) const;
+
     QRawFont FRaw;
     TableCache FTables;
     hb_face_t *FFace = nullptr;
@@ -95,8 +105,8 @@ private:
     int FUnitsPerEm = 1000;
     uint FGlyphCount = 0;
     QMap<uint, QString> FUsed;
-    // Per glyph number: used with a text (see HasText).
-    std::vector<bool> FTextKnown;
+    // Per glyph number: 0 unused, 1 used, 2 used with a text.
+    std::vector<quint8> FGlyphState;
     // Looked up once: glyph widths (-1 until asked), and for the basic
     // plane whether a character has a glyph (0 until asked, 1 yes, 2 no).
     mutable std::vector<int> FWidths;

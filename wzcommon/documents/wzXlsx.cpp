@@ -404,7 +404,9 @@ QString TwzXlsxDocument::prepareCellText(const QString &text) const
 // four-byte slots, each holding a text's index and as many bits of its
 // hash as the index leaves free. A text whose slot matches is read back
 // (from a small cache of recent short texts, the unwritten buffer or the
-// file) and compared before its index is taken.
+// file) and compared before its index is taken. The table stops growing at
+// a limit of distinct texts: beyond it, texts met before keep their index
+// and new ones are not shared.
 
 namespace {
 
@@ -417,7 +419,8 @@ constexpr qint64 xlsxEntryCloseSize = sizeof(xlsxEntryClose) - 1;
 
 class TwzXlsxDocument::TSharedStrings {
 public:
-    TSharedStrings(const QString &path, quint64 (*hash)(QByteArrayView)) : FHash(hash), FWriter(path), FReader(path)
+    TSharedStrings(const QString &path, quint64 (*hash)(QByteArrayView), qint64 limit)
+        : FHash(hash), FLimit(std::max<qint64>(0, limit)), FWriter(path), FReader(path)
     {
         if (!FWriter.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             throw EFOpenError(failure(FWriter, QStringLiteral("Cannot create file \"%1\". %2")));
@@ -434,17 +437,22 @@ public:
 
     qint64 size() const { return FCount; }
 
-    // The index of the text, added when it is new.
+    // The index of the text, added when it is new; -1 for a new text when
+    // the limit is reached.
     qint64 indexOf(QByteArrayView utf8)
     {
-        if (4 * (FCount + 1) > 3 * qint64(FSlots.size()))
+        if (FCount < FLimit && 4 * (FCount + 1) > 3 * qint64(FSlots.size()))
             grow();
+        if (FSlots.empty())
+            return -1;
         const quint64 hash = hashOf(utf8);
         const quint32 fragment = fragmentOf(hash);
         const size_t mask = FSlots.size() - 1;
         for (size_t at = size_t(hash) & mask;; at = (at + 1) & mask) {
             const quint32 slot = FSlots[at];
             if (slot == 0) {
+                if (FCount >= FLimit)
+                    return -1;
                 const qint64 index = FCount;
                 FSlots[at] = (fragment << FIndexBits) | quint32(index + 1);
                 append(utf8);
@@ -614,6 +622,7 @@ private:
     };
 
     quint64 (*FHash)(QByteArrayView) = nullptr;
+    qint64 FLimit = 0;
     std::vector<quint32> FSlots;
     int FIndexBits = 0;
     quint32 FIndexMask = 0;
@@ -630,14 +639,16 @@ private:
     std::vector<TCached> FCache = std::vector<TCached>(CacheEntries);
 };
 
-int TwzXlsxDocument::sharedStringIndex(const QString &text)
+qint64 TwzXlsxDocument::sharedStringIndex(const QString &text)
 {
-    ++FSharedStringCount;
     if (!FSharedStrings)
         FSharedStrings = std::make_unique<TSharedStrings>(packagePath(QStringLiteral("xl/_sharedStrings.xml")),
-                                                          SharedStringHash);
+                                                          SharedStringHash, SharedStringLimit);
     const QByteArray utf8 = text.toUtf8();
-    return int(FSharedStrings->indexOf(QByteArrayView(utf8)));
+    const qint64 index = FSharedStrings->indexOf(QByteArrayView(utf8));
+    if (index >= 0)
+        ++FSharedStringCount;
+    return index;
 }
 
 int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, int StyleIndex, int RowHeight,
@@ -658,8 +669,13 @@ int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, 
         qint64 sharedIndex = 0;
         bool plain = false;
         QByteArray encoded;
+        if (type == xdtText) {
+            sharedIndex = sharedStringIndex(prepareCellText(DataVal));
+            if (sharedIndex < 0)
+                type = xdtInlineText;
+        }
         switch (type) {
-        case xdtText: sharedIndex = sharedStringIndex(prepareCellText(DataVal)); break;
+        case xdtText: break;
         case xdtInlineText:
             plain = plainAscii(DataVal, MaxSheetCellText, UseRawData);
             if (!plain)

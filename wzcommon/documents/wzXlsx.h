@@ -186,6 +186,10 @@ public:
     // takes qHash. Any function gives the same workbook: a text whose hash
     // matches is compared with the kept text before it is taken.
     quint64 (*SharedStringHash)(QByteArrayView Utf8) = nullptr;
+    // The most distinct texts the shared strings hold; a new text beyond
+    // them goes into its cell inline. The index of shared texts takes
+    // about 12 bytes a text, so this bounds the memory of any workbook.
+    qint64 SharedStringLimit = 1 << 18;
 
     const TXlsxDefinedRanges &DefinedRages() const { return FDefinedRanges; }
     TXlsxSheets &Sheets() { return FSheets; }
@@ -242,7 +246,8 @@ private:
     void writeRowMarkup(const QByteArray &markup);
     void flushMemoryBuffer();
     QString prepareCellText(const QString &text) const;
-    int sharedStringIndex(const QString &text);
+    // -1 when the text is new and the shared strings are full.
+    qint64 sharedStringIndex(const QString &text);
     void writeSheetPart(int sheetNum, const QString &drawingRelId);
     QString writeSheetRels(int sheetNum);
     void writeStyles();

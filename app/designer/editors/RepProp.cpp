@@ -1,6 +1,6 @@
 #include "app/designer/editors/RepProp.h"
 
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerMainServices.h"
 #include "app/designer/expression/ExprFrm.h"
 #include "app/designer/wzDesignerTransaction.h"
 #include "app/designer/wzReportDesignerBox.h"
@@ -782,9 +782,10 @@ bool writeBack(const TRepPropFrm &dialog, TWZReport &report, int &executed)
 
 } // namespace repprop
 
-void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, TPropertiesFace Face)
+void NReportSettingsClick(QWidget &Designer, TWZReport &Report, const FormatSettings &Settings,
+                          const TDesignerMainServices &Main, TPropertiesFace Face)
 {
-    QPointer<TRepPropFrm> dialog = new TRepPropFrm(&Designer, &Report, Designer.UserFormatSettings);
+    QPointer<TRepPropFrm> dialog = new TRepPropFrm(&Designer, &Report, Settings);
     TDialogDeleter guard(dialog);
     repprop::openDialog = dialog;
     struct ClearReference {
@@ -799,8 +800,8 @@ void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, TPropertiesFace 
     int executed = 0;
     const bool printerChanged = repprop::writeBack(*dialog, Report, executed);
     if (printerChanged) {
-        if (Designer.Main.ApplyPageOptionsToPrinter)
-            Designer.Main.ApplyPageOptionsToPrinter();
+        if (Main.ApplyPageOptionsToPrinter)
+            Main.ApplyPageOptionsToPrinter();
         TPrinter &printer = Printer();
         if (const TDeviceMode *mode = printer.DeviceMode()) {
             TDeviceMode changed = *mode;

@@ -26,7 +26,7 @@ class QToolButton;
 
 namespace tabulix {
 
-class TRepFrm;
+struct TDesignerMainServices;
 class TWZButton;
 class TWZReport;
 
@@ -222,9 +222,11 @@ private:
 enum class TPropertiesFace { Report, Page };
 
 // The designer's report or page properties command: shows the dialog over
-// the designer and, on OK, writes every control back into the report's
-// options as one undo step; a changed printer or paper size is then applied
-// to the printer and the page.
-void NReportSettingsClick(TRepFrm &Designer, TWZReport &Report, TPropertiesFace Face);
+// the designer, its numbers in the settings, and on OK writes every control
+// back into the report's options as one undo step; a changed printer or
+// paper size is then applied to the printer (through the main window's
+// step) and the page.
+void NReportSettingsClick(QWidget &Designer, TWZReport &Report, const FormatSettings &Settings,
+                          const TDesignerMainServices &Main, TPropertiesFace Face);
 
 } // namespace tabulix

@@ -1,8 +1,11 @@
 #include "app/designer/inspector/Insp.h"
 
 #include "app/designer/DesignKinds.h"
-#include "app/designer/Rep.h"
+#include "app/designer/DesignerCommands.h"
+#include "app/designer/DesignerMainServices.h"
+#include "app/designer/DesignerViews.h"
 #include "app/designer/RepDockPanel.h"
+#include "app/designer/RepInspector.h"
 #include "app/designer/RepTree.h"
 #include "app/designer/editors/propedit.h"
 #include "app/designer/expression/ExprFrm.h"
@@ -107,7 +110,8 @@ QImage drawCheckBox(bool checked, bool hot)
 
 } // namespace insp
 
-TInspFrm::TInspFrm(TRepFrm *owner) : TDesignerToolWindow(owner), FOwner(owner)
+TInspFrm::TInspFrm(QWidget *window, IDesignerInspectorHost &host)
+    : TDesignerToolWindow(window), FWindow(window), FHost(host)
 {
     setObjectName(QStringLiteral("InspFrm"));
     setWindowTitle(GetLngText(40441, QStringLiteral("Object Inspector")));
@@ -214,8 +218,8 @@ TInspFrm::TInspFrm(TRepFrm *owner) : TDesignerToolWindow(owner), FOwner(owner)
     Grid->viewport()->setMouseTracking(true);
     Grid->installEventFilter(this);
     connect(ObjectCombo, &QComboBox::activated, this, [this](int index) {
-        if (QTreeWidgetItem *node = FOwner->TreeFrm->FindNodeByName(ObjectCombo->itemText(index))) {
-            FOwner->TreeFrm->Tree()->setCurrentItem(node);
+        if (QTreeWidgetItem *node = FHost.TreeWindow()->FindNodeByName(ObjectCombo->itemText(index))) {
+            FHost.TreeWindow()->Tree()->setCurrentItem(node);
             Grid->setFocus();
         }
     });
@@ -243,7 +247,7 @@ TPropertyId TInspFrm::RowId(int row) const
 
 void TInspFrm::SetGridRows(TDesignKind NodeKind)
 {
-    TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
+    TwzReportDesignerBox *box = &FHost.Surface();
     const QList<TWZPrintable *> selected = box->SelectedObjects();
     const bool one = selected.size() == 1;
 
@@ -267,7 +271,7 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
     TDesignKind kind = NodeKind;
     QList<TDesignKind> kinds;
     if (selected.size() > 1) {
-        FOwner->Inspector->GetSelInfo(nullptr, &kinds);
+        FHost.InspectorRows().GetSelInfo(nullptr, &kinds);
         kind = kinds.size() == 1 ? kinds.first() : TDesignKind::Several;
     }
     QList<TPropertyId> ids;
@@ -327,7 +331,7 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
         Grid->SetObjects(1, r, filled ? QVariant(int(rows[r].id)) : QVariant());
         Grid->SetCells(1, r, QString());
     }
-    FOwner->Inspector->ShowRowValues();
+    FHost.InspectorRows().ShowRowValues();
     for (int r = 0; r < rows.size(); ++r) {
         const insp::Group *g = insp::groupOf(RowId(r));
         if (g && RowKey(r).contains(QLatin1Char('|')))
@@ -364,7 +368,7 @@ void TInspFrm::SetGridRows(TDesignKind NodeKind)
 
 void TInspFrm::Rebuild()
 {
-    SetGridRows(FOwner->Inspector->CurrentNodeKind());
+    SetGridRows(FHost.InspectorRows().CurrentNodeKind());
 }
 
 void TInspFrm::ExpandCollapse(int row, bool expanded)
@@ -377,7 +381,7 @@ void TInspFrm::ExpandCollapse(int row, bool expanded)
 
 TWZPrintable *TInspFrm::SelectedObject() const
 {
-    const QList<TWZPrintable *> selected = FOwner->ReportDesignerBox->SelectedObjects();
+    const QList<TWZPrintable *> selected = FHost.Surface().SelectedObjects();
     return selected.size() == 1 ? selected.first() : nullptr;
 }
 
@@ -390,7 +394,7 @@ void TInspFrm::GridGetEditButtonStyle(int col, int row, int &style)
     if (col != 1 || id == TPropertyId::None)
         return;
     const TPropertyEntry &info = insp::infoOf(id);
-    TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
+    TwzReportDesignerBox *box = &FHost.Surface();
     const bool one = box->SelectedObjects().size() == 1;
     // A dialog, some only for one object.
     if (info.Dialog != TPropertyDialog::None && (one || !info.Flags.testFlag(TPropertyFlag::DialogForOne))) {
@@ -400,7 +404,7 @@ void TInspFrm::GridGetEditButtonStyle(int col, int row, int &style)
     if (!info.Flags.testFlag(TPropertyFlag::PickList))
         return;
     // A list of values, where it applies.
-    if (!FOwner->Inspector->ShowsObjects()) {
+    if (!FHost.InspectorRows().ShowsObjects()) {
         if (info.Flags.testFlag(TPropertyFlag::FileSystemPickList)) {
             TWZReport *report = box->Report();
             if (!report || report->DataOptions()->DataSourceType() != rdstFileSystem)
@@ -428,7 +432,7 @@ void TInspFrm::GridGetPicklist(int row, QStringList &list)
     const TPropertyId id = RowId(row);
     if (id == TPropertyId::None)
         return;
-    TWZReport *report = FOwner->ReportDesignerBox->Report();
+    TWZReport *report = FHost.Surface().Report();
     TReportFieldSource fields;
     int dataSourceType = 0;
     if (report) {
@@ -436,9 +440,10 @@ void TInspFrm::GridGetPicklist(int row, QStringList &list)
         dataSourceType = int(report->DataOptions()->DataSourceType());
         // Opening the data is the main window's, as its connection panel does.
         fields.OpenData = [this] {
-            if (FOwner->Main.ToggleDataSet)
-                FOwner->Main.ToggleDataSet();
-            return FOwner->Main.DataSetActive && FOwner->Main.DataSetActive();
+            const TDesignerMainServices &main = FHost.MainServices();
+            if (main.ToggleDataSet)
+                main.ToggleDataSet();
+            return main.DataSetActive && main.DataSetActive();
         };
     }
     FillPropertyValueList(int(id), list, 0, dataSourceType, fields);
@@ -460,7 +465,7 @@ bool TInspFrm::GridKeyPress(int row, QChar ch) const
         return true;
     const bool digit = ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
     const bool minus = ch == QLatin1Char('-');
-    const bool separator = ch == FOwner->UserFormatSettings.DecimalSeparator;
+    const bool separator = ch == FHost.NumberSettings().DecimalSeparator;
     switch (insp::infoOf(RowId(row)).Chars) {
     case TPropertyChars::Digits: return digit;
     case TPropertyChars::SignedDigits: return digit || minus;
@@ -475,11 +480,10 @@ void TInspFrm::ApplyEdited(int row, const QString &)
 {
     // The designer reports a failure itself; the row shows the value again.
     try {
-        FOwner->Inspector->ApplyGridValues(row);
+        FHost.InspectorRows().ApplyGridValues(row);
     } catch (const Exception &e) {
-        FOwner->Inspector->Cancelling(row);
-        if (FOwner->ShowError)
-            FOwner->ShowError(e.message());
+        FHost.InspectorRows().Cancelling(row);
+        FHost.ReportError(e.message());
     }
 }
 
@@ -534,7 +538,7 @@ bool TInspFrm::GridKeyDown(int key)
 {
     const int row = Grid->Row();
     switch (key) {
-    case Qt::Key_Escape: FOwner->Inspector->Cancelling(row); return false;
+    case Qt::Key_Escape: FHost.InspectorRows().Cancelling(row); return false;
     case Qt::Key_Space:
         if (IsCheckBoxRow(row) && !Grid->Cells(1, row).isEmpty()) {
             ToggleYesNo(row);
@@ -599,7 +603,7 @@ bool TInspFrm::eventFilter(QObject *watched, QEvent *event)
 
 void TInspFrm::keyPressEvent(QKeyEvent *event)
 {
-    const auto run = [this](TCommandId id) { FOwner->RunToolWindowCommand(id); };
+    const auto run = [this](TCommandId id) { FHost.RunToolWindowCommand(id); };
     if (event->modifiers() == Qt::ControlModifier) {
         switch (event->key()) {
         case Qt::Key_A: return run(TCommandId::NSelectAll);
@@ -661,10 +665,10 @@ bool runExpressionBuilder(QString &text, TExpressionType type, const QString &ca
 void TInspFrm::EllipsisColor(int row)
 {
     const QString value = Grid->Cells(1, row).trimmed();
-    TWZReport *report = FOwner->ReportDesignerBox->Report();
+    TWZReport *report = FHost.Surface().Report();
     if (value.startsWith(QLatin1Char('='))) {
         QString text = value;
-        if (insp::runExpressionBuilder(text, etyReport, QString(), FOwner, report, false)) {
+        if (insp::runExpressionBuilder(text, etyReport, QString(), FWindow, report, false)) {
             Grid->SetCells(1, row, text);
             ApplyEdited(row, text);
         }
@@ -679,7 +683,7 @@ void TInspFrm::EllipsisColor(int row)
         const QColor chosen = QColorDialog::getColor(request.current.isEmpty()
                                                          ? QColor(Qt::white)
                                                          : ColorToQColor(HtmlToColor(request.current)),
-                                                     FOwner, request.title);
+                                                     FWindow, request.title);
         answer = chosen.isValid() ? ColorToHtml(QColorToColor(chosen)) : QString();
     }
     if (answer->isEmpty())
@@ -707,13 +711,13 @@ void TInspFrm::EllipsisFont(int row)
     std::optional<QString> answer = askValueRequest(request);
     if (!answer) {
         bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, font, FOwner, request.title);
+        const QFont chosen = QFontDialog::getFont(&ok, font, FWindow, request.title);
         answer = ok ? chosen.toString() : QString();
     }
     if (answer->isEmpty() || !font.fromString(*answer))
         return;
     // The dialog has no colour and no charset: those stay as they were.
-    TWZReport *report = FOwner->ReportDesignerBox->Report();
+    TWZReport *report = FHost.Surface().Report();
     const auto setFont = [&] {
         if (highlight) {
             label->SetHighlightFontName(font.family());
@@ -739,7 +743,7 @@ void TInspFrm::EllipsisFont(int row)
 void TInspFrm::EllipsisExpression(int row, bool printScript)
 {
     const TPropertyId id = RowId(row);
-    TWZReport *report = FOwner->ReportDesignerBox->Report();
+    TWZReport *report = FHost.Surface().Report();
     QString text = Grid->Cells(1, row);
     if (printScript) {
         TWZPrintable *object = SelectedObject();
@@ -748,7 +752,7 @@ void TInspFrm::EllipsisExpression(int row, bool printScript)
         text = object->OnPrint();
     }
     if (!insp::runExpressionBuilder(text, printScript ? etyReportOnPrint : etyReport, Grid->Cells(0, row).trimmed(),
-                                    FOwner, report, id == TPropertyId::FileName))
+                                    FWindow, report, id == TPropertyId::FileName))
         return;
     Grid->SetCells(1, row, text);
     ApplyEdited(row, text);
@@ -766,9 +770,9 @@ void TInspFrm::EllipsisText(int row)
         text = label->Text();
     } else {
         title = GetLngText(40006, QStringLiteral("Report description"));
-        text = FOwner->ReportDesignerBox->Report()->ReportOptions()->Description();
+        text = FHost.Surface().Report()->ReportOptions()->Description();
     }
-    if (!EditTextProperty(FOwner, title, text))
+    if (!EditTextProperty(FWindow, title, text))
         return;
     Grid->SetCells(1, row, text);
     ApplyEdited(row, text);
@@ -780,22 +784,21 @@ void TInspFrm::EllipsisPicture(int row)
     if (!image)
         return;
     QImage picture = image->Bitmap() ? image->Bitmap()->Image() : QImage();
-    if (!EditPictureProperty(FOwner, GetLngText(40425, QStringLiteral("Image")), picture))
+    if (!EditPictureProperty(FWindow, GetLngText(40425, QStringLiteral("Image")), picture))
         return;
     image->AssignPicture(&picture);
-    FOwner->ReportDesignerBox->Report()->SetModified(true);
-    FOwner->ReportDesignerBox->RedrawArea(darSelection);
-    FOwner->Inspector->Cancelling(row);
+    FHost.Surface().Report()->SetModified(true);
+    FHost.Surface().RedrawArea(darSelection);
+    FHost.InspectorRows().Cancelling(row);
     ApplyEdited(row, Grid->Cells(1, row));
 }
 
 void TInspFrm::EllipsisVariables(int row)
 {
     TStringList list;
-    list.FromStringList(FOwner->ReportDesignerBox->Report()->ReportOptions()->Variables());
-    if (!ShowListDialog(Docked() ? static_cast<QWidget *>(FOwner) : this,
-                        GetLngText(40642, QStringLiteral("Variables")), GetLngText(40642, QStringLiteral("Variables")),
-                        true, list, true))
+    list.FromStringList(FHost.Surface().Report()->ReportOptions()->Variables());
+    if (!ShowListDialog(Docked() ? FWindow : this, GetLngText(40642, QStringLiteral("Variables")),
+                        GetLngText(40642, QStringLiteral("Variables")), true, list, true))
         return;
     Grid->SetCells(1, row, list.ToStringList().join(QLatin1Char('\n')));
     ApplyEdited(row, Grid->Cells(1, row));
@@ -896,8 +899,8 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
         p.setFont(font);
         QColor color = ColorToQColor(clWindowText);
         // A band's row that its band has no use for is grey while current.
-        TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
-        if (FOwner->Inspector->ShowsObjects() && box->SelectType().Kind == TDesignKind::Band && row == Grid->Row()
+        TwzReportDesignerBox *box = &FHost.Surface();
+        if (FHost.InspectorRows().ShowsObjects() && box->SelectType().Kind == TDesignKind::Band && row == Grid->Row()
             && !AppliesToBand(info, box->BandIndex()))
             color = ColorToQColor(clGrayText);
         p.setPen(color);
@@ -940,7 +943,7 @@ void TInspFrm::GridDrawCell(TCanvas &canvas, int col, int row, const QRect &rect
         case TPropertyPicture::BrushStyle: {
             const QRect box(left, rect.top() + 3, 37, rect.height() - 6);
             const int style = NameToBrushStyle(text);
-            TWZPrintable *object = FOwner->ReportDesignerBox->SelectedObject();
+            TWZPrintable *object = FHost.Surface().SelectedObject();
             QColor color = Qt::white;
             if (object && style != 1 && object->BackgroundColor().startsWith(QLatin1Char('#')))
                 color = ColorToQColor(HtmlToColor(object->BackgroundColor()));
@@ -972,7 +975,7 @@ void TInspFrm::GridDrawPickListItem(TCanvas &canvas, const QString &text, const 
     p.save();
     QFont font = Grid->font();
     int textLeft = rect.left() + 2;
-    TWZPrintable *object = FOwner->ReportDesignerBox->SelectedObject();
+    TWZPrintable *object = FHost.Surface().SelectedObject();
     QColor fill = Qt::white;
     if (object && object->BackgroundColor().startsWith(QLatin1Char('#')))
         fill = ColorToQColor(HtmlToColor(object->BackgroundColor()));
@@ -1013,7 +1016,7 @@ void TInspFrm::ObjectComboDrawItem(QPainter &painter, const QRect &rect, int ind
     const auto entry = TObjectListEntry(ObjectCombo->itemData(index, ObjectListEntryRole).toInt());
     const int position = ObjectCombo->itemData(index, ObjectListPositionRole).toInt();
     const QString name = ObjectCombo->itemText(index);
-    TwzReportDesignerBox *box = FOwner->ReportDesignerBox;
+    TwzReportDesignerBox *box = &FHost.Surface();
     TWZReport *report = box->Report();
     QString prefix;
     if (entry == TObjectListEntry::BandObject && position >= 0 && position < 13)

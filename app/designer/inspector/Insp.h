@@ -24,7 +24,7 @@ namespace tabulix {
 class TCanvas;
 class TCellParams;
 class TDockGrip;
-class TRepFrm;
+class IDesignerInspectorHost;
 class TWZCombo;
 class TwzSoftButton;
 class TwzStringGridEx;
@@ -38,7 +38,8 @@ inline constexpr int ObjectListPositionRole = Qt::UserRole + 1;
 class TInspFrm : public TDesignerToolWindow {
     Q_OBJECT
 public:
-    explicit TInspFrm(TRepFrm *owner);
+    // Shown over the window, which hosts the inspector's steps.
+    TInspFrm(QWidget *window, IDesignerInspectorHost &host);
     ~TInspFrm() override;
 
     // Rebuilds every row for the selected node's kind (several selected
@@ -134,7 +135,9 @@ private:
     void EllipsisVariables(int row);
     class TWZPrintable *SelectedObject() const;
 
-    TRepFrm *FOwner;
+    // The window the dialogs open over, and what the inspector uses of it.
+    QWidget *FWindow;
+    IDesignerInspectorHost &FHost;
     bool FBuilding = false;
     QPoint FMousePos{-1, -1};
     QPointer<QWidget> FFilteredEditor;

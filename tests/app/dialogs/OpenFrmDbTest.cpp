@@ -4,6 +4,7 @@
 
 #include "app/dialogs/LoginFrm.h"
 #include "wzcommon/controls/wzButton.h"
+#include "wzcommon/controls/wzGridEdit.h"
 #include "wzcommon/controls/wzSoftButtons.h"
 
 #include <QCheckBox>
@@ -120,4 +121,42 @@ TEST_F(OpenFrmDb, BlankFirebirdDatabasesTakeTheLoginTheUserGives)
     EXPECT_TRUE(prompts.isEmpty());
     EXPECT_FALSE(QFile::exists(file4));
     EXPECT_EQ(gridValue(*cancelled, "Database"), "");
+}
+
+// The databases of a server are offered as the Database row's list drops
+// down, the server being asked the first time; the database picked from
+// that first list is the one the row keeps.
+TEST_F(OpenFrmDb, TheDatabasePickedFromTheServersFirstListIsKept)
+{
+    TABULIX_REQUIRE_SERVICE(s, Service::PostgreSQL);
+    auto form = open(grwFireDAC);
+    chooseType(*form, "PostgreSQL");
+    for (const auto &[key, value] : {std::pair{QStringLiteral("Server"), s.host},
+                                     {QStringLiteral("Port"), QString::number(s.port)},
+                                     {QStringLiteral("User_Name"), s.user},
+                                     {QStringLiteral("Password"), s.password}})
+        setGridValue(*form, key, value);
+    TwzStringGrid *grid = form->grdConParams;
+    int row = -1;
+    for (int r = 0; r < grid->RowCount(); ++r)
+        if (grid->Cells(0, r) == "Database")
+            row = r;
+    ASSERT_GE(row, 0);
+    grid->FocusCell(1, row, true);
+    grid->ShowEditor();
+    TwzGridEdit *editor = grid->GridEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, editor->GetButtonRect(false).center());
+    TPickListBox *list = editor->PickList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+    const QList<QListWidgetItem *> found = list->findItems(s.database, Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << s.database.toStdString();
+    list->scrollToItem(found[0]);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found[0]).center());
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(gridValue(*form, "Database"), s.database);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(gridValue(*form, "Database"), s.database);
+    EXPECT_EQ(form->aConnectionAttrs->DBName(), s.database);
 }

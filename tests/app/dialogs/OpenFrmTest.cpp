@@ -10,6 +10,7 @@
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzControlKit.h"
 #include "wzcommon/controls/wzSoftButtons.h"
+#include "wzcommon/dataaccess/WZTblUtils.h"
 #include "wzcommon/dataaccess/wzADOUtils.h"
 
 #include <QClipboard>
@@ -756,6 +757,37 @@ TEST_F(OpenFrmGui, BlankFileDatabasesGoWhereTheDialogShowsThem)
     QTest::mouseClick(form->CreateDbBtn, Qt::LeftButton);
     EXPECT_EQ(fileRequests.size(), 1);
     EXPECT_EQ(gridValue(*form, "Database"), file);
+
+    // A client library that a registered connection names (a workspace or
+    // a template may be someone else's) is shown but never taken for the
+    // user's: the new file gets the system's library or the user's choice.
+    QDir().mkpath(home.path("theirs"));
+    const QString theirs = home.path("theirs/libsqlite3.so.0");
+    writeOpenFrmFile(theirs);
+    registerConnection("Theirs", grwFireDAC, ddSQLite, dntFile, home.path("theirs.sqlite"));
+    databases.GetItem(databases.IndexOfName("Theirs"))->ConnectionAttrs()->SetParamValue(cprVendorLib, theirs);
+    auto registered = open(grwADO);
+    pickAlias(*registered, "Theirs");
+    ASSERT_EQ(registered->SelectedDbEngine(), grwFireDAC);
+    EXPECT_EQ(gridValue(*registered, "VendorLib"), theirs);
+    const QString mine = home.path("mine.sqlite");
+    const QString system = GetDefaultVendorLibPath(ddSQLite);
+    fileRequests.clear();
+    fileAnswers << mine;
+    if (!IsDefaultVendorLib(ddSQLite, system))
+        fileAnswers << QString();
+    QTest::mouseClick(registered->CreateDbBtn, Qt::LeftButton);
+    ASSERT_GE(fileRequests.size(), 1);
+    if (IsDefaultVendorLib(ddSQLite, system)) {
+        EXPECT_EQ(fileRequests.size(), 1);
+        EXPECT_EQ(gridValue(*registered, "VendorLib"), system);
+        EXPECT_EQ(gridValue(*registered, "Database"), mine);
+    } else {
+        ASSERT_EQ(fileRequests.size(), 2);
+        EXPECT_EQ(fileRequests[1].title, "Open SQLite vendor library");
+        EXPECT_FALSE(QFile::exists(mine));
+    }
+    EXPECT_NE(MainSettings().VendorPathSQLite, theirs);
 
     // Access cannot be created here: text 176 and the dialog as it was.
     auto ado = open(grwADO);

@@ -27,6 +27,7 @@
 #include "wzreport/engine/wzReportOptions.h"
 #include "wzreport/engine/wzReportRepository.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -480,15 +481,18 @@ TEST_F(DataSourceDialogGui, AdoTextAndDbaseFoldersOpenTheirTablesInTheDataSheet)
         // in the grid with the rows an independent reader sees.
         auto &controls = form.DataPanel().Controls();
         QTest::mouseClick(controls.RBtnTable, Qt::LeftButton, {}, QPoint(6, controls.RBtnTable->height() / 2));
-        // The first pick after the first connect is lost when the connect
-        // has updated the registered database's attributes: pick again.
-        for (int attempt = 0; attempt < 2 && form.Report()->DataOptions()->DatasetText() != c.table; ++attempt) {
-            controls.CmbTableName->showPopup();
-            controls.CmbTableName->hidePopup();
-            const int table = controls.CmbTableName->findText(c.table);
-            ASSERT_GE(table, 0) << "tables: " << controls.CmbTableName->count();
-            controls.CmbTableName->setCurrentIndex(table);
-        }
+        // The list is read as it first opens, connecting for the first
+        // time; the table picked from it is the report's at once.
+        controls.CmbTableName->showPopup();
+        QAbstractItemView *list = controls.CmbTableName->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }));
+        const int table = controls.CmbTableName->findText(c.table);
+        ASSERT_GE(table, 0) << "tables: " << controls.CmbTableName->count();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QModelIndex row = list->model()->index(table, controls.CmbTableName->modelColumn());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }));
+        EXPECT_EQ(controls.CmbTableName->currentText(), c.table);
         ASSERT_EQ(form.Report()->DataOptions()->DatasetText(), c.table);
         QTest::mouseClick(controls.OpenDSBtn, Qt::LeftButton);
         QStringList said;

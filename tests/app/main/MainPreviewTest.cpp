@@ -523,6 +523,102 @@ TEST_F(RunPreviewInterop, ExportKeepsTheUserOnTheExportPageInBothPreviewModes)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The Export page's Cancel button, beside the progress while an export
+// runs, stops it as Escape does: for each type while its file is written,
+// a PDF too once its pages have been formatted. No file is left behind,
+// the window's timers kept firing meanwhile, and the page writes the next
+// export it is asked for.
+TEST_F(RunPreviewGui, CancelOnTheExportPageStopsTheWriteAndLeavesNoFile)
+{
+    TForm1 main;
+    showForExport(main);
+    QWidget *exportSheet = tabulix::test::namedPart<QWidget>(main, "ExportSheet");
+    QTabBar *tabs = main.Pages->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(main.Pages->indexOf(exportSheet)).center());
+    TExpOptionsFrm *dialog = EmbeddedExportOptions();
+    ASSERT_TRUE(dialog);
+    dialog->chkOpenFile->setChecked(false);
+    EXPECT_FALSE(dialog->CancelBtn->isVisible());
+
+    // Once the file is being written (the page says so and its bar has
+    // moved since), Cancel is clicked as the user clicks it.
+    bool writing = false;
+    bool cancel = false;
+    int writtenSteps = 0;
+    int ticksWhileWriting = 0;
+    bool pictured = false;
+    QObject::connect(dialog->ExportProgress, &QProgressBar::valueChanged, [&](int value) {
+        if (writing && value > 0)
+            ++writtenSteps;
+    });
+    QTimer watch;
+    watch.setInterval(0);
+    watch.callOnTimeout([&] {
+        if (!dialog->ExportRunning())
+            return;
+        writing = dialog->lblProgress->text().startsWith(QStringLiteral("Exporting data..."));
+        if (!writing)
+            return;
+        ++ticksWhileWriting;
+        if (!cancel || writtenSteps < 2 || !dialog->CancelBtn->isVisible())
+            return;
+        if (!pictured) {
+            pictured = true;
+            keepArtefact(grabImage(&main), "app/preview", "export-page-cancel");
+        }
+        cancel = false;
+        QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+    });
+    watch.start();
+
+    const struct {
+        TwzReportExportType type;
+        const char *file;
+        bool cancel;
+    } runs[] = {
+        {retPdf, "cancelled.pdf", true},
+        {retXlsx, "cancelled.xlsx", true},
+        {RetText, "cancelled.txt", true},
+        {retPdf, "after.pdf", false},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.file);
+        QTabBar *types = dialog->pgcFileType->tabBar();
+        QTest::mouseClick(types, Qt::LeftButton, {}, types->tabRect(TExpOptionsFrm::PageIndexOf(run.type)).center());
+        ASSERT_EQ(dialog->ExportType, run.type);
+        const QString file = dir.filePath(QString::fromLatin1(run.file));
+        dialog->FileEdit->setEditText(file);
+        prompts.clear();
+        writing = false;
+        cancel = run.cancel;
+        writtenSteps = 0;
+        ticksWhileWriting = 0;
+        QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+
+        EXPECT_GT(ticksWhileWriting, 0) << "the window's timer fired while the file was written";
+        EXPECT_FALSE(cancel) << "Cancel was clicked";
+        EXPECT_EQ(main.Pages->currentWidget(), exportSheet);
+        EXPECT_EQ(EmbeddedExportOptions(), dialog);
+        EXPECT_EQ(PreviewFrm(), nullptr);
+        EXPECT_FALSE(dialog->CancelBtn->isVisible());
+        EXPECT_FALSE(dialog->ExportProgress->isVisible());
+        EXPECT_TRUE(dialog->OKBtn->isEnabled());
+        // No temporary file beside it either.
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+        if (run.cancel) {
+            EXPECT_FALSE(QFileInfo::exists(file));
+            EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(QFileInfo::exists(file));
+        ASSERT_EQ(prompts.size(), 1);
+        EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
+    }
+    EXPECT_TRUE(pictured);
+    main.Pages->setCurrentWidget(main.DesignSheet);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Leaving the page while its export runs frees the page's dialog once the
 // export has returned, never under it.
 TEST_F(RunPreviewGui, LeavingTheExportPageDuringAnExportFreesItsDialogAfterwards)

@@ -854,8 +854,9 @@ TEST_F(PreviewPrintGui, APdfWithCharactersWithoutAGlyphSaysWhichOnce)
 }
 
 // A long export keeps the window alive: the progress goes by pages, the
-// window's timers fire and it repaints meanwhile, and Esc stops the export
-// with no file left behind and the preview as it was.
+// window's timers fire and it repaints meanwhile, and Esc or the status
+// bar's Cancel button stops the export with no file left behind and the
+// preview as it was, ready for the next export.
 namespace {
 class PreviewLongExportGui : public PreviewPrintGui {
 protected:
@@ -863,12 +864,13 @@ protected:
 };
 } // namespace
 
-TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscWithoutAFile)
+TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWithoutAFile)
 {
     auto preview = formattedPreview();
     ASSERT_GT(report.PageCount(), 50);
     preview->MoveToPage(TPageMove::Next);
     const int shownPage = preview->CurPage;
+    EXPECT_FALSE(preview->CancelExportBtn->isVisible());
 
     // What the user sees while an export runs.
     QList<int> percents;
@@ -876,11 +878,14 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscWithoutAFil
         if (percent > 0 && (percents.isEmpty() || percents.last() != percent))
             percents << percent;
     };
+    enum class Stop { None, Escape, Cancel };
     int ticks = 0;
     int ticksWhileWriting = 0;
     int paintsWhileWriting = 0;
-    bool escapeAt = false;
-    int escapePercent = 0;
+    int cancelShown = 0;
+    bool pictured = false;
+    Stop stopAt = Stop::None;
+    int stopPercent = 0;
     QTimer timer(preview.get());
     timer.setInterval(5);
     timer.callOnTimeout([&] {
@@ -888,10 +893,17 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscWithoutAFil
         if (percents.isEmpty() || percents.last() >= 100)
             return;
         ++ticksWhileWriting;
-        if (escapeAt && percents.last() >= escapePercent) {
-            escapeAt = false;
-            QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_Escape);
+        if (preview->CancelExportBtn->isVisible() && ++cancelShown == 1 && !pictured) {
+            pictured = true;
+            keepArtefact(grabImage(preview.get()), "app/preview", "export-cancel");
         }
+        if (stopAt == Stop::None || percents.last() < stopPercent)
+            return;
+        if (stopAt == Stop::Escape)
+            QTest::keyClick(preview->ScrollBox1->viewport(), Qt::Key_Escape);
+        else if (preview->CancelExportBtn->isVisible())
+            QTest::mouseClick(preview->CancelExportBtn, Qt::LeftButton);
+        stopAt = Stop::None;
     });
     struct PaintCounter : QObject {
         int *count;
@@ -908,12 +920,12 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscWithoutAFil
     const struct {
         QAction *item;
         const char *file;
-        bool escape;
+        Stop stop;
     } runs[] = {
-        {preview->NXLSX, "many.xlsx", false},
-        {preview->NXLSX, "stopped.xlsx", true},
-        {preview->NPDF, "stopped.pdf", true},
-        {preview->NText, "stopped.txt", true},
+        {preview->NXLSX, "many.xlsx", Stop::None},        {preview->NXLSX, "stopped.xlsx", Stop::Escape},
+        {preview->NPDF, "stopped.pdf", Stop::Escape},     {preview->NText, "stopped.txt", Stop::Escape},
+        {preview->NXLSX, "cancelled.xlsx", Stop::Cancel}, {preview->NPDF, "cancelled.pdf", Stop::Cancel},
+        {preview->NText, "cancelled.txt", Stop::Cancel},  {preview->NPDF, "after.pdf", Stop::None},
     };
     for (const auto &run : runs) {
         SCOPED_TRACE(run.file);
@@ -922,8 +934,9 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscWithoutAFil
         percents.clear();
         ticksWhileWriting = 0;
         paintsWhileWriting = 0;
-        escapeAt = run.escape;
-        escapePercent = 20;
+        cancelShown = 0;
+        stopAt = run.stop;
+        stopPercent = 20;
         preview->StatusBar->installEventFilter(&counter);
         answerExportOptions(file, false);
         run.item->trigger();
@@ -932,21 +945,23 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscWithoutAFil
         ASSERT_GE(percents.size(), 2) << "progress by pages";
         EXPECT_GT(ticksWhileWriting, 0) << "the window's timer fired while the file was written";
         EXPECT_GT(paintsWhileWriting, 0) << "the progress was painted while the file was written";
+        EXPECT_GT(cancelShown, 0) << "Cancel was there while the file was written";
+        EXPECT_FALSE(preview->CancelExportBtn->isVisible());
         EXPECT_EQ(preview->PanelText(0), QString());
         EXPECT_TRUE(preview->ToolPanel->isEnabled());
-        if (!run.escape) {
+        // Nor a temporary file beside it.
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden), QStringList());
+        if (run.stop == Stop::None) {
             EXPECT_EQ(percents.last(), 100);
             ASSERT_EQ(prompts.size(), 1);
             EXPECT_EQ(prompts[0].Message, QStringLiteral("File %1 has been created.").arg(file));
             EXPECT_TRUE(QFileInfo::exists(file));
             continue;
         }
-        EXPECT_FALSE(escapeAt) << "Esc was pressed";
+        EXPECT_EQ(stopAt, Stop::None) << "the export was stopped";
         EXPECT_LT(percents.last(), 100);
         EXPECT_TRUE(prompts.isEmpty()) << prompts.value(0).Message.toStdString();
         EXPECT_FALSE(QFileInfo::exists(file));
-        // Nor a temporary file beside it.
-        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral(".stopped*")}, QDir::Files | QDir::Hidden), QStringList());
         // The preview goes on where it was.
         EXPECT_TRUE(preview->isVisible());
         EXPECT_EQ(preview->CurPage, shownPage);

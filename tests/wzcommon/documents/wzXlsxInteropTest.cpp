@@ -29,12 +29,15 @@ constexpr int kXlsxRows = 10000;
 QString textOf(int row) { return QStringLiteral("Item <%1> & \"more\"").arg(row % 97); }
 
 // Two sheets of kXlsxRows rows x 8 typed cells, a merge, links, names, a filter
-// and a picture on each sheet.
-void writeWorkbook(const QString &fileName, bool sharedStrings)
+// and a picture on each sheet. With `sharedLimit` the shared strings stop at
+// that many distinct texts and the rest are written inline.
+void writeWorkbook(const QString &fileName, bool sharedStrings, qint64 sharedLimit = -1)
 {
     TwzXlsxDocument doc;
     doc.FileName = fileName;
     doc.UseSharedStrings = sharedStrings;
+    if (sharedLimit >= 0)
+        doc.SharedStringLimit = sharedLimit;
     doc.AutoFilterAll = true;
     doc.Creator = QStringLiteral("Tests");
     doc.WriteHeader();
@@ -87,6 +90,7 @@ for ws in wb.worksheets:
         "rows": len(rows),
         "header": [conv(v) for v in rows[0]],
         "row5": [conv(v) for v in rows[5]],
+        "row90": [conv(v) for v in rows[90]],
         "types": [type(v).__name__ for v in rows[5]],
         "merged": sorted(str(r) for r in ws.merged_cells.ranges),
         "links": sorted((c.coordinate, c.hyperlink.target) for row in ws.iter_rows() for c in row if c.hyperlink),
@@ -103,12 +107,18 @@ print(json.dumps(out))
 TEST(wzXlsxInterop, ReadersAgreeOnTheWorkbook)
 {
     QTemporaryDir dir;
-    for (const bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "shared strings" : "inline strings");
-        const QString file = dir.filePath(QStringLiteral("book%1.xlsx").arg(shared));
-        writeWorkbook(file, shared);
+    // Inline texts, shared texts, and shared texts up to a limit that half
+    // of the texts pass.
+    const struct {
+        bool shared;
+        qint64 limit;
+    } kinds[] = {{false, -1}, {true, -1}, {true, 50}};
+    for (const auto &[shared, limit] : kinds) {
+        SCOPED_TRACE(!shared ? "inline strings" : limit < 0 ? "shared strings" : "shared strings up to a limit");
+        const QString file = dir.filePath(QStringLiteral("book%1%2.xlsx").arg(shared).arg(limit));
+        writeWorkbook(file, shared, limit);
 
-        const QString parts = dir.filePath(QStringLiteral("parts%1").arg(shared));
+        const QString parts = dir.filePath(QStringLiteral("parts%1%2").arg(shared).arg(limit));
         const ToolRun unzip = runTool("unzip", {"-q", "-o", file, "-d", parts});
         ASSERT_EQ(unzip.exitCode, 0) << unzip.err.toStdString();
         QDirIterator it(parts, {"*.xml", "*.rels"}, QDir::Files, QDirIterator::Subdirectories);
@@ -135,6 +145,7 @@ TEST(wzXlsxInterop, ReadersAgreeOnTheWorkbook)
             EXPECT_EQ(row5.at(0).toInt(), 5);
             EXPECT_DOUBLE_EQ(row5.at(1).toDouble(), 6.25);
             EXPECT_EQ(row5.at(2).toString(), textOf(5));
+            EXPECT_EQ(s["row90"].toArray().at(2).toString(), textOf(90));
             EXPECT_EQ(row5.at(3).toString(), "Zeile 5 — Ж");
             EXPECT_EQ(row5.at(4).toBool(), true);
             // This openpyxl keeps ISO dates of date cells as their text.
@@ -160,7 +171,8 @@ TEST(wzXlsxOfficeInterop, ConvertsToTheSameCsvAndShowsPictures)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("book.xlsx");
-    writeWorkbook(file, true);
+    // Shared texts, and beyond a limit inline ones.
+    writeWorkbook(file, true, 50);
     const auto csv = tabulix::test::convertWithOffice(file, "csv:Text - txt - csv (StarCalc):44,34,76", dir.filePath("csv"));
     ASSERT_TRUE(csv.ok) << csv.log.toStdString();
     QFile f(csv.outputFile);
@@ -169,6 +181,9 @@ TEST(wzXlsxOfficeInterop, ConvertsToTheSameCsvAndShowsPictures)
     ASSERT_EQ(lines.size(), kXlsxRows + 2);
     EXPECT_EQ(lines.at(0).trimmed(), "Id,Price,Name,Note,Paid,Day,Link,Blank");
     EXPECT_TRUE(lines.at(5).startsWith(u"5,6.25,\"Item <5> & \"\"more\"\"\",Zeile 5 — Ж,TRUE,")) << lines.at(5).toStdString();
+    EXPECT_TRUE(lines.at(90).startsWith(u"90,")
+                && lines.at(90).contains(u",\"Item <90> & \"\"more\"\"\",Zeile 90 — Ж,"))
+        << lines.at(90).toStdString();
 
     const auto pdf = tabulix::test::convertWithOffice(file, "pdf", dir.filePath("pdf"));
     ASSERT_TRUE(pdf.ok) << pdf.log.toStdString();

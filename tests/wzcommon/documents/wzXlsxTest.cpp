@@ -141,6 +141,27 @@ TEST(wzXlsxTest, CellsRowsAndSharedStrings)
     EXPECT_FALSE(QFile::exists(w.dir.filePath("package/xl/worksheets/_sheet1.xml")));
 }
 
+// Past the limit of distinct shared texts, texts met before keep their
+// index and new ones go into their cells inline, escaped as inline texts
+// are; the counts are those of the shared cells.
+TEST(wzXlsxTest, SharedStringsStopAtTheirLimit)
+{
+    Workbook w;
+    w.doc.UseSharedStrings = true;
+    w.doc.SharedStringLimit = 2;
+    w.sheet();
+    for (const char *text : {"a", "b <c>", "new & more", "a", "new & more", "b <c>"})
+        w.doc.AddColData(QString::fromUtf8(text), xdtText);
+    w.doc.WriteFooter();
+    EXPECT_EQ(w.sheetData(1), "<row r=\"1\" ht=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                              "<c r=\"C1\" t=\"inlineStr\"><is><t>new &amp; more</t></is></c>"
+                              "<c r=\"D1\" t=\"s\"><v>0</v></c>"
+                              "<c r=\"E1\" t=\"inlineStr\"><is><t>new &amp; more</t></is></c>"
+                              "<c r=\"F1\" t=\"s\"><v>1</v></c></row>");
+    EXPECT_TRUE(w.part("xl/sharedStrings.xml")
+                    .endsWith(u"count=\"4\" uniqueCount=\"2\"><si><t>a</t></si><si><t>b &lt;c&gt;</t></si></sst>"));
+}
+
 // Cells are written straight into their row: the references over the whole
 // width of a sheet, styles, texts with and without anything to escape and
 // links come out alike whether rows go through the memory buffer (flushed
