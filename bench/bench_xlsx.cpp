@@ -18,6 +18,7 @@
 
 #include <xlsxwriter.h>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <malloc.h>
@@ -39,6 +40,15 @@ QTemporaryDir &scratch()
 
 // Even columns hold numbers, odd ones one of 500 repeating texts.
 double numberAt(int row, int col) { return row * 0.5 + col; }
+// A number as the caller hands it to our writer: its shortest text at 15
+// significant digits ("%.15g"), made in the timed loop as the peer makes
+// its own.
+QString numberText(double v)
+{
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15).ptr;
+    return QString::fromLatin1(digits, end - digits);
+}
 // The 500 texts of each column, made once, so that every writer is timed
 // on its writing and not on making the texts.
 struct Texts {
@@ -120,7 +130,7 @@ void writeOurs(benchmark::State &state, int index, const QString &name)
             doc.AddRow(15, false);
             for (int c = 0; c < kCols; ++c) {
                 if (c % 2 == 0)
-                    doc.AddColData(QString::number(numberAt(r, c), 'g', 15), xdtFloat);
+                    doc.AddColData(numberText(numberAt(r, c)), xdtFloat);
                 else
                     doc.AddColData(textAt(r, c), xdtText);
             }

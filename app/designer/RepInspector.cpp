@@ -26,9 +26,19 @@
 
 namespace tabulix {
 
+TInspFrm *TInspectorOperations::Window() const
+{
+    return Owner ? Owner->InspectorWindow() : nullptr;
+}
+
+TWZReport *TInspectorOperations::Report() const
+{
+    return Owner ? Owner->Surface().Report() : nullptr;
+}
+
 int TInspectorOperations::GetRow(TPropertyId Id) const
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (!insp)
         return -1;
     for (int row = 0; row < insp->Grid->RowCount(); ++row)
@@ -39,7 +49,7 @@ int TInspectorOperations::GetRow(TPropertyId Id) const
 
 QString TInspectorOperations::GetPropString(int Row) const
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     const TPropertyId id = insp && Row >= 0 ? insp->RowId(Row) : TPropertyId::None;
     if (id == TPropertyId::None)
         return {};
@@ -50,7 +60,7 @@ QString TInspectorOperations::GetPropString(int Row) const
 
 void TInspectorOperations::ShowRowValues()
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (!insp)
         return;
     for (int row = 0; row < insp->Grid->RowCount(); ++row)
@@ -60,7 +70,7 @@ void TInspectorOperations::ShowRowValues()
 
 void TInspectorOperations::Cancelling(int Row)
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (Row < 0 || !insp || Row >= insp->Grid->RowCount() || insp->RowId(Row) == TPropertyId::None)
         return;
     insp->Grid->SetCells(1, Row, GetPropString(Row));
@@ -71,7 +81,7 @@ void TInspectorOperations::Cancelling(int Row)
 
 void TInspectorOperations::ApplyRowValue(int Row, const QString &Value)
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (!insp || Owner->Surface().SelectedObjects().isEmpty() || Row < 0 || Row >= insp->Grid->RowCount())
         return;
     insp->Grid->SetCells(1, Row, Value);
@@ -80,7 +90,7 @@ void TInspectorOperations::ApplyRowValue(int Row, const QString &Value)
 
 void TInspectorOperations::ApplyHiddenRowValue(TPropertyId ChildId, const QString &Value)
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (!insp || Owner->Surface().SelectedObjects().isEmpty())
         return;
     const TPropertyId group = PropertyEntry(ChildId).Group;
@@ -103,7 +113,7 @@ void TInspectorOperations::ApplyHiddenRowValue(TPropertyId ChildId, const QStrin
 
 void TInspectorOperations::GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<TDesignKind> *KindList) const
 {
-    TWZReport *report = Owner ? Owner->Surface().Report() : nullptr;
+    TWZReport *report = Report();
     if (!report)
         return;
     const auto take = [&](TWZPrintable *object) {
@@ -131,7 +141,7 @@ void TInspectorOperations::GetSelInfo(QList<TWZPrintable *> *ObjectList, QList<T
 
 void TInspectorOperations::ApplyGridValues(int Row)
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     TwzReportDesignerBox *box = Owner ? &Owner->Surface() : nullptr;
     TWZReport *report = box ? box->Report() : nullptr;
     if (!insp || !report || Row < 0 || Row >= insp->Grid->RowCount())
@@ -198,7 +208,7 @@ void TInspectorOperations::ApplyGridValues(int Row)
 
 void TInspectorOperations::FillObjectList()
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (!insp)
         return;
     struct Entry {
@@ -236,7 +246,7 @@ void TInspectorOperations::FillObjectList()
 
 void TInspectorOperations::UpdateInspector()
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (!insp)
         return;
     // The list and the picture show the current node.
@@ -253,7 +263,7 @@ void TInspectorOperations::UpdateInspector()
 void TInspectorOperations::UpdateFormButton()
 {
     // The report, data source and page are shown as a form; objects not.
-    if (TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr)
+    if (TInspFrm *insp = Window())
         insp->FormBtn->setEnabled(!ShowsObjects()
                                   && Owner->Commands().Command(TCommandId::NReportSettings)->isEnabled());
 }
@@ -265,14 +275,14 @@ void TInspectorOperations::ReadRowBack(TPropertyId Id)
 
 void TInspectorOperations::EndInspectorEdit()
 {
-    TInspFrm *insp = Owner ? Owner->InspectorWindow() : nullptr;
+    TInspFrm *insp = Window();
     if (insp && insp->Grid->EditorMode())
         CallHandler([insp] { insp->Grid->FlashEditorBuffer(); });
 }
 
 void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Value)
 {
-    TWZReport *report = Owner ? Owner->Surface().Report() : nullptr;
+    TWZReport *report = Report();
     if (!report)
         return;
     const int row = GetRow(Id);
@@ -297,7 +307,7 @@ void TInspectorOperations::ApplyPropertyValue(TPropertyId Id, const QString &Val
 TPropertyValues TInspectorOperations::Values() const
 {
     static const FormatSettings noSettings;
-    return TPropertyValues(Owner ? Owner->Surface().Report() : nullptr, Owner ? Owner->NumberSettings() : noSettings);
+    return TPropertyValues(Report(), Owner ? Owner->NumberSettings() : noSettings);
 }
 
 bool TInspectorOperations::ShowsObjects() const

@@ -19,6 +19,8 @@ class QTreeWidgetItem;
 namespace tabulix {
 
 class IDesignerInspectorHost;
+class TWZReport;
+class TInspFrm;
 class TWZPrintable;
 
 class TInspectorOperations {
@@ -75,6 +77,11 @@ public:
 
     // The window that shows the inspector.
     IDesignerInspectorHost *Owner = nullptr;
+
+private:
+    // The inspector's window and the report; none without a window.
+    TInspFrm *Window() const;
+    TWZReport *Report() const;
 };
 
 } // namespace tabulix

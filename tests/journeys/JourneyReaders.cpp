@@ -11,9 +11,9 @@ namespace tabulix::test {
 
 namespace {
 
-QString run(const QString &program, const QStringList &arguments)
+QString run(const QString &program, const QStringList &arguments, int timeLimitMs = 120000)
 {
-    const ProgramRun done = runWithTimeLimit(program, arguments, 120000);
+    const ProgramRun done = runWithTimeLimit(program, arguments, timeLimitMs);
     EXPECT_TRUE(done.succeeded()) << program.toStdString() << " " << arguments.join(u' ').toStdString() << ": "
                                   << done.err.toStdString();
     return QString::fromUtf8(done.out);
@@ -61,11 +61,14 @@ QStringList readWorkbook(const QString &file)
 
 QStringList readOpenDocument(const QString &file, const QString &scratch)
 {
-    // UTF-8, comma-separated, every text quoted as CSV quotes it.
+    // UTF-8, comma-separated, every text quoted as CSV quotes it. The first
+    // start makes a fresh profile, which has taken over two minutes on a
+    // loaded two-core machine.
     run(QStringLiteral("soffice"),
         {QStringLiteral("-env:UserInstallation=file://") + scratch + QStringLiteral("/profile"),
          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), scratch, file});
+         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), QStringLiteral("--outdir"), scratch, file},
+        300000);
     return readDelimited(scratch + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".csv"),
                          QLatin1Char(','));
 }

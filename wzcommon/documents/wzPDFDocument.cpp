@@ -441,12 +441,15 @@ QByteArray TwzPDFDocument::PackPageContent(const QByteArray &Content, bool Compr
     return Compress ? TwzPdfStreamPacker::Deflate(Content) : Content;
 }
 
-void TwzPDFDocument::WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed)
+void TwzPDFDocument::WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed,
+                                       const QList<TPDFHyperlink> &Links)
 {
     ReservePage();
     TPDFPage &page = FPages.last();
     page.XObjectStartIndex = Page.XObjectStartIndex;
     page.XObjectEndIndex = Page.XObjectEndIndex;
+    if (!Links.isEmpty())
+        FPageLinks[int(FPages.size())].append(Links);
     QueuePage(FPages.size() - 1, readyFuture(Packed));
 }
 

@@ -146,10 +146,11 @@ public:
     // (deflated when compressing); safe on any thread.
     static QByteArray PackPageContent(const QByteArray &Content, bool Compress);
     // Writes a page whose content another document drew (with the same
-    // fonts, pictures and links, registered in the same order) and which
-    // was packed with PackPageContent: the same bytes WritePageHeader, the
-    // drawing and WritePageFooter give.
-    void WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed);
+    // fonts and pictures, registered in the same order) and which was
+    // packed with PackPageContent: the same bytes WritePageHeader, the
+    // drawing (adding Links, the page's links) and WritePageFooter give.
+    void WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed,
+                           const QList<TPDFHyperlink> &Links = {});
     // The open page draws picture Index (of XObjects()).
     void NotePageXObject(int Index);
     const QList<TPDFHyperlink> &Hyperlinks() const { return FHyperlinks; }

@@ -639,13 +639,22 @@ private:
     std::vector<TCached> FCache = std::vector<TCached>(CacheEntries);
 };
 
-qint64 TwzXlsxDocument::sharedStringIndex(const QString &text)
+qint64 TwzXlsxDocument::sharedStringIndex(const QString &value)
 {
     if (!FSharedStrings)
         FSharedStrings = std::make_unique<TSharedStrings>(packagePath(QStringLiteral("xl/_sharedStrings.xml")),
                                                           SharedStringHash, SharedStringLimit);
-    const QByteArray utf8 = text.toUtf8();
-    const qint64 index = FSharedStrings->indexOf(QByteArrayView(utf8));
+    // Plain ASCII is its own prepared text, one byte a character.
+    if (plainAscii(value, MaxSheetCellText, UseRawData)) {
+        FSharedText.resize(value.size());
+        char *out = FSharedText.data();
+        const QChar *in = value.constData();
+        for (qsizetype i = 0; i < value.size(); ++i)
+            out[i] = char(in[i].unicode());
+    } else {
+        FSharedText = prepareCellText(value).toUtf8();
+    }
+    const qint64 index = FSharedStrings->indexOf(QByteArrayView(FSharedText));
     if (index >= 0)
         ++FSharedStringCount;
     return index;
@@ -670,7 +679,7 @@ int TwzXlsxDocument::AddColData(const QString &DataVal, TxlsxDataType DataType, 
         bool plain = false;
         QByteArray encoded;
         if (type == xdtText) {
-            sharedIndex = sharedStringIndex(prepareCellText(DataVal));
+            sharedIndex = sharedStringIndex(DataVal);
             if (sharedIndex < 0)
                 type = xdtInlineText;
         }

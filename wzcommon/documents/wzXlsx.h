@@ -246,8 +246,9 @@ private:
     void writeRowMarkup(const QByteArray &markup);
     void flushMemoryBuffer();
     QString prepareCellText(const QString &text) const;
-    // -1 when the text is new and the shared strings are full.
-    qint64 sharedStringIndex(const QString &text);
+    // The index of the cell value's text; -1 when the text is new and the
+    // shared strings are full.
+    qint64 sharedStringIndex(const QString &value);
     void writeSheetPart(int sheetNum, const QString &drawingRelId);
     QString writeSheetRels(int sheetNum);
     void writeStyles();
@@ -315,6 +316,7 @@ private:
     // as they come, and only a table of their indexes stays in memory.
     class TSharedStrings;
     std::unique_ptr<TSharedStrings> FSharedStrings;
+    QByteArray FSharedText; // the text looked up, kept for its room
     qint64 FSharedStringCount = 0;
 
     QList<TXlsxFontStyle> FFonts;

@@ -142,6 +142,15 @@ void TwzReportExportPdf::CollectObject(TWZPrintable &Object, qint32 ObjectType, 
         // picture to be one; WriteStreamedPages checks that it was.
         FPictures.push_back({StreamPos, FStreaming ? qint32(FPictures.size()) : -1});
     }
+    // The links of a page drawn to be written later are kept with the
+    // drawing; the written document takes each page's links as the page is
+    // drawn (WriteObject), so that it never holds those of all pages.
+    if (FStreaming)
+        AddLink(Object, PageNum, R);
+}
+
+void TwzReportExportPdf::AddLink(TWZPrintable &Object, qint32 PageNum, const QRect &R)
+{
     const QString link = Object.HyperLink();
     if (!link.isEmpty() && IsExportableHyperlink(link))
         FDoc->CheckAddHyperlink(link, PixelRectToPDFRect(FPDFPageHeight, R.left(), R.width(), R.top(), R.height()),
@@ -202,8 +211,11 @@ bool TwzReportExportPdf::WriteStreamedPages(const std::vector<TPDFPageContent> &
     StartDocument(FStream);
     for (const TPDFFont &font : drawn->Fonts().mid(1))
         FDoc->AddFont(font.Name, font.PDFName, font.InternalName, font.Bold, font.Italic);
+    // Each page's links go in as the page is written, as the export that
+    // draws its pages adds them.
+    QHash<int, QList<TPDFHyperlink>> links;
     for (const TPDFHyperlink &link : drawn->Hyperlinks())
-        FDoc->AddHyperlink(link.Hyperlink, link.R, link.PageNum);
+        links[link.PageNum].append(link);
     WriteDocumentHeader(false);
     if (FNeedProcessXObjects) {
         std::vector<TPDFPictureObject> drew = FPictures;
@@ -215,7 +227,7 @@ bool TwzReportExportPdf::WriteStreamedPages(const std::vector<TPDFPageContent> &
     }
     for (size_t i = 0; i < Pages.size(); ++i) {
         const int pageNum = int(i) + 1;
-        FDoc->WritePreparedPage(Pages[i], Packed(pageNum));
+        FDoc->WritePreparedPage(Pages[i], Packed(pageNum), links.take(pageNum));
         if (FReportExportAfterWritePage)
             FReportExportAfterWritePage(this, pageNum, int(Pages.size()));
     }
@@ -384,6 +396,8 @@ void TwzReportExportPdf::WriteObject(TWZPrintable *Obj, bool, const TwzReportCel
         CollectObject(*Obj, Position.ObjectType, Position.PageNum, R, Position.StreamPos, tag, FStreamUnicode);
         if (FStreamUnicode)
             throw TStreamingStopped();
+    } else {
+        AddLink(*Obj, Position.PageNum, R);
     }
     // Picture objects take their images in the order the first read met them.
     const bool pictureObject = isPictureKind(Position.ObjectType) && !qobject_cast<TWZLabel *>(Obj);

@@ -95,9 +95,11 @@ private:
     TRectF DrawBackgroundAndFrame(TWZPrintable &Obj);
     void DrawPicture(int XObjectIndex, float x, float y, float w, float h);
     void CollectObjects(bool &Unicode);
+    // Adds the object's link, when it has one a PDF may hold, to its page.
+    void AddLink(TWZPrintable &Object, qint32 PageNum, const QRect &R);
     // What the header needs of one object read back: its font, whether its
-    // text fits the ANSI code page, its picture, its link. Tag receives the
-    // picture's number.
+    // text fits the ANSI code page, its picture; its link when the page is
+    // drawn to be written later. Tag receives the picture's number.
     void CollectObject(TWZPrintable &Object, qint32 ObjectType, qint32 PageNum, const QRect &R, qint64 StreamPos,
                        qint32 &Tag, bool &Unicode);
     // A new document with the menu font as F0, and the page size in points.

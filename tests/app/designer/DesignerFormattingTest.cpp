@@ -266,8 +266,8 @@ TEST_F(FormattingGui, FillPickerAppliesAtOnceClosesLaterAndKeepsTheChoice)
     EXPECT_EQ(heads[0]->BackgroundColor(), palette(4));
     EXPECT_EQ(undoSteps(), 1);
     EXPECT_TRUE(panel()->isVisible());
-    QTest::qWait(60);
-    EXPECT_FALSE(panel()->isVisible());
+    // It closes a moment later, after the click has been seen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel()->isVisible(); }, 5000));
     EXPECT_EQ(pickerCount(), 0);
     EXPECT_EQ(TDesignerFormatting::ButtonTag(button("ColorBtn")), 5);
     EXPECT_EQ(glyphPixel("ColorBtn", QPoint(8, 15)), ColorToQColor(LegacyColorIndexToColor(4)));
@@ -340,14 +340,14 @@ TEST_F(FormattingGui, PickerKindsAndTheirSizes)
         ink += styleGlyph.pixelColor(x, 8).alpha() > 0 ? 1 : 0;
     EXPECT_GT(ink, 3);
     EXPECT_LT(ink, 14);
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel()->isVisible(); }, 5000));
     expectUndoRestores(before, 1);
     // A text colour picked: the bar under the letter takes it.
     dropDown("FColorBtn");
     QTest::mouseClick(picker(4), Qt::LeftButton);
     EXPECT_EQ(heads[0]->ForegroundColor(), palette(4));
     EXPECT_EQ(glyphPixel("FColorBtn", QPoint(8, 15)), ColorToQColor(LegacyColorIndexToColor(4)));
-    QTest::qWait(60);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !panel()->isVisible(); }, 5000));
 }
 
 TEST_F(FormattingGui, MoreAsksTheColourDialogAndCancelChangesNothing)

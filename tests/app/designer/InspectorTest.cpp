@@ -948,5 +948,54 @@ TEST_F(InspectorGui, ANewLabelIsAsWideAsItsFirstText)
     EXPECT_EQ(heads[0]->WidthPix(), width);
 }
 
+// A new label aligned right or centred before it has a text keeps its right
+// edge or its centre when its first text widens it.
+TEST_F(InspectorGui, ANewAlignedLabelGrowsAboutItsAlignedEdge)
+{
+    TScopedPromptHandler prompts([](const TPromptRequest &) -> std::optional<int> { return std::nullopt; });
+    const QString text = QStringLiteral("Total for country");
+    struct Case {
+        TCommandId button;
+        int align;
+        int x;
+    };
+    const Case cases[] = {{TCommandId::RightBtn, 1, 450}, {TCommandId::CenterBtn, 2, 600}};
+    TWZBand *totals = report->Bands[bTotals];
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.align);
+        const int before = int(totals->ComponentCount());
+        whenShown<TPropEdFrm>([](TPropEdFrm *dialog) { QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton); });
+        QTest::mouseClick(frm->PaletteButton(TDesignKind::Label), Qt::LeftButton);
+        const QPoint at = surface()->BandRectOnScreen(bTotals).topLeft() + QPoint(c.x, 5);
+        QTest::mousePress(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(surface()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return int(totals->ComponentCount()) == before + 1; }, 3000));
+        auto *label = qobject_cast<TWZLabel *>(totals->Components(before));
+        ASSERT_NE(label, nullptr);
+        QTest::qWait(100);
+        ASSERT_TRUE(label->Text().isEmpty());
+        ASSERT_NE(frm->ToolButton(c.button), nullptr);
+        QTest::mouseClick(frm->ToolButton(c.button), Qt::LeftButton);
+        ASSERT_EQ(label->Align(), c.align);
+        const int left = label->LeftPix(), width = label->WidthPix();
+
+        whenShown<TPropEdFrm>([&text](TPropEdFrm *dialog) {
+            dialog->Memo1->selectAll();
+            QTest::keyClicks(dialog->Memo1, text);
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+        });
+        QWidget *page = surface()->viewport();
+        QTest::mouseDClick(page, Qt::LeftButton, {}, surface()->ItemRect(label).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return label->Text() == text; }, 5000));
+        EXPECT_GT(label->WidthPix(), width);
+        if (c.align == 1) {
+            EXPECT_EQ(label->LeftPix() + label->WidthPix(), left + width);
+        } else {
+            EXPECT_LE(std::abs((label->LeftPix() + label->WidthPix() / 2) - (left + width / 2)), 1);
+        }
+    }
+    keep(QStringLiteral("new-labels-aligned"));
+}
+
 } // namespace
 } // namespace tabulix::test

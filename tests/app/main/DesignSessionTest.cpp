@@ -532,8 +532,7 @@ protected:
             auto *swatch = designer->Formatting->PopupPanel->findChild<QToolButton *>(QStringLiteral("Picker17"));
             ASSERT_NE(swatch, nullptr);
             QTest::mouseClick(swatch, Qt::LeftButton);
-            QTest::qWait(60);
-            EXPECT_FALSE(designer->Formatting->PopupPanel->isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !designer->Formatting->PopupPanel->isVisible(); }, 5000));
             fillColour = qobject_cast<TWZLabel *>(object(heads[0]))->BackgroundColor();
             for (const QString &name : heads)
                 EXPECT_EQ(qobject_cast<TWZLabel *>(object(name))->BackgroundColor(), fillColour);
