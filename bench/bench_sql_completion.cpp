@@ -135,7 +135,7 @@ struct CompletionWindow {
         form.DBConnectionInfoList()->Add(attrs);
         form.DataPanel().UpdateMRUDBList();
         form.show();
-        form.SetDesignTab(1);
+        form.SetDesignTab(TDesignTab::DataSource);
         const int index = form.DataPanel().Controls().DSCombo->findText(QStringLiteral("Pg"));
         require(index >= 0, QStringLiteral("the database is not in the panel's list"));
         form.DataPanel().Controls().DSCombo->setCurrentIndex(index);

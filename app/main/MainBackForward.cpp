@@ -20,8 +20,9 @@ constexpr int kDatabaseImage = 23;
 
 } // namespace
 
-MainBackForward::MainBackForward(TwzReportRepositoryList &repositories, MainCommands &commands, THost host)
-    : m_repositories(repositories), m_commands(commands), m_host(std::move(host))
+MainBackForward::MainBackForward(TwzReportRepositoryList &repositories, MainCommands &commands,
+                                 IRepositoryNavigation &window, THost host)
+    : m_repositories(repositories), m_commands(commands), m_window(window), m_host(host)
 {
     using C = MainCommands::TCommand;
     m_commands.Bind(C::NBack, [this] { GoTo(m_repositories.ItemIndex() - 1); });
@@ -43,10 +44,10 @@ MainBackForward::MainBackForward(TwzReportRepositoryList &repositories, MainComm
 
 void MainBackForward::GoTo(int Index)
 {
-    m_host.Leave();
+    m_window.LeaveRepository();
     if (Index < 0 || Index >= m_repositories.Count())
         return;
-    m_host.Open(m_repositories.GetItem(Index)->Name());
+    m_window.OpenRepository(m_repositories.GetItem(Index)->Name());
 }
 
 void MainBackForward::UpdateStatus()

@@ -4,8 +4,6 @@
 // Forward commands and buttons, with their hints and the drop-down lists of
 // the repositories before and after the current one.
 
-#include <functional>
-
 class QString;
 class QWidget;
 
@@ -16,18 +14,27 @@ class TwzPopupMenu;
 class TwzReportRepositoryList;
 class TwzSoftButton;
 
+// What the way back and forward needs of the window.
+class IRepositoryNavigation {
+public:
+    // Before another repository is chosen: the preview closes.
+    virtual void LeaveRepository() = 0;
+    // Makes the named repository current; false when it could not.
+    virtual bool OpenRepository(const QString &Name) = 0;
+
+protected:
+    ~IRepositoryNavigation() = default;
+};
+
 class MainBackForward {
 public:
     struct THost {
         QWidget *Window = nullptr;
         TwzSoftButton *BackButton = nullptr;
         TwzSoftButton *ForwardButton = nullptr;
-        // Before another repository is chosen: the preview closes.
-        std::function<void()> Leave;
-        // Makes the named repository current; false when it could not.
-        std::function<bool(const QString &Name)> Open;
     };
-    MainBackForward(TwzReportRepositoryList &repositories, MainCommands &commands, THost host);
+    MainBackForward(TwzReportRepositoryList &repositories, MainCommands &commands, IRepositoryNavigation &window,
+                    THost host);
 
     // The commands' state and the buttons' hints for the current repository.
     void UpdateStatus();
@@ -41,6 +48,7 @@ private:
 
     TwzReportRepositoryList &m_repositories;
     MainCommands &m_commands;
+    IRepositoryNavigation &m_window;
     THost m_host;
     TwzPopupMenu *m_foldersPopup = nullptr;
 };

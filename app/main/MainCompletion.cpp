@@ -230,7 +230,7 @@ void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender
         return;
     const bool wizard = editor == m_host.ShownWizardMemo();
     TWZCombobox *combo = wizard ? m_host.WizardDSCombo() : m_host.DSCombo;
-    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == 1))
+    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == TDesignTab::DataSource))
         return;
     if (!combo)
         return;
@@ -509,7 +509,7 @@ void MainCompletion::SynCompletionProposalCodeCompletion(TSQLCompletionProposal 
     Q_UNUSED(Index);
     TSQLEdit *editor = Sender->Editor();
     const bool wizard = editor && editor == m_host.ShownWizardMemo();
-    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == 1))
+    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == TDesignTab::DataSource))
         return;
     TWZCombobox *combo = wizard ? m_host.WizardDSCombo() : m_host.DSCombo;
     int dbIndex = combo ? m_databases.IndexOfName(combo->Text().trimmed()) : -1;

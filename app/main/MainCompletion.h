@@ -7,6 +7,8 @@
 // registered database chosen for the editor; the window gives it the
 // editors, their database combos and the connecting of a database.
 
+#include "app/main/DesignTab.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +32,7 @@ public:
         TSQLEdit *DSMemo = nullptr;
         TWZCombobox *DSCombo = nullptr;
         // The design tab shown: the SQL editor completes on the data-source tab.
-        std::function<int()> DesignTab;
+        std::function<TDesignTab()> DesignTab;
         // The wizard's SQL editor while the wizard shows (else null), and its
         // database combo.
         std::function<TSQLEdit *()> ShownWizardMemo;

@@ -220,7 +220,7 @@ void MainDataPanel::SelectDB(const TConnectionAttrs &ConnectionAttrs)
     UpdateDbInfoLabels(attrs, c.LblInterface, c.LblDriver, c.LblUserName);
 
     if (hasText) {
-        if (m_host.DesignTab() == 1) {
+        if (m_host.DesignTab() == TDesignTab::DataSource) {
             m_host.LoadDatasetText(text);
             m_dsMemoMarked = true;
         }
@@ -472,7 +472,7 @@ void MainDataPanel::DSChanged()
         data->SetConnectionAttrs(m_databases.GetItem(index)->ConnectionAttrs());
 
     bool tableChanged = false;
-    if (m_host.DesignTab() == 1) {
+    if (m_host.DesignTab() == TDesignTab::DataSource) {
         if (c.RBtnTable->isChecked()) {
             const QString table = TableName();
             if (table != data->DatasetText() || data->DatasetType() != rdstTable) {
@@ -533,7 +533,7 @@ void MainDataPanel::CmbTableNameDropDown()
 void MainDataPanel::DatasetKindClick(QObject *Sender)
 {
     const TControls &c = m_controls;
-    const bool onDataTab = m_host.DesignTab() == 1;
+    const bool onDataTab = m_host.DesignTab() == TDesignTab::DataSource;
     const bool table = c.RBtnTable->isChecked();
     const bool query = c.RBtnQuery->isChecked();
     const bool textShown = !(table && onDataTab);

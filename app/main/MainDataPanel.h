@@ -8,6 +8,8 @@
 // window gives it the report, the SQL editor, the registered databases and
 // the steps of its own that follow a changed data source.
 
+#include "app/main/DesignTab.h"
+
 #include <QImage>
 #include <QString>
 
@@ -68,8 +70,8 @@ public:
         // the style's standard icons.
         std::function<void(TwzSoftButton *Button, const QString &Name)> BindButton;
         std::function<QImage(int Icon)> StandardGlyph;
-        // The design tab shown (1: the data source).
-        std::function<int()> DesignTab;
+        // The design tab shown.
+        std::function<TDesignTab()> DesignTab;
         // The SQL editor and its SQL highlighting (made after the panel); a
         // text put into the editor as the user's own.
         std::function<TSQLEdit *()> DSMemo;

@@ -350,11 +350,12 @@ void MainEditors::SetupEditor(TwzSynEdit *Memo)
 TwzSynEdit *MainEditors::GetActiveMemo() const
 {
     switch (m_host.DesignTab()) {
-    case 0: return m_host.DescrMemo;
-    case 1: return m_host.DSMemo;
-    case 2: return m_host.ReportMemo;
-    default: return nullptr;
+    case TDesignTab::Description: return m_host.DescrMemo;
+    case TDesignTab::DataSource: return m_host.DSMemo;
+    case TDesignTab::EditAsText: return m_host.ReportMemo;
+    case TDesignTab::ReportBuilder: break;
     }
+    return nullptr;
 }
 
 void MainEditors::CheckMemoControlsStatus()
@@ -366,7 +367,7 @@ void MainEditors::CheckMemoControlsStatus()
         m_commands.Command(command)->setEnabled(hasText);
     m_commands.Command(C::UndoBtn)->setEnabled(memo && memo->isUndoAvailable());
     m_commands.Command(C::RedoBtn)->setEnabled(memo && memo->isRedoAvailable());
-    m_commands.Command(C::CommentBtn)->setEnabled(hasText && m_host.DesignTab() == 1);
+    m_commands.Command(C::CommentBtn)->setEnabled(hasText && m_host.DesignTab() == TDesignTab::DataSource);
     CheckSelection();
 }
 
@@ -576,8 +577,9 @@ void MainEditors::LoadMemoText(TwzSynEdit *AcceptMemo, const QString &FileName, 
 
 void MainEditors::MemoDropFiles(TwzSynEdit *Sender, const QStringList &Files)
 {
-    const int tab = m_host.DesignTab();
-    if (Files.isEmpty() || (tab != 0 && tab != 1) || Sender == m_host.ReportMemo)
+    const TDesignTab tab = m_host.DesignTab();
+    if (Files.isEmpty() || (tab != TDesignTab::Description && tab != TDesignTab::DataSource)
+        || Sender == m_host.ReportMemo)
         return;
     LoadMemoText(Sender, Files.first(), QString());
 }
@@ -602,7 +604,7 @@ void MainEditors::OpenTextBtnClick()
     TwzSynEdit *memo = GetActiveMemo();
     if (!memo)
         return;
-    const QString fileName = OpenTextFile(m_host.DesignTab() == 1);
+    const QString fileName = OpenTextFile(m_host.DesignTab() == TDesignTab::DataSource);
     if (!fileName.isEmpty())
         LoadMemoText(memo, fileName, QString());
 }
@@ -638,7 +640,7 @@ QString MainEditors::SaveTextFile(TwzSynEdit *Memo, bool IsSQL)
 
 void MainEditors::SaveTextBtnClick()
 {
-    SaveTextFile(GetActiveMemo(), m_host.DesignTab() == 1);
+    SaveTextFile(GetActiveMemo(), m_host.DesignTab() == TDesignTab::DataSource);
 }
 
 bool MainEditors::EditorEventFilter(QObject *watched, QEvent *event)

@@ -7,6 +7,7 @@
 // it the editors and lexers, the design tab shown, and the steps that carry
 // an edit into the report.
 
+#include "app/main/DesignTab.h"
 #include "wzcommon/controls/wzSynEdit.h"
 
 #include <QColor>
@@ -46,7 +47,7 @@ public:
         TWZOpenDialog *OpenDlg = nullptr;
         TWZSaveDialog *SaveDlg = nullptr;
         // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
-        std::function<int()> DesignTab;
+        std::function<TDesignTab()> DesignTab;
         // The new-report wizard's SQL editor while the wizard shows, else null.
         std::function<TSQLEdit *()> ShownWizardMemo;
         // An edit carried into the report, and a change of the caret or of

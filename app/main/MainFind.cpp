@@ -73,7 +73,8 @@ void keepDialogOff(TFindDialog *dialog, QWidget *Where, const QRect &Match)
 
 } // namespace
 
-MainFind::MainFind(MainCommands &commands, THost host) : m_host(std::move(host))
+MainFind::MainFind(MainCommands &commands, IFindWindow &window, QWidget *Window, TwzStringGrid *Grid)
+    : m_window(window), m_owner(Window), m_grid(Grid)
 {
     using C = MainCommands::TCommand;
     commands.Bind(C::NFindRep, [this] { FindRepBtnClick(); });
@@ -82,10 +83,10 @@ MainFind::MainFind(MainCommands &commands, THost host) : m_host(std::move(host))
 
 TFindDialog *MainFind::FindDlg()
 {
-    TFindDialog *dialog = SharedFindDialog(m_host.Window);
+    TFindDialog *dialog = SharedFindDialog(m_owner);
     // Find Next goes through this window while it exists; the dialog can
     // outlive it as the child of a separate preview.
-    dialog->OnFind = [this, window = QPointer<QWidget>(m_host.Window), dialog] {
+    dialog->OnFind = [this, window = QPointer<QWidget>(m_owner), dialog] {
         if (window) {
             CallHandler([&] { FindDlgFind(dialog); });
             return;
@@ -100,7 +101,7 @@ TFindDialog *MainFind::FindDlg()
 TReplaceDialog *MainFind::ReplaceDlg()
 {
     if (!m_replaceDlg) {
-        m_replaceDlg = new TReplaceDialog(m_host.Window);
+        m_replaceDlg = new TReplaceDialog(m_owner);
         m_replaceDlg->OnFind = [this] { CallHandler([this] { FindDlgFind(m_replaceDlg); }); };
         m_replaceDlg->OnReplace = [this] { CallHandler([this] { ReplaceDlgReplace(); }); };
     }
@@ -135,9 +136,9 @@ void MainFind::FindInMemoNext()
 
 void MainFind::FindBtnClick(bool inGrid)
 {
-    TwzSynEdit *memo = inGrid ? nullptr : m_host.ActiveEditor();
+    TwzSynEdit *memo = inGrid ? nullptr : m_window.ShownEditor();
     if (inGrid)
-        m_host.Grid->setFocus();
+        m_grid->setFocus();
     else if (memo)
         memo->setFocus();
     FSearchInGrid = inGrid;
@@ -157,8 +158,8 @@ void MainFind::EFindNextClick(bool inGrid)
         return;
     }
     if (inGrid) {
-        m_host.Grid->setFocus();
-    } else if (TwzSynEdit *memo = m_host.ActiveEditor()) {
+        m_grid->setFocus();
+    } else if (TwzSynEdit *memo = m_window.ShownEditor()) {
         memo->setFocus();
     }
     FSearchInGrid = inGrid;
@@ -167,9 +168,8 @@ void MainFind::EFindNextClick(bool inGrid)
 
 void MainFind::FindDlgFind(QObject *Sender)
 {
-    if (m_host.DesignerShowing()) {
-        if (DesignerFindNext)
-            DesignerFindNext();
+    if (m_window.DesignerShowing()) {
+        m_window.DesignerFindNext();
         return;
     }
     if (TPreviewFrm *preview = PreviewFrm(); preview && preview->isVisible()) {
@@ -187,27 +187,34 @@ void MainFind::FindDlgFind(QObject *Sender)
 
 bool MainFind::FindNext()
 {
-    if (m_host.DesignerShowing() || (PreviewFrm() && PreviewFrm()->isVisible()))
+    if (m_window.DesignerShowing() || (PreviewFrm() && PreviewFrm()->isVisible()))
         return false;
     if (FLastFindText.isEmpty())
         return false;
     if (FSearchInGrid) {
         // The find dialog's options as they are now; the titles (row 0) and
         // the kind icons (column 0) are never searched.
+        // The rows past the selected one in the direction of the search
+        // come first; then the search wraps round to the other end and goes
+        // on up to the selected row itself, so a row that matches is found
+        // wherever it stands.
         const TFindOptions options = FindDialogOptions(*FindDlg());
+        const int first = m_grid->FixedRows();
+        const int rows = m_grid->RowCount() - first;
         const int step = options.Down ? 1 : -1;
-        for (int row = m_host.Grid->Row() + step; row >= m_host.Grid->FixedRows() && row < m_host.Grid->RowCount();
-             row += step)
-            for (int col = 1; col < m_host.Grid->ColCount(); ++col)
-                if (cellMatches(m_host.Grid->Cells(col, row), FLastFindText, options.MatchCase, options.WholeWord)) {
-                    m_host.Grid->SetRow(row);
-                    keepDialogOff(FindDlg(), m_host.Grid->viewport(), m_host.Grid->CellRect(col, row));
+        for (int i = 1; i <= rows; ++i) {
+            const int row = first + ((m_grid->Row() - first + step * i) % rows + rows) % rows;
+            for (int col = 1; col < m_grid->ColCount(); ++col)
+                if (cellMatches(m_grid->Cells(col, row), FLastFindText, options.MatchCase, options.WholeWord)) {
+                    m_grid->SetRow(row);
+                    keepDialogOff(FindDlg(), m_grid->viewport(), m_grid->CellRect(col, row));
                     return true;
                 }
+        }
         showNotFound(FLastFindText);
         return false;
     }
-    TwzSynEdit *memo = m_host.ActiveEditor();
+    TwzSynEdit *memo = m_window.ShownEditor();
     if (!memo)
         return false;
     if (searchMemo(memo, FLastFindText, FLastFindOptions)) {
@@ -225,7 +232,7 @@ bool MainFind::FindNext()
 
 void MainFind::ReplaceInMemo()
 {
-    TwzSynEdit *memo = m_host.ActiveEditor();
+    TwzSynEdit *memo = m_window.ShownEditor();
     if (!memo)
         return;
     memo->setFocus();
@@ -243,7 +250,7 @@ void MainFind::ReplaceInMemo()
 
 void MainFind::ReplaceDlgReplace()
 {
-    TwzSynEdit *memo = m_host.ActiveEditor();
+    TwzSynEdit *memo = m_window.ShownEditor();
     if (!memo)
         return;
     FSearchInGrid = false;

@@ -2,15 +2,13 @@
 
 // The main window's searches: the report list and the active code editor,
 // through the find and the replace dialogs, with Find in Repository and
-// Search Again. The window gives it the list, the editor shown and whether
-// the designer (whose own search the dialog then drives) is open.
+// Search Again. The window gives it the list and answers for the editor
+// shown and the designer, whose own search the dialog drives while it shows.
 
 #include "app/main/ReplaceDlg.h"
 
 #include <QPointer>
 #include <QString>
-
-#include <functional>
 
 class QObject;
 class QWidget;
@@ -21,19 +19,24 @@ class MainCommands;
 class TwzStringGrid;
 class TwzSynEdit;
 
+// What the searches need of the window.
+class IFindWindow {
+public:
+    // The editor of the shown design tab; null on the builder tab.
+    virtual TwzSynEdit *ShownEditor() const = 0;
+    // Whether the designer window shows; Find Next then searches its
+    // report.
+    virtual bool DesignerShowing() const = 0;
+    virtual void DesignerFindNext() = 0;
+
+protected:
+    ~IFindWindow() = default;
+};
+
 class MainFind {
 public:
-    struct THost {
-        QWidget *Window = nullptr;
-        TwzStringGrid *Grid = nullptr;
-        // The list's find button, which searches the list like the command.
-        QWidget *FindRepButton = nullptr;
-        // The editor of the shown design tab; null on the builder tab.
-        std::function<TwzSynEdit *()> ActiveEditor;
-        // Whether the designer window shows.
-        std::function<bool()> DesignerShowing;
-    };
-    MainFind(MainCommands &commands, THost host);
+    // Window owns the dialogs; Grid is its report list.
+    MainFind(MainCommands &commands, IFindWindow &window, QWidget *Window, TwzStringGrid *Grid);
 
     // Find in Repository and Search Again of the report list.
     void FindRepBtnClick();
@@ -51,8 +54,6 @@ public:
     TFindDialog *FindDlg();
     TReplaceDialog *ReplaceDlg();
     void HideReplaceDialog();
-    // The designer window's Find Next while it shows.
-    std::function<void()> DesignerFindNext;
 
     // The last search: its options, text and replacement.
     TFindOptions FLastFindOptions;
@@ -71,7 +72,9 @@ private:
     // false (after the message) when there is none.
     bool FindNext();
 
-    THost m_host;
+    IFindWindow &m_window;
+    QWidget *m_owner;
+    TwzStringGrid *m_grid;
     bool FSearchInGrid = false;
     QPointer<TReplaceDialog> m_replaceDlg;
 };

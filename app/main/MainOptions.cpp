@@ -10,8 +10,8 @@
 
 namespace tabulix {
 
-MainOptions::MainOptions(TMainSettings &settings, MainCommands &commands, THost host)
-    : m_settings(settings), m_commands(commands), m_host(std::move(host))
+MainOptions::MainOptions(TMainSettings &settings, MainCommands &commands, IOptionsWindow &window, QWidget *Window)
+    : m_settings(settings), m_commands(commands), m_window(window), m_owner(Window)
 {
     using C = MainCommands::TCommand;
     const auto checked = [this](C command) { return m_commands.Command(command)->isChecked(); };
@@ -22,7 +22,7 @@ MainOptions::MainOptions(TMainSettings &settings, MainCommands &commands, THost 
         {C::NShowExt,
          [this, checked] {
              m_settings.ShowExtension = checked(C::NShowExt);
-             m_host.RereadList();
+             m_window.RereadList();
          }},
         {C::NMultilineDescr,
          [this, checked] {
@@ -31,7 +31,7 @@ MainOptions::MainOptions(TMainSettings &settings, MainCommands &commands, THost 
                  m_settings.FullDescription = false;
                  m_commands.Command(C::NAutosize)->setChecked(false);
              }
-             m_host.RefreshList();
+             m_window.RefreshList();
          }},
         {C::NAutosize,
          [this, checked] {
@@ -40,7 +40,7 @@ MainOptions::MainOptions(TMainSettings &settings, MainCommands &commands, THost 
                  m_settings.MultilineDescr = true;
                  m_commands.Command(C::NMultilineDescr)->setChecked(true);
              }
-             m_host.RefreshList();
+             m_window.RefreshList();
          }},
         {C::NInnerPreview, [this, checked] { m_settings.IntegratedPreview = checked(C::NInnerPreview); }},
         {C::NPrinter, [this] { ShowPrinterSetup(); }},
@@ -53,31 +53,31 @@ MainOptions::MainOptions(TMainSettings &settings, MainCommands &commands, THost 
     }
     m_commands.Bind(C::NShowIcons, [this, checked] {
         m_settings.ShowIcons = checked(C::NShowIcons);
-        m_host.RereadList();
+        m_window.RereadList();
     });
 }
 
 void MainOptions::ShowEnvironmentOptions()
 {
-    if (m_host.EnvironmentDialog())
+    if (m_window.EnvironmentOptionsDialog())
         ApplyEnvironmentOptions();
 }
 
 void MainOptions::ShowEditorOptions()
 {
-    m_host.EditorDialog([this](const QFont &font) {
+    m_window.EditorOptionsDialog([this](const QFont &font) {
         // The SQL editor's highlighter holds the font the settings keep.
         m_settings.CodeEditor.FontName = font.family();
         m_settings.CodeEditor.FontSize = font.pointSize();
-        m_host.ApplyEditorLook(&font);
+        m_window.ApplyEditorLook(&font);
     });
-    m_host.ApplyCompletion();
+    m_window.ApplyCompletion();
 }
 
 void MainOptions::ApplyEnvironmentOptions()
 {
     using C = MainCommands::TCommand;
-    ApplyFormStyle(m_host.Window);
+    ApplyFormStyle(m_owner);
     // The menu item shows the preview mode the dialog may have changed.
     m_commands.Command(C::NInnerPreview)->setChecked(m_settings.IntegratedPreview);
     QAction *full = m_commands.Command(C::NAutosize);
@@ -88,22 +88,22 @@ void MainOptions::ApplyEnvironmentOptions()
     if (full->isChecked() != m_settings.FullDescription || multi->isChecked() != m_settings.MultilineDescr) {
         full->setChecked(m_settings.FullDescription);
         multi->setChecked(m_settings.MultilineDescr);
-        m_host.RefreshList();
+        m_window.RefreshList();
         changed = true;
     }
     if (ext->isChecked() != m_settings.ShowExtension || icons->isChecked() != m_settings.ShowIcons) {
         ext->setChecked(m_settings.ShowExtension);
         icons->setChecked(m_settings.ShowIcons);
-        m_host.RereadList();
+        m_window.RereadList();
         changed = true;
     }
     if (!changed)
-        m_host.RepaintList();
+        m_window.RepaintList();
 }
 
 void MainOptions::ShowPrinterSetup()
 {
-    QWidget *window = m_host.Window;
+    QWidget *window = m_owner;
     const int answer = ExecuteDialog(QStringLiteral("PrinterSetup"),
                                      [window] { return RunPrinterSetupDialog(window) ? IDOK : IDCANCEL; });
     if (answer == IDOK)

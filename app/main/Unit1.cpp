@@ -143,8 +143,7 @@ bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today)
     return notify && startCount > 10 && startCount % 4 == 0 && std::floor(today) > prevDate;
 }
 
-TForm1::TForm1(QWidget *parent)
-    : QMainWindow(parent)
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Form1"));
     if (!mainForm) {
@@ -168,43 +167,42 @@ TForm1::TForm1(QWidget *parent)
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
     m_dataSources = std::make_unique<MainDataSources>(
         *m_databases, CommandLineState(),
-        MainDataSources::TQuestions{
-            [this](TConnectionAttrs &Attrs, int &DBIndex) {
-                QString name;
-                return ConnectReportDatabase(Attrs.User_Name(), Attrs.Password(), &Attrs, DBIndex, name, true, true,
-                                             coDocument);
-            },
-            [this](const QString &Name, QString &Value) { return ApplySqlMacros(Name, Value); },
-            [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); },
-            [this] { return StatusPanels.value(1); }});
+        MainDataSources::TQuestions{[this](TConnectionAttrs &Attrs, int &DBIndex) {
+                                        QString name;
+                                        return ConnectReportDatabase(Attrs.User_Name(), Attrs.Password(), &Attrs,
+                                                                     DBIndex, name, true, true, coDocument);
+                                    },
+                                    [this](const QString &Name, QString &Value) { return ApplySqlMacros(Name, Value); },
+                                    [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); },
+                                    [this] { return StatusPanels.value(1); }});
     m_reportChecks = std::make_unique<ReportChecks>(
-        Settings, ReportChecks::TQuestions{
-                      [this](const TWarningDescrs &Warnings, QWidget *Owner) {
-                          return ShowReportWarningsDialog(Warnings, Owner);
-                      },
-                      [this](TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) {
-                          return ShowObsoleteFunctionsDialog(Changes, Ignore, Owner);
-                      },
-                      [this] { return ReportQuestionOwner(); }});
+        Settings, ReportChecks::TQuestions{[this](const TWarningDescrs &Warnings, QWidget *Owner) {
+                                               return ShowReportWarningsDialog(Warnings, Owner);
+                                           },
+                                           [this](TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) {
+                                               return ShowObsoleteFunctionsDialog(Changes, Ignore, Owner);
+                                           },
+                                           [this] { return ReportQuestionOwner(); }});
     m_dataQuestions = std::make_unique<MainDataQuestions>(this);
     m_connections = std::make_unique<MainConnections>(
         *m_databases, Settings, this,
-        MainConnections::TQuestions{
-            [this](TLoginValues &Values) { return ShowLogin(Values); },
-            [this](const QString &FileName, const TConnectionAttrs &Attrs) {
-                return ShowTextFileSchemaEditor(FileName, Attrs);
-            },
-            [this] { return StatusPanels.value(1); },
-            [this](QObject *Sender, int Index, QString &Driver, bool &IsJet, bool &Cancelled) {
-                m_dataQuestions->GetUserADODriver(Sender, Index, Driver, IsJet, Cancelled);
-            },
-            [this](QObject *Sender, const QString &Error, QString &ConnectionString, bool &Cancelled) {
-                m_dataQuestions->GetUserADOConnectionString(Sender, Error, ConnectionString, Cancelled);
-            },
-            [this](const QString &DBName) { return m_dataQuestions->FindDBUserName(DBName); },
-            [this](const QString &DBName, const QString &UserName) {
-                m_dataQuestions->AddDBUserName(DBName, UserName);
-            }});
+        MainConnections::TQuestions{[this](TLoginValues &Values) { return ShowLogin(Values); },
+                                    [this](const QString &FileName, const TConnectionAttrs &Attrs) {
+                                        return ShowTextFileSchemaEditor(FileName, Attrs);
+                                    },
+                                    [this] { return StatusPanels.value(1); },
+                                    [this](QObject *Sender, int Index, QString &Driver, bool &IsJet, bool &Cancelled) {
+                                        m_dataQuestions->GetUserADODriver(Sender, Index, Driver, IsJet, Cancelled);
+                                    },
+                                    [this](QObject *Sender, const QString &Error, QString &ConnectionString,
+                                           bool &Cancelled) {
+                                        m_dataQuestions->GetUserADOConnectionString(Sender, Error, ConnectionString,
+                                                                                    Cancelled);
+                                    },
+                                    [this](const QString &DBName) { return m_dataQuestions->FindDBUserName(DBName); },
+                                    [this](const QString &DBName, const QString &UserName) {
+                                        m_dataQuestions->AddDBUserName(DBName, UserName);
+                                    }});
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -219,10 +217,7 @@ TForm1::TForm1(QWidget *parent)
     m_commands = new MainCommands(this);
     BuildMenu();
     BuildLeftSide();
-    m_find = std::make_unique<MainFind>(
-        *m_commands, MainFind::THost{this, Grid, m_buttons.value(QStringLiteral("FindRepBtn")),
-                                     [this] { return m_editors->GetActiveMemo(); },
-                                     [this] { return m_designer && m_designer->isVisible(); }});
+    m_find = std::make_unique<MainFind>(*m_commands, static_cast<IFindWindow &>(*this), this, Grid);
     BuildPages();
     BuildStatusBar();
     BuildEvents();
@@ -235,28 +230,7 @@ TForm1::TForm1(QWidget *parent)
                                                             StatusPanels[0]->setText(Text);
                                                         }},
                                         Form1() == this);
-    m_options = std::make_unique<MainOptions>(
-        Settings, *m_commands,
-        MainOptions::THost{this, [this] { return ShowEnvironmentOptionsDialog(this); },
-                           [this](const std::function<void(const QFont &)> &Accepted) {
-                               ShowEditorOptionsDialog(this, DSMemo, SynSQL, [Accepted](TEditorPropFrm &dialog) {
-                                   Accepted(dialog.SampleFont());
-                               });
-                           },
-                           [this] { RefreshGrid(); }, [this] { RefreshRepository(false); },
-                           [this] { Grid->viewport()->update(); },
-                           [this](const QFont *Font) { m_editors->ApplyEditorSettings(Font); },
-                           [this] {
-                               for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
-                                   if (!memo)
-                                       continue;
-                                   memo->SetSQLCompletion(Settings.SQLCompletion);
-                                   memo->SetFNamesCompletion(Settings.FieldNamesCompletion
-                                                             && Settings.SQLCompletion);
-                                   memo->SetTNamesCompletion(Settings.TableNamesCompletion
-                                                             && Settings.SQLCompletion);
-                               }
-                           }});
+    m_options = std::make_unique<MainOptions>(Settings, *m_commands, static_cast<IOptionsWindow &>(*this), this);
     // The Design page's editors all lead to the data-source topic, on Ctrl+F1.
     for (QWidget *editor :
          {static_cast<QWidget *>(DescrMemo), static_cast<QWidget *>(DSMemo), static_cast<QWidget *>(ReportMemo)}) {
@@ -264,15 +238,9 @@ TForm1::TForm1(QWidget *parent)
         SetCtrlF1ContextHelp(editor);
     }
     m_backForward = std::make_unique<MainBackForward>(
-        *m_repositories, *m_commands,
+        *m_repositories, *m_commands, static_cast<IRepositoryNavigation &>(*this),
         MainBackForward::THost{this, m_buttons.value(QStringLiteral("BackBtn")),
-                               m_buttons.value(QStringLiteral("ForwardBtn")), [this] { ClosePreview(); },
-                               [this](const QString &Name) {
-                                   if (!SetRepository(Name))
-                                       return false;
-                                   GridSelectionMove();
-                                   return true;
-                               }});
+                               m_buttons.value(QStringLiteral("ForwardBtn"))});
     // Leaving the report list for another control of this window sends the
     // searches to the editors again; a dialog of its own does not.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
@@ -357,26 +325,29 @@ void TForm1::BuildMenu()
     NFile = bar->addMenu(QStringLiteral("Report"));
     NFile->setObjectName(QStringLiteral("NFile"));
     // Always offered: the editing guard inside tells why it refuses.
-    AddCommand(NFile, TCommand::NNew, QStringLiteral("New..."), keys("Ctrl+N"), [this] { AddBtnClick(); },
-               true);
+    AddCommand(
+        NFile, TCommand::NNew, QStringLiteral("New..."), keys("Ctrl+N"), [this] { AddBtnClick(); }, true);
     NFile->addSeparator();
-    AddCommand(NFile, TCommand::NNewGridwiseTool, QStringLiteral("Create New Report using Gridwise Pro..."),
-               {}, [this] { NNewGridwiseToolClick(); }, true);
-    AddCommand(NFile, TCommand::NEditGridwiseTool, QStringLiteral("Edit in Gridwise Pro..."), {},
-               [this] { NEditGridwiseToolClick(); }, false);
+    AddCommand(
+        NFile, TCommand::NNewGridwiseTool, QStringLiteral("Create New Report using Gridwise Pro..."), {},
+        [this] { NNewGridwiseToolClick(); }, true);
+    AddCommand(
+        NFile, TCommand::NEditGridwiseTool, QStringLiteral("Edit in Gridwise Pro..."), {},
+        [this] { NEditGridwiseToolClick(); }, false);
     NFile->addSeparator();
     AddCommand(NFile, TCommand::NSave, QStringLiteral("Save"), keys("Ctrl+S"), {}, false);
     AddCommand(NFile, TCommand::NSaveAs, QStringLiteral("Save As..."), {}, {}, false);
-    AddCommand(NFile, TCommand::NDelete, QStringLiteral("Delete"), {}, [this] { DelBtnClick(); }, false);
+    AddCommand(
+        NFile, TCommand::NDelete, QStringLiteral("Delete"), {}, [this] { DelBtnClick(); }, false);
     AddCommand(NFile, TCommand::NRename, QStringLiteral("Rename..."), {}, {}, false);
     AddCommand(NFile, TCommand::NDuplicate, QStringLiteral("Duplicate..."), {}, {}, false);
     AddCommand(NFile, TCommand::NEmail, QStringLiteral("Email"), {}, {}, false)->setVisible(false);
     NFile->addSeparator();
-    AddCommand(NFile, TCommand::NFindRep, QStringLiteral("Find in Repository..."), keys("Ctrl+Shift+F"), {},
-               false);
+    AddCommand(NFile, TCommand::NFindRep, QStringLiteral("Find in Repository..."), keys("Ctrl+Shift+F"), {}, false);
     AddCommand(NFile, TCommand::NFindRepNext, QStringLiteral("Search Again"), keys("Ctrl+F3"), {}, false);
     NFile->addSeparator();
-    AddCommand(NFile, TCommand::NExit, QStringLiteral("Exit"), {}, [this] { NExitClick(); }, true);
+    AddCommand(
+        NFile, TCommand::NExit, QStringLiteral("Exit"), {}, [this] { NExitClick(); }, true);
 
     NRepository = bar->addMenu(QStringLiteral("Repository"));
     NRepository->setObjectName(QStringLiteral("NRepository"));
@@ -385,28 +356,26 @@ void TForm1::BuildMenu()
         [this] { DirBtnClick(); }, true);
     AddCommand(NRepository, TCommand::NBack, QStringLiteral("Back"), {}, {}, false);
     AddCommand(NRepository, TCommand::NForward, QStringLiteral("Forward"), {}, {}, false);
-    AddCommand(NRepository, TCommand::NRefresh, QStringLiteral("Refresh"), keys("F5"),
-               [this] { RefreshBtnClick(Command(TCommand::NRefresh)); }, true);
-    AddCommand(NRepository, TCommand::NExplore, QStringLiteral("Explore Repository Folder"), {},
-               [this] { NExploreClick(); }, false);
+    AddCommand(
+        NRepository, TCommand::NRefresh, QStringLiteral("Refresh"), keys("F5"),
+        [this] { RefreshBtnClick(Command(TCommand::NRefresh)); }, true);
+    AddCommand(
+        NRepository, TCommand::NExplore, QStringLiteral("Explore Repository Folder"), {}, [this] { NExploreClick(); },
+        false);
     NRepository->addSeparator();
-    AddCommand(NRepository, TCommand::NClearPsw, QStringLiteral("Clear Saved Database Passwords"), {}, {},
-               false);
-    AddCommand(NRepository, TCommand::NRepositoryHistory, QStringLiteral("Registered Repositories..."), {},
-               {}, false);
+    AddCommand(NRepository, TCommand::NClearPsw, QStringLiteral("Clear Saved Database Passwords"), {}, {}, false);
+    AddCommand(NRepository, TCommand::NRepositoryHistory, QStringLiteral("Registered Repositories..."), {}, {}, false);
     AddCommand(NRepository, TCommand::NDBHistory, QStringLiteral("Registered Databases..."), {}, {}, false);
 
     NView = bar->addMenu(QStringLiteral("View"));
     NView->setObjectName(QStringLiteral("NView"));
     AddCommand(NView, TCommand::NShowExt, QStringLiteral("Show File Extensions"), {}, {}, false);
-    QAction *icons = AddCommand(NView, TCommand::NShowIcons, QStringLiteral("Show Icons"), {},
-                                {}, true);
+    QAction *icons = AddCommand(NView, TCommand::NShowIcons, QStringLiteral("Show Icons"), {}, {}, true);
     AddCommand(NView, TCommand::NMultilineDescr, QStringLiteral("Multi-Line Descriptions"), {}, {}, false);
     AddCommand(NView, TCommand::NAutosize, QStringLiteral("Show Full Descriptions in Grid"), {}, {}, false);
     AddCommand(NView, TCommand::NInnerPreview, QStringLiteral("Integrated Preview"), {}, {}, false);
-    for (TCommand command :
-         {TCommand::NShowExt, TCommand::NShowIcons, TCommand::NMultilineDescr, TCommand::NAutosize,
-          TCommand::NInnerPreview})
+    for (TCommand command : {TCommand::NShowExt, TCommand::NShowIcons, TCommand::NMultilineDescr, TCommand::NAutosize,
+                             TCommand::NInnerPreview})
         Command(command)->setCheckable(true);
     Q_UNUSED(icons);
 
@@ -418,8 +387,7 @@ void TForm1::BuildMenu()
     NService->setObjectName(QStringLiteral("NService"));
     AddCommand(NService, TCommand::NOptions, QStringLiteral("Environment Options..."), {}, {}, false);
     AddCommand(NService, TCommand::NEditorProp, QStringLiteral("Editor Options..."), {}, {}, false);
-    AddCommand(NService, TCommand::NDisableEditing, QStringLiteral("Disable / Enable Report Editing"), {}, {},
-               false)
+    AddCommand(NService, TCommand::NDisableEditing, QStringLiteral("Disable / Enable Report Editing"), {}, {}, false)
         ->setCheckable(true);
     AddCommand(NService, TCommand::NPrinter, QStringLiteral("&Printer Setup..."), {}, {}, false);
     NLanguage = NService->addMenu(QStringLiteral("Language"));
@@ -427,9 +395,9 @@ void TForm1::BuildMenu()
     const struct {
         TCommand command;
         const char *text;
-    } languages[] = {{TCommand::NEnglish, "English"}, {TCommand::NGerman, "German"},
+    } languages[] = {{TCommand::NEnglish, "English"},     {TCommand::NGerman, "German"},
                      {TCommand::NUkrainian, "Ukrainian"}, {TCommand::NPolish, "Polish"},
-                     {TCommand::NFrench, "French"}, {TCommand::NSpanish, "Spanish"}};
+                     {TCommand::NFrench, "French"},       {TCommand::NSpanish, "Spanish"}};
     for (const auto &language : languages)
         AddCommand(NLanguage, language.command, QString::fromLatin1(language.text), {}, {}, false)->setCheckable(true);
 
@@ -439,8 +407,7 @@ void TForm1::BuildMenu()
     AddCommand(NHelp, TCommand::NTasks, QStringLiteral("Typical Tasks' Solutions"), {}, {}, false);
     AddCommand(NHelp, TCommand::NFAQ, QStringLiteral("Frequently Asked Questions (online)"), {}, {}, false);
     NHelp->addSeparator();
-    AddCommand(NHelp, TCommand::NSoftwareUpdate, QStringLiteral("Software Update"), {}, {}, false)
-        ->setVisible(false);
+    AddCommand(NHelp, TCommand::NSoftwareUpdate, QStringLiteral("Software Update"), {}, {}, false)->setVisible(false);
     AddCommand(NHelp, TCommand::NUpdate, QStringLiteral("Check for Update..."), {}, {}, false);
     NHelp->addSeparator();
     AddCommand(NHelp, TCommand::NAbout, QStringLiteral("About..."), {}, {}, false);
@@ -493,8 +460,7 @@ void TForm1::BuildLeftSide()
     int x = 2;
     for (const auto &b : buttons) {
         TwzSoftButton *button = b.popup ? new TwzPopupButton(Panel4) : new TwzSoftButton(Panel4);
-        BindButton(button, QString::fromLatin1(b.name), QString::fromLatin1(b.hint),
-                   Command(b.command));
+        BindButton(button, QString::fromLatin1(b.name), QString::fromLatin1(b.hint), Command(b.command));
         button->move(x, 2);
         x += button->width() + (b.popup ? 6 : 1);
     }
@@ -502,10 +468,14 @@ void TForm1::BuildLeftSide()
     const struct {
         const char *button;
         QStyle::StandardPixmap icon;
-    } glyphs[] = {{"RefreshBtn", QStyle::SP_BrowserReload},  {"AddBtn", QStyle::SP_FileIcon},
-                  {"DelBtn", QStyle::SP_TrashIcon},          {"SaveRepBtn", QStyle::SP_DialogSaveButton},
-                  {"FindRepBtn", QStyle::SP_FileDialogContentsView}, {"DirBtn", QStyle::SP_DirOpenIcon},
-                  {"BackBtn", QStyle::SP_ArrowBack},         {"ForwardBtn", QStyle::SP_ArrowForward}};
+    } glyphs[] = {{"RefreshBtn", QStyle::SP_BrowserReload},
+                  {"AddBtn", QStyle::SP_FileIcon},
+                  {"DelBtn", QStyle::SP_TrashIcon},
+                  {"SaveRepBtn", QStyle::SP_DialogSaveButton},
+                  {"FindRepBtn", QStyle::SP_FileDialogContentsView},
+                  {"DirBtn", QStyle::SP_DirOpenIcon},
+                  {"BackBtn", QStyle::SP_ArrowBack},
+                  {"ForwardBtn", QStyle::SP_ArrowForward}};
     for (const auto &g : glyphs)
         m_buttons.value(QString::fromLatin1(g.button))->SetGlyph(standardGlyph(g.icon));
 
@@ -595,21 +565,25 @@ void TForm1::BuildPages()
         TCommand command;
         QStyle::StandardPixmap icon;
     } editorButtons[] = {
-        {TCommand::OpenTextBtn, QStyle::SP_DialogOpenButton}, {TCommand::SaveTextBtn, QStyle::SP_DialogSaveButton},
-        {TCommand::PrintBtn, QStyle::SP_FileDialogDetailedView}, {TCommand::CutBtn, QStyle::SP_DialogDiscardButton},
-        {TCommand::CopyBtn, QStyle::SP_FileLinkIcon},         {TCommand::PasteBtn, QStyle::SP_DialogApplyButton},
-        {TCommand::UndoBtn, QStyle::SP_ArrowLeft},            {TCommand::RedoBtn, QStyle::SP_ArrowRight},
-        {TCommand::SearchBtn, QStyle::SP_FileDialogContentsView}, {TCommand::ReplaceBtn, QStyle::SP_BrowserReload},
+        {TCommand::OpenTextBtn, QStyle::SP_DialogOpenButton},
+        {TCommand::SaveTextBtn, QStyle::SP_DialogSaveButton},
+        {TCommand::PrintBtn, QStyle::SP_FileDialogDetailedView},
+        {TCommand::CutBtn, QStyle::SP_DialogDiscardButton},
+        {TCommand::CopyBtn, QStyle::SP_FileLinkIcon},
+        {TCommand::PasteBtn, QStyle::SP_DialogApplyButton},
+        {TCommand::UndoBtn, QStyle::SP_ArrowLeft},
+        {TCommand::RedoBtn, QStyle::SP_ArrowRight},
+        {TCommand::SearchBtn, QStyle::SP_FileDialogContentsView},
+        {TCommand::ReplaceBtn, QStyle::SP_BrowserReload},
         {TCommand::CommentBtn, QStyle::SP_FileDialogInfoView},
     };
     int editorX = 2;
     for (const auto &b : editorButtons) {
         auto *button = new TwzSoftButton(DesignToolPanel);
         const QString name = MainCommands::Name(b.command);
-        QAction *command = b.command == TCommand::PrintBtn
-                               ? AddCommand(nullptr, b.command, QStringLiteral("Print"), {}, [this] { PrintBtnClick(); },
-                                            true)
-                               : AddCommand(nullptr, b.command, QString(), {}, {}, false);
+        QAction *command = b.command == TCommand::PrintBtn ? AddCommand(
+                               nullptr, b.command, QStringLiteral("Print"), {}, [this] { PrintBtnClick(); }, true)
+                                                           : AddCommand(nullptr, b.command, QString(), {}, {}, false);
         BindButton(button, name, QString(), command);
         // The print commands share the program's printer picture.
         button->SetGlyph(b.command == TCommand::PrintBtn ? ControlImage(17) : standardGlyph(b.icon));
@@ -657,11 +631,11 @@ void TForm1::BuildPages()
     // The data sheet is offered for queries and tables, not for XML.
     sheet.OfferSheet = [this] {
         const MainDataPanel::TControls &panel = m_dataPanel->Controls();
-        if (DesignTab() == 1 && (panel.RBtnQuery->isChecked() || panel.RBtnTable->isChecked()))
+        if (DesignTab() == TDesignTab::DataSource && (panel.RBtnQuery->isChecked() || panel.RBtnTable->isChecked()))
             MemoPages->setCurrentWidget(m_dataSheet->Sheet());
     };
     sheet.WithdrawSheet = [this] {
-        if (DesignTab() == 1 && MemoPages->currentWidget() == m_dataSheet->Sheet())
+        if (DesignTab() == TDesignTab::DataSource && MemoPages->currentWidget() == m_dataSheet->Sheet())
             MemoPages->setCurrentWidget(TabText);
     };
     sheet.OpenChanged = [this](bool) {
@@ -678,19 +652,20 @@ void TForm1::BuildPages()
     // A tab bar asks nobody before it changes: a refused change puts the
     // previous tab back before anything follows it.
     connect(DesignPages, &QTabBar::currentChanged, this, [this](int index) {
-        if (m_designTabsBusy || index == m_shownDesignTab)
+        const auto tab = static_cast<TDesignTab>(index);
+        if (m_designTabsBusy || tab == m_shownDesignTab)
             return;
         bool allowed = true;
         Guarded([this, &allowed] { allowed = DesignPagesChanging(); });
         if (!allowed) {
             const QSignalBlocker blocker(DesignPages);
-            DesignPages->setCurrentIndex(m_shownDesignTab);
+            SetDesignTab(m_shownDesignTab);
             return;
         }
-        m_shownDesignTab = index;
+        m_shownDesignTab = tab;
         Guarded([this] { DesignPagesChange(); });
     });
-    m_dataPanel->Controls().DSPanel->setVisible(DesignPages->currentIndex() == 1);
+    m_dataPanel->Controls().DSPanel->setVisible(DesignTab() == TDesignTab::DataSource);
 
     // What is shown of a prepared report instead of the design tabs: each
     // caption with its value beside it.
@@ -701,8 +676,8 @@ void TForm1::BuildPages()
         const char *value;
         QLabel **field;
     } infoRows[] = {
-        {"Label14", nullptr, nullptr},           {"Label15", "Label16", &Label16}, {"Label6", "Label7", &Label7},
-        {"Label17", "Label18", &Label18},        {"Label19", "Label20", &Label20}, {"Label21", "Label22", &Label22},
+        {"Label14", nullptr, nullptr},    {"Label15", "Label16", &Label16}, {"Label6", "Label7", &Label7},
+        {"Label17", "Label18", &Label18}, {"Label19", "Label20", &Label20}, {"Label21", "Label22", &Label22},
         {"Label23", nullptr, &Label23},
     };
     int infoRow = 0;
@@ -817,6 +792,61 @@ void TForm1::Guarded(const std::function<void()> &handler)
     CallHandler(handler);
 }
 
+bool TForm1::EnvironmentOptionsDialog()
+{
+    return ShowEnvironmentOptionsDialog(this);
+}
+
+void TForm1::EditorOptionsDialog(const std::function<void(const QFont &)> &Accepted)
+{
+    ShowEditorOptionsDialog(this, DSMemo, SynSQL,
+                            [Accepted](TEditorPropFrm &dialog) { Accepted(dialog.SampleFont()); });
+}
+
+void TForm1::LeaveRepository()
+{
+    ClosePreview();
+}
+
+bool TForm1::OpenRepository(const QString &Name)
+{
+    if (!SetRepository(Name))
+        return false;
+    GridSelectionMove();
+    return true;
+}
+
+void TForm1::RefreshList()
+{
+    RefreshGrid();
+}
+
+void TForm1::RereadList()
+{
+    RefreshRepository(false);
+}
+
+void TForm1::RepaintList()
+{
+    Grid->viewport()->update();
+}
+
+void TForm1::ApplyEditorLook(const QFont *Font)
+{
+    m_editors->ApplyEditorSettings(Font);
+}
+
+void TForm1::ApplyCompletion()
+{
+    for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
+        if (!memo)
+            continue;
+        memo->SetSQLCompletion(Settings.SQLCompletion);
+        memo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
+        memo->SetTNamesCompletion(Settings.TableNamesCompletion && Settings.SQLCompletion);
+    }
+}
+
 bool TForm1::EditingAllowed() const
 {
     return Settings.CanEdit && !ReadOnlyMode;
@@ -824,11 +854,11 @@ bool TForm1::EditingAllowed() const
 
 void TForm1::ShowEditingDisabledMessage()
 {
-    PromptMessage(GetLngText(37, QStringLiteral("Report editing, creating or deleting is disabled.")) +
-                      QStringLiteral("\n\n") +
-                      GetLngText(553, QStringLiteral(
-                                          "To enable report editing, choose Options | Disable / Enable Report Editing")),
-                  QString(), MB_OK, MB_ICONEXCLAMATION);
+    PromptMessage(
+        GetLngText(37, QStringLiteral("Report editing, creating or deleting is disabled.")) + QStringLiteral("\n\n")
+            + GetLngText(553,
+                         QStringLiteral("To enable report editing, choose Options | Disable / Enable Report Editing")),
+        QString(), MB_OK, MB_ICONEXCLAMATION);
 }
 
 bool TForm1::CheckEditingAllowed()
@@ -963,12 +993,11 @@ void TForm1::RefreshGrid()
             continue;
         }
         const QString description = Grid->Cells(last, row);
-        const int measured =
-            metrics
-                .boundingRect(QRect(0, 0, std::max(descriptionWidth - 4, 1), 1 << 20),
-                              Qt::TextWordWrap | Qt::TextExpandTabs, description)
-                .height() +
-            4;
+        const int measured = metrics
+                                 .boundingRect(QRect(0, 0, std::max(descriptionWidth - 4, 1), 1 << 20),
+                                               Qt::TextWordWrap | Qt::TextExpandTabs, description)
+                                 .height()
+                             + 4;
         const int most = Settings.FullDescription ? kMaxFullRowHeight : kMaxRowHeight;
         Grid->SetRowHeights(row, std::clamp(measured, kMinRowHeight, most));
     }
@@ -1048,14 +1077,9 @@ void TForm1::PrintEditorText(QPrinter &printer)
 {
     TwzSynEdit *editor = DescrMemo;
     switch (DesignTab()) {
-    case 1:
-        editor = DSMemo;
-        break;
-    case 2:
-        editor = ReportMemo;
-        break;
-    default:
-        break;
+    case TDesignTab::DataSource: editor = DSMemo; break;
+    case TDesignTab::EditAsText: editor = ReportMemo; break;
+    default: break;
     }
     printer.setDocName(AppEnvironment().Title.isEmpty() ? ProductName() : AppEnvironment().Title);
     if (auto *qsci = dynamic_cast<QsciPrinter *>(&printer)) {
@@ -1073,14 +1097,14 @@ void TForm1::PrintEditorText(QPrinter &printer)
         throw Exception(QStringLiteral("The text could not be printed"));
 }
 
-int TForm1::DesignTab() const
+TDesignTab TForm1::DesignTab() const
 {
-    return DesignPages->currentIndex();
+    return static_cast<TDesignTab>(DesignPages->currentIndex());
 }
 
-void TForm1::SetDesignTab(int index)
+void TForm1::SetDesignTab(TDesignTab tab)
 {
-    DesignPages->setCurrentIndex(index);
+    DesignPages->setCurrentIndex(static_cast<int>(tab));
 }
 
 
@@ -1141,7 +1165,8 @@ void TForm1::showEvent(QShowEvent *event)
     if (m_afterShowPosted)
         return;
     m_afterShowPosted = true;
-    QMetaObject::invokeMethod(this, [this] { Guarded([this] { HandleAfterShow(); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { Guarded([this] { HandleAfterShow(); }); }, Qt::QueuedConnection);
 }
 
 void TForm1::HandleAfterShow()
@@ -1195,9 +1220,9 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (m_editors && m_editors->EditorEventFilter(watched, event))
         return true;
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == this &&
-        (watched == QApplication::focusWidget() || watched == this)) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this
+        && (watched == QApplication::focusWidget() || watched == this)) {
         bool used = false;
         Guarded([this, event, &used] { used = FormKeyDown(static_cast<QKeyEvent *>(event)); });
         if (used)
@@ -1226,8 +1251,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     } else if (watched == Grid->viewport()) {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        if (event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             Guarded([this, mouse] { GridMouseUp(mouse); });
             return true;

@@ -7,7 +7,11 @@
 #include "app/dialogs/PropReplace.h"
 #include "app/dialogs/ReposDirFrm.h"
 #include "app/dialogs/wizard/AddWizard.h"
+#include "app/main/DesignTab.h"
+#include "app/main/MainBackForward.h"
 #include "app/main/MainCommands.h"
+#include "app/main/MainFind.h"
+#include "app/main/MainOptions.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -98,7 +102,7 @@ TForm1 *Form1();
 // Whether the periodic update check is due at this start.
 bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today);
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, private IFindWindow, private IOptionsWindow, private IRepositoryNavigation {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -209,7 +213,7 @@ public:
     virtual bool CheckReportToSave(bool CanCancel);
     // Loads the report of a row when it is not the one loaded (or a reload
     // was asked for) and shows what the design tab edits.
-    virtual void UpdateReportData(int Row, int Tab, bool PageChange);
+    virtual void UpdateReportData(int Row, TDesignTab Tab, bool PageChange);
 
     void GridSelectionMove();
     void GridGetCellParams(int ACol, int ARow, TCellParams &Params);
@@ -372,8 +376,8 @@ public:
     MainOptions &Options() const { return *m_options; }
 
     // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
-    int DesignTab() const;
-    void SetDesignTab(int index);
+    TDesignTab DesignTab() const;
+    void SetDesignTab(TDesignTab tab);
 
     // Parts of the window.
     TwzStringGrid *Grid = nullptr;
@@ -451,6 +455,22 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
+    // The searches' view of the window.
+    TwzSynEdit *ShownEditor() const override;
+    bool DesignerShowing() const override;
+    void DesignerFindNext() override;
+    // The way back and forward's view of the window.
+    void LeaveRepository() override;
+    bool OpenRepository(const QString &Name) override;
+    // The options' view of the window.
+    bool EnvironmentOptionsDialog() override;
+    void EditorOptionsDialog(const std::function<void(const QFont &Font)> &Accepted) override;
+    void RefreshList() override;
+    void RereadList() override;
+    void RepaintList() override;
+    void ApplyEditorLook(const QFont *Font) override;
+    void ApplyCompletion() override;
+
     bool FindStaticPassword(const QString &Password) const;
     // The editing guard: true when editing is allowed, else the message.
     bool CheckEditingAllowed();
@@ -627,7 +647,7 @@ private:
     bool m_refreshing = false;
     QString m_selectAfterRefresh;
     bool m_reloadRequested = false;
-    int m_shownDesignTab = 0;
+    TDesignTab m_shownDesignTab = TDesignTab::Description;
     bool m_designTabsBusy = false;
     // Editors are being filled by the window itself, not edited.
     int m_editorsLoading = 0;

@@ -52,8 +52,8 @@ TOnGetConnectionParamsEvent TForm1::LoginCallback()
 
 void TForm1::GetConnectionParams(QObject *, QObject *, const QString &DBDescr, TDbEngine, TDBDrv, TDbKind,
                                  const QString &, const QString &DBName, const QString &LastErrorMessage, bool,
-                                 bool AllowSaveDBPassword, QString &UserName, QString &Password,
-                                 bool &SaveDBPassword, bool &Cancelled)
+                                 bool AllowSaveDBPassword, QString &UserName, QString &Password, bool &SaveDBPassword,
+                                 bool &Cancelled)
 {
     m_connections->GetConnectionParams(DBDescr, DBName, LastErrorMessage, AllowSaveDBPassword, UserName, Password,
                                        SaveDBPassword, Cancelled);
@@ -98,7 +98,7 @@ bool TForm1::ApplySqlMacros(const QString &Name, QString &Value)
     // in the wizard while it is open, else on the data-source tab.
     sources.Dialect = [this]() -> std::optional<TDBDrv> {
         std::optional<QString> name = WizardDatabaseComboText();
-        if (!name && DesignTab() == 1)
+        if (!name && DesignTab() == TDesignTab::DataSource)
             name = m_dataPanel->DatabaseName();
         const int index = name ? m_databases->IndexOfName(name->trimmed()) : -1;
         if (index < 0)

@@ -64,7 +64,7 @@ void TForm1::MemoChange(QObject *Sender)
     TwzReportDescr *descr = const_cast<TwzReportDescr *>(RowDescr(SelectedRow()));
     if (report && descr && !descr->IsStatic) {
         switch (DesignTab()) {
-        case 0: {
+        case TDesignTab::Description: {
             const QString text = DescrMemo->text().trimmed();
             if (DescrMemo->isModified() && report->ReportOptions()->Description() != text) {
                 report->ReportOptions()->SetDescription(text);
@@ -75,17 +75,17 @@ void TForm1::MemoChange(QObject *Sender)
             }
             break;
         }
-        case 1:
+        case TDesignTab::DataSource:
             if (m_dataPanel->Modified())
                 m_dataPanel->DSChanged();
             break;
-        case 2:
+        case TDesignTab::EditAsText:
             if (ReportMemo->isModified()) {
                 report->SetModified(true);
                 Command(TCommand::NSave)->setEnabled(true);
             }
             break;
-        default: break;
+        case TDesignTab::ReportBuilder: break;
         }
     }
     m_editors->SetErrLine(0, DSMemo);
@@ -114,7 +114,7 @@ void TForm1::MemoStatusChange(QObject *Sender, TSynStatusChanges Changes)
 QString TForm1::DSMemoTokenHint(TSQLEdit *Sender, long Position)
 {
     const bool wizard = Sender == WizardMemo() && WizardShowing();
-    if (!wizard && !(Sender == DSMemo && DesignTab() == 1))
+    if (!wizard && !(Sender == DSMemo && DesignTab() == TDesignTab::DataSource))
         return QString();
     if (Position < 0 || Position >= Sender->length())
         return QString();

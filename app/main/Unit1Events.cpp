@@ -257,8 +257,9 @@ void TForm1::PagesChange()
     } else if (page == DesignSheet) {
         FreeExportOptions();
         ClosePreview();
-        const int tab = DesignTab();
-        if (tab >= 0 && tab <= 2 && !DescrMemo->isVisible() && !DSMemo->isVisible() && !ReportMemo->isVisible())
+        const TDesignTab tab = DesignTab();
+        if (tab != TDesignTab::ReportBuilder && !DescrMemo->isVisible() && !DSMemo->isVisible()
+            && !ReportMemo->isVisible())
             UpdateReportData(Grid->Row(), tab, false);
     }
 }

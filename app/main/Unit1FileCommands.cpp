@@ -34,42 +34,41 @@ void TForm1::BindFileCommands()
 {
     m_fileCommands = std::make_unique<MainFileCommands>(
         Settings, *m_commands, *m_editors,
-        MainFileCommands::THost{this,
-                                OpenDlg,
-                                SaveDlg,
-                                m_databases.get(),
-                                [this] { return Report(); },
-                                [this] { return CurrentRepository(); },
-                                [this] { return const_cast<TwzReportDescr *>(RowDescr(SelectedRow())); },
-                                [this] { return GetFullRepFileName(SelectedRow()); },
-                                [this] { return CheckEditingAllowed(); },
-                                [this] {
-                                    if (m_toolbarOverflow)
-                                        m_toolbarOverflow->Hide();
-                                },
-                                [this] { return DesignTab() == 2 && !DesignPages->isHidden() && EditingAllowed(); },
-                                [this](int &ErrLine) {
-                                    return CheckTemplateText(ReportMemo->text().trimmed(), ErrLine);
-                                },
-                                [this] { return ReportMemo; },
-                                [this] { return ShowTemplateTextForError(); },
-                                [this](TwzReportDataOptions *Options) { return ShowDataSourceForError(Options); },
-                                [this] { return m_dataSheet->DataSet() && m_dataSheet->DataSet()->Active(); },
-                                [this] { return HeldModifiers(); },
-                                [this](TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) {
-                                    return TestChangedDataSource(Options, ErrCol, ErrLine);
-                                },
-                                [this] { MarkEditorsSaved(); },
-                                [this] { RefreshGrid(); },
-                                [this](bool Rescan) { return RefreshRepository(Rescan); },
-                                [this] { ReportChange(Report()); },
-                                [this] { ReportUpdateColumnsState(Report()); },
-                                [this](const QString &Folder, const QString &FileName) {
-                                    SetDirectory(Folder, QString(), QString());
-                                    SearchFile(FileName);
-                                },
-                                [this](const QString &FileName) { return SearchFile(FileName); },
-                                [this] { m_dataSheet->Close(); }});
+        MainFileCommands::THost{
+            this,
+            OpenDlg,
+            SaveDlg,
+            m_databases.get(),
+            [this] { return Report(); },
+            [this] { return CurrentRepository(); },
+            [this] { return const_cast<TwzReportDescr *>(RowDescr(SelectedRow())); },
+            [this] { return GetFullRepFileName(SelectedRow()); },
+            [this] { return CheckEditingAllowed(); },
+            [this] {
+                if (m_toolbarOverflow)
+                    m_toolbarOverflow->Hide();
+            },
+            [this] { return DesignTab() == TDesignTab::EditAsText && !DesignPages->isHidden() && EditingAllowed(); },
+            [this](int &ErrLine) { return CheckTemplateText(ReportMemo->text().trimmed(), ErrLine); },
+            [this] { return ReportMemo; },
+            [this] { return ShowTemplateTextForError(); },
+            [this](TwzReportDataOptions *Options) { return ShowDataSourceForError(Options); },
+            [this] { return m_dataSheet->DataSet() && m_dataSheet->DataSet()->Active(); },
+            [this] { return HeldModifiers(); },
+            [this](TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) {
+                return TestChangedDataSource(Options, ErrCol, ErrLine);
+            },
+            [this] { MarkEditorsSaved(); },
+            [this] { RefreshGrid(); },
+            [this](bool Rescan) { return RefreshRepository(Rescan); },
+            [this] { ReportChange(Report()); },
+            [this] { ReportUpdateColumnsState(Report()); },
+            [this](const QString &Folder, const QString &FileName) {
+                SetDirectory(Folder, QString(), QString());
+                SearchFile(FileName);
+            },
+            [this](const QString &FileName) { return SearchFile(FileName); },
+            [this] { m_dataSheet->Close(); }});
     m_editingLock = std::make_unique<MainEditingLock>(
         Settings, *m_commands,
         MainEditingLock::THost{[this] { return ReadOnlyMode; },
@@ -104,8 +103,8 @@ void TForm1::MarkEditorsSaved()
 
 TwzSynEdit *TForm1::ShowTemplateTextForError()
 {
-    if (DesignTab() != 2)
-        SetDesignTab(2);
+    if (DesignTab() != TDesignTab::EditAsText)
+        SetDesignTab(TDesignTab::EditAsText);
     m_dataPanel->Controls().DSPanel->hide();
     DesignToolPanel->show();
     EditorStack->show();
@@ -116,8 +115,8 @@ TwzSynEdit *TForm1::ShowTemplateTextForError()
 
 TwzSynEdit *TForm1::ShowDataSourceForError(TwzReportDataOptions *Options)
 {
-    if (DesignTab() != 1)
-        SetDesignTab(1);
+    if (DesignTab() != TDesignTab::DataSource)
+        SetDesignTab(TDesignTab::DataSource);
     m_dataPanel->Controls().DSPanel->show();
     if (Options->DatasetType() != rdstTable && DSMemo->text() != Options->DatasetText()) {
         ++m_editorsLoading;
@@ -156,7 +155,7 @@ void TForm1::EditingLockChanged()
         m_dataPanel->Controls().DSPanel->hide();
     Label3->setVisible(!tabsShown);
     // The editors of the tab shown again get the selected report's text.
-    if (tabsShown && descr && DesignTab() <= 2)
+    if (tabsShown && descr && DesignTab() != TDesignTab::ReportBuilder)
         UpdateReportData(SelectedRow(), DesignTab(), true);
 }
 

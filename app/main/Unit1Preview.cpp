@@ -163,10 +163,10 @@ bool TMainPreview::CreateWindow(bool integrated, bool builderEnabled, const QStr
         preview->OnDesignRequest = [this] {
             m_main.Guarded([this] {
                 m_main.ClosePreview();
-                if (m_main.DesignTab() == 3)
+                if (m_main.DesignTab() == TDesignTab::ReportBuilder)
                     m_main.DesignPagesChange();
                 else
-                    m_main.SetDesignTab(3);
+                    m_main.SetDesignTab(TDesignTab::ReportBuilder);
             });
         };
     }
@@ -328,7 +328,7 @@ void TMainPreview::Run(TwzReportExportType ExpType, const QString &ExpFileName)
     CommandLine().Print = false;
     if (builder) {
         m_main.Pages->setCurrentWidget(m_main.DesignSheet);
-        m_main.SetDesignTab(3);
+        m_main.SetDesignTab(TDesignTab::ReportBuilder);
     }
 }
 

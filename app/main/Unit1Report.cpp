@@ -102,7 +102,7 @@ QString TForm1::GetFullRepFileName(int Row) const
     return folder + name;
 }
 
-void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
+void TForm1::UpdateReportData(int Row, TDesignTab Tab, bool PageChange)
 {
     ++m_editorsLoading;
     const auto loaded = qScopeGuard([this] { --m_editorsLoading; });
@@ -257,7 +257,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
         m_dataPanel->CheckDbControlsStatus();
 
         QAction *comment = Command(TCommand::CommentBtn);
-        if (Tab == 1) {
+        if (Tab == TDesignTab::DataSource) {
             m_dataPanel->Controls().DSPanel->show();
             if (comment)
                 comment->setEnabled(true);
@@ -268,7 +268,7 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
                 comment->setEnabled(false);
         }
 
-        if (Tab == 3) {
+        if (Tab == TDesignTab::ReportBuilder) {
             DesignToolPanel->hide();
             EditorStack->hide();
             const bool allowed = EditingAllowed();
@@ -281,10 +281,10 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
                     RunPreview();
                 }
             }
-            const int next = allowed ? 2 : 0;
+            const TDesignTab next = allowed ? TDesignTab::EditAsText : TDesignTab::Description;
             {
                 const QSignalBlocker blocker(DesignPages);
-                DesignPages->setCurrentIndex(next);
+                SetDesignTab(next);
                 m_shownDesignTab = next;
             }
             if (Settings.IntegratedPreview && Pages->currentWidget() == PreviewSheet)
@@ -296,13 +296,14 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
 
         DesignToolPanel->show();
         EditorStack->show();
-        EditorStack->setCurrentIndex(Tab);
-        if (Tab == 0) {
+        // The editors stand in the order of their tabs.
+        EditorStack->setCurrentIndex(static_cast<int>(Tab));
+        if (Tab == TDesignTab::Description) {
             DescrMemo->setText(report->ReportOptions()->Description());
-        } else if (Tab == 1 || Tab == 2) {
+        } else if (Tab == TDesignTab::DataSource || Tab == TDesignTab::EditAsText) {
             if (!EditingAllowed()) {
                 ShowEditingDisabledMessage();
-            } else if (Tab == 1) {
+            } else if (Tab == TDesignTab::DataSource) {
                 m_dataPanel->LoadDatasetText(*data);
             } else {
                 QString text = report->GetAsText();
@@ -321,9 +322,25 @@ void TForm1::UpdateReportData(int Row, int Tab, bool PageChange)
     UpdateStatus();
 }
 
+TwzSynEdit *TForm1::ShownEditor() const
+{
+    return m_editors->GetActiveMemo();
+}
+
+bool TForm1::DesignerShowing() const
+{
+    return m_designer && m_designer->isVisible();
+}
+
+void TForm1::DesignerFindNext()
+{
+    if (m_designer)
+        m_designer->TemplateCommands().NFindNextClick();
+}
+
 bool TForm1::DesignPagesChanging()
 {
-    if (m_shownDesignTab != 2 || !ReportMemo->isModified())
+    if (m_shownDesignTab != TDesignTab::EditAsText || !ReportMemo->isModified())
         return true;
     int errLine = -1;
     if (CheckTemplateText(ReportMemo->text().trimmed(), errLine)) {
@@ -344,10 +361,11 @@ bool TForm1::DesignPagesChanging()
 
 void TForm1::DesignPagesChange()
 {
-    const int tab = DesignTab();
+    const TDesignTab tab = DesignTab();
     UpdateReportData(SelectedRow(), tab, true);
     m_dataPanel->DatasetKindClick(nullptr);
-    if ((tab == 0 || tab == 2) && ReportMemo->isVisible() && ReportMemo->isEnabled())
+    if ((tab == TDesignTab::Description || tab == TDesignTab::EditAsText) && ReportMemo->isVisible()
+        && ReportMemo->isEnabled())
         ReportMemo->setFocus();
 }
 
@@ -438,11 +456,9 @@ bool TForm1::ExecuteDesigner()
         return dialog;
     };
     main.HideReplaceDialog = [this] { m_find->HideReplaceDialog(); };
-    m_find->DesignerFindNext = [&designer] { designer.TemplateCommands().NFindNextClick(); };
     m_designer = &designer;
     const bool preview = designer.Execute();
     m_designer = nullptr;
-    m_find->DesignerFindNext = nullptr;
     return preview;
 }
 

@@ -128,10 +128,10 @@ void TForm1::AddBtnClick()
         // A folder new to the list becomes a repository under its own name.
         SetDirectory(info.absolutePath(), QFileInfo(info.absolutePath()).fileName(), QString());
         SearchFile(info.fileName());
-        SetDesignTab(2);
-        UpdateReportData(SelectedRow(), 2, true);
+        SetDesignTab(TDesignTab::EditAsText);
+        UpdateReportData(SelectedRow(), TDesignTab::EditAsText, true);
         Pages->setCurrentWidget(DesignSheet);
-        SetDesignTab(3);
+        SetDesignTab(TDesignTab::ReportBuilder);
         DesignPagesChange();
         return;
     }

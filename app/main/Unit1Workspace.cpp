@@ -141,13 +141,9 @@ bool TForm1::SetRepository(const QString &Value)
         return true;
     }
     switch (CheckRepositoryFolderOrFile(i)) {
-    case crftDelete:
-        i = -1;
-        break;
-    case crftCancel:
-        return false;
-    default:
-        break;
+    case crftDelete: i = -1; break;
+    case crftCancel: return false;
+    default: break;
     }
     if (i == -1) {
         Command(TCommand::NExplore)->setEnabled(false);
@@ -300,13 +296,14 @@ bool TForm1::RefreshRepository(bool Rescan)
     Pages->setEnabled(!empty);
     if (empty) {
         NewReport();
-        for (TwzSynEdit *editor : {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
+        for (TwzSynEdit *editor :
+             {static_cast<TwzSynEdit *>(DescrMemo), static_cast<TwzSynEdit *>(DSMemo), ReportMemo}) {
             editor->clear();
             editor->setModified(false);
         }
         m_dataPanel->Controls().DSCombo->SetModified(false);
-        if (DesignTab() != 0)
-            SetDesignTab(0);
+        if (DesignTab() != TDesignTab::Description)
+            SetDesignTab(TDesignTab::Description);
     } else if (loadSelected) {
         // The editor shown is always the one of the tab shown.
         UpdateReportData(Grid->Row(), DesignTab(), false);
@@ -314,9 +311,9 @@ bool TForm1::RefreshRepository(bool Rescan)
     for (const char *name : {"OpenDSBtn", "OpenDSGRWBtn"})
         if (QWidget *button = findChild<QWidget *>(QString::fromLatin1(name)))
             button->setEnabled(!empty && button->isEnabled());
-    for (TCommand command : {TCommand::NDelete, TCommand::NRename, TCommand::NFindRep, TCommand::NFindRepNext,
-                             TCommand::NDuplicate, TCommand::NPreview, TCommand::NEmail, TCommand::NSaveAs,
-                             TCommand::NSave, TCommand::NEditGridwiseTool})
+    for (TCommand command :
+         {TCommand::NDelete, TCommand::NRename, TCommand::NFindRep, TCommand::NFindRepNext, TCommand::NDuplicate,
+          TCommand::NPreview, TCommand::NEmail, TCommand::NSaveAs, TCommand::NSave, TCommand::NEditGridwiseTool})
         if (empty)
             Command(command)->setEnabled(false);
 

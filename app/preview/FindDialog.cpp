@@ -130,10 +130,17 @@ void TFindDialog::Find()
     }
 }
 
+void TFindDialog::setVisible(bool visible)
+{
+    // Left to itself, the window system puts a window that is shown again
+    // its frame's height lower the first time.
+    if (visible && !isVisible() && m_place)
+        move(*m_place);
+    QDialog::setVisible(visible);
+}
+
 void TFindDialog::Present()
 {
-    if (!isVisible() && m_place)
-        move(*m_place);
     show();
     raise();
     activateWindow();

@@ -34,9 +34,12 @@ public:
     void SetDirectionEnabled(bool on);
     bool DirectionEnabled() const;
 
-    // Shows the dialog where it was last, or beside its owner the first
-    // time, in front and with the text to find selected, ready to type.
+    // Shows the dialog in front with the text to find selected, ready to
+    // type.
     void Present();
+    // However it is shown, the dialog comes back where it was last, or
+    // beside its owner the first time.
+    void setVisible(bool visible) override;
     // Moves the dialog off a rectangle of the screen (a text just found)
     // when it covers it: above the rectangle, else below it.
     void KeepOff(const QRect &global);

@@ -46,7 +46,7 @@ TEST_F(UserJourney, QueryResultsOut)
     selectReport(QStringLiteral("orders-by-month.dtt"));
     QTabBar *tabs = window->DesignPages;
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
-    ASSERT_EQ(window->DesignTab(), 1);
+    ASSERT_EQ(window->DesignTab(), TDesignTab::DataSource);
     TSQLEdit *editor = window->DSMemo;
     ASSERT_TRUE(editor->isVisible());
     editor->setFocus();

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
@@ -126,6 +129,21 @@ void showActive(QWidget *window)
     QApplication::setActiveWindow(window);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
+void clickMenuItem(QMainWindow &window, QAction *command)
+{
+    QMenuBar *bar = window.menuBar();
+    for (QAction *top : bar->actions()) {
+        QMenu *menu = top->menu();
+        if (!menu || !menu->actions().contains(command))
+            continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the menu opens";
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
+        return;
+    }
+    FAIL() << "no menu holds " << command->text().toStdString();
 }
 
 int countPixels(const QImage &image, const QRect &rect, QRgb colour)

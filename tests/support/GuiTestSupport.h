@@ -17,6 +17,8 @@
 
 #include <stdexcept>
 
+class QAction;
+class QMainWindow;
 class QWidget;
 
 namespace tabulix::test {
@@ -55,6 +57,10 @@ void doubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftB
 // Shows a top-level widget, makes it the active window and waits until it is
 // exposed, so that QTest input and shortcuts reach it.
 void showActive(QWidget *window);
+
+// Clicks a command's item in the window's menu bar as the user does: the
+// menu that holds it opens, then its item is clicked.
+void clickMenuItem(QMainWindow &window, QAction *command);
 
 // Number of pixels of a colour (alpha ignored) inside a rectangle of a
 // picture; the rectangle is cut to the picture.

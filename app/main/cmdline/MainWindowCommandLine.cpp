@@ -59,8 +59,8 @@ bool TMainWindowCommandLineHost::HasRepository() const
 void TMainWindowCommandLineHost::DesignTabChange(int Tab)
 {
     // Choosing another tab runs the change itself.
-    if (Tab >= 0 && m_form.DesignTab() != Tab)
-        m_form.SetDesignTab(Tab);
+    if (Tab >= 0 && m_form.DesignTab() != static_cast<TDesignTab>(Tab))
+        m_form.SetDesignTab(static_cast<TDesignTab>(Tab));
     else
         m_form.DesignPagesChange();
 }

@@ -53,7 +53,7 @@ TEST_F(CompletionDb, TablesSchemasTypesAndColumnsOfPostgreSQL)
     form.DBConnectionInfoList()->Add(attrs);
     form.DataPanel().UpdateMRUDBList();
     form.show();
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     const int index = form.DataPanel().Controls().DSCombo->findText("Pg");
     ASSERT_GE(index, 0);
     form.DataPanel().Controls().DSCombo->setCurrentIndex(index);

@@ -54,7 +54,7 @@ protected:
         form->DBConnectionInfoList()->Add(attrs);
         form->DataPanel().UpdateMRUDBList();
         form->show();
-        form->SetDesignTab(1);
+        form->SetDesignTab(TDesignTab::DataSource);
         const int index = form->DataPanel().Controls().DSCombo->findText("Shop");
         ASSERT_GE(index, 0);
         form->DataPanel().Controls().DSCombo->setCurrentIndex(index);
@@ -280,7 +280,7 @@ TEST_F(CompletionGui, ChoosingAReportOfAnotherDatabaseOffersItsTables)
         ADD_FAILURE() << "no row for " << file.toStdString();
     };
     const auto offered = [&] {
-        form->SetDesignTab(1);
+        form->SetDesignTab(TDesignTab::DataSource);
         type("", "select * from ");
         fire();
         QStringList tables = popup->IsOpen() ? shownInserts() : QStringList();

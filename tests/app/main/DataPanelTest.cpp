@@ -138,7 +138,7 @@ TEST_F(DataPanelGui, ChoosingDatabasesSetsTheLabelsKindsAndParameters)
     databases->Add(*folderAttrs("Files", home.path("listing")));
     form.DataPanel().UpdateMRUDBList();
     tabulix::test::showActive(&form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
 
     choose(form, "People");
     auto *iface = tabulix::test::namedPart<QLabel>(form, "LblInterface");
@@ -222,7 +222,7 @@ TEST_F(DataPanelGui, ADatabaseTheComboDoesNotListIsRegisteredBeforeTheLastEntry)
     databases->Add(*sqliteAttrs("First", home.path("a.sqlite")));
     databases->Add(*sqliteAttrs("Last", home.path("b.sqlite")));
     form.DataPanel().UpdateMRUDBList();
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
 
     auto chosen = sqliteAttrs("People", people);
     chosen->SetParamValue(cprTableNames, "select NAME from PEOPLE");
@@ -271,7 +271,7 @@ TEST_F(DataPanelGui, TheOpenButtonShowsTheRowsAndTheGridButtonsFollow)
     databases->Add(*sqliteAttrs("People", people));
     form.DataPanel().UpdateMRUDBList();
     tabulix::test::showActive(&form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     choose(form, "People");
     form.DSMemo->setText("select * from PEOPLE order by ID");
     form.DataPanel().DSChanged();

@@ -235,7 +235,7 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     QCoreApplication::processEvents();
     form.ChangeDir(folder, "Reports", "Report files");
     ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Orders");
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     ASSERT_TRUE(form.DataSheet().Open());
     ASSERT_NE(form.DataSheet().DataSet(), nullptr);
     EXPECT_TRUE(form.DataSheet().DataSet()->Active());
@@ -268,7 +268,8 @@ TEST_F(DataSourceGui, OpeningTheDataSourceConnectsAndFillsTheGrid)
     EXPECT_TRUE(TForm1::IsDBConnectionConnected(databases, index));
 
     form.DataSheet().Close();
-    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText")) << "back to the SQL text";
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText"))
+        << "back to the SQL text";
     EXPECT_EQ(form.DataSheet().DataSet(), nullptr);
     EXPECT_FALSE(form.DataSheet().IsOpen());
     EXPECT_EQ(tabulix::test::namedPart<TDataSource>(form, "DataSource")->DataSet(), nullptr);
@@ -517,7 +518,7 @@ TEST_F(DataSourceGui, ThePreviewRunsIntegratedOrSeparate)
     EXPECT_EQ(form.calls, QStringList({"create separate", "run", "free"}));
     EXPECT_FALSE(form.PreviewWindowExists());
     EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
-    EXPECT_EQ(form.DesignTab(), 3);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::ReportBuilder);
 
     // Without data nothing is shown.
     form.DataSheet().Close();
@@ -751,7 +752,7 @@ TEST_F(DataSourceGui, TheDataSourceTabFollowsTheTableAndTheText)
     // The report's database is registered and chosen in the combo.
     const int combo = form.DataPanel().CheckAddAndSelectMruDb(*form.Report()->DataOptions()->ConnectionAttrs());
     ASSERT_GE(combo, 0);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
 
     // Dropping the table combo down lists the database's tables once.
     ASSERT_EQ(form.DataPanel().Controls().CmbTableName->count(), 0);

@@ -109,7 +109,7 @@ protected:
         const int row = rowOf(form, name);
         ASSERT_GT(row, 0);
         form.Grid->SetRow(row);
-        form.UpdateReportData(row, 0, false);
+        form.UpdateReportData(row, TDesignTab::Description, false);
     }
     // Opens the designer from the builder tab and runs the script in its
     // modal loop; the designer is closed afterwards unless the script did.
@@ -132,7 +132,7 @@ protected:
             script(*designer);
         });
         poll.start();
-        form.SetDesignTab(3);
+        form.SetDesignTab(TDesignTab::ReportBuilder);
         poll.stop();
         EXPECT_TRUE(ran);
     }

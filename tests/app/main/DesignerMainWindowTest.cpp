@@ -14,6 +14,7 @@
 #include "app/dialogs/ListFrm.h"
 #include "app/main/MainDataSheet.h"
 #include "app/main/Unit1.h"
+#include "app/preview/FindDialog.h"
 #include "app/preview/repview.h"
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
@@ -373,6 +374,33 @@ TEST_F(DesignerMainGui, TheFloatingTreeLeavesTheTopWhileADesignerDialogRuns)
         EXPECT_FALSE(*onTopWhileOpen);
         EXPECT_TRUE(treeOnTop());
         EXPECT_TRUE(designer.TreeFrm->isVisible());
+    });
+}
+
+// The designer's find dialog on a real X server with a window manager,
+// where top-level windows have frames.
+class DesignerMainX11Gui : public DesignerMainGui {};
+
+TEST_F(DesignerMainX11Gui, TheFindDialogReopensWhereItWas)
+{
+    TForm1 form;
+    open(form);
+    design(form, [&](TRepFrm &designer) {
+        showActive(&designer);
+        QList<QPoint> places;
+        for (int i = 0; i < 3; ++i) {
+            QTest::keyClick(&designer, Qt::Key_F, Qt::ControlModifier);
+            TFindDialog *dialog = SharedFindDialog();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            QTest::qWait(200);
+            places << dialog->frameGeometry().topLeft();
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }));
+            showActive(&designer);
+        }
+        EXPECT_EQ(places[1], places[0]);
+        EXPECT_EQ(places[2], places[0]);
     });
 }
 

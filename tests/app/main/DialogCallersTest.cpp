@@ -193,7 +193,7 @@ TEST_F(DialogCallersGui, TheDialogsTextForTheEditorIsLoadedWithoutBookmarksAndTh
     TForm1 form;
     form.ChangeDir(folder, "Reports", "Report files");
     showActive(&form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.DSMemo->setText("select 1\nfrom old");
     form.DSMemo->markerAdd(1, 0);
     form.DSMemo->markerAdd(0, 3);
@@ -216,7 +216,7 @@ protected:
     {
         form.ChangeDir(oneTemplateFolder(home, "Panel"), "Reports", "Report files");
         showActive(&form);
-        form.SetDesignTab(1);
+        form.SetDesignTab(TDesignTab::DataSource);
     }
     static void clickDataSourceButton(TForm1 &form)
     {

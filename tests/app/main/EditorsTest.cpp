@@ -33,7 +33,7 @@ namespace {
 class EditorsGui : public tabulix::test::AppGuiTest {
 protected:
     // A folder repository with one template, shown on the design tab given.
-    void openReport(TForm1 &form, int tab, const QString &sql = QString())
+    void openReport(TForm1 &form, TDesignTab tab, const QString &sql = QString())
     {
         const QString folder = home.path("reports");
         QDir().mkpath(folder);
@@ -66,31 +66,33 @@ TEST_F(EditorsGui, ToolBarFollowsTheTabTextSelectionAndClipboard)
 {
     TForm1 form;
     form.resize(900, 600);
-    openReport(form, 0);
+    openReport(form, TDesignTab::Description);
     using C = TForm1::TCommand;
     QApplication::clipboard()->clear();
     // Tab by tab, an empty and a filled editor.
     struct Row {
-        int tab;
+        TDesignTab tab;
         TwzSynEdit *memo;
     };
-    for (const Row &row : {Row{0, form.DescrMemo}, Row{1, form.DSMemo}, Row{2, form.ReportMemo}}) {
+    for (const Row &row : {Row{TDesignTab::Description, form.DescrMemo}, Row{TDesignTab::DataSource, form.DSMemo},
+                           Row{TDesignTab::EditAsText, form.ReportMemo}}) {
+        const std::string editor = row.memo->objectName().toStdString();
         form.SetDesignTab(row.tab);
         ASSERT_EQ(form.Editors().GetActiveMemo(), row.memo);
         row.memo->setText("   \n");
         form.Editors().CheckMemoControlsStatus();
-        EXPECT_TRUE(enabled(form, C::OpenTextBtn)) << row.tab;
+        EXPECT_TRUE(enabled(form, C::OpenTextBtn)) << editor;
         for (C c : {C::SaveTextBtn, C::PrintBtn, C::SearchBtn, C::ReplaceBtn, C::CommentBtn, C::CutBtn, C::CopyBtn,
                     C::PasteBtn})
-            EXPECT_FALSE(enabled(form, c)) << row.tab << " " << MainCommands::Name(c).toStdString();
+            EXPECT_FALSE(enabled(form, c)) << editor << " " << MainCommands::Name(c).toStdString();
         row.memo->setText("select 1 from orders");
         form.Editors().CheckMemoControlsStatus();
         for (C c : {C::SaveTextBtn, C::PrintBtn, C::SearchBtn, C::ReplaceBtn})
-            EXPECT_TRUE(enabled(form, c)) << row.tab;
-        EXPECT_EQ(enabled(form, C::CommentBtn), row.tab == 1);
+            EXPECT_TRUE(enabled(form, c)) << editor;
+        EXPECT_EQ(enabled(form, C::CommentBtn), row.tab == TDesignTab::DataSource);
         EXPECT_FALSE(enabled(form, C::CutBtn));
         row.memo->setSelection(0, 0, 0, 6);
-        if (row.tab == 0)
+        if (row.tab == TDesignTab::Description)
             keep(form.DescrMemo, "editors-description");
         EXPECT_TRUE(enabled(form, C::CutBtn));
         EXPECT_TRUE(enabled(form, C::CopyBtn));
@@ -98,7 +100,7 @@ TEST_F(EditorsGui, ToolBarFollowsTheTabTextSelectionAndClipboard)
 
     // Copy without a selection selects all and copies; the clipboard enables Paste.
     form.ReportMemo->setModified(false);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     ASSERT_EQ(form.Editors().GetActiveMemo(), form.DSMemo);
     form.DSMemo->setText("select * from orders");
     form.DSMemo->setCursorPosition(0, 3);
@@ -113,7 +115,7 @@ TEST_F(EditorsGui, ErrorLineIsPaintedAndGoesWithTheNextChangeOrCaretMove)
 {
     TForm1 form;
     form.resize(900, 600);
-    openReport(form, 1, "select *\nfrom orders\nwhere id = 1\n");
+    openReport(form, TDesignTab::DataSource, "select *\nfrom orders\nwhere id = 1\n");
     TSQLEdit *memo = form.DSMemo;
     form.Editors().SetErrLine(2, memo);
     QCoreApplication::processEvents();
@@ -147,7 +149,7 @@ TEST_F(EditorsGui, GutterClicksSetMoveAndRemoveBookmarks)
     QStringList lines;
     for (int i = 0; i < 14; ++i)
         lines << QStringLiteral("-- line %1").arg(i + 1);
-    openReport(form, 1, lines.join('\n'));
+    openReport(form, TDesignTab::DataSource, lines.join('\n'));
     TSQLEdit *memo = form.DSMemo;
     ASSERT_EQ(memo->lines(), 14);
     for (int line = 0; line < 10; ++line)
@@ -172,7 +174,7 @@ TEST_F(EditorsGui, EditsReachTheReportOnEachTab)
 {
     TForm1 form;
     form.resize(900, 600);
-    openReport(form, 0, "select 1");
+    openReport(form, TDesignTab::Description, "select 1");
     EXPECT_FALSE(form.Report()->Modified());
     form.DescrMemo->setFocus();
     form.DescrMemo->selectAll();
@@ -181,7 +183,7 @@ TEST_F(EditorsGui, EditsReachTheReportOnEachTab)
     EXPECT_TRUE(form.Report()->Modified());
 
     form.Report()->SetModified(false);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     EXPECT_FALSE(form.Report()->Modified());
     form.DSMemo->setFocus();
     form.DSMemo->setCursorPosition(0, 8);
@@ -190,7 +192,7 @@ TEST_F(EditorsGui, EditsReachTheReportOnEachTab)
     EXPECT_TRUE(form.Report()->Modified());
 
     form.Report()->SetModified(false);
-    form.SetDesignTab(2);
+    form.SetDesignTab(TDesignTab::EditAsText);
     EXPECT_FALSE(form.Report()->Modified());
     form.ReportMemo->setFocus();
     form.ReportMemo->setCursorPosition(0, 0);
@@ -208,7 +210,7 @@ TEST_F(EditorsGui, ChoosingAnotherReportIsNoEdit)
     form.resize(900, 700);
     QDir().mkpath(home.path("reports"));
     tabulix::test::saveQueryTemplate(home.path("reports") + "/stock.dtt", "Stock", "select 2");
-    openReport(form, 0, "select 1");
+    openReport(form, TDesignTab::Description, "select 1");
     ASSERT_EQ(form.Grid->RowCount(), 3);
     const auto clickRow = [&form](int row) {
         QTest::mouseClick(form.Grid->viewport(), Qt::LeftButton, {}, form.Grid->CellRect(1, row).center());
@@ -232,7 +234,7 @@ TEST_F(EditorsGui, CommentKeysWorkOnTheDataSourceTabOnly)
 {
     TForm1 form;
     form.resize(900, 600);
-    openReport(form, 1, "select 1");
+    openReport(form, TDesignTab::DataSource, "select 1");
     form.DSMemo->setFocus();
     form.DSMemo->selectAll();
     QTest::keyClick(form.DSMemo, Qt::Key_Slash, Qt::ControlModifier);
@@ -241,7 +243,7 @@ TEST_F(EditorsGui, CommentKeysWorkOnTheDataSourceTabOnly)
     QTest::keyClick(form.DSMemo, Qt::Key_Slash, Qt::ControlModifier | Qt::KeypadModifier);
     EXPECT_EQ(form.DSMemo->text().trimmed(), "select 1");
 
-    form.SetDesignTab(0);
+    form.SetDesignTab(TDesignTab::Description);
     form.DescrMemo->setText("note");
     form.DescrMemo->setFocus();
     form.DescrMemo->selectAll();
@@ -262,7 +264,7 @@ TEST_F(EditorsGui, ContextMenuTargetsTheEditorOrTheWizard)
 {
     WizardForm form;
     form.resize(900, 600);
-    openReport(form, 1, "select 1");
+    openReport(form, TDesignTab::DataSource, "select 1");
     QMenu *menu = form.Editors().MemoPopup();
     auto item = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
     form.Editors().MemoPopupPopup(form.DSMemo);
@@ -292,7 +294,7 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
 {
     TForm1 form;
     form.resize(900, 600);
-    openReport(form, 1, "select 1");
+    openReport(form, TDesignTab::DataSource, "select 1");
     QList<FileRequest> requests;
     QString answer;
     ScopedFileRequestHandler files([&](const FileRequest &request) -> std::optional<QString> {
@@ -327,7 +329,7 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     EXPECT_EQ(form.Report()->DataOptions()->DatasetText(), cyrillic);
 
     // The description editor saves plain text.
-    form.SetDesignTab(0);
+    form.SetDesignTab(TDesignTab::Description);
     form.DescrMemo->setText("Orders of the week");
     answer = home.path("descr.txt");
     form.Editors().SaveTextBtnClick();
@@ -347,10 +349,10 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     ASSERT_TRUE(dropped.open(QIODevice::WriteOnly));
     dropped.write("select 42");
     dropped.close();
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.Editors().MemoDropFiles(form.DSMemo, {dropped.fileName()});
     EXPECT_EQ(form.DSMemo->text(), "select 42");
-    form.SetDesignTab(2);
+    form.SetDesignTab(TDesignTab::EditAsText);
     const QString templateText = form.ReportMemo->text();
     form.Editors().MemoDropFiles(form.ReportMemo, {dropped.fileName()});
     EXPECT_EQ(form.ReportMemo->text(), templateText);
@@ -371,7 +373,7 @@ TEST_F(EditorsGui, TemplateTextTakesTheHighlighterColours)
 
     TForm1 form;
     form.resize(900, 600);
-    openReport(form, 2);
+    openReport(form, TDesignTab::EditAsText);
     TwzSynEdit *memo = form.ReportMemo;
     memo->setText("object Title: TwzLabel\n  Caption = 'Total'\n  Left = 120\n  // a note\nend\n");
     memo->setCursorPosition(5, 0);
@@ -409,13 +411,13 @@ TEST_F(EditorsGui, TokenHintNamesTheTableBehindAnAlias)
     TForm1 form;
     form.resize(900, 600);
     const QString sql = QStringLiteral("select * from orders o where o.id = 1 /* o */ and 'o' = 'o'");
-    openReport(form, 1, sql);
+    openReport(form, TDesignTab::DataSource, sql);
     ASSERT_EQ(form.DSMemo->text(), sql);
     const long second = sql.indexOf("o.id");
     EXPECT_EQ(form.DSMemoTokenHint(form.DSMemo, second), "orders");
     EXPECT_EQ(form.DSMemoTokenHint(form.DSMemo, sql.indexOf("/* o") + 3), "");
     EXPECT_EQ(form.DSMemoTokenHint(form.DSMemo, sql.indexOf("'o'") + 1), "");
-    form.SetDesignTab(0);
+    form.SetDesignTab(TDesignTab::Description);
     EXPECT_EQ(form.DSMemoTokenHint(form.DSMemo, second), "");
 }
 

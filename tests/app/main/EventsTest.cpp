@@ -83,21 +83,24 @@ TEST_F(EventsGui, ButtonsThatDoNotFitMoveToThePanelOfTheMoreButton)
     tabulix::test::showActive(&form);
     ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
     ASSERT_TRUE(form.Pages->isEnabled());
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.LayoutToolbarOverflow();
     EXPECT_FALSE(form.MoreBtn2->isVisible()) << "everything fits in a wide window";
 
     // A wider report list leaves the editors' tool bar too narrow.
-    tabulix::test::namedPart<TwzPanel>(form, "Panel3")->resize(520, tabulix::test::namedPart<TwzPanel>(form, "Panel3")->height());
+    tabulix::test::namedPart<TwzPanel>(form, "Panel3")
+        ->resize(520, tabulix::test::namedPart<TwzPanel>(form, "Panel3")->height());
     form.resize(760, 600);
     QApplication::processEvents();
     form.FormResize();
     QList<QWidget *> hidden;
-    for (QWidget *w : tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *w : tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")
+                          ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (!w->objectName().startsWith("MoreBtn") && !w->isVisible())
             hidden << w;
     ASSERT_FALSE(hidden.isEmpty());
-    for (QWidget *w : tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *w : tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")
+                          ->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (w->isVisible() && !w->objectName().startsWith("MoreBtn")) {
             EXPECT_LE(w->geometry().right(), tabulix::test::namedPart<TwzPanel>(form, "DesignToolPanel")->width())
                 << w->objectName().toStdString();
@@ -193,15 +196,16 @@ TEST_F(EventsGui, TheConnectionPanelShowsAndSwitchesTheData)
     QPoint probe(-1, -1);
     for (int y = 0; y < 16 && probe.x() < 0; ++y)
         for (int x = 0; x < 16 && probe.x() < 0; ++x)
-            if (closedBitmap.pixel(x, y) != openBitmap.pixel(x, y) && closedBitmap.pixel(x, y) != qRgb(255, 0, 255) &&
-                openBitmap.pixel(x, y) != qRgb(255, 0, 255))
+            if (closedBitmap.pixel(x, y) != openBitmap.pixel(x, y) && closedBitmap.pixel(x, y) != qRgb(255, 0, 255)
+                && openBitmap.pixel(x, y) != qRgb(255, 0, 255))
                 probe = QPoint(x, y);
     ASSERT_GE(probe.x(), 0);
     const int top = (panel->height() - 16) / 2;
     auto bitmapAt = [&](const QImage &image) { return image.pixel(1 + probe.x(), top + probe.y()) & 0xFFFFFF; };
     auto textPixels = [&](const QImage &image) {
-        return 60 * panel->height() -
-               tabulix::test::countPixels(image, QRect(22, 0, 60, panel->height()), image.pixel(panel->width() - 2, 2));
+        return 60 * panel->height()
+               - tabulix::test::countPixels(image, QRect(22, 0, 60, panel->height()),
+                                            image.pixel(panel->width() - 2, 2));
     };
 
     EXPECT_EQ(panel->text(), "Disconnected");

@@ -282,7 +282,7 @@ TEST_F(FileCommandsGui, APassingTestAsksToSaveAndAFailingOneMarksTheQueryLine)
     prompts.clear();
     TScopedPromptHandler test(answers({IDYES}));
     EXPECT_FALSE(form.FileCommands().SaveReport(QString(), true));
-    EXPECT_EQ(form.DesignTab(), 1);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::DataSource);
     EXPECT_EQ(form.DSMemo->text(), "select id\nfrom orders\nwehre id = 1\n");
     EXPECT_EQ(form.Editors().ErrLineOf(form.DSMemo), 3);
     int line = -1;
@@ -308,7 +308,7 @@ TEST_F(FileCommandsGui, AnOpenDatasetSavesWithoutATestAndARealTestOpensTheSource
     FileForm form;
     form.realTest = true;
     open(form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     ASSERT_TRUE(form.DataSheet().Open());
     ASSERT_TRUE(form.DataSheet().DataSet() && form.DataSheet().DataSet()->Active());
     // With the dataset open a changed connection is saved at once.
@@ -336,7 +336,7 @@ TEST_F(FileCommandsGui, AnInvalidTemplateTextMarksItsLineBelowTheBlankTopLines)
 {
     FileForm form;
     open(form);
-    form.SetDesignTab(2);
+    form.SetDesignTab(TDesignTab::EditAsText);
     QCoreApplication::processEvents();
     const QString text = form.ReportMemo->text();
     // The third line of the trimmed text is broken.
@@ -349,7 +349,7 @@ TEST_F(FileCommandsGui, AnInvalidTemplateTextMarksItsLineBelowTheBlankTopLines)
     answer = IDOK;
     EXPECT_FALSE(form.FileCommands().SaveReport(QString(), true));
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), before);
-    EXPECT_EQ(form.DesignTab(), 2);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::EditAsText);
     const int marked = form.Editors().ErrLineOf(form.ReportMemo);
     ASSERT_GT(marked, 3) << "the error line counts the three blank lines";
     int line = -1;
@@ -437,7 +437,7 @@ TEST_F(FileCommandsGui, LeavingAChangedReportAsksAndFollowsTheAnswer)
     const QString longText = QStringLiteral("A description far longer than the sixty-three characters "
                                             "the question shows of it");
     const auto editDescription = [&] {
-        form.SetDesignTab(0);
+        form.SetDesignTab(TDesignTab::Description);
         form.DescrMemo->setFocus();
         form.DescrMemo->selectAll();
         QTest::keyClicks(form.DescrMemo, longText);
@@ -463,7 +463,7 @@ TEST_F(FileCommandsGui, LeavingAChangedReportAsksAndFollowsTheAnswer)
     EXPECT_EQ(descriptionIn(folder + "/a.dtt"), "Orders");
 
     // An edit on the text tab, then Yes when moving: saved and read back.
-    form.SetDesignTab(2);
+    form.SetDesignTab(TDesignTab::EditAsText);
     QCoreApplication::processEvents();
     const QString text = form.ReportMemo->text();
     form.ReportMemo->setFocus();
@@ -632,7 +632,7 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
         return answer;
     });
     form.Grid->SetRow(rowOf(form, "C.DTT"));
-    form.UpdateReportData(form.SelectedRow(), 0, false);
+    form.UpdateReportData(form.SelectedRow(), TDesignTab::Description, false);
     typed = "Renamed";
     form.Command(TForm1::TCommand::NRename)->trigger();
     EXPECT_TRUE(QFileInfo::exists(folder + "/Renamed.dtt"));

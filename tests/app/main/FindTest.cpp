@@ -100,10 +100,18 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
         {"orders", false, false, false, "a5", "a3"},
         {"orders", false, true, false, "a5", "a2"},
         {"a4", false, false, true, "a1", "a4"}, // the file column is searched too
-        {"stock", false, true, true, "a4", nullptr},
-        // The titles are never searched: nothing above the first row.
+        // Past the last row the search wraps round to the first and goes on
+        // up to the selected row, which is searched last.
+        {"stock", false, true, true, "a4", "a3"},
+        {"levels", false, false, true, "a4", "a4"},
+        {"month", false, false, true, "a5", "a1"},
+        // Upwards it wraps round from the first row to the last.
+        {"Orders", false, false, false, "a1", "a5"},
+        {"stock", false, false, false, "a2", "a4"},
+        {"late", false, false, false, "a5", "a5"},
+        // The titles are never searched, nor is a text no row holds.
         {"File", false, false, false, "a1", nullptr},
-        {"Orders", false, false, false, "a1", nullptr},
+        {"invoices", false, false, true, "a3", nullptr},
     };
     TFindDialog *dialog = form.Find().FindDlg();
     for (const Case &c : cases) {
@@ -149,6 +157,46 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
     keep(dialog, "find-dialog");
 }
 
+TEST_F(FindGui, TheOnlyReportOfAFolderIsFoundByItsFileName)
+{
+    TForm1 form;
+    const QString folder = home.path("one");
+    QDir().mkpath(folder);
+    tabulix::test::saveTemplate(folder + "/orders.dtt", "Monthly sales");
+    form.ChangeDir(folder, "One", "Report files");
+    ASSERT_EQ(form.Grid->RowCount(), 2);
+    tabulix::test::showActive(&form);
+    form.Grid->setFocus();
+    TFindDialog *dialog = form.Find().FindDlg();
+
+    // Ctrl+Shift+F, the text typed, Find Next clicked: the selected row is
+    // the one that holds it, and no message.
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "orders");
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(form.Grid->Row(), 1);
+    EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('|').toStdString();
+
+    // The same through the menu, upwards, for the description.
+    dialog->hide();
+    tabulix::test::clickMenuItem(form, form.Command(TForm1::TCommand::NFindRep));
+    ASSERT_TRUE(dialog->isVisible());
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "sales");
+    QTest::mouseClick(dialog->UpBtn, Qt::LeftButton);
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(form.Grid->Row(), 1);
+    EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('|').toStdString();
+
+    // A text the row does not hold is reported once.
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "invoices");
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    EXPECT_EQ(promptMessages(), QStringList({"String 'invoices' not found."}));
+}
+
 TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
 {
     TForm1 form;
@@ -166,24 +214,30 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     dialog->Find();
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
     dialog->hide();
-    // Search Again goes on with the same text without the dialog.
+    // Search Again goes on with the same text without the dialog, round
+    // past the end of the list.
     form.Command(TForm1::TCommand::NFindRepNext)->trigger();
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
     EXPECT_FALSE(dialog->isVisible());
     form.Command(TForm1::TCommand::NFindRepNext)->trigger();
-    EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
-    EXPECT_EQ(promptMessages(), QStringList({"String 'stock' not found."}));
+    EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
+    EXPECT_TRUE(prompts.isEmpty());
+    dialog->SetFindText("invoices");
+    dialog->Find();
+    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
+    EXPECT_EQ(promptMessages(), QStringList({"String 'invoices' not found.", "String 'invoices' not found."}));
     EXPECT_TRUE(form.Command(TForm1::TCommand::NFindRep)->isEnabled());
 
     // Ctrl+F in the list searches the list; leaving the list for another
     // control of the window sends the searches to the editors again.
     dialog->hide();
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.Grid->setFocus();
     QTest::keyClick(form.Grid, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_TRUE(form.Find().SearchInGrid());
-    EXPECT_EQ(dialog->FindText(), "stock");
+    EXPECT_EQ(dialog->FindText(), "invoices");
     form.DataPanel().Controls().ParamEdit->setFocus();
     EXPECT_FALSE(form.Find().SearchInGrid());
 }
@@ -192,7 +246,7 @@ TEST_F(FindGui, TheSearchTextOfferedIsASelectionOnOneLineElseTheLastOne)
 {
     TForm1 form;
     openFiveReports(form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     TwzSynEdit *memo = form.DSMemo;
     memo->setText("select id\nfrom orders where id > 1");
     TFindDialog *dialog = form.Find().FindDlg();
@@ -223,10 +277,12 @@ TEST_F(FindGui, CtrlHAndCtrlROpenTheReplaceDialogOnTheEditorTyping)
     openFiveReports(form);
     TReplaceDialog *replace = form.Find().ReplaceDlg();
     const struct {
-        int tab;
+        TDesignTab tab;
         TwzSynEdit *memo;
         Qt::Key key;
-    } cases[] = {{1, form.DSMemo, Qt::Key_H}, {1, form.DSMemo, Qt::Key_R}, {2, form.ReportMemo, Qt::Key_H}};
+    } cases[] = {{TDesignTab::DataSource, form.DSMemo, Qt::Key_H},
+                 {TDesignTab::DataSource, form.DSMemo, Qt::Key_R},
+                 {TDesignTab::EditAsText, form.ReportMemo, Qt::Key_H}};
     for (const auto &c : cases) {
         replace->hide();
         form.SetDesignTab(c.tab);
@@ -234,11 +290,11 @@ TEST_F(FindGui, CtrlHAndCtrlROpenTheReplaceDialogOnTheEditorTyping)
         c.memo->setCursorPosition(0, 0);
         c.memo->setFocus();
         QTest::keyClick(c.memo, c.key, Qt::ControlModifier);
-        ASSERT_TRUE(replace->isVisible()) << c.tab << " " << c.key;
+        ASSERT_TRUE(replace->isVisible()) << c.memo->objectName().toStdString() << " " << c.key;
         replace->SetFindText("orders");
         replace->SetReplaceText("customers");
         QTest::mouseClick(replace->ReplaceAllBtn, Qt::LeftButton);
-        EXPECT_EQ(c.memo->text(), "select id from customers") << c.tab << " " << c.key;
+        EXPECT_EQ(c.memo->text(), "select id from customers") << c.memo->objectName().toStdString() << " " << c.key;
     }
     replace->hide();
 }
@@ -247,7 +303,7 @@ TEST_F(FindGui, FindAndReplaceInTheEditors)
 {
     TForm1 form;
     openFiveReports(form);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     TwzSynEdit *memo = form.DSMemo;
     TFindDialog *find = form.Find().FindDlg();
 
@@ -458,4 +514,65 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Report 1");
     form.Command(C::NBack)->trigger();
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
+}
+
+namespace {
+
+// The same searches on a real X server with a window manager, where
+// top-level windows have frames.
+class FindX11Gui : public FindGui {
+protected:
+    // The dialog's frame once the window manager has placed it.
+    static QPoint placed(TFindDialog *dialog)
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        QTest::qWait(200);
+        return dialog->frameGeometry().topLeft();
+    }
+};
+
+} // namespace
+
+TEST_F(FindX11Gui, TheFindDialogReopensWhereItWasAndKeepsOffTheRowFound)
+{
+    TForm1 form;
+    openFiveReports(form);
+    form.resize(900, 600);
+    tabulix::test::showActive(&form);
+    form.Grid->SetRow(rowOf(form, "a1"));
+    form.Grid->setFocus();
+    TFindDialog *dialog = form.Find().FindDlg();
+    QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialog->isVisible());
+    const QPoint first = placed(dialog);
+
+    // Closed by Cancel or by Escape, it comes back where it was.
+    for (const bool escape : {false, true}) {
+        if (escape)
+            QTest::keyClick(dialog->FindEdit, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->CancelBtn, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return !dialog->isVisible(); }));
+        tabulix::test::showActive(&form);
+        form.Grid->setFocus();
+        QTest::keyClick(&form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_TRUE(dialog->isVisible());
+        EXPECT_EQ(placed(dialog), first) << (escape ? "after Escape" : "after Cancel");
+    }
+
+    // Standing over the row it finds, it moves off it, title bar included.
+    const int target = rowOf(form, "a4");
+    const QRect cell = form.Grid->CellRect(1, target);
+    const QPoint cellTop = form.Grid->viewport()->mapToGlobal(cell.topLeft());
+    dialog->move(cellTop.x(), cellTop.y() - 10);
+    placed(dialog);
+    ASSERT_TRUE(dialog->frameGeometry().intersects(QRect(cellTop, cell.size())));
+    dialog->FindEdit->selectAll();
+    QTest::keyClicks(dialog->FindEdit, "levels");
+    QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
+    ASSERT_EQ(form.Grid->Row(), target);
+    placed(dialog);
+    const QRect hit(form.Grid->viewport()->mapToGlobal(form.Grid->CellRect(1, target).topLeft()), cell.size());
+    EXPECT_FALSE(dialog->frameGeometry().intersects(hit));
+    tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "find-dialog-off-the-row");
 }

@@ -96,7 +96,7 @@ protected:
     }
     void choose(TForm1 &form, const TConnectionAttrs &attrs)
     {
-        form.SetDesignTab(1);
+        form.SetDesignTab(TDesignTab::DataSource);
         form.DataPanel().SelectDB(attrs);
     }
 };

@@ -154,17 +154,27 @@ const Text texts[] = {
 
 // Tabs and pages: id, English text.
 const std::pair<int, const char *> pageTexts[] = {{701, "Edit"}, {702, "Preview or Print"}, {705, "Export"}};
-const std::pair<int, const char *> tabTexts[] = {
-    {40001, "Description"}, {703, "Data Source"}, {704, "Edit as Text"}, {40451, "Report Builder"}};
+const std::pair<int, const char *> tabTexts[] = {{40001, "Description"},
+                                                 {703, "Data Source"},
+                                                 {704, "Edit as Text"},
+                                                 {40451, "Report Builder"}};
 const std::pair<int, const char *> navigatorTexts[] = {
-    {581, "First|First record"}, {582, "Previous|Previous record"}, {583, "Next|Next record"},
-    {584, "Last|Last record"},   {585, "Add|Add record"},           {586, "Delete|Delete record"},
-    {587, "Edit|Edit record"},   {588, "Post|Post record to the database"},
+    {581, "First|First record"},    {582, "Previous|Previous record"},
+    {583, "Next|Next record"},      {584, "Last|Last record"},
+    {585, "Add|Add record"},        {586, "Delete|Delete record"},
+    {587, "Edit|Edit record"},      {588, "Post|Post record to the database"},
     {589, "Cancel|Cancel changes"}, {590, "Refresh|Refresh data"}};
-const std::pair<int, const char *> otherTexts[] = {
-    {706, "Text"}, {707, "Data"}, {20074, "Select folder"}, {40954, "Data Browser"}, {159, "You can drag files here"},
-    {540, "Type"}, {541, "File"}, {542, "Report description"}, {40759, "Count"}, {165, "Connected"},
-    {166, "Disconnected"}};
+const std::pair<int, const char *> otherTexts[] = {{706, "Text"},
+                                                   {707, "Data"},
+                                                   {20074, "Select folder"},
+                                                   {40954, "Data Browser"},
+                                                   {159, "You can drag files here"},
+                                                   {540, "Type"},
+                                                   {541, "File"},
+                                                   {542, "Report description"},
+                                                   {40759, "Count"},
+                                                   {165, "Connected"},
+                                                   {166, "Disconnected"}};
 
 // The module's text of an id: the English text marked as German, so that a
 // missed text shows.
@@ -274,7 +284,7 @@ TEST_F(InterfaceTextsGui, ALanguageModuleSetsEveryTextAndEnglishPutsThemBack)
     expectTexts(form, false);
     EXPECT_TRUE(form.Command("NEnglish")->isChecked());
     form.Pages->setCurrentIndex(0);
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "main-window-english");
 
     form.Command("NGerman")->trigger();
@@ -473,7 +483,7 @@ TEST_F(InterfaceTextsGui, RegisteredDatabaseHintListsItsAttributesWithoutThePass
     form.DataPanel().Controls().DSCombo->addItems({"Sales", "Elsewhere"});
     form.resize(1000, 640);
     form.show();
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
 
     form.DataPanel().Controls().DSCombo->setCurrentIndex(0);
     const QPoint at = form.DataPanel().Controls().DSCombo->rect().center();

@@ -371,7 +371,7 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
     expectGood(seen);
     // Left asking for the report builder: the Design page on its builder tab.
     EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
-    EXPECT_EQ(main.DesignTab(), 3);
+    EXPECT_EQ(main.DesignTab(), TDesignTab::ReportBuilder);
     EXPECT_FALSE(main.Report()->InPreview());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(PreviewFrm(), nullptr);

@@ -237,7 +237,7 @@ TEST_F(MainWindowGui, FailingHandlerReachesTheMessageBoxAndTheWindowGoesOn)
 TEST_F(MainWindowGui, EditorTextPrintsToPdf)
 {
     TForm1 form;
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.DSMemo->setText("select name, city from customers where id = 42");
     QTemporaryDir dir;
     const QString pdf = dir.filePath("sql.pdf");

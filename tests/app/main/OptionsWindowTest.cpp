@@ -40,23 +40,6 @@ using namespace tabulix::test;
 
 namespace {
 
-// Clicks a command's item in the window's menu bar as the user does: the
-// menu that holds it opens, then its item is clicked.
-void clickMenuItem(QMainWindow &window, QAction *command)
-{
-    QMenuBar *bar = window.menuBar();
-    for (QAction *top : bar->actions()) {
-        QMenu *menu = top->menu();
-        if (!menu || !menu->actions().contains(command))
-            continue;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the menu opens";
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
-        return;
-    }
-    FAIL() << "no menu holds " << command->text().toStdString();
-}
-
 // The right end of the ink of an editor's first line in its picture.
 int inkRight(TwzSynEdit *memo, const QImage &picture)
 {
@@ -86,7 +69,7 @@ protected:
         form.Grid->OnGetCellParams(nullptr, 0, row, params);
         return params.Bitmap.has_value();
     }
-    void openReport(TForm1 &form, int tab)
+    void openReport(TForm1 &form, TDesignTab tab)
     {
         const QString folder = home.path("reports");
         QDir().mkpath(folder);
@@ -104,7 +87,7 @@ protected:
 TEST_F(OptionsMainWindowGui, ReportListFollowsTheEnvironmentOptions)
 {
     TForm1 form;
-    openReport(form, 0);
+    openReport(form, TDesignTab::Description);
     // A row that is not selected shows the row colour.
     const int row = form.Grid->Row() == 1 ? 2 : 1;
     const QString file = form.Grid->Cells(1, row);
@@ -135,14 +118,16 @@ TEST_F(OptionsMainWindowGui, ReportListFollowsTheEnvironmentOptions)
 TEST_F(OptionsMainWindowGui, ViewCommandsKeepTheEditorOfTheTabShown)
 {
     TForm1 form;
-    openReport(form, 2);
+    openReport(form, TDesignTab::EditAsText);
     const struct {
-        int tab;
+        TDesignTab tab;
         QWidget *editor;
-    } tabs[] = {{2, form.ReportMemo}, {1, form.DSMemo}, {0, form.DescrMemo}};
+    } tabs[] = {{TDesignTab::EditAsText, form.ReportMemo},
+                {TDesignTab::DataSource, form.DSMemo},
+                {TDesignTab::Description, form.DescrMemo}};
     for (const auto &shown : tabs) {
         QTabBar *bar = form.DesignPages;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(shown.tab).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(static_cast<int>(shown.tab)).center());
         QCoreApplication::processEvents();
         ASSERT_EQ(form.DesignTab(), shown.tab);
         for (TForm1::TCommand command : {TForm1::TCommand::NShowExt, TForm1::TCommand::NShowIcons,
@@ -152,10 +137,11 @@ TEST_F(OptionsMainWindowGui, ViewCommandsKeepTheEditorOfTheTabShown)
             EXPECT_EQ(form.DesignTab(), shown.tab) << form.Command(command)->text().toStdString();
             for (const auto &other : tabs)
                 EXPECT_EQ(other.editor->isVisible(), other.tab == shown.tab)
-                    << "editor of tab " << other.tab << " on tab " << shown.tab << " after "
+                    << other.editor->objectName().toStdString() << " under "
+                    << form.DesignPages->tabText(static_cast<int>(shown.tab)).toStdString() << " after "
                     << form.Command(command)->text().toStdString();
         }
-        if (shown.tab == 2) {
+        if (shown.tab == TDesignTab::EditAsText) {
             EXPECT_TRUE(form.ReportMemo->text().contains("SELECT a FROM t")) << "the template's text is shown";
             keepArtefact(grabImage(&form), "app", "view-commands-keep-edit-as-text");
         }
@@ -167,7 +153,7 @@ TEST_F(OptionsMainWindowGui, ViewCommandsKeepTheEditorOfTheTabShown)
 TEST_F(OptionsMainWindowGui, TheExportPagesOpenTargetChoiceStays)
 {
     TForm1 form;
-    openReport(form, 0);
+    openReport(form, TDesignTab::Description);
     QTabBar *pages = form.Pages->tabBar();
     const auto showPage = [&](int index) {
         QTest::mouseClick(pages, Qt::LeftButton, {}, pages->tabRect(index).center());
@@ -192,7 +178,7 @@ TEST_F(OptionsMainWindowGui, TheExportPagesOpenTargetChoiceStays)
 TEST_F(OptionsMainWindowGui, AFontChosenInTheEditorOptionsReachesTheOpenSqlEditorAtOnce)
 {
     TForm1 form;
-    openReport(form, 1);
+    openReport(form, TDesignTab::DataSource);
     showActive(&form);
     const QImage before = grabImage(form.DSMemo);
     const int inkBefore = inkRight(form.DSMemo, before);
@@ -242,7 +228,7 @@ TEST_F(OptionsMainWindowGui, TheEnvironmentOptionsReachTheToolButtonsOfTheWindow
     form.resize(1000, 700);
     showActive(&form);
     ASSERT_EQ(form.SelectedRow(), 1);
-    form.UpdateReportData(1, 0, false);
+    form.UpdateReportData(1, TDesignTab::Description, false);
     QCoreApplication::processEvents();
     QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
     TPreviewFrm *preview = PreviewFrm();
@@ -283,7 +269,7 @@ TEST_F(OptionsMainWindowGui, TheEnvironmentOptionsReachTheToolButtonsOfTheWindow
 TEST_F(OptionsMainWindowGui, EditorsFollowTheCodeEditorOptions)
 {
     TForm1 form;
-    openReport(form, 1);
+    openReport(form, TDesignTab::DataSource);
     valueAnswer = QFont("Liberation Mono", 13).toString();
     whenShown<TEditorPropFrm>([](TEditorPropFrm *dialog) {
         dialog->ChooseFont();

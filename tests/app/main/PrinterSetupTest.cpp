@@ -79,7 +79,7 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
     EXPECT_TRUE(GetPrinterPaperName().contains(QStringLiteral("Letter"))) << GetPrinterPaperName().toStdString();
 
     // The editors' Print button prints there, not on the system's default.
-    form.SetDesignTab(1);
+    form.SetDesignTab(TDesignTab::DataSource);
     form.DSMemo->setText(QStringLiteral("select * from orders"));
     form.Editors().CheckMemoControlsStatus();
     auto *print = namedPart<TwzSoftButton>(form, "PrintBtn");

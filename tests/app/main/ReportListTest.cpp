@@ -389,8 +389,8 @@ TEST_F(ReportListGui, ARowIsLeftOnlyWhenTheChangedReportAllows)
 
     // A template text that does not load keeps the row too.
     form.saveAnswer = true;
-    form.SetDesignTab(2);
-    ASSERT_EQ(form.DesignTab(), 2);
+    form.SetDesignTab(TDesignTab::EditAsText);
+    ASSERT_EQ(form.DesignTab(), TDesignTab::EditAsText);
     form.ReportMemo->setText("object TWZReport\n  Nonsense = 1\nend\n");
     form.ReportMemo->setModified(true);
     prompts.clear();

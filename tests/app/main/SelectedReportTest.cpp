@@ -98,7 +98,7 @@ protected:
         ASSERT_EQ(form.Grid->RowCount(), 6);
         form.Report()->OnUpdateColumnsState = [this](QObject *) { ++loads; };
     }
-    void select(DesignForm &form, const QString &name, int tab = 0)
+    void select(DesignForm &form, const QString &name, TDesignTab tab = TDesignTab::Description)
     {
         const int row = rowOf(form, name);
         ASSERT_GT(row, 0) << name.toStdString();
@@ -285,11 +285,11 @@ TEST_F(SelectedReportGui, EditingOffShowsTheReasonInPlaceOfTheTabs)
     // The builder tab asked for while editing is off: the message instead
     // of the designer, and the description tab after it.
     prompts.clear();
-    form.UpdateReportData(form.Grid->Row(), 3, false);
+    form.UpdateReportData(form.Grid->Row(), TDesignTab::ReportBuilder, false);
     EXPECT_FALSE(form.calls.contains("designer"));
     ASSERT_FALSE(prompts.isEmpty());
     EXPECT_TRUE(prompts[0].Message.startsWith("Report editing, creating or deleting is disabled."));
-    EXPECT_EQ(form.DesignTab(), 0);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::Description);
 }
 
 TEST_F(SelectedReportGui, TheTextTabShowsTheTemplateAndKeepsABadText)
@@ -298,8 +298,8 @@ TEST_F(SelectedReportGui, TheTextTabShowsTheTemplateAndKeepsABadText)
     open(form);
     form.show();
     select(form, "a.dtt");
-    form.SetDesignTab(2);
-    EXPECT_EQ(form.DesignTab(), 2);
+    form.SetDesignTab(TDesignTab::EditAsText);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::EditAsText);
     EXPECT_TRUE(form.ReportMemo->isVisible());
     EXPECT_TRUE(form.ReportMemo->text().startsWith("object ")) << form.ReportMemo->text().left(80).toStdString();
     EXPECT_TRUE(form.ReportMemo->text().contains("Orders"));
@@ -307,21 +307,22 @@ TEST_F(SelectedReportGui, TheTextTabShowsTheTemplateAndKeepsABadText)
 
     // An old template begins with its old report version.
     form.Grid->SetRow(rowOf(form, "d.dtt"));
-    form.UpdateReportData(form.Grid->Row(), 2, false);
+    form.UpdateReportData(form.Grid->Row(), TDesignTab::EditAsText, false);
     EXPECT_TRUE(form.ReportMemo->text().startsWith("ReportVersion = 50\n"))
-        << form.ReportMemo->text().left(40).toStdString() << form.Report()->ReportOptions()->EngineVersion().toStdString();
+        << form.ReportMemo->text().left(40).toStdString()
+        << form.Report()->ReportOptions()->EngineVersion().toStdString();
 
     // A changed text that loads goes into the report and lets the tab go.
     form.Grid->SetRow(rowOf(form, "a.dtt"));
-    form.UpdateReportData(form.Grid->Row(), 2, false);
+    form.UpdateReportData(form.Grid->Row(), TDesignTab::EditAsText, false);
     QString text = form.ReportMemo->text();
     text.replace("Orders", "Orders changed");
     form.ReportMemo->setText(text);
     form.ReportMemo->setModified(true);
     prompts.clear();
-    form.SetDesignTab(0);
+    form.SetDesignTab(TDesignTab::Description);
     EXPECT_TRUE(prompts.isEmpty()) << (prompts.isEmpty() ? "" : prompts[0].Message.toStdString());
-    EXPECT_EQ(form.DesignTab(), 0);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::Description);
     EXPECT_TRUE(form.Report()->Modified());
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Orders changed\nby month");
     EXPECT_EQ(form.RowDescr(form.Grid->Row())->Description, "Orders changed\nby month");
@@ -329,15 +330,15 @@ TEST_F(SelectedReportGui, TheTextTabShowsTheTemplateAndKeepsABadText)
 
     // Three empty lines before a bad third line: line 6 is marked and the
     // tab stays.
-    form.SetDesignTab(2);
-    ASSERT_EQ(form.DesignTab(), 2);
+    form.SetDesignTab(TDesignTab::EditAsText);
+    ASSERT_EQ(form.DesignTab(), TDesignTab::EditAsText);
     QString bad = form.ReportMemo->text();
     bad.insert(bad.indexOf('\n', bad.indexOf('\n') + 1) + 1, "    Bogus = 1\n");
     form.ReportMemo->setText("\n\n\n" + bad);
     form.ReportMemo->setModified(true);
     prompts.clear();
-    form.SetDesignTab(1);
-    EXPECT_EQ(form.DesignTab(), 2) << "the change is refused";
+    form.SetDesignTab(TDesignTab::DataSource);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::EditAsText) << "the change is refused";
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.startsWith("An error occurred while loading template.\nMessage:\n\n"))
         << prompts[0].Message.toStdString();
@@ -367,9 +368,8 @@ TEST_F(SelectedReportGui, FileNamesFollowTheReportKindWithoutExtensions)
         bool showExtension;
         const char *expected;
     } cases[] = {
-        {"b.dtt", false, "b.dtt"}, {"b.dtt", true, "b.dtt"}, {"c.stt", false, "c.stt"},
-        {"c.stt", true, "c.stt"},  {"f.STT", false, "f.STT"}, {"f.STT", true, "f.STT"},
-        {"g.Dtt", false, "g.Dtt"}, {"g.Dtt", true, "g.Dtt"},
+        {"b.dtt", false, "b.dtt"}, {"b.dtt", true, "b.dtt"}, {"c.stt", false, "c.stt"}, {"c.stt", true, "c.stt"},
+        {"f.STT", false, "f.STT"}, {"f.STT", true, "f.STT"}, {"g.Dtt", false, "g.Dtt"}, {"g.Dtt", true, "g.Dtt"},
     };
     for (const Case &c : cases) {
         form.Settings.ShowExtension = c.showExtension;
@@ -390,8 +390,8 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     const auto label1 = [&form] { return tabulix::test::namedPart<QLabel>(form, "Label1"); };
 
     // A table: its name in the table combo, no parameters.
-    select(form, "b.dtt", 1);
-    form.SetDesignTab(1);
+    select(form, "b.dtt", TDesignTab::DataSource);
+    form.SetDesignTab(TDesignTab::DataSource);
     EXPECT_TRUE(tabulix::test::namedPart<TwzPanel>(form, "DSPanel")->isVisible());
     EXPECT_TRUE(form.DataPanel().Controls().RBtnTable->isChecked());
     EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isEnabled());
@@ -401,7 +401,8 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     EXPECT_FALSE(form.DataPanel().Controls().ParamEdit->isVisible());
     EXPECT_FALSE(tabulix::test::namedPart<TwzSoftButton>(form, "ParamEditBtn")->isVisible());
     EXPECT_EQ(label1()->text(), "Table name:");
-    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabData")) << "no text sheet for a table";
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabData"))
+        << "no text sheet for a table";
     tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "data-source-table");
 
     // Query chosen by the user: the parameters come back, the SQL editor is
@@ -416,7 +417,8 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     EXPECT_FALSE(form.DataPanel().Controls().CmbTableName->isVisible());
     EXPECT_EQ(label1()->text(), "SQL parameters:");
     EXPECT_TRUE(form.DataPanel().DSMemoModified());
-    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText")) << "the text sheet is back";
+    EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText"))
+        << "the text sheet is back";
 
     // Back to Table: the combo takes the dataset's name and the type follows.
     QTest::mouseClick(form.DataPanel().Controls().RBtnTable, Qt::LeftButton, {},
@@ -425,13 +427,13 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     EXPECT_TRUE(form.DataPanel().Controls().CmbTableName->isVisible());
 
     // A query report shows its SQL in the editor.
-    select(form, "a.dtt", 1);
+    select(form, "a.dtt", TDesignTab::DataSource);
     EXPECT_TRUE(form.DataPanel().Controls().RBtnQuery->isChecked());
     EXPECT_EQ(form.DSMemo->text(), "select 1");
     EXPECT_FALSE(form.DataPanel().DSMemoModified());
 
     // An XML description: only XML can be chosen, without parameters.
-    select(form, "e.dtt", 1);
+    select(form, "e.dtt", TDesignTab::DataSource);
     EXPECT_TRUE(form.DataPanel().Controls().RBtnXml->isChecked());
     EXPECT_TRUE(form.DataPanel().Controls().RBtnXml->isEnabled());
     EXPECT_FALSE(form.DataPanel().Controls().RBtnQuery->isEnabled());
@@ -442,7 +444,7 @@ TEST_F(SelectedReportGui, TheDatasetKindChoiceShowsItsControls)
     EXPECT_EQ(form.MemoPages->currentWidget(), tabulix::test::namedPart<QWidget>(form, "TabText"));
 
     // Other tabs hide the panel.
-    form.SetDesignTab(0);
+    form.SetDesignTab(TDesignTab::Description);
     EXPECT_FALSE(tabulix::test::namedPart<TwzPanel>(form, "DSPanel")->isVisible());
     EXPECT_EQ(form.DescrMemo->text(), "Xml");
 }
@@ -455,18 +457,18 @@ TEST_F(SelectedReportGui, TheBuilderTabOpensTheDesignerAndComesBackToTheText)
     select(form, "a.dtt");
 
     // Cancelled: no preview, the text tab afterwards.
-    form.SetDesignTab(3);
+    form.SetDesignTab(TDesignTab::ReportBuilder);
     EXPECT_EQ(form.calls, QStringList({"designer"}));
-    EXPECT_EQ(form.DesignTab(), 2);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::EditAsText);
     EXPECT_TRUE(form.ReportMemo->isVisible());
 
     // OK on a report of a list: the preview runs.
     form.calls.clear();
     form.designerAnswer = true;
     form.Report()->DataOptions()->SetDataSourceType(rdstList);
-    form.SetDesignTab(3);
+    form.SetDesignTab(TDesignTab::ReportBuilder);
     EXPECT_EQ(form.calls, QStringList({"designer", "preview"}));
-    EXPECT_EQ(form.DesignTab(), 2);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::EditAsText);
 }
 
 } // namespace

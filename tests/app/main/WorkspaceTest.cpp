@@ -59,9 +59,9 @@ public:
         calls << QStringLiteral("save? %1").arg(canCancel);
         return true;
     }
-    void UpdateReportData(int row, int tab, bool force) override
+    void UpdateReportData(int row, TDesignTab tab, bool force) override
     {
-        calls << QStringLiteral("show %1 %2 %3").arg(row).arg(tab).arg(force);
+        calls << QStringLiteral("show %1 %2 %3").arg(row).arg(static_cast<int>(tab)).arg(force);
     }
 };
 
@@ -96,7 +96,6 @@ QString saveTemplate(const QString &path, const QString &description)
 
 class WorkspaceGui : public tabulix::test::AppGuiTest {
 protected:
-
     QString workspace() const { return AppEnvironment().SettingsFolder + "/tabulix.workspace"; }
 
     // Folder repositories named R0, R1, ... over folders of their own.
@@ -157,7 +156,8 @@ print(entry)
     EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, initial);
     EXPECT_EQ(tabulix::test::namedPart<TWZSaveDialog>(form, "SaveDlg")->InitialDir, initial);
     EXPECT_EQ(names(form), QStringList({"R0", "R1"}));
-    EXPECT_TRUE(form.DBConnectionInfoList()->AliasExists(form.ReportRepositoryList()->GetItem(0)->DBConnectionInfoName()));
+    EXPECT_TRUE(
+        form.DBConnectionInfoList()->AliasExists(form.ReportRepositoryList()->GetItem(0)->DBConnectionInfoName()));
     EXPECT_EQ(form.ReportRepositoryList()->GetItem(1)->DirectoryName(), home.path("repos/r1"));
     EXPECT_TRUE(prompts.isEmpty());
 }
@@ -179,7 +179,8 @@ TEST_F(WorkspaceGui, ImpossibleCountsAreIgnoredAndABreakKeepsWhatWasRead)
         prompts.clear();
         EXPECT_EQ(form.LoadWorkspaceFile(workspace(), false, false), c.accepted) << c.headerLength;
         EXPECT_TRUE(prompts.isEmpty()) << "no message for an impossible header";
-        EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, c.accepted ? "/abc" : home.path("Examples"));
+        EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir,
+                  c.accepted ? "/abc" : home.path("Examples"));
     }
     writeFile(workspace(), int32(3) + "TBX" + int32(1001));
     {
@@ -207,7 +208,8 @@ TEST_F(WorkspaceGui, ImpossibleCountsAreIgnoredAndABreakKeepsWhatWasRead)
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     EXPECT_TRUE(form.DBConnectionInfoList()->AliasExists("Kept"));
-    EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, home.path("Examples")) << "a workspace not read whole";
+    EXPECT_EQ(tabulix::test::namedPart<TWZOpenDialog>(form, "OpenDlg")->InitialDir, home.path("Examples"))
+        << "a workspace not read whole";
     EXPECT_EQ(readFile(workspace() + ".bak"), broken);
     form.close();
     EXPECT_NE(readFile(workspace()), broken) << "what was read is written at close";
@@ -295,10 +297,15 @@ TEST(Workspace, ConnectionParametersHaveDisplayNames)
     struct Case {
         TConnectionParameter param;
         const char *name;
-    } cases[] = {{cprDatabase, "Database"},     {cprName, "Database alias"}, {cprDbType, "Driver"},
-                 {cprDbEngine, "Interface"},    {cprVendorHomePath, "Vendor homepath"},
-                 {cprMetaDefCatalog, "Default database name"}, {cprDataSource, "Data source"},
-                 {cprPassKey, ""},              {cprDriverID, ""}};
+    } cases[] = {{cprDatabase, "Database"},
+                 {cprName, "Database alias"},
+                 {cprDbType, "Driver"},
+                 {cprDbEngine, "Interface"},
+                 {cprVendorHomePath, "Vendor homepath"},
+                 {cprMetaDefCatalog, "Default database name"},
+                 {cprDataSource, "Data source"},
+                 {cprPassKey, ""},
+                 {cprDriverID, ""}};
     for (const Case &c : cases)
         EXPECT_EQ(TranslateConnectionAttrName(c.param), c.name) << c.name;
 }
@@ -401,7 +408,8 @@ TEST_F(WorkspaceGui, TheReportListOfAFolder)
         << "sorted by type, without extensions";
     EXPECT_EQ(form.Grid->Row(), 1);
     EXPECT_TRUE(form.calls.contains("show 1 0 0"));
-    EXPECT_TRUE(form.StatusPanels[0]->text().startsWith("Count: 5 (0:00:0")) << form.StatusPanels[0]->text().toStdString();
+    EXPECT_TRUE(form.StatusPanels[0]->text().startsWith("Count: 5 (0:00:0"))
+        << form.StatusPanels[0]->text().toStdString();
     EXPECT_TRUE(form.Grid->AcceptFiles());
     EXPECT_EQ(form.Grid->statusTip(), "You can drag files here");
     EXPECT_TRUE(form.Pages->isEnabled());

@@ -337,7 +337,7 @@ TEST_F(CommandLineWindowGui, DataSourceSwitchFocusesTheSqlEditor)
     saveOrdersTemplate("select * from ORDERS");
     CommandLineForm form;
     process(form, {folder + "/orders", "/ds"});
-    EXPECT_EQ(form.DesignTab(), 1);
+    EXPECT_EQ(form.DesignTab(), TDesignTab::DataSource);
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_TRUE(focus == form.DSMemo || form.DSMemo->isAncestorOf(focus)) << focus->metaObject()->className();
@@ -380,7 +380,7 @@ TEST_F(CommandLineWindowGui, PreviewTakesParametersMacrosAndPrinterValues)
     // while it is open; without a combo that applies they are asked for.
     const TCommandLineClock clock = SetCommandLineClock([] { return EncodeDateTime(2024, 3, 5, 14, 7, 9, 0); });
     const auto restoreClock = qScopeGuard([&clock] { SetCommandLineClock(clock); });
-    form.SetDesignTab(0);
+    form.SetDesignTab(TDesignTab::Description);
     form.calls.clear();
     QString value;
     EXPECT_FALSE(form.ApplySqlMacros("SYSTEM_DATE", value));
