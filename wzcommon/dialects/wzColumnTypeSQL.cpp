@@ -211,7 +211,10 @@ const TypeRule columnTypeRules[] = {
     {types({ftLargeint}), drvs({ddDB2}), Always, Fixed, "DECIMAL", 19, 0},
     {types({ftLargeint}), anyTarget, Always, Plain, "INTEGER"},
     {types({ftAutoInc}), drvs({ddACCESS}), Always, Plain, "COUNTER"},
-    {types({ftAutoInc}), drvs({ddIB, ddFB, ddORA, ddSYBASE}), Always, Plain, "FLOAT"},
+    // Firebird's FLOAT is single precision: counters past 2^24 would lose
+    // their last digits, so they get whole numbers there.
+    {types({ftAutoInc}), drvs({ddIB, ddFB}), Always, Plain, "INTEGER"},
+    {types({ftAutoInc}), drvs({ddORA, ddSYBASE}), Always, Plain, "FLOAT"},
     {types({ftAutoInc}), drvs({ddPGSQL}), Serial, UpperSQLType},
     {types({ftAutoInc}), anyTarget, Always, Plain, "INTEGER"},
 
@@ -251,7 +254,8 @@ const TypeRule columnTypeRules[] = {
     {floatTypes, drvs({ddMariaDB}), Always, Plain, "DOUBLE"},
     {types({ftExtended}), drvs({ddACCESS}), Always, Plain, "NUMBER"},
     {floatTypes, anyTarget, Always, Plain, "FLOAT"},
-    {types({ftCurrency}), ibFamily, Always, Fixed, "NUMERIC", 18, 0},
+    // Four decimals, as a currency value holds them; no scale would drop the cents.
+    {types({ftCurrency}), ibFamily, Always, Fixed, "NUMERIC", 18, 4},
     {types({ftCurrency}), drvs({ddRedshift, ddMYSQL, ddMariaDB, ddDB2}), Always, Fixed, "DECIMAL", 19, 4},
     {types({ftCurrency}), drvs({ddORA, ddVFoxPro}), Always, Plain, "FLOAT"},
     {types({ftCurrency}), drvs({ddINFORMIX}), Unsized, Fixed, "MONEY", 19, 4},

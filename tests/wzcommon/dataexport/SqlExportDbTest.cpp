@@ -375,6 +375,43 @@ TEST(SqlScriptDecimalsDb, RealsOfUnknownSizeKeepTheirDigitsOnFirebird)
     source.Close();
 }
 
+// Money exported with its table's DDL for Firebird keeps its cents.
+TEST(SqlScriptDecimalsDb, MoneyKeepsItsCentsOnFirebird)
+{
+    TABULIX_REQUIRE_SERVICE(fb, Service::Firebird);
+    QTemporaryDir dir;
+    TSQLConnection source;
+    source.SetDriverName(QStringLiteral("QSQLITE"));
+    source.DatabaseName = dir.filePath(QStringLiteral("money.sqlite"));
+    source.Open();
+    source.ExecSQL(QStringLiteral("create table prices (id integer, price money)"));
+    source.ExecSQL(QStringLiteral("insert into prices values (1, 12.34), (2, 9999999.99)"));
+    TSQLQuery query;
+    query.SetConnection(&source);
+    query.SetSQL(QStringLiteral("select * from prices order by id"));
+    query.Open();
+    ASSERT_EQ(query.FieldByName(QStringLiteral("price"))->DataType(), ftCurrency);
+
+    runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_money_copy\";\n"));
+    TWZExport2SQL e;
+    e.SetTargetDBType(ddFB);
+    e.SetTableName(QStringLiteral("sql_money_copy"));
+    e.SetAddDDL(true);
+    e.SetEncoding(QStringLiteral("UTF-8"));
+    e.SetIncludeBOM(false);
+    const QString script = QString::fromUtf8(exportToBytes(e, query));
+    const ClientRun ran = runClient(Service::Firebird, fb, script);
+    ASSERT_TRUE(ran.ok()) << ran.err.toStdString() << "\n" << script.toStdString();
+    EXPECT_EQ(clientScalar(Service::Firebird, fb,
+                           QStringLiteral("SELECT SUM(CAST(price * 100 AS BIGINT)) FROM \"sql_money_copy\";"))
+                  .trimmed(),
+              QStringLiteral("1000001233"))
+        << script.toStdString();
+    runClient(Service::Firebird, fb, QStringLiteral("DROP TABLE \"sql_money_copy\";\n"));
+    query.Close();
+    source.Close();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, SqlExportDb, testing::ValuesIn(kDbServers),
                          [](const testing::TestParamInfo<DbServer> &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, SqlScriptServerDb, testing::ValuesIn(kServers),

@@ -224,7 +224,7 @@ const Target kFirebird = {
         "C_BOOL|VARCHAR(1)|NULL||",
         "C_FLOAT|DOUBLE PRECISION|NULL||",
         "C_BCD|NUMERIC(12, 2)|NULL|DEFAULT 0.5|",
-        "C_CUR|NUMERIC(18, 0)|NULL||",
+        "C_CUR|NUMERIC(18, 4)|NULL||",
         "C_DATE|DATE|NULL||",
         "C_TIME|TIME|NULL||",
         "C_DT|TIMESTAMP|NULL||",

@@ -38,7 +38,7 @@ TEST(GetColumnTypeSQL, FromFieldDefinitions)
         {ftBCD, 2, false, grwFireDAC, ddORA, "NUMBER(38, 2)"},
         {ftBCD, 2, false, grwFireDAC, ddMSSQL, "DECIMAL(20, 2)"},
         {ftBCD, 2, false, grwADO, ddTXT, "FLOAT"},
-        {ftCurrency, 0, false, grwFireDAC, ddFB, "NUMERIC(18, 0)"},
+        {ftCurrency, 0, false, grwFireDAC, ddFB, "NUMERIC(18, 4)"},
         {ftString, 40, true, grwFireDAC, ddPGSQL, "VARCHAR(40) NOT NULL"},
         {ftString, 0, false, grwFireDAC, ddSQLite, "VARCHAR(10)"},
         {ftInteger, 0, true, grwFireDAC, ddFB, "INTEGER NOT NULL"},
