@@ -22,6 +22,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -43,9 +44,14 @@ struct InspectorFixture {
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
         designer->InspFrm->FontExpanded = true;
+        // The window follows the selection once it is whole: following
+        // each of the 2,000 clicks would take most of the program's time.
         TwzReportDesignerBox *box = designer->ReportDesignerBox;
+        const auto follow = std::exchange(box->OnSelectObject, nullptr);
         for (TWZLabel *label : std::as_const(labels))
             box->SelectReportObject(label, true);
+        box->OnSelectObject = follow;
+        box->SelectReportObject(labels.last(), true);
         designer->AbsIndex = 3;
     }
     int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
