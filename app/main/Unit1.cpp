@@ -163,7 +163,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         SetValueDialog([](const QString &Title, const QString &Label, QString &Value, QWidget *Owner) {
             return tabulix::ShowEnterValueDialog(Title, Label, Value, Owner);
         });
-    m_wizard = std::make_unique<MainWizard>(this, [this] { return WizardContext(); });
+    m_wizard = std::make_unique<MainWizard>(static_cast<IWizardWindow &>(*this), this);
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
     m_dataSources = std::make_unique<MainDataSources>(
         *m_databases, CommandLineState(),
@@ -221,14 +221,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     BuildPages();
     BuildStatusBar();
     BuildEvents();
-    m_help = std::make_unique<MainHelp>(Settings, *m_commands,
-                                        MainHelp::THost{this,
-                                                        [this](const QString &Text) {
-                                                            // A downloaded text is shown as it stands,
-                                                            // never as markup.
-                                                            StatusPanels[0]->setTextFormat(Qt::PlainText);
-                                                            StatusPanels[0]->setText(Text);
-                                                        }},
+    m_help = std::make_unique<MainHelp>(Settings, *m_commands, static_cast<IHelpWindow &>(*this), this,
                                         Form1() == this);
     m_options = std::make_unique<MainOptions>(Settings, *m_commands, static_cast<IOptionsWindow &>(*this), this);
     // The Design page's editors all lead to the data-source topic, on Ctrl+F1.
@@ -249,8 +242,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
             m_find->LeaveList();
     });
     BindFileCommands();
-    m_lists = std::make_unique<MainLists>(Settings, *m_commands,
-                                          MainLists::THost{this, OpenDlg, SaveDlg, [this] { return ListsContext(); }});
+    m_lists = std::make_unique<MainLists>(Settings, *m_commands, static_cast<IListsWindow &>(*this),
+                                          MainLists::THost{this, OpenDlg, SaveDlg});
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.
@@ -845,6 +838,13 @@ void TForm1::ApplyCompletion()
         memo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
         memo->SetTNamesCompletion(Settings.TableNamesCompletion && Settings.SQLCompletion);
     }
+}
+
+void TForm1::ShowUpdateStatus(const QString &Text)
+{
+    // A downloaded text is shown as it stands, never as markup.
+    StatusPanels[0]->setTextFormat(Qt::PlainText);
+    StatusPanels[0]->setText(Text);
 }
 
 bool TForm1::EditingAllowed() const

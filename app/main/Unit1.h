@@ -11,7 +11,10 @@
 #include "app/main/MainBackForward.h"
 #include "app/main/MainCommands.h"
 #include "app/main/MainFind.h"
+#include "app/main/MainHelp.h"
+#include "app/main/MainLists.h"
 #include "app/main/MainOptions.h"
+#include "app/main/MainWizard.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -102,7 +105,13 @@ TForm1 *Form1();
 // Whether the periodic update check is due at this start.
 bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today);
 
-class TForm1 : public QMainWindow, private IFindWindow, private IOptionsWindow, private IRepositoryNavigation {
+class TForm1 : public QMainWindow,
+               private IFindWindow,
+               private IOptionsWindow,
+               private IRepositoryNavigation,
+               private IWizardWindow,
+               private IListsWindow,
+               private IHelpWindow {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -470,6 +479,11 @@ private:
     void RepaintList() override;
     void ApplyEditorLook(const QFont *Font) override;
     void ApplyCompletion() override;
+    // The wizard's, the registered lists' and the Help menu's view of the
+    // window.
+    TAddWizardContext WizardContext() override;
+    TGridFrmContext ListsContext() override;
+    void ShowUpdateStatus(const QString &Text) override;
 
     bool FindStaticPassword(const QString &Password) const;
     // The editing guard: true when editing is allowed, else the message.
@@ -676,10 +690,6 @@ private:
     void BindFileCommands();
     // The design tabs follow the editing lock.
     void EditingLockChanged();
-    // What the registered lists need of the window.
-    TGridFrmContext ListsContext();
-    // What the new-report wizard needs of the window.
-    TAddWizardContext WizardContext();
 };
 
 } // namespace tabulix
