@@ -36,71 +36,71 @@ int openings = 0;
 
 TDesignerDocking::TDesignerDocking(QMainWindow &Window, TDesignerCommands &Commands,
                                    const IDesignerToolWindows &ToolWindows)
-    : FWindow(Window), FCommands(Commands), FToolWindows(ToolWindows)
+    : m_window(Window), m_commands(Commands), m_toolWindows(ToolWindows)
 {
     // The client area: the four docks, the left panel of the tool windows
     // with its splitter, and the surface in what is left.
-    FClientArea = new QWidget(&FWindow);
-    FClientArea->setObjectName(QStringLiteral("ClientArea"));
-    FWindow.setCentralWidget(FClientArea);
+    m_clientArea = new QWidget(&m_window);
+    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
+    m_window.setCentralWidget(m_clientArea);
     auto dock = [this](const char *name, TAlign align) {
-        auto *d = new TwzDock(FClientArea);
+        auto *d = new TwzDock(m_clientArea);
         d->setObjectName(QString::fromLatin1(name));
         d->SetRowSize(31);
         d->SetAlign(align);
         return d;
     };
-    FDock = dock("Dock", alTop);
-    FDockBottom = dock("DockBottom", alBottom);
-    FDockLeft = dock("DockLeft", alLeft);
-    FLeftDockPanel = new TRepDockPanel(FClientArea);
-    FLeftDockPanel->resize(0, FLeftDockPanel->height());
-    SetControlAlign(FLeftDockPanel, alLeft);
-    FLeftDockPanel->hide();
-    FVSplitter = new TwzSplitter(FClientArea);
-    FVSplitter->setObjectName(QStringLiteral("VSplitter"));
-    FVSplitter->SetMinSize(126);
-    FVSplitter->SetAlign(alLeft);
-    FVSplitter->hide();
-    FDockRight = dock("DockRight", alRight);
-    FLeftDockPanel->OnDockOver = [this](QWidget *source, QPoint pos, QRect &rect) {
+    m_dock = dock("Dock", alTop);
+    m_dockBottom = dock("DockBottom", alBottom);
+    m_dockLeft = dock("DockLeft", alLeft);
+    m_leftDockPanel = new TRepDockPanel(m_clientArea);
+    m_leftDockPanel->resize(0, m_leftDockPanel->height());
+    SetControlAlign(m_leftDockPanel, alLeft);
+    m_leftDockPanel->hide();
+    m_vSplitter = new TwzSplitter(m_clientArea);
+    m_vSplitter->setObjectName(QStringLiteral("VSplitter"));
+    m_vSplitter->SetMinSize(126);
+    m_vSplitter->SetAlign(alLeft);
+    m_vSplitter->hide();
+    m_dockRight = dock("DockRight", alRight);
+    m_leftDockPanel->OnDockOver = [this](QWidget *source, QPoint pos, QRect &rect) {
         return LeftDockPanelDockOver(source, pos, rect);
     };
-    FLeftDockPanel->OnDockDrop = [this](QWidget *source, QPoint pos) { LeftDockPanelDockDrop(source, pos); };
-    FLeftDockPanel->OnUnDock = [this](QWidget *client) { LeftDockPanelUnDock(client); };
-    FLeftDockPanel->OnFloat = [this](QWidget *client, QPoint topLeft) { FloatToolWindow(client, topLeft); };
+    m_leftDockPanel->OnDockDrop = [this](QWidget *source, QPoint pos) { LeftDockPanelDockDrop(source, pos); };
+    m_leftDockPanel->OnUnDock = [this](QWidget *client) { LeftDockPanelUnDock(client); };
+    m_leftDockPanel->OnFloat = [this](QWidget *client, QPoint topLeft) { FloatToolWindow(client, topLeft); };
 }
 
 void TDesignerDocking::AddToolWindow(TDesignerToolWindow *ToolWindow)
 {
-    FLeftDockPanel->AddDockable(ToolWindow);
-    ToolWindow->Grip()->SetSite(FLeftDockPanel);
+    m_leftDockPanel->AddDockable(ToolWindow);
+    ToolWindow->Grip()->SetSite(m_leftDockPanel);
 }
 
 void TDesignerDocking::ShowToolWindow(TDesignerToolWindow *ToolWindow)
 {
-    if (FLeftDockPanel->IsDocked(ToolWindow) && (FLeftDockPanel->isHidden() || FLeftDockPanel->width() == 0))
-        ShowDockPanel(FLeftDockPanel, true, ToolWindow);
+    if (m_leftDockPanel->IsDocked(ToolWindow) && (m_leftDockPanel->isHidden() || m_leftDockPanel->width() == 0))
+        ShowDockPanel(m_leftDockPanel, true, ToolWindow);
     else
         ToolWindow->show();
 }
 
 void TDesignerDocking::ToolWindowShown(TDesignerToolWindow *ToolWindow)
 {
-    if (ToolWindow->Docked() && (FLeftDockPanel->isHidden() || FLeftDockPanel->width() == 0))
-        ShowDockPanel(FLeftDockPanel, true, nullptr);
+    if (ToolWindow->Docked() && (m_leftDockPanel->isHidden() || m_leftDockPanel->width() == 0))
+        ShowDockPanel(m_leftDockPanel, true, nullptr);
 }
 
 void TDesignerDocking::ToolWindowClosed(TDesignerToolWindow *ToolWindow)
 {
     // The panel stays while another docked window shows.
-    if (ToolWindow->Docked() && FLeftDockPanel->VisibleDockClientCount() == 0)
-        ShowDockPanel(FLeftDockPanel, false, nullptr);
+    if (ToolWindow->Docked() && m_leftDockPanel->VisibleDockClientCount() == 0)
+        ShowDockPanel(m_leftDockPanel, false, nullptr);
 }
 
 void TDesignerDocking::FloatAfterClose(TDesignerToolWindow *ToolWindow, QPoint TopLeft)
 {
-    FLeftDockPanel->RemoveClient(ToolWindow);
+    m_leftDockPanel->RemoveClient(ToolWindow);
     LeftDockPanelUnDock(ToolWindow);
     FloatToolWindow(ToolWindow, TopLeft);
 }
@@ -109,8 +109,8 @@ int TDesignerDocking::DockingWidth() const
 {
     // The wider of the tree and the inspector, at most a quarter of the
     // client area.
-    return qMin(qMax(FToolWindows.TreeWindow()->width(), FToolWindows.InspectorWindow()->width()),
-                FClientArea->width() / 4);
+    return qMin(qMax(m_toolWindows.TreeWindow()->width(), m_toolWindows.InspectorWindow()->width()),
+                m_clientArea->width() / 4);
 }
 
 void TDesignerDocking::ResetOpeningCount()
@@ -120,7 +120,7 @@ void TDesignerDocking::ResetOpeningCount()
 
 QRect TDesignerDocking::NormalBounds() const
 {
-    return FWindow.isMaximized() || FWindow.isMinimized() ? FWindow.normalGeometry() : FWindow.geometry();
+    return m_window.isMaximized() || m_window.isMinimized() ? m_window.normalGeometry() : m_window.geometry();
 }
 
 void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
@@ -140,14 +140,14 @@ void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
     // Only the first opening of a run follows the main window to its monitor,
     // where the window's frame fills the work area.
     if (openings++ == 0) {
-        const QWidget *main = FWindow.parentWidget() ? FWindow.parentWidget()->window() : nullptr;
+        const QWidget *main = m_window.parentWidget() ? m_window.parentWidget()->window() : nullptr;
         const int mine = MonitorFromRect(bounds);
         const int mainMonitor = main ? MonitorFromRect(main->geometry()) : mine;
         if (mine != mainMonitor || mine < 0) {
             const int target = mainMonitor >= 0 ? mainMonitor : PrimaryMonitor();
             if (target >= 0) {
-                const QRect frame = FWindow.frameGeometry();
-                const QRect inner = FWindow.geometry();
+                const QRect frame = m_window.frameGeometry();
+                const QRect inner = m_window.geometry();
                 bounds = Monitors().at(target).WorkArea.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
                                                                  inner.right() - frame.right(),
                                                                  inner.bottom() - frame.bottom());
@@ -156,19 +156,19 @@ void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
     }
 
     // The inspector's data offset has no visible control, only its setting.
-    FToolWindows.InspectorWindow()->OffsetCheck->setChecked(
+    m_toolWindows.InspectorWindow()->OffsetCheck->setChecked(
         key.ReadBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"), false));
 
     // The toolbars and the tool windows.
     QSettings *store = key.Store();
     if (store) {
         for (int id = 0; id < int(TToolBarId::Count); ++id)
-            if (TwzToolBar *toolbar = FCommands.ToolBar(TToolBarId(id)))
+            if (TwzToolBar *toolbar = m_commands.ToolBar(TToolBarId(id)))
                 LoadToolBarLayout(toolbar, *store);
-        for (TwzDock *dock : {FDock, FDockLeft, FDockBottom, FDockRight})
+        for (TwzDock *dock : {m_dock, m_dockLeft, m_dockBottom, m_dockRight})
             dock->AdjustBounds();
         const std::pair<TDesignerToolWindow *, TCommandId> toolWindows[] = {
-            {FToolWindows.TreeWindow(), TCommandId::NTree}, {FToolWindows.InspectorWindow(), TCommandId::NInsp}};
+            {m_toolWindows.TreeWindow(), TCommandId::NTree}, {m_toolWindows.InspectorWindow(), TCommandId::NInsp}};
         for (const auto &[window, command] : toolWindows) {
             bool visible = true;
             const QRect floating = window->geometry();
@@ -176,7 +176,7 @@ void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
             // A docked size means nothing to the floating window.
             if (window->width() < window->minimumWidth() || window->height() < window->minimumHeight())
                 window->setGeometry(floating);
-            FCommands.Command(command)->setChecked(visible);
+            m_commands.Command(command)->setChecked(visible);
         }
     }
 
@@ -192,12 +192,12 @@ void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
         const QByteArray bytes = isHex ? QByteArray::fromHex(hex) : QByteArray();
         // A size that does not match the bytes, or zones that do not parse,
         // load nothing: the defaults below apply.
-        if (bytes.size() == size && FLeftDockPanel->LoadLayout(bytes.left(size - 4))) {
+        if (bytes.size() == size && m_leftDockPanel->LoadLayout(bytes.left(size - 4))) {
             loaded = true;
             panelWidth = qFromLittleEndian<qint32>(bytes.constData() + size - 4);
             const bool anyVisible = DockedToolWindowShown();
-            if (panelWidth < FVSplitter->MinSize() && !FLeftDockPanel->DockClients().isEmpty() && anyVisible)
-                panelWidth = FVSplitter->MinSize();
+            if (panelWidth < m_vSplitter->MinSize() && !m_leftDockPanel->DockClients().isEmpty() && anyVisible)
+                panelWidth = m_vSplitter->MinSize();
             panelWidth = qMax(0, panelWidth);
         }
     }
@@ -206,17 +206,17 @@ void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
         const QRect screen = PrimaryMonitor() >= 0 ? Monitors().at(PrimaryMonitor()).Bounds : QRect(0, 0, 1024, 768);
         bounds = QRect(80, 60, screen.width() / 6 * 5, screen.height() / 6 * 5);
     }
-    FWindow.setGeometry(bounds);
+    m_window.setGeometry(bounds);
     if (maximized)
-        FWindow.setWindowState(FWindow.windowState() | Qt::WindowMaximized);
+        m_window.setWindowState(m_window.windowState() | Qt::WindowMaximized);
 
     // Floating tool windows off this window's monitor come onto it: the
     // tree at its top left, the inspector a third of its height lower.
     const int monitor = MonitorFromRect(NormalBounds());
     if (monitor >= 0) {
         const QRect area = Monitors().at(monitor).Bounds;
-        const std::pair<TDesignerToolWindow *, int> toolWindows[] = {{FToolWindows.TreeWindow(), 0},
-                                                                     {FToolWindows.InspectorWindow(),
+        const std::pair<TDesignerToolWindow *, int> toolWindows[] = {{m_toolWindows.TreeWindow(), 0},
+                                                                     {m_toolWindows.InspectorWindow(),
                                                                       area.height() / 3}};
         for (const auto &[window, top] : toolWindows) {
             if (window->Docked() || MonitorFromRect(window->geometry()) == monitor)
@@ -228,29 +228,29 @@ void TDesignerDocking::ReadPlacement(const QString &SettingsFile)
     if (loaded) {
         // No tool window to show: the panel waits at no width until one is.
         SetLeftPanelWidth(DockedToolWindowShown() ? panelWidth : 0);
-    } else if (FLeftDockPanel->DockClients().isEmpty()) {
+    } else if (m_leftDockPanel->DockClients().isEmpty()) {
         // The tree docks at the top of the panel and the inspector below
         // it, the panel as wide as the inspector needs to show its captions
         // and values whole.
-        FLeftDockPanel->DockClient(FToolWindows.TreeWindow(), nullptr, TDockSide::Top);
-        FLeftDockPanel->DockClient(FToolWindows.InspectorWindow(), FToolWindows.TreeWindow(), TDockSide::Bottom);
-        SetLeftPanelWidth(DockedToolWindowShown() ? FToolWindows.InspectorWindow()->OpeningWidth() + 4 : 0);
+        m_leftDockPanel->DockClient(m_toolWindows.TreeWindow(), nullptr, TDockSide::Top);
+        m_leftDockPanel->DockClient(m_toolWindows.InspectorWindow(), m_toolWindows.TreeWindow(), TDockSide::Bottom);
+        SetLeftPanelWidth(DockedToolWindowShown() ? m_toolWindows.InspectorWindow()->OpeningWidth() + 4 : 0);
     }
 }
 
 bool TDesignerDocking::DockedToolWindowShown() const
 {
-    return (FCommands.Command(TCommandId::NTree)->isChecked() && FLeftDockPanel->IsDocked(FToolWindows.TreeWindow()))
-           || (FCommands.Command(TCommandId::NInsp)->isChecked()
-               && FLeftDockPanel->IsDocked(FToolWindows.InspectorWindow()));
+    return (m_commands.Command(TCommandId::NTree)->isChecked() && m_leftDockPanel->IsDocked(m_toolWindows.TreeWindow()))
+           || (m_commands.Command(TCommandId::NInsp)->isChecked()
+               && m_leftDockPanel->IsDocked(m_toolWindows.InspectorWindow()));
 }
 
 void TDesignerDocking::SetLeftPanelWidth(int width)
 {
-    FLeftDockPanel->resize(width, FLeftDockPanel->height());
-    FLeftDockPanel->setVisible(width > 0);
-    FVSplitter->setVisible(width > 0);
-    AlignControls(FClientArea);
+    m_leftDockPanel->resize(width, m_leftDockPanel->height());
+    m_leftDockPanel->setVisible(width > 0);
+    m_vSplitter->setVisible(width > 0);
+    AlignControls(m_clientArea);
 }
 
 void TDesignerDocking::WritePlacement(const QString &SettingsFile)
@@ -262,21 +262,21 @@ void TDesignerDocking::WritePlacement(const QString &SettingsFile)
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderTop"), normal.y());
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderRight"), normal.x() + normal.width());
     key.WriteInteger(kPlacement, QStringLiteral("RBuilderBottom"), normal.y() + normal.height());
-    key.WriteBool(kPlacement, QStringLiteral("RBuilderMaximized"), FWindow.isMaximized());
+    key.WriteBool(kPlacement, QStringLiteral("RBuilderMaximized"), m_window.isMaximized());
     key.WriteBool(QStringLiteral("Settings"), QStringLiteral("Data Offset"),
-                  FToolWindows.InspectorWindow()->OffsetCheck->isChecked());
+                  m_toolWindows.InspectorWindow()->OffsetCheck->isChecked());
     if (QSettings *store = key.Store()) {
-        SaveToolWindowLayout(FToolWindows.TreeWindow(), *store);
-        SaveToolWindowLayout(FToolWindows.InspectorWindow(), *store);
+        SaveToolWindowLayout(m_toolWindows.TreeWindow(), *store);
+        SaveToolWindowLayout(m_toolWindows.InspectorWindow(), *store);
         for (int id = 0; id < int(TToolBarId::Count); ++id)
-            if (TwzToolBar *toolbar = FCommands.ToolBar(TToolBarId(id))) {
+            if (TwzToolBar *toolbar = m_commands.ToolBar(TToolBarId(id))) {
                 SaveToolBarLayout(toolbar, *store);
                 if (toolbar->IsFloat())
                     toolbar->SetIsVisible(false);
             }
     }
-    QByteArray bytes = FLeftDockPanel->SaveLayout();
-    const qint32 width = FLeftDockPanel->isHidden() ? 0 : FLeftDockPanel->width();
+    QByteArray bytes = m_leftDockPanel->SaveLayout();
+    const qint32 width = m_leftDockPanel->isHidden() ? 0 : m_leftDockPanel->width();
     char widthBytes[4];
     qToLittleEndian<qint32>(width, widthBytes);
     bytes.append(widthBytes, 4);
@@ -287,7 +287,7 @@ void TDesignerDocking::WritePlacement(const QString &SettingsFile)
 
 bool TDesignerDocking::LeftDockPanelGetSiteInfo(QWidget *DockClient) const
 {
-    return FLeftDockPanel->CanDock(DockClient);
+    return m_leftDockPanel->CanDock(DockClient);
 }
 
 bool TDesignerDocking::LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, QRect &DockRect) const
@@ -295,51 +295,51 @@ bool TDesignerDocking::LeftDockPanelDockOver(QWidget *Source, QPoint GlobalPos, 
     if (!LeftDockPanelGetSiteInfo(Source))
         return false;
     // The panel's place in the client area, also while it has no width.
-    const int x = FDockLeft->isHidden() ? 0 : FDockLeft->geometry().right() + 1;
-    const int y = FDock->isHidden() ? 0 : FDock->geometry().bottom() + 1;
-    const int bottom = FDockBottom->isHidden() ? FClientArea->height() : FDockBottom->geometry().top();
+    const int x = m_dockLeft->isHidden() ? 0 : m_dockLeft->geometry().right() + 1;
+    const int y = m_dock->isHidden() ? 0 : m_dock->geometry().bottom() + 1;
+    const int bottom = m_dockBottom->isHidden() ? m_clientArea->height() : m_dockBottom->geometry().top();
     const int width = DockingWidth();
-    DockRect = QRect(FClientArea->mapToGlobal(QPoint(x, y)), QSize(width, qMax(0, bottom - y)));
+    DockRect = QRect(m_clientArea->mapToGlobal(QPoint(x, y)), QSize(width, qMax(0, bottom - y)));
     QRect hit = DockRect;
-    if (!FLeftDockPanel->isHidden())
-        hit = hit.united(QRect(FLeftDockPanel->mapToGlobal(QPoint(0, 0)), FLeftDockPanel->size()));
+    if (!m_leftDockPanel->isHidden())
+        hit = hit.united(QRect(m_leftDockPanel->mapToGlobal(QPoint(0, 0)), m_leftDockPanel->size()));
     return hit.contains(GlobalPos);
 }
 
 void TDesignerDocking::LeftDockPanelDockDrop(QWidget *Source, QPoint GlobalPos)
 {
     TDockSide side = TDockSide::Bottom;
-    QWidget *target = FLeftDockPanel->DropTarget(GlobalPos, Source, side);
-    if (FLeftDockPanel->IsDocked(Source) && !target)
+    QWidget *target = m_leftDockPanel->DropTarget(GlobalPos, Source, side);
+    if (m_leftDockPanel->IsDocked(Source) && !target)
         return;
     const QSize floatingSize = Source->size();
-    FLeftDockPanel->DockClient(Source, target, side);
+    m_leftDockPanel->DockClient(Source, target, side);
     Source->resize(floatingSize);
     Source->show();
-    if (FLeftDockPanel->DockClients().size() == 1)
-        ShowDockPanel(FLeftDockPanel, true, nullptr);
-    FLeftDockPanel->ResetBounds();
+    if (m_leftDockPanel->DockClients().size() == 1)
+        ShowDockPanel(m_leftDockPanel, true, nullptr);
+    m_leftDockPanel->ResetBounds();
 }
 
 void TDesignerDocking::LeftDockPanelUnDock(QWidget *)
 {
-    if (FLeftDockPanel->DockClients().isEmpty())
-        ShowDockPanel(FLeftDockPanel, false, nullptr);
+    if (m_leftDockPanel->DockClients().isEmpty())
+        ShowDockPanel(m_leftDockPanel, false, nullptr);
 }
 
 void TDesignerDocking::FloatToolWindow(QWidget *ToolWindow, QPoint TopLeft)
 {
     const QSize size = ToolWindow->size();
-    ToolWindow->setParent(&FWindow, Qt::Tool);
+    ToolWindow->setParent(&m_window, Qt::Tool);
     ToolWindow->setGeometry(QRect(TopLeft, size.expandedTo(ToolWindow->minimumSize())));
     ToolWindow->show();
 }
 
 void TDesignerDocking::ShowDockPanel(QWidget *APanel, bool MakeVisible, QWidget *Client)
 {
-    if (APanel != FLeftDockPanel)
+    if (APanel != m_leftDockPanel)
         return;
-    if (!MakeVisible && FLeftDockPanel->VisibleDockClientCount() > 1)
+    if (!MakeVisible && m_leftDockPanel->VisibleDockClientCount() > 1)
         return;
     if (!MakeVisible) {
         SetLeftPanelWidth(0);

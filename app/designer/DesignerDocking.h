@@ -28,13 +28,13 @@ public:
     // inspector are made later and found through the tool windows.
     TDesignerDocking(QMainWindow &Window, TDesignerCommands &Commands, const IDesignerToolWindows &ToolWindows);
 
-    QWidget *ClientArea() const { return FClientArea; }
-    TwzDock *TopDock() const { return FDock; }
-    TwzDock *BottomDock() const { return FDockBottom; }
-    TwzDock *LeftDock() const { return FDockLeft; }
-    TwzDock *RightDock() const { return FDockRight; }
-    TRepDockPanel *LeftDockPanel() const { return FLeftDockPanel; }
-    TwzSplitter *VSplitter() const { return FVSplitter; }
+    QWidget *ClientArea() const { return m_clientArea; }
+    TwzDock *TopDock() const { return m_dock; }
+    TwzDock *BottomDock() const { return m_dockBottom; }
+    TwzDock *LeftDock() const { return m_dockLeft; }
+    TwzDock *RightDock() const { return m_dockRight; }
+    TRepDockPanel *LeftDockPanel() const { return m_leftDockPanel; }
+    TwzSplitter *VSplitter() const { return m_vSplitter; }
 
     // A tool window that docks into the left panel and leaves it by its
     // grip; the window calls the steps below as the tool window shows,
@@ -73,16 +73,16 @@ private:
     // The width the panel takes when a tool window brings it.
     int DockingWidth() const;
 
-    QMainWindow &FWindow;
-    TDesignerCommands &FCommands;
-    const IDesignerToolWindows &FToolWindows;
-    QWidget *FClientArea = nullptr;
-    TwzDock *FDock = nullptr;
-    TwzDock *FDockBottom = nullptr;
-    TwzDock *FDockLeft = nullptr;
-    TwzDock *FDockRight = nullptr;
-    TRepDockPanel *FLeftDockPanel = nullptr;
-    TwzSplitter *FVSplitter = nullptr;
+    QMainWindow &m_window;
+    TDesignerCommands &m_commands;
+    const IDesignerToolWindows &m_toolWindows;
+    QWidget *m_clientArea = nullptr;
+    TwzDock *m_dock = nullptr;
+    TwzDock *m_dockBottom = nullptr;
+    TwzDock *m_dockLeft = nullptr;
+    TwzDock *m_dockRight = nullptr;
+    TRepDockPanel *m_leftDockPanel = nullptr;
+    TwzSplitter *m_vSplitter = nullptr;
 };
 
 } // namespace tabulix

@@ -9,7 +9,7 @@
 namespace tabulix {
 
 TDesignerModalSteps::TDesignerModalSteps(QWidget &designer, const TDesignerMainServices &main)
-    : QObject(&designer), FDesigner(designer), FMain(main)
+    : QObject(&designer), m_designer(designer), m_main(main)
 {
     QCoreApplication::instance()->installEventFilter(this);
 }
@@ -33,21 +33,21 @@ void TDesignerModalSteps::Run(const std::function<void()> &step)
 
 void TDesignerModalSteps::Enter()
 {
-    if (FDepth++ == 0 && FMain.Deactivate)
-        FMain.Deactivate();
+    if (m_depth++ == 0 && m_main.Deactivate)
+        m_main.Deactivate();
 }
 
 void TDesignerModalSteps::Leave()
 {
-    if (FDepth == 0)
+    if (m_depth == 0)
         return;
-    if (--FDepth == 0 && FMain.Activate)
-        FMain.Activate();
+    if (--m_depth == 0 && m_main.Activate)
+        m_main.Activate();
 }
 
 void TDesignerModalSteps::Release(const QObject *window)
 {
-    if (FWindows.removeOne(window))
+    if (m_windows.removeOne(window))
         Leave();
 }
 
@@ -55,13 +55,13 @@ bool TDesignerModalSteps::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show) {
         auto *window = qobject_cast<QWidget *>(watched);
-        if (window && window != &FDesigner && window->isWindow() && window->isModal() && FDesigner.isVisible()
-            && !FWindows.contains(window)) {
-            FWindows << window;
+        if (window && window != &m_designer && window->isWindow() && window->isModal() && m_designer.isVisible()
+            && !m_windows.contains(window)) {
+            m_windows << window;
             connect(window, &QObject::destroyed, this, [this, window] { Release(window); });
             Enter();
         }
-    } else if (event->type() == QEvent::Hide && FWindows.contains(watched)) {
+    } else if (event->type() == QEvent::Hide && m_windows.contains(watched)) {
         disconnect(watched, &QObject::destroyed, this, nullptr);
         Release(watched);
     }

@@ -27,7 +27,7 @@ public:
     // Runs a step of the designer's own between the two handlers.
     void Run(const std::function<void()> &step);
     // A modal step runs now.
-    bool Running() const { return FDepth > 0; }
+    bool Running() const { return m_depth > 0; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -38,11 +38,11 @@ private:
     // A watched modal window has closed or gone.
     void Release(const QObject *window);
 
-    QWidget &FDesigner;
-    const TDesignerMainServices &FMain;
-    int FDepth = 0;
+    QWidget &m_designer;
+    const TDesignerMainServices &m_main;
+    int m_depth = 0;
     // The modal windows open now; only compared, never used.
-    QList<const QObject *> FWindows;
+    QList<const QObject *> m_windows;
 };
 
 } // namespace tabulix

@@ -32,8 +32,8 @@ TDesignerEditCommands::TDesignerEditCommands(QWidget &Window, TDesignerCommands 
                                              IDesignerInspector &Inspector, IDesignerViews &Views,
                                              TDesignerFormatting &Formatting,
                                              TDesignerTemplateCommands &TemplateCommands)
-    : FWindow(Window), FCommands(Commands), FSurface(Surface), FTree(Tree), FInspector(Inspector), FViews(Views),
-      FFormatting(Formatting), FTemplateCommands(TemplateCommands)
+    : m_window(Window), m_commands(Commands), m_surface(Surface), m_tree(Tree), m_inspector(Inspector), m_views(Views),
+      m_formatting(Formatting), m_templateCommands(TemplateCommands)
 {
     BindEditMenu();
     CreateTemplatePopup();
@@ -42,12 +42,12 @@ TDesignerEditCommands::TDesignerEditCommands(QWidget &Window, TDesignerCommands 
 
 TDesignerEditCommands::~TDesignerEditCommands()
 {
-    disconnect(FFocusConnection);
+    disconnect(m_focusConnection);
 }
 
 TWZReport *TDesignerEditCommands::Report() const
 {
-    return FSurface.Report();
+    return m_surface.Report();
 }
 
 void TDesignerEditCommands::BindEditMenu()
@@ -55,39 +55,39 @@ void TDesignerEditCommands::BindEditMenu()
     using C = TCommandId;
     // The Edit menu's items: the inspector's cells go first while it has
     // the focus.
-    FCommands.Bind(C::NCut1, [this] { DelBtnClick(TEditAction::Cut, true); });
-    FCommands.Bind(C::NCopy1, [this] { DelBtnClick(TEditAction::Copy, true); });
-    FCommands.Bind(C::NPaste1, [this] { NPasteClick(true); });
-    FCommands.Bind(C::NDelete1, [this] { DelBtnClick(TEditAction::Delete, false); });
-    FCommands.Bind(C::NUndo, [this] { UndoBtnClick(); });
-    FCommands.Bind(C::NRedo, [this] { RedoBtnClick(); });
-    FCommands.Bind(C::NClearAll, [this] { NClearAllClick(); });
+    m_commands.Bind(C::NCut1, [this] { DelBtnClick(TEditAction::Cut, true); });
+    m_commands.Bind(C::NCopy1, [this] { DelBtnClick(TEditAction::Copy, true); });
+    m_commands.Bind(C::NPaste1, [this] { NPasteClick(true); });
+    m_commands.Bind(C::NDelete1, [this] { DelBtnClick(TEditAction::Delete, false); });
+    m_commands.Bind(C::NUndo, [this] { UndoBtnClick(); });
+    m_commands.Bind(C::NRedo, [this] { RedoBtnClick(); });
+    m_commands.Bind(C::NClearAll, [this] { NClearAllClick(); });
 
     // The tool buttons of cut, copy, paste and delete act on the surface
     // only and have their own states.
-    FCommands.Bind(C::CutBtn, [this] { DelBtnClick(TEditAction::Cut, false); });
-    FCommands.Bind(C::CopyBtn, [this] { DelBtnClick(TEditAction::Copy, false); });
-    FCommands.Bind(C::PasteBtn, [this] { NPasteClick(false); });
-    FCommands.Bind(C::DelBtn, [this] { DelBtnClick(TEditAction::Delete, false); });
+    m_commands.Bind(C::CutBtn, [this] { DelBtnClick(TEditAction::Cut, false); });
+    m_commands.Bind(C::CopyBtn, [this] { DelBtnClick(TEditAction::Copy, false); });
+    m_commands.Bind(C::PasteBtn, [this] { NPasteClick(false); });
+    m_commands.Bind(C::DelBtn, [this] { DelBtnClick(TEditAction::Delete, false); });
 
     // Del and Shift+Del of the window, while the delete button can run.
-    FDeleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), &FWindow);
-    FCutKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), &FWindow);
-    for (QShortcut *key : {FDeleteKey, FCutKey}) {
+    m_deleteKey = new QShortcut(QKeySequence(Qt::Key_Delete), &m_window);
+    m_cutKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete), &m_window);
+    for (QShortcut *key : {m_deleteKey, m_cutKey}) {
         key->setContext(Qt::WindowShortcut);
         key->setEnabled(false);
     }
-    connect(FDeleteKey, &QShortcut::activated, this,
+    connect(m_deleteKey, &QShortcut::activated, this,
             [this] { CallHandler([&] { DelBtnClick(TEditAction::Delete, false); }); });
-    connect(FCutKey, &QShortcut::activated, this,
+    connect(m_cutKey, &QShortcut::activated, this,
             [this] { CallHandler([&] { DelBtnClick(TEditAction::Cut, false); }); });
 
-    connect(FCommands.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] {
-        FFormatting.HidePopupPanel();
+    connect(m_commands.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] {
+        m_formatting.HidePopupPanel();
         UpdateControlState();
     });
-    FFocusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
-        if (FWindow.isVisible())
+    m_focusConnection = connect(qApp, &QApplication::focusChanged, this, [this] {
+        if (m_window.isVisible())
             UpdateControlState();
     });
 }
@@ -95,15 +95,15 @@ void TDesignerEditCommands::BindEditMenu()
 void TDesignerEditCommands::CreateTemplatePopup()
 {
     using C = TCommandId;
-    FTemplatePopup = new QMenu(&FWindow);
-    FTemplatePopup->setObjectName(QStringLiteral("TemplatePopup"));
+    m_templatePopup = new QMenu(&m_window);
+    m_templatePopup->setObjectName(QStringLiteral("TemplatePopup"));
     const auto item = [this](C command, int captionId, const char *caption, int hintId, const char *hint,
                              TDesignerGlyph glyph, const std::function<void()> &handler) {
-        QAction *action = FCommands.Add(command, FTemplatePopup, GetLngText(captionId, QString::fromLatin1(caption)),
-                                        {}, glyph);
+        QAction *action = m_commands.Add(command, m_templatePopup, GetLngText(captionId, QString::fromLatin1(caption)),
+                                         {}, glyph);
         action->setStatusTip(GetLngText(hintId, QString::fromLatin1(hint)));
-        FTemplatePopup->addAction(action);
-        FCommands.Bind(command, handler);
+        m_templatePopup->addAction(action);
+        m_commands.Bind(command, handler);
         return action;
     };
     item(C::NCut, 40501, "Cu&t", 40502, "Cut selected object to clipboard", TDesignerGlyph::Cut,
@@ -114,60 +114,60 @@ void TDesignerEditCommands::CreateTemplatePopup()
          [this] { NPasteClick(false); });
     item(C::NDelete, 40507, "&Delete", 40508, "Delete object", TDesignerGlyph::Delete,
          [this] { DelBtnClick(TEditAction::Delete, false); });
-    FTemplatePopup->addSeparator();
+    m_templatePopup->addSeparator();
 
     // Restacking and aligning are the Alignment toolbar's commands, with
     // its pictures.
     const auto arranging = [this](QMenu *menu, C command, C button) {
-        QAction *action = FCommands.Command(command);
-        action->setIcon(FCommands.Command(button)->icon());
+        QAction *action = m_commands.Command(command);
+        action->setIcon(m_commands.Command(button)->icon());
         menu->addAction(action);
         return action;
     };
-    arranging(FTemplatePopup, C::NMovetoTop, C::FrontBtn)
+    arranging(m_templatePopup, C::NMovetoTop, C::FrontBtn)
         ->setStatusTip(GetLngText(40512, QStringLiteral("Bring object to front")));
-    arranging(FTemplatePopup, C::NMoveToBottom, C::BackBtn)
+    arranging(m_templatePopup, C::NMoveToBottom, C::BackBtn)
         ->setStatusTip(GetLngText(40514, QStringLiteral("Send object to back")));
-    QMenu *align = FTemplatePopup->addMenu(GetLngText(40526, QStringLiteral("Align selected objects by")));
+    QMenu *align = m_templatePopup->addMenu(GetLngText(40526, QStringLiteral("Align selected objects by")));
     align->setObjectName(TDesignerCommands::MenuName(TMenuId::NAlign));
     align->menuAction()->setObjectName(TDesignerCommands::MenuName(TMenuId::NAlign));
-    FCommands.SetMenu(TMenuId::NAlign, align);
+    m_commands.SetMenu(TMenuId::NAlign, align);
     const std::pair<C, C> aligns[] = {{C::NTops, C::TBtn},   {C::NBottoms, C::BBtn}, {C::NLefts, C::LBtn},
                                       {C::NRights, C::RBtn}, {C::NHeights, C::HBtn}, {C::NWidths, C::WBtn}};
     for (const auto &entry : aligns)
         arranging(align, entry.first, entry.second);
-    FTemplatePopup->addSeparator();
+    m_templatePopup->addSeparator();
 
     item(C::NFont, 40509, "&Font...", 40510, "Change font", TDesignerGlyph::None,
          [this] { NPropertyClick(TObjectEditor::Font); });
     item(C::NProperty, 40521, "Text...", 40522, "Edit text", TDesignerGlyph::None,
          [this] { NPropertyClick(TObjectEditor::OwnProperty); });
     // Properties shows or hides the inspector and carries its check.
-    QAction *inspector = FCommands.Command(C::NInsp);
-    QAction *properties = FCommands.Command(C::NProperties);
+    QAction *inspector = m_commands.Command(C::NInsp);
+    QAction *properties = m_commands.Command(C::NProperties);
     properties->setCheckable(true);
     properties->setChecked(inspector->isChecked());
     connect(inspector, &QAction::toggled, properties, &QAction::setChecked);
-    FCommands.Bind(C::NProperties, [this] { NPropertiesClick(); });
-    FTemplatePopup->addAction(properties);
-    FTemplatePopup->addSeparator();
+    m_commands.Bind(C::NProperties, [this] { NPropertiesClick(); });
+    m_templatePopup->addAction(properties);
+    m_templatePopup->addSeparator();
     item(C::NLoad, 40515, "&Open Template...", 40516, "Load template from file", TDesignerGlyph::Open, [this] {
-        FTemplateCommands.LoadBtnClick();
+        m_templateCommands.LoadBtnClick();
     })->setVisible(false);
     item(C::NSave, 40517, "&Save Template", 40518, "Save template to file", TDesignerGlyph::Save,
-         [this] { FTemplateCommands.SaveBtnClick(); });
-    FSurface.OnPopup = [this](QObject *, QPoint P) {
+         [this] { m_templateCommands.SaveBtnClick(); });
+    m_surface.OnPopup = [this](QObject *, QPoint P) {
         TemplatePopupPopup();
-        FTemplatePopup->popup(FSurface.viewport()->mapToGlobal(P));
+        m_templatePopup->popup(m_surface.viewport()->mapToGlobal(P));
     };
 }
 
 void TDesignerEditCommands::TemplatePopupPopup()
 {
     UpdateControlState();
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
-    const TDesignKind kind = FSurface.SelectType().Kind;
-    QAction *property = FCommands.Command(TCommandId::NProperty);
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
+    const TDesignKind kind = m_surface.SelectType().Kind;
+    QAction *property = m_commands.Command(TCommandId::NProperty);
     struct Face {
         TDesignKind kind;
         int captionId;
@@ -186,22 +186,22 @@ void TDesignerEditCommands::TemplatePopupPopup()
                 property->setStatusTip(GetLngText(face.hintId, QString::fromLatin1(face.hint)));
                 property->setVisible(true);
             }
-    FCommands.Command(TCommandId::NFont)->setVisible(selected.size() == 1 && IsTextKind(kind));
-    FCommands.Command(TCommandId::NPaste)->setEnabled(FSurface.ClipboardHasObject());
-    FCommands.Command(TCommandId::NSave)->setEnabled(Report() && Report()->Modified());
+    m_commands.Command(TCommandId::NFont)->setVisible(selected.size() == 1 && IsTextKind(kind));
+    m_commands.Command(TCommandId::NPaste)->setEnabled(m_surface.ClipboardHasObject());
+    m_commands.Command(TCommandId::NSave)->setEnabled(Report() && Report()->Modified());
 }
 
 void TDesignerEditCommands::NPropertiesClick()
 {
-    QAction *inspector = FCommands.Command(TCommandId::NInsp);
+    QAction *inspector = m_commands.Command(TCommandId::NInsp);
     inspector->trigger();
-    FCommands.Command(TCommandId::NProperties)->setChecked(inspector->isChecked());
+    m_commands.Command(TCommandId::NProperties)->setChecked(inspector->isChecked());
 }
 
 bool TDesignerEditCommands::InspectorFocused() const
 {
     const QWidget *focus = QApplication::focusWidget();
-    const TInspFrm *insp = FInspector.InspectorWindow();
+    const TInspFrm *insp = m_inspector.InspectorWindow();
     return insp && focus && (focus == insp->Grid || insp->Grid->isAncestorOf(focus));
 }
 
@@ -212,76 +212,76 @@ bool TDesignerEditCommands::SurfaceOrTreeFocused() const
     const QWidget *focus = QApplication::focusWidget();
     if (!focus)
         return false;
-    return focus == &FSurface || FSurface.isAncestorOf(focus) || focus == FTree.Tree() || FTree.isAncestorOf(focus);
+    return focus == &m_surface || m_surface.isAncestorOf(focus) || focus == m_tree.Tree() || m_tree.isAncestorOf(focus);
 }
 
 void TDesignerEditCommands::UpdateControlState()
 {
     const bool inspector = InspectorFocused();
     const bool surface = SurfaceOrTreeFocused();
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
     const bool bandsOnly = std::all_of(selected.begin(), selected.end(),
                                        [](const TWZPrintable *o) { return qobject_cast<const TWZBand *>(o); });
     const bool editable = surface && Report() && !selected.isEmpty() && !bandsOnly;
-    TwzStringGrid *grid = FInspector.InspectorWindow() ? FInspector.InspectorWindow()->Grid : nullptr;
-    const bool hasObjects = FSurface.ClipboardHasObject();
+    TwzStringGrid *grid = m_inspector.InspectorWindow() ? m_inspector.InspectorWindow()->Grid : nullptr;
+    const bool hasObjects = m_surface.ClipboardHasObject();
 
     using C = TCommandId;
-    FCommands.Command(C::NDelete1)->setEnabled(editable);
-    FCommands.Command(C::NCut1)->setEnabled(editable || (inspector && grid->CanCut()));
-    FCommands.Command(C::NCopy1)->setEnabled(editable || (inspector && grid->CanCopy()));
-    FCommands.Command(C::NPaste1)->setEnabled((surface && hasObjects) || (inspector && grid->CanPaste()));
-    FCommands.Command(C::PasteBtn)->setEnabled(surface && hasObjects);
+    m_commands.Command(C::NDelete1)->setEnabled(editable);
+    m_commands.Command(C::NCut1)->setEnabled(editable || (inspector && grid->CanCut()));
+    m_commands.Command(C::NCopy1)->setEnabled(editable || (inspector && grid->CanCopy()));
+    m_commands.Command(C::NPaste1)->setEnabled((surface && hasObjects) || (inspector && grid->CanPaste()));
+    m_commands.Command(C::PasteBtn)->setEnabled(surface && hasObjects);
     for (C command : {C::CutBtn, C::CopyBtn, C::DelBtn, C::NMovetoTop, C::NMoveToBottom})
-        FCommands.Command(command)->setEnabled(editable);
-    if (FTemplatePopup)
+        m_commands.Command(command)->setEnabled(editable);
+    if (m_templatePopup)
         for (C command : {C::NCut, C::NCopy, C::NDelete})
-            FCommands.Command(command)->setEnabled(editable);
-    if (FDeleteKey) {
-        FDeleteKey->setEnabled(editable);
-        FCutKey->setEnabled(editable);
+            m_commands.Command(command)->setEnabled(editable);
+    if (m_deleteKey) {
+        m_deleteKey->setEnabled(editable);
+        m_cutKey->setEnabled(editable);
     }
 }
 
 void TDesignerEditCommands::EnablePasteButton()
 {
-    FCommands.Command(TCommandId::PasteBtn)->setEnabled(FSurface.ClipboardHasObject());
+    m_commands.Command(TCommandId::PasteBtn)->setEnabled(m_surface.ClipboardHasObject());
 }
 
 void TDesignerEditCommands::DelBtnClick(TEditAction Action, bool FromEditMenu)
 {
-    FFormatting.HidePopupPanel();
+    m_formatting.HidePopupPanel();
     if (FromEditMenu && InspectorFocused() && Action != TEditAction::Delete) {
-        TwzStringGrid *grid = FInspector.InspectorWindow()->Grid;
+        TwzStringGrid *grid = m_inspector.InspectorWindow()->Grid;
         if (Action == TEditAction::Cut && grid->CanCut())
             grid->CutToClipboard();
         else if (Action == TEditAction::Copy && grid->CanCopy())
             grid->CopyToClipboard();
         return;
     }
-    FViews.UnselectBtnClick();
+    m_views.UnselectBtnClick();
     switch (Action) {
-    case TEditAction::Cut: FSurface.CutSelection(); break;
-    case TEditAction::Copy: FSurface.CopySelection(); break;
-    case TEditAction::Delete: FSurface.DeleteSelection(); break;
+    case TEditAction::Cut: m_surface.CutSelection(); break;
+    case TEditAction::Copy: m_surface.CopySelection(); break;
+    case TEditAction::Delete: m_surface.DeleteSelection(); break;
     }
     for (TCommandId paste : {TCommandId::NPaste1, TCommandId::NPaste, TCommandId::PasteBtn})
-        FCommands.Command(paste)->setEnabled(true);
+        m_commands.Command(paste)->setEnabled(true);
     UpdateControlState();
 }
 
 void TDesignerEditCommands::NPasteClick(bool FromEditMenu)
 {
-    FFormatting.HidePopupPanel();
+    m_formatting.HidePopupPanel();
     if (FromEditMenu && InspectorFocused()) {
-        TwzStringGrid *grid = FInspector.InspectorWindow()->Grid;
+        TwzStringGrid *grid = m_inspector.InspectorWindow()->Grid;
         if (grid->CanPaste())
             grid->PasteFromClipboard();
         return;
     }
     EnablePasteButton();
-    if (FSurface.ClipboardHasObject()) {
-        FSurface.Paste();
+    if (m_surface.ClipboardHasObject()) {
+        m_surface.Paste();
         UpdateControlState();
         return;
     }
@@ -290,7 +290,7 @@ void TDesignerEditCommands::NPasteClick(bool FromEditMenu)
 
 void TDesignerEditCommands::NSelectAllClick()
 {
-    FSurface.SelectAll();
+    m_surface.SelectAll();
 }
 
 void TDesignerEditCommands::UndoBtnClick()
@@ -305,13 +305,13 @@ void TDesignerEditCommands::RedoBtnClick()
 
 void TDesignerEditCommands::UndoRedo(bool Undo)
 {
-    FFormatting.HidePopupPanel();
+    m_formatting.HidePopupPanel();
     if (Undo)
-        FSurface.Undo();
+        m_surface.Undo();
     else
-        FSurface.Redo();
+        m_surface.Redo();
     // The views followed the step; the tree takes the selection that is left.
-    FViews.UpdateSelection();
+    m_views.UpdateSelection();
     UpdateControlState();
 }
 
@@ -324,30 +324,30 @@ void TDesignerEditCommands::NClearAllClick()
                              + QLatin1Char(')');
     if (PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
         return;
-    FSurface.ClearAll();
-    FViews.UpdateControls();
-    FViews.UpdateColState();
-    FSurface.SelectReport();
+    m_surface.ClearAll();
+    m_views.UpdateControls();
+    m_views.UpdateColState();
+    m_surface.SelectReport();
     EnablePasteButton();
-    FViews.UpdateReportState();
+    m_views.UpdateReportState();
 }
 
 void TDesignerEditCommands::NPropertyClick(TObjectEditor Editor)
 {
-    TInspFrm *insp = FInspector.InspectorWindow();
+    TInspFrm *insp = m_inspector.InspectorWindow();
     if (!insp)
         return;
     // The object's own editor: its picture, text or expression.
     TPropertyId id = TPropertyId::Font;
     if (Editor == TObjectEditor::OwnProperty) {
-        switch (FSurface.SelectType().Kind) {
+        switch (m_surface.SelectType().Kind) {
         case TDesignKind::Image: id = TPropertyId::Picture; break;
         case TDesignKind::Label: id = TPropertyId::Text; break;
         case TDesignKind::Expression: id = TPropertyId::Expression; break;
         default: id = TPropertyId::Variables; break;
         }
     }
-    const int row = FInspector.InspectorRows().GetRow(id);
+    const int row = m_inspector.InspectorRows().GetRow(id);
     if (row < 0)
         return;
     insp->Grid->SetRow(row);

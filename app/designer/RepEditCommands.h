@@ -55,7 +55,7 @@ public:
     bool InspectorFocused() const;
     bool SurfaceOrTreeFocused() const;
     // The surface's context menu; its items are set each time it opens.
-    QMenu *TemplatePopup() const { return FTemplatePopup; }
+    QMenu *TemplatePopup() const { return m_templatePopup; }
     void TemplatePopupPopup();
 
 private:
@@ -65,19 +65,19 @@ private:
     void EnablePasteButton();
     TWZReport *Report() const;
 
-    QWidget &FWindow;
-    TDesignerCommands &FCommands;
-    TwzReportDesignerBox &FSurface;
-    TTreeFrm &FTree;
-    IDesignerInspector &FInspector;
-    IDesignerViews &FViews;
-    TDesignerFormatting &FFormatting;
-    TDesignerTemplateCommands &FTemplateCommands;
-    QMenu *FTemplatePopup = nullptr;
-    QShortcut *FDeleteKey = nullptr;
-    QShortcut *FCutKey = nullptr;
+    QWidget &m_window;
+    TDesignerCommands &m_commands;
+    TwzReportDesignerBox &m_surface;
+    TTreeFrm &m_tree;
+    IDesignerInspector &m_inspector;
+    IDesignerViews &m_views;
+    TDesignerFormatting &m_formatting;
+    TDesignerTemplateCommands &m_templateCommands;
+    QMenu *m_templatePopup = nullptr;
+    QShortcut *m_deleteKey = nullptr;
+    QShortcut *m_cutKey = nullptr;
     // The states follow the focus until the window goes.
-    QMetaObject::Connection FFocusConnection;
+    QMetaObject::Connection m_focusConnection;
 };
 
 } // namespace tabulix

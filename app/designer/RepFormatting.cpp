@@ -217,22 +217,22 @@ void TDesignerFormatting::SetButtonTag(QObject *button, int tag)
 TDesignerFormatting::TDesignerFormatting(QWidget &Window, TDesignerCommands &Commands, TwzReportDesignerBox &Surface,
                                          TDesignerDocking &Docking, IDesignerInspector &Inspector,
                                          IDesignerViews &Views, TFontBoxes FontBoxes)
-    : QObject(&Window), FWindow(Window), FCommands(Commands), FSurface(Surface), FDocking(Docking),
-      FInspector(Inspector), FViews(Views), FFontBoxes(FontBoxes)
+    : QObject(&Window), m_window(Window), m_commands(Commands), m_surface(Surface), m_docking(Docking),
+      m_inspector(Inspector), m_views(Views), m_fontBoxes(FontBoxes)
 {
-    PopupPanel = new TPopupPanel(&FWindow);
+    PopupPanel = new TPopupPanel(&m_window);
     PopupPanel->OnClose = [this] { HidePopupPanel(); };
-    PopupPanel->WatchPresses(FSurface.PaintBox());
-    PopupPanel->WatchPresses(FDocking.TopDock());
-    PopupPanel->WatchPresses(FDocking.BottomDock());
+    PopupPanel->WatchPresses(m_surface.PaintBox());
+    PopupPanel->WatchPresses(m_docking.TopDock());
+    PopupPanel->WatchPresses(m_docking.BottomDock());
     for (int bar = 0; bar < int(TToolBarId::Count); ++bar)
-        PopupPanel->WatchPresses(FCommands.ToolBar(TToolBarId(bar)));
+        PopupPanel->WatchPresses(m_commands.ToolBar(TToolBarId(bar)));
     PopupTimer = new QTimer(this);
     PopupTimer->setObjectName(QStringLiteral("PopupTimer"));
     PopupTimer->setSingleShot(true);
     PopupTimer->setInterval(20);
     connect(PopupTimer, &QTimer::timeout, this, [this] { HidePopupPanel(); });
-    connect(FCommands.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] { HidePopupPanel(); });
+    connect(m_commands.Menu(TMenuId::NEdit), &QMenu::aboutToShow, this, [this] { HidePopupPanel(); });
     Wire();
     UpdateFormatControls();
 }
@@ -242,13 +242,13 @@ void TDesignerFormatting::Wire()
     using C = TCommandId;
     const auto wire = [this](C command, const QPixmap &glyph, const std::function<void()> &handler,
                              bool checkable = false) {
-        QToolButton *button = FCommands.ToolButton(command);
-        QAction *action = FCommands.Command(command);
+        QToolButton *button = m_commands.ToolButton(command);
+        QAction *action = m_commands.Command(command);
         action->setIcon(QIcon(glyph));
         action->setCheckable(checkable);
         action->setEnabled(true);
         button->setIconSize(QSize(repFormatting::GlyphSize, repFormatting::GlyphSize));
-        FCommands.Bind(command, handler);
+        m_commands.Bind(command, handler);
     };
 
     const std::pair<C, TFontStyleButton> styles[] = {{C::BoldBtn, TFontStyleButton::Bold},
@@ -293,10 +293,10 @@ void TDesignerFormatting::Wire()
             lines != TFrameLines::All && lines != TFrameLines::None);
     }
     for (C command : {C::FColorBtn, C::LColorBtn, C::ColorBtn, C::LStyleBtn}) {
-        auto *button = qobject_cast<TSplitToolButton *>(FCommands.ToolButton(command));
+        auto *button = qobject_cast<TSplitToolButton *>(m_commands.ToolButton(command));
         SetButtonTag(button, 0);
         button->setIconSize(QSize(repFormatting::GlyphSize, repFormatting::GlyphSize));
-        FCommands.Bind(command, [this, button] { ColorBtnClick(button); });
+        m_commands.Bind(command, [this, button] { ColorBtnClick(button); });
         button->OnDropDown = [this, button] { CallHandler([this, button] { ColorBtnPopup(button); }); };
     }
     // The Alignment toolbar and the context menu's arranging commands.
@@ -309,7 +309,7 @@ void TDesignerFormatting::Wire()
     for (const auto &entry : aligns) {
         const TAlignEdges edges = entry.edges;
         wire(entry.button, repFormatting::alignGlyph(int(edges)), [this, edges] { NTopsClick(edges); });
-        FCommands.Bind(entry.item, [this, edges] { NTopsClick(edges); });
+        m_commands.Bind(entry.item, [this, edges] { NTopsClick(edges); });
     }
     const struct {
         C button, item;
@@ -319,14 +319,14 @@ void TDesignerFormatting::Wire()
     for (const auto &entry : stackings) {
         const TStacking stacking = entry.stacking;
         wire(entry.button, repFormatting::stackGlyph(int(stacking)), [this, stacking] { FrontBtnClick(stacking); });
-        FCommands.Bind(entry.item, [this, stacking] { FrontBtnClick(stacking); });
+        m_commands.Bind(entry.item, [this, stacking] { FrontBtnClick(stacking); });
     }
 
     // The font boxes: a name or size chosen from the list, or a size typed
     // and confirmed with Enter; a size takes digits only.
     const auto guarded = [](const std::function<void()> &handler) { return [handler] { CallHandler(handler); }; };
-    connect(FFontBoxes.Font, &QComboBox::activated, this, guarded([this] { FontComboChange(); }));
-    QComboBox *sizeCombo = FFontBoxes.Size;
+    connect(m_fontBoxes.Font, &QComboBox::activated, this, guarded([this] { FontComboChange(); }));
+    QComboBox *sizeCombo = m_fontBoxes.Size;
     sizeCombo->setInsertPolicy(QComboBox::NoInsert);
     sizeCombo->lineEdit()->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), sizeCombo));
@@ -341,14 +341,14 @@ void TDesignerFormatting::Wire()
 
 TWZReport *TDesignerFormatting::Report() const
 {
-    return FSurface.Report();
+    return m_surface.Report();
 }
 
 // --- font and alignment -------------------------------------------------------
 
 void TDesignerFormatting::ApplyFontRow(TPropertyId ChildId, const QString &Value)
 {
-    TInspectorOperations &inspector = FInspector.InspectorRows();
+    TInspectorOperations &inspector = m_inspector.InspectorRows();
     const int child = inspector.GetRow(ChildId);
     if (child >= 0)
         inspector.ApplyRowValue(child, Value);
@@ -358,32 +358,32 @@ void TDesignerFormatting::ApplyFontRow(TPropertyId ChildId, const QString &Value
 
 void TDesignerFormatting::FontComboChange()
 {
-    if (!FFontBoxes.Font->currentText().isEmpty())
-        ApplyFontRow(TPropertyId::FontName, FFontBoxes.Font->currentText());
+    if (!m_fontBoxes.Font->currentText().isEmpty())
+        ApplyFontRow(TPropertyId::FontName, m_fontBoxes.Font->currentText());
 }
 
 void TDesignerFormatting::FSizeComboClick()
 {
-    if (!FFontBoxes.Size->currentText().isEmpty())
-        ApplyFontRow(TPropertyId::FontSize, FFontBoxes.Size->currentText());
+    if (!m_fontBoxes.Size->currentText().isEmpty())
+        ApplyFontRow(TPropertyId::FontSize, m_fontBoxes.Size->currentText());
 }
 
 void TDesignerFormatting::BoldBtnClick(TFontStyleButton Button)
 {
     const TCommandId buttons[] = {TCommandId::BoldBtn, TCommandId::ItalicBtn, TCommandId::UnderlineBtn};
     const TPropertyId ids[] = {TPropertyId::FontBold, TPropertyId::FontItalic, TPropertyId::FontUnderline};
-    const bool down = FCommands.Command(buttons[int(Button)])->isChecked();
+    const bool down = m_commands.Command(buttons[int(Button)])->isChecked();
     ApplyFontRow(ids[int(Button)], BoolToYesNoText(down));
 }
 
 void TDesignerFormatting::LeftBtnClick(THorzAlign Align)
 {
-    FInspector.InspectorRows().ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(int(Align)));
+    m_inspector.InspectorRows().ApplyPropertyValue(TPropertyId::Align, HorzAlignmentToName(int(Align)));
 }
 
 void TDesignerFormatting::TopBtnClick(TVertAlign Align)
 {
-    FInspector.InspectorRows().ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(int(Align)));
+    m_inspector.InspectorRows().ApplyPropertyValue(TPropertyId::VertAlign, VertAlignmentToName(int(Align)));
 }
 
 // --- frame lines, colours and line style ----------------------------------------
@@ -398,9 +398,9 @@ void TDesignerFormatting::RunStep(const std::function<void()> &Setters)
 
 void TDesignerFormatting::FrameBtnClick(TFrameLines Lines)
 {
-    if (FSurface.SelectedObjects().isEmpty())
+    if (m_surface.SelectedObjects().isEmpty())
         return;
-    TInspectorOperations &inspector = FInspector.InspectorRows();
+    TInspectorOperations &inspector = m_inspector.InspectorRows();
     auto applyChild = [&inspector](TPropertyId childId, bool value) {
         const QString text = BoolToYesNoText(value);
         if (inspector.GetRow(childId) >= 0)
@@ -422,16 +422,16 @@ void TDesignerFormatting::FrameBtnClick(TFrameLines Lines)
         });
     } else {
         const int line = int(Lines);
-        applyChild(lines[line], FCommands.Command(buttons[line])->isChecked());
+        applyChild(lines[line], m_commands.Command(buttons[line])->isChecked());
     }
 }
 
 void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
 {
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
     if (selected.isEmpty() || !Sender)
         return;
-    FViews.UnselectBtnClick();
+    m_views.UnselectBtnClick();
     QToolButton *fill = PickerButton(TPicker::Fill);
     QToolButton *line = PickerButton(TPicker::LineColour);
     QToolButton *text = PickerButton(TPicker::TextColour);
@@ -451,7 +451,7 @@ void TDesignerFormatting::ColorBtnClick(QToolButton *Sender)
         request.title = target ? target->defaultAction()->text() : QString();
         std::optional<QString> answer = askValueRequest(request);
         if (!answer) {
-            const QColor chosen = QColorDialog::getColor(Qt::white, &FWindow, request.title);
+            const QColor chosen = QColorDialog::getColor(Qt::white, &m_window, request.title);
             answer = chosen.isValid() ? ColorToHtml(QColorToColor(chosen)) : QString();
         }
         if (answer->isEmpty())
@@ -511,19 +511,19 @@ TDesignerFormatting::TPicker TDesignerFormatting::PickerOf(const QToolButton *Bu
 QToolButton *TDesignerFormatting::PickerButton(TPicker Picker) const
 {
     switch (Picker) {
-    case TPicker::Fill: return FCommands.ToolButton(TCommandId::ColorBtn);
-    case TPicker::LineColour: return FCommands.ToolButton(TCommandId::LColorBtn);
-    case TPicker::LineStyle: return FCommands.ToolButton(TCommandId::LStyleBtn);
+    case TPicker::Fill: return m_commands.ToolButton(TCommandId::ColorBtn);
+    case TPicker::LineColour: return m_commands.ToolButton(TCommandId::LColorBtn);
+    case TPicker::LineStyle: return m_commands.ToolButton(TCommandId::LStyleBtn);
     case TPicker::TextColour: break;
     }
-    return FCommands.ToolButton(TCommandId::FColorBtn);
+    return m_commands.ToolButton(TCommandId::FColorBtn);
 }
 
 void TDesignerFormatting::ColorBtnPopup(QToolButton *Sender)
 {
-    FViews.UnselectBtnClick();
+    m_views.UnselectBtnClick();
     if (PopupPanel->isVisible()) {
-        const TPicker shown = FPicker;
+        const TPicker shown = m_picker;
         HidePopupPanel();
         if (shown == PickerOf(Sender))
             return;
@@ -533,8 +533,8 @@ void TDesignerFormatting::ColorBtnPopup(QToolButton *Sender)
 
 void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
 {
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
-    const TSelectionKind type = FSurface.SelectType();
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
+    const TSelectionKind type = m_surface.SelectType();
     if (!Button || selected.isEmpty() || type.Kind == TDesignKind::None)
         return;
     HidePopupPanel();
@@ -542,12 +542,12 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
     // panel's: on a busy machine it would come due after this one opens.
     PopupTimer->stop();
     const TPicker kind = PickerOf(Button);
-    FSurface.SetAdding(false);
-    FPicker = kind;
+    m_surface.SetAdding(false);
+    m_picker = kind;
     const bool shapesOnly = std::all_of(selected.begin(), selected.end(),
                                         [](TWZPrintable *o) { return qobject_cast<TWZShape *>(o) != nullptr; });
 
-    const QColor face = FWindow.palette().color(QPalette::Button);
+    const QColor face = m_window.palette().color(QPalette::Button);
     QToolButton *current = nullptr;
     auto picker = [&](int tag, QRect bounds, bool flat) {
         auto *button = new QToolButton(PopupPanel);
@@ -576,7 +576,7 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
         button->setIcon(QIcon(glyph));
         button->setIconSize(QSize(16, 16));
     };
-    const TPropertyValues values = FInspector.InspectorRows().Values();
+    const TPropertyValues values = m_inspector.InspectorRows().Values();
     auto common = [&](TPropertyId shapeId, TPropertyId otherId) {
         return values.GetSelectionPropText(&selected, shapesOnly ? shapeId : otherId);
     };
@@ -656,12 +656,12 @@ void TDesignerFormatting::ShowPopupPanel(QToolButton *Button)
     QPoint globalTopLeft = below;
     if (below.y() + PopupPanel->height() > screenBottom)
         globalTopLeft = Button->mapToGlobal(QPoint(0, 0)) - QPoint(0, PopupPanel->height());
-    QPoint topLeft = FWindow.mapFromGlobal(globalTopLeft);
-    if (topLeft.x() + PopupPanel->width() > FWindow.width() - 2)
-        topLeft.setX(FWindow.width() - 2 - PopupPanel->width());
+    QPoint topLeft = m_window.mapFromGlobal(globalTopLeft);
+    if (topLeft.x() + PopupPanel->width() > m_window.width() - 2)
+        topLeft.setX(m_window.width() - 2 - PopupPanel->width());
     if (topLeft.y() < 0) {
         topLeft.setY(0);
-        topLeft.setX(FWindow.mapFromGlobal(Button->mapToGlobal(QPoint(0, 0))).x() - PopupPanel->width());
+        topLeft.setX(m_window.mapFromGlobal(Button->mapToGlobal(QPoint(0, 0))).x() - PopupPanel->width());
     }
     PopupPanel->move(topLeft);
     PopupPanel->raise();
@@ -674,7 +674,7 @@ void TDesignerFormatting::PopupBtnClick(QToolButton *Picker)
     if (!Picker)
         return;
     disconnect(Picker, &QToolButton::clicked, this, nullptr);
-    const TPicker kind = FPicker;
+    const TPicker kind = m_picker;
     QToolButton *button = PickerButton(kind);
     if (!button)
         return;
@@ -719,7 +719,7 @@ QPixmap TDesignerFormatting::SplitGlyph(const QToolButton *button) const
     const TPicker picker = PickerOf(button);
     const int tag = ButtonTag(button);
     const QColor kept = button->property(repFormatting::kKept).value<QColor>();
-    const TSelectionKind type = FSurface.SelectType();
+    const TSelectionKind type = m_surface.SelectType();
     painter.setRenderHint(QPainter::Antialiasing, false);
     if (picker == TPicker::Fill) {
         // A paint bucket over the fill bar.
@@ -780,16 +780,16 @@ void TDesignerFormatting::UpdateLayout()
         QToolButton *button = PickerButton(picker);
         button->defaultAction()->setIcon(QIcon(SplitGlyph(button)));
     }
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
     if (selected.isEmpty())
         return;
     const std::pair<TCommandId, TPropertyId> frames[] = {{TCommandId::LFrameBtn, TPropertyId::LeftLine},
                                                          {TCommandId::RFrameBtn, TPropertyId::RightLine},
                                                          {TCommandId::TFrameBtn, TPropertyId::TopLine},
                                                          {TCommandId::BFrameBtn, TPropertyId::BottomLine}};
-    const TPropertyValues values = FInspector.InspectorRows().Values();
+    const TPropertyValues values = m_inspector.InspectorRows().Values();
     for (const auto &[button, id] : frames)
-        FCommands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
+        m_commands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
 }
 
 namespace repFormatting {
@@ -810,16 +810,16 @@ bool allText(const QList<TWZPrintable *> &objects)
 
 void TDesignerFormatting::UpdateTextControls()
 {
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
     if (selected.size() >= 2 && !repFormatting::allText(selected))
         return;
-    const TPropertyValues values = FInspector.InspectorRows().Values();
-    QFontComboBox *fontCombo = FFontBoxes.Font;
-    QComboBox *sizeCombo = FFontBoxes.Size;
+    const TPropertyValues values = m_inspector.InspectorRows().Values();
+    QFontComboBox *fontCombo = m_fontBoxes.Font;
+    QComboBox *sizeCombo = m_fontBoxes.Size;
     fontCombo->setEnabled(true);
     sizeCombo->setEnabled(true);
     for (TCommandId command : repFormatting::textButtons)
-        FCommands.Command(command)->setEnabled(true);
+        m_commands.Command(command)->setEnabled(true);
 
     {
         const QSignalBlocker fontBlocker(fontCombo);
@@ -842,7 +842,7 @@ void TDesignerFormatting::UpdateTextControls()
                                                          {TCommandId::ItalicBtn, TPropertyId::FontItalic},
                                                          {TCommandId::UnderlineBtn, TPropertyId::FontUnderline}};
     for (const auto &[button, id] : styles)
-        FCommands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
+        m_commands.Command(button)->setChecked(YesNoTextToBool(values.GetSelectionPropText(&selected, id)));
     QToolButton *textColour = PickerButton(TPicker::TextColour);
     textColour->defaultAction()->setIcon(QIcon(SplitGlyph(textColour)));
 
@@ -855,7 +855,7 @@ void TDesignerFormatting::UpdateTextControls()
         const int value = text.isEmpty() ? -1 : vertical ? NameToVertAlignment(text) : NameToHorzAlignment(text);
         const int down = value < 0 ? -1 : value == 1 ? 1 : value == 2 ? 2 : 0;
         for (int i = 0; i < 3; ++i)
-            FCommands.Command(buttons[i])->setChecked(i == down);
+            m_commands.Command(buttons[i])->setChecked(i == down);
     };
     setGroup(values.GetSelectionPropText(&selected, TPropertyId::Align), false);
     setGroup(values.GetSelectionPropText(&selected, TPropertyId::VertAlign), true);
@@ -863,28 +863,28 @@ void TDesignerFormatting::UpdateTextControls()
 
 void TDesignerFormatting::UpdateFormatControls()
 {
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
-    const bool objects = FInspector.InspectorRows().ShowsObjects() && !selected.isEmpty();
-    const bool shape = repFormatting::isShape(FSurface.SelectType());
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
+    const bool objects = m_inspector.InspectorRows().ShowsObjects() && !selected.isEmpty();
+    const bool shape = repFormatting::isShape(m_surface.SelectType());
     for (TCommandId command : {TCommandId::ColorBtn, TCommandId::LStyleBtn, TCommandId::LColorBtn})
-        FCommands.Command(command)->setEnabled(objects);
+        m_commands.Command(command)->setEnabled(objects);
     for (TCommandId command : {TCommandId::LFrameBtn, TCommandId::RFrameBtn, TCommandId::TFrameBtn,
                                TCommandId::BFrameBtn, TCommandId::FrameBtn, TCommandId::NoFrameBtn})
-        FCommands.Command(command)->setEnabled(objects && !shape);
+        m_commands.Command(command)->setEnabled(objects && !shape);
     UpdateLayout();
     if (objects && repFormatting::allText(selected)) {
         UpdateTextControls();
         return;
     }
-    for (QComboBox *combo : {static_cast<QComboBox *>(FFontBoxes.Font), FFontBoxes.Size}) {
+    for (QComboBox *combo : {static_cast<QComboBox *>(m_fontBoxes.Font), m_fontBoxes.Size}) {
         const QSignalBlocker blocker(combo);
         combo->setCurrentIndex(-1);
         combo->setEditText(QString());
         combo->setEnabled(false);
     }
     for (TCommandId command : repFormatting::textButtons) {
-        FCommands.Command(command)->setChecked(false);
-        FCommands.Command(command)->setEnabled(false);
+        m_commands.Command(command)->setChecked(false);
+        m_commands.Command(command)->setEnabled(false);
     }
 }
 
@@ -892,13 +892,13 @@ void TDesignerFormatting::UpdateFormatControls()
 
 void TDesignerFormatting::NTopsClick(TAlignEdges Edges)
 {
-    const QList<TWZPrintable *> selected = FSurface.SelectedObjects();
+    const QList<TWZPrintable *> selected = m_surface.SelectedObjects();
     if (selected.size() < 2) {
         PromptMessage(GetLngText(113, QStringLiteral("Please select two or more objects first.")), QString(), MB_OK,
                       MB_ICONEXCLAMATION);
         return;
     }
-    FViews.UnselectBtnClick();
+    m_views.UnselectBtnClick();
     using E = TAlignEdges;
     QList<TWZPrintable *> taking;
     for (TWZPrintable *object : selected)
@@ -958,14 +958,14 @@ void TDesignerFormatting::NTopsClick(TAlignEdges Edges)
 void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
 {
     HidePopupPanel();
-    FViews.UnselectBtnClick();
+    m_views.UnselectBtnClick();
     TWZReport *report = Report();
     if (!report)
         return;
-    const TWZPrintable *nodeObject = FViews.CurrentNodeObject();
+    const TWZPrintable *nodeObject = m_views.CurrentNodeObject();
     const QString remembered = nodeObject ? nodeObject->Name() : QString();
-    const QList<TWZPrintable *> listed = FSurface.SelectedObjects();
-    FSurface.DeSelectAll();
+    const QList<TWZPrintable *> listed = m_surface.SelectedObjects();
+    m_surface.DeSelectAll();
 
     // The new order of each owner whose objects move: the listed objects in
     // selection order go to the front (last) or the back (first).
@@ -1024,12 +1024,12 @@ void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
         }
     });
 
-    FViews.UpdateTree();
+    m_views.UpdateTree();
     if (!remembered.isEmpty())
         if (TWZPrintable *object = report->FindReportObject(remembered)
                                        ? qobject_cast<TWZPrintable *>(report->FindReportObject(remembered))
                                        : nullptr)
-            FSurface.SelectReportObject(object, !FSurface.SelectedObjects().isEmpty());
+            m_surface.SelectReportObject(object, !m_surface.SelectedObjects().isEmpty());
 }
 
 } // namespace tabulix

@@ -99,14 +99,14 @@ private:
     QPixmap SplitGlyph(const QToolButton *button) const;
     TWZReport *Report() const;
 
-    QWidget &FWindow;
-    TDesignerCommands &FCommands;
-    TwzReportDesignerBox &FSurface;
-    TDesignerDocking &FDocking;
-    IDesignerInspector &FInspector;
-    IDesignerViews &FViews;
-    const TFontBoxes FFontBoxes;
-    TPicker FPicker = TPicker::TextColour;
+    QWidget &m_window;
+    TDesignerCommands &m_commands;
+    TwzReportDesignerBox &m_surface;
+    TDesignerDocking &m_docking;
+    IDesignerInspector &m_inspector;
+    IDesignerViews &m_views;
+    const TFontBoxes m_fontBoxes;
+    TPicker m_picker = TPicker::TextColour;
 };
 
 } // namespace tabulix

@@ -104,18 +104,18 @@ QString noneText()
 } // namespace reppropvalues
 
 TPropertyValues::TPropertyValues(TWZReport *Report, const FormatSettings &Settings)
-    : FReport(Report), FSettings(Settings)
+    : m_report(Report), m_settings(Settings)
 {
 }
 
 QObject *TPropertyValues::OptionComponent(TPropertyId Id) const
 {
-    if (!FReport)
+    if (!m_report)
         return nullptr;
     switch (PropertyEntry(Id).Component) {
-    case TPropertyComponent::DataOptions: return FReport->DataOptions();
-    case TPropertyComponent::PageOptions: return FReport->PageOptions();
-    default: return FReport->ReportOptions();
+    case TPropertyComponent::DataOptions: return m_report->DataOptions();
+    case TPropertyComponent::PageOptions: return m_report->PageOptions();
+    default: return m_report->ReportOptions();
     }
 }
 
@@ -133,7 +133,7 @@ QString TPropertyValues::GetObjectPropText(const QObject *Object, TPropertyId Id
 
 QString TPropertyValues::GetSelectionPropText(const QList<TWZPrintable *> *List, TPropertyId Id) const
 {
-    if (!FReport)
+    if (!m_report)
         return {};
     const TPropertyEntry &info = PropertyEntry(Id);
     const QObject *first = nullptr;
@@ -154,7 +154,7 @@ QString TPropertyValues::GetSelectionPropText(const QList<TWZPrintable *> *List,
                 return {};
     }
     if (info.Millimetres)
-        return reppropvalues::millimetresText(info.Millimetres(*first), FSettings);
+        return reppropvalues::millimetresText(info.Millimetres(*first), m_settings);
     if (info.Value == TPropertyValue::Caption)
         return reppropvalues::captionOf(info.Captions, text);
     if (info.Flags.testFlag(TPropertyFlag::NoneWhenEmpty) && text.isEmpty())
@@ -181,8 +181,8 @@ void TPropertyValues::ApplyOptionValue(TPropertyId Id, const QString &Text) cons
 {
     const TPropertyEntry &info = PropertyEntry(Id);
     // One edit is one step, also where the setter changes several values.
-    if (FReport && info.WriteOption)
-        designer::RunUndoStep(*FReport, [&] { info.WriteOption(*FReport, Text, FSettings); });
+    if (m_report && info.WriteOption)
+        designer::RunUndoStep(*m_report, [&] { info.WriteOption(*m_report, Text, m_settings); });
 }
 
 void TPropertyValues::ApplyValueToObject(TWZPrintable &Object, TPropertyId Id, const QString &Text, TApplied &Applied,
@@ -191,7 +191,7 @@ void TPropertyValues::ApplyValueToObject(TWZPrintable &Object, TPropertyId Id, c
     const TPropertyEntry &info = PropertyEntry(Id);
     if (!info.Write)
         return;
-    TPropertyWrite write{Object, Text, YesNoTextToBool(Text), FSettings, info.Flags.testFlag(TPropertyFlag::Geometry)};
+    TPropertyWrite write{Object, Text, YesNoTextToBool(Text), m_settings, info.Flags.testFlag(TPropertyFlag::Geometry)};
     info.Write(write);
     if (!write.Applied)
         return;
@@ -204,7 +204,7 @@ TPropertyValues::TApplied TPropertyValues::ApplyToObjects(const QList<TWZPrintab
                                                           const QString &Text, bool BlankCounts) const
 {
     TApplied applied;
-    if (!FReport || (Text.isEmpty() && !BlankCounts))
+    if (!m_report || (Text.isEmpty() && !BlankCounts))
         return applied;
     // Left and width before, to find the objects that left their columns.
     QList<std::pair<TWZPrintable *, QPair<int, int>>> before;
@@ -223,7 +223,7 @@ TPropertyValues::TApplied TPropertyValues::ApplyToObjects(const QList<TWZPrintab
         for (TWZPrintable *object : Objects)
             ApplyValueToObject(*object, Id, Text, applied, textObjects);
     };
-    if (FReport->UndoRedoManager()->InTransaction()) {
+    if (m_report->UndoRedoManager()->InTransaction()) {
         applyAll();
         return applied;
     }
@@ -240,16 +240,16 @@ TPropertyValues::TApplied TPropertyValues::ApplyToObjects(const QList<TWZPrintab
     // A text object that sizes itself takes its new size, and columns an
     // object left are switched off, in the same step: one undo takes the
     // whole edit back.
-    applied.Executed = designer::RunUndoStep(*FReport, applyAll, [&] {
-        int executed = applied.Geometry ? FitAutoSizedTexts(*FReport, textObjects) : 0;
-        executed += FitFirstTexts(*FReport, firstTexts);
+    applied.Executed = designer::RunUndoStep(*m_report, applyAll, [&] {
+        int executed = applied.Geometry ? FitAutoSizedTexts(*m_report, textObjects) : 0;
+        executed += FitFirstTexts(*m_report, firstTexts);
         applied.ColumnChanged = leftTheirColumns();
         if (applied.ColumnChanged)
-            executed += SwitchColumnsOff(*FReport);
+            executed += SwitchColumnsOff(*m_report);
         return executed;
     });
     if (applied.Modified())
-        FReport->SetModified(true);
+        m_report->SetModified(true);
     return applied;
 }
 

@@ -73,8 +73,8 @@ public:
     static int SwitchColumnsOff(TWZReport &Report);
 
 private:
-    QPointer<TWZReport> FReport;
-    const FormatSettings &FSettings;
+    QPointer<TWZReport> m_report;
+    const FormatSettings &m_settings;
 };
 
 } // namespace tabulix

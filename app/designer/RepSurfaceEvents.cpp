@@ -18,7 +18,7 @@ using P = TPropertyId;
 TDesignerSurfaceEvents::TDesignerSurfaceEvents(QWidget &Window, TDesignerCommands &Commands,
                                                TwzReportDesignerBox &Surface, IDesignerInspector &Inspector,
                                                IDesignerViews &Views)
-    : FWindow(Window), FCommands(Commands), FSurface(Surface), FInspector(Inspector), FViews(Views)
+    : m_window(Window), m_commands(Commands), m_surface(Surface), m_inspector(Inspector), m_views(Views)
 {
 }
 
@@ -51,8 +51,8 @@ TPropertyId TDesignerSurfaceEvents::DefaultActionRow(TDesignKind Kind)
 
 bool TDesignerSurfaceEvents::MakeRowCurrent(TPropertyId Id)
 {
-    TInspFrm *insp = FInspector.InspectorWindow();
-    const int row = insp ? FInspector.InspectorRows().GetRow(Id) : -1;
+    TInspFrm *insp = m_inspector.InspectorWindow();
+    const int row = insp ? m_inspector.InspectorRows().GetRow(Id) : -1;
     if (row < 0)
         return false;
     insp->Grid->SetRow(row);
@@ -61,7 +61,7 @@ bool TDesignerSurfaceEvents::MakeRowCurrent(TPropertyId Id)
 
 void TDesignerSurfaceEvents::FocusInspector()
 {
-    TInspFrm *insp = FInspector.InspectorWindow();
+    TInspFrm *insp = m_inspector.InspectorWindow();
     if (!insp || !insp->isVisible())
         return;
     insp->activateWindow();
@@ -70,24 +70,24 @@ void TDesignerSurfaceEvents::FocusInspector()
 
 void TDesignerSurfaceEvents::OpenCurrentRowEditor()
 {
-    if (FInspector.InspectorWindow())
-        FInspector.InspectorWindow()->GridEllipsisClick();
+    if (m_inspector.InspectorWindow())
+        m_inspector.InspectorWindow()->GridEllipsisClick();
 }
 
 void TDesignerSurfaceEvents::DefaultAction(const TWZPrintable *Obj)
 {
-    const TPropertyId row = DefaultActionRow(FSurface.SelectType().Kind);
-    if (FSurface.SelectedObjects().size() == 1 && row != P::None) {
+    const TPropertyId row = DefaultActionRow(m_surface.SelectType().Kind);
+    if (m_surface.SelectedObjects().size() == 1 && row != P::None) {
         if (MakeRowCurrent(row)) {
             OpenCurrentRowEditor();
             // The keys go on moving the object once its editor closed.
-            FWindow.activateWindow();
-            FSurface.setFocus();
+            m_window.activateWindow();
+            m_surface.setFocus();
         }
         return;
     }
     if (!Obj)
-        FCommands.Command(TCommandId::NPageSettings)->trigger();
+        m_commands.Command(TCommandId::NPageSettings)->trigger();
 }
 
 void TDesignerSurfaceEvents::AfterAddingObject(TDesignKind Kind)
@@ -99,37 +99,37 @@ void TDesignerSurfaceEvents::AfterAddingObject(TDesignKind Kind)
         return;
     // The press that placed the object goes on moving it; the editor opens
     // when it is released, so that the surface is not left mid-move.
-    if (FSurface.ActionRunning())
-        FEditorAfterAction = true;
+    if (m_surface.ActionRunning())
+        m_editorAfterAction = true;
     else
         QMetaObject::invokeMethod(
-            &FSurface, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
+            &m_surface, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
 }
 
 void TDesignerSurfaceEvents::MoveResizeActionEnd(bool NeedUpdateSelection)
 {
-    TInspFrm *insp = FInspector.InspectorWindow();
+    TInspFrm *insp = m_inspector.InspectorWindow();
     if (insp)
-        FInspector.InspectorRows().Cancelling(insp->Grid->Row());
+        m_inspector.InspectorRows().Cancelling(insp->Grid->Row());
     if (NeedUpdateSelection) {
-        FViews.UnselectBtnClick();
-        FViews.UpdateSelection();
+        m_views.UnselectBtnClick();
+        m_views.UpdateSelection();
     }
-    if (FEditorAfterAction) {
-        FEditorAfterAction = false;
+    if (m_editorAfterAction) {
+        m_editorAfterAction = false;
         QMetaObject::invokeMethod(
-            &FSurface, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
+            &m_surface, [this] { OpenCurrentRowEditor(); }, Qt::QueuedConnection);
     }
 }
 
 void TDesignerSurfaceEvents::PageSelected(TPageMargins Margins)
 {
-    TInspFrm *insp = FInspector.InspectorWindow();
+    TInspFrm *insp = m_inspector.InspectorWindow();
     if (!insp || !Margins.Any())
         return;
     if (!insp->MarginsExpanded) {
         insp->MarginsExpanded = true;
-        FInspector.InspectorRows().UpdateInspector();
+        m_inspector.InspectorRows().UpdateInspector();
     }
     const TPropertyId row = Margins.Top      ? P::TopMargin
                             : Margins.Bottom ? P::BottomMargin

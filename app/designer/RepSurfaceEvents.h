@@ -55,14 +55,14 @@ private:
     void FocusInspector();
     void OpenCurrentRowEditor();
 
-    QWidget &FWindow;
-    TDesignerCommands &FCommands;
-    TwzReportDesignerBox &FSurface;
-    IDesignerInspector &FInspector;
-    IDesignerViews &FViews;
+    QWidget &m_window;
+    TDesignerCommands &m_commands;
+    TwzReportDesignerBox &m_surface;
+    IDesignerInspector &m_inspector;
+    IDesignerViews &m_views;
     // The editor of a just placed object opens once the press that placed
     // it is released.
-    bool FEditorAfterAction = false;
+    bool m_editorAfterAction = false;
 };
 
 } // namespace tabulix

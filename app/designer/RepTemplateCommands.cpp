@@ -55,8 +55,8 @@ TDesignerTemplateCommands::TDesignerTemplateCommands(QWidget &Window, TDesignerC
                                                      IDesignerInspector &Inspector, IDesignerViews &Views,
                                                      TDesignerFormatting &Formatting, TDesignerModalSteps &ModalSteps,
                                                      const TDesignerMainServices &Main, TMainSettings &Settings)
-    : FWindow(Window), FCommands(Commands), FSurface(Surface), FTree(Tree), FInspector(Inspector), FViews(Views),
-      FFormatting(Formatting), FModalSteps(ModalSteps), FMain(Main), FSettings(Settings)
+    : m_window(Window), m_commands(Commands), m_surface(Surface), m_tree(Tree), m_inspector(Inspector), m_views(Views),
+      m_formatting(Formatting), m_modalSteps(ModalSteps), m_main(Main), m_settings(Settings)
 {
     using C = TCommandId;
     const std::pair<C, TReportViewSchema> schemes[] = {{C::NModern, rvsModern},   {C::NClassic, rvsClassic},
@@ -64,20 +64,20 @@ TDesignerTemplateCommands::TDesignerTemplateCommands(QWidget &Window, TDesignerC
                                                        {C::NRounded, rvsRounded}, {C::NGrayed, rvsGrayed}};
     for (const auto &entry : schemes) {
         const TReportViewSchema schema = entry.second;
-        FCommands.Bind(entry.first, [this, schema] { NModernClick(schema); });
+        m_commands.Bind(entry.first, [this, schema] { NModernClick(schema); });
     }
-    FCommands.Bind(C::NRecreateReport, [this] { RecreateBtnClick(); });
-    FCommands.Bind(C::NPreview, [this] { ViewBtnClick(); });
-    FCommands.Bind(C::NLoad1, [this] { LoadBtnClick(); });
-    FCommands.Bind(C::NSave1, [this] { SaveBtnClick(); });
-    FCommands.Bind(C::NSaveAs, [this] { NSaveAsClick(); });
-    FCommands.Bind(C::NFind, [this] { FindBtnClick(); });
-    FCommands.Bind(C::NFindNext, [this] { NFindNextClick(); });
+    m_commands.Bind(C::NRecreateReport, [this] { RecreateBtnClick(); });
+    m_commands.Bind(C::NPreview, [this] { ViewBtnClick(); });
+    m_commands.Bind(C::NLoad1, [this] { LoadBtnClick(); });
+    m_commands.Bind(C::NSave1, [this] { SaveBtnClick(); });
+    m_commands.Bind(C::NSaveAs, [this] { NSaveAsClick(); });
+    m_commands.Bind(C::NFind, [this] { FindBtnClick(); });
+    m_commands.Bind(C::NFindNext, [this] { NFindNextClick(); });
 }
 
 TWZReport *TDesignerTemplateCommands::Report() const
 {
-    return FSurface.Report();
+    return m_surface.Report();
 }
 
 void TDesignerTemplateCommands::NModernClick(TReportViewSchema Schema)
@@ -88,78 +88,78 @@ void TDesignerTemplateCommands::NModernClick(TReportViewSchema Schema)
     if (!Report() || PromptMessage(question, QString(), MB_YESNO, MB_ICONEXCLAMATION) != IDYES)
         return;
     if (!Report()->IsEmpty()) {
-        FSurface.RecreateReportBySchema(Schema);
-        FViews.UpdateTree();
-        FViews.UpdateReportState();
+        m_surface.RecreateReportBySchema(Schema);
+        m_views.UpdateTree();
+        m_views.UpdateReportState();
         return;
     }
     TWZReport &report = *Report();
     report.BeginUpdate();
     try {
-        FSurface.DeSelectAll();
+        m_surface.DeSelectAll();
         report.Clear();
-        report.ReportOptions()->SetFontCharset(CharsetFromIndex(FSettings.DefaultCharset));
+        report.ReportOptions()->SetFontCharset(CharsetFromIndex(m_settings.DefaultCharset));
         const auto visible = [&report](int band) { return report.Bands[band] && report.Bands[band]->Visible(); };
         GenerateReportObjects(false, nullptr, QString(), Schema, rnsNone, visible(1), false, true, visible(3),
                               visible(5), visible(6), true, report);
     } catch (...) {
         report.EndUpdate();
-        FSurface.RedrawArea(darAll);
+        m_surface.RedrawArea(darAll);
         throw;
     }
     report.EndUpdate();
     // The new layout is the user's work to save: the generator leaves a
     // new report unmodified, a rebuilt one is not.
     report.SetModified(true);
-    FSurface.SelectReport();
-    FViews.UpdateTree();
-    FSurface.RedrawArea(darAll);
-    FViews.UpdateReportState();
+    m_surface.SelectReport();
+    m_views.UpdateTree();
+    m_surface.RedrawArea(darAll);
+    m_views.UpdateReportState();
 }
 
 void TDesignerTemplateCommands::RecreateBtnClick()
 {
-    QToolButton *button = FCommands.ToolButton(TCommandId::RecreateBtn);
-    FCommands.Menu(TMenuId::NRecreateReportMenu)->popup(button->mapToGlobal(QPoint(0, button->height())));
+    QToolButton *button = m_commands.ToolButton(TCommandId::RecreateBtn);
+    m_commands.Menu(TMenuId::NRecreateReportMenu)->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
 void TDesignerTemplateCommands::ViewBtnClick()
 {
-    FFormatting.HidePopupPanel();
-    FInspector.InspectorRows().EndInspectorEdit();
-    FViews.UnselectBtnClick();
-    FWindow.update();
-    if (FSettings.IntegratedPreview) {
-        FPreviewRequested = true;
-        FWindow.close();
+    m_formatting.HidePopupPanel();
+    m_inspector.InspectorRows().EndInspectorEdit();
+    m_views.UnselectBtnClick();
+    m_window.update();
+    if (m_settings.IntegratedPreview) {
+        m_previewRequested = true;
+        m_window.close();
         return;
     }
     if (!Report())
         return;
-    FModalSteps.Run([this] {
+    m_modalSteps.Run([this] {
         if (Report()->DataOptions()->DataSourceType() != rdstDB) {
-            if (FMain.RunPreview)
-                FMain.RunPreview();
-        } else if (FMain.OpenDataSet && FMain.OpenDataSet() && FMain.DataSetActive && FMain.DataSetActive()) {
-            if (FMain.RunPreview)
-                FMain.RunPreview();
+            if (m_main.RunPreview)
+                m_main.RunPreview();
+        } else if (m_main.OpenDataSet && m_main.OpenDataSet() && m_main.DataSetActive && m_main.DataSetActive()) {
+            if (m_main.RunPreview)
+                m_main.RunPreview();
         }
     });
 }
 
 void TDesignerTemplateCommands::LoadBtnClick()
 {
-    FFormatting.HidePopupPanel();
-    FInspector.InspectorRows().EndInspectorEdit();
+    m_formatting.HidePopupPanel();
+    m_inspector.InspectorRows().EndInspectorEdit();
     QString chosen;
-    FModalSteps.Run([&] {
+    m_modalSteps.Run([&] {
         const QString filter = GetLngText(243, QStringLiteral("Dynamic report templates (*.dtt)|*.dtt"))
                                + QLatin1Char('|') + GetLngText(204, QStringLiteral("All files (*.*)|*.*"));
-        if (FMain.ChooseTemplateFile)
-            chosen = FMain.ChooseTemplateFile(GetLngText(40077, QStringLiteral("Open Report Template")), filter);
+        if (m_main.ChooseTemplateFile)
+            chosen = m_main.ChooseTemplateFile(GetLngText(40077, QStringLiteral("Open Report Template")), filter);
         if (chosen.isEmpty())
             return;
-        if (FMain.CheckReportToSave && !FMain.CheckReportToSave(true))
+        if (m_main.CheckReportToSave && !m_main.CheckReportToSave(true))
             return;
         LoadTemplate(chosen);
     });
@@ -170,42 +170,42 @@ void TDesignerTemplateCommands::LoadTemplate(const QString &FileName)
     if (!Report())
         return;
     if (!QFileInfo(FileName).isFile()) {
-        FViews.UpdateControls();
+        m_views.UpdateControls();
         PromptMessage(GetLngText(28, QStringLiteral("File does not exist:")) + QStringLiteral("\n\"") + FileName
                           + QLatin1Char('"'),
                       QString(), MB_OK, MB_ICONSTOP);
         return;
     }
     const QString folder = QFileInfo(FileName).absolutePath();
-    if (FMain.SetDialogFolders)
-        FMain.SetDialogFolders(folder);
-    FViews.SetLoading(true);
+    if (m_main.SetDialogFolders)
+        m_main.SetDialogFolders(folder);
+    m_views.SetLoading(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto finish = [this, &FileName, folder] {
-        FSurface.SelectReport();
-        FViews.SetLoading(false);
-        FViews.UpdateColState();
-        FViews.UpdateControls();
-        FSurface.RedrawArea(darAll);
+        m_surface.SelectReport();
+        m_views.SetLoading(false);
+        m_views.UpdateColState();
+        m_views.UpdateControls();
+        m_surface.RedrawArea(darAll);
         QApplication::restoreOverrideCursor();
         if (Report() && !Report()->LastLoadingErrros().isEmpty())
             PromptMessage(templateCommands::loadingErrorText(Report()->LastLoadingErrros()), QString(), MB_OK,
                           MB_ICONSTOP);
         if (Report())
             Report()->SetModified(false);
-        if (FMain.ShowTemplateFile)
-            FMain.ShowTemplateFile(FileName);
+        if (m_main.ShowTemplateFile)
+            m_main.ShowTemplateFile(FileName);
         // The list's selection may have read the file again: the views
         // follow the report as it now stands.
-        FSurface.SelectReport();
-        FViews.UpdateControls();
-        FViews.UpdateReportState();
-        FSurface.RedrawArea(darAll);
+        m_surface.SelectReport();
+        m_views.UpdateControls();
+        m_views.UpdateReportState();
+        m_surface.RedrawArea(darAll);
     };
     try {
         Report()->LoadFromFile(FileName);
-        if (FMain.ApplyPageOptionsToPrinter)
-            FMain.ApplyPageOptionsToPrinter();
+        if (m_main.ApplyPageOptionsToPrinter)
+            m_main.ApplyPageOptionsToPrinter();
         TPrinter &printer = Printer();
         if (const TDeviceMode *mode = printer.DeviceMode()) {
             TDeviceMode changed = *mode;
@@ -222,45 +222,45 @@ void TDesignerTemplateCommands::LoadTemplate(const QString &FileName)
 
 void TDesignerTemplateCommands::ShowEngineVersionRow()
 {
-    TInspFrm *insp = FInspector.InspectorWindow();
+    TInspFrm *insp = m_inspector.InspectorWindow();
     if (!insp || !Report())
         return;
-    const int row = FInspector.InspectorRows().GetRow(TPropertyId::EngineVersion);
+    const int row = m_inspector.InspectorRows().GetRow(TPropertyId::EngineVersion);
     if (row >= 0)
         insp->Grid->SetCells(1, row, Report()->ReportOptions()->EngineVersion());
 }
 
 void TDesignerTemplateCommands::SaveBtnClick()
 {
-    FFormatting.HidePopupPanel();
-    FInspector.InspectorRows().EndInspectorEdit();
-    FModalSteps.Run([this] {
-        if (FMain.SaveTemplate)
-            FMain.SaveTemplate();
+    m_formatting.HidePopupPanel();
+    m_inspector.InspectorRows().EndInspectorEdit();
+    m_modalSteps.Run([this] {
+        if (m_main.SaveTemplate)
+            m_main.SaveTemplate();
     });
     ShowEngineVersionRow();
-    FViews.UpdateReportState();
+    m_views.UpdateReportState();
 }
 
 void TDesignerTemplateCommands::NSaveAsClick()
 {
-    FFormatting.HidePopupPanel();
-    FInspector.InspectorRows().EndInspectorEdit();
-    if (FMain.SaveTemplateAs)
-        FMain.SaveTemplateAs();
+    m_formatting.HidePopupPanel();
+    m_inspector.InspectorRows().EndInspectorEdit();
+    if (m_main.SaveTemplateAs)
+        m_main.SaveTemplateAs();
     ShowEngineVersionRow();
-    FViews.UpdateReportState();
+    m_views.UpdateReportState();
 }
 
 void TDesignerTemplateCommands::FindBtnClick()
 {
-    if (FMain.HideReplaceDialog)
-        FMain.HideReplaceDialog();
-    TFindDialog *dialog = FMain.FindDialog ? FMain.FindDialog() : nullptr;
+    if (m_main.HideReplaceDialog)
+        m_main.HideReplaceDialog();
+    TFindDialog *dialog = m_main.FindDialog ? m_main.FindDialog() : nullptr;
     if (!dialog)
         return;
     // The designer is modal: the dialog must belong to it to be reached.
-    SharedFindDialog(&FWindow);
+    SharedFindDialog(&m_window);
     dialog->SetDirectionEnabled(true);
     dialog->show();
     dialog->raise();
@@ -269,7 +269,7 @@ void TDesignerTemplateCommands::FindBtnClick()
 
 void TDesignerTemplateCommands::NFindNextClick()
 {
-    TFindDialog *dialog = FMain.FindDialog ? FMain.FindDialog() : nullptr;
+    TFindDialog *dialog = m_main.FindDialog ? m_main.FindDialog() : nullptr;
     if (!dialog)
         return;
     FindText(dialog->FindText(), dialog->Down(), dialog->MatchCase(), dialog->WholeWord());
@@ -279,12 +279,12 @@ void TDesignerTemplateCommands::FindText(const QString &Text, bool Down, bool Ma
 {
     if (Text.isEmpty() || !Report())
         return;
-    QTreeWidgetItem *current = FTree.Tree()->currentItem();
-    TComponent *start = FTree.GetObjectFromNode(current);
+    QTreeWidgetItem *current = m_tree.Tree()->currentItem();
+    TComponent *start = m_tree.GetObjectFromNode(current);
     QString property;
     TComponent *found = Report()->FindText(start, Text, {QStringLiteral("Text")}, Down, MatchCase, WholeWord, property);
     if (auto *object = qobject_cast<TWZPrintable *>(found)) {
-        FSurface.SelectReportObject(object, false);
+        m_surface.SelectReportObject(object, false);
         return;
     }
     PromptMessage(GetLngText(108, QStringLiteral("String '%s' not found.")).replace(QStringLiteral("%s"), Text),

@@ -50,23 +50,23 @@ public:
     void FindText(const QString &Text, bool Down, bool MatchCase, bool WholeWord);
 
     // The preview command closed the window for the main window's preview.
-    bool PreviewRequested() const { return FPreviewRequested; }
+    bool PreviewRequested() const { return m_previewRequested; }
 
 private:
     void ShowEngineVersionRow();
     TWZReport *Report() const;
 
-    QWidget &FWindow;
-    TDesignerCommands &FCommands;
-    TwzReportDesignerBox &FSurface;
-    TTreeFrm &FTree;
-    IDesignerInspector &FInspector;
-    IDesignerViews &FViews;
-    TDesignerFormatting &FFormatting;
-    TDesignerModalSteps &FModalSteps;
-    const TDesignerMainServices &FMain;
-    TMainSettings &FSettings;
-    bool FPreviewRequested = false;
+    QWidget &m_window;
+    TDesignerCommands &m_commands;
+    TwzReportDesignerBox &m_surface;
+    TTreeFrm &m_tree;
+    IDesignerInspector &m_inspector;
+    IDesignerViews &m_views;
+    TDesignerFormatting &m_formatting;
+    TDesignerModalSteps &m_modalSteps;
+    const TDesignerMainServices &m_main;
+    TMainSettings &m_settings;
+    bool m_previewRequested = false;
 };
 
 } // namespace tabulix

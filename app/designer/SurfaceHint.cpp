@@ -6,53 +6,53 @@
 
 namespace tabulix {
 
-TSurfaceHint::TSurfaceHint(QWidget *surface) : QObject(surface), FSurface(surface)
+TSurfaceHint::TSurfaceHint(QWidget *surface) : QObject(surface), m_surface(surface)
 {
-    FLifetime.setSingleShot(true);
-    connect(&FLifetime, &QTimer::timeout, this, &TSurfaceHint::Hide);
+    m_lifetime.setSingleShot(true);
+    connect(&m_lifetime, &QTimer::timeout, this, &TSurfaceHint::Hide);
 }
 
 TSurfaceHint::~TSurfaceHint() = default;
 
 TwzHint &TSurfaceHint::Window()
 {
-    if (!FWindow)
-        FWindow = new TwzHint(FSurface);
-    return *FWindow;
+    if (!m_window)
+        m_window = new TwzHint(m_surface);
+    return *m_window;
 }
 
 void TSurfaceHint::Show(const QRect &screenRect, const QString &text, const QRect &area, int lifetimeMs)
 {
-    FArea = area;
+    m_area = area;
     Window().ActivateHint(screenRect, text);
     if (lifetimeMs > 0)
-        FLifetime.start(lifetimeMs);
+        m_lifetime.start(lifetimeMs);
     else
-        FLifetime.stop();
+        m_lifetime.stop();
 }
 
 void TSurfaceHint::Hide()
 {
-    FLifetime.stop();
-    FArea = QRect();
-    if (FWindow)
-        FWindow->hide();
+    m_lifetime.stop();
+    m_area = QRect();
+    if (m_window)
+        m_window->hide();
 }
 
 void TSurfaceHint::PointerAt(QPoint P)
 {
-    if (IsShown() && !FArea.contains(P))
+    if (IsShown() && !m_area.contains(P))
         Hide();
 }
 
 bool TSurfaceHint::IsShown() const
 {
-    return FWindow && FWindow->isVisible();
+    return m_window && m_window->isVisible();
 }
 
 QString TSurfaceHint::Text() const
 {
-    return IsShown() ? FWindow->HintText() : QString();
+    return IsShown() ? m_window->HintText() : QString();
 }
 
 } // namespace tabulix

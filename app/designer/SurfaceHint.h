@@ -33,15 +33,15 @@ public:
     void PointerAt(QPoint P);
     bool IsShown() const;
     QString Text() const;
-    QRect Area() const { return FArea; }
+    QRect Area() const { return m_area; }
     // The hint's lifetime; inactive for a hint without one.
-    QTimer &Lifetime() { return FLifetime; }
+    QTimer &Lifetime() { return m_lifetime; }
 
 private:
-    QWidget *FSurface;
-    QPointer<TwzHint> FWindow;
-    QRect FArea;
-    QTimer FLifetime;
+    QWidget *m_surface;
+    QPointer<TwzHint> m_window;
+    QRect m_area;
+    QTimer m_lifetime;
 };
 
 } // namespace tabulix
