@@ -165,44 +165,12 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         });
     m_wizard = std::make_unique<MainWizard>(static_cast<IWizardWindow &>(*this), this);
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
-    m_dataSources = std::make_unique<MainDataSources>(
-        *m_databases, CommandLineState(),
-        MainDataSources::TQuestions{[this](TConnectionAttrs &Attrs, int &DBIndex) {
-                                        QString name;
-                                        return ConnectReportDatabase(Attrs.User_Name(), Attrs.Password(), &Attrs,
-                                                                     DBIndex, name, true, true, coDocument);
-                                    },
-                                    [this](const QString &Name, QString &Value) { return ApplySqlMacros(Name, Value); },
-                                    [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); },
-                                    [this] { return StatusPanels.value(1); }});
-    m_reportChecks = std::make_unique<ReportChecks>(
-        Settings, ReportChecks::TQuestions{[this](const TWarningDescrs &Warnings, QWidget *Owner) {
-                                               return ShowReportWarningsDialog(Warnings, Owner);
-                                           },
-                                           [this](TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) {
-                                               return ShowObsoleteFunctionsDialog(Changes, Ignore, Owner);
-                                           },
-                                           [this] { return ReportQuestionOwner(); }});
+    m_reportChecks = std::make_unique<ReportChecks>(Settings, static_cast<IReportQuestions &>(*this));
     m_dataQuestions = std::make_unique<MainDataQuestions>(this);
-    m_connections = std::make_unique<MainConnections>(
-        *m_databases, Settings, this,
-        MainConnections::TQuestions{[this](TLoginValues &Values) { return ShowLogin(Values); },
-                                    [this](const QString &FileName, const TConnectionAttrs &Attrs) {
-                                        return ShowTextFileSchemaEditor(FileName, Attrs);
-                                    },
-                                    [this] { return StatusPanels.value(1); },
-                                    [this](QObject *Sender, int Index, QString &Driver, bool &IsJet, bool &Cancelled) {
-                                        m_dataQuestions->GetUserADODriver(Sender, Index, Driver, IsJet, Cancelled);
-                                    },
-                                    [this](QObject *Sender, const QString &Error, QString &ConnectionString,
-                                           bool &Cancelled) {
-                                        m_dataQuestions->GetUserADOConnectionString(Sender, Error, ConnectionString,
-                                                                                    Cancelled);
-                                    },
-                                    [this](const QString &DBName) { return m_dataQuestions->FindDBUserName(DBName); },
-                                    [this](const QString &DBName, const QString &UserName) {
-                                        m_dataQuestions->AddDBUserName(DBName, UserName);
-                                    }});
+    m_connections = std::make_unique<MainConnections>(*m_databases, Settings, *m_dataQuestions,
+                                                      static_cast<IConnectionQuestions &>(*this), this);
+    m_dataSources = std::make_unique<MainDataSources>(*m_databases, CommandLineState(), *m_connections,
+                                                      static_cast<IDataSourceQuestions &>(*this));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);

@@ -10,11 +10,14 @@
 #include "app/main/DesignTab.h"
 #include "app/main/MainBackForward.h"
 #include "app/main/MainCommands.h"
+#include "app/main/MainConnections.h"
+#include "app/main/MainDataSources.h"
 #include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
 #include "app/main/MainLists.h"
 #include "app/main/MainOptions.h"
 #include "app/main/MainWizard.h"
+#include "app/main/ReportChecks.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -111,7 +114,10 @@ class TForm1 : public QMainWindow,
                private IRepositoryNavigation,
                private IWizardWindow,
                private IListsWindow,
-               private IHelpWindow {
+               private IHelpWindow,
+               private IReportQuestions,
+               private IConnectionQuestions,
+               private IDataSourceQuestions {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -484,6 +490,15 @@ private:
     TAddWizardContext WizardContext() override;
     TGridFrmContext ListsContext() override;
     void ShowUpdateStatus(const QString &Text) override;
+    // The questions of the report's checks, its connections and its data.
+    bool AskReportWarnings(const TWarningDescrs &Warnings, QWidget *Owner) override;
+    bool AskObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) override;
+    QWidget *QuestionOwner() override;
+    bool AskLogin(TLoginValues &Values) override;
+    bool EditTextSchema(const QString &FileName, const TConnectionAttrs &Attrs) override;
+    bool AskMacroValue(const QString &Name, QString &Value) override;
+    bool AskParamValue(TDBDrv Drv, TwzSQLParam &Param) override;
+    QLabel *BusyPanel() override;
 
     bool FindStaticPassword(const QString &Password) const;
     // The editing guard: true when editing is allowed, else the message.
@@ -600,8 +615,6 @@ private:
     // The row's report could not be read: "???" in its descriptor and list.
     void MarkRowUnreadable(int Row);
     void ApplyReportChangedBy();
-    // The window the report's questions are shown over.
-    QWidget *ReportQuestionOwner();
 
     // Parts of the window only its own code reaches.
     TWZOpenDialog *OpenDlg = nullptr;
