@@ -12,6 +12,7 @@
 #include "app/main/MainCommands.h"
 #include "app/main/MainConnections.h"
 #include "app/main/MainDataSources.h"
+#include "app/main/MainFileCommands.h"
 #include "app/main/MainFind.h"
 #include "app/main/MainHelp.h"
 #include "app/main/MainLists.h"
@@ -117,7 +118,9 @@ class TForm1 : public QMainWindow,
                private IHelpWindow,
                private IReportQuestions,
                private IConnectionQuestions,
-               private IDataSourceQuestions {
+               private IDataSourceQuestions,
+               private IReportFileWindow,
+               private ISaveChecks {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -499,6 +502,29 @@ private:
     bool AskMacroValue(const QString &Name, QString &Value) override;
     bool AskParamValue(TDBDrv Drv, TwzSQLParam &Param) override;
     QLabel *BusyPanel() override;
+    // The report file commands' view of the window (Unit1FileCommands.cpp);
+    // the list is drawn and read again as for the options.
+    TWZReport *LoadedReport() override;
+    TwzReportRepository *ShownRepository() override;
+    TwzReportDescr *SelectedDescr() override;
+    QString SelectedFileName() override;
+    bool AllowEditing() override;
+    void HideToolbarOverflow() override;
+    void CloseData() override;
+    void ReportChanged() override;
+    void ReportColumnsChanged() override;
+    void ShowSavedCopy(const QString &Folder, const QString &FileName) override;
+    bool SelectFile(const QString &FileName) override;
+    // What saving asks of the design tabs and the report's data.
+    bool TemplateTextShown() override;
+    bool TemplateTextValid(int &ErrLine) override;
+    TwzSynEdit *TemplateEditor() override;
+    TwzSynEdit *ShowTemplateEditor() override;
+    TwzSynEdit *ShowDataSourceEditor(TwzReportDataOptions *Options) override;
+    bool DataOpen() override;
+    Qt::KeyboardModifiers KeysHeld() override;
+    bool TestDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) override;
+    void MarkEditorsSaved() override;
 
     bool FindStaticPassword(const QString &Password) const;
     // The editing guard: true when editing is allowed, else the message.
@@ -540,13 +566,6 @@ private:
     // A change in one of the editors or in the table-name combo.
     void MemoChange(QObject *Sender);
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
-    // --- what the file commands need of the window (Unit1FileCommands.cpp) ------
-    // The editors, database and table combos hold nothing unsaved.
-    void MarkEditorsSaved();
-    // The template text, or the data source, shown for its error line; the
-    // editor that has it.
-    TwzSynEdit *ShowTemplateTextForError();
-    TwzSynEdit *ShowDataSourceForError(TwzReportDataOptions *Options);
     // The report list's handlers: a row may be left only when the changed
     // report was dealt with; the new row's report is loaded; the cells'
     // look; files dropped on the list.
