@@ -58,9 +58,9 @@ bool MainConnections::ConnectReportDatabase(const QString &UserName, const QStri
     }
     std::optional<TBusyStatus> busy;
     if (ShowStatus)
-        busy.emplace(m_questions.BusyPanel(), DbEngineToName(Attrs ? Attrs->DBInterface() : grwUnknown)
-                                                  + QStringLiteral(": ")
-                                                  + GetLngText(903, QStringLiteral("Opening database...")));
+        busy.emplace(m_questions.OpeningStatusPanel(), DbEngineToName(Attrs ? Attrs->DBInterface() : grwUnknown)
+                                                           + QStringLiteral(": ")
+                                                           + GetLngText(903, QStringLiteral("Opening database...")));
     TConnectionAttrs fallback;
     TConnectionAttrs &attrs = Attrs ? *Attrs : fallback;
     if (!Attrs && DBIndex >= 0 && DBIndex < m_databases.Count())

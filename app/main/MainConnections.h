@@ -33,7 +33,7 @@ public:
     // The schema editor of a text table; true when a schema was made.
     virtual bool EditTextSchema(const QString &FileName, const TConnectionAttrs &Attrs) = 0;
     // The status-bar panel that says what is being opened; may be null.
-    virtual QLabel *BusyPanel() = 0;
+    virtual QLabel *OpeningStatusPanel() const = 0;
 
 protected:
     ~IConnectionQuestions() = default;

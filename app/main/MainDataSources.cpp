@@ -323,7 +323,7 @@ bool MainDataSources::TestReportDataSource(TwzReportDataOptions *Options, int &E
         return false;
     bool opened = false;
     {
-        TBusyStatus busy(m_questions.BusyPanel(), GetLngText(920, QStringLiteral("Opening dataset...")));
+        TBusyStatus busy(m_questions.OpeningStatusPanel(), GetLngText(920, QStringLiteral("Opening dataset...")));
         try {
             dataset->Open();
             opened = true;

@@ -35,7 +35,7 @@ public:
     // The value of a query parameter; false when cancelled.
     virtual bool AskParamValue(TDBDrv Drv, TwzSQLParam &Param) = 0;
     // The status-bar panel that says what is being opened; may be null.
-    virtual QLabel *BusyPanel() = 0;
+    virtual QLabel *OpeningStatusPanel() const = 0;
 
 protected:
     ~IDataSourceQuestions() = default;

@@ -97,7 +97,7 @@ void MainFileCommands::SaveRepBtnClick()
 
 bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
 {
-    TWZReport *report = m_window.LoadedReport();
+    TWZReport *report = m_window.Report();
     TwzReportRepository *repo = m_window.ShownRepository();
     TwzReportDescr *descr = m_window.SelectedDescr();
     if (!report || !repo || !descr)
@@ -200,7 +200,7 @@ bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
 
 void MainFileCommands::MarkReportSaved()
 {
-    m_window.LoadedReport()->SetModified(false);
+    m_window.Report()->SetModified(false);
     m_checks.MarkEditorsSaved();
 }
 
@@ -246,7 +246,7 @@ void MainFileCommands::SaveReportEx(TWZReport *R, const QString &FileName)
 
 bool MainFileCommands::CheckReportToSave(bool CanCancel)
 {
-    TWZReport *report = m_window.LoadedReport();
+    TWZReport *report = m_window.Report();
     const TwzReportDescr *descr = m_window.SelectedDescr();
     if (!report || !descr || descr->IsStatic)
         return true;
@@ -274,7 +274,7 @@ void MainFileCommands::NSaveAsClick()
 {
     if (!m_window.AllowEditing())
         return;
-    TWZReport *report = m_window.LoadedReport();
+    TWZReport *report = m_window.Report();
     if (!report)
         return;
     TWZSaveDialog *saveDlg = m_host.SaveDlg;
@@ -347,7 +347,7 @@ void MainFileCommands::NRenameClick()
 void MainFileCommands::NDuplicateClick()
 {
     TwzReportRepository *repo = m_window.ShownRepository();
-    TWZReport *report = m_window.LoadedReport();
+    TWZReport *report = m_window.Report();
     if (!repo || repo->IsFolder() || !report)
         return;
     TStringList values;
@@ -365,7 +365,7 @@ void MainFileCommands::NDuplicateClick()
 
 void MainFileCommands::NEmailClick()
 {
-    TWZReport *report = m_window.LoadedReport();
+    TWZReport *report = m_window.Report();
     const TwzReportRepository *repo = m_window.ShownRepository();
     if (!report || !repo)
         return;

@@ -33,7 +33,7 @@ struct TwzReportDescr;
 class IReportFileWindow {
 public:
     // The report of the selected row, and the repository shown.
-    virtual TWZReport *LoadedReport() = 0;
+    virtual TWZReport *Report() const = 0;
     virtual TwzReportRepository *ShownRepository() = 0;
     // The selected row's descriptor (null for none), and its file with the
     // folder before it.

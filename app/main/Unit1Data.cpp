@@ -69,11 +69,6 @@ bool TForm1::EditTextSchema(const QString &FileName, const TConnectionAttrs &Att
     return ShowTextFileSchemaEditor(FileName, Attrs);
 }
 
-QLabel *TForm1::BusyPanel()
-{
-    return StatusPanels.value(1);
-}
-
 bool TForm1::AskMacroValue(const QString &Name, QString &Value)
 {
     return ApplySqlMacros(Name, Value);

@@ -35,19 +35,12 @@ void TForm1::BindFileCommands()
     m_fileCommands = std::make_unique<MainFileCommands>(
         Settings, *m_commands, *m_editors, static_cast<IReportFileWindow &>(*this), static_cast<ISaveChecks &>(*this),
         MainFileCommands::THost{this, OpenDlg, SaveDlg, m_databases.get()});
-    m_editingLock = std::make_unique<MainEditingLock>(
-        Settings, *m_commands,
-        MainEditingLock::THost{[this] { return ReadOnlyMode; },
-                               [this](const std::function<bool(const QString &)> &Check, const QString &Explanation) {
-                                   return AskEditingPassword(Check, Explanation);
-                               },
-                               [this](QString &Password) { return AskNewEditingPassword(Password); },
-                               [this] { EditingLockChanged(); }});
+    m_editingLock = std::make_unique<MainEditingLock>(Settings, *m_commands, static_cast<IEditingLockWindow &>(*this));
 }
 
-TWZReport *TForm1::LoadedReport()
+bool TForm1::CommandLineReadOnly() const
 {
-    return Report();
+    return ReadOnlyMode;
 }
 
 TwzReportRepository *TForm1::ShownRepository()

@@ -4,6 +4,9 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <vector>
+
 namespace tabulix {
 
 namespace {
@@ -390,26 +393,34 @@ void TDBGrid::SetCurrentRowSelected(bool on)
     if (!ds || !m_dataLink->Active() || ds->IsEmpty())
         return;
     const TBookmark current = ds->GetBookmark();
-    if (on == m_selectedRows.contains(current))
+    if (on) {
+        // One look-up: Ctrl+A passes here for every record.
+        const qsizetype before = m_selectedRows.size();
+        int &recNo = m_selectedRows[current];
+        if (m_selectedRows.size() == before)
+            return;
+        recNo = ds->RecNo();
+    } else if (!m_selectedRows.remove(current)) {
         return;
-    if (on)
-        m_selectedRows.insert(current, ds->RecNo());
-    else
-        m_selectedRows.remove(current);
+    }
     InvalidateRow(Row());
 }
 
 QList<TBookmark> TDBGrid::SelectedRows() const
 {
-    QList<std::pair<int, TBookmark>> ordered;
-    ordered.reserve(m_selectedRows.size());
+    // Sorted by reference: moving the bookmarks themselves would count
+    // every one's shared data up and down at each step.
+    std::vector<std::pair<int, const TBookmark *>> ordered;
+    ordered.reserve(size_t(m_selectedRows.size()));
     for (auto it = m_selectedRows.cbegin(); it != m_selectedRows.cend(); ++it)
-        ordered.append({it.value(), it.key()});
-    std::sort(ordered.begin(), ordered.end());
+        ordered.emplace_back(it.value(), &it.key());
+    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : *a.second < *b.second;
+    });
     QList<TBookmark> rows;
-    rows.reserve(ordered.size());
+    rows.reserve(qsizetype(ordered.size()));
     for (const auto &row : ordered)
-        rows.append(row.second);
+        rows.append(*row.second);
     return rows;
 }
 

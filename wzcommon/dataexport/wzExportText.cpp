@@ -377,6 +377,8 @@ void TWZExport2Text::ExportToStream(QIODevice &stream)
     FFirstRow = true;
     FDirectDecided = false;
     FDirectRecord.reset();
+    // Found again each run: a grid's columns may have moved to other fields.
+    FDirectFields.clear();
     if (FSeparator == QLatin1String(",") && DefaultFormatSettings().DecimalSeparator != QLatin1Char('.')) {
         ScopedFormatSettings point;
         point->DecimalSeparator = QLatin1Char('.');
@@ -514,9 +516,10 @@ bool TWZExport2Text::WritesRecordsDirectly()
     FDirectDecided = true;
     FDirectRecord.reset();
     const TFieldMappings &mappings = *Mappings();
-    const bool plain = Delimited() && !FFixedFormat && FSchema == ttStd && !SingleRow() && DestCols() == 1 && !DBGrid()
-                       && SrcDataset() && !OnGetCellParams && !(Stats() && Stats()->Count() > 0)
-                       && !mappings.HasTargetFiles() && !ExportOnlyFieldFiles()
+    // A grid gives its columns' fields; only its look could change a cell.
+    const bool plain = Delimited() && !FFixedFormat && FSchema == ttStd && !SingleRow() && DestCols() == 1
+                       && !(DBGrid() && UseGUIViewSettings()) && SrcDataset() && !OnGetCellParams
+                       && !(Stats() && Stats()->Count() > 0) && !mappings.HasTargetFiles() && !ExportOnlyFieldFiles()
                        && !(ColSizes() && ColSizes()->Count() > 0);
     if (!plain)
         return false;
@@ -551,11 +554,12 @@ const TWZExport2Text::TDirectField &TWZExport2Text::DirectField(int MappingIndex
         int gridColumn = -1;
         TField *field = nullptr;
         ResolveMappingField(*Mappings()->GetItem(MappingIndex), MappingIndex, gridColumn, field);
-        const TFieldType type = field->DataType();
+        // A grid column whose field is gone has the general way's empty text.
+        const TFieldType type = field ? field->DataType() : ftUnknown;
         cell.Field = field;
-        cell.Text = !GivesFieldString(type)     ? TDirectText::General
-                    : TrimsTrailingSpaces(type) ? TDirectText::TrimmedValue
-                                                : TDirectText::Value;
+        cell.Text = !field || !GivesFieldString(type) ? TDirectText::General
+                    : TrimsTrailingSpaces(type)       ? TDirectText::TrimmedValue
+                                                      : TDirectText::Value;
     }
     return cell;
 }
@@ -599,6 +603,10 @@ void TWZExport2Text::WriteRecordDirectly()
 void TWZExport2Text::AppendDirectCell(const TDirectField &Cell, int MappingIndex)
 {
     TDelimitedRecord &record = *FDirectRecord;
+    if (!Cell.Field) {
+        record.AppendText(GetFieldText(nullptr, MappingIndex));
+        return;
+    }
     const QVariant &value = Cell.Field->ValueRef();
     if (!value.isValid()) {
         record.AppendText(QString());

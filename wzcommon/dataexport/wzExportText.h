@@ -110,7 +110,7 @@ private:
     bool FFirstCell = true;
     QString FSchemaDateTimeFormat;
 
-    // Records whose cells are the plain values of fields (no grid, no
+    // Records whose cells are the plain values of fields (no grid's look, no
     // expressions, no schema, one record a line) go straight to bytes: the
     // same bytes the cell-by-cell way writes, without its texts and cell
     // looks. Decided at the first record of a run.

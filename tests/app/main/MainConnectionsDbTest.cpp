@@ -20,7 +20,7 @@ class LoginDialogQuestions : public IConnectionQuestions {
 public:
     bool AskLogin(TLoginValues &values) override { return ShowLoginDialog(values); }
     bool EditTextSchema(const QString &, const TConnectionAttrs &) override { return false; }
-    QLabel *BusyPanel() override { return nullptr; }
+    QLabel *OpeningStatusPanel() const override { return nullptr; }
 };
 
 class MainConnectionsDb : public OpenFrmTest {

@@ -331,6 +331,30 @@ TEST_F(DBGridSelectionGui, RowsSelectedByKeysAndTheRememberedPosition)
     EXPECT_FALSE(grid->HasSavedBookmark());
 }
 
+TEST_F(DBGridSelectionGui, CopiedRowsKeepEveryCellsText)
+{
+    // Every kind of cell, whole: a text that needs quotes, empty values, a
+    // column whose field is gone, and the rows in the grid's order, not the
+    // order they were picked in.
+    grid->SetDBOptions(grid->DBOptions() | dgMultiSelect | dgRowSelect);
+    grid->AddColumn()->SetFieldName(QStringLiteral("gone"));
+    db.table.First();
+    db.table.MoveBy(4);
+    db.table.Edit();
+    db.table.FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("say \"hi\"\tthere"));
+    for (const char *empty : {"amount", "day", "stamp", "flag", "memo"})
+        db.table.FieldByName(QString::fromLatin1(empty))->Clear();
+    db.table.Post();
+    grid->SetCurrentRowSelected(true);
+    db.table.First();
+    db.table.Next();
+    grid->SetCurrentRowSelected(true);
+    QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(),
+              QStringLiteral("2\tr2   \t1\t1/3/2024\t2/1/2024 10:02:00 AM\t8:02:00 AM\tFalse\tmemo 2\t(BLOB)\t\r\n"
+                             "5\t\"say \"\"hi\"\"\tthere\"\t\t\t\t8:05:00 AM\t\t\t\t\r\n"));
+}
+
 namespace {
 
 const char kPictureClipboardOut[] = "TABULIX_XCB_PICTURE_OUT";
@@ -368,8 +392,8 @@ TEST(DBGridClipboardInterop, CopiedPictureCellReadsBackAsThePicture)
     const QString failure = runUnderXvfb(QStringLiteral("DBGridXcbClipboardInterop.*"),
                                          QString::fromLatin1(kPictureClipboardOut), out);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
-    const ProgramRun identify =
-        runWithTimeLimit(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), out}, 30000);
+    const ProgramRun identify = runWithTimeLimit(QStringLiteral("identify"),
+                                                 {QStringLiteral("-format"), QStringLiteral("%m %wx%h"), out}, 30000);
     ASSERT_TRUE(identify.succeeded()) << identify.err.constData();
     EXPECT_EQ(QString::fromUtf8(identify.out).trimmed(), QStringLiteral("PNG 30x20"));
     const QImage picture(out);
