@@ -17,9 +17,9 @@
 #include "wzreport/engine/wzReport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdio>
@@ -48,7 +48,8 @@ void BM_PreviewPrinting(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const bool stretch = state.range(1) != 0;
-    const QString file = QDir::temp().filePath(QStringLiteral("tabulix-bench-print-%1.pdf").arg(rows));
+    // In this run's own folder: two runs at once must not print into one file.
+    const QString file = tabulix::bench::scratchFolder().filePath(QStringLiteral("print-%1.pdf").arg(rows));
     double seconds = 0;
     int pages = 0;
     qint64 bytes = 0;
