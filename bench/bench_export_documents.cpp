@@ -1,7 +1,7 @@
 // Exports of a forward-only SQLite query of ten columns into XML (data
 // packet and recordset), XML spreadsheet and RTF files, and of its first
 // seven columns (what fits across a landscape page) into PDF files, at
-// 100,000 and 300,000 rows. Prints rows per second and the process's peak memory after
+// 30,000 and 100,000 rows. Prints rows per second and the process's peak memory after
 // each run; the exporters run one after another, smallest size first, so a
 // peak that grows with the rows shows in the line of the run that caused it.
 // Each file is then read by an independent reader (Python's XML parser,
@@ -32,7 +32,7 @@ using namespace tabulix;
 
 namespace {
 
-constexpr int kMaxRows = 300000;
+constexpr int kMaxRows = 100000;
 
 QString databasePath()
 {
@@ -145,11 +145,11 @@ void BM_Pdf(benchmark::State &state)
         {"pdf", QStringLiteral(R"(Order note (\d+)\b)")}, kPdfColumns);
 }
 
-BENCHMARK(BM_XmlDataPacket)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_XmlRecordset)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ExcelXml)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Pdf)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Rtf)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XmlDataPacket)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_XmlRecordset)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ExcelXml)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Pdf)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Rtf)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

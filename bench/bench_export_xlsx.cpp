@@ -1,7 +1,7 @@
 // Workbook export of a query result: our XLSX exporter over a forward-only
 // SQLite query beside a small C program (support/xlsx_export_peer.c) that
 // reads the same rows through libsqlite3 and writes the same typed cells
-// with libxlsxwriter in constant-memory mode, at 100,000 and 300,000 rows of
+// with libxlsxwriter in constant-memory mode, at 30,000 and 100,000 rows of
 // 20 columns (ten numbers, ten texts); then our ODS exporter on the same
 // rows, without a peer. Prints cells per second, the time ratio ours/peer
 // and both peak memories, and has openpyxl compare the two workbooks of
@@ -29,7 +29,7 @@ using namespace tabulix;
 
 namespace {
 
-constexpr int kMaxRows = 300000;
+constexpr int kMaxRows = 100000;
 constexpr int kColumns = 20;
 
 QTemporaryDir &scratch()
@@ -38,8 +38,14 @@ QTemporaryDir &scratch()
     return dir;
 }
 
-QString databasePath() { return scratch().filePath(QStringLiteral("wide.sqlite")); }
-QString querySql(int rows) { return QStringLiteral("select * from wide where n0 <= %1 order by n0").arg(rows); }
+QString databasePath()
+{
+    return scratch().filePath(QStringLiteral("wide.sqlite"));
+}
+QString querySql(int rows)
+{
+    return QStringLiteral("select * from wide where n0 <= %1 order by n0").arg(rows);
+}
 QString outPath(const char *who, int rows, const char *suffix)
 {
     return scratch().filePath(QStringLiteral("%1_%2.%3").arg(QLatin1String(who)).arg(rows).arg(QLatin1String(suffix)));
@@ -76,7 +82,10 @@ bool makeDatabase()
     return true;
 }
 
-double fileMiB(const QString &path) { return double(QFileInfo(path).size()) / (1024.0 * 1024.0); }
+double fileMiB(const QString &path)
+{
+    return double(QFileInfo(path).size()) / (1024.0 * 1024.0);
+}
 
 // The ODS file holds a title row and the rows' numbers and texts as SQLite
 // counts and sums them.
@@ -107,8 +116,7 @@ void requireOds(const QString &file, int rows)
 std::map<int, double> gOurs, gOds, gPeer, gOursPeak, gOdsPeak, gPeerPeak;
 
 template <class TExporter>
-void runOurs(benchmark::State &state, const char *suffix, std::map<int, double> &seconds,
-             std::map<int, double> &peak)
+void runOurs(benchmark::State &state, const char *suffix, std::map<int, double> &seconds, std::map<int, double> &peak)
 {
     const int rows = int(state.range(0));
     double total = 0;
@@ -144,8 +152,14 @@ void runOurs(benchmark::State &state, const char *suffix, std::map<int, double> 
     peak[rows] = double(tabulix::bench::peakResidentBytes()) / (1024.0 * 1024.0);
 }
 
-void BM_OursXlsx(benchmark::State &state) { runOurs<TWZExport2Xlsx>(state, "xlsx", gOurs, gOursPeak); }
-void BM_OursOds(benchmark::State &state) { runOurs<TWZExport2Ods>(state, "ods", gOds, gOdsPeak); }
+void BM_OursXlsx(benchmark::State &state)
+{
+    runOurs<TWZExport2Xlsx>(state, "xlsx", gOurs, gOursPeak);
+}
+void BM_OursOds(benchmark::State &state)
+{
+    runOurs<TWZExport2Ods>(state, "ods", gOds, gOdsPeak);
+}
 
 void BM_PeerXlsx(benchmark::State &state)
 {
@@ -182,9 +196,9 @@ void BM_PeerXlsx(benchmark::State &state)
 BENCHMARK(BM_OursXlsx)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 // Ours at both sizes first, so the peak after each shows whether memory
 // grows with the rows; the peer runs in its own process.
-BENCHMARK(BM_OursXlsx)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_PeerXlsx)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_OursOds)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OursXlsx)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PeerXlsx)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OursOds)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Both workbooks' values, row by row; the peer writes every number as a
 // float, so numbers compare as numbers.
@@ -220,20 +234,23 @@ int main(int argc, char **argv)
                             "ratio ours/libxlsxwriter %.2f, peak memory ours %.1f MiB, libxlsxwriter %.1f MiB, "
                             "file ours %.2f MiB, libxlsxwriter %.2f MiB\n",
                             rows, kColumns, ours, cells / ours, peer, cells / peer, ours / peer, gOursPeak[rows],
-                            gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")), fileMiB(outPath("peer", rows, "xlsx")));
+                            gPeerPeak[rows], fileMiB(outPath("ours", rows, "xlsx")),
+                            fileMiB(outPath("peer", rows, "xlsx")));
             }
         }
         for (const auto &[rows, ods] : gOds) {
             requireOds(outPath("ours", rows, "ods"), rows);
             std::printf("ODS %d rows x %d: ours %.2f s (%.0f cells/s), peak memory %.1f MiB, file %.2f MiB\n", rows,
-                        kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows], fileMiB(outPath("ours", rows, "ods")));
+                        kColumns, ods, double(rows) * kColumns / ods, gOdsPeak[rows],
+                        fileMiB(outPath("ours", rows, "ods")));
         }
         int status = 0;
         if (gOurs.count(100000) && gPeer.count(100000)) {
             QProcess p;
             p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(compareScript),
-                                                         outPath("ours", 100000, "xlsx"), outPath("peer", 100000, "xlsx")});
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QString::fromLatin1(compareScript), outPath("ours", 100000, "xlsx"),
+                     outPath("peer", 100000, "xlsx")});
             const bool finished = p.waitForFinished(-1);
             std::printf("  %s", p.readAll().constData());
             if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {

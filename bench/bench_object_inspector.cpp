@@ -22,6 +22,7 @@
 #include <QApplication>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -43,17 +44,30 @@ struct InspectorFixture {
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
         designer->InspFrm->FontExpanded = true;
+        // The window follows the selection once it is whole: following
+        // each of the 2,000 clicks would take most of the program's time.
         TwzReportDesignerBox *box = designer->ReportDesignerBox;
+        const auto follow = std::exchange(box->OnSelectObject, nullptr);
         for (TWZLabel *label : std::as_const(labels))
             box->SelectReportObject(label, true);
+        box->OnSelectObject = follow;
+        box->SelectReportObject(labels.last(), true);
         designer->AbsIndex = 3;
     }
     int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
 };
 
+// Selecting the labels takes seconds: the benchmarks share one window. Each
+// apply is undone, so every run finds the labels as they were made.
+InspectorFixture &fixture()
+{
+    static tabulix::bench::KeptFixtures<InspectorFixture> fixtures;
+    return fixtures.get(kObjects);
+}
+
 void BM_InspectorRebuild(benchmark::State &state)
 {
-    InspectorFixture f;
+    InspectorFixture &f = fixture();
     for (auto _ : state)
         f.designer->Inspector->UpdateInspector();
     tabulix::bench::require(f.row(TPropertyId::FontSize) >= 0
@@ -63,12 +77,13 @@ void BM_InspectorRebuild(benchmark::State &state)
                                                      benchmark::Counter::kIsRate);
     tabulix::bench::reportPeakMemory(state);
 }
-BENCHMARK(BM_InspectorRebuild)->Unit(benchmark::kMillisecond);
+// A fixed count of runs: each takes tens of milliseconds.
+BENCHMARK(BM_InspectorRebuild)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 // Apply and undo alternate; each is timed on its own.
 void BM_InspectorApplyAndUndo(benchmark::State &state)
 {
-    InspectorFixture f;
+    InspectorFixture &f = fixture();
     f.designer->Inspector->UpdateInspector();
     const bool undo = state.range(0) != 0;
     for (auto _ : state) {
@@ -94,7 +109,7 @@ void BM_InspectorApplyAndUndo(benchmark::State &state)
                                                      benchmark::Counter::kIsRate);
     tabulix::bench::reportPeakMemory(state);
 }
-BENCHMARK(BM_InspectorApplyAndUndo)->ArgName("undo")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InspectorApplyAndUndo)->ArgName("undo")->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

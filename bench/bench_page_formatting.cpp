@@ -1,12 +1,13 @@
-// Page formatting of an order list over a generated SQLite table of 10,000,
-// 100,000 and 1,000,000 rows: A4 portrait in 8 pt sans; a page header with
+// Page formatting of an order list over a generated SQLite table of 10,000
+// and 100,000 rows: A4 portrait in 8 pt sans; a page header with
 // the title, the page number and the column captions; a grey group header
 // on grp (100 groups); a data band of eight fields (the note word-wrapped);
 // a group footer with the group's sum of amount; a page footer; a report
 // footer with the grand total. Prints rows per second, milliseconds per
 // page, the peak memory formatting added above the opened data (the rows
 // it reads included), and the page-file bytes per printed object; then the
-// time of 1,000,000 rows against 100,000 (linear time keeps it near 10).
+// time of 100,000 rows against 10,000 (linear time keeps it near 10). The
+// million rows are formatted once, while exported, in bench_report_pdf.
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
@@ -29,9 +30,8 @@ using namespace tabulix;
 
 namespace {
 
-constexpr int kMaxRows = tabulix::bench::kOrderListMaxRows;
-using tabulix::bench::statusKiB;
 using tabulix::bench::resetPeak;
+using tabulix::bench::statusKiB;
 
 std::map<int, double> gSeconds;
 
@@ -77,12 +77,12 @@ void BM_FormatPages(benchmark::State &state)
     state.counters["engine_peak_MiB"] = engineMiB;
     state.counters["file_bytes_per_object"] = bytesPerObject;
     tabulix::bench::reportPeakMemory(state);
-    std::printf("%d rows: %.2f s, %.0f rows/s, %d pages, %.2f ms/page, %.1f MiB above the opened data\n", rows,
-                seconds, rows / seconds, pages, seconds * 1000 / std::max(1, pages), engineMiB);
+    std::printf("%d rows: %.2f s, %.0f rows/s, %d pages, %.2f ms/page, %.1f MiB above the opened data\n", rows, seconds,
+                rows / seconds, pages, seconds * 1000 / std::max(1, pages), engineMiB);
     std::fflush(stdout);
 }
 
-BENCHMARK(BM_FormatPages)->Arg(10000)->Arg(100000)->Arg(kMaxRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatPages)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

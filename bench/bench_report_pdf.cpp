@@ -7,8 +7,12 @@
 // the sequential one. Beside it
 // the same formatted pages printed to a PDF file through Qt's PDF printer
 // (the report's own printing of each page), with the ratio of the two
-// times and both file sizes (up to 100,000 rows). Then the time of 1,000,000 rows against
-// 100,000 (linear time keeps it near 10).
+// times and both file sizes. The million rows run once, pipelined only
+// (the sequential run and Qt's printer show their ratios by 100,000): its
+// pages and its file are checked as the others are, and its peak memory
+// shows whether memory stays flat. Then the pipelined time of each size
+// against the next smaller one (linear time keeps it near the ratio of
+// their rows).
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
@@ -47,8 +51,9 @@ std::unique_ptr<TwzReportExportPdf> orderListExport(TWZReport &report, const QSt
 }
 
 // The report formatted while its pages are exported; seconds of the whole
-// run, and its peak memory in MiB.
-double pipelinedRun(int rows, const QString &file, double &peakMiB)
+// run, its peak memory in MiB and its page count. Its pages are checked
+// after the timed part when `checkPages` is set.
+double pipelinedRun(int rows, const QString &file, double &peakMiB, int &pages, bool checkPages)
 {
     resetPeak();
     QElapsedTimer timer;
@@ -63,6 +68,9 @@ double pipelinedRun(int rows, const QString &file, double &peakMiB)
     const double seconds = timer.nsecsElapsed() / 1e9;
     peakMiB = statusKiB("VmHWM:") / 1024.0;
     tabulix::bench::require(pipeline.Overlapped(), QStringLiteral("the pages were not exported while formatted"));
+    pages = report.PageCount();
+    if (checkPages)
+        tabulix::bench::requireOrderListPages(report, rows);
     report.UnloadPreview();
     return seconds;
 }
@@ -73,9 +81,20 @@ void BM_ReportToPdf(benchmark::State &state)
     const QString ours = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders.pdf"));
     const QString peer = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-qt.pdf"));
     const QString piped = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-pipelined.pdf"));
+    // The sequential run and Qt's printer beside the pipelined run up to
+    // 100,000 rows: their ratios are known by then, and a million rows
+    // through them would take most of the program's time.
+    const bool sequential = rows <= 100000;
     double whole = 0, exporting = 0, printing = 0, peakMiB = 0, formattedMiB = 0, pipelined = 0, pipedMiB = 0;
     int pages = 0;
     for (auto _ : state) {
+        if (!sequential) {
+            pipelined = pipelinedRun(rows, piped, pipedMiB, pages, true);
+            state.PauseTiming();
+            tabulix::bench::requireOrderListPdf(piped, rows, pages);
+            state.ResumeTiming();
+            continue;
+        }
         resetPeak();
         QElapsedTimer timer;
         timer.start();
@@ -95,32 +114,41 @@ void BM_ReportToPdf(benchmark::State &state)
         state.PauseTiming();
         tabulix::bench::requireOrderListPages(report, rows);
         tabulix::bench::requireOrderListPdf(ours, rows, pages);
-        // Qt's printer beside ours up to 100,000 rows: its ratio is known by
-        // then, and a million rows through it would take most of the run.
-        if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER") && rows <= 100000) {
+        if (qEnvironmentVariableIsEmpty("TABULIX_BENCH_NO_PEER")) {
             printing = tabulix::bench::printOrderList(report, peer);
             tabulix::bench::requirePdf(peer, pages, {{pages, QStringLiteral("Grand total")}});
         }
         report.UnloadPreview();
         state.ResumeTiming();
-        pipelined = pipelinedRun(rows, piped, pipedMiB);
+        int pipedPages = 0;
+        pipelined = pipelinedRun(rows, piped, pipedMiB, pipedPages, false);
         state.PauseTiming();
         tabulix::bench::require(tabulix::bench::sameFileBytes(piped, ours),
                                 QStringLiteral("the pipelined file differs from the sequential one"));
         state.ResumeTiming();
     }
-    gSeconds[rows] = whole;
-    const double ourBytes = double(QFileInfo(ours).size());
-    const double peerBytes = double(QFileInfo(peer).size());
+    gSeconds[rows] = pipelined;
     state.SetItemsProcessed(int64_t(state.iterations()) * pages);
     state.counters["rows"] = rows;
     state.counters["pages"] = pages;
+    state.counters["pipelined_s"] = pipelined;
+    state.counters["pipelined_peak_MiB"] = pipedMiB;
+    if (!sequential) {
+        const double pipedBytes = double(QFileInfo(piped).size());
+        state.counters["pipelined_pages_per_s"] = pages / pipelined;
+        state.counters["pdf_MiB"] = pipedBytes / 1048576;
+        tabulix::bench::reportPeakMemory(state);
+        std::printf("%d rows, %d pages: pipelined run %.2f s, %.0f pages/s (peak %.0f MiB), %.1f MiB\n", rows, pages,
+                    pipelined, pages / pipelined, pipedMiB, pipedBytes / 1048576);
+        std::fflush(stdout);
+        return;
+    }
+    const double ourBytes = double(QFileInfo(ours).size());
+    const double peerBytes = double(QFileInfo(peer).size());
     state.counters["pages_per_s"] = pages / exporting;
     state.counters["run_peak_MiB"] = peakMiB;
     state.counters["formatted_peak_MiB"] = formattedMiB;
     state.counters["pdf_MiB"] = ourBytes / 1048576;
-    state.counters["pipelined_s"] = pipelined;
-    state.counters["pipelined_peak_MiB"] = pipedMiB;
     state.counters["sequential_s"] = whole;
     if (printing > 0) {
         state.counters["qt_pdf_MiB"] = peerBytes / 1048576;

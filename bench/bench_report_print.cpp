@@ -41,6 +41,10 @@ double exportOrderList(TWZReport &report, const QString &file)
     return timer.nsecsElapsed() / 1e9;
 }
 
+// Rows -> pages of the report formatted before it is exported or printed;
+// the pipelined runs below must give as many.
+std::map<int, int> gFormattedPages;
+
 void BM_PrintAgainstExport(benchmark::State &state)
 {
     const int rows = int(state.range(0));
@@ -56,6 +60,7 @@ void BM_PrintAgainstExport(benchmark::State &state)
                                 QStringLiteral("formatting was aborted"));
         pages = report.PageCount();
         tabulix::bench::requireOrderListPages(report, rows);
+        gFormattedPages[rows] = pages;
         state.ResumeTiming();
 
         resetPeak();
@@ -96,8 +101,9 @@ BENCHMARK(BM_PrintAgainstExport)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(b
 // From the template to the finished document, as the command line runs it:
 // the pages exported to PDF while they are formatted, against the same
 // report printed while it is formatted (the command line's print where the
-// printer takes PDF). Seconds of the whole run and its peak memory.
-double pipelinedRun(int rows, const QString &file, bool print, double &peakMiB)
+// printer takes PDF). Seconds of the whole run, its peak memory and its
+// page count.
+double pipelinedRun(int rows, const QString &file, bool print, double &peakMiB, int &pages)
 {
     resetPeak();
     QElapsedTimer timer;
@@ -128,6 +134,7 @@ double pipelinedRun(int rows, const QString &file, bool print, double &peakMiB)
     peakMiB = statusKiB("VmHWM:") / 1024.0;
     tabulix::bench::require(pipeline.Overlapped(), QStringLiteral("the pages were not written while formatted"));
     printer.OutputFileName.clear();
+    pages = report.PageCount();
     report.UnloadPreview();
     return seconds;
 }
@@ -142,21 +149,32 @@ void BM_PipelinedPrintAgainstPipelinedExport(benchmark::State &state)
     // both orders show what the order itself costs.
     const bool printFirst = qEnvironmentVariableIntValue("TABULIX_BENCH_PRINT_FIRST") == 1;
     for (auto _ : state) {
+        int exportPages = 0, printPages = 0;
         if (printFirst)
-            printing = pipelinedRun(rows, printed, true, printMiB);
-        exporting = pipelinedRun(rows, exported, false, exportMiB);
+            printing = pipelinedRun(rows, printed, true, printMiB, printPages);
+        exporting = pipelinedRun(rows, exported, false, exportMiB, exportPages);
         if (!printFirst)
-            printing = pipelinedRun(rows, printed, true, printMiB);
+            printing = pipelinedRun(rows, printed, true, printMiB, printPages);
         state.PauseTiming();
-        {
+        // Formatting while writing gives the pages of formatting first.
+        if (!gFormattedPages.count(rows)) {
             TWZReport counted;
             tabulix::bench::buildOrderListReport(counted, rows);
             tabulix::bench::require(counted.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
                                     QStringLiteral("formatting was aborted"));
-            tabulix::bench::requireOrderListPdf(exported, rows, counted.PageCount());
-            tabulix::bench::requireOrderListPdf(printed, rows, counted.PageCount());
+            gFormattedPages[rows] = counted.PageCount();
             counted.UnloadPreview();
         }
+        const int pages = gFormattedPages[rows];
+        tabulix::bench::require(exportPages == pages && printPages == pages,
+                                QStringLiteral("%1 rows: the pipelined export made %2 pages, the print %3, formatting "
+                                               "alone %4")
+                                    .arg(rows)
+                                    .arg(exportPages)
+                                    .arg(printPages)
+                                    .arg(pages));
+        tabulix::bench::requireOrderListPdf(exported, rows, pages);
+        tabulix::bench::requireOrderListPdf(printed, rows, pages);
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;

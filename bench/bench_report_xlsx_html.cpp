@@ -1,10 +1,10 @@
-// The order list report (10,000 to 1,000,000 rows), formatted once, then
+// The order list report (10,000 and 100,000 rows), formatted once, then
 // exported to an XLSX workbook and to HTML in both layouts. Prints per
 // export its time, pages and rows per second, the peak memory while it ran
 // and the file size, and checks the document: every order once with its
-// values, every group total and the grand total as SQLite sums them; then, per export, the time of 400,000 and 1,000,000
-// rows against 100,000 (linear time keeps them near 4 and 10). The million
-// rows need more rows than a worksheet has, so the workbook refuses them.
+// values, every group total and the grand total as SQLite sums them; then,
+// per export, the time of 100,000 rows against 10,000 (linear time keeps it
+// near 10). The million rows run once, to PDF, in bench_report_pdf.
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
@@ -97,9 +97,8 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
                 exporter->SetFileName(file);
                 exporter->Execute();
             } catch (const Exception &error) {
-                // A sheet holds 1,048,576 rows: the longest report is refused.
-                std::printf("%d rows to %s: %s\n", rows, e.name, qPrintable(error.message()));
-                continue;
+                tabulix::bench::require(
+                    false, QStringLiteral("%1 rows to %2: %3").arg(rows).arg(QLatin1String(e.name), error.message()));
             }
             const double seconds = timer.nsecsElapsed() / 1e9;
             const double peakMiB = statusKiB("VmHWM:") / 1024.0;
@@ -127,25 +126,14 @@ void BM_ReportToXlsxAndHtml(benchmark::State &state)
     tabulix::bench::reportPeakMemory(state);
 }
 
-BENCHMARK(BM_ReportToXlsxAndHtml)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(400000)
-    ->Arg(tabulix::bench::kOrderListMaxRows)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportToXlsxAndHtml)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     const int status = tabulix::bench::runReportBenchmarks(argc, argv, {});
-    for (const auto &[name, seconds] : gSeconds) {
-        for (const int rows : {400000, tabulix::bench::kOrderListMaxRows}) {
-            if (seconds.count(100000) && seconds.count(rows))
-                std::printf("%s: %d rows took %.2f times as long as 100,000 (linear: %d)\n", name.c_str(), rows,
-                            seconds.at(rows) / seconds.at(100000), rows / 100000);
-        }
-    }
+    for (const auto &[name, seconds] : gSeconds)
+        tabulix::bench::printGrowth(seconds, (name + ": ").c_str());
     return status;
 }

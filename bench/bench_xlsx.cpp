@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -39,7 +40,10 @@ QTemporaryDir &scratch()
 }
 
 // Even columns hold numbers, odd ones one of 500 repeating texts.
-double numberAt(int row, int col) { return row * 0.5 + col; }
+double numberAt(int row, int col)
+{
+    return row * 0.5 + col;
+}
 // A number as the caller hands it to our writer: its shortest text at 15
 // significant digits ("%.15g"), made in the timed loop as the peer makes
 // its own.
@@ -222,6 +226,24 @@ if n != int(sys.argv[3]):
 print("openpyxl read", n, "equal rows from", sys.argv[2].rsplit("/", 1)[-1], "and ours")
 )";
 
+// Reads the deflated bytes of the sheet from both files.
+const char *const sameSheetScript = R"(
+import sys, zipfile
+def deflated(path):
+    with zipfile.ZipFile(path) as z:
+        info = z.getinfo("xl/worksheets/sheet1.xml")
+    with open(path, "rb") as f:
+        f.seek(info.header_offset + 26)
+        skip = int.from_bytes(f.read(2), "little") + int.from_bytes(f.read(2), "little")
+        f.seek(skip, 1)
+        return f.read(info.compress_size)
+a, b = deflated(sys.argv[1]), deflated(sys.argv[2])
+if a != b:
+    print("the sheet deflates to", len(a), "bytes on several cores and", len(b), "on one")
+    sys.exit(1)
+print("the sheet deflates to the same", len(a), "bytes on one core and on several")
+)";
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -259,6 +281,26 @@ int main(int argc, char **argv)
         }
         if (gSeconds[3] > 0)
             same = compare("ours-one-core.xlsx", "ours.xlsx") && same;
+        const auto size = [](const char *name) {
+            return QFileInfo(scratch().filePath(QString::fromLatin1(name))).size();
+        };
+        const auto mib = [](qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); };
+        if (gSeconds[0] > 0)
+            std::printf("file size ours %.2f MiB, libxlsxwriter %.2f MiB, its constant memory (texts in the cells) "
+                        "%.2f MiB\n",
+                        mib(size("ours.xlsx")), mib(size("peer.xlsx")), mib(size("peer-cm.xlsx")));
+        // The pieces of a part are deflated alike however many cores take
+        // them, so the sheet deflated on one core is the same to the byte.
+        if (gSeconds[0] > 0 && gSeconds[3] > 0) {
+            QProcess p;
+            p.setProcessChannelMode(QProcess::MergedChannels);
+            p.start(QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral("-c"), QString::fromLatin1(sameSheetScript), scratch().filePath("ours.xlsx"),
+                     scratch().filePath("ours-one-core.xlsx")});
+            p.waitForFinished(-1);
+            std::printf("%s", p.readAll().constData());
+            same = p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 && same;
+        }
         return same ? 0 : 1;
     };
     return tabulix::bench::runBenchmarkProgram(argc, argv, program);

@@ -310,9 +310,8 @@ void TDesignerEditCommands::UndoRedo(bool Undo)
         m_surface.Undo();
     else
         m_surface.Redo();
-    // The views followed the step; the tree takes the selection that is left.
-    m_views.UpdateSelection();
-    UpdateControlState();
+    // The views follow the step the report announces, and the selection an
+    // undone creation or deletion leaves: nothing to refresh here.
 }
 
 void TDesignerEditCommands::NClearAllClick()

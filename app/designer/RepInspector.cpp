@@ -339,9 +339,16 @@ QList<const QObject *> TInspectorOperations::CurrentNodeComponents() const
         return {report->DataOptions()};
     if (current == tree->PageNode())
         return {report->PageOptions()};
-    if (TWZPrintable *object = Owner->TreeWindow()->GetObjectFromNode(current))
-        return {object};
-    return {};
+    TWZPrintable *object = Owner->TreeWindow()->GetObjectFromNode(current);
+    if (!object)
+        return {};
+    // Several selected objects share the rows: a change to any of them may
+    // change what a row shows.
+    QList<const QObject *> objects{object};
+    for (TWZPrintable *selected : Owner->Surface().SelectedObjects())
+        if (selected != object)
+            objects << selected;
+    return objects;
 }
 
 void TInspectorOperations::FollowStep(const TwzReportStep &Step)

@@ -69,7 +69,8 @@ public:
     // the kind of the surface's selection.
     TDesignKind CurrentNodeKind() const;
 
-    // The objects the tree's current node stands for.
+    // The objects the rows stand for: the tree's current node's, and the
+    // surface's other selected objects beside an object node.
     QList<const QObject *> CurrentNodeComponents() const;
     // A step of the report, however it was made: the rows it changed on
     // the current node read back, once each.

@@ -111,10 +111,10 @@ void TDesignerSurfaceEvents::MoveResizeActionEnd(bool NeedUpdateSelection)
     TInspFrm *insp = m_inspector.InspectorWindow();
     if (insp)
         m_inspector.InspectorRows().Cancelling(insp->Grid->Row());
-    if (NeedUpdateSelection) {
+    // The sizes and places a resize or a key gave follow the report's step;
+    // the palette's arrow is down again.
+    if (NeedUpdateSelection)
         m_views.UnselectBtnClick();
-        m_views.UpdateSelection();
-    }
     if (m_editorAfterAction) {
         m_editorAfterAction = false;
         QMetaObject::invokeMethod(

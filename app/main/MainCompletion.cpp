@@ -190,8 +190,8 @@ std::unique_ptr<TDataSet> completionColumnSource(QObject *Connection, const QStr
 } // namespace
 
 
-MainCompletion::MainCompletion(TDBConnectionInfoList &databases, THost host)
-    : m_databases(databases), m_host(std::move(host))
+MainCompletion::MainCompletion(TDBConnectionInfoList &databases, ICompletionWindow &window, THost host)
+    : m_databases(databases), m_window(window), m_host(host)
 {
     m_proposal = new TSQLCompletionProposal(m_host.Window);
     m_proposal->OnExecute = [this](TSQLCompletionProposal *sender, const QString &input, bool &can) {
@@ -228,9 +228,9 @@ void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender
     TSQLEdit *editor = Sender->Editor();
     if (!editor)
         return;
-    const bool wizard = editor == m_host.ShownWizardMemo();
-    TWZCombobox *combo = wizard ? m_host.WizardDSCombo() : m_host.DSCombo;
-    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == TDesignTab::DataSource))
+    const bool wizard = editor == m_window.ShownWizardMemo();
+    TWZCombobox *combo = wizard ? m_window.WizardDSCombo() : m_host.DSCombo;
+    if (!wizard && !(editor == m_host.DSMemo && m_window.DesignTab() == TDesignTab::DataSource))
         return;
     if (!combo)
         return;
@@ -295,7 +295,7 @@ void MainCompletion::SynCompletionProposalExecute(TSQLCompletionProposal *Sender
     if (engine == grwFileSystem)
         return;
     QString dbName;
-    QObject *connection = m_host.Connect(attrs, dbIndex, dbName);
+    QObject *connection = m_window.ConnectCompletionDatabase(attrs, dbIndex, dbName);
     if (!connection)
         return;
 
@@ -508,10 +508,10 @@ void MainCompletion::SynCompletionProposalCodeCompletion(TSQLCompletionProposal 
 {
     Q_UNUSED(Index);
     TSQLEdit *editor = Sender->Editor();
-    const bool wizard = editor && editor == m_host.ShownWizardMemo();
-    if (!wizard && !(editor == m_host.DSMemo && m_host.DesignTab() == TDesignTab::DataSource))
+    const bool wizard = editor && editor == m_window.ShownWizardMemo();
+    if (!wizard && !(editor == m_host.DSMemo && m_window.DesignTab() == TDesignTab::DataSource))
         return;
-    TWZCombobox *combo = wizard ? m_host.WizardDSCombo() : m_host.DSCombo;
+    TWZCombobox *combo = wizard ? m_window.WizardDSCombo() : m_host.DSCombo;
     int dbIndex = combo ? m_databases.IndexOfName(combo->Text().trimmed()) : -1;
     if (dbIndex < 0)
         return;
@@ -519,7 +519,7 @@ void MainCompletion::SynCompletionProposalCodeCompletion(TSQLCompletionProposal 
     if (attrs->DBInterface() == grwFileSystem)
         return;
     QString dbName;
-    if (!m_host.Connect(attrs, dbIndex, dbName))
+    if (!m_window.ConnectCompletionDatabase(attrs, dbIndex, dbName))
         return;
     if (Sender->Tag == 1) {
         // A listed "schema.table" is quoted part by part.

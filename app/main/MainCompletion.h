@@ -12,8 +12,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QObject;
 class QWidget;
 
@@ -25,23 +23,32 @@ class TSQLCompletionProposal;
 class TSQLEdit;
 class TWZCombobox;
 
+// What completion needs of the window.
+class ICompletionWindow {
+public:
+    // The design tab shown: the SQL editor completes on the data-source tab.
+    virtual TDesignTab DesignTab() const = 0;
+    // The wizard's SQL editor while the wizard shows (else null), and its
+    // database combo.
+    virtual TSQLEdit *ShownWizardMemo() const = 0;
+    virtual TWZCombobox *WizardDSCombo() const = 0;
+    // Connects the registered database; its open connection, null when
+    // there is none.
+    virtual QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName) = 0;
+
+protected:
+    ~ICompletionWindow() = default;
+};
+
 class MainCompletion {
 public:
+    // The window, its SQL editor and that editor's database combo.
     struct THost {
         QWidget *Window = nullptr;
         TSQLEdit *DSMemo = nullptr;
         TWZCombobox *DSCombo = nullptr;
-        // The design tab shown: the SQL editor completes on the data-source tab.
-        std::function<TDesignTab()> DesignTab;
-        // The wizard's SQL editor while the wizard shows (else null), and its
-        // database combo.
-        std::function<TSQLEdit *()> ShownWizardMemo;
-        std::function<TWZCombobox *()> WizardDSCombo;
-        // Connects the registered database; its open connection, null when
-        // there is none.
-        std::function<QObject *(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName)> Connect;
     };
-    MainCompletion(TDBConnectionInfoList &databases, THost host);
+    MainCompletion(TDBConnectionInfoList &databases, ICompletionWindow &window, THost host);
 
     // The popup, attached to the wizard's editor or back to the SQL editor
     // (null).
@@ -58,6 +65,7 @@ private:
     void SynCompletionProposalClose(TSQLCompletionProposal *Sender);
 
     TDBConnectionInfoList &m_databases;
+    ICompletionWindow &m_window;
     THost m_host;
     TSQLCompletionProposal *m_proposal = nullptr;
     QStringList m_tableNameCache;

@@ -2,6 +2,7 @@
 #include "app/main/MainDataPanel.h"
 
 #include "app/dialogs/OpenFrm.h"
+#include "app/main/MainDataSheet.h"
 #include "app/services/DialogKit.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
@@ -52,8 +53,10 @@ public:
 
 } // namespace
 
-MainDataPanel::MainDataPanel(TMainSettings &settings, TDBConnectionInfoList &databases, THost host)
-    : m_settings(settings), m_databases(databases), m_host(std::move(host))
+MainDataPanel::MainDataPanel(TMainSettings &settings, TDBConnectionInfoList &databases, MainDataSheet &sheet,
+                             IWindowTools &tools, IDataPanelWindow &window, IDataPanelSources &sources, QWidget *Window)
+    : m_settings(settings), m_databases(databases), m_sheet(sheet), m_tools(tools), m_window(window),
+      m_sources(sources), m_owner(Window)
 {
 }
 
@@ -75,7 +78,7 @@ TwzPanel *MainDataPanel::Build(QWidget *Parent)
     };
     auto toolButton = [this, &c](const char *name, const QString &caption) {
         auto *b = new TwzSoftButton(c.DSPanel);
-        m_host.BindButton(b, QString::fromLatin1(name));
+        m_tools.BindToolButton(b, QString::fromLatin1(name));
         b->SetCaption(caption);
         b->setEnabled(false);
         return b;
@@ -96,18 +99,18 @@ TwzPanel *MainDataPanel::Build(QWidget *Parent)
         DrawDatabaseComboItem(m_controls.DSCombo, canvas, index, rect, state, &m_databases);
     };
     QObject::connect(c.DSCombo, &QComboBox::activated, c.DSPanel,
-                     [this] { m_host.Guarded([this] { DSComboChange(); }); });
+                     [this] { m_tools.Guarded([this] { DSComboChange(); }); });
     c.DSComboBtn = toolButton("DSComboBtn", QStringLiteral("..."));
-    c.DSComboBtn->OnClick = [this](QObject *) { m_host.Guarded([this] { DSComboBtnClick(); }); };
+    c.DSComboBtn->OnClick = [this](QObject *) { m_tools.Guarded([this] { DSComboBtnClick(); }); };
     c.DSComboBtn->setEnabled(true);
     c.OpenDSBtn = toolButton("OpenDSBtn", QString());
-    c.OpenDSBtn->SetGlyph(m_host.StandardGlyph(QStyle::SP_MediaPlay));
+    c.OpenDSBtn->SetGlyph(m_tools.StandardGlyph(QStyle::SP_MediaPlay));
     c.OpenDSBtn->SetGroupIndex(1);
     c.OpenDSBtn->SetAllowAllUp(true);
-    c.OpenDSBtn->OnClick = [this](QObject *) { m_host.Guarded([this] { m_host.ToggleData(); }); };
+    c.OpenDSBtn->OnClick = [this](QObject *) { m_tools.Guarded([this] { m_sheet.Toggle(); }); };
     c.OpenDSGRWBtn = toolButton("OpenDSGRWBtn", QString());
-    c.OpenDSGRWBtn->SetGlyph(m_host.StandardGlyph(QStyle::SP_ComputerIcon));
-    c.OpenDSGRWBtn->OnClick = [this](QObject *) { m_host.Guarded([this] { m_host.OpenInGridwise(); }); };
+    c.OpenDSGRWBtn->SetGlyph(m_tools.StandardGlyph(QStyle::SP_ComputerIcon));
+    c.OpenDSGRWBtn->OnClick = [this](QObject *) { m_tools.Guarded([this] { m_window.OpenInGridwise(); }); };
     c.LblInterface = label("LblInterface");
     c.LblDriver = label("LblDriver");
     c.LblUserName = label("LblUserName");
@@ -121,14 +124,14 @@ TwzPanel *MainDataPanel::Build(QWidget *Parent)
     c.RBtnXml->setEnabled(false);
     for (QRadioButton *kind : {c.RBtnQuery, c.RBtnTable, c.RBtnXml})
         QObject::connect(kind, &QRadioButton::clicked, c.DSPanel,
-                         [this, kind] { m_host.Guarded([this, kind] { DatasetKindClick(kind); }); });
+                         [this, kind] { m_tools.Guarded([this, kind] { DatasetKindClick(kind); }); });
     c.ParamEdit = new QLineEdit(c.DSPanel);
     c.ParamEdit->setObjectName(QStringLiteral("ParamEdit"));
     c.ParamEdit->setReadOnly(true);
     c.ParamEditBtn = toolButton("ParamEditBtn", QStringLiteral("..."));
-    c.ParamEditBtn->OnClick = [this](QObject *) { m_host.Guarded([this] { ParamEditBtnClick(); }); };
+    c.ParamEditBtn->OnClick = [this](QObject *) { m_tools.Guarded([this] { ParamEditBtnClick(); }); };
     auto *tableCombo = new TTableNameCombo(c.DSPanel);
-    tableCombo->BeforePopup = [this] { m_host.Guarded([this] { CmbTableNameDropDown(); }); };
+    tableCombo->BeforePopup = [this] { m_tools.Guarded([this] { CmbTableNameDropDown(); }); };
     c.CmbTableName = tableCombo;
     c.CmbTableName->setObjectName(QStringLiteral("CmbTableName"));
     c.CmbTableName->setEditable(true);
@@ -168,7 +171,7 @@ TwzPanel *MainDataPanel::Build(QWidget *Parent)
 void MainDataPanel::SelectDB(const TConnectionAttrs &ConnectionAttrs)
 {
     const TControls &c = m_controls;
-    m_host.TableNamesChanged();
+    m_sources.TableNamesChanged();
     TConnectionAttrs attrs;
     attrs.Assign(&ConnectionAttrs);
     QString name = attrs.Name().trimmed();
@@ -180,8 +183,8 @@ void MainDataPanel::SelectDB(const TConnectionAttrs &ConnectionAttrs)
         attrs.DeleteParam(cprTableNames);
 
     // The target panel: the wizard's while it shows.
-    const bool wizard = m_host.WizardShowing();
-    TWZCombobox *combo = wizard ? m_host.WizardCombo() : c.DSCombo;
+    const bool wizard = m_sources.WizardShowing();
+    TWZCombobox *combo = wizard ? m_sources.WizardDSCombo() : c.DSCombo;
     if (!wizard)
         DBChanged();
 
@@ -202,7 +205,7 @@ void MainDataPanel::SelectDB(const TConnectionAttrs &ConnectionAttrs)
             combo->setCurrentIndex(-1);
         }
         if (wizard)
-            m_host.WizardUpdateDatabases();
+            m_sources.WizardUpdateDatabases();
         else
             UpdateMRUDBList();
         const int index = combo->findText(name, Qt::MatchFixedString | Qt::MatchCaseSensitive);
@@ -214,14 +217,14 @@ void MainDataPanel::SelectDB(const TConnectionAttrs &ConnectionAttrs)
     }
     SetHint(combo, combo->Text());
     if (wizard) {
-        m_host.WizardSelectDB(attrs, text, hasText);
+        m_sources.WizardSelectDB(attrs, text, hasText);
         return;
     }
     UpdateDbInfoLabels(attrs, c.LblInterface, c.LblDriver, c.LblUserName);
 
     if (hasText) {
-        if (m_host.DesignTab() == TDesignTab::DataSource) {
-            m_host.LoadDatasetText(text);
+        if (m_window.DesignTab() == TDesignTab::DataSource) {
+            m_window.LoadSqlEditorText(text);
             m_dsMemoMarked = true;
         }
     } else {
@@ -246,11 +249,11 @@ void MainDataPanel::SelectDB(const TConnectionAttrs &ConnectionAttrs)
         }
     }
 
-    TWZReport *report = m_host.Report();
+    TWZReport *report = m_window.Report();
     TwzReportDataOptions *data = report->DataOptions();
     if (fileSystem) {
-        if (m_host.DSMemo()->text().trimmed().isEmpty()) {
-            m_host.DSMemo()->setText(GetDefaultDatasetText(rdstFileSystem));
+        if (m_window.SqlEditor()->text().trimmed().isEmpty()) {
+            m_window.SqlEditor()->setText(GetDefaultDatasetText(rdstFileSystem));
             m_dsMemoMarked = true;
         }
         if (data->ParamList()->Count() > 0) {
@@ -295,7 +298,7 @@ int MainDataPanel::CheckAddAndSelectMruDb(const TConnectionAttrs &Attrs)
         const QString name = attrs.Name().trimmed();
         if (name.isEmpty() || m_databases.IndexOfName(name) >= 0) {
             attrs.SetParamValue(cprName, m_databases.GetUniqueDescr(attrs.DBDriver(), QString()));
-            m_host.Report()->SetModified(true);
+            m_window.Report()->SetModified(true);
         }
         info = m_databases.Add(attrs);
     }
@@ -369,7 +372,7 @@ void MainDataPanel::DSComboBtnClick()
 {
     m_controls.DSCombo->setFocus();
     TConnectionAttrs attrs;
-    if (OpenDataSourceOn(m_controls.DSCombo->Text(), m_host.Window, attrs))
+    if (OpenDataSourceOn(m_controls.DSCombo->Text(), m_owner, attrs))
         SelectDB(attrs);
 }
 
@@ -389,14 +392,14 @@ bool MainDataPanel::OpenDataSourceOn(const QString &Current, QWidget *Owner, TCo
     quint8 tab = 0;
     const TDbEngines engines = {grwADO, grwFireDAC, grwIB, grwBDE, grwFileSystem};
     return ShowOpenDataSource(Owner, kind, false, false, Attrs, dbName, tab, engines, 1, true, false,
-                              m_host.OpenDataSourceContext());
+                              m_sources.OpenDataSourceContext());
 }
 
 // --- the query parameters ----------------------------------------------------------------
 
 void MainDataPanel::UpdateParams()
 {
-    const TwzParamList *params = m_host.Report()->DataOptions()->ParamList();
+    const TwzParamList *params = m_window.Report()->DataOptions()->ParamList();
     QStringList items;
     for (int i = 0; i < params->Count(); ++i) {
         const TwzParam *param = params->GetParam(i);
@@ -410,18 +413,18 @@ void MainDataPanel::ParamEditBtnClick()
     QLineEdit *paramEdit = m_controls.ParamEdit;
     if (paramEdit->isVisible())
         paramEdit->setFocus();
-    TWZReport *report = m_host.Report();
+    TWZReport *report = m_window.Report();
     TwzReportDataOptions *data = report->DataOptions();
     const bool wasModified = report->Modified();
     const QString before = report->GetAsText();
-    const QString sql = m_host.DSMemo()->text();
+    const QString sql = m_window.SqlEditor()->text();
     const int index = DatabaseIndex();
     const TDBDrv drv = index >= 0 ? m_databases.GetItem(index)->ConnectionAttrs()->DBDriver()
                                   : data->ConnectionAttrs()->DBDriver();
     if (SQLReturnsRows(sql, drv)) {
         TwzParamList copy(report);
         copy.Assign(data->ParamList());
-        if (m_host.EditParams(sql, copy))
+        if (m_window.ShowSQLParamsDialog(sql, copy))
             data->SetParamList(&copy);
     } else {
         paramEdit->clear();
@@ -434,7 +437,7 @@ void MainDataPanel::ParamEditBtnClick()
     UpdateParams();
     report->SetModified(wasModified || report->GetAsText() != before);
     if (report->Modified())
-        m_host.ReportChanged();
+        m_window.OfferSave();
 }
 
 void MainDataPanel::CheckDbControlsStatus()
@@ -460,19 +463,19 @@ void MainDataPanel::CheckDbControlsStatus()
 void MainDataPanel::DSChanged()
 {
     const TControls &c = m_controls;
-    TWZReport *report = m_host.Report();
+    TWZReport *report = m_window.Report();
     TwzReportDataOptions *data = report->DataOptions();
     TConnectionAttrs previous;
     previous.Assign(data->ConnectionAttrs());
     report->SetModified(true);
-    m_host.ReportChanged();
+    m_window.OfferSave();
 
     const int index = DatabaseIndex();
     if (index >= 0)
         data->SetConnectionAttrs(m_databases.GetItem(index)->ConnectionAttrs());
 
     bool tableChanged = false;
-    if (m_host.DesignTab() == TDesignTab::DataSource) {
+    if (m_window.DesignTab() == TDesignTab::DataSource) {
         if (c.RBtnTable->isChecked()) {
             const QString table = TableName();
             if (table != data->DatasetText() || data->DatasetType() != rdstTable) {
@@ -482,16 +485,16 @@ void MainDataPanel::DSChanged()
             }
         } else {
             data->SetDatasetType(c.RBtnXml->isChecked() ? rdstXmlDescription : rdstQuery);
-            data->SetDatasetText(m_host.DSMemo()->text().trimmed());
+            data->SetDatasetText(m_window.SqlEditor()->text().trimmed());
         }
     }
-    m_host.CloseData();
+    m_sheet.Close();
     TConnectionAttrDiffs diffs;
     data->ConnectionAttrs()->GetDifferences(previous, true, false, true, false, false, diffs);
     if (!diffs.isEmpty())
         DBChanged();
     if (tableChanged)
-        m_host.CheckSchema(*data->ConnectionAttrs(), data->DatasetText());
+        m_sources.CheckCreateNewSchema(*data->ConnectionAttrs(), data->DatasetText(), false);
 }
 
 void MainDataPanel::DBChanged()
@@ -517,7 +520,7 @@ void MainDataPanel::CmbTableNameDropDown()
     SetScreenCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([cursor] { SetScreenCursor(cursor); });
     QString error;
-    const QStringList tables = m_host.TableList(index, error);
+    const QStringList tables = m_sources.GetTableListByDBIndex(index, error);
     if (!error.isEmpty()) {
         ShowErrorMessage(error);
         return;
@@ -533,7 +536,7 @@ void MainDataPanel::CmbTableNameDropDown()
 void MainDataPanel::DatasetKindClick(QObject *Sender)
 {
     const TControls &c = m_controls;
-    const bool onDataTab = m_host.DesignTab() == TDesignTab::DataSource;
+    const bool onDataTab = m_window.DesignTab() == TDesignTab::DataSource;
     const bool table = c.RBtnTable->isChecked();
     const bool query = c.RBtnQuery->isChecked();
     const bool textShown = !(table && onDataTab);
@@ -541,13 +544,13 @@ void MainDataPanel::DatasetKindClick(QObject *Sender)
     // Of the two sheets only the shown ones can be the current one.
     if (!textShown) {
         if (dataShown)
-            m_host.ShowSheet(true);
-    } else if (!dataShown || (!m_textSheetShown && m_host.DataSheetShown())) {
-        m_host.ShowSheet(false);
+            m_window.ShowDataSheet(true);
+    } else if (!dataShown || (!m_textSheetShown && m_window.DataSheetShown())) {
+        m_window.ShowDataSheet(false);
     }
     m_textSheetShown = textShown;
 
-    TWZReport *report = m_host.Report();
+    TWZReport *report = m_window.Report();
     TwzReportDataOptions *data = report->DataOptions();
     if (table) {
         c.Label1->setText(GetLngText(559, QStringLiteral("Table name:")));
@@ -574,7 +577,7 @@ void MainDataPanel::DatasetKindClick(QObject *Sender)
             m_dsMemoMarked = true;
     }
     if (onDataTab && table) {
-        if (m_host.Window->isVisible() && c.CmbTableName->isEnabled())
+        if (m_owner->isVisible() && c.CmbTableName->isEnabled())
             c.CmbTableName->setFocus();
         if (data->DatasetType() != rdstTable)
             c.CmbTableName->SetModified(true);
@@ -611,7 +614,7 @@ void MainDataPanel::LoadDatasetText(const TwzReportDataOptions &Data)
     if (Data.DatasetType() == rdstTable)
         m_controls.CmbTableName->setEditText(Data.DatasetText());
     else
-        m_host.DSMemo()->setText(Data.DatasetText());
+        m_window.SqlEditor()->setText(Data.DatasetText());
     UseXmlLexer(Data.DataSourceType() == rdstFileSystem);
 }
 
@@ -619,10 +622,10 @@ void MainDataPanel::UseXmlLexer(bool Xml)
 {
     if (Xml) {
         if (!m_xmlLexer)
-            m_xmlLexer = new QsciLexerXML(m_host.DSMemo());
-        m_host.DSMemo()->setLexer(m_xmlLexer);
+            m_xmlLexer = new QsciLexerXML(m_window.SqlEditor());
+        m_window.SqlEditor()->setLexer(m_xmlLexer);
     } else {
-        m_host.DSMemo()->setLexer(m_host.SqlLexer());
+        m_window.SqlEditor()->setLexer(m_window.SqlEditorLexer());
     }
 }
 
@@ -630,7 +633,7 @@ void MainDataPanel::UseXmlLexer(bool Xml)
 
 bool MainDataPanel::DSMemoModified() const
 {
-    return m_dsMemoMarked || m_host.DSMemo()->isModified();
+    return m_dsMemoMarked || m_window.SqlEditor()->isModified();
 }
 
 bool MainDataPanel::Modified() const

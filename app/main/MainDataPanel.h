@@ -9,11 +9,10 @@
 // the steps of its own that follow a changed data source.
 
 #include "app/main/DesignTab.h"
+#include "app/main/WindowTools.h"
 
-#include <QImage>
 #include <QString>
-
-#include <functional>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +23,7 @@ class QsciLexer;
 
 namespace tabulix {
 
+class MainDataSheet;
 class TConnectionAttrs;
 class TDBConnectionInfoList;
 class TSQLEdit;
@@ -35,6 +35,54 @@ class TwzReportDataOptions;
 class TwzSoftButton;
 struct TMainSettings;
 struct TOpenDataSourceContext;
+
+// What the panel needs of the window: the report, the design tab and the
+// SQL editor and the sheets below the panel.
+class IDataPanelWindow {
+public:
+    virtual TWZReport *Report() const = 0;
+    virtual TDesignTab DesignTab() const = 0;
+    // The SQL editor and its SQL highlighting (made after the panel); a
+    // text put into the editor as the user's own.
+    virtual TSQLEdit *SqlEditor() const = 0;
+    virtual QsciLexer *SqlEditorLexer() const = 0;
+    virtual void LoadSqlEditorText(const QString &Text) = 0;
+    // The data sheet is the one shown; either sheet shown.
+    virtual bool DataSheetShown() const = 0;
+    virtual void ShowDataSheet(bool Data) = 0;
+    // The report was changed here: Save is offered.
+    virtual void OfferSave() = 0;
+    // The query parameters dialog on a copy of the report's parameters;
+    // true on OK with the edited list in Params.
+    virtual bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params) = 0;
+    // The report's data handed to the sibling program.
+    virtual void OpenInGridwise() = 0;
+
+protected:
+    ~IDataPanelWindow() = default;
+};
+
+// Where the panel's databases and tables come from: the registered
+// databases, the open-data-source dialog and the new-report wizard.
+class IDataPanelSources {
+public:
+    // The tables of a registered database; an error leaves Error set.
+    virtual QStringList GetTableListByDBIndex(int Index, QString &Error) = 0;
+    // Offers a schema for a text table without one; false when cancelled.
+    virtual bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard) = 0;
+    // What the open-data-source dialog needs of the window.
+    virtual TOpenDataSourceContext OpenDataSourceContext() = 0;
+    // The table names of completion are read again.
+    virtual void TableNamesChanged() = 0;
+    // The wizard shows: a chosen database goes to its panel.
+    virtual bool WizardShowing() const = 0;
+    virtual TWZCombobox *WizardDSCombo() const = 0;
+    virtual void WizardSelectDB(const TConnectionAttrs &Attrs, const QString &Text, bool HasText) = 0;
+    virtual void WizardUpdateDatabases() = 0;
+
+protected:
+    ~IDataPanelSources() = default;
+};
 
 class MainDataPanel {
 public:
@@ -60,52 +108,9 @@ public:
         TWZCombobox *CmbTableName = nullptr;
     };
 
-    struct THost {
-        // The window the panel and its questions belong to.
-        QWidget *Window = nullptr;
-        std::function<TWZReport *()> Report;
-        // Runs a handler; a failure is shown and the window carries on.
-        std::function<void(const std::function<void()> &)> Guarded;
-        // Gives a tool button of the window its name and look; a glyph of
-        // the style's standard icons.
-        std::function<void(TwzSoftButton *Button, const QString &Name)> BindButton;
-        std::function<QImage(int Icon)> StandardGlyph;
-        // The design tab shown.
-        std::function<TDesignTab()> DesignTab;
-        // The SQL editor and its SQL highlighting (made after the panel); a
-        // text put into the editor as the user's own.
-        std::function<TSQLEdit *()> DSMemo;
-        std::function<QsciLexer *()> SqlLexer;
-        std::function<void(const QString &Text)> LoadDatasetText;
-        // The wizard shows: a chosen database goes to its panel.
-        std::function<bool()> WizardShowing;
-        std::function<TWZCombobox *()> WizardCombo;
-        std::function<void(const TConnectionAttrs &Attrs, const QString &Text, bool HasText)> WizardSelectDB;
-        std::function<void()> WizardUpdateDatabases;
-        // The table names of completion are read again.
-        std::function<void()> TableNamesChanged;
-        // The report was changed here: Save is offered.
-        std::function<void()> ReportChanged;
-        // The query parameters dialog on a copy of the report's parameters;
-        // true on OK with the edited list in Params.
-        std::function<bool(const QString &SQLText, TwzParamList &Params)> EditParams;
-        // The report's data closed; opened or closed by the panel's button;
-        // handed to the sibling program.
-        std::function<void()> CloseData;
-        std::function<void()> ToggleData;
-        std::function<void()> OpenInGridwise;
-        // The data sheet is the one shown; either sheet shown.
-        std::function<bool()> DataSheetShown;
-        std::function<void(bool Data)> ShowSheet;
-        // The tables of a registered database; an error leaves Error set.
-        std::function<QStringList(int Index, QString &Error)> TableList;
-        // Offers a schema for a text table without one; false when cancelled.
-        std::function<bool(const TConnectionAttrs &Attrs, const QString &Table)> CheckSchema;
-        // What the open-data-source dialog needs of the window.
-        std::function<TOpenDataSourceContext()> OpenDataSourceContext;
-    };
-
-    MainDataPanel(TMainSettings &settings, TDBConnectionInfoList &databases, THost host);
+    // Window is the window the panel and its questions belong to.
+    MainDataPanel(TMainSettings &settings, TDBConnectionInfoList &databases, MainDataSheet &sheet, IWindowTools &tools,
+                  IDataPanelWindow &window, IDataPanelSources &sources, QWidget *Window);
     ~MainDataPanel();
 
     // Builds the panel's controls into a panel of their own.
@@ -177,7 +182,11 @@ private:
 
     TMainSettings &m_settings;
     TDBConnectionInfoList &m_databases;
-    THost m_host;
+    MainDataSheet &m_sheet;
+    IWindowTools &m_tools;
+    IDataPanelWindow &m_window;
+    IDataPanelSources &m_sources;
+    QWidget *m_owner;
     TControls m_controls;
     QLabel *m_databaseCaption = nullptr;
     QLabel *m_kindCaption = nullptr;

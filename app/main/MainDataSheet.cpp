@@ -34,7 +34,8 @@ const struct {
 
 } // namespace
 
-MainDataSheet::MainDataSheet(MainDataSources &sources, THost host) : m_sources(sources), m_host(std::move(host))
+MainDataSheet::MainDataSheet(MainDataSources &sources, IWindowTools &tools, IDataSheetWindow &window)
+    : m_sources(sources), m_tools(tools), m_window(window)
 {
 }
 
@@ -55,18 +56,18 @@ QWidget *MainDataSheet::Build()
     toolsLayout->setContentsMargins(2, 2, 2, 2);
     toolsLayout->setSpacing(1);
     m_fixBtn = new TwzSoftButton(tools);
-    m_host.BindButton(m_fixBtn, QStringLiteral("FixBtn"));
-    m_fixBtn->SetGlyph(m_host.StandardGlyph(QStyle::SP_TitleBarShadeButton));
+    m_tools.BindToolButton(m_fixBtn, QStringLiteral("FixBtn"));
+    m_fixBtn->SetGlyph(m_tools.StandardGlyph(QStyle::SP_TitleBarShadeButton));
     m_fixBtn->setEnabled(false);
-    m_fixBtn->OnClick = [this](QObject *) { m_host.Guarded([this] { FreezeGridColumns(m_grid); }); };
+    m_fixBtn->OnClick = [this](QObject *) { m_tools.Guarded([this] { FreezeGridColumns(m_grid); }); };
     m_singleRecViewBtn = new TwzSoftButton(tools);
-    m_host.BindButton(m_singleRecViewBtn, QStringLiteral("SingleRecViewBtn"));
-    m_singleRecViewBtn->SetGlyph(m_host.StandardGlyph(QStyle::SP_FileDialogListView));
+    m_tools.BindToolButton(m_singleRecViewBtn, QStringLiteral("SingleRecViewBtn"));
+    m_singleRecViewBtn->SetGlyph(m_tools.StandardGlyph(QStyle::SP_FileDialogListView));
     m_singleRecViewBtn->SetGroupIndex(1);
     m_singleRecViewBtn->SetAllowAllUp(true);
     m_singleRecViewBtn->setEnabled(false);
     m_singleRecViewBtn->OnClick = [this](QObject *) {
-        m_host.Guarded([this] { m_grid->SetSingleRecordView(m_singleRecViewBtn->Down()); });
+        m_tools.Guarded([this] { m_grid->SetSingleRecordView(m_singleRecViewBtn->Down()); });
     };
     m_navigator = new TwzDBNavigator(tools);
     m_navigator->setObjectName(QStringLiteral("DBNavigator"));
@@ -83,7 +84,7 @@ QWidget *MainDataSheet::Build()
     m_grid->SetEnableCornerButton(true);
     // The grid's corner button switches the view too: the button follows.
     m_grid->OnRecordViewChange = [this](QObject *) {
-        m_host.Guarded([this] {
+        m_tools.Guarded([this] {
             m_singleRecViewBtn->SetDown(m_grid->SingleRecordView());
             UpdateCornerButtonHint();
         });
@@ -96,7 +97,7 @@ QWidget *MainDataSheet::Build()
 
 bool MainDataSheet::Open()
 {
-    TwzReportDataOptions *options = m_host.Report()->DataOptions();
+    TwzReportDataOptions *options = m_window.Report()->DataOptions();
     const bool database = options->DataSourceType() == rdstDB;
     if (!options->IsDatasetActive() && database) {
         std::unique_ptr<TDataSet> dataset = std::move(m_ds);
@@ -113,7 +114,7 @@ bool MainDataSheet::Open()
         }
     }
     {
-        TBusyStatus busy(m_host.StatusPanel(), GetLngText(920, QStringLiteral("Opening dataset...")));
+        TBusyStatus busy(m_window.OpeningStatusPanel(), GetLngText(920, QStringLiteral("Opening dataset...")));
         if (database) {
             options->SetDataset(m_ds.get());
             options->ApplySortOrder();
@@ -126,15 +127,15 @@ bool MainDataSheet::Open()
     if (database) {
         options->SetDataset(m_ds.get());
         m_dataSource->SetDataSet(m_ds.get());
-        m_host.OfferSheet();
+        m_window.OfferDataSheet();
     }
-    m_host.UpdateStatus();
+    m_window.UpdateStatus();
     return true;
 }
 
 void MainDataSheet::Close()
 {
-    if (TWZReport *report = m_host.Report()) {
+    if (TWZReport *report = m_window.Report()) {
         TwzReportDataOptions *options = report->DataOptions();
         try {
             if (options->IsDatasetActive())
@@ -147,8 +148,8 @@ void MainDataSheet::Close()
     }
     m_dataSource->SetDataSet(nullptr);
     MainDataSources::CloseAndFree(m_ds);
-    m_host.WithdrawSheet();
-    m_host.UpdateStatus();
+    m_window.WithdrawDataSheet();
+    m_window.UpdateStatus();
 }
 
 void MainDataSheet::Toggle()
@@ -157,18 +158,18 @@ void MainDataSheet::Toggle()
         Close();
     else
         Open();
-    m_host.UpdateStatus();
+    m_window.UpdateStatus();
 }
 
 bool MainDataSheet::IsOpen() const
 {
-    const TWZReport *report = m_host.Report();
+    const TWZReport *report = m_window.Report();
     return report && report->DataOptions()->IsDatasetActive();
 }
 
 void MainDataSheet::FollowData()
 {
-    const TWZReport *report = m_host.Report();
+    const TWZReport *report = m_window.Report();
     TwzReportDataOptions *options = report ? report->DataOptions() : nullptr;
     m_dataSource->SetDataSet(IsOpen() && options->DataSourceType() == rdstDB ? options->Dataset() : nullptr);
 }
@@ -189,7 +190,7 @@ void MainDataSheet::BeforeOpen(TDataSet *DataSet)
 
 void MainDataSheet::SetOpen(bool Open)
 {
-    m_host.OpenChanged(Open);
+    m_window.DataOpenChanged();
     m_fixBtn->setEnabled(Open);
     m_singleRecViewBtn->setEnabled(Open);
 }

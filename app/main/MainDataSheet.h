@@ -7,10 +7,8 @@
 // running handlers and of building tool buttons, and the steps of its own
 // that follow the data opening and closing.
 
-#include <QImage>
-#include <QString>
+#include "app/main/WindowTools.h"
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -27,30 +25,28 @@ class TwzDBGridEx;
 class TwzDBNavigator;
 class TwzSoftButton;
 
+// What the data sheet needs of the window.
+class IDataSheetWindow {
+public:
+    virtual TWZReport *Report() const = 0;
+    // The status-bar panel that says what is being opened; may be null.
+    virtual QLabel *OpeningStatusPanel() const = 0;
+    // The sheet is offered once a query's or a table's data opened on the
+    // data-source tab; closing the data puts the text sheet back there.
+    virtual void OfferDataSheet() = 0;
+    virtual void WithdrawDataSheet() = 0;
+    // The window's views follow the data opening or closing.
+    virtual void DataOpenChanged() = 0;
+    // The status bar and the panel's buttons follow the data.
+    virtual void UpdateStatus() = 0;
+
+protected:
+    ~IDataSheetWindow() = default;
+};
+
 class MainDataSheet {
 public:
-    struct THost {
-        // The window the sheet belongs to.
-        QWidget *Window = nullptr;
-        std::function<TWZReport *()> Report;
-        // Runs a handler; a failure is shown and the window carries on.
-        std::function<void(const std::function<void()> &)> Guarded;
-        // Gives a tool button of the window its name and look; a glyph of
-        // the style's standard icons.
-        std::function<void(TwzSoftButton *Button, const QString &Name)> BindButton;
-        std::function<QImage(int Icon)> StandardGlyph;
-        // The status-bar panel that says what is being opened; may be null.
-        std::function<QLabel *()> StatusPanel;
-        // The sheet is offered once a query's or a table's data opened on the
-        // data-source tab; closing the data puts the text sheet back there.
-        std::function<void()> OfferSheet;
-        std::function<void()> WithdrawSheet;
-        // The window's views follow the data opening or closing.
-        std::function<void(bool Open)> OpenChanged;
-        // The status bar and the panel's buttons follow the data.
-        std::function<void()> UpdateStatus;
-    };
-    MainDataSheet(MainDataSources &sources, THost host);
+    MainDataSheet(MainDataSources &sources, IWindowTools &tools, IDataSheetWindow &window);
     ~MainDataSheet();
 
     // Builds the sheet (its tool panel and the grid) into a widget of its own.
@@ -90,7 +86,8 @@ private:
     void SetOpen(bool Open);
 
     MainDataSources &m_sources;
-    THost m_host;
+    IWindowTools &m_tools;
+    IDataSheetWindow &m_window;
     std::unique_ptr<TDataSet> m_ds;
     QWidget *m_sheet = nullptr;
     TDataSource *m_dataSource = nullptr;

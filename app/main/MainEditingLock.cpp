@@ -34,11 +34,11 @@ bool sodiumReady()
 
 } // namespace
 
-MainEditingLock::MainEditingLock(TMainSettings &settings, MainCommands &commands, THost host)
-    : m_settings(settings), m_commands(commands), m_host(std::move(host))
+MainEditingLock::MainEditingLock(TMainSettings &settings, MainCommands &commands, IEditingLockWindow &window)
+    : m_settings(settings), m_commands(commands), m_window(window)
 {
     m_commands.Bind(MainCommands::TCommand::NDisableEditing, [this] { NDisableEditingClick(); });
-    m_commands.Command(MainCommands::TCommand::NDisableEditing)->setEnabled(!m_host.ReadOnly());
+    m_commands.Command(MainCommands::TCommand::NDisableEditing)->setEnabled(!m_window.CommandLineReadOnly());
 }
 
 bool MainEditingLock::EditingPasswordStored() const
@@ -85,7 +85,7 @@ void MainEditingLock::StoreEditingPassword(const QString &Password)
 
 void MainEditingLock::NDisableEditingClick()
 {
-    if (m_host.ReadOnly())
+    if (m_window.CommandLineReadOnly())
         return;
     QAction *item = m_commands.Command(MainCommands::TCommand::NDisableEditing);
     const bool wasDisabled = !m_settings.CanEdit;
@@ -94,14 +94,15 @@ void MainEditingLock::NDisableEditingClick()
                                     + QLatin1Char(' ')
                                     + GetLngText(170,
                                                  QStringLiteral("In order to unblock it you must enter password."));
-        if (!m_host.AskPassword([this](const QString &typed) { return CheckEditingPassword(typed); }, explanation)) {
+        if (!m_window.AskEditingPassword([this](const QString &typed) { return CheckEditingPassword(typed); },
+                                         explanation)) {
             item->setChecked(true);
             return;
         }
     }
     m_settings.CanEdit = wasDisabled;
     item->setChecked(!m_settings.CanEdit);
-    m_host.Changed();
+    m_window.EditingLockChanged();
 
     if (!m_settings.CanEdit) {
         const bool stored = EditingPasswordStored();
@@ -114,7 +115,7 @@ void MainEditingLock::NDisableEditingClick()
                           QString(), MB_YESNO, MB_ICONEXCLAMATION)
             == IDYES) {
             QString password;
-            if (m_host.AskNewPassword(password))
+            if (m_window.AskNewEditingPassword(password))
                 StoreEditingPassword(password);
         }
     }

@@ -14,19 +14,25 @@ namespace tabulix {
 class MainCommands;
 struct TMainSettings;
 
+// What the editing lock needs of the window.
+class IEditingLockWindow {
+public:
+    // The command line's read-only mode: the lock stays as it is.
+    virtual bool CommandLineReadOnly() const = 0;
+    // The password dialogs: checking a password, and a new one typed
+    // twice. False when cancelled.
+    virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation) = 0;
+    virtual bool AskNewEditingPassword(QString &Password) = 0;
+    // Editing was allowed or locked.
+    virtual void EditingLockChanged() = 0;
+
+protected:
+    ~IEditingLockWindow() = default;
+};
+
 class MainEditingLock {
 public:
-    struct THost {
-        // The command line's read-only mode: the lock stays as it is.
-        std::function<bool()> ReadOnly;
-        // The password dialogs: checking a password, and a new one typed
-        // twice. False when cancelled.
-        std::function<bool(const std::function<bool(const QString &)> &Check, const QString &Explanation)> AskPassword;
-        std::function<bool(QString &Password)> AskNewPassword;
-        // Editing was allowed or locked.
-        std::function<void()> Changed;
-    };
-    MainEditingLock(TMainSettings &settings, MainCommands &commands, THost host);
+    MainEditingLock(TMainSettings &settings, MainCommands &commands, IEditingLockWindow &window);
 
     // Whether a password is stored, whether a typed one matches it, and
     // storing a new one (an empty one removes it).
@@ -40,7 +46,7 @@ public:
 private:
     TMainSettings &m_settings;
     MainCommands &m_commands;
-    THost m_host;
+    IEditingLockWindow &m_window;
 };
 
 } // namespace tabulix

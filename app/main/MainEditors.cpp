@@ -93,8 +93,9 @@ struct TokenAttribute {
 
 } // namespace
 
-MainEditors::MainEditors(TMainSettings &settings, MainCommands &commands, MainFind &find, THost host)
-    : m_settings(settings), m_commands(commands), m_find(find), m_host(std::move(host))
+MainEditors::MainEditors(TMainSettings &settings, MainCommands &commands, MainFind &find, IEditorsWindow &window,
+                         THost host)
+    : m_settings(settings), m_commands(commands), m_find(find), m_window(window), m_host(host)
 {
     for (TwzSynEdit *memo : {m_host.DescrMemo, static_cast<TwzSynEdit *>(m_host.DSMemo), m_host.ReportMemo})
         SetupEditor(memo);
@@ -145,7 +146,7 @@ MainEditors::MainEditors(TMainSettings &settings, MainCommands &commands, MainFi
     QAction *options = m_memoPopup->addAction(QString());
     options->setObjectName(QStringLiteral("NEditorProp1"));
     QObject::connect(options, &QAction::triggered, m_memoPopup,
-                     [this] { CallHandler([this] { m_host.ShowEditorOptions(); }); });
+                     [this] { CallHandler([this] { m_window.OpenEditorOptions(); }); });
     QAction *hotKeys = m_memoPopup->addAction(QString());
     hotKeys->setObjectName(QStringLiteral("NHotKeys"));
     QObject::connect(hotKeys, &QAction::triggered, m_memoPopup,
@@ -177,7 +178,7 @@ void MainEditors::ShowTokenHints(TSQLEdit *Memo)
     Memo->SendScintilla(QsciScintillaBase::SCI_SETMOUSEDWELLTIME, 600);
     QObject::connect(Memo, &QsciScintillaBase::SCN_DWELLSTART, Memo, [this, Memo](int position, int x, int y) {
         QString hint;
-        CallHandler([&] { hint = m_host.TokenHint(Memo, position); });
+        CallHandler([&] { hint = m_window.DSMemoTokenHint(Memo, position); });
         if (!hint.isEmpty())
             QToolTip::showText(Memo->viewport()->mapToGlobal(QPoint(x, y)), hint, Memo);
     });
@@ -331,17 +332,17 @@ void MainEditors::SetupEditor(TwzSynEdit *Memo)
         m_memoPopup->popup(Memo->mapToGlobal(pos));
     });
     QObject::connect(Memo, &QsciScintilla::textChanged, m_host.Window, [this, Memo] {
-        if (!m_host.Loading())
-            CallHandler([this, Memo] { m_host.Changed(Memo); });
+        if (!m_window.EditorsLoading())
+            CallHandler([this, Memo] { m_window.MemoChange(Memo); });
     });
     QObject::connect(Memo, &QsciScintilla::modificationChanged, m_host.Window, [this, Memo] {
-        if (!m_host.Loading())
-            CallHandler([this, Memo] { m_host.StatusChanged(Memo, scModified); });
+        if (!m_window.EditorsLoading())
+            CallHandler([this, Memo] { m_window.MemoStatusChange(Memo, scModified); });
     });
     QObject::connect(Memo, &QsciScintilla::selectionChanged, m_host.Window, [this] { CheckSelection(); });
     Memo->OnStatusChange = [this](QObject *sender, TSynStatusChanges changes) {
-        if (!m_host.Loading())
-            m_host.StatusChanged(sender, changes);
+        if (!m_window.EditorsLoading())
+            m_window.MemoStatusChange(sender, changes);
     };
     Memo->installEventFilter(m_host.Window);
     Memo->viewport()->installEventFilter(m_host.Window);
@@ -349,7 +350,7 @@ void MainEditors::SetupEditor(TwzSynEdit *Memo)
 
 TwzSynEdit *MainEditors::GetActiveMemo() const
 {
-    switch (m_host.DesignTab()) {
+    switch (m_window.DesignTab()) {
     case TDesignTab::Description: return m_host.DescrMemo;
     case TDesignTab::DataSource: return m_host.DSMemo;
     case TDesignTab::EditAsText: return m_host.ReportMemo;
@@ -367,7 +368,7 @@ void MainEditors::CheckMemoControlsStatus()
         m_commands.Command(command)->setEnabled(hasText);
     m_commands.Command(C::UndoBtn)->setEnabled(memo && memo->isUndoAvailable());
     m_commands.Command(C::RedoBtn)->setEnabled(memo && memo->isRedoAvailable());
-    m_commands.Command(C::CommentBtn)->setEnabled(hasText && m_host.DesignTab() == TDesignTab::DataSource);
+    m_commands.Command(C::CommentBtn)->setEnabled(hasText && m_window.DesignTab() == TDesignTab::DataSource);
     CheckSelection();
 }
 
@@ -442,7 +443,7 @@ void MainEditors::UndoBtnClick()
     if (!memo)
         return;
     memo->undo();
-    m_host.Changed(memo);
+    m_window.MemoChange(memo);
 }
 
 void MainEditors::RedoBtnClick()
@@ -451,7 +452,7 @@ void MainEditors::RedoBtnClick()
     if (!memo)
         return;
     memo->redo();
-    m_host.Changed(memo);
+    m_window.MemoChange(memo);
 }
 
 void MainEditors::CommentBtnClick()
@@ -488,7 +489,7 @@ void MainEditors::MemoGutterClick(TwzSynEdit *Sender, Qt::MouseButton Button, in
 
 TwzSynEdit *MainEditors::MemoPopupTarget() const
 {
-    if (TSQLEdit *wizard = m_host.ShownWizardMemo())
+    if (TSQLEdit *wizard = m_window.ShownWizardMemo())
         return wizard;
     if (auto *memo = qobject_cast<TwzSynEdit *>(m_memoPopupTarget.data()))
         return memo;
@@ -533,7 +534,7 @@ void MainEditors::MemoPopupPopup(QWidget *Opener)
     actions.value(QStringLiteral("NCopy"))->setEnabled(selected);
     actions.value(QStringLiteral("NPaste"))->setEnabled(target && !QApplication::clipboard()->text().isEmpty());
     actions.value(QStringLiteral("NSelectAll"))->setEnabled(target && target->lines() > 0);
-    const bool wizard = target && target == m_host.ShownWizardMemo();
+    const bool wizard = target && target == m_window.ShownWizardMemo();
     for (const char *name : {"NFindInMemo", "NReplaceInMemo", "NFindInMemoNext", "NOptionsSeparator"})
         actions.value(QString::fromLatin1(name))->setVisible(!wizard);
     const bool searchable = m_commands.Command(C::SearchBtn)->isEnabled();
@@ -568,7 +569,7 @@ void MainEditors::LoadMemoText(TwzSynEdit *AcceptMemo, const QString &FileName, 
     for (int i = 0; i < kEditorsBookmarkCount; ++i)
         AcceptMemo->markerDeleteAll(i);
     AcceptMemo->setModified(true);
-    m_host.Changed(AcceptMemo);
+    m_window.MemoChange(AcceptMemo);
     m_host.Window->update();
     if (!QApplication::activeWindow())
         m_host.Window->activateWindow();
@@ -577,7 +578,7 @@ void MainEditors::LoadMemoText(TwzSynEdit *AcceptMemo, const QString &FileName, 
 
 void MainEditors::MemoDropFiles(TwzSynEdit *Sender, const QStringList &Files)
 {
-    const TDesignTab tab = m_host.DesignTab();
+    const TDesignTab tab = m_window.DesignTab();
     if (Files.isEmpty() || (tab != TDesignTab::Description && tab != TDesignTab::DataSource)
         || Sender == m_host.ReportMemo)
         return;
@@ -604,7 +605,7 @@ void MainEditors::OpenTextBtnClick()
     TwzSynEdit *memo = GetActiveMemo();
     if (!memo)
         return;
-    const QString fileName = OpenTextFile(m_host.DesignTab() == TDesignTab::DataSource);
+    const QString fileName = OpenTextFile(m_window.DesignTab() == TDesignTab::DataSource);
     if (!fileName.isEmpty())
         LoadMemoText(memo, fileName, QString());
 }
@@ -640,7 +641,7 @@ QString MainEditors::SaveTextFile(TwzSynEdit *Memo, bool IsSQL)
 
 void MainEditors::SaveTextBtnClick()
 {
-    SaveTextFile(GetActiveMemo(), m_host.DesignTab() == TDesignTab::DataSource);
+    SaveTextFile(GetActiveMemo(), m_window.DesignTab() == TDesignTab::DataSource);
 }
 
 bool MainEditors::EditorEventFilter(QObject *watched, QEvent *event)

@@ -13,8 +13,6 @@
 #include <QColor>
 #include <QPointer>
 
-#include <functional>
-
 class QEvent;
 class QFont;
 class QKeyEvent;
@@ -34,8 +32,32 @@ class TwzSQLLexer;
 class TComponentTextLexer;
 struct TMainSettings;
 
+// What the editors need of the window.
+class IEditorsWindow {
+public:
+    // The design tab shown.
+    virtual TDesignTab DesignTab() const = 0;
+    // The new-report wizard's SQL editor while the wizard shows, else null.
+    virtual TSQLEdit *ShownWizardMemo() const = 0;
+    // The window fills the editors itself: what changes then is not an
+    // edit.
+    virtual bool EditorsLoading() const = 0;
+    // An edit carried into the report, and a change of the caret or of the
+    // modified state.
+    virtual void MemoChange(QObject *Sender) = 0;
+    virtual void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes) = 0;
+    // The hint of the token at a byte position of an SQL editor.
+    virtual QString DSMemoTokenHint(TSQLEdit *Sender, long Position) = 0;
+    // The editor options dialog.
+    virtual void OpenEditorOptions() = 0;
+
+protected:
+    ~IEditorsWindow() = default;
+};
+
 class MainEditors {
 public:
+    // The window, its editors and lexers.
     struct THost {
         QWidget *Window = nullptr;
         TwzSynEdit *DescrMemo = nullptr;
@@ -46,21 +68,8 @@ public:
         // The shared file dialogs for text files.
         TWZOpenDialog *OpenDlg = nullptr;
         TWZSaveDialog *SaveDlg = nullptr;
-        // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
-        std::function<TDesignTab()> DesignTab;
-        // The new-report wizard's SQL editor while the wizard shows, else null.
-        std::function<TSQLEdit *()> ShownWizardMemo;
-        // An edit carried into the report, and a change of the caret or of
-        // the modified state; not while the window fills the editors itself.
-        std::function<void(QObject *Sender)> Changed;
-        std::function<void(QObject *Sender, TSynStatusChanges Changes)> StatusChanged;
-        std::function<bool()> Loading;
-        // The hint of the token at a byte position of an SQL editor.
-        std::function<QString(TSQLEdit *Sender, long Position)> TokenHint;
-        // The editor options dialog.
-        std::function<void()> ShowEditorOptions;
     };
-    MainEditors(TMainSettings &settings, MainCommands &commands, MainFind &find, THost host);
+    MainEditors(TMainSettings &settings, MainCommands &commands, MainFind &find, IEditorsWindow &window, THost host);
 
     // The editor of the shown design tab; null on the builder tab.
     TwzSynEdit *GetActiveMemo() const;
@@ -118,6 +127,7 @@ private:
     TMainSettings &m_settings;
     MainCommands &m_commands;
     MainFind &m_find;
+    IEditorsWindow &m_window;
     THost m_host;
     QMenu *m_memoPopup = nullptr;
     QPointer<QWidget> m_memoPopupTarget;

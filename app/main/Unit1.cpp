@@ -124,9 +124,9 @@ bool firebirdClientFound()
 
 } // namespace
 
-QImage TForm1::standardGlyph(int icon) const
+QImage TForm1::StandardGlyph(int Icon) const
 {
-    return style()->standardIcon(QStyle::StandardPixmap(icon), nullptr, this).pixmap(16, 16).toImage();
+    return style()->standardIcon(QStyle::StandardPixmap(Icon), nullptr, this).pixmap(16, 16).toImage();
 }
 
 namespace {
@@ -477,7 +477,7 @@ void TForm1::BuildLeftSide()
                   {"BackBtn", QStyle::SP_ArrowBack},
                   {"ForwardBtn", QStyle::SP_ArrowForward}};
     for (const auto &g : glyphs)
-        m_buttons.value(QString::fromLatin1(g.button))->SetGlyph(standardGlyph(g.icon));
+        m_buttons.value(QString::fromLatin1(g.button))->SetGlyph(StandardGlyph(g.icon));
 
     Grid = new TwzStringGrid(Panel3);
     Grid->setObjectName(QStringLiteral("Grid"));
@@ -586,7 +586,7 @@ void TForm1::BuildPages()
                                                            : AddCommand(nullptr, b.command, QString(), {}, {}, false);
         BindButton(button, name, QString(), command);
         // The print commands share the program's printer picture.
-        button->SetGlyph(b.command == TCommand::PrintBtn ? ControlImage(17) : standardGlyph(b.icon));
+        button->SetGlyph(b.command == TCommand::PrintBtn ? ControlImage(17) : StandardGlyph(b.icon));
         button->move(editorX, 2);
         editorX += button->width() + 1;
         if (name == QLatin1String("PrintBtn"))
@@ -600,6 +600,8 @@ void TForm1::BuildPages()
     text->addWidget(DesignToolPanel);
     // The data-source panel stands above both sheets: a table is chosen on it
     // while only the data sheet is shown.
+    m_dataSheet = std::make_unique<MainDataSheet>(*m_dataSources, static_cast<IWindowTools &>(*this),
+                                                  static_cast<IDataSheetWindow &>(*this));
     BuildDataSourcePanel(TabText);
     design->insertWidget(design->indexOf(MemoPages), m_dataPanel->Controls().DSPanel);
     EditorStack = new QStackedWidget(TabText);
@@ -619,34 +621,6 @@ void TForm1::BuildPages()
     text->addWidget(EditorStack, 1);
     MemoPages->addWidget(TabText);
 
-    MainDataSheet::THost sheet;
-    sheet.Window = this;
-    sheet.Report = [this] { return Report(); };
-    sheet.Guarded = [this](const std::function<void()> &handler) { Guarded(handler); };
-    sheet.BindButton = [this](TwzSoftButton *button, const QString &name) {
-        BindButton(button, name, QString(), nullptr);
-    };
-    sheet.StandardGlyph = [this](int icon) { return standardGlyph(icon); };
-    sheet.StatusPanel = [this] { return StatusPanels.value(1); };
-    // The data sheet is offered for queries and tables, not for XML.
-    sheet.OfferSheet = [this] {
-        const MainDataPanel::TControls &panel = m_dataPanel->Controls();
-        if (DesignTab() == TDesignTab::DataSource && (panel.RBtnQuery->isChecked() || panel.RBtnTable->isChecked()))
-            MemoPages->setCurrentWidget(m_dataSheet->Sheet());
-    };
-    sheet.WithdrawSheet = [this] {
-        if (DesignTab() == TDesignTab::DataSource && MemoPages->currentWidget() == m_dataSheet->Sheet())
-            MemoPages->setCurrentWidget(TabText);
-    };
-    sheet.OpenChanged = [this](bool) {
-        statusBar()->update();
-        for (QLabel *panel : std::as_const(StatusPanels))
-            panel->update();
-        if (m_designer)
-            m_designer->update();
-    };
-    sheet.UpdateStatus = [this] { UpdateStatus(); };
-    m_dataSheet = std::make_unique<MainDataSheet>(*m_dataSources, std::move(sheet));
     MemoPages->addWidget(m_dataSheet->Build());
 
     // A tab bar asks nobody before it changes: a refused change puts the
@@ -722,42 +696,95 @@ void TForm1::BuildPages()
 
 void TForm1::BuildDataSourcePanel(QWidget *Parent)
 {
-    MainDataPanel::THost host;
-    host.Window = this;
-    host.Report = [this] { return Report(); };
-    host.Guarded = [this](const std::function<void()> &handler) { Guarded(handler); };
-    host.BindButton = [this](TwzSoftButton *button, const QString &name) {
-        BindButton(button, name, QString(), nullptr);
-    };
-    host.StandardGlyph = [this](int icon) { return standardGlyph(icon); };
-    host.DesignTab = [this] { return DesignTab(); };
-    host.DSMemo = [this] { return DSMemo; };
-    host.SqlLexer = [this]() -> QsciLexer * { return SynSQL; };
-    host.LoadDatasetText = [this](const QString &Text) { m_editors->LoadMemoText(DSMemo, QString(), Text); };
-    host.WizardShowing = [this] { return WizardShowing(); };
-    host.WizardCombo = [this] { return m_wizard->DSCombo(); };
-    host.WizardSelectDB = [this](const TConnectionAttrs &Attrs, const QString &Text, bool HasText) {
-        m_wizard->SelectDB(Attrs, Text, HasText);
-    };
-    host.WizardUpdateDatabases = [this] { m_wizard->UpdateMRUDBList(); };
-    host.TableNamesChanged = [this] { m_completion->MarkTableNameCacheDirty(); };
-    host.ReportChanged = [this] { Command(TCommand::NSave)->setEnabled(true); };
-    host.EditParams = [this](const QString &SQLText, TwzParamList &Params) {
-        return ShowSQLParamsDialog(SQLText, Params);
-    };
-    host.CloseData = [this] { m_dataSheet->Close(); };
-    host.ToggleData = [this] { m_dataSheet->Toggle(); };
-    host.OpenInGridwise = [this] { OpenDSGRWBtnClick(); };
-    host.DataSheetShown = [this] { return MemoPages->currentWidget() == m_dataSheet->Sheet(); };
-    host.ShowSheet = [this](bool Data) { MemoPages->setCurrentWidget(Data ? m_dataSheet->Sheet() : TabText); };
-    host.TableList = [this](int Index, QString &Error) { return m_connections->GetTableListByDBIndex(Index, Error); };
-    host.CheckSchema = [this](const TConnectionAttrs &Attrs, const QString &Table) {
-        return m_connections->CheckCreateNewSchema(Attrs, Table, false);
-    };
-    host.OpenDataSourceContext = [this] { return OpenDataSourceContext(); };
-    m_dataPanel = std::make_unique<MainDataPanel>(Settings, *m_databases, std::move(host));
+    m_dataPanel = std::make_unique<MainDataPanel>(Settings, *m_databases, *m_dataSheet,
+                                                  static_cast<IWindowTools &>(*this),
+                                                  static_cast<IDataPanelWindow &>(*this),
+                                                  static_cast<IDataPanelSources &>(*this), this);
     m_dataPanel->Build(Parent);
     m_dataPanel->Controls().DSCombo->installEventFilter(this);
+}
+
+void TForm1::BindToolButton(TwzSoftButton *Button, const QString &Name)
+{
+    BindButton(Button, Name, QString(), nullptr);
+}
+
+QLabel *TForm1::OpeningStatusPanel() const
+{
+    return StatusPanels.value(1);
+}
+
+// The data sheet is offered for queries and tables, not for XML.
+void TForm1::OfferDataSheet()
+{
+    const MainDataPanel::TControls &panel = m_dataPanel->Controls();
+    if (DesignTab() == TDesignTab::DataSource && (panel.RBtnQuery->isChecked() || panel.RBtnTable->isChecked()))
+        MemoPages->setCurrentWidget(m_dataSheet->Sheet());
+}
+
+void TForm1::WithdrawDataSheet()
+{
+    if (DesignTab() == TDesignTab::DataSource && MemoPages->currentWidget() == m_dataSheet->Sheet())
+        MemoPages->setCurrentWidget(TabText);
+}
+
+void TForm1::DataOpenChanged()
+{
+    statusBar()->update();
+    for (QLabel *panel : std::as_const(StatusPanels))
+        panel->update();
+    if (m_designer)
+        m_designer->update();
+}
+
+TSQLEdit *TForm1::SqlEditor() const
+{
+    return DSMemo;
+}
+
+QsciLexer *TForm1::SqlEditorLexer() const
+{
+    return SynSQL;
+}
+
+void TForm1::LoadSqlEditorText(const QString &Text)
+{
+    m_editors->LoadMemoText(DSMemo, QString(), Text);
+}
+
+bool TForm1::DataSheetShown() const
+{
+    return MemoPages->currentWidget() == m_dataSheet->Sheet();
+}
+
+void TForm1::ShowDataSheet(bool Data)
+{
+    MemoPages->setCurrentWidget(Data ? m_dataSheet->Sheet() : TabText);
+}
+
+void TForm1::OfferSave()
+{
+    Command(TCommand::NSave)->setEnabled(true);
+}
+
+void TForm1::OpenInGridwise()
+{
+    OpenDSGRWBtnClick();
+}
+
+void TForm1::TableNamesChanged()
+{
+    m_completion->MarkTableNameCacheDirty();
+}
+
+void TForm1::WizardSelectDB(const TConnectionAttrs &Attrs, const QString &Text, bool HasText)
+{
+    m_wizard->SelectDB(Attrs, Text, HasText);
+}
+
+void TForm1::WizardUpdateDatabases()
+{
+    m_wizard->UpdateMRUDBList();
 }
 
 void TForm1::BuildStatusBar()
@@ -838,7 +865,7 @@ void TForm1::ApplyEditorLook(const QFont *Font)
 
 void TForm1::ApplyCompletion()
 {
-    for (TSQLEdit *memo : {DSMemo, WizardShowing() ? WizardMemo() : nullptr}) {
+    for (TSQLEdit *memo : {DSMemo, ShownWizardMemo()}) {
         if (!memo)
             continue;
         memo->SetSQLCompletion(Settings.SQLCompletion);

@@ -10,6 +10,11 @@
 #include "app/main/DesignTab.h"
 #include "app/main/MainBackForward.h"
 #include "app/main/MainCommands.h"
+#include "app/main/MainCompletion.h"
+#include "app/main/MainDataPanel.h"
+#include "app/main/MainDataSheet.h"
+#include "app/main/MainEditingLock.h"
+#include "app/main/MainEditors.h"
 #include "app/main/MainFind.h"
 #include "app/main/MainOptions.h"
 #include "app/main/Unit1Preview.h"
@@ -75,8 +80,6 @@ class TComponentTextLexer;
 class TSQLCompletionProposal;
 class MainWorkspace;
 class MainConnections;
-class MainDataPanel;
-class MainDataSheet;
 class MainDataSources;
 class ReportChecks;
 class ReportList;
@@ -85,9 +88,6 @@ class MainHelp;
 class MainOptions;
 class MainLists;
 class MainWizard;
-class MainEditors;
-class MainCompletion;
-class MainEditingLock;
 class MainFind;
 class MainDataQuestions;
 class MainFileCommands;
@@ -102,7 +102,17 @@ TForm1 *Form1();
 // Whether the periodic update check is due at this start.
 bool UpdateCheckDue(int startCount, bool notify, double prevDate, double today);
 
-class TForm1 : public QMainWindow, private IFindWindow, private IOptionsWindow, private IRepositoryNavigation {
+class TForm1 : public QMainWindow,
+               private IFindWindow,
+               private IOptionsWindow,
+               private IRepositoryNavigation,
+               private IEditingLockWindow,
+               private ICompletionWindow,
+               private IEditorsWindow,
+               private IWindowTools,
+               private IDataSheetWindow,
+               private IDataPanelWindow,
+               private IDataPanelSources {
     Q_OBJECT
 public:
     explicit TForm1(QWidget *parent = nullptr);
@@ -123,7 +133,7 @@ public:
     void AddStaticPassword(const QString &Password);
 
     // The one report component.
-    TWZReport *Report() const { return m_report.get(); }
+    TWZReport *Report() const override { return m_report.get(); }
 
     // The window's commands (MainCommands.h).
     using TCommand = MainCommands::TCommand;
@@ -160,7 +170,7 @@ public:
 
     // Runs a handler of the window: a failure is shown in the message box
     // and the window carries on.
-    void Guarded(const std::function<void()> &handler);
+    void Guarded(const std::function<void()> &handler) override;
 
     // The registered databases and repositories.
     TDBConnectionInfoList *DBConnectionInfoList() const { return m_databases.get(); }
@@ -202,7 +212,7 @@ public:
     MainEditors &Editors() const { return *m_editors; }
     // The hint of the token at the byte position of the SQL editor; empty
     // when it has none.
-    QString DSMemoTokenHint(TSQLEdit *Sender, long Position);
+    QString DSMemoTokenHint(TSQLEdit *Sender, long Position) override;
     // --- completion in the SQL editors ----------------------------------------
     MainCompletion &Completion() const { return *m_completion; }
 
@@ -311,10 +321,10 @@ public:
     // Tests a connection, asking for login values; a failure is shown.
     bool CheckConnect(TConnectionAttrs &Attrs);
     // What the open-data-source dialog needs of the window.
-    TOpenDataSourceContext OpenDataSourceContext();
-    QStringList GetTableListByDBIndex(int Index, QString &Error);
+    TOpenDataSourceContext OpenDataSourceContext() override;
+    QStringList GetTableListByDBIndex(int Index, QString &Error) override;
     // Offers a schema for a text table without one; false when cancelled.
-    bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);
+    bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard) override;
 
     // --- the data-source panel -------------------------------------------------
     // The report's database, dataset kind, table and query parameters.
@@ -366,7 +376,7 @@ public:
     bool RefreshRepository(bool Rescan);
     // The status bar's data panels and the data grid follow whether the
     // report's data is open.
-    void UpdateStatus();
+    void UpdateStatus() override;
     // Shows the last repository, the examples on a first start, or the
     // current folder when none is registered.
     void InitRepositories();
@@ -376,7 +386,7 @@ public:
     MainOptions &Options() const { return *m_options; }
 
     // The design tab shown (0 description, 1 data source, 2 text, 3 builder).
-    TDesignTab DesignTab() const;
+    TDesignTab DesignTab() const override;
     void SetDesignTab(TDesignTab tab);
 
     // Parts of the window.
@@ -411,8 +421,8 @@ protected:
     virtual Qt::KeyboardModifiers HeldModifiers() const;
     // The password dialogs of the editing lock: checking a password, and a
     // new one typed twice. False when cancelled.
-    virtual bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation);
-    virtual bool AskNewEditingPassword(QString &Password);
+    bool AskEditingPassword(const std::function<bool(const QString &)> &Check, const QString &Explanation) override;
+    bool AskNewEditingPassword(QString &Password) override;
     // The report designer for the report, modally; true when it was left
     // with OK.
     virtual bool ExecuteDesigner();
@@ -437,7 +447,7 @@ protected:
     virtual void FreeExportOptions();
     // The SQL parameters dialog on a copy of the report's parameters; true
     // on OK with the edited list in Params.
-    virtual bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params);
+    bool ShowSQLParamsDialog(const QString &SQLText, TwzParamList &Params) override;
     // The login question and the schema editor of a text table.
     virtual bool ShowLogin(TLoginValues &Values);
     virtual bool ShowTextFileSchemaEditor(const QString &FileName, const TConnectionAttrs &Attrs);
@@ -445,7 +455,7 @@ protected:
     // The wizard's SQL editor and whether the wizard shows, as the editor
     // commands and the data-source steps see them.
     virtual TSQLEdit *WizardMemo() const;
-    virtual bool WizardShowing() const;
+    bool WizardShowing() const override;
 
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -470,6 +480,34 @@ private:
     void RepaintList() override;
     void ApplyEditorLook(const QFont *Font) override;
     void ApplyCompletion() override;
+    // The editing lock's view of the window.
+    bool CommandLineReadOnly() const override;
+    // The view of the window that completion and the editors share: the
+    // wizard's SQL editor while the wizard shows, and its database combo.
+    TSQLEdit *ShownWizardMemo() const override;
+    TWZCombobox *WizardDSCombo() const override;
+    // The editors' view of the window.
+    bool EditorsLoading() const override;
+    void OpenEditorOptions() override;
+    // The view of the window that the data sheet and the data-source panel
+    // share: tool buttons with the window's name and look.
+    void BindToolButton(TwzSoftButton *Button, const QString &Name) override;
+    // The data sheet's view of the window.
+    QLabel *OpeningStatusPanel() const override;
+    void OfferDataSheet() override;
+    void WithdrawDataSheet() override;
+    void DataOpenChanged() override;
+    // The data-source panel's view of the window.
+    TSQLEdit *SqlEditor() const override;
+    QsciLexer *SqlEditorLexer() const override;
+    void LoadSqlEditorText(const QString &Text) override;
+    bool DataSheetShown() const override;
+    void ShowDataSheet(bool Data) override;
+    void OfferSave() override;
+    void OpenInGridwise() override;
+    void TableNamesChanged() override;
+    void WizardSelectDB(const TConnectionAttrs &Attrs, const QString &Text, bool HasText) override;
+    void WizardUpdateDatabases() override;
 
     bool FindStaticPassword(const QString &Password) const;
     // The editing guard: true when editing is allowed, else the message.
@@ -509,8 +547,8 @@ private:
     // Hides what is shown of a prepared report.
     void CloseStaticReport();
     // A change in one of the editors or in the table-name combo.
-    void MemoChange(QObject *Sender);
-    void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes);
+    void MemoChange(QObject *Sender) override;
+    void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes) override;
     // --- what the file commands need of the window (Unit1FileCommands.cpp) ------
     // The editors, database and table combos hold nothing unsaved.
     void MarkEditorsSaved();
@@ -570,7 +608,7 @@ private:
     QAction *AddCommand(QMenu *menu, TCommand command, const QString &text, const QKeySequence &shortcut,
                         const std::function<void()> &handler, bool enabled);
     void BindCommand(TCommand command, const std::function<void()> &handler);
-    QImage standardGlyph(int icon) const;
+    QImage StandardGlyph(int Icon) const override;
     void BindButton(TwzSoftButton *button, const QString &name, const QString &hint, QAction *command);
     void HandleAfterShow();
     void FormClose();
@@ -654,7 +692,7 @@ private:
     void BuildEditors();
     // Connects the registered database for completion; its open connection
     // object, null when there is none.
-    QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName);
+    QObject *ConnectCompletionDatabase(TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName) override;
     TwzHintPropertyList *m_databaseHint = nullptr;
     QTimer *m_databaseHintTimer = nullptr;
     MainCommands *m_commands = nullptr;
@@ -675,7 +713,7 @@ private:
     std::unique_ptr<QTemporaryFile> m_gridwiseSQLFile;
     void BindFileCommands();
     // The design tabs follow the editing lock.
-    void EditingLockChanged();
+    void EditingLockChanged() override;
     // What the registered lists need of the window.
     TGridFrmContext ListsContext();
     // What the new-report wizard needs of the window.

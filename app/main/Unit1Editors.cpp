@@ -29,15 +29,9 @@ void TForm1::BuildEditors()
     lexer->setObjectName(QStringLiteral("SynDFM"));
     SynDFM = lexer;
     ReportMemo->setLexer(SynDFM);
-    m_editors = std::make_unique<MainEditors>(
-        Settings, *m_commands, *m_find,
-        MainEditors::THost{this, DescrMemo, DSMemo, ReportMemo, SynSQL, SynDFM, OpenDlg, SaveDlg,
-                           [this] { return DesignTab(); }, [this] { return WizardShowing() ? WizardMemo() : nullptr; },
-                           [this](QObject *Sender) { MemoChange(Sender); },
-                           [this](QObject *Sender, TSynStatusChanges Changes) { MemoStatusChange(Sender, Changes); },
-                           [this] { return m_editorsLoading > 0; },
-                           [this](TSQLEdit *Sender, long Position) { return DSMemoTokenHint(Sender, Position); },
-                           [this] { m_options->ShowEditorOptions(); }});
+    m_editors = std::make_unique<MainEditors>(Settings, *m_commands, *m_find, static_cast<IEditorsWindow &>(*this),
+                                              MainEditors::THost{this, DescrMemo, DSMemo, ReportMemo, SynSQL, SynDFM,
+                                                                 OpenDlg, SaveDlg});
     TWZCombobox *tableName = m_dataPanel->Controls().CmbTableName;
     connect(tableName, &QComboBox::editTextChanged, this, [this, tableName] {
         if (!m_editorsLoading && tableName->isVisible())
@@ -46,14 +40,29 @@ void TForm1::BuildEditors()
                 MemoChange(tableName);
             });
     });
-    m_completion = std::make_unique<MainCompletion>(
-        *m_databases,
-        MainCompletion::THost{this, DSMemo, m_dataPanel->Controls().DSCombo, [this] { return DesignTab(); },
-                              [this] { return WizardShowing() ? WizardMemo() : nullptr; },
-                              [this] { return m_wizard->DSCombo(); },
-                              [this](TConnectionAttrs *&Attrs, int &DBIndex, QString &DBName) {
-                                  return ConnectCompletionDatabase(Attrs, DBIndex, DBName);
-                              }});
+    m_completion = std::make_unique<MainCompletion>(*m_databases, static_cast<ICompletionWindow &>(*this),
+                                                    MainCompletion::THost{this, DSMemo,
+                                                                          m_dataPanel->Controls().DSCombo});
+}
+
+TSQLEdit *TForm1::ShownWizardMemo() const
+{
+    return WizardShowing() ? WizardMemo() : nullptr;
+}
+
+TWZCombobox *TForm1::WizardDSCombo() const
+{
+    return m_wizard->DSCombo();
+}
+
+bool TForm1::EditorsLoading() const
+{
+    return m_editorsLoading > 0;
+}
+
+void TForm1::OpenEditorOptions()
+{
+    m_options->ShowEditorOptions();
 }
 
 void TForm1::MemoChange(QObject *Sender)

@@ -69,14 +69,12 @@ void TForm1::BindFileCommands()
             },
             [this](const QString &FileName) { return SearchFile(FileName); },
             [this] { m_dataSheet->Close(); }});
-    m_editingLock = std::make_unique<MainEditingLock>(
-        Settings, *m_commands,
-        MainEditingLock::THost{[this] { return ReadOnlyMode; },
-                               [this](const std::function<bool(const QString &)> &Check, const QString &Explanation) {
-                                   return AskEditingPassword(Check, Explanation);
-                               },
-                               [this](QString &Password) { return AskNewEditingPassword(Password); },
-                               [this] { EditingLockChanged(); }});
+    m_editingLock = std::make_unique<MainEditingLock>(Settings, *m_commands, static_cast<IEditingLockWindow &>(*this));
+}
+
+bool TForm1::CommandLineReadOnly() const
+{
+    return ReadOnlyMode;
 }
 
 bool TForm1::TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)

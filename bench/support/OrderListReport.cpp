@@ -15,15 +15,20 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <iterator>
 
 namespace tabulix::bench {
 
 namespace {
 
-QString databasePath() { return scratchFolder().filePath(QStringLiteral("orders.sqlite")); }
+QString databasePath()
+{
+    return scratchFolder().filePath(QStringLiteral("orders.sqlite"));
+}
 
 } // namespace
 
@@ -31,14 +36,13 @@ bool makeOrderDatabase()
 {
     return runSqlite3(
         databasePath(),
-        QStringLiteral(
-            "pragma journal_mode=off; pragma synchronous=off;"
-            "create table orders (id integer primary key, name varchar(40), amount real, qty integer,"
-            " created text, note varchar(80), flag integer);"
-            "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
-            " insert into orders select i, 'Customer number ' || printf('%06d', i % 100000),"
-            " (i % 10007) * 1.25, i % 50, date('2020-01-01', '+' || (i % 1500) || ' days'),"
-            " 'Order ' || printf('%07d', i) || ' shipped by road, handle with care please', i % 2 from n;")
+        QStringLiteral("pragma journal_mode=off; pragma synchronous=off;"
+                       "create table orders (id integer primary key, name varchar(40), amount real, qty integer,"
+                       " created text, note varchar(80), flag integer);"
+                       "with recursive n(i) as (select 1 union all select i + 1 from n where i < %1)"
+                       " insert into orders select i, 'Customer number ' || printf('%06d', i % 100000),"
+                       " (i % 10007) * 1.25, i % 50, date('2020-01-01', '+' || (i % 1500) || ' days'),"
+                       " 'Order ' || printf('%07d', i) || ' shipped by road, handle with care please', i % 2 from n;")
             .arg(kOrderListMaxRows));
 }
 
@@ -226,6 +230,18 @@ void requireOrderListPages(TWZReport &report, int rows)
                 .arg(bands[8]));
 }
 
+void printGrowth(const std::map<int, double> &seconds, const char *what)
+{
+    for (auto it = seconds.begin(); it != seconds.end(); ++it) {
+        const auto next = std::next(it);
+        if (next == seconds.end() || it->second <= 0)
+            break;
+        std::printf("%s%s rows took %.2f times as long as %s (linear: %g)\n", what,
+                    qPrintable(QLocale(QLocale::English).toString(next->first)), next->second / it->second,
+                    qPrintable(QLocale(QLocale::English).toString(it->first)), double(next->first) / it->first);
+    }
+}
+
 int runReportBenchmarks(int argc, char **argv, const std::map<int, double> &seconds)
 {
     BenchProgram program;
@@ -235,9 +251,7 @@ int runReportBenchmarks(int argc, char **argv, const std::map<int, double> &seco
         return makeOrderDatabase();
     };
     program.Finish = [&seconds] {
-        if (seconds.count(100000) && seconds.count(kOrderListMaxRows))
-            std::printf("1,000,000 rows took %.2f times as long as 100,000 (linear: 10)\n",
-                        seconds.at(kOrderListMaxRows) / seconds.at(100000));
+        printGrowth(seconds, "");
         return 0;
     };
     return runBenchmarkProgram(argc, argv, program);

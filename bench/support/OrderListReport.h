@@ -50,9 +50,13 @@ void requireOrderListDocument(const QString &file, const char *kind, int rows);
 // document wherever the printer takes one.
 double printOrderList(TWZReport &report, const QString &file, bool asThePreviewPrints = false);
 
+// Prints the time of each size in `seconds` (rows -> seconds) against the
+// next smaller one beside the ratio of their rows, which linear time keeps
+// it near; `what` starts each line.
+void printGrowth(const std::map<int, double> &seconds, const char *what);
 // The main program of a report benchmark: the application, the screen, the
-// database, the benchmarks; then the time of 1,000,000 rows against
-// 100,000 from `seconds` (rows -> seconds), which linear time keeps near 10.
+// database, the benchmarks; then the growth of the times in `seconds` as
+// printGrowth prints it.
 int runReportBenchmarks(int argc, char **argv, const std::map<int, double> &seconds);
 
 // Resident memory from the kernel's accounting ("VmRSS:", "VmHWM:") in

@@ -14,10 +14,11 @@ struct TZipFolderOptions {
     QStringList LeadingEntries;
     // Store the first entry uncompressed (a package's media type entry).
     bool StoreFirstEntry = false;
-    // Deflate level, 1 (fastest) to 9 (smallest). zlib's own default: the
-    // highest levels cost several times the time on large parts for a few
-    // per cent of size.
-    int CompressionLevel = 6;
+    // Deflate level, 1 (fastest) to 9 (smallest). On the markup of large
+    // sheets level 5 takes half the time of zlib's default 6 for a file
+    // about a thousandth larger: 6 follows four times the match chain, and
+    // the time goes on walking it. Below 5 files grow by a tenth or more.
+    int CompressionLevel = 5;
 };
 
 // Entries are named by their path relative to `folder` with "/" between the

@@ -867,6 +867,34 @@ TEST_F(InspectorGui, EveryRoadOfAChangeShowsInTheInspectorTreeAndToolbar)
     click(TCommandId::RedoBtn);
     EXPECT_FALSE(title->Visible());
     check("redo");
+
+    // Several selected objects share the rows: a toolbar command that
+    // changes only the one that is not the tree's current node, its undo
+    // and its redo show in the row all the same.
+    heads[0]->SetWidthPix(40);
+    heads[1]->SetWidthPix(90);
+    QTest::mouseClick(page, Qt::LeftButton, {}, surface()->ItemRect(heads[0]).center());
+    QTest::mouseClick(page, Qt::LeftButton, Qt::ShiftModifier, surface()->ItemRect(heads[1]).center());
+    QCoreApplication::processEvents();
+    const QList<TWZPrintable *> both{heads[0], heads[1]};
+    ASSERT_EQ(surface()->SelectedObjects().size(), 2);
+    const auto widthShown = [&](const char *road) {
+        SCOPED_TRACE(road);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(value(int(TPropertyId::Width)),
+                  frm->Inspector->Values().GetSelectionPropText(&both, TPropertyId::Width));
+    };
+    const QString differing = value(int(TPropertyId::Width));
+    click(TCommandId::WBtn);
+    EXPECT_EQ(heads[0]->WidthPix(), 90);
+    EXPECT_NE(value(int(TPropertyId::Width)), differing);
+    widthShown("same widths");
+    click(TCommandId::UndoBtn);
+    EXPECT_EQ(heads[0]->WidthPix(), 40);
+    EXPECT_EQ(value(int(TPropertyId::Width)), differing);
+    click(TCommandId::RedoBtn);
+    EXPECT_EQ(heads[0]->WidthPix(), 90);
+    widthShown("redo of same widths");
 }
 
 // A double click on a label edits its text in the text editor: the row
