@@ -887,14 +887,16 @@ TEST_F(OpenFrmGui, BrowsingKeysAndHelp)
     const QString library = home.path("libsqlite3.so.0");
     writeOpenFrmFile(library);
     fileAnswers << library;
-    for (int r = 0; r < fd->grdConParams->RowCount(); ++r)
-        if (fd->grdConParams->Cells(0, r) == "VendorLib")
-            fd->grdConParams->FocusCell(1, r, true);
-    fd->grdConParamsEditButtonClick();
-    ASSERT_EQ(fileRequests.size(), 3);
+    const int libraryRow = int(gridKeys(*fd).indexOf("VendorLib"));
+    ASSERT_GE(libraryRow, 0);
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(fd->grdConParams, 1, libraryRow));
+    ASSERT_EQ(fileRequests.size(), 3) << "the cell's button asks for the library";
     EXPECT_EQ(fileRequests[2].title, "Open SQLite vendor library");
     EXPECT_TRUE(fileRequests[2].filter.contains("*.so*"));
+    // The cell shows the chosen library, its editor closed.
+    EXPECT_FALSE(fd->grdConParams->EditorMode());
     EXPECT_EQ(gridValue(*fd, "VendorLib"), library);
+    keepArtefact(grabImage(fd.get()), "dialogs", "open-data-source-vendor-library");
     EXPECT_EQ(MainSettings().VendorPathSQLite, library);
 
     // F1 shows the tab's topic; Esc cancels.
