@@ -878,6 +878,32 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         if (percent > 0 && (percents.isEmpty() || percents.last() != percent))
             percents << percent;
     };
+    // The status bar while Cancel and the progress bar show, at the
+    // window's width and narrowed: the hint stops before the progress bar,
+    // drawn where the bar says (its last ink), and the panels end before
+    // Cancel.
+    int layoutsChecked = 0;
+    const auto checkStatusBar = [&](const QString &name) {
+        TPreviewStatusBar *bar = preview->StatusBar;
+        const QImage picture = grabImage(bar).convertToFormat(QImage::Format_RGB32);
+        keepArtefact(picture, "app/preview", name);
+        ++layoutsChecked;
+        const QRect hint = bar->HintRect(), progress = bar->ProgressRect();
+        const QRect cancel = preview->CancelExportBtn->geometry();
+        ASSERT_FALSE(hint.isEmpty()) << "the hint shows";
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_LT(hint.right(), progress.left()) << "the hint runs under the progress bar";
+        EXPECT_LT(progress.right(), bar->PanelRect(1).left());
+        EXPECT_LT(bar->PanelRect(3).right(), cancel.left()) << "a panel runs under Cancel";
+        EXPECT_LT(cancel.right(), bar->width());
+        int ink = -1;
+        for (int x = 0; x < progress.left(); ++x)
+            for (int y = hint.top(); y <= hint.bottom(); ++y)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    ink = x;
+        EXPECT_GE(ink, hint.right() - bar->fontMetrics().horizontalAdvance(QStringLiteral(".")) - 1);
+        EXPECT_LE(ink, hint.right() + 1);
+    };
     enum class Stop { None, Escape, Cancel };
     int ticks = 0;
     int ticksWhileWriting = 0;
@@ -896,6 +922,15 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         if (preview->CancelExportBtn->isVisible() && ++cancelShown == 1 && !pictured) {
             pictured = true;
             keepArtefact(grabImage(preview.get()), "app/preview", "export-cancel");
+        }
+        if (layoutsChecked == 0 && preview->CancelExportBtn->isVisible()
+            && !preview->StatusBar->ProgressRect().isEmpty()) {
+            checkStatusBar(QStringLiteral("export-cancel-status-bar"));
+            const QSize size = preview->size();
+            preview->resize(1, size.height());
+            EXPECT_LT(preview->StatusBar->width(), size.width() - 80) << "as narrow as the window goes";
+            checkStatusBar(QStringLiteral("export-cancel-status-bar-narrow"));
+            preview->resize(size);
         }
         if (stopAt == Stop::None || percents.last() < stopPercent)
             return;
@@ -968,6 +1003,7 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         EXPECT_TRUE(report.InPreview());
     }
     EXPECT_GT(ticks, 0);
+    EXPECT_EQ(layoutsChecked, 2);
     preview->NextBtn->Click();
     EXPECT_EQ(preview->CurPage, shownPage + 1);
 }
