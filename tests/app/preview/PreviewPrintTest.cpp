@@ -883,6 +883,7 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
     // drawn where the bar says (its last ink), and the panels end before
     // Cancel.
     int layoutsChecked = 0;
+    QString layoutCheck;
     const auto checkStatusBar = [&](const QString &name) {
         TPreviewStatusBar *bar = preview->StatusBar;
         const QImage picture = grabImage(bar).convertToFormat(QImage::Format_RGB32);
@@ -923,14 +924,10 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
             pictured = true;
             keepArtefact(grabImage(preview.get()), "app/preview", "export-cancel");
         }
-        if (layoutsChecked == 0 && preview->CancelExportBtn->isVisible()
+        if (!layoutCheck.isEmpty() && preview->CancelExportBtn->isVisible()
             && !preview->StatusBar->ProgressRect().isEmpty()) {
-            checkStatusBar(QStringLiteral("export-cancel-status-bar"));
-            const QSize size = preview->size();
-            preview->resize(1, size.height());
-            EXPECT_LT(preview->StatusBar->width(), size.width() - 80) << "as narrow as the window goes";
-            checkStatusBar(QStringLiteral("export-cancel-status-bar-narrow"));
-            preview->resize(size);
+            checkStatusBar(layoutCheck);
+            layoutCheck.clear();
         }
         if (stopAt == Stop::None || percents.last() < stopPercent)
             return;
@@ -962,7 +959,21 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         {preview->NXLSX, "cancelled.xlsx", Stop::Cancel}, {preview->NPDF, "cancelled.pdf", Stop::Cancel},
         {preview->NText, "cancelled.txt", Stop::Cancel},  {preview->NPDF, "after.pdf", Stop::None},
     };
+    // The first run is checked at the window's width, the second with the
+    // window as narrow as it goes.
+    const QSize wide = preview->size();
+    const auto barWidthIs = [&](auto accept) {
+        return QTest::qWaitFor([&] { return accept(preview->StatusBar->width()); });
+    };
     for (const auto &run : runs) {
+        const bool narrow = &run == &runs[1];
+        layoutCheck = &run == &runs[0] ? QStringLiteral("export-cancel-status-bar")
+                      : narrow         ? QStringLiteral("export-cancel-status-bar-narrow")
+                                       : QString();
+        if (narrow) {
+            preview->resize(1, wide.height());
+            EXPECT_TRUE(barWidthIs([&](int width) { return width < wide.width() - 80; }));
+        }
         SCOPED_TRACE(run.file);
         const QString file = dir.filePath(QString::fromLatin1(run.file));
         prompts.clear();
@@ -976,6 +987,10 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         answerExportOptions(file, false);
         run.item->trigger();
         preview->StatusBar->removeEventFilter(&counter);
+        if (narrow) {
+            preview->resize(wide);
+            EXPECT_TRUE(barWidthIs([&](int width) { return width == wide.width(); }));
+        }
 
         ASSERT_GE(percents.size(), 2) << "progress by pages";
         EXPECT_GT(ticksWhileWriting, 0) << "the window's timer fired while the file was written";
