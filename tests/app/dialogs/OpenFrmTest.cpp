@@ -795,7 +795,7 @@ TEST_F(OpenFrmGui, BlankFileDatabasesGoWhereTheDialogShowsThem)
     typeInto(ado->FileCombo, "before.csv");
     const QString mdb = home.path("new.mdb");
     fileAnswers << mdb;
-    ado->NAccessClick(0);
+    chooseNewFileDatabase(*ado, ado->NAccess);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Unable to create file '" + mdb + "'.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
@@ -814,7 +814,7 @@ TEST_F(OpenFrmGui, BlankFileDatabasesGoWhereTheDialogShowsThem)
     typeInto(udl->FileCombo, "before.csv");
     const QString link = home.path("sales.udl");
     fileAnswers << link;
-    udl->NAccessClick(1);
+    chooseNewFileDatabase(*udl, udl->NUDL);
     ASSERT_TRUE(QFile::exists(link));
     EXPECT_EQ(GetConnectionStringFromUdl("File Name=" + link), connection);
     const ProgramRun text = runWithTimeLimit("iconv", {"-f", "UTF-16", "-t", "UTF-8", link}, 30000);
@@ -826,7 +826,7 @@ TEST_F(OpenFrmGui, BlankFileDatabasesGoWhereTheDialogShowsThem)
     context.GetUserADOConnectionString = [](QString &) { return false; };
     auto cancelled = open(grwADO);
     fileRequests.clear();
-    cancelled->NAccessClick(1);
+    chooseNewFileDatabase(*cancelled, cancelled->NUDL);
     EXPECT_TRUE(fileRequests.isEmpty());
 }
 
