@@ -890,10 +890,12 @@ void TPreviewFrm::resizeEvent(QResizeEvent *event)
 void TPreviewFrm::ArrangeStatusBar()
 {
     // Panel 0 takes half and panel 2 a quarter of the bar, less the Cancel
-    // button at its right end while that shows.
+    // button at its right end while that shows; no panel runs under it.
     const int width = CancelExportBtn->fontMetrics().horizontalAdvance(CancelExportBtn->text()) + 24;
     CancelExportBtn->setGeometry(StatusBar->width() - width - 1, 1, width, StatusBar->height() - 2);
-    const int room = StatusBar->width() - (CancelExportBtn->isHidden() ? 0 : width + 2);
+    const int reserve = CancelExportBtn->isHidden() ? 0 : width + 2;
+    StatusBar->SetRightReserve(reserve);
+    const int room = StatusBar->width() - reserve;
     StatusBar->SetPanelWidth(0, room / 2);
     StatusBar->SetPanelWidth(2, room / 4);
 }

@@ -301,15 +301,24 @@ void DrawSizeGrip(TCanvas &canvas, int x, int y, TColor color)
         canvas.painter().fillRect(QRect(x + o[0], y + o[1], 2, 2), c);
 }
 
-void DrawStatusProgress(TCanvas &canvas, const QRect &rect, int percent)
+QRect StatusProgressRect(const QRect &rect, int percent)
 {
     if (percent < 8 || percent > 100)
+        return QRect();
+    const int right = rect.left() + rect.width() - 1;
+    return QRect(right - 104, rect.top(), 104, rect.height());
+}
+
+void DrawStatusProgress(TCanvas &canvas, const QRect &rect, int percent)
+{
+    const QRect bar = StatusProgressRect(rect, percent);
+    if (bar.isEmpty())
         return;
     try {
-        const int right = rect.left() + rect.width() - 1;
-        const int left = right - 104;
-        const int top = rect.top();
-        const int bottom = rect.top() + rect.height();
+        const int left = bar.left();
+        const int right = bar.left() + bar.width();
+        const int top = bar.top();
+        const int bottom = bar.top() + bar.height();
         canvas.SaveDC();
         canvas.Pen = TPen{clBtnShadow, 1, psSolid, pmCopy};
         canvas.Brush = TBrush{clWhite, bsSolid};

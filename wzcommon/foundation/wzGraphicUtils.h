@@ -38,26 +38,28 @@ void LoadPictureIntoBitmap(QImage &bitmap, const QString &fileName, int pictureT
 void SaveGraphicAsPictureType(const TPicture &graphic, const QString &fileName, int pictureType);
 void SaveGraphicAsImageFormat(const TPicture &graphic, const QString &fileName, int imageFormat);
 void PaintBitmapTransparent(TCanvas &canvas, int x, int y, TColor transparentColor, const QImage &bitmap);
-void PaintBitmapPartTransparent(TCanvas &canvas, const QImage &bitmap, TColor transparentColor, int destX,
-                                int destY, int destWidth, int destHeight, int sourceX, int sourceY,
-                                int sourceWidth, int sourceHeight);
-void BlitTransparentStretched(TCanvas &dest, const QRect &destRect, const QImage &source,
-                              const QRect &sourceRect, TColor transparentColor);
+void PaintBitmapPartTransparent(TCanvas &canvas, const QImage &bitmap, TColor transparentColor, int destX, int destY,
+                                int destWidth, int destHeight, int sourceX, int sourceY, int sourceWidth,
+                                int sourceHeight);
+void BlitTransparentStretched(TCanvas &dest, const QRect &destRect, const QImage &source, const QRect &sourceRect,
+                              TColor transparentColor);
 // Draws on a printer canvas: mode 0 scaled by printer / screen resolution,
 // 1 fitted to the page, any other pixel for pixel.
 void PrintBitmap(TCanvas &printerCanvas, const QImage &bitmap, int mode);
 int GetScreenBitsPerPixel();
-void SetCanvasScaling(TCanvas &canvas, int windowWidth, int windowHeight, int viewportWidth,
-                      int viewportHeight);
+void SetCanvasScaling(TCanvas &canvas, int windowWidth, int windowHeight, int viewportWidth, int viewportHeight);
 QString FitTextWithEllipsis(const QString &text, TCanvas &canvas, int width);
 void DrawSizeGrip(TCanvas &canvas, int x, int y, TColor color);
+// The percentage bar at the right end of a status panel's rectangle; empty
+// for percentages it does not show (below 8 or above 100).
+QRect StatusProgressRect(const QRect &rect, int percent);
 void DrawStatusProgress(TCanvas &canvas, const QRect &rect, int percent);
 // "Name; Size; Styles; #RRGGBB"
 QString FontToText(const TFont &font);
 void FontFromText(const QString &text, TFont &font);
 // False, with nothing filled, for a text that is not a valid font text.
-bool ParseFontText(const QString &text, QString &name, QString &colorText, bool &bold, bool &italic,
-                   bool &underline, bool &strikeThrough, int &size);
+bool ParseFontText(const QString &text, QString &name, QString &colorText, bool &bold, bool &italic, bool &underline,
+                   bool &strikeThrough, int &size);
 
 enum TwzControlEdgeType {
     efRect,
@@ -115,25 +117,22 @@ struct TwzButtonFace {
 
 // Draws edge and face; rect becomes the inner area left for the content.
 void DrawControlEdge(TCanvas &canvas, QRect &rect, int state, const TwzEdgeStyle &style);
-void DrawControlEdge(bool soft, TCanvas &canvas, QRect &rect, int state, TwzControlEdgeType edgeType,
-                     bool showFocus, bool focused, bool gradient, bool transparent, bool flat,
-                     TColor lightColor, TColor color);
+void DrawControlEdge(bool soft, TCanvas &canvas, QRect &rect, int state, TwzControlEdgeType edgeType, bool showFocus,
+                     bool focused, bool gradient, bool transparent, bool flat, TColor lightColor, TColor color);
 
 void PaintButton(TCanvas &canvas, const QRect &rect, int state, const TwzButtonFace &face);
 void PaintButton(bool soft, TCanvas &canvas, const QRect &rect, int disabledImageIndex, int imageIndex,
-                 const TImageList *imageList, bool wordWrap, int dropDownWidth, bool split,
-                 bool dropDownPressed, bool dropDown, bool glyphRight, TwzButtonHilightMode hilightMode,
-                 int numGlyphs, const QImage *glyph, const QString &caption, int state,
-                 TwzControlEdgeType edgeType, bool showFocus, bool focused, bool gradient,
-                 bool transparent, bool flat, TColor fontColor, TColor lightColor, TColor color);
+                 const TImageList *imageList, bool wordWrap, int dropDownWidth, bool split, bool dropDownPressed,
+                 bool dropDown, bool glyphRight, TwzButtonHilightMode hilightMode, int numGlyphs, const QImage *glyph,
+                 const QString &caption, int state, TwzControlEdgeType edgeType, bool showFocus, bool focused,
+                 bool gradient, bool transparent, bool flat, TColor fontColor, TColor lightColor, TColor color);
 
 // Kind 1 draws an ellipsis, any other a drop-down triangle.
-void DrawInplaceEditButton(TCanvas &canvas, const QRect &rect, int kind, bool hot, bool pressed,
-                           bool enabled);
+void DrawInplaceEditButton(TCanvas &canvas, const QRect &rect, int kind, bool hot, bool pressed, bool enabled);
 
 // workBitmap may be null; threshold 0 means 175.
-void DrawImageListGlyphDisabled(const TImageList &imageList, TCanvas &canvas, int x, QImage *workBitmap,
-                                int threshold, int imageIndex, int y);
+void DrawImageListGlyphDisabled(const TImageList &imageList, TCanvas &canvas, int x, QImage *workBitmap, int threshold,
+                                int imageIndex, int y);
 
 void DrawDropDownArrow(TCanvas &canvas, const QRect &rect, bool pressed, int state, int dropDownWidth);
 

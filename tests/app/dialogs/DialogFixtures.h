@@ -2,7 +2,8 @@
 
 // What the data-source dialog tests share with the main window's tests of
 // their callers: a text driver's connection attributes, a schema file's
-// section as Python's configparser reads it, and typing into a grid cell.
+// section as Python's configparser reads it, and typing into a grid cell or
+// pressing its edit button.
 
 #include "app/dialogs/EnterFrm.h"
 #include "tests/support/TestSupport.h"
@@ -62,6 +63,23 @@ inline void typeIntoCell(TwzStringGrid *grid, int col, int row, const QString &t
     editor->del();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
+}
+
+// Presses a cell's edit button as the user does: a click on the cell, F2 to
+// open its editor, and a click at the right end of the cell, where the
+// editor draws its button.
+inline void pressCellButton(TwzStringGrid *grid, int col, int row)
+{
+    const QRect cell = grid->CellRect(col, row);
+    ASSERT_FALSE(cell.isEmpty()) << "the cell is in sight";
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_EQ(grid->Row(), row);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QLineEdit *editor = grid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->isVisible()) << "F2 opens the cell's editor";
+    const QPoint at(cell.right() - 4, cell.center().y());
+    ASSERT_EQ(grid->viewport()->childAt(at), editor);
+    QTest::mouseClick(editor, Qt::LeftButton, {}, editor->mapFrom(grid->viewport(), at));
 }
 
 // Runs `act` on the modal dialog that the next step opens, once it shows.

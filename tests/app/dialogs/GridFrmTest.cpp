@@ -113,6 +113,18 @@ protected:
         return c;
     }
 
+    // Clicks a button of the shown dialog as the user does.
+    static void press(TGridFrm &frm, QAbstractButton *button)
+    {
+        if (!frm.isVisible()) {
+            frm.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frm));
+        }
+        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
     // A database repository over the SQLite database and a second one.
     void addStoredRepositories()
     {
@@ -166,12 +178,12 @@ TEST_F(GridFrmGui, TheDatabaseListShowsTheNewestFirstAndNeverAPassword)
     EXPECT_EQ(picture.pixel(probe) & 0xFFFFFF, rgbOf(clInfoBk) & 0xFFFFFF) << std::hex << picture.pixel(probe);
 
     // Copy and every export hold the mask, never the password.
-    frm.CopyBtnClick();
+    press(frm, frm.CopyBtn);
     const QString clip = QApplication::clipboard()->text();
     EXPECT_TRUE(clip.contains("**********"));
     EXPECT_FALSE(clip.contains(kGridFrmSecret));
     EXPECT_TRUE(clip.startsWith("#\tConnected\tDatabase alias")) << clip.toStdString();
-    frm.ExportBtnClick();
+    press(frm, frm.ExportBtn);
     EXPECT_EQ(exports, QStringList{"Registered Databases"});
 }
 
@@ -208,11 +220,11 @@ TEST_F(GridFrmGui, DeletingTheTopRowUnregistersTheNewestEntryAndTheRepositoriesT
         frm.SelectRow(2);
         ASSERT_EQ(frm.Grid->Cells(2, 2), "Shop");
         answer = IDNO;
-        frm.DelBtnClick();
+        press(frm, frm.DelBtn);
         EXPECT_EQ(dbs.Count(), 2);
         EXPECT_EQ(repos.Count(), 2);
         answer = IDYES;
-        frm.DelBtnClick();
+        press(frm, frm.DelBtn);
         ASSERT_EQ(prompts.size(), 2);
         EXPECT_TRUE(prompts[1].Message.startsWith("The database 'Shop' is used in report repository."));
         EXPECT_EQ(repos.Count(), 0);
@@ -226,7 +238,7 @@ TEST_F(GridFrmGui, DeletingTheTopRowUnregistersTheNewestEntryAndTheRepositoriesT
     TGridFrm frm(nullptr, context());
     frm.SetupList(gfitDatabases);
     answer = IDYES;
-    frm.DelBtnClick();
+    press(frm, frm.DelBtn);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Unregister Shop on PostgreSQL?");
     EXPECT_EQ(dbs.Count(), 0);
@@ -293,7 +305,7 @@ TEST_F(GridFrmGui, RenameAndCloneRefuseTakenNamesAndRenamingADatabaseRenamesItIn
         EXPECT_TRUE(enter->isVisible());
         typeNewName(dialog, "Shop files");
     });
-    frm.RenameBtnClick(false);
+    press(frm, frm.RenameBtn);
     EXPECT_EQ(maxLength, 128);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "An object named " + folderAlias.toUpper() + " already exists.");
@@ -306,7 +318,7 @@ TEST_F(GridFrmGui, RenameAndCloneRefuseTakenNamesAndRenamingADatabaseRenamesItIn
     // A clone is a separate connection on row 1.
     frm.SelectRow(2);
     onNextModal([](QWidget *dialog) { typeNewName(dialog, "Shop copy"); });
-    frm.RenameBtnClick(true);
+    press(frm, frm.CloneBtn);
     ASSERT_EQ(dbs.Count(), 4);
     TDBConnectionInfo *clone = dbs.GetItem(3);
     EXPECT_EQ(clone->Name(), "Shop copy");
@@ -320,7 +332,7 @@ TEST_F(GridFrmGui, RenameAndCloneRefuseTakenNamesAndRenamingADatabaseRenamesItIn
 
     // Cancelling changes nothing.
     onNextModal([](QWidget *dialog) { static_cast<QDialog *>(dialog)->reject(); });
-    frm.RenameBtnClick(false);
+    press(frm, frm.RenameBtn);
     EXPECT_EQ(dbs.GetItem(3)->Name(), "Shop copy");
 }
 
@@ -361,13 +373,13 @@ TEST_F(GridFrmGui, TheRepositoryListRenamesAndClonesRepositories)
     // Renaming the current repository updates the caption.
     frm.SelectRow(2);
     onNextModal([](QWidget *dialog) { typeNewName(dialog, "Orders 2026"); });
-    frm.RenameBtnClick(false);
+    press(frm, frm.RenameBtn);
     EXPECT_EQ(orders->Name(), "Orders 2026");
     EXPECT_EQ(calls, QStringList{"caption"});
 
     // A clone's query parameters are its own copy.
     onNextModal([](QWidget *dialog) { typeNewName(dialog, "Orders copy"); });
-    frm.RenameBtnClick(true);
+    press(frm, frm.CloneBtn);
     TwzReportRepository *copy = repos.GetItem(repos.IndexOfName("Orders copy"));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(frm.Grid->Row(), 1);
@@ -384,7 +396,7 @@ TEST_F(GridFrmGui, TheRepositoryListRenamesAndClonesRepositories)
         if (frm.Grid->Cells(3, row) == "Orders 2026")
             frm.SelectRow(row);
     answer = IDYES;
-    frm.DelBtnClick();
+    press(frm, frm.DelBtn);
     EXPECT_EQ(prompts.last().Message, "Unregister Orders 2026?");
     EXPECT_EQ(repos.IndexOfName("Orders 2026"), -1);
     EXPECT_TRUE(calls.contains("leave Orders 2026 (4 repositories)")) << calls.join(", ").toStdString();
@@ -395,7 +407,7 @@ TEST_F(GridFrmGui, TheRepositoryListRenamesAndClonesRepositories)
 
     // Details of a repository show its database's sheet, read-only.
     frm.SelectRow(1);
-    frm.InfoBtnClick(false);
+    press(frm, frm.InfoBtn);
     ASSERT_EQ(sheets.size(), 1);
     EXPECT_TRUE(sheets[0].Message.contains("Database\t" + sqliteFile)) << sheets[0].Message.toStdString();
 }
@@ -405,10 +417,10 @@ TEST_F(GridFrmGui, DetailsAndEditOpenTheSheetWithTheRightRows)
     TGridFrm frm(nullptr, context());
     frm.SetupList(gfitDatabases);
     frm.SelectRow(2);
-    frm.InfoBtnClick(false);
+    press(frm, frm.InfoBtn);
     modifiers = Qt::ControlModifier;
-    frm.InfoBtnClick(false);
-    frm.InfoBtnClick(true);
+    press(frm, frm.InfoBtn);
+    press(frm, frm.EditBtn);
     ASSERT_EQ(sheets.size(), 3);
     const QString plain = sheets[0].Message;
     EXPECT_TRUE(plain.contains("Server\t127.0.0.1"));
@@ -427,7 +439,7 @@ TEST_F(GridFrmGui, DetailsAndEditOpenTheSheetWithTheRightRows)
     // An applied edit is kept and the list refilled with the row selected.
     sheetAnswer = IDOK;
     calls.clear();
-    frm.InfoBtnClick(true);
+    press(frm, frm.EditBtn);
     EXPECT_EQ(calls, QStringList{"databases"});
     EXPECT_EQ(frm.Grid->Row(), 2);
     EXPECT_EQ(dbs.GetItem(1)->Password(), kGridFrmSecret);

@@ -105,7 +105,7 @@ TEST_F(OpenFrmDb, BlankFirebirdDatabasesTakeTheLoginTheUserGives)
     const QString file3 = newServerFile(s);
     fileAnswers << serverFileName(s, file3);
     answerLogins({{s.user, s.password}});
-    bde->NAccessClick(3);
+    chooseNewFileDatabase(*bde, bde->NFB);
     EXPECT_EQ(bde->FileCombo->currentText(), serverFileName(s, file3));
     EXPECT_EQ(isqlAnswer(serverFileName(s, file3), s.user, s.password), "42");
     QFile::remove(file3);

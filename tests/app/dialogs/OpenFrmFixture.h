@@ -13,6 +13,7 @@
 #include "wzcommon/controls/wzButtonGroup.h"
 #include "wzcommon/controls/wzComboBoxes.h"
 #include "wzcommon/controls/wzListBox.h"
+#include "wzcommon/controls/wzSoftButtons.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataaccess/wzBDEUtils.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QList>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTest>
 
@@ -93,6 +95,19 @@ protected:
         box->lineEdit()->selectAll();
         QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
         QTest::keyClicks(box->lineEdit(), text);
+    }
+    // Chooses an item of the file box's "+" menu as the user does: the
+    // button's drop-down part opens the menu and the item is clicked.
+    static void chooseNewFileDatabase(TOpenFrm &form, QAction *item)
+    {
+        TwzPopupButton *button = form.CreateFileDBBtn;
+        ASSERT_TRUE(button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() - 4, button->height() / 2));
+        QMenu *menu = form.FileDbPopup;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the button opens its menu";
+        ASSERT_TRUE(item->isVisible() && item->isEnabled()) << item->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        EXPECT_FALSE(menu->isVisible());
     }
     static QString gridValue(const TOpenFrm &form, const QString &key)
     {

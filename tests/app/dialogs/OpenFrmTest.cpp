@@ -795,7 +795,7 @@ TEST_F(OpenFrmGui, BlankFileDatabasesGoWhereTheDialogShowsThem)
     typeInto(ado->FileCombo, "before.csv");
     const QString mdb = home.path("new.mdb");
     fileAnswers << mdb;
-    ado->NAccessClick(0);
+    chooseNewFileDatabase(*ado, ado->NAccess);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Unable to create file '" + mdb + "'.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
@@ -814,7 +814,7 @@ TEST_F(OpenFrmGui, BlankFileDatabasesGoWhereTheDialogShowsThem)
     typeInto(udl->FileCombo, "before.csv");
     const QString link = home.path("sales.udl");
     fileAnswers << link;
-    udl->NAccessClick(1);
+    chooseNewFileDatabase(*udl, udl->NUDL);
     ASSERT_TRUE(QFile::exists(link));
     EXPECT_EQ(GetConnectionStringFromUdl("File Name=" + link), connection);
     const ProgramRun text = runWithTimeLimit("iconv", {"-f", "UTF-16", "-t", "UTF-8", link}, 30000);
@@ -826,7 +826,7 @@ TEST_F(OpenFrmGui, BlankFileDatabasesGoWhereTheDialogShowsThem)
     context.GetUserADOConnectionString = [](QString &) { return false; };
     auto cancelled = open(grwADO);
     fileRequests.clear();
-    cancelled->NAccessClick(1);
+    chooseNewFileDatabase(*cancelled, cancelled->NUDL);
     EXPECT_TRUE(fileRequests.isEmpty());
 }
 
@@ -887,14 +887,16 @@ TEST_F(OpenFrmGui, BrowsingKeysAndHelp)
     const QString library = home.path("libsqlite3.so.0");
     writeOpenFrmFile(library);
     fileAnswers << library;
-    for (int r = 0; r < fd->grdConParams->RowCount(); ++r)
-        if (fd->grdConParams->Cells(0, r) == "VendorLib")
-            fd->grdConParams->FocusCell(1, r, true);
-    fd->grdConParamsEditButtonClick();
-    ASSERT_EQ(fileRequests.size(), 3);
+    const int libraryRow = int(gridKeys(*fd).indexOf("VendorLib"));
+    ASSERT_GE(libraryRow, 0);
+    ASSERT_NO_FATAL_FAILURE(pressCellButton(fd->grdConParams, 1, libraryRow));
+    ASSERT_EQ(fileRequests.size(), 3) << "the cell's button asks for the library";
     EXPECT_EQ(fileRequests[2].title, "Open SQLite vendor library");
     EXPECT_TRUE(fileRequests[2].filter.contains("*.so*"));
+    // The cell shows the chosen library, its editor closed.
+    EXPECT_FALSE(fd->grdConParams->EditorMode());
     EXPECT_EQ(gridValue(*fd, "VendorLib"), library);
+    keepArtefact(grabImage(fd.get()), "dialogs", "open-data-source-vendor-library");
     EXPECT_EQ(MainSettings().VendorPathSQLite, library);
 
     // F1 shows the tab's topic; Esc cancels.

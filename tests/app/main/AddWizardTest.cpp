@@ -301,20 +301,36 @@ protected:
             QTest::mouseClick(nextBtn, Qt::LeftButton);
             EXPECT_FALSE(shown->isVisible()) << promptMessages().join('\n').toStdString();
         });
+        closeTheDesignerAfter([this] { pressCtrlN(); });
+        ASSERT_TRUE(ran);
+        ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
+    }
+    // Runs the user's `action` that makes a new report (Ctrl+N, the New
+    // button) and closes the designer when it shows on that report; answers
+    // the template the designer showed, empty when none showed.
+    QString closeTheDesignerAfter(const std::function<void()> &action)
+    {
+        QString designed;
         QTimer designerWatch;
         designerWatch.setInterval(20);
         QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
-            if (TRepFrm *designer = form->findChild<TRepFrm *>(); designer && designer->isVisible()) {
-                designerWatch.stop();
-                designer->close();
-            }
+            TRepFrm *designer = form->findChild<TRepFrm *>();
+            if (!designer || !designer->isVisible())
+                return;
+            designerWatch.stop();
+            designed = form->Report()->TemplateFileName();
+            designer->close();
         });
         designerWatch.start();
+        action();
+        designerWatch.stop();
+        return designed;
+    }
+    // Ctrl+N pressed in the main window's list.
+    void pressCtrlN()
+    {
         form->Grid->setFocus();
         QTest::keyClick(form->Grid, Qt::Key_N, Qt::ControlModifier);
-        designerWatch.stop();
-        ASSERT_TRUE(ran);
-        ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
     }
     // The fields whose sums the report's objects ask for, in order.
     static QStringList summedFields(const TWZReport &report)
@@ -985,20 +1001,8 @@ TEST_F(AddWizardGui, TheNewButtonMakesAReportInAnEmptyRepositoryAndOpensIt)
                 QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
             EXPECT_FALSE(shown->isVisible());
         });
-        QString designed;
-        QTimer designerWatch;
-        designerWatch.setInterval(20);
-        QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
-            TRepFrm *designer = form->findChild<TRepFrm *>();
-            if (!designer || !designer->isVisible())
-                return;
-            designerWatch.stop();
-            designed = form->Report()->TemplateFileName();
-            designer->close();
-        });
-        designerWatch.start();
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8));
-        designerWatch.stop();
+        const QString designed = closeTheDesignerAfter(
+            [button] { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, 8)); });
 
         EXPECT_EQ(mode, "New report template");
         ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
@@ -1118,18 +1122,7 @@ TEST_F(AddWizardGui, CtrlNStartsOnTheWindowsDatabaseAndReturnGoesOn)
         QTest::mouseClick(nextBtn, Qt::LeftButton);
         EXPECT_FALSE(shown->isVisible());
     });
-    QTimer designerWatch;
-    designerWatch.setInterval(20);
-    QObject::connect(&designerWatch, &QTimer::timeout, form.get(), [&] {
-        if (TRepFrm *designer = form->findChild<TRepFrm *>(); designer && designer->isVisible()) {
-            designerWatch.stop();
-            designer->close();
-        }
-    });
-    designerWatch.start();
-    form->Grid->setFocus();
-    QTest::keyClick(form->Grid, Qt::Key_N, Qt::ControlModifier);
-    designerWatch.stop();
+    closeTheDesignerAfter([this] { pressCtrlN(); });
     ASSERT_TRUE(ran);
     ASSERT_TRUE(QFileInfo(file).isFile()) << promptMessages().join('\n').toStdString();
     TWZReport loaded;
@@ -1173,8 +1166,7 @@ TEST_F(AddWizardGui, TheNewCommandRefusesWhileEditingIsOff)
     showActive(form.get());
     form->Settings.CanEdit = false;
     prompts.clear();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : form.get(), Qt::Key_N,
-                    Qt::ControlModifier);
+    pressCtrlN();
     ASSERT_EQ(promptMessages().size(), 1);
     EXPECT_TRUE(promptMessages().at(0).startsWith("Report editing, creating or deleting is disabled."));
     EXPECT_FALSE(form->Wizard().Showing());

@@ -878,6 +878,33 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         if (percent > 0 && (percents.isEmpty() || percents.last() != percent))
             percents << percent;
     };
+    // The status bar while Cancel and the progress bar show, at the
+    // window's width and narrowed: the hint stops before the progress bar,
+    // drawn where the bar says (its last ink), and the panels end before
+    // Cancel.
+    int layoutsChecked = 0;
+    QString layoutCheck;
+    const auto checkStatusBar = [&](const QString &name) {
+        TPreviewStatusBar *bar = preview->StatusBar;
+        const QImage picture = grabImage(bar).convertToFormat(QImage::Format_RGB32);
+        keepArtefact(picture, "app/preview", name);
+        ++layoutsChecked;
+        const QRect hint = bar->HintRect(), progress = bar->ProgressRect();
+        const QRect cancel = preview->CancelExportBtn->geometry();
+        ASSERT_FALSE(hint.isEmpty()) << "the hint shows";
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_LT(hint.right(), progress.left()) << "the hint runs under the progress bar";
+        EXPECT_LT(progress.right(), bar->PanelRect(1).left());
+        EXPECT_LT(bar->PanelRect(3).right(), cancel.left()) << "a panel runs under Cancel";
+        EXPECT_LT(cancel.right(), bar->width());
+        int ink = -1;
+        for (int x = 0; x < progress.left(); ++x)
+            for (int y = hint.top(); y <= hint.bottom(); ++y)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    ink = x;
+        EXPECT_GE(ink, hint.right() - bar->fontMetrics().horizontalAdvance(QStringLiteral(".")) - 1);
+        EXPECT_LE(ink, hint.right() + 1);
+    };
     enum class Stop { None, Escape, Cancel };
     int ticks = 0;
     int ticksWhileWriting = 0;
@@ -896,6 +923,11 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         if (preview->CancelExportBtn->isVisible() && ++cancelShown == 1 && !pictured) {
             pictured = true;
             keepArtefact(grabImage(preview.get()), "app/preview", "export-cancel");
+        }
+        if (!layoutCheck.isEmpty() && preview->CancelExportBtn->isVisible()
+            && !preview->StatusBar->ProgressRect().isEmpty()) {
+            checkStatusBar(layoutCheck);
+            layoutCheck.clear();
         }
         if (stopAt == Stop::None || percents.last() < stopPercent)
             return;
@@ -927,7 +959,21 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         {preview->NXLSX, "cancelled.xlsx", Stop::Cancel}, {preview->NPDF, "cancelled.pdf", Stop::Cancel},
         {preview->NText, "cancelled.txt", Stop::Cancel},  {preview->NPDF, "after.pdf", Stop::None},
     };
+    // The first run is checked at the window's width, the second with the
+    // window as narrow as it goes.
+    const QSize wide = preview->size();
+    const auto barWidthIs = [&](auto accept) {
+        return QTest::qWaitFor([&] { return accept(preview->StatusBar->width()); });
+    };
     for (const auto &run : runs) {
+        const bool narrow = &run == &runs[1];
+        layoutCheck = &run == &runs[0] ? QStringLiteral("export-cancel-status-bar")
+                      : narrow         ? QStringLiteral("export-cancel-status-bar-narrow")
+                                       : QString();
+        if (narrow) {
+            preview->resize(1, wide.height());
+            EXPECT_TRUE(barWidthIs([&](int width) { return width < wide.width() - 80; }));
+        }
         SCOPED_TRACE(run.file);
         const QString file = dir.filePath(QString::fromLatin1(run.file));
         prompts.clear();
@@ -941,6 +987,10 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         answerExportOptions(file, false);
         run.item->trigger();
         preview->StatusBar->removeEventFilter(&counter);
+        if (narrow) {
+            preview->resize(wide);
+            EXPECT_TRUE(barWidthIs([&](int width) { return width == wide.width(); }));
+        }
 
         ASSERT_GE(percents.size(), 2) << "progress by pages";
         EXPECT_GT(ticksWhileWriting, 0) << "the window's timer fired while the file was written";
@@ -968,6 +1018,7 @@ TEST_F(PreviewLongExportGui, ALongExportShowsItsProgressAndStopsOnEscOrCancelWit
         EXPECT_TRUE(report.InPreview());
     }
     EXPECT_GT(ticks, 0);
+    EXPECT_EQ(layoutsChecked, 2);
     preview->NextBtn->Click();
     EXPECT_EQ(preview->CurPage, shownPage + 1);
 }
