@@ -127,8 +127,11 @@ void showActive(QWidget *window)
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    // A window manager on a busy machine can take seconds to map a window;
+    // the wait ends as soon as it shows.
+    constexpr int kWindowWaitMs = 30000;
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
 }
 
 void clickMenuItem(QMainWindow &window, QAction *command)
