@@ -18,7 +18,7 @@
 #include <cstdio>
 
 namespace {
-std::atomic<long long> g_allocations {0};
+std::atomic<long long> g_allocations{0};
 // Evaluations per second of the headline expression: ours, QJSEngine's from
 // its text, QJSEngine's as a compiled function.
 double g_rates[3];
@@ -86,9 +86,9 @@ const Case cases[] = {
 // A result that is not the expression's value stops the run.
 void requireResult(const Case &c, const QString &result)
 {
-    bench::require(result == QLatin1String(c.result), QStringLiteral("%1 gave \"%2\", expected \"%3\"")
-                                                          .arg(QLatin1String(c.expression), result,
-                                                               QLatin1String(c.result)));
+    bench::require(result == QLatin1String(c.result),
+                   QStringLiteral("%1 gave \"%2\", expected \"%3\"")
+                       .arg(QLatin1String(c.expression), result, QLatin1String(c.result)));
 }
 
 // One record's fields, made once so the handler itself allocates nothing.
@@ -105,19 +105,39 @@ struct Record {
 void setUp(TWzCalculator &calc, const Record &rec)
 {
     calc.SetExternalFunctions(QStringLiteral("Price,Qty,Tax,Name,City,Born,Due,"));
-    calc.SetOnGetFunctionValue([&rec](TWzCalculator *, const QString &name,
-                                      const TFunctionParams &, TFunctionValue &v, bool &,
-                                      QString &) {
-        switch (name.at(0).unicode()) {
-        case 'P': v.AValue = rec.price; v.AType = fptNumeric; break;
-        case 'Q': v.AValue = rec.qty; v.AType = fptNumeric; break;
-        case 'T': v.AValue = rec.tax; v.AType = fptNumeric; break;
-        case 'N': v.AValue = rec.name; v.AType = fptString; break;
-        case 'C': v.AValue = rec.city; v.AType = fptString; break;
-        case 'B': v.AValue = rec.born; v.AType = fptDate; break;
-        default: v.AValue = rec.due; v.AType = fptDateTime; break;
-        }
-    });
+    calc.SetOnGetFunctionValue(
+        [&rec](TWzCalculator *, const QString &name, const TFunctionParams &, TFunctionValue &v, bool &, QString &) {
+            switch (name.at(0).unicode()) {
+            case 'P':
+                v.AValue = rec.price;
+                v.AType = fptNumeric;
+                break;
+            case 'Q':
+                v.AValue = rec.qty;
+                v.AType = fptNumeric;
+                break;
+            case 'T':
+                v.AValue = rec.tax;
+                v.AType = fptNumeric;
+                break;
+            case 'N':
+                v.AValue = rec.name;
+                v.AType = fptString;
+                break;
+            case 'C':
+                v.AValue = rec.city;
+                v.AType = fptString;
+                break;
+            case 'B':
+                v.AValue = rec.born;
+                v.AType = fptDate;
+                break;
+            default:
+                v.AValue = rec.due;
+                v.AType = fptDateTime;
+                break;
+            }
+        });
 }
 
 void BM_Expression(benchmark::State &state)
@@ -152,11 +172,13 @@ void BM_Expression(benchmark::State &state)
         g_rates[0] = double(state.iterations()) / seconds;
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(c.expression);
-    state.counters["allocs_per_eval"] =
-        benchmark::Counter(double(allocations) / double(state.iterations()));
+    state.counters["allocs_per_eval"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     bench::reportPeakMemory(state);
 }
-BENCHMARK(BM_Expression)->DenseRange(0, int(std::size(cases)) - 1);
+// A fifth of a second each: an evaluation takes well under a microsecond,
+// so a million or more of them are timed.
+constexpr double kMinSeconds = 0.2;
+BENCHMARK(BM_Expression)->DenseRange(0, int(std::size(cases)) - 1)->MinTime(kMinSeconds);
 
 // All twenty in turn, as one data row of a report would evaluate them.
 void BM_AllExpressions(benchmark::State &state)
@@ -190,7 +212,7 @@ void BM_AllExpressions(benchmark::State &state)
     state.counters["allocs_per_eval"] = benchmark::Counter(perEvaluation);
     bench::reportPeakMemory(state);
 }
-BENCHMARK(BM_AllExpressions);
+BENCHMARK(BM_AllExpressions)->MinTime(kMinSeconds);
 
 // The same expression texts, parsed from scratch each time (cache cleared
 // by changing the function list), for comparison.
@@ -214,7 +236,7 @@ void BM_ParseEveryTime(benchmark::State &state)
     requireResult(cases[0], result);
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ParseEveryTime);
+BENCHMARK(BM_ParseEveryTime)->MinTime(kMinSeconds);
 
 // The headline expression in Qt's JavaScript engine, handed its text at
 // every evaluation as ours is, over the record's values as globals.
@@ -236,7 +258,7 @@ void BM_QJSEngineText(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(cases[0].expression);
 }
-BENCHMARK(BM_QJSEngineText);
+BENCHMARK(BM_QJSEngineText)->MinTime(kMinSeconds);
 
 // The same compiled once into a function over the record's values, then
 // called: the engine's best case.
@@ -261,7 +283,7 @@ void BM_QJSEngineFunction(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(cases[0].expression);
 }
-BENCHMARK(BM_QJSEngineFunction);
+BENCHMARK(BM_QJSEngineFunction)->MinTime(kMinSeconds);
 
 } // namespace
 } // namespace tabulix

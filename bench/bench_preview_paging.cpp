@@ -1,5 +1,5 @@
 // Paging through the preview window: the order list over 10,000 and
-// 100,000 rows is formatted into the window, which then shows every page in
+// 30,000 rows is formatted into the window, which then shows every page in
 // turn with Next, at 100 % (the page picture) and at 50 % (the page and its
 // scaled copy). Prints pages per second, milliseconds per page and the peak
 // memory; then the time per page of the long report against the short one,
@@ -17,9 +17,9 @@
 #include "wzreport/engine/wzReport.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdio>
@@ -48,7 +48,8 @@ void BM_PreviewPrinting(benchmark::State &state)
 {
     const int rows = int(state.range(0));
     const bool stretch = state.range(1) != 0;
-    const QString file = QDir::temp().filePath(QStringLiteral("tabulix-bench-print-%1.pdf").arg(rows));
+    // In this run's own folder: two runs at once must not print into one file.
+    const QString file = tabulix::bench::scratchFolder().filePath(QStringLiteral("print-%1.pdf").arg(rows));
     double seconds = 0;
     int pages = 0;
     qint64 bytes = 0;
@@ -139,9 +140,9 @@ void BM_PreviewPaging(benchmark::State &state)
 
 BENCHMARK(BM_PreviewPaging)
     ->Args({10000, 100})
-    ->Args({100000, 100})
+    ->Args({30000, 100})
     ->Args({10000, 50})
-    ->Args({100000, 50})
+    ->Args({30000, 50})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
@@ -164,9 +165,9 @@ int main(int argc, char **argv)
                             gMsPerPrintedPage[{30000, stretch}] / gMsPerPrintedPage[{10000, stretch}]);
         }
         for (const int zoom : {100, 50}) {
-            if (gMsPerPage.count({10000, zoom}) && gMsPerPage.count({100000, zoom}))
-                std::printf("at %d %%, a page of 100,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
-                            zoom, gMsPerPage[{100000, zoom}] / gMsPerPage[{10000, zoom}]);
+            if (gMsPerPage.count({10000, zoom}) && gMsPerPage.count({30000, zoom}))
+                std::printf("at %d %%, a page of 30,000 rows took %.2f times as long as one of 10,000 (flat: 1)\n",
+                            zoom, gMsPerPage[{30000, zoom}] / gMsPerPage[{10000, zoom}]);
         }
         return 0;
     };

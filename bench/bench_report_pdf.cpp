@@ -12,10 +12,15 @@
 // pages and its file are checked as the others are, and its peak memory
 // shows whether memory stays flat. Then the pipelined time of each size
 // against the next smaller one (linear time keeps it near the ratio of
-// their rows).
+// their rows). Last, the pipelined run with a link on every order (10,000
+// and 100,000 rows), each link found by pdfinfo on its page, with its time
+// and peak memory (the links go out with their pages, so ten times the
+// links should not raise the peak).
 
 #include "bench/support/BenchSupport.h"
 #include "bench/support/OrderListReport.h"
+#include "wzreport/engine/wzBand.h"
+#include "wzreport/engine/wzPrintable.h"
 #include "wzreport/engine/wzReport.h"
 #include "wzreport/export/wzReportExportPdf.h"
 #include "wzreport/export/wzReportPdfPipeline.h"
@@ -27,8 +32,10 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 
 using namespace tabulix;
 using tabulix::bench::resetPeak;
@@ -52,14 +59,18 @@ std::unique_ptr<TwzReportExportPdf> orderListExport(TWZReport &report, const QSt
 
 // The report formatted while its pages are exported; seconds of the whole
 // run, its peak memory in MiB and its page count. Its pages are checked
-// after the timed part when `checkPages` is set.
-double pipelinedRun(int rows, const QString &file, double &peakMiB, int &pages, bool checkPages)
+// after the timed part when `checkPages` is set; each order links to its
+// own address when `linked` is.
+double pipelinedRun(int rows, const QString &file, double &peakMiB, int &pages, bool checkPages, bool linked = false)
 {
     resetPeak();
     QElapsedTimer timer;
     timer.start();
     TWZReport report;
     tabulix::bench::buildOrderListReport(report, rows);
+    if (linked)
+        qobject_cast<TWZPrintable *>(report.Bands[4]->Components(0))
+            ->SetHyperLink(QStringLiteral("='https://example.org/order/' + to_string(dataset_field_val(1, 'id'))"));
     TwzReportPdfPipeline pipeline(report, [&report, &file] { return orderListExport(report, file); });
     pipeline.Attach();
     tabulix::bench::require(report.FormatPages(100, nullptr, nullptr, nullptr, nullptr),
@@ -169,12 +180,59 @@ void BM_ReportToPdf(benchmark::State &state)
     std::fflush(stdout);
 }
 
+// Every order's link, once, on pages in the orders' order.
+void requireOrderLinks(const QString &file, int rows)
+{
+    const QByteArray urls = tabulix::bench::runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), file});
+    const QByteArray prefix = "https://example.org/order/";
+    std::vector<int> pageOf(size_t(rows) + 1, 0);
+    int links = 0;
+    // A line at a time, not a list of a line for every order.
+    for (qsizetype at = 0, end = 0; at < urls.size(); at = end + 1) {
+        end = urls.indexOf('\n', at);
+        if (end < 0)
+            end = urls.size();
+        const QByteArray line = urls.mid(at, end - at);
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() != 3 || !parts[2].startsWith(prefix))
+            continue;
+        const int id = parts[2].mid(prefix.size()).toInt();
+        tabulix::bench::require(id >= 1 && id <= rows && pageOf[size_t(id)] == 0 && parts[0].toInt() >= 1,
+                                QStringLiteral("a wrong order link: %1").arg(QString::fromLatin1(line)));
+        pageOf[size_t(id)] = parts[0].toInt();
+        ++links;
+    }
+    tabulix::bench::require(links == rows, QStringLiteral("%1 order links for %2 orders").arg(links).arg(rows));
+    tabulix::bench::require(std::is_sorted(pageOf.begin() + 1, pageOf.end()),
+                            QStringLiteral("the order links are not on their orders' pages"));
+}
+
+void BM_ReportToPdfLinks(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString file = tabulix::bench::scratchFolder().filePath(QStringLiteral("orders-linked.pdf"));
+    double seconds = 0, peakMiB = 0;
+    int pages = 0;
+    for (auto _ : state)
+        seconds = pipelinedRun(rows, file, peakMiB, pages, false, true);
+    requireOrderLinks(file, rows);
+    state.SetItemsProcessed(int64_t(state.iterations()) * rows);
+    state.counters["links"] = rows;
+    state.counters["pages"] = pages;
+    state.counters["pipelined_peak_MiB"] = peakMiB;
+    tabulix::bench::reportPeakMemory(state);
+    std::printf("%d rows with a link each, %d pages: pipelined run %.2f s, peak %.0f MiB\n", rows, pages, seconds,
+                peakMiB);
+    std::fflush(stdout);
+}
+
 BENCHMARK(BM_ReportToPdf)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(tabulix::bench::kOrderListMaxRows)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportToPdfLinks)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

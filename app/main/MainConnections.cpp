@@ -3,6 +3,7 @@
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/main/BusyStatus.h"
+#include "app/main/MainDataQuestions.h"
 #include "app/services/CommandLine.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
@@ -20,23 +21,30 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <functional>
 #include <optional>
 
 namespace tabulix {
 
-MainConnections::MainConnections(TDBConnectionInfoList &databases, const TMainSettings &settings, QObject *owner,
-                                 TQuestions questions)
-    : m_databases(databases), m_settings(settings), m_owner(owner), m_questions(std::move(questions))
+MainConnections::MainConnections(TDBConnectionInfoList &databases, const TMainSettings &settings,
+                                 MainDataQuestions &dataQuestions, IConnectionQuestions &questions, QObject *owner)
+    : m_databases(databases), m_settings(settings), m_dataQuestions(dataQuestions), m_questions(questions),
+      m_owner(owner)
 {
 }
 
-QLabel *MainConnections::statusPanel() const
+TOnGetADODriverEvent MainConnections::ADODriverQuestion()
 {
-    return m_questions.StatusPanel ? m_questions.StatusPanel() : nullptr;
+    return std::bind_front(&MainDataQuestions::GetUserADODriver, &m_dataQuestions);
 }
 
-bool MainConnections::ConnectReportDatabase(const QString &UserName, const QString &Password,
-                                            TConnectionAttrs *Attrs, int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
+TOnGetADOConnectionStringEvent MainConnections::ADOConnectionStringQuestion()
+{
+    return std::bind_front(&MainDataQuestions::GetUserADOConnectionString, &m_dataQuestions);
+}
+
+bool MainConnections::ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
+                                            int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
                                             TConnectionOrigin Origin)
 {
     const QString unknown = GetLngText(155, QStringLiteral("Unknown database: %s"));
@@ -50,9 +58,9 @@ bool MainConnections::ConnectReportDatabase(const QString &UserName, const QStri
     }
     std::optional<TBusyStatus> busy;
     if (ShowStatus)
-        busy.emplace(statusPanel(),
-                     DbEngineToName(Attrs ? Attrs->DBInterface() : grwUnknown) + QStringLiteral(": ")
-                         + GetLngText(903, QStringLiteral("Opening database...")));
+        busy.emplace(m_questions.OpeningStatusPanel(), DbEngineToName(Attrs ? Attrs->DBInterface() : grwUnknown)
+                                                           + QStringLiteral(": ")
+                                                           + GetLngText(903, QStringLiteral("Opening database...")));
     TConnectionAttrs fallback;
     TConnectionAttrs &attrs = Attrs ? *Attrs : fallback;
     if (!Attrs && DBIndex >= 0 && DBIndex < m_databases.Count())
@@ -60,8 +68,8 @@ bool MainConnections::ConnectReportDatabase(const QString &UserName, const QStri
     attrs.SetModified(false);
     QObject *connection = nullptr;
     QString user = UserName, password = Password, error;
-    const bool connected = OpenDBConnection(nullptr, connection, false, LoginCallback(), m_questions.ADODriver,
-                                            m_questions.ADOConnectionString, m_owner, &m_databases, attrs, nullptr,
+    const bool connected = OpenDBConnection(nullptr, connection, false, LoginCallback(), ADODriverQuestion(),
+                                            ADOConnectionStringQuestion(), m_owner, &m_databases, attrs, nullptr,
                                             MostRecent, true, false, user, password, DBIndex, DBName, error, Origin);
     if (!connected && !error.isEmpty())
         throw Exception(error);
@@ -78,9 +86,8 @@ TOnGetConnectionParamsEvent MainConnections::LoginCallback()
 }
 
 void MainConnections::GetConnectionParams(const QString &DBDescr, const QString &DBName,
-                                          const QString &LastErrorMessage, bool AllowSaveDBPassword,
-                                          QString &UserName, QString &Password, bool &SaveDBPassword,
-                                          bool &Cancelled)
+                                          const QString &LastErrorMessage, bool AllowSaveDBPassword, QString &UserName,
+                                          QString &Password, bool &SaveDBPassword, bool &Cancelled)
 {
     // The command-line preview logs in with the values given with it.
     if (QString user, password; TakeCommandLineLogin(user, password)) {
@@ -95,18 +102,16 @@ void MainConnections::GetConnectionParams(const QString &DBDescr, const QString 
     values.LastError = LastErrorMessage;
     values.UserName = UserName;
     // The user who logged in to the database last is offered first.
-    if (m_questions.FindUserName) {
-        const QString remembered = m_questions.FindUserName(DBName);
-        if (!remembered.isEmpty())
-            values.UserName = remembered;
-    }
+    const QString remembered = m_dataQuestions.FindDBUserName(DBName);
+    if (!remembered.isEmpty())
+        values.UserName = remembered;
     values.SavePassword = AllowSaveDBPassword && SaveDBPassword;
-    Cancelled = !m_questions.Login(values);
+    Cancelled = !m_questions.AskLogin(values);
     if (Cancelled)
         return;
     UserName = values.UserName;
-    if (!UserName.isEmpty() && m_questions.RememberUserName)
-        m_questions.RememberUserName(DBName, UserName);
+    if (!UserName.isEmpty())
+        m_dataQuestions.AddDBUserName(DBName, UserName);
     Password = values.Password;
     SaveDBPassword = AllowSaveDBPassword && values.SavePassword;
 }
@@ -116,8 +121,8 @@ bool MainConnections::CheckConnect(TConnectionAttrs &Attrs)
     QObject *connection = nullptr;
     QString user, password, name, error;
     int index = -1;
-    const bool connected = OpenDBConnection(nullptr, connection, true, LoginCallback(), m_questions.ADODriver,
-                                            m_questions.ADOConnectionString, nullptr, nullptr, Attrs, nullptr, false,
+    const bool connected = OpenDBConnection(nullptr, connection, true, LoginCallback(), ADODriverQuestion(),
+                                            ADOConnectionStringQuestion(), nullptr, nullptr, Attrs, nullptr, false,
                                             true, false, user, password, index, name, error, coUserInput);
     delete connection;
     if (!connected && !error.isEmpty())
@@ -191,8 +196,8 @@ bool MainConnections::CheckCreateNewSchema(const TConnectionAttrs &Attrs, const 
                     if (folder.isEmpty())
                         folder = GetConnectionStringValue(connection, QString::fromLatin1(key));
                 folder.remove(QLatin1Char('"'));
-            // Ignored: a connection string naming no folder leaves the
-            // schema question without a folder to offer.
+                // Ignored: a connection string naming no folder leaves the
+                // schema question without a folder to offer.
             } catch (const Exception &) {
             }
         }
@@ -205,22 +210,22 @@ bool MainConnections::CheckCreateNewSchema(const TConnectionAttrs &Attrs, const 
     const QString file = QDir(folder).filePath(TblName.trimmed());
     if (!QFileInfo(file).isFile())
         return true;
-    const bool hasSchema = engine == grwADO ? HasSchemaIniEntry(file)
-                                            : QFileInfo::exists(QFileInfo(file).path() + QLatin1Char('/')
-                                                                + QFileInfo(file).completeBaseName()
-                                                                + QStringLiteral(".sch"));
+    const bool hasSchema = engine == grwADO
+                               ? HasSchemaIniEntry(file)
+                               : QFileInfo::exists(QFileInfo(file).path() + QLatin1Char('/')
+                                                   + QFileInfo(file).completeBaseName() + QStringLiteral(".sch"));
     if (hasSchema || !m_settings.AskCreateSchema)
         return true;
-    const int answer =
-        PromptMessage(GetLngText(184, QStringLiteral("The text table has no schema.")) + QLatin1Char(' ')
-                          + GetLngText(185, QStringLiteral("For the correct interpretation of the field structure, it "
-                                                           "is recommended to create the schema."))
-                          + QLatin1Char('\n') + GetLngText(186, QStringLiteral("Do you wish to create the schema now?")),
-                      QStringLiteral("creating-text-schema"), IsWizard ? MB_YESNOCANCEL : MB_YESNO, MB_ICONQUESTION);
+    const int answer = PromptMessage(
+        GetLngText(184, QStringLiteral("The text table has no schema.")) + QLatin1Char(' ')
+            + GetLngText(185, QStringLiteral("For the correct interpretation of the field structure, it "
+                                             "is recommended to create the schema."))
+            + QLatin1Char('\n') + GetLngText(186, QStringLiteral("Do you wish to create the schema now?")),
+        QStringLiteral("creating-text-schema"), IsWizard ? MB_YESNOCANCEL : MB_YESNO, MB_ICONQUESTION);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDYES)
-        m_questions.TextSchemaEditor(file, Attrs);
+        m_questions.EditTextSchema(file, Attrs);
     return true;
 }
 

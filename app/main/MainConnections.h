@@ -14,48 +14,45 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QLabel;
 class QObject;
 
 namespace tabulix {
 
+class MainDataQuestions;
 class TConnectionAttrs;
 class TDBConnectionInfoList;
 struct TLoginValues;
 struct TMainSettings;
 
+// What the connections ask of the window.
+class IConnectionQuestions {
+public:
+    // The login values of a database; false when cancelled.
+    virtual bool AskLogin(TLoginValues &Values) = 0;
+    // The schema editor of a text table; true when a schema was made.
+    virtual bool EditTextSchema(const QString &FileName, const TConnectionAttrs &Attrs) = 0;
+    // The status-bar panel that says what is being opened; may be null.
+    virtual QLabel *OpeningStatusPanel() const = 0;
+
+protected:
+    ~IConnectionQuestions() = default;
+};
+
 class MainConnections {
 public:
-    // What the connections ask of the window (or a test).
-    struct TQuestions {
-        // The login values of a database; false when cancelled.
-        std::function<bool(TLoginValues &Values)> Login;
-        // The schema editor of a text table; true when a schema was made.
-        std::function<bool(const QString &FileName, const TConnectionAttrs &Attrs)> TextSchemaEditor;
-        // The status-bar panel that says what is being opened; may be null.
-        std::function<QLabel *()> StatusPanel;
-        // The ADO questions: a driver, a connection string to correct.
-        TOnGetADODriverEvent ADODriver;
-        TOnGetADOConnectionStringEvent ADOConnectionString;
-        // The user name last logged in with for a database, and the one
-        // just logged in with.
-        std::function<QString(const QString &DBName)> FindUserName;
-        std::function<void(const QString &DBName, const QString &UserName)> RememberUserName;
-    };
-
-    // Owner: the object the connections of the registered list belong to.
-    MainConnections(TDBConnectionInfoList &databases, const TMainSettings &settings, QObject *owner,
-                    TQuestions questions);
+    // DataQuestions: the ADO questions and the user names remembered per
+    // database. Owner: the object the connections of the registered list
+    // belong to.
+    MainConnections(TDBConnectionInfoList &databases, const TMainSettings &settings, MainDataQuestions &dataQuestions,
+                    IConnectionQuestions &questions, QObject *owner);
 
     // Connects the registered database of the index, or of the attributes
     // (registering them as the most recent with MostRecent); the index and
     // the database name are filled in. Origin: coDocument for a template's
     // own description. Failures raise the connection's error.
-    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs,
-                               int &DBIndex, QString &DBName, bool MostRecent, bool ShowStatus,
-                               TConnectionOrigin Origin);
+    bool ConnectReportDatabase(const QString &UserName, const QString &Password, TConnectionAttrs *Attrs, int &DBIndex,
+                               QString &DBName, bool MostRecent, bool ShowStatus, TConnectionOrigin Origin);
     // The login question of a connection, and the callback that asks it.
     TOnGetConnectionParamsEvent LoginCallback();
     void GetConnectionParams(const QString &DBDescr, const QString &DBName, const QString &LastErrorMessage,
@@ -70,12 +67,15 @@ public:
     bool CheckCreateNewSchema(const TConnectionAttrs &Attrs, const QString &TblName, bool IsWizard);
 
 private:
-    QLabel *statusPanel() const;
+    // The ADO questions as the data-access layer asks them.
+    TOnGetADODriverEvent ADODriverQuestion();
+    TOnGetADOConnectionStringEvent ADOConnectionStringQuestion();
 
     TDBConnectionInfoList &m_databases;
     const TMainSettings &m_settings;
+    MainDataQuestions &m_dataQuestions;
+    IConnectionQuestions &m_questions;
     QObject *m_owner;
-    TQuestions m_questions;
 };
 
 } // namespace tabulix

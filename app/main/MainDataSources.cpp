@@ -3,6 +3,7 @@
 #include "app/main/MainDataSources.h"
 
 #include "app/main/BusyStatus.h"
+#include "app/main/MainConnections.h"
 #include "app/services/CommandLine.h"
 #include "app/services/myutils.h"
 #include "platform/data/AdoConnection.h"
@@ -61,18 +62,16 @@ bool commentsUnsupported(const TConnectionAttrs &attrs)
     case ddACCESS:
     case ddLotus:
     case ddExcelXlsx:
-    case ddExcel:
-        return true;
-    default:
-        return false;
+    case ddExcel: return true;
+    default: return false;
     }
 }
 
 } // namespace
 
 MainDataSources::MainDataSources(TDBConnectionInfoList &databases, const TCommandLineState &commandLine,
-                                 TQuestions questions)
-    : m_databases(databases), m_commandLine(commandLine), m_questions(std::move(questions))
+                                 MainConnections &connections, IDataSourceQuestions &questions)
+    : m_databases(databases), m_commandLine(commandLine), m_connections(connections), m_questions(questions)
 {
     // A read may run inside a paint of the grid: the message waits for the
     // event loop.
@@ -98,7 +97,7 @@ void MainDataSources::CloseAndFree(std::unique_ptr<TDataSet> &dataset)
         if (dataset->Active() && dataset->Eof() && !dataset->Bof())
             dataset->Prior();
         dataset->Close();
-    // Ignored: the dataset is freed next whatever its connection says.
+        // Ignored: the dataset is freed next whatever its connection says.
     } catch (const Exception &) {
     }
     dataset.reset();
@@ -177,8 +176,8 @@ void MainDataSources::CloseRegisteredConnection(TDBConnectionInfoList *List, int
             // its connection so that they are not lost with it.
             return;
         }
-    // Ignored: a refused commit was asked about above; what is left is closing
-    // a connection the server may already have dropped.
+        // Ignored: a refused commit was asked about above; what is left is closing
+        // a connection the server may already have dropped.
     } catch (const Exception &) {
     }
     objects->SetTrans(nullptr);
@@ -204,7 +203,9 @@ bool MainDataSources::CreateReportDataset(TwzReportDataOptions *Options, std::un
 {
     TConnectionAttrs *attrs = Options->ConnectionAttrs();
     int index = -1;
-    if (!m_questions.ConnectDatabase(*attrs, index))
+    QString name;
+    if (!m_connections.ConnectReportDatabase(attrs->User_Name(), attrs->Password(), attrs, index, name, true, true,
+                                             coDocument))
         return false;
     if (index < 0 || index >= m_databases.Count())
         return false;
@@ -262,7 +263,7 @@ QString MainDataSources::ApplyMacros(const QString &Sql, TDBDrv Drv)
             continue;
         done << name;
         QString value;
-        if (m_questions.MacroValue(name, value))
+        if (m_questions.AskMacroValue(name, value))
             result.replace(QStringLiteral("<<") + name + QStringLiteral(">>"), value, Qt::CaseInsensitive);
     }
     return result;
@@ -298,7 +299,7 @@ void MainDataSources::CheckSQLParam(TDBDrv Drv, TwzSQLParam &SQLParam, bool &Can
         SQLParam.ValuePrompt = false;
         return;
     }
-    Cancelled = !m_questions.QueryParam(Drv, SQLParam);
+    Cancelled = !m_questions.AskParamValue(Drv, SQLParam);
 }
 
 bool MainDataSources::TestReportDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
@@ -312,7 +313,7 @@ bool MainDataSources::TestReportDataSource(TwzReportDataOptions *Options, int &E
         }
         try {
             Options->DeactivateDataset();
-        // Ignored: the test opened the source, which is what it reports.
+            // Ignored: the test opened the source, which is what it reports.
         } catch (const Exception &) {
         }
         return true;
@@ -322,7 +323,7 @@ bool MainDataSources::TestReportDataSource(TwzReportDataOptions *Options, int &E
         return false;
     bool opened = false;
     {
-        TBusyStatus busy(m_questions.StatusPanel ? m_questions.StatusPanel() : nullptr, GetLngText(920, QStringLiteral("Opening dataset...")));
+        TBusyStatus busy(m_questions.OpeningStatusPanel(), GetLngText(920, QStringLiteral("Opening dataset...")));
         try {
             dataset->Open();
             opened = true;

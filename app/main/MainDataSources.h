@@ -19,33 +19,36 @@ class QObject;
 
 namespace tabulix {
 
+class MainConnections;
 class TDataSet;
 class TDBConnectionInfoList;
-class TConnectionAttrs;
 class TwzParamList;
 class TwzReportDataOptions;
 struct TCommandLineState;
 struct TwzSQLParam;
 
+// The questions the data asks of the window.
+class IDataSourceQuestions {
+public:
+    // The value of an SQL macro; false when none was given.
+    virtual bool AskMacroValue(const QString &Name, QString &Value) = 0;
+    // The value of a query parameter; false when cancelled.
+    virtual bool AskParamValue(TDBDrv Drv, TwzSQLParam &Param) = 0;
+    // The status-bar panel that says what is being opened; may be null.
+    virtual QLabel *OpeningStatusPanel() const = 0;
+
+protected:
+    ~IDataSourceQuestions() = default;
+};
+
 class MainDataSources {
 public:
-    // The questions the data asks, answered by the window (or a test).
-    struct TQuestions {
-        // Connects the registered database of the attributes, registering
-        // it as the most recent one; the index is filled in. Failures raise.
-        std::function<bool(TConnectionAttrs &Attrs, int &DBIndex)> ConnectDatabase;
-        // The value of an SQL macro; false when none was given.
-        std::function<bool(const QString &Name, QString &Value)> MacroValue;
-        // The value of a query parameter; false when cancelled.
-        std::function<bool(TDBDrv Drv, TwzSQLParam &Param)> QueryParam;
-        // The status-bar panel that says what is being opened; may be null.
-        std::function<QLabel *()> StatusPanel;
-    };
-
-    // While it lives, a value a read cannot hold is reported to the user,
-    // after the event that read it: once per column for each dataset made,
-    // however often the report reads it again.
-    MainDataSources(TDBConnectionInfoList &databases, const TCommandLineState &commandLine, TQuestions questions);
+    // The report's database is connected through Connections, registered
+    // as the most recent one. While it lives, a value a read cannot hold is
+    // reported to the user, after the event that read it: once per column
+    // for each dataset made, however often the report reads it again.
+    MainDataSources(TDBConnectionInfoList &databases, const TCommandLineState &commandLine,
+                    MainConnections &connections, IDataSourceQuestions &questions);
     ~MainDataSources();
     MainDataSources(const MainDataSources &) = delete;
     MainDataSources &operator=(const MainDataSources &) = delete;
@@ -78,7 +81,8 @@ public:
 private:
     TDBConnectionInfoList &m_databases;
     const TCommandLineState &m_commandLine;
-    TQuestions m_questions;
+    MainConnections &m_connections;
+    IDataSourceQuestions &m_questions;
     std::function<void(const QString &)> m_previousValueWarnings;
     QSet<QString> m_valueWarningsShown;
 };

@@ -67,8 +67,9 @@ QString unableToCreate(const QString &FileName)
 
 } // namespace
 
-MainFileCommands::MainFileCommands(TMainSettings &settings, MainCommands &commands, MainEditors &editors, THost host)
-    : m_settings(settings), m_editors(editors), m_host(std::move(host))
+MainFileCommands::MainFileCommands(TMainSettings &settings, MainCommands &commands, MainEditors &editors,
+                                   IReportFileWindow &window, ISaveChecks &checks, THost host)
+    : m_settings(settings), m_editors(editors), m_window(window), m_checks(checks), m_host(host)
 {
     using C = MainCommands::TCommand;
     commands.Bind(C::NSave, [this] { SaveRepBtnClick(); });
@@ -88,17 +89,17 @@ MainFileCommands::~MainFileCommands() = default;
 
 void MainFileCommands::SaveRepBtnClick()
 {
-    m_host.HideToolbarOverflow();
-    if (!m_host.CheckEditingAllowed())
+    m_window.HideToolbarOverflow();
+    if (!m_window.AllowEditing())
         return;
     SaveReport(QString(), true);
 }
 
 bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
 {
-    TWZReport *report = m_host.Report();
-    TwzReportRepository *repo = m_host.Repository();
-    TwzReportDescr *descr = m_host.SelectedDescr();
+    TWZReport *report = m_window.Report();
+    TwzReportRepository *repo = m_window.ShownRepository();
+    TwzReportDescr *descr = m_window.SelectedDescr();
     if (!report || !repo || !descr)
         return false;
 
@@ -132,17 +133,17 @@ bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
         m_editors.SetErrLine(std::max(Line, 0), Memo);
     };
 
-    if (m_host.TemplateTextShown()) {
+    if (m_checks.TemplateTextShown()) {
         int errLine = -1;
-        if (!m_host.CheckTemplateText(errLine)) {
-            TwzSynEdit *editor = m_host.ShowTemplateEditor();
+        if (!m_checks.TemplateTextValid(errLine)) {
+            TwzSynEdit *editor = m_checks.ShowTemplateEditor();
             const int line = errLine >= 1 ? errLine + blankTopLines(editor->text()) : 0;
             if (line < 1)
                 restoreCaret();
             showErrorLine(editor, line, 1);
             return false;
         }
-        m_host.TemplateEditor()->setModified(false);
+        m_checks.TemplateEditor()->setModified(false);
         descr->Description = report->ReportOptions()->Description();
     }
 
@@ -157,9 +158,9 @@ bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
             repo->GetReportOptions(*descr, &storedReportOptions, &storedDataOptions);
         TwzReportDataOptions *data = report->DataOptions();
         if (stored && !sameConnection(*storedDataOptions.ConnectionAttrs(), *data->ConnectionAttrs())) {
-            const Qt::KeyboardModifiers held = m_host.HeldModifiers();
+            const Qt::KeyboardModifiers held = m_checks.KeysHeld();
             const bool forced = held.testFlag(Qt::ShiftModifier) && held.testFlag(Qt::ControlModifier);
-            if (!m_host.DataOpen() && !forced) {
+            if (!m_checks.DataOpen() && !forced) {
                 if (PromptMessage(GetLngText(20421, QStringLiteral("In order to change the data source for report the "
                                                                    "source must be tested for opening."))
                                       + QLatin1Char('\n')
@@ -169,14 +170,14 @@ bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
                     return false;
                 int errCol = 1;
                 int errLine = -1;
-                if (m_host.TestDataSource(data, errCol, errLine)) {
+                if (m_checks.TestDataSource(data, errCol, errLine)) {
                     if (PromptMessage(GetLngText(20423, QStringLiteral("Tested successfully.")) + QLatin1Char('\n')
                                           + GetLngText(20424, QStringLiteral("Save changes in template?")),
                                       QString(), MB_YESNO, MB_ICONQUESTION)
                         != IDYES)
                         return true;
                 } else {
-                    showErrorLine(m_host.ShowDataSourceEditor(data), errLine, errCol);
+                    showErrorLine(m_checks.ShowDataSourceEditor(data), errLine, errCol);
                     return false;
                 }
             }
@@ -189,9 +190,9 @@ bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
         SaveReportEx(report, FileName.isEmpty() ? descr->FileName : FileName);
         MarkReportSaved();
         descr->Description = report->ReportOptions()->Description();
-        m_host.RefreshGrid();
+        m_window.RefreshList();
     }
-    m_host.ReportChanged();
+    m_window.ReportChanged();
     if (HoldCaret)
         restoreCaret();
     return true;
@@ -199,8 +200,8 @@ bool MainFileCommands::SaveReport(const QString &FileName, bool HoldCaret)
 
 void MainFileCommands::MarkReportSaved()
 {
-    m_host.Report()->SetModified(false);
-    m_host.MarkEditorsSaved();
+    m_window.Report()->SetModified(false);
+    m_checks.MarkEditorsSaved();
 }
 
 QString MainFileCommands::BackupFileName(const QString &FileName)
@@ -215,8 +216,8 @@ QString MainFileCommands::BackupFileName(const QString &FileName)
 
 void MainFileCommands::SaveReportEx(TWZReport *R, const QString &FileName)
 {
-    TwzReportRepository *repo = m_host.Repository();
-    const TwzReportDescr *descr = m_host.SelectedDescr();
+    TwzReportRepository *repo = m_window.ShownRepository();
+    const TwzReportDescr *descr = m_window.SelectedDescr();
     if (!repo || !R)
         return;
     const TwzReportDescr none;
@@ -245,8 +246,8 @@ void MainFileCommands::SaveReportEx(TWZReport *R, const QString &FileName)
 
 bool MainFileCommands::CheckReportToSave(bool CanCancel)
 {
-    TWZReport *report = m_host.Report();
-    const TwzReportDescr *descr = m_host.SelectedDescr();
+    TWZReport *report = m_window.Report();
+    const TwzReportDescr *descr = m_window.SelectedDescr();
     if (!report || !descr || descr->IsStatic)
         return true;
     if (!report->Modified())
@@ -259,7 +260,7 @@ bool MainFileCommands::CheckReportToSave(bool CanCancel)
         return false;
     if (answer != IDYES)
         return true;
-    const TwzReportRepository *repo = m_host.Repository();
+    const TwzReportRepository *repo = m_window.ShownRepository();
     if (!repo || !repo->IsFolder())
         return false;
     bool saved = false;
@@ -271,9 +272,9 @@ bool MainFileCommands::CheckReportToSave(bool CanCancel)
 
 void MainFileCommands::NSaveAsClick()
 {
-    if (!m_host.CheckEditingAllowed())
+    if (!m_window.AllowEditing())
         return;
-    TWZReport *report = m_host.Report();
+    TWZReport *report = m_window.Report();
     if (!report)
         return;
     TWZSaveDialog *saveDlg = m_host.SaveDlg;
@@ -304,17 +305,17 @@ void MainFileCommands::NSaveAsClick()
     SaveReportEx(report, fileName);
     // The report now stands under the new file: nothing is left to save.
     MarkReportSaved();
-    m_host.ShowSavedCopy(QDir::toNativeSeparators(folder), QFileInfo(fileName).fileName());
-    m_host.ReportChanged();
-    m_host.ReportColumnsChanged();
+    m_window.ShowSavedCopy(QDir::toNativeSeparators(folder), QFileInfo(fileName).fileName());
+    m_window.ReportChanged();
+    m_window.ReportColumnsChanged();
 }
 
 void MainFileCommands::NRenameClick()
 {
-    if (!m_host.CheckEditingAllowed())
+    if (!m_window.AllowEditing())
         return;
-    const TwzReportDescr *descr = m_host.SelectedDescr();
-    const TwzReportRepository *repo = m_host.Repository();
+    const TwzReportDescr *descr = m_window.SelectedDescr();
+    const TwzReportRepository *repo = m_window.ShownRepository();
     if (!descr || descr->FileName.isEmpty() || !repo || !repo->IsFolder())
         return;
     const QFileInfo old(descr->FileName);
@@ -335,18 +336,18 @@ void MainFileCommands::NRenameClick()
                          QString(), MB_YESNO, MB_ICONEXCLAMATION)
                != IDYES)
         return;
-    m_host.CloseData();
+    m_window.CloseData();
     // rename(2) puts the file in the place of an existing one in one step. A
     // refusal shows in the list read again below.
     std::rename(QFile::encodeName(old.absoluteFilePath()).constData(), QFile::encodeName(target).constData());
-    m_host.RefreshRepository(false);
-    m_host.SearchFile(QFileInfo(target).fileName());
+    m_window.RereadList();
+    m_window.SelectFile(QFileInfo(target).fileName());
 }
 
 void MainFileCommands::NDuplicateClick()
 {
-    TwzReportRepository *repo = m_host.Repository();
-    TWZReport *report = m_host.Report();
+    TwzReportRepository *repo = m_window.ShownRepository();
+    TWZReport *report = m_window.Report();
     if (!repo || repo->IsFolder() || !report)
         return;
     TStringList values;
@@ -359,13 +360,13 @@ void MainFileCommands::NDuplicateClick()
         if (!error.isEmpty())
             PromptMessage(error, QString(), MB_OK, MB_ICONSTOP);
     }
-    m_host.RefreshRepository(false);
+    m_window.RereadList();
 }
 
 void MainFileCommands::NEmailClick()
 {
-    TWZReport *report = m_host.Report();
-    const TwzReportRepository *repo = m_host.Repository();
+    TWZReport *report = m_window.Report();
+    const TwzReportRepository *repo = m_window.ShownRepository();
     if (!report || !repo)
         return;
     if (report->Modified()) {
@@ -378,7 +379,7 @@ void MainFileCommands::NEmailClick()
         if (report->Modified())
             return;
     }
-    QString attachment = m_host.SelectedFileName();
+    QString attachment = m_window.SelectedFileName();
     if (!repo->IsFolder()) {
         // A report kept in a table goes out as a template file of its own.
         m_mailFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/report-XXXXXX.dtt"));
@@ -394,7 +395,7 @@ void MainFileCommands::NEmailClick()
 
 void MainFileCommands::NClearPswClick()
 {
-    if (m_host.CheckEditingAllowed())
+    if (m_window.AllowEditing())
         ClearSavedDatabasePasswords();
 }
 

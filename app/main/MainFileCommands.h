@@ -28,6 +28,66 @@ class TwzSynEdit;
 struct TMainSettings;
 struct TwzReportDescr;
 
+// What the report file commands need of the window: the selected report,
+// its row and repository, and the steps of the list after a file changed.
+class IReportFileWindow {
+public:
+    // The report of the selected row, and the repository shown.
+    virtual TWZReport *Report() const = 0;
+    virtual TwzReportRepository *ShownRepository() = 0;
+    // The selected row's descriptor (null for none), and its file with the
+    // folder before it.
+    virtual TwzReportDescr *SelectedDescr() = 0;
+    virtual QString SelectedFileName() = 0;
+    // The editing guard: true when editing is allowed, else the message.
+    virtual bool AllowEditing() = 0;
+    // The tool buttons that do not fit are put back.
+    virtual void HideToolbarOverflow() = 0;
+    // The report's data is closed before its file goes.
+    virtual void CloseData() = 0;
+    // The report list drawn again, or read again from its repository.
+    virtual void RefreshList() = 0;
+    virtual void RereadList() = 0;
+    // What follows a changed or newly placed report.
+    virtual void ReportChanged() = 0;
+    virtual void ReportColumnsChanged() = 0;
+    // A saved copy is shown: its folder becomes the repository and its
+    // file the selected row.
+    virtual void ShowSavedCopy(const QString &Folder, const QString &FileName) = 0;
+    // Selects a file of the folder in the list.
+    virtual bool SelectFile(const QString &FileName) = 0;
+
+protected:
+    ~IReportFileWindow() = default;
+};
+
+// What saving asks of the design tabs and the report's data: the template
+// text checked and taken, a changed data source tested, the editor of an
+// error shown, the editors marked saved.
+class ISaveChecks {
+public:
+    // The template text tab is shown and may be edited: its text is
+    // checked and taken before saving. Checking it: ErrLine the failing
+    // line (-1 unknown).
+    virtual bool TemplateTextShown() = 0;
+    virtual bool TemplateTextValid(int &ErrLine) = 0;
+    // The template text's editor; it or the SQL editor shown, ready for
+    // its error line.
+    virtual TwzSynEdit *TemplateEditor() = 0;
+    virtual TwzSynEdit *ShowTemplateEditor() = 0;
+    virtual TwzSynEdit *ShowDataSourceEditor(TwzReportDataOptions *Options) = 0;
+    // The report's data is open.
+    virtual bool DataOpen() = 0;
+    // The keys held down now, and the test of a changed data source.
+    virtual Qt::KeyboardModifiers KeysHeld() = 0;
+    virtual bool TestDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) = 0;
+    // The editors and combos hold nothing unsaved.
+    virtual void MarkEditorsSaved() = 0;
+
+protected:
+    ~ISaveChecks() = default;
+};
+
 class MainFileCommands {
 public:
     struct THost {
@@ -37,47 +97,9 @@ public:
         TWZSaveDialog *SaveDlg = nullptr;
         // The registered databases, whose stored passwords can be erased.
         TDBConnectionInfoList *Databases = nullptr;
-        std::function<TWZReport *()> Report;
-        std::function<TwzReportRepository *()> Repository;
-        // The selected row's descriptor (null for none), and its file with
-        // the folder before it.
-        std::function<TwzReportDescr *()> SelectedDescr;
-        std::function<QString()> SelectedFileName;
-        // The editing guard: true when editing is allowed, else the message.
-        std::function<bool()> CheckEditingAllowed;
-        // The tool buttons that do not fit are put back.
-        std::function<void()> HideToolbarOverflow;
-        // The template text tab is shown and may be edited: its text is
-        // checked and taken before saving. Checking it: ErrLine the failing
-        // line (-1 unknown).
-        std::function<bool()> TemplateTextShown;
-        std::function<bool(int &ErrLine)> CheckTemplateText;
-        // The template text's editor; it or the SQL editor shown, ready for
-        // its error line.
-        std::function<TwzSynEdit *()> TemplateEditor;
-        std::function<TwzSynEdit *()> ShowTemplateEditor;
-        std::function<TwzSynEdit *(TwzReportDataOptions *Options)> ShowDataSourceEditor;
-        // The report's data is open.
-        std::function<bool()> DataOpen;
-        // The keys held down now, and the test of a changed data source.
-        std::function<Qt::KeyboardModifiers()> HeldModifiers;
-        std::function<bool(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)> TestDataSource;
-        // The editors and combos hold nothing unsaved.
-        std::function<void()> MarkEditorsSaved;
-        // The report list drawn again, or read again from its repository.
-        std::function<void()> RefreshGrid;
-        std::function<bool(bool Rescan)> RefreshRepository;
-        // What follows a changed or newly placed report.
-        std::function<void()> ReportChanged;
-        std::function<void()> ReportColumnsChanged;
-        // A saved copy is shown: its folder becomes the repository and its
-        // file the selected row.
-        std::function<void(const QString &Folder, const QString &FileName)> ShowSavedCopy;
-        // Selects a file of the folder in the list.
-        std::function<bool(const QString &FileName)> SearchFile;
-        std::function<void()> CloseData;
     };
-    MainFileCommands(TMainSettings &settings, MainCommands &commands, MainEditors &editors, THost host);
+    MainFileCommands(TMainSettings &settings, MainCommands &commands, MainEditors &editors, IReportFileWindow &window,
+                     ISaveChecks &checks, THost host);
     ~MainFileCommands();
 
     // Save and Save As as the designer asks for them, and the erasing of the
@@ -114,6 +136,8 @@ private:
 
     TMainSettings &m_settings;
     MainEditors &m_editors;
+    IReportFileWindow &m_window;
+    ISaveChecks &m_checks;
     THost m_host;
     // The template of a database repository's report handed to the mail
     // client; kept until the next mail.

@@ -7,20 +7,21 @@
 
 #include <QAction>
 
+#include <functional>
+
 namespace tabulix {
 
-MainHelp::MainHelp(TMainSettings &settings, MainCommands &commands, THost host, bool answersApplicationHelp)
+MainHelp::MainHelp(TMainSettings &settings, MainCommands &commands, IHelpWindow &window, QWidget *Window,
+                   bool answersApplicationHelp)
 {
     using C = MainCommands::TCommand;
     m_updateCheck = std::make_unique<TUpdateCheck>(
-        settings, TUpdateCheck::THost{host.Window, host.ShowStatus,
+        settings, TUpdateCheck::THost{Window, [&window](const QString &Text) { window.ShowUpdateStatus(Text); },
                                       [&commands] { commands.Command(C::NSoftwareUpdate)->setVisible(true); }});
-    m_helpCommands = std::make_unique<THelpCommands>(settings, host.Window,
+    m_helpCommands = std::make_unique<THelpCommands>(settings, Window,
                                                      [this] { return m_updateCheck->MinHelpFileDate(); });
     if (answersApplicationHelp)
         m_helpCommands->Install();
-
-    QWidget *window = host.Window;
     const struct {
         C command;
         std::function<void()> work;
@@ -30,7 +31,7 @@ MainHelp::MainHelp(TMainSettings &settings, MainCommands &commands, THost host, 
         {C::NFAQ, [this] { m_helpCommands->NFAQClick(); }},
         {C::NSoftwareUpdate, [this] { m_updateCheck->ShowAppUpdateInfo(); }},
         {C::NUpdate, [this] { m_updateCheck->NUpdateClick(); }},
-        {C::NAbout, [window] { ShowAboutBox(window); }},
+        {C::NAbout, [Window] { ShowAboutBox(Window); }},
     };
     for (const auto &item : items) {
         commands.Bind(item.command, item.work);

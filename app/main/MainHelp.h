@@ -5,7 +5,6 @@
 // about box. The window gives it its commands and the status panel that
 // says what the update check found.
 
-#include <functional>
 #include <memory>
 
 class QString;
@@ -18,17 +17,23 @@ class THelpCommands;
 class TUpdateCheck;
 struct TMainSettings;
 
+// What the Help menu needs of the window.
+class IHelpWindow {
+public:
+    // Says what the update check found, in the window's first status panel.
+    virtual void ShowUpdateStatus(const QString &Text) = 0;
+
+protected:
+    ~IHelpWindow() = default;
+};
+
 class MainHelp {
 public:
-    struct THost {
-        // The window the help, questions and update window belong to.
-        QWidget *Window = nullptr;
-        // Puts a text into the window's first status panel.
-        std::function<void(const QString &Text)> ShowStatus;
-    };
+    // Window owns the help, the questions and the update window.
     // AnswersApplicationHelp: the program's main window answers the help of
     // every window.
-    MainHelp(TMainSettings &settings, MainCommands &commands, THost host, bool answersApplicationHelp);
+    MainHelp(TMainSettings &settings, MainCommands &commands, IHelpWindow &window, QWidget *Window,
+             bool answersApplicationHelp);
     ~MainHelp();
 
     // The update check of the start, when it is due.

@@ -13,8 +13,8 @@
 
 namespace tabulix {
 
-MainLists::MainLists(TMainSettings &settings, MainCommands &commands, THost host)
-    : m_settings(settings), m_host(std::move(host))
+MainLists::MainLists(TMainSettings &settings, MainCommands &commands, IListsWindow &window, THost host)
+    : m_settings(settings), m_window(window), m_host(host)
 {
     using C = MainCommands::TCommand;
     commands.Bind(C::NDBHistory, [this] { ShowDatabasesGrid(m_host.Window, Context()); });
@@ -25,7 +25,7 @@ MainLists::MainLists(TMainSettings &settings, MainCommands &commands, THost host
 
 TGridFrmContext MainLists::Context()
 {
-    TGridFrmContext context = m_host.Context();
+    TGridFrmContext context = m_window.ListsContext();
     context.ExportGrid = [this](TwzStringGrid *Grid, const QString &Title) { ExportStringGrid(Grid, Title); };
     context.OpenDlg = m_host.OpenDlg;
     context.SaveDlg = m_host.SaveDlg;

@@ -6,8 +6,6 @@
 
 #include "app/dialogs/GridFrm.h"
 
-#include <functional>
-
 class QString;
 class QWidget;
 
@@ -19,6 +17,17 @@ class TWZOpenDialog;
 class TWZSaveDialog;
 struct TMainSettings;
 
+// What the lists need of the window.
+class IListsWindow {
+public:
+    // The registered lists and the window's steps they work with; the
+    // lists fill in the grid export and the file dialogs.
+    virtual TGridFrmContext ListsContext() = 0;
+
+protected:
+    ~IListsWindow() = default;
+};
+
 class MainLists {
 public:
     struct THost {
@@ -27,10 +36,8 @@ public:
         // leaves both in the folder it wrote to.
         TWZOpenDialog *OpenDlg = nullptr;
         TWZSaveDialog *SaveDlg = nullptr;
-        // What the lists need of the window; the grid export is filled in.
-        std::function<TGridFrmContext()> Context;
     };
-    MainLists(TMainSettings &settings, MainCommands &commands, THost host);
+    MainLists(TMainSettings &settings, MainCommands &commands, IListsWindow &window, THost host);
 
     // What the lists and the connection differences need of the window.
     TGridFrmContext Context();
@@ -41,6 +48,7 @@ public:
 
 private:
     TMainSettings &m_settings;
+    IListsWindow &m_window;
     THost m_host;
 };
 

@@ -15,22 +15,21 @@ TAddWizardFrm *showingWizard()
 
 } // namespace
 
-MainWizard::MainWizard(QWidget *window, std::function<TAddWizardContext()> context)
-    : m_window(window), m_context(std::move(context))
+MainWizard::MainWizard(IWizardWindow &window, QWidget *Window) : m_window(window), m_owner(Window)
 {
 }
 
 bool MainWizard::RunNewReport(QString &FileName, QString &KeyValues)
 {
     bool ok = false;
-    CallHandler([&] { ok = ShowNewReportWizard(m_window, m_context(), FileName, KeyValues); });
+    CallHandler([&] { ok = ShowNewReportWizard(m_owner, m_window.WizardContext(), FileName, KeyValues); });
     return ok;
 }
 
 bool MainWizard::RunRegisterRepository(TRegisteredRepository &Result)
 {
     bool ok = false;
-    CallHandler([&] { ok = ShowRegisterRepositoryWizard(m_window, m_context(), Result); });
+    CallHandler([&] { ok = ShowRegisterRepositoryWizard(m_owner, m_window.WizardContext(), Result); });
     return ok;
 }
 

@@ -7,8 +7,6 @@
 
 #include "app/dialogs/wizard/AddWizard.h"
 
-#include <functional>
-
 class QString;
 class QWidget;
 
@@ -18,17 +16,27 @@ class TConnectionAttrs;
 class TSQLEdit;
 class TWZCombobox;
 
+// What the wizard needs of the window.
+class IWizardWindow {
+public:
+    // The registered lists and the window's steps the wizard works with.
+    virtual TAddWizardContext WizardContext() = 0;
+
+protected:
+    ~IWizardWindow() = default;
+};
+
 class MainWizard {
 public:
-    // Context: what the wizard asks of the window.
-    MainWizard(QWidget *window, std::function<TAddWizardContext()> context);
+    // Window owns the wizard.
+    MainWizard(IWizardWindow &window, QWidget *Window);
 
     // The wizard for a new report: its template file, or the key values
     // of a report made in a database repository. False when cancelled.
     bool RunNewReport(QString &FileName, QString &KeyValues);
     // The wizard for a repository to open or register; false when cancelled.
     bool RunRegisterRepository(TRegisteredRepository &Result);
-    TAddWizardContext Context() const { return m_context(); }
+    TAddWizardContext Context() const { return m_window.WizardContext(); }
 
     // The wizard's SQL editor and database combo while it exists; null
     // otherwise.
@@ -42,8 +50,8 @@ public:
     void UpdateMRUDBList();
 
 private:
-    QWidget *m_window;
-    std::function<TAddWizardContext()> m_context;
+    IWizardWindow &m_window;
+    QWidget *m_owner;
 };
 
 } // namespace tabulix

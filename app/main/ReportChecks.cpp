@@ -1,9 +1,6 @@
 // What the main window checks when the report asks.
 #include "app/main/ReportChecks.h"
 
-#include "app/dialogs/PropReplace.h"
-#include "app/dialogs/RepWarn.h"
-
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
@@ -12,14 +9,9 @@
 
 namespace tabulix {
 
-ReportChecks::ReportChecks(const TMainSettings &settings, TQuestions questions)
-    : m_settings(settings), m_questions(std::move(questions))
+ReportChecks::ReportChecks(const TMainSettings &settings, IReportQuestions &questions)
+    : m_settings(settings), m_questions(questions)
 {
-}
-
-QWidget *ReportChecks::owner() const
-{
-    return m_questions.Owner ? m_questions.Owner() : nullptr;
 }
 
 bool ReportChecks::AcceptVersion(const QString &Version) const
@@ -43,13 +35,12 @@ bool ReportChecks::CheckWarnings(const TWarningDescrs &Warnings)
     m_warnings = Warnings;
     if (Warnings.isEmpty() || !m_settings.ShowReportWarnings)
         return true;
-    return m_questions.Warnings ? m_questions.Warnings(Warnings, owner()) : ShowReportWarnings(Warnings, owner());
+    return m_questions.AskReportWarnings(Warnings, m_questions.QuestionOwner());
 }
 
 bool ReportChecks::CheckObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore)
 {
-    return m_questions.ObsoleteFunctions ? m_questions.ObsoleteFunctions(Changes, Ignore, owner())
-                                         : ShowObsoleteFunctionsDialog(nullptr, Changes, Ignore, owner());
+    return m_questions.AskObsoleteFunctions(Changes, Ignore, m_questions.QuestionOwner());
 }
 
 void ReportChecks::ApplyChangedBy(TWZReport &Report) const

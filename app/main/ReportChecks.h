@@ -8,26 +8,31 @@
 
 #include "wzreport/engine/wzReport.h"
 
-#include <functional>
-
 class QWidget;
 
 namespace tabulix {
 
 struct TMainSettings;
 
+// The questions the checks ask, answered by the window's dialogs over the
+// window it names.
+class IReportQuestions {
+public:
+    // The warnings of a formatting; true to go on with the preview.
+    virtual bool AskReportWarnings(const TWarningDescrs &Warnings, QWidget *Owner) = 0;
+    // The proposals for obsolete functions: true when applied or ignored
+    // (Ignore set), false when cancelled.
+    virtual bool AskObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) = 0;
+    // The window the questions are shown over.
+    virtual QWidget *QuestionOwner() = 0;
+
+protected:
+    ~IReportQuestions() = default;
+};
+
 class ReportChecks {
 public:
-    // The questions, answered by the window's dialogs (or a test); Owner is
-    // the window the questions are shown over. Without a question the
-    // report warnings and obsolete-functions dialogs ask.
-    struct TQuestions {
-        std::function<bool(const TWarningDescrs &Warnings, QWidget *Owner)> Warnings;
-        std::function<bool(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner)> ObsoleteFunctions;
-        std::function<QWidget *()> Owner;
-    };
-
-    ReportChecks(const TMainSettings &settings, TQuestions questions);
+    ReportChecks(const TMainSettings &settings, IReportQuestions &questions);
 
     // False for a format version this program cannot read ("Unknown data
     // format." shown); a newer version than the program's is read after a
@@ -45,10 +50,8 @@ public:
     void ApplyChangedBy(TWZReport &Report) const;
 
 private:
-    QWidget *owner() const;
-
     const TMainSettings &m_settings;
-    TQuestions m_questions;
+    IReportQuestions &m_questions;
     TWarningDescrs m_warnings;
 };
 

@@ -163,46 +163,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
         SetValueDialog([](const QString &Title, const QString &Label, QString &Value, QWidget *Owner) {
             return tabulix::ShowEnterValueDialog(Title, Label, Value, Owner);
         });
-    m_wizard = std::make_unique<MainWizard>(this, [this] { return WizardContext(); });
+    m_wizard = std::make_unique<MainWizard>(static_cast<IWizardWindow &>(*this), this);
     m_workspace = std::make_unique<MainWorkspace>(*m_databases, *m_repositories, Settings, *OpenDlg, *SaveDlg);
-    m_dataSources = std::make_unique<MainDataSources>(
-        *m_databases, CommandLineState(),
-        MainDataSources::TQuestions{[this](TConnectionAttrs &Attrs, int &DBIndex) {
-                                        QString name;
-                                        return ConnectReportDatabase(Attrs.User_Name(), Attrs.Password(), &Attrs,
-                                                                     DBIndex, name, true, true, coDocument);
-                                    },
-                                    [this](const QString &Name, QString &Value) { return ApplySqlMacros(Name, Value); },
-                                    [this](TDBDrv Drv, TwzSQLParam &Param) { return AskQueryParam(Drv, Param); },
-                                    [this] { return StatusPanels.value(1); }});
-    m_reportChecks = std::make_unique<ReportChecks>(
-        Settings, ReportChecks::TQuestions{[this](const TWarningDescrs &Warnings, QWidget *Owner) {
-                                               return ShowReportWarningsDialog(Warnings, Owner);
-                                           },
-                                           [this](TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) {
-                                               return ShowObsoleteFunctionsDialog(Changes, Ignore, Owner);
-                                           },
-                                           [this] { return ReportQuestionOwner(); }});
+    m_reportChecks = std::make_unique<ReportChecks>(Settings, static_cast<IReportQuestions &>(*this));
     m_dataQuestions = std::make_unique<MainDataQuestions>(this);
-    m_connections = std::make_unique<MainConnections>(
-        *m_databases, Settings, this,
-        MainConnections::TQuestions{[this](TLoginValues &Values) { return ShowLogin(Values); },
-                                    [this](const QString &FileName, const TConnectionAttrs &Attrs) {
-                                        return ShowTextFileSchemaEditor(FileName, Attrs);
-                                    },
-                                    [this] { return StatusPanels.value(1); },
-                                    [this](QObject *Sender, int Index, QString &Driver, bool &IsJet, bool &Cancelled) {
-                                        m_dataQuestions->GetUserADODriver(Sender, Index, Driver, IsJet, Cancelled);
-                                    },
-                                    [this](QObject *Sender, const QString &Error, QString &ConnectionString,
-                                           bool &Cancelled) {
-                                        m_dataQuestions->GetUserADOConnectionString(Sender, Error, ConnectionString,
-                                                                                    Cancelled);
-                                    },
-                                    [this](const QString &DBName) { return m_dataQuestions->FindDBUserName(DBName); },
-                                    [this](const QString &DBName, const QString &UserName) {
-                                        m_dataQuestions->AddDBUserName(DBName, UserName);
-                                    }});
+    m_connections = std::make_unique<MainConnections>(*m_databases, Settings, *m_dataQuestions,
+                                                      static_cast<IConnectionQuestions &>(*this), this);
+    m_dataSources = std::make_unique<MainDataSources>(*m_databases, CommandLineState(), *m_connections,
+                                                      static_cast<IDataSourceQuestions &>(*this));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     setMinimumSize(610, 300);
     resize(900, 600);
@@ -221,14 +189,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
     BuildPages();
     BuildStatusBar();
     BuildEvents();
-    m_help = std::make_unique<MainHelp>(Settings, *m_commands,
-                                        MainHelp::THost{this,
-                                                        [this](const QString &Text) {
-                                                            // A downloaded text is shown as it stands,
-                                                            // never as markup.
-                                                            StatusPanels[0]->setTextFormat(Qt::PlainText);
-                                                            StatusPanels[0]->setText(Text);
-                                                        }},
+    m_help = std::make_unique<MainHelp>(Settings, *m_commands, static_cast<IHelpWindow &>(*this), this,
                                         Form1() == this);
     m_options = std::make_unique<MainOptions>(Settings, *m_commands, static_cast<IOptionsWindow &>(*this), this);
     // The Design page's editors all lead to the data-source topic, on Ctrl+F1.
@@ -249,8 +210,8 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent)
             m_find->LeaveList();
     });
     BindFileCommands();
-    m_lists = std::make_unique<MainLists>(Settings, *m_commands,
-                                          MainLists::THost{this, OpenDlg, SaveDlg, [this] { return ListsContext(); }});
+    m_lists = std::make_unique<MainLists>(Settings, *m_commands, static_cast<IListsWindow &>(*this),
+                                          MainLists::THost{this, OpenDlg, SaveDlg});
     BindLanguageItems();
 
     // Only English and the languages with modules are offered.
@@ -872,6 +833,13 @@ void TForm1::ApplyCompletion()
         memo->SetFNamesCompletion(Settings.FieldNamesCompletion && Settings.SQLCompletion);
         memo->SetTNamesCompletion(Settings.TableNamesCompletion && Settings.SQLCompletion);
     }
+}
+
+void TForm1::ShowUpdateStatus(const QString &Text)
+{
+    // A downloaded text is shown as it stands, never as markup.
+    StatusPanels[0]->setTextFormat(Qt::PlainText);
+    StatusPanels[0]->setText(Text);
 }
 
 bool TForm1::EditingAllowed() const

@@ -11,12 +11,19 @@
 #include "app/main/MainBackForward.h"
 #include "app/main/MainCommands.h"
 #include "app/main/MainCompletion.h"
+#include "app/main/MainConnections.h"
 #include "app/main/MainDataPanel.h"
 #include "app/main/MainDataSheet.h"
+#include "app/main/MainDataSources.h"
 #include "app/main/MainEditingLock.h"
 #include "app/main/MainEditors.h"
+#include "app/main/MainFileCommands.h"
 #include "app/main/MainFind.h"
+#include "app/main/MainHelp.h"
+#include "app/main/MainLists.h"
 #include "app/main/MainOptions.h"
+#include "app/main/MainWizard.h"
+#include "app/main/ReportChecks.h"
 #include "app/main/Unit1Preview.h"
 #include "app/services/MainSettings.h"
 #include "wzcommon/controls/wzSynEdit.h"
@@ -106,6 +113,14 @@ class TForm1 : public QMainWindow,
                private IFindWindow,
                private IOptionsWindow,
                private IRepositoryNavigation,
+               private IWizardWindow,
+               private IListsWindow,
+               private IHelpWindow,
+               private IReportQuestions,
+               private IConnectionQuestions,
+               private IDataSourceQuestions,
+               private IReportFileWindow,
+               private ISaveChecks,
                private IEditingLockWindow,
                private ICompletionWindow,
                private IEditorsWindow,
@@ -480,6 +495,41 @@ private:
     void RepaintList() override;
     void ApplyEditorLook(const QFont *Font) override;
     void ApplyCompletion() override;
+    // The wizard's, the registered lists' and the Help menu's view of the
+    // window.
+    TAddWizardContext WizardContext() override;
+    TGridFrmContext ListsContext() override;
+    void ShowUpdateStatus(const QString &Text) override;
+    // The questions of the report's checks, its connections and its data.
+    bool AskReportWarnings(const TWarningDescrs &Warnings, QWidget *Owner) override;
+    bool AskObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) override;
+    QWidget *QuestionOwner() override;
+    bool AskLogin(TLoginValues &Values) override;
+    bool EditTextSchema(const QString &FileName, const TConnectionAttrs &Attrs) override;
+    bool AskMacroValue(const QString &Name, QString &Value) override;
+    bool AskParamValue(TDBDrv Drv, TwzSQLParam &Param) override;
+    // The report file commands' view of the window (Unit1FileCommands.cpp);
+    // the list is drawn and read again as for the options.
+    TwzReportRepository *ShownRepository() override;
+    TwzReportDescr *SelectedDescr() override;
+    QString SelectedFileName() override;
+    bool AllowEditing() override;
+    void HideToolbarOverflow() override;
+    void CloseData() override;
+    void ReportChanged() override;
+    void ReportColumnsChanged() override;
+    void ShowSavedCopy(const QString &Folder, const QString &FileName) override;
+    bool SelectFile(const QString &FileName) override;
+    // What saving asks of the design tabs and the report's data.
+    bool TemplateTextShown() override;
+    bool TemplateTextValid(int &ErrLine) override;
+    TwzSynEdit *TemplateEditor() override;
+    TwzSynEdit *ShowTemplateEditor() override;
+    TwzSynEdit *ShowDataSourceEditor(TwzReportDataOptions *Options) override;
+    bool DataOpen() override;
+    Qt::KeyboardModifiers KeysHeld() override;
+    bool TestDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) override;
+    void MarkEditorsSaved() override;
     // The editing lock's view of the window.
     bool CommandLineReadOnly() const override;
     // The view of the window that completion and the editors share: the
@@ -549,13 +599,6 @@ private:
     // A change in one of the editors or in the table-name combo.
     void MemoChange(QObject *Sender) override;
     void MemoStatusChange(QObject *Sender, TSynStatusChanges Changes) override;
-    // --- what the file commands need of the window (Unit1FileCommands.cpp) ------
-    // The editors, database and table combos hold nothing unsaved.
-    void MarkEditorsSaved();
-    // The template text, or the data source, shown for its error line; the
-    // editor that has it.
-    TwzSynEdit *ShowTemplateTextForError();
-    TwzSynEdit *ShowDataSourceForError(TwzReportDataOptions *Options);
     // The report list's handlers: a row may be left only when the changed
     // report was dealt with; the new row's report is loaded; the cells'
     // look; files dropped on the list.
@@ -624,8 +667,6 @@ private:
     // The row's report could not be read: "???" in its descriptor and list.
     void MarkRowUnreadable(int Row);
     void ApplyReportChangedBy();
-    // The window the report's questions are shown over.
-    QWidget *ReportQuestionOwner();
 
     // Parts of the window only its own code reaches.
     TWZOpenDialog *OpenDlg = nullptr;
@@ -714,10 +755,6 @@ private:
     void BindFileCommands();
     // The design tabs follow the editing lock.
     void EditingLockChanged() override;
-    // What the registered lists need of the window.
-    TGridFrmContext ListsContext();
-    // What the new-report wizard needs of the window.
-    TAddWizardContext WizardContext();
 };
 
 } // namespace tabulix

@@ -59,6 +59,26 @@ void TForm1::GetConnectionParams(QObject *, QObject *, const QString &DBDescr, T
                                        SaveDBPassword, Cancelled);
 }
 
+bool TForm1::AskLogin(TLoginValues &Values)
+{
+    return ShowLogin(Values);
+}
+
+bool TForm1::EditTextSchema(const QString &FileName, const TConnectionAttrs &Attrs)
+{
+    return ShowTextFileSchemaEditor(FileName, Attrs);
+}
+
+bool TForm1::AskMacroValue(const QString &Name, QString &Value)
+{
+    return ApplySqlMacros(Name, Value);
+}
+
+bool TForm1::AskParamValue(TDBDrv Drv, TwzSQLParam &Param)
+{
+    return AskQueryParam(Drv, Param);
+}
+
 bool TForm1::ShowLogin(TLoginValues &Values)
 {
     return ShowLoginDialog(Values, LoginOwnerWindow());

@@ -33,48 +33,96 @@ namespace tabulix {
 void TForm1::BindFileCommands()
 {
     m_fileCommands = std::make_unique<MainFileCommands>(
-        Settings, *m_commands, *m_editors,
-        MainFileCommands::THost{
-            this,
-            OpenDlg,
-            SaveDlg,
-            m_databases.get(),
-            [this] { return Report(); },
-            [this] { return CurrentRepository(); },
-            [this] { return const_cast<TwzReportDescr *>(RowDescr(SelectedRow())); },
-            [this] { return GetFullRepFileName(SelectedRow()); },
-            [this] { return CheckEditingAllowed(); },
-            [this] {
-                if (m_toolbarOverflow)
-                    m_toolbarOverflow->Hide();
-            },
-            [this] { return DesignTab() == TDesignTab::EditAsText && !DesignPages->isHidden() && EditingAllowed(); },
-            [this](int &ErrLine) { return CheckTemplateText(ReportMemo->text().trimmed(), ErrLine); },
-            [this] { return ReportMemo; },
-            [this] { return ShowTemplateTextForError(); },
-            [this](TwzReportDataOptions *Options) { return ShowDataSourceForError(Options); },
-            [this] { return m_dataSheet->DataSet() && m_dataSheet->DataSet()->Active(); },
-            [this] { return HeldModifiers(); },
-            [this](TwzReportDataOptions *Options, int &ErrCol, int &ErrLine) {
-                return TestChangedDataSource(Options, ErrCol, ErrLine);
-            },
-            [this] { MarkEditorsSaved(); },
-            [this] { RefreshGrid(); },
-            [this](bool Rescan) { return RefreshRepository(Rescan); },
-            [this] { ReportChange(Report()); },
-            [this] { ReportUpdateColumnsState(Report()); },
-            [this](const QString &Folder, const QString &FileName) {
-                SetDirectory(Folder, QString(), QString());
-                SearchFile(FileName);
-            },
-            [this](const QString &FileName) { return SearchFile(FileName); },
-            [this] { m_dataSheet->Close(); }});
+        Settings, *m_commands, *m_editors, static_cast<IReportFileWindow &>(*this), static_cast<ISaveChecks &>(*this),
+        MainFileCommands::THost{this, OpenDlg, SaveDlg, m_databases.get()});
     m_editingLock = std::make_unique<MainEditingLock>(Settings, *m_commands, static_cast<IEditingLockWindow &>(*this));
 }
 
 bool TForm1::CommandLineReadOnly() const
 {
     return ReadOnlyMode;
+}
+
+TwzReportRepository *TForm1::ShownRepository()
+{
+    return CurrentRepository();
+}
+
+TwzReportDescr *TForm1::SelectedDescr()
+{
+    return const_cast<TwzReportDescr *>(RowDescr(SelectedRow()));
+}
+
+QString TForm1::SelectedFileName()
+{
+    return GetFullRepFileName(SelectedRow());
+}
+
+bool TForm1::AllowEditing()
+{
+    return CheckEditingAllowed();
+}
+
+void TForm1::HideToolbarOverflow()
+{
+    if (m_toolbarOverflow)
+        m_toolbarOverflow->Hide();
+}
+
+void TForm1::CloseData()
+{
+    m_dataSheet->Close();
+}
+
+void TForm1::ReportChanged()
+{
+    ReportChange(Report());
+}
+
+void TForm1::ReportColumnsChanged()
+{
+    ReportUpdateColumnsState(Report());
+}
+
+void TForm1::ShowSavedCopy(const QString &Folder, const QString &FileName)
+{
+    SetDirectory(Folder, QString(), QString());
+    SearchFile(FileName);
+}
+
+bool TForm1::SelectFile(const QString &FileName)
+{
+    return SearchFile(FileName);
+}
+
+bool TForm1::TemplateTextShown()
+{
+    return DesignTab() == TDesignTab::EditAsText && !DesignPages->isHidden() && EditingAllowed();
+}
+
+bool TForm1::TemplateTextValid(int &ErrLine)
+{
+    return CheckTemplateText(ReportMemo->text().trimmed(), ErrLine);
+}
+
+TwzSynEdit *TForm1::TemplateEditor()
+{
+    return ReportMemo;
+}
+
+bool TForm1::DataOpen()
+{
+    return m_dataSheet->DataSet() && m_dataSheet->DataSet()->Active();
+}
+
+Qt::KeyboardModifiers TForm1::KeysHeld()
+{
+    return HeldModifiers();
+}
+
+bool TForm1::TestDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
+{
+    return TestChangedDataSource(Options, ErrCol, ErrLine);
 }
 
 bool TForm1::TestChangedDataSource(TwzReportDataOptions *Options, int &ErrCol, int &ErrLine)
@@ -99,7 +147,7 @@ void TForm1::MarkEditorsSaved()
     m_dataPanel->MarkSaved();
 }
 
-TwzSynEdit *TForm1::ShowTemplateTextForError()
+TwzSynEdit *TForm1::ShowTemplateEditor()
 {
     if (DesignTab() != TDesignTab::EditAsText)
         SetDesignTab(TDesignTab::EditAsText);
@@ -111,7 +159,7 @@ TwzSynEdit *TForm1::ShowTemplateTextForError()
     return ReportMemo;
 }
 
-TwzSynEdit *TForm1::ShowDataSourceForError(TwzReportDataOptions *Options)
+TwzSynEdit *TForm1::ShowDataSourceEditor(TwzReportDataOptions *Options)
 {
     if (DesignTab() != TDesignTab::DataSource)
         SetDesignTab(TDesignTab::DataSource);

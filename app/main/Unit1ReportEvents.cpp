@@ -65,12 +65,22 @@ TWarningDescrs &TForm1::ReportWarnings()
     return m_reportChecks->Warnings();
 }
 
-QWidget *TForm1::ReportQuestionOwner()
+QWidget *TForm1::QuestionOwner()
 {
     // Over the separate preview while it runs, else over this window.
     return !Settings.IntegratedPreview && PreviewWindowExists() && QApplication::activeModalWidget()
                ? QApplication::activeModalWidget()
                : this;
+}
+
+bool TForm1::AskReportWarnings(const TWarningDescrs &Warnings, QWidget *Owner)
+{
+    return ShowReportWarningsDialog(Warnings, Owner);
+}
+
+bool TForm1::AskObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner)
+{
+    return ShowObsoleteFunctionsDialog(Changes, Ignore, Owner);
 }
 
 bool TForm1::ShowReportWarningsDialog(const TWarningDescrs &WarningDescrs, QWidget *Owner)
@@ -124,8 +134,8 @@ void TForm1::ReportChange(QObject *)
     if (modified && !report->Undoing() && !report->Redoing() && !Settings.ReportChangedBy.isEmpty()
         && report->ReportOptions()->ChangedBy().trimmed().isEmpty()) {
         // Not from inside the report's own change event.
-        QMetaObject::invokeMethod(this, [this] { Guarded([this] { ApplyReportChangedBy(); }); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { ApplyReportChangedBy(); }); }, Qt::QueuedConnection);
     }
 }
 

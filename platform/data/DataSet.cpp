@@ -707,12 +707,13 @@ bool TDataSet::BookmarkValid(const TBookmark &bookmark) const
 int TDataSet::ViewPositionOf(int rowId) const
 {
     const auto holds = [&](int pos) { return pos >= 0 && pos < m_view.size() && m_view.at(pos) == rowId; };
+    // Visits in view order find the next row just after the current one,
+    // without a look-up in the index.
+    if (holds(m_cur + 1))
+        return m_cur + 1;
     auto it = m_viewIndex.constFind(rowId);
     if (it != m_viewIndex.constEnd() && holds(*it))
         return *it;
-    // Visits in view order find the next row just after the current one.
-    if (holds(m_cur + 1))
-        return m_cur + 1;
     m_viewIndex.clear();
     m_viewIndex.reserve(m_view.size());
     for (int pos = 0; pos < m_view.size(); ++pos)

@@ -408,7 +408,30 @@ void TDBGrid::SetCurrentRowSelected(bool on)
 
 QList<TBookmark> TDBGrid::SelectedRows() const
 {
-    // Sorted by reference: moving the bookmarks themselves would count
+    // Rows selected together (Ctrl+A, Shift with the arrows) have numbers
+    // that fill a range: each bookmark goes straight to its place.
+    QList<TBookmark> rows;
+    if (!m_selectedRows.isEmpty()) {
+        int first = m_selectedRows.cbegin().value();
+        int last = first;
+        for (auto it = m_selectedRows.cbegin(); it != m_selectedRows.cend(); ++it) {
+            first = std::min(first, it.value());
+            last = std::max(last, it.value());
+        }
+        if (qint64(last) - first + 1 == m_selectedRows.size()) {
+            rows.resize(m_selectedRows.size());
+            bool filled = true;
+            for (auto it = m_selectedRows.cbegin(); it != m_selectedRows.cend() && filled; ++it) {
+                TBookmark &slot = rows[it.value() - first];
+                filled = slot.isNull() && !it.key().isNull();
+                slot = it.key();
+            }
+            if (filled)
+                return rows;
+            rows.clear();
+        }
+    }
+    // Else sorted by reference: moving the bookmarks themselves would count
     // every one's shared data up and down at each step.
     std::vector<std::pair<int, const TBookmark *>> ordered;
     ordered.reserve(size_t(m_selectedRows.size()));
@@ -417,7 +440,6 @@ QList<TBookmark> TDBGrid::SelectedRows() const
     std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
         return a.first != b.first ? a.first < b.first : *a.second < *b.second;
     });
-    QList<TBookmark> rows;
     rows.reserve(qsizetype(ordered.size()));
     for (const auto &row : ordered)
         rows.append(*row.second);

@@ -256,6 +256,8 @@ protected:
     // Puts a link of a derived grid in place of the grid's own; the data
     // source goes over to it.
     void SetDataLink(std::unique_ptr<TGridDataLink> link);
+    // Makes room for this many selected rows at once.
+    void ReserveSelectedRows(qsizetype count) { m_selectedRows.reserve(count); }
     // Writes the open editor's text to its field.
     virtual void UpdateData();
     virtual void LinkActive(bool active);

@@ -481,6 +481,10 @@ void TWZDBGrid::SelectRows(int direction, bool all)
     if (all) {
         ds->DisableControls();
         auto enable = qScopeGuard([ds] { ds->EnableControls(); });
+        // Room for every row on the way at once, not a regrowth each time
+        // the selection doubles. A forward-only dataset is not read ahead.
+        if (!ds->UniDirectional())
+            ReserveSelectedRows(SelectedRowCount() + (direction <= 0 ? ds->RecNo() : ds->RecordCount() - ds->RecNo()));
         if (direction <= 0) {
             for (ds->Prior(); !ds->Bof(); ds->Prior())
                 SetCurrentRowSelected(true);

@@ -10,6 +10,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace tabulix {
 
@@ -243,12 +244,18 @@ QString TwzPDFDocument::CheckAddHyperlink(const QString &AHyperlink, const TRect
     const auto late = FPageLinks.constFind(APageNum);
     if (late != FPageLinks.cend() && std::ranges::any_of(late.value(), same))
         return QString();
+    if (FDetached && std::ranges::any_of(FDetachedLinks, same))
+        return QString();
     AddHyperlink(AHyperlink, AR, APageNum);
     return AHyperlink;
 }
 
 void TwzPDFDocument::AddHyperlink(const QString &AHyperlink, const TRectF &AR, int APageNum)
 {
+    if (FDetached) {
+        FDetachedLinks.append({AHyperlink, AR, APageNum});
+        return;
+    }
     if (FStructureStarted) {
         // Once pages are written, a link waits for its page and goes out
         // with it, so the document holds the links of a few pages only.
@@ -420,6 +427,7 @@ void TwzPDFDocument::BeginDetachedPage()
     if (FPageOpened)
         throw EInvalidOperation(QStringLiteral("A PDF page is already open."));
     FDetachedPage = TPDFPage();
+    FDetachedLinks.clear();
     FDetached = true;
     OpenContent();
 }
@@ -432,6 +440,7 @@ TPDFPageContent TwzPDFDocument::EndDetachedPage()
     page.Content = CloseContent();
     page.XObjectStartIndex = FDetachedPage.XObjectStartIndex;
     page.XObjectEndIndex = FDetachedPage.XObjectEndIndex;
+    page.Links = std::exchange(FDetachedLinks, {});
     FDetached = false;
     return page;
 }
@@ -441,15 +450,14 @@ QByteArray TwzPDFDocument::PackPageContent(const QByteArray &Content, bool Compr
     return Compress ? TwzPdfStreamPacker::Deflate(Content) : Content;
 }
 
-void TwzPDFDocument::WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed,
-                                       const QList<TPDFHyperlink> &Links)
+void TwzPDFDocument::WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed)
 {
     ReservePage();
     TPDFPage &page = FPages.last();
     page.XObjectStartIndex = Page.XObjectStartIndex;
     page.XObjectEndIndex = Page.XObjectEndIndex;
-    if (!Links.isEmpty())
-        FPageLinks[int(FPages.size())].append(Links);
+    if (!Page.Links.isEmpty())
+        FPageLinks[int(FPages.size())].append(Page.Links);
     QueuePage(FPages.size() - 1, readyFuture(Packed));
 }
 

@@ -58,12 +58,19 @@ struct TPDFPage {
 };
 using TPDFPages = QList<TPDFPage>;
 
+struct TPDFHyperlink {
+    QString Hyperlink;
+    TRectF R;
+    int PageNum = 0;
+};
+
 // A page's content made apart from the document that writes it (see
-// BeginDetachedPage), with the pictures it draws.
+// BeginDetachedPage), with the pictures it draws and its links.
 struct TPDFPageContent {
     QByteArray Content;
     int XObjectStartIndex = -1;
     int XObjectEndIndex = -1;
+    QList<TPDFHyperlink> Links;
 };
 
 struct TPDFXObject {
@@ -85,12 +92,6 @@ struct TPDFFont {
     // Unicode mode: the font files that draw the text, with the glyphs
     // used; made when the font is first drawn.
     std::shared_ptr<TwzPdfFontSet> Faces;
-};
-
-struct TPDFHyperlink {
-    QString Hyperlink;
-    TRectF R;
-    int PageNum = 0;
 };
 
 class TwzPdfStreamPacker;
@@ -137,9 +138,11 @@ public:
     void SetPackingWorkers(int value) { FPackingWorkers = value; }
 
     // --- pages drawn apart from the document --------------------------------
-    // A page whose content is kept instead of written: its fonts and links
-    // may still be registered while it is open (no page of the document's
-    // own is written). Content operators and text boxes draw on it.
+    // A page whose content is kept instead of written: its fonts may still
+    // be registered while it is open (no page of the document's own is
+    // written). The links added while it is open are its own and come back
+    // with its content, so a document drawing many such pages holds none of
+    // their links. Content operators and text boxes draw on it.
     void BeginDetachedPage();
     TPDFPageContent EndDetachedPage();
     // A detached page's content packed as this document packs page contents
@@ -148,9 +151,8 @@ public:
     // Writes a page whose content another document drew (with the same
     // fonts and pictures, registered in the same order) and which was
     // packed with PackPageContent: the same bytes WritePageHeader, the
-    // drawing (adding Links, the page's links) and WritePageFooter give.
-    void WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed,
-                           const QList<TPDFHyperlink> &Links = {});
+    // drawing (adding the page's Links) and WritePageFooter give.
+    void WritePreparedPage(const TPDFPageContent &Page, const QByteArray &Packed);
     // The open page draws picture Index (of XObjects()).
     void NotePageXObject(int Index);
     const QList<TPDFHyperlink> &Hyperlinks() const { return FHyperlinks; }
@@ -296,6 +298,7 @@ private:
     // The detached page open, whose pictures are noted here.
     bool FDetached = false;
     TPDFPage FDetachedPage;
+    QList<TPDFHyperlink> FDetachedLinks;
 };
 
 } // namespace tabulix

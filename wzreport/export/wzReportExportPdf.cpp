@@ -142,9 +142,10 @@ void TwzReportExportPdf::CollectObject(TWZPrintable &Object, qint32 ObjectType, 
         // picture to be one; WriteStreamedPages checks that it was.
         FPictures.push_back({StreamPos, FStreaming ? qint32(FPictures.size()) : -1});
     }
-    // The links of a page drawn to be written later are kept with the
-    // drawing; the written document takes each page's links as the page is
-    // drawn (WriteObject), so that it never holds those of all pages.
+    // A page drawn to be written later takes its links with its content
+    // (the drawing document's detached page keeps them); the written
+    // document takes each page's links as the page is drawn (WriteObject).
+    // Neither holds the links of all pages.
     if (FStreaming)
         AddLink(Object, PageNum, R);
 }
@@ -200,10 +201,10 @@ bool TwzReportExportPdf::StreamPage(int PageNum, const QByteArray &Boxes, TPDFPa
 }
 
 bool TwzReportExportPdf::WriteStreamedPages(const std::vector<TPDFPageContent> &Pages,
-                                            const std::function<QByteArray(int PageNum)> &Packed)
+                                            const std::function<QByteArray(int PageNum, TPDFPageContent &Page)> &Packed)
 {
-    // The pages were drawn with the fonts and links in the order they met
-    // them, which the written document registers in the same order.
+    // The pages were drawn with the fonts in the order they met them, which
+    // the written document registers in the same order.
     const std::unique_ptr<TwzPDFDocument> drawn = std::move(FDoc);
     FStreaming = false;
     FRecordStream = nullptr;
@@ -211,11 +212,6 @@ bool TwzReportExportPdf::WriteStreamedPages(const std::vector<TPDFPageContent> &
     StartDocument(FStream);
     for (const TPDFFont &font : drawn->Fonts().mid(1))
         FDoc->AddFont(font.Name, font.PDFName, font.InternalName, font.Bold, font.Italic);
-    // Each page's links go in as the page is written, as the export that
-    // draws its pages adds them.
-    QHash<int, QList<TPDFHyperlink>> links;
-    for (const TPDFHyperlink &link : drawn->Hyperlinks())
-        links[link.PageNum].append(link);
     WriteDocumentHeader(false);
     if (FNeedProcessXObjects) {
         std::vector<TPDFPictureObject> drew = FPictures;
@@ -227,7 +223,11 @@ bool TwzReportExportPdf::WriteStreamedPages(const std::vector<TPDFPageContent> &
     }
     for (size_t i = 0; i < Pages.size(); ++i) {
         const int pageNum = int(i) + 1;
-        FDoc->WritePreparedPage(Pages[i], Packed(pageNum), links.take(pageNum));
+        // Each page's links go in with the page, as the export that draws
+        // its pages adds them.
+        TPDFPageContent page = Pages[i];
+        const QByteArray packed = Packed(pageNum, page);
+        FDoc->WritePreparedPage(page, packed);
         if (FReportExportAfterWritePage)
             FReportExportAfterWritePage(this, pageNum, int(Pages.size()));
     }

@@ -73,16 +73,17 @@ public:
     // one Execute writes for the same pages.
     void BeginStreamedPages(QIODevice &PageFile);
     // Draws page PageNum from the boxes its formatting stored into Page (its
-    // content, to be packed with TwzPDFDocument::PackPageContent, and its
-    // pictures): false, with nothing drawn, when the
+    // content, to be packed with TwzPDFDocument::PackPageContent, its
+    // pictures and its links): false, with nothing drawn, when the
     // document needs characters beyond the ANSI code page, which pages drawn
     // this way cannot take; the export then writes the pages the usual way.
     bool StreamPage(int PageNum, const QByteArray &Boxes, TPDFPageContent &Page);
-    // Writes the file from the pages drawn, their packed contents coming from
-    // Packed (by page number); false, with nothing written, when the pictures
-    // came out otherwise than the pages drew them.
+    // Writes the file from the pages drawn (their pictures), their packed
+    // contents coming from Packed (by page number), which also gives back
+    // the page's links into Page.Links; false, with nothing written, when
+    // the pictures came out otherwise than the pages drew them.
     bool WriteStreamedPages(const std::vector<TPDFPageContent> &Pages,
-                            const std::function<QByteArray(int PageNum)> &Packed);
+                            const std::function<QByteArray(int PageNum, TPDFPageContent &Page)> &Packed);
 
 protected:
     void BeginExport() override;

@@ -6,6 +6,7 @@
 #include "wzreport/export/wzPageStreamWindow.h"
 #include "wzreport/export/wzReportExportPdf.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QTemporaryFile>
 
@@ -15,6 +16,7 @@
 #include <future>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tabulix {
@@ -57,6 +59,36 @@ private:
     qint64 m_size = 0;
 };
 
+// A page's links as the spool keeps them, before its packed content.
+QByteArray spooledLinks(const QList<TPDFHyperlink> &Links)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << qint32(Links.size());
+    for (const TPDFHyperlink &h : Links)
+        out << h.Hyperlink << h.R.Left << h.R.Top << h.R.Right << h.R.Bottom << qint32(h.PageNum);
+    return bytes;
+}
+
+// Splits a page's spooled bytes into its links and its packed content.
+QByteArray readSpooledPage(const QByteArray &Bytes, QList<TPDFHyperlink> &Links)
+{
+    QDataStream in(Bytes);
+    qint32 count = 0;
+    in >> count;
+    Links.clear();
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TPDFHyperlink h;
+        qint32 page = 0;
+        in >> h.Hyperlink >> h.R.Left >> h.R.Top >> h.R.Right >> h.R.Bottom >> page;
+        h.PageNum = page;
+        Links.append(std::move(h));
+    }
+    if (in.status() != QDataStream::Ok || count < 0)
+        throw EReadError(QStringLiteral("Cannot read a temporary file. It is damaged."));
+    return Bytes.mid(qsizetype(in.device()->pos()));
+}
+
 } // namespace
 
 struct TwzReportPdfPipeline::TState {
@@ -76,9 +108,16 @@ struct TwzReportPdfPipeline::TState {
     std::unique_ptr<TFormattedPart> Formatted;
     std::unique_ptr<TwzPageStreamWindow> PageReader;
     TwzPdfStreamPacker Packer;
-    std::deque<std::future<QByteArray>> Packing;
+    // Pages being packed, with their links: both wait in the spool (links
+    // first) until the document is written, so that memory holds neither.
+    struct TPacking {
+        std::future<QByteArray> Packed;
+        QList<TPDFHyperlink> Links;
+    };
+    std::deque<TPacking> Packing;
     QTemporaryFile Spool;
     std::vector<qint64> SpoolStarts;
+    // The pictures of each page drawn (contents and links are spooled).
     std::vector<TPDFPageContent> Pages;
     // Set when the pages cannot be drawn this way, or drawing them failed:
     // the export then runs the usual way after formatting, which reports a
@@ -128,9 +167,9 @@ void TwzReportPdfPipeline::TState::Run()
         GaveUp = true;
     }
     // The packers still at work finish before the state goes.
-    for (std::future<QByteArray> &packing : Packing) {
-        if (packing.valid())
-            packing.wait();
+    for (TPacking &packing : Packing) {
+        if (packing.Packed.valid())
+            packing.Packed.wait();
     }
 }
 
@@ -142,7 +181,7 @@ void TwzReportPdfPipeline::TState::DrawPage(const TFormattedPage &Page)
         GaveUp = true;
         return;
     }
-    Packing.push_back(Packer.Pack(std::move(content.Content)));
+    Packing.push_back({Packer.Pack(std::move(content.Content)), std::exchange(content.Links, {})});
     content.Content.clear();
     Pages.push_back(std::move(content));
     SpoolPacked(false);
@@ -153,11 +192,12 @@ void TwzReportPdfPipeline::TState::SpoolPacked(bool All)
     const size_t inFlight = size_t(2 * Packer.Workers() + 1);
     while (!Packing.empty()
            && (All || Packing.size() > inFlight
-               || Packing.front().wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
-        const QByteArray packed = Packing.front().get();
+               || Packing.front().Packed.wait_for(std::chrono::seconds(0)) == std::future_status::ready)) {
+        const QByteArray links = spooledLinks(Packing.front().Links);
+        const QByteArray packed = Packing.front().Packed.get();
         Packing.pop_front();
         SpoolStarts.push_back(Spool.pos());
-        if (Spool.write(packed) != packed.size())
+        if (Spool.write(links) != links.size() || Spool.write(packed) != packed.size())
             throw EWriteError(QStringLiteral("Cannot write a temporary file. %1").arg(Spool.errorString()));
     }
 }
@@ -248,7 +288,7 @@ bool TwzReportPdfPipeline::FinishOverlapped()
     if (pages == 0 || pages != FReport.PageCount())
         return false;
     state.SpoolStarts.push_back(state.Spool.pos());
-    const auto packed = [&state](int PageNum) {
+    const auto packed = [&state](int PageNum, TPDFPageContent &Page) {
         const qint64 start = state.SpoolStarts[size_t(PageNum - 1)];
         const qint64 length = state.SpoolStarts[size_t(PageNum)] - start;
         if (!state.Spool.seek(start))
@@ -256,7 +296,7 @@ bool TwzReportPdfPipeline::FinishOverlapped()
         QByteArray bytes = state.Spool.read(length);
         if (bytes.size() != length)
             throw EReadError(QStringLiteral("Cannot read a temporary file. %1").arg(state.Spool.errorString()));
-        return bytes;
+        return readSpooledPage(bytes, Page.Links);
     };
     return state.Export->WriteStreamedPages(state.Pages, packed);
 }

@@ -4,8 +4,10 @@
 // as soon as formatting has finished it, through the page file: a thread of
 // the export's own reads it there and draws it while the next pages are
 // formatted, worker threads pack its content, and the packed contents wait
-// in a spool file until the formatting has ended, since the document's
-// header names every font, link and picture before the first page. The file
+// with the page's links in a spool file until the formatting has ended,
+// since the document's header names every font and picture before the
+// first page. Memory holds the pages in flight only, however many links
+// the pages have. The file
 // is byte for byte the one that formatting first and exporting afterwards
 // writes. A report that needs a second pass, texts beyond the ANSI code
 // page, or pictures that do not come out as its pages drew them is exported

@@ -5,6 +5,7 @@
 
 #include "app/dialogs/LoginFrm.h"
 #include "app/main/MainConnections.h"
+#include "app/main/MainDataQuestions.h"
 #include "app/services/MainSettings.h"
 #include "tests/support/TestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -14,20 +15,27 @@ using namespace tabulix::test;
 
 namespace {
 
+// The login question of the main window's connections is the login dialog.
+class LoginDialogQuestions : public IConnectionQuestions {
+public:
+    bool AskLogin(TLoginValues &values) override { return ShowLoginDialog(values); }
+    bool EditTextSchema(const QString &, const TConnectionAttrs &) override { return false; }
+    QLabel *OpeningStatusPanel() const override { return nullptr; }
+};
+
 class MainConnectionsDb : public OpenFrmTest {
 protected:
     void SetUp() override
     {
         OpenFrmTest::SetUp();
-        // The login question of the main window's connections is the login
-        // dialog.
-        MainConnections::TQuestions questions;
-        questions.Login = [](TLoginValues &values) { return ShowLoginDialog(values); };
-        connections = std::make_unique<MainConnections>(testedDatabases, MainSettings(), nullptr, questions);
+        connections = std::make_unique<MainConnections>(testedDatabases, MainSettings(), dataQuestions, questions,
+                                                        nullptr);
         checkConnect = [this](TConnectionAttrs &attrs) { return connections->CheckConnect(attrs); };
     }
 
     TDBConnectionInfoList testedDatabases;
+    MainDataQuestions dataQuestions{nullptr};
+    LoginDialogQuestions questions;
     std::unique_ptr<MainConnections> connections;
 };
 

@@ -2,6 +2,8 @@
 // warnings reach the question, what the obsolete-function answers mean, and
 // the changer's name written without a second change event.
 #include "app/main/ReportChecks.h"
+#include "app/dialogs/PropReplace.h"
+#include "app/dialogs/RepWarn.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "wzreport/engine/wzReportOptions.h"
@@ -22,41 +24,69 @@ TWarningDescrs oneWarning()
     return {warning};
 }
 
+// The questions as the window answers them: its dialogs, over no window.
+class DialogQuestions : public IReportQuestions {
+public:
+    bool AskReportWarnings(const TWarningDescrs &Warnings, QWidget *Owner) override
+    {
+        return ShowReportWarnings(Warnings, Owner);
+    }
+    bool AskObsoleteFunctions(TPropertyChangeParams &Changes, bool &Ignore, QWidget *Owner) override
+    {
+        return ShowObsoleteFunctionsDialog(nullptr, Changes, Ignore, Owner);
+    }
+    QWidget *QuestionOwner() override { return nullptr; }
+};
+
+// The warnings question of a test, over the test's window.
+class CountedWarnings : public DialogQuestions {
+public:
+    explicit CountedWarnings(QWidget *owner) : m_owner(owner) {}
+    bool AskReportWarnings(const TWarningDescrs &, QWidget *Owner) override
+    {
+        ++asked;
+        seenOwner = Owner;
+        return answer;
+    }
+    QWidget *QuestionOwner() override { return m_owner; }
+
+    int asked = 0;
+    bool answer = false;
+    QWidget *seenOwner = nullptr;
+
+private:
+    QWidget *m_owner;
+};
+
 } // namespace
 
 TEST(ReportChecks, WarningsAreKeptAndAskedOnlyWhenTheSettingsShowThem)
 {
     TMainSettings settings;
-    int asked = 0;
-    bool answer = false;
     QWidget window;
     QWidget *owner = &window;
-    QWidget *seenOwner = nullptr;
-    ReportChecks checks(settings, {[&](const TWarningDescrs &, QWidget *Owner) {
-                                       ++asked;
-                                       seenOwner = Owner;
-                                       return answer;
-                                   },
-                                   {}, [owner] { return owner; }});
+    CountedWarnings questions(owner);
+    ReportChecks checks(settings, questions);
 
     settings.ShowReportWarnings = true;
     EXPECT_TRUE(checks.CheckWarnings({})) << "no warnings, no question";
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(questions.asked, 0);
     EXPECT_FALSE(checks.CheckWarnings(oneWarning())) << "the answer decides";
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(seenOwner, owner);
+    EXPECT_EQ(questions.asked, 1);
+    EXPECT_EQ(questions.seenOwner, owner);
     EXPECT_EQ(checks.Warnings().size(), 1) << "kept for the preview's panel";
 
     settings.ShowReportWarnings = false;
     EXPECT_TRUE(checks.CheckWarnings(oneWarning()));
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(questions.asked, 1);
     EXPECT_EQ(checks.Warnings().size(), 1);
 }
 
-TEST(ReportChecks, WithoutQuestionsTheWarningsDialogAsksThroughTheSeam)
+TEST(ReportChecks, TheWarningsDialogAsksThroughTheSeam)
 {
     TMainSettings settings;
-    ReportChecks checks(settings, {});
+    DialogQuestions dialogs;
+    ReportChecks checks(settings, dialogs);
     int answer = IDOK;
     QList<TPromptRequest> prompts;
     TScopedPromptHandler handler([&](const TPromptRequest &request) -> std::optional<int> {
@@ -76,7 +106,8 @@ TEST(ReportChecks, TheChangerIsWrittenOnceWithoutAnotherChangeEvent)
 {
     TMainSettings settings;
     settings.ReportChangedBy = QStringLiteral("Ann");
-    ReportChecks checks(settings, {});
+    DialogQuestions dialogs;
+    ReportChecks checks(settings, dialogs);
     TWZReport report;
     int changes = 0;
     report.OnChange = [&changes](QObject *) { ++changes; };

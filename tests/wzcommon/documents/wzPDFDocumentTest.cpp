@@ -222,6 +222,66 @@ TEST(wzPDFDocumentTest, LinksAddedWhilePagesAreWrittenGoOutWithTheirPage)
         EXPECT_TRUE(out.mid(offsets[i]).startsWith(QByteArray(QByteArray::number(i + 1) + " 0 obj\r\n"))) << i + 1;
 }
 
+// Pages drawn detached on one document and written by another: each page's
+// links come back with its content (the drawing document keeps none), and
+// the written file is the one that drawing the pages in place gives.
+TEST(wzPDFDocumentTest, DetachedPagesTakeTheirLinksToTheDocumentThatWritesThem)
+{
+    const TRectF a{10, 10, 50, 20}, b{10, 30, 50, 40};
+    const struct {
+        int page;
+        QString link;
+        TRectF r;
+    } links[] = {{1, QStringLiteral("https://example.org/1a"), a},
+                 {1, QStringLiteral("HTTPS://example.org/1A"), a}, // the same link again
+                 {1, QStringLiteral("https://example.org/1a"), b},
+                 {3, QStringLiteral("mailto:three@example.org"), b}};
+    const auto draw = [&](TwzPDFDocument &doc, int page) {
+        TRectF r = a;
+        TStringArray remaining;
+        doc.WriteTextBox(QStringLiteral("Page %1").arg(page), false, QStringLiteral("F0"), 10, clBlack, taLeftJustify,
+                         tlTop, false, false, TRectF{}, r, remaining);
+        for (const auto &l : links) {
+            if (l.page == page)
+                doc.CheckAddHyperlink(l.link, l.r, page);
+        }
+    };
+
+    MemoryPdf inPlace;
+    inPlace.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    inPlace.header();
+    for (int page = 1; page <= 3; ++page) {
+        inPlace.doc->WritePageHeader();
+        draw(*inPlace.doc, page);
+        inPlace.doc->WritePageFooter();
+    }
+    const QByteArray expected = inPlace.finish();
+
+    MemoryPdf drawing;
+    drawing.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    drawing.header();
+    std::vector<TPDFPageContent> pages;
+    for (int page = 1; page <= 3; ++page) {
+        drawing.doc->BeginDetachedPage();
+        draw(*drawing.doc, page);
+        pages.push_back(drawing.doc->EndDetachedPage());
+    }
+    EXPECT_TRUE(drawing.doc->Hyperlinks().isEmpty());
+    ASSERT_EQ(pages[0].Links.size(), 2);
+    EXPECT_EQ(pages[0].Links[1].R, b);
+    EXPECT_TRUE(pages[1].Links.isEmpty());
+    ASSERT_EQ(pages[2].Links.size(), 1);
+    EXPECT_EQ(pages[2].Links[0].Hyperlink, QStringLiteral("mailto:three@example.org"));
+
+    MemoryPdf written;
+    written.doc->CheckAddFont(QStringLiteral("Arial"), false, false);
+    written.header();
+    for (const TPDFPageContent &page : pages)
+        written.doc->WritePreparedPage(page, TwzPDFDocument::PackPageContent(page.Content, false));
+    EXPECT_EQ(written.finish(), expected);
+    EXPECT_TRUE(expected.contains("/URI (mailto:three@example.org)"));
+}
+
 TEST(wzPDFDocumentTest, EmptyDocumentAndNoLinks)
 {
     MemoryPdf pdf;

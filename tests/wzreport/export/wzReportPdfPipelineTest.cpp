@@ -112,8 +112,9 @@ TEST_F(PdfPipelineTest, PagesExportedWhileFormattedMakeTheFileOfTheUsualExport)
         EXPECT_TRUE(words.contains("line 1\n")) << c.name;
         EXPECT_TRUE(words.contains(c.last.isEmpty() ? QStringLiteral("line %1").arg(c.lines) : c.last));
         EXPECT_TRUE(words.contains("The end"));
-        if (c.more)
+        if (c.more) {
             EXPECT_TRUE(words.contains(QStringLiteral("\n%1\n").arg(report.PageCount())));
+        }
         EXPECT_TRUE(pipelined.contains("/URI (https://example.com/lines)"));
     }
 }
@@ -140,4 +141,60 @@ TEST_F(PdfPipelineTest, AFailedExportLeavesTheFileThatWasThere)
     EXPECT_FALSE(errorOf([&] { pipeline.Finish(); }).isEmpty());
     EXPECT_TRUE(QFileInfo(dir.filePath("taken.pdf")).isDir());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+namespace {
+
+class PdfPipelineInterop : public PdfPipelineTest {};
+
+} // namespace
+
+// A link on every row of many pages: the pipelined export hands each page's
+// links to the document with that page. A reader finds every row's link on
+// the page that shows the row, and the file is the usual export's.
+TEST_F(PdfPipelineInterop, EveryRowsLinkIsOnThePageOfItsRow)
+{
+    const int rows = 900;
+    lines(rows);
+    auto *item = qobject_cast<TWZExpression *>(report.Bands[4]->Components(0));
+    ASSERT_NE(item, nullptr);
+    item->SetHyperLink("='https://example.org/row/' + dataset_field_val(1, 'ListItem')");
+    EXPECT_TRUE(formatPipelined("pipelined.pdf"));
+    const QString file = dir.filePath("pipelined.pdf");
+    EXPECT_EQ(readFile(file), exportedAfterwards("afterwards.pdf"));
+    const int pages = report.PageCount();
+    ASSERT_GT(pages, 10);
+
+    // "Page Type URL" lines: the page of each row's link, and the title's
+    // link on the first page.
+    const ToolRun urls = runTool("pdfinfo", {"-url", file});
+    ASSERT_EQ(urls.exitCode, 0) << urls.err.toStdString();
+    QHash<int, int> rowPage;
+    QList<int> captionPages;
+    for (const QString &line : QString::fromUtf8(urls.out).split(u'\n', Qt::SkipEmptyParts).mid(1)) {
+        const QStringList parts = line.simplified().split(u' ');
+        ASSERT_EQ(parts.size(), 3) << line.toStdString();
+        const int page = parts[0].toInt();
+        if (parts[2] == u"https://example.com/lines") {
+            captionPages.append(page);
+            continue;
+        }
+        const QString prefix = QStringLiteral("https://example.org/row/line%20");
+        ASSERT_TRUE(parts[2].startsWith(prefix)) << line.toStdString();
+        const int row = parts[2].mid(prefix.size()).toInt();
+        EXPECT_FALSE(rowPage.contains(row)) << row;
+        rowPage[row] = page;
+    }
+    EXPECT_EQ(captionPages, QList<int>{1});
+    ASSERT_EQ(rowPage.size(), rows);
+    for (const int row : {1, rows / 3, rows / 2, rows}) {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(rowPage.contains(row));
+        const QByteArray page = QByteArray::number(rowPage[row]);
+        const ToolRun text = runTool("pdftotext", {"-f", page, "-l", page, file, "-"});
+        EXPECT_TRUE(QString::fromUtf8(text.out).contains(QStringLiteral("line %1\n").arg(row)));
+    }
+    // The rows run down the pages.
+    for (int row = 2; row <= rows; ++row)
+        EXPECT_LE(rowPage.value(row - 1), rowPage.value(row)) << row;
 }
