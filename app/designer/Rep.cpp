@@ -376,11 +376,13 @@ void TRepFrm::UpdateTree()
 void TRepFrm::FollowStep(const TwzReportStep &Step)
 {
     bool structure = false;
+    bool restacked = false;
     bool printer = false;
     QList<TWZPrintable *> renamed;
     for (const TwzUndoRedoChange &change : Step.Changes) {
         if (change.Kind == urcCreateDeleteObject) {
             structure = true;
+            restacked = restacked || change.Structure == TwzStructureChange::Restacked;
             continue;
         }
         auto *object = qobject_cast<TWZPrintable *>(change.Component.data());
@@ -408,10 +410,22 @@ void TRepFrm::FollowStep(const TwzReportStep &Step)
     ReportDesignerBox->UpdateSelectRect();
     ReportDesignerBox->RedrawArea(darAll);
     update();
-    // The tree shows names and, after an undo or redo, the objects there
-    // are; a done creation or deletion selects its own node.
-    if (!renamed.isEmpty() || (structure && Step.Kind != TwzStepKind::Done)) {
+    // The tree shows names and, after an undo or redo or a restacking, the
+    // objects there are in their order; a done creation or deletion selects
+    // its own node.
+    if (!renamed.isEmpty() || (structure && (restacked || Step.Kind != TwzStepKind::Done))) {
+        // Restacked objects are made anew: the tree, not yet rebuilt, still
+        // names the ones that were selected.
+        QStringList selectedNames;
+        if (restacked)
+            for (const QTreeWidgetItem *node : TreeFrm->Tree()->selectedItems())
+                selectedNames << node->text(0);
         UpdateTree();
+        for (const QString &name : std::as_const(selectedNames)) {
+            auto *object = qobject_cast<TWZPrintable *>(FReport->FindReportObject(name));
+            if (object && !ReportDesignerBox->IsObjectSelected(object))
+                ReportDesignerBox->SelectReportObject(object, !ReportDesignerBox->SelectedObjects().isEmpty());
+        }
         // A renamed object is selected again under its name.
         for (TWZPrintable *object : std::as_const(renamed))
             if (ReportDesignerBox->IsObjectSelected(object)) {

@@ -990,7 +990,9 @@ void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
             order.append(object);
     }
     // Each owner's objects are made again in the new order, all of them in
-    // one undo step, so that undo restores the old order.
+    // one undo step, so that undo restores the old order; the window follows
+    // the step. Without undo there is no step to follow.
+    bool unrecorded = false;
     RunStep([&] {
         TUndoRedoManager &undo = *report->UndoRedoManager();
         for (TComponent *owner : std::as_const(owners)) {
@@ -1006,6 +1008,7 @@ void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
                 for (TComponent *c : order)
                     owner->InsertComponent(c);
                 report->SetModified(true);
+                unrecorded = true;
                 continue;
             }
             struct Kept {
@@ -1024,12 +1027,14 @@ void TDesignerFormatting::FrontBtnClick(TStacking Stacking)
         }
     });
 
-    m_views.UpdateTree();
+    if (unrecorded)
+        m_views.UpdateTree();
     if (!remembered.isEmpty())
         if (TWZPrintable *object = report->FindReportObject(remembered)
                                        ? qobject_cast<TWZPrintable *>(report->FindReportObject(remembered))
                                        : nullptr)
-            m_surface.SelectReportObject(object, !m_surface.SelectedObjects().isEmpty());
+            if (!m_surface.IsObjectSelected(object))
+                m_surface.SelectReportObject(object, !m_surface.SelectedObjects().isEmpty());
 }
 
 } // namespace tabulix

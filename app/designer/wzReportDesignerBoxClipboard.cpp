@@ -42,16 +42,15 @@ bool isObjectText(const QString &text)
     return head.startsWith(QLatin1String("object ")) && head.indexOf(QLatin1String("twz")) >= 7;
 }
 
+// Whether taking the step back or again makes or deletes objects; objects
+// that are only restacked come back under their names.
 bool holdsCreateDelete(const IwzUndoRedoCommandGroupPtr &step)
 {
     if (!step)
         return false;
-    for (const IwzUndoRedoCommandPtr &command : step->GetUndoRedoCommands()) {
-        if (std::dynamic_pointer_cast<TCreateDeleteObjectCommand>(command))
+    for (const TwzUndoRedoChange &change : step->Changes())
+        if (change.Kind == urcCreateDeleteObject && change.Structure != TwzStructureChange::Restacked)
             return true;
-        if (auto group = std::dynamic_pointer_cast<IwzUndoRedoCommandGroup>(command); group && holdsCreateDelete(group))
-            return true;
-    }
     return false;
 }
 
@@ -305,7 +304,8 @@ void TwzReportDesignerBox::Undo()
 {
     if (!FReport || !FReport->CanUndo())
         return;
-    // Objects may vanish: the selection must not keep them.
+    // Objects may vanish: the selection must not keep them. Restacked ones
+    // stay selected: the window selects them again under their names.
     if (holdsCreateDelete(FReport->UndoRedoManager()->UndoList().last()))
         SelectReport();
     FReport->Undo();

@@ -321,7 +321,11 @@ QString TCreateDeleteObjectCommand::GetData()
 
 TwzUndoRedoChanges TCreateDeleteObjectCommand::Changes() const
 {
-    return {TwzUndoRedoChange{urcCreateDeleteObject, nullptr, QString()}};
+    TwzUndoRedoChange change{urcCreateDeleteObject, nullptr, QString()};
+    change.Structure = FObject ? TwzStructureChange::Created : TwzStructureChange::Deleted;
+    change.ObjectName = FObject ? FObject->Name() : FDeletedName;
+    change.Owner = FParent;
+    return {change};
 }
 
 void TCreateDeleteObjectCommand::Swap()
@@ -338,6 +342,7 @@ void TCreateDeleteObjectCommand::Swap()
 void TCreateDeleteObjectCommand::DeleteObject()
 {
     FObjectText = ComponentToText(FObject);
+    FDeletedName = FObject->Name();
     TComponent *object = std::exchange(FObject, nullptr);
     FReport->DeleteObject(object, FParent);
 }

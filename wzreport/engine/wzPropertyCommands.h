@@ -191,7 +191,8 @@ public:
     void Undo() override;
     // "Type=CreateDeleteObject;ComponentName=<report>;ClassName=;Parent=<parent>".
     QString GetData() override;
-    // A change of the report's objects, with no component.
+    // A change of the report's objects, with no component: which way it
+    // went, the object's name and its owner.
     TwzUndoRedoChanges Changes() const override;
 
     TComponent *Object() const { return FObject; }
@@ -213,6 +214,8 @@ private:
     bool FCheckName;
     QString FObjectName;
     QString FObjectClassName;
+    // The name of the object this command deleted last.
+    QString FDeletedName;
     // Never filled: the text carries it empty.
     QString FClassName;
 };

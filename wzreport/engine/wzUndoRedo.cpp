@@ -66,6 +66,18 @@ TwzUndoRedoChanges TUndoRedoCommandGroup::Changes() const
     TwzUndoRedoChanges changes;
     for (const IwzUndoRedoCommandPtr &command : UndoRedoCommands)
         changes += command->Changes();
+    using S = TwzStructureChange;
+    for (TwzUndoRedoChange &gone : changes) {
+        if (gone.Structure != S::Deleted || gone.ObjectName.isEmpty())
+            continue;
+        for (TwzUndoRedoChange &made : changes) {
+            if (made.Structure == S::Created && made.Owner == gone.Owner
+                && made.ObjectName.compare(gone.ObjectName, Qt::CaseInsensitive) == 0) {
+                gone.Structure = made.Structure = S::Restacked;
+                break;
+            }
+        }
+    }
     return changes;
 }
 

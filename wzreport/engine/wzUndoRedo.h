@@ -34,14 +34,24 @@ enum TwzUndoRedoCommandType : int {
     urcChangeCheckboxTypeProperty = 12,
 };
 
+// Which way the creation or deletion of an object went when its step was
+// taken. An object deleted and made again under the same owner and name in
+// one step has changed its place in the owner's order: both of its changes
+// say Restacked.
+enum class TwzStructureChange { None, Created, Deleted, Restacked };
+
 // What one command changed, for the views that follow an undo or a redo:
 // its kind, the component whose property it set (none for the creation or
 // deletion of an object, and none once the component is gone) and the
-// property's published name.
+// property's published name. A creation or deletion also says which way it
+// went, the object's name and its owner.
 struct TwzUndoRedoChange {
     TwzUndoRedoCommandType Kind = urcInvertBooleanProperty;
     QPointer<QObject> Component;
     QString PropertyName;
+    TwzStructureChange Structure = TwzStructureChange::None;
+    QString ObjectName;
+    QPointer<QObject> Owner;
 };
 using TwzUndoRedoChanges = QList<TwzUndoRedoChange>;
 
@@ -93,7 +103,8 @@ public:
     void Redo() override;
     // The members' trimmed, non-empty data texts joined by DataDelimiter.
     QString GetData() override;
-    // The members' changes in member order.
+    // The members' changes in member order; a deletion and a creation of
+    // the same name under the same owner are marked Restacked.
     TwzUndoRedoChanges Changes() const override;
     TUndoRedoCommandList &GetUndoRedoCommands() override { return UndoRedoCommands; }
 

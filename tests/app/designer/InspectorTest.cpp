@@ -897,6 +897,77 @@ TEST_F(InspectorGui, EveryRoadOfAChangeShowsInTheInspectorTreeAndToolbar)
     widthShown("redo of same widths");
 }
 
+// Bring to Front and Send to Back from the toolbar, and their undo and redo
+// by keys: the tree lists the band's objects in their new order, the object
+// on top covers the other on the surface and the moved object stays
+// selected. The test only clicks and presses keys.
+TEST_F(InspectorGui, RestackingAndItsUndoAndRedoShowInTheTreeAndOnTheSurface)
+{
+    TWZBand *band = report->Bands[bColumnHeader];
+    heads[0]->SetBackgroundColor(QStringLiteral("#FF0000"));
+    heads[1]->SetBackgroundColor(QStringLiteral("#0000FF"));
+    heads[1]->SetLeftPix(heads[0]->LeftPix() + 50);
+    surface()->RedrawArea(darAll);
+    QWidget *page = surface()->viewport();
+    QTest::mouseClick(page, Qt::LeftButton, {}, surface()->ItemRect(heads[0]).center() - QPoint(30, 0));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{heads[0]});
+    // Restacking makes the objects anew: they are found by name.
+    const auto named = [&](const char *name) {
+        return qobject_cast<TWZPrintable *>(report->FindReportObject(QString::fromLatin1(name)));
+    };
+    const auto shows = [&](const char *road, const QStringList &order) {
+        SCOPED_TRACE(road);
+        QCoreApplication::processEvents();
+        QStringList held;
+        for (int i = 0; i < band->ComponentCount(); ++i)
+            held << band->Components(i)->Name();
+        EXPECT_EQ(held, order);
+        QTreeWidgetItem *bandNode = frm->TreeFrm->BandNode(2);
+        QStringList listed;
+        for (int i = 0; i < bandNode->childCount(); ++i)
+            listed << bandNode->child(i)->text(0);
+        EXPECT_EQ(listed, order);
+        TWZPrintable *moved = named("Head1");
+        ASSERT_NE(moved, nullptr);
+        QTreeWidgetItem *node = frm->TreeFrm->GetNodeFromObject(moved);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(node->text(0), "Head1");
+        EXPECT_EQ(surface()->SelectedObjects(), QList<TWZPrintable *>{moved});
+        EXPECT_EQ(frm->TreeFrm->Tree()->currentItem(), node);
+        // Where the two overlap, away from the texts and the grips.
+        const QRect under = surface()->ItemRect(moved);
+        const QColor seen = grabImage(page).pixelColor(under.right() - 12, under.center().y() - 4);
+        const bool redOnTop = order.indexOf(QStringLiteral("Head1")) > order.indexOf(QStringLiteral("Head2"));
+        EXPECT_EQ(seen.red() > seen.blue(), redOnTop) << seen.name().toStdString();
+    };
+    const auto click = [&](TCommandId id) {
+        QToolButton *button = frm->ToolButton(id);
+        ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    const auto key = [&](Qt::KeyboardModifiers modifiers) { QTest::keyClick(page, Qt::Key_Z, modifiers); };
+    const QStringList stacked{"Head1", "Head2", "Head3"};
+    const QStringList frontmost{"Head2", "Head3", "Head1"};
+    shows("as made", stacked);
+    keep(QStringLiteral("restack-before"));
+
+    click(TCommandId::FrontBtn);
+    shows("bring to front", frontmost);
+    keep(QStringLiteral("restack-to-front"));
+    key(Qt::ControlModifier);
+    shows("undo of bring to front", stacked);
+    key(Qt::ControlModifier | Qt::ShiftModifier);
+    shows("redo of bring to front", frontmost);
+
+    click(TCommandId::BackBtn);
+    shows("send to back", stacked);
+    key(Qt::ControlModifier);
+    shows("undo of send to back", frontmost);
+    key(Qt::ControlModifier | Qt::ShiftModifier);
+    shows("redo of send to back", stacked);
+}
+
 // A double click on a label edits its text in the text editor: the row
 // shows the new text at once and Ctrl+arrow moves the label again.
 TEST_F(InspectorGui, ADoubleClickEditShowsInTheRowAndGivesTheKeysBackToTheSurface)

@@ -3,6 +3,7 @@
 #include "platform/classes/PropertyTable.h"
 #include "platform/rtl/Exceptions.h"
 #include "wzcommon/foundation/wzMiscUtils.h"
+#include "wzreport/engine/wzLabel.h"
 #include "wzreport/engine/wzPropertyCommands.h"
 
 using namespace tabulix;
@@ -195,6 +196,53 @@ TEST_F(PropertyCommandsTest, ColourAndPixelSideEffectsFollowUndo)
     EXPECT_EQ(box->Frame(), wzFrameLeft);
     report.Undo();
     EXPECT_EQ(box->Frame(), 0);
+}
+
+// An object deleted and made again under the same owner and name in one
+// step has moved in its owner's order: the step says so whichever way it
+// is taken. A deletion alone says which way it went.
+TEST_F(PropertyCommandsTest, StructuralChangesSayWhichWayTheyWent)
+{
+    auto *moved = new TWZLabel(report.Bands[4]);
+    moved->SetName("Label1");
+    auto *other = new TWZLabel(report.Bands[4]);
+    other->SetName("Label2");
+    TWZBand *band = report.Bands[4];
+    QList<TwzReportStep> typed;
+    QObject::connect(&report, &TWZReport::StepTaken, [&](const TwzReportStep &step) { typed << step; });
+    report.LoadBuilder();
+
+    const QString text = ComponentToText(moved);
+    undo().BeginTransaction();
+    undo().AddCommand(
+        std::make_shared<TCreateDeleteObjectCommand>(&report, moved, QString(), band, false, false, false));
+    undo().AddCommand(std::make_shared<TCreateDeleteObjectCommand>(&report, nullptr, text, band, false, false, false,
+                                                                   "Label1", "TWZLabel"));
+    undo().ExecCommandGroup();
+    undo().EndTransaction();
+    ASSERT_EQ(band->Components(1)->Name(), "Label1");
+    report.Undo();
+    ASSERT_NE(report.FindReportObject("Label1"), nullptr);
+    report.Redo();
+    ASSERT_EQ(typed.size(), 3);
+    for (const TwzReportStep &step : typed) {
+        ASSERT_EQ(step.Changes.size(), 2);
+        for (const TwzUndoRedoChange &change : step.Changes) {
+            EXPECT_EQ(change.Kind, urcCreateDeleteObject);
+            EXPECT_EQ(change.Structure, TwzStructureChange::Restacked);
+            EXPECT_EQ(change.ObjectName, "Label1");
+            EXPECT_EQ(change.Owner, band);
+        }
+    }
+
+    typed.clear();
+    undo().ExecCommand(
+        std::make_shared<TCreateDeleteObjectCommand>(&report, other, QString(), band, false, false, false));
+    report.Undo();
+    ASSERT_EQ(typed.size(), 2);
+    EXPECT_EQ(typed[0].Changes.value(0).Structure, TwzStructureChange::Deleted);
+    EXPECT_EQ(typed[1].Changes.value(0).Structure, TwzStructureChange::Created);
+    EXPECT_EQ(typed[1].Changes.value(0).ObjectName, "Label2");
 }
 
 TEST_F(PropertyCommandsTest, TransactionIsOneStepWithJoinedData)
