@@ -424,8 +424,13 @@ TEST_F(CommandLineWindowGui, APreviewAskedForWhileTheCommandLinePreviewFormatsLe
     // The preview asked for again once the pages are being formatted, as
     // the Preview page chosen or the preview command given meanwhile: the
     // event loop runs between the pages.
+    // The user presses the preview command's key (Ctrl+P) while the pages
+    // are being formatted; the command must take it.
     int waits = 0;
     int requests = 0;
+    int previewCommands = 0;
+    QObject::connect(form.Command(TForm1::TCommand::NPreview), &QAction::triggered, &form,
+                     [&previewCommands] { ++previewCommands; });
     std::function<void()> request = [&] {
         if (!ReportFormatting) {
             if (++waits < 10000)
@@ -433,13 +438,14 @@ TEST_F(CommandLineWindowGui, APreviewAskedForWhileTheCommandLinePreviewFormatsLe
             return;
         }
         ++requests;
-        form.NPreviewClick();
+        QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
     };
     QMetaObject::invokeMethod(&form, request, Qt::QueuedConnection);
     TMainWindowCommandLineHost host(form);
     ProcessCommandLine(QStringList{"tabulix", folder + "/orders.dtt", "/p"}, host);
 
     EXPECT_EQ(requests, 1);
+    EXPECT_EQ(previewCommands, 1) << "Ctrl+P while formatting reached no preview command";
     EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);
     ASSERT_NE(PreviewFrm(), nullptr);
     EXPECT_TRUE(PreviewFrm()->isVisible());
