@@ -45,7 +45,43 @@ QString measureFamily(const QString &fontName)
 
 QByteArray TwzPDFDocument::Num2(double Value)
 {
-    return QByteArray::number(Value, 'f', 2);
+    // The text QByteArray::number(Value, 'f', 2) gives, made without its
+    // general conversion (a page has hundreds of thousands of these): the
+    // exact binary value rounded to hundredths, halves away from zero, a
+    // minus before any negative value but -0.
+    if (!std::isfinite(Value) || std::fabs(Value) >= 1e15)
+        return QByteArray::number(Value, 'f', 2);
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(Value), &exponent);
+    // |Value| = mantissa * 2^exponent exactly, the mantissa below 2^53.
+    const auto mantissa = quint64(std::ldexp(fraction, 53));
+    exponent -= 53;
+    quint64 hundredths = 0;
+    if (exponent >= 0) {
+        hundredths = (mantissa << exponent) * 100;
+    } else if (exponent > -64) {
+        // Below 2^60: a hundred times the mantissa cannot overflow.
+        const quint64 scaled = mantissa * 100;
+        const int shift = -exponent;
+        hundredths = scaled >> shift;
+        const quint64 rest = scaled & ((quint64(1) << shift) - 1);
+        if (rest >= quint64(1) << (shift - 1))
+            ++hundredths;
+    }
+    char digits[24];
+    char *end = digits + sizeof digits;
+    char *at = end;
+    *--at = char('0' + hundredths % 10);
+    *--at = char('0' + hundredths / 10 % 10);
+    *--at = '.';
+    quint64 whole = hundredths / 100;
+    do {
+        *--at = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (Value < 0)
+        *--at = '-';
+    return QByteArray(at, end - at);
 }
 
 QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
@@ -53,7 +89,7 @@ QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
     double r = std::trunc(Value * 100 + 0.5) / 100;
     if (r == 0)
         r = 0; // no "-0"
-    QByteArray s = QByteArray::number(r, 'f', 2);
+    QByteArray s = Num2(r);
     while (s.endsWith('0'))
         s.chop(1);
     if (s.endsWith('.'))

@@ -11,6 +11,11 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace tabulix;
@@ -456,6 +461,59 @@ TEST(wzPDFDocumentTest, NumberAndColourTexts)
     EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.255), "0.26");
     EXPECT_EQ(TwzPDFDocument::ColorToPDFText(RGB(255, 128, 0)), "1 0.5 0");
     EXPECT_EQ(TwzPDFDocument::Num2(-3.14159), "-3.14");
+}
+
+// Coordinates are written by a conversion of their own: it must give the
+// general conversion's text for every value, halves (exact in binary, like
+// 0.125), values just off a half (2.675 is 2.67499...), tiny and negative
+// values that round to zero, and large ones.
+TEST(wzPDFDocumentTest, HundredthsMatchTheGeneralConversion)
+{
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.005,
+                                  -0.005,
+                                  0.125,
+                                  -0.125,
+                                  2.675,
+                                  1.005,
+                                  -1.005,
+                                  0.375,
+                                  1e-300,
+                                  -1e-300,
+                                  5e-324,
+                                  0.994999999,
+                                  0.995,
+                                  99.995,
+                                  999999999999999.0,
+                                  1e15,
+                                  -1e15,
+                                  1e300,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Every eighth of a point on and beyond a page, both signs: each eighth
+    // is a half of a hundredth or lies beside one.
+    for (int i = -80000; i <= 80000; ++i)
+        values.push_back(i / 8.0);
+    // Page coordinates as floats, and doubles of every magnitude.
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<float> onPage(-2000.f, 20000.f);
+    std::uniform_real_distribution<double> magnitude(-320, 16);
+    for (int i = 0; i < 200000; ++i) {
+        values.push_back(double(onPage(random)));
+        const double v = std::pow(10.0, magnitude(random));
+        values.push_back(i % 2 ? v : -v);
+    }
+    int wrong = 0;
+    for (const double v : values) {
+        const QByteArray expected = QByteArray::number(v, 'f', 2);
+        if (TwzPDFDocument::Num2(v) != expected && ++wrong <= 5)
+            ADD_FAILURE() << QByteArray::number(v, 'g', 17).constData() << " gives "
+                          << TwzPDFDocument::Num2(v).constData() << ", not " << expected.constData();
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(wzPDFDocumentTest, ContentOperators)
