@@ -273,7 +273,18 @@ const QFontMetricsF &TwzPDFDocument::measureMetrics(const TPDFFont &font, int fo
 
 double TwzPDFDocument::measureLine(TPDFFont &font, int fontSize, const QString &line)
 {
-    return FUnicode ? facesOf(font).Measure(line, fontSize) : measureMetrics(font, fontSize).horizontalAdvance(line);
+    // Lines come again (a column's words, a repeated value, a caption):
+    // each is laid out once while the last few thousand are kept.
+    const QString key = QString::number(fontSize) + QChar(font.Bold ? u'b' : u'-') + QChar(font.Italic ? u'i' : u'-')
+                        + QChar(FUnicode ? u'u' : u'-') + QString::number(font.Name.size()) + u':' + font.Name + line;
+    if (const auto known = FLineWidths.constFind(key); known != FLineWidths.cend())
+        return known.value();
+    const double width = FUnicode ? facesOf(font).Measure(line, fontSize)
+                                  : measureMetrics(font, fontSize).horizontalAdvance(line);
+    if (FLineWidths.size() >= 4096)
+        FLineWidths.clear();
+    FLineWidths.insert(key, width);
+    return width;
 }
 
 void TwzPDFDocument::fitLinesToWidth(TPDFFont &font, int fontSize, double room, QStringList &lines)

@@ -606,6 +606,46 @@ TEST(wzPDFDocumentTest, TextBoxAlignsMeasuredLines)
     }
 }
 
+// Widths of lines are kept once measured: the same line in another size,
+// weight or face of one document is measured again.
+TEST(wzPDFDocumentTest, TheSameLineInAnotherFontIsMeasuredAgain)
+{
+    MemoryPdf pdf;
+    struct Case {
+        const char *font;
+        bool bold;
+        int size;
+        const char *family;
+    } cases[] = {{"Arial", false, 10, "Liberation Sans"},       {"Arial", false, 14, "Liberation Sans"},
+                 {"Arial", true, 10, "Liberation Sans"},        {"Times New Roman", false, 10, "Liberation Serif"},
+                 {"Courier New", false, 10, "Liberation Mono"}, {"Arial", false, 10, "Liberation Sans"}};
+    QStringList names;
+    for (const Case &c : cases)
+        names.append(pdf.doc->CheckAddFont(QString::fromLatin1(c.font), c.bold, false));
+    pdf.header();
+    pdf.doc->WritePageHeader();
+    QStringList expected;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const Case &c = cases[i];
+        QFont font(QString::fromLatin1(c.family));
+        font.setPixelSize(c.size);
+        font.setBold(c.bold);
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const double w = QFontMetricsF(font).horizontalAdvance(QStringLiteral("Total"));
+        expected.append(QString::fromLatin1(TwzPDFDocument::Num2(200 - w)) + QStringLiteral(" 501.00 Td"));
+        TRectF r{20, 500, 200, 0};
+        TStringArray remaining;
+        pdf.doc->WriteTextBox(QStringLiteral("Total"), false, names[i], c.size, clBlack, taRightJustify, tlTop, false,
+                              false, TRectF{0, 0, 50, 50}, r, remaining);
+    }
+    const int contents = pdf.doc->Pages().constFirst().Contents;
+    QStringList placed;
+    for (const QString &line : contentLines(pdf.finish(), contents))
+        if (line.endsWith(QStringLiteral(" Td")))
+            placed.append(line);
+    EXPECT_EQ(placed, expected);
+}
+
 TEST(wzPDFDocumentTest, TextBoxMeasuringModeWritesNothing)
 {
     MemoryPdf pdf;
