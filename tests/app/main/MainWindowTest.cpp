@@ -3,6 +3,7 @@
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/myutils.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -110,7 +111,8 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
 TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
 {
     TForm1 form;
-    fillList(form);
+    form.ChangeDir(saveTemplates({"report1.dtt", "report2.dtt", "report3.dtt"}), "Reports", "Report files");
+    ASSERT_EQ(form.Grid->RowCount(), 4);
     form.Grid->SetRow(2);
     const QString expected = "Report editing, creating or deleting is disabled.\n\nTo enable report editing, "
                              "choose Options | Disable / Enable Report Editing";
@@ -118,8 +120,9 @@ TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
         form.Settings.CanEdit = readOnly;
         form.ReadOnlyMode = readOnly;
         prompts.clear();
-        form.AddBtnClick();
-        form.DelBtnClick();
+        // Ctrl+N, then Report | Delete.
+        tabulix::test::pressKey(form, Qt::Key_N, Qt::ControlModifier);
+        tabulix::test::clickCommand(form, TForm1::TCommand::NDelete);
         ASSERT_EQ(prompts.size(), 2);
         for (const TPromptRequest &p : prompts) {
             EXPECT_EQ(p.Message, expected);
@@ -134,7 +137,7 @@ TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
     form.Settings.CanEdit = true;
     form.ReadOnlyMode = false;
     prompts.clear();
-    form.DelBtnClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDelete);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Delete report?\n\n" + form.Grid->Cells(1, form.Grid->Row()));
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
