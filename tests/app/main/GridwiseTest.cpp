@@ -216,6 +216,7 @@ TEST_F(GridwiseGui, TemplatesAreHandedOverAfterTheQuestions)
         report.SaveToFile(folder + "/sales.dtt");
     }
     TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     form.ChangeDir(folder, "Reports", "Report files");
     ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Sales");
 
@@ -263,6 +264,7 @@ TEST_F(GridwiseGui, ATemplateOfADatabaseRepositoryStartsTheSiblingBare)
     sqlite.start("sqlite3", {file, "INSERT INTO reports VALUES ('R1', readfile('" + home.path("one.dtt") + "'));"});
     ASSERT_TRUE(sqlite.waitForFinished());
     TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     tabulix::test::addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), file, "ID");
     ASSERT_TRUE(form.SetRepository("Stored"));
     ASSERT_EQ(form.Grid->RowCount(), 2);

@@ -11,24 +11,35 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace tabulix::test {
 
-// Clicks the command's item in the menu bar; the window is shown first.
+// Shows the window and waits until it has carried out its start (which
+// opens the repositories and lists one), so that nothing a test does after
+// it is mixed up with the start.
+inline void showStarted(TForm1 &form)
+{
+    QSignalSpy afterShow(&form, &TForm1::AfterShow);
+    showActive(&form);
+    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000)) << "the window starts";
+}
+
+// Clicks the command's item in the menu bar of the shown window.
 inline void clickCommand(TForm1 &form, TForm1::TCommand command)
 {
-    if (!form.isVisible())
-        showActive(&form);
+    ASSERT_TRUE(form.isVisible()) << "the window is shown before its commands are used";
     ASSERT_TRUE(form.Command(command)->isEnabled()) << MainCommands::Name(command).toStdString() << " is offered";
     clickMenuItem(form, form.Command(command));
 }
 
-// Presses a key in the window, made the active one first.
+// Presses a key in the shown window, made the active one first.
 inline void pressKey(TForm1 &form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
+    ASSERT_TRUE(form.isVisible()) << "the window is shown before its keys are pressed";
     if (!form.isActiveWindow())
         showActive(&form);
     QTest::keyClick(&form, key, modifiers);

@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -51,13 +50,6 @@ protected:
             report.SaveToFile(folder + QLatin1Char('/') + QString::fromLatin1(name));
         }
         return folder;
-    }
-    // Shows the window and waits until it has carried out its start.
-    static void showStarted(TForm1 &form)
-    {
-        QSignalSpy afterShow(&form, &TForm1::AfterShow);
-        tabulix::test::showActive(&form);
-        ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
     }
 };
 
@@ -111,6 +103,7 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
 TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
 {
     TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     form.ChangeDir(saveTemplates({"report1.dtt", "report2.dtt", "report3.dtt"}), "Reports", "Report files");
     ASSERT_EQ(form.Grid->RowCount(), 4);
     form.Grid->SetRow(2);
@@ -150,7 +143,7 @@ TEST_F(MainWindowGui, ReportListKeysAndMouse)
     // current folder: three templates.
     tabulix::test::ScopedCurrentFolder current(saveTemplates({"report1.dtt", "report2.dtt", "report3.dtt"}));
     TForm1 form;
-    ASSERT_NO_FATAL_FAILURE(showStarted(form));
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     ASSERT_EQ(form.Grid->RowCount(), 4);
     ASSERT_TRUE(form.Pages->isEnabled());
     form.Grid->setFocus();
@@ -275,7 +268,7 @@ TEST_F(MainWindowGui, StatusPanelsShowTheirWholeTexts)
 {
     tabulix::test::ScopedCurrentFolder current(saveTemplates({"a.dtt", "b.dtt"}));
     TForm1 form;
-    ASSERT_NO_FATAL_FAILURE(showStarted(form));
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
 
     // The count with its reading time: the closing parenthesis is drawn
     // where the text measured in the panel's font ends.

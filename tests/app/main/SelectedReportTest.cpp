@@ -28,7 +28,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -113,9 +112,7 @@ TEST_F(SelectedReportGui, ARowIsLoadedOnceAndAReloadAsksBeforeLosingChanges)
 {
     DesignForm form;
     // Shown and started before the list is opened, as the user finds it.
-    QSignalSpy afterShow(&form, &TForm1::AfterShow);
-    tabulix::test::showActive(&form);
-    ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     open(form);
     // The first row was loaded by the listing.
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Orders\nby month");

@@ -417,6 +417,8 @@ TEST_F(WorkspaceGui, TheReportListOfAFolder)
 
     // A refresh selects the same report again and, asked for by the
     // command, shows it again.
+    // Shown and started first: the refresh that follows is the F5 key's.
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     form.Grid->FocusCell(1, 4, true);
     form.Settings.ShowExtension = true;
     form.calls.clear();
