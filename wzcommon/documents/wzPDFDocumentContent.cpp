@@ -99,9 +99,17 @@ QByteArray TwzPDFDocument::FormatPDFNumber(double Value)
 
 QByteArray TwzPDFDocument::ColorToPDFText(TColor Value)
 {
+    // Objects mostly repeat the colour before them.
+    thread_local TColor lastColor = clNone;
+    thread_local QByteArray lastText;
     const TColor c = ColorToRGB(Value);
-    return FormatPDFNumber(GetRValue(c) / 255.0) + ' ' + FormatPDFNumber(GetGValue(c) / 255.0) + ' '
-           + FormatPDFNumber(GetBValue(c) / 255.0);
+    if (c == lastColor && !lastText.isEmpty())
+        return lastText;
+    QByteArray text = FormatPDFNumber(GetRValue(c) / 255.0) + ' ' + FormatPDFNumber(GetGValue(c) / 255.0) + ' '
+                      + FormatPDFNumber(GetBValue(c) / 255.0);
+    lastColor = c;
+    lastText = text;
+    return text;
 }
 
 // --- content operators ------------------------------------------------------
@@ -159,10 +167,9 @@ void TwzPDFDocument::Stream_SetImageBox(float x, float y, float w, float h)
 
 float TwzPDFDocument::PDFTextLenCoef(const QString &FontName, bool Bold, bool Italic)
 {
-    const QString lower = FontName.toLower();
-    if (lower.startsWith(u"courier"))
+    if (FontName.startsWith(u"courier", Qt::CaseInsensitive))
         return 1.5f;
-    if (lower.startsWith(u"times")) {
+    if (FontName.startsWith(u"times", Qt::CaseInsensitive)) {
         if (Bold && Italic)
             return float(2.32 / 1.04);
         if (Bold)

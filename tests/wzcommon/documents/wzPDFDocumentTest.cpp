@@ -459,7 +459,13 @@ TEST(wzPDFDocumentTest, NumberAndColourTexts)
     EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.5), "0.5");
     EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.254), "0.25");
     EXPECT_EQ(TwzPDFDocument::FormatPDFNumber(0.255), "0.26");
-    EXPECT_EQ(TwzPDFDocument::ColorToPDFText(RGB(255, 128, 0)), "1 0.5 0");
+    // Each colour its own text, however the colours follow each other.
+    for (const auto &[color, text] : std::vector<std::pair<TColor, QByteArray>>{{RGB(255, 128, 0), "1 0.5 0"},
+                                                                                {RGB(255, 128, 0), "1 0.5 0"},
+                                                                                {RGB(0, 0, 255), "0 0 1"},
+                                                                                {clBlack, "0 0 0"},
+                                                                                {RGB(255, 128, 0), "1 0.5 0"}})
+        EXPECT_EQ(TwzPDFDocument::ColorToPDFText(color), text);
     EXPECT_EQ(TwzPDFDocument::Num2(-3.14159), "-3.14");
 }
 
