@@ -52,21 +52,16 @@ struct InspectorFixture {
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
         designer->InspFrm->FontExpanded = true;
-        // The window follows the selection once it is whole: following
-        // each of the 2,000 clicks would take most of the program's time.
+        // The window follows each label added, as it does a click.
         TwzReportDesignerBox *box = designer->ReportDesignerBox;
-        const auto follow = std::exchange(box->OnSelectObject, nullptr);
         for (TWZLabel *label : std::as_const(labels))
             box->SelectReportObject(label, true);
-        box->OnSelectObject = follow;
-        box->SelectReportObject(labels.last(), true);
-        designer->AbsIndex = 3;
     }
     int row(TPropertyId id) const { return designer->Inspector->GetRow(id); }
 };
 
-// Selecting the labels takes seconds: the benchmarks share one window. Each
-// apply is undone, so every run finds the labels as they were made.
+// The benchmarks share one window. Each apply is undone, so every run finds
+// the labels as they were made.
 InspectorFixture &fixture()
 {
     static tabulix::bench::KeptFixtures<InspectorFixture> fixtures;
