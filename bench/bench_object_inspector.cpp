@@ -52,7 +52,9 @@ struct InspectorFixture {
         designer = std::make_unique<TRepFrm>(report.get(), settings);
         report->LoadBuilder();
         designer->InspFrm->FontExpanded = true;
-        // The window follows each label added, as it does a click.
+        // The window follows each label added, as it does a click; its tree
+        // lists the labels as on opening.
+        designer->UpdateTree();
         TwzReportDesignerBox *box = designer->ReportDesignerBox;
         for (TWZLabel *label : std::as_const(labels))
             box->SelectReportObject(label, true);
@@ -154,7 +156,10 @@ void BM_AddToSelectionClickByClick(benchmark::State &state)
     const int count = int(state.range(0));
     TwzReportDesignerBox *box = f.designer->ReportDesignerBox;
     for (auto _ : state) {
-        // A plain click on the first label, then one added per click.
+        // A click on the page ends the last run's selection, a plain click
+        // selects the first label, then each click adds one.
+        box->SelectPage(false, false, false, false);
+        QCoreApplication::processEvents();
         box->SelectReportObject(f.labels.first(), false);
         QCoreApplication::processEvents();
         for (int i = 1; i < count; ++i) {
