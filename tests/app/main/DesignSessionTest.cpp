@@ -253,11 +253,11 @@ protected:
             EXPECT_EQ(firstDifferingLine(after, before).toStdString(), "") << "a change without an undo step";
         }
         for (int i = 0; i < recorded; ++i)
-            designer->EditCommands().UndoBtnClick();
+            QTest::keyClick(vp(), Qt::Key_Z, Qt::ControlModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(firstDifferingLine(report()->AsText(), before).toStdString(), "") << "after undo";
         for (int i = 0; i < recorded; ++i)
-            designer->EditCommands().RedoBtnClick();
+            QTest::keyClick(vp(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(firstDifferingLine(report()->AsText(), after).toStdString(), "") << "after redo";
         stepCounts << std::pair(name, recorded);
@@ -756,7 +756,7 @@ protected:
                 designer.Main.ToggleDataSet();
             ASSERT_TRUE(designer.Main.DataSetActive()) << promptMessages().join('\n').toStdString();
             answer = IDYES;
-            designer.Command(TCommandId::NClassic)->trigger();
+            clickMenuItem(designer, designer.Command(TCommandId::NClassic));
             answer = -1;
             QCoreApplication::processEvents();
             keepArtefact(grabImage(&designer), QStringLiteral("design-session"),

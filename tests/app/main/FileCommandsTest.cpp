@@ -16,6 +16,7 @@
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -187,6 +188,8 @@ protected:
         ASSERT_TRUE(repo->AddReport(&keys, QString(), QString(), &first, error)) << error.toStdString();
         form.resize(900, 600);
         ASSERT_TRUE(form.SetRepository("Stored"));
+        form.show();
+        QCoreApplication::processEvents();
     }
     static QString settingsFile() { return SettingsStoreFile(AppEnvironment().MajorVersion); }
 };
@@ -419,7 +422,7 @@ TEST_F(FileCommandsGui, AFailedWriteKeepsTemplateAndBackupAndTheReportModified)
     const TControlErrorHandler previous = SetControlErrorHandler(
         [](const QString &message) { ShowApplicationError(message); });
     const auto restore = qScopeGuard([&previous] { SetControlErrorHandler(previous); });
-    form.Command(TForm1::TCommand::NSave)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NSave);
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), templ);
     EXPECT_EQ(bytesOf(folder + "/a.~dtt"), backup);
     EXPECT_TRUE(form.Report()->Modified());
@@ -573,7 +576,7 @@ TEST_F(FileCommandsGui, SaveAsWritesTheChosenFileAndMakesItsFolderCurrent)
         requests << request;
         return other + "/copy.dtt";
     });
-    form.Command(TForm1::TCommand::NSaveAs)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NSaveAs);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].kind, FileRequest::Save);
     EXPECT_EQ(requests[0].title, "Save Report Template");
@@ -602,7 +605,7 @@ TEST_F(FileCommandsGui, AFloatingToolWindowLeavesTheTopBandWhileSaveAsIsOpen)
         onTopMeanwhile = tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         return QString(); // cancelled
     });
-    form.Command(TForm1::TCommand::NSaveAs)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NSaveAs);
     ASSERT_TRUE(onTopMeanwhile.has_value());
     EXPECT_FALSE(*onTopMeanwhile);
     EXPECT_TRUE(tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -634,7 +637,7 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     form.Grid->SetRow(rowOf(form, "C.DTT"));
     form.UpdateReportData(form.SelectedRow(), TDesignTab::Description, false);
     typed = "Renamed";
-    form.Command(TForm1::TCommand::NRename)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NRename);
     EXPECT_TRUE(QFileInfo::exists(folder + "/Renamed.dtt"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/C.DTT"));
     EXPECT_EQ(QFileInfo(form.RowDescr(form.SelectedRow())->FileName).fileName(), "Renamed.dtt");
@@ -643,7 +646,7 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     // Onto an existing file: No keeps both, Yes replaces.
     typed = "b";
     answer = IDNO;
-    form.Command(TForm1::TCommand::NRename)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NRename);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message,
               QStringLiteral("File %1 already exists. Overwrite?").arg(QDir::toNativeSeparators(folder + "/b.dtt")));
@@ -651,7 +654,7 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(descriptionIn(folder + "/b.dtt"), "Stock");
     EXPECT_TRUE(QFileInfo::exists(folder + "/Renamed.dtt"));
     answer = IDYES;
-    form.Command(TForm1::TCommand::NRename)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NRename);
     EXPECT_EQ(descriptionIn(folder + "/b.dtt"), "Capitals");
     EXPECT_FALSE(QFileInfo::exists(folder + "/Renamed.dtt"));
     EXPECT_EQ(form.Grid->RowCount(), 3);
@@ -687,7 +690,7 @@ TEST_F(FileCommandsGui, DuplicateAsksTheKeysAgainAfterTheRepositorysError)
         prompts << request;
         return IDOK;
     });
-    form.Command(TForm1::TCommand::NDuplicate)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDuplicate);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.contains("already exists")) << prompts[0].Message.toStdString();
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
@@ -772,7 +775,7 @@ TEST_F(FileCommandsGui, TheEditingLockKeepsItsPasswordAsAHash)
     // Disabling without a password asks 168; Yes sets one.
     answer = IDYES;
     form.newPassword = "s3cret";
-    item->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(item->isChecked());
     ASSERT_EQ(prompts.size(), 1);
@@ -816,14 +819,14 @@ TEST_F(FileCommandsGui, TheEditingLockKeepsItsPasswordAsAHash)
     prompts.clear();
     form.calls.clear();
     form.typedPassword = "wrong";
-    item->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(item->isChecked());
     ASSERT_EQ(form.calls.size(), 1);
     EXPECT_EQ(form.calls[0], "password: Report editing has been blocked. In order to unblock it you must enter "
                              "password.");
     form.typedPassword = "s3cret";
-    item->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_FALSE(item->isChecked());
     EXPECT_TRUE(form.DesignPages->isVisible());
@@ -844,13 +847,13 @@ TEST_F(FileCommandsGui, AScrambledLockPasswordOfAnOlderVersionStillUnlocks)
     form.Settings.CanEdit = false;
     form.Command(TForm1::TCommand::NDisableEditing)->setChecked(true);
     form.typedPassword = "old pass";
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
 
     // Disabling again offers to change it (169); the new one is a hash.
     answer = IDYES;
     form.newPassword = "new pass";
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.endsWith("Would you like to change password for report editing?"));
     EXPECT_TRUE(form.EditingLock().CheckEditingPassword("new pass"));
@@ -892,15 +895,15 @@ TEST_F(FileCommandsGui, TheLockPasswordIsTypedTwiceAndCheckedInThePasswordDialog
         prompts << request;
         return IDYES;
     });
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(form.EditingLock().EditingPasswordStored());
     EXPECT_TRUE(form.EditingLock().CheckEditingPassword("lock me"));
     // A wrong password (then Cancel) keeps editing disabled.
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(prompts.last().Message.contains("Incorrect password")) << prompts.last().Message.toStdString();
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_TRUE(typed.isEmpty());
 }
@@ -910,14 +913,14 @@ TEST_F(FileCommandsGui, NoPasswordIsAskedWhenNoneWasSet)
     FileForm form;
     open(form);
     answer = IDNO;
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_TRUE(form.calls.isEmpty()) << form.calls.join('|').toStdString();
     // Read-only mode leaves the lock alone.
     form.ReadOnlyMode = true;
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
 }
 
@@ -937,7 +940,7 @@ TEST_F(FileCommandsGui, ClearingSavedPasswordsEmptiesSettingsAndDatabases)
         attrs.SetParamValue(cprPassword, "pw-" + QString(name));
         form.DBConnectionInfoList()->Add(attrs);
     }
-    form.Command(TForm1::TCommand::NClearPsw)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NClearPsw);
     EXPECT_TRUE(prompts.isEmpty());
     for (int i = 0; i < form.DBConnectionInfoList()->Count(); ++i)
         EXPECT_TRUE(form.DBConnectionInfoList()->GetItem(i)->Password().isEmpty()) << i;

@@ -9,6 +9,7 @@
 #include "app/preview/FindDialog.h"
 #include "app/preview/repview.h"
 #include "platform/graphics/Printer.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -119,7 +121,7 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
         const int start = rowOf(form, c.from);
         ASSERT_GT(start, 0);
         form.Grid->SetRow(start);
-        form.Find().FindRepBtnClick();
+        tabulix::test::clickCommand(form, TForm1::TCommand::NFindRep);
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_TRUE(dialog->DirectionEnabled());
         EXPECT_TRUE(form.Find().SearchInGrid());
@@ -216,15 +218,15 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     dialog->hide();
     // Search Again goes on with the same text without the dialog, round
     // past the end of the list.
-    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
     EXPECT_FALSE(dialog->isVisible());
-    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
     EXPECT_TRUE(prompts.isEmpty());
     dialog->SetFindText("invoices");
     dialog->Find();
-    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
     EXPECT_EQ(promptMessages(), QStringList({"String 'invoices' not found.", "String 'invoices' not found."}));
     EXPECT_TRUE(form.Command(TForm1::TCommand::NFindRep)->isEnabled());
@@ -429,14 +431,18 @@ TEST_F(FindGui, FindNextWithThePreviewShowingSearchesItsPage)
     ASSERT_TRUE(preview->isVisible());
 
     TFindDialog *dialog = form.Find().FindDlg();
-    form.Find().FindRepBtnClick();
+    // By the keys: a menu opened in the menu bar closes the preview.
+    tabulix::test::pressKey(form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialog->isVisible());
     dialog->SetFindText("figures");
     QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
     EXPECT_FALSE(preview->FFoundRect.isEmpty());
     EXPECT_EQ(form.Grid->Row(), row) << "the list is not searched";
     EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('\n').toStdString();
     // Search Again does nothing of its own while the preview shows.
-    form.Find().EFindNextClick();
+    ASSERT_TRUE(form.Command(TForm1::TCommand::NFindRepNext)->isEnabled());
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_TRUE(preview->isVisible());
     EXPECT_EQ(form.Grid->Row(), row);
 
     // Without the preview the same search goes to the list.
@@ -498,8 +504,9 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     keep(form.BackForward().FoldersPopup(), "back-drop-down");
 
     // Choosing the item switches as SetRepository does and loads its report.
-    form.BackForward().FoldersPopup()->actions()[0]->trigger();
-    form.BackForward().FoldersPopup()->hide();
+    QMenu *popup = form.BackForward().FoldersPopup();
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions()[0]).center());
+    popup->hide();
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Report 0");
     EXPECT_FALSE(form.Command(C::NBack)->isEnabled());
@@ -512,7 +519,7 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     EXPECT_FALSE(form.BackForward().FoldersPopup()->isVisible());
     EXPECT_EQ(form.CurrentRepository()->Name(), "R1");
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Report 1");
-    form.Command(C::NBack)->trigger();
+    tabulix::test::clickCommand(form, C::NBack);
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
 }
 
