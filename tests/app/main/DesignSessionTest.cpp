@@ -253,11 +253,11 @@ protected:
             EXPECT_EQ(firstDifferingLine(after, before).toStdString(), "") << "a change without an undo step";
         }
         for (int i = 0; i < recorded; ++i)
-            designer->EditCommands().UndoBtnClick();
+            QTest::keyClick(vp(), Qt::Key_Z, Qt::ControlModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(firstDifferingLine(report()->AsText(), before).toStdString(), "") << "after undo";
         for (int i = 0; i < recorded; ++i)
-            designer->EditCommands().RedoBtnClick();
+            QTest::keyClick(vp(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCoreApplication::processEvents();
         EXPECT_EQ(firstDifferingLine(report()->AsText(), after).toStdString(), "") << "after redo";
         stepCounts << std::pair(name, recorded);

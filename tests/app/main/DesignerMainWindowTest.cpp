@@ -175,10 +175,10 @@ TEST_F(DesignerMainGui, DesignSessionPlacesObjectsUndoesEachStepAndReopensAsSave
             const int recorded = steps() - stepsBefore;
             ASSERT_GT(recorded, 0);
             for (int i = 0; i < recorded; ++i)
-                designer.EditCommands().UndoBtnClick();
+                QTest::keyClick(box->viewport(), Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(report->AsText(), before);
             for (int i = 0; i < recorded; ++i)
-                designer.EditCommands().RedoBtnClick();
+                QTest::keyClick(box->viewport(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             EXPECT_EQ(report->AsText(), after);
         };
         const auto place = [&](TDesignKind kind, int band, QPoint inBand) {

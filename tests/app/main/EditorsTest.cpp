@@ -7,6 +7,7 @@
 #include "app/main/editors/ComponentTextLexer.h"
 #include "platform/graphics/Colors.h"
 #include "platform/os/UserPrompt.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -45,6 +47,27 @@ protected:
         QCoreApplication::processEvents();
     }
     static bool enabled(TForm1 &form, TForm1::TCommand command) { return form.Command(command)->isEnabled(); }
+    // Opens the editor's context menu as a right click does.
+    static void openContextMenu(TForm1 &form, TwzSynEdit *memo)
+    {
+        QWidget *viewport = memo->viewport();
+        const QPoint at = viewport->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &event);
+        QMenu *menu = form.Editors().MemoPopup();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the context menu opens";
+    }
+    // Clicks an item of the open context menu; a disabled one leaves the
+    // menu open, and Escape closes it.
+    static void clickContextItem(TForm1 &form, const char *name)
+    {
+        QMenu *menu = form.Editors().MemoPopup();
+        QAction *item = tabulix::test::namedPart<QAction>(*menu, name);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        if (menu->isVisible())
+            QTest::keyClick(menu, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
     static void keep(QWidget *widget, const char *name)
     {
         QCoreApplication::processEvents();
@@ -105,7 +128,7 @@ TEST_F(EditorsGui, ToolBarFollowsTheTabTextSelectionAndClipboard)
     form.DSMemo->setText("select * from orders");
     form.DSMemo->setCursorPosition(0, 3);
     form.Command(C::CopyBtn)->setEnabled(true);
-    form.Editors().CopyBtnClick();
+    tabulix::test::clickTool(form, "CopyBtn");
     EXPECT_EQ(QApplication::clipboard()->text(), "select * from orders");
     EXPECT_TRUE(form.DSMemo->hasSelectedText());
     EXPECT_TRUE(enabled(form, C::PasteBtn));
@@ -267,25 +290,26 @@ TEST_F(EditorsGui, ContextMenuTargetsTheEditorOrTheWizard)
     openReport(form, TDesignTab::DataSource, "select 1");
     QMenu *menu = form.Editors().MemoPopup();
     auto item = [menu](const char *name) { return menu->findChild<QAction *>(QString::fromLatin1(name)); };
-    form.Editors().MemoPopupPopup(form.DSMemo);
+    openContextMenu(form, form.DSMemo);
     EXPECT_EQ(item("NSelectAll")->data().toInt(), -506);
     EXPECT_EQ(item("NSelectAll")->text(), "Select &All");
     EXPECT_FALSE(item("NCancel")->isEnabled());
     const QString before = form.DSMemo->text();
-    form.Editors().NCancelClick(501); // nothing to undo: nothing happens
+    clickContextItem(form, "NCancel"); // nothing to undo: nothing happens
     EXPECT_EQ(form.DSMemo->text(), before);
-    form.Editors().NCancelClick(-506);
-    EXPECT_EQ(form.DSMemo->selectedText(), "select 1");
+    openContextMenu(form, form.DSMemo);
     EXPECT_TRUE(item("NFindInMemo")->isVisible());
+    clickContextItem(form, "NSelectAll");
+    EXPECT_EQ(form.DSMemo->selectedText(), "select 1");
 
     TSQLEdit wizard;
     wizard.setText("select 2");
     form.wizardMemo = &wizard;
     form.showing = true;
-    form.Editors().MemoPopupPopup(form.DSMemo);
+    openContextMenu(form, form.DSMemo);
     for (const char *name : {"NFindInMemo", "NReplaceInMemo", "NFindInMemoNext"})
         EXPECT_FALSE(item(name)->isVisible()) << name;
-    form.Editors().NCancelClick(-506);
+    clickContextItem(form, "NSelectAll");
     EXPECT_EQ(wizard.selectedText(), "select 2");
     form.wizardMemo = nullptr;
 }
@@ -320,7 +344,7 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     form.DSMemo->setText("other\ntext");
     form.DSMemo->markerAdd(1, 0);
     form.DSMemo->setModified(false);
-    form.Editors().OpenTextBtnClick();
+    tabulix::test::clickTool(form, "OpenTextBtn");
     EXPECT_EQ(requests.last().kind, FileRequest::Open);
     EXPECT_EQ(requests.last().title, "Load Text");
     EXPECT_EQ(form.DSMemo->text(), cyrillic);
@@ -332,7 +356,7 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     form.SetDesignTab(TDesignTab::Description);
     form.DescrMemo->setText("Orders of the week");
     answer = home.path("descr.txt");
-    form.Editors().SaveTextBtnClick();
+    tabulix::test::clickTool(form, "SaveTextBtn");
     EXPECT_EQ(requests.last().title, "Save Text");
     EXPECT_TRUE(requests.last().filter.startsWith("Text files (*.txt)"));
 
@@ -340,7 +364,7 @@ TEST_F(EditorsGui, TextFilesAreLoadedSavedAndDropped)
     InstallApplicationPromptSeams();
     prompts.clear();
     answer = home.path("missing/query.sql");
-    form.Command(TForm1::TCommand::SaveTextBtn)->trigger();
+    tabulix::test::clickTool(form, "SaveTextBtn");
     EXPECT_FALSE(QFile::exists(answer));
     ASSERT_EQ(prompts.size(), 1);
 

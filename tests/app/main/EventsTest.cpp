@@ -12,6 +12,7 @@
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
 #include "platform/rtl/Exceptions.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzControlKit.h"
@@ -244,7 +245,9 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
     EXPECT_EQ(form.Pages->currentWidget(), form.DesignSheet);
     form.Settings.IntegratedPreview = true;
     form.calls.clear();
-    form.NPreviewClick();
+    // Tools | Preview, offered as a report chosen in the list leaves it.
+    form.Command(TForm1::TCommand::NPreview)->setEnabled(true);
+    tabulix::test::clickCommand(form, TForm1::TCommand::NPreview);
     EXPECT_EQ(form.calls.value(0), "free export options");
     EXPECT_EQ(form.calls.value(1), "preview");
     EXPECT_EQ(form.Pages->currentWidget(), form.PreviewSheet);

@@ -16,6 +16,7 @@
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StringList.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -772,7 +773,7 @@ TEST_F(FileCommandsGui, TheEditingLockKeepsItsPasswordAsAHash)
     // Disabling without a password asks 168; Yes sets one.
     answer = IDYES;
     form.newPassword = "s3cret";
-    item->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(item->isChecked());
     ASSERT_EQ(prompts.size(), 1);
@@ -816,14 +817,14 @@ TEST_F(FileCommandsGui, TheEditingLockKeepsItsPasswordAsAHash)
     prompts.clear();
     form.calls.clear();
     form.typedPassword = "wrong";
-    item->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(item->isChecked());
     ASSERT_EQ(form.calls.size(), 1);
     EXPECT_EQ(form.calls[0], "password: Report editing has been blocked. In order to unblock it you must enter "
                              "password.");
     form.typedPassword = "s3cret";
-    item->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_FALSE(item->isChecked());
     EXPECT_TRUE(form.DesignPages->isVisible());
@@ -844,13 +845,13 @@ TEST_F(FileCommandsGui, AScrambledLockPasswordOfAnOlderVersionStillUnlocks)
     form.Settings.CanEdit = false;
     form.Command(TForm1::TCommand::NDisableEditing)->setChecked(true);
     form.typedPassword = "old pass";
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
 
     // Disabling again offers to change it (169); the new one is a hash.
     answer = IDYES;
     form.newPassword = "new pass";
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.endsWith("Would you like to change password for report editing?"));
     EXPECT_TRUE(form.EditingLock().CheckEditingPassword("new pass"));
@@ -892,15 +893,15 @@ TEST_F(FileCommandsGui, TheLockPasswordIsTypedTwiceAndCheckedInThePasswordDialog
         prompts << request;
         return IDYES;
     });
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(form.EditingLock().EditingPasswordStored());
     EXPECT_TRUE(form.EditingLock().CheckEditingPassword("lock me"));
     // A wrong password (then Cancel) keeps editing disabled.
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
     EXPECT_TRUE(prompts.last().Message.contains("Incorrect password")) << prompts.last().Message.toStdString();
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_TRUE(typed.isEmpty());
 }
@@ -910,14 +911,14 @@ TEST_F(FileCommandsGui, NoPasswordIsAskedWhenNoneWasSet)
     FileForm form;
     open(form);
     answer = IDNO;
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_FALSE(form.Settings.CanEdit);
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
     EXPECT_TRUE(form.calls.isEmpty()) << form.calls.join('|').toStdString();
     // Read-only mode leaves the lock alone.
     form.ReadOnlyMode = true;
-    form.EditingLock().NDisableEditingClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDisableEditing);
     EXPECT_TRUE(form.Settings.CanEdit);
 }
 

@@ -9,6 +9,7 @@
 #include "app/preview/FindDialog.h"
 #include "app/preview/repview.h"
 #include "platform/graphics/Printer.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
@@ -119,7 +120,7 @@ TEST_F(FindGui, TheReportListIsSearchedFromTheSelectedRowOn)
         const int start = rowOf(form, c.from);
         ASSERT_GT(start, 0);
         form.Grid->SetRow(start);
-        form.Find().FindRepBtnClick();
+        tabulix::test::clickCommand(form, TForm1::TCommand::NFindRep);
         ASSERT_TRUE(dialog->isVisible());
         EXPECT_TRUE(dialog->DirectionEnabled());
         EXPECT_TRUE(form.Find().SearchInGrid());
@@ -429,14 +430,18 @@ TEST_F(FindGui, FindNextWithThePreviewShowingSearchesItsPage)
     ASSERT_TRUE(preview->isVisible());
 
     TFindDialog *dialog = form.Find().FindDlg();
-    form.Find().FindRepBtnClick();
+    // By the keys: a menu opened in the menu bar closes the preview.
+    tabulix::test::pressKey(form, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(dialog->isVisible());
     dialog->SetFindText("figures");
     QTest::mouseClick(dialog->FindNextBtn, Qt::LeftButton);
     EXPECT_FALSE(preview->FFoundRect.isEmpty());
     EXPECT_EQ(form.Grid->Row(), row) << "the list is not searched";
     EXPECT_TRUE(prompts.isEmpty()) << promptMessages().join('\n').toStdString();
     // Search Again does nothing of its own while the preview shows.
-    form.Find().EFindNextClick();
+    ASSERT_TRUE(form.Command(TForm1::TCommand::NFindRepNext)->isEnabled());
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
+    ASSERT_TRUE(preview->isVisible());
     EXPECT_EQ(form.Grid->Row(), row);
 
     // Without the preview the same search goes to the list.

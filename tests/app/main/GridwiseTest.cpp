@@ -5,6 +5,7 @@
 #include "app/main/Gridwise.h"
 #include "app/main/MainDataPanel.h"
 #include "app/main/Unit1.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -99,6 +100,13 @@ protected:
         form.SetDesignTab(TDesignTab::DataSource);
         form.DataPanel().SelectDB(attrs);
     }
+    // The data-source panel's "Open data source in Gridwise Pro" button.
+    static void clickOpenInGridwise(TForm1 &form)
+    {
+        auto *button = tabulix::test::namedPart<TwzSoftButton>(form, "OpenDSGRWBtn");
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    }
 };
 
 TEST_F(GridwiseGui, ADatabaseIsHandedOverWithItsQueryOrTable)
@@ -180,7 +188,7 @@ TEST_F(GridwiseGui, AnUntrustedOrMissingLocationAsksForTheProgram)
     for (const QString &location : QStringList{outside, programs + "/missing", programs + "/../gridwise", QString()}) {
         storeLocation(location);
         prompts.clear();
-        form.OpenDSGRWBtnClick();
+        clickOpenInGridwise(form);
         ASSERT_EQ(prompts.size(), 1) << location.toStdString();
         EXPECT_EQ(prompts[0].Dialog, "GetFile");
         EXPECT_EQ(prompts[0].Message, "Location of Gridwise Pro:");
@@ -193,7 +201,7 @@ TEST_F(GridwiseGui, AnUntrustedOrMissingLocationAsksForTheProgram)
     const QByteArray dirs = qgetenv("XDG_CONFIG_DIRS");
     qputenv("XDG_CONFIG_DIRS", system.toUtf8());
     EXPECT_EQ(ReadGridwiseLocation(), sibling);
-    form.OpenDSGRWBtnClick();
+    clickOpenInGridwise(form);
     EXPECT_EQ(waitForRun().first(), "/opendb");
     qputenv("XDG_CONFIG_DIRS", dirs);
 }
@@ -208,12 +216,13 @@ TEST_F(GridwiseGui, TemplatesAreHandedOverAfterTheQuestions)
         report.SaveToFile(folder + "/sales.dtt");
     }
     TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     form.ChangeDir(folder, "Reports", "Report files");
     ASSERT_EQ(form.Report()->ReportOptions()->Description(), "Sales");
 
     // No: nothing starts.
     answer = IDNO;
-    form.Command(TForm1::TCommand::NEditGridwiseTool)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NEditGridwiseTool);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Open template for editing in Gridwise Pro?");
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
@@ -221,11 +230,11 @@ TEST_F(GridwiseGui, TemplatesAreHandedOverAfterTheQuestions)
     expectNoRun();
 
     answer = IDYES;
-    form.NEditGridwiseToolClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NEditGridwiseTool);
     EXPECT_EQ(waitForRun(), QStringList({folder + "/sales.dtt"}));
 
     prompts.clear();
-    form.Command(TForm1::TCommand::NNewGridwiseTool)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NNewGridwiseTool);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message,
               "In order to create a new report template in Gridwise Pro, you should open database and dataset (table "
@@ -235,8 +244,8 @@ TEST_F(GridwiseGui, TemplatesAreHandedOverAfterTheQuestions)
     // Editing switched off: the guard's message and no question.
     form.Settings.CanEdit = false;
     prompts.clear();
-    form.NNewGridwiseToolClick();
-    form.NEditGridwiseToolClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NNewGridwiseTool);
+    tabulix::test::clickCommand(form, TForm1::TCommand::NEditGridwiseTool);
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_TRUE(prompts[0].Message.startsWith("Report editing, creating or deleting is disabled."));
     expectNoRun();
@@ -255,11 +264,12 @@ TEST_F(GridwiseGui, ATemplateOfADatabaseRepositoryStartsTheSiblingBare)
     sqlite.start("sqlite3", {file, "INSERT INTO reports VALUES ('R1', readfile('" + home.path("one.dtt") + "'));"});
     ASSERT_TRUE(sqlite.waitForFinished());
     TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     tabulix::test::addStoredRepository(*form.DBConnectionInfoList(), *form.ReportRepositoryList(), file, "ID");
     ASSERT_TRUE(form.SetRepository("Stored"));
     ASSERT_EQ(form.Grid->RowCount(), 2);
     answer = IDYES;
-    form.NEditGridwiseToolClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NEditGridwiseTool);
     EXPECT_EQ(waitForRun(), QStringList());
 }
 

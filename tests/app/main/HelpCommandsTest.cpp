@@ -9,6 +9,7 @@
 #include "app/services/WebSite.h"
 #include "app/services/myutils.h"
 #include "tests/app/main/HelpTestSupport.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
@@ -127,14 +128,17 @@ protected:
 TEST_F(HelpCommandsGui, MenuCommandsGoToTheirOpeners)
 {
     setOnline(true);
-    help.NHelpContentsClick();
-    help.NTasksClick();
+    // Clicked in the Help menu of the main window.
+    TForm1 form;
+    showActive(&form);
+    clickCommand(form, TForm1::TCommand::NHelpContents);
+    clickCommand(form, TForm1::TCommand::NTasks);
     EXPECT_EQ(seams.helpPages,
               QList<QUrl>({QUrl("https://www.tabulix.org/documentation/tabulix/contents.htm"),
                            QUrl("https://www.tabulix.org/documentation/tabulix/typical-tasks-solutions.htm")}));
     for (int language : {0, 1, 2}) {
         AppEnvironment().LanguageIndex = language;
-        help.NFAQClick();
+        clickCommand(form, TForm1::TCommand::NFAQ);
     }
     EXPECT_EQ(seams.opened, QStringList(3, "https://www.tabulix.org/faq.html"));
     EXPECT_TRUE(prompts.isEmpty());

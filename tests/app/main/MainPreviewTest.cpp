@@ -1,6 +1,7 @@
 // The preview as the main window runs it: integrated in its Preview page or
 // in a window of its own, the View command, the Export page and the find
 // dialog's owner.
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/preview/PreviewTestSupport.h"
 
 #include "app/dialogs/ExpOptions.h"
@@ -50,7 +51,10 @@ protected:
         PreviewGui::useRows(*main.Report());
         // As a report chosen in the list leaves them.
         main.Pages->setEnabled(true);
+        main.Command(TForm1::TCommand::NPreview)->setEnabled(true);
     }
+    // Tools | Preview, by its key Ctrl+P in the shown main window.
+    static void pressPreview(TForm1 &main) { pressKey(main, Qt::Key_P, Qt::ControlModifier); }
 };
 
 TEST_F(MainPreviewGui, TheIntegratedPreviewFillsThePreviewPanel)
@@ -148,7 +152,7 @@ TEST_F(MainPreviewGui, FindBelongsToTheWindowItSearches)
     // Used once in the integrated preview, the dialog is the main window's.
     ASSERT_TRUE(CreateMainPreview(main, true, true, "Print", retNone, QString()));
     ASSERT_TRUE(ExecuteMainPreview());
-    PreviewFrm()->FindBtnClick();
+    QTest::mouseClick(PreviewFrm()->FindBtn, Qt::LeftButton);
     TFindDialog *find = SharedFindDialog();
     EXPECT_EQ(find->parentWidget(), &main);
     find->hide();
@@ -310,7 +314,7 @@ protected:
             act(*preview);
         });
         watch.start();
-        main.NPreviewClick();
+        pressPreview(main);
     }
 };
 
@@ -323,7 +327,7 @@ TEST_F(RunPreviewGui, IntegratedInThePreviewPage)
     useRows(main);
     main.Settings.IntegratedPreview = true;
 
-    main.NPreviewClick();
+    pressPreview(main);
     TPreviewFrm *preview = PreviewFrm();
     ASSERT_TRUE(preview);
     EXPECT_EQ(main.Pages->currentWidget(), main.PreviewSheet);
@@ -334,7 +338,7 @@ TEST_F(RunPreviewGui, IntegratedInThePreviewPage)
 
     // Esc while formatting stops it and shows the Design page again.
     escapeWhileFormatting();
-    main.NPreviewClick();
+    pressPreview(main);
     EXPECT_EQ(escapedAt, 3);
     EXPECT_EQ(main.Report()->PageCount(), 2);
     EXPECT_EQ(PreviewFrm(), nullptr);
@@ -378,7 +382,7 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
 
     // Esc while formatting closes the window.
     escapeWhileFormatting();
-    main.NPreviewClick();
+    pressPreview(main);
     EXPECT_EQ(escapedAt, 3);
     EXPECT_EQ(main.Report()->PageCount(), 2);
     EXPECT_EQ(main.Pages->currentWidget(), main.DesignSheet);
@@ -406,7 +410,7 @@ TEST_F(RunPreviewGui, TheExportPageEmbedsTheOptionsAndExportsWhereTheUserIs)
 
     const QString file = dir.filePath("page.txt");
     dialog->FileEdit->setCurrentText(QStringLiteral("  ") + file + QStringLiteral("  "));
-    ASSERT_TRUE(dialog->OKBtnClick());
+    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     // Formatted out of sight and exported; the page stays.
     ASSERT_TRUE(QFileInfo::exists(file));
     EXPECT_EQ(main.Pages->currentWidget(), tabulix::test::namedPart<QWidget>(main, "ExportSheet"));
@@ -654,11 +658,12 @@ TEST_F(RunPreviewDb, BothModesOverAServerTable)
     table.open(*main.Report());
     layoutRows(*main.Report());
     main.Pages->setEnabled(true);
+    main.Command(TForm1::TCommand::NPreview)->setEnabled(true);
     engineRun({1}, main.Report());
     ASSERT_EQ(enginePages, 20);
 
     main.Settings.IntegratedPreview = true;
-    main.NPreviewClick();
+    pressPreview(main);
     ASSERT_TRUE(PreviewFrm());
     expectGood(look(*PreviewFrm()));
     main.Pages->setCurrentWidget(main.DesignSheet);
@@ -701,10 +706,11 @@ TEST_F(RunPreviewDb, InfiniteDatesPreviewAsEmptyWithOneWarningPerColumn)
         left += 45;
     }
     main.Pages->setEnabled(true);
+    main.Command(TForm1::TCommand::NPreview)->setEnabled(true);
     main.Settings.IntegratedPreview = true;
     prompts.clear();
 
-    main.NPreviewClick();
+    pressPreview(main);
     TPreviewFrm *preview = PreviewFrm();
     ASSERT_TRUE(preview) << (prompts.isEmpty() ? std::string() : prompts.last().Message.toStdString());
     QCoreApplication::processEvents();

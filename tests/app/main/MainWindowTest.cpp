@@ -3,6 +3,7 @@
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/myutils.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzSoftButtons.h"
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -50,13 +50,6 @@ protected:
             report.SaveToFile(folder + QLatin1Char('/') + QString::fromLatin1(name));
         }
         return folder;
-    }
-    // Shows the window and waits until it has carried out its start.
-    static void showStarted(TForm1 &form)
-    {
-        QSignalSpy afterShow(&form, &TForm1::AfterShow);
-        tabulix::test::showActive(&form);
-        ASSERT_TRUE(afterShow.count() > 0 || afterShow.wait(5000));
     }
 };
 
@@ -110,7 +103,9 @@ TEST_F(MainWindowGui, CommandsCarryTheirTextsShortcutsAndState)
 TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
 {
     TForm1 form;
-    fillList(form);
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
+    form.ChangeDir(saveTemplates({"report1.dtt", "report2.dtt", "report3.dtt"}), "Reports", "Report files");
+    ASSERT_EQ(form.Grid->RowCount(), 4);
     form.Grid->SetRow(2);
     const QString expected = "Report editing, creating or deleting is disabled.\n\nTo enable report editing, "
                              "choose Options | Disable / Enable Report Editing";
@@ -118,8 +113,9 @@ TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
         form.Settings.CanEdit = readOnly;
         form.ReadOnlyMode = readOnly;
         prompts.clear();
-        form.AddBtnClick();
-        form.DelBtnClick();
+        // Ctrl+N, then Report | Delete.
+        tabulix::test::pressKey(form, Qt::Key_N, Qt::ControlModifier);
+        tabulix::test::clickCommand(form, TForm1::TCommand::NDelete);
         ASSERT_EQ(prompts.size(), 2);
         for (const TPromptRequest &p : prompts) {
             EXPECT_EQ(p.Message, expected);
@@ -134,7 +130,7 @@ TEST_F(MainWindowGui, EditingGuardStopsNewAndDelete)
     form.Settings.CanEdit = true;
     form.ReadOnlyMode = false;
     prompts.clear();
-    form.DelBtnClick();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDelete);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message, "Delete report?\n\n" + form.Grid->Cells(1, form.Grid->Row()));
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
@@ -147,7 +143,7 @@ TEST_F(MainWindowGui, ReportListKeysAndMouse)
     // current folder: three templates.
     tabulix::test::ScopedCurrentFolder current(saveTemplates({"report1.dtt", "report2.dtt", "report3.dtt"}));
     TForm1 form;
-    ASSERT_NO_FATAL_FAILURE(showStarted(form));
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     ASSERT_EQ(form.Grid->RowCount(), 4);
     ASSERT_TRUE(form.Pages->isEnabled());
     form.Grid->setFocus();
@@ -272,7 +268,7 @@ TEST_F(MainWindowGui, StatusPanelsShowTheirWholeTexts)
 {
     tabulix::test::ScopedCurrentFolder current(saveTemplates({"a.dtt", "b.dtt"}));
     TForm1 form;
-    ASSERT_NO_FATAL_FAILURE(showStarted(form));
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
 
     // The count with its reading time: the closing parenthesis is drawn
     // where the text measured in the panel's font ends.

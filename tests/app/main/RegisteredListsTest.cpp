@@ -11,12 +11,14 @@
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogFixtures.h"
 #include "tests/app/services/AppTestSupport.h"
+#include "tests/support/GuiTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tests/wzreport/engine/DataTestSupport.h"
 #include "wzcommon/controls/wzStringGrid.h"
 #include "wzcommon/dataaccess/wzConnectionOrigin.h"
 #include "wzreport/engine/wzReportRepository.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -64,6 +66,15 @@ protected:
             list << form.ReportRepositoryList()->GetItem(i)->Name();
         return list;
     }
+    // Clicks a button of the list window, shown as the user sees it.
+    static void click(TGridFrm &frm, QAbstractButton *button)
+    {
+        if (!frm.isVisible())
+            showActive(&frm);
+        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     static int rowNamed(const TGridFrm &frm, int col, const QString &name)
     {
         for (int row = 1; row < frm.Grid->RowCount(); ++row)
@@ -78,13 +89,14 @@ protected:
 TEST_F(RegisteredListsGui, TheMenuCommandsOpenTheLists)
 {
     TForm1 form;
+    showActive(&form);
     QAction *databases = form.Command(TForm1::TCommand::NDBHistory);
     QAction *repositories = form.Command(TForm1::TCommand::NRepositoryHistory);
     ASSERT_TRUE(databases->isEnabled());
     ASSERT_TRUE(repositories->isEnabled());
     answer = IDOK;
-    databases->trigger();
-    repositories->trigger();
+    clickMenuItem(form, databases);
+    clickMenuItem(form, repositories);
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_EQ(prompts[0].Dialog, "DatabasesGrid");
     EXPECT_EQ(prompts[1].Dialog, "RepositoriesGrid");
@@ -114,7 +126,7 @@ TEST_F(RegisteredListsGui, ARenamedDatabaseKeepsItsRepositoriesAfterARestart)
         ASSERT_GT(row, 0);
         frm.SelectRow(row);
         onNextModal([](QWidget *dialog) { typeNewName(dialog, "Store of 2026"); });
-        frm.RenameBtnClick(false);
+        click(frm, frm.RenameBtn);
         ASSERT_EQ(form.DBConnectionInfoList()->IndexOfName("Report store"), -1);
         ASSERT_TRUE(form.SaveWorkspace(workspace()));
     }
@@ -135,13 +147,13 @@ TEST_F(RegisteredListsGui, TheCurrentRepositoryRenamedOrUnregisteredInTheList)
     frm.SetupList(gfitRepositories);
     frm.SelectRow(rowNamed(frm, 3, "Sales"));
     onNextModal([](QWidget *dialog) { typeNewName(dialog, "Sales 2026"); });
-    frm.RenameBtnClick(false);
+    click(frm, frm.RenameBtn);
     EXPECT_EQ(form.RepositoryName(), "Sales 2026");
     EXPECT_TRUE(form.windowTitle().startsWith("Sales 2026 - ")) << form.windowTitle().toStdString();
 
     answer = IDYES;
     frm.SelectRow(rowNamed(frm, 3, "Sales 2026"));
-    frm.DelBtnClick();
+    click(frm, frm.DelBtn);
     EXPECT_EQ(prompts.last().Message, "Unregister Sales 2026?");
     EXPECT_EQ(form.RepositoryName(), "");
     EXPECT_EQ(repositoryNames(form), QStringList{"Stock"});
@@ -175,7 +187,7 @@ TEST_F(RegisteredListsGui, TheWorkspaceIsExportedAsTheWriterWritesItAndImportedA
     EXPECT_EQ(frm.Edit1->text(), QDir::toNativeSeparators(workspace()));
     EXPECT_TRUE(frm.BtnWorkspaceImport->isEnabled());
 
-    frm.BtnWorkspaceExportClick();
+    click(frm, frm.BtnWorkspaceExport);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].kind, FileRequest::Save);
     EXPECT_EQ(requests[0].directory, AppEnvironment().SettingsFolder);
@@ -190,13 +202,13 @@ TEST_F(RegisteredListsGui, TheWorkspaceIsExportedAsTheWriterWritesItAndImportedA
         overwrites << question;
         return true;
     });
-    frm.BtnWorkspaceExportClick();
+    click(frm, frm.BtnWorkspaceExport);
     EXPECT_EQ(overwrites.size(), 1);
     EXPECT_FALSE(workspaceBytes(exported).isEmpty());
     EXPECT_EQ(workspaceBytes(exported), workspaceBytes(byWriter));
 
     chosen = made;
-    frm.BtnWorkspaceImportClick();
+    click(frm, frm.BtnWorkspaceImport);
     ASSERT_EQ(requests.size(), 3);
     EXPECT_EQ(requests[2].fileName, QFile::exists(workspace()) ? QString("tabulix.workspace") : QString());
     EXPECT_EQ(requests[2].kind, FileRequest::Open);
@@ -234,7 +246,7 @@ TEST_F(RegisteredListsDb, AConnectedDatabaseIsProtectedAndTheSheetTestsTheConnec
     {
         TGridFrm sheet(&form, form.Lists().Context());
         sheet.SetupProperties(attrs.GetAsList("\t", aloIncludeBlank | aloIncludeReadOnly), true, attrs);
-        sheet.CheckConnectBtnClick();
+        click(sheet, sheet.CheckConnectBtn);
         ASSERT_FALSE(prompts.isEmpty());
         EXPECT_EQ(prompts.last().Message, "Success!");
         EXPECT_EQ(prompts.last().Icon, MB_ICONINFORMATION);
@@ -294,7 +306,7 @@ TEST_F(RegisteredListsInterop, EveryExportOfTheDatabaseListHoldsTheMaskNeverTheP
     const QByteArray secret16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
     for (const char *ext : {".xlsx", ".xls", ".ods", ".slk", ".html", ".xml", ".rtf", ".pdf", ".csv", ".txt"}) {
         target = home.path("databases") + ext;
-        frm.ExportBtnClick();
+        click(frm, frm.ExportBtn);
         EXPECT_EQ(requests.last().fileName, "Registered Databases");
         const QByteArray bytes = workspaceBytes(target);
         ASSERT_FALSE(bytes.isEmpty()) << ext;

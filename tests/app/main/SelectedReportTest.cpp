@@ -7,6 +7,7 @@
 #include "app/main/MainEditors.h"
 #include "app/main/Unit1.h"
 #include "app/services/myutils.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -110,6 +111,8 @@ protected:
 TEST_F(SelectedReportGui, ARowIsLoadedOnceAndAReloadAsksBeforeLosingChanges)
 {
     DesignForm form;
+    // Shown and started before the list is opened, as the user finds it.
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     open(form);
     // The first row was loaded by the listing.
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Orders\nby month");
@@ -126,8 +129,8 @@ TEST_F(SelectedReportGui, ARowIsLoadedOnceAndAReloadAsksBeforeLosingChanges)
     form.Report()->SetModified(true);
     prompts.clear();
     answer = IDNO;
-    form.RefreshBtnClick(form.Command("NRefresh"));
-    ASSERT_EQ(prompts.size(), 1);
+    tabulix::test::pressKey(form, Qt::Key_F5);
+    ASSERT_EQ(prompts.size(), 1) << promptMessages().join('|').toStdString();
     EXPECT_EQ(prompts[0].Message, "The template was changed, but reloading has been requested. Do you wish to reload "
                                   "the template and lose the changes?");
     EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
@@ -137,7 +140,7 @@ TEST_F(SelectedReportGui, ARowIsLoadedOnceAndAReloadAsksBeforeLosingChanges)
 
     // Yes reads the file again.
     answer = IDYES;
-    form.RefreshBtnClick(form.Command("NRefresh"));
+    tabulix::test::pressKey(form, Qt::Key_F5);
     EXPECT_EQ(loads, 2);
     EXPECT_FALSE(form.Report()->Modified());
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Stock");

@@ -4,10 +4,13 @@
 // pages of the site opened in the user's language.
 #include "app/main/help/UpdateCheck.h"
 #include "app/dialogs/UpdateFrm.h"
+#include "app/main/MainHelp.h"
+#include "app/main/Unit1.h"
 #include "app/services/MainSettings.h"
 #include "app/services/WebSite.h"
 #include "app/services/myutils.h"
 #include "tests/app/main/HelpTestSupport.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -283,13 +286,17 @@ TEST_F(UpdateCheckGui, StartsRunTheCheckOnlyWhenDue)
 
 TEST_F(UpdateCheckGui, CheckForUpdateAsksAndOpensTheSite)
 {
+    // Help | Check for Update..., clicked in the main window's menu.
+    TForm1 form;
+    showActive(&form);
+    TUpdateCheck &menuCheck = form.Help().UpdateCheck();
     for (int reply : {IDNO, IDYES}) {
         answer = reply;
         prompts.clear();
         seams.opened.clear();
         site.clearLog();
-        check.NUpdateClick();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !check.RequestRunning(); }, 20000));
+        clickCommand(form, TForm1::TCommand::NUpdate);
+        ASSERT_TRUE(QTest::qWaitFor([&menuCheck] { return !menuCheck.RequestRunning(); }, 20000));
         ASSERT_EQ(prompts.size(), 1);
         EXPECT_EQ(prompts[0].Message, "Do you wish to check for a newer version?\n\nTabulix 6.6.1");
         EXPECT_EQ(prompts[0].Buttons, MB_YESNO);
@@ -303,6 +310,10 @@ TEST_F(UpdateCheckGui, CheckForUpdateAsksAndOpensTheSite)
 // time-out has passed; nothing is opened, and the window goes on meanwhile.
 TEST_F(UpdateCheckGui, ACheckTheUserAskedForSaysWhenTheSiteCannotBeReached)
 {
+    // Help | Check for Update..., clicked in the main window's menu.
+    TForm1 form;
+    showActive(&form);
+    TUpdateCheck &menuCheck = form.Help().UpdateCheck();
     SilentSiteServer silent;
     struct Case {
         QString address;
@@ -311,7 +322,7 @@ TEST_F(UpdateCheckGui, ACheckTheUserAskedForSaysWhenTheSiteCannotBeReached)
     };
     const QList<Case> cases{{closedPortAddress(), "refused", false},
                             {silent.address(), "No answer within 1 seconds.", true}};
-    check.SetRequestTimeout(1000);
+    menuCheck.SetRequestTimeout(1000);
     answer = IDYES;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -320,13 +331,13 @@ TEST_F(UpdateCheckGui, ACheckTheUserAskedForSaysWhenTheSiteCannotBeReached)
         seams.opened.clear();
         QElapsedTimer clock;
         clock.start();
-        check.NUpdateClick();
-        EXPECT_TRUE(check.RequestRunning()) << "the check runs in the background";
+        clickCommand(form, TForm1::TCommand::NUpdate);
+        EXPECT_TRUE(menuCheck.RequestRunning()) << "the check runs in the background";
         int ticks = 0;
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
         tick.start(50);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !check.RequestRunning(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&menuCheck] { return !menuCheck.RequestRunning(); }, 20000));
         std::printf("[ answer  ] %s after %lld ms\n", qPrintable(c.address), static_cast<long long>(clock.elapsed()));
         if (c.waits)
             EXPECT_GT(ticks, 10) << "the window's events went on while waiting";

@@ -7,6 +7,7 @@
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzDialogs.h"
@@ -416,10 +417,12 @@ TEST_F(WorkspaceGui, TheReportListOfAFolder)
 
     // A refresh selects the same report again and, asked for by the
     // command, shows it again.
+    // Shown and started first: the refresh that follows is the F5 key's.
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     form.Grid->FocusCell(1, 4, true);
     form.Settings.ShowExtension = true;
     form.calls.clear();
-    form.RefreshBtnClick(form.Command("NRefresh"));
+    tabulix::test::pressKey(form, Qt::Key_F5);
     EXPECT_EQ(form.Grid->Cells(1, form.Grid->Row()), "e.dtt");
     EXPECT_EQ(form.Grid->Cells(1, 5), "a.stt");
     EXPECT_TRUE(form.calls.contains(QStringLiteral("show %1 0 0").arg(form.Grid->Row())));
