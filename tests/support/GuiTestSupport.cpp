@@ -139,10 +139,24 @@ void clickMenuItem(QMainWindow &window, QAction *command)
     QMenuBar *bar = window.menuBar();
     for (QAction *top : bar->actions()) {
         QMenu *menu = top->menu();
-        if (!menu || !menu->actions().contains(command))
+        if (!menu)
             continue;
+        // The item stands in the menu itself or in one of its submenus.
+        QAction *opener = nullptr;
+        if (!menu->actions().contains(command)) {
+            for (QAction *item : menu->actions())
+                if (item->menu() && item->menu()->actions().contains(command))
+                    opener = item;
+            if (!opener)
+                continue;
+        }
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
         ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the menu opens";
+        if (opener) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(opener).center());
+            menu = opener->menu();
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); })) << "the submenu opens";
+        }
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(command).center());
         return;
     }

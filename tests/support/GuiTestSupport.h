@@ -60,7 +60,8 @@ void doubleClick(QWidget *widget, QPoint pos, Qt::MouseButton button = Qt::LeftB
 void showActive(QWidget *window);
 
 // Clicks a command's item in the window's menu bar as the user does: the
-// menu that holds it opens, then its item is clicked.
+// menu that holds it opens (and the submenu, for an item of one), then its
+// item is clicked.
 void clickMenuItem(QMainWindow &window, QAction *command);
 
 // Clicks a button of a window as the user does: on its middle, and only when

@@ -14,6 +14,7 @@
 #include "platform/os/UserPrompt.h"
 #include "platform/rtl/StringList.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/app/services/ReportGeneratorTestSupport.h"
 #include "tests/platform/data/DbfTestTables.h"
@@ -915,7 +916,7 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
         QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
         QTest::mouseClick(namedPart<TWZButton>(*shown, "NextBtn"), Qt::LeftButton);
     });
-    form->Command(TForm1::TCommand::NDir)->trigger();
+    tabulix::test::clickCommand(*form, TForm1::TCommand::NDir);
     EXPECT_TRUE(registered);
     EXPECT_FALSE(form->Wizard().Showing());
     EXPECT_EQ(form->RepositoryName(), "Monthly");
@@ -935,7 +936,7 @@ TEST_F(AddWizardGui, TheWindowsCommandsRunTheWizard)
         EXPECT_EQ(shown->windowTitle(), "New report template");
         QTest::mouseClick(namedPart<TWZButton>(*shown, "CancelBtn"), Qt::LeftButton);
     });
-    form->Command(TForm1::TCommand::NNew)->trigger();
+    tabulix::test::clickCommand(*form, TForm1::TCommand::NNew);
     EXPECT_TRUE(ran);
     EXPECT_EQ(form->Wizard().Memo(), nullptr);
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());

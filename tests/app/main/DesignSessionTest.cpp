@@ -756,7 +756,7 @@ protected:
                 designer.Main.ToggleDataSet();
             ASSERT_TRUE(designer.Main.DataSetActive()) << promptMessages().join('\n').toStdString();
             answer = IDYES;
-            designer.Command(TCommandId::NClassic)->trigger();
+            clickMenuItem(designer, designer.Command(TCommandId::NClassic));
             answer = -1;
             QCoreApplication::processEvents();
             keepArtefact(grabImage(&designer), QStringLiteral("design-session"),

@@ -256,19 +256,19 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
 
     // Full descriptions need multi-line ones, and the other way round.
     QAction *full = form.Command("NAutosize"), *multi = form.Command("NMultilineDescr");
-    multi->trigger(); // off
+    tabulix::test::clickCommand(form, multi); // off
     EXPECT_FALSE(form.Settings.MultilineDescr);
-    full->trigger(); // on
+    tabulix::test::clickCommand(form, full); // on
     EXPECT_TRUE(form.Settings.FullDescription);
     EXPECT_TRUE(form.Settings.MultilineDescr);
     EXPECT_TRUE(multi->isChecked());
-    multi->trigger(); // off
+    tabulix::test::clickCommand(form, multi); // off
     EXPECT_FALSE(form.Settings.MultilineDescr);
     EXPECT_FALSE(form.Settings.FullDescription);
     EXPECT_FALSE(full->isChecked());
-    form.Command("NInnerPreview")->trigger();
+    tabulix::test::clickCommand(form, "NInnerPreview");
     EXPECT_FALSE(form.Settings.IntegratedPreview);
-    form.Command("NShowExt")->trigger();
+    tabulix::test::clickCommand(form, "NShowExt");
     EXPECT_FALSE(form.Settings.ShowExtension);
 
     // Options changed in the options dialog reach the View menu.
@@ -317,7 +317,7 @@ TEST_F(EventsGui, PagesViewCommandsClosingKeysAndPrinterSetup)
     // Printer setup is asked through the seam.
     prompts.clear();
     answer = IDCANCEL;
-    form.Command("NPrinter")->trigger();
+    tabulix::test::clickCommand(form, "NPrinter");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Dialog, "PrinterSetup");
     answer = -1;

@@ -188,6 +188,8 @@ protected:
         ASSERT_TRUE(repo->AddReport(&keys, QString(), QString(), &first, error)) << error.toStdString();
         form.resize(900, 600);
         ASSERT_TRUE(form.SetRepository("Stored"));
+        form.show();
+        QCoreApplication::processEvents();
     }
     static QString settingsFile() { return SettingsStoreFile(AppEnvironment().MajorVersion); }
 };
@@ -420,7 +422,7 @@ TEST_F(FileCommandsGui, AFailedWriteKeepsTemplateAndBackupAndTheReportModified)
     const TControlErrorHandler previous = SetControlErrorHandler(
         [](const QString &message) { ShowApplicationError(message); });
     const auto restore = qScopeGuard([&previous] { SetControlErrorHandler(previous); });
-    form.Command(TForm1::TCommand::NSave)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NSave);
     EXPECT_EQ(bytesOf(folder + "/a.dtt"), templ);
     EXPECT_EQ(bytesOf(folder + "/a.~dtt"), backup);
     EXPECT_TRUE(form.Report()->Modified());
@@ -574,7 +576,7 @@ TEST_F(FileCommandsGui, SaveAsWritesTheChosenFileAndMakesItsFolderCurrent)
         requests << request;
         return other + "/copy.dtt";
     });
-    form.Command(TForm1::TCommand::NSaveAs)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NSaveAs);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_EQ(requests[0].kind, FileRequest::Save);
     EXPECT_EQ(requests[0].title, "Save Report Template");
@@ -603,7 +605,7 @@ TEST_F(FileCommandsGui, AFloatingToolWindowLeavesTheTopBandWhileSaveAsIsOpen)
         onTopMeanwhile = tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         return QString(); // cancelled
     });
-    form.Command(TForm1::TCommand::NSaveAs)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NSaveAs);
     ASSERT_TRUE(onTopMeanwhile.has_value());
     EXPECT_FALSE(*onTopMeanwhile);
     EXPECT_TRUE(tool.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -635,7 +637,7 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     form.Grid->SetRow(rowOf(form, "C.DTT"));
     form.UpdateReportData(form.SelectedRow(), TDesignTab::Description, false);
     typed = "Renamed";
-    form.Command(TForm1::TCommand::NRename)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NRename);
     EXPECT_TRUE(QFileInfo::exists(folder + "/Renamed.dtt"));
     EXPECT_FALSE(QFileInfo::exists(folder + "/C.DTT"));
     EXPECT_EQ(QFileInfo(form.RowDescr(form.SelectedRow())->FileName).fileName(), "Renamed.dtt");
@@ -644,7 +646,7 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     // Onto an existing file: No keeps both, Yes replaces.
     typed = "b";
     answer = IDNO;
-    form.Command(TForm1::TCommand::NRename)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NRename);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Message,
               QStringLiteral("File %1 already exists. Overwrite?").arg(QDir::toNativeSeparators(folder + "/b.dtt")));
@@ -652,7 +654,7 @@ TEST_F(FileCommandsGui, RenameKeepsALowerCaseExtensionAndAsksBeforeReplacing)
     EXPECT_EQ(descriptionIn(folder + "/b.dtt"), "Stock");
     EXPECT_TRUE(QFileInfo::exists(folder + "/Renamed.dtt"));
     answer = IDYES;
-    form.Command(TForm1::TCommand::NRename)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NRename);
     EXPECT_EQ(descriptionIn(folder + "/b.dtt"), "Capitals");
     EXPECT_FALSE(QFileInfo::exists(folder + "/Renamed.dtt"));
     EXPECT_EQ(form.Grid->RowCount(), 3);
@@ -688,7 +690,7 @@ TEST_F(FileCommandsGui, DuplicateAsksTheKeysAgainAfterTheRepositorysError)
         prompts << request;
         return IDOK;
     });
-    form.Command(TForm1::TCommand::NDuplicate)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDuplicate);
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.contains("already exists")) << prompts[0].Message.toStdString();
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
@@ -938,7 +940,7 @@ TEST_F(FileCommandsGui, ClearingSavedPasswordsEmptiesSettingsAndDatabases)
         attrs.SetParamValue(cprPassword, "pw-" + QString(name));
         form.DBConnectionInfoList()->Add(attrs);
     }
-    form.Command(TForm1::TCommand::NClearPsw)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NClearPsw);
     EXPECT_TRUE(prompts.isEmpty());
     for (int i = 0; i < form.DBConnectionInfoList()->Count(); ++i)
         EXPECT_TRUE(form.DBConnectionInfoList()->GetItem(i)->Password().isEmpty()) << i;

@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -217,15 +218,15 @@ TEST_F(FindGui, SearchAgainOpensTheDialogFirstAndThenFindsTheNextRow)
     dialog->hide();
     // Search Again goes on with the same text without the dialog, round
     // past the end of the list.
-    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a4"));
     EXPECT_FALSE(dialog->isVisible());
-    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
     EXPECT_TRUE(prompts.isEmpty());
     dialog->SetFindText("invoices");
     dialog->Find();
-    form.Command(TForm1::TCommand::NFindRepNext)->trigger();
+    tabulix::test::pressKey(form, Qt::Key_F3, Qt::ControlModifier);
     EXPECT_EQ(form.Grid->Row(), rowOf(form, "a3"));
     EXPECT_EQ(promptMessages(), QStringList({"String 'invoices' not found.", "String 'invoices' not found."}));
     EXPECT_TRUE(form.Command(TForm1::TCommand::NFindRep)->isEnabled());
@@ -503,8 +504,9 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     keep(form.BackForward().FoldersPopup(), "back-drop-down");
 
     // Choosing the item switches as SetRepository does and loads its report.
-    form.BackForward().FoldersPopup()->actions()[0]->trigger();
-    form.BackForward().FoldersPopup()->hide();
+    QMenu *popup = form.BackForward().FoldersPopup();
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(popup->actions()[0]).center());
+    popup->hide();
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Report 0");
     EXPECT_FALSE(form.Command(C::NBack)->isEnabled());
@@ -517,7 +519,7 @@ TEST_F(FindGui, BackAndForwardMoveAmongTheRepositories)
     EXPECT_FALSE(form.BackForward().FoldersPopup()->isVisible());
     EXPECT_EQ(form.CurrentRepository()->Name(), "R1");
     EXPECT_EQ(form.Report()->ReportOptions()->Description(), "Report 1");
-    form.Command(C::NBack)->trigger();
+    tabulix::test::clickCommand(form, C::NBack);
     EXPECT_EQ(form.CurrentRepository()->Name(), "R0");
 }
 

@@ -10,6 +10,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exceptions.h"
 #include "tests/app/dialogs/DialogFixtures.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "tests/support/OfficeConversion.h"
@@ -293,6 +294,7 @@ TEST_F(GridExportGui, TheTitleIsProposedWithoutQuotesAndTheExtensionIsRemembered
 TEST_F(GridExportGui, TheListWindowTellsWhatTheFileHoldsOtherwiseThanShown)
 {
     TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     TConnectionAttrs attrs;
     attrs.Initialize(grwFireDAC, ddSQLite, dntUnknown);
     attrs.SetParamValue(cprName, QString::fromUtf8("Sales \u6F22\u5B57"));
@@ -319,7 +321,7 @@ TEST_F(GridExportGui, TheListWindowTellsWhatTheFileHoldsOtherwiseThanShown)
         clicked = true;
         list->reject();
     });
-    form.Command(TForm1::TCommand::NDBHistory)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDBHistory);
     ASSERT_TRUE(clicked);
 
     const ProgramRun text = runWithTimeLimit("pdftotext", {pdf, "-"}, 60000);
@@ -343,7 +345,7 @@ TEST_F(GridExportGui, TheListWindowTellsWhatTheFileHoldsOtherwiseThanShown)
         QTest::mouseClick(window->findChild<QToolButton *>("ExportBtn"), Qt::LeftButton);
         qobject_cast<QDialog *>(window)->reject();
     });
-    form.Command(TForm1::TCommand::NDBHistory)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NDBHistory);
     EXPECT_TRUE(messages.isEmpty()) << messages.value(0).Message.toStdString();
     EXPECT_TRUE(QFile::exists(pdf));
 }

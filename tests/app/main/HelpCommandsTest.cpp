@@ -266,9 +266,10 @@ TEST_F(HelpMainWindowGui, HelpMenuAndF1OfTheMainWindow)
         EXPECT_TRUE(form.Command(name)->isEnabled()) << name;
     EXPECT_FALSE(form.Command("NSoftwareUpdate")->isVisible()) << "until an update is known";
 
-    form.Command("NFAQ")->trigger();
+    showActive(&form);
+    clickCommand(form, "NFAQ");
     EXPECT_EQ(seams.opened, QStringList({"https://www.tabulix.org/faq.html"}));
-    form.Command("NAbout")->trigger();
+    clickCommand(form, "NAbout");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Dialog, "About");
 
@@ -309,13 +310,13 @@ TEST_F(HelpMainWindowGui, CheckForUpdateWithoutANetworkAnswersAndKeepsTheWindowF
     answer = IDYES;
     QElapsedTimer clock;
     clock.start();
-    form.Command("NUpdate")->trigger();
+    clickCommand(form, "NUpdate");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.startsWith("Do you wish to check for a newer version?"));
 
     QElapsedTimer about;
     about.start();
-    form.Command("NAbout")->trigger();
+    clickCommand(form, "NAbout");
     std::printf("[ about   ] shown %lld ms into the waiting check\n", static_cast<long long>(about.elapsed()));
     ASSERT_EQ(prompts.size(), 2);
     EXPECT_EQ(prompts[1].Dialog, "About");
@@ -353,7 +354,7 @@ TEST_F(HelpMainWindowGui, TheTwelfthStartShowsTheNewVersionAndOffersItInTheMenu)
 
     // The menu shows it again.
     prompts.clear();
-    form.Command("NSoftwareUpdate")->trigger();
+    clickCommand(form, "NSoftwareUpdate");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].Dialog, "SoftwareUpdate");
     form.close();

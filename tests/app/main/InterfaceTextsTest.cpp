@@ -7,6 +7,7 @@
 #include "app/services/AppStartup.h"
 #include "app/services/MainSettings.h"
 #include "app/services/myutils.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -287,7 +288,8 @@ TEST_F(InterfaceTextsGui, ALanguageModuleSetsEveryTextAndEnglishPutsThemBack)
     form.SetDesignTab(TDesignTab::DataSource);
     tabulix::test::keepArtefact(tabulix::test::grabImage(&form), "app", "main-window-english");
 
-    form.Command("NGerman")->trigger();
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
+    tabulix::test::clickCommand(form, "NGerman");
     EXPECT_TRUE(prompts.isEmpty()) << "a module of this version raises no warning";
     EXPECT_EQ(AppEnvironment().LanguageIndex, 2);
     EXPECT_TRUE(form.Command("NGerman")->isChecked());
@@ -297,7 +299,7 @@ TEST_F(InterfaceTextsGui, ALanguageModuleSetsEveryTextAndEnglishPutsThemBack)
     EXPECT_EQ(form.Command("NFindRep")->shortcut(), QKeySequence("Ctrl+Shift+F"));
     EXPECT_EQ(form.Command("NFindRepNext")->shortcut(), QKeySequence("Ctrl+F3"));
 
-    form.Command("NEnglish")->trigger();
+    tabulix::test::clickCommand(form, "NEnglish");
     EXPECT_EQ(LoadedLanguageModule(), "");
     EXPECT_EQ(AppEnvironment().LanguageIndex, 0);
     expectTexts(form, false);
@@ -307,7 +309,8 @@ TEST_F(InterfaceTextsGui, ALanguageModuleSetsEveryTextAndEnglishPutsThemBack)
 TEST_F(InterfaceTextsGui, AModuleThatFailsToLoadChangesOnlyTheCheckMark)
 {
     TForm1 form;
-    form.Command("NGerman")->trigger();
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
+    tabulix::test::clickCommand(form, "NGerman");
     ASSERT_EQ(AppEnvironment().LanguageIndex, 2);
     {
         QFile broken(home.path("lang/polish.lng"));
@@ -315,7 +318,7 @@ TEST_F(InterfaceTextsGui, AModuleThatFailsToLoadChangesOnlyTheCheckMark)
         broken.write("no id here\n");
     }
     prompts.clear();
-    form.Command("NPolish")->trigger();
+    tabulix::test::clickCommand(form, "NPolish");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.startsWith("Unable to load the file:"));
     EXPECT_EQ(AppEnvironment().LanguageIndex, 2);
@@ -328,11 +331,12 @@ TEST_F(InterfaceTextsGui, AModuleThatFailsToLoadChangesOnlyTheCheckMark)
 TEST_F(InterfaceTextsGui, AModuleThatIsNotInstalledLeavesEnglishTicked)
 {
     TForm1 form;
-    form.Command("NGerman")->trigger();
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
+    tabulix::test::clickCommand(form, "NGerman");
     ASSERT_TRUE(form.Command("NGerman")->isChecked());
     ASSERT_FALSE(QFileInfo::exists(home.path("lang/spanish.lng")));
     prompts.clear();
-    form.Command("NSpanish")->trigger();
+    tabulix::test::clickCommand(form, "NSpanish");
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].Message.startsWith("File does not exist:"));
     // English is in force: its texts, its tick, and it is what is kept.
@@ -392,8 +396,9 @@ TEST_F(InterfaceTextsGui, ObsoleteModulesWarnFromTheMenuAndAtAStartWithoutArgume
             file.write("50001=DE50001 Language pack %s is obsolete.\n50002=DE50002 reinstall\n");
         }
         TForm1 form;
+        ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
         prompts.clear();
-        form.Command("NGerman")->trigger();
+        tabulix::test::clickCommand(form, "NGerman");
         ASSERT_EQ(prompts.size(), 1) << (c.version ? c.version : "none");
         QString message = QString::fromUtf8(c.message).replace("%s", "german.lng");
         if (c.version)

@@ -29,11 +29,20 @@ inline void showStarted(TForm1 &form)
 }
 
 // Clicks the command's item in the menu bar of the shown window.
-inline void clickCommand(TForm1 &form, TForm1::TCommand command)
+inline void clickCommand(TForm1 &form, QAction *command)
 {
     ASSERT_TRUE(form.isVisible()) << "the window is shown before its commands are used";
-    ASSERT_TRUE(form.Command(command)->isEnabled()) << MainCommands::Name(command).toStdString() << " is offered";
-    clickMenuItem(form, form.Command(command));
+    ASSERT_TRUE(command->isVisible()) << command->objectName().toStdString() << " is shown";
+    ASSERT_TRUE(command->isEnabled()) << command->objectName().toStdString() << " is offered";
+    clickMenuItem(form, command);
+}
+inline void clickCommand(TForm1 &form, TForm1::TCommand command)
+{
+    clickCommand(form, form.Command(command));
+}
+inline void clickCommand(TForm1 &form, const char *name)
+{
+    clickCommand(form, form.Command(QString::fromLatin1(name)));
 }
 
 // Presses a key in the shown window, made the active one first.

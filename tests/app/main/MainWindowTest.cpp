@@ -226,7 +226,8 @@ TEST_F(MainWindowGui, FailingHandlerReachesTheMessageBoxAndTheWindowGoesOn)
     EXPECT_EQ(prompts[0].Message, "WZR-00004: Invalid report structure.");
     EXPECT_EQ(prompts[0].Icon, MB_ICONSTOP);
     // The window still answers its commands.
-    form.Command("NShowIcons")->trigger();
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
+    tabulix::test::clickCommand(form, "NShowIcons");
     EXPECT_FALSE(form.Settings.ShowIcons);
 }
 

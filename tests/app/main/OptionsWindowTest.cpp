@@ -13,6 +13,7 @@
 #include "platform/os/UserPrompt.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
 #include "tests/app/dialogs/OptionsTestSupport.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/wzreport/engine/PageTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
 #include "wzcommon/controls/wzComboBoxes.h"
@@ -99,7 +100,7 @@ TEST_F(OptionsMainWindowGui, ReportListFollowsTheEnvironmentOptions)
         dialog->EdtDttColor->SetWebColorValue("#FFDDFF");
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
-    form.Command(TForm1::TCommand::NOptions)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NOptions);
     EXPECT_FALSE(form.Command(TForm1::TCommand::NShowExt)->isChecked());
     EXPECT_FALSE(form.Command(TForm1::TCommand::NShowIcons)->isChecked());
     EXPECT_EQ(form.Settings.DttColor, "#FFDDFF");
@@ -285,7 +286,7 @@ TEST_F(OptionsMainWindowGui, EditorsFollowTheCodeEditorOptions)
         dialog->FieldNamesCheck->setChecked(false);
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     });
-    form.Command(TForm1::TCommand::NEditorProp)->trigger();
+    tabulix::test::clickCommand(form, TForm1::TCommand::NEditorProp);
 
     const QColor blue(0, 0, 255);
     const QColor fuchsia(255, 0, 255);

@@ -1,6 +1,7 @@
 // Options ▸ Printer Setup… and the editors' Print button against a private
 // print scheduler with two stopped queues: "TabulixPdf" (A4, the system's
 // default) and "TabulixPlain" (Letter only). Jobs wait in the spool folder.
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/preview/PreviewTestSupport.h"
 #include "tests/platform/graphics/FakePrinterBackend.h"
 #include "tests/support/GuiTestSupport.h"
@@ -74,7 +75,7 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
 
     // Options ▸ Printer Setup…, the other queue, OK.
     answerPrintDialog(plain);
-    form.Command("NPrinter")->trigger();
+    tabulix::test::clickCommand(form, "NPrinter");
     EXPECT_EQ(Printer().PrinterName(), plain);
     EXPECT_TRUE(GetPrinterPaperName().contains(QStringLiteral("Letter"))) << GetPrinterPaperName().toStdString();
 
@@ -94,7 +95,7 @@ TEST_F(PrinterSetupGui, ThePrinterChosenInPrinterSetupIsWhereTheEditorsPrint)
 
     // Cancel changes nothing.
     whenShown<QPrintDialog>([](QPrintDialog *dialog) { dialog->reject(); });
-    form.Command("NPrinter")->trigger();
+    tabulix::test::clickCommand(form, "NPrinter");
     EXPECT_EQ(Printer().PrinterName(), plain);
     form.close();
 }

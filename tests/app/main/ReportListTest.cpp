@@ -10,6 +10,7 @@
 #include "app/services/myutils.h"
 #include "platform/rtl/StringList.h"
 #include "tests/app/dialogs/DialogTestSupport.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/controls/wzButton.h"
@@ -411,6 +412,7 @@ TEST_F(ReportListGui, ARowIsLeftOnlyWhenTheChangedReportAllows)
 TEST_F(ReportListGui, DeleteRemovesTheReportOrSaysWhyNot)
 {
     TForm1 form;
+    ASSERT_NO_FATAL_FAILURE(tabulix::test::showStarted(form));
     openFolder(form, "delete", {{"a.dtt", "First"}, {"b.dtt", "Second"}, {"c.dtt", "Third"}});
     select(form, "a.dtt");
     QAction *del = form.Command("NDelete");
@@ -418,7 +420,7 @@ TEST_F(ReportListGui, DeleteRemovesTheReportOrSaysWhyNot)
 
     // "No" keeps everything.
     answer = IDNO;
-    del->trigger();
+    tabulix::test::clickCommand(form, del);
     EXPECT_TRUE(QFileInfo::exists(folder + "/a.dtt"));
     EXPECT_EQ(form.Grid->RowCount(), 4);
 
@@ -426,7 +428,7 @@ TEST_F(ReportListGui, DeleteRemovesTheReportOrSaysWhyNot)
     // and the row now selected is the one whose report is loaded.
     answer = IDYES;
     prompts.clear();
-    del->trigger();
+    tabulix::test::clickCommand(form, del);
     EXPECT_EQ(messages(), QStringList({"Delete report?\n\na.dtt"}));
     EXPECT_FALSE(QFileInfo::exists(folder + "/a.dtt"));
     EXPECT_EQ(rowOf(form, "a.dtt"), -1);
@@ -440,7 +442,7 @@ TEST_F(ReportListGui, DeleteRemovesTheReportOrSaysWhyNot)
     select(form, "c.dtt");
     ASSERT_TRUE(QFile::remove(folder + "/c.dtt"));
     prompts.clear();
-    del->trigger();
+    tabulix::test::clickCommand(form, del);
     const QStringList shown = messages();
     ASSERT_EQ(shown.size(), 2) << shown.join('|').toStdString();
     EXPECT_EQ(shown[1], "The report could not be deleted:\n\"" + folder + "/c.dtt\"");

@@ -5,6 +5,7 @@
 #include "app/main/Unit1.h"
 #include "app/services/AppStartup.h"
 #include "app/services/myutils.h"
+#include "tests/app/main/MainWindowInput.h"
 #include "tests/app/services/AppTestSupport.h"
 #include "tests/support/GuiTestSupport.h"
 #include "wzcommon/dataaccess/wzDBConnection.h"
@@ -88,8 +89,8 @@ TEST_F(StartupGui, TwoStartsCountTheStartsAndNeitherOpensHelp)
     EXPECT_TRUE(env.SettingsFolder.endsWith("/Settings"));
     EXPECT_TRUE(QDir(env.SettingsFolder).exists());
     EXPECT_EQ(recorded.statuses,
-              QStringList({"Preparing...", "Reading settings...", "Checking system...",
-                           "Checking ODBC data source...", "Reading settings...", "Loading repositories..."}));
+              QStringList({"Preparing...", "Reading settings...", "Checking system...", "Checking ODBC data source...",
+                           "Reading settings...", "Loading repositories..."}));
     // Not even the first start opens a help page or says anything about help.
     EXPECT_TRUE(recorded.help.isEmpty());
     EXPECT_TRUE(recorded.prompts.isEmpty());
@@ -105,7 +106,7 @@ TEST_F(StartupGui, TwoStartsCountTheStartsAndNeitherOpensHelp)
     form->resize(200, 100);
     EXPECT_GE(form->width(), 610);
     EXPECT_GE(form->height(), 300);
-    form->Command("NExit")->trigger();
+    tabulix::test::clickCommand(*form, "NExit");
     EXPECT_FALSE(form->isVisible());
     form.reset();
 
@@ -143,8 +144,8 @@ TEST(Startup, UpdateCheckRunsEveryFourthStartAfterTheTenth)
     struct Case {
         int count;
         bool due;
-    } cases[] = {{1, false}, {4, false}, {8, false}, {10, false}, {11, false}, {12, true},
-                 {13, false}, {14, false}, {15, false}, {16, true}, {20, true}};
+    } cases[] = {{1, false},  {4, false},  {8, false},  {10, false}, {11, false}, {12, true},
+                 {13, false}, {14, false}, {15, false}, {16, true},  {20, true}};
     for (const Case &c : cases)
         EXPECT_EQ(UpdateCheckDue(c.count, true, 45000, 46000.5), c.due) << c.count;
     EXPECT_FALSE(UpdateCheckDue(12, false, 45000, 46000.5)) << "switched off";
