@@ -249,7 +249,7 @@ protected:
         watch.start();
         QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
     }
-    // Page text and page 1, the zoom commands and the links of a shown,
+    // Page text and page 1, the zoom keys and the links of a shown,
     // formatted preview; leaves it at 100 %.
     Seen look(TPreviewFrm &preview)
     {
@@ -257,10 +257,10 @@ protected:
         seen.page = preview.PanelText(2);
         seen.differing = differingPixels(preview.Image1->Image().Picture(), enginePictures[1]);
         preview.Zoom(10);
-        preview.NZoomIn->trigger();
+        QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_Equal, Qt::ControlModifier);
         seen.zooms << preview.ZoomFactor;
         preview.Zoom(125);
-        preview.NZoomOut->trigger();
+        QTest::keyClick(preview.ScrollBox1->viewport(), Qt::Key_Minus, Qt::ControlModifier);
         seen.zooms << preview.ZoomFactor;
         opened.clear();
         for (const char *text : {"web", "file", "script"})
