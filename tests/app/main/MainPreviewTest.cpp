@@ -132,7 +132,7 @@ TEST_F(MainPreviewGui, TheSeparatePreviewIsModalAndReportsTheBuilderRequest)
         watch.stop();
         pageText = preview->PanelText(2);
         modal = preview->isModal() && preview->isVisible();
-        preview->RepBuilderBtn->Click();
+        QTest::mouseClick(preview->RepBuilderBtn, Qt::LeftButton);
     });
     watch.start();
     EXPECT_TRUE(ExecuteMainPreview());
@@ -369,7 +369,7 @@ TEST_F(RunPreviewGui, SeparateWindowAndTheReportBuilder)
         keepArtefact(grabImage(&main), "app/preview", "run-separate-main-window");
         seen = look(preview);
         keepArtefact(grabImage(&preview), "app/preview", "run-separate");
-        preview.RepBuilderBtn->Click();
+        QTest::mouseClick(preview.RepBuilderBtn, Qt::LeftButton);
     });
     EXPECT_TRUE(modal);
     EXPECT_EQ(pageBehind, main.DesignSheet);
