@@ -678,13 +678,17 @@ void TDataSet::SetRecNo(int value)
 
 TBookmark TDataSet::GetBookmark() const
 {
-    const int id = CurrentRowId();
-    if (!Active() || id < 0)
+    return BookmarkOfKey(BookmarkKey());
+}
+
+TBookmark TDataSet::BookmarkOfKey(int key) const
+{
+    if (key < 0)
         return TBookmark();
     // The row id as four big-endian bytes, the form bookmarks have always
-    // had; written by hand, as a grid selects and visits every row by them.
+    // had; written by hand, as a list of selected rows makes one for each.
     TBookmark b(4, Qt::Uninitialized);
-    qToBigEndian(qint32(id), b.data());
+    qToBigEndian(qint32(key), b.data());
     return b;
 }
 
@@ -692,10 +696,29 @@ int TDataSet::RowIdOf(const TBookmark &bookmark) const
 {
     if (bookmark.size() != 4)
         return -1;
-    const qint32 id = qFromBigEndian<qint32>(bookmark.constData());
-    if (id < 0 || id >= qint32(m_rows.Count()) || m_rows.Deleted(id))
+    return LiveRowId(qFromBigEndian<qint32>(bookmark.constData()));
+}
+
+int TDataSet::LiveRowId(int id) const
+{
+    if (id < 0 || id >= int(m_rows.Count()) || m_rows.Deleted(id))
         return -1;
     return id;
+}
+
+bool TDataSet::GotoBookmarkKey(int key)
+{
+    int pos = Active() && LiveRowId(key) >= 0 ? ViewPositionOf(key) : -1;
+    if (pos >= 0 && (m_state == dsEdit || m_state == dsInsert)) {
+        // Posting may move the record in the order, or drop it.
+        Post();
+        pos = LiveRowId(key) >= 0 ? ViewPositionOf(key) : -1;
+    }
+    if (pos < 0)
+        return false;
+    SetCurrent(pos);
+    m_bof = m_eof = false;
+    return true;
 }
 
 bool TDataSet::BookmarkValid(const TBookmark &bookmark) const

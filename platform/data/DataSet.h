@@ -131,6 +131,13 @@ public:
     // <0, 0, >0 by position in the current order; an empty bookmark sorts first.
     int CompareBookmarks(const TBookmark &a, const TBookmark &b);
     void FreeBookmark(TBookmark &bookmark) { bookmark.clear(); }
+    // A bookmark as a number, for those that keep a great many of them (a
+    // grid's selected rows) without a byte array each: the current record's
+    // (-1 with none), the bookmark a number stands for, and a move to its
+    // record that answers false, without moving, when the record is gone.
+    int BookmarkKey() const { return Active() ? CurrentRowId() : -1; }
+    TBookmark BookmarkOfKey(int key) const;
+    bool GotoBookmarkKey(int key);
 
     // Moves to the first record whose key fields (";"-separated) equal the
     // values (one value, or a QVariantList for several fields).
@@ -247,6 +254,8 @@ private:
     void ChangeSort(QString &setting, const QString &value);
     QList<int> ParseFieldList(const QString &names) const;
     int RowIdOf(const TBookmark &bookmark) const;
+    // The id when it names a record still held, else -1.
+    int LiveRowId(int id) const;
     // Position of a row id in m_view, or -1.
     int ViewPositionOf(int rowId) const;
 

@@ -117,7 +117,7 @@ public:
     int ExportColumnWidth(int index) const override;
     bool ExportTitlesVisible() const override;
     // The rows selected in a multi-select grid; none writes the current one.
-    QList<QByteArray> ExportSelectedRows() const override;
+    bool ExportVisitSelectedRows(const std::function<bool()> &visit) override;
     TFont ExportColumnFont(int index) const override;
     TColor ExportColumnColor(int index) const override;
     TAlignment ExportColumnAlignment(int index) const override;

@@ -382,75 +382,56 @@ void TDBGrid::SetSelectedIndex(int index)
 bool TDBGrid::CurrentRowSelected() const
 {
     TDataSet *ds = DataSet();
-    if (!ds || !m_dataLink->Active() || m_selectedRows.isEmpty())
+    if (!ds || !m_dataLink->Active() || m_selectedRows.IsEmpty())
         return false;
-    return m_selectedRows.contains(ds->GetBookmark());
+    return m_selectedRows.Contains(ds->BookmarkKey());
+}
+
+bool TDBGrid::MarkCurrentRowSelected(bool on)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !m_dataLink->Active() || ds->IsEmpty())
+        return false;
+    const int key = ds->BookmarkKey();
+    return on ? m_selectedRows.Insert(key, ds->RecNo()) : m_selectedRows.Remove(key);
 }
 
 void TDBGrid::SetCurrentRowSelected(bool on)
 {
-    TDataSet *ds = DataSet();
-    if (!ds || !m_dataLink->Active() || ds->IsEmpty())
-        return;
-    const TBookmark current = ds->GetBookmark();
-    if (on) {
-        // One look-up: Ctrl+A passes here for every record.
-        const qsizetype before = m_selectedRows.size();
-        int &recNo = m_selectedRows[current];
-        if (m_selectedRows.size() == before)
-            return;
-        recNo = ds->RecNo();
-    } else if (!m_selectedRows.remove(current)) {
-        return;
-    }
-    InvalidateRow(Row());
+    if (MarkCurrentRowSelected(on))
+        InvalidateRow(Row());
 }
 
 QList<TBookmark> TDBGrid::SelectedRows() const
 {
-    // Rows selected together (Ctrl+A, Shift with the arrows) have numbers
-    // that fill a range: each bookmark goes straight to its place.
     QList<TBookmark> rows;
-    if (!m_selectedRows.isEmpty()) {
-        int first = m_selectedRows.cbegin().value();
-        int last = first;
-        for (auto it = m_selectedRows.cbegin(); it != m_selectedRows.cend(); ++it) {
-            first = std::min(first, it.value());
-            last = std::max(last, it.value());
-        }
-        if (qint64(last) - first + 1 == m_selectedRows.size()) {
-            rows.resize(m_selectedRows.size());
-            bool filled = true;
-            for (auto it = m_selectedRows.cbegin(); it != m_selectedRows.cend() && filled; ++it) {
-                TBookmark &slot = rows[it.value() - first];
-                filled = slot.isNull() && !it.key().isNull();
-                slot = it.key();
-            }
-            if (filled)
-                return rows;
-            rows.clear();
-        }
-    }
-    // Else sorted by reference: moving the bookmarks themselves would count
-    // every one's shared data up and down at each step.
-    std::vector<std::pair<int, const TBookmark *>> ordered;
-    ordered.reserve(size_t(m_selectedRows.size()));
-    for (auto it = m_selectedRows.cbegin(); it != m_selectedRows.cend(); ++it)
-        ordered.emplace_back(it.value(), &it.key());
-    std::sort(ordered.begin(), ordered.end(), [](const auto &a, const auto &b) {
-        return a.first != b.first ? a.first < b.first : *a.second < *b.second;
-    });
-    rows.reserve(qsizetype(ordered.size()));
-    for (const auto &row : ordered)
-        rows.append(*row.second);
+    TDataSet *ds = DataSet();
+    if (!ds || m_selectedRows.IsEmpty())
+        return rows;
+    const std::vector<int> keys = m_selectedRows.OrderedKeys();
+    rows.reserve(qsizetype(keys.size()));
+    for (int key : keys)
+        rows.append(ds->BookmarkOfKey(key));
     return rows;
+}
+
+bool TDBGrid::VisitSelectedRows(const std::function<bool()> &visit)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || m_selectedRows.IsEmpty())
+        return false;
+    for (int key : m_selectedRows.OrderedKeys()) {
+        if (ds->GotoBookmarkKey(key) && !visit())
+            break;
+    }
+    return true;
 }
 
 void TDBGrid::ClearSelectedRows()
 {
-    if (m_selectedRows.isEmpty())
+    if (m_selectedRows.IsEmpty())
         return;
-    m_selectedRows.clear();
+    m_selectedRows.Clear();
     InvalidateGrid();
 }
 
@@ -542,7 +523,7 @@ void TDBGrid::LayoutChanged()
 
 void TDBGrid::LinkActive(bool active)
 {
-    m_selectedRows.clear();
+    m_selectedRows.Clear();
     if (m_columnsState == csDefault)
         m_columns.clear();
     LayoutChanged();

@@ -9,6 +9,7 @@
 
 #include "platform/data/DataSet.h"
 #include "wzcommon/controls/wzGridCore.h"
+#include "wzcommon/controls/wzSelectedRowKeys.h"
 
 #include <QHash>
 #include <QList>
@@ -234,10 +235,14 @@ public:
     // --- rows selected in a multi-select grid, kept as bookmarks in the
     // dataset's order
     QList<TBookmark> SelectedRows() const;
-    int SelectedRowCount() const { return int(m_selectedRows.size()); }
+    int SelectedRowCount() const { return m_selectedRows.Size(); }
     bool CurrentRowSelected() const;
     void SetCurrentRowSelected(bool on);
     void ClearSelectedRows();
+    // Moves the dataset to each selected row still there, in that order,
+    // and calls visit there until it answers false; false when no row is
+    // selected.
+    bool VisitSelectedRows(const std::function<bool()> &visit);
 
     TDrawColumnCellEvent OnDrawColumnCell;
     // The current cell moved into another column.
@@ -257,7 +262,10 @@ protected:
     // source goes over to it.
     void SetDataLink(std::unique_ptr<TGridDataLink> link);
     // Makes room for this many selected rows at once.
-    void ReserveSelectedRows(qsizetype count) { m_selectedRows.reserve(count); }
+    void ReserveSelectedRows(int count) { m_selectedRows.Reserve(count); }
+    // Selects or unselects the current row without repainting it; true
+    // when that changed the selection.
+    bool MarkCurrentRowSelected(bool on);
     // Writes the open editor's text to its field.
     virtual void UpdateData();
     virtual void LinkActive(bool active);
@@ -291,9 +299,9 @@ private:
     void ScrollBarAction(int action);
 
     std::unique_ptr<TGridDataLink> m_dataLink;
-    // Each selected row's bookmark with its place in the dataset when it was
-    // selected, which orders the list.
-    QHash<TBookmark, int> m_selectedRows;
+    // Each selected row's bookmark key with its place in the dataset when
+    // it was selected, which orders the list.
+    TSelectedRowKeys m_selectedRows;
     TDBGridOptions m_dbOptions = defaultDBGridOptions;
     bool m_readOnly = false;
     std::vector<std::unique_ptr<TColumn>> m_columns;

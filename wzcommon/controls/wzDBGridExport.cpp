@@ -45,9 +45,9 @@ bool TWZDBGrid::ExportTitlesVisible() const
     return (DBOptions() & dgTitles) != 0;
 }
 
-QList<QByteArray> TWZDBGrid::ExportSelectedRows() const
+bool TWZDBGrid::ExportVisitSelectedRows(const std::function<bool()> &visit)
 {
-    return SelectedRows();
+    return VisitSelectedRows(visit);
 }
 
 TFont TWZDBGrid::ExportColumnFont(int index) const

@@ -485,12 +485,14 @@ void TWZDBGrid::SelectRows(int direction, bool all)
         // the selection doubles. A forward-only dataset is not read ahead.
         if (!ds->UniDirectional())
             ReserveSelectedRows(SelectedRowCount() + (direction <= 0 ? ds->RecNo() : ds->RecordCount() - ds->RecNo()));
+        // Painting is off until the end, which repaints the whole grid:
+        // no row is marked for repainting on the way.
         if (direction <= 0) {
             for (ds->Prior(); !ds->Bof(); ds->Prior())
-                SetCurrentRowSelected(true);
+                MarkCurrentRowSelected(true);
         } else {
             for (ds->Next(); !ds->Eof(); ds->Next())
-                SetCurrentRowSelected(true);
+                MarkCurrentRowSelected(true);
         }
         return;
     }

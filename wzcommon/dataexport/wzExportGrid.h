@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace tabulix {
 
 class TDBGridCellParams;
@@ -35,8 +37,10 @@ public:
     virtual int ExportColumnWidth(int index) const = 0;
     // Whether the grid shows its title row.
     virtual bool ExportTitlesVisible() const = 0;
-    // Bookmarks of the selected rows, in the order they were selected.
-    virtual QList<QByteArray> ExportSelectedRows() const = 0;
+    // Moves the dataset to each selected row still there, in the grid's
+    // order, and calls visit there until it answers false; false when no row
+    // is selected.
+    virtual bool ExportVisitSelectedRows(const std::function<bool()> &visit) = 0;
 
     // The look of the grid that styled exports take over.
     virtual TFont ExportColumnFont(int index) const = 0;

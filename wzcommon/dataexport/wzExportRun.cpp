@@ -433,21 +433,16 @@ void TWZExport::VisitRecords(const std::function<bool()> &Done, const std::funct
             }
             break;
         case rrSelected: {
-            const QList<QByteArray> selected = FDBGrid ? FDBGrid->ExportSelectedRows() : QList<QByteArray>();
-            const bool onlyCurrent = selected.isEmpty() || (FParent && FMaxRows == 1);
-            if (onlyCurrent) {
-                if (!ds->IsEmpty())
-                    Visit();
-                break;
-            }
-            for (const QByteArray &bookmark : selected) {
+            const auto visitSelected = [&] {
                 if (Done())
-                    break;
-                if (!ds->BookmarkValid(bookmark))
-                    continue;
-                ds->GotoBookmark(bookmark);
+                    return false;
                 Visit();
-            }
+                return true;
+            };
+            const bool onlyCurrent = (FParent && FMaxRows == 1) || !FDBGrid
+                                     || !FDBGrid->ExportVisitSelectedRows(visitSelected);
+            if (onlyCurrent && !ds->IsEmpty())
+                Visit();
             break;
         }
         }

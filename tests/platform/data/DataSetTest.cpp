@@ -137,6 +137,7 @@ TEST(DataSet, BookmarksSurviveSortingAndDieWithTheirRecord)
     auto ds = people();
     ds->SetRecNo(4);
     const TBookmark olga = ds->GetBookmark();
+    const int olgaKey = ds->BookmarkKey();
     ds->SetRecNo(2);
     const TBookmark bob = ds->GetBookmark();
     EXPECT_GT(ds->CompareBookmarks(olga, bob), 0);
@@ -149,6 +150,23 @@ TEST(DataSet, BookmarksSurviveSortingAndDieWithTheirRecord)
     EXPECT_THROW(ds->GotoBookmark(olga), EDatabaseError);
     EXPECT_TRUE(ds->BookmarkValid(bob));
     EXPECT_FALSE(ds->BookmarkValid(QByteArray("junk")));
+
+    // The same by numbers: a gone record is no move.
+    ds->GotoBookmark(bob);
+    const int bobKey = ds->BookmarkKey();
+    EXPECT_EQ(ds->BookmarkOfKey(bobKey), bob);
+    ASSERT_TRUE(ds->Locate(QStringLiteral("id"), 6));
+    for (const int gone : {olgaKey, -1, 1 << 20}) {
+        EXPECT_FALSE(ds->GotoBookmarkKey(gone)) << gone;
+        EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 6) << gone;
+    }
+    // An edit under way is posted before the move.
+    ds->Edit();
+    ds->FieldByName(QStringLiteral("name"))->SetAsString(QStringLiteral("Zed"));
+    EXPECT_TRUE(ds->GotoBookmarkKey(bobKey));
+    EXPECT_EQ(ds->State(), dsBrowse);
+    EXPECT_EQ(ds->FieldByName(QStringLiteral("id"))->AsInteger(), 2);
+    EXPECT_TRUE(ds->Locate(QStringLiteral("name"), QStringLiteral("Zed")));
     TBookmark b = bob;
     ds->FreeBookmark(b);
     EXPECT_TRUE(b.isEmpty());

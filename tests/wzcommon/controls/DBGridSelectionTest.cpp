@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace tabulix;
 using namespace tabulix::test;
 
@@ -353,6 +355,55 @@ TEST_F(DBGridSelectionGui, CopiedRowsKeepEveryCellsText)
     EXPECT_EQ(clipboardText(),
               QStringLiteral("2\tr2   \t1\t1/3/2024\t2/1/2024 10:02:00 AM\t8:02:00 AM\tFalse\tmemo 2\t(BLOB)\t\r\n"
                              "5\t\"say \"\"hi\"\"\tthere\"\t\t\t\t8:05:00 AM\t\t\t\t\r\n"));
+}
+
+TEST_F(DBGridSelectionGui, SelectedRowsKeepTheirRecordsThroughASortAndADelete)
+{
+    grid->SetDBOptions(grid->DBOptions() | dgMultiSelect | dgRowSelect);
+    const auto id = [&] { return db.table.FieldByName(QStringLiteral("id"))->AsInteger(); };
+    const auto goTo = [&](int n) { ASSERT_TRUE(db.table.Locate(QStringLiteral("id"), n)); };
+    // The first value of each copied line.
+    const auto copiedIds = [&] {
+        QTest::keyClick(grid.get(), Qt::Key_C, Qt::ControlModifier);
+        QList<int> ids;
+        for (const QString &line : clipboardText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            ids << line.section(QLatin1Char('\t'), 0, 0).toInt();
+        return ids;
+    };
+    for (int n : {12, 3, 8, 30}) {
+        goTo(n);
+        grid->SetCurrentRowSelected(true);
+    }
+    goTo(30);
+    grid->SetCurrentRowSelected(false);
+    EXPECT_EQ(copiedIds(), (QList<int>{3, 8, 12}));
+
+    // Sorted the other way round, the same records stay selected, in the
+    // order they were picked from.
+    db.table.SetSort(QStringLiteral("id DESC"));
+    QApplication::processEvents();
+    for (int n = 1; n <= 40; ++n) {
+        goTo(n);
+        EXPECT_EQ(grid->CurrentRowSelected(), n == 3 || n == 8 || n == 12) << n;
+    }
+    goTo(8);
+    grid->SetCurrentRowSelected(!grid->CurrentRowSelected());
+    EXPECT_EQ(copiedIds(), (QList<int>{3, 12}));
+
+    // A deleted record leaves the copy; Ctrl+A then takes the rows in the
+    // order shown, the one selected before the sort too.
+    goTo(12);
+    db.table.Delete();
+    const int standing = id();
+    EXPECT_EQ(copiedIds(), (QList<int>{3}));
+    EXPECT_EQ(id(), standing) << "the copy comes back to where the grid stood";
+    QTest::keyClick(grid.get(), Qt::Key_A, Qt::ControlModifier);
+    const QList<int> all = copiedIds();
+    ASSERT_EQ(all.size(), 39);
+    EXPECT_EQ(all.first(), 40);
+    EXPECT_EQ(all.last(), 1);
+    EXPECT_FALSE(all.contains(12));
+    EXPECT_TRUE(std::is_sorted(all.rbegin(), all.rend()));
 }
 
 namespace {

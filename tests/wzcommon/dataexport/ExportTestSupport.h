@@ -217,7 +217,17 @@ public:
     QString ExportColumnTitleCaption(int i) const override { return m_columns.at(size_t(i)).caption; }
     int ExportColumnWidth(int i) const override { return m_columns.at(size_t(i)).width; }
     bool ExportTitlesVisible() const override { return true; }
-    QList<QByteArray> ExportSelectedRows() const override { return Selected; }
+    bool ExportVisitSelectedRows(const std::function<bool()> &visit) override
+    {
+        for (const QByteArray &bookmark : Selected) {
+            if (!m_dataSet->BookmarkValid(bookmark))
+                continue;
+            m_dataSet->GotoBookmark(bookmark);
+            if (!visit())
+                break;
+        }
+        return !Selected.isEmpty();
+    }
     TFont ExportColumnFont(int i) const override
     {
         TFont font;
